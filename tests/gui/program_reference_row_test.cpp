@@ -27,9 +27,16 @@ class ProgramReferenceRow : public test::ProgramFixture {
     return test::control_call(client(), method, params);
   }
   // A frame per call, and a frame takes one injected batch.
+  // Until every injected event has been handled, then a few frames more:
+  // the last batch is handled after the frame that took it.
   void rr_settle() {
-    for (int i = 0; i < 8; ++i) (void)client().call("ui.inspect", JsonValue::object());
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    for (int i = 0; i < 500; ++i) {
+      core::Result<JsonValue> r = client().call("ui.inspect", JsonValue::object());
+      const JsonValue* pending = r.ok() ? r.value().find("pendingInput") : nullptr;
+      if (pending == nullptr || (pending->is_number() && pending->as_number().as_f64() == 0)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int i = 0; i < 4; ++i) (void)client().call("ui.inspect", JsonValue::object());
   }
   void rr_key(std::string_view key, bool shift = false, bool ctrl = false) {
     JsonValue p = JsonValue::object();
@@ -45,6 +52,11 @@ class ProgramReferenceRow : public test::ProgramFixture {
     p.set("caption", caption);
     p.set("nth", static_cast<std::uint64_t>(nth));
     core::Result<JsonValue> rect = client().call("ui.button.rect", p);
+    // A dialog just opened draws its controls a frame or two later.
+    for (int turn = 0; turn < 50 && !rect.ok(); ++turn) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      rect = client().call("ui.button.rect", p);
+    }
     EXPECT_TRUE(rect.ok()) << caption << ": " << (rect.ok() ? "" : rect.error());
     if (!rect.ok()) return false;
     auto num = [&](const char* k) { return rect.value().find(k)->as_number().as_f64(); };

@@ -28,17 +28,38 @@ class ProgramScenarios : public test::ProgramFixture {
   JsonValue sc_call(std::string_view method, std::string_view params = "{}") {
     return test::control_call(client(), method, params);
   }
+  // Until every injected event has been handled, then a few frames more:
+  // the last batch is handled after the frame that took it.
   void sc_settle() {
-    for (int i = 0; i < 8; ++i) (void)client().call("ui.inspect", JsonValue::object());
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    for (int i = 0; i < 500; ++i) {
+      core::Result<JsonValue> r = client().call("ui.inspect", JsonValue::object());
+      const JsonValue* pending = r.ok() ? r.value().find("pendingInput") : nullptr;
+      if (pending == nullptr || (pending->is_number() && pending->as_number().as_f64() == 0)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int i = 0; i < 4; ++i) (void)client().call("ui.inspect", JsonValue::object());
   }
   bool sc_press(std::string_view caption) {
     sc_settle();
     JsonValue p = JsonValue::object();
     p.set("caption", caption);
     core::Result<JsonValue> rect = client().call("ui.button.rect", p);
+    // A dialog just opened draws its controls a frame or two later.
+    for (int turn = 0; turn < 50 && !rect.ok(); ++turn) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      rect = client().call("ui.button.rect", p);
+    }
     EXPECT_TRUE(rect.ok()) << caption << ": " << (rect.ok() ? "" : rect.error());
     if (!rect.ok()) return false;
+    // Where it lies once the window has settled: the same place twice running.
+    for (int turn = 0; turn < 8; ++turn) {
+      sc_settle();
+      core::Result<JsonValue> again = client().call("ui.button.rect", p);
+      if (!again.ok()) return false;
+      const bool same = again.value() == rect.value();
+      rect = std::move(again);
+      if (same) break;
+    }
     auto num = [&](const char* k) { return rect.value().find(k)->as_number().as_f64(); };
     JsonValue click = JsonValue::object();
     click.set("x", num("x") + num("width") / 2);
@@ -49,6 +70,17 @@ class ProgramScenarios : public test::ProgramFixture {
     (void)client().call("ui.drag", click);
     sc_settle();
     return true;
+  }
+  // A press whose effect can be seen and that may be repeated safely (a
+  // row chosen, a form opened): pressed again while the effect is missing,
+  // as a press landing in a busy frame may be lost.
+  bool sc_press_until(std::string_view caption, std::string_view key, std::string_view want) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!sc_press(caption)) return false;
+      if (sc_text(sc_values(), key) == want) return true;
+    }
+    ADD_FAILURE() << caption << " did not make " << key << " " << want << ": " << core::json::to_string(sc_values());
+    return false;
   }
   void sc_set(std::string_view field, JsonValue value) {
     JsonValue p = JsonValue::object();
@@ -111,14 +143,12 @@ class ProgramScenarios : public test::ProgramFixture {
   }
   // Add… with a name, the cells and one typed value per cell, then OK.
   void sc_add(std::string_view name, std::string_view changing, std::string_view values_json) {
-    ASSERT_TRUE(sc_press("Add\xE2\x80\xA6"));
-    ASSERT_EQ(sc_text(sc_values(), "stage"), "add");
+    ASSERT_TRUE(sc_press_until("Add\xE2\x80\xA6", "stage", "add"));
     sc_set("name", name);
     sc_set("changing", changing);
     sc_set("cellValues", core::json::parse(values_json).value());
     const std::size_t before = sc_undo_steps();
-    ASSERT_TRUE(sc_press("   OK   "));
-    EXPECT_EQ(sc_text(sc_values(), "stage"), "list");
+    ASSERT_TRUE(sc_press_until("   OK   ", "stage", "list"));
     EXPECT_EQ(sc_undo_steps(), before + 1);
   }
 };
@@ -145,44 +175,44 @@ TEST_F(ProgramScenarios, AddShowEditDeleteAndSummaryFromTheWhatIfMenu) {
   ASSERT_EQ(sc_text(sc_dialog(), "name"), "scenarioManager");
   EXPECT_TRUE(sc_has(sc_drawn(), "No Scenarios defined. Choose Add to add scenarios."));
   // Add… starts from the selection and what its cells hold now.
-  ASSERT_TRUE(sc_press("Add\xE2\x80\xA6"));
+  ASSERT_TRUE(sc_press_until("Add\xE2\x80\xA6", "stage", "add"));
   JsonValue v = sc_values();
   EXPECT_EQ(sc_text(v, "changing"), "B1:B2");
   EXPECT_EQ(sc_text(v, "cellValues"), R"(["10","20"])");
-  ASSERT_TRUE(sc_press(" Cancel "));
+  ASSERT_TRUE(sc_press_until(" Cancel ", "stage", "list"));
   sc_add("Low", "B1:B2", R"(["1","2"])");
   sc_add("High", "B1:B2", R"(["100","200"])");
   EXPECT_EQ(sc_scenarios(), (std::vector<std::string>{"Low", "High"}));
   sc_shot("list.png");
   // Show writes the selected scenario's values.
-  ASSERT_TRUE(sc_press("High"));
+  ASSERT_TRUE(sc_press_until("High", "selected", "High"));
   std::size_t before = sc_undo_steps();
   ASSERT_TRUE(sc_press("Show"));
   EXPECT_EQ(sc_cell("B1"), "100");
   EXPECT_EQ(sc_cell("B3"), "20000");
   EXPECT_EQ(sc_undo_steps(), before + 1);
   // Edit… on Low opens its own values; new ones replace it in place.
-  ASSERT_TRUE(sc_press("Low"));
-  ASSERT_TRUE(sc_press("Edit\xE2\x80\xA6"));
+  ASSERT_TRUE(sc_press_until("Low", "selected", "Low"));
+  ASSERT_TRUE(sc_press_until("Edit\xE2\x80\xA6", "stage", "edit"));
   v = sc_values();
-  EXPECT_EQ(sc_text(v, "stage"), "edit");
   EXPECT_EQ(sc_text(v, "cellValues"), R"(["1","2"])");
   sc_set("cellValues", core::json::parse(R"(["5","TRUE"])").value());
   sc_shot("edit.png");
-  ASSERT_TRUE(sc_press("   OK   "));
+  ASSERT_TRUE(sc_press_until("   OK   ", "stage", "list"));
   EXPECT_EQ(sc_scenarios(), (std::vector<std::string>{"Low", "High"}));
   ASSERT_TRUE(sc_press("Show"));
   EXPECT_EQ(sc_cell("B1"), "5");
   EXPECT_EQ(sc_cell("B2"), "TRUE");
   // Delete takes the selected one only.
-  ASSERT_TRUE(sc_press("High"));
+  ASSERT_TRUE(sc_press_until("High", "selected", "High"));
   before = sc_undo_steps();
   ASSERT_TRUE(sc_press("Delete"));
   EXPECT_EQ(sc_scenarios(), std::vector<std::string>{"Low"});
   EXPECT_EQ(sc_undo_steps(), before + 1);
+  EXPECT_EQ(sc_text(sc_values(), "selected"), "Low");  // the selection moves to a row still there
   EXPECT_FALSE(sc_has(sc_drawn(), "High"));
   // Summary… with a result cell inserts the summary sheet and closes.
-  ASSERT_TRUE(sc_press("Summary\xE2\x80\xA6"));
+  ASSERT_TRUE(sc_press_until("Summary\xE2\x80\xA6", "stage", "summary"));
   sc_set("resultCells", "B3");
   ASSERT_TRUE(sc_press("   OK   "));
   EXPECT_TRUE(sc_dialog().is_null());

@@ -37,19 +37,26 @@ JsonValue text_array(const std::vector<std::string>& texts) {
 
 std::optional<ScenarioEntry> selected_entry(const DialogState& d) {
   const std::vector<ScenarioEntry> all = scenario_entries(d);
-  if (d.list_index >= all.size()) return std::nullopt;
-  return all[d.list_index];
+  const std::optional<std::size_t> at = selected_scenario(d);
+  if (!at) return std::nullopt;
+  return all[*at];
 }
 
-void select_named(DialogState& d, std::string_view name) {
+// Keeps the selection on `name`, else on the row at the same place (the
+// one after a deleted scenario), else on the last row.
+void select_named(DialogState& d, std::string_view name, std::size_t fallback) {
   const std::vector<ScenarioEntry> all = scenario_entries(d);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (core::equals_ascii_ci(all[i].name, name)) {
-      d.list_index = i;
+  for (const ScenarioEntry& e : all) {
+    if (core::equals_ascii_ci(e.name, name)) {
+      d.values.set("selected", e.name);
       return;
     }
   }
-  d.list_index = all.empty() ? 0 : std::min(d.list_index, all.size() - 1);
+  if (all.empty()) {
+    d.values.set("selected", JsonValue());
+    return;
+  }
+  d.values.set("selected", all[std::min(fallback, all.size() - 1)].name);
 }
 
 void start_form(DialogState& d, std::string_view stage, std::string_view title) {
@@ -85,12 +92,27 @@ std::vector<ScenarioEntry> scenario_entries(const DialogState& d) {
   return out;
 }
 
+std::optional<std::size_t> selected_scenario(const DialogState& d) {
+  const std::vector<ScenarioEntry> all = scenario_entries(d);
+  const std::string name = tool_text(d, "selected");
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].name == name) return i;
+  }
+  return std::nullopt;
+}
+
+void select_scenario(DialogState& d, std::size_t index) {
+  const std::vector<ScenarioEntry> all = scenario_entries(d);
+  if (index < all.size()) d.values.set("selected", all[index].name);
+}
+
 core::Status refresh_scenarios(GuiApp& app, DialogState& d) {
-  const std::optional<ScenarioEntry> before = selected_entry(d);
+  const std::string before = tool_text(d, "selected");
+  const std::size_t at = selected_scenario(d).value_or(0);
   core::Result<JsonValue> listed = run_tool_command(app, d, "data.scenarioManager", JsonValue::object());
   if (!listed.ok()) return core::make_error(listed.error());
   d.result = std::move(listed).value();
-  select_named(d, before ? before->name : std::string());
+  select_named(d, before, at);
   return core::ok_status();
 }
 
@@ -98,7 +120,6 @@ core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const JsonVa
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.values.set("stage", "list");
   if (core::Status read = refresh_scenarios(app, d); !read.ok()) return read;
-  d.list_index = 0;
   app.dialog = std::move(d);
   return core::ok_status();
 }
@@ -230,8 +251,8 @@ core::Result<JsonValue> scenario_form_ok(GuiApp& app, DialogState& d) {
   if (!added.ok()) return added;
   const std::string name(core::trim_white_space(tool_text(d, "name")));
   back_to_scenario_list(d);
+  d.values.set("selected", name);
   (void)refresh_scenarios(app, d);
-  select_named(d, name);
   return added;
 }
 

@@ -27,10 +27,11 @@ void scenario_list_body(DialogFrame& f) {
   bool show = false;
   if (ImGui::BeginChild("scenario_list", ImVec2(240, 170), true)) {
     if (all.empty()) ui::label_wrapped(ui::tr("No Scenarios defined. Choose Add to add scenarios."), 220);
+    const std::optional<std::size_t> selected = selected_scenario(d);
     for (std::size_t i = 0; i < all.size(); ++i) {
-      if (ui::selectable(ui::as_is(all[i].name, ui::AsIs::Name), d.list_index == i, "scenario." + std::to_string(i),
+      if (ui::selectable(ui::as_is(all[i].name, ui::AsIs::Name), selected == i, "scenario." + std::to_string(i),
                          ImGuiSelectableFlags_AllowDoubleClick)) {
-        d.list_index = i;
+        select_scenario(d, i);
         if (ImGui::IsMouseDoubleClicked(0)) show = true;
       }
     }
@@ -38,7 +39,8 @@ void scenario_list_body(DialogFrame& f) {
   ImGui::EndChild();
   ImGui::SameLine(0, 12);
   ImGui::BeginGroup();
-  const bool any = d.list_index < all.size();
+  const std::optional<std::size_t> selected = selected_scenario(d);
+  const bool any = selected.has_value();
   if (ui::button(ui::tr("Add\xE2\x80\xA6"), "scenario.add", 110)) begin_scenario_add(f.app, d);
   ImGui::BeginDisabled(!any);
   if (ui::button(ui::tr("Delete"), "scenario.delete", 110)) (void)delete_selected_scenario(f.app, d);
@@ -47,7 +49,7 @@ void scenario_list_body(DialogFrame& f) {
   if (ui::button(ui::tr("Summary\xE2\x80\xA6"), "scenario.summary", 110)) begin_scenario_summary(d);
   ImGui::EndGroup();
   if (any) {
-    const ScenarioEntry& e = all[d.list_index];
+    const ScenarioEntry& e = all[*selected];
     ImGui::Dummy(ImVec2(0, 4));
     ui::label(ui::tr("Changing cells:"));
     ImGui::SameLine(130);

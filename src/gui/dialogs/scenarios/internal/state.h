@@ -35,8 +35,12 @@ struct ScenarioEntry {
 };
 // The scenarios the dialog last read, in the workbook's order.
 std::vector<ScenarioEntry> scenario_entries(const DialogState& dialog);
+// The selected row (kept by name in the values' "selected", so the
+// control channel sees it); none without scenarios.
+std::optional<std::size_t> selected_scenario(const DialogState& dialog);
+void select_scenario(DialogState& dialog, std::size_t index);
 // Reads the active sheet's scenarios again; the selection stays on the
-// same name where it still exists.
+// same name where it still exists, else on the row now at its place.
 core::Status refresh_scenarios(GuiApp& app, DialogState& dialog);
 
 // "list", "add", "edit" or "summary".
