@@ -125,6 +125,11 @@ void offer_grid_selection(GuiApp& app, DialogState& dialog) {
 
 bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, bool extend, bool jump) {
   if (!dialog.reference_edit) return false;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return false;
+  // On a sheet drawn right to left the arrows go the way they point.
+  if (sheet->right_to_left) dc = -dc;
   const std::string key = *dialog.reference_edit;
   JsonValue p = JsonValue::object();
   p.set("dr", static_cast<std::int64_t>(dr));
@@ -220,22 +225,7 @@ bool pick_key_input(GuiApp& app, const InputEvent& e) {
     case Key::ArrowRight: dc = 1; break;
     default: return false;
   }
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr) return false;
-  if (sheet->right_to_left) dc = -dc;
-  JsonValue p = JsonValue::object();
-  p.set("dr", static_cast<std::int64_t>(dr));
-  p.set("dc", static_cast<std::int64_t>(dc));
-  p.set("extend", e.modifiers.shift);
-  p.set("jump", e.modifiers.command);
-  (void)app.run_engine_command("selection.move", std::move(p));
-  // The field shows the new selection now, not only in the next frame.
-  if (!app.dialog->pending_pick) app.dialog->pending_pick = app.dialog->reference_edit;
-  offer_grid_selection(app, *app.dialog);
-  app.scroll_to_active = true;
-  app.reveal_far_corner = e.modifiers.shift;
-  return true;
+  return move_collapsed_reference(app, *app.dialog, dr, dc, e.modifiers.shift, e.modifiers.command);
 }
 
 bool select_dialog_reference(GuiApp& app, DialogState& dialog) {

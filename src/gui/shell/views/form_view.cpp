@@ -263,13 +263,18 @@ void draw_reference_bar(DialogFrame& f) {
   const std::string key = *d.reference_edit;
   ui::label(ui::tr(reference_field_label(d, key)));
   // The arrow keys move the grid's selection, which the field follows.
-  static constexpr std::array<std::tuple<Key, int, int>, 4> kArrows = {
-      {{Key::ArrowDown, 1, 0}, {Key::ArrowUp, -1, 0}, {Key::ArrowLeft, 0, -1}, {Key::ArrowRight, 0, 1}}};
-  for (const auto& [k, dr, dc] : kArrows) {
-    if (!key_pressed(k)) continue;
-    const ImGuiIO& io = ImGui::GetIO();
-    (void)move_collapsed_reference(f.app, d, dr, dc, io.KeyShift, io.KeyCtrl);
-    break;
+  // While the field holds the keyboard they come here; otherwise the
+  // application's own key path takes them (never both).
+  const ToolkitKeyboard& held = f.app.toolkit_keyboard;
+  if (held.widget_focused || (held.popup_open && !f.app.message_box)) {
+    static constexpr std::array<std::tuple<Key, int, int>, 4> kArrows = {
+        {{Key::ArrowDown, 1, 0}, {Key::ArrowUp, -1, 0}, {Key::ArrowLeft, 0, -1}, {Key::ArrowRight, 0, 1}}};
+    for (const auto& [k, dr, dc] : kArrows) {
+      const ImGuiIO& io = ImGui::GetIO();
+      if (!key_pressed(k) || io.KeyAlt) continue;
+      (void)move_collapsed_reference(f.app, d, dr, dc, io.KeyShift, io.KeyCtrl);
+      break;
+    }
   }
   // The field keeps the keyboard while the dialog is collapsed onto it.
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
