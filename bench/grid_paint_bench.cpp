@@ -180,6 +180,17 @@ void BM_GridWork4KWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_GridWork4KWarm)->Unit(benchmark::kMillisecond);
 
+// The same with the accessibility nodes built, as while a desktop reader or
+// the control channel reads them.
+void BM_GridWork4KWarmWithAccessibility(benchmark::State& state) {
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
+  app.set_accessibility(true);
+  (void)paint_frame(app, nullptr, 20.0f * 500000);
+  for (auto _ : state) (void)paint_frame(app, nullptr, 20.0f * 500000);
+  app.set_accessibility(false);
+}
+BENCHMARK(BM_GridWork4KWarmWithAccessibility)->Unit(benchmark::kMillisecond);
+
 void BM_GridWork4KJumpTo900000(benchmark::State& state) {
   gui::grid::OffscreenSheetView& app = fixture_app(false);
   float at = 0;

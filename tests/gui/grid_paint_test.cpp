@@ -270,6 +270,29 @@ TEST_F(GridPaintTest, AccessibilityNodesNameTheActiveCellAndSelection) {
   EXPECT_EQ(grid::accessible_cell_text(std::string(300, 'x')), std::string(256, 'x') + "\u2026");
 }
 
+// Nobody reads the nodes without a control channel or a desktop reader, so
+// a frame builds none; either reader brings them back on its next frame.
+TEST_F(GridPaintTest, AccessibilityNodesAreBuiltOnlyWhileSomeoneReadsThem) {
+  run("cell.set", R"({"cell":"B2","input":"42"})");
+  auto cell_nodes = [&] {
+    return std::count_if(h.app.grid->access.nodes.begin(), h.app.grid->access.nodes.end(),
+                         [](const grid::AccessNode& n) { return n.kind == grid::AccessNode::Kind::Cell; });
+  };
+  (void)paint();
+  EXPECT_GT(cell_nodes(), 0) << "the control channel reads them";
+  const std::shared_ptr<ControlQueue> channel = std::exchange(h.app.control_requests, nullptr);
+  (void)paint();
+  EXPECT_EQ(cell_nodes(), 0);
+  EXPECT_TRUE(h.app.grid->access.view_label.empty());
+  h.app.accessibility_read = true;
+  (void)paint();
+  EXPECT_GT(cell_nodes(), 0) << "a desktop reader reads them";
+  h.app.accessibility_read = false;
+  h.app.control_requests = channel;
+  (void)paint();
+  EXPECT_GT(cell_nodes(), 0);
+}
+
 TEST_F(GridPaintTest, AtMost2048CellNodesAndTheActiveCellAmongThem) {
   run("view.zoom", R"({"percent":25})");
   run("range.fill", R"({"range":"A1:AZ120","input":"1"})");

@@ -25,6 +25,9 @@ class OffscreenSheetView {
   void paint(view::Painter& painter, const view::TextMeasure& measure, float scroll_x, float scroll_y);
   // Forgets the line tables, layouts and conditional results: the next frame is cold.
   void drop_caches();
+  // Whether frames build the accessibility nodes, as the window does while
+  // a control channel or a desktop reader reads them (not by default).
+  void set_accessibility(bool on) { accessibility_ = on; }
   const view::PaintStats& last_stats() const;
   std::uint64_t line_table_builds() const;
 
@@ -42,6 +45,7 @@ class OffscreenSheetView {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool accessibility_ = false;
 };
 
 }  // namespace tabloom::gui::grid

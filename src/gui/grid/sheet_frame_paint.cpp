@@ -284,7 +284,11 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       doc->selection.ranges.size() == 1 && doc->selection.ranges.front().start == doc->selection.ranges.front().end
           ? std::nullopt
           : std::optional<std::string>(doc->selection.to_a1_text());
-  g.access = build_grid_accessibility(v, wb, *sheet, doc->id, wb.active_sheet, doc->selection.active, selection);
+  if (g.build_accessibility) {
+    g.access = build_grid_accessibility(v, wb, *sheet, doc->id, wb.active_sheet, doc->selection.active, selection);
+  } else {
+    g.access = AccessibilityTree{};
+  }
 }
 
 std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewport& v, const view::TextMeasure& measure) {

@@ -96,6 +96,7 @@ void GuiApp::begin_frame(double now_ms) {
   if (engine.active_document() == nullptr) engine.new_workbook();
   // The display list is kept for the control channel's inspection.
   grid->record = control_requests != nullptr;
+  grid->build_accessibility = control_requests != nullptr || accessibility_read;
   sheet_tabs_frame(*this);
   if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;

@@ -303,6 +303,8 @@ class GuiApp {
 
   // Control channel (absent without a port) and injected input.
   std::shared_ptr<ControlQueue> control_requests;
+  // A desktop reader listens on the accessibility bus (the bridge started).
+  bool accessibility_read = false;
   // The confinement of what control requests may do (commands, files read
   // and written); installed on the engine only while a request is served,
   // so the user's own actions in the window are not confined.

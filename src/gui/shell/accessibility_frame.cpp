@@ -353,6 +353,7 @@ void publish_accessibility(GuiApp& app, float window_x, float window_y, bool act
     layer.bridge_tried = true;
     layer.bridge = platform::start_accessibility_bridge("YXO Sheets");
   }
+  app.accessibility_read = layer.bridge != nullptr;
   if (!layer.bridge) {
     layer.pending.clear();
     return;

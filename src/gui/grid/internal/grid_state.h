@@ -93,6 +93,10 @@ struct GridState {
   std::vector<view::PaintedShape> display_list;
   view::PaintStats paint_stats;  // of the last painted frame
   std::uint64_t frames_painted = 0;
+  // The cell and header nodes are built only while someone reads them (the
+  // control channel's inspection or a desktop reader): for up to 2,048
+  // cells a frame they cost a third of the grid's work.
+  bool build_accessibility = true;
   AccessibilityTree access;
   PageBreakCache page_breaks;
   std::vector<TraceArrow> arrows;
