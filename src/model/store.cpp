@@ -106,7 +106,14 @@ void CellMut::remove_if_blank() {
 // ---- lookups ----
 
 std::size_t CellStore::band_lower_bound(std::uint32_t number) const {
-  auto it = std::lower_bound(bands_.begin(), bands_.end(), number,
+  if (bands_.empty() || number <= bands_.front().number) return 0;
+  // Band numbers rise by at least one a slot, so the band sits at most
+  // (number - first) slots in, and exactly there on a sheet without empty
+  // bands before it: tried first, then searched for below it.
+  const std::size_t guess = number - bands_.front().number;
+  if (guess < bands_.size() && bands_[guess].number == number) return guess;
+  const auto end = bands_.begin() + static_cast<std::ptrdiff_t>(std::min(guess, bands_.size()));
+  auto it = std::lower_bound(bands_.begin(), end, number,
                              [](const BandSlot& s, std::uint32_t n) { return s.number < n; });
   return static_cast<std::size_t>(it - bands_.begin());
 }
