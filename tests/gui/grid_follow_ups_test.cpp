@@ -134,6 +134,26 @@ TEST(AutoFillOptions, TheButtonSitsPastTheFilledCornerAndItsMenuOpensAndCloses) 
   EXPECT_FALSE(h.app.grid->popups.auto_fill.has_value());
 }
 
+TEST(AutoFillOptions, TheOpenMenuTakesTheArrowsAndEnter) {
+  Harness h;
+  fu_fill_a10(h);
+  const view::RectF b = fu_fill_button(h);
+  fu_click(h, b.left + 5, b.top + 5);
+  // Up from nothing is the last entry; Down twice wraps round to the first, then the second.
+  fu_key(h, Key::ArrowUp);
+  EXPECT_EQ(h.app.grid->popups.auto_fill->highlighted, 3u);
+  fu_key(h, Key::ArrowDown);
+  fu_key(h, Key::ArrowDown);
+  EXPECT_EQ(h.app.grid->popups.auto_fill->highlighted, 1u);
+  // The selection stayed: the arrows were the menu's.
+  EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A1:A10");
+  fu_key(h, Key::ArrowUp);
+  fu_key(h, Key::Enter);
+  EXPECT_EQ(fu_last(h), R"(edit.autoFill {"mode":"copy","source":"A1:A2","target":"A1:A10"})");
+  EXPECT_EQ(fu_input(h, "A4"), "2");
+  EXPECT_FALSE(h.app.grid->popups.auto_fill.has_value());
+}
+
 TEST(AutoFillOptions, ItGoesWithTheSelectionAndHidesWhileScrolledAway) {
   Harness h;
   fu_fill_a10(h);

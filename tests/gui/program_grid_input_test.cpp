@@ -365,6 +365,7 @@ TEST_F(ProgramGridInput, FilterDropDownShowsItsDatesAsATreeWithMixedNodes) {
   ASSERT_NE(year, nullptr) << core::json::to_string(*r.find("popup"));
   EXPECT_FALSE(year->find("expanded")->as_bool());
   EXPECT_EQ(year->find("spoken")->as_string(), "Year 2024");
+  EXPECT_EQ(year->find("expandSpoken")->as_string(), "Expand 2024");
   // Its button opens it; then March's.
   const JsonValue* button = year->find("expandButton");
   gi_click(c, gi_num(*button, "x") + gi_num(*button, "w") / 2, gi_num(*button, "y") + gi_num(*button, "h") / 2);

@@ -114,8 +114,25 @@ bool auto_fill_press(GuiApp& app, float x, float y) {
 
 bool auto_fill_key(GuiApp& app, Key key) {
   auto& s = app.grid->popups.auto_fill;
-  if (!s || !s->menu_open || key != Key::Escape) return false;
-  s.reset();
+  if (!s || !s->menu_open) return false;
+  const std::size_t n = auto_fill_choices().size();
+  switch (key) {
+    case Key::Escape:
+      s.reset();
+      break;
+    case Key::ArrowDown:
+      s->highlighted = s->highlighted ? (*s->highlighted + 1) % n : 0;
+      break;
+    case Key::ArrowUp:
+      s->highlighted = s->highlighted ? (*s->highlighted + n - 1) % n : n - 1;
+      break;
+    case Key::Enter:
+      if (!s->highlighted) return true;
+      choose_auto_fill(app, *s->highlighted);
+      break;
+    default:
+      return false;
+  }
   app.window.repaint = true;
   return true;
 }

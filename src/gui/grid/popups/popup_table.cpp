@@ -5,6 +5,8 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/i18n/shown_text.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -259,6 +261,9 @@ core::json::JsonValue popup_report(const GuiApp& app) {
         if (e.expanded) {
           r.set("expanded", *e.expanded);
           r.set("expandButton", rect_json(*expand_button_rect(row, e)));
+          // What a screen reader says for the button: "Collapse 2024", "Expand March (03)".
+          const std::string_view verb = i18n::translate(i18n::frame_language(), *e.expanded ? "Collapse" : "Expand");
+          r.set("expandSpoken", std::string(verb) + " " + e.label);
         }
         if (!e.spoken.empty()) r.set("spoken", e.spoken);
       }
@@ -290,6 +295,7 @@ core::json::JsonValue popup_report(const GuiApp& app) {
     fill.set("source", s->source.to_a1());
     fill.set("target", s->target.to_a1());
     fill.set("menuOpen", s->menu_open);
+    fill.set("highlighted", s->highlighted ? JsonValue(static_cast<std::uint64_t>(*s->highlighted)) : JsonValue());
     const std::optional<GridViewport> v = current_viewport(app);
     const std::optional<view::RectF> b = v ? auto_fill_button_rect(*v, s->target) : std::nullopt;
     fill.set("button", b ? rect_json(*b) : JsonValue());

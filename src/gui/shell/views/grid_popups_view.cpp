@@ -246,7 +246,7 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   const std::vector<view::RectF> rows = grid::popups::auto_fill_entry_rects(m);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const view::RectF& r = rows[i];
-    if (r.contains(view::PointF{pointer.x, pointer.y})) {
+    if (r.contains(view::PointF{pointer.x, pointer.y}) || s->highlighted == i) {
       dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), kMenuHover, 2.0f);
     }
     const ui::ShownText label = ui::tr(grid::popups::auto_fill_choices()[i].label);

@@ -121,6 +121,7 @@ struct AutoFillOptions {
   core::RangeRef target;
   std::uint64_t revision = 0;  // the document's right after the fill
   bool menu_open = false;
+  std::optional<std::size_t> highlighted;  // the entry the arrow keys are on
 };
 inline constexpr float kAutoFillButtonW = 24.0f;
 inline constexpr float kAutoFillButtonH = 22.0f;
@@ -159,7 +160,8 @@ void auto_fill_guard(GuiApp& app);
 // it refills; elsewhere an open menu closes with its button. True when
 // the press was the button's or the menu's.
 bool auto_fill_press(GuiApp& app, float x, float y);
-// Escape while the menu is open closes it with the button; true when taken.
+// While the menu is open: Escape closes it with the button, the arrows
+// move among its entries and Enter chooses one; true when taken.
 bool auto_fill_key(GuiApp& app, Key key);
 // Refills the target the chosen way, in place of the fill that was made.
 void choose_auto_fill(GuiApp& app, std::size_t choice);
