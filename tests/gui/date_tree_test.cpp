@@ -11,6 +11,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/date_tree.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/accessibility_layer.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -141,6 +142,35 @@ TEST(DateTree, YearsOpenToMonthsAndDaysAndAYearsBoxTakesOnlyWhatTheSearchShows) 
   EXPECT_FALSE(sheet.row_hidden(2));
   EXPECT_TRUE(sheet.row_hidden(3));
   EXPECT_TRUE(sheet.row_hidden(4));
+}
+
+TEST(DateTree, AssistiveToolsHearEachNodesLevelItsMixedStateAndWhetherItIsOpen) {
+  Harness h;
+  dt_dates_column(h);
+  dt_press(h, "2024", true);
+  dt_press(h, "November (11)", true);
+  dt_press(h, "20", false);
+  const platform::AccessibleFrame f = build_accessible_frame(h.app);
+  auto named = [&f](std::string_view name) -> const platform::AccessibleNode* {
+    for (const platform::AccessibleNode& n : f.nodes) {
+      if (n.name == name) return &n;
+    }
+    return nullptr;
+  };
+  const platform::AccessibleNode* year = named("Year 2024, partially selected");
+  ASSERT_NE(year, nullptr);
+  EXPECT_TRUE(year->states.expandable && year->states.expanded);
+  EXPECT_FALSE(year->states.checked);
+  const platform::AccessibleNode* march = named("Month March (03)");
+  ASSERT_NE(march, nullptr);
+  EXPECT_TRUE(march->states.expandable);
+  EXPECT_FALSE(march->states.expanded);
+  EXPECT_TRUE(march->states.checked);
+  const platform::AccessibleNode* day = named("Day 20");
+  ASSERT_NE(day, nullptr);
+  EXPECT_FALSE(day->states.expandable);
+  // The select-all box speaks for dates under closed nodes too.
+  EXPECT_NE(named("(Select All), partially selected"), nullptr);
 }
 
 TEST(DateTree, ASearchOpensTheMatchingNodesAndClearingItFoldsThemAgain) {

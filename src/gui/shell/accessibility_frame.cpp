@@ -149,9 +149,11 @@ std::string_view popup_name(grid::popups::PopupKind k) {
 bool filter_partly_chosen(const std::vector<grid::popups::MenuEntry>& entries) {
   bool some = false, all = true, any = false;
   for (const grid::popups::MenuEntry& e : entries) {
-    if (!e.checked || (e.action.rfind("filter:date:", 0) != 0 && e.action.rfind("filter:value:", 0) != 0)) continue;
+    // The date tree's nodes stand for the dates under them, shown or not.
+    const bool node = e.action.rfind("filter:node:", 0) == 0;
+    if (!e.checked || (!node && e.action.rfind("filter:date:", 0) != 0 && e.action.rfind("filter:value:", 0) != 0)) continue;
     any = true;
-    some = some || *e.checked;
+    some = some || *e.checked || e.mixed;
     all = all && *e.checked;
   }
   return any && some && !all;
@@ -169,7 +171,8 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
     for (const pp::PopupRow& row : layout->rows) {
       if (row.separator || row.index >= entries.size()) continue;
       const pp::MenuEntry& e = entries[row.index];
-      std::string name = e.as_is || list ? e.label : tr(app, e.label);
+      // A date-tree node says its level and whether it is partly chosen.
+      std::string name = !e.spoken.empty() ? e.spoken : e.as_is || list ? e.label : tr(app, e.label);
       AccessRole role = list ? AccessRole::ListItem : e.checked ? AccessRole::CheckMenuItem : AccessRole::MenuItem;
       if (e.action == "filter:caption") role = AccessRole::Label;
       if (e.action == "filter:search") {
@@ -183,6 +186,8 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
                                   "popup", role, std::move(name), row.rect);
       n.states.checkable = e.checked.has_value();
       n.states.checked = e.checked.value_or(false);
+      n.states.expandable = e.expanded.has_value();
+      n.states.expanded = e.expanded.value_or(false);
       n.states.selected = open.highlighted && *open.highlighted == row.index;
       n.states.focused = n.states.selected && !app.dialog;
     }

@@ -142,7 +142,13 @@ std::vector<std::size_t> matching_date_indices(const std::vector<FilterChoice>& 
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const DateGroupItem& d = entries[i].date;
-    if ((d.month < 13 && month_hits[d.month]) || date_search_text(d).find(query) != std::string::npos) out.push_back(i);
+    if (d.month < 13 && month_hits[d.month]) {
+      out.push_back(i);
+      continue;
+    }
+    // The drop-down keeps each date's search text from when it gathered them.
+    const bool kept = !entries[i].lower.empty();
+    if ((kept ? entries[i].lower : date_search_text(d)).find(query) != std::string::npos) out.push_back(i);
   }
   return out;
 }
