@@ -14,6 +14,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
+#include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "view/cell_layout.h"
 #include "view/mirror_painter.h"
@@ -219,6 +220,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       view::paint_cells(p, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
       paint_selection(p, v, *sheet, shown, pal);
     }
+    // A Borders preset pointed at in the ribbon's drop-down, over the selection.
+    paint_border_hover_preview(app, p, v);
     const view::RectF& c = v.cells_rect;
     const view::Stroke split{1.0f, view::Rgba{150, 150, 150, 255}};
     if (v.frozen_rows > 0) p.line({c.left, c.top + v.frozen_height}, {c.right, c.top + v.frozen_height}, split);

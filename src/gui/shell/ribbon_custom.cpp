@@ -17,7 +17,9 @@
 #include "gui/internal/app.h"
 #include "gui/internal/font_registry.h"
 #include "gui/keytips/internal/keytips.h"
+#include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
@@ -290,7 +292,43 @@ void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const 
   colour_split(p, a, r, p.app.ribbon.last_font_color, "home.fontColor", "Automatic");
 }
 
+// The Borders drop-down's entries: each preset a row with its miniature and
+// label; pointing at one previews it on the selection.
+void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
+  constexpr std::string_view kPreset = "home.borders:";
+  for (std::string_view entry : menu.entries) {
+    const UiAction* a = entry.starts_with(kPreset) ? find_ui_action(entry) : nullptr;
+    if (a == nullptr) {
+      draw_menu_entries(p, RibbonMenu{menu.id, menu.label, {entry}});
+      continue;
+    }
+    const std::string_view key = entry.substr(kPreset.size());
+    const ActionState state = p.app.action_states.state(p.app, entry);
+    ImGui::PushID(entry.data(), entry.data() + entry.size());
+    const bool clicked = ImGui::Selectable("##border_preset", state.checked, 0, ImVec2(254 * p.z, 26 * p.z));
+    ImGui::PopID();
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
+                   state.enabled);
+    if (ImGui::IsItemHovered()) p.app.ribbon.border_preview = std::string(key);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGuiPainter painter(dl);
+    const float centre = (min.y + max.y) / 2;
+    paint_border_miniature(painter, min.x, centre, key, p.pal.is_dark);
+    ui::text_at(dl, min.x + 36, centre - ImGui::GetFontSize() / 2, paint_colour(p.pal.text), caption_text(action_label(*a)));
+    if (p.typed && !p.typed->empty()) {
+      const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(*a));
+      if (!keys.empty()) paint_badge(p, keys.front(), max.x - 10 * p.z, centre);
+    }
+    if (clicked) {
+      run_ribbon_action(p.app, entry);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
 void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  p.app.ribbon.border_preview.reset();
   const auto [main, arrow] = icon_split(p, a, r, std::nullopt);
   std::vector<std::string> owned{keytip_id(a), "home.borderLineColor"};
   for (std::string_view e : menu_actions(row.menu)) {
@@ -303,7 +341,7 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
   const bool line_colour = take_open_request(p.app, "home.borderLineColor");
   if (arrow || line_colour) toggle_popup(popup);
   if (begin_ribbon_popup(p, popup, r)) {
-    if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_menu_entries(p, *menu);
+    if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_border_entries(p, *menu);
     ImGui::Separator();
     if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
       if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr("Automatic"))) {

@@ -47,6 +47,9 @@ struct RibbonState {
   std::string border_line_color;
   std::string last_fill_color = "#FFFF00";
   std::string last_font_color = "#C00000";
+  // The Borders preset the pointer rests on in the open drop-down (this
+  // frame's), previewed on the selection.
+  std::optional<std::string> border_preview;
 
   // The Formulas tab's recently used functions.
   CachedList recent_functions;

@@ -1,0 +1,116 @@
+// The Borders drop-down's miniatures and the preview of a preset.
+#include "gui/ribbon/internal/border_miniatures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "gui/grid/internal/grid_viewport.h"
+#include "gui/internal/app.h"
+#include "view/decorations.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using S = model::BorderStyle;
+
+struct PresetEdges {
+  std::string_view key;
+  std::array<S, 6> edges;  // top, bottom, left, right, inner horizontal, inner vertical
+};
+
+constexpr PresetEdges kPresets[] = {
+    {"bottom", {S::None, S::Thin, S::None, S::None, S::None, S::None}},
+    {"top", {S::Thin, S::None, S::None, S::None, S::None, S::None}},
+    {"left", {S::None, S::None, S::Thin, S::None, S::None, S::None}},
+    {"right", {S::None, S::None, S::None, S::Thin, S::None, S::None}},
+    {"none", {S::None, S::None, S::None, S::None, S::None, S::None}},
+    {"all", {S::Thin, S::Thin, S::Thin, S::Thin, S::Thin, S::Thin}},
+    {"outside", {S::Thin, S::Thin, S::Thin, S::Thin, S::None, S::None}},
+    {"thickOutside", {S::Thick, S::Thick, S::Thick, S::Thick, S::None, S::None}},
+    {"doubleBottom", {S::None, S::Double, S::None, S::None, S::None, S::None}},
+    {"thickBottom", {S::None, S::Thick, S::None, S::None, S::None, S::None}},
+    {"topBottom", {S::Thin, S::Thin, S::None, S::None, S::None, S::None}},
+    {"topThickBottom", {S::Thin, S::Thick, S::None, S::None, S::None, S::None}},
+    {"topDoubleBottom", {S::Thin, S::Double, S::None, S::None, S::None, S::None}},
+    {"inside", {S::None, S::None, S::None, S::None, S::Thin, S::Thin}},
+};
+
+// Dots of radius `r` every `step` points from a to b.
+void dotted(view::Painter& p, view::PointF a, view::PointF b, float r, float step, view::Rgba colour) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  const int n = static_cast<int>(length / step);
+  for (int i = 0; i <= n; ++i) {
+    const float t = length > 0 ? static_cast<float>(i) * step / length : 0;
+    p.fill_circle(view::PointF{a.x + dx * t, a.y + dy * t}, r, colour);
+  }
+}
+
+}  // namespace
+
+std::array<model::BorderStyle, 6> border_preset_edges(std::string_view key) {
+  for (const PresetEdges& p : kPresets)
+    if (p.key == key) return p.edges;
+  return {S::None, S::None, S::None, S::None, S::None, S::None};
+}
+
+void paint_border_miniature(view::Painter& p, float left, float centre_y, std::string_view key, bool dark) {
+  const view::Rgba faint = dark ? view::Rgba{112, 112, 112, 255} : view::Rgba{176, 176, 176, 255};
+  const view::Rgba ink = dark ? view::Rgba{238, 238, 238, 255} : view::Rgba{36, 36, 36, 255};
+  const float cx = left + 16, cy = centre_y;
+  const float l = cx - 10, r = cx + 10, t = cy - 8, b = cy + 8;
+  const std::array<std::pair<view::PointF, view::PointF>, 6> segments = {{
+      {{l, t}, {r, t}},
+      {{l, b}, {r, b}},
+      {{l, t}, {l, b}},
+      {{r, t}, {r, b}},
+      {{l, cy}, {r, cy}},
+      {{cx, t}, {cx, b}},
+  }};
+  const std::array<model::BorderStyle, 6> edges = border_preset_edges(key);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (edges[i] == S::None) {
+      dotted(p, segments[i].first, segments[i].second, 0.45f, 3.0f, faint);
+    } else {
+      view::paint_border_line(p, segments[i].first, segments[i].second, edges[i], ink);
+    }
+  }
+}
+
+void paint_border_preset_preview(view::Painter& p, const view::RectF& box, std::span<const float> rows,
+                                 std::span<const float> columns, std::string_view key) {
+  const std::array<model::BorderStyle, 6> e = border_preset_edges(key);
+  const view::Rgba ink = view::kBlack;
+  if (e[0] != S::None) view::paint_border_line(p, {box.left, box.top}, {box.right, box.top}, e[0], ink);
+  if (e[1] != S::None) view::paint_border_line(p, {box.left, box.bottom}, {box.right, box.bottom}, e[1], ink);
+  if (e[2] != S::None) view::paint_border_line(p, {box.left, box.top}, {box.left, box.bottom}, e[2], ink);
+  if (e[3] != S::None) view::paint_border_line(p, {box.right, box.top}, {box.right, box.bottom}, e[3], ink);
+  if (e[4] != S::None)
+    for (float y : rows) view::paint_border_line(p, {box.left, y}, {box.right, y}, e[4], ink);
+  if (e[5] != S::None)
+    for (float x : columns) view::paint_border_line(p, {x, box.top}, {x, box.bottom}, e[5], ink);
+}
+
+void paint_border_hover_preview(GuiApp& app, view::Painter& p, const grid::GridViewport& v) {
+  const std::optional<std::string> key = std::move(app.ribbon.border_preview);
+  app.ribbon.border_preview.reset();
+  const engine::Document* doc = app.engine.active_document();
+  if (!key || doc == nullptr || doc->selection.ranges.empty()) return;
+  const core::RangeRef range = doc->selection.primary_range();
+  const view::RectF box = v.range_rect(range);
+  // Inner lines only where they can be seen, a few hundred at most.
+  constexpr std::uint32_t kMostLines = 400;
+  std::vector<float> rows, columns;
+  const auto [r0, r1] = v.visible_rows();
+  for (std::uint32_t r = std::max(range.start.row + 1, r0); r <= std::min(range.end.row, r1 + 1) && rows.size() < kMostLines; ++r)
+    rows.push_back(v.row_top(r));
+  const auto [c0, c1] = v.visible_columns();
+  for (std::uint32_t c = std::max(range.start.col + 1, c0); c <= std::min(range.end.col, c1 + 1) && columns.size() < kMostLines; ++c)
+    columns.push_back(v.column_left(c));
+  view::ClipScope clip(p, v.cells_rect);
+  paint_border_preset_preview(p, box, rows, columns, *key);
+}
+
+}  // namespace tabloom::gui

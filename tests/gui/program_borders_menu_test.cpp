@@ -1,0 +1,155 @@
+// The real program under Xvfb: the Borders drop-down shows each preset as
+// a miniature beside its label, and the preset the pointer rests on is
+// previewed on the selection before anything is sent; the click applies it.
+// The screenshots stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using BordersShot = io::testing::DecodedImage;
+
+BordersShot borders_screenshot(mcp::ControlClient& client, const std::string& keep) {
+  const std::filesystem::path path = std::filesystem::path(YXO_BINARY_DIR) / keep;
+  test::control_call(client, "ui.screenshot", R"({"path":")" + path.string() + R"("})");
+  const JsonValue shot = test::control_call(client, "ui.screenshot", "{}");
+  const JsonValue* b64 = shot.find("base64");
+  if (b64 == nullptr) return {};
+  const std::optional<std::string> png = io::decode_base64(b64->as_string());
+  if (!png) return {};
+  return io::testing::decode_png_rgba(
+             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
+      .value_or(BordersShot{});
+}
+
+// Pixels darker than `below` on every channel in a rectangle.
+int borders_dark(const BordersShot& s, float x0, float y0, float x1, float y1, int below = 90) {
+  int n = 0;
+  for (auto y = static_cast<std::uint32_t>(std::max(y0, 0.0f)); y < static_cast<std::uint32_t>(y1) && y < s.height; ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(x0, 0.0f)); x < static_cast<std::uint32_t>(x1) && x < s.width; ++x) {
+      const auto p = s.pixel(x, y);
+      if (p[0] < below && p[1] < below && p[2] < below) ++n;
+    }
+  return n;
+}
+
+struct BordersBox {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool found = false;
+};
+
+BordersBox borders_control(const JsonValue& report, std::string_view action) {
+  const JsonValue* ribbon = report.find("ribbon");
+  const JsonValue* controls = ribbon != nullptr ? ribbon->find("controls") : nullptr;
+  if (controls == nullptr || !controls->is_array()) return {};
+  for (const JsonValue& c : controls->items()) {
+    if (c.find("action")->as_string() != action) continue;
+    const auto& a = c.find("rect")->items();
+    return BordersBox{static_cast<float>(a[0].as_number().as_f64()), static_cast<float>(a[1].as_number().as_f64()),
+                      static_cast<float>(a[2].as_number().as_f64()), static_cast<float>(a[3].as_number().as_f64()), true};
+  }
+  return {};
+}
+
+JsonValue borders_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& done) {
+  JsonValue report = test::control_call(client, "ui.inspect");
+  for (int i = 0; i < 150 && !done(report); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    report = test::control_call(client, "ui.inspect");
+  }
+  // Two more frames, so that what the report says has been drawn.
+  (void)test::control_call(client, "ui.inspect");
+  return test::control_call(client, "ui.inspect");
+}
+
+std::size_t borders_journal(mcp::ControlClient& client) { return test::control_call(client, "engine.journal").items().size(); }
+
+TEST(ProgramBordersMenu, MiniaturesForEachPresetAndAPreviewOnTheSelectionBeforeTheClick) {
+  test::ScratchDir dir("program-borders-menu");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"B3:D6"}})");
+  JsonValue report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders").found; });
+  const BordersBox borders = borders_control(report, "home.borders");
+  ASSERT_TRUE(borders.found);
+  const std::optional<test::CellBox> b3 = test::cell_box(client, "B3");
+  const std::optional<test::CellBox> d6 = test::cell_box(client, "D6");
+  ASSERT_TRUE(b3 && d6);
+  const float top = b3->y, bottom = d6->y + d6->h, left = b3->x, right = d6->x + d6->w;
+  const std::size_t journal = borders_journal(client);
+
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
+                                             std::to_string(borders.y + borders.h / 2) + "}");
+  report = borders_until(client, [](const JsonValue& r) { return borders_control(r, "home.borders:inside").found; });
+  // A drop-down settles its place over its first frames: the picture is
+  // taken once the entries stand where they stood before it.
+  BordersShot menu;
+  for (int i = 0; i < 10; ++i) {
+    const BordersBox was = borders_control(report, "home.borders:all");
+    menu = borders_screenshot(client, "gui-borders-menu-miniatures.png");
+    report = test::control_call(client, "ui.inspect");
+    const BordersBox now = borders_control(report, "home.borders:all");
+    if (was.found && now.found && was.x == now.x && was.y == now.y) break;
+  }
+  const BordersBox none = borders_control(report, "home.borders:none");
+  const BordersBox all = borders_control(report, "home.borders:all");
+  const BordersBox inside = borders_control(report, "home.borders:inside");
+  ASSERT_TRUE(none.found && all.found && inside.found);
+  ASSERT_GT(menu.width, 0u);
+  // The miniature stands 6 to 26 points in from the row's left edge: "All
+  // Borders" has its box and cross in ink, "No Border" only faint dots, and
+  // "Inside Borders" its cross without the box.
+  auto ink = [&](const BordersBox& row, float x0, float x1, float y0, float y1) {
+    const float cy = row.y + row.h / 2;
+    return borders_dark(menu, row.x + 16 + x0, cy + y0, row.x + 16 + x1, cy + y1);
+  };
+  EXPECT_GT(ink(all, -11, 11, -9, 9), 40);
+  EXPECT_EQ(ink(none, -11, 11, -9, 9), 0);
+  EXPECT_GT(ink(inside, -1.5f, 1.5f, -7, 7), 8);    // the inner vertical line
+  EXPECT_EQ(ink(inside, -11, -8.5f, -7, -2), 0);    // no left edge (above the cross)
+  EXPECT_GT(ink(all, -11, -8.5f, -7, 7), 8);        // a left edge
+
+  // Before the pointer rests on an entry the selection has no black edge.
+  const BordersShot before = borders_screenshot(client, "gui-borders-menu-open.png");
+  EXPECT_LT(borders_dark(before, left + 4, top - 2, right - 4, top + 2), 5);
+  // Resting on Thick Outside Borders previews it on B3:D6, sending nothing.
+  const BordersBox thick = borders_control(report, "home.borders:thickOutside");
+  ASSERT_TRUE(thick.found);
+  test::control_call(client, "ui.move", R"({"x":)" + std::to_string(thick.x + thick.w / 2) + R"(,"y":)" +
+                                            std::to_string(thick.y + thick.h / 2) + "}");
+  (void)borders_until(client, [](const JsonValue&) { return true; });
+  const BordersShot preview = borders_screenshot(client, "gui-borders-preview.png");
+  EXPECT_GT(borders_dark(preview, left + 4, top - 2, right - 4, top + 2), (right - left - 8) * 2);
+  EXPECT_GT(borders_dark(preview, left + 4, bottom - 2, right - 4, bottom + 2), (right - left - 8) * 2);
+  EXPECT_GT(borders_dark(preview, left - 2, top + 4, left + 2, bottom - 4), (bottom - top - 8) * 2);
+  // Inner lines are not part of an outside preset.
+  EXPECT_LT(borders_dark(preview, left + 4, b3->y + b3->h - 1, right - 4, b3->y + b3->h + 1), 5);
+  EXPECT_EQ(borders_journal(client), journal);
+  // The click applies it.
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(thick.x + thick.w / 2) + R"(,"y":)" +
+                                             std::to_string(thick.y + thick.h / 2) + "}");
+  (void)borders_until(client, [&](const JsonValue&) { return borders_journal(client) > journal; });
+  const JsonValue last = test::control_call(client, "engine.journal").items().back();
+  EXPECT_EQ(last.find("command")->as_string(), "home.borders");
+  EXPECT_EQ(last.find("params")->find("preset")->as_string(), "thickOutside");
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+}  // namespace
+}  // namespace tabloom::gui
