@@ -161,5 +161,42 @@ TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), before);
 }
 
+
+TEST_F(GridOutlineTest, ExpandedGroupsHaveABracketToTheirButtonAndCollapsedOnesNone) {
+  run("data.group", R"({"rows":"2:5"})");
+  run("data.group", R"({"rows":"3:4"})");
+  h.frame();
+  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  ASSERT_TRUE(v.has_value());
+  const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+  const OutlineFrame frame = outline_frame_of(*v);
+  const std::vector<OutlineButton> buttons = outline_buttons(frame, sheet);
+  ASSERT_EQ(buttons.size(), 5u);  // three levels, two groups
+  const std::vector<OutlineLine> lines = outline_lines(frame, sheet);
+  ASSERT_EQ(lines.size(), 2u);
+  // Each bracket runs down its group's column, from its first detail row to
+  // just above its button (the summary row below), with a tick at the top.
+  for (std::size_t i = 0; i < 2; ++i) {
+    const OutlineLine& l = lines[i];
+    const Rect& b = buttons[3 + i].rect;
+    const std::uint32_t first = buttons[3 + i].action.first;
+    EXPECT_FLOAT_EQ(l.x0, b.x + b.w / 2);
+    EXPECT_FLOAT_EQ(l.x1, l.x0);
+    EXPECT_NEAR(l.y0, v->row_top(first) + 0.5f, 0.01f);
+    EXPECT_NEAR(l.y1, b.y, 0.01f);
+    ASSERT_TRUE(l.tick.has_value());
+    EXPECT_FLOAT_EQ((*l.tick)[1], l.y0);
+    EXPECT_GT((*l.tick)[2], (*l.tick)[0]);
+  }
+  EXPECT_LT(lines[0].x0, lines[1].x0);  // the outer level stands nearer the edge
+  // Collapsing the inner group leaves only the outer bracket.
+  run("data.hideDetail", R"({"rows":"3:4","level":2})");
+  h.frame();
+  const std::optional<grid::GridViewport> after = grid::current_viewport(h.app);
+  const std::vector<OutlineLine> left = outline_lines(outline_frame_of(*after), *h.app.engine.active_document()->workbook->active());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_FLOAT_EQ(left[0].x0, lines[0].x0);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

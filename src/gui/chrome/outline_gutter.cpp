@@ -116,6 +116,60 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
   }
 }
 
+// One axis's brackets, along the same columns as its buttons.
+void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet, OutlineAxis axis, const OutlineFrame& v) {
+  const bool rows = axis == OutlineAxis::Rows;
+  const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
+  const std::uint8_t deepest = deepest_outline(lines);
+  if (deepest == 0 || v.grid == nullptr) return;
+  const float z = v.zoom;
+  const float side = kOutlineButtonSide * z;
+  const float across = rows ? v.rect.x : v.rect.y;
+  const float area_start = rows ? v.rect.y + v.col_gutter_height + v.header_height : v.rect.x + v.row_gutter_width + v.header_width;
+  const float area_end = rows ? v.rect.y + v.rect.h : v.rect.x + v.rect.w;
+  const bool summary_after = rows ? sheet.summary_below : sheet.summary_right;
+  const std::uint32_t line_count = rows ? model::kRowLineCount : model::kColLineCount;
+  auto lead = [&](std::uint32_t i) { return rows ? v.grid->row_top(i) : v.grid->column_left(i); };
+  auto size = [&](std::uint32_t i) {
+    return (rows ? v.grid->tables().geometry.rows.size(i) : v.grid->tables().geometry.columns.size(i)) * v.grid->zoom;
+  };
+  for (const GutterGroup& g : gutter_groups(lines, deepest)) {
+    bool all_hidden = true;
+    for (std::uint32_t i = g.first; i <= g.last && all_hidden; ++i) all_hidden = gutter_line_hidden(lines, i);
+    const bool has_summary = summary_after ? g.last + 1 < line_count : g.first > 0;
+    const std::uint32_t summary = summary_after ? g.last + 1 : (g.first > 0 ? g.first - 1 : 0);
+    if (all_hidden || (has_summary && gutter_line_collapsed(lines, summary))) continue;
+    // The detail lines' span in view.
+    const float first_edge = lead(g.first), last_edge = lead(g.last) + size(g.last);
+    const float span_start = std::max(first_edge, area_start), span_end = std::min(last_edge, area_end);
+    if (!(span_end > span_start)) continue;
+    const float cross = across + (2 + kOutlineLevelStep * static_cast<float>(g.level - 1)) * z + side / 2;
+    const bool button = has_summary && size(summary) > 0 && lead(summary) >= area_start && lead(summary) + size(summary) <= area_end;
+    const float button_centre = has_summary ? lead(summary) + size(summary) / 2 : 0;
+    float from = 0, to = 0;
+    std::optional<float> tick_at;
+    if (summary_after) {
+      from = span_start + 0.5f;
+      to = std::min(button ? button_centre - side / 2 : (has_summary ? lead(summary) : span_end), area_end);
+      if (first_edge >= area_start - 0.5f) tick_at = from;
+    } else {
+      from = button ? button_centre + side / 2 : span_start;
+      to = span_end - 0.5f;
+      if (last_edge <= area_end + 0.5f) tick_at = to;
+    }
+    if (!(to > from)) continue;
+    OutlineLine line;
+    if (rows) {
+      line = OutlineLine{cross, from, cross, to, std::nullopt, axis};
+      if (tick_at) line.tick = std::array<float, 4>{cross, *tick_at, cross + side / 2, *tick_at};
+    } else {
+      line = OutlineLine{from, cross, to, cross, std::nullopt, axis};
+      if (tick_at) line.tick = std::array<float, 4>{*tick_at, cross, *tick_at, cross + side / 2};
+    }
+    out.push_back(line);
+  }
+}
+
 bool inside(const Rect& r, float x, float y, float grow) {
   return x >= r.x - grow && x <= r.x + r.w + grow && y >= r.y - grow && y <= r.y + r.h + grow;
 }
@@ -142,6 +196,14 @@ std::vector<OutlineButton> outline_buttons(const OutlineFrame& viewport, const m
   if (!sheet.show_outline_symbols) return out;
   lay_out_axis(out, sheet, OutlineAxis::Rows, viewport);
   lay_out_axis(out, sheet, OutlineAxis::Columns, viewport);
+  return out;
+}
+
+std::vector<OutlineLine> outline_lines(const OutlineFrame& viewport, const model::Sheet& sheet) {
+  std::vector<OutlineLine> out;
+  if (!sheet.show_outline_symbols) return out;
+  lay_out_axis_lines(out, sheet, OutlineAxis::Rows, viewport);
+  lay_out_axis_lines(out, sheet, OutlineAxis::Columns, viewport);
   return out;
 }
 

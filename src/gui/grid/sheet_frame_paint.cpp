@@ -173,12 +173,30 @@ void paint_outline_buttons(view::Painter& p, const view::TextMeasure& measure, c
   const std::vector<OutlineButton> buttons = outline_buttons(outline_frame_of(v), sheet);
   if (buttons.empty()) return;
   view::ClipScope clip(p, v.view_rect);
+  // The gutters' ground and edges, then the brackets along the expanded groups.
+  const view::RectF& r = v.view_rect;
+  if (v.left_gutter > 0) {
+    p.fill_rect(view::RectF{r.left, r.top, r.left + v.left_gutter, r.bottom}, pal.track);
+    p.line({r.left + v.left_gutter - 0.5f, r.top}, {r.left + v.left_gutter - 0.5f, r.bottom}, view::Stroke{1.0f, pal.header_separator});
+  }
+  if (v.top_gutter > 0) {
+    p.fill_rect(view::RectF{r.left, r.top, r.right, r.top + v.top_gutter}, pal.track);
+    p.line({r.left, r.top + v.top_gutter - 0.5f}, {r.right, r.top + v.top_gutter - 0.5f}, view::Stroke{1.0f, pal.header_separator});
+  }
+  for (const OutlineLine& l : outline_lines(outline_frame_of(v), sheet)) {
+    const bool rows = l.axis == OutlineAxis::Rows;
+    const view::RectF bar = rows ? view::RectF{r.left, v.cells_rect.top, r.left + v.left_gutter, r.bottom}
+                                 : view::RectF{v.cells_rect.left, r.top, r.right, r.top + v.top_gutter};
+    view::ClipScope in_bar(p, bar);
+    p.line({l.x0, l.y0}, {l.x1, l.y1}, view::Stroke{1.0f, pal.header_text});
+    if (l.tick) p.line({(*l.tick)[0], (*l.tick)[1]}, {(*l.tick)[2], (*l.tick)[3]}, view::Stroke{1.0f, pal.header_text});
+  }
   const view::FontSpec font{"", std::clamp(10.0f * std::max(v.scale, 0.75f), 8.0f, 16.0f), false, false};
   for (const OutlineButton& b : buttons) {
     const view::RectF r{b.rect.x, b.rect.y, b.rect.x + b.rect.w, b.rect.y + b.rect.h};
     p.fill_rect(r, view::kWhite);
     p.stroke_rect(r, view::Stroke{1.0f, pal.header_text});
-    const std::string label = b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "-");
+    const std::string label = b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "\xE2\x88\x92");
     centred_text(p, measure, r, label, font, pal.header_text);
   }
 }

@@ -4,6 +4,7 @@
 // each button stands for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,6 +74,17 @@ float outline_gutter_extent(std::uint8_t max_level, float zoom);
 // groups whose button falls inside the viewport are laid out; none while
 // the sheet hides its outline symbols.
 std::vector<OutlineButton> outline_buttons(const OutlineFrame& viewport, const model::Sheet& sheet);
+
+// The bracket of an expanded group along its detail lines, in the column of
+// its level, ending at its button (or its summary line); `tick` marks the
+// detail's first (summary after) or last line when that line is wholly in
+// view. Collapsed groups have none.
+struct OutlineLine {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::optional<std::array<float, 4>> tick;  // x0, y0, x1, y1: across the gutter, half a button long
+  OutlineAxis axis = OutlineAxis::Rows;
+};
+std::vector<OutlineLine> outline_lines(const OutlineFrame& viewport, const model::Sheet& sheet);
 
 // The action of the button under the point, each button grown by 1.5 points
 // on every side, the first listed winning; none off the gutters or while the
