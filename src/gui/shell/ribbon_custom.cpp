@@ -21,6 +21,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
+#include "gui/shell/internal/ribbon_pens.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
 #include "model/color.h"
@@ -580,6 +581,7 @@ void draw_pens(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Re
     issue(p.app, "draw.pen", std::move(params));
     ImGui::CloseCurrentPopup();
   }
+  draw_pen_editor(p.app, p.z);
   end_ribbon_popup(p);
 }
 

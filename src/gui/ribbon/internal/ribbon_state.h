@@ -54,6 +54,11 @@ struct RibbonState {
   // The Formulas tab's recently used functions.
   CachedList recent_functions;
 
+  // The Draw tab's pen editor: the name field's text, and the size while
+  // its slider is dragged (sent when it is let go).
+  std::string custom_pen_name;
+  float pen_size_drag = 0.0f;
+
   // ---- recorded by the last frame that drew ----
   std::optional<Rect> title_bar;
   std::vector<Rect> title_controls;  // the title bar's buttons (not draggable)
