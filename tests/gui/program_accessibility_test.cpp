@@ -137,12 +137,20 @@ TEST_F(ProgramAccessibility, AScreenReaderFindsTheCellsTabsAndTheActiveCell) {
   (void)test::control_call(client(), "cell.set", R"({"cell":"B2","input":"42"})");
   (void)test::control_call(client(), "selection.set", R"({"range":"A1:C3","active":"B2"})");
   const std::string active = "B2: 42, active cell, selection A1:C3";
-  JsonValue t = tree_when([&](const JsonValue& n) { return ax_text(n, "name") == active; });
+  const std::string view_label = "Worksheet Sheet1, cell B2, value 42, selection A1:C3";
+  // The reader walks the tree while the program may still be renaming its
+  // nodes: wait until the cell and the sheet view both read as they should.
+  JsonValue t;
+  for (int i = 0; i < 50; ++i) {
+    t = tree_when([&](const JsonValue& n) { return ax_text(n, "name") == active; });
+    if (ax_find(t, [&](const JsonValue& n) { return ax_text(n, "name") == view_label; }) != nullptr) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   EXPECT_EQ(ax_text(t, "role"), "application");
   EXPECT_EQ(ax_text(t, "name"), "YXO Sheets");
   const JsonValue* frame = ax_find(t, [](const JsonValue& n) { return ax_text(n, "role") == "frame"; });
   ASSERT_NE(frame, nullptr);
-  const JsonValue* sheet = ax_named(*frame, "panel", "Worksheet Sheet1, cell B2, value 42, selection A1:C3");
+  const JsonValue* sheet = ax_named(*frame, "panel", view_label);
   ASSERT_NE(sheet, nullptr);
   const JsonValue* cell = ax_named(*sheet, "label", active);
   ASSERT_NE(cell, nullptr);

@@ -36,6 +36,7 @@ JsonValue tools_engine(mcp::ControlClient& client, std::string_view command, std
 
 void tools_settle(mcp::ControlClient& client) {
   test::wait_input_handled(client);
+  test::wait_frames(client);
   for (int i = 0; i < 4; ++i) (void)tools_call(client, "ui.inspect");
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
 }

@@ -171,6 +171,27 @@ inline void wait_input_handled(mcp::ControlClient& client) {
   }
 }
 
+// Waits until the window has drawn `frames` more frames (up to 10 s): what
+// a frame asks for (a dialog's field taking the keyboard, a pane laid out)
+// takes effect in the frame after it, and several requests may be served
+// in one frame.
+inline void wait_frames(mcp::ControlClient& client, int frames = 2) {
+  auto drawn = [&]() -> double {
+    core::Result<core::json::JsonValue> r = client.call("ui.inspect", core::json::JsonValue::object());
+    if (!r.ok()) return -1;
+    const core::json::JsonValue* perf = r.value().find("perf");
+    const core::json::JsonValue* n = perf != nullptr ? perf->find("framesDrawn") : nullptr;
+    return n != nullptr && n->is_number() ? n->as_number().as_f64() : -1;
+  };
+  const double start = drawn();
+  if (start < 0) return;
+  for (int waited = 0; waited < 10000; waited += 10) {
+    const double now = drawn();
+    if (now < 0 || now >= start + frames) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // A control call with its parameters as JSON text; a refused call fails the
 // test and gives null.
 inline core::json::JsonValue control_call(mcp::ControlClient& client, std::string_view method,

@@ -47,6 +47,7 @@ bool macros_flag(const JsonValue& values, std::string_view key) {
 // of injected input: eight calls see a click's four batches through.
 void macros_settle(mcp::ControlClient& client) {
   test::wait_input_handled(client);
+  test::wait_frames(client);
   for (int i = 0; i < 8; ++i) (void)client.call("ui.inspect", JsonValue::object());
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
 }
