@@ -260,6 +260,36 @@ TEST_F(ProgramAccessibility, TheProgramGoesOnWhenTheBusGoesAway) {
   started_.client.reset();
 }
 
+TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
+  (void)test::control_call(client(), "command", R"({"command":"ui.backstage","params":{"page":"home"}})");
+  JsonValue t = tree_when([](const JsonValue& n) { return ax_text(n, "role") == "panel" && ax_text(n, "name") == "File: Home"; });
+  const JsonValue* view = ax_named(t, "panel", "File: Home");
+  ASSERT_NE(view, nullptr);
+  const JsonValue* home = ax_named(*view, "push button", "Home");
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(ax_has_state(*home, "selected"));
+  EXPECT_NE(ax_named(*view, "push button", "Open"), nullptr);
+  // The grid is not there while the File view covers the window.
+  EXPECT_EQ(ax_find(t, [](const JsonValue& n) { return ax_text(n, "name").rfind("Worksheet ", 0) == 0; }), nullptr);
+  // The keyboard's entry is the focused one.
+  (void)test::control_call(client(), "ui.key", R"({"key":"Down"})");
+  t = tree_when([](const JsonValue& n) { return ax_text(n, "name") == "Home" && ax_has_state(n, "focused"); });
+  EXPECT_NE(ax_find(t, [](const JsonValue& n) { return ax_text(n, "name") == "Home" && ax_has_state(n, "focused"); }),
+            nullptr);
+  // Escape leaves the File view (the key reaches a later frame).
+  (void)test::control_call(client(), "ui.key", R"({"key":"Escape"})");
+  for (int i = 0; i < 100 && !inspect().find("backstage")->is_null(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(inspect().find("backstage")->is_null());
+  (void)test::control_call(client(), "ui.dialog", R"({"name":"goalSeek"})");
+  t = tree_when([](const JsonValue& n) { return ax_text(n, "role") == "dialog" && ax_text(n, "name") == "Goal Seek"; });
+  const JsonValue* dialog = ax_named(t, "dialog", "Goal Seek");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(ax_named(*dialog, "push button", "OK"), nullptr);
+  EXPECT_NE(ax_named(*dialog, "push button", "Select the cells on the sheet"), nullptr);
+  EXPECT_NE(ax_named(*dialog, "push button", "Cancel"), nullptr);
+}
+
 // No session bus named: the program never starts a bridge, and the
 // control channel still lists the window's nodes.
 class ProgramWithoutBus : public test::ProgramFixture {

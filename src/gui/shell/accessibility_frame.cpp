@@ -247,6 +247,11 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
     const std::string parent = d.id;
     for (const DialogControl& c : controls) {
       std::string name = c.caption.substr(0, c.caption.find("###"));
+      // Buttons pad their captions to a width; the pick button of a
+      // reference field shows only an arrow, and is named by its tip.
+      name.erase(0, name.find_first_not_of(' '));
+      name.erase(name.find_last_not_of(' ') + 1);
+      if (name == "\xE2\x86\x96") name = tr(app, "Select the cells on the sheet");
       if (name.empty()) continue;
       out.add("dialog-control:" + name, parent, AccessRole::Button, name, c.x, c.y, c.width, c.height);
     }
@@ -264,6 +269,7 @@ void file_view_nodes(const GuiApp& app, NodeList& out) {
   for (const grid::AccessNode& n : tree.nodes) {
     AccessibleNode& node = out.add(n.id, "file-view", AccessRole::Button, n.label, n.rect);
     node.states.selected = n.selected;
+    node.states.focused = app.file_view.focused && *app.file_view.focused == n.id && !app.dialog && !app.message_box;
   }
 }
 
