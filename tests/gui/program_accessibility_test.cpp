@@ -174,6 +174,16 @@ TEST_F(ProgramAccessibility, AScreenReaderFindsTheCellsTabsAndTheActiveCell) {
   EXPECT_NE(ax_named(*frame, "push button", "New sheet"), nullptr);
   EXPECT_NE(ax_named(*frame, "page tab", "Home"), nullptr);
   EXPECT_NE(ax_named(*frame, "toggle button", "Bold"), nullptr);
+  // The title bar's Dark Mode is a check box checked while the visuals are dark.
+  const JsonValue* title_bar = ax_named(*frame, "panel", "Title bar");
+  ASSERT_NE(title_bar, nullptr);
+  const JsonValue* dark = ax_named(*title_bar, "check box", "Dark Mode");
+  ASSERT_NE(dark, nullptr);
+  EXPECT_FALSE(ax_has_state(*dark, "checked"));
+  (void)test::control_call(client(), "ui.set", R"({"dark":true})");
+  const JsonValue darkened = tree_when([](const JsonValue& n) { return ax_text(n, "name") == "Dark Mode" && ax_has_state(n, "checked"); });
+  EXPECT_NE(ax_find(darkened, [](const JsonValue& n) { return ax_text(n, "name") == "Dark Mode" && ax_has_state(n, "checked"); }),
+            nullptr);
   // A task pane is a panel named by its title row, holding its controls.
   (void)test::control_call(client(), "review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
   (void)test::control_call(client(), "review.showComments", R"({"on":true})");

@@ -194,7 +194,9 @@ TEST_F(ProgramRibbon, EveryTabInBothPalettesAtTwoSizes) {
         const RibbonBox panel = rect_of(*ribbon.find("panel"));
         std::size_t controls = 0;
         for (const JsonValue& ctl : ribbon.find("controls")->items()) {
-          if (ctl.find("kind")->as_string() == "titleButton" || ctl.find("action")->as_string() == "autoSave") continue;
+          if (ctl.find("kind")->as_string() == "titleButton" || ctl.find("action")->as_string() == "autoSave" ||
+              ctl.find("action")->as_string() == "title.share")
+            continue;
           if (ctl.find("kind")->as_string() == "menuEntry" || ctl.find("kind")->as_string() == "galleryTile") continue;
           const RibbonBox b = rect_of(*ctl.find("rect"));
           EXPECT_GE(b.y, panel.y + 30 * scale / 100.0f) << file << " " << ctl.find("action")->as_string();

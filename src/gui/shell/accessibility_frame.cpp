@@ -65,30 +65,43 @@ bool grid_has_keyboard(const GuiApp& app) {
 
 void ribbon_nodes(const GuiApp& app, NodeList& out) {
   const RibbonState& r = app.ribbon;
-  if (r.tabs.empty()) return;
-  float left = r.tabs.front().second.x, top = r.tabs.front().second.y, right = left, bottom = top;
+  float left = r.tabs.empty() ? 0 : r.tabs.front().second.x, top = r.tabs.empty() ? 0 : r.tabs.front().second.y;
+  float right = left, bottom = top;
   for (const auto& [caption, rect] : r.tabs) {
     left = std::min(left, rect.x), top = std::min(top, rect.y);
     right = std::max(right, rect.x + rect.w), bottom = std::max(bottom, rect.y + rect.h);
   }
-  out.add("ribbon-tabs", "", AccessRole::PageTabList, tr(app, "Ribbon"), left, top, right - left, bottom - top);
+  if (!r.tabs.empty())
+    out.add("ribbon-tabs", "", AccessRole::PageTabList, tr(app, "Ribbon"), left, top, right - left, bottom - top);
   for (const auto& [caption, rect] : r.tabs) {
     // The tab's caption as drawn, with its selected state.
     AccessibleNode& t = out.add("ribbon-tab:" + caption, "ribbon-tabs", AccessRole::PageTab, tr(app, caption), rect);
     t.states.selected = caption == app.ui_state.ribbon_tab && !app.ui_state.ribbon_collapsed;
   }
-  if (r.controls.empty() || !r.panel) return;
-  out.add("ribbon-body", "", AccessRole::Panel, tr(app, r.body), *r.panel);
+  // The title bar's controls (recorded with the ribbon's) go under a panel of their own.
+  auto in_title_bar = [&](const Rect& c) { return r.title_bar && c.y + c.h <= r.title_bar->y + r.title_bar->h + 0.5f; };
+  if (r.title_bar) out.add("title-bar", "", AccessRole::Panel, tr(app, "Title bar"), *r.title_bar);
+  if (r.panel) out.add("ribbon-body", "", AccessRole::Panel, tr(app, r.body), *r.panel);
   for (const DrawnControl& c : r.controls) {
+    const bool title = in_title_bar(c.rect);
+    if ((title && !r.title_bar) || (!title && !r.panel)) continue;
     const UiAction* action = find_ui_action(c.action);
-    std::string name = action != nullptr ? tr(app, action_label(*action)) : c.action;
+    std::string name = action != nullptr                 ? tr(app, action_label(*action))
+                       : c.action == "autoSave"          ? tr(app, "AutoSave")
+                       : c.action == "title.share"       ? tr(app, "Share")
+                                                         : c.action;
     std::replace(name.begin(), name.end(), '\n', ' ');
-    const bool toggle = c.kind == "toggle";
-    const AccessRole role = toggle ? AccessRole::ToggleButton : c.kind == "menuEntry" ? AccessRole::MenuItem : AccessRole::Button;
-    AccessibleNode& n = out.add("ribbon:" + c.action, "ribbon-body", role, std::move(name), c.rect);
+    // Dark Mode is a check box whose state is whether the visuals are dark.
+    const bool dark_mode = c.action == "view.darkMode";
+    const bool toggle = c.kind == "toggle" || dark_mode;
+    const AccessRole role = dark_mode           ? AccessRole::CheckBox
+                            : toggle            ? AccessRole::ToggleButton
+                            : c.kind == "menuEntry" ? AccessRole::MenuItem
+                                                : AccessRole::Button;
+    AccessibleNode& n = out.add("ribbon:" + c.action, title ? "title-bar" : "ribbon-body", role, std::move(name), c.rect);
     n.states.enabled = c.enabled;
     n.states.checkable = toggle;
-    n.states.checked = c.checked;
+    n.states.checked = dark_mode ? app.toolkit_dark.value_or(false) : c.checked;
     n.states.expandable = c.kind == "menu" || c.kind == "split" || c.kind == "gallery" || c.kind == "combo";
     n.states.expanded = n.states.expandable && r.open_menu && *r.open_menu == c.action;
   }

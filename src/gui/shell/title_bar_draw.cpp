@@ -61,6 +61,7 @@ float show_title_bar(GuiApp& app, float width) {
   const i18n::TextScreen screen("Title bar");
   RibbonState& state = app.ribbon;
   state.title_controls.clear();
+  state.controls.clear();  // the ribbon, drawn next, adds its own after these
   state.popups.clear();
   const float z = std::clamp(interface_zoom_factor(app.ui_state), 0.75f, 2.0f);
   const float h = 38 * z;
