@@ -58,7 +58,14 @@ def node(acc, depth):
     except (GLib.Error, NotImplementedError, AttributeError):
         pass
     if depth > 0:
-        out["children"] = [node(acc.get_child_at_index(i), depth - 1) for i in range(acc.get_child_count())]
+        out["children"] = []
+        for i in range(acc.get_child_count()):
+            try:
+                child = acc.get_child_at_index(i)
+                if child is not None:
+                    out["children"].append(node(child, depth - 1))
+            except GLib.Error:
+                pass  # gone while being read: the next frame removed it
     return out
 
 
@@ -69,7 +76,11 @@ def main():
         print(json.dumps({"error": "no application %s on the bus" % name}))
         return 3
     if mode == "tree":
-        print(json.dumps(node(app, 4)))
+        try:
+            print(json.dumps(node(app, 4)))
+        except GLib.Error as e:
+            print(json.dumps({"error": str(e)}))
+            return 4
         return 0
     seconds = float(sys.argv[3])
     awaited = set(sys.argv[4:])

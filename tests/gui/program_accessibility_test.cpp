@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -106,12 +108,17 @@ class ProgramAccessibility : public ::testing::Test {
   std::string probe_command(const std::string& args) const {
     return "env -u DISPLAY AT_SPI_BUS_ADDRESS='" + address_ + "' /usr/bin/python3 " + kAxProbe + " " + args + " 2>&1";
   }
-  // The application's tree as the bus gives it now.
+  // The application's tree as the bus gives it now (read again when the
+  // program changed it while it was being read).
   JsonValue tree() {
-    const std::string out = ax_run(probe_command("tree 'YXO Sheets'"));
-    core::Result<JsonValue> v = core::json::parse(out);
-    EXPECT_TRUE(v.ok()) << out;
-    return v.ok() ? std::move(v).value() : JsonValue();
+    std::string out;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      out = ax_run(probe_command("tree 'YXO Sheets'"));
+      core::Result<JsonValue> v = core::json::parse(out);
+      if (v.ok() && v.value().find("error") == nullptr) return std::move(v).value();
+    }
+    ADD_FAILURE() << out;
+    return JsonValue();
   }
   // The tree once `pick` finds a node in it (the program publishes after
   // its next drawn frame), or the last tree after 10 s.
@@ -296,7 +303,15 @@ TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
   const JsonValue* dialog = ax_named(t, "dialog", "Goal Seek");
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(ax_named(*dialog, "push button", "OK"), nullptr);
-  EXPECT_NE(ax_named(*dialog, "push button", "Select the cells on the sheet"), nullptr);
+  // Every control has a name to speak: the reference fields' arrow buttons take their tips.
+  std::size_t arrows = 0;
+  for (const JsonValue& c : dialog->find("children")->items()) {
+    const std::string name = ax_text(c, "name");
+    EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+        << name;
+    arrows += name != "OK" && name != "Cancel";
+  }
+  EXPECT_EQ(arrows, 2u);  // the set cell and the changing cell
   EXPECT_NE(ax_named(*dialog, "push button", "Cancel"), nullptr);
 }
 

@@ -260,11 +260,17 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
     const std::string parent = d.id;
     for (const DialogControl& c : controls) {
       std::string name = c.caption.substr(0, c.caption.find("###"));
-      // Buttons pad their captions to a width; the pick button of a
-      // reference field shows only an arrow, and is named by its tip.
+      // Buttons pad their captions to a width; one showing only a symbol
+      // (the arrow of a reference field) is named by its tip.
       name.erase(0, name.find_first_not_of(' '));
       name.erase(name.find_last_not_of(' ') + 1);
-      if (name == "\xE2\x86\x96") name = tr(app, "Select the cells on the sheet");
+      // (Letters of other scripts start at U+00C0; U+2000 to U+2FFF are
+      // punctuation, arrows and other symbols.)
+      const bool symbol = std::none_of(name.begin(), name.end(), [](char ch) {
+        const auto u = static_cast<unsigned char>(ch);
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || (u >= 0xC3 && u != 0xE2);
+      });
+      if (symbol && !c.tip.empty()) name = c.tip;
       if (name.empty()) continue;
       out.add("dialog-control:" + name, parent, AccessRole::Button, name, c.x, c.y, c.width, c.height);
     }

@@ -152,6 +152,9 @@ bool begin_combo(std::string_view id, const ShownText& preview) {
 }
 
 void item_tooltip(const ShownText& text) {
+  // The tip names the dialog's last control for assistive tools (a button
+  // showing only a symbol has no other name).
+  note_dialog_control_tip(text.shown());
   if (ImGui::IsItemHovered() && !text.shown().empty()) tooltip(text);
 }
 

@@ -30,7 +30,11 @@ void end_dialog_controls() {
 
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height) {
   if (!g_recording || g_current.size() >= kMaxControls) return;
-  g_current.push_back(DialogControl{std::string(caption), x, y, width, height});
+  g_current.push_back(DialogControl{std::string(caption), x, y, width, height, {}});
+}
+
+void note_dialog_control_tip(std::string_view tip) {
+  if (g_recording && !g_current.empty()) g_current.back().tip = std::string(tip);
 }
 
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth) {

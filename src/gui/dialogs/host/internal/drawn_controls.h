@@ -13,6 +13,7 @@ namespace tabloom::gui {
 struct DialogControl {
   std::string caption;  // as drawn
   float x = 0, y = 0, width = 0, height = 0;
+  std::string tip;  // its tooltip, when it has one
 };
 
 // The dialog's frame begins and ends: only controls drawn in between count.
@@ -20,6 +21,8 @@ void begin_dialog_controls();
 void end_dialog_controls();
 // Notes a control the shell drew (no-op outside a dialog's frame).
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height);
+// The tooltip of the control noted last (no-op outside a dialog's frame).
+void note_dialog_control_tip(std::string_view tip);
 // The `nth` (from 0) control of the last frame with this caption.
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth = 0);
 // Every control of the last frame, in drawing order.
