@@ -33,6 +33,11 @@ class NodeList {
                       float h) {
     const std::size_t n = seen_[id]++;
     if (n > 0) id += "#" + std::to_string(n);
+    return add_unique(std::move(id), std::move(parent), role, std::move(name), x, y, w, h);
+  }
+  // A node whose identity is unique by construction (the grid's).
+  AccessibleNode& add_unique(std::string id, std::string parent, AccessRole role, std::string name, float x, float y,
+                             float w, float h) {
     AccessibleNode node;
     node.id = std::move(id);
     node.parent = std::move(parent);
@@ -48,6 +53,8 @@ class NodeList {
   AccessibleNode& add(std::string id, std::string parent, AccessRole role, std::string name, const view::RectF& r) {
     return add(std::move(id), std::move(parent), role, std::move(name), r.left, r.top, r.width(), r.height());
   }
+
+  void reserve(std::size_t n) { frame_.nodes.reserve(n); }
 
  private:
   AccessibleFrame& frame_;
@@ -113,8 +120,10 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
   const bool keys = grid_has_keyboard(app);
   const Rect view_rect = app.grid_rect.value_or(app.grid_area.value_or(Rect{}));
   out.add("sheet-view", "", AccessRole::Panel, tree.view_label, view_rect);
+  out.reserve(tree.nodes.size() + 256);
   for (const grid::AccessNode& n : tree.nodes) {
-    AccessibleNode& node = out.add(n.id, "sheet-view", AccessRole::Label, n.label, n.rect);
+    AccessibleNode& node = out.add_unique(n.id, "sheet-view", AccessRole::Label, n.label, n.rect.left, n.rect.top,
+                                          n.rect.width(), n.rect.height());
     node.states.selected = n.selected;
     node.states.focused = n.selected && keys;
   }
