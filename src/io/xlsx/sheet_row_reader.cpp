@@ -161,6 +161,14 @@ class RowReader {
            (is_scan_space(text[pos + 2]) || text[pos + 2] == '>' || text[pos + 2] == '/');
   }
 
+  // Bytes an attribute value takes as they stand, quotes aside: ASCII from
+  // the space up, other than "&" and "<".
+  static constexpr auto kPlainAttributeByte = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0x20; b < 0x80; ++b) table[static_cast<std::size_t>(b)] = b != '&' && b != '<' && b != '"' && b != '\'';
+    return table;
+  }();
+
   // The attributes of a tag whose name ends at `pos`, up to its end: each
   // given to take(name, value), `pos` moved past the tag, `empty` set for
   // "/>". False for anything the pull reader would read otherwise or the
@@ -192,9 +200,11 @@ class RowReader {
       const char quote = text[pos + 1];
       if (quote != '"' && quote != '\'') return false;
       std::size_t end = pos + 2;
-      for (; end < size && text[end] != quote; ++end) {
+      for (; end < size; ++end) {
         const auto b = static_cast<unsigned char>(text[end]);
-        if (b < 0x20 || b >= 0x80 || b == '&' || b == '<') return false;
+        if (kPlainAttributeByte[b]) continue;
+        if (b == static_cast<unsigned char>(quote)) break;
+        if (b != '"' && b != '\'') return false;  // the other quote stands as it is
       }
       if (end >= size) return false;
       take(name, text.substr(pos + 2, end - pos - 2));

@@ -205,7 +205,11 @@ TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
       "<row r=\"17\"><c r=\"A17\" t=\"str\"><v>&lt;&gt;&quot;&apos;&amp;</v></c>"
       "<c r=\"B17\"><f>IF(A17&lt;&gt;\"&amp;\",1,2)</f><v>1</v></c><c r=\"C17\" t=\"str\"><v>a&amp;b</v></c></row>"
       "<row r=\"18\"><c r=\"A18\" t=\"str\"><v>a&amp b</v></c></row><row r=\"19\"><c r=\"A19\" t=\"str\">"
-      "<v>&#65;&amp;</v></c></row><row r=\"20\"><c r=\"A20\" t=\"str\"><v>&amp;&unknown;</v></c></row>";
+      "<v>&#65;&amp;</v></c></row><row r=\"20\"><c r=\"A20\" t=\"str\"><v>&amp;&unknown;</v></c></row>"
+      // References in attribute values; a quote inside the other quotes and DEL; a letter beyond ASCII.
+      "<row r=\"21\"><c r=\"B&#50;1\"><v>1</v></c><c r=\"C21\" t=\"&#115;tr\"><v>x</v></c></row>"
+      "<row r=\"22\"><c r='D22' t='s\"'><v>1</v></c><c r=\"E22\" t=\"s\x7f\"><v>1</v></c></row>"
+      "<row r=\"23\"><c r=\"F23\" t=\"\xc3\xa9\"><v>1</v></c></row>";
   const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
   expect_same(sheet, "plain rows");
   for (std::size_t size = 0; size <= sheet.size(); ++size) {
