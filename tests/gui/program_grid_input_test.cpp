@@ -499,9 +499,9 @@ TEST_F(ProgramGridInput, FingersPanThePinchZoomsOnceAndATapSelects) {
   // Two fingers spread apart: the zoom moves up the ladder once they are lifted.
   const float zoom_before = gi_num(*r.find("sheetView")->find("viewport"), "zoom");
   const float cx = b2.x + 200, cy = b2.y + 150;
-  gi_ask(c, "ui.touch", "{" + gi_point(cx - 20, cy) + R"(,"toX":)" + std::to_string(cx - 120) + R"(,"toY":)" +
+  gi_ask(c, "ui.touch", "{" + gi_point(cx - 20, cy) + R"(,"toX":)" + std::to_string(cx - 40) + R"(,"toY":)" +
                             std::to_string(cy) + R"(,"x2":)" + std::to_string(cx + 20) + R"(,"y2":)" + std::to_string(cy) +
-                            R"(,"toX2":)" + std::to_string(cx + 120) + R"(,"toY2":)" + std::to_string(cy) + R"(,"steps":6})");
+                            R"(,"toX2":)" + std::to_string(cx + 40) + R"(,"toY2":)" + std::to_string(cy) + R"(,"steps":6})");
   // Until the view's zoom animation has come to rest.
   float last_zoom = zoom_before;
   for (int i = 0; i < 100; ++i) {
@@ -516,6 +516,17 @@ TEST_F(ProgramGridInput, FingersPanThePinchZoomsOnceAndATapSelects) {
   const test::CellBox e9 = gi_box(c, "E9");
   gi_ask(c, "ui.touch", "{" + gi_point(e9.x + 5, e9.y + 5) + R"(,"steps":1})");
   EXPECT_EQ(gi_selection(c), "E9");
+  // Off the sheet a finger is the pointer: a tap on the status bar's Zoom In.
+  r = gi_settled(c);
+  const JsonValue* status = r.find("bottom")->find("statusBar");
+  const auto zoom_was = status->find("zoom")->as_number().as_f64();
+  // [x, y, w, h]
+  const std::vector<JsonValue> zoom_in = status->find("zoomIn")->items();
+  ASSERT_EQ(zoom_in.size(), 4u);
+  auto at = [&zoom_in](std::size_t i) { return static_cast<float>(zoom_in[i].as_number().as_f64()); };
+  gi_ask(c, "ui.touch", "{" + gi_point(at(0) + at(2) / 2, at(1) + at(3) / 2) + R"(,"steps":1})");
+  r = gi_settled(c);
+  EXPECT_GT(r.find("bottom")->find("statusBar")->find("zoom")->as_number().as_f64(), zoom_was);
 }
 
 TEST_F(ProgramGridInput, HeadersPointIntoAFormulaAndTheStatusBarCountsADragBeforeItsRelease) {

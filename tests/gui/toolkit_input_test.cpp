@@ -86,6 +86,20 @@ TEST(ToolkitInput, EscapeAbandonsTheDraftAndBackspaceEdits) {
   EXPECT_EQ(edited.back(), std::optional<std::string>("Total"));
 }
 
+TEST(ToolkitInput, AFingersTapIsAClickForTheToolkitsWidgets) {
+  using Phase = InputEvent::TouchPhase;
+  const InputBatch tap{InputEvent::touch_event(Phase::Down, 7, 30, 15), InputEvent::touch_event(Phase::Up, 7, 30, 15)};
+  const auto results =
+      run_draft_field("Q", {{}, tap, {}, {InputEvent::text_event("Tapped")}, key_stroke(Key::Enter), {}});
+  ASSERT_EQ(results.size(), 6u);
+  EXPECT_EQ(results[4], std::optional<std::string>("QTapped"));
+  // A tap elsewhere leaves the field alone.
+  const InputBatch away{InputEvent::touch_event(Phase::Down, 7, 300, 150), InputEvent::touch_event(Phase::Up, 7, 300, 150)};
+  const auto untouched =
+      run_draft_field("Q", {{}, away, {}, {InputEvent::text_event("Tapped")}, key_stroke(Key::Enter), {}});
+  for (const std::optional<std::string>& r : untouched) EXPECT_FALSE(r.has_value());
+}
+
 TEST(ToolkitInput, PaletteArrowKeysMoveTheFocusAndEnterChooses) {
   const model::Theme& theme = model::Theme::default_theme();
   HeadlessToolkit toolkit(400, 300);

@@ -1,7 +1,8 @@
 // Touch on the sheet view: a finger dragged pans the sheet by the same
 // rules as the middle button (mirrored on a right-to-left sheet, clamped
 // like the wheel), two fingers pinch and zoom once they are lifted, and a
-// finger lifted where it went down is a click.
+// finger lifted where it went down is a click. Elsewhere a finger is the
+// pointer.
 #include <cmath>
 
 #include "gui/grid/internal/grid_state.h"
@@ -43,11 +44,17 @@ bool touch_input(GuiApp& app, const InputEvent& e) {
   switch (e.touch) {
     case InputEvent::TouchPhase::Down: {
       if (!g.touch) {
-        // A touch begins over the sheet view, not while a cell or text box is edited.
-        if (!app.grid_area || !app.grid_area->contains(e.x, e.y) || app.text_box_edit) return false;
         g.touch = TouchGesture{};
         g.touch->start = p;
+        // Off the sheet view (or while a text box is edited) the finger is the pointer.
+        if (!app.grid_area || !app.grid_area->contains(e.x, e.y) || app.text_box_edit) {
+          g.touch->as_pointer = e.finger;
+          app.pointer_input(InputEvent::moved(e.x, e.y));
+          app.pointer_input(InputEvent::button_event(e.x, e.y, PointerButton::Primary, true, {}));
+          return true;
+        }
       }
+      if (g.touch->as_pointer) return true;  // a second finger there does nothing
       g.touch->fingers[e.finger] = p;
       if (g.touch->fingers.size() >= 2) {
         g.touch->pinched = true;
@@ -58,6 +65,10 @@ bool touch_input(GuiApp& app, const InputEvent& e) {
     case InputEvent::TouchPhase::Move: {
       if (!g.touch) return false;
       TouchGesture& t = *g.touch;
+      if (t.as_pointer) {
+        if (*t.as_pointer == e.finger) app.pointer_input(InputEvent::moved(e.x, e.y));
+        return true;
+      }
       const auto it = t.fingers.find(e.finger);
       if (it == t.fingers.end()) return true;
       const view::PointF last = it->second;
@@ -78,6 +89,12 @@ bool touch_input(GuiApp& app, const InputEvent& e) {
     }
     case InputEvent::TouchPhase::Up: {
       if (!g.touch) return false;
+      if (g.touch->as_pointer) {
+        if (*g.touch->as_pointer != e.finger) return true;
+        g.touch.reset();
+        app.pointer_input(InputEvent::button_event(e.x, e.y, PointerButton::Primary, false, {}));
+        return true;
+      }
       g.touch->fingers.erase(e.finger);
       if (g.touch->fingers.size() == 1) g.touch->spread = 0.0f;
       if (!g.touch->fingers.empty()) return true;

@@ -95,7 +95,20 @@ void feed_toolkit(const InputBatch& events, Modifiers held) {
         io.AddInputCharactersUTF8(e.text.c_str());
         break;
       case InputEvent::Kind::ImePreedit:
-      case InputEvent::Kind::Touch:  // the sheet view's own
+        break;
+      case InputEvent::Kind::Touch:
+        // A finger is the primary button for the toolkit's windows (dialogs, panes).
+        io.MousePos = ImVec2(e.x, e.y);
+        if (e.touch == InputEvent::TouchPhase::Down) {
+          io.MouseDown[0] = true;
+          buttons_pressed_now.push_back(0);
+        } else if (e.touch == InputEvent::TouchPhase::Up) {
+          if (std::find(buttons_pressed_now.begin(), buttons_pressed_now.end(), 0) != buttons_pressed_now.end()) {
+            deferred_buttons.push_back(0);
+          } else {
+            io.MouseDown[0] = false;
+          }
+        }
         break;
       case InputEvent::Kind::Wheel:
         // The toolkit's own scrolled areas (dialogs, panes) count in notches.

@@ -178,7 +178,10 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      // Fingers come in window fractions; the mouse events SDL makes of them are dropped below.
+      // Fingers on the screen itself, in window fractions; a touchpad's
+      // fingers move the pointer instead, and the mouse events SDL makes of
+      // screen touches are dropped below.
+      if (SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT) break;
       int w = 0, h = 0;
       if (SDL_Window* window = SDL_GetWindowFromID(ev.tfinger.windowID)) SDL_GetWindowSize(window, &w, &h);
       const InputEvent::TouchPhase phase = ev.type == SDL_FINGERDOWN   ? InputEvent::TouchPhase::Down

@@ -62,6 +62,9 @@ struct TouchGesture {
   bool pinched = false;
   float spread = 0.0f;
   float zoom_steps = 0.0f;
+  // Begun off the sheet view: the finger is the pointer there (the ribbon,
+  // the tabs, the bars), pressing where it goes down.
+  std::optional<std::int64_t> as_pointer;
 };
 
 struct GridState {

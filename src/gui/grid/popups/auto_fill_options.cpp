@@ -71,7 +71,13 @@ std::vector<view::RectF> auto_fill_entry_rects(const view::RectF& menu) {
 void record_auto_fill(GuiApp& app, const core::RangeRef& source, const core::RangeRef& target) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return;
-  app.grid->popups.auto_fill = AutoFillOptions{doc->id, doc->workbook->active_sheet, source, target, doc->revision, false};
+  AutoFillOptions made;
+  made.document = doc->id;
+  made.sheet = doc->workbook->active_sheet;
+  made.source = source;
+  made.target = target;
+  made.revision = doc->revision;
+  app.grid->popups.auto_fill = made;
   app.window.repaint = true;
 }
 
