@@ -489,5 +489,109 @@ TEST_F(ProgramDataTools, LongCommandsRunOnAWorkerThatCancelLeavesUnchangedAndCom
   EXPECT_EQ(tools_cell(c, "A3"), "3");
 }
 
+// A point inside the [x, y, w, h] array of a report.
+std::string tools_middle(const JsonValue& rect) {
+  const std::vector<JsonValue>& r = rect.items();
+  return R"({"x":)" + std::to_string(r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2) + R"(,"y":)" +
+         std::to_string(r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2) + "}";
+}
+
+JsonValue tools_quick(mcp::ControlClient& client) { return *tools_report(client).find("quickAnalysis"); }
+
+TEST_F(ProgramDataTools, QuickAnalysisOpensAtTheSelectionAndItsTotalLandsUnderIt) {
+  mcp::ControlClient& c = client();
+  const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "data-tools-gallery";
+  std::filesystem::create_directories(gallery);
+  tools_engine(c, "range.setValues", R"({"range":"A1:B3","values":[[1,10],[2,20],[3,30]]})");
+  tools_engine(c, "selection.set", R"({"range":"A1"})");
+  tools_settle(c);
+  EXPECT_TRUE(tools_quick(c).is_null()) << "one cell shows no button";
+  tools_engine(c, "selection.set", R"({"range":"D1:E3"})");
+  tools_settle(c);
+  EXPECT_TRUE(tools_quick(c).is_null()) << "cells without data show no button";
+  (void)tools_call(c, "ui.cell.drag", R"({"from":"A1","to":"B3"})");
+  tools_drain(c);
+  JsonValue quick = tools_quick(c);
+  ASSERT_TRUE(quick.is_object()) << "a block with data shows the button";
+  EXPECT_EQ(quick.find("range")->as_string(), "A1:B3");
+  EXPECT_FALSE(quick.find("open")->as_bool());
+  // The button just outside the block's bottom-right corner.
+  const JsonValue b3 = tools_call(c, "ui.cell.rect", R"({"cell":"B3"})");
+  const double corner_x = b3.find("x")->as_number().as_f64() + b3.find("w")->as_number().as_f64();
+  const double corner_y = b3.find("y")->as_number().as_f64() + b3.find("h")->as_number().as_f64();
+  EXPECT_NEAR(quick.find("button")->items()[0].as_number().as_f64(), corner_x + 3, 1.5);
+  EXPECT_NEAR(quick.find("button")->items()[1].as_number().as_f64(), corner_y + 3, 1.5);
+  EXPECT_TRUE(tools_drew(tools_texts(c, "Quick Analysis"), "Quick Analysis"));
+
+  // Opened: Formatting first; a hundred frames run no command.
+  (void)tools_call(c, "ui.click", tools_middle(*quick.find("button")));
+  tools_drain(c);
+  quick = tools_quick(c);
+  ASSERT_TRUE(quick.find("open")->as_bool());
+  EXPECT_EQ(quick.find("tab")->as_string(), "Formatting");
+  (void)tools_call(c, "ui.drawnTexts");
+  tools_settle(c);
+  const std::vector<std::string> formatting = tools_texts(c, "Quick Analysis");
+  for (const char* t : {"Formatting", "Charts", "Totals", "Tables", "Data Bars", "Color Scale", "Icon Set", "Clear Formats"})
+    EXPECT_TRUE(tools_drew(formatting, t)) << t;
+  const std::uint64_t before = tools_engine_commands(c);
+  for (int i = 0; i < 100; ++i) (void)tools_call(c, "ui.inspect");
+  EXPECT_EQ(tools_engine_commands(c), before) << "the open popup ran an engine command";
+  for (const bool dark : {false, true}) {
+    (void)tools_call(c, "ui.set", dark ? R"({"dark":true})" : R"({"dark":false})");
+    tools_settle(c);
+    const auto [png, image] = tools_shot(c);
+    std::ofstream(gallery / (std::string("quickAnalysis") + (dark ? "-dark" : "-light") + ".png"), std::ios::binary) << png;
+  }
+  (void)tools_call(c, "ui.set", R"({"dark":false})");
+  // Escape closes the popup and keeps the button.
+  (void)tools_call(c, "ui.key", R"({"key":"Escape"})");
+  tools_drain(c);
+  quick = tools_quick(c);
+  ASSERT_TRUE(quick.is_object());
+  EXPECT_FALSE(quick.find("open")->as_bool());
+
+  // Totals, Sum: one formulas.autoSum over the block, the totals in row 4.
+  (void)tools_call(c, "ui.click", tools_middle(*quick.find("button")));
+  tools_drain(c);
+  quick = tools_quick(c);
+  (void)tools_call(c, "ui.click", tools_middle(quick.find("tabs")->items()[2]));
+  tools_drain(c);
+  quick = tools_quick(c);
+  EXPECT_EQ(quick.find("tab")->as_string(), "Totals");
+  ASSERT_TRUE(quick.find("totalsOffered")->as_bool());
+  ASSERT_EQ(quick.find("choices")->items().size(), 5u);
+  EXPECT_EQ(quick.find("choices")->items()[0].items()[4].as_string(), "Sum");
+  {
+    const auto [png, image] = tools_shot(c);
+    std::ofstream(gallery / "quickAnalysis-totals.png", std::ios::binary) << png;
+  }
+  const std::size_t journal_before = tools_call(c, "engine.journal").items().size();
+  (void)tools_call(c, "ui.click", tools_middle(quick.find("choices")->items()[0]));
+  tools_drain(c);
+  const std::vector<std::string> sent = tools_journal_since(c, journal_before);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], R"(formulas.autoSum {"function":"SUM","range":"A1:B3"})");
+  EXPECT_EQ(tools_cell(c, "A4"), "6");
+  EXPECT_EQ(tools_cell(c, "B4"), "60");
+  EXPECT_EQ(tools_name_box(c), "A1") << "the clicks on the popup were no cell clicks";
+
+  // A block inside a table offers no totals, and says so.
+  tools_engine(c, "range.setValues", R"({"range":"G1:H3","values":[["K","V"],["x",1],["y",2]]})");
+  tools_engine(c, "insert.table", R"({"range":"G1:H3"})");
+  tools_engine(c, "selection.set", R"({"range":"G2:H3"})");
+  tools_settle(c);
+  quick = tools_quick(c);
+  ASSERT_TRUE(quick.is_object());
+  (void)tools_call(c, "ui.click", tools_middle(*quick.find("button")));
+  tools_drain(c);
+  (void)tools_call(c, "ui.click", tools_middle(tools_quick(c).find("tabs")->items()[2]));
+  tools_drain(c);
+  (void)tools_call(c, "ui.drawnTexts");
+  tools_settle(c);
+  EXPECT_FALSE(tools_quick(c).find("totalsOffered")->as_bool());
+  EXPECT_TRUE(tools_drew(tools_texts(c, "Quick Analysis"), "No safe totals destination is available for this selection."));
+}
+
 }  // namespace
 }  // namespace tabloom::gui

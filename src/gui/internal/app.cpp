@@ -28,6 +28,7 @@
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 #include "model/display.h"
 
@@ -160,7 +161,8 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 void GuiApp::pointer_input(const InputEvent& e) {
   // An open menu or list of the grid lies over everything.
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
-      (grid::popups::popup_pointer_press(*this, e.x, e.y) || grid::popups::auto_fill_press(*this, e.x, e.y))) {
+      (grid::popups::popup_pointer_press(*this, e.x, e.y) || grid::popups::auto_fill_press(*this, e.x, e.y) ||
+       quick_analysis::quick_analysis_press(*this, e.x, e.y))) {
     return;
   }
   // The title bar, the ribbon and their drop-downs take their own presses.
@@ -342,6 +344,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (e.kind == InputEvent::Kind::Key && e.pressed && grid::popups::auto_fill_key(*this, e.key)) continue;
+    if (e.kind == InputEvent::Kind::Key && e.pressed && quick_analysis::quick_analysis_key(*this, e.key)) continue;
     if (e.kind == InputEvent::Kind::Touch) {
       (void)grid::touch_input(*this, e);
       continue;

@@ -28,6 +28,7 @@
 #include "gui/internal/rect.h"
 #include "gui/keytips/internal/keytip_mode.h"
 #include "gui/print/internal/print_panel.h"
+#include "gui/quick_analysis/internal/quick_analysis_state.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/internal/ui_state.h"
 #include "gui/views/internal/dialog_state.h"
@@ -265,6 +266,8 @@ class GuiApp {
   std::optional<std::pair<std::string, double>> toast;
   // A dialog's long command running on a worker (dialogs/host/long_run.h).
   std::shared_ptr<LongRun> long_run;
+  // The Quick Analysis button of the selection (quick_analysis/).
+  std::optional<quick_analysis::QuickAnalysisState> quick_analysis;
   bool close_confirmed = false;
   bool auto_save = false;  // the AutoSave switch
   double auto_save_checked_at = 0;

@@ -13,6 +13,7 @@
 #include "gui/control_protocol.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/internal/accessibility_layer.h"
+#include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/i18n/shown_text.h"
@@ -671,6 +672,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("paneControls", std::move(panes));
   r.set("paneError", app.pane_error ? JsonValue(*app.pane_error) : JsonValue());
   r.set("longRun", long_run_report(app));
+  r.set("quickAnalysis", quick_analysis::quick_analysis_report(app));
   r.set("pageLayout", page_layout::page_layout_report(app));
   if (app.argument_tip && app.cell_editor) {
     JsonValue tip = JsonValue::object();

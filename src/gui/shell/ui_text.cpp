@@ -63,6 +63,12 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
   i18n::note_drawn(text);
 }
 
+void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width) {
+  const Visual v(text.shown());
+  list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, y), colour, v.begin(), v.end(), wrap_width);
+  i18n::note_drawn(text);
+}
+
 float text_width(const ShownText& text) {
   const Visual v(text.shown());
   return ImGui::CalcTextSize(v.begin(), v.end()).x;

@@ -337,6 +337,7 @@ void draw_frame(GuiApp& app) {
   // leaves beside the tabs.
   draw_bottom_strip(app, width, height);
   draw_grid(app, dl, area);
+  draw_quick_analysis(app);
   draw_name_box_list(app);
   draw_grid_popups(app);
   draw_dialog(app);

@@ -6,5 +6,7 @@ namespace tabloom::gui {
 class GuiApp;
 
 void draw_grid_popups(GuiApp& app);
+// The Quick Analysis button at the selection's corner and its popup.
+void draw_quick_analysis(GuiApp& app);
 
 }  // namespace tabloom::gui

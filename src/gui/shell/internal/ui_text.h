@@ -33,6 +33,8 @@ std::string widget_label(const ShownText& text, std::string_view id = {});
 void text_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text);
 void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
              const ShownText& text);
+// Text at a point in the current font, wrapped at `wrap_width` points.
+void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width);
 // Width and height of the text in the current font.
 float text_width(const ShownText& text);
 
