@@ -573,5 +573,48 @@ TEST(DataToolDialogs, TheMessageBoxTakesEnterAndEscapeOnlyOnceOnTop) {
   }
 }
 
+TEST(DataToolDialogs, InsertChartPreviewsEachChoiceOverTheSelectionWithoutTouchingTheWorkbook) {
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"A1:B4","values":[["Fruit","Qty"],["apple",1],["pear",2],["fig",3]]})");
+  run_on(h, "selection.set", R"({"range":"A1:B4"})");
+  open(h, "recommendedCharts", R"({"tab":"All Charts"})");
+  ASSERT_TRUE(h.app.dialog.has_value());
+  DialogState& d = *h.app.dialog;
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::uint64_t commands = h.app.engine_commands_run;
+  struct Case {
+    const char* label;
+    model::ChartKind kind;
+  };
+  for (const Case c : {Case{"Clustered Column", model::ChartKind::ColumnClustered}, Case{"Stacked Bar", model::ChartKind::BarStacked},
+                       Case{"Pie", model::ChartKind::Pie}, Case{"Line with Markers", model::ChartKind::LineMarkers}}) {
+    SCOPED_TRACE(c.label);
+    const std::vector<ChartChoice>& all = all_chart_choices();
+    const auto at = std::find_if(all.begin(), all.end(), [&](const ChartChoice& x) { return x.label == c.label; });
+    ASSERT_NE(at, all.end());
+    select_chart_choice(d, static_cast<std::size_t>(at - all.begin()));
+    const std::shared_ptr<const ChartPreview> p = insert_chart_preview(h.app, d);
+    ASSERT_TRUE(p != nullptr);
+    EXPECT_EQ(p->chart.kind, c.kind);
+    ASSERT_EQ(p->resolved.series.size(), 1u);
+    EXPECT_EQ(p->resolved.series[0].name, "Qty");
+    EXPECT_EQ(p->resolved.series[0].values, (std::vector<std::optional<double>>{1, 2, 3}));
+    EXPECT_EQ(p->resolved.categories, (std::vector<std::string>{"apple", "pear", "fig"}));
+    EXPECT_EQ(insert_chart_preview(h.app, d), p) << "kept while nothing changes";
+  }
+  // The data change: the preview follows the new revision.
+  run_on(h, "range.setValues", R"({"range":"B2","values":[[7]]})");
+  const std::shared_ptr<const ChartPreview> after = insert_chart_preview(h.app, d);
+  ASSERT_TRUE(after != nullptr);
+  EXPECT_EQ(after->resolved.series[0].values[0], std::optional<double>(7));
+  EXPECT_EQ(h.app.engine.journal.size(), journal + 1) << "only the edit was journalled";
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_TRUE(h.app.engine.active_document()->workbook->active()->charts.empty()) << "no chart was inserted";
+  EXPECT_EQ(chart_family_icon("pie"), Icon::PieChart);
+  EXPECT_EQ(chart_family_icon("area"), Icon::LineChart);
+  EXPECT_EQ(chart_family_icon("scatter"), Icon::Scatter);
+  EXPECT_EQ(chart_family_icon("waterfall"), Icon::Chart);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -593,5 +593,56 @@ TEST_F(ProgramDataTools, QuickAnalysisOpensAtTheSelectionAndItsTotalLandsUnderIt
   EXPECT_TRUE(tools_drew(tools_texts(c, "Quick Analysis"), "No safe totals destination is available for this selection."));
 }
 
+// The strongly coloured pixels of a box of the shot, by colour (in steps of
+// 16), keeping colours that cover at least `min_pixels`.
+std::map<std::uint32_t, std::size_t> tools_hues(const Image& image, double x, double y, double w, double h,
+                                                 std::size_t min_pixels) {
+  std::map<std::uint32_t, std::size_t> count;
+  for (auto py = static_cast<std::uint32_t>(y); py < static_cast<std::uint32_t>(y + h) && py < image.height; ++py) {
+    for (auto px = static_cast<std::uint32_t>(x); px < static_cast<std::uint32_t>(x + w) && px < image.width; ++px) {
+      const auto p = image.pixel(px, py);
+      const int r = p[0], g = p[1], b = p[2];
+      if (std::max({r, g, b}) - std::min({r, g, b}) < 60) continue;  // greys, white and text
+      ++count[static_cast<std::uint32_t>((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4))];
+    }
+  }
+  std::erase_if(count, [&](const auto& e) { return e.second < min_pixels; });
+  return count;
+}
+
+TEST_F(ProgramDataTools, InsertChartPreviewsTheChosenTypeOverTheSelection) {
+  mcp::ControlClient& c = client();
+  tools_engine(c, "range.setValues", R"({"range":"A1:B4","values":[["Fruit","Qty"],["apple",4],["pear",2],["fig",3]]})");
+  tools_engine(c, "selection.set", R"({"range":"A1:B4"})");
+  (void)tools_call(c, "ui.dialog", R"({"name":"recommendedCharts","tab":"All Charts"})");
+  tools_settle(c);
+  ASSERT_EQ(tools_dialog(c), "recommendedCharts");
+  const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "data-tools-gallery";
+  std::filesystem::create_directories(gallery);
+  const JsonValue box = tools_call(c, "ui.button.rect", R"({"caption":"chart_preview"})");
+  ASSERT_TRUE(box.find("width") != nullptr) << "the preview's box is drawn";
+  const double x = box.find("x")->as_number().as_f64(), y = box.find("y")->as_number().as_f64();
+  const double w = box.find("width")->as_number().as_f64(), h = box.find("height")->as_number().as_f64();
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 216);
+  // Clustered Column: one series, so its bars share one colour.
+  auto [column_png, column] = tools_shot(c);
+  std::ofstream(gallery / "recommendedCharts-preview-column.png", std::ios::binary) << column_png;
+  const std::map<std::uint32_t, std::size_t> bars = tools_hues(column, x, y, w, h, 200);
+  EXPECT_EQ(bars.size(), 1u) << "one series colour";
+  // Pie: one wedge colour per point.
+  tools_set(c, "type", R"("pie")");
+  tools_settle(c);
+  auto [pie_png, pie] = tools_shot(c);
+  std::ofstream(gallery / "recommendedCharts-preview-pie.png", std::ios::binary) << pie_png;
+  EXPECT_GE(tools_hues(pie, x, y, w, h, 200).size(), 3u) << "three wedges";
+  // Nothing was inserted while choosing.
+  const JsonValue sheet = tools_call(c, "document.inspect");
+  EXPECT_EQ(core::json::to_string(sheet).find("\"charts\":[{"), std::string::npos);
+  tools_confirm(c);
+  EXPECT_EQ(tools_dialog(c), "");
+  EXPECT_TRUE(tools_report(c).find("selectedChart")->is_number()) << "OK inserts the previewed chart";
+}
+
 }  // namespace
 }  // namespace tabloom::gui

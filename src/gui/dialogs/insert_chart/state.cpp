@@ -1,6 +1,11 @@
 // The Insert Chart dialog's choices and OK.
 #include "gui/dialogs/insert_chart/internal/state.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "engine/engine.h"
+#include "engine/executor.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
@@ -78,13 +83,71 @@ core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const Jso
   return core::ok_status();
 }
 
-core::Result<JsonValue> insert_chart_ok(GuiApp& app, DialogState& d) {
+namespace {
+
+// What OK sends for the dialog's choice.
+JsonValue insert_chart_params(const DialogState& d) {
   JsonValue p = JsonValue::object();
   const JsonValue* type = d.values.find("type");
   const JsonValue* subtype = d.values.find("subtype");
   p.set("type", type != nullptr ? *type : JsonValue());
   if (subtype != nullptr && subtype->is_string() && !subtype->as_string().empty()) p.set("subtype", *subtype);
-  core::Result<JsonValue> r = run_tool_command(app, d, "insert.chart", std::move(p));
+  return p;
+}
+
+struct ChartPreviewKey {
+  std::uint64_t document = 0;
+  std::uint64_t revision = 0;
+  std::vector<core::RangeRef> selection;
+  std::string params;
+  bool operator==(const ChartPreviewKey&) const = default;
+};
+
+}  // namespace
+
+std::shared_ptr<const ChartPreview> insert_chart_preview(const GuiApp& app, const DialogState& d) {
+  static std::optional<ChartPreviewKey> kept_key;
+  static std::shared_ptr<const ChartPreview> kept;
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return nullptr;
+  JsonValue params = insert_chart_params(d);
+  ChartPreviewKey key{doc->id, doc->revision, doc->selection.ranges, core::json::to_string(params)};
+  if (kept_key == key) return kept;
+  kept_key = key;
+  kept.reset();
+  engine::Engine copy = app.engine.clone();
+  copy.progress.reset();
+  core::Result<JsonValue> made = engine::execute(copy, "insert.chart", std::move(params));
+  // The answer names the new chart by its object id.
+  const JsonValue* id = made.ok() && made.value().is_object() ? made.value().find("chart") : nullptr;
+  const engine::Document* shown = copy.active_document();
+  if (id == nullptr || !id->is_number() || id->as_number().kind != core::json::Number::Kind::U64 || shown == nullptr)
+    return nullptr;
+  const std::size_t sheet = shown->workbook->active_sheet;
+  const model::Sheet* s = shown->workbook->active();
+  if (s == nullptr) return nullptr;
+  const auto chart = std::find_if(s->charts.begin(), s->charts.end(),
+                                  [&](const model::Chart& c) { return c.id == id->as_number().u; });
+  if (chart == s->charts.end()) return nullptr;
+  auto preview = std::make_shared<ChartPreview>();
+  preview->workbook = shown->workbook;
+  preview->sheet = sheet;
+  preview->chart = *chart;
+  preview->resolved = chart::resolve_chart(*shown->workbook, sheet, preview->chart);
+  kept = std::move(preview);
+  return kept;
+}
+
+Icon chart_family_icon(std::string_view type) {
+  if (type == "line" || type == "area" || type == "radar") return Icon::LineChart;
+  if (type == "pie" || type == "doughnut") return Icon::PieChart;
+  if (type == "scatter") return Icon::Scatter;
+  if (type == "bar" || type == "funnel") return Icon::ChartType;
+  return Icon::Chart;
+}
+
+core::Result<JsonValue> insert_chart_ok(GuiApp& app, DialogState& d) {
+  core::Result<JsonValue> r = run_tool_command(app, d, "insert.chart", insert_chart_params(d));
   if (!r.ok()) return r;
   app.selected_chart.reset();
   if (const JsonValue* chart = r.value().is_object() ? r.value().find("chart") : nullptr;

@@ -1,5 +1,19 @@
-// The Insert Chart dialog's body: the two tabs, the choice list and OK.
+// The Insert Chart dialog's body: the two tabs, the choice list with each
+// family's icon, the live preview of the chosen chart over the selection,
+// and OK.
 #include <imgui.h>
+
+#include <algorithm>
+
+#include "chart/render.h"
+#include "chart/scene_paint.h"
+#include "gui/chrome/internal/palette.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/internal/desktop_theme_watch.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
 
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
@@ -11,6 +25,49 @@
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
+
+namespace {
+
+constexpr float kPreviewW = 360.0f, kPreviewH = 216.0f, kPreviewMargin = 8.0f;
+
+ImFont* chart_preview_font(const view::FontSpec& f, std::string_view text) {
+  if (f.family.empty()) return nullptr;
+  return cell_font_for(f.family, f.bold, f.italic, text);
+}
+
+// The chart drawn into the preview's box, fitted and centred; its scene is
+// made once per preview.
+void draw_chart_preview(GuiApp& app, const DialogState& d) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(kPreviewW, kPreviewH));
+  note_dialog_control("chart_preview", at.x, at.y, kPreviewW, kPreviewH);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const Palette& palette = Palette::of(effective_dark(app));
+  const ImVec2 end(at.x + kPreviewW, at.y + kPreviewH);
+  dl->AddRectFilled(at, end, IM_COL32(255, 255, 255, 255), 4.0f);
+  dl->AddRect(at, end, IM_COL32(palette.border.r, palette.border.g, palette.border.b, 255), 4.0f);
+  const std::shared_ptr<const ChartPreview> preview = insert_chart_preview(app, d);
+  if (!preview || preview->chart.anchor.width <= 0 || preview->chart.anchor.height <= 0) return;
+  static const ImGuiTextMeasure text_measure(chart_preview_font);
+  static objects::ChartTextMeasure measure;
+  measure.set(&text_measure);
+  static std::shared_ptr<const ChartPreview> scene_of;
+  static chart::ChartScene scene;
+  if (scene_of != preview) {
+    scene = chart::render_chart(preview->chart, preview->resolved, preview->chart.anchor.width,
+                                preview->chart.anchor.height, measure);
+    scene_of = preview;
+  }
+  const float w = preview->chart.anchor.width, h = preview->chart.anchor.height;
+  const float factor = std::min((kPreviewW - 2 * kPreviewMargin) / w, (kPreviewH - 2 * kPreviewMargin) / h);
+  const float x = at.x + (kPreviewW - w * factor) / 2, y = at.y + (kPreviewH - h * factor) / 2;
+  dl->PushClipRect(at, end, true);
+  ImGuiPainter painter(dl, chart_preview_font);
+  (void)chart::paint_chart_scene(painter, scene, chart::ScenePlacement{x, y, factor}, measure);
+  dl->PopClipRect();
+}
+
+}  // namespace
 
 void draw_insert_chart_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
@@ -24,7 +81,14 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   const std::vector<ChartChoice> choices = chart_choices(d);
   bool ok = false;
   if (ImGui::BeginChild("chart_choices", ImVec2(190, 300), true)) {
+    const float icon = ImGui::GetTextLineHeight();
     for (std::size_t i = 0; i < choices.size(); ++i) {
+      // The family's icon, then the label.
+      const ImVec2 row = ImGui::GetCursorScreenPos();
+      DrawListIconPainter icons(ImGui::GetWindowDrawList());
+      paint_icon(icons, IconRect{row.x, row.y, icon, icon}, chart_family_icon(choices[i].type),
+                 icon_colour(ImGui::GetColorU32(ImGuiCol_Text)));
+      ImGui::SetCursorScreenPos(ImVec2(row.x + icon + 6, row.y));
       if (ui::selectable(ui::tr_if_key(choices[i].label, ui::AsIs::Name), d.list_index == i, "choice." + std::to_string(i),
                          ImGuiSelectableFlags_AllowDoubleClick)) {
         select_chart_choice(d, i);
@@ -36,6 +100,7 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   ImGui::SameLine(0, 12);
   ImGui::BeginGroup();
   if (d.list_index < choices.size()) strong_text(ui::tr_if_key(choices[d.list_index].label, ui::AsIs::Name));
+  draw_chart_preview(f.app, d);
   ImGui::EndGroup();
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok && insert_chart_ok(f.app, d).ok()) f.outcome.keep_open = false;

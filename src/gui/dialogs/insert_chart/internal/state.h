@@ -3,11 +3,20 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "chart/resolve.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/icons/internal/icons.h"
+#include "model/chart.h"
+
+namespace tabloom::model {
+struct Workbook;
+}
 
 namespace tabloom::gui {
 
@@ -38,5 +47,21 @@ void switch_chart_tab(DialogState& dialog, const std::string& tab);
 // OK: `insert.chart` with the choice; the new chart becomes the selected
 // one. A refusal is shown and the dialog stays on its choice.
 core::Result<core::json::JsonValue> insert_chart_ok(GuiApp& app, DialogState& dialog);
+
+// The chart OK would insert for the dialog's choice: made by `insert.chart`
+// on a copy of the engine (the application's workbook is untouched) and
+// kept for (document, revision, selection, choice), so that frames only
+// paint it. Its data are resolved against the copy's workbook.
+struct ChartPreview {
+  std::shared_ptr<const model::Workbook> workbook;
+  std::size_t sheet = 0;
+  model::Chart chart;
+  chart::ResolvedChart resolved;
+};
+// None when no workbook is open or the chart cannot be made.
+std::shared_ptr<const ChartPreview> insert_chart_preview(const GuiApp& app, const DialogState& dialog);
+
+// The icon of a chart type's family in the choice list.
+Icon chart_family_icon(std::string_view type);
 
 }  // namespace tabloom::gui
