@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "command_fixture.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/page_layout/internal/header_editor.h"
+#include "gui/page_layout/internal/margins.h"
+#include "gui/page_layout/internal/page_cells.h"
+#include "gui/editor/internal/formula_layout.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
@@ -296,6 +300,128 @@ TEST(HeaderEditorStops, TheNearestStopWinsAndNoStopsGiveTheEnd) {
   } cases[] = {{0, 0}, {12.9f, 0}, {13.1f, 1}, {21, 3}, {400, 3}};
   for (const auto& c : cases) EXPECT_EQ(page_layout::nearest_stop(stops, c.x, 99), c.want) << c.x;
   EXPECT_EQ(page_layout::nearest_stop({}, 5.0f, 7), 7u);
+}
+
+
+TEST(PageMargins, APointerGivesAMarginHeldInsideThePaperAndItsNeighbours) {
+  using page_layout::MarginKind;
+  using page_layout::margin_from_pointer;
+  const std::array<float, 6> letter = {0.7f, 0.7f, 0.75f, 0.75f, 0.3f, 0.3f};
+  // (kind, pointer in points from the page's left or top edge, paper extent, the margin in inches)
+  const struct {
+    MarginKind kind;
+    double position, extent;
+    float want;
+  } cases[] = {
+      {MarginKind::Left, 72, 612, 1.0f},
+      {MarginKind::Left, 700, 612, 7.3f},     // past the right edge: half an inch stays before the right margin
+      {MarginKind::Left, -20, 612, 0.0f},
+      {MarginKind::Right, 612 - 144, 612, 2.0f},  // counted from the far edge
+      {MarginKind::Top, 5, 792, 0.3f},        // not above the header
+      {MarginKind::Header, 200, 792, 0.75f},  // not below the top margin
+      {MarginKind::Footer, 792 - 100, 792, 0.75f},
+      {MarginKind::Bottom, 792 - 10, 792, 0.3f},
+      {MarginKind::Left, 72 * 1.234, 612, 1.23f},  // two decimals
+  };
+  for (const auto& c : cases) {
+    const std::optional<float> got = margin_from_pointer(c.kind, c.position, c.extent, letter);
+    ASSERT_TRUE(got.has_value()) << static_cast<int>(c.kind) << " " << c.position;
+    EXPECT_NEAR(*got, c.want, 1e-5f) << static_cast<int>(c.kind) << " " << c.position;
+  }
+  EXPECT_FALSE(margin_from_pointer(MarginKind::Left, std::nan(""), 612, letter).has_value());
+  EXPECT_FALSE(margin_from_pointer(MarginKind::Left, 10, 0, letter).has_value());
+  EXPECT_EQ(page_layout::margin_tip(MarginKind::Left, 0.7f, false), "Left Margin: 0.70 in");
+  EXPECT_EQ(page_layout::margin_tip(MarginKind::Left, 0.7f, true), "Left Margin: 1.78 cm");
+  EXPECT_EQ(page_layout::margin_tip(MarginKind::Footer, 0.3f, false), "Footer Margin: 0.30 in");
+}
+
+TEST_F(PageLayoutViewTest, TheHeaderMarginIsDraggedOnTheVerticalRulerAndStopsAtTheTopMargin) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
+  const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
+  const float inch = static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
+  const float page_top = s.origin_y + static_cast<float>(page.y) * s.zoom;
+  const float header_y = page_top + 0.3f * inch;
+  const float ruler_x = (s.left_ruler.left + s.left_ruler.right) / 2;
+  const std::size_t undo_before = h.app.engine.active_document()->undo.size();
+  press(ruler_x, header_y, true);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->margin, 4);  // the header margin, not the top one 0.45 inch below
+  for (int i = 1; i <= 10; ++i) move(ruler_x, header_y + inch * 0.1f * static_cast<float>(i));
+  // A full inch down would pass the top margin: it stops there.
+  EXPECT_NEAR(s.drag->now[4], 0.75f, 1e-5f);
+  // The tooltip beside the pointer says so.
+  const std::vector<PaintedShape> shapes = paint();
+  EXPECT_FALSE(texts(shapes, "Header Margin: 0.75 in").empty());
+  move(ruler_x, header_y + inch * 0.2f);
+  press(ruler_x, header_y + inch * 0.2f, false);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 1);
+  EXPECT_NEAR(sheet().print.margins[4], 0.5f, 1e-5f);
+}
+
+TEST_F(PageLayoutViewTest, OnARightToLeftSheetTheVerticalRulerStandsRightAndTheInchesCountFromTheRight) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.rightToLeft", R"({"on":true})");
+  run("view.pageLayout", "{}");
+  const std::vector<PaintedShape> shapes = paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  EXPECT_GE(s.left_ruler.left, s.paper.right);
+  EXPECT_GE(s.row_headings.left, s.paper.right - 0.5f);
+  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
+  const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
+  const float inch = static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
+  const float page_right = s.origin_x + static_cast<float>(page.x + page.width) * s.zoom;
+  // The "1" of the first page's ruler stands an inch in from the page's right edge.
+  bool found = false;
+  for (const PaintedShape* t : texts(shapes, "1")) {
+    if (t->points.front().y > s.top_ruler.bottom) continue;
+    const float centre = t->points.front().x + t->width / 2;
+    if (std::abs(centre - (page_right - inch)) < 1.0f) found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+
+TEST_F(PageLayoutViewTest, AFormulaBeingTypedFramesItsReferencesOnThePagesInTheirColours) {
+  run("view.pageLayout", "{}");
+  paint();
+  run("selection.set", R"({"cell":"C10"})");
+  h.app.begin_cell_edit(std::string("=B2+D4:E5+Other!A1+B2"), false);
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  const std::vector<PaintedShape> shapes = paint();
+  // The frame of each reference: its colour's rectangles, spanning the cells' boxes on the page.
+  auto framed = [&](std::uint8_t colour_index) {
+    const std::uint32_t c = reference_colour(colour_index);
+    std::optional<view::RectF> box;
+    for (const PaintedShape& sh : shapes) {
+      if (sh.kind != PaintedShape::Kind::Rect || sh.color.a != 255 || sh.color.r != (c >> 24) ||
+          sh.color.g != ((c >> 16) & 0xFF) || sh.color.b != ((c >> 8) & 0xFF))
+        continue;
+      box = box ? view::RectF{std::min(box->left, sh.rect.left), std::min(box->top, sh.rect.top),
+                              std::max(box->right, sh.rect.right), std::max(box->bottom, sh.rect.bottom)}
+                : sh.rect;
+    }
+    return box;
+  };
+  const std::optional<page_layout::PageCellBox> b2 = page_layout::page_cell_box(h.app, 1, 1);
+  const std::optional<page_layout::PageCellBox> d4 = page_layout::page_cell_box(h.app, 3, 3);
+  const std::optional<page_layout::PageCellBox> e5 = page_layout::page_cell_box(h.app, 4, 4);
+  ASSERT_TRUE(b2 && d4 && e5);
+  const std::optional<view::RectF> first = framed(0), second = framed(1), other = framed(2);
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NEAR(first->left, b2->cell.left, 0.01f);
+  EXPECT_NEAR(first->bottom, b2->cell.bottom, 0.01f);
+  EXPECT_NEAR(second->left, d4->cell.left, 0.01f);
+  EXPECT_NEAR(second->right, e5->cell.right, 0.01f);
+  EXPECT_NEAR(second->bottom, e5->cell.bottom, 0.01f);
+  // Another sheet's cell is not on these pages.
+  EXPECT_FALSE(other.has_value());
 }
 
 }  // namespace

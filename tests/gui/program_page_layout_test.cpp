@@ -453,5 +453,58 @@ TEST(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
+
+// A right-to-left sheet in the Page Layout view: the vertical ruler and the
+// row headings stand at the right edge; resting on a margin mark on the
+// ruler shows its value beside the pointer.
+TEST(ProgramPageLayout, ARightToLeftSheetPutsItsRulerRightAndAMarginMarkShowsItsValue) {
+  test::ScratchDir dir("program-page-layout-rtl");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
+  test::control_call(client, "engine.execute", R"({"command":"view.rightToLeft","params":{"on":true}})");
+  test::control_call(client, "engine.execute", R"({"command":"view.pageLayout","params":{}})");
+  JsonValue layout = layout_report(client);
+  ASSERT_TRUE(layout.is_object()) << started.program->log();
+  layout_settled(client);
+  layout = layout_report(client);
+  const std::vector<float> inner = layout_rect(layout, "firstPrintable");
+  const std::vector<float> ruler = layout_rect(layout, "topRuler");
+  const std::vector<float> rows = layout_rect(layout, "rowHeadings");
+  ASSERT_EQ(inner.size(), 4u);
+  ASSERT_EQ(ruler.size(), 4u);
+  ASSERT_EQ(rows.size(), 4u);
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  const std::vector<float> area = layout_rect(report, "sheetArea");
+  ASSERT_EQ(area.size(), 4u);
+  EXPECT_GT(rows[0], inner[2]);  // the row headings right of the first page
+  // Rest on the page's left margin mark of the top ruler.
+  const float mx = inner[0], my = (ruler[1] + ruler[3]) / 2;
+  test::control_call(client, "ui.move", R"({"x":)" + std::to_string(mx) + R"(,"y":)" + std::to_string(my) + "}");
+  layout_settled(client);
+  const LayoutShot shot = layout_screenshot(client, "gui-page-layout-rtl.png");
+  ASSERT_GT(shot.width, 0u);
+  // The vertical ruler at the right edge, right of the row headings: its
+  // printable band white between the margins' grey, beside the first page's cells.
+  const std::vector<float> side = layout_rect(layout, "sideRuler");
+  ASSERT_EQ(side.size(), 4u);
+  EXPECT_GE(side[0], rows[2] - 0.5f);
+  EXPECT_NEAR(side[2], area[0] + area[2], 1.0f);
+  EXPECT_GT(layout_pixels_like(shot, side[0] + 3, inner[1] + 20, side[2] - 3, inner[1] + 120, 255, 255, 255, 0), 500);
+  EXPECT_GT(layout_pixels_like(shot, side[0] + 3, inner[1] - 30, side[2] - 3, inner[1] - 5, 214, 214, 214, 2), 100);
+  // Left of the first page lies only the pages' desk: no ruler there.
+  const std::vector<float> page = layout_rect(layout, "firstPage");
+  ASSERT_EQ(page.size(), 4u);
+  EXPECT_EQ(layout_pixels_like(shot, page[0] - 14, inner[1] + 20, page[0] - 4, inner[1] + 120, 255, 255, 255, 0), 0);
+  // The tooltip: dark text on white beside the pointer.
+  EXPECT_GT(layout_pixels_like(shot, mx + 14, my + 18, mx + 150, my + 36, 0, 0, 0, 90), 30);
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
 }  // namespace
 }  // namespace tabloom::gui

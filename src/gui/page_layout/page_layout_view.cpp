@@ -7,11 +7,14 @@
 #include <cmath>
 
 #include "engine/print/header_footer_codes.h"
+#include "core/unicode.h"
+#include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/margins.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -293,7 +296,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
 // A ruler along the pages' columns (top) or rows (left): margins darker,
 // a tick every eighth of an inch, the inches numbered from the page's edge.
 void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutState& s, const view::PageLayoutGeometry& g,
-                 bool top, std::size_t first, std::size_t last, float ppu) {
+                 bool top, std::size_t first, std::size_t last, float ppu, bool from_right = false) {
   const view::RectF bar = top ? s.top_ruler : s.left_ruler;
   p.fill_rect(bar, kRuler);
   view::ClipScope clip(p, bar);
@@ -311,8 +314,9 @@ void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutS
     span(ia, ib, view::kWhite);
     span(ib, b, kRulerMargin);
     if (!(unit_per_inch > 2)) continue;
+    // Counted from the page's leading edge: its right edge on a right-to-left sheet.
     for (int k = 1; a + static_cast<float>(k) * unit_per_inch / 8 < b && k < 8 * 200; ++k) {
-      const float at = a + static_cast<float>(k) * unit_per_inch / 8;
+      const float at = from_right ? b - static_cast<float>(k) * unit_per_inch / 8 : a + static_cast<float>(k) * unit_per_inch / 8;
       const float len = k % 8 == 0 ? 0 : k % 4 == 0 ? 6 : 3;
       if (k % 8 == 0) {
         const std::string label = std::to_string(k / 8);
@@ -323,12 +327,46 @@ void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutS
         }
         continue;
       }
+      // Ticks stand on the ruler's edge that faces the pages.
+      const bool pages_left = bar.left > s.paper.left;
       if (top) {
         p.line({at, bar.bottom - 2 - len}, {at, bar.bottom - 2}, view::Stroke{1.0f, kRulerInk});
+      } else if (pages_left) {
+        p.line({bar.left + 2, at}, {bar.left + 2 + len, at}, view::Stroke{1.0f, kRulerInk});
       } else {
         p.line({bar.right - 2 - len, at}, {bar.right - 2, at}, view::Stroke{1.0f, kRulerInk});
       }
     }
+  }
+}
+
+// While a formula is typed into a cell on the pages, each range it refers
+// to on this sheet is framed on the pages in that reference's colour, as
+// the editor colours its text.
+void paint_reference_frames(GuiApp& app, view::Painter& p, const model::Sheet& sheet) {
+  if (!app.cell_editor || app.cell_editor->text.empty() || app.cell_editor->text.front() != '=') return;
+  const std::string& text = app.cell_editor->text;
+  const auto lang = static_cast<formula::FormulaLanguage>(app.cell_editor->formula_language);
+  for (const ReferenceSpan& span : formula_reference_spans(text, lang)) {
+    std::string_view ref = std::string_view(text).substr(span.start, span.end - span.start);
+    if (const std::size_t bang = ref.rfind('!'); bang != std::string_view::npos) {
+      std::string_view name = ref.substr(0, bang);
+      if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+      if (!core::equals_ascii_ci(name, sheet.name)) continue;  // another sheet's cells are not on these pages
+      ref = ref.substr(bang + 1);
+    }
+    const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(ref);
+    if (!range) continue;
+    const std::optional<PageCellBox> a = page_cell_box(app, range->start.row, range->start.col);
+    const std::optional<PageCellBox> b = page_cell_box(app, range->end.row, range->end.col);
+    if (!a || !b) continue;
+    const std::uint32_t c = reference_colour(span.colour);
+    const view::Rgba colour{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
+                            static_cast<std::uint8_t>(c >> 8), 255};
+    const view::RectF box{a->cell.left, a->cell.top, b->cell.right, b->cell.bottom};
+    view::ClipScope clip(p, a->clip);
+    p.fill_rect(box, view::Rgba{colour.r, colour.g, colour.b, 28});
+    p.stroke_rect(box, view::Stroke{2.0f, colour});
   }
 }
 
@@ -363,6 +401,60 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
   layer.placed = std::move(placed);
 }
 
+// Where a margin's line stands on the screen along its ruler, for a page
+// column (left, right) or page row (the others), at the margins given.
+float margin_line_at(const PageLayoutState& s, const view::PageLayoutGeometry& g, float ppu, int margin, std::size_t page,
+                     const std::array<float, 6>& m) {
+  const float inch = 72.0f / ppu * s.zoom;
+  const view::RectF box = screen_of(s, g.page_rect(margin <= 1 ? 0 : page, margin <= 1 ? page : 0));
+  switch (margin) {
+    case 0: return box.left + m[0] * inch;
+    case 1: return box.right - m[1] * inch;
+    case 2: return box.top + m[2] * inch;
+    case 3: return box.bottom - m[3] * inch;
+    case 4: return box.top + m[4] * inch;
+    default: return box.bottom - m[5] * inch;
+  }
+}
+
+// The margin line within 4 points of a pointer on a ruler, the nearest (the
+// first found on a tie: left before right; top, bottom, header, footer), with
+// its page; over the visible pages, at most 200 of them.
+std::optional<std::pair<int, std::size_t>> margin_under(const PageLayoutState& s, const view::PageLayoutGeometry& g,
+                                                        const model::Sheet& sheet, float ppu, bool horizontal, float along) {
+  const double x0 = (s.paper.left - s.origin_x) / s.zoom, y0 = (s.paper.top - s.origin_y) / s.zoom;
+  const double x1 = (s.paper.right - s.origin_x) / s.zoom, y1 = (s.paper.bottom - s.origin_y) / s.zoom;
+  const auto [pr0, pr1, pc0, pc1] = g.visible_pages(x0, y0, x1, y1);
+  const std::size_t first = horizontal ? pc0 : pr0, last = std::min(horizontal ? pc1 : pr1, first + 200);
+  std::optional<std::pair<int, std::size_t>> best;
+  float nearest = 4.0f;
+  for (std::size_t page = first; page <= last; ++page) {
+    for (int margin = horizontal ? 0 : 2; margin <= (horizontal ? 1 : 5); ++margin) {
+      const float d = std::abs(margin_line_at(s, g, ppu, margin, page, sheet.print.margins) - along);
+      if (d < nearest || (!best && d <= nearest)) {
+        nearest = d;
+        best = std::pair<int, std::size_t>{margin, page};
+      }
+    }
+  }
+  return best;
+}
+
+// The value of the margin being dragged or pointed at, beside the pointer.
+void paint_margin_tip(view::Painter& p, const view::TextMeasure& m, int margin, float inches, view::PointF at) {
+  const bool centimetres = i18n::frame_language() != i18n::Language::en;
+  const auto kind = static_cast<MarginKind>(margin);
+  const std::string text = std::string(i18n::tr(margin_label(kind)).shown()) +
+                           margin_tip(kind, inches, centimetres).substr(margin_label(kind).size());
+  const view::FontSpec font{"", 12.0f, false, false};
+  const view::FontMetrics fm = m.metrics(font);
+  const float w = m.advance(text, font);
+  const view::RectF box{at.x + 12, at.y + 16, at.x + 12 + w + 10, at.y + 16 + fm.ascent + fm.descent + 6};
+  p.fill_rect(box, view::kWhite);
+  p.stroke_rect(box, view::Stroke{1.0f, kPageEdge});
+  text_at(p, m, text, font, box.left + 5, box.top + 3 + fm.ascent, view::kBlack, 0);
+}
+
 }  // namespace
 
 PageLayoutState& page_layout_state(GuiApp& app) {
@@ -395,12 +487,24 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     heading_h = view::column_header_height(v.scale);
     heading_w = view::row_header_width(v.scale, std::max<std::uint32_t>(doc->selection.active.row + 1, 9999));
   }
-  const float left = view.left + kRulerSize, top = view.top + kRulerSize;
-  s.top_ruler = view::RectF{left + heading_w, view.top, view.right, top};
-  s.left_ruler = view::RectF{view.left, top + heading_h, left, view.bottom};
-  s.paper = view::RectF{left + heading_w, top + heading_h, view.right, view.bottom};
-  s.column_headings = heading_h > 0 ? view::RectF{s.paper.left, top, view.right, top + heading_h} : view::RectF{};
-  s.row_headings = heading_w > 0 ? view::RectF{left, s.paper.top, left + heading_w, view.bottom} : view::RectF{};
+  const float top = view.top + kRulerSize;
+  if (sheet->right_to_left) {
+    // The vertical ruler and the row headings stand at the right edge; the
+    // pages keep their places, and the horizontal ruler counts from each
+    // page's right edge.
+    const float right = view.right - kRulerSize;
+    s.top_ruler = view::RectF{view.left, view.top, right - heading_w, top};
+    s.left_ruler = view::RectF{right, top + heading_h, view.right, view.bottom};
+    s.paper = view::RectF{view.left, top + heading_h, right - heading_w, view.bottom};
+    s.row_headings = heading_w > 0 ? view::RectF{right - heading_w, s.paper.top, right, view.bottom} : view::RectF{};
+  } else {
+    const float left = view.left + kRulerSize;
+    s.top_ruler = view::RectF{left + heading_w, view.top, view.right, top};
+    s.left_ruler = view::RectF{view.left, top + heading_h, left, view.bottom};
+    s.paper = view::RectF{left + heading_w, top + heading_h, view.right, view.bottom};
+    s.row_headings = heading_w > 0 ? view::RectF{left, s.paper.top, left + heading_w, view.bottom} : view::RectF{};
+  }
+  s.column_headings = heading_h > 0 ? view::RectF{s.paper.left, top, s.paper.right, top + heading_h} : view::RectF{};
   s.zoom = v.zoom;
   s.origin_x = s.paper.left + 12 - v.scroll_x * v.zoom;
   s.origin_y = s.paper.top + 12 - v.scroll_y * v.zoom;
@@ -439,29 +543,52 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
       for (std::size_t pc = pc0; pc <= pc1 && painted < kMaxPagesPainted; ++pc, ++painted)
         paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, sel, pr, pc);
     if (s.drag) {
-      // Where the dragged margin will be.
+      // Where the dragged margin will be, across every visible page.
       const float ppu = points_per_unit(*sheet, g);
-      const float shift = (s.drag->now[s.drag->margin] - s.drag->start[s.drag->margin]) * 72.0f / ppu * v.zoom;
-      for (std::size_t pc = pc0; pc <= pc1; ++pc) {
-        const view::RectF inner = screen_of(s, g.printable_rect(pr0, pc));
-        const float x = s.drag->margin == 0 ? inner.left + shift : inner.right - shift;
-        if (s.drag->margin <= 1) p.dashed_line({x, s.paper.top}, {x, s.paper.bottom}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
-      }
-      for (std::size_t pr = pr0; pr <= pr1; ++pr) {
-        const view::RectF inner = screen_of(s, g.printable_rect(pr, pc0));
-        const float y = s.drag->margin == 2 ? inner.top + shift : inner.bottom - shift;
-        if (s.drag->margin >= 2) p.dashed_line({s.paper.left, y}, {s.paper.right, y}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
+      const bool side = s.drag->margin <= 1;
+      for (std::size_t page = side ? pc0 : pr0; page <= (side ? pc1 : pr1); ++page) {
+        const float at = margin_line_at(s, g, ppu, s.drag->margin, page, s.drag->now);
+        if (side) {
+          p.dashed_line({at, s.paper.top}, {at, s.paper.bottom}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
+        } else {
+          p.dashed_line({s.paper.left, at}, {s.paper.right, at}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
+        }
       }
     }
+  }
+  {
+    view::ClipScope paper(p, s.paper);
+    paint_reference_frames(app, p, *sheet);
   }
   paint_objects_over_pages(app, p, m, s, v);
   paint_page_headings(p, m, s, *s.frame, sel);
   const float ppu = points_per_unit(*sheet, g);
-  paint_ruler(p, m, s, g, true, pc0, pc1, ppu);
+  paint_ruler(p, m, s, g, true, pc0, pc1, ppu, sheet->right_to_left);
   paint_ruler(p, m, s, g, false, pr0, pr1, ppu);
-  p.fill_rect(view::RectF{view.left, view.top, s.paper.left, top}, kRuler);
-  p.fill_rect(view::RectF{view.left, top, left, s.paper.top}, kRuler);
-  if (heading_w > 0) p.fill_rect(view::RectF{left, top, s.paper.left, s.paper.top}, kHeadingBack);
+  {
+    // The header and footer margins marked on the vertical ruler, pointing at the pages.
+    view::ClipScope clip(p, s.left_ruler);
+    const bool right = s.left_ruler.left > s.paper.left;  // the ruler stands right of the pages
+    const float base = right ? s.left_ruler.left + 2 : s.left_ruler.right - 2;
+    const float tip = right ? base + 6 : base - 6;
+    for (std::size_t pr = pr0; pr <= pr1; ++pr)
+      for (const int margin : {4, 5}) {
+        const float y = margin_line_at(s, g, ppu, margin, pr, sheet->print.margins);
+        const view::PointF tri[] = {{base, y - 3.5f}, {base, y + 3.5f}, {tip, y}};
+        p.fill_polygon(tri, kRulerInk);
+      }
+  }
+  if (s.drag) {
+    paint_margin_tip(p, m, s.drag->margin, s.drag->now[static_cast<std::size_t>(s.drag->margin)], s.drag->pointer);
+  } else if (s.hover) {
+    paint_margin_tip(p, m, s.hover->margin, sheet->print.margins[static_cast<std::size_t>(s.hover->margin)], s.hover->pointer);
+  }
+  // The corners between the rulers and the headings.
+  const float side_left = std::min(s.left_ruler.left, s.row_headings.empty() ? s.left_ruler.left : s.row_headings.left);
+  const float side_right = std::max(s.left_ruler.right, s.row_headings.empty() ? s.left_ruler.right : s.row_headings.right);
+  p.fill_rect(view::RectF{side_left, view.top, side_right, top}, kRuler);
+  p.fill_rect(view::RectF{s.left_ruler.left, top, s.left_ruler.right, s.paper.top}, kRuler);
+  if (heading_w > 0) p.fill_rect(view::RectF{s.row_headings.left, top, s.row_headings.right, s.paper.top}, kHeadingBack);
   // The view reaches past the pages laid out so far: lay out the next step.
   const auto [total_w, total_h] = g.total_size();
   const bool more_rows = y1 > total_h - g.page_height() && s.frame->last_row() < core::kMaxRows - 1;
@@ -493,6 +620,7 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
   out.set("firstPrintable", rect(s.first_printable));
   out.set("firstBlank", rect(s.first_blank));
   out.set("topRuler", rect(s.top_ruler));
+  out.set("sideRuler", rect(s.left_ruler));
   out.set("growthSteps", s.growth_steps);
   out.set("columnHeadings", s.column_headings.empty() ? core::json::JsonValue() : rect(std::optional<view::RectF>(s.column_headings)));
   out.set("rowHeadings", s.row_headings.empty() ? core::json::JsonValue() : rect(std::optional<view::RectF>(s.row_headings)));
@@ -518,11 +646,11 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout) {
     s.drag.reset();
+    s.hover.reset();
     return false;
   }
   const view::PageLayoutGeometry& g = s.frame->geometry();
   const float ppu = points_per_unit(*sheet, g);
-  const float inch = 72.0f / ppu * s.zoom;  // screen points per inch of paper
   if (e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Primary && e.pressed) {
     const view::PointF at{e.x, e.y};
     const bool on_top = s.top_ruler.contains(at), on_left = s.left_ruler.contains(at);
@@ -548,36 +676,45 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
       if (s.header_editor) return !store_header_editor(app);
       return false;
     }
-    const double sx = (e.x - s.origin_x) / s.zoom, sy = (e.y - s.origin_y) / s.zoom;
-    const std::size_t pc = g.page_column_at(sx), pr = g.page_row_at(sy);
-    const view::RectF inner = screen_of(s, g.printable_rect(on_top ? 0 : pr, on_top ? pc : 0));
-    const float along = on_top ? e.x : e.y;
-    const float a = on_top ? inner.left : inner.top, b = on_top ? inner.right : inner.bottom;
-    int margin = -1;
-    if (std::abs(along - a) <= 4) margin = on_top ? 0 : 2;
-    if (std::abs(along - b) <= 4) margin = on_top ? 1 : 3;
-    if (margin < 0) return true;  // the ruler takes the press
-    s.drag = MarginDrag{margin, sheet->print.margins, sheet->print.margins, along};
+    const std::optional<std::pair<int, std::size_t>> hit = margin_under(s, g, *sheet, ppu, on_top, on_top ? e.x : e.y);
+    if (!hit) return true;  // the ruler takes the press
+    s.hover.reset();
+    s.drag = MarginDrag{hit->first, hit->second, sheet->print.margins, sheet->print.margins, on_top ? e.x : e.y, at};
     return true;
   }
-  if (!s.drag) return false;
+  if (!s.drag) {
+    // Resting on a margin mark shows its value.
+    if (e.kind != InputEvent::Kind::PointerMoved) return false;
+    const view::PointF at{e.x, e.y};
+    const bool on_top = s.top_ruler.contains(at), on_left = s.left_ruler.contains(at);
+    std::optional<MarginHover> hover;
+    if (on_top || on_left) {
+      if (const auto hit = margin_under(s, g, *sheet, ppu, on_top, on_top ? e.x : e.y)) hover = MarginHover{hit->first, at};
+    }
+    if (hover.has_value() != s.hover.has_value() || hover) app.window.repaint_soon = true;
+    s.hover = hover;
+    return false;
+  }
   if (e.kind == InputEvent::Kind::PointerMoved) {
-    const bool horizontal = s.drag->margin <= 1;
-    const float delta = ((horizontal ? e.x : e.y) - s.drag->press) / inch;
-    // Dragging the left or top mark inwards widens its margin; the right or bottom one the other way.
-    const float sign = (s.drag->margin == 0 || s.drag->margin == 2) ? 1.0f : -1.0f;
-    const float value = std::clamp(s.drag->start[s.drag->margin] + sign * delta, 0.0f, 10.0f);
-    s.drag->now[s.drag->margin] = std::round(value * 100.0f) / 100.0f;
+    MarginDrag& d = *s.drag;
+    d.pointer = view::PointF{e.x, e.y};
+    const auto kind = static_cast<MarginKind>(d.margin);
+    // The pointer's place inside the grabbed page, in points of paper.
+    const bool side = is_side_margin(kind);
+    const double units = side ? (e.x - s.origin_x) / s.zoom - g.page_left(d.page) : (e.y - s.origin_y) / s.zoom - g.page_top(d.page);
+    const double extent = (side ? g.page_width() : g.page_height()) * ppu;
+    if (const std::optional<float> value = margin_from_pointer(kind, units * ppu, extent, d.start))
+      d.now[static_cast<std::size_t>(d.margin)] = *value;
     app.window.repaint_soon = true;
     return true;
   }
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     const MarginDrag drag = *s.drag;
     s.drag.reset();
-    if (drag.now[drag.margin] == drag.start[drag.margin]) return true;  // no move sends nothing
-    static constexpr const char* kNames[] = {"left", "right", "top", "bottom"};
+    const auto at = static_cast<std::size_t>(drag.margin);
+    if (!(std::abs(drag.now[at] - drag.start[at]) > 1.1920929e-7f)) return true;  // no move sends nothing
     core::json::JsonValue margins = core::json::JsonValue::object();
-    margins.set(kNames[drag.margin], static_cast<double>(drag.now[drag.margin]));
+    margins.set(std::string(margin_key(static_cast<MarginKind>(drag.margin))), static_cast<double>(drag.now[at]));
     core::json::JsonValue params = core::json::JsonValue::object();
     params.set("margins", std::move(margins));
     app.execute_and_report("pageLayout.pageSetup", std::move(params));

@@ -37,10 +37,18 @@ inline constexpr std::uint32_t kGrowColumns = 32;
 // A margin being dragged on a ruler: which (0 left, 1 right, 2 top, 3 bottom),
 // the margins in inches when it began and now.
 struct MarginDrag {
-  int margin = 0;
+  int margin = 0;  // a MarginKind: left, right, top, bottom, header, footer
+  std::size_t page = 0;  // the page column (left, right) or page row grabbed
   std::array<float, 6> start{};
   std::array<float, 6> now{};
   float press = 0;  // pointer position along the ruler when pressed
+  view::PointF pointer{};
+};
+
+// A margin mark the pointer rests on, for its tooltip.
+struct MarginHover {
+  int margin = 0;
+  view::PointF pointer{};
 };
 
 // The cells one painted page shows, and where (its printable area on the
@@ -67,6 +75,7 @@ struct PageLayoutState {
   std::uint32_t want_rows = kGrowRows - 1;
   std::uint32_t want_columns = kGrowColumns - 1;
   std::optional<MarginDrag> drag;
+  std::optional<MarginHover> hover;
   std::optional<HeaderEditor> header_editor;
   // Insert › Header & Footer asked for the editor on the first printed page.
   bool open_request = false;

@@ -1,0 +1,33 @@
+// The six page margins as the Page Layout view's rulers drag them: which
+// margin lies under a point of a ruler, the value a pointer position gives
+// (held so that half an inch always stays between opposite margins and the
+// header and footer stay inside the top and bottom margins), and the
+// tooltip's text. Toolkit-free.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabloom::gui::page_layout {
+
+// In the order of the page setup's margin list.
+enum class MarginKind : std::uint8_t { Left, Right, Top, Bottom, Header, Footer };
+
+std::string_view margin_key(MarginKind kind);    // "left", "right" ... as the command takes them
+std::string_view margin_label(MarginKind kind);  // "Left Margin" ...
+bool is_side_margin(MarginKind kind);
+MarginKind opposite_margin(MarginKind kind);
+
+// The margin in inches a pointer `position` points (from the page's left
+// or top edge) gives, on paper `extent` points wide (Left, Right) or high;
+// none when the position or the paper size is not usable.
+std::optional<float> margin_from_pointer(MarginKind kind, double position, double extent,
+                                         const std::array<float, 6>& margins);
+
+// "Left Margin: 0.70 in", or in centimetres "Left Margin: 1.78 cm".
+std::string margin_tip(MarginKind kind, float inches, bool centimetres);
+
+}  // namespace tabloom::gui::page_layout
