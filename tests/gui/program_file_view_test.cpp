@@ -555,5 +555,86 @@ TEST(ProgramCellEditor, TheDraftIsDrawnInTheCellsFontSize) {
   EXPECT_GT(large, 2 * normal) << normal << " " << large;
 }
 
+TEST(ProgramCellEditor, TheDraftIsDrawnInTheCellsOwnFace) {
+  test::ScratchDir dir("program-cell-editor-face");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  fv_call(client, "command", R"({"command":"home.columnWidth","params":{"cols":"B:B","width":140}})");
+  fv_call(client, "cell.set", R"({"cell":"B3","value":"Hello"})");
+  fv_call(client, "home.formatCells",
+          R"({"range":"B3","style":{"font":{"name":"DejaVu Serif","size":16,"bold":true,"italic":true,"color":{"Rgb":255}},)"
+          R"("fill":{"pattern":"Solid","fg":{"Rgb":65535}},"align":{"h":"Center"}}})");
+  fv_call(client, "selection.set", R"({"range":"B3"})");
+  for (int i = 0; i < 3; ++i) (void)test::inspect_when_drawn(client);
+  const std::optional<test::CellBox> box = test::cell_box(client, "B3");
+  ASSERT_TRUE(box && box->visible);
+  const FvImage shown = fv_screenshot(client, "gui-cell-editor-face-cell.png");
+  fv_call(client, "ui.key", R"({"key":"F2"})");
+  for (int i = 0; i < 100; ++i) {
+    const JsonValue r = fv_call(client, "ui.inspect");
+    const JsonValue* editor = r.find("editor");
+    if (editor != nullptr && editor->is_object()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  (void)fv_call(client, "ui.inspect");
+  const FvImage edited = fv_screenshot(client, "gui-cell-editor-face-editing.png");
+  fv_call(client, "ui.key", R"({"key":"Escape"})");
+  // The same word in the same face, size and colour: as wide, as tall and
+  // as heavy as the cell drew it (a regular, upright or 11-point draft is
+  // narrower and lighter), standing where the cell's text stands.
+  struct Extent {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    std::size_t ink = 0;
+  };
+  // The word's blue (not the caret's line) up to column `last`.
+  auto extent = [&box](const FvImage& image, int last) {
+    Extent e;
+    const auto fill = image.pixel(static_cast<std::uint32_t>(box->x + 4), static_cast<std::uint32_t>(box->y + 4));
+    for (int y = 4; y < static_cast<int>(box->h) - 4; ++y) {
+      for (int x = 4; x < std::min(last + 1, static_cast<int>(box->w) - 4); ++x) {
+        const auto p = image.pixel(static_cast<std::uint32_t>(box->x + x), static_cast<std::uint32_t>(box->y + y));
+        if (p[2] < 160 || p[0] > 120 || p[1] > 120) continue;
+        if (std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) < 200) continue;
+        ++e.ink;
+        e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+        e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+      }
+    }
+    return e;
+  };
+  const Extent cell = extent(shown, 1 << 20);
+  // The caret is the editor's rightmost column of ink: the word ends before it.
+  const Extent with_caret = extent(edited, 1 << 20);
+  const Extent editor = extent(edited, with_caret.right - 2);
+  ASSERT_GT(cell.ink, 40u);
+  EXPECT_NEAR(editor.right - editor.left, cell.right - cell.left, 3);
+  EXPECT_NEAR(editor.bottom - editor.top, cell.bottom - cell.top, 2);
+  EXPECT_NEAR(editor.left, cell.left, 3) << "centred as the cell";
+  EXPECT_NEAR(static_cast<double>(editor.ink), static_cast<double>(cell.ink), cell.ink / 5.0);
+  // The formula bar keeps the draft at its start, whatever the cell's
+  // alignment: right of the name box, above the column headers, its text
+  // begins where it began before the edit.
+  const std::optional<test::CellBox> first_row = test::cell_box(client, "B1");
+  ASSERT_TRUE(first_row.has_value());
+  auto bar_text_left = [&first_row](const FvImage& image) {
+    for (std::uint32_t x = 200; x + 40 < image.width; ++x) {
+      for (auto y = static_cast<std::uint32_t>(first_row->y - 60); y < static_cast<std::uint32_t>(first_row->y - 24); ++y) {
+        const auto p = image.pixel(x, y);
+        if (p[0] + p[1] + p[2] < 300) return static_cast<int>(x);
+      }
+    }
+    return -1;
+  };
+  EXPECT_GT(bar_text_left(shown), 0);
+  EXPECT_NEAR(bar_text_left(edited), bar_text_left(shown), 3) << "the formula bar moved its text";
+  // The fill stays the cell's.
+  const auto a = shown.pixel(static_cast<std::uint32_t>(box->x + 4), static_cast<std::uint32_t>(box->y + 4));
+  const auto b = edited.pixel(static_cast<std::uint32_t>(box->x + 4), static_cast<std::uint32_t>(box->y + 4));
+  EXPECT_EQ((std::array<int, 3>{a[0], a[1], a[2]}), (std::array<int, 3>{b[0], b[1], b[2]}));
+}
+
 }  // namespace
 }  // namespace tabloom::gui

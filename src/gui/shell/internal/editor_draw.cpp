@@ -145,7 +145,9 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   const float line_h = ImGui::GetTextLineHeight();
   const bool multi_line = wrap || shown.find('\n') != std::string::npos;
   const auto [alignment, sheet_rtl] = edited_cell_alignment(app);
-  const EditorAlign align = editor_text_align(alignment, sheet_rtl, shown);
+  // The cell's alignment is the in-cell editor's; the formula bar keeps its
+  // text at its start, as it shows it when no edit is open.
+  const EditorAlign align = in_formula_bar ? EditorAlign::Left : editor_text_align(alignment, sheet_rtl, shown);
   float left = area.x + 4;
   const float right = area.x + area.w - 4;
   if (!multi_line && align != EditorAlign::Left) {
