@@ -39,6 +39,10 @@ PACKAGES=(
   xauth
   # real X pointer events (the wheel) sent to the program in its tests
   xdotool
+  # test-only: a window manager on the tests' X server, which carries out the
+  # title bar's maximise and restore, and xprop to read the window's state
+  openbox
+  x11-utils
   libgl1-mesa-dri
   libegl-mesa0
   # the Japanese glyphs of the Japanese interface (kana, ideographs, full-width forms)

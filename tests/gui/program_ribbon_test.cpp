@@ -9,6 +9,7 @@
 // manager reads it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -506,6 +507,82 @@ TEST_F(ProgramRibbon, RealCtrlChordsAndTheWindowTitle) {
     }
     EXPECT_NE(title.find("_NET_WM_NAME(UTF8_STRING) = \"Book1 \u2014 Edited\""), std::string::npos) << title;
   }
+}
+
+// The window manager carries out what the title bar asks: a double-click
+// on it maximises the window (the window system's state and the size the
+// program reports), another restores it. A window manager is started on
+// the test's own display for this.
+TEST_F(ProgramRibbon, DoubleClickingTheTitleBarMaximisesAndRestoresTheWindow) {
+  for (const char* tool : {"xdotool", "xprop", "openbox"}) {
+    if (std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+  mcp::ControlClient& c = client();
+  const std::string env = x_env();
+  ASSERT_FALSE(env.empty());
+  const std::string pid_file = dir_.str("wm.pid"), wm_log = dir_.str("wm.log");
+  ASSERT_EQ(std::system((env + " openbox --sm-disable > " + wm_log + " 2>&1 & echo $! > " + pid_file).c_str()), 0);
+  const pid_t wm = static_cast<pid_t>(std::stol(test::read_all(pid_file)));
+  struct StopWm {
+    pid_t pid;
+    ~StopWm() {
+      if (pid > 0) ::kill(pid, SIGTERM);
+    }
+  } stop{wm};
+  const std::string ids = dir_.str("windows.txt"), state = dir_.str("state.txt");
+  ASSERT_EQ(std::system((env + " xdotool search --name 'Book1' > " + ids + " 2>/dev/null").c_str()), 0);
+  std::string id = test::read_all(ids);
+  id = id.substr(0, id.find('\n'));
+  ASSERT_FALSE(id.empty());
+  auto wm_state = [&] {
+    (void)std::system((env + " xprop -id " + id + " _NET_WM_STATE > " + state + " 2>/dev/null").c_str());
+    return test::read_all(state);
+  };
+  auto reported = [&c] {
+    const JsonValue r = ribbon_ask(c, "ui.inspect");
+    const JsonValue* m = r.find("windowMaximized");
+    const auto& size = r.find("window")->items();
+    return std::make_pair(m != nullptr && m->as_bool(), size[0].as_number().as_f64());
+  };
+  // The manager has taken the window once it can answer for it.
+  for (int i = 0; i < 100 && std::system((env + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window").c_str()) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto [was_maximised, width_before] = reported();
+  ASSERT_FALSE(was_maximised);
+  const JsonValue report = ribbon_settled(c);
+  const RibbonBox bar = rect_of(*ribbon_of(report).find("titleBar"));
+  ASSERT_GT(bar.h, 0);
+  // A point of the bar away from its buttons and its top edge.
+  const std::string at = std::to_string(static_cast<int>(bar.x + bar.w * 0.42f)) + " " + std::to_string(static_cast<int>(bar.y + bar.h / 2));
+  auto double_click = [&] {
+    // Each press held as a hand holds it: the window manager's move, which a
+    // press on the bar starts, ends at its release before the second press.
+    ASSERT_EQ(std::system((env + " xdotool mousemove --window " + id + " " + at +
+                           " mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1 > /dev/null 2>&1")
+                              .c_str()),
+              0);
+  };
+  double_click();
+  bool maximised = false;
+  for (int i = 0; i < 100 && !maximised; ++i) {
+    const auto [on, width] = reported();
+    maximised = wm_state().find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos && on && width > width_before;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  EXPECT_TRUE(maximised) << "the window fills the screen: " << wm_state() << test::read_all(wm_log);
+  (void)ribbon_shot(c, "gui-title-bar-maximised.png");
+  double_click();
+  bool restored = false;
+  for (int i = 0; i < 100 && !restored; ++i) {
+    const auto [on, width] = reported();
+    restored = wm_state().find("_NET_WM_STATE_MAXIMIZED_VERT") == std::string::npos && !on && width == width_before;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  EXPECT_TRUE(restored) << "the window is back at its size: " << wm_state();
 }
 
 }  // namespace

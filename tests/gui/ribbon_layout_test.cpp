@@ -279,6 +279,32 @@ TEST(RibbonFrame, TheTitleBarDragsExceptOnItsButtonsAndTheEdgesResize) {
   }
 }
 
+TEST(RibbonFrame, TwoQuickNearPressesOnTheTitleBarAreADoubleClick) {
+  struct Press {
+    double ms;
+    float x, y;
+    bool double_click;
+  };
+  const struct {
+    const char* what;
+    std::vector<Press> presses;
+  } cases[] = {
+      {"quick and near", {{1000, 300, 20, false}, {1300, 302, 21, true}}},
+      {"too slow", {{1000, 300, 20, false}, {1501, 300, 20, false}}},
+      {"too far", {{1000, 300, 20, false}, {1100, 305, 20, false}}},
+      // The third press after a double-click starts a new one.
+      {"three", {{1000, 300, 20, false}, {1100, 300, 20, true}, {1200, 300, 20, false}, {1300, 300, 20, true}}},
+      // A slow pair: the second press is the first of the next pair.
+      {"slow then quick", {{1000, 300, 20, false}, {2000, 300, 20, false}, {2200, 300, 20, true}}},
+      {"clock back", {{1000, 300, 20, false}, {900, 300, 20, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TitleBarPresses presses;
+    for (const Press& p : c.presses) EXPECT_EQ(title_bar_double_click(presses, p.ms, p.x, p.y), p.double_click) << p.ms;
+  }
+}
+
 TEST(RibbonFrame, SizesGrowWithTheInterfaceSize) {
   const RibbonMetrics m100 = ribbon_metrics(1.0f, false);
   EXPECT_FLOAT_EQ(m100.panel, 134);

@@ -324,6 +324,7 @@ class GuiApp {
   // Recorded by the frame: the window's drawing area, the panel the sheet
   // view fills and the cell area in it.
   std::pair<float, float> window_size{0, 0};
+  bool window_maximized = false;  // as the window system last reported it
   std::optional<Rect> grid_area;
   std::optional<Rect> grid_rect;
   // The grid's state between frames: line tables, its caches, the last

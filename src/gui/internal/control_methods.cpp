@@ -716,6 +716,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   win.push_back(static_cast<double>(app.window_size.first));
   win.push_back(static_cast<double>(app.window_size.second));
   r.set("window", std::move(win));
+  r.set("windowMaximized", app.window_maximized);
   return r;
 }
 

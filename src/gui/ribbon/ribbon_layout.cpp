@@ -4,6 +4,7 @@
 #include "gui/ribbon/internal/ribbon_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -235,6 +236,19 @@ WindowHit window_hit_test(float x, float y, float width, float height, float tit
     if (r.contains(x, y)) return WindowHit::Normal;
   }
   return WindowHit::Draggable;
+}
+
+bool title_bar_double_click(TitleBarPresses& presses, double now_ms, float x, float y) {
+  const bool second = presses.last_ms && now_ms >= *presses.last_ms && now_ms - *presses.last_ms <= kTitleDoubleClickMs &&
+                      std::abs(x - presses.x) <= kTitleDoubleClickSlop && std::abs(y - presses.y) <= kTitleDoubleClickSlop;
+  if (second) {
+    presses.last_ms.reset();
+    return true;
+  }
+  presses.last_ms = now_ms;
+  presses.x = x;
+  presses.y = y;
+  return false;
 }
 
 RibbonMetrics ribbon_metrics(float zoom, bool collapsed) {

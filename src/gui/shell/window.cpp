@@ -146,6 +146,39 @@ Modifiers modifiers_of(Uint16 mod) {
 
 // The window system's events of this frame as the program's own; a close
 // request is reported apart.
+// The last point the window system asked about and whether it was the
+// title bar's drag area: a press there reaches the program only as a
+// hit-test event, which carries no position.
+struct LastHit {
+  float x = 0, y = 0;
+  bool draggable = false;
+};
+LastHit g_last_hit;
+TitleBarPresses g_title_presses;
+
+// A press the window system took for a window move: a second one on the
+// title bar soon after the first maximises the window, or restores it.
+void title_bar_pressed(const SDL_Event& ev) {
+  if (!g_last_hit.draggable) return;
+  if (!title_bar_double_click(g_title_presses, static_cast<double>(SDL_GetTicks()), g_last_hit.x, g_last_hit.y)) return;
+  SDL_Window* window = SDL_GetWindowFromID(ev.window.windowID);
+  if (window == nullptr) return;
+  // The place and size before maximising, given back when restoring: a
+  // window manager need not keep them for a window without its frame.
+  static SDL_Rect windowed{0, 0, 0, 0};
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+    SDL_RestoreWindow(window);
+    if (windowed.w > 0 && windowed.h > 0) {
+      SDL_SetWindowSize(window, windowed.w, windowed.h);
+      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
+  } else {
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    SDL_MaximizeWindow(window);
+  }
+}
+
 void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std::vector<std::string>& dropped) {
   switch (ev.type) {
     case SDL_DROPFILE:
@@ -156,6 +189,9 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       break;
     case SDL_QUIT:
       close_requested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_HIT_TEST) title_bar_pressed(ev);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -223,6 +259,7 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
 
 Uint32 g_repaint_event = 0;
 
+
 // What a point of the window is for the window system, from the title
 // bar's buttons as the last frame drew them.
 SDL_HitTestResult SDLCALL window_hit_area(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -235,6 +272,7 @@ SDL_HitTestResult SDLCALL window_hit_area(SDL_Window* window, const SDL_Point* p
   const WindowHit hit = window_hit_test(static_cast<float>(point->x), static_cast<float>(point->y),
                                         static_cast<float>(width), static_cast<float>(height), bar,
                                         app->ribbon.title_controls);
+  g_last_hit = LastHit{static_cast<float>(point->x), static_cast<float>(point->y), hit == WindowHit::Draggable};
   switch (hit) {
     case WindowHit::Normal: return SDL_HITTEST_NORMAL;
     case WindowHit::Draggable: return SDL_HITTEST_DRAGGABLE;
@@ -484,6 +522,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_GL_GetDrawableSize(w.window, &fb_width, &fb_height);
     app.window = WindowRequests{};
     app.window_size = {static_cast<float>(width), static_cast<float>(height)};
+    app.window_maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
     // The raw input is gathered before the frame logic serves the queued
     // requests: input injected by a request reaches the next frame.
     app.inject_queued_input(events);

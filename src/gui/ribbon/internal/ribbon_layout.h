@@ -150,6 +150,19 @@ inline constexpr float kResizeBorder = 5.0f;
 WindowHit window_hit_test(float x, float y, float width, float height, float title_bar_height,
                           std::span<const Rect> title_controls);
 
+// Presses on the title bar's drag area, as the window system reports them:
+// a second press within 500 ms of the first and within 4 points of it is a
+// double-click, which maximises the window or restores it.
+struct TitleBarPresses {
+  std::optional<double> last_ms;
+  float x = 0, y = 0;
+};
+inline constexpr double kTitleDoubleClickMs = 500;
+inline constexpr float kTitleDoubleClickSlop = 4;
+// Takes one press; true when it completes a double-click (the next press
+// then starts afresh).
+bool title_bar_double_click(TitleBarPresses& presses, double now_ms, float x, float y);
+
 // Heights of the frame in points at interface zoom `z`: the title bar (38),
 // the ribbon panel (134, or 34 collapsed), its tab strip (32) and body (96).
 struct RibbonMetrics {
