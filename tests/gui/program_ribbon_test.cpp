@@ -558,30 +558,33 @@ TEST_F(ProgramRibbon, DoubleClickingTheTitleBarMaximisesAndRestoresTheWindow) {
   ASSERT_GT(bar.h, 0);
   // A point of the bar away from its buttons and its top edge.
   const std::string at = std::to_string(static_cast<int>(bar.x + bar.w * 0.42f)) + " " + std::to_string(static_cast<int>(bar.y + bar.h / 2));
-  auto double_click = [&] {
-    // Each press held as a hand holds it: the window manager's move, which a
-    // press on the bar starts, ends at its release before the second press.
-    ASSERT_EQ(std::system((env + " xdotool mousemove --window " + id + " " + at +
-                           " mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1 > /dev/null 2>&1")
-                              .c_str()),
-              0);
+  // Each press held as a hand holds it: the window manager's move, which a
+  // press on the bar starts, ends at its release before the second press.
+  // A manager slower than the hold can still take the second press into
+  // the move it started; the double-click is then given again.
+  auto double_click_until = [&](const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_EQ(std::system((env + " xdotool mousemove --window " + id + " " + at +
+                             " mousedown 1 sleep 0.15 mouseup 1 sleep 0.05 mousedown 1 sleep 0.15 mouseup 1 > /dev/null 2>&1")
+                                .c_str()),
+                0);
+      for (int i = 0; i < 50; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+    }
+    return false;
   };
-  double_click();
-  bool maximised = false;
-  for (int i = 0; i < 100 && !maximised; ++i) {
+  const bool maximised = double_click_until([&] {
     const auto [on, width] = reported();
-    maximised = wm_state().find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos && on && width > width_before;
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
+    return wm_state().find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos && on && width > width_before;
+  });
   EXPECT_TRUE(maximised) << "the window fills the screen: " << wm_state() << test::read_all(wm_log);
   (void)ribbon_shot(c, "gui-title-bar-maximised.png");
-  double_click();
-  bool restored = false;
-  for (int i = 0; i < 100 && !restored; ++i) {
+  const bool restored = double_click_until([&] {
     const auto [on, width] = reported();
-    restored = wm_state().find("_NET_WM_STATE_MAXIMIZED_VERT") == std::string::npos && !on && width == width_before;
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
+    return wm_state().find("_NET_WM_STATE_MAXIMIZED_VERT") == std::string::npos && !on && width == width_before;
+  });
   EXPECT_TRUE(restored) << "the window is back at its size: " << wm_state();
 }
 

@@ -155,28 +155,46 @@ struct LastHit {
 };
 LastHit g_last_hit;
 TitleBarPresses g_title_presses;
+SDL_Rect g_windowed{0, 0, 0, 0};       // the window before it was maximised
+std::optional<SDL_Rect> g_restore_to;  // given back once the restore is done
 
-// A press the window system took for a window move: a second one on the
-// title bar soon after the first maximises the window, or restores it.
-void title_bar_pressed(const SDL_Event& ev) {
+// A press on the title bar's drag area: the window system reports it as a
+// hit-test event when it starts a move of the window, a maximised window's
+// as a plain press (it does not move). A second one soon after the first
+// maximises the window, or restores it.
+void title_bar_pressed(std::uint32_t window_id, float x, float y) {
   if (!g_last_hit.draggable) return;
-  if (!title_bar_double_click(g_title_presses, static_cast<double>(SDL_GetTicks()), g_last_hit.x, g_last_hit.y)) return;
-  SDL_Window* window = SDL_GetWindowFromID(ev.window.windowID);
+  if (!title_bar_double_click(g_title_presses, static_cast<double>(SDL_GetTicks()), x, y)) return;
+  SDL_Window* window = SDL_GetWindowFromID(window_id);
   if (window == nullptr) return;
-  // The place and size before maximising, given back when restoring: a
-  // window manager need not keep them for a window without its frame.
-  static SDL_Rect windowed{0, 0, 0, 0};
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
     SDL_RestoreWindow(window);
-    if (windowed.w > 0 && windowed.h > 0) {
-      SDL_SetWindowSize(window, windowed.w, windowed.h);
-      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    if (g_windowed.w > 0 && g_windowed.h > 0) {
+      SDL_SetWindowSize(window, g_windowed.w, g_windowed.h);
+      SDL_SetWindowPosition(window, g_windowed.x, g_windowed.y);
+      g_restore_to = g_windowed;
     }
   } else {
-    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    SDL_GetWindowPosition(window, &g_windowed.x, &g_windowed.y);
+    SDL_GetWindowSize(window, &g_windowed.w, &g_windowed.h);
+    g_restore_to.reset();
     SDL_MaximizeWindow(window);
   }
+}
+
+// Once the window manager has taken the window out of its maximised state,
+// the place and size it had before are given back (a manager need not keep
+// them for a window without its frame).
+void finish_restore(SDL_Window* window) {
+  if (!g_restore_to || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w == g_restore_to->w && h == g_restore_to->h) {
+    g_restore_to.reset();
+    return;
+  }
+  SDL_SetWindowSize(window, g_restore_to->w, g_restore_to->h);
+  SDL_SetWindowPosition(window, g_restore_to->x, g_restore_to->y);
 }
 
 void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std::vector<std::string>& dropped) {
@@ -191,7 +209,7 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       close_requested = true;
       break;
     case SDL_WINDOWEVENT:
-      if (ev.window.event == SDL_WINDOWEVENT_HIT_TEST) title_bar_pressed(ev);
+      if (ev.window.event == SDL_WINDOWEVENT_HIT_TEST) title_bar_pressed(ev.window.windowID, g_last_hit.x, g_last_hit.y);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -250,6 +268,12 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       out.push_back(InputEvent::button_event(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y),
                                              b, ev.type == SDL_MOUSEBUTTONDOWN,
                                              modifiers_of(SDL_GetModState())));
+      if (ev.type == SDL_MOUSEBUTTONDOWN && b == PointerButton::Primary) {
+        SDL_Window* window = SDL_GetWindowFromID(ev.button.windowID);
+        if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+          title_bar_pressed(ev.button.windowID, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+        }
+      }
       break;
     }
     default:
@@ -273,12 +297,14 @@ SDL_HitTestResult SDLCALL window_hit_area(SDL_Window* window, const SDL_Point* p
                                         static_cast<float>(width), static_cast<float>(height), bar,
                                         app->ribbon.title_controls);
   g_last_hit = LastHit{static_cast<float>(point->x), static_cast<float>(point->y), hit == WindowHit::Draggable};
+  // A maximised window stays where it is: its bar takes plain presses,
+  // so that a double-click on it restores the window.
+  if (maximised) return SDL_HITTEST_NORMAL;
   switch (hit) {
     case WindowHit::Normal: return SDL_HITTEST_NORMAL;
     case WindowHit::Draggable: return SDL_HITTEST_DRAGGABLE;
     default: break;
   }
-  if (maximised) return SDL_HITTEST_NORMAL;
   switch (hit) {
     case WindowHit::ResizeTopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
     case WindowHit::ResizeTop: return SDL_HITTEST_RESIZE_TOP;
@@ -522,6 +548,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_GL_GetDrawableSize(w.window, &fb_width, &fb_height);
     app.window = WindowRequests{};
     app.window_size = {static_cast<float>(width), static_cast<float>(height)};
+    finish_restore(w.window);
     app.window_maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
     // The raw input is gathered before the frame logic serves the queued
     // requests: input injected by a request reaches the next frame.
