@@ -20,6 +20,8 @@
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/ribbon/internal/gallery_samples.h"
+#include "gui/shell/internal/ribbon_gallery_tiles.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ribbon_pens.h"
 #include "gui/shell/internal/ui_text.h"
@@ -368,29 +370,10 @@ bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
   return begin_ribbon_popup(p, popup, r);
 }
 
-void style_tile(ImDrawList* dl, const Rect& t, int family, int n) {
-  // A preview of a built-in style: header band and banded rows in the family's shades.
-  static constexpr std::uint32_t kAccents[] = {IM_COL32(68, 114, 196, 255), IM_COL32(237, 125, 49, 255),
-                                               IM_COL32(165, 165, 165, 255), IM_COL32(255, 192, 0, 255),
-                                               IM_COL32(91, 155, 213, 255),  IM_COL32(112, 173, 71, 255),
-                                               IM_COL32(64, 64, 64, 255)};
-  const std::uint32_t accent = kAccents[(n - 1) % 7];
-  dl->AddRectFilled(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), IM_COL32(255, 255, 255, 255));
-  const float band = t.h / 5;
-  for (int i = 0; i < 5; ++i) {
-    const Rect b{t.x, t.y + band * static_cast<float>(i), t.w, band};
-    std::uint32_t c = 0;
-    if (i == 0) c = family == 0 ? IM_COL32(255, 255, 255, 255) : accent;
-    if (i % 2 == 1) c = family == 2 ? IM_COL32(90, 90, 90, 255) : (accent & 0x00FFFFFFu) | 0x40000000u;
-    if (c != 0) dl->AddRectFilled(cv2(b.x, b.y), cv2(b.x + b.w, b.y + b.h), c);
-    if (family == 0) dl->AddLine(cv2(b.x, b.y + b.h - 0.5f), cv2(b.x + b.w, b.y + b.h - 0.5f), accent);
-  }
-  dl->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), IM_COL32(210, 210, 210, 255));
-}
-
 void table_style_gallery(RibbonPaint& p, std::string_view command) {
   static constexpr std::pair<const char*, int> kSections[] = {{"Light", 21}, {"Medium", 28}, {"Dark", 11}};
   const float z = p.z;
+  const GallerySamples& samples = table_style_samples(p.app);
   for (int f = 0; f < 3; ++f) {
     ui::label(ui::as_is(kSections[f].first, ui::AsIs::Name));
     for (int n = 1; n <= kSections[f].second; ++n) {
@@ -399,7 +382,8 @@ void table_style_gallery(RibbonPaint& p, std::string_view command) {
       const ImVec2 at = ImGui::GetCursorScreenPos();
       const bool clicked = ImGui::InvisibleButton("tile", cv2(54 * z, 38 * z));
       const Rect t{at.x, at.y, 54 * z, 38 * z};
-      style_tile(ImGui::GetWindowDrawList(), t, f, n);
+      (void)paint_gallery_tile(ImGui::GetWindowDrawList(), samples, name, t);
+      ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), IM_COL32(210, 210, 210, 255));
       if (ImGui::IsItemHovered()) {
         ImGui::GetWindowDrawList()->AddRect(cv2(t.x - 1.5f, t.y - 1.5f), cv2(t.x + t.w + 1.5f, t.y + t.h + 1.5f),
                                             IM_COL32(0xE8, 0x7D, 0x2B, 255), 2, 0, 2);
@@ -431,20 +415,27 @@ void draw_table_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, 
 }
 
 void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  static const std::vector<std::pair<const char*, std::vector<const char*>>> kSections = {
-      {"Good, Bad and Neutral", {"Normal", "Bad", "Good", "Neutral"}},
-      {"Data and Model",
-       {"Calculation", "Check Cell", "Explanatory Text", "Input", "Linked Cell", "Note", "Output", "Warning Text"}},
-      {"Titles and Headings", {"Heading 1", "Heading 2", "Heading 3", "Heading 4", "Title", "Total"}},
-      {"Number Format", {"Comma", "Comma [0]", "Currency", "Currency [0]", "Percent"}},
-  };
   if (!large_opener(p, row, a, r, "ribbon_gallery_cellStyles")) return;
-  for (const auto& [section, names] : kSections) {
+  const GallerySamples& samples = cell_style_samples(p.app);
+  for (const auto& [section, names] : gallery_cell_styles()) {
     ui::label(ui::tr(section));
     int i = 0;
     for (const char* name : names) {
-      if (i++ % 4 != 0) ImGui::SameLine();
-      if (ui::button(ui::as_is(name, ui::AsIs::Name), name, 110 * p.z, 24 * p.z)) {
+      if (i++ % 4 != 0) ImGui::SameLine(0, 4 * p.z);
+      ImGui::PushID(name);
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const Rect t{at.x, at.y, 110 * p.z, 24 * p.z};
+      const bool clicked = ImGui::InvisibleButton("tile", cv2(t.w, t.h));
+      // The style's own cell, as the sheet paints it.
+      (void)paint_gallery_tile(ImGui::GetWindowDrawList(), samples, name, t);
+      const bool hovered = ImGui::IsItemHovered();
+      ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h),
+                                          hovered ? IM_COL32(0xE8, 0x7D, 0x2B, 255) : IM_COL32(210, 210, 210, 255), 0,
+                                          0, hovered ? 2.0f : 1.0f);
+      if (hovered) ui::tooltip(ui::as_is(name, ui::AsIs::Name));
+      record_control(p.app, name, "galleryTile", t, false, true);
+      ImGui::PopID();
+      if (clicked) {
         JsonValue params = JsonValue::object();
         params.set("name", std::string(name));
         issue(p.app, "home.cellStyle", std::move(params));

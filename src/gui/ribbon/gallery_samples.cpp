@@ -1,0 +1,209 @@
+// The style galleries' sample cells, built on a private engine.
+#include "gui/ribbon/internal/gallery_samples.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "gui/grid/internal/cell_visuals.h"
+#include "gui/internal/app.h"
+#include "model/workbook.h"
+#include "view/layout_cache.h"
+#include "view/sheet_paint.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+std::uint64_t g_builds = 0;
+
+// What the samples depend on: the document, its theme and its cell styles.
+struct SampleKey {
+  std::uint64_t document = 0;
+  std::string theme;
+  std::size_t cell_styles = 0;
+  bool operator==(const SampleKey&) const = default;
+};
+
+SampleKey key_of(const GuiApp& app) {
+  SampleKey k;
+  if (const engine::Document* doc = app.engine.active_document()) {
+    k.document = doc->id;
+    k.theme = doc->workbook->theme.name;
+    k.cell_styles = doc->workbook->cell_styles.size();
+  }
+  return k;
+}
+
+void run(engine::Engine& e, std::string_view id, JsonValue params) { (void)engine::execute(e, id, std::move(params)); }
+
+// A private engine whose workbook takes the active one's theme and cell styles.
+engine::Engine sample_engine(const GuiApp& app) {
+  engine::Engine e;
+  e.new_workbook();
+  run(e, "view.gridlines", core::json::parse(R"({"on":false})").value());  // a tile shows the style alone
+  if (const engine::Document* doc = app.engine.active_document()) {
+    engine::Document& sample = e.documents_mut()[0];
+    model::Workbook w = *sample.workbook;
+    w.theme = doc->workbook->theme;
+    w.cell_styles = doc->workbook->cell_styles;
+    sample.workbook = std::make_shared<const model::Workbook>(std::move(w));
+  }
+  return e;
+}
+
+std::string a1(std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); }
+
+GallerySamples finish(engine::Engine& e, std::vector<std::pair<std::string, core::RangeRef>> blocks) {
+  GallerySamples s;
+  // A tile shows the style alone, without the tables' filter buttons.
+  model::Workbook w = *e.documents()[0].workbook;
+  if (model::Sheet* sheet = w.sheet_mut(0)) {
+    for (model::Table& t : sheet->tables) t.filter_button = false;
+  }
+  s.workbook = std::make_shared<const model::Workbook>(std::move(w));
+  s.geometry = std::make_shared<const view::SheetGeometry>(view::SheetGeometry::of_sheet(*s.workbook->sheet(0)));
+  s.blocks = std::move(blocks);
+  ++g_builds;
+  return s;
+}
+
+GallerySamples build_table_samples(const GuiApp& app) {
+  engine::Engine e = sample_engine(app);
+  // Four narrow columns and five rows: the shape of a gallery tile.
+  run(e, "home.columnWidth", core::json::parse(R"({"cols":"A:D","width":27})").value());
+  std::vector<std::pair<std::string, core::RangeRef>> blocks;
+  const std::vector<std::string> styles = built_in_table_styles();
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    const std::uint32_t top = static_cast<std::uint32_t>(i) * 6;
+    const core::RangeRef block = core::RangeRef::make(top, 0, top + 4, 3);
+    JsonValue rows = JsonValue::array();
+    for (int r = 0; r < 5; ++r) {
+      JsonValue row = JsonValue::array();
+      for (int c = 0; c < 4; ++c) row.push_back(r == 0 ? JsonValue(std::string(1, static_cast<char>('A' + c))) : JsonValue());
+      rows.push_back(std::move(row));
+    }
+    JsonValue values = JsonValue::object();
+    values.set("range", block.to_a1());
+    values.set("values", std::move(rows));
+    run(e, "range.setValues", std::move(values));
+    JsonValue table = JsonValue::object();
+    table.set("range", block.to_a1());
+    table.set("style", styles[i]);
+    run(e, "home.formatAsTable", std::move(table));
+    blocks.emplace_back(styles[i], block);
+  }
+  return finish(e, std::move(blocks));
+}
+
+GallerySamples build_cell_samples(const GuiApp& app) {
+  engine::Engine e = sample_engine(app);
+  run(e, "home.columnWidth", core::json::parse(R"({"cols":"A:A","width":82})").value());
+  std::vector<std::pair<std::string, core::RangeRef>> blocks;
+  std::uint32_t row = 0;
+  for (const auto& [section, names] : gallery_cell_styles()) {
+    for (const char* name : names) {
+      JsonValue text = JsonValue::object();
+      text.set("cell", a1(row, 0));
+      text.set("input", std::string(name));
+      run(e, "cell.set", std::move(text));
+      JsonValue style = JsonValue::object();
+      style.set("range", a1(row, 0));
+      style.set("name", std::string(name));
+      run(e, "home.cellStyle", std::move(style));
+      blocks.emplace_back(name, core::RangeRef::from_cell(core::CellRef{row, 0}));
+      ++row;
+    }
+  }
+  return finish(e, std::move(blocks));
+}
+
+struct Cached {
+  std::optional<SampleKey> key;
+  GallerySamples samples;
+};
+
+const GallerySamples& cached(Cached& c, const GuiApp& app, GallerySamples (*build)(const GuiApp&)) {
+  const SampleKey k = key_of(app);
+  if (!c.key || !(*c.key == k)) {
+    c.samples = build(app);
+    c.key = k;
+  }
+  return c.samples;
+}
+
+}  // namespace
+
+const core::RangeRef* GallerySamples::block(std::string_view style) const {
+  for (const auto& [name, range] : blocks) {
+    if (name == style) return &range;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> built_in_table_styles() {
+  std::vector<std::string> out;
+  for (const auto& [family, count] : {std::pair<const char*, int>{"Light", 21}, {"Medium", 28}, {"Dark", 11}}) {
+    for (int n = 1; n <= count; ++n) out.push_back(std::string("TableStyle") + family + std::to_string(n));
+  }
+  return out;
+}
+
+const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cell_styles() {
+  static const std::vector<std::pair<const char*, std::vector<const char*>>> kSections = {
+      {"Good, Bad and Neutral", {"Normal", "Bad", "Good", "Neutral"}},
+      {"Data and Model",
+       {"Calculation", "Check Cell", "Explanatory Text", "Input", "Linked Cell", "Note", "Output", "Warning Text"}},
+      {"Titles and Headings", {"Heading 1", "Heading 2", "Heading 3", "Heading 4", "Title", "Total"}},
+      {"Number Format", {"Comma", "Comma [0]", "Currency", "Currency [0]", "Percent"}},
+  };
+  return kSections;
+}
+
+const GallerySamples& table_style_samples(const GuiApp& app) {
+  static Cached c;
+  return cached(c, app, build_table_samples);
+}
+
+const GallerySamples& cell_style_samples(const GuiApp& app) {
+  static Cached c;
+  return cached(c, app, build_cell_samples);
+}
+
+bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measure, const GallerySamples& samples,
+                          std::string_view style, const view::RectF& tile) {
+  const core::RangeRef* block = samples.block(style);
+  if (block == nullptr || samples.workbook == nullptr || samples.geometry == nullptr) return false;
+  const model::Sheet* sheet = samples.workbook->sheet(0);
+  if (sheet == nullptr) return false;
+  const view::SheetGeometry& g = *samples.geometry;
+  const float bw = static_cast<float>(g.columns.offset(block->end.col + 1) - g.columns.offset(block->start.col));
+  const float bh = static_cast<float>(g.rows.offset(block->end.row + 1) - g.rows.offset(block->start.row));
+  if (!(bw > 0) || !(bh > 0)) return false;
+  const float zoom = std::min((tile.right - tile.left) / bw, (tile.bottom - tile.top) / bh);
+  const float left = tile.left + ((tile.right - tile.left) - bw * zoom) / 2, top = tile.top + ((tile.bottom - tile.top) - bh * zoom) / 2;
+  view::ViewportSpec spec;
+  spec.cells_rect = view::RectF{left, top, left + bw * zoom, top + bh * zoom};
+  spec.view_rect = spec.cells_rect;
+  spec.scroll_x = static_cast<float>(g.columns.offset(block->start.col));
+  spec.scroll_y = static_cast<float>(g.rows.offset(block->start.row));
+  spec.zoom = zoom;
+  const view::ViewportGeometry viewport(g, spec);
+  view::LayoutCache layouts(64);
+  grid::EngineCellVisuals visuals;
+  visuals.begin_frame(*samples.workbook, 0, 0, 0);
+  const view::SheetPaintContext ctx{*samples.workbook, *sheet,  viewport, measure, layouts, &visuals, {},
+                                    view::Rgba{225, 225, 225, 255}, view::kWhite};
+  view::ClipScope clip(painter, spec.cells_rect);
+  painter.fill_rect(spec.cells_rect, view::kWhite);
+  view::paint_cells(painter, ctx, block->start.row, block->end.row, block->start.col, block->end.col);
+  return true;
+}
+
+std::uint64_t gallery_sample_builds() { return g_builds; }
+
+}  // namespace tabloom::gui

@@ -1,0 +1,53 @@
+// The cells the style galleries show: a sample workbook in the active
+// workbook's theme and cell styles, with a small table of each built-in
+// table style and a cell of each cell style, built on a private engine when
+// a gallery first needs it and kept until the document, its theme or its
+// cell styles change. The galleries paint these cells with the cell painter
+// the grid uses, so a tile looks as the style will on the sheet.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/addr.h"
+#include "view/painter.h"
+#include "view/sheet_geometry.h"
+#include "view/text_measure.h"
+
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+struct GallerySamples {
+  std::shared_ptr<const model::Workbook> workbook;  // the samples on its first sheet
+  std::shared_ptr<const view::SheetGeometry> geometry;  // of that sheet
+  std::vector<std::pair<std::string, core::RangeRef>> blocks;  // a style's name and the cells showing it
+  // The block of a style; none when it has no sample.
+  const core::RangeRef* block(std::string_view style) const;
+};
+
+// "TableStyleLight1" … "TableStyleLight21", "TableStyleMedium1" … 28,
+// "TableStyleDark1" … 11, in the gallery's order.
+std::vector<std::string> built_in_table_styles();
+// The cell styles the gallery offers, by section.
+const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cell_styles();
+
+// Reads no engine command of the application: the samples are built on an
+// engine of their own, and again only when the key changes.
+const GallerySamples& table_style_samples(const GuiApp& app);
+const GallerySamples& cell_style_samples(const GuiApp& app);
+// The sample cells of `style` painted into `tile` with the grid's cell
+// painter, scaled to fit and centred; false when the style has no sample.
+bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measure, const GallerySamples& samples,
+                          std::string_view style, const view::RectF& tile);
+// Times the samples were built (for tests).
+std::uint64_t gallery_sample_builds();
+
+}  // namespace tabloom::gui
