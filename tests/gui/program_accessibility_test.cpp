@@ -313,6 +313,25 @@ TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
   }
   EXPECT_EQ(arrows, 2u);  // the set cell and the changing cell
   EXPECT_NE(ax_named(*dialog, "push button", "Cancel"), nullptr);
+  // Check boxes and the tab rows say their states.
+  (void)test::control_call(client(), "ui.dialog.cancel");
+  (void)test::control_call(client(), "ui.dialog", R"({"name":"find"})");
+  auto match_case = [](bool on) {
+    return [on](const JsonValue& n) {
+      return ax_text(n, "role") == "check box" && ax_text(n, "name") == "Match case" && ax_has_state(n, "checked") == on;
+    };
+  };
+  t = tree_when(match_case(false));
+  const JsonValue* find = ax_named(t, "dialog", "Find and Replace");
+  ASSERT_NE(find, nullptr);
+  EXPECT_NE(ax_find(*find, match_case(false)), nullptr);
+  const JsonValue* find_tab = ax_named(*find, "list item", "Find");
+  ASSERT_NE(find_tab, nullptr);
+  EXPECT_TRUE(ax_has_state(*find_tab, "selected"));
+  EXPECT_FALSE(ax_has_state(*ax_named(*find, "list item", "Replace"), "selected"));
+  (void)test::control_call(client(), "ui.dialog.set", R"({"field":"matchCase","value":true})");
+  t = tree_when(match_case(true));
+  EXPECT_NE(ax_find(t, match_case(true)), nullptr);
 }
 
 // No session bus named: the program never starts a bridge, and the

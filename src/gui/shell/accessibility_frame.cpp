@@ -281,7 +281,17 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
       });
       if (symbol && !c.tip.empty()) name = c.tip;
       if (name.empty()) continue;
-      out.add("dialog-control:" + name, parent, AccessRole::Button, name, c.x, c.y, c.width, c.height);
+      using K = DialogControl::Kind;
+      const AccessRole role = c.kind == K::CheckBox ? AccessRole::CheckBox
+                              : c.kind == K::Row    ? AccessRole::ListItem
+                                                    : AccessRole::Button;
+      AccessibleNode& n = out.add("dialog-control:" + name, parent, role, name, c.x, c.y, c.width, c.height);
+      n.states.checkable = c.kind == K::CheckBox;
+      n.states.checked = c.kind == K::CheckBox && c.on;
+      n.states.selected = c.kind == K::Row && c.on;
+      n.states.expandable = c.kind == K::Section;
+      n.states.expanded = c.kind == K::Section && c.on;
+      n.states.focused = c.focused && !app.message_box;
     }
   }
   if (app.message_box) {

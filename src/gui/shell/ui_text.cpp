@@ -33,12 +33,13 @@ class Visual {
 };
 
 // A pressable item of an open dialog, where the control channel can find it.
-void note_control(const ShownText& text) {
+// Its kind and state are what assistive tools are told of it.
+void note_control(const ShownText& text, DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false) {
   const ImVec2 at = ImGui::GetItemRectMin(), size = ImGui::GetItemRectSize();
   // Only where a click would reach it: its centre inside what is shown.
   const ImVec2 centre(at.x + size.x / 2, at.y + size.y / 2);
   if (!ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1))) return;
-  note_dialog_control(text.shown(), at.x, at.y, size.x, size.y);
+  note_dialog_control(text.shown(), at.x, at.y, size.x, size.y, kind, on, ImGui::IsItemFocused());
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ bool small_button(const ShownText& text, std::string_view id) {
 
 bool checkbox(const ShownText& text, bool* on, std::string_view id) {
   const bool changed = ImGui::Checkbox(widget_label(text, id).c_str(), on);
-  note_control(text);
+  note_control(text, DialogControl::Kind::CheckBox, *on);
   i18n::note_drawn(text);
   return changed;
 }
@@ -121,7 +122,7 @@ bool radio_button(const ShownText& text, bool on, std::string_view id) {
 
 bool selectable(const ShownText& text, bool selected, std::string_view id, int flags, float width, float height) {
   const bool pressed = ImGui::Selectable(widget_label(text, id).c_str(), selected, flags, ImVec2(width, height));
-  note_control(text);
+  note_control(text, DialogControl::Kind::Row, selected);
   i18n::note_drawn(text);
   return pressed;
 }
@@ -145,7 +146,7 @@ void table_column(const ShownText& text, std::string_view id) {
 
 bool collapsing_header(const ShownText& text, std::string_view id) {
   const bool open = ImGui::CollapsingHeader(widget_label(text, id).c_str());
-  note_control(text);
+  note_control(text, DialogControl::Kind::Section, open);
   i18n::note_drawn(text);
   return open;
 }

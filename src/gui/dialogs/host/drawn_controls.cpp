@@ -28,9 +28,10 @@ void end_dialog_controls() {
   g_current.clear();
 }
 
-void note_dialog_control(std::string_view caption, float x, float y, float width, float height) {
+void note_dialog_control(std::string_view caption, float x, float y, float width, float height, DialogControl::Kind kind,
+                         bool on, bool focused) {
   if (!g_recording || g_current.size() >= kMaxControls) return;
-  g_current.push_back(DialogControl{std::string(caption), x, y, width, height, {}});
+  g_current.push_back(DialogControl{std::string(caption), x, y, width, height, {}, kind, on, focused});
 }
 
 void note_dialog_control_tip(std::string_view tip) {

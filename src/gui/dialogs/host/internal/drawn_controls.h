@@ -3,6 +3,7 @@
 // person would (ui.button.rect, then an injected click).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,16 +12,21 @@
 namespace tabloom::gui {
 
 struct DialogControl {
+  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section };
   std::string caption;  // as drawn
   float x = 0, y = 0, width = 0, height = 0;
   std::string tip;  // its tooltip, when it has one
+  Kind kind = Kind::Button;
+  bool on = false;       // a check box checked, a row selected, a section open
+  bool focused = false;  // it has the keyboard
 };
 
 // The dialog's frame begins and ends: only controls drawn in between count.
 void begin_dialog_controls();
 void end_dialog_controls();
 // Notes a control the shell drew (no-op outside a dialog's frame).
-void note_dialog_control(std::string_view caption, float x, float y, float width, float height);
+void note_dialog_control(std::string_view caption, float x, float y, float width, float height,
+                         DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false, bool focused = false);
 // The tooltip of the control noted last (no-op outside a dialog's frame).
 void note_dialog_control_tip(std::string_view tip);
 // The `nth` (from 0) control of the last frame with this caption.
