@@ -308,7 +308,9 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const std::string_view key = entry.substr(kPreset.size());
     const ActionState state = p.app.action_states.state(p.app, entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
-    const bool clicked = ImGui::Selectable("##border_preset", state.checked, 0, ImVec2(254 * p.z, 26 * p.z));
+    // The row's own label is drawn beside its miniature below.
+    const bool clicked = ui::selectable(ui::as_is("", ui::AsIs::Symbol), state.checked, "border_preset", 0, 254 * p.z,
+                                        26 * p.z);
     ImGui::PopID();
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
