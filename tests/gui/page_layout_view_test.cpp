@@ -424,5 +424,41 @@ TEST_F(PageLayoutViewTest, AFormulaBeingTypedFramesItsReferencesOnThePagesInThei
   EXPECT_FALSE(other.has_value());
 }
 
+
+TEST_F(PageLayoutViewTest, RestingOnAnEmptyBandOutlinesItsSectionsAndInvitesAText) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("pageLayout.pageSetup", R"({"footer":"&CPage &P"})");
+  run("view.pageLayout", "{}");
+  run("view.zoom", R"({"percent":50})");  // the whole first page in view, footer and all
+  EXPECT_TRUE(texts(paint(), "Add header").empty());
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
+  const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
+  const float x = s.origin_x + static_cast<float>(inner.x + inner.width / 2) * s.zoom;
+  const float header_y = s.origin_y + static_cast<float>(page.y + (inner.y - page.y) / 2) * s.zoom;
+  const float footer_y = s.origin_y + static_cast<float>(inner.y + inner.height + (page.y + page.height - inner.y - inner.height) / 2) * s.zoom;
+  move(x, header_y);
+  std::vector<PaintedShape> shapes = paint();
+  EXPECT_EQ(texts(shapes, "Add header").size(), 1u);
+  // Three section outlines in the band's grey.
+  const auto outline_rects = [](const std::vector<PaintedShape>& list) {
+    return std::count_if(list.begin(), list.end(), [](const PaintedShape& sh) {
+      return sh.kind == PaintedShape::Kind::Rect && sh.color == view::Rgba{185, 185, 185, 255};
+    });
+  };
+  EXPECT_EQ(outline_rects(shapes), 12);  // four sides of each of three sections
+  // The footer has a text: it is outlined but not invited.
+  ASSERT_LT(footer_y, s.paper.bottom);
+  move(x, footer_y);
+  shapes = paint();
+  EXPECT_TRUE(texts(shapes, "Add header").empty());
+  EXPECT_TRUE(texts(shapes, "Add footer").empty());
+  EXPECT_EQ(outline_rects(shapes), 12);
+  // Off the bands, nothing.
+  move(x, (s.origin_y + static_cast<float>(inner.y) * s.zoom) + 40);
+  EXPECT_EQ(outline_rects(paint()), 0);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

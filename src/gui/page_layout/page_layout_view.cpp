@@ -260,8 +260,24 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
                                  ? &*s.header_editor
                                  : nullptr;
     if (ed == nullptr) {
-      paint_band(p, m, sheet, sheet.print.header_footer_text(kind, footer), inner, baseline, s.zoom,
-                 static_cast<std::int64_t>(number->first), number->second);
+      const std::string& text = sheet.print.header_footer_text(kind, footer);
+      const bool hovered = s.hover_band && s.hover_band->footer == footer && s.hover_band->page_row == pr &&
+                           s.hover_band->page_column == pc;
+      if (hovered) {
+        // The band under the pointer shows its three sections, and invites a text when it has none.
+        const float third = inner.width() / 3;
+        const float band_top = footer ? inner.bottom : page.top, band_bottom = footer ? page.bottom : inner.top;
+        for (int i = 0; i < 3; ++i)
+          p.stroke_rect(view::RectF{inner.left + third * static_cast<float>(i), band_top + 3,
+                                    inner.left + third * static_cast<float>(i + 1), band_bottom - 3},
+                        view::Stroke{1.0f, view::Rgba{185, 185, 185, 255}});
+        if (text.empty()) {
+          const view::FontSpec font{"", 10.0f * s.zoom / 0.75f, false, false};
+          text_at(p, m, std::string(i18n::tr(footer ? "Add footer" : "Add header").shown()), font,
+                  (inner.left + inner.right) / 2, baseline, view::Rgba{120, 120, 120, 255}, 1);
+        }
+      }
+      paint_band(p, m, sheet, text, inner, baseline, s.zoom, static_cast<std::int64_t>(number->first), number->second);
       continue;
     }
     // The band being edited: its three sections as typed, the current one framed with a caret.
@@ -686,6 +702,15 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
     // Resting on a margin mark shows its value.
     if (e.kind != InputEvent::Kind::PointerMoved) return false;
     const view::PointF at{e.x, e.y};
+    // Resting on a header or footer band outlines its sections.
+    std::optional<view::HeaderFooterHit> band;
+    if (s.paper.contains(at)) band = g.header_footer_at((e.x - s.origin_x) / s.zoom, (e.y - s.origin_y) / s.zoom);
+    const auto same_band = [](const std::optional<view::HeaderFooterHit>& a, const std::optional<view::HeaderFooterHit>& b) {
+      return a.has_value() == b.has_value() &&
+             (!a || (a->footer == b->footer && a->page_row == b->page_row && a->page_column == b->page_column));
+    };
+    if (!same_band(band, s.hover_band)) app.window.repaint_soon = true;
+    s.hover_band = band;
     const bool on_top = s.top_ruler.contains(at), on_left = s.left_ruler.contains(at);
     std::optional<MarginHover> hover;
     if (on_top || on_left) {

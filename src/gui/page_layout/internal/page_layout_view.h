@@ -76,6 +76,7 @@ struct PageLayoutState {
   std::uint32_t want_columns = kGrowColumns - 1;
   std::optional<MarginDrag> drag;
   std::optional<MarginHover> hover;
+  std::optional<view::HeaderFooterHit> hover_band;  // the band under the pointer
   std::optional<HeaderEditor> header_editor;
   // Insert › Header & Footer asked for the editor on the first printed page.
   bool open_request = false;
