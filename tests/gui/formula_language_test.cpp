@@ -99,6 +99,49 @@ TEST_F(FormulaLanguageTest, FunctionNamesNeverShowAsAWorkbookName) {
   EXPECT_EQ(display_function_name("SUM", FormulaLanguage::Spanish, wb(), 0), "SUM");
 }
 
+TEST_F(FormulaLanguageTest, NamesFormatsPrefixesAndSignsDecideWhatIsConverted) {
+  run("home.insertSheet", R"({"name":"Sheet2","before":1})");
+  run("sheet.activate", R"({"sheet":0})");
+  // A defined name scoped to another sheet does not hide the function's
+  // local name here; on its own sheet it does.
+  run("formulas.defineName", R"({"name":"SUMA","refersTo":"=Sheet2!$A$1","scope":"Sheet2"})");
+  EXPECT_EQ(display_function_name("SUM", FormulaLanguage::Spanish, wb(), 0), "SUMA");
+  EXPECT_EQ(display_function_name("SUM", FormulaLanguage::Spanish, wb(), 1), "SUM");
+  // A table name counts on every sheet.
+  run("range.setValues", R"({"range":"H1:H2","values":[["k"],[1]]})");
+  run("insert.table", R"({"range":"H1:H2","name":"PROMEDIO"})");
+  EXPECT_EQ(display_function_name("AVERAGE", FormulaLanguage::Spanish, wb(), 0), "AVERAGE");
+  EXPECT_EQ(display_function_name("AVERAGE", FormulaLanguage::Spanish, wb(), 1), "AVERAGE");
+  // A column formatted "@" with no cell record: typed text is kept as typed.
+  run("home.numberFormat", R"({"range":"E:E","code":"@"})");
+  core::Result<CanonicalInput> text = canonical_cell_input("=SUMA(1;2)", FormulaLanguage::Spanish, at(9, 4),
+                                                           core::Region::EsES);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.value().input, "=SUMA(1;2)");
+  struct Shown {
+    const char* stored;
+    const char* shown;
+  };
+  // The future-function prefix in any case goes; inside a text it stays.
+  for (const Shown c : {Shown{"=_XLUDF.FOO(1)", "=FOO(1)"}, Shown{"=_xludf.FOO(1)+_Xludf.BAR(2)", "=FOO(1)+BAR(2)"},
+                        Shown{"=\"_xludf.FOO(\"&1", "=\"_xludf.FOO(\"&1"}}) {
+    EXPECT_EQ(display_formula_text(c.stored, FormulaLanguage::English, wb(), 0), c.shown) << c.stored;
+  }
+  // A function-call start whose name holds a space is no call start.
+  EXPECT_EQ(display_formula_input("=SU M(", FormulaLanguage::Spanish, wb(), 0), "=SU M(");
+  // A sign followed by a space is not a formula; by a letter or "(" it is.
+  struct Typed {
+    const char* typed;
+    bool formula;
+  };
+  for (const Typed c : {Typed{"+ A1", false}, Typed{"-(1)", true}, Typed{"+B2", true}, Typed{"-7", false}}) {
+    core::Result<CanonicalInput> got = canonical_cell_input(c.typed, FormulaLanguage::Spanish, at(9, 6),
+                                                            core::Region::EsES);
+    ASSERT_TRUE(got.ok()) << c.typed;
+    EXPECT_EQ(got.value().input.front() == '=', c.formula) << c.typed << " -> " << got.value().input;
+  }
+}
+
 TEST(FormulaLanguageHints, SpanishRowsThenCatalogWithTheLanguageSeparator) {
   EXPECT_EQ(localized_function_signature("SUMA", FormulaLanguage::Spanish), "SUMA(número1; [número2]; ...)");
   EXPECT_EQ(localized_function_description("suma", FormulaLanguage::Spanish), "Suma los números.");

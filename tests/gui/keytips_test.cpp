@@ -105,6 +105,21 @@ TEST(Keytips, CommandMatching) {
   EXPECT_TRUE(keytips_for_command("no.such").empty());
 }
 
+TEST(Keytips, SharedKeysCountWholeCharactersWithTheirCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t keys;
+    std::size_t bytes;
+  };
+  for (const Case c : {Case{"AB", "ABC", 2, 2}, Case{"A", "B", 0, 0}, Case{"ab", "AB", 0, 0}, Case{"", "A", 0, 0},
+                       Case{"\xC3\xA9" "A", "\xC3\xA9" "B", 1, 2}, Case{"\xC3\xA9", "\xC3\xA8", 0, 0}}) {
+    const SharedKeys got = keytip_shared_keys(c.a, c.b);
+    EXPECT_EQ(got.keys, c.keys) << c.a << " / " << c.b;
+    EXPECT_EQ(got.bytes, c.bytes) << c.a << " / " << c.b;
+  }
+}
+
 TEST(Keytips, BadgesForOneCommand) {
   EXPECT_EQ(keytip_badge_for_command("H", "home.alignRight"), "HAR");
   EXPECT_EQ(keytip_badge_for_command("H", "home.borders"), "HB");

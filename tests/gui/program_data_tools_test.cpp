@@ -644,5 +644,30 @@ TEST_F(ProgramDataTools, InsertChartPreviewsTheChosenTypeOverTheSelection) {
   EXPECT_TRUE(tools_report(c).find("selectedChart")->is_number()) << "OK inserts the previewed chart";
 }
 
+TEST_F(ProgramDataTools, ArrowsAndEnterInTheColourPaletteLeaveTheSelectionWhereItWas) {
+  mcp::ControlClient& c = client();
+  tools_engine(c, "selection.set", R"({"range":"B2"})");
+  tools_settle(c);
+  // Alt, H, H: the fill colour's palette.
+  (void)tools_call(c, "ui.key", R"({"key":"AltLeft"})");
+  (void)tools_call(c, "ui.text", R"({"text":"H"})");
+  (void)tools_call(c, "ui.text", R"({"text":"H"})");
+  tools_drain(c);
+  const std::size_t journal_before = tools_call(c, "engine.journal").items().size();
+  (void)tools_call(c, "ui.key", R"({"key":"Down"})");
+  tools_drain(c);
+  EXPECT_EQ(tools_name_box(c), "B2") << "Down moved the palette's cursor, not the selection";
+  (void)tools_call(c, "ui.key", R"({"key":"Enter"})");
+  tools_drain(c);
+  EXPECT_EQ(tools_name_box(c), "B2") << "Enter chose the colour, it did not move down";
+  const std::vector<std::string> sent = tools_journal_since(c, journal_before);
+  ASSERT_EQ(sent.size(), 1u) << "the palette took Enter";
+  EXPECT_EQ(sent[0].substr(0, sent[0].find(' ')), "home.fillColor");
+  // With the palette closed the arrows move the selection again.
+  (void)tools_call(c, "ui.key", R"({"key":"Down"})");
+  tools_drain(c);
+  EXPECT_EQ(tools_name_box(c), "B3");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

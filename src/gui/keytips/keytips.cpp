@@ -4,6 +4,8 @@
 
 #include "gui/keytips/internal/keytips.h"
 
+#include "core/unicode.h"
+
 namespace tabloom::gui {
 
 namespace {
@@ -96,19 +98,25 @@ std::optional<std::string_view> keytip_final_step(std::string_view typed, std::s
   return std::nullopt;
 }
 
+SharedKeys keytip_shared_keys(std::string_view a, std::string_view b) {
+  SharedKeys out;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (core::decode_utf8(a, i) != core::decode_utf8(b, j)) break;
+    ++out.keys;
+    out.bytes = i;
+  }
+  return out;
+}
+
 std::optional<std::string_view> keytip_badge_for_command(std::string_view typed, std::string_view command_id) {
   const std::vector<std::string_view> c = keytips_extending(typed, command_id);
   if (c.empty()) return std::nullopt;
   if (c.size() == 1) return c.front();
-  // The key sequences are ASCII, so bytes are characters.
-  std::size_t common = c.front().size();
-  for (std::string_view s : c) {
-    std::size_t i = 0;
-    while (i < common && i < s.size() && s[i] == c.front()[i]) ++i;
-    common = i;
-  }
-  if (common <= typed.size()) return std::nullopt;
-  return c.front().substr(0, common);
+  std::string_view common = c.front();
+  for (std::string_view s : c) common = common.substr(0, keytip_shared_keys(common, s).bytes);
+  if (common.size() <= typed.size()) return std::nullopt;
+  return common;
 }
 
 std::optional<std::string_view> keytip_badge_for_commands(std::string_view typed,

@@ -51,6 +51,15 @@ std::vector<std::string_view> keytips_for_command(std::string_view command_id);
 std::vector<std::string_view> keytips_extending(std::string_view typed, std::string_view command_id);
 // The sequence the next key completes for the command.
 std::optional<std::string_view> keytip_final_step(std::string_view typed, std::string_view command_id);
+// How many leading keys two sequences share, walking them character by
+// character (Unicode scalar values; upper and lower case differ) up to the
+// first that differs or the end of the shorter; `bytes` is what those keys
+// take, so a badge cut there never ends inside a character.
+struct SharedKeys {
+  std::size_t keys = 0;
+  std::size_t bytes = 0;
+};
+SharedKeys keytip_shared_keys(std::string_view a, std::string_view b);
 // The badge of a control that issues one command: the one sequence that
 // extends `typed`, or the longest common prefix of several when it is longer.
 std::optional<std::string_view> keytip_badge_for_command(std::string_view typed, std::string_view command_id);
