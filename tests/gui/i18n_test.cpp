@@ -287,16 +287,16 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
   EXPECT_EQ(detail::common_keys().size(), 415u);
-  EXPECT_EQ(detail::extended_keys().size(), 696u);
+  EXPECT_EQ(detail::extended_keys().size(), 705u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1111u);
+  EXPECT_EQ(all.size(), 1120u);
   struct Size {
     Language language;
     std::size_t entries;
   };
   for (const Size s : {Size{L::es, 445}, Size{L::zh, 415}, Size{L::ja, 415}, Size{L::ko, 415}, Size{L::ru, 415},
-                       Size{L::pt, 949}, Size{L::de, 567}, Size{L::cs, 532}, Size{L::fr, 415}, Size{L::sr, 415}}) {
+                       Size{L::pt, 958}, Size{L::de, 567}, Size{L::cs, 532}, Size{L::fr, 415}, Size{L::sr, 415}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);

@@ -1,7 +1,8 @@
-// The Format Chart pane's body while a chart is selected: its title, the
-// legend, data labels and gridlines, and its size. A typed title is sent as
-// one chart.set when the field is left; the size fields send one when the
-// drag or the typing ends, never one a frame.
+// The Format Chart pane's body while a chart is selected: its title, type
+// and legend, data labels, gridlines and axis titles, error bars, the
+// series' fills, colours and quick layouts, and its size. Every change is
+// one command; typed texts go when the field is left, the size fields when
+// the drag or the typing ends, never one a frame.
 #include <imgui.h>
 
 #include <algorithm>
@@ -12,11 +13,26 @@
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/format_chart/format_chart.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/shell/internal/widgets.h"
 #include "model/chart.h"
+#include "model/workbook.h"
 
 namespace tabloom::gui {
 
 namespace {
+
+// A section's header, named for the control channel by its title.
+bool section_header(GuiApp& app, const char* title) {
+  const bool open = ui::collapsing_header(ui::tr(title));
+  note_pane_control(app, std::string("formatChart.section.") + title, title);
+  return open;
+}
+
+// The chart's series as resolved, from the objects layer's cache of this snapshot.
+std::shared_ptr<const chart::ResolvedChart> resolved_chart(GuiApp& app, const engine::Document& doc, const model::Chart& chart) {
+  return objects::object_layer(app).charts.resolved(doc.workbook, doc.workbook->active_sheet, chart);
+}
 
 core::json::JsonValue chart_params(std::uint32_t id) {
   core::json::JsonValue p = core::json::JsonValue::object();
@@ -24,7 +40,8 @@ core::json::JsonValue chart_params(std::uint32_t id) {
   return p;
 }
 
-// A size field over a draft, so the dragged value lives between frames.
+// A size field over a draft, so the dragged value lives between frames;
+// leaving either field sends the width and the height together.
 void size_field(GuiApp& app, const model::Chart& chart, const char* field, const char* label, float stored) {
   const std::string key = std::string("formatChart.") + field + ":" + std::to_string(chart.id);
   auto it = app.pane_drafts.find(key);
@@ -33,14 +50,192 @@ void size_field(GuiApp& app, const model::Chart& chart, const char* field, const
   ui::label(ui::tr(label));
   ImGui::SameLine(90);
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 40.0f));
-  if (ImGui::DragFloat((std::string("##") + field).c_str(), &value, 1.0f, 1.0f, 10000.0f, "%.0f")) {
+  if (ImGui::DragFloat((std::string("##") + field).c_str(), &value, 1.0f, 40.0f, 4000.0f, "%.0f",
+                       ImGuiSliderFlags_AlwaysClamp)) {
     app.pane_drafts[key] = std::to_string(value);
   }
   note_pane_control(app, std::string("formatChart.") + field, label);
   if (ImGui::IsItemDeactivatedAfterEdit()) {
+    const bool width = std::string_view(field) == "width";
     core::json::JsonValue p = chart_params(chart.id);
-    p.set(field, std::round(value));
+    p.set("height", std::round(width ? std::clamp(chart.anchor.height, 40.0f, 4000.0f) : value));
+    p.set("width", std::round(width ? value : std::clamp(chart.anchor.width, 40.0f, 4000.0f)));
     if (run_pane_command(app, "chart.set", std::move(p))) app.pane_drafts.erase(key);
+  }
+}
+
+// One chart type choice: its label, the type and subtype chart.set takes,
+// and the kind that highlights it.
+struct ChartTypeChoice {
+  const char* label;
+  const char* type;
+  const char* subtype;
+  model::ChartKind kind;
+};
+constexpr ChartTypeChoice kChartTypes[] = {
+    {"Column", "column", "", model::ChartKind::ColumnClustered},
+    {"Stacked Column", "column", "stacked", model::ChartKind::ColumnStacked},
+    {"100% Stacked Column", "column", "stacked100", model::ChartKind::ColumnStacked100},
+    {"Bar", "bar", "", model::ChartKind::BarClustered},
+    {"Stacked Bar", "bar", "stacked", model::ChartKind::BarStacked},
+    {"100% Stacked Bar", "bar", "stacked100", model::ChartKind::BarStacked100},
+    {"Line", "line", "markers", model::ChartKind::LineMarkers},
+    {"Stacked Line", "line", "stacked", model::ChartKind::LineStacked},
+    {"Area", "area", "", model::ChartKind::Area},
+    {"Stacked Area", "area", "stacked", model::ChartKind::AreaStacked},
+    {"100% Stacked Area", "area", "stacked100", model::ChartKind::AreaStacked100},
+    {"Pie", "pie", "", model::ChartKind::Pie},
+    {"Doughnut", "doughnut", "", model::ChartKind::Doughnut},
+    {"Scatter", "scatter", "", model::ChartKind::Scatter},
+    {"Radar", "radar", "", model::ChartKind::Radar},
+};
+
+struct LegendChoice {
+  const char* label;
+  const char* value;
+  model::LegendPos pos;
+};
+constexpr LegendChoice kLegends[] = {{"None", "none", model::LegendPos::None},
+                                     {"Bottom", "bottom", model::LegendPos::Bottom},
+                                     {"Top", "top", model::LegendPos::Top},
+                                     {"Left", "left", model::LegendPos::Left},
+                                     {"Right", "right", model::LegendPos::Right}};
+
+constexpr const char* kPalettes[] = {"colorful", "monochrome", "accent1", "accent2",
+                                     "accent3",  "accent4",    "accent5", "accent6"};
+
+// Selectable labels in a row that wraps onto further lines at the pane's width.
+bool wrapped_choice(const i18n::ShownText& text, bool on, const std::string& id, float& used, float width) {
+  const float w = ui::text_width(text) + ImGui::GetStyle().FramePadding.x * 2 + 4;
+  if (used > 0 && used + w <= width) {
+    ImGui::SameLine();
+  } else {
+    used = 0;
+  }
+  used += w + ImGui::GetStyle().ItemSpacing.x;
+  return ui::selectable(text, on, id, 0, w);
+}
+
+void chart_type_section(GuiApp& app, const model::Chart& chart, float width) {
+  float used = 0;
+  for (const ChartTypeChoice& c : kChartTypes) {
+    const std::string id = std::string("formatChart.type.") + c.type + "." + c.subtype;
+    if (wrapped_choice(ui::tr(c.label), chart.kind == c.kind, id, used, width)) {
+      core::json::JsonValue p = chart_params(chart.id);
+      p.set("type", c.type);
+      p.set("subtype", c.subtype);
+      (void)run_pane_command(app, "chart.set", std::move(p));
+    }
+    note_pane_control(app, id, c.label);
+  }
+}
+
+void chart_legend_section(GuiApp& app, const model::Chart& chart, float width) {
+  float used = 0;
+  for (const LegendChoice& c : kLegends) {
+    const std::string id = std::string("formatChart.legend.") + c.value;
+    if (wrapped_choice(ui::tr(c.label), chart.legend == c.pos, id, used, width)) {
+      core::json::JsonValue p = chart_params(chart.id);
+      p.set("legend", c.value);
+      (void)run_pane_command(app, "chart.set", std::move(p));
+    }
+    note_pane_control(app, id, c.label);
+  }
+}
+
+// An axis title row: the text as typed goes on leaving the field; an empty
+// one takes the title away.
+void axis_title_field(GuiApp& app, const model::Chart& chart, bool x_axis, float width) {
+  const char* label = x_axis ? "Horizontal axis title:" : "Vertical axis title:";
+  const char* key = x_axis ? "xTitle" : "yTitle";
+  ui::label(ui::tr(label));
+  const std::optional<std::string>& stored = x_axis ? chart.x_title : chart.y_title;
+  const std::string id = std::string(x_axis ? "tabloom.chart_x_title" : "tabloom.chart_y_title") + "." + std::to_string(chart.id);
+  const std::optional<std::string> committed = draft_text_field(id.c_str(), stored.value_or(""), width);
+  note_pane_control(app, std::string("formatChart.") + key, label);
+  if (!committed) return;
+  core::json::JsonValue p = chart_params(chart.id);
+  p.set(key, committed->empty() ? core::json::JsonValue() : core::json::JsonValue(*committed));
+  (void)run_pane_command(app, "chart.set", std::move(p));
+}
+
+void error_bar_row(GuiApp& app, const model::Chart& chart, std::string_view name, std::size_t series) {
+  ui::label(ui::as_is(name, ui::AsIs::Name));
+  struct Bar {
+    const char* label;
+    const char* type;
+    double value;
+  };
+  const Bar bars[] = {{"Standard Error", "standardError", 0}, {"5%", "percentage", 5.0}, {"Fixed 1", "fixed", 1.0}, {"Remove", nullptr, 0}};
+  for (const Bar& b : bars) {
+    ImGui::SameLine();
+    const std::string id = "formatChart.errorBars." + std::to_string(series) + "." + b.label;
+    // "5%" is a number, shown as written in every language.
+    const bool pressed = ui::small_button(b.value == 5.0 ? ui::as_is(b.label, ui::AsIs::Name) : ui::tr(b.label), id);
+    note_pane_control(app, id, b.label);
+    if (!pressed) continue;
+    core::json::JsonValue p = chart_params(chart.id);
+    p.set("element", "errorBars");
+    p.set("series", static_cast<std::uint64_t>(series));
+    if (b.type == nullptr) {
+      p.set("on", false);
+    } else {
+      p.set("type", b.type);
+      if (b.value != 0) p.set("value", b.value);
+    }
+    (void)run_pane_command(app, "chart.addElement", std::move(p));
+  }
+}
+
+void series_row(GuiApp& app, const model::Chart& chart, const model::Theme& theme, std::string_view name,
+                view::Rgba colour, std::size_t series) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 14, at.y + 14), IM_COL32(colour.r, colour.g, colour.b, 255), 2.0f);
+  ImGui::Dummy(ImVec2(14, 14));
+  ImGui::SameLine();
+  ui::label(ui::as_is(name, ui::AsIs::Name));
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(110, 110, 110, 255));
+  ui::label(ui::as_is(chart.series[series].values, ui::AsIs::Name));
+  ImGui::PopStyleColor();
+  ImGui::SameLine();
+  const std::string id = "formatChart.fill." + std::to_string(series);
+  const std::string popup = id + ".menu";
+  if (ui::small_button(ui::tr("Fill\u2026"), id)) ImGui::OpenPopup(popup.c_str());
+  note_pane_control(app, id, "Fill\u2026");
+  if (ImGui::BeginPopup(popup.c_str())) {
+    if (const std::optional<std::string> chosen = color_palette_menu(theme, ui::tr("Automatic"))) {
+      core::json::JsonValue p = chart_params(chart.id);
+      p.set("series", static_cast<std::uint64_t>(series));
+      p.set("color", *chosen == "none" ? core::json::JsonValue() : core::json::JsonValue(*chosen));
+      (void)run_pane_command(app, "chart.formatSelection", std::move(p));
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+}
+
+void colors_and_layout_section(GuiApp& app, const model::Chart& chart, float width) {
+  float used = 0;
+  for (const char* palette : kPalettes) {
+    const std::string id = std::string("formatChart.palette.") + palette;
+    if (wrapped_choice(ui::as_is(palette, ui::AsIs::Name), false, id, used, width)) {
+      core::json::JsonValue p = chart_params(chart.id);
+      p.set("palette", palette);
+      (void)run_pane_command(app, "chart.changeColors", std::move(p));
+    }
+    note_pane_control(app, id, palette);
+  }
+  for (int n = 1; n <= 6; ++n) {
+    if (n > 1) ImGui::SameLine();
+    const std::string id = "formatChart.layout." + std::to_string(n);
+    const std::string text = "Layout " + std::to_string(n);
+    if (ui::small_button(ui::as_is(text, ui::AsIs::Name), id)) {
+      core::json::JsonValue p = chart_params(chart.id);
+      p.set("layout", static_cast<std::uint64_t>(n));
+      (void)run_pane_command(app, "chart.quickLayout", std::move(p));
+    }
+    note_pane_control(app, id, text);
   }
 }
 
@@ -65,7 +260,7 @@ void draw_format_chart_pane(GuiApp& app) {
   pane_error_line(app);
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::SetNextItemOpen(true, ImGuiCond_Once);
-  if (ui::collapsing_header(ui::tr("Chart Title"))) {
+  if (section_header(app, "Chart Title")) {
     // The typed title stays while the field is open and after a refusal.
     const std::string key = "formatChart.title:" + std::to_string(chart->id);
     if (!app.pane_drafts.contains(key)) app.pane_drafts[key] = chart->title.value_or("");
@@ -82,15 +277,10 @@ void draw_format_chart_pane(GuiApp& app) {
       app.pane_drafts.erase(key);
     }
   }
+  if (section_header(app, "Chart Type")) chart_type_section(app, *chart, width);
+  if (section_header(app, "Legend")) chart_legend_section(app, *chart, width);
   ImGui::SetNextItemOpen(true, ImGuiCond_Once);
-  if (ui::collapsing_header(ui::tr("Elements"))) {
-    bool legend = chart->legend != model::LegendPos::None;
-    if (ui::checkbox(ui::tr("Legend"), &legend)) {
-      core::json::JsonValue p = chart_params(chart->id);
-      p.set("legend", legend ? "right" : "none");
-      (void)run_pane_command(app, "chart.set", std::move(p));
-    }
-    note_pane_control(app, "formatChart.legend", "Legend");
+  if (section_header(app, "Elements")) {
     bool labels = chart->data_labels;
     if (ui::checkbox(ui::tr("Data Labels"), &labels)) {
       core::json::JsonValue p = chart_params(chart->id);
@@ -105,9 +295,31 @@ void draw_format_chart_pane(GuiApp& app) {
       (void)run_pane_command(app, "chart.set", std::move(p));
     }
     note_pane_control(app, "formatChart.gridlines", "Gridlines");
+    axis_title_field(app, *chart, true, width);
+    axis_title_field(app, *chart, false, width);
   }
+  const bool error_bars = section_header(app, "Error Bars");
+  if (error_bars) {
+    const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(app, *doc, *chart);
+    for (std::size_t i = 0; i < chart->series.size(); ++i) {
+      const bool named = resolved && i < resolved->series.size();
+      error_bar_row(app, *chart, named ? std::string_view(resolved->series[i].name) : std::string_view("Series"), i);
+    }
+  }
+  if (section_header(app, "Series")) {
+    const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(app, *doc, *chart);
+    for (std::size_t i = 0; i < chart->series.size(); ++i) {
+      const bool known = resolved && i < resolved->series.size();
+      const std::string name = known ? resolved->series[i].name : "Series " + std::to_string(i + 1);
+      const view::Rgba colour = known ? view::Rgba{resolved->series[i].color.r, resolved->series[i].color.g,
+                                                   resolved->series[i].color.b, 255}
+                                      : view::Rgba{160, 160, 160, 255};
+      series_row(app, *chart, doc->workbook->theme, name, colour, i);
+    }
+  }
+  if (section_header(app, "Colors & Layout")) colors_and_layout_section(app, *chart, width);
   ImGui::SetNextItemOpen(true, ImGuiCond_Once);
-  if (ui::collapsing_header(ui::tr("Size"))) {
+  if (section_header(app, "Size")) {
     size_field(app, *chart, "width", "Width", chart->anchor.width);
     size_field(app, *chart, "height", "Height", chart->anchor.height);
   }
