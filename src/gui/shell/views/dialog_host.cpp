@@ -24,6 +24,17 @@ namespace tabloom::gui {
 
 namespace {
 
+// The program's widget metrics in dialogs: 6 x 4 points between items,
+// fields and buttons padded 6 points across, and no field, button, check
+// box or list row lower than 26 points (at the interface size).
+constexpr int kWidgetMetricVars = 2;
+void push_widget_metrics() {
+  const float z = ImGui::GetIO().FontGlobalScale;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6 * z, 4 * z));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6 * z, std::max(3 * z, (26 * z - ImGui::GetFontSize()) / 2)));
+}
+
+
 void draw_dialog_window(GuiApp& app) {
   std::optional<DialogState> taken = take_dialog(app);
   if (!taken) return;
@@ -62,6 +73,7 @@ void draw_dialog_window(GuiApp& app) {
   // on the window's light background.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.62f, 0.64f, 0.68f, 1.0f));
+  push_widget_metrics();
   ImGui::Begin(title.c_str(), &out.window_open,
                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
@@ -80,7 +92,7 @@ void draw_dialog_window(GuiApp& app) {
   end_dialog_controls();
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(1 + kWidgetMetricVars);
   // A run the body started keeps the dialog until it has answered.
   if (long_run_active(app)) {
     out.keep_open = true;
