@@ -66,8 +66,9 @@ void centred_text(view::Painter& p, const view::TextMeasure& measure, const view
 // The selection over one pane: a tint over every range of more than one
 // cell (the active cell left clear), the primary range's frame and the
 // active cell's.
+// `outline`: where the selection's frame is drawn while it glides.
 void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet& sheet, const engine::Selection& s,
-                     const GridPalette& pal) {
+                     const GridPalette& pal, const std::optional<view::RectF>& outline) {
   const view::RectF active = v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
   for (const core::RangeRef& r : s.ranges) {
     if (r.start == r.end) continue;
@@ -83,12 +84,30 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
     p.fill_rect(view::RectF{box.left, i.top, i.left, i.bottom}, pal.selection_tint);
     p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, pal.selection_tint);
   }
-  if (!s.ranges.empty() && s.ranges.back().start != s.ranges.back().end) {
-    const view::RectF box = v.range_rect(s.ranges.back());
+  const bool range_frame = !s.ranges.empty() && s.ranges.back().start != s.ranges.back().end;
+  if (range_frame) {
+    const view::RectF box = outline.value_or(v.range_rect(s.ranges.back()));
     p.stroke_rect(view::RectF{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, view::Stroke{2.0f, kSelectionFrame});
   }
-  p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1},
+  const view::RectF cell = !range_frame && outline ? *outline : active;
+  p.stroke_rect(view::RectF{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1},
                 view::Stroke{2.0f, kSelectionFrame});
+}
+
+// The selection's frame glides to where the selection moved, one step a
+// frame; animations jump while the control channel has work waiting.
+view::RectF glided_outline(GuiApp& app, const GridViewport& v, const engine::Document& doc, const model::Sheet& sheet,
+                           const engine::Selection& s) {
+  const bool range_frame = !s.ranges.empty() && s.ranges.back().start != s.ranges.back().end;
+  const core::RangeRef primary = range_frame ? s.ranges.back() : core::RangeRef{s.active, s.active};
+  const view::RectF target = range_frame ? v.range_rect(primary) : v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
+  GridState& g = *app.grid;
+  const GlideInput in{GlideKey{doc.id, doc.workbook->active_sheet, primary}, target, v.cells_rect,
+                      app.frame_started_at / 1000.0, g.frames_painted,
+                      app.ui_state.animations && !app.control_work_waiting()};
+  const view::RectF drawn = glide_selection(g.glide, in);
+  if (g.glide.animating) app.window.repaint_soon = true;
+  return drawn;
 }
 
 bool spans_column(const engine::Selection& s, std::uint32_t c) {
@@ -232,11 +251,12 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     objects::ScreenCellPictures cell_pictures(layer.pictures, *sheet, v.zoom);
     const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
                                       view::DisplayOptions{}, pal.gridline, pal.background, &cell_pictures, &g.paint_stats};
+    const std::optional<view::RectF> outline = glided_outline(app, v, *doc, *sheet, shown);
     for (const view::GridPane& pane : v.panes()) {
       if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column) continue;
       view::ClipScope clip(p, pane.rect);
       view::paint_cells(p, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
-      paint_selection(p, v, *sheet, shown, pal);
+      paint_selection(p, v, *sheet, shown, pal, outline);
     }
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.
     paint_border_hover_preview(app, p, v);

@@ -16,6 +16,7 @@
 #include "gui/grid/internal/cell_visuals.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/page_breaks.h"
+#include "gui/grid/internal/selection_glide.h"
 #include "gui/grid/internal/sheet_scroll.h"
 #include "view/layout_cache.h"
 #include "view/recording_painter.h"
@@ -103,6 +104,7 @@ struct GridState {
   AccessibilityTree access;
   PageBreakCache page_breaks;
   std::vector<TraceArrow> arrows;
+  SelectionGlide glide;  // the selection outline sliding to its new place
   // The revision at which the validation circles were last rechecked.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> circles_checked;
 };
