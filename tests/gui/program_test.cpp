@@ -230,6 +230,19 @@ class DrawnProgram : public ::testing::Test {
     }
     return inks;
   }
+  // The same once two screenshots in a row agree: the interface's font
+  // atlas grows by the characters drawn texts asked for one build after
+  // another, so a row can show one cell's glyphs merged and the other's not yet.
+  std::pair<int, int> settled_row_inks(bool differ, int row = 0) {
+    std::pair<int, int> inks = row_inks(differ, row);
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      const std::pair<int, int> again = row_inks(differ, row);
+      if (again == inks) break;
+      inks = again;
+    }
+    return inks;
+  }
 
   float gx = 0, gy = 0;
 
@@ -337,13 +350,13 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   call(client, "ui.key", R"({"key":"Tab"})");
   call(client, "ui.text", "{\"text\":\"\ufffd\ufffd\ufffd\"}");  // three replacement characters
   call(client, "ui.key", R"({"key":"Enter"})");
-  const std::pair<int, int> english = row_inks(true);
+  const std::pair<int, int> english = settled_row_inks(true);
   ASSERT_GT(english.second, 10) << log();
   EXPECT_GT(english.first, 10) << log();
   EXPECT_NE(english.first, english.second) << log();  // glyphs, not B1's missing ones
 
   call(client, "command", R"({"command":"app.language.japanese"})");
-  const std::pair<int, int> japanese = row_inks(true);
+  const std::pair<int, int> japanese = settled_row_inks(true);
   // Ink, and not the missing glyphs' (B1 and A1 before).
   EXPECT_GT(japanese.first, 10) << log();
   EXPECT_NE(japanese.first, japanese.second) << log();
@@ -367,7 +380,7 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   EXPECT_NE(family.first, family.second) << log();
 
   call(client, "command", R"({"command":"app.language.english"})");
-  const std::pair<int, int> back = row_inks(true);
+  const std::pair<int, int> back = settled_row_inks(true);
   EXPECT_NE(back.first, back.second);
   EXPECT_EQ(back.second, english.second);
 }
@@ -400,14 +413,14 @@ TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
     const std::string n = std::to_string(row + 1);
     call(client, "cell.set", R"({"cell":"A)" + n + R"(","input":")" + std::string(text) + R"("})");
     call(client, "cell.set", R"({"cell":"B)" + n + R"(","input":")" + missing + R"("})");
-    english.push_back(row_inks(true, row));
+    english.push_back(settled_row_inks(true, row));
     ASSERT_GT(english.back().second, 10) << log();
     EXPECT_NE(english.back().first, english.back().second) << code(cases[row].language);
   }
   for (int row = 0; row < 2; ++row) {
     const std::string code(i18n::code(cases[row].language));
     call(client, "command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
-    const std::pair<int, int> drawn = row_inks(true, row);
+    const std::pair<int, int> drawn = settled_row_inks(true, row);
     EXPECT_GT(drawn.first, 10) << code << log();
     EXPECT_EQ(drawn.second, english[row].second) << code;  // B unchanged
     EXPECT_NE(log().find(cases[row].built), std::string::npos) << log();
@@ -418,7 +431,7 @@ TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
   }
   call(client, "command", R"({"command":"app.language.english"})");
   for (int row = 0; row < 2; ++row) {
-    const std::pair<int, int> back = row_inks(true, row);
+    const std::pair<int, int> back = settled_row_inks(true, row);
     EXPECT_NE(back.first, back.second);
     EXPECT_EQ(back.second, english[row].second);
   }
