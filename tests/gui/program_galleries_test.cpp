@@ -4,9 +4,10 @@
 // applies its style. Screenshots go to galleries/ beside the test binary.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,22 +47,31 @@ class ProgramGalleries : public test::ProgramFixture {
     }
     return r;
   }
+  // The tile's rectangle once two reports in a row agree: a drop-down that
+  // has just opened settles its place over its first frames, and a click at
+  // where it first stood can miss the tile.
   GalleryBox gl_tile(std::string_view action) {
+    std::optional<GalleryBox> last;
     for (int turn = 0; turn < 50; ++turn) {
       const JsonValue r = gl_settle();
       const JsonValue* ribbon = r.find("ribbon");
       const JsonValue* controls = ribbon != nullptr ? ribbon->find("controls") : nullptr;
+      std::optional<GalleryBox> now;
       if (controls != nullptr && controls->is_array()) {
         for (const JsonValue& c : controls->items()) {
           const JsonValue* a = c.find("action");
           if (a == nullptr || !a->is_string() || a->as_string() != action) continue;
           const auto& rect = c.find("rect")->items();
-          return GalleryBox{rect[0].as_number().as_f64(), rect[1].as_number().as_f64(), rect[2].as_number().as_f64(),
-                            rect[3].as_number().as_f64(), true};
+          now = GalleryBox{rect[0].as_number().as_f64(), rect[1].as_number().as_f64(), rect[2].as_number().as_f64(),
+                           rect[3].as_number().as_f64(), true};
+          break;
         }
       }
+      if (now && last && now->x == last->x && now->y == last->y && now->w == last->w && now->h == last->h) return *now;
+      last = now;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (last) return *last;
     ADD_FAILURE() << "no tile " << action;
     return {};
   }
