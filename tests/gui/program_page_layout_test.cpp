@@ -12,6 +12,7 @@
 #include "io/base64.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -20,16 +21,7 @@ using core::json::JsonValue;
 using LayoutShot = io::testing::DecodedImage;
 
 LayoutShot layout_screenshot(mcp::ControlClient& client, const std::string& keep) {
-  const std::filesystem::path path = std::filesystem::path(YXO_BINARY_DIR) / keep;
-  test::control_call(client, "ui.screenshot", R"({"path":")" + path.string() + R"("})");
-  const JsonValue shot = test::control_call(client, "ui.screenshot", "{}");
-  const JsonValue* b64 = shot.find("base64");
-  if (b64 == nullptr) return {};
-  const std::optional<std::string> png = io::decode_base64(b64->as_string());
-  if (!png) return {};
-  return io::testing::decode_png_rgba(
-             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
-      .value_or(LayoutShot{});
+  return test::kept_screenshot(client, keep);
 }
 
 // Pixels of the rectangle within `tolerance` of the colour.

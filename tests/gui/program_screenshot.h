@@ -1,0 +1,32 @@
+// A screenshot of the running program, kept in the build folder under a
+// name for a person to look at, and decoded for the test's pixel checks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui::test {
+
+inline io::testing::DecodedImage kept_screenshot(mcp::ControlClient& client, const std::string& keep) {
+  const std::filesystem::path path = std::filesystem::path(YXO_BINARY_DIR) / keep;
+  control_call(client, "ui.screenshot", R"({"path":")" + path.string() + R"("})");
+  const core::json::JsonValue shot = control_call(client, "ui.screenshot", "{}");
+  const core::json::JsonValue* b64 = shot.find("base64");
+  if (b64 == nullptr) return {};
+  const std::optional<std::string> png = io::decode_base64(b64->as_string());
+  if (!png) return {};
+  return io::testing::decode_png_rgba(
+             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
+      .value_or(io::testing::DecodedImage{});
+}
+
+}  // namespace tabloom::gui::test
