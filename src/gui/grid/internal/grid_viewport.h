@@ -60,7 +60,7 @@ class GridViewport {
                             const view::RectF& view_rect, float scroll_x, float scroll_y, float grid_scale,
                             std::optional<std::uint16_t> zoom_percent = std::nullopt);
 
-  // A viewport showing the cells from the spec's scroll position in its
+  // A viewport showing the cells from the given scroll position in its
   // cell area, with no headers, gutters or frozen panes: one page of the
   // Page Layout view, for what positions itself through a viewport.
   static GridViewport over_cells(std::shared_ptr<const GridLineTables> tables, const view::ViewportSpec& spec);
