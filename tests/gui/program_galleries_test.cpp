@@ -34,13 +34,7 @@ class ProgramGalleries : public test::ProgramFixture {
 
   JsonValue gl_settle() {
     JsonValue r;
-    for (int i = 0; i < 500; ++i) {
-      core::Result<JsonValue> got = client().call("ui.inspect", JsonValue::object());
-      if (got.ok()) r = std::move(got).value();
-      const JsonValue* pending = r.find("pendingInput");
-      if (pending == nullptr || (pending->is_number() && pending->as_number().as_f64() == 0)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test::wait_input_handled(client());
     for (int i = 0; i < 4; ++i) {
       core::Result<JsonValue> got = client().call("ui.inspect", JsonValue::object());
       if (got.ok()) r = std::move(got).value();

@@ -192,6 +192,18 @@ inline void wait_frames(mcp::ControlClient& client, int frames = 2) {
   }
 }
 
+// The texts of a `ui.drawnTexts` reply, in drawing order.
+inline std::vector<std::string> drawn_text_list(const core::json::JsonValue& reply) {
+  std::vector<std::string> out;
+  const core::json::JsonValue* texts = reply.find("texts");
+  if (texts == nullptr || !texts->is_array()) return out;
+  for (const core::json::JsonValue& t : texts->items()) {
+    const core::json::JsonValue* s = t.find("text");
+    if (s != nullptr && s->is_string()) out.push_back(s->as_string());
+  }
+  return out;
+}
+
 // A control call with its parameters as JSON text; a refused call fails the
 // test and gives null.
 inline core::json::JsonValue control_call(mcp::ControlClient& client, std::string_view method,

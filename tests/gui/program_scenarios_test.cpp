@@ -13,6 +13,7 @@
 #include "io/base64.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -31,12 +32,7 @@ class ProgramScenarios : public test::ProgramFixture {
   // Until every injected event has been handled, then a few frames more:
   // the last batch is handled after the frame that took it.
   void sc_settle() {
-    for (int i = 0; i < 500; ++i) {
-      core::Result<JsonValue> r = client().call("ui.inspect", JsonValue::object());
-      const JsonValue* pending = r.ok() ? r.value().find("pendingInput") : nullptr;
-      if (pending == nullptr || (pending->is_number() && pending->as_number().as_f64() == 0)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test::wait_input_handled(client());
     for (int i = 0; i < 4; ++i) (void)client().call("ui.inspect", JsonValue::object());
   }
   bool sc_press(std::string_view caption) {
@@ -120,26 +116,11 @@ class ProgramScenarios : public test::ProgramFixture {
   std::vector<std::string> sc_drawn() {
     (void)sc_call("ui.drawnTexts", R"({"record":true})");
     sc_settle();
-    const JsonValue r = sc_call("ui.drawnTexts");
-    std::vector<std::string> out;
-    const JsonValue* texts = r.find("texts");
-    if (texts == nullptr || !texts->is_array()) return out;
-    for (const JsonValue& t : texts->items()) {
-      const JsonValue* s = t.find("text");
-      if (s != nullptr && s->is_string()) out.push_back(s->as_string());
-    }
-    return out;
+    return test::drawn_text_list(sc_call("ui.drawnTexts"));
   }
   void sc_shot(const std::string& name) {
     sc_settle();
-    const std::filesystem::path dir = std::filesystem::path(YXO_BINARY_DIR) / "scenarios";
-    std::filesystem::create_directories(dir);
-    const JsonValue s = sc_call("ui.screenshot");
-    const JsonValue* b64 = s.find("base64");
-    ASSERT_NE(b64, nullptr);
-    std::optional<std::string> png = io::decode_base64(b64->as_string());
-    ASSERT_TRUE(png);
-    std::ofstream(dir / name, std::ios::binary) << *png;
+    ASSERT_TRUE(test::save_screenshot(client(), "scenarios", name));
   }
   // Add… with a name, the cells and one typed value per cell, then OK.
   void sc_add(std::string_view name, std::string_view changing, std::string_view values_json) {

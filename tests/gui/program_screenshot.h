@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,19 @@ inline io::testing::DecodedImage kept_screenshot(mcp::ControlClient& client, con
   return io::testing::decode_png_rgba(
              std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
       .value_or(io::testing::DecodedImage{});
+}
+
+// The screenshot as PNG in `folder` of the build folder, for a person to
+// look at; false when the program gave none.
+inline bool save_screenshot(mcp::ControlClient& client, const std::string& folder, const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(YXO_BINARY_DIR) / folder;
+  std::filesystem::create_directories(dir);
+  const core::json::JsonValue s = control_call(client, "ui.screenshot");
+  const core::json::JsonValue* b64 = s.find("base64");
+  const std::optional<std::string> png = b64 != nullptr ? io::decode_base64(b64->as_string()) : std::nullopt;
+  if (!png) return false;
+  std::ofstream(dir / name, std::ios::binary) << *png;
+  return true;
 }
 
 }  // namespace tabloom::gui::test
