@@ -8,6 +8,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
+#include "gui/internal/control_token.h"
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/log.h"
@@ -118,6 +119,12 @@ int app_main(int argc, char** argv) {
     std::fprintf(stderr, "Error: %s\n", policy.error().c_str());
     return 1;
   }
+  // Everything that writes the environment happens here, before the first
+  // thread: the C library's environment is not safe to change while another
+  // thread reads it (the desktop-theme thread reads it at once), and such a
+  // race can crash the program as it starts.
+  keep_control_token_from_environment();
+  set_window_class_environment(WindowOptions{}.app_id);
   set_log_thread_name("main");
   (void)program_logger();
   install_fault_hook();

@@ -29,6 +29,38 @@ TEST(ControlToken, ExplicitTokenIsRemovedFromTheEnvironmentAfterReading) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "YXOSheets" / "control-7788.token"));
 }
 
+// The program takes the variable before its first thread starts, so that
+// nothing writes the environment while another thread may read it; the
+// control server started later still authenticates with it, once.
+TEST(ControlToken, ATokenKeptAtStartUpServesTheServerStartedLater) {
+  ScratchDir dir("token-kept");
+  ScopedEnv state("XDG_STATE_HOME", dir.str());
+  {
+    ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::string("kept-secret-of-20-by"));
+    keep_control_token_from_environment();
+    EXPECT_EQ(std::getenv("TABLOOM_CONTROL_TOKEN"), nullptr);
+  }
+  char** const environment_before = environ;
+  core::Result<ServerControlToken> t = server_control_token(7792);
+  ASSERT_TRUE(t.ok()) << t.error();
+  EXPECT_EQ(t.value().secret(), "kept-secret-of-20-by");
+  EXPECT_FALSE(t.value().file_path().has_value());
+  EXPECT_EQ(environ, environment_before);
+  // Taken once: a second server makes a token of its own.
+  core::Result<ServerControlToken> again = server_control_token(7793);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_NE(again.value().secret(), "kept-secret-of-20-by");
+  EXPECT_TRUE(again.value().file_path().has_value());
+  // A bad kept token is refused as a bad variable is.
+  {
+    ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::string("short"));
+    keep_control_token_from_environment();
+  }
+  core::Result<ServerControlToken> bad = server_control_token(7794);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), "TABLOOM_CONTROL_TOKEN must contain 16\u20133000 bytes and no line breaks");
+}
+
 TEST(ControlToken, BadExplicitTokensAreRefusedAndStillRemoved) {
   for (const std::string& bad :
        {std::string(15, 'x'), std::string(3001, 'x'), std::string("0123456789\n12345"), std::string()}) {

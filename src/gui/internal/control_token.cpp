@@ -2,6 +2,7 @@
 #include "gui/internal/control_token.h"
 
 #include <array>
+#include <utility>
 
 #include "core/unicode.h"
 #include "platform/control_token.h"
@@ -45,8 +46,27 @@ core::Result<std::string> new_control_token() {
   return out;
 }
 
+namespace {
+
+// Touched only by the main thread: once before any other thread starts, then
+// when the control server starts.
+std::optional<std::string>& kept_environment_token() {
+  static std::optional<std::string> token;
+  return token;
+}
+
+}  // namespace
+
+void keep_control_token_from_environment() {
+  if (std::optional<std::string> token = platform::take_env_var("TABLOOM_CONTROL_TOKEN")) {
+    kept_environment_token() = std::move(token);
+  }
+}
+
 core::Result<ServerControlToken> server_control_token(std::uint16_t port) {
-  if (std::optional<std::string> explicit_token = platform::take_env_var("TABLOOM_CONTROL_TOKEN")) {
+  std::optional<std::string> explicit_token = std::exchange(kept_environment_token(), std::nullopt);
+  if (!explicit_token) explicit_token = platform::take_env_var("TABLOOM_CONTROL_TOKEN");
+  if (explicit_token) {
     if (!core::is_valid_utf8(*explicit_token)) return core::make_error("control token is not valid Unicode");
     YXO_TRY(platform::validate_control_token(*explicit_token));
     return ServerControlToken(std::move(*explicit_token), std::nullopt);

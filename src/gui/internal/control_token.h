@@ -41,4 +41,10 @@ core::Result<std::string> new_control_token();
 // bound the port, so no other live program owns that file.
 core::Result<ServerControlToken> server_control_token(std::uint16_t port);
 
+// Moves TABLOOM_CONTROL_TOKEN out of the environment into the program's own
+// keeping, where server_control_token finds it first. The program calls it
+// before starting any thread: removing a variable while another thread
+// reads the environment is a race in the C library.
+void keep_control_token_from_environment();
+
 }  // namespace tabloom::gui

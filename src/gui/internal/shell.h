@@ -37,6 +37,14 @@ struct ShellResult {
 // back to plain text). Usable once the window runs.
 HostServices desktop_host_services();
 
+// Names the window's class for the desktop through the environment variables
+// the window system library reads, keeping a class the user set. The C
+// library's environment is not safe to change while other threads read it
+// (a growing variable list is moved and the old one freed), so the program
+// calls this before it starts any thread; run_window's own call then
+// changes nothing.
+void set_window_class_environment(const std::string& app_id);
+
 // Runs until the window closes. `on_created` is called once the window and
 // its renderer exist, with a handle other threads may use to ask for a frame.
 ShellResult run_window(GuiApp& app, const WindowOptions& options,

@@ -465,12 +465,18 @@ HostServices desktop_host_services() {
   return host;
 }
 
-ShellResult run_window(GuiApp& app, const WindowOptions& options,
-                       const std::function<void(RepaintHandle)>& on_created) {
+void set_window_class_environment(const std::string& app_id) {
   // The window's class names the program to the desktop (task bar grouping,
   // .desktop file matching); a class the user set in the environment wins.
-  SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
-  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+  // Written only when missing, so that a later call changes nothing.
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    if (SDL_getenv(name) == nullptr) SDL_setenv(name, app_id.c_str(), 0);
+  }
+}
+
+ShellResult run_window(GuiApp& app, const WindowOptions& options,
+                       const std::function<void(RepaintHandle)>& on_created) {
+  set_window_class_environment(options.app_id);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
