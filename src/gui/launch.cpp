@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/executor.h"
+#include "gui/internal/accessibility_layer.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
@@ -150,6 +151,7 @@ int app_main(int argc, char** argv) {
   WindowOptions window;
   window.started_at_ms = started_at_ms;
   const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
+    set_accessibility_wake(app, repaint);
     if (options.bad_control_port) {
       // Refused as port 0 is: the window runs, the log says why there is no
       // control channel.

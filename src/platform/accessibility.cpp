@@ -38,6 +38,16 @@ bool named_in_environment(const char* variable) {
 
 }  // namespace
 
+std::uint8_t interfaces_of(const AccessibleNode& n) {
+  std::uint8_t out = 0;
+  if (!n.action.empty()) out |= kAccessAction;
+  if (n.text || n.role == AccessRole::Label || n.role == AccessRole::Text || n.role == AccessRole::ToolTip)
+    out |= kAccessText;
+  if (n.table_rows > 0 && n.table_columns > 0) out |= kAccessTable;
+  if (n.row >= 0 && n.column >= 0) out |= kAccessTableCell;
+  return out;
+}
+
 bool accessibility_bus_named() {
   if (const char* off = std::getenv("NO_AT_BRIDGE"); off != nullptr && std::string_view(off) == "1") return false;
   return named_in_environment("AT_SPI_BUS_ADDRESS") || named_in_environment("DBUS_SESSION_BUS_ADDRESS");
@@ -47,10 +57,12 @@ std::vector<AccessChange> diff_accessible_frames(const AccessibleFrame& before, 
   std::vector<AccessChange> out;
   const Index old_nodes = index_of(before);
   const Index new_nodes = index_of(after);
-  // A node stays when it is in both frames under the same parent and role.
+  // A node stays when it is in both frames under the same parent and role,
+  // answering the same interfaces (a reader learns those once per object).
   auto stays = [&](const AccessibleNode& n, const Index& other) {
     const auto it = other.find(n.id);
-    return it != other.end() && it->second->parent == n.parent && it->second->role == n.role;
+    return it != other.end() && it->second->parent == n.parent && it->second->role == n.role &&
+           interfaces_of(*it->second) == interfaces_of(n);
   };
   if (before.window_name != after.window_name || before.window_active != after.window_active ||
       before.window_x != after.window_x || before.window_y != after.window_y) {
@@ -77,6 +89,7 @@ std::vector<AccessChange> diff_accessible_frames(const AccessibleFrame& before, 
     if (!stays(b, old_nodes)) continue;
     const AccessibleNode& a = *old_nodes.at(b.id);
     if (a.name != b.name) out.push_back(AccessChange{AccessChange::Kind::Renamed, b.id, {}, false});
+    if (a.text != b.text) out.push_back(AccessChange{AccessChange::Kind::Retexted, b.id, {}, false});
     if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h)
       out.push_back(AccessChange{AccessChange::Kind::Moved, b.id, {}, false});
     state_changes(out, a, b);

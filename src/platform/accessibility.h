@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ enum class AccessRole : std::uint8_t {
   ToolTip,
   Text,
   Dialog,
+  Table,
 };
 
 // The states an assistive tool is told about. `checkable` and `expandable`
@@ -55,8 +58,28 @@ struct AccessibleNode {
   std::string name;
   float x = 0, y = 0, w = 0, h = 0;
   AccessStates states;
+  // The text a reader reads character by character (a cell's shown value);
+  // a label or text node without one reads its name.
+  std::optional<std::string> text;
+  // The one thing a reader can ask the node to do ("click"); none when empty.
+  std::string action;
+  // A table's extent, and a cell's place in its table (zero-based) with
+  // the rows and columns it covers. A column header has a column and row
+  // -1, a row header a row and column -1.
+  std::int32_t table_rows = 0, table_columns = 0;
+  std::int32_t row = -1, column = -1;
+  std::int32_t row_span = 1, column_span = 1;
   bool operator==(const AccessibleNode&) const = default;
 };
+
+// What a node answers besides its place, name and states.
+enum AccessInterface : std::uint8_t {
+  kAccessAction = 1,
+  kAccessText = 2,
+  kAccessTable = 4,
+  kAccessTableCell = 8,
+};
+std::uint8_t interfaces_of(const AccessibleNode& node);
 
 struct AccessibleFrame {
   std::string window_name;
@@ -67,7 +90,8 @@ struct AccessibleFrame {
   std::vector<std::string> announcements;
 };
 
-// What changed between two frames, for the events a bridge sends. Removed
+// What changed between two frames, for the events a bridge sends (a node's
+// text changing is `Retexted`). Removed
 // nodes come first, then added ones in the new frame's order, then the
 // changes of nodes in both. A node whose parent changed is removed and
 // added again; `Reordered` names a parent (empty: the window) whose
@@ -75,7 +99,7 @@ struct AccessibleFrame {
 // before gives no change.
 enum class AccessState : std::uint8_t { Selected, Focused, Checked, Enabled, Expanded };
 struct AccessChange {
-  enum class Kind : std::uint8_t { Added, Removed, Renamed, Moved, State, Reordered, Window };
+  enum class Kind : std::uint8_t { Added, Removed, Renamed, Moved, State, Reordered, Window, Retexted };
   Kind kind = Kind::Added;
   std::string id;
   AccessState state = AccessState::Selected;  // Kind::State
@@ -92,16 +116,29 @@ std::size_t make_accessible_tree(AccessibleFrame& frame);
 // The desktop side. `publish` hands a frame over and returns at once: the
 // bus is served on a thread of the bridge's own, and a frame equal to the
 // last one handed over is dropped there without work.
+// A reader asked a node (by identity) to do its action.
+struct AccessRequest {
+  std::string id;
+  std::string action;
+  bool operator==(const AccessRequest&) const = default;
+};
+
 class AccessibilityBridge {
  public:
   virtual ~AccessibilityBridge() = default;
   virtual void publish(AccessibleFrame frame) = 0;
+  // The requests readers made since the last call, oldest first. They are
+  // taken on the frame thread, which acts on them as on its own input.
+  virtual std::vector<AccessRequest> take_requests() = 0;
   // "starting", "connected", "unavailable: ..." (the bus went away or
   // refused the program), for the control channel.
   virtual std::string status() const = 0;
   // Frames that reached the bus and the events sent for them, for tests.
   virtual std::uint64_t frames_applied() const = 0;
   virtual std::uint64_t events_sent() const = 0;
+  // Rectangle changes told, and how many times the bridge reached the bus.
+  virtual std::uint64_t bounds_told() const = 0;
+  virtual std::uint64_t connections() const = 0;
 };
 
 // Whether an accessibility bus can be asked for: its address or a session
@@ -110,6 +147,9 @@ class AccessibilityBridge {
 bool accessibility_bus_named();
 // The bridge to the desktop's accessibility bus under the application name;
 // none when no bus is named. Connecting happens on the bridge's thread.
-std::unique_ptr<AccessibilityBridge> start_accessibility_bridge(const std::string& application_name);
+// `wake` is called (from that thread) when a reader's request waits, so an
+// idle window draws a frame and takes it.
+std::unique_ptr<AccessibilityBridge> start_accessibility_bridge(const std::string& application_name,
+                                                                std::function<void()> wake = {});
 
 }  // namespace tabloom::platform

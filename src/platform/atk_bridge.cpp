@@ -6,11 +6,20 @@
 // Threads: everything ATK, GLib and D-Bus runs on the bridge's own thread,
 // which iterates GLib's default main context (nothing else in the program
 // uses it). The frame thread only hands a frame over under a mutex and wakes
-// that context, so a slow or vanished bus never holds up a frame.
+// that context, so a slow or vanished bus never holds up a frame. What a
+// reader asks a node to do is queued for the frame thread, which acts on it
+// as on its own input; nothing here touches the program's state.
+//
+// A bus that goes away is looked for again every second and, once it is
+// back, the program registers there afresh. Rectangles that change while
+// the sheet scrolls are told once the movement pauses (or every quarter of
+// a second while it goes on), not at every frame.
 #include <atk-bridge.h>
 #include <atk/atk.h>
+#include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +28,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/accessibility.h"
 
@@ -48,7 +58,13 @@ struct Record {
   AtkObject* object = nullptr;
   Record* parent = nullptr;  // none: the window's child
   std::vector<Record*> children;
+  // A table's cells and headers by (row, column), -1 for a header's other index.
+  std::unordered_map<std::uint64_t, Record*> positions;
 };
+
+std::uint64_t position_key(std::int32_t row, std::int32_t column) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) | static_cast<std::uint32_t>(column);
+}
 
 // The bridge thread's state. Only that thread touches it, except the
 // fields under `mutex`.
@@ -68,10 +84,23 @@ struct BridgeCore {
   bool ended = false;
   std::string status = "starting";
   GMainLoop* loop = nullptr;
+  std::vector<AccessRequest> requests;
+  std::function<void()> wake;
+
+  // The bus connection the adaptor exports on, watched for going away.
+  DBusConnection* bus = nullptr;
+  int reconnect_wait = 1;  // seconds until the next try
+  int tries = 0;
+  // Nodes whose rectangles changed and are not told yet, since when.
+  std::unordered_set<std::string> moved;
+  std::chrono::steady_clock::time_point first_move, last_move;
+  bool moves_scheduled = false;
 
   std::atomic<bool> usable{true};
   std::atomic<std::uint64_t> frames{0};
   std::atomic<std::uint64_t> events{0};
+  std::atomic<std::uint64_t> bounds_told{0};
+  std::atomic<std::uint64_t> connections{0};
 };
 
 BridgeCore* g_core = nullptr;  // for the utility class's root (one bridge per process)
@@ -133,6 +162,7 @@ AtkRole atk_role_of(AccessRole r) {
     case AccessRole::ToolTip: return ATK_ROLE_TOOL_TIP;
     case AccessRole::Text: return ATK_ROLE_ENTRY;
     case AccessRole::Dialog: return ATK_ROLE_DIALOG;
+    case AccessRole::Table: return ATK_ROLE_TABLE;
   }
   return ATK_ROLE_UNKNOWN;
 }
@@ -214,6 +244,308 @@ void tabloom_component_init(gpointer iface, gpointer) {
   c->get_extents = tabloom_get_extents;
 }
 
+const AccessibleNode* node_of(gpointer o) {
+  TabloomAccessible* self = TABLOOM_ACCESSIBLE(o);
+  return self->kind == ObjectKind::Node && self->record != nullptr ? &self->record->data : nullptr;
+}
+
+// ---- Action: the request goes to the frame thread ----
+
+gboolean tabloom_do_action(AtkAction* a, gint i) {
+  const AccessibleNode* n = node_of(a);
+  BridgeCore* core = TABLOOM_ACCESSIBLE(a)->core;
+  if (n == nullptr || core == nullptr || i != 0 || n->action.empty()) return FALSE;
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(core->mutex);
+    core->requests.push_back(AccessRequest{n->id, n->action});
+    wake = core->wake;
+  }
+  if (wake) wake();
+  return TRUE;
+}
+gint tabloom_get_n_actions(AtkAction* a) {
+  const AccessibleNode* n = node_of(a);
+  return n != nullptr && !n->action.empty() ? 1 : 0;
+}
+const gchar* tabloom_action_name(AtkAction* a, gint i) {
+  const AccessibleNode* n = node_of(a);
+  return n != nullptr && i == 0 && !n->action.empty() ? n->action.c_str() : nullptr;
+}
+const gchar* tabloom_action_nothing(AtkAction* a, gint i) {
+  const AccessibleNode* n = node_of(a);
+  return n != nullptr && i == 0 && !n->action.empty() ? "" : nullptr;
+}
+
+void tabloom_action_init(gpointer iface, gpointer) {
+  auto* c = static_cast<AtkActionIface*>(iface);
+  c->do_action = tabloom_do_action;
+  c->get_n_actions = tabloom_get_n_actions;
+  c->get_name = tabloom_action_name;
+  c->get_localized_name = tabloom_action_name;
+  c->get_description = tabloom_action_nothing;
+  c->get_keybinding = tabloom_action_nothing;
+}
+
+// ---- Text: read only, offsets in characters ----
+
+const std::string* text_of(gpointer o) {
+  const AccessibleNode* n = node_of(o);
+  if (n == nullptr) return nullptr;
+  return n->text ? &*n->text : &n->name;
+}
+gint char_count(const std::string& t) { return static_cast<gint>(g_utf8_strlen(t.c_str(), static_cast<gssize>(t.size()))); }
+// Characters [start, end) of the text, end -1 meaning its end.
+gchar* text_slice(const std::string& t, gint start, gint end) {
+  const gint count = char_count(t);
+  if (end < 0 || end > count) end = count;
+  start = std::clamp(start, 0, end);
+  const gchar* a = g_utf8_offset_to_pointer(t.c_str(), start);
+  const gchar* b = g_utf8_offset_to_pointer(t.c_str(), end);
+  return g_strndup(a, static_cast<gsize>(b - a));
+}
+gchar* tabloom_get_text(AtkText* o, gint start, gint end) {
+  const std::string* t = text_of(o);
+  return t != nullptr ? text_slice(*t, start, end) : g_strdup("");
+}
+gint tabloom_get_character_count(AtkText* o) {
+  const std::string* t = text_of(o);
+  return t != nullptr ? char_count(*t) : 0;
+}
+gunichar tabloom_get_character_at_offset(AtkText* o, gint offset) {
+  const std::string* t = text_of(o);
+  if (t == nullptr || offset < 0 || offset >= char_count(*t)) return 0;
+  return g_utf8_get_char(g_utf8_offset_to_pointer(t->c_str(), offset));
+}
+gint tabloom_get_caret_offset(AtkText*) { return 0; }
+// The piece of text holding the offset: one character, a word (the run of
+// characters between spaces), or the whole text as its one line.
+gchar* text_piece(AtkText* o, gint offset, bool by_char, bool by_word, gint* start, gint* end) {
+  const std::string* t = text_of(o);
+  const gint count = t != nullptr ? char_count(*t) : 0;
+  gint a = 0, b = count;
+  if (t != nullptr && by_char) {
+    a = std::clamp(offset, 0, count);
+    b = std::min(a + 1, count);
+  } else if (t != nullptr && by_word) {
+    auto space = [&](gint i) { return g_unichar_isspace(g_utf8_get_char(g_utf8_offset_to_pointer(t->c_str(), i))); };
+    a = std::clamp(offset, 0, count);
+    while (a > 0 && !space(a - 1)) --a;
+    b = a;
+    while (b < count && !space(b)) ++b;
+    while (b < count && space(b)) ++b;  // a word takes the spaces after it
+  }
+  if (start != nullptr) *start = a;
+  if (end != nullptr) *end = b;
+  return t != nullptr ? text_slice(*t, a, b) : g_strdup("");
+}
+gchar* tabloom_get_string_at_offset(AtkText* o, gint offset, AtkTextGranularity g, gint* start, gint* end) {
+  return text_piece(o, offset, g == ATK_TEXT_GRANULARITY_CHAR, g == ATK_TEXT_GRANULARITY_WORD, start, end);
+}
+gchar* tabloom_get_text_at_offset(AtkText* o, gint offset, AtkTextBoundary b, gint* start, gint* end) {
+  return text_piece(o, offset, b == ATK_TEXT_BOUNDARY_CHAR,
+                    b == ATK_TEXT_BOUNDARY_WORD_START || b == ATK_TEXT_BOUNDARY_WORD_END, start, end);
+}
+AtkAttributeSet* tabloom_get_run_attributes(AtkText* o, gint, gint* start, gint* end) {
+  if (start != nullptr) *start = 0;
+  if (end != nullptr) *end = tabloom_get_character_count(o);
+  return nullptr;
+}
+// Characters are told the node's rectangle split evenly along its width.
+void tabloom_get_character_extents(AtkText* o, gint offset, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+  gint nx = 0, ny = 0, nw = 0, nh = 0;
+  atk_component_get_extents(ATK_COMPONENT(o), &nx, &ny, &nw, &nh, coords);
+  const gint count = std::max(tabloom_get_character_count(o), 1);
+  const gint step = nw / count;
+  if (x != nullptr) *x = nx + step * std::clamp(offset, 0, count - 1);
+  if (y != nullptr) *y = ny;
+  if (w != nullptr) *w = step;
+  if (h != nullptr) *h = nh;
+}
+gint tabloom_get_n_selections(AtkText*) { return 0; }
+gint tabloom_get_offset_at_point(AtkText*, gint, gint, AtkCoordType) { return -1; }
+
+void tabloom_text_init(gpointer iface, gpointer) {
+  auto* c = static_cast<AtkTextIface*>(iface);
+  c->get_text = tabloom_get_text;
+  c->get_character_count = tabloom_get_character_count;
+  c->get_character_at_offset = tabloom_get_character_at_offset;
+  c->get_caret_offset = tabloom_get_caret_offset;
+  c->get_string_at_offset = tabloom_get_string_at_offset;
+  c->get_text_at_offset = tabloom_get_text_at_offset;
+  c->get_run_attributes = tabloom_get_run_attributes;
+  c->get_character_extents = tabloom_get_character_extents;
+  c->get_n_selections = tabloom_get_n_selections;
+  c->get_offset_at_point = tabloom_get_offset_at_point;
+}
+
+// ---- Table: the nodes of the visible cells and headers, by position ----
+
+Record* table_record(gpointer o) {
+  TabloomAccessible* self = TABLOOM_ACCESSIBLE(o);
+  return self->kind == ObjectKind::Node ? self->record : nullptr;
+}
+Record* at_position(Record* table, std::int32_t row, std::int32_t column) {
+  if (table == nullptr) return nullptr;
+  const auto it = table->positions.find(position_key(row, column));
+  if (it != table->positions.end()) return it->second;
+  if (row < 0 || column < 0) return nullptr;
+  // Inside a merged cell: the cell that covers it.
+  for (Record* c : table->children) {
+    const AccessibleNode& n = c->data;
+    if (n.row >= 0 && n.column >= 0 && (n.row_span > 1 || n.column_span > 1) && row >= n.row &&
+        row < n.row + n.row_span && column >= n.column && column < n.column + n.column_span)
+      return c;
+  }
+  return nullptr;
+}
+AtkObject* tabloom_ref_at(AtkTable* t, gint row, gint column) {
+  Record* r = at_position(table_record(t), row, column);
+  return r != nullptr ? ATK_OBJECT(g_object_ref(r->object)) : nullptr;
+}
+gint tabloom_get_n_rows(AtkTable* t) {
+  const Record* r = table_record(t);
+  return r != nullptr ? r->data.table_rows : 0;
+}
+gint tabloom_get_n_columns(AtkTable* t) {
+  const Record* r = table_record(t);
+  return r != nullptr ? r->data.table_columns : 0;
+}
+// Cell indexes run row by row; a table too large for them has none.
+gint tabloom_get_index_at(AtkTable* t, gint row, gint column) {
+  const Record* r = table_record(t);
+  if (r == nullptr || row < 0 || column < 0 || row >= r->data.table_rows || column >= r->data.table_columns) return -1;
+  const std::int64_t index = static_cast<std::int64_t>(row) * r->data.table_columns + column;
+  return index <= G_MAXINT ? static_cast<gint>(index) : -1;
+}
+gint tabloom_get_row_at_index(AtkTable* t, gint index) {
+  const Record* r = table_record(t);
+  return r != nullptr && index >= 0 && r->data.table_columns > 0 ? index / r->data.table_columns : -1;
+}
+gint tabloom_get_column_at_index(AtkTable* t, gint index) {
+  const Record* r = table_record(t);
+  return r != nullptr && index >= 0 && r->data.table_columns > 0 ? index % r->data.table_columns : -1;
+}
+gint tabloom_get_row_extent_at(AtkTable* t, gint row, gint column) {
+  const Record* c = at_position(table_record(t), row, column);
+  return c != nullptr ? c->data.row_span : 1;
+}
+gint tabloom_get_column_extent_at(AtkTable* t, gint row, gint column) {
+  const Record* c = at_position(table_record(t), row, column);
+  return c != nullptr ? c->data.column_span : 1;
+}
+AtkObject* tabloom_get_column_header(AtkTable* t, gint column) {
+  const Record* h = at_position(table_record(t), -1, column);
+  return h != nullptr ? h->object : nullptr;
+}
+AtkObject* tabloom_get_row_header(AtkTable* t, gint row) {
+  const Record* h = at_position(table_record(t), row, -1);
+  return h != nullptr ? h->object : nullptr;
+}
+const gchar* tabloom_get_column_description(AtkTable* t, gint column) {
+  const Record* h = at_position(table_record(t), -1, column);
+  return h != nullptr ? h->data.name.c_str() : nullptr;
+}
+const gchar* tabloom_get_row_description(AtkTable* t, gint row) {
+  const Record* h = at_position(table_record(t), row, -1);
+  return h != nullptr ? h->data.name.c_str() : nullptr;
+}
+gboolean tabloom_is_selected(AtkTable* t, gint row, gint column) {
+  const Record* c = at_position(table_record(t), row, column);
+  return c != nullptr && c->data.states.selected ? TRUE : FALSE;
+}
+gint tabloom_no_selected_lines(AtkTable*, gint** selected) {
+  if (selected != nullptr) *selected = nullptr;
+  return 0;
+}
+gboolean tabloom_line_not_selected(AtkTable*, gint) { return FALSE; }
+
+void tabloom_table_init(gpointer iface, gpointer) {
+  auto* c = static_cast<AtkTableIface*>(iface);
+  c->ref_at = tabloom_ref_at;
+  c->get_index_at = tabloom_get_index_at;
+  c->get_row_at_index = tabloom_get_row_at_index;
+  c->get_column_at_index = tabloom_get_column_at_index;
+  c->get_n_rows = tabloom_get_n_rows;
+  c->get_n_columns = tabloom_get_n_columns;
+  c->get_row_extent_at = tabloom_get_row_extent_at;
+  c->get_column_extent_at = tabloom_get_column_extent_at;
+  c->get_column_header = tabloom_get_column_header;
+  c->get_row_header = tabloom_get_row_header;
+  c->get_column_description = tabloom_get_column_description;
+  c->get_row_description = tabloom_get_row_description;
+  c->is_selected = tabloom_is_selected;
+  c->get_selected_rows = tabloom_no_selected_lines;
+  c->get_selected_columns = tabloom_no_selected_lines;
+  c->is_row_selected = tabloom_line_not_selected;
+  c->is_column_selected = tabloom_line_not_selected;
+}
+
+// ---- TableCell ----
+
+Record* table_of(gpointer o) {
+  TabloomAccessible* self = TABLOOM_ACCESSIBLE(o);
+  if (self->kind != ObjectKind::Node || self->record == nullptr) return nullptr;
+  for (Record* p = self->record->parent; p != nullptr; p = p->parent)
+    if ((interfaces_of(p->data) & kAccessTable) != 0) return p;
+  return nullptr;
+}
+gboolean tabloom_cell_get_position(AtkTableCell* c, gint* row, gint* column) {
+  const AccessibleNode* n = node_of(c);
+  if (n == nullptr) return FALSE;
+  if (row != nullptr) *row = n->row;
+  if (column != nullptr) *column = n->column;
+  return TRUE;
+}
+gint tabloom_cell_row_span(AtkTableCell* c) {
+  const AccessibleNode* n = node_of(c);
+  return n != nullptr ? n->row_span : 1;
+}
+gint tabloom_cell_column_span(AtkTableCell* c) {
+  const AccessibleNode* n = node_of(c);
+  return n != nullptr ? n->column_span : 1;
+}
+gboolean tabloom_cell_row_column_span(AtkTableCell* c, gint* row, gint* column, gint* row_span, gint* column_span) {
+  const AccessibleNode* n = node_of(c);
+  if (n == nullptr) return FALSE;
+  if (row != nullptr) *row = n->row;
+  if (column != nullptr) *column = n->column;
+  if (row_span != nullptr) *row_span = n->row_span;
+  if (column_span != nullptr) *column_span = n->column_span;
+  return TRUE;
+}
+AtkObject* tabloom_cell_get_table(AtkTableCell* c) {
+  Record* t = table_of(c);
+  return t != nullptr ? ATK_OBJECT(g_object_ref(t->object)) : nullptr;
+}
+// The header of each column (or row) the cell covers that is on screen.
+GPtrArray* header_cells(AtkTableCell* c, bool columns) {
+  GPtrArray* out = g_ptr_array_new_with_free_func(g_object_unref);
+  const AccessibleNode* n = node_of(c);
+  Record* t = table_of(c);
+  if (n == nullptr || t == nullptr) return out;
+  const std::int32_t first = columns ? n->column : n->row;
+  const std::int32_t span = columns ? n->column_span : n->row_span;
+  for (std::int32_t i = first; i < first + std::max(span, 1); ++i) {
+    const Record* h = columns ? at_position(t, -1, i) : at_position(t, i, -1);
+    if (h != nullptr) g_ptr_array_add(out, g_object_ref(h->object));
+  }
+  return out;
+}
+GPtrArray* tabloom_cell_column_headers(AtkTableCell* c) { return header_cells(c, true); }
+GPtrArray* tabloom_cell_row_headers(AtkTableCell* c) { return header_cells(c, false); }
+
+void tabloom_table_cell_init(gpointer iface, gpointer) {
+  auto* c = static_cast<AtkTableCellIface*>(iface);
+  c->get_position = tabloom_cell_get_position;
+  c->get_row_span = tabloom_cell_row_span;
+  c->get_column_span = tabloom_cell_column_span;
+  c->get_row_column_span = tabloom_cell_row_column_span;
+  c->get_table = tabloom_cell_get_table;
+  c->get_column_header_cells = tabloom_cell_column_headers;
+  c->get_row_header_cells = tabloom_cell_row_headers;
+}
+
 void tabloom_window_init(gpointer, gpointer) {}
 
 void tabloom_class_init(gpointer klass, gpointer) {
@@ -249,8 +581,36 @@ GType tabloom_accessible_get_type() {
   return type;
 }
 
-AtkObject* new_object(BridgeCore* core, ObjectKind kind, AtkRole role, const std::string& name, AtkObject* parent) {
-  auto* o = static_cast<TabloomAccessible*>(g_object_new(tabloom_accessible_get_type(), nullptr));
+// The type of nodes answering a set of interfaces (`interfaces_of`): the
+// adaptor tells readers an object's interfaces by its type.
+GType type_with(std::uint8_t interfaces) {
+  static GType types[16] = {};
+  interfaces &= 15;
+  if (interfaces == 0) return tabloom_accessible_get_type();
+  if (types[interfaces] == 0) {
+    GTypeInfo info{};
+    info.class_size = sizeof(TabloomAccessibleClass);
+    info.instance_size = sizeof(TabloomAccessible);
+    const std::string name = "TabloomAccessible" + std::to_string(interfaces);
+    const GType type =
+        g_type_register_static(tabloom_accessible_get_type(), name.c_str(), &info, static_cast<GTypeFlags>(0));
+    auto add = [&](std::uint8_t bit, GType iface, GInterfaceInitFunc init) {
+      if ((interfaces & bit) == 0) return;
+      const GInterfaceInfo i{init, nullptr, nullptr};
+      g_type_add_interface_static(type, iface, &i);
+    };
+    add(kAccessAction, ATK_TYPE_ACTION, tabloom_action_init);
+    add(kAccessText, ATK_TYPE_TEXT, tabloom_text_init);
+    add(kAccessTable, ATK_TYPE_TABLE, tabloom_table_init);
+    add(kAccessTableCell, ATK_TYPE_TABLE_CELL, tabloom_table_cell_init);
+    types[interfaces] = type;
+  }
+  return types[interfaces];
+}
+
+AtkObject* new_object(BridgeCore* core, ObjectKind kind, AtkRole role, const std::string& name, AtkObject* parent,
+                      std::uint8_t interfaces = 0) {
+  auto* o = static_cast<TabloomAccessible*>(g_object_new(type_with(interfaces), nullptr));
   o->core = core;
   o->kind = kind;
   AtkObject* a = ATK_OBJECT(o);
@@ -343,7 +703,7 @@ void apply_frame(BridgeCore& core, AccessibleFrame next) {
       r->data = n;
       r->parent = parent;
       r->object = new_object(&core, ObjectKind::Node, atk_role_of(n.role), n.name,
-                             parent != nullptr ? parent->object : core.window);
+                             parent != nullptr ? parent->object : core.window, interfaces_of(n));
       TABLOOM_ACCESSIBLE(r->object)->record = r.get();
       added.push_back(r.get());
       it = core.records.emplace(n.id, std::move(r)).first;
@@ -371,20 +731,41 @@ void apply_frame(BridgeCore& core, AccessibleFrame next) {
     while (index < siblings.size() && siblings[index] != r) ++index;
     emit_children_changed(core, parent_object(core, *r), true, index, r->object);
   }
+  // What the retexted nodes read before.
+  std::unordered_map<std::string, std::string> old_texts;
+  for (const AccessChange& c : changes) {
+    if (c.kind != AccessChange::Kind::Retexted) continue;
+    const AccessibleNode& was = core.records.at(c.id)->data;
+    old_texts[c.id] = was.text.value_or(was.name);
+  }
   // The surviving records take the new frame's data (rectangles, states).
   for (const AccessibleNode& n : core.current.nodes) core.records.at(n.id)->data = n;
+  // Tables find their cells and headers by position.
+  for (auto& [id, r] : core.records) {
+    r->positions.clear();
+    if ((interfaces_of(r->data) & kAccessTable) == 0) continue;
+    for (Record* c : r->children) {
+      if (c->data.row >= 0 || c->data.column >= 0) r->positions.emplace(position_key(c->data.row, c->data.column), c);
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
   for (const AccessChange& c : changes) {
     if (c.kind == AccessChange::Kind::Renamed) {
       Record& r = *core.records.at(c.id);
       atk_object_set_name(r.object, r.data.name.c_str());
       core.events.fetch_add(1);
-    } else if (c.kind == AccessChange::Kind::Moved) {
+    } else if (c.kind == AccessChange::Kind::Retexted) {
       Record& r = *core.records.at(c.id);
-      AtkRectangle rect{static_cast<gint>(r.data.x + core.current.window_x),
-                        static_cast<gint>(r.data.y + core.current.window_y), static_cast<gint>(r.data.w),
-                        static_cast<gint>(r.data.h)};
-      g_signal_emit_by_name(r.object, "bounds-changed", &rect);
-      core.events.fetch_add(1);
+      const std::string& was = old_texts[c.id];
+      const std::string& is = r.data.text.value_or(r.data.name);
+      if (!was.empty()) g_signal_emit_by_name(r.object, "text-remove", 0, char_count(was), was.c_str());
+      if (!is.empty()) g_signal_emit_by_name(r.object, "text-insert", 0, char_count(is), is.c_str());
+      core.events.fetch_add(2);
+    } else if (c.kind == AccessChange::Kind::Moved) {
+      // Told once the movement pauses (below), not every frame of a scroll.
+      if (core.moved.empty()) core.first_move = now;
+      core.moved.insert(c.id);
+      core.last_move = now;
     } else if (c.kind == AccessChange::Kind::State) {
       atk_object_notify_state_change(core.records.at(c.id)->object, atk_state_of(c.state), c.value ? TRUE : FALSE);
       core.events.fetch_add(1);
@@ -420,6 +801,43 @@ void apply_frame(BridgeCore& core, AccessibleFrame next) {
   core.frames.fetch_add(1);
 }
 
+// The rectangles that changed are told once no frame moved them for 100 ms,
+// or a quarter of a second after the first of them moved: a node is told at
+// most four times a second however fast the sheet scrolls.
+constexpr auto kMovesSettle = std::chrono::milliseconds(100);
+constexpr auto kMovesAtMost = std::chrono::milliseconds(250);
+
+void tell_moves(BridgeCore& core) {
+  for (const std::string& id : core.moved) {
+    const auto it = core.records.find(id);
+    if (it == core.records.end()) continue;
+    const Record& r = *it->second;
+    AtkRectangle rect{static_cast<gint>(r.data.x + core.current.window_x),
+                      static_cast<gint>(r.data.y + core.current.window_y), static_cast<gint>(r.data.w),
+                      static_cast<gint>(r.data.h)};
+    g_signal_emit_by_name(r.object, "bounds-changed", &rect);
+    core.events.fetch_add(1);
+    core.bounds_told.fetch_add(1);
+  }
+  core.moved.clear();
+}
+
+gboolean check_moves(gpointer data) {
+  auto* core = static_cast<BridgeCore*>(data);
+  const auto now = std::chrono::steady_clock::now();
+  if (!core->moved.empty() && now - core->last_move < kMovesSettle && now - core->first_move < kMovesAtMost)
+    return G_SOURCE_CONTINUE;
+  tell_moves(*core);
+  core->moves_scheduled = false;
+  return G_SOURCE_REMOVE;
+}
+
+void schedule_moves(BridgeCore& core) {
+  if (core.moved.empty() || core.moves_scheduled) return;
+  core.moves_scheduled = true;
+  g_timeout_add(25, check_moves, &core);
+}
+
 gboolean take_pending(gpointer data) {
   auto* core = static_cast<BridgeCore*>(data);
   std::optional<AccessibleFrame> next;
@@ -429,6 +847,7 @@ gboolean take_pending(gpointer data) {
     core->scheduled = false;
   }
   if (next) apply_frame(*core, std::move(*next));
+  schedule_moves(*core);
   return G_SOURCE_REMOVE;
 }
 
@@ -436,6 +855,55 @@ gboolean stop_loop(gpointer data) {
   auto* core = static_cast<BridgeCore*>(data);
   g_main_loop_quit(core->loop);
   return G_SOURCE_REMOVE;
+}
+
+// Registers the program on the accessibility bus; true when it is there.
+// The bus connection the adaptor took is kept, to see it go away.
+bool connect_bus(BridgeCore& core, const char* failure) {
+  const bool failed = atk_bridge_adaptor_init(nullptr, nullptr) != 0;
+  DBusConnection* bus = failed ? nullptr : atspi_get_a11y_bus();
+  if (!failed && (bus == nullptr || !dbus_connection_get_is_connected(bus))) {
+    atk_bridge_adaptor_cleanup();
+    bus = nullptr;
+  }
+  std::lock_guard<std::mutex> lock(core.mutex);
+  if (bus == nullptr) {
+    core.status = failure;
+    return false;
+  }
+  core.bus = dbus_connection_ref(bus);
+  core.status = "connected";
+  core.connections.fetch_add(1);
+  if (core.pending && !core.scheduled) {
+    core.scheduled = true;
+    g_idle_add(take_pending, &core);
+  }
+  return true;
+}
+
+// Every second: a bus that went away is let go, and one that is not there
+// is tried again (every second for the first ten tries, then every five).
+gboolean watch_bus(gpointer data) {
+  auto* core = static_cast<BridgeCore*>(data);
+  if (core->bus != nullptr) {
+    if (dbus_connection_get_is_connected(core->bus)) return G_SOURCE_CONTINUE;
+    atk_bridge_adaptor_cleanup();
+    dbus_connection_unref(core->bus);
+    core->bus = nullptr;
+    core->tries = 0;
+    core->reconnect_wait = 1;
+    std::lock_guard<std::mutex> lock(core->mutex);
+    core->status = "unavailable: the accessibility bus went away";
+    return G_SOURCE_CONTINUE;
+  }
+  if (--core->reconnect_wait > 0) return G_SOURCE_CONTINUE;
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> lock(core->mutex);
+    failure = core->status;
+  }
+  if (!connect_bus(*core, failure.c_str())) core->reconnect_wait = ++core->tries < 10 ? 1 : 5;
+  return G_SOURCE_CONTINUE;
 }
 
 void run_bridge(const std::shared_ptr<BridgeCore>& shared) {
@@ -457,24 +925,21 @@ void run_bridge(const std::shared_ptr<BridgeCore>& shared) {
   core.application = new_object(&core, ObjectKind::Application, ATK_ROLE_APPLICATION, core.application_name, nullptr);
   core.window = new_object(&core, ObjectKind::Window, ATK_ROLE_FRAME, core.application_name, core.application);
   core.loop = g_main_loop_new(nullptr, FALSE);
-  const int failed = atk_bridge_adaptor_init(nullptr, nullptr);
+  connect_bus(core, "unavailable: the accessibility bus could not be reached");
   bool run = false;
   {
     std::lock_guard<std::mutex> lock(core.mutex);
-    if (failed != 0) {
-      core.status = "unavailable: the accessibility bus could not be reached";
-      core.usable = false;
-    } else if (!core.stopping) {
-      core.status = "connected";
-      run = true;
-      if (core.pending && !core.scheduled) {
-        core.scheduled = true;
-        g_idle_add(take_pending, &core);
-      }
-    }
+    run = !core.stopping;
   }
-  if (run) g_main_loop_run(core.loop);
-  if (failed == 0) atk_bridge_adaptor_cleanup();
+  if (run) {
+    g_timeout_add_seconds(1, watch_bus, &core);
+    g_main_loop_run(core.loop);
+  }
+  if (core.bus != nullptr) {
+    atk_bridge_adaptor_cleanup();
+    dbus_connection_unref(core.bus);
+    core.bus = nullptr;
+  }
   std::lock_guard<std::mutex> lock(core.mutex);
   core.ended = true;
   core.usable = false;
@@ -483,8 +948,9 @@ void run_bridge(const std::shared_ptr<BridgeCore>& shared) {
 
 class AtkAccessibilityBridge final : public AccessibilityBridge {
  public:
-  explicit AtkAccessibilityBridge(std::string name) : core_(std::make_shared<BridgeCore>()) {
+  AtkAccessibilityBridge(std::string name, std::function<void()> wake) : core_(std::make_shared<BridgeCore>()) {
     core_->application_name = std::move(name);
+    core_->wake = std::move(wake);
     std::shared_ptr<BridgeCore> shared = core_;
     thread_ = std::thread([shared] { run_bridge(shared); });
   }
@@ -530,12 +996,20 @@ class AtkAccessibilityBridge final : public AccessibilityBridge {
       g_idle_add(take_pending, core_.get());
     }
   }
+  std::vector<AccessRequest> take_requests() override {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    std::vector<AccessRequest> out;
+    out.swap(core_->requests);
+    return out;
+  }
   std::string status() const override {
     std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->status;
   }
   std::uint64_t frames_applied() const override { return core_->frames.load(); }
   std::uint64_t events_sent() const override { return core_->events.load(); }
+  std::uint64_t bounds_told() const override { return core_->bounds_told.load(); }
+  std::uint64_t connections() const override { return core_->connections.load(); }
 
  private:
   std::shared_ptr<BridgeCore> core_;
@@ -545,12 +1019,13 @@ class AtkAccessibilityBridge final : public AccessibilityBridge {
 
 }  // namespace
 
-std::unique_ptr<AccessibilityBridge> start_accessibility_bridge(const std::string& application_name) {
+std::unique_ptr<AccessibilityBridge> start_accessibility_bridge(const std::string& application_name,
+                                                                std::function<void()> wake) {
   if (!accessibility_bus_named()) return nullptr;
   // One bridge per process: ATK's utility class has one root.
   static std::atomic<bool> started{false};
   if (started.exchange(true)) return nullptr;
-  return std::make_unique<AtkAccessibilityBridge>(application_name);
+  return std::make_unique<AtkAccessibilityBridge>(application_name, std::move(wake));
 }
 
 }  // namespace tabloom::platform

@@ -3,6 +3,16 @@
 screen reader would, for the program tests (a test-only oracle).
 
   atspi_probe.py tree NAME            the tree of the application NAME as JSON
+  atspi_probe.py act NAME ROLE LABEL  does the action of the first node of
+                                      that role and name; prints its actions
+  atspi_probe.py text NAME LABEL      the text of the first node so named:
+                                      whole, its character count, the word
+                                      and the character at offset 1
+  atspi_probe.py table NAME ROW COLUMN
+                                      the sheet's table: its extent, the
+                                      cell at ROW, COLUMN (name, text,
+                                      position, spans, its table, headers),
+                                      and the column's and row's descriptions
   atspi_probe.py listen NAME SECONDS [TEXT...]
                                       prints "ready", then one JSON line per
                                       focus, selection, name, children and
@@ -14,11 +24,15 @@ Exits 3 when the application does not show on the bus within 10 seconds.
 import json
 import sys
 import time
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+# The interface getters this uses are old names of the client library.
+warnings.simplefilter("ignore", DeprecationWarning)
 
 
 def find_application(name):
@@ -69,6 +83,87 @@ def node(acc, depth):
     return out
 
 
+def find_node(acc, pick, depth=6):
+    if pick(acc):
+        return acc
+    if depth == 0:
+        return None
+    for i in range(acc.get_child_count()):
+        try:
+            child = acc.get_child_at_index(i)
+            hit = find_node(child, pick, depth - 1) if child is not None else None
+            if hit is not None:
+                return hit
+        except GLib.Error:
+            pass
+    return None
+
+
+def text_of(acc):
+    t = acc.get_text_iface()
+    if t is None:
+        return None
+    return Atspi.Text.get_text(t, 0, -1)
+
+
+def query(mode, app):
+    if mode == "act":
+        role, label = sys.argv[3], sys.argv[4]
+        node = find_node(app, lambda a: a.get_role_name() == role and a.get_name() == label)
+        if node is None:
+            return {"error": "no %s %s" % (role, label)}
+        action = node.get_action_iface()
+        if action is None:
+            return {"actions": []}
+        names = [Atspi.Action.get_action_name(action, i) for i in range(Atspi.Action.get_n_actions(action))]
+        done = Atspi.Action.do_action(action, 0) if names else False
+        return {"actions": names, "done": bool(done)}
+    if mode == "text":
+        label = sys.argv[3]
+        node = find_node(app, lambda a: a.get_name() == label)
+        if node is None:
+            return {"error": "no node %s" % label}
+        t = node.get_text_iface()
+        if t is None:
+            return {"text": None}
+        word = Atspi.Text.get_string_at_offset(t, 1, Atspi.TextGranularity.WORD)
+        return {"text": Atspi.Text.get_text(t, 0, -1), "count": Atspi.Text.get_character_count(t),
+                "word": word.content, "wordStart": word.start_offset, "wordEnd": word.end_offset,
+                "char": Atspi.Text.get_string_at_offset(t, 1, Atspi.TextGranularity.CHAR).content}
+    if mode == "table":
+        row, column = int(sys.argv[3]), int(sys.argv[4])
+        node = find_node(app, lambda a: a.get_role_name() == "table")
+        if node is None:
+            return {"error": "no table"}
+        table = node.get_table_iface()
+        if table is None:
+            return {"error": "the table answers no table interface"}
+        out = {"name": node.get_name(), "rows": Atspi.Table.get_n_rows(table),
+               "columns": Atspi.Table.get_n_columns(table),
+               "columnDescription": Atspi.Table.get_column_description(table, column),
+               "rowDescription": Atspi.Table.get_row_description(table, row)}
+        header = Atspi.Table.get_column_header(table, column)
+        out["columnHeader"] = header.get_name() if header is not None else None
+        cell = Atspi.Table.get_accessible_at(table, row, column)
+        if cell is not None:
+            c = {"name": cell.get_name(), "text": text_of(cell)}
+            tc = cell.get_table_cell()
+            if tc is not None:
+                pos = Atspi.TableCell.get_position(tc)
+                c["position"] = [pos.x, pos.y] if hasattr(pos, "x") else list(pos)[-2:]
+                c["rowSpan"] = Atspi.TableCell.get_row_span(tc)
+                c["columnSpan"] = Atspi.TableCell.get_column_span(tc)
+                t = Atspi.TableCell.get_table(tc)
+                c["table"] = t.get_name() if t is not None else None
+                c["columnHeaders"] = [h.get_name() for h in Atspi.TableCell.get_column_header_cells(tc)]
+                c["rowHeaders"] = [h.get_name() for h in Atspi.TableCell.get_row_header_cells(tc)]
+            out["cell"] = c
+        else:
+            out["cell"] = None
+        return out
+    return {"error": "unknown mode %s" % mode}
+
+
 def main():
     mode, name = sys.argv[1], sys.argv[2]
     app = find_application(name)
@@ -82,6 +177,13 @@ def main():
             print(json.dumps({"error": str(e)}))
             return 4
         return 0
+    if mode in ("act", "text", "table"):
+        try:
+            out = query(mode, app)
+        except GLib.Error as e:
+            out = {"error": str(e)}
+        print(json.dumps(out))
+        return 0 if "error" not in out else 4
     seconds = float(sys.argv[3])
     awaited = set(sys.argv[4:])
     loop = GLib.MainLoop()
@@ -90,9 +192,13 @@ def main():
         try:
             if event.source.get_application().get_name() != name:
                 return
-            print(json.dumps({"type": event.type, "name": event.source.get_name(),
-                              "role": event.source.get_role_name(), "detail1": event.detail1,
-                              "text": event.any_data if isinstance(event.any_data, str) else None}), flush=True)
+            record = {"type": event.type, "name": event.source.get_name(),
+                      "role": event.source.get_role_name(), "detail1": event.detail1,
+                      "text": event.any_data if isinstance(event.any_data, str) else None}
+            if event.type.startswith("object:bounds-changed") and event.any_data is not None:
+                r = event.any_data
+                record["rect"] = [r.x, r.y, r.width, r.height]
+            print(json.dumps(record), flush=True)
             awaited.discard(event.source.get_name())
             if isinstance(event.any_data, str):
                 awaited.discard(event.any_data)
@@ -103,7 +209,7 @@ def main():
 
     listener = Atspi.EventListener.new(heard)
     for kind in ("object:state-changed:focused", "object:state-changed:selected", "object:property-change:accessible-name",
-                 "object:announcement", "object:children-changed"):
+                 "object:announcement", "object:children-changed", "object:bounds-changed"):
         listener.register(kind)
     print("ready", flush=True)
     GLib.timeout_add(int(seconds * 1000), loop.quit)

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -83,7 +84,8 @@ class ProgramAccessibility : public ::testing::Test {
         "dbus-send --bus=\"$addr\" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "
         "org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.DBus | awk '{print $2}' > '" +
         dir_.str("atspi-daemon") + "'\n"
-        "export AT_SPI_BUS_ADDRESS=\"$addr\"\n"
+        "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > '" + dir_.str("session-address") + "'\n" +
+        std::string(export_bus_address_ ? "export AT_SPI_BUS_ADDRESS=\"$addr\"\n" : "") +
         "exec \"$@\"\n";
     started_ = test::start_program(
         dir_, {}, {"env", "XDG_RUNTIME_DIR=" + runtime, "dbus-run-session", "--", "sh", "-c", script, "yxo-a11y-session"});
@@ -105,6 +107,20 @@ class ProgramAccessibility : public ::testing::Test {
   }
 
   mcp::ControlClient& client() { return *started_.client; }
+  // A probe's query answered as JSON (a failed read tried again; an act,
+  // which must happen once, is not).
+  JsonValue probe_json(const std::string& args) {
+    std::string out;
+    const int attempts = args.rfind("act ", 0) == 0 ? 1 : 5;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      out = ax_run(probe_command(args));
+      core::Result<JsonValue> v = core::json::parse(out);
+      if (v.ok() && v.value().find("error") == nullptr) return std::move(v).value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ADD_FAILURE() << args << ": " << out;
+    return JsonValue::object();
+  }
   std::string probe_command(const std::string& args) const {
     return "env -u DISPLAY AT_SPI_BUS_ADDRESS='" + address_ + "' /usr/bin/python3 " + kAxProbe + " " + args + " 2>&1";
   }
@@ -136,6 +152,9 @@ class ProgramAccessibility : public ::testing::Test {
   test::ScratchDir dir_;
   test::StartedProgram started_;
   std::string address_;
+  // Whether the program is told the accessibility bus's address, or finds
+  // it through the session bus as a desktop program does.
+  bool export_bus_address_ = true;
 };
 
 TEST_F(ProgramAccessibility, AScreenReaderFindsTheCellsTabsAndTheActiveCell) {
@@ -157,7 +176,7 @@ TEST_F(ProgramAccessibility, AScreenReaderFindsTheCellsTabsAndTheActiveCell) {
   EXPECT_EQ(ax_text(t, "name"), "YXO Sheets");
   const JsonValue* frame = ax_find(t, [](const JsonValue& n) { return ax_text(n, "role") == "frame"; });
   ASSERT_NE(frame, nullptr);
-  const JsonValue* sheet = ax_named(*frame, "panel", view_label);
+  const JsonValue* sheet = ax_named(*frame, "table", view_label);
   ASSERT_NE(sheet, nullptr);
   const JsonValue* cell = ax_named(*sheet, "label", active);
   ASSERT_NE(cell, nullptr);
@@ -332,6 +351,216 @@ TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
   (void)test::control_call(client(), "ui.dialog.set", R"({"field":"matchCase","value":true})");
   t = tree_when(match_case(true));
   EXPECT_NE(ax_find(t, match_case(true)), nullptr);
+}
+
+const JsonValue* ax_member(const JsonValue& v, std::string_view key) {
+  const JsonValue* m = v.find(key);
+  return m != nullptr && !m->is_null() ? m : nullptr;
+}
+double ax_number(const JsonValue& v, std::string_view key) {
+  const JsonValue* m = ax_member(v, key);
+  return m != nullptr && m->is_number() ? m->as_number().as_f64() : -1;
+}
+std::vector<std::string> ax_texts(const JsonValue& v, std::string_view key) {
+  std::vector<std::string> out;
+  if (const JsonValue* m = ax_member(v, key); m != nullptr && m->is_array())
+    for (const JsonValue& one : m->items()) out.push_back(one.is_string() ? one.as_string() : "?");
+  return out;
+}
+
+// A reader walks the sheet as a table, reads a cell's own text, and asks
+// controls to act: each act reaches the program as a click would.
+TEST_F(ProgramAccessibility, AReaderWalksTheSheetAsATableReadsCellsAndActsOnControls) {
+  (void)test::control_call(client(), "cell.set", R"({"cell":"B2","input":"42"})");
+  (void)test::control_call(client(), "cell.set", R"({"cell":"A1","input":"Fresh this week"})");
+  (void)test::control_call(client(), "cell.set", R"({"cell":"C3","input":"Wide"})");
+  (void)test::control_call(client(), "home.mergeCells", R"({"range":"C3:D4"})");
+  (void)test::control_call(client(), "selection.set", R"({"range":"B2"})");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "B2: 42, active cell"; });
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "C3: Wide"; });
+  // B2 by its row and column: the cell, its text, its headers and its table.
+  const JsonValue b2 = probe_json("table 'YXO Sheets' 1 1");
+  EXPECT_EQ(ax_number(b2, "rows"), 1048576);
+  EXPECT_EQ(ax_number(b2, "columns"), 16384);
+  EXPECT_EQ(ax_text(b2, "name"), "Worksheet Sheet1, cell B2, value 42");
+  EXPECT_EQ(ax_text(b2, "columnDescription"), "Column B");
+  EXPECT_EQ(ax_text(b2, "rowDescription"), "Row 2");
+  EXPECT_EQ(ax_text(b2, "columnHeader"), "Column B");
+  const JsonValue* cell = ax_member(b2, "cell");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(ax_text(*cell, "name"), "B2: 42, active cell");
+  EXPECT_EQ(ax_text(*cell, "text"), "42");
+  EXPECT_EQ(ax_text(*cell, "table"), "Worksheet Sheet1, cell B2, value 42");
+  EXPECT_EQ(ax_texts(*cell, "columnHeaders"), std::vector<std::string>{"Column B"});
+  EXPECT_EQ(ax_texts(*cell, "rowHeaders"), std::vector<std::string>{"Row 2"});
+  ASSERT_NE(ax_member(*cell, "position"), nullptr);
+  const std::vector<JsonValue>& at = cell->find("position")->items();
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_EQ(at[0].as_number().as_f64(), 1);
+  EXPECT_EQ(at[1].as_number().as_f64(), 1);
+  // D4 lies in the merge C3:D4: the table gives the merged cell, two by two.
+  const JsonValue d4 = probe_json("table 'YXO Sheets' 3 3");
+  const JsonValue* merged = ax_member(d4, "cell");
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(ax_text(*merged, "name"), "C3: Wide");
+  EXPECT_EQ(ax_number(*merged, "rowSpan"), 2);
+  EXPECT_EQ(ax_number(*merged, "columnSpan"), 2);
+  EXPECT_EQ(ax_texts(*merged, "columnHeaders"), (std::vector<std::string>{"Column C", "Column D"}));
+  // An empty cell has no node.
+  EXPECT_EQ(ax_member(probe_json("table 'YXO Sheets' 5 5"), "cell"), nullptr);
+  // A cell's text by characters and words.
+  const JsonValue a1 = probe_json("text 'YXO Sheets' 'A1: Fresh this week'");
+  EXPECT_EQ(ax_text(a1, "text"), "Fresh this week");
+  EXPECT_EQ(ax_number(a1, "count"), 15);
+  EXPECT_EQ(ax_text(a1, "char"), "r");
+  EXPECT_EQ(ax_text(a1, "word"), "Fresh ");
+  EXPECT_EQ(ax_number(a1, "wordEnd"), 6);
+
+  // Cells take no input; a button's one action is a click.
+  const JsonValue cell_act = probe_json("act 'YXO Sheets' label 'B2: 42, active cell'");
+  EXPECT_TRUE(ax_texts(cell_act, "actions").empty());
+  auto journal_has = [&](std::string_view id, std::size_t from) {
+    const JsonValue j = test::control_call(client(), "engine.journal");
+    for (std::size_t i = from; i < j.items().size(); ++i)
+      if (ax_text(j.items()[i], "command") == id) return true;
+    return false;
+  };
+  const std::size_t before = test::control_call(client(), "engine.journal").items().size();
+  const JsonValue bold = probe_json("act 'YXO Sheets' 'toggle button' Bold");
+  EXPECT_EQ(ax_texts(bold, "actions"), std::vector<std::string>{"click"});
+  EXPECT_EQ(ax_member(bold, "done") != nullptr && bold.find("done")->as_bool(), true);
+  bool bolded = false;
+  for (int i = 0; i < 100 && !bolded; ++i) {
+    bolded = journal_has("home.bold", before);
+    if (!bolded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(bolded) << "the reader's click on Bold ran it";
+  const JsonValue after_bold = tree_when([](const JsonValue& n) {
+    return ax_text(n, "name") == "Bold" && ax_has_state(n, "checked");
+  });
+  EXPECT_NE(ax_find(after_bold, [](const JsonValue& n) { return ax_text(n, "name") == "Bold" && ax_has_state(n, "checked"); }),
+            nullptr);
+  // The tab strip's New sheet button adds a sheet, as its click does.
+  (void)probe_json("act 'YXO Sheets' 'push button' 'New sheet'");
+  const JsonValue added = tree_when([](const JsonValue& n) { return ax_text(n, "name") == "Sheet Sheet2"; });
+  EXPECT_NE(ax_named(added, "push button", "Sheet Sheet2"), nullptr);
+  const JsonValue report = inspect();
+  EXPECT_GE(ax_number(*report.find("accessibility"), "requestsServed"), 2);
+}
+
+TEST_F(ProgramAccessibility, FileViewEntriesActWhenAReaderAsks) {
+  (void)test::control_call(client(), "command", R"({"command":"ui.backstage","params":{"page":"home"}})");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "role") == "panel" && ax_text(n, "name") == "File: Home"; });
+  const JsonValue open = probe_json("act 'YXO Sheets' 'push button' Open");
+  EXPECT_EQ(ax_texts(open, "actions"), std::vector<std::string>{"click"});
+  std::string page;
+  for (int i = 0; i < 100 && page != "open"; ++i) {
+    const JsonValue* b = inspect().find("backstage");
+    page = b != nullptr && b->is_string() ? b->as_string() : "";
+    if (page != "open") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(page, "open");
+  const JsonValue t = tree_when([](const JsonValue& n) { return ax_text(n, "name") == "File: Open"; });
+  EXPECT_NE(ax_named(t, "panel", "File: Open"), nullptr);
+}
+
+// Scrolling moves every cell that stays on screen: each is told its new
+// rectangle, once the scroll pauses and not at every frame of it.
+TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFlood) {
+  (void)test::control_call(client(), "range.fill", R"({"range":"A1:C80","input":"5"})");
+  (void)test::control_call(client(), "selection.set", R"({"range":"E1"})");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "A30: 5"; });
+  const std::optional<test::CellBox> a30_before = test::cell_box(client(), "A30");
+  const std::optional<test::CellBox> grid_cell = test::cell_box(client(), "B5");
+  ASSERT_TRUE(a30_before && grid_cell);
+  const double told_before = ax_number(*inspect().find("accessibility"), "boundsTold");
+  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 6").c_str(), "r");
+  ASSERT_NE(events, nullptr);
+  char line[8192];
+  ASSERT_NE(std::fgets(line, sizeof line, events), nullptr);
+  ASSERT_EQ(std::string(line), "ready\n");
+  // Twenty wheel steps, a frame each, scrolling down.
+  for (int i = 0; i < 20; ++i) {
+    core::json::JsonValue p = JsonValue::object();
+    p.set("x", grid_cell->x + 5);
+    p.set("y", grid_cell->y + 5);
+    p.set("dy", -12.0);
+    (void)test::control_call(client(), "ui.wheel", core::json::to_string(p));
+  }
+  std::vector<JsonValue> heard;
+  while (std::fgets(line, sizeof line, events) != nullptr) {
+    core::Result<JsonValue> v = core::json::parse(line);
+    if (v.ok()) heard.push_back(std::move(v).value());
+  }
+  ::pclose(events);
+  const std::optional<test::CellBox> a30_after = test::cell_box(client(), "A30");
+  const std::optional<test::CellBox> a31_after = test::cell_box(client(), "A31");
+  ASSERT_TRUE(a30_after && a31_after);
+  ASSERT_LT(a30_after->y, a30_before->y) << "the sheet scrolled";
+  // The last rectangles told for A30 and A31 lie a row apart, where the cells are now.
+  std::map<std::string, std::vector<std::vector<double>>> told;
+  for (const JsonValue& e : heard) {
+    if (ax_text(e, "type").rfind("object:bounds-changed", 0) != 0 || e.find("rect") == nullptr) continue;
+    std::vector<double> r;
+    for (const JsonValue& v : e.find("rect")->items()) r.push_back(v.as_number().as_f64());
+    told[ax_text(e, "name")].push_back(r);
+  }
+  ASSERT_FALSE(told["A30: 5"].empty()) << heard.size() << " events heard";
+  ASSERT_FALSE(told["A31: 5"].empty());
+  EXPECT_NEAR(told["A31: 5"].back()[1] - told["A30: 5"].back()[1], a31_after->y - a30_after->y, 1.0);
+  EXPECT_NEAR(told["A30: 5"].back()[3], a30_after->h, 1.0);
+  // Every cell still on screen was told, each a few times at most
+  // (twenty frames moved it).
+  std::size_t cells_told = 0;
+  for (const auto& [name, rects] : told) {
+    if (name.size() < 4 || name.substr(name.size() - 3) != ": 5") continue;
+    ++cells_told;
+    EXPECT_LE(rects.size(), 8u) << name;
+  }
+  EXPECT_GE(cells_told, 40u);
+  const double told_after = ax_number(*inspect().find("accessibility"), "boundsTold");
+  EXPECT_GT(told_after, told_before);
+}
+
+// The program finds the bus through the session bus, as on a desktop, and
+// comes back to it when the bus is started again.
+class ProgramAccessibilityFoundBySession : public ProgramAccessibility {
+ protected:
+  ProgramAccessibilityFoundBySession() { export_bus_address_ = false; }
+};
+
+TEST_F(ProgramAccessibilityFoundBySession, TheProgramRegistersAgainWhenTheBusComesBack) {
+  auto bridge = [&] { return inspect().find("accessibility")->find("bridge")->as_string(); };
+  auto wait_bridge = [&](std::string_view prefix) {
+    std::string b;
+    for (int i = 0; i < 150; ++i) {
+      b = bridge();
+      if (b.rfind(prefix, 0) == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return b;
+  };
+  EXPECT_EQ(wait_bridge("connected"), "connected");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "role") == "table"; });
+  const std::string daemon = test::read_all(dir_.str("atspi-daemon"));
+  ASSERT_FALSE(daemon.empty());
+  ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(daemon)), SIGTERM), 0);
+  EXPECT_EQ(wait_bridge("unavailable"), "unavailable: the accessibility bus went away");
+  // The session starts the bus again when asked for it.
+  const std::string session = test::read_all(dir_.str("session-address"));
+  ASSERT_FALSE(session.empty());
+  std::string again = ax_run("dbus-send --bus='" + session +
+                             "' --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress");
+  again.erase(std::remove_if(again.begin(), again.end(), [](unsigned char c) { return std::isspace(c); }), again.end());
+  ASSERT_EQ(again.rfind("unix:", 0), 0u) << again;
+  address_ = again;
+  EXPECT_EQ(wait_bridge("connected"), "connected");
+  EXPECT_EQ(ax_number(*inspect().find("accessibility"), "connections"), 2);
+  // A reader on the new bus finds the program and what it shows now.
+  (void)test::control_call(client(), "cell.set", R"({"cell":"B2","input":"Back"})");
+  (void)test::control_call(client(), "selection.set", R"({"range":"B2"})");
+  const JsonValue t = tree_when([](const JsonValue& n) { return ax_text(n, "name") == "B2: Back, active cell"; });
+  EXPECT_NE(ax_named(t, "label", "B2: Back, active cell"), nullptr);
 }
 
 // No session bus named: the program never starts a bridge, and the

@@ -105,12 +105,76 @@ TEST(AccessibilityDiff, EachKindOfChangeGivesItsEventsAndNoOthers) {
       {"the window renamed", [](AccessibleFrame& f) { f.window_name = "Book2 - YXO Sheets"; }, {{Kind::Window, ""}}},
       {"the window got the keyboard", [](AccessibleFrame& f) { f.window_active = true; }, {{Kind::Window, ""}}},
       {"an announcement alone", [](AccessibleFrame& f) { f.announcements.push_back("Sheet Sheet2"); }, {}},
+      {"a cell's shown text changed with its name",
+       [](AccessibleFrame& f) {
+         AccessibleNode& a2 = access_node_of(f, "cell:1:0:1:0");
+         a2.name = "A2: 3";
+         a2.text = "3";
+       },
+       {{Kind::Renamed, "cell:1:0:1:0"}, {Kind::Retexted, "cell:1:0:1:0"}}},
+      // A reader learns an object's interfaces once: a node that starts
+      // offering an action (or stops being a table cell) is a new object.
+      {"a tab that takes a click", [](AccessibleFrame& f) { access_node_of(f, "tab:2").action = "click"; },
+       {{Kind::Removed, "tab:2"}, {Kind::Added, "tab:2"}}},
+      {"a cell given its place in a table",
+       [](AccessibleFrame& f) {
+         AccessibleNode& a2 = access_node_of(f, "cell:1:0:1:0");
+         a2.row = 1, a2.column = 0;
+       },
+       {{Kind::Removed, "cell:1:0:1:0"}, {Kind::Added, "cell:1:0:1:0"}}},
+      {"a merged cell's span grew (same interfaces)",
+       [](AccessibleFrame& f) { access_node_of(f, "cell:1:0:1:0").row_span = 2; }, {}},
   };
   const AccessibleFrame before = sample_access_frame();
   for (const Case& c : cases) {
     AccessibleFrame after = sample_access_frame();
     c.change(after);
     EXPECT_EQ(diff_accessible_frames(before, after), c.expected) << c.what;
+  }
+}
+
+TEST(AccessibilityInterfaces, WhatANodeAnswersFollowsItsRoleActionTextAndPlace) {
+  struct Case {
+    const char* what;
+    void (*make)(AccessibleNode&);
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {"a panel", [](AccessibleNode& n) { n.role = AccessRole::Panel; }, 0},
+      {"a label reads its name", [](AccessibleNode& n) { n.role = AccessRole::Label; }, kAccessText},
+      {"a tool tip", [](AccessibleNode& n) { n.role = AccessRole::ToolTip; }, kAccessText},
+      {"a button with its click",
+       [](AccessibleNode& n) {
+         n.role = AccessRole::Button;
+         n.action = "click";
+       },
+       kAccessAction},
+      {"a button without an action", [](AccessibleNode& n) { n.role = AccessRole::Button; }, 0},
+      {"a panel with a text", [](AccessibleNode& n) { n.role = AccessRole::Panel, n.text = ""; }, kAccessText},
+      {"a table",
+       [](AccessibleNode& n) {
+         n.role = AccessRole::Table;
+         n.table_rows = 1048576, n.table_columns = 16384;
+       },
+       kAccessTable},
+      {"a table of no rows", [](AccessibleNode& n) { n.role = AccessRole::Table, n.table_columns = 4; }, 0},
+      {"a cell of a table",
+       [](AccessibleNode& n) {
+         n.role = AccessRole::Label;
+         n.row = 0, n.column = 3;
+       },
+       kAccessText | kAccessTableCell},
+      {"a column header (no row)",
+       [](AccessibleNode& n) {
+         n.role = AccessRole::Label;
+         n.column = 3;
+       },
+       kAccessText},
+  };
+  for (const Case& c : cases) {
+    AccessibleNode n;
+    c.make(n);
+    EXPECT_EQ(interfaces_of(n), c.expected) << c.what;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,17 @@ struct AccessibilityLayer {
   std::optional<std::pair<std::uint64_t, std::string>> sheet;
   std::optional<std::string> message;
   std::uint64_t frames_published = 0;
+  // Wakes the window from another thread (a reader's request waits).
+  std::function<void()> wake;
+  std::uint64_t requests_served = 0;
+  std::string last_request;
 };
 
 inline constexpr std::size_t kRecentAnnouncements = 20;
+
+// How the bridge wakes the window when a reader asks a node to act; set
+// before the first frame.
+void set_accessibility_wake(GuiApp& app, std::function<void()> wake);
 
 // Says a text to assistive technology with the next frame.
 void announce(GuiApp& app, std::string text);

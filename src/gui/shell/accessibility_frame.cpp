@@ -119,13 +119,20 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
   const grid::AccessibilityTree& tree = app.grid->access;
   const bool keys = grid_has_keyboard(app);
   const Rect view_rect = app.grid_rect.value_or(app.grid_area.value_or(Rect{}));
-  out.add("sheet-view", "", AccessRole::Panel, tree.view_label, view_rect);
+  // The sheet is a table of its whole grid; its visible cells and headers
+  // are the table's children, each at its row and column.
+  AccessibleNode& table = out.add("sheet-view", "", AccessRole::Table, tree.view_label, view_rect);
+  table.table_rows = static_cast<std::int32_t>(core::kMaxRows);
+  table.table_columns = static_cast<std::int32_t>(core::kMaxCols);
   out.reserve(tree.nodes.size() + 256);
   for (const grid::AccessNode& n : tree.nodes) {
     AccessibleNode& node = out.add_unique(n.id, "sheet-view", AccessRole::Label, n.label, n.rect.left, n.rect.top,
                                           n.rect.width(), n.rect.height());
     node.states.selected = n.selected;
     node.states.focused = n.selected && keys;
+    node.text = n.text;
+    node.row = n.row, node.column = n.column;
+    node.row_span = n.row_span, node.column_span = n.column_span;
   }
   if (app.cell_editor) {
     const Rect area = app.cell_editor->formula_bar && app.bar_editor_layout ? app.bar_editor_layout->area
@@ -367,6 +374,7 @@ std::string_view role_name(AccessRole r) {
     case AccessRole::ToolTip: return "toolTip";
     case AccessRole::Text: return "text";
     case AccessRole::Dialog: return "dialog";
+    case AccessRole::Table: return "table";
   }
   return "unknown";
 }
@@ -392,7 +400,42 @@ platform::AccessibleFrame build_accessible_frame(const GuiApp& app) {
     pane_nodes(app, out);
   }
   dialog_nodes(app, out);
+  // What takes a click offers it as its action.
+  for (AccessibleNode& n : frame.nodes) {
+    switch (n.role) {
+      case AccessRole::Button:
+      case AccessRole::ToggleButton:
+      case AccessRole::CheckBox:
+      case AccessRole::PageTab:
+      case AccessRole::MenuItem:
+      case AccessRole::CheckMenuItem:
+      case AccessRole::ListItem:
+        n.action = "click";
+        break;
+      default:
+        break;
+    }
+  }
   return frame;
+}
+
+void set_accessibility_wake(GuiApp& app, std::function<void()> wake) { layer_of(app).wake = std::move(wake); }
+
+void act_on_accessible_request(GuiApp& app, const AccessibleFrame& frame, const platform::AccessRequest& request) {
+  // A node of the frame the reader saw; one gone since does nothing.
+  const auto it = std::find_if(frame.nodes.begin(), frame.nodes.end(),
+                               [&](const AccessibleNode& n) { return n.id == request.id; });
+  if (it == frame.nodes.end() || it->action != request.action || request.action != "click") return;
+  if (!(it->w > 0 && it->h > 0)) return;
+  // A click at the node's middle, through the input a pointer's click makes.
+  const float x = std::clamp(it->x + it->w / 2, 0.0f, std::max(app.window_size.first - 1, 0.0f));
+  const float y = std::clamp(it->y + it->h / 2, 0.0f, std::max(app.window_size.second - 1, 0.0f));
+  app.injected_input.push_back({InputEvent::moved(x, y)});
+  app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
+                                InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+  AccessibilityLayer& layer = layer_of(app);
+  ++layer.requests_served;
+  layer.last_request = request.id;
 }
 
 void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active) {
@@ -400,7 +443,7 @@ void publish_accessibility(GuiApp& app, float window_x, float window_y, bool act
   AccessibilityLayer& layer = layer_of(app);
   if (!layer.bridge_tried) {
     layer.bridge_tried = true;
-    layer.bridge = platform::start_accessibility_bridge("YXO Sheets");
+    layer.bridge = platform::start_accessibility_bridge("YXO Sheets", layer.wake);
   }
   app.accessibility_read = layer.bridge != nullptr;
   if (!layer.bridge) {
@@ -413,6 +456,9 @@ void publish_accessibility(GuiApp& app, float window_x, float window_y, bool act
   frame.window_active = active;
   frame.announcements = std::move(layer.pending);
   layer.pending.clear();
+  // What readers asked for acts on the nodes of this frame, as clicks the
+  // next frame takes.
+  for (const platform::AccessRequest& r : layer.bridge->take_requests()) act_on_accessible_request(app, frame, r);
   layer.bridge->publish(std::move(frame));
   ++layer.frames_published;
 }
@@ -425,6 +471,12 @@ core::json::JsonValue accessibility_report(const GuiApp& app) {
   if (layer != nullptr && layer->bridge) {
     out.set("framesApplied", layer->bridge->frames_applied());
     out.set("eventsSent", layer->bridge->events_sent());
+    out.set("boundsTold", layer->bridge->bounds_told());
+    out.set("connections", layer->bridge->connections());
+  }
+  if (layer != nullptr) {
+    out.set("requestsServed", layer->requests_served);
+    out.set("lastRequest", layer->last_request);
   }
   const AccessibleFrame frame = build_accessible_frame(app);
   JsonValue nodes = JsonValue::array();
