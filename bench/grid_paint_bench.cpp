@@ -191,6 +191,24 @@ void BM_GridWork4KWarmWithAccessibility(benchmark::State& state) {
 }
 BENCHMARK(BM_GridWork4KWarmWithAccessibility)->Unit(benchmark::kMillisecond);
 
+// Scrolling down a row a frame, without and with the accessibility nodes:
+// what the nodes add to a frame that shows one new row.
+void grid_scroll_by_rows(benchmark::State& state, bool accessibility) {
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
+  app.set_accessibility(accessibility);
+  float at = 20.0f * 400000;
+  (void)paint_frame(app, nullptr, at);
+  for (auto _ : state) {
+    at += 20.0f;
+    (void)paint_frame(app, nullptr, at);
+  }
+  app.set_accessibility(false);
+}
+void BM_GridWork4KScrollByRows(benchmark::State& state) { grid_scroll_by_rows(state, false); }
+BENCHMARK(BM_GridWork4KScrollByRows)->Unit(benchmark::kMillisecond);
+void BM_GridWork4KScrollByRowsWithAccessibility(benchmark::State& state) { grid_scroll_by_rows(state, true); }
+BENCHMARK(BM_GridWork4KScrollByRowsWithAccessibility)->Unit(benchmark::kMillisecond);
+
 void BM_GridWork4KJumpTo900000(benchmark::State& state) {
   gui::grid::OffscreenSheetView& app = fixture_app(false);
   float at = 0;

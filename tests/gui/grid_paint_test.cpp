@@ -293,6 +293,105 @@ TEST_F(GridPaintTest, AccessibilityNodesAreBuiltOnlyWhileSomeoneReadsThem) {
   EXPECT_GT(cell_nodes(), 0);
 }
 
+// Each node as one line: kind, identity, label, text, place, spans, rectangle, selected.
+std::vector<std::string> access_lines(const grid::AccessibilityTree& tree) {
+  std::vector<std::string> out{tree.view_label};
+  for (const grid::AccessNode& n : tree.nodes) {
+    char rect[96];
+    std::snprintf(rect, sizeof rect, "%.2f,%.2f,%.2f,%.2f", n.rect.left, n.rect.top, n.rect.right, n.rect.bottom);
+    out.push_back(std::to_string(static_cast<int>(n.kind)) + "|" + n.id + "|" + n.label + "|" +
+                  (n.text ? "=" + *n.text : std::string("-")) + "|" + std::to_string(n.row) + "," +
+                  std::to_string(n.column) + "|" + std::to_string(n.row_span) + "x" + std::to_string(n.column_span) +
+                  "|" + rect + (n.selected ? "|selected" : ""));
+  }
+  return out;
+}
+
+TEST_F(GridPaintTest, CellsAndHeadersKnowTheirPlaceTextAndMergedSpan) {
+  run("cell.set", R"({"cell":"A1","input":"Top"})");
+  run("home.mergeCells", R"({"range":"A1:B2"})");
+  run("cell.set", R"({"cell":"C3","input":"0.5"})");
+  run("selection.set", R"({"range":"C3"})");
+  run("home.numberFormat", R"({"code":"0%"})");
+  run("selection.set", R"({"range":"C3"})");
+  (void)paint();
+  const grid::AccessibilityTree& tree = h.app.grid->access;
+  auto node = [&](std::string_view label_start) -> const grid::AccessNode* {
+    for (const grid::AccessNode& n : tree.nodes)
+      if (n.label.rfind(label_start, 0) == 0) return &n;
+    return nullptr;
+  };
+  const grid::AccessNode* a1 = node("A1: ");
+  ASSERT_NE(a1, nullptr);
+  EXPECT_EQ(a1->text, std::optional<std::string>("Top"));
+  EXPECT_EQ(std::make_pair(a1->row, a1->column), std::make_pair(0, 0));
+  EXPECT_EQ(std::make_pair(a1->row_span, a1->column_span), std::make_pair(2, 2));
+  // The shown text, not the stored value; the active cell's label says more.
+  const grid::AccessNode* c3 = node("C3: ");
+  ASSERT_NE(c3, nullptr);
+  EXPECT_EQ(c3->text, std::optional<std::string>("50%"));
+  EXPECT_EQ(c3->label, "C3: 50%, active cell");
+  EXPECT_EQ(std::make_pair(c3->row, c3->column), std::make_pair(2, 2));
+  EXPECT_EQ(std::make_pair(c3->row_span, c3->column_span), std::make_pair(1, 1));
+  const grid::AccessNode* column_c = node("Column C");
+  ASSERT_NE(column_c, nullptr);
+  EXPECT_EQ(std::make_pair(column_c->row, column_c->column), std::make_pair(-1, 2));
+  const grid::AccessNode* row_3 = node("Row 3");
+  ASSERT_NE(row_3, nullptr);
+  EXPECT_EQ(std::make_pair(row_3->row, row_3->column), std::make_pair(2, -1));
+}
+
+// Through the cache a frame gives exactly the nodes a fresh build gives,
+// an unchanged frame builds nothing, and a scroll formats only the cells
+// that came into view.
+TEST_F(GridPaintTest, CachedNodesAreTheNodesAFreshBuildGives) {
+  run("range.fill", R"({"range":"A1:H300","input":"7"})");
+  run("cell.set", R"({"cell":"B2","input":"=A1*6"})");
+  run("home.mergeCells", R"({"range":"D5:E6"})");
+  run("selection.set", R"({"range":"B2:C4","active":"B2"})");
+  auto fresh = [&] {
+    const engine::Document& doc = *h.app.engine.active_document();
+    const model::Workbook& wb = *doc.workbook;
+    const std::optional<std::string> selection =
+        doc.selection.ranges.size() == 1 && doc.selection.ranges.front().start == doc.selection.ranges.front().end
+            ? std::nullopt
+            : std::optional<std::string>(doc.selection.to_a1_text());
+    return access_lines(grid::build_grid_accessibility(*last, wb, *wb.active(), doc.id, wb.active_sheet,
+                                                       doc.selection.active, selection));
+  };
+  (void)paint();
+  EXPECT_EQ(access_lines(h.app.grid->access), fresh());
+  const std::uint64_t builds = h.app.grid->access_cache.builds;
+  const std::uint64_t formatted = h.app.grid->access_cache.formatted;
+  EXPECT_GT(formatted, 100u);
+  (void)paint();
+  EXPECT_EQ(h.app.grid->access_cache.builds, builds) << "the same frame again builds nothing";
+  // Three rows down: only the rows that came into view are formatted.
+  h.app.active_sheet_scroll_mut().second += 3 * 20.0f;
+  (void)paint();
+  EXPECT_EQ(h.app.grid->access_cache.builds, builds + 1);
+  EXPECT_EQ(access_lines(h.app.grid->access), fresh());
+  EXPECT_LE(h.app.grid->access_cache.formatted - formatted, 3u * 8u + 8u);
+  EXPECT_GT(h.app.grid->access_cache.formatted, formatted);
+  // Each kind of change shows at once: the active cell, the selection, an
+  // edit (a new revision), a hidden row.
+  const std::vector<std::pair<const char*, const char*>> changes = {
+      {"selection.set", R"({"range":"C8"})"},
+      {"selection.set", R"({"range":"A7:C9","active":"B8"})"},
+      {"cell.set", R"({"cell":"A7","input":"8"})"},
+      {"home.hideRows", R"({"rows":"10:11"})"},
+  };
+  for (const auto& [command, params] : changes) {
+    run(command, params);
+    (void)paint();
+    EXPECT_EQ(access_lines(h.app.grid->access), fresh()) << command << " " << params;
+  }
+  const std::vector<std::string> lines = access_lines(h.app.grid->access);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("|A7: 8|=8|") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("|B8: 7, active cell, selection A7:C9|") != std::string::npos; }));
+}
+
 TEST_F(GridPaintTest, AtMost2048CellNodesAndTheActiveCellAmongThem) {
   run("view.zoom", R"({"percent":25})");
   run("range.fill", R"({"range":"A1:AZ120","input":"1"})");

@@ -2,6 +2,7 @@
 #include "gui/grid/internal/accessibility.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "gui/grid/internal/grid_viewport.h"
 #include "model/display.h"
@@ -25,12 +26,22 @@ std::string node_id(std::string_view kind, std::uint64_t document, std::uint64_t
   return id;
 }
 
-// Inside one of the merges (found once per frame among those the visible
-// blocks meet) but not its top-left cell.
-bool covered_by_merge(const std::vector<const core::RangeRef*>& merges, std::uint32_t row, std::uint32_t column) {
+// The merge holding a cell, among those the visible blocks meet (found once
+// per frame).
+const core::RangeRef* merge_at(const std::vector<const core::RangeRef*>& merges, std::uint32_t row,
+                               std::uint32_t column) {
   for (const core::RangeRef* m : merges)
-    if (m->contains(row, column)) return !(m->start.row == row && m->start.col == column);
-  return false;
+    if (m->contains(row, column)) return m;
+  return nullptr;
+}
+// Inside one of the merges but not its top-left cell.
+bool covered_by_merge(const std::vector<const core::RangeRef*>& merges, std::uint32_t row, std::uint32_t column) {
+  const core::RangeRef* m = merge_at(merges, row, column);
+  return m != nullptr && !(m->start.row == row && m->start.col == column);
+}
+
+std::uint64_t cell_key(std::uint32_t row, std::uint32_t column) {
+  return (static_cast<std::uint64_t>(row) << 32) | column;
 }
 
 // The spans of the visible panes: the scrolled one, then the frozen bands.
@@ -58,8 +69,10 @@ void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t 
     const view::RectF r =
         v.mirror_rect(view::RectF{left, v.column_header_top(), left + w, v.cells_rect.top}).intersect(v.view_rect);
     if (r.empty()) return;
-    tree.nodes.push_back({AccessNode::Kind::ColumnHeader, node_id("accessible-column-header", document, sheet_index, c),
-                          "Column " + column_letters_of(c), r, false});
+    AccessNode& n = tree.nodes.emplace_back(AccessNode{AccessNode::Kind::ColumnHeader,
+                                                       node_id("accessible-column-header", document, sheet_index, c),
+                                                       "Column " + column_letters_of(c), r, false});
+    n.column = static_cast<std::int32_t>(c);
   };
   auto row_node = [&](std::uint32_t row) {
     const float h = rows.size(row) * v.zoom;
@@ -68,8 +81,10 @@ void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t 
     const view::RectF r =
         v.mirror_rect(view::RectF{v.row_header_left(), top, v.cells_rect.left, top + h}).intersect(v.view_rect);
     if (r.empty()) return;
-    tree.nodes.push_back({AccessNode::Kind::RowHeader, node_id("accessible-row-header", document, sheet_index, row),
-                          "Row " + std::to_string(row + 1), r, false});
+    AccessNode& n = tree.nodes.emplace_back(AccessNode{AccessNode::Kind::RowHeader,
+                                                       node_id("accessible-row-header", document, sheet_index, row),
+                                                       "Row " + std::to_string(row + 1), r, false});
+    n.row = static_cast<std::int32_t>(row);
   };
   const auto [c0, c1] = v.visible_columns();
   for (std::uint32_t c : v.geometry().visible_column_indices(c0, c1)) column_node(c);
@@ -114,7 +129,8 @@ std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, 
 
 AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::Workbook& workbook,
                                            const model::Sheet& sheet, std::uint64_t document, std::uint64_t sheet_index,
-                                           core::CellRef active, const std::optional<std::string>& selection) {
+                                           core::CellRef active, const std::optional<std::string>& selection,
+                                           AccessibilityCache* cache) {
   AccessibilityTree tree;
   if (sheet.show_headings) header_nodes(tree, v, document, sheet_index);
   const view::AxisGeometry& rows = v.tables().geometry.rows;
@@ -151,20 +167,88 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
     candidates.resize(active_late ? kMaxAccessibleCells - 1 : kMaxAccessibleCells);
     if (active_late) candidates.insert(std::upper_bound(candidates.begin(), candidates.end(), active, order), active);
   }
+  tree.nodes.reserve(tree.nodes.size() + candidates.size());
   for (const core::CellRef cell : candidates) {
-    if (covered_by_merge(merges, cell.row, cell.col)) continue;
+    const core::RangeRef* merge = merge_at(merges, cell.row, cell.col);
+    if (merge != nullptr && !(merge->start.row == cell.row && merge->start.col == cell.col)) continue;
     const bool is_active = cell == active && active_rect;
-    const std::string text = accessible_cell_text(model::display_text(workbook, sheet, cell.row, cell.col));
+    // A cell shown by an earlier frame of this revision keeps its texts.
+    AccessibilityCache::CellText fresh;
+    AccessibilityCache::CellText* known = nullptr;
+    if (cache != nullptr) {
+      const auto [it, added] = cache->cells.try_emplace(cell_key(cell.row, cell.col));
+      known = &it->second;
+      if (!added) {
+        if (known->text.empty() && !is_active) continue;
+      } else {
+        known->text = accessible_cell_text(model::display_text(workbook, sheet, cell.row, cell.col));
+        ++cache->formatted;
+        if (!known->text.empty()) {
+          known->id = node_id("accessible-cell", document, sheet_index, cell.row, cell.col);
+          known->label = accessible_cell_label(cell, known->text, false, std::nullopt);
+        }
+      }
+    } else {
+      fresh.text = accessible_cell_text(model::display_text(workbook, sheet, cell.row, cell.col));
+      known = &fresh;
+    }
+    const std::string& text = known->text;
     if (text.empty() && !is_active) continue;
     const view::RectF r =
         is_active ? *active_rect : v.screen_cell_rect(cell.row, cell.col).intersect(v.mirror_rect(v.cells_rect));
     if (r.empty()) continue;
-    tree.nodes.push_back({AccessNode::Kind::Cell, node_id("accessible-cell", document, sheet_index, cell.row, cell.col),
-                          accessible_cell_label(cell, text, is_active, selection), r, is_active});
+    AccessNode& n = tree.nodes.emplace_back();
+    n.kind = AccessNode::Kind::Cell;
+    n.id = !known->id.empty() ? known->id : node_id("accessible-cell", document, sheet_index, cell.row, cell.col);
+    n.label = is_active || known->label.empty() ? accessible_cell_label(cell, text, is_active, selection) : known->label;
+    n.rect = r;
+    n.selected = is_active;
+    n.text = text;
+    n.row = static_cast<std::int32_t>(cell.row);
+    n.column = static_cast<std::int32_t>(cell.col);
+    if (merge != nullptr) {
+      n.row_span = static_cast<std::int32_t>(merge->end.row - merge->start.row + 1);
+      n.column_span = static_cast<std::int32_t>(merge->end.col - merge->start.col + 1);
+    }
   }
   const std::string shown = model::display_text(workbook, sheet, active.row, active.col);
   tree.view_label = sheet_view_label(sheet.name, active, shown, selection);
   return tree;
+}
+
+bool refresh_grid_accessibility(AccessibilityTree& tree, AccessibilityCache& cache, const GridViewport& v,
+                                const model::Workbook& workbook, const model::Sheet& sheet, std::uint64_t document,
+                                std::uint64_t sheet_index, core::CellRef active,
+                                const std::optional<std::string>& selection) {
+  // Everything the nodes are made of besides the revision's cells.
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%llu:%llu:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%a:%u:%u:%d:%d:%u:%u:",
+                static_cast<unsigned long long>(document), static_cast<unsigned long long>(sheet_index),
+                static_cast<double>(v.scroll_x), static_cast<double>(v.scroll_y), static_cast<double>(v.zoom),
+                static_cast<double>(v.view_rect.left), static_cast<double>(v.view_rect.top),
+                static_cast<double>(v.view_rect.right), static_cast<double>(v.view_rect.bottom),
+                static_cast<double>(v.cells_rect.left), static_cast<double>(v.cells_rect.top),
+                static_cast<double>(v.cells_rect.right), static_cast<double>(v.cells_rect.bottom),
+                static_cast<double>(v.row_header_width), static_cast<double>(v.column_header_height),
+                static_cast<double>(v.frozen_width), v.frozen_rows, v.frozen_columns, v.right_to_left ? 1 : 0,
+                sheet.show_headings ? 1 : 0, active.row, active.col);
+  std::string key = buf;
+  key += selection ? "s" + *selection : std::string("-");
+  key += '\n';
+  key += sheet.name;
+  const std::shared_ptr<const void> tables = v.shared_tables();
+  if (tables != cache.tables) {
+    cache.tables = tables;
+    cache.cells.clear();
+  } else if (key == cache.frame_key) {
+    return false;
+  }
+  // Bounded: a long scroll through a big sheet starts the texts afresh now and then.
+  if (cache.cells.size() > 65536) cache.cells.clear();
+  cache.frame_key = std::move(key);
+  ++cache.builds;
+  tree = build_grid_accessibility(v, workbook, sheet, document, sheet_index, active, selection, &cache);
+  return true;
 }
 
 }  // namespace tabloom::gui::grid

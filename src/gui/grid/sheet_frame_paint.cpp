@@ -326,9 +326,11 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
           ? std::nullopt
           : std::optional<std::string>(doc->selection.to_a1_text());
   if (g.build_accessibility) {
-    g.access = build_grid_accessibility(v, wb, *sheet, doc->id, wb.active_sheet, doc->selection.active, selection);
+    (void)refresh_grid_accessibility(g.access, g.access_cache, v, wb, *sheet, doc->id, wb.active_sheet,
+                                     doc->selection.active, selection);
   } else {
     g.access = AccessibilityTree{};
+    g.access_cache = AccessibilityCache{};
   }
 }
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/addr.h"
@@ -34,11 +36,34 @@ struct AccessNode {
   std::string label;
   view::RectF rect;  // screen points
   bool selected = false;
+  // A cell's shown text (cut like its label's), and where it stands in the
+  // sheet: a cell's row and column with the lines a merge covers, a
+  // column header's column (row -1), a row header's row (column -1).
+  std::optional<std::string> text;
+  std::int32_t row = -1, column = -1;
+  std::int32_t row_span = 1, column_span = 1;
 };
 
 struct AccessibilityTree {
   std::string view_label;  // "Worksheet Sheet1, cell B2, value 42, selection B2:D7"
   std::vector<AccessNode> nodes;
+};
+
+// What the last frames' nodes were made from, so that a frame showing the
+// same cells of the same revision builds nothing, and a scrolled one only
+// formats the cells that came into view. The line tables stand for the
+// document's revision and sheet: a new revision has new tables.
+struct AccessibilityCache {
+  std::shared_ptr<const void> tables;
+  std::string frame_key;  // the viewport, active cell, selection and identities
+  struct CellText {
+    std::string text;   // `accessible_cell_text` of the shown text
+    std::string id;
+    std::string label;  // as a cell that is not the active one
+  };
+  std::unordered_map<std::uint64_t, CellText> cells;
+  std::uint64_t builds = 0;      // frames that built nodes
+  std::uint64_t formatted = 0;   // cells whose text was formatted
 };
 
 // The first 256 characters of a text, "…" appended when it is longer.
@@ -54,6 +79,13 @@ std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, 
 // more than one cell.
 AccessibilityTree build_grid_accessibility(const GridViewport& viewport, const model::Workbook& workbook,
                                            const model::Sheet& sheet, std::uint64_t document, std::uint64_t sheet_index,
-                                           core::CellRef active, const std::optional<std::string>& selection);
+                                           core::CellRef active, const std::optional<std::string>& selection,
+                                           AccessibilityCache* cache = nullptr);
+// The same into `tree` through the cache: false (and `tree` left as it is)
+// when the frame shows what the last one built.
+bool refresh_grid_accessibility(AccessibilityTree& tree, AccessibilityCache& cache, const GridViewport& viewport,
+                                const model::Workbook& workbook, const model::Sheet& sheet, std::uint64_t document,
+                                std::uint64_t sheet_index, core::CellRef active,
+                                const std::optional<std::string>& selection);
 
 }  // namespace tabloom::gui::grid

@@ -63,6 +63,14 @@ struct TouchGesture {
   bool pinched = false;
   float spread = 0.0f;
   float zoom_steps = 0.0f;
+  // The live zoom while pinching: the level the pinch began at, the
+  // fingers' spread then, and the level the view shows now (the sheet's
+  // zoom changes only at the release).
+  std::uint16_t pinch_base = 100;
+  float pinch_start_spread = 0.0f;
+  std::optional<std::uint16_t> preview;
+  std::uint64_t document = 0;
+  std::uint64_t sheet = 0;
   // Begun off the sheet view: the finger is the pointer there (the ribbon,
   // the tabs, the bars), pressing where it goes down.
   std::optional<std::int64_t> as_pointer;
@@ -102,6 +110,7 @@ struct GridState {
   // cells a frame they cost a third of the grid's work.
   bool build_accessibility = true;
   AccessibilityTree access;
+  AccessibilityCache access_cache;
   PageBreakCache page_breaks;
   std::vector<TraceArrow> arrows;
   SelectionGlide glide;  // the selection outline sliding to its new place
