@@ -353,6 +353,62 @@ TEST(TouchOnTheSheet, AFingerPansTwoPinchAndATapSelects) {
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "C4");
 }
 
+// While two fingers pinch, the view shows the zoom their spread makes and
+// the sheet's zoom stays; lifting them sends the one `view.zoom`, and a
+// pinch let go where it began sends none.
+TEST(TouchOnTheSheet, APinchShowsItsZoomLiveAndSendsOneZoomAtTheRelease) {
+  using Phase = InputEvent::TouchPhase;
+  Harness h;
+  h.app.ui_state.animations = false;
+  h.frame();
+  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
+  const float x = c.left + 300, y = c.top + 200;
+  const std::size_t journal = h.app.engine.journal.size();
+  auto zooms_sent = [&] {
+    std::vector<std::string> out;
+    for (std::size_t i = journal; i < h.app.engine.journal.size(); ++i)
+      if (h.app.engine.journal[i].id == "view.zoom") out.push_back(core::json::to_string(h.app.engine.journal[i].args));
+    return out;
+  };
+  auto fingers_at = [&](Phase phase, float half_spread) {
+    h.app.injected_input.push_back({InputEvent::touch_event(phase, 0, x - half_spread, y),
+                                    InputEvent::touch_event(phase, 1, x + half_spread, y)});
+    h.frames(2);
+  };
+  auto shown_scale = [&] { return grid::current_viewport(h.app)->scale; };
+  const float base = shown_scale();
+  fingers_at(Phase::Down, 50);
+  // Spread to one and a half times: the view at 150 %, nothing sent.
+  const struct {
+    float half_spread;
+    float percent;
+  } steps[] = {{60, 120}, {75, 150}, {40, 80}, {250, 400}, {75, 150}};
+  for (const auto& s : steps) {
+    fingers_at(Phase::Move, s.half_spread);
+    EXPECT_NEAR(shown_scale() / base, s.percent / 100.0f, 0.011f) << s.half_spread;
+    EXPECT_TRUE(zooms_sent().empty());
+    EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 100);
+  }
+  fingers_at(Phase::Up, 75);
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  h.frames(2);
+  ASSERT_EQ(zooms_sent().size(), 1u);
+  const std::uint16_t level = h.app.engine.active_document()->workbook->active()->zoom;
+  EXPECT_EQ(level, 140);  // 1.5 is two ladder steps of the pinch's 1.25: 100, 120, 140
+  EXPECT_NEAR(shown_scale() / base, 1.4f, 0.011f);
+  // Out and back in to where it began: shown live, nothing sent at the release.
+  fingers_at(Phase::Down, 50);
+  fingers_at(Phase::Move, 80);
+  EXPECT_GT(shown_scale() / base, 1.4f * 1.5f);
+  fingers_at(Phase::Move, 50);
+  fingers_at(Phase::Up, 50);
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  h.frames(2);
+  EXPECT_EQ(zooms_sent().size(), 1u);
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, level);
+  EXPECT_NEAR(shown_scale() / base, 1.4f, 0.011f);
+}
+
 TEST(TouchOnTheSheet, AMirroredSheetPansTheOtherWayAcross) {
   Harness h;
   fu_run(h, "view.rightToLeft", R"({"on":true})");

@@ -95,6 +95,9 @@ std::optional<GridViewport> current_viewport(const GuiApp& app) {
   const auto [sx, sy] = app.active_sheet_scroll();
   std::optional<std::uint16_t> zoom;
   if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) zoom = g.zoom.shown;
+  // A pinch under way shows its live level.
+  if (g.touch && g.touch->preview && g.touch->document == a.doc->id && g.touch->sheet == wb.active_sheet)
+    zoom = g.touch->preview;
   return GridViewport::build(*a.sheet, std::move(tables), layout.view, sx, sy,
                              static_cast<float>(app.ui_state.grid_scale) / 100.0f, zoom);
 }
@@ -113,7 +116,9 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
     const bool animate = app.ui_state.animations && !app.control_work_waiting();
     std::optional<std::uint16_t> finished;
     animate_zoom(g.zoom, dt, animate, finished);
-    if (finished) {
+    // An animation that ends where the sheet already is (a pinch let go
+    // short of a step) sends nothing.
+    if (finished && *finished != a.sheet->zoom) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("percent", static_cast<std::uint64_t>(*finished));
       (void)app.run_engine_command("view.zoom", std::move(p));

@@ -1,8 +1,9 @@
 // Touch on the sheet view: a finger dragged pans the sheet by the same
 // rules as the middle button (mirrored on a right-to-left sheet, clamped
-// like the wheel), two fingers pinch and zoom once they are lifted, and a
-// finger lifted where it went down is a click. Elsewhere a finger is the
-// pointer.
+// like the wheel), two fingers pinch, the view following their spread
+// live, and zoom once they are lifted, and a finger lifted where it went
+// down is a click. Elsewhere a finger is the pointer.
+#include <algorithm>
 #include <cmath>
 
 #include "gui/grid/internal/grid_state.h"
@@ -24,6 +25,14 @@ float spread_of(const TouchGesture& t) {
   const view::PointF a = t.fingers.begin()->second;
   const view::PointF b = std::next(t.fingers.begin())->second;
   return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The zoom shown while pinching: the level the pinch began at scaled by
+// how far the fingers spread since, within the ladder's ends.
+std::uint16_t pinch_preview(std::uint16_t base, float start_spread, float spread) {
+  if (!(start_spread > 0.0f) || !(spread > 0.0f)) return base;
+  const double level = std::round(static_cast<double>(base) * spread / start_spread);
+  return static_cast<std::uint16_t>(std::clamp(std::isfinite(level) ? level : base, 10.0, 400.0));
 }
 
 void pan_by(GuiApp& app, float dx, float dy) {
@@ -57,8 +66,21 @@ bool touch_input(GuiApp& app, const InputEvent& e) {
       if (g.touch->as_pointer) return true;  // a second finger there does nothing
       g.touch->fingers[e.finger] = p;
       if (g.touch->fingers.size() >= 2) {
-        g.touch->pinched = true;
-        g.touch->spread = spread_of(*g.touch);
+        TouchGesture& t = *g.touch;
+        t.pinched = true;
+        t.spread = spread_of(t);
+        if (t.fingers.size() == 2 && !t.preview) {
+          // The live zoom starts from what the view shows (an animation's level).
+          const engine::Document* doc = app.engine.active_document();
+          if (doc != nullptr && doc->workbook->active() != nullptr) {
+            const bool animating = g.zoom.target && g.zoom.document == doc->id &&
+                                   g.zoom.sheet == doc->workbook->active_sheet;
+            t.pinch_base = animating ? g.zoom.shown : doc->workbook->active()->zoom;
+            t.pinch_start_spread = t.spread;
+            t.document = doc->id;
+            t.sheet = doc->workbook->active_sheet;
+          }
+        }
       }
       return true;
     }
@@ -77,6 +99,10 @@ bool touch_input(GuiApp& app, const InputEvent& e) {
         const float spread = spread_of(t);
         if (t.spread > 0.0f && spread > 0.0f) t.zoom_steps += std::log(spread / t.spread) / std::log(kPinchStepFactor);
         t.spread = spread;
+        if (t.pinch_start_spread > 0.0f) {
+          t.preview = pinch_preview(t.pinch_base, t.pinch_start_spread, spread);
+          app.window.repaint = true;
+        }
         return true;
       }
       if (t.pinched) return true;  // what is left of a pinch does not pan
@@ -101,8 +127,22 @@ bool touch_input(GuiApp& app, const InputEvent& e) {
       const TouchGesture done = *g.touch;
       g.touch.reset();
       if (done.pinched) {
-        // The sheet's zoom changes once, by the ladder steps the pinch gathered.
+        // The sheet's zoom changes once, by the ladder steps the pinch
+        // gathered; the view glides there from the level it showed live.
         if (std::isfinite(done.zoom_steps) && done.zoom_steps != 0.0f) zoom_view_by_steps(app, done.zoom_steps);
+        const engine::Document* doc = app.engine.active_document();
+        if (done.preview && doc != nullptr && done.document == doc->id &&
+            done.sheet == doc->workbook->active_sheet && doc->workbook->active() != nullptr) {
+          ZoomGesture& z = g.zoom;
+          if (!z.target && *done.preview != doc->workbook->active()->zoom) {
+            // No ladder step taken: back to the sheet's own level, nothing sent.
+            z.document = doc->id;
+            z.sheet = doc->workbook->active_sheet;
+            z.target = doc->workbook->active()->zoom;
+          }
+          if (z.target) z.shown = *done.preview;
+          app.window.repaint = true;
+        }
       } else if (!done.panning) {
         app.pointer_input(InputEvent::moved(done.start.x, done.start.y));
         app.pointer_input(InputEvent::button_event(done.start.x, done.start.y, PointerButton::Primary, true, {}));
