@@ -31,6 +31,13 @@ void MirrorPainter::draw_text(const TextRun& run) {
 
 void MirrorPainter::draw_image(const RectF& dest, const ImageView& image) { inner_.draw_image(mirrored(dest), image); }
 
+void MirrorPainter::draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) {
+  // The places move; the picture is not flipped, as pictures never are.
+  std::vector<TexturedVertex> moved(vertices.begin(), vertices.end());
+  for (TexturedVertex& v : moved) v.at = mirrored(v.at);
+  inner_.draw_textured_triangles(image, moved);
+}
+
 void MirrorPainter::push_clip(const RectF& rect) { inner_.push_clip(mirrored(rect)); }
 
 void MirrorPainter::pop_clip() { inner_.pop_clip(); }

@@ -22,6 +22,7 @@ class MirrorPainter final : public Painter {
   void pop_clip() override;
   RectF clip() const override;
   void fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) override;
+  void draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) override;
 
  private:
   RectF mirrored(const RectF& r) const { return RectF{sum_ - r.right, r.top, sum_ - r.left, r.bottom}; }

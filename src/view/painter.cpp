@@ -192,4 +192,30 @@ void Painter::stroke_polyline(std::span<const PointF> points, const Stroke& stro
   }
 }
 
+void Painter::draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) {
+  if (vertices.size() < 3) return;
+  // The picture's mean colour, from at most 64 × 64 of its pixels.
+  std::uint64_t sum[4] = {0, 0, 0, 0};
+  std::uint64_t n = 0;
+  if (image.rgba != nullptr && image.width > 0 && image.height > 0) {
+    const int sx = std::max(1, image.width / 64), sy = std::max(1, image.height / 64);
+    for (int y = 0; y < image.height; y += sy) {
+      for (int x = 0; x < image.width; x += sx) {
+        const std::uint8_t* px = image.rgba + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
+        for (int c = 0; c < 4; ++c) sum[c] += px[c];
+        ++n;
+      }
+    }
+  }
+  auto mean = [&](int c) { return n == 0 ? 255.0 : static_cast<double>(sum[c]) / static_cast<double>(n); };
+  for (std::size_t k = 0; k + 2 < vertices.size(); k += 3) {
+    const Rgba v = vertices[k].color;
+    auto times = [&](std::uint8_t a, int c) { return static_cast<std::uint8_t>(std::lround(a * mean(c) / 255.0)); };
+    const Rgba colour{times(v.r, 0), times(v.g, 1), times(v.b, 2), times(v.a, 3)};
+    if (colour.a == 0) continue;
+    const PointF corners[] = {vertices[k].at, vertices[k + 1].at, vertices[k + 2].at};
+    fill_polygon(corners, colour);
+  }
+}
+
 }  // namespace tabloom::view

@@ -62,6 +62,14 @@ struct ImageView {
   int height = 0;
 };
 
+// A corner of a textured triangle: its place, where it samples the picture
+// (0..1 across and down) and the colour the picture's pixels are multiplied by.
+struct TexturedVertex {
+  PointF at;
+  PointF uv;
+  Rgba color;
+};
+
 class Painter {
  public:
   virtual ~Painter() = default;
@@ -102,6 +110,10 @@ class Painter {
   // Connected segments with the dash pattern of dashed_line (empty: solid);
   // by default one segment at a time.
   virtual void stroke_polyline(std::span<const PointF> points, const Stroke& stroke, std::span<const float> pattern);
+  // Triangles, three vertices each, painted with the picture. By default
+  // each is filled in its first vertex's colour times the picture's mean
+  // colour, for back-ends that cannot sample a picture.
+  virtual void draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices);
 };
 
 // The colour of a gradient at t (0..1) between its stops; black without stops.

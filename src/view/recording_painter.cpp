@@ -86,6 +86,18 @@ void RecordingPainter::fill_pattern(const RectF& rect, const FillPattern& patter
   if (inner_ != nullptr) inner_->fill_pattern(rect, pattern, fg, bg);
 }
 
+void RecordingPainter::draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) {
+  // One shape for the whole mesh: its vertices, in the first one's colour.
+  PaintedShape s;
+  s.kind = PaintedShape::Kind::Mesh;
+  for (const TexturedVertex& v : vertices) s.points.push_back(v.at);
+  s.rect = bounds_of(s.points);
+  if (!vertices.empty()) s.color = vertices.front().color;
+  s.width = static_cast<float>(image.width);
+  add(std::move(s));
+  if (inner_ != nullptr) inner_->draw_textured_triangles(image, vertices);
+}
+
 void RecordingPainter::push_clip(const RectF& rect) {
   clips_.push_back(clips_.back().intersect(rect));
   if (inner_ != nullptr) inner_->push_clip(rect);

@@ -13,10 +13,10 @@
 namespace tabloom::view {
 
 struct PaintedShape {
-  enum class Kind : std::uint8_t { Rect, Polygon, Line, Text, Image, Pattern };
+  enum class Kind : std::uint8_t { Rect, Polygon, Line, Text, Image, Pattern, Mesh };
   Kind kind = Kind::Rect;
   RectF rect;                 // Rect, Image, Pattern; the bounding box of the others
-  std::vector<PointF> points; // Polygon; the two ends of a Line; a Text's origin
+  std::vector<PointF> points; // Polygon; the two ends of a Line; a Text's origin; a Mesh's vertices
   Rgba color;
   float width = 0.0f;  // a Line's stroke; a Text's advance
   std::string text;
@@ -39,6 +39,7 @@ class RecordingPainter final : public Painter {
   void pop_clip() override;
   RectF clip() const override;
   void fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) override;
+  void draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) override;
 
   std::vector<PaintedShape> shapes;
 

@@ -35,6 +35,7 @@ std::string_view kind_name(view::PaintedShape::Kind k) {
     case view::PaintedShape::Kind::Text: return "text";
     case view::PaintedShape::Kind::Image: return "image";
     case view::PaintedShape::Kind::Pattern: return "pattern";
+    case view::PaintedShape::Kind::Mesh: return "mesh";
   }
   return "rect";
 }
@@ -46,7 +47,8 @@ JsonValue shape_json(const view::PaintedShape& s) {
   o.set("color", color_json(s.color));
   o.set("clip", rect_json(s.clip));
   if (s.kind == view::PaintedShape::Kind::Line) o.set("width", static_cast<double>(s.width));
-  if (s.kind == view::PaintedShape::Kind::Line || s.kind == view::PaintedShape::Kind::Polygon) {
+  if (s.kind == view::PaintedShape::Kind::Line || s.kind == view::PaintedShape::Kind::Polygon ||
+      s.kind == view::PaintedShape::Kind::Mesh) {
     JsonValue pts = JsonValue::array();
     for (const view::PointF& p : s.points) {
       JsonValue q = JsonValue::array();

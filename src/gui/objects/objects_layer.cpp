@@ -119,7 +119,16 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
     }
     case ObjectKind::Shape:
       if (sheet.shapes[o.index].kind == model::ShapeKind::TextBox) break;  // the window's text-box code draws it
-      paint_shape(p, in.measure, sheet.shapes[o.index], o.rect, z, in.workbook->theme);
+      paint_shape(p, in.measure, sheet.shapes[o.index], o.rect, z, in.workbook->theme,
+                  [&](std::string_view id) -> std::optional<BrushPixels> {
+                    for (const model::InkTexture& t : *in.workbook->ink_textures) {
+                      if (t.id != id) continue;
+                      if (const std::optional<view::ImageView> image = layer.brushes.get(in.workbook, t))
+                        return BrushPixels{*image, t.width, t.height};
+                      return std::nullopt;
+                    }
+                    return std::nullopt;
+                  });
       ++layer.counters.shapes_painted;
       break;
     case ObjectKind::Chart: {

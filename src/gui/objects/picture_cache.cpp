@@ -86,7 +86,17 @@ const io::DecodedPixels* PictureCache::get(const model::SharedBytes& bytes, cons
     if (problem != nullptr) *problem = PictureProblem::Unreadable;
     return nullptr;
   }
-  const PictureDigest d = digest(bytes);
+  return get(digest(bytes), std::span<const std::uint8_t>(*bytes), limits, bound, problem);
+}
+
+const io::DecodedPixels* PictureCache::get(const PictureDigest& d, std::span<const std::uint8_t> data,
+                                           const io::PixelDecodeLimits& limits, std::uint32_t bound,
+                                           PictureProblem* problem) {
+  if (problem != nullptr) *problem = PictureProblem::None;
+  if (data.empty()) {
+    if (problem != nullptr) *problem = PictureProblem::Unreadable;
+    return nullptr;
+  }
   if (auto p = problems_.find(d); p != problems_.end()) {
     if (problem != nullptr) *problem = p->second;
     return nullptr;
@@ -97,7 +107,6 @@ const io::DecodedPixels* PictureCache::get(const model::SharedBytes& bytes, cons
     order_.splice(order_.begin(), order_, it->second);
     return &it->second->pixels;
   }
-  const std::span<const std::uint8_t> data(*bytes);
   if (const PictureProblem header = check_picture_header(data, limits); header != PictureProblem::None) {
     ++stats_.refused;
     problems_.emplace(d, header);

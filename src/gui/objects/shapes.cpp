@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/unicode.h"
+#include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "model/drawing.h"
 #include "model/sheet.h"
@@ -123,9 +124,9 @@ std::vector<std::string> wrap_lines(const view::TextMeasure& measure, std::strin
 }
 
 void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape, const view::RectF& r,
-                 float zoom, const model::Theme& theme) {
+                 float zoom, const model::Theme& theme, const BrushLookup& brushes) {
   if (shape.kind == model::ShapeKind::Ink) {
-    paint_ink(p, shape, r, zoom, theme);
+    paint_ink(p, shape, r, zoom, theme, brushes);
     return;
   }
   const std::optional<view::Rgba> fill = resolved(shape.fill, theme);
@@ -187,7 +188,8 @@ view::Rgba ink_effect_color(int effect, float t) {
   return view::gradient_color_at(kStops[i], t);
 }
 
-void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r, float zoom, const model::Theme& theme) {
+void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r, float zoom, const model::Theme& theme,
+               const BrushLookup& brushes) {
   const std::optional<std::vector<model::InkPoint>> points = model::parse_ink_points(shape.text);
   if (!points || points->size() < 2) return;
   const model::InkStyle style = shape.ink.value_or(model::InkStyle{});
@@ -198,6 +200,22 @@ void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r
   auto at = [&](std::size_t i) {
     return view::PointF{r.left + static_cast<float>((*points)[i].x) * zoom, r.top + static_cast<float>((*points)[i].y) * zoom};
   };
+  if (style.texture && brushes) {
+    if (const std::optional<BrushPixels> brush = brushes(*style.texture)) {
+      std::vector<view::PointF> line;
+      line.reserve(points->size());
+      for (std::size_t i = 0; i < points->size(); ++i) line.push_back(at(i));
+      const std::optional<StampStop> stop =
+          stamp_textured_stroke(p, line, brush->image, style.scale, brush->width, brush->height, width, colour);
+      if (stop) {
+        // A stroke past the stamps' limit goes on plainly from where they stopped.
+        const view::Stroke plain{std::max(width, 0.1f), colour};
+        p.line(stop->at, line[stop->next], plain);
+        for (std::size_t i = stop->next; i + 1 < line.size(); ++i) p.line(line[i], line[i + 1], plain);
+      }
+      return;
+    }
+  }
   const bool pressure = style.pressure.size() == points->size();
   if (!pressure && !style.effect) {
     std::vector<view::PointF> line;

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -105,6 +106,27 @@ void ImGuiPainter::draw_image(const view::RectF& dest, const view::ImageView& im
     return;
   }
   list_->AddImage(static_cast<ImTextureID>(texture), ImVec2(dest.left, dest.top), ImVec2(dest.right, dest.bottom));
+}
+
+void ImGuiPainter::draw_textured_triangles(const view::ImageView& image, std::span<const view::TexturedVertex> vertices) {
+  void* texture = textures_ ? textures_(image) : nullptr;
+  if (texture == nullptr) {
+    view::Painter::draw_textured_triangles(image, vertices);
+    return;
+  }
+  // At most 65,535 vertices a batch, as the toolkit's 16-bit indices allow.
+  constexpr std::size_t kBatch = 65'535 / 3 * 3;
+  list_->PushTextureID(static_cast<ImTextureID>(texture));
+  for (std::size_t first = 0; first + 2 < vertices.size(); first += kBatch) {
+    const std::size_t n = std::min(kBatch, vertices.size() - first) / 3 * 3;
+    list_->PrimReserve(static_cast<int>(n), static_cast<int>(n));
+    for (std::size_t k = 0; k < n; ++k) {
+      const view::TexturedVertex& v = vertices[first + k];
+      list_->PrimWriteIdx(static_cast<ImDrawIdx>(list_->_VtxCurrentIdx));
+      list_->PrimWriteVtx(ImVec2(v.at.x, v.at.y), ImVec2(v.uv.x, v.uv.y), im_rgba(v.color));
+    }
+  }
+  list_->PopTextureID();
 }
 
 void ImGuiPainter::push_clip(const view::RectF& r) {

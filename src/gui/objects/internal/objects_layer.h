@@ -17,6 +17,7 @@
 #include "chart/cache.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/events.h"
+#include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/picture_cache.h"
 #include "view/painter.h"
 #include "view/sheet_paint.h"
@@ -69,6 +70,7 @@ struct ObjectLayer {
   // Room for a sheet of a hundred charts scrolled up and down.
   chart::ChartCache charts{chart::ChartCacheLimits{256, 96u << 20, 12u << 20}};
   PictureCache pictures;
+  BrushTextures brushes{pictures};  // ink brush textures, in the same store
   ChartTextMeasure chart_measure;
   std::vector<PlacedObject> placed;  // the last painted frame's, in painting order
   ObjectLayerCounters counters;      // of the last painted frame

@@ -86,6 +86,10 @@ class PictureCache {
   // shown (the reason in `problem` when given). Marks the entry used.
   const io::DecodedPixels* get(const model::SharedBytes& bytes, const io::PixelDecodeLimits& limits, std::uint32_t bound,
                                PictureProblem* problem = nullptr);
+  // The same for bytes whose SHA-256 digest the caller already holds (a
+  // brush texture's checked content hash).
+  const io::DecodedPixels* get(const PictureDigest& digest, std::span<const std::uint8_t> bytes,
+                               const io::PixelDecodeLimits& limits, std::uint32_t bound, PictureProblem* problem = nullptr);
   // The device texture of pixels this store handed out (uploaded at the
   // first ask); null for other pixels or without an uploader.
   void* texture_for(const std::uint8_t* rgba);

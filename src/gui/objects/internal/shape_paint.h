@@ -2,8 +2,11 @@
 // the view painter; the slicer's layout and the button under a point.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "view/painter.h"
@@ -18,16 +21,27 @@ struct Workbook;
 
 namespace tabloom::gui::objects {
 
+// A brush texture's pixels with the record's pixel size.
+struct BrushPixels {
+  view::ImageView image;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+// The usable pixels of the workbook's brush texture of that id, or none.
+using BrushLookup = std::function<std::optional<BrushPixels>(std::string_view id)>;
+
 // A shape of any kind but a text box (drawn by the window's text-box code);
 // `zoom` is points per sheet unit.
 void paint_shape(view::Painter& painter, const view::TextMeasure& measure, const model::Shape& shape,
-                 const view::RectF& r, float zoom, const model::Theme& theme);
+                 const view::RectF& r, float zoom, const model::Theme& theme, const BrushLookup& brushes = {});
 
-// Ink: the stroke's points in its box, at its width; pressure-shaped when it
-// carries pressure, coloured along its length with an effect (at most 4,096
-// segments), half transparent with a highlighter.
+// Ink: the stroke's points in its box, at its width; stamped with its brush
+// texture when it names one that can be used (what the stamps' limit leaves
+// over painted plainly); otherwise pressure-shaped when it carries pressure,
+// coloured along its length with an effect (at most 4,096 segments), half
+// transparent with a highlighter.
 void paint_ink(view::Painter& painter, const model::Shape& shape, const view::RectF& r, float zoom,
-               const model::Theme& theme);
+               const model::Theme& theme, const BrushLookup& brushes = {});
 
 // The colour of an ink effect at t (0..1) along the stroke.
 view::Rgba ink_effect_color(int effect, float t);

@@ -42,6 +42,7 @@ class ImGuiPainter final : public view::Painter {
   void pop_clip() override;
   view::RectF clip() const override;
   void fill_circle(view::PointF centre, float radius, view::Rgba color) override;
+  void draw_textured_triangles(const view::ImageView& image, std::span<const view::TexturedVertex> vertices) override;
 
  private:
   ImFont* font_for(const view::FontSpec& font, std::string_view text) const;
