@@ -1,9 +1,15 @@
 // The selection outline's glide as a pure step per frame: where the
 // outline is drawn while it slides, the cases that jump, and no frames
-// asked for once it has arrived or when animations are off.
+// asked for once it has arrived or when animations are off; the copied
+// cells' marching dashes and their phase.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/internal/selection_glide.h"
+#include "view/recording_painter.h"
 
 namespace tabloom::gui::grid {
 namespace {
@@ -71,6 +77,53 @@ TEST(SelectionGlide, TheOffsetKeepsWithinTheCellAreaAndTheEasingIsClamped) {
   EXPECT_EQ(ease_out_cubic(-1), 0.0f);
   EXPECT_EQ(ease_out_cubic(2), 1.0f);
   EXPECT_FLOAT_EQ(ease_out_cubic(0.5f), 0.875f);
+}
+
+TEST(CopyMarquee, ThePhaseRunsOneStepEach120MsAndWrapsAfterEight) {
+  const std::vector<std::pair<double, float>> cases = {
+      {0.0, 0.0f},  {0.12, 1.0f},   {0.06, 0.5f},        {0.9, 7.5f},
+      {0.96, 0.0f}, {1.02, 0.5f},   {100.0, 833.3333333f - 832.0f},
+      {-0.12, 7.0f}, {std::nan(""), 0.0f}, {std::numeric_limits<double>::infinity(), 0.0f},
+  };
+  for (const auto& [seconds, phase] : cases) {
+    const float got = marquee_phase(seconds);
+    EXPECT_GE(got, 0.0f);
+    EXPECT_LT(got, 8.0f);
+    // Round the cycle: 7.9999 is as near 0 as 0.0001 is.
+    const float apart = std::abs(got - phase);
+    EXPECT_LT(std::min(apart, 8.0f - apart), 1e-3f) << seconds << " gave " << got;
+  }
+}
+
+// The dashes of a marching outline as (from, to) distances along it, clockwise from the top-left corner.
+std::vector<std::pair<float, float>> marching_dashes(const view::RectF& r, float phase) {
+  view::RecordingPainter rec;
+  input::paint_marching_outline(rec, r, view::Stroke{2.0f, view::kBlack}, phase);
+  std::vector<std::pair<float, float>> out;
+  for (const view::PaintedShape& s : rec.shapes) {
+    EXPECT_EQ(s.kind, view::PaintedShape::Kind::Line);
+    auto along = [&](view::PointF p) {
+      if (p.y == r.top && p.x < r.right) return p.x - r.left;
+      if (p.x == r.right && p.y < r.bottom) return r.width() + p.y - r.top;
+      if (p.y == r.bottom && p.x > r.left) return r.width() + r.height() + r.right - p.x;
+      return 2 * r.width() + r.height() + r.bottom - p.y;
+    };
+    float a = along(s.points[0]), b = along(s.points[1]);
+    if (b == 0) b = 2 * (r.width() + r.height());  // a dash that ends back at the corner
+    out.emplace_back(a, b);
+  }
+  return out;
+}
+
+TEST(CopyMarquee, DashesMoveClockwiseWithThePhaseAndTurnTheCorners) {
+  // A 10 × 6 outline, 32 points round: dashes of 4 every 8.
+  const view::RectF r{100, 50, 110, 56};
+  using D = std::vector<std::pair<float, float>>;
+  EXPECT_EQ(marching_dashes(r, 0), (D{{0, 4}, {8, 10}, {10, 12}, {16, 20}, {24, 26}, {26, 28}}));
+  // Two steps on, every dash has moved two points clockwise.
+  EXPECT_EQ(marching_dashes(r, 2), (D{{2, 6}, {10, 14}, {18, 22}, {26, 30}}));
+  // Seven steps on, the dash across the top-left corner shows on both sides of it.
+  EXPECT_EQ(marching_dashes(r, 7), (D{{0, 3}, {7, 10}, {10, 11}, {15, 16}, {16, 19}, {23, 26}, {26, 27}, {31, 32}}));
 }
 
 }  // namespace

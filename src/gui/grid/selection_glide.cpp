@@ -53,4 +53,11 @@ view::RectF glide_selection(SelectionGlide& g, const GlideInput& in) {
   return g.drawn;
 }
 
+float marquee_phase(double seconds) {
+  const double phase = std::fmod(seconds / kMarqueeStepSeconds, static_cast<double>(kMarqueeSteps));
+  if (!std::isfinite(phase)) return 0.0f;
+  // fmod keeps the sign of a time before the clock's start.
+  return static_cast<float>(phase < 0 ? phase + kMarqueeSteps : phase);
+}
+
 }  // namespace tabloom::gui::grid

@@ -45,13 +45,35 @@ void tip(view::Painter& p, const view::TextMeasure& measure, const std::string& 
 
 }  // namespace
 
+void paint_marching_outline(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float phase) {
+  constexpr float kOn = 4.0f, kPeriod = 8.0f;
+  if (!std::isfinite(phase)) phase = 0.0f;
+  const view::PointF corners[] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  float s0 = 0.0f;  // distance along the outline where this edge starts
+  for (int e = 0; e < 4; ++e) {
+    const view::PointF a = corners[e], b = corners[(e + 1) % 4];
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!std::isfinite(len)) return;
+    if (len > 0.0f) {
+      const view::PointF d{(b.x - a.x) / len, (b.y - a.y) / len};
+      // The dash that covers or precedes the edge's start, then each after it.
+      float start = std::floor((s0 - phase) / kPeriod) * kPeriod + phase;
+      for (; start < s0 + len; start += kPeriod) {
+        const float from = std::max(start, s0) - s0, to = std::min(start + kOn, s0 + len) - s0;
+        if (to > from) p.line({a.x + d.x * from, a.y + d.y * from}, {a.x + d.x * to, a.y + d.y * to}, stroke);
+      }
+    }
+    s0 += len;
+  }
+}
+
 void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, const PreviewInputs& in) {
   const GridViewport& v = in.viewport;
   const view::RectF& cells = v.cells_rect;
   if (in.copied) {
-    // The dashed outline of copied or cut cells, until Escape or a paste of a cut.
-    const std::array<float, 2> pattern{4.0f, 3.0f};
-    for (const core::RangeRef& r : in.copied->ranges) dashed_rect(p, v.range_rect(r), view::Stroke{2.0f, kGreen}, pattern);
+    // The marching outline of copied or cut cells, until Escape or a paste of a cut.
+    for (const core::RangeRef& r : in.copied->ranges)
+      paint_marching_outline(p, v.range_rect(r), view::Stroke{2.0f, kGreen}, in.marquee_phase);
   }
   const core::RangeRef primary = in.selection.primary_range();
   if (!in.editing && std::holds_alternative<std::monostate>(in.drag)) {

@@ -298,6 +298,9 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   if (std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
       copied && copied->document == doc->id && copied->sheet_identity == sheet->identity) {
     in.copied = std::move(copied);
+    // The dashes move with the clock; the view comes back for them in 60 ms.
+    in.marquee_phase = marquee_phase(app.frame_started_at / 1000.0);
+    app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(kMarqueeRepaintMs), kMarqueeRepaintMs);
   }
   if (const auto* fill = std::get_if<FillHandle>(&app.grid->drag); fill && fill->target && *fill->target != fill->source) {
     in.fill_tip = engine::fill_preview_tip(app.engine, doc->workbook->active_sheet, fill->source, *fill->target);

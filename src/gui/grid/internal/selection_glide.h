@@ -49,4 +49,14 @@ std::array<float, 4> glide_offset(const view::RectF& previous, const view::RectF
 // 1 − (1 − t)³, t clamped to 0..1.
 float ease_out_cubic(float t);
 
+// The moving dashes around copied or cut cells: the phase advances one
+// step each 0.12 s and wraps after 8 (one step is a point along the
+// outline's 8-point dash pattern, so the dashes go once round it every
+// 0.96 s); the view repaints every 60 ms while they show.
+inline constexpr double kMarqueeStepSeconds = 0.12;
+inline constexpr int kMarqueeSteps = 8;
+inline constexpr double kMarqueeRepaintMs = 60.0;
+// (seconds / 0.12) mod 8, 0 for a time that is not finite.
+float marquee_phase(double seconds);
+
 }  // namespace tabloom::gui::grid

@@ -26,7 +26,13 @@ struct PreviewInputs {
   std::optional<engine::CopiedCells> copied;
   // The fill drag's tip: "Preview: ..." (none without a target).
   std::optional<std::string> fill_tip;
+  // How far the copied cells' dashes have moved along their outline (0..8).
+  float marquee_phase = 0.0f;
 };
+
+// The marching outline of copied cells: 4-point dashes 4 points apart,
+// clockwise from the top-left corner, moved `phase` points along.
+void paint_marching_outline(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float phase);
 
 void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, const PreviewInputs& in);
 
