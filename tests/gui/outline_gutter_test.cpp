@@ -126,6 +126,47 @@ TEST_F(OutlineGutterTest, ColumnGroupsHaveTheirButtonsInTheTopGutter) {
   EXPECT_TRUE(it->second.hidden || it->second.outline_hidden);
 }
 
+TEST(OutlineSizes, StepButtonLabelAndGutterFollowTheScale) {
+  struct Case {
+    float scale, step, side, label, gutter_two_levels;
+  };
+  for (const Case& c : std::vector<Case>{{1.0f, 15, 11, 10, 48},
+                                         {0.5f, 11, 7, 7.5f, 36},     // held at 0.75: 11.25 rounds to 11
+                                         {0.75f, 11, 7, 7.5f, 36},
+                                         {1.1f, 17, 13, 11, 54},      // 16.5 rounds up
+                                         {2.0f, 30, 26, 14, 93},      // the label stops growing at 14
+                                         {4.0f, 60, 56, 14, 183}}) {
+    SCOPED_TRACE(c.scale);
+    EXPECT_FLOAT_EQ(outline_step(c.scale), c.step);
+    EXPECT_FLOAT_EQ(outline_button_side(c.scale), c.side);
+    EXPECT_FLOAT_EQ(outline_label_size(c.scale), c.label);
+    EXPECT_FLOAT_EQ(outline_gutter_extent(2, c.scale), c.gutter_two_levels);
+    EXPECT_FLOAT_EQ(outline_gutter_extent(0, c.scale), 0);
+  }
+}
+
+TEST_F(OutlineGutterTest, ButtonsStandInTheMiddleOfTheirLevelsColumns) {
+  // Levels 1 and 2 grouped: three level buttons, a column of 15 each from 2 points in.
+  const std::vector<OutlineButton> laid = outline_buttons(viewport, sheet());
+  ASSERT_EQ(laid.size(), 5u);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FLOAT_EQ(laid[k].rect.w, 11);
+    EXPECT_FLOAT_EQ(laid[k].rect.h, 11);
+    EXPECT_FLOAT_EQ(laid[k].rect.x + laid[k].rect.w / 2, 2 + (k + 0.5f) * 15);
+    EXPECT_FLOAT_EQ(laid[k].rect.y + laid[k].rect.h / 2, 110);  // beside the 20-point column header
+  }
+  // The groups' buttons in their levels' columns.
+  EXPECT_FLOAT_EQ(laid[3].rect.x + laid[3].rect.w / 2, 9.5f);
+  EXPECT_FLOAT_EQ(laid[4].rect.x + laid[4].rect.w / 2, 24.5f);
+  // Without column headers the level buttons sit in the middle of the column gutter.
+  viewport.header_height = 0;
+  viewport.col_gutter_height = outline_step(1) + 3;
+  const std::vector<OutlineButton> bare = outline_buttons(viewport, sheet());
+  ASSERT_GE(bare.size(), 3u);
+  EXPECT_FLOAT_EQ(bare[0].rect.y + bare[0].rect.h / 2, 100 + 9);
+}
+
 class GridOutlineTest : public test::CommandFixture {};
 
 TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {

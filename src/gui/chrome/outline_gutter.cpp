@@ -2,6 +2,7 @@
 #include "gui/chrome/internal/outline_gutter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/addr.h"
 #include "engine/engine.h"
@@ -69,15 +70,21 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
   const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
   const std::uint8_t deepest = deepest_outline(lines);
   if (deepest == 0) return;
-  const float z = v.zoom;
-  const float side = kOutlineButtonSide * z;
+  const float step = outline_step(v.zoom);
+  const float side = outline_button_side(v.zoom);
+  // The middle of a level's column across the gutter.
   const float across = rows ? v.rect.x : v.rect.y;
+  auto column_middle = [&](std::uint8_t level) { return across + 2 + (static_cast<float>(level) - 0.5f) * step; };
   const float lines_start = rows ? v.rect.y + v.col_gutter_height + v.header_height
                                  : v.rect.x + v.row_gutter_width + v.header_width;
   const float lines_end = rows ? v.rect.y + v.rect.h : v.rect.x + v.rect.w;
   const float line_size = rows ? v.row_height : v.col_width;
   const float header_start = rows ? v.rect.y + v.col_gutter_height : v.rect.x + v.row_gutter_width;
   const float header_size = rows ? v.header_height : v.header_width;
+  // The level buttons stand beside the other axis's header, or in the
+  // middle of its gutter when the headers are hidden.
+  const float other_gutter = rows ? v.col_gutter_height : v.row_gutter_width;
+  const float header_middle = header_size > 0 ? header_start + header_size / 2 : header_start - other_gutter / 2;
   auto place = [&](float at_across, float at_along) {
     return rows ? Rect{at_across, at_along, side, side} : Rect{at_along, at_across, side, side};
   };
@@ -85,8 +92,7 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
     OutlineAction action;
     action.axis = axis;
     action.level = level;
-    const float a = across + (2 + kOutlineLevelStep * static_cast<float>(level - 1)) * z;
-    out.push_back(OutlineButton{place(a, header_start + (header_size - side) / 2), action});
+    out.push_back(OutlineButton{place(column_middle(level) - side / 2, header_middle - side / 2), action});
   }
   const bool summary_after = rows ? sheet.summary_below : sheet.summary_right;
   const std::uint32_t line_count = rows ? model::kRowLineCount : model::kColLineCount;
@@ -111,8 +117,7 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
     action.last = g.last;
     action.group_level = g.level;
     action.collapsed = all_hidden || gutter_line_collapsed(lines, summary);
-    const float a = across + (2 + kOutlineLevelStep * static_cast<float>(g.level - 1)) * z;
-    out.push_back(OutlineButton{place(a, start + (size - side) / 2), action});
+    out.push_back(OutlineButton{place(column_middle(g.level) - side / 2, start + (size - side) / 2), action});
   }
 }
 
@@ -122,8 +127,8 @@ void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet
   const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
   const std::uint8_t deepest = deepest_outline(lines);
   if (deepest == 0 || v.grid == nullptr) return;
-  const float z = v.zoom;
-  const float side = kOutlineButtonSide * z;
+  const float step = outline_step(v.zoom);
+  const float side = outline_button_side(v.zoom);
   const float across = rows ? v.rect.x : v.rect.y;
   const float area_start = rows ? v.rect.y + v.col_gutter_height + v.header_height : v.rect.x + v.row_gutter_width + v.header_width;
   const float area_end = rows ? v.rect.y + v.rect.h : v.rect.x + v.rect.w;
@@ -143,7 +148,7 @@ void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet
     const float first_edge = lead(g.first), last_edge = lead(g.last) + size(g.last);
     const float span_start = std::max(first_edge, area_start), span_end = std::min(last_edge, area_end);
     if (!(span_end > span_start)) continue;
-    const float cross = across + (2 + kOutlineLevelStep * static_cast<float>(g.level - 1)) * z + side / 2;
+    const float cross = across + 2 + (static_cast<float>(g.level) - 0.5f) * step;
     const bool button = has_summary && size(summary) > 0 && lead(summary) >= area_start && lead(summary) + size(summary) <= area_end;
     const float button_centre = has_summary ? lead(summary) + size(summary) / 2 : 0;
     float from = 0, to = 0;
@@ -186,9 +191,15 @@ std::string line_span_text(OutlineAxis axis, std::uint32_t first, std::uint32_t 
 
 }  // namespace
 
-float outline_gutter_extent(std::uint8_t max_level, float zoom) {
+float outline_step(float scale) { return std::round(15.0f * std::max(scale, 0.75f)); }
+
+float outline_button_side(float scale) { return std::max(outline_step(scale) - 4.0f, 7.0f); }
+
+float outline_label_size(float scale) { return std::min(std::max(scale, 0.75f) * 10.0f, 14.0f); }
+
+float outline_gutter_extent(std::uint8_t max_level, float scale) {
   if (max_level == 0) return 0;
-  return (kOutlineLevelStep * static_cast<float>(max_level + 1) + 2) * zoom;
+  return static_cast<float>(max_level + 1) * outline_step(scale) + 3.0f;
 }
 
 std::vector<OutlineButton> outline_buttons(const OutlineFrame& viewport, const model::Sheet& sheet) {

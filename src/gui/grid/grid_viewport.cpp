@@ -38,9 +38,9 @@ GridViewport GridViewport::build(const model::Sheet& sheet, std::shared_ptr<cons
   }
   auto [left_gutter, top_gutter] = outline_gutters_of(&sheet, std::max(scale, 0.75f));
   // The level buttons of one outline stand in the corner band of the other.
-  const float button = std::round(15.0f * std::max(scale, 0.75f));
-  if (left_gutter > 0 && header_h == 0) top_gutter = std::max(top_gutter, button + 3);
-  if (top_gutter > 0 && header_w == 0) left_gutter = std::max(left_gutter, button + 3);
+  const float step = outline_step(scale);
+  if (left_gutter > 0 && header_h == 0) top_gutter = std::max(top_gutter, step + 3);
+  if (top_gutter > 0 && header_w == 0) left_gutter = std::max(left_gutter, step + 3);
 
   view::ViewportSpec spec;
   spec.view_rect = view_rect;

@@ -60,13 +60,17 @@ struct OutlineButton {
   OutlineAction action;
 };
 
-// Side of a button and the step between two level columns, in points at
-// 100 % zoom.
-inline constexpr float kOutlineButtonSide = 12.0f;
-inline constexpr float kOutlineLevelStep = 14.0f;
+// Sizes at the buttons' scale s (the sheet's scale, at least 0.75): one
+// column of the gutter per level, 15 × s points rounded to whole points;
+// the buttons 4 points smaller, at least 7; their labels 10 × s points, at
+// most 14.
+float outline_step(float scale);
+float outline_button_side(float scale);
+float outline_label_size(float scale);
 
 // The width (or height) a gutter needs for an axis whose deepest level is
-// `max_level`; 0 without an outline.
+// `max_level`: a column per level and one more for the level buttons, and
+// 3 points; 0 without an outline.
 float outline_gutter_extent(std::uint8_t max_level, float zoom);
 
 // The buttons in layout order: the row outline's before the column
