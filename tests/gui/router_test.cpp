@@ -10,6 +10,7 @@
 #include "engine/executor.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "engine/file/program_codecs.h"
 #include "model/workbook.h"
@@ -56,6 +57,98 @@ TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
   run("sheet.activate", R"({"sheet":0})");
   EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
   EXPECT_EQ(sheet().shapes.back().text, "hello world");
+}
+
+TEST_F(RouterTest, TheTextBoxEditorStandsFourPointsInsideTheBoxAndCutAtTheCells) {
+  h.frame();
+  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  ASSERT_TRUE(v.has_value());
+  // At 100 % the zoom is 0.8: the editor writes at 11.2 points; at 200 % at 22.4.
+  EXPECT_FLOAT_EQ(text_box_editor_font_size(v->zoom), 11.2f);
+  EXPECT_FLOAT_EQ(text_box_editor_font_size(1.6f), 22.4f);
+  struct Case {
+    const char* what;
+    model::Anchor anchor;
+    std::optional<view::RectF> want;
+  };
+  model::Anchor c3;
+  c3.cell = core::CellRef{2, 2};
+  c3.width = 160;
+  c3.height = 60;
+  const float x = v->column_left(2), y = v->row_top(2), z = v->zoom;
+  model::Anchor flat = c3;
+  flat.height = 0;  // one unit high before the inset: nothing is left
+  model::Anchor above = c3;
+  above.cell = core::CellRef{0, 0};
+  above.dy = -30;  // reaches above the cells: cut at their top
+  const std::vector<Case> cases = {
+      {"inside", c3, view::RectF{x + 4, y + 4, x + 160 * z - 4, y + 60 * z - 4}},
+      {"no height", flat, std::nullopt},
+      {"above the cells", above,
+       view::RectF{v->column_left(0) + 4, v->cells_rect.top, v->column_left(0) + 160 * z - 4, v->row_top(0) + 30 * z - 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<view::RectF> got = text_box_editor_rect(*v, c.anchor);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_NEAR(got->left, c.want->left, 1e-3);
+    EXPECT_NEAR(got->top, c.want->top, 1e-3);
+    EXPECT_NEAR(got->right, c.want->right, 1e-3);
+    EXPECT_NEAR(got->bottom, c.want->bottom, 1e-3);
+  }
+  // On a right-to-left sheet the editor stands at the mirrored place.
+  run("view.rightToLeft", R"({"on":true})");
+  h.frame();
+  const std::optional<grid::GridViewport> rtl = grid::current_viewport(h.app);
+  ASSERT_TRUE(rtl.has_value());
+  const std::optional<view::RectF> mirrored = text_box_editor_rect(*rtl, c3);
+  ASSERT_TRUE(mirrored.has_value());
+  EXPECT_NEAR(mirrored->right, rtl->mirror_x(rtl->column_left(2) + 4), 1e-3);
+}
+
+TEST_F(RouterTest, CtrlSWhileATextBoxIsEditedSavesWhatWasTypedAndTypesNothing) {
+  engine::install_program_codecs();
+  test::ScratchDir dir("text-box-save");
+  h.app.host.pick_save_path = [&](const std::string&) -> std::optional<std::string> { return dir.str("notes"); };
+  const std::uint32_t id = add_text_box("hello");
+  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  Modifiers ctrl;
+  ctrl.ctrl = true;
+  h.app.injected_input.push_back({InputEvent::text_event("!"), InputEvent::key_event(Key::S, true, ctrl),
+                                  InputEvent::key_event(Key::S, false, ctrl)});
+  h.frame();
+  EXPECT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "notes.xlsx"));
+  // The edit was stored before the save, with no "s" in it.
+  EXPECT_EQ(sheet().shapes.back().text, "hello!");
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+}
+
+TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
+  const std::uint32_t id = add_text_box("hello");
+  h.frame();
+  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  ASSERT_TRUE(v.has_value());
+  const std::optional<view::RectF> r = text_box_editor_rect(*v, sheet().shapes.back().anchor);
+  ASSERT_TRUE(r.has_value());
+  // What the window records when it draws the editor: its place and a text taller than it.
+  h.app.text_box_edit->editor_rect = Rect{r->left, r->top, r->width(), r->height()};
+  h.app.text_box_edit->content_height = r->height() + 200;
+  const std::pair<float, float> scroll = h.app.active_sheet_scroll();
+  const float cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
+  EXPECT_TRUE(pointer_over_text_box_editor(h.app, cx, cy));
+  EXPECT_FALSE(pointer_over_text_box_editor(h.app, r->left - 2, cy));  // on the box's rim
+  h.app.injected_input.push_back({InputEvent::wheel_event(cx, cy, 0, -1, Modifiers{})});
+  h.frame();
+  EXPECT_EQ(h.app.active_sheet_scroll(), scroll);
+  EXPECT_GT(h.app.text_box_edit->scroll, 0.0f);
+  EXPECT_LE(h.app.text_box_edit->scroll, 200.0f);
+  // Off the editor the wheel scrolls the sheet again.
+  h.app.injected_input.push_back({InputEvent::wheel_event(r->right + 40, r->bottom + 40, 0, -1, Modifiers{})});
+  h.frame();
+  EXPECT_GT(h.app.active_sheet_scroll().second, scroll.second);
 }
 
 TEST_F(RouterTest, TextBoxEditRefusesOtherShapesAndProtectedSheets) {

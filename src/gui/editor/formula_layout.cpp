@@ -51,6 +51,24 @@ std::uint32_t reference_colour(std::uint8_t index) {
   return kColours[index % 8];
 }
 
+std::vector<ReferenceFrame> formula_reference_frames(std::string_view text, formula::FormulaLanguage lang,
+                                                     std::string_view shown, std::string_view editing) {
+  std::vector<ReferenceFrame> out;
+  for (const ReferenceSpan& span : formula_reference_spans(text, lang)) {
+    std::string_view ref = text.substr(span.start, span.end - span.start);
+    std::string_view on = editing;
+    if (const std::size_t bang = ref.rfind('!'); bang != std::string_view::npos) {
+      on = ref.substr(0, bang);
+      if (on.size() >= 2 && on.front() == '\'' && on.back() == '\'') on = on.substr(1, on.size() - 2);
+      ref = ref.substr(bang + 1);
+    }
+    if (!core::equals_ascii_ci(on, shown)) continue;  // another sheet's cells are not shown here
+    if (const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(ref))
+      out.push_back(ReferenceFrame{*range, reference_colour(span.colour)});
+  }
+  return out;
+}
+
 std::vector<ReferenceSpan> formula_reference_spans(std::string_view text, formula::FormulaLanguage lang) {
   std::vector<ReferenceSpan> spans;
   if (text.empty() || text.front() != '=') return spans;

@@ -1,8 +1,7 @@
 // Editing a text box in place.
 #include "gui/editor/internal/text_box_edit.h"
 
-#include "gui/grid/internal/sheet_view.h"
-
+#include <algorithm>
 #include <cmath>
 
 #include "core/unicode.h"
@@ -41,7 +40,7 @@ bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id) {
     return false;
   }
   // The caret starts after the text, where typing most often goes on.
-  app.text_box_edit = TextBoxEdit{shape->text, shape->text, *key, char_count(shape->text), shape_id, true};
+  app.text_box_edit = TextBoxEdit{shape->text, shape->text, *key, char_count(shape->text), shape_id, true, std::nullopt, 0, 0};
   app.selected_chart = shape_id;
   app.drag_selecting = false;
   app.drag_anchor.reset();
@@ -91,6 +90,11 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
     return;
   }
   if (e.kind != InputEvent::Kind::Key || !e.pressed) return;
+  if (e.key == Key::S && (e.modifiers.ctrl || e.modifiers.command)) {
+    // Saving stores the edit first, so the file has what was typed.
+    app.execute_and_report(e.modifiers.shift ? "file.saveAs" : "file.save", core::json::JsonValue::object());
+    return;
+  }
   switch (e.key) {
     case Key::Escape:
       cancel_text_box_edit(app);
@@ -121,6 +125,41 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
     default:
       break;
   }
+}
+
+std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, const model::Anchor& anchor) {
+  const float z = v.zoom;
+  const float dx = std::isfinite(anchor.dx) ? anchor.dx : 0.0f;
+  const float dy = std::isfinite(anchor.dy) ? anchor.dy : 0.0f;
+  const float left = v.column_left(anchor.cell.col) + dx * z;
+  const float top = v.row_top(anchor.cell.row) + dy * z;
+  const float right = left + anchor.width * z;
+  const float bottom = top + std::max(anchor.height, 1.0f) * z;
+  if (!std::isfinite(right) || !std::isfinite(bottom)) return std::nullopt;
+  // The inset is in points on the screen, whatever the zoom.
+  const view::RectF inside = view::RectF{left + 4, top + 4, right - 4, bottom - 4}.intersect(v.cells_rect);
+  if (!(inside.right > inside.left) || !(inside.bottom > inside.top)) return std::nullopt;
+  return v.mirror_rect(inside);
+}
+
+float text_box_editor_font_size(float zoom) { return 14.0f * zoom; }
+
+bool pointer_over_text_box_editor(const GuiApp& app, float x, float y) {
+  return app.text_box_edit && app.text_box_edit->editor_rect && app.text_box_edit->editor_rect->contains(x, y) &&
+         app.active_sheet_key() == std::optional<SheetKey>(app.text_box_edit->sheet);
+}
+
+bool text_box_wheel(GuiApp& app, const InputEvent& e) {
+  if (!pointer_over_text_box_editor(app, e.x, e.y)) return false;
+  TextBoxEdit& edit = *app.text_box_edit;
+  if (e.zoom > 0.0f && e.zoom != 1.0f) return true;
+  if (e.modifiers.ctrl || e.modifiers.command) return true;
+  // A notch moves the text three lines of its size.
+  const float line = text_box_editor_font_size(grid::current_viewport(app) ? grid::current_viewport(app)->zoom : 1.0f) * 1.3f;
+  const float most = std::max(edit.content_height - edit.editor_rect->h, 0.0f);
+  edit.scroll = std::clamp(edit.scroll - e.dy * 3.0f * line, 0.0f, most);
+  app.window.repaint = true;
+  return true;
 }
 
 std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& anchor) {
@@ -154,7 +193,7 @@ std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y) {
 bool press_on_text_box(GuiApp& app, float x, float y, bool double_press) {
   const std::optional<std::uint32_t> id = text_box_at(app, x, y);
   if (!id) return false;
-  if (is_editing_text_box(app, *id)) return true;
+  if (is_editing_text_box(app, *id) && pointer_over_text_box_editor(app, x, y)) return true;
   if (double_press) {
     (void)begin_text_box_edit(app, *id);
     return true;

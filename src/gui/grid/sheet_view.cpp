@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -167,6 +168,7 @@ void zoom_view_by_steps(GuiApp& app, float steps) {
 }
 
 bool wheel_input(GuiApp& app, const InputEvent& e) {
+  if (text_box_wheel(app, e)) return true;  // the text box editor under the pointer scrolls its own text
   const ActiveSheet a = active_sheet_of(app);
   if (a.sheet == nullptr || !app.grid_area || !app.grid_area->contains(e.x, e.y)) return false;
   const float factor = e.zoom > 0.0f ? e.zoom : 1.0f;

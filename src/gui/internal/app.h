@@ -72,6 +72,9 @@ struct TextBoxEdit {
   std::size_t cursor = 0;  // in characters; the editor widget's
   std::uint32_t shape_id = 0;
   bool just_opened = true;
+  std::optional<Rect> editor_rect;  // where the editor was drawn last; none while scrolled out of view
+  float scroll = 0;                 // of the editor's text, in points
+  float content_height = 0;         // of the editor's text when last drawn
 };
 
 // The cells that Circle Invalid Data marked on one sheet.

@@ -707,6 +707,12 @@ JsonValue inspect_ui(const GuiApp& app) {
     JsonValue t = JsonValue::object();
     t.set("shape", static_cast<std::uint64_t>(app.text_box_edit->shape_id));
     t.set("text", app.text_box_edit->text);
+    if (const std::optional<Rect>& e = app.text_box_edit->editor_rect) {
+      JsonValue box = JsonValue::array();
+      for (float f : {e->x, e->y, e->w, e->h}) box.push_back(static_cast<double>(f));
+      t.set("editor", std::move(box));
+    }
+    t.set("scroll", static_cast<double>(app.text_box_edit->scroll));
     r.set("textBox", std::move(t));
   } else {
     r.set("textBox", JsonValue());

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/addr.h"
 #include "formula/language.h"
 
 namespace tabloom::gui {
@@ -31,6 +32,24 @@ std::vector<ReferenceSpan> formula_reference_spans(std::string_view text, formul
 
 // RGBA (red in the high byte) of a reference colour index.
 std::uint32_t reference_colour(std::uint8_t index);
+
+// How a referenced range shows on the sheet: shaded with its colour at
+// 12 % strength and outlined 1.5 points wide in the full colour.
+inline constexpr std::uint8_t kReferenceShade = 31;
+inline constexpr float kReferenceFrameWidth = 1.5f;
+
+// A range that a formula being typed refers to, in its reference's colour
+// (RGBA, red in the high byte).
+struct ReferenceFrame {
+  core::RangeRef range;
+  std::uint32_t colour = 0;
+};
+// The ranges of the formula's references that lie on the sheet named
+// `shown`, in order: those naming it (case aside), and those without a
+// sheet when the formula is typed on it (`editing`); names and references
+// that do not read as A1 ranges are left out.
+std::vector<ReferenceFrame> formula_reference_frames(std::string_view text, formula::FormulaLanguage lang,
+                                                     std::string_view shown, std::string_view editing);
 
 // One run of the laid-out text: bytes [start, end), its colour, and whether
 // it is underlined (a 1-point line in its own colour).

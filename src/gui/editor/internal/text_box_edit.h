@@ -6,9 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "view/types.h"
+
 namespace tabloom::model {
 struct Anchor;
 }  // namespace tabloom::model
+
+namespace tabloom::gui::grid {
+class GridViewport;
+}  // namespace tabloom::gui::grid
 
 namespace tabloom::gui {
 
@@ -29,8 +35,22 @@ void cancel_text_box_edit(GuiApp& app);
 bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id);
 // A key or text while a text box is edited: Escape drops the edit,
 // Ctrl+Enter stores it (a failure in the "Text Box" message box), Enter
-// breaks the line.
+// breaks the line; Ctrl+S saves the workbook (Ctrl+Shift+S: Save As)
+// without typing anything.
 void text_box_input(GuiApp& app, const InputEvent& e);
+
+// The editor of a text box: 4 points inside the box (a box of no height
+// counts as one unit high), cut at the cell area, mirrored on a
+// right-to-left sheet; none when nothing of it shows.
+std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, const model::Anchor& anchor);
+// The editor's text size: 14 × the viewport's zoom.
+float text_box_editor_font_size(float zoom);
+// The pointer is over the editor as last drawn: the wheel scrolls its text
+// and a press there keeps the edit.
+bool pointer_over_text_box_editor(const GuiApp& app, float x, float y);
+// A wheel turn over the editor scrolls its text and not the sheet (Ctrl's
+// zoom does nothing there); false when the pointer is not over it.
+bool text_box_wheel(GuiApp& app, const InputEvent& e);
 
 // Where an object anchored at `anchor` lies over the grid drawn in `area`
 // (the cell's corner plus the offsets, at the grid's zoom); none when its
@@ -40,7 +60,8 @@ std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& a
 // (on top) first; none outside the grid's cells.
 std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y);
 // A primary press at the point that lands on a text box: a double press
-// opens its edit, a single one selects it (the edit of that box goes on).
+// opens its edit, a single one selects it (the edit of that box goes on
+// when the press is inside its editor and is stored when on its rim).
 // False when no text box is there and the grid handles the press.
 bool press_on_text_box(GuiApp& app, float x, float y, bool double_press);
 

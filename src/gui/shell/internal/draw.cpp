@@ -175,25 +175,46 @@ void draw_name_box_list(GuiApp& app) {
 }
 
 // Text boxes float over the cells at their anchors: a frame, and the text
-// wrapped inside it; the box being edited shows the edit's text and caret.
-void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet) {
+// wrapped inside it, black on the sheet's white in both palettes, 4 points
+// in from the edges at 14 × the zoom in the cell font; the box being edited
+// shows the edit's text and caret in its editor, whose place the pointer
+// checks and the wheel scrolls use.
+void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, const grid::GridViewport& v) {
   const i18n::TextScreen screen("Text box");
+  const ImU32 black = IM_COL32(0, 0, 0, 255);
+  ImFont* font = cell_font_for("Calibri", false, false, std::string_view());
+  if (font == nullptr) font = ImGui::GetFont();
+  const float kept_scale = font->Scale;
+  font->Scale = text_box_editor_font_size(v.zoom) / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
+  ImGui::PushFont(font);
   for (const model::Shape& shape : sheet.shapes) {
     if (shape.kind != model::ShapeKind::TextBox) continue;
+    const bool editing = is_editing_text_box(app, shape.id);
+    const std::optional<view::RectF> inside = text_box_editor_rect(v, shape.anchor);
+    if (editing) {
+      TextBoxEdit& edit = *app.text_box_edit;
+      edit.editor_rect = inside ? std::optional<Rect>(Rect{inside->left, inside->top, inside->width(), inside->height()})
+                                : std::nullopt;
+    }
     const std::optional<Rect> r = anchor_screen_rect(app, shape.anchor);
     if (!r) continue;
     // Whole pixels, so that the one-pixel frame stays crisp at fractional positions.
     const ImVec2 a(std::round(r->x), std::round(r->y)), b(std::round(r->x + r->w), std::round(r->y + r->h));
-    dl->AddRectFilled(a, b, pal().field);
-    const bool editing = is_editing_text_box(app, shape.id);
+    dl->AddRectFilled(a, b, IM_COL32(255, 255, 255, 255));
     const bool selected = editing || app.selected_chart == std::optional<std::uint32_t>(shape.id);
     dl->AddRect(a, b, selected ? kAccent : pal().header_text, 0, 0, selected ? 2.0f : 1.0f);
+    if (!inside) continue;
+    const Rect area{inside->left, inside->top, inside->width(), inside->height()};
     if (editing) {
-      draw_text_box_text(app, dl, *r, app.text_box_edit->text, app.text_box_edit->cursor, pal().text);
+      TextBoxEdit& edit = *app.text_box_edit;
+      edit.content_height = draw_text_box_text(app, dl, area, edit.text, edit.cursor, black, edit.scroll);
+      edit.scroll = std::clamp(edit.scroll, 0.0f, std::max(edit.content_height - area.h, 0.0f));
     } else {
-      draw_text_box_text(app, dl, *r, shape.text, std::nullopt, pal().text);
+      (void)draw_text_box_text(app, dl, area, shape.text, std::nullopt, black, 0.0f);
     }
   }
+  ImGui::PopFont();
+  font->Scale = kept_scale;
 }
 
 // The sheet view: the grid painted through the view module's painter over
@@ -216,7 +237,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     const ImGuiTextMeasure measure(fonts);
     grid::paint_sheet_view(app, painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app)});
     dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
-    draw_text_boxes(app, dl, *sheet);
+    draw_text_boxes(app, dl, *sheet, *viewport);
     dl->PopClipRect();
     if (const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(app, *viewport, measure)) {
       grid::paint_in_cell_editor_frame(painter, *box);

@@ -201,24 +201,26 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   dl->PopClipRect();
 }
 
-void draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::string_view text,
-                        std::optional<std::size_t> caret, std::uint32_t text_colour) {
+float draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::string_view text,
+                         std::optional<std::size_t> caret, std::uint32_t text_colour, float scroll) {
+  // `area` is the editor's place, already inside the box's edges.
   const float line_h = ImGui::GetTextLineHeight();
-  const float left = area.x + 4;
-  const float right = area.x + area.w - 4;
+  const float left = area.x;
+  const float right = area.x + area.w;
   const ImU32 colour = text_colour;
   dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
-  const ImVec2 start(left, area.y + 3);
+  const ImVec2 start(left, area.y - scroll);
   const std::size_t split = caret ? byte_at_char(text, *caret) : text.size();
   const ImVec2 caret_at =
       draw_run(dl, start, left, right, line_h, RunPlace{text.substr(0, split), 0, {0, 0}, nullptr}, colour, false, true);
-  draw_run(dl, caret_at, left, right, line_h, RunPlace{text.substr(split), split, {0, 0}, nullptr}, colour, false,
-           true);
+  const ImVec2 end = draw_run(dl, caret_at, left, right, line_h, RunPlace{text.substr(split), split, {0, 0}, nullptr},
+                              colour, false, true);
   if (caret) {
     dl->AddLine(caret_at, ImVec2(caret_at.x, caret_at.y + line_h), colour, 1.0f);
     app.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
   }
   dl->PopClipRect();
+  return end.y + line_h - start.y;
 }
 
 void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds) {

@@ -23,8 +23,9 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
 // A text box's text in its frame, wrapped at its width. With `caret` (a
 // character index) the text is the open edit's, and the caret is drawn
 // there for the input method's window.
-void draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::string_view text,
-                        std::optional<std::size_t> caret, std::uint32_t text_colour);
+// Returns the text's height; `scroll` moves it up by that many points.
+float draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::string_view text,
+                         std::optional<std::size_t> caret, std::uint32_t text_colour, float scroll = 0.0f);
 
 // Below the active editor: the completion list, or the argument hint of the
 // call around the caret; kept inside `bounds`.
