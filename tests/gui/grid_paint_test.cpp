@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "command_fixture.h"
+#include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -86,6 +87,75 @@ TEST_F(GridPaintTest, FreezeHandlesAndSplitLinesMarkTheFrozenBoundaries) {
   EXPECT_TRUE(row_handle);
   EXPECT_TRUE(vertical_split);
   EXPECT_TRUE(horizontal_split);
+}
+
+// The shades of a reference colour: fills of its colour at 12 % strength.
+std::vector<const PaintedShape*> reference_shades(const std::vector<PaintedShape>& shapes, std::uint8_t index) {
+  const std::uint32_t c = reference_colour(index);
+  const view::Rgba shade{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
+                         static_cast<std::uint8_t>(c >> 8), kReferenceShade};
+  std::vector<const PaintedShape*> out;
+  for (const PaintedShape& s : shapes)
+    if (s.kind == PaintedShape::Kind::Rect && s.color == shade) out.push_back(&s);
+  return out;
+}
+
+TEST_F(GridPaintTest, AFormulaBeingTypedShadesAndFramesItsReferencesInTheirColours) {
+  run("home.insertSheet", R"({"name":"Other"})");
+  run("sheet.activate", R"({"sheet":"Sheet1"})");
+  run("selection.set", R"({"cell":"H10"})");
+  h.app.begin_cell_edit(std::string("=B2+D4:E5+Other!A1+B2"), false);
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  const std::vector<PaintedShape> shapes = paint();
+  const GridViewport& v = *last;
+  // B2 in the first colour (both times), D4:E5 in the second; Other's A1 is not on this sheet.
+  const std::vector<const PaintedShape*> first = reference_shades(shapes, 0), second = reference_shades(shapes, 1);
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_TRUE(reference_shades(shapes, 2).empty());
+  const view::RectF b2 = v.range_rect(core::RangeRef::make(1, 1, 1, 1));
+  const view::RectF d4e5 = v.range_rect(core::RangeRef::make(3, 3, 4, 4));
+  EXPECT_EQ(first[0]->rect, b2);
+  EXPECT_EQ(second[0]->rect, d4e5);
+  // Outlined 1.5 points wide inside the range in the full colour.
+  const std::uint32_t c = reference_colour(1);
+  const view::Rgba full{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
+                        static_cast<std::uint8_t>(c >> 8), 255};
+  EXPECT_TRUE(has_fill(shapes, view::RectF{d4e5.left, d4e5.top, d4e5.right, d4e5.top + kReferenceFrameWidth}, full));
+  // Not while the text is not a formula, nor once the edit ends.
+  h.app.cell_editor->text = "B2+D4";
+  EXPECT_TRUE(reference_shades(paint(), 0).empty());
+}
+
+TEST_F(GridPaintTest, AReferenceAcrossFrozenPanesIsFramedInEachPaneItShowsIn) {
+  run("view.freezePanes", R"({"cell":"C3"})");
+  h.app.active_sheet_scroll_mut() = {0.0f, 40.0f};  // two rows under the frozen ones
+  run("selection.set", R"({"cell":"H20"})");
+  h.app.begin_cell_edit(std::string("=B2:D8+F30"), false);
+  const std::vector<PaintedShape> shapes = paint();
+  const GridViewport& v = *last;
+  ASSERT_EQ(v.panes().size(), 4u);
+  // B2:D8 meets all four panes: a shade in each, cut at that pane.
+  const std::vector<const PaintedShape*> split = reference_shades(shapes, 0);
+  ASSERT_EQ(split.size(), 4u);
+  for (const view::GridPane& pane : v.panes()) {
+    const bool cut_there = std::any_of(split.begin(), split.end(), [&](const PaintedShape* s) { return s->clip == pane.rect; });
+    EXPECT_TRUE(cut_there) << pane.rect.left << "," << pane.rect.top;
+  }
+  // The rows scrolled under the frozen ones are not drawn over them: in the
+  // frozen rows' band only the frozen rows of the range show.
+  const view::RectF band{v.cells_rect.left, v.cells_rect.top, v.cells_rect.right, v.cells_rect.top + v.frozen_height};
+  for (const PaintedShape* s : split) {
+    const view::RectF seen = s->rect.intersect(s->clip);
+    if (s->clip.top < band.bottom) {
+      EXPECT_LE(seen.bottom, band.bottom + 0.01f);
+    }
+  }
+  // F30 lies in the scrolled pane only.
+  const std::vector<const PaintedShape*> f30 = reference_shades(shapes, 1);
+  ASSERT_EQ(f30.size(), 1u);
+  EXPECT_EQ(f30[0]->clip, v.panes().back().rect);
+  EXPECT_EQ(f30[0]->rect, v.range_rect(core::RangeRef::make(29, 5, 29, 5)));
 }
 
 TEST_F(GridPaintTest, TextOverflowsIntoViewFromACellScrolledAway) {

@@ -7,6 +7,7 @@
 
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
+#include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
@@ -92,6 +93,35 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
   const view::RectF cell = !range_frame && outline ? *outline : active;
   p.stroke_rect(view::RectF{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1},
                 view::Stroke{2.0f, kSelectionFrame});
+}
+
+// While a formula is typed, the ranges it refers to on this sheet, in the
+// colours its text shows them in.
+std::vector<ReferenceFrame> typed_reference_frames(const GuiApp& app, const engine::Document& doc,
+                                                   const model::Sheet& sheet) {
+  if (!app.cell_editor || app.cell_editor->text.empty() || app.cell_editor->text.front() != '=') return {};
+  const model::Sheet* editing = doc.workbook->sheet(app.cell_editor->sheet);
+  if (editing == nullptr) return {};
+  return formula_reference_frames(app.cell_editor->text,
+                                  static_cast<formula::FormulaLanguage>(app.cell_editor->formula_language), sheet.name,
+                                  editing->name);
+}
+
+// Each referenced range shaded and outlined over the pane it shows in, as
+// much of it as the pane holds.
+void paint_reference_frames(view::Painter& p, const GridViewport& v, const view::GridPane& pane,
+                            const std::vector<ReferenceFrame>& frames) {
+  for (const ReferenceFrame& f : frames) {
+    const core::RangeRef& r = f.range;
+    if (r.end.row < pane.first_row || r.start.row > pane.last_row || r.end.col < pane.first_column ||
+        r.start.col > pane.last_column)
+      continue;
+    const view::Rgba colour{static_cast<std::uint8_t>(f.colour >> 24), static_cast<std::uint8_t>(f.colour >> 16),
+                            static_cast<std::uint8_t>(f.colour >> 8), 255};
+    const view::RectF box = v.range_rect(r);
+    p.fill_rect(box, view::Rgba{colour.r, colour.g, colour.b, kReferenceShade});
+    p.stroke_rect(box, view::Stroke{kReferenceFrameWidth, colour});
+  }
 }
 
 // The selection's frame glides to where the selection moved, one step a
@@ -210,7 +240,7 @@ void paint_outline_buttons(view::Painter& p, const view::TextMeasure& measure, c
     p.line({l.x0, l.y0}, {l.x1, l.y1}, view::Stroke{1.0f, pal.header_text});
     if (l.tick) p.line({(*l.tick)[0], (*l.tick)[1]}, {(*l.tick)[2], (*l.tick)[3]}, view::Stroke{1.0f, pal.header_text});
   }
-  const view::FontSpec font{"", std::clamp(10.0f * std::max(v.scale, 0.75f), 8.0f, 16.0f), false, false};
+  const view::FontSpec font{"", outline_label_size(v.scale), false, false};
   for (const OutlineButton& b : buttons) {
     const view::RectF r{b.rect.x, b.rect.y, b.rect.x + b.rect.w, b.rect.y + b.rect.h};
     p.fill_rect(r, view::kWhite);
@@ -252,11 +282,13 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
                                       view::DisplayOptions{}, pal.gridline, pal.background, &cell_pictures, &g.paint_stats};
     const std::optional<view::RectF> outline = glided_outline(app, v, *doc, *sheet, shown);
+    const std::vector<ReferenceFrame> references = typed_reference_frames(app, *doc, *sheet);
     for (const view::GridPane& pane : v.panes()) {
       if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column) continue;
       view::ClipScope clip(p, pane.rect);
       view::paint_cells(p, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
       paint_selection(p, v, *sheet, shown, pal, outline);
+      paint_reference_frames(p, v, pane, references);
     }
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.
     paint_border_hover_preview(app, p, v);

@@ -361,28 +361,20 @@ void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutS
 // the editor colours its text.
 void paint_reference_frames(GuiApp& app, view::Painter& p, const model::Sheet& sheet) {
   if (!app.cell_editor || app.cell_editor->text.empty() || app.cell_editor->text.front() != '=') return;
-  const std::string& text = app.cell_editor->text;
   const auto lang = static_cast<formula::FormulaLanguage>(app.cell_editor->formula_language);
-  for (const ReferenceSpan& span : formula_reference_spans(text, lang)) {
-    std::string_view ref = std::string_view(text).substr(span.start, span.end - span.start);
-    if (const std::size_t bang = ref.rfind('!'); bang != std::string_view::npos) {
-      std::string_view name = ref.substr(0, bang);
-      if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
-      if (!core::equals_ascii_ci(name, sheet.name)) continue;  // another sheet's cells are not on these pages
-      ref = ref.substr(bang + 1);
-    }
-    const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(ref);
-    if (!range) continue;
-    const std::optional<PageCellBox> a = page_cell_box(app, range->start.row, range->start.col);
-    const std::optional<PageCellBox> b = page_cell_box(app, range->end.row, range->end.col);
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* editing = doc != nullptr ? doc->workbook->sheet(app.cell_editor->sheet) : nullptr;
+  const std::string_view editing_name = editing != nullptr ? std::string_view(editing->name) : std::string_view(sheet.name);
+  for (const ReferenceFrame& frame : formula_reference_frames(app.cell_editor->text, lang, sheet.name, editing_name)) {
+    const std::optional<PageCellBox> a = page_cell_box(app, frame.range.start.row, frame.range.start.col);
+    const std::optional<PageCellBox> b = page_cell_box(app, frame.range.end.row, frame.range.end.col);
     if (!a || !b) continue;
-    const std::uint32_t c = reference_colour(span.colour);
-    const view::Rgba colour{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
-                            static_cast<std::uint8_t>(c >> 8), 255};
+    const view::Rgba colour{static_cast<std::uint8_t>(frame.colour >> 24), static_cast<std::uint8_t>(frame.colour >> 16),
+                            static_cast<std::uint8_t>(frame.colour >> 8), 255};
     const view::RectF box{a->cell.left, a->cell.top, b->cell.right, b->cell.bottom};
     view::ClipScope clip(p, a->clip);
-    p.fill_rect(box, view::Rgba{colour.r, colour.g, colour.b, 28});
-    p.stroke_rect(box, view::Stroke{2.0f, colour});
+    p.fill_rect(box, view::Rgba{colour.r, colour.g, colour.b, kReferenceShade});
+    p.stroke_rect(box, view::Stroke{kReferenceFrameWidth, colour});
   }
 }
 
