@@ -145,15 +145,26 @@ std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, con
 float text_box_editor_font_size(float zoom) { return 14.0f * zoom; }
 
 bool pointer_over_text_box_editor(const GuiApp& app, float x, float y) {
-  return app.text_box_edit && app.text_box_edit->editor_rect && app.text_box_edit->editor_rect->contains(x, y) &&
-         app.active_sheet_key() == std::optional<SheetKey>(app.text_box_edit->sheet);
+  if (!app.text_box_edit || app.active_sheet_key() != std::optional<SheetKey>(app.text_box_edit->sheet)) return false;
+  if (app.text_box_edit->editor_rect) return app.text_box_edit->editor_rect->contains(x, y);
+  // Not drawn yet this edit: where this frame's grid puts it.
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  if (sheet == nullptr || !v) return false;
+  for (const model::Shape& s : sheet->shapes) {
+    if (s.id != app.text_box_edit->shape_id || s.kind != model::ShapeKind::TextBox) continue;
+    const std::optional<view::RectF> r = text_box_editor_rect(*v, s.anchor);
+    return r && r->contains(view::PointF{x, y});
+  }
+  return false;
 }
 
 bool text_box_wheel(GuiApp& app, const InputEvent& e) {
   if (!pointer_over_text_box_editor(app, e.x, e.y)) return false;
   TextBoxEdit& edit = *app.text_box_edit;
   if (e.zoom > 0.0f && e.zoom != 1.0f) return true;
-  if (e.modifiers.ctrl || e.modifiers.command) return true;
+  if (e.modifiers.ctrl || e.modifiers.command || !edit.editor_rect) return true;
   // A notch moves the text three lines of its size.
   const float line = text_box_editor_font_size(grid::current_viewport(app) ? grid::current_viewport(app)->zoom : 1.0f) * 1.3f;
   const float most = std::max(edit.content_height - edit.editor_rect->h, 0.0f);
