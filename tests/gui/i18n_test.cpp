@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -286,17 +287,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 415u);
-  EXPECT_EQ(detail::extended_keys().size(), 705u);
+  EXPECT_EQ(detail::common_keys().size(), 666u);
+  EXPECT_EQ(detail::extended_keys().size(), 546u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1120u);
+  EXPECT_EQ(all.size(), 1212u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 445}, Size{L::zh, 415}, Size{L::ja, 415}, Size{L::ko, 415}, Size{L::ru, 415},
-                       Size{L::pt, 958}, Size{L::de, 567}, Size{L::cs, 532}, Size{L::fr, 415}, Size{L::sr, 415}}) {
+  for (const Size s : {Size{L::es, 696}, Size{L::zh, 666}, Size{L::ja, 666}, Size{L::ko, 666}, Size{L::ru, 666},
+                       Size{L::pt, 1185}, Size{L::de, 683}, Size{L::cs, 783}, Size{L::fr, 666}, Size{L::sr, 666}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -310,9 +311,43 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 15u);
-  EXPECT_EQ(two_line, 60u);
-  EXPECT_EQ(prefixed, 4u);
+  EXPECT_EQ(placeholders, 26u);
+  EXPECT_EQ(two_line, 61u);
+  EXPECT_EQ(prefixed, 10u);
+}
+
+// Only a fixed set of texts is held by some languages and shown in English
+// by the others (the dialogs Portuguese and Czech reach into, the Spanish
+// PivotTable pane, the German context menus); every text added since is
+// held by all ten tables. A new text listed for a few languages only would
+// leave the others showing English, and fails here.
+TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
+  std::map<std::set<std::string_view>, std::size_t> sets;
+  for (const ExtendedKey& k : detail::extended_keys()) {
+    std::set<std::string_view> held;
+    for (Language language : kAllLanguages) {
+      if (extended_key_in(k, language)) held.insert(code(language));
+    }
+    EXPECT_LT(held.size(), 10u) << k.key << ": a text every language holds belongs in keys_common.txt";
+    ++sets[held];
+  }
+  using Codes = std::set<std::string_view>;
+  const std::map<Codes, std::size_t> fixed = {
+      {Codes{"pt"}, 394},       {Codes{"pt", "cs"}, 105}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 12},
+      {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 3},
+  };
+  EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";
+  // Texts that stay English where the table lacks them, as the lists fix.
+  EXPECT_EQ(translate(L::de, "Cancel"), "Cancel");
+  EXPECT_EQ(translate(L::ja, "Row Height"), "Row Height");
+  EXPECT_EQ(translate(L::fr, "PivotTable Fields"), "PivotTable Fields");
+  // Texts of the later screens, in every language.
+  for (Language language : kAllLanguages) {
+    if (language == L::en || language == L::uk || !has_table(language)) continue;
+    for (std::string_view key : {"Scenario Manager", "Stop Inking", "Developer", "No Fill"}) {
+      EXPECT_NE(translate(language, key), key) << code(language) << ": " << key;
+    }
+  }
 }
 
 // Each faulty entry is refused with a message naming the fault.

@@ -46,11 +46,7 @@ using test::control_call;
 // a catalogue text instead. A text
 // drawn here and not listed fails the test; a listed text that no screen
 // draws any more fails it too, so the list only shrinks.
-const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
-    // Open Hyperlink's warning: a table entry holds one line break at most.
-    "This workbook asks to open the address below. Links can lead to harmful sites or start other programs: open it "
-    "only if you trust the workbook.\n\n{address}",
-};
+const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {};
 
 // One text as the program reported it.
 struct Seen {
@@ -335,6 +331,45 @@ TEST_F(ProgramTexts, SwitchingTheLanguageRedrawsTheScreensInIt) {
   call("command", R"({"command":"app.language.english"})");
   call("ui.draftClose.resolve", R"({"choice":"edit"})");
   call("ui.edit.cancel");
+}
+
+// The dialogs built after the first catalogue, in French
+// and in Russian: each is drawn through the catalogue, and what the frame
+// draws is the language's own text for its key, not the English one.
+TEST_F(ProgramTexts, LaterDialogsAreDrawnInTheChosenLanguage) {
+  struct Want {
+    std::string_view screen;
+    std::string_view key;
+  };
+  const Want wanted[] = {
+      {"Dialog: scenarioManager", "Scenario Manager"},
+      {"Dialog: scenarioManager", "No Scenarios defined. Choose Add to add scenarios."},
+      {"Dialog: scenarioManager", "Add\u2026"},
+      {"Dialog: dataTable", "Data Table"},
+      {"Dialog: dataTable", "Row input cell (optional):"},
+      {"Dialog: mergeStyles", "Open another workbook to merge its named cell styles into this workbook."},
+      {"Dialog: localQueries", "Local Data Queries"},
+      {"Dialog: localQueries", "Source range, including headers"},
+  };
+  for (const i18n::Language language : {i18n::Language::fr, i18n::Language::ru}) {
+    const std::string code(i18n::code(language));
+    call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+    seen_.clear();
+    for (const char* dialog : {"scenarioManager", "dataTable", "mergeStyles", "localQueries"}) {
+      step([&] { call("ui.dialog", R"({"name":")" + std::string(dialog) + R"("})"); });
+      step([&] { call("ui.dialog.cancel"); });
+    }
+    for (const Want& w : wanted) {
+      const std::string_view shown = i18n::translate(language, w.key);
+      EXPECT_NE(shown, w.key) << code << ": the catalogue has no translation of " << w.key;
+      const bool drawn = std::any_of(seen_.begin(), seen_.end(), [&](const Seen& s) {
+        return s.screen == w.screen && s.key == w.key && s.text == shown;
+      });
+      EXPECT_TRUE(drawn) << code << ": \u201c" << w.screen << "\u201d did not draw \u201c" << shown
+                         << "\u201d for \u201c" << w.key << "\u201d";
+    }
+  }
+  call("command", R"({"command":"app.language.english"})");
 }
 
 }  // namespace

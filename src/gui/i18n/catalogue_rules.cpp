@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-// Per language: of the 60 two-line common keys, how many keep their break,
+// Per language: of the two-line common keys, how many keep their break,
 // and which keys (common or extended) have a translation equal to the key.
 struct LanguageFacts {
   Language language;
@@ -22,22 +22,23 @@ struct LanguageFacts {
 
 const std::vector<LanguageFacts>& language_facts() {
   static const std::vector<LanguageFacts> kFacts = {
-      {Language::es, 60, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
-                          "General", "Tabular"}},
-      {Language::zh, 52, {"100%"}},
-      {Language::ja, 6, {"100%"}},
-      {Language::ko, 55, {"{label}: {value}", "100%"}},
-      {Language::ru, 59, {"{label}: {value}", "100%"}},
-      {Language::pt, 59, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Solver", "Zoom", "100%",
+      {Language::es, 61, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
+                          "General", "Tabular", "Color"}},
+      {Language::zh, 53, {"100%"}},
+      {Language::ja, 7, {"100%"}},
+      {Language::ko, 56, {"{label}: {value}", "100%"}},
+      {Language::ru, 60, {"{label}: {value}", "100%"}},
+      {Language::pt, 60, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Solver", "Zoom", "100%",
                           "OK", "Macros", "Linear", "Zeros", "Decimal", "Vertical", "Diagonal \u2198",
                           "Diagonal \u2197", "Web", "Radar", "Link\u2026", "Zoom\u2026", "\u20ac Euro"}},
-      {Language::de, 60, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
+      {Language::de, 61, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
                           "Normal", "Zoom", "Solver", "100%", "Text", "System", "Link\u2026", "Version {version}",
                           "Position"}},
-      {Language::cs, 60, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
-      {Language::fr, 60, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
-                          "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)"}},
-      {Language::sr, 60, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)"}},
+      {Language::cs, 61, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
+      {Language::fr, 61, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
+                          "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
+                          "Version {version}"}},
+      {Language::sr, 61, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)"}},
   };
   return kFacts;
 }

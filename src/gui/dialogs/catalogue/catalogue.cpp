@@ -45,11 +45,13 @@ std::vector<DialogField> fields_of(std::span<const FieldRow> rows, std::string_v
 
 std::string note_text(const DialogState& dialog, const DialogField& field) {
   const NoteParts parts = note_parts(dialog, field);
-  return i18n::fill_placeholders(parts.text, parts.args);
+  std::string text = i18n::fill_placeholders(parts.text, parts.args);
+  if (!parts.value_below.empty()) text += "\n\n" + parts.value_below;
+  return text;
 }
 
 NoteParts note_parts(const DialogState& dialog, const DialogField& field) {
-  if (dialog.kind != "openLink" || !field.label.empty()) return {field.label, field.label_args};
+  if (dialog.kind != "openLink" || !field.label.empty()) return {field.label, field.label_args, {}};
   const JsonValue* url = dialog.values.find("url");
   const std::string address = url != nullptr && url->is_string() ? url->as_string() : std::string();
   std::string shown;
@@ -83,8 +85,9 @@ NoteParts note_parts(const DialogState& dialog, const DialogField& field) {
     i += len;
   }
   return {"This workbook asks to open the address below. Links can lead to harmful sites or start other "
-          "programs: open it only if you trust the workbook.\n\n{address}",
-          {{"address", shown}}};
+          "programs: open it only if you trust the workbook.",
+          {},
+          shown};
 }
 
 bool open_link_allowed(const DialogState& dialog) {

@@ -310,6 +310,10 @@ void draw_form_fields(DialogFrame& f) {
         const NoteParts note = note_parts(f.dialog, field);
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + dialog_width(f.dialog) - 24.0f);
         ui::label_disabled(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args));
+        if (!note.value_below.empty()) {
+          ImGui::Dummy(ImVec2(0, 6));
+          ui::label_disabled(ui::as_is(note.value_below, ui::AsIs::FileName));
+        }
         ImGui::PopTextWrapPos();
         break;
       }

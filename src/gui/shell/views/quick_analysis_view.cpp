@@ -3,6 +3,8 @@
 // tab's note when no free destination exists.
 #include <imgui.h>
 
+#include <string_view>
+
 #include "gui/chrome/internal/palette.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
@@ -25,6 +27,19 @@ void qa_label(ImDrawList* dl, const view::RectF& r, ImU32 colour, const ui::Show
   const float w = ui::text_width(text);
   const float x = centred ? r.left + (r.width() - w) / 2 : r.left + 10;
   ui::text_at(dl, x, r.top + (r.height() - ImGui::GetTextLineHeight()) / 2, colour, text);
+}
+
+// The choices whose plain word the catalogue holds for a few languages only
+// (the chart list and the forecast's aggregates use them): here each is
+// looked up with the gallery's own context, which every language holds.
+std::string_view qa_choice_key(std::string_view label) {
+  static constexpr std::string_view kInContext[] = {
+      "Quick Analysis|Clustered Column", "Quick Analysis|Line", "Quick Analysis|Pie",
+      "Quick Analysis|Area",             "Quick Analysis|Max",  "Quick Analysis|Min"};
+  for (std::string_view key : kInContext) {
+    if (key.substr(key.find('|') + 1) == label) return key;
+  }
+  return label;
 }
 
 }  // namespace
@@ -66,7 +81,7 @@ void draw_quick_analysis(GuiApp& app) {
   for (std::size_t i = 0; i < layout->choices.size() && i < choices.size(); ++i) {
     const view::RectF& c = layout->choices[i];
     qa_box(dl, c, qa_colour(c.contains(at) ? p.hover : p.input_bg), qa_colour(p.input_border), 3.0f);
-    qa_label(dl, c, qa_colour(p.text), ui::tr(choices[i].label), false);
+    qa_label(dl, c, qa_colour(p.text), ui::tr(qa_choice_key(choices[i].label)), false);
   }
 }
 

@@ -68,10 +68,13 @@ std::vector<DialogField> fields_of(std::span<const FieldRow> rows, std::string_v
 // shown as escapes, so what is confirmed is exactly what is shown.
 std::string note_text(const DialogState& dialog, const DialogField& field);
 // The same as an English template and the values for its placeholders, so
-// the template can be translated as it is drawn.
+// the template can be translated as it is drawn, and a value shown as it
+// is on its own below the text (the address to open): kept out of the
+// sentence, so no translation has to carry the blank line before it.
 struct NoteParts {
   std::string text;
   std::vector<std::pair<std::string, std::string>> args;
+  std::string value_below;
 };
 NoteParts note_parts(const DialogState& dialog, const DialogField& field);
 // Whether OK may open the dialog's link: only the schemes the link check
