@@ -93,6 +93,8 @@ class PageLayoutGeometry {
   double page_width() const { return page_width_; }
   double page_height() const { return page_height_; }
   double page_gap() const { return page_gap_; }
+  // The paper and margins (points) the pages were laid out for.
+  const PaperSpec& paper() const { return paper_; }
 
  private:
   const SheetGeometry* geometry_;

@@ -8,6 +8,7 @@
 
 #include "command_fixture.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/margins.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -458,6 +459,153 @@ TEST_F(PageLayoutViewTest, RestingOnAnEmptyBandOutlinesItsSectionsAndInvitesATex
   // Off the bands, nothing.
   move(x, (s.origin_y + static_cast<float>(inner.y) * s.zoom) + 40);
   EXPECT_EQ(outline_rects(paint()), 0);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(PageRulerTicks, UnitsTicksAndNumbersFollowTheScaleAndTheLanguage) {
+  using page_layout::RulerTick;
+  using page_layout::ruler_scale;
+  using page_layout::ruler_ticks;
+  // 80 points to the inch: quarter inches, the half inch longer, every inch numbered.
+  const page_layout::RulerScale inches = ruler_scale(80.0f, false);
+  EXPECT_EQ(inches.subdivisions, 4);
+  EXPECT_EQ(inches.label_step, 1);
+  EXPECT_EQ(ruler_ticks(inches, 170.0f),
+            (std::vector<RulerTick>{{20, 2.5f, 0}, {40, 4, 0}, {60, 2.5f, 0}, {80, 0, 1}, {100, 2.5f, 0}, {120, 4, 0},
+                                    {140, 2.5f, 0}, {160, 0, 2}}));
+  // The same scale in centimetres: half centimetres, all ticks alike, every centimetre numbered.
+  const page_layout::RulerScale cm = ruler_scale(80.0f, true);
+  EXPECT_NEAR(cm.unit, 80.0f / 2.54f, 1e-4f);
+  EXPECT_EQ(cm.subdivisions, 2);
+  const std::vector<RulerTick> cm_ticks = ruler_ticks(cm, 70.0f);
+  ASSERT_EQ(cm_ticks.size(), 4u);
+  EXPECT_NEAR(cm_ticks[0].offset, 80.0f / 2.54f / 2, 1e-3f);
+  EXPECT_EQ(cm_ticks[0].length, 2.5f);
+  EXPECT_EQ(cm_ticks[1].label, 1);
+  EXPECT_EQ(cm_ticks[2].length, 2.5f);
+  EXPECT_EQ(cm_ticks[3].label, 2);
+  // Zoomed out: 10 points an inch keeps whole inches only, numbered every third (22 points apart at least).
+  const page_layout::RulerScale far = ruler_scale(10.0f, false);
+  EXPECT_EQ(far.label_step, 3);
+  EXPECT_EQ(ruler_ticks(far, 35.0f), (std::vector<RulerTick>{{10, 6, 0}, {20, 6, 0}, {30, 0, 3}}));
+  // Under two points a unit: the bands only.
+  EXPECT_TRUE(ruler_ticks(ruler_scale(1.5f, false), 100.0f).empty());
+  EXPECT_TRUE(ruler_ticks(inches, 0.0f).empty());
+  // A mark at the page's far edge is not drawn; never more than 4,000.
+  EXPECT_EQ(ruler_ticks(inches, 160.0f).back().offset, 140.0f);
+  EXPECT_LE(ruler_ticks(ruler_scale(2.0f, false), 1.0e6f).size(), 4000u);
+}
+
+TEST_F(PageLayoutViewTest, TheRulersNumberCentimetresInAnotherLanguage) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageLayout", "{}");
+  i18n::set_frame_language(i18n::Language::de);
+  const std::vector<PaintedShape> shapes = paint();
+  i18n::set_frame_language(i18n::Language::en);
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
+  const float page_left = s.origin_x + static_cast<float>(page.x) * s.zoom;
+  const float per_inch = static_cast<float>(page.width) * s.zoom / 8.5f;  // Letter paper
+  // Letter paper is 21.59 cm wide: the top ruler of the first page numbers 1 to 21, each a centimetre from the edge.
+  for (const int k : {1, 10, 21}) {
+    bool found = false;
+    for (const PaintedShape* t : texts(shapes, std::to_string(k))) {
+      if (t->points.front().y > s.top_ruler.bottom) continue;
+      if (std::abs(t->points.front().x + t->width / 2 - (page_left + per_inch * static_cast<float>(k) / 2.54f)) < 1.0f)
+        found = true;
+    }
+    EXPECT_TRUE(found) << k;
+  }
+  // In English the same ruler stops at 8 inches.
+  const std::vector<PaintedShape> english = paint();
+  bool inches_21 = false;
+  for (const PaintedShape* t : texts(english, "21")) inches_21 = inches_21 || t->points.front().y <= s.top_ruler.bottom;
+  EXPECT_FALSE(inches_21);
+}
+
+TEST_F(PageLayoutViewTest, DraggingAMarginReflowsThePagesLiveAndEscapeRestoresThem) {
+  run("cell.set", R"({"cell":"A1","input":"first"})");
+  run("cell.set", R"({"cell":"A120","input":"last"})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
+  const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
+  const std::uint32_t rows_before = s.blocks.front().last_row;
+  const double top_before = inner.y;
+  const float inch = static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
+  const float top_y = s.origin_y + static_cast<float>(inner.y) * s.zoom;
+  const float ruler_x = (s.left_ruler.left + s.left_ruler.right) / 2;
+  const std::size_t undo_before = h.app.engine.active_document()->undo.size();
+  const std::uint64_t commands_before = h.app.engine_commands_run;
+  // The top margin two inches further down: the first page holds fewer rows while the button is held.
+  press(ruler_x, top_y, true);
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_EQ(s.drag->margin, 2);
+  for (int i = 1; i <= 20; ++i) move(ruler_x, top_y + inch * 0.1f * static_cast<float>(i));
+  paint();
+  ASSERT_TRUE(s.drag.has_value());
+  EXPECT_NEAR(s.drag->now[2], 2.75f, 1e-5f);
+  EXPECT_NEAR(s.frame->geometry().printable_rect(0, 0).y - top_before, 2.0 * inch / s.zoom, 0.5);
+  const std::uint32_t rows_dragged = s.blocks.front().last_row;
+  EXPECT_LT(rows_dragged, rows_before);
+  EXPECT_EQ(s.drag->previews_built, 1u);
+  paint();  // the same value lays nothing out again
+  EXPECT_EQ(s.drag->previews_built, 1u);
+  EXPECT_EQ(h.app.engine_commands_run, commands_before);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before);
+  // Escape: the pages as they were, nothing sent.
+  key(Key::Escape);
+  paint();
+  EXPECT_FALSE(s.drag.has_value());
+  EXPECT_EQ(s.blocks.front().last_row, rows_before);
+  EXPECT_NEAR(s.frame->geometry().printable_rect(0, 0).y, top_before, 1e-6);
+  press(ruler_x, top_y + inch * 2, false);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before);
+  // The same drag released: one command, and the pages stay as the drag showed them.
+  press(ruler_x, top_y, true);
+  for (int i = 1; i <= 20; ++i) move(ruler_x, top_y + inch * 0.1f * static_cast<float>(i));
+  paint();
+  press(ruler_x, top_y + inch * 2, false);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 1);
+  EXPECT_NEAR(sheet().print.margins[2], 2.75f, 1e-5f);
+  paint();
+  EXPECT_EQ(s.blocks.front().last_row, rows_dragged);
+}
+
+TEST_F(PageLayoutViewTest, ABlankPagesBandsOutlineOnHoverWithoutInvitingText) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.zoom", R"({"percent":50})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  ASSERT_FALSE(g.page_number(0, 1).has_value());  // the page right of the data is blank
+  const view::SheetRect page = g.page_rect(0, 1);
+  const view::SheetRect inner = g.printable_rect(0, 1);
+  const float x = s.origin_x + static_cast<float>(inner.x + inner.width / 2) * s.zoom;
+  const float y = s.origin_y + static_cast<float>(page.y + (inner.y - page.y) / 2) * s.zoom;
+  ASSERT_LT(x, s.paper.right);
+  move(x, y);
+  const std::vector<PaintedShape> shapes = paint();
+  const auto outlines = std::count_if(shapes.begin(), shapes.end(), [&](const PaintedShape& sh) {
+    return sh.kind == PaintedShape::Kind::Rect && sh.color == view::Rgba{185, 185, 185, 255} &&
+           sh.rect.left >= s.origin_x + static_cast<float>(page.x) * s.zoom - 0.5f;
+  });
+  EXPECT_EQ(outlines, 12);
+  EXPECT_TRUE(texts(shapes, "Add header").empty());
+  // A press there opens no editor on a page that prints nothing.
+  press(x, y, true);
+  press(x, y, false);
+  EXPECT_FALSE(s.header_editor.has_value());
 }
 
 }  // namespace

@@ -210,6 +210,8 @@ TEST(ProgramPageLayout, SelectingAndTypingInCellsOnThePagesWithHeadingsAndObject
   ASSERT_TRUE(c4.has_value());
   EXPECT_TRUE(c4->visible);
   EXPECT_NEAR(c4->x, inner[0] + 2 * c4->w, 2.0f);  // two default-width columns left of it on the page
+  // A press on the clicked cell this soon would be a double click.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   test::control_call(client, "ui.drag",
                      R"({"x":)" + std::to_string(c4->x + 5) + R"(,"y":)" + std::to_string(c4->y + 5) + R"(,"toX":)" +
                          std::to_string(c4->x + 2 * c4->w + 5) + R"(,"toY":)" + std::to_string(c4->y + c4->h + 5) + "}");

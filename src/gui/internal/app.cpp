@@ -227,7 +227,6 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (grid::pan_pointer_input(*this, e)) return;
   if (grid::scrollbar_pointer_input(*this, e)) return;
   if (page_layout::page_layout_pointer_input(*this, e)) return;
-  if (page_layout::page_cells_pointer_input(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_outline_gutter(*this, e.x, e.y)) {
     return;
@@ -296,7 +295,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
   }
-  if (grid::popups::list_button_press(*this, e.x, e.y) || grid::popups::filter_button_press(*this, e.x, e.y)) return;
+  // The list and filter buttons stand on the normal grid only.
+  if (!page_layout::page_layout_shown(*this) &&
+      (grid::popups::list_button_press(*this, e.x, e.y) || grid::popups::filter_button_press(*this, e.x, e.y)))
+    return;
   (void)grid::input::grid_pointer_press(*this, e);
 }
 

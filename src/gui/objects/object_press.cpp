@@ -5,6 +5,7 @@
 
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -56,9 +57,11 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   if (!app.grid_area || !app.cell_at(e.x, e.y)) return false;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
-  if (sheet == nullptr || !v) return false;
-  const view::PointF at{e.x, e.y};
+  // On the Page Layout view's pages, the page's viewport and the point in it.
+  const std::optional<grid::input::GesturePoint> pressed = grid::input::gesture_point(app, view::PointF{e.x, e.y}, true);
+  if (sheet == nullptr || !pressed) return false;
+  const grid::GridViewport* v = &pressed->viewport;
+  const view::PointF at = pressed->point;
   const grid::input::GestureContext ctx{*v, *sheet, doc->selection, doc->workbook.get(), false};
 
   // With the pen or the eraser chosen the pointer draws or erases, whatever lies under it.
@@ -66,9 +69,9 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   if (tool == "pen" || tool == "eraser") {
     if (!drafts_stored(app)) return true;
     if (tool == "pen") {
-      record_drag(app, grid::input::ink_update(ctx, grid::input::InkStroke{}, at), at);
+      record_drag(app, grid::input::ink_update(ctx, grid::input::InkStroke{}, at), view::PointF{e.x, e.y});
     } else {
-      record_drag(app, grid::input::eraser_update(ctx, grid::input::InkEraser{}, at), at);
+      record_drag(app, grid::input::eraser_update(ctx, grid::input::InkEraser{}, at), view::PointF{e.x, e.y});
     }
     return true;
   }
@@ -101,7 +104,7 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   drag.anchor = *anchor;
   drag.ctrl = add;
   if (hit->kind == "slicer") drag.slicer = slicer_pressed(*doc->workbook, *sheet, *hit, v->zoom, at);
-  record_drag(app, std::move(drag), at);
+  record_drag(app, std::move(drag), view::PointF{e.x, e.y});
   return true;
 }
 

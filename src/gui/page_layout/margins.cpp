@@ -63,4 +63,33 @@ std::string margin_tip(MarginKind kind, float inches, bool centimetres) {
          (centimetres ? " cm" : " in");
 }
 
+RulerScale ruler_scale(float points_per_inch, bool centimetres) {
+  RulerScale s;
+  s.centimetres = centimetres;
+  s.unit = centimetres ? points_per_inch / 2.54f : points_per_inch;
+  s.subdivisions = centimetres ? 2 : 4;
+  s.label_step = s.unit > 0 ? std::max(static_cast<int>(std::ceil(22.0f / s.unit)), 1) : 1;
+  return s;
+}
+
+std::vector<RulerTick> ruler_ticks(const RulerScale& scale, float extent) {
+  std::vector<RulerTick> out;
+  if (!(scale.unit >= 2.0f) || !(extent > 0) || scale.subdivisions < 1) return out;
+  const float step = scale.unit / static_cast<float>(scale.subdivisions);
+  const int n = static_cast<int>(std::min(std::ceil(extent / step), 4000.0f));
+  for (int i = 1; i <= n; ++i) {
+    const float offset = static_cast<float>(i) * step;
+    if (offset >= extent) break;
+    if (i % scale.subdivisions == 0) {
+      const int unit = i / scale.subdivisions;
+      out.push_back(unit % scale.label_step == 0 ? RulerTick{offset, 0, unit} : RulerTick{offset, 6.0f, 0});
+      continue;
+    }
+    if (step < 3.5f) continue;  // too close together: whole units only
+    const bool half_inch = !scale.centimetres && i % 2 == 0;
+    out.push_back(RulerTick{offset, half_inch ? 4.0f : 2.5f, 0});
+  }
+  return out;
+}
+
 }  // namespace tabloom::gui::page_layout

@@ -1,5 +1,6 @@
 // Cells on the pages of the Page Layout view: hit-testing, placement,
-// scrolling into view and selecting by pointer.
+// scrolling into view. Presses and drags on the pages are the grid's own
+// gestures (page_gestures.h).
 #include "gui/page_layout/internal/page_cells.h"
 
 #include <algorithm>
@@ -43,18 +44,6 @@ view::RectF to_screen(const PageLayoutState& s, const view::SheetRect& r) {
   return view::RectF{l, t, l + static_cast<float>(r.width) * s.zoom, t + static_cast<float>(r.height) * s.zoom};
 }
 
-core::json::JsonValue selection_params(const CellsDrag& d) {
-  core::json::JsonValue p = core::json::JsonValue::object();
-  const core::RangeRef range = core::RangeRef::make(d.anchor.row, d.anchor.col, d.current.row, d.current.col);
-  if (range.is_single_cell() && !d.shift) {
-    p.set("cell", d.anchor.to_a1());
-    return p;
-  }
-  p.set("active", d.active.to_a1());
-  p.set("range", range.to_a1());
-  return p;
-}
-
 // One axis of the scroll: the span [at, at + size) brought between the
 // paper's lead and its far edge, the leading edge first when it does not fit.
 float reveal_axis(float scroll, double at, double size, float extent, float zoom) {
@@ -63,22 +52,6 @@ float reveal_axis(float scroll, double at, double size, float extent, float zoom
   if (at < first) return static_cast<float>(std::max(at, 0.0));
   if (at + size > first + shown) return static_cast<float>(std::max(std::min(at, at + size - shown), 0.0));
   return scroll;
-}
-
-// The whole column or row under a point of the headings beside a painted page.
-std::optional<core::RangeRef> heading_lines_at(const PageLayoutState& s, float x, float y) {
-  const view::PageLayoutGeometry& g = s.frame->geometry();
-  for (const PageBlock& b : s.blocks) {
-    if (s.column_headings.contains(view::PointF{x, y}) && x >= b.rect.left && x < b.rect.right) {
-      const std::uint32_t c = std::clamp(g.column_at((x - s.origin_x) / s.zoom), b.first_column, b.last_column);
-      return core::RangeRef::whole_columns(c, c);
-    }
-    if (s.row_headings.contains(view::PointF{x, y}) && y >= b.rect.top && y < b.rect.bottom) {
-      const std::uint32_t r = std::clamp(g.row_at((y - s.origin_y) / s.zoom), b.first_row, b.last_row);
-      return core::RangeRef::whole_rows(r, r);
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -131,71 +104,6 @@ std::optional<std::pair<float, float>> reveal_page_cell(GuiApp& app, core::CellR
   if (!(s.zoom > 0) || s.paper.empty()) return scroll;
   return std::pair<float, float>{reveal_axis(scroll.first, u.x, u.width, s.paper.width(), s.zoom),
                                  reveal_axis(scroll.second, u.y, u.height, s.paper.height(), s.zoom)};
-}
-
-bool page_cells_pointer_input(GuiApp& app, const InputEvent& e) {
-  if (!page_layout_shown(app)) {
-    if (app.page_layout) app.page_layout->cells_drag.reset();
-    return false;
-  }
-  PageLayoutState& s = *app.page_layout;
-  const engine::Document* doc = app.engine.active_document();
-  if (e.kind == InputEvent::Kind::PointerMoved) {
-    if (!s.cells_drag) return false;
-    if (const std::optional<core::CellRef> over = page_cell_at(app, e.x, e.y); over && *over != s.cells_drag->current) {
-      s.cells_drag->current = *over;
-      s.cells_drag->moved = true;
-      app.window.repaint = true;
-    }
-    return true;
-  }
-  if (e.kind != InputEvent::Kind::PointerButton || e.button != PointerButton::Primary) return false;
-  if (!e.pressed) {
-    if (!s.cells_drag) return false;
-    const CellsDrag d = *s.cells_drag;
-    s.cells_drag.reset();
-    (void)app.run_engine_command("selection.set", selection_params(d));
-    app.window.repaint = true;
-    return true;
-  }
-  if (const std::optional<core::RangeRef> lines = heading_lines_at(s, e.x, e.y)) {
-    // A press on a heading selects its whole column or row.
-    if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
-    core::json::JsonValue p = core::json::JsonValue::object();
-    p.set("range", lines->to_a1());
-    (void)app.run_engine_command("selection.set", std::move(p));
-    app.window.repaint = true;
-    return true;
-  }
-  if (s.column_headings.contains(view::PointF{e.x, e.y}) || s.row_headings.contains(view::PointF{e.x, e.y})) return true;
-  const std::optional<core::CellRef> cell = page_cell_at(app, e.x, e.y);
-  if (!cell) return false;
-  const bool double_press = app.frame_started_at - s.last_cell_press <= 500 && std::abs(e.x - s.last_cell_point.x) <= 4 &&
-                            std::abs(e.y - s.last_cell_point.y) <= 4;
-  s.last_cell_press = double_press ? -1.0 : app.frame_started_at;
-  s.last_cell_point = view::PointF{e.x, e.y};
-  if (app.cell_editor) {
-    // A press on the cell being edited places the caret: the editor's own.
-    if (app.cell_editor->row == cell->row && app.cell_editor->col == cell->col) return false;
-    // While a formula waits for a reference, a press points at the cell.
-    if (point_at_cell(app, *cell, e.modifiers.shift)) return true;
-    if (!app.commit_cell_edit(0, 0, false, false)) return true;
-  }
-  if (objects::press_on_object(app, e.x, e.y, e.modifiers.ctrl)) return true;
-  app.selected_chart.reset();
-  CellsDrag d;
-  d.shift = e.modifiers.shift;
-  d.anchor = d.shift ? doc->selection.anchor : *cell;
-  d.active = d.shift ? doc->selection.active : *cell;
-  d.current = *cell;
-  if (double_press && !d.shift) {
-    (void)app.run_engine_command("selection.set", selection_params(d));
-    app.begin_cell_edit(std::nullopt, false);
-    return true;
-  }
-  s.cells_drag = d;
-  app.window.repaint = true;
-  return true;
 }
 
 }  // namespace tabloom::gui::page_layout

@@ -9,6 +9,8 @@
 #include "engine/print/header_footer_codes.h"
 #include "core/unicode.h"
 #include "gui/editor/internal/formula_layout.h"
+#include "gui/grid/input/internal/grid_input.h"
+#include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
@@ -16,6 +18,7 @@
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/margins.h"
 #include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_gestures.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/sheet_paint.h"
@@ -57,15 +60,16 @@ void text_at(view::Painter& p, const view::TextMeasure& m, std::string_view text
   p.draw_text(run);
 }
 
-// Points of paper per sheet unit, from the left margin as it is stored
-// (inches) and as it is laid out (sheet units).
+// Points of paper per sheet unit, from the paper the pages were laid out for.
 float points_per_unit(const model::Sheet& sheet, const view::PageLayoutGeometry& g) {
-  const view::SheetRect page = g.page_rect(0, 0);
-  const view::SheetRect inner = g.printable_rect(0, 0);
-  const double margin_units = inner.x - page.x;
-  const float inches = sheet.print.margins[0];
-  if (margin_units > 0.5 && inches > 0) return static_cast<float>(inches * 72.0 / margin_units);
+  const double width = g.page_width();
+  if (width > 0.5 && g.paper().paper_width > 0) return static_cast<float>(g.paper().paper_width / width);
   return 0.75f * std::max<float>(sheet.print.scale, 10) / 100.0f;
+}
+
+// The margins the pages show: the stored ones, or the dragged one's value while a drag runs.
+const std::array<float, 6>& shown_margins(const PageLayoutState& s, const model::Sheet& sheet) {
+  return s.drag ? s.drag->now : sheet.print.margins;
 }
 
 void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet& sheet, const std::string& stored,
@@ -84,15 +88,16 @@ void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet
   }
 }
 
-// The selection over one page's cells: a tint over ranges of more than
-// one cell (the active cell left clear) and the active cell's frame.
+// The selection over one page's cells: a tint over its ranges (the active
+// cell left clear) and the active cell's frame.
 void paint_page_selection(view::Painter& p, const view::ViewportGeometry& pv, const engine::Selection& sel,
                           const model::Sheet& sheet) {
   const core::RangeRef active_area = sheet.merge_at(sel.active.row, sel.active.col)
                                          .value_or(core::RangeRef::make(sel.active.row, sel.active.col, sel.active.row, sel.active.col));
   const view::RectF active = pv.range_rect(active_area);
   for (const core::RangeRef& r : sel.ranges) {
-    if (r.start == r.end) continue;
+    // A lone cell shows only its frame; a cell among several ranges is tinted too.
+    if (r.start == r.end && sel.ranges.size() == 1) continue;
     const view::RectF box = pv.range_rect(r);
     const view::RectF i = box.intersect(active);
     if (i.empty()) {
@@ -105,16 +110,6 @@ void paint_page_selection(view::Painter& p, const view::ViewportGeometry& pv, co
     p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, kSelectionTint);
   }
   p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1}, view::Stroke{2.0f, kAccent});
-}
-
-// The selection as it shows now: a drag on the pages shows the range it would select.
-engine::Selection shown_selection(const PageLayoutState& s, const engine::Selection& current) {
-  if (!s.cells_drag) return current;
-  const CellsDrag& d = *s.cells_drag;
-  engine::Selection out = engine::Selection::at_cell(d.active.row, d.active.col);
-  out.ranges = {core::RangeRef::make(d.anchor.row, d.anchor.col, d.current.row, d.current.col)};
-  out.anchor = d.anchor;
-  return out;
 }
 
 std::string column_letters(std::uint32_t column) {
@@ -245,12 +240,38 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   {
     view::ClipScope clip(p, view::RectF{cells.left - 3, cells.top - 3, cells.right + 3, cells.bottom + 3}.intersect(page));
     paint_page_selection(p, pv, sel, sheet);
+    // The grid's gesture previews (the fill handle, a fill's target, a move's
+    // landing, a resize's line, copied cells) through this page's viewport;
+    // a fill's tip on the page where its target ends.
+    if (const std::optional<grid::GridViewport> gesture = page_viewport(app, pr, pc)) {
+      bool tip = true;
+      if (const auto* fill = std::get_if<grid::input::FillHandle>(&grid::input::current_drag(app)); fill && fill->target)
+        tip = page_of_cell(app, fill->target->end) == std::make_pair(pr, pc);
+      grid::input::paint_gesture_preview(app, p, m, *gesture, sel, tip);
+    }
   }
-  if (!number) return;
+  // The band under the pointer shows its three sections, on blank pages too.
+  const auto outline_hovered_band = [&](bool footer) {
+    if (!s.hover_band || s.hover_band->footer != footer || s.hover_band->page_row != pr || s.hover_band->page_column != pc)
+      return false;
+    const float third = inner.width() / 3;
+    const float band_top = footer ? inner.bottom : page.top, band_bottom = footer ? page.bottom : inner.top;
+    for (int i = 0; i < 3; ++i)
+      p.stroke_rect(view::RectF{inner.left + third * static_cast<float>(i), band_top + 3,
+                                inner.left + third * static_cast<float>(i + 1), band_bottom - 3},
+                    view::Stroke{1.0f, view::Rgba{185, 185, 185, 255}});
+    return true;
+  };
+  if (!number) {
+    // A blank page prints nothing in its bands and invites no text.
+    for (const bool footer : {false, true}) (void)outline_hovered_band(footer);
+    return;
+  }
   // The header and footer bands, as the print code expands them for this page.
   const float ppu = points_per_unit(sheet, g);
-  const float header_y = page.top + sheet.print.margins[4] * 72.0f / ppu * s.zoom;
-  const float footer_y = page.bottom - sheet.print.margins[5] * 72.0f / ppu * s.zoom;
+  const std::array<float, 6>& margins = shown_margins(s, sheet);
+  const float header_y = page.top + margins[4] * 72.0f / ppu * s.zoom;
+  const float footer_y = page.bottom - margins[5] * 72.0f / ppu * s.zoom;
   const view::FontMetrics fm = m.metrics(view::FontSpec{"Calibri", 11.0f * s.zoom / 0.75f, false, false});
   const model::HeaderFooterPage kind = sheet.print.page_kind(number->first == 1, number->first);
   for (const bool footer : {false, true}) {
@@ -261,21 +282,11 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
                                  : nullptr;
     if (ed == nullptr) {
       const std::string& text = sheet.print.header_footer_text(kind, footer);
-      const bool hovered = s.hover_band && s.hover_band->footer == footer && s.hover_band->page_row == pr &&
-                           s.hover_band->page_column == pc;
-      if (hovered) {
-        // The band under the pointer shows its three sections, and invites a text when it has none.
-        const float third = inner.width() / 3;
-        const float band_top = footer ? inner.bottom : page.top, band_bottom = footer ? page.bottom : inner.top;
-        for (int i = 0; i < 3; ++i)
-          p.stroke_rect(view::RectF{inner.left + third * static_cast<float>(i), band_top + 3,
-                                    inner.left + third * static_cast<float>(i + 1), band_bottom - 3},
-                        view::Stroke{1.0f, view::Rgba{185, 185, 185, 255}});
-        if (text.empty()) {
-          const view::FontSpec font{"", 10.0f * s.zoom / 0.75f, false, false};
-          text_at(p, m, std::string(i18n::tr(footer ? "Add footer" : "Add header").shown()), font,
-                  (inner.left + inner.right) / 2, baseline, view::Rgba{120, 120, 120, 255}, 1);
-        }
+      if (outline_hovered_band(footer) && text.empty()) {
+        // An empty band under the pointer invites a text.
+        const view::FontSpec font{"", 10.0f * s.zoom / 0.75f, false, false};
+        text_at(p, m, std::string(i18n::tr(footer ? "Add footer" : "Add header").shown()), font,
+                (inner.left + inner.right) / 2, baseline, view::Rgba{120, 120, 120, 255}, 1);
       }
       paint_band(p, m, sheet, text, inner, baseline, s.zoom, static_cast<std::int64_t>(number->first), number->second);
       continue;
@@ -309,16 +320,20 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   }
 }
 
-// A ruler along the pages' columns (top) or rows (left): margins darker,
-// a tick every eighth of an inch, the inches numbered from the page's edge.
+// The rulers count in centimetres unless the interface speaks English.
+bool ruler_in_centimetres() { return i18n::frame_language() != i18n::Language::en; }
+
+// A ruler along the pages' columns (top) or rows (left): margins darker, the
+// units numbered from the page's edge at least 22 points apart, with quarter
+// inch (or half centimetre) ticks between them where they have room.
 void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutState& s, const view::PageLayoutGeometry& g,
                  bool top, std::size_t first, std::size_t last, float ppu, bool from_right = false) {
   const view::RectF bar = top ? s.top_ruler : s.left_ruler;
   p.fill_rect(bar, kRuler);
   view::ClipScope clip(p, bar);
-  const float unit_per_inch = 72.0f / ppu * s.zoom;
+  const RulerScale scale = ruler_scale(72.0f / ppu * s.zoom, ruler_in_centimetres());
   const view::FontSpec font{"", 8.0f, false, false};
-  for (std::size_t i = first; i <= last; ++i) {
+  for (std::size_t i = first; i <= last && i <= first + 200; ++i) {
     const view::RectF page = screen_of(s, g.page_rect(top ? 0 : i, top ? i : 0));
     const view::RectF inner = screen_of(s, g.printable_rect(top ? 0 : i, top ? i : 0));
     const float a = top ? page.left : page.top, b = top ? page.right : page.bottom;
@@ -329,13 +344,11 @@ void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutS
     span(a, ia, kRulerMargin);
     span(ia, ib, view::kWhite);
     span(ib, b, kRulerMargin);
-    if (!(unit_per_inch > 2)) continue;
     // Counted from the page's leading edge: its right edge on a right-to-left sheet.
-    for (int k = 1; a + static_cast<float>(k) * unit_per_inch / 8 < b && k < 8 * 200; ++k) {
-      const float at = from_right ? b - static_cast<float>(k) * unit_per_inch / 8 : a + static_cast<float>(k) * unit_per_inch / 8;
-      const float len = k % 8 == 0 ? 0 : k % 4 == 0 ? 6 : 3;
-      if (k % 8 == 0) {
-        const std::string label = std::to_string(k / 8);
+    for (const RulerTick& t : ruler_ticks(scale, b - a)) {
+      const float at = from_right ? b - t.offset : a + t.offset;
+      if (t.label > 0) {
+        const std::string label = std::to_string(t.label);
         if (top) {
           text_at(p, m, label, font, at, bar.top + 12, kRulerInk, 1);
         } else {
@@ -345,6 +358,7 @@ void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutS
       }
       // Ticks stand on the ruler's edge that faces the pages.
       const bool pages_left = bar.left > s.paper.left;
+      const float len = t.length;
       if (top) {
         p.line({at, bar.bottom - 2 - len}, {at, bar.bottom - 2}, view::Stroke{1.0f, kRulerInk});
       } else if (pages_left) {
@@ -386,6 +400,7 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
   if (doc == nullptr || s.blocks.empty()) return;
   objects::ObjectLayer& layer = objects::object_layer(app);
   const view::SheetGeometry& sg = v.tables().geometry;
+  const std::vector<std::uint32_t> selected = objects::selected_object_ids(app);
   std::vector<objects::PlacedObject> placed;
   for (const PageBlock& b : s.blocks) {
     // The page's first cell stands at the printable area's corner, which the block may have cut.
@@ -398,7 +413,16 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     spec.zoom = s.zoom;
     const grid::GridViewport page = grid::GridViewport::over_cells(v.shared_tables(), spec);
     view::ClipScope clip(p, b.rect);
-    objects::paint_objects(p, layer, objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m, app.selected_chart});
+    // An object dragged shows its outline where the release puts it, on every page it reaches.
+    objects::ObjectGridExtras extras;
+    if (!selected.empty()) extras.also_selected.assign(selected.begin() + 1, selected.end());
+    grid::input::DragOutline preview = grid::input::drag_outline(grid::input::current_drag(app), page, *doc->workbook->active());
+    extras.dragged = preview.object;
+    extras.ink_stroke = std::move(preview.ink);
+    extras.ink_width = 2.0f * page.zoom;
+    extras.erased = std::move(preview.erased);
+    objects::paint_objects(p, layer, objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m, app.selected_chart},
+                           extras);
     for (const objects::PlacedObject& o : layer.placed) {
       objects::PlacedObject cut = o;
       cut.clip = o.clip.intersect(b.rect);
@@ -450,7 +474,7 @@ std::optional<std::pair<int, std::size_t>> margin_under(const PageLayoutState& s
 
 // The value of the margin being dragged or pointed at, beside the pointer.
 void paint_margin_tip(view::Painter& p, const view::TextMeasure& m, int margin, float inches, view::PointF at) {
-  const bool centimetres = i18n::frame_language() != i18n::Language::en;
+  const bool centimetres = ruler_in_centimetres();
   const auto kind = static_cast<MarginKind>(margin);
   const std::string text = std::string(i18n::tr(margin_label(kind)).shown()) +
                            margin_tip(kind, inches, centimetres).substr(margin_label(kind).size());
@@ -464,6 +488,26 @@ void paint_margin_tip(view::Painter& p, const view::TextMeasure& m, int margin, 
 }
 
 }  // namespace
+
+std::shared_ptr<const engine::print::PageLayoutFrame> margin_preview(
+    MarginDrag& drag, const model::Workbook& workbook, std::size_t sheet,
+    const std::shared_ptr<const engine::print::PageLayoutFrame>& laid_out) {
+  const auto at = static_cast<std::size_t>(drag.margin);
+  if (drag.preview && drag.preview_for == drag.now[at]) return drag.preview;
+  if (!(std::abs(drag.now[at] - drag.start[at]) > 1.1920929e-7f)) return laid_out;
+  // A copy of the workbook whose sheet has the dragged margin, laid out as far as the pages shown.
+  model::Workbook copy = workbook;
+  model::Sheet* changed = copy.sheet_mut(sheet);
+  if (changed == nullptr) return laid_out;
+  changed->print.margins[at] = drag.now[at];
+  std::shared_ptr<const engine::print::PageLayoutFrame> frame =
+      engine::print::PageLayoutFrame::build(copy, sheet, laid_out->last_row(), laid_out->last_col());
+  if (!frame) return laid_out;
+  drag.preview = std::move(frame);
+  drag.preview_for = drag.now[at];
+  ++drag.previews_built;
+  return drag.preview;
+}
 
 PageLayoutState& page_layout_state(GuiApp& app) {
   if (!app.page_layout) app.page_layout = std::make_shared<PageLayoutState>();
@@ -488,6 +532,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.want_rows = std::max(s.want_rows, need_rows);
   s.want_columns = std::max(s.want_columns, need_cols);
   s.frame = s.cache.get(doc->workbook, doc->workbook->active_sheet, s.want_rows, s.want_columns);
+  if (s.drag && s.frame) s.frame = margin_preview(*s.drag, *doc->workbook, doc->workbook->active_sheet, s.frame);
   const view::RectF& view = v.view_rect;
   // Rulers along the top and left edges, the headings inside them, the pages in the rest.
   float heading_w = 0, heading_h = 0;
@@ -523,7 +568,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.first_blank.reset();
   s.blocks.clear();
   s.objects_placed = 0;
-  const engine::Selection sel = shown_selection(s, doc->selection);
+  const engine::Selection sel = grid::input::shown_pending_selection(app).value_or(doc->selection);
   view::ClipScope whole(p, view);
   p.fill_rect(view, kDesk);
   app.grid->visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);
@@ -581,7 +626,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     const float tip = right ? base + 6 : base - 6;
     for (std::size_t pr = pr0; pr <= pr1; ++pr)
       for (const int margin : {4, 5}) {
-        const float y = margin_line_at(s, g, ppu, margin, pr, sheet->print.margins);
+        const float y = margin_line_at(s, g, ppu, margin, pr, shown_margins(s, *sheet));
         const view::PointF tri[] = {{base, y - 3.5f}, {base, y + 3.5f}, {tip, y}};
         p.fill_polygon(tri, kRulerInk);
       }
@@ -687,7 +732,13 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
     const std::optional<std::pair<int, std::size_t>> hit = margin_under(s, g, *sheet, ppu, on_top, on_top ? e.x : e.y);
     if (!hit) return true;  // the ruler takes the press
     s.hover.reset();
-    s.drag = MarginDrag{hit->first, hit->second, sheet->print.margins, sheet->print.margins, on_top ? e.x : e.y, at};
+    MarginDrag drag;
+    drag.margin = hit->first;
+    drag.page = hit->second;
+    drag.start = drag.now = sheet->print.margins;
+    drag.press = on_top ? e.x : e.y;
+    drag.pointer = at;
+    s.drag = std::move(drag);
     return true;
   }
   if (!s.drag) {

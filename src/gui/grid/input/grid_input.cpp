@@ -17,6 +17,9 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_gestures.h"
+#include "gui/page_layout/internal/page_layout_view.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -39,8 +42,17 @@ FrameSheet frame_sheet(const GuiApp& app) {
   return f;
 }
 
-GestureContext context_of(const GuiApp& app, const FrameSheet& f) {
-  return GestureContext{*f.viewport, *f.sheet, f.doc->selection, f.doc->workbook.get(), app.cell_editor.has_value()};
+GestureContext context_of(const GuiApp& app, const FrameSheet& f, const GridViewport& v) {
+  return GestureContext{v, *f.sheet, f.doc->selection, f.doc->workbook.get(), app.cell_editor.has_value()};
+}
+GestureContext context_of(const GuiApp& app, const FrameSheet& f) { return context_of(app, f, *f.viewport); }
+
+// Resizes, objects, ink and the freeze line follow the pointer in a straight
+// line; the other gestures follow the cell under it (on whichever page).
+bool follows_cells(const GridDrag& drag) {
+  return !std::holds_alternative<ResizeColumn>(drag) && !std::holds_alternative<ResizeRow>(drag) &&
+         !std::holds_alternative<Object>(drag) && !std::holds_alternative<InkStroke>(drag) &&
+         !std::holds_alternative<InkEraser>(drag) && !std::holds_alternative<Freeze>(drag);
 }
 
 // Points the pointer goes from the press before a press becomes a drag.
@@ -49,6 +61,23 @@ constexpr float kDragThreshold = 3.0f;
 bool drag_recorded(const GridState& g) { return !std::holds_alternative<std::monostate>(g.drag); }
 
 }  // namespace
+
+std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press) {
+  if (page_layout::page_layout_shown(app)) {
+    return press ? page_layout::page_press_point(app, screen)
+                 : page_layout::page_drag_point(app, screen, follows_cells(app.grid->drag));
+  }
+  std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return std::nullopt;
+  return GesturePoint{std::move(*v), screen};
+}
+
+std::optional<GridViewport> viewport_showing(const GuiApp& app, core::CellRef cell) {
+  if (!page_layout::page_layout_shown(app)) return current_viewport(app);
+  const std::optional<std::pair<std::size_t, std::size_t>> page = page_layout::page_of_cell(app, cell);
+  if (!page) return std::nullopt;
+  return page_layout::page_viewport(app, page->first, page->second);
+}
 
 void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands) {
   for (const GridCommand& c : commands) {
@@ -74,8 +103,10 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
   if (!f.ok()) return false;
   // A press while a drag is still recorded ends that drag first.
   if (drag_recorded(g)) (void)grid_pointer_release(app, e);
+  const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, true);
+  if (!at) return false;
   const PressOutcome out =
-      grid_press(context_of(app, f), view::PointF{e.x, e.y}, e.modifiers, app.frame_started_at, g.last_press);
+      grid_press(context_of(app, f, at->viewport), at->point, e.modifiers, app.frame_started_at, g.last_press);
   if (!out.claimed) return false;
   app.selected_chart.reset();  // a press that hits no object leaves none selected
   g.last_press = out.last_press;
@@ -103,7 +134,9 @@ bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
     return true;
   }
   g.drag_started = true;
-  g.drag = grid_update(context_of(app, f), g.drag, view::PointF{e.x, e.y}).drag;
+  const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, false);
+  if (!at) return true;
+  g.drag = grid_update(context_of(app, f, at->viewport), g.drag, at->point).drag;
   if (const auto* d = std::get_if<SelectCells>(&g.drag)) app.drag_selecting = d->moved;
   if (std::optional<std::string> notice = resize_notice(g.drag)) app.toast = std::make_pair(*notice, app.frame_started_at);
   app.window.repaint = true;
@@ -119,9 +152,11 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   app.drag_selecting = false;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return true;
-  const GestureContext ctx = context_of(app, f);
+  const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, false);
+  if (!at) return true;
+  const GestureContext ctx = context_of(app, f, at->viewport);
   // The release point is a drag's last position; a click moved nothing.
-  if (g.drag_started) drag = grid_update(ctx, drag, view::PointF{e.x, e.y}).drag;
+  if (g.drag_started) drag = grid_update(ctx, drag, at->point).drag;
   g.drag_started = false;
   const ReleaseOutcome out = grid_release(ctx, drag, e.modifiers);
   const std::uint64_t document = f.doc->id;
@@ -145,6 +180,8 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
 void grid_drag_frame(GuiApp& app) {
   GridState& g = *app.grid;
   if (!drag_recorded(g) || !g.drag_pointer || !g.drag_started) return;
+  // The pages scroll only by the keys, the wheel and the bars.
+  if (page_layout::page_layout_shown(app)) return;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return;
   const UpdateOutcome out = grid_update(context_of(app, f), g.drag, *g.drag_pointer);
@@ -168,7 +205,9 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   KeyContext ctx;
   ctx.right_to_left = f.sheet->right_to_left;
   const float zoom = f.viewport ? f.viewport->zoom : view::view_zoom(f.sheet->zoom, 1.0f);
-  const float height = f.viewport ? f.viewport->cells_rect.height() : (app.grid_rect ? app.grid_rect->h : 0.0f);
+  float height = f.viewport ? f.viewport->cells_rect.height() : (app.grid_rect ? app.grid_rect->h : 0.0f);
+  // On the pages: the paper area's height.
+  if (page_layout::page_layout_shown(app)) height = app.page_layout->paper.height();
   ctx.rows_per_page = rows_per_page(height, zoom, f.sheet->default_row_height);
   if (f.sheet->freeze) {
     ctx.frozen_rows = f.sheet->freeze->first;
@@ -208,12 +247,12 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
 
 std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, float x, float y,
                                                             std::optional<bool> clamp_to) {
-  const FrameSheet f = frame_sheet(app);
-  if (!f.ok()) return std::nullopt;
-  const view::PointF logical = logical_point(*f.viewport, view::PointF{x, y});
-  const core::CellRef at = clamped_cell(*f.viewport, logical);
+  const std::optional<GesturePoint> g = gesture_point(app, view::PointF{x, y}, !clamp_to);
+  if (!g) return std::nullopt;
+  const view::PointF logical = logical_point(g->viewport, g->point);
+  const core::CellRef at = clamped_cell(g->viewport, logical);
   if (clamp_to) return std::make_pair(*clamp_to, *clamp_to ? at.row : at.col);
-  const GridRegion region = region_at(*f.viewport, logical);
+  const GridRegion region = region_at(g->viewport, logical);
   if (region != GridRegion::ColumnHeader && region != GridRegion::RowHeader) return std::nullopt;
   const bool rows = region == GridRegion::RowHeader;
   return std::make_pair(rows, rows ? at.row : at.col);
@@ -221,16 +260,16 @@ std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, 
 
 bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
   if (!app.cell_editor) return false;
-  const FrameSheet f = frame_sheet(app);
-  if (!f.ok()) return false;
-  const view::PointF logical = logical_point(*f.viewport, view::PointF{e.x, e.y});
-  const core::CellRef at = clamped_cell(*f.viewport, logical);
+  const std::optional<GesturePoint> g = gesture_point(app, view::PointF{e.x, e.y}, !dragging);
+  if (!g) return false;
+  const view::PointF logical = logical_point(g->viewport, g->point);
+  const core::CellRef at = clamped_cell(g->viewport, logical);
   if (dragging) {
     if (!app.cell_editor->pointed_lines) return false;
     const bool rows = *app.cell_editor->pointed_lines;
     return point_at_lines(app, rows, rows ? at.row : at.col, true);
   }
-  const GridRegion region = region_at(*f.viewport, logical);
+  const GridRegion region = region_at(g->viewport, logical);
   if (region != GridRegion::ColumnHeader && region != GridRegion::RowHeader) return false;
   const bool rows = region == GridRegion::RowHeader;
   return point_at_lines(app, rows, rows ? at.row : at.col, e.modifiers.shift);
@@ -290,7 +329,7 @@ std::optional<engine::Selection> shown_pending_selection(const GuiApp& app) {
 }
 
 void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                           const GridViewport& viewport, const engine::Selection& shown) {
+                           const GridViewport& viewport, const engine::Selection& shown, bool with_tip) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
@@ -302,7 +341,8 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
     in.marquee_phase = marquee_phase(app.frame_started_at / 1000.0);
     app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(kMarqueeRepaintMs), kMarqueeRepaintMs);
   }
-  if (const auto* fill = std::get_if<FillHandle>(&app.grid->drag); fill && fill->target && *fill->target != fill->source) {
+  if (const auto* fill = std::get_if<FillHandle>(&app.grid->drag);
+      with_tip && fill && fill->target && *fill->target != fill->source) {
     in.fill_tip = engine::fill_preview_tip(app.engine, doc->workbook->active_sheet, fill->source, *fill->target);
   }
   paint_drag_preview(painter, measure, in);

@@ -6,6 +6,7 @@
 #include "engine/links/link_target.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
@@ -197,9 +198,10 @@ std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target
 
 bool secondary_press(GuiApp& app, float x, float y) {
   const engine::Document* doc = app.engine.active_document();
-  const std::optional<GridViewport> v = current_viewport(app);
-  if (doc == nullptr || !v) return false;
-  const view::PointF p = input::logical_point(*v, view::PointF{x, y});
+  const std::optional<input::GesturePoint> at = input::gesture_point(app, view::PointF{x, y}, true);
+  if (doc == nullptr || !at) return false;
+  const GridViewport* v = &at->viewport;
+  const view::PointF p = input::logical_point(*v, at->point);
   const input::GridRegion region = input::region_at(*v, p);
   if (region == input::GridRegion::None) return false;
   const engine::Selection& s = doc->selection;

@@ -2,6 +2,7 @@
 // for every popup of the grid.
 #include <algorithm>
 
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
@@ -296,7 +297,7 @@ core::json::JsonValue popup_report(const GuiApp& app) {
     fill.set("target", s->target.to_a1());
     fill.set("menuOpen", s->menu_open);
     fill.set("highlighted", s->highlighted ? JsonValue(static_cast<std::uint64_t>(*s->highlighted)) : JsonValue());
-    const std::optional<GridViewport> v = current_viewport(app);
+    const std::optional<GridViewport> v = input::viewport_showing(app, s->target.end);
     const std::optional<view::RectF> b = v ? auto_fill_button_rect(*v, s->target) : std::nullopt;
     fill.set("button", b ? rect_json(*b) : JsonValue());
     if (b && s->menu_open) {

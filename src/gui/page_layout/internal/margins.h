@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabloom::gui::page_layout {
 
@@ -29,5 +30,29 @@ std::optional<float> margin_from_pointer(MarginKind kind, double position, doubl
 
 // "Left Margin: 0.70 in", or in centimetres "Left Margin: 1.78 cm".
 std::string margin_tip(MarginKind kind, float inches, bool centimetres);
+
+// A ruler's scale: screen points per unit (an inch, or a centimetre), the
+// ticks per unit (quarter inches, half centimetres) and how many units
+// apart the numbers stand so that they are at least 22 points apart.
+struct RulerScale {
+  float unit = 0;
+  int subdivisions = 4;
+  int label_step = 1;
+  bool centimetres = false;
+};
+RulerScale ruler_scale(float points_per_inch, bool centimetres);
+
+// One mark of a ruler `offset` points from the page's edge: a number
+// (`label` > 0) or a tick line `length` points long.
+struct RulerTick {
+  float offset = 0;
+  float length = 0;
+  int label = 0;
+  bool operator==(const RulerTick&) const = default;
+};
+// The marks over a page `extent` points long: none when a unit is under 2
+// points; only whole units when a tick would stand under 3.5 points from
+// the next; at most 4,000.
+std::vector<RulerTick> ruler_ticks(const RulerScale& scale, float extent);
 
 }  // namespace tabloom::gui::page_layout

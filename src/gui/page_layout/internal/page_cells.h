@@ -1,8 +1,8 @@
 // The cells of the Page Layout view as the grid's interaction sees them:
 // the cell under a screen point on a page, where a cell stands on its page
-// (for the in-cell editor and the selection), scrolling a cell into view
-// through the page grid, and presses and drags that select cells on the
-// pages. Positions come from the last painted frame of the view.
+// (for the in-cell editor and the selection) and scrolling a cell into view
+// through the page grid. Positions come from the last painted frame of the
+// view.
 // Toolkit-free.
 #pragma once
 
@@ -41,11 +41,5 @@ std::optional<PageCellBox> page_cell_box(const GuiApp& app, std::uint32_t row, s
 // when it is in view; none when the view is not shown. Lays the pages out
 // far enough to hold the cell first.
 std::optional<std::pair<float, float>> reveal_page_cell(GuiApp& app, core::CellRef cell, std::pair<float, float> scroll);
-
-// A press on a page's cells selects the cell (Shift extends from the
-// active cell), a drag extends to the cell under the pointer, the release
-// sends one `selection.set`; a double press edits the cell. True when the
-// event was the pages'.
-bool page_cells_pointer_input(GuiApp& app, const InputEvent& e);
 
 }  // namespace tabloom::gui::page_layout

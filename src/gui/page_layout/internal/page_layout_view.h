@@ -3,9 +3,9 @@
 // snapshot and sheet and grown in steps as the view scrolls), each page's
 // cells painted by the view module's cell painter, the header and footer
 // bands expanded by the print code (so the screen shows what prints), blank
-// pages past the data with "Click to add data", and the rulers in inches
-// with the margins marked. Dragging a margin mark on a ruler re-flows live
-// and sends one `pageLayout.pageSetup` at release. Toolkit-free.
+// pages past the data with "Click to add data", and the rulers in inches or
+// centimetres with the margins marked. Dragging a margin mark on a ruler
+// re-flows the pages live and sends one `pageLayout.pageSetup` at release. Toolkit-free.
 #pragma once
 
 #include <array>
@@ -21,6 +21,10 @@
 #include "gui/page_layout/internal/header_editor.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
+
+namespace tabloom::model {
+struct Workbook;
+}
 
 namespace tabloom::gui {
 class GuiApp;
@@ -43,6 +47,11 @@ struct MarginDrag {
   std::array<float, 6> now{};
   float press = 0;  // pointer position along the ruler when pressed
   view::PointF pointer{};
+  // The pages laid out with the dragged margin's value `preview_for`, shown
+  // while the drag runs; built again only when the value changes.
+  std::shared_ptr<const engine::print::PageLayoutFrame> preview;
+  float preview_for = 0;
+  std::uint64_t previews_built = 0;
 };
 
 // A margin mark the pointer rests on, for its tooltip.
@@ -58,15 +67,6 @@ struct PageBlock {
   std::size_t page_column = 0;
   std::uint32_t first_row = 0, last_row = 0, first_column = 0, last_column = 0;
   view::RectF rect;
-};
-
-// A press on a page's cells, and the cell the pointer is over since.
-struct CellsDrag {
-  core::CellRef anchor;
-  core::CellRef current;
-  core::CellRef active;
-  bool shift = false;
-  bool moved = false;
 };
 
 struct PageLayoutState {
@@ -91,13 +91,19 @@ struct PageLayoutState {
   std::optional<view::RectF> first_page, first_printable, first_blank;
   std::vector<PageBlock> blocks;  // of the last frame, in painting order
   view::RectF column_headings, row_headings;  // empty when the sheet hides its headings
-  std::optional<CellsDrag> cells_drag;
-  double last_cell_press = -1.0;
-  view::PointF last_cell_point{};
+  // The page the grid's gesture under way was pressed on (page row, page column).
+  std::optional<std::pair<std::size_t, std::size_t>> gesture_page;
   std::size_t objects_placed = 0;  // over the pages in the last frame
 };
 
 PageLayoutState& page_layout_state(GuiApp& app);
+
+// The pages to show while a margin is dragged: laid out from a copy of the
+// workbook whose sheet has the dragged value, as far as `laid_out` reaches;
+// `laid_out` itself while the value is the stored one or the layout fails.
+std::shared_ptr<const engine::print::PageLayoutFrame> margin_preview(
+    MarginDrag& drag, const model::Workbook& workbook, std::size_t sheet,
+    const std::shared_ptr<const engine::print::PageLayoutFrame>& laid_out);
 
 // The extent to lay out so that the view down to sheet units (x, y) of the
 // paper grid is covered: rounded up to the growth steps.

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/app.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ui_text.h"
 #include "model/sheet.h"
@@ -216,8 +218,9 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
 // The options button after a fill drag, and its menu when open.
 void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   const auto& s = app.grid->popups.auto_fill;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
-  if (!s || !v) return;
+  if (!s) return;
+  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(app, s->target.end);
+  if (!v) return;
   const std::optional<view::RectF> b = grid::popups::auto_fill_button_rect(*v, s->target);
   if (!b) return;
   const i18n::TextScreen screen("Auto fill options");
@@ -258,8 +261,11 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
 
 void draw_grid_popups(GuiApp& app) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  draw_filter_buttons(app, dl);
-  draw_list_button(app, dl);
+  // The list and filter buttons stand on the normal grid only.
+  if (!page_layout::page_layout_shown(app)) {
+    draw_filter_buttons(app, dl);
+    draw_list_button(app, dl);
+  }
   draw_input_message(app, dl);
   if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, dl);
   if (!app.dialog) draw_auto_fill(app, dl);

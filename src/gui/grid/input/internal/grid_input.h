@@ -20,6 +20,20 @@ class GuiApp;
 
 namespace tabloom::gui::grid::input {
 
+// Where a gesture stands: the viewport its functions read and the point as
+// that viewport sees it. The grid's own viewport and the point as it is;
+// in the Page Layout view a page's (a press picks the page under it, later
+// points of the gesture map into that page's viewport). None off the cells
+// and headings of the Page Layout view's pages.
+struct GesturePoint {
+  GridViewport viewport;
+  view::PointF point;
+};
+std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press);
+// The viewport that shows a cell: the grid's, or in the Page Layout view
+// that of the page holding it (none when the pages laid out do not reach it).
+std::optional<GridViewport> viewport_showing(const GuiApp& app, core::CellRef cell);
+
 // A primary press on the sheet view (after the editor's own cases): true
 // when the grid took it.
 bool grid_pointer_press(GuiApp& app, const InputEvent& e);
@@ -62,8 +76,9 @@ void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands);
 std::optional<engine::Selection> shown_pending_selection(const GuiApp& app);
 // The previews of the gesture under way and the copied cells' outline,
 // painted in logical coordinates over the cell area.
+// `with_tip`: the fill drag's "Preview:" tip too (one page of several shows it).
 void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                           const GridViewport& viewport, const engine::Selection& shown);
+                           const GridViewport& viewport, const engine::Selection& shown, bool with_tip = true);
 
 // The drag under way (the preview's and the tests' view of it).
 const GridDrag& current_drag(const GuiApp& app);

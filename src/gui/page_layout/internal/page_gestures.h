@@ -1,0 +1,45 @@
+// The grid's own gestures on the pages of the Page Layout view. A press
+// picks the page under it (its cells, or its columns' or rows' headings
+// beside the pages); the grid's gesture functions then run over that page's
+// viewport: its cells where the page shows them, the headings as if they
+// stood right beside it, the sheet's lines going on past its edges. While
+// a selection, a fill or a move lasts, each point is read through the
+// viewport of the page nearest it, so the gesture follows the cell under
+// the pointer across pages; resizes and object drags stay with the page
+// they began on and follow the pointer in a straight line.
+// Toolkit-free.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "gui/grid/input/internal/grid_input.h"
+#include "gui/grid/internal/grid_viewport.h"
+#include "view/painter.h"
+
+namespace tabloom::gui {
+class GuiApp;
+}
+
+namespace tabloom::gui::page_layout {
+
+// The viewport of one page's cells as the last frame placed them: its
+// cell area is the part of the page's cells inside the paper area (the
+// whole of them when none is), its scroll puts the page's first row and
+// column at the printable area's corner, its header bands match the
+// headings' sizes. None when the view is not shown or the page has no cells.
+std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t page_row, std::size_t page_column);
+
+// A press: the page under the screen point becomes the gesture's page, and
+// the point as its viewport sees it; none off every page's cells and
+// headings (the press is then no gesture's).
+std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen);
+
+// While the gesture lasts: the viewport of its page, or with `by_cell` of
+// the page nearest the point, and the point in it.
+std::optional<grid::input::GesturePoint> page_drag_point(const GuiApp& app, view::PointF screen, bool by_cell);
+
+// The page (page row, page column) showing a cell; none outside the pages laid out.
+std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const GuiApp& app, core::CellRef cell);
+
+}  // namespace tabloom::gui::page_layout

@@ -1,0 +1,153 @@
+// The pages' viewports for the grid's gestures, and points mapped into them.
+#include "gui/page_layout/internal/page_gestures.h"
+
+#include <algorithm>
+
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/app.h"
+#include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_layout_view.h"
+
+namespace tabloom::gui::page_layout {
+
+namespace {
+
+// The span of a page's cells along one axis, in geometry units: from the
+// printable area's leading edge to the end of the last whole line it holds.
+struct CellSpan {
+  double start = 0, end = 0;
+  std::uint32_t first = 0, last = 0;
+};
+
+CellSpan column_span(const engine::print::PageLayoutFrame& frame, std::size_t page_column) {
+  const view::PageLayoutGeometry& g = frame.geometry();
+  const view::SheetRect inner = g.printable_rect(0, page_column);
+  CellSpan s;
+  s.start = inner.x;
+  s.first = g.column_at(inner.x + 0.01);
+  s.last = g.column_at(inner.x + inner.width - 0.01);
+  const view::AxisGeometry& columns = frame.sheet_geometry().columns;
+  s.end = std::min(inner.x + inner.width, inner.x + (columns.offset(s.last + 1) - columns.offset(s.first)));
+  return s;
+}
+
+CellSpan row_span(const engine::print::PageLayoutFrame& frame, std::size_t page_row) {
+  const view::PageLayoutGeometry& g = frame.geometry();
+  const view::SheetRect inner = g.printable_rect(page_row, 0);
+  CellSpan s;
+  s.start = inner.y;
+  s.first = g.row_at(inner.y + 0.01);
+  s.last = g.row_at(inner.y + inner.height - 0.01);
+  const view::AxisGeometry& rows = frame.sheet_geometry().rows;
+  s.end = std::min(inner.y + inner.height, inner.y + (rows.offset(s.last + 1) - rows.offset(s.first)));
+  return s;
+}
+
+// One screen coordinate as a page's viewport sees it: in the headings strip
+// beside the pages it goes to the viewport's header band; elsewhere it
+// stays where it is.
+float map_axis(const PageLayoutState& s, const grid::GridViewport& vp, float at, bool columns) {
+  const view::RectF& strip = columns ? s.row_headings : s.column_headings;
+  if (strip.empty()) return at;
+  const bool in_strip = columns ? at >= strip.left && at < strip.right : at >= strip.top && at < strip.bottom;
+  if (!in_strip) return at;
+  return columns ? vp.row_header_left() + (at - strip.left) : vp.column_header_top() + (at - strip.top);
+}
+
+const PageLayoutState* shown_state(const GuiApp& app) {
+  return page_layout_shown(app) ? app.page_layout.get() : nullptr;
+}
+
+// The first page of the last frame in a page column (or page row) that showed cells.
+std::optional<std::pair<std::size_t, std::size_t>> first_block_in(const PageLayoutState& s, std::size_t page, bool column) {
+  for (const PageBlock& b : s.blocks)
+    if ((column ? b.page_column : b.page_row) == page) return std::make_pair(b.page_row, b.page_column);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t page_row, std::size_t page_column) {
+  const PageLayoutState* state = shown_state(app);
+  if (state == nullptr || !(state->zoom > 0)) return std::nullopt;
+  const PageLayoutState& s = *state;
+  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  if (!v) return std::nullopt;
+  const CellSpan xs = column_span(*s.frame, page_column);
+  const CellSpan ys = row_span(*s.frame, page_row);
+  const view::SheetRect inner = s.frame->geometry().printable_rect(page_row, page_column);
+  const float left = s.origin_x + static_cast<float>(inner.x) * s.zoom;
+  const float top = s.origin_y + static_cast<float>(inner.y) * s.zoom;
+  const view::RectF cells{left, top, s.origin_x + static_cast<float>(xs.end) * s.zoom,
+                          s.origin_y + static_cast<float>(ys.end) * s.zoom};
+  if (!(cells.right > cells.left) || !(cells.bottom > cells.top)) return std::nullopt;
+  view::RectF shown = cells.intersect(s.paper);
+  if (shown.empty()) shown = cells;
+  const view::SheetGeometry& sg = v->tables().geometry;
+  view::ViewportSpec spec;
+  spec.view_rect = v->view_rect;
+  spec.cells_rect = shown;
+  spec.scroll_x = static_cast<float>(sg.columns.offset(xs.first)) + (shown.left - left) / s.zoom;
+  spec.scroll_y = static_cast<float>(sg.rows.offset(ys.first)) + (shown.top - top) / s.zoom;
+  spec.zoom = s.zoom;
+  grid::GridViewport page = grid::GridViewport::over_cells(v->shared_tables(), spec);
+  page.scale = v->scale;
+  page.row_header_width = s.row_headings.width();
+  page.column_header_height = s.column_headings.height();
+  return page;
+}
+
+std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen) {
+  const PageLayoutState* state = shown_state(app);
+  if (state == nullptr || !(state->zoom > 0)) return std::nullopt;
+  const PageLayoutState& s = *state;
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const double gx = (screen.x - s.origin_x) / s.zoom, gy = (screen.y - s.origin_y) / s.zoom;
+  std::optional<std::pair<std::size_t, std::size_t>> page;
+  if (s.column_headings.contains(screen)) {
+    const std::size_t pc = g.page_column_at(gx);
+    const CellSpan span = column_span(*s.frame, pc);
+    if (gx >= span.start && gx < span.end) page = first_block_in(s, pc, true);
+  } else if (s.row_headings.contains(screen)) {
+    const std::size_t pr = g.page_row_at(gy);
+    const CellSpan span = row_span(*s.frame, pr);
+    if (gy >= span.start && gy < span.end) page = first_block_in(s, pr, false);
+  } else if (s.paper.contains(screen) && g.on_cells(gx, gy)) {
+    page = g.page_at(gx, gy);
+  }
+  if (!page) return std::nullopt;
+  app.page_layout->gesture_page = page;
+  return page_drag_point(app, screen, true);
+}
+
+std::optional<grid::input::GesturePoint> page_drag_point(const GuiApp& app, view::PointF screen, bool by_cell) {
+  const PageLayoutState* state = shown_state(app);
+  if (state == nullptr || !state->gesture_page || !(state->zoom > 0)) return std::nullopt;
+  const PageLayoutState& s = *state;
+  std::pair<std::size_t, std::size_t> page = *s.gesture_page;
+  if (by_cell) {
+    // The page nearest the pointer along each axis (the gesture's own along
+    // a headings strip's), whose cells the point is clamped to.
+    const view::PageLayoutGeometry& g = s.frame->geometry();
+    const bool beside_rows = !s.row_headings.empty() && screen.x >= s.row_headings.left && screen.x < s.row_headings.right;
+    const bool above_columns =
+        !s.column_headings.empty() && screen.y >= s.column_headings.top && screen.y < s.column_headings.bottom;
+    if (!above_columns) page.first = g.page_row_at((screen.y - s.origin_y) / s.zoom);
+    if (!beside_rows) page.second = g.page_column_at((screen.x - s.origin_x) / s.zoom);
+  }
+  std::optional<grid::GridViewport> vp = page_viewport(app, page.first, page.second);
+  if (!vp && page != *s.gesture_page) vp = page_viewport(app, s.gesture_page->first, s.gesture_page->second);
+  if (!vp) return std::nullopt;
+  const view::PointF at{map_axis(s, *vp, screen.x, true), map_axis(s, *vp, screen.y, false)};
+  return grid::input::GesturePoint{std::move(*vp), at};
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const GuiApp& app, core::CellRef cell) {
+  const PageLayoutState* state = shown_state(app);
+  if (state == nullptr) return std::nullopt;
+  const view::PageLayoutGeometry& g = state->frame->geometry();
+  if (!g.covers_cell(cell.row, cell.col)) return std::nullopt;
+  return std::make_pair(g.page_row_at(g.row_top(cell.row).first), g.page_column_at(g.column_left(cell.col).first));
+}
+
+}  // namespace tabloom::gui::page_layout

@@ -1,0 +1,267 @@
+// The grid's gestures on the Page Layout view's pages, without a window:
+// the fill handle, resizing from the headings beside the pages, Ctrl
+// selections, a selection dragged across pages, the cell and heading
+// menus, page moves by the paper's rows, and objects moved and resized on a
+// page. Each gesture ends in the command the normal grid sends (read from
+// the engine's journal), with one undo step and nothing run mid-drag.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_gestures.h"
+#include "gui/page_layout/internal/page_layout_view.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "view/recording_painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui {
+namespace {
+
+using view::PaintedShape;
+
+class PageGesturesTest : public test::CommandFixture {
+ protected:
+  void SetUp() override {
+    run("view.pageLayout", "{}");
+    paint();
+  }
+  std::vector<PaintedShape> paint() {
+    h.frame();
+    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+    EXPECT_TRUE(v.has_value());
+    view::RecordingPainter recorder;
+    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
+    return recorder.shapes;
+  }
+  page_layout::PageLayoutState& state() { return page_layout::page_layout_state(h.app); }
+  const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
+  const engine::Selection& selection() { return h.app.engine.active_document()->selection; }
+  std::size_t undo_count() { return h.app.engine.active_document()->undo.size(); }
+  view::RectF box(std::string_view a1) {
+    const core::CellRef c = core::CellRef::parse_a1(a1).value();
+    const std::optional<page_layout::PageCellBox> b = page_layout::page_cell_box(h.app, c.row, c.col);
+    EXPECT_TRUE(b.has_value()) << a1;
+    return b ? b->cell : view::RectF{};
+  }
+  void button(view::PointF at, bool down, Modifiers mods = {}, PointerButton which = PointerButton::Primary) {
+    h.app.handle_input(InputBatch{InputEvent::button_event(at.x, at.y, which, down, mods)});
+  }
+  void move(view::PointF at) { h.app.handle_input(InputBatch{InputEvent::moved(at.x, at.y)}); }
+  // A press, eight moves and the release; what the journal gained, and
+  // whether anything ran before the release.
+  std::vector<std::string> drag(view::PointF from, view::PointF to, bool* quiet = nullptr, Modifiers mods = {}) {
+    const std::size_t before = h.app.engine.journal.size();
+    const std::uint64_t commands = h.app.engine_commands_run;
+    move(from);
+    button(from, true, mods);
+    for (int i = 1; i <= 8; ++i) {
+      const float f = static_cast<float>(i) / 8.0f;
+      move(view::PointF{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    }
+    paint();  // the preview frame
+    if (quiet != nullptr) *quiet = h.app.engine.journal.size() == before && h.app.engine_commands_run == commands;
+    button(to, false, mods);
+    std::vector<std::string> out;
+    for (std::size_t i = before; i < h.app.engine.journal.size(); ++i)
+      out.push_back(h.app.engine.journal[i].id + " " + core::json::to_string(h.app.engine.journal[i].args));
+    h.now += 600;  // the next press is no double press
+    paint();
+    return out;
+  }
+  void click(view::PointF at, Modifiers mods = {}) {
+    move(at);
+    button(at, true, mods);
+    button(at, false, mods);
+    h.now += 600;
+    paint();
+  }
+  static view::PointF centre(const view::RectF& r) { return view::PointF{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  view::FixedAdvanceMeasure measure;
+};
+
+Modifiers pg_ctrl() { return Modifiers{false, true, false, false, true}; }
+
+TEST_F(PageGesturesTest, TheFillHandleOnAPageFillsAsTheGridDoes) {
+  run("cell.set", R"({"cell":"A1","input":"1"})");
+  run("cell.set", R"({"cell":"A2","input":"2"})");
+  run("selection.set", R"({"range":"A1:A2","active":"A1"})");
+  const std::vector<PaintedShape> shapes = paint();
+  const view::RectF a2 = box("A2");
+  // The handle is drawn at the selection's corner on the page.
+  const bool handle = std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Rect && s.color == view::Rgba{16, 124, 65, 255} && s.rect.width() < 5 &&
+           std::abs((s.rect.left + s.rect.right) / 2 - a2.right) < 0.5f && std::abs((s.rect.top + s.rect.bottom) / 2 - a2.bottom) < 0.5f;
+  });
+  EXPECT_TRUE(handle);
+  const std::size_t undo = undo_count();
+  bool quiet = false;
+  const std::vector<std::string> sent = drag(view::PointF{a2.right - 1, a2.bottom - 1}, centre(box("A6")), &quiet);
+  EXPECT_TRUE(quiet);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], R"(edit.autoFill {"mode":"series","source":"A1:A2","target":"A1:A6"})");
+  EXPECT_EQ(undo_count(), undo + 1);
+  EXPECT_EQ(sheet().value_at(5, 0).as_number(), std::optional<double>(6.0));
+}
+
+TEST_F(PageGesturesTest, LinesAreResizedFromTheHeadingsBesideThePagesInOneCommand) {
+  page_layout::PageLayoutState& s = state();
+  ASSERT_FALSE(s.column_headings.empty());
+  const float heading_y = (s.column_headings.top + s.column_headings.bottom) / 2;
+  const float heading_x = (s.row_headings.left + s.row_headings.right) / 2;
+  const float width_before = sheet().col_width(1);
+  const std::size_t undo = undo_count();
+  bool quiet = false;
+  // Column B's right edge, 40 points to the right.
+  const float edge = box("B1").right;
+  std::vector<std::string> sent = drag(view::PointF{edge, heading_y}, view::PointF{edge + 40, heading_y}, &quiet);
+  EXPECT_TRUE(quiet);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto expected_width = static_cast<long long>(std::lround(width_before + 40 / s.zoom));
+  EXPECT_EQ(sent[0], R"(home.columnWidth {"cols":"B:B","width":)" + std::to_string(expected_width) + "}");
+  EXPECT_EQ(undo_count(), undo + 1);
+  EXPECT_NEAR(box("B1").width(), static_cast<float>(expected_width) * s.zoom, 0.01f);
+  // Row 3's bottom edge, 12 points down.
+  const float height_before = sheet().row_height(2);
+  const float bottom = box("A3").bottom;
+  sent = drag(view::PointF{heading_x, bottom}, view::PointF{heading_x, bottom + 12}, &quiet);
+  EXPECT_TRUE(quiet);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto expected_height = static_cast<long long>(std::lround(height_before + 12 / s.zoom));
+  EXPECT_EQ(sent[0], R"(home.rowHeight {"height":)" + std::to_string(expected_height) + R"(,"rows":"3:3"})");
+  EXPECT_EQ(undo_count(), undo + 2);
+  // A press on a heading away from the edges selects the line, Ctrl adds another.
+  click(view::PointF{box("D1").left + 5, heading_y});
+  EXPECT_EQ(selection().primary_range().to_a1(), "D:D");
+  click(view::PointF{heading_x, centre(box("A5")).y}, pg_ctrl());
+  ASSERT_EQ(selection().ranges.size(), 2u);
+  EXPECT_EQ(selection().ranges[1].to_a1(), "5:5");
+}
+
+TEST_F(PageGesturesTest, CtrlAddsRangesAndADragCrossesPages) {
+  click(centre(box("B2")));
+  click(centre(box("D4")), pg_ctrl());
+  ASSERT_EQ(selection().ranges.size(), 2u);
+  EXPECT_EQ(selection().ranges[0].to_a1(), "B2");
+  EXPECT_EQ(selection().ranges[1].to_a1(), "D4");
+  EXPECT_EQ(selection().active.to_a1(), "D4");
+  // Ctrl on the same cell again takes it out.
+  click(centre(box("D4")), pg_ctrl());
+  ASSERT_EQ(selection().ranges.size(), 1u);
+  // A drag from the first page's top onto the second page row selects down to the row under the pointer there.
+  run("view.zoom", R"({"percent":50})");
+  paint();
+  page_layout::PageLayoutState& s = state();
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const view::SheetRect second = g.printable_rect(1, 0);
+  const float y = s.origin_y + static_cast<float>(second.y + 30) * s.zoom;
+  ASSERT_LT(y, s.paper.bottom) << "the second page row is in view";
+  const core::CellRef there = page_layout::page_cell_at(h.app, box("A1").left + 5, y).value();
+  EXPECT_GT(there.row, s.blocks.front().last_row);
+  const std::vector<std::string> sent = drag(centre(box("A1")), view::PointF{box("A1").left + 5, y});
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], R"(selection.set {"active":"A1","range":"A1:A)" + std::to_string(there.row + 1) + R"("})");
+}
+
+TEST_F(PageGesturesTest, TheCellAndHeadingMenusOpenOnThePages) {
+  page_layout::PageLayoutState& s = state();
+  const view::PointF c3 = centre(box("C3"));
+  move(c3);
+  button(c3, true, {}, PointerButton::Secondary);
+  button(c3, false, {}, PointerButton::Secondary);
+  ASSERT_TRUE(h.app.grid->popups.open.has_value());
+  EXPECT_EQ(h.app.grid->popups.open->kind, grid::popups::PopupKind::CellMenu);
+  EXPECT_EQ(h.app.grid->popups.open->cell, core::CellRef::parse_a1("C3"));
+  EXPECT_EQ(selection().active.to_a1(), "C3");
+  h.app.grid->popups.open.reset();
+  const view::PointF heading{centre(box("E1")).x, (s.column_headings.top + s.column_headings.bottom) / 2};
+  button(heading, true, {}, PointerButton::Secondary);
+  ASSERT_TRUE(h.app.grid->popups.open.has_value());
+  EXPECT_EQ(h.app.grid->popups.open->kind, grid::popups::PopupKind::ColumnMenu);
+  EXPECT_EQ(selection().primary_range().to_a1(), "E:E");
+  h.app.grid->popups.open.reset();
+  // Off the pages' cells (a page's margin) no menu opens.
+  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
+  const view::PointF margin{s.origin_x + static_cast<float>(page.x + 4) * s.zoom, c3.y};
+  button(margin, true, {}, PointerButton::Secondary);
+  EXPECT_FALSE(h.app.grid->popups.open.has_value());
+  // Nor does a primary press there select anything.
+  click(margin);
+  EXPECT_EQ(selection().primary_range().to_a1(), "E:E");
+}
+
+TEST_F(PageGesturesTest, PageDownMovesByTheRowsThePaperAreaHolds) {
+  click(centre(box("B2")));
+  const page_layout::PageLayoutState& s = state();
+  const auto rows = static_cast<std::uint32_t>(std::floor(s.paper.height() / s.zoom / sheet().default_row_height));
+  ASSERT_GT(rows, 1u);
+  InputEvent down;
+  down.kind = InputEvent::Kind::Key;
+  down.key = Key::PageDown;
+  down.pressed = true;
+  h.app.handle_input(InputBatch{down});
+  EXPECT_EQ(selection().active.row, 1 + rows);
+  InputEvent up = down;
+  up.key = Key::PageUp;
+  up.modifiers.shift = true;
+  paint();
+  h.app.handle_input(InputBatch{up});
+  EXPECT_EQ(selection().primary_range().to_a1(), "B2:B" + std::to_string(2 + rows));
+}
+
+TEST_F(PageGesturesTest, ObjectsOnAPageMoveAndResizeInOneCommandEach) {
+  run("insert.shape", R"({"kind":"rectangle","at":"C5","width":100,"height":50})");
+  paint();
+  objects::ObjectLayer& layer = objects::object_layer(h.app);
+  ASSERT_EQ(layer.placed.size(), 1u);
+  const view::RectF r = layer.placed.front().rect;
+  const model::Anchor before = sheet().shapes.front().anchor;
+  const std::size_t undo = undo_count();
+  bool quiet = false;
+  const page_layout::PageLayoutState& s = state();
+  std::vector<std::string> sent = drag(centre(r), view::PointF{centre(r).x + 40 * s.zoom, centre(r).y}, &quiet);
+  EXPECT_TRUE(quiet);
+  ASSERT_EQ(sent.size(), 1u) << (sent.empty() ? "" : sent[0]);
+  EXPECT_EQ(sent[0].rfind("object.move ", 0), 0u) << sent[0];
+  EXPECT_EQ(undo_count(), undo + 1);
+  const model::Anchor moved = sheet().shapes.front().anchor;
+  EXPECT_NEAR(sheet().col_offset(moved.cell.col) + moved.dx - (sheet().col_offset(before.cell.col) + before.dx), 40.0, 0.6);
+  EXPECT_EQ(moved.width, before.width);
+  // The bottom-right handle, 20 units out each way: the size follows.
+  paint();
+  const view::RectF now = layer.placed.front().rect;
+  sent = drag(view::PointF{now.right, now.bottom}, view::PointF{now.right + 20 * s.zoom, now.bottom + 20 * s.zoom}, &quiet);
+  EXPECT_TRUE(quiet);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(R"("width":120)"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[0].find(R"("height":70)"), std::string::npos) << sent[0];
+  EXPECT_EQ(undo_count(), undo + 2);
+}
+
+TEST_F(PageGesturesTest, AnObjectDraggedOnAPageShowsItsOutlineThereBeforeTheRelease) {
+  run("insert.shape", R"({"kind":"rectangle","at":"C5","width":100,"height":50})");
+  paint();
+  const view::RectF r = objects::object_layer(h.app).placed.front().rect;
+  const page_layout::PageLayoutState& s = state();
+  const view::PointF from = centre(r), to{from.x + 50 * s.zoom, from.y + 30 * s.zoom};
+  move(from);
+  button(from, true);
+  for (int i = 1; i <= 4; ++i) move(view::PointF{from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+  const std::vector<PaintedShape> shapes = paint();
+  // The dashed outline stands where the release puts the object.
+  float left = 1e9f, top = 1e9f;
+  for (const PaintedShape& sh : shapes)
+    if (sh.kind == PaintedShape::Kind::Line && sh.color == view::Rgba{60, 60, 60, 255} && !sh.points.empty()) {
+      left = std::min(left, std::min(sh.points.front().x, sh.points.back().x));
+      top = std::min(top, std::min(sh.points.front().y, sh.points.back().y));
+    }
+  EXPECT_NEAR(left, r.left + 50 * s.zoom, 1.0f);
+  EXPECT_NEAR(top, r.top + 30 * s.zoom, 1.0f);
+  button(to, false);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

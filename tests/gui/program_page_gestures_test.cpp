@@ -1,0 +1,187 @@
+// The real program under Xvfb: the grid's gestures on the Page Layout
+// view's pages by injected input. A held fill drag shows its dashed target
+// and tip on the page with nothing sent, and its release fills; a column is
+// resized from the headings beside the pages; Ctrl adds a range; the cell
+// menu opens on a page; a shape on a page is moved. Each gesture is read
+// back from the journal, one command at its release. Screenshots stay in
+// the build folder.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+class ProgramPageGestures : public test::ProgramFixture {
+ protected:
+  ProgramPageGestures() : ProgramFixture("program-page-gestures-") {}
+};
+
+JsonValue ppg_settled(mcp::ControlClient& c) {
+  test::wait_input_handled(c);
+  JsonValue r;
+  for (int i = 0; i < 3; ++i) r = test::control_call(c, "ui.inspect");
+  return r;
+}
+
+void ppg_command(mcp::ControlClient& c, std::string_view id, std::string_view params) {
+  test::control_call(c, "engine.execute", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
+}
+
+double ppg_engine_commands(const JsonValue& inspect) {
+  return inspect.find("perf")->find("engineCommands")->as_number().as_f64();
+}
+
+std::string ppg_last_journal(mcp::ControlClient& c) {
+  const JsonValue j = test::control_call(c, "engine.journal");
+  if (!j.is_array() || j.items().empty()) return {};
+  const JsonValue& e = j.items().back();
+  return e.find("command")->as_string() + " " + core::json::to_string(*e.find("params"));
+}
+
+std::string ppg_point(float x, float y) { return R"("x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y); }
+
+std::vector<float> ppg_rect(const JsonValue& v, std::string_view key) {
+  std::vector<float> out;
+  if (const JsonValue* a = v.find(key); a != nullptr && a->is_array())
+    for (const JsonValue& n : a->items()) out.push_back(static_cast<float>(n.as_number().as_f64()));
+  return out;
+}
+
+std::string ppg_selection(mcp::ControlClient& c) {
+  ppg_settled(c);
+  const JsonValue r = test::control_call(c, "document.inspect");
+  const JsonValue* s = r.find("selection");
+  return s != nullptr && s->is_string() ? s->as_string() : core::json::to_string(r);
+}
+
+std::string ppg_cell(mcp::ControlClient& c, std::string_view a1) {
+  const JsonValue r = test::control_call(c, "cell.get", R"({"cell":")" + std::string(a1) + R"("})");
+  const JsonValue* t = r.find("text");
+  return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
+}
+
+int ppg_pixels(const io::testing::DecodedImage& s, float x0, float y0, float x1, float y1, int r, int g, int b, int tolerance) {
+  int n = 0;
+  for (auto y = static_cast<std::uint32_t>(std::max(y0, 0.0f)); y < static_cast<std::uint32_t>(y1) && y < s.height; ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(x0, 0.0f)); x < static_cast<std::uint32_t>(x1) && x < s.width; ++x) {
+      const auto p = s.pixel(x, y);
+      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
+    }
+  return n;
+}
+
+TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
+  mcp::ControlClient& c = client();
+  ppg_command(c, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  ppg_command(c, "insert.shape", R"({"kind":"rectangle","at":"D9","width":100,"height":50,"fill":"C00000"})");
+  ppg_command(c, "view.pageLayout", "{}");
+  ppg_command(c, "selection.set", R"({"range":"A1:A2"})");
+  JsonValue r = ppg_settled(c);
+  for (int i = 0; i < 100 && (r.find("pageLayout") == nullptr || !r.find("pageLayout")->is_object()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    r = ppg_settled(c);
+  }
+  ASSERT_TRUE(r.find("pageLayout") != nullptr && r.find("pageLayout")->is_object());
+  const JsonValue layout = *r.find("pageLayout");
+  const std::vector<float> inner = ppg_rect(layout, "firstPrintable");
+  const std::vector<float> headings = ppg_rect(layout, "columnHeadings");
+  ASSERT_EQ(inner.size(), 4u);
+  ASSERT_EQ(headings.size(), 4u);
+  const test::CellBox a1 = test::cell_box(c, "A1").value(), a2 = test::cell_box(c, "A2").value(),
+                      a5 = test::cell_box(c, "A5").value();
+  EXPECT_NEAR(a1.x, inner[0], 1.0f);  // A1 stands at the first page's printable corner
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double before = ppg_engine_commands(ppg_settled(c));
+
+  // A fill drag held from the handle on the page: its target and tip drawn, nothing sent.
+  test::control_call(c, "ui.drag", "{" + ppg_point(a2.x + a2.w - 1, a2.y + a2.h - 1) + R"(,"toX":)" +
+                                       std::to_string(a5.x + a5.w / 2) + R"(,"toY":)" + std::to_string(a5.y + a5.h / 2) +
+                                       R"(,"steps":6,"hold":true})");
+  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before);
+  (void)test::kept_screenshot(c, "gui-page-layout-fill-preview.png");
+  const JsonValue drawn = test::control_call(c, "ui.inspect", R"({"range":"A1:C8"})");
+  const JsonValue* list = drawn.find("sheetView") != nullptr ? drawn.find("sheetView")->find("displayList") : nullptr;
+  ASSERT_TRUE(list != nullptr && list->is_array());
+  bool tip = false;
+  int dashes = 0;
+  for (const JsonValue& shape : list->items()) {
+    const JsonValue* text = shape.find("text");
+    tip = tip || (text != nullptr && text->is_string() && text->as_string() == "Preview: 5");
+    if (shape.find("kind")->as_string() != "line") continue;
+    const std::vector<float> box = ppg_rect(shape, "rect");
+    const bool grey = core::json::to_string(*shape.find("color")) == "[120,120,120,255]";
+    // The dashed target's left edge down A1:A5, past A2.
+    if (grey && box.size() == 4 && std::abs(box[0] - a1.x) < 1.5f && box[1] > a2.y + a2.h && box[1] < a5.y + a5.h) ++dashes;
+  }
+  EXPECT_GT(dashes, 1);
+  EXPECT_TRUE(tip);
+  test::control_call(c, "ui.release", "{" + ppg_point(a5.x + a5.w / 2, a5.y + a5.h / 2) + "}");
+  ppg_settled(c);
+  EXPECT_EQ(ppg_last_journal(c), R"(edit.autoFill {"mode":"series","source":"A1:A2","target":"A1:A5"})");
+  EXPECT_EQ(ppg_cell(c, "A5"), "5");
+
+  // Column B widened by its edge in the headings above the page: one command at the release.
+  const test::CellBox b1 = test::cell_box(c, "B1").value();
+  const float hy = (headings[1] + headings[3]) / 2;
+  const double before_resize = ppg_engine_commands(ppg_settled(c));
+  test::control_call(c, "ui.drag", "{" + ppg_point(b1.x + b1.w, hy) + R"(,"toX":)" + std::to_string(b1.x + b1.w + 40) +
+                                       R"(,"toY":)" + std::to_string(hy) + R"(,"steps":6,"hold":true})");
+  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before_resize);
+  test::control_call(c, "ui.release", "{" + ppg_point(b1.x + b1.w + 40, hy) + "}");
+  ppg_settled(c);
+  const std::string resized = ppg_last_journal(c);
+  EXPECT_EQ(resized.rfind(R"(home.columnWidth {"cols":"B:B","width":)", 0), 0u) << resized;
+  const test::CellBox b1_after = test::cell_box(c, "B1").value();
+  EXPECT_NEAR(b1_after.w, b1.w + 40, 1.5f);
+
+  // A click on C3, Ctrl+click on E5: two ranges.
+  const test::CellBox c3 = test::cell_box(c, "C3").value(), e5 = test::cell_box(c, "E5").value();
+  test::control_call(c, "ui.click", "{" + ppg_point(c3.x + c3.w / 2, c3.y + c3.h / 2) + "}");
+  test::control_call(c, "ui.click", "{" + ppg_point(e5.x + e5.w / 2, e5.y + e5.h / 2) + R"(,"ctrl":true})");
+  EXPECT_EQ(ppg_selection(c), "C3,E5");
+  const io::testing::DecodedImage two = test::kept_screenshot(c, "gui-page-layout-ctrl-selection.png");
+  // C3 tinted in the accent's light shade, E5 (the active cell) framed in the accent.
+  EXPECT_GT(ppg_pixels(two, c3.x + 3, c3.y + 3, c3.x + c3.w - 3, c3.y + c3.h - 3, 221, 236, 228, 8), (c3.w - 8) * (c3.h - 8) / 2);
+  EXPECT_GT(ppg_pixels(two, e5.x - 2, e5.y - 2, e5.x + e5.w + 2, e5.y + e5.h + 2, 16, 124, 65, 40), 2 * e5.w);
+  EXPECT_LT(ppg_pixels(two, e5.x + 3, e5.y + 3, e5.x + e5.w - 3, e5.y + e5.h - 3, 221, 236, 228, 8), 5);
+
+  // The cell menu by a right click on a page's cell.
+  test::control_call(c, "ui.click", "{" + ppg_point(c3.x + c3.w / 2, c3.y + c3.h / 2) + R"(,"button":"right"})");
+  r = ppg_settled(c);
+  const JsonValue* open = r.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*r.find("popup"));
+  EXPECT_EQ(open->find("count")->as_number().as_f64(), 21);
+  (void)test::kept_screenshot(c, "gui-page-layout-cell-menu.png");
+  test::control_call(c, "ui.key", R"({"key":"Escape"})");
+  ppg_settled(c);
+
+  // The shape on the page dragged 60 points right: one object.move at the release.
+  const test::CellBox d9 = test::cell_box(c, "D9").value();
+  const double before_move = ppg_engine_commands(ppg_settled(c));
+  const float sx = d9.x + 30, sy = d9.y + 20;
+  test::control_call(c, "ui.drag", "{" + ppg_point(sx, sy) + R"(,"toX":)" + std::to_string(sx + 60) + R"(,"toY":)" +
+                                       std::to_string(sy) + R"(,"steps":6,"hold":true})");
+  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before_move);
+  const io::testing::DecodedImage held = test::kept_screenshot(c, "gui-page-layout-object-drag.png");
+  // Still drawn where it was while held.
+  EXPECT_GT(ppg_pixels(held, d9.x + 5, d9.y + 5, d9.x + 25, d9.y + 25, 192, 0, 0, 10), 300);
+  test::control_call(c, "ui.release", "{" + ppg_point(sx + 60, sy) + "}");
+  ppg_settled(c);
+  const std::string moved = ppg_last_journal(c);
+  EXPECT_EQ(moved.rfind(R"(object.move {"at":)", 0), 0u) << moved;
+  const io::testing::DecodedImage after = test::kept_screenshot(c, "gui-page-layout-object-moved.png");
+  EXPECT_LT(ppg_pixels(after, d9.x + 2, d9.y + 5, d9.x + 12, d9.y + 25, 192, 0, 0, 10), 5);
+  EXPECT_GT(ppg_pixels(after, d9.x + 65, d9.y + 5, d9.x + 85, d9.y + 25, 192, 0, 0, 10), 300);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
