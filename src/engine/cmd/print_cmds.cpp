@@ -1,6 +1,7 @@
 // The print module's commands: PDF export, printing (the PDF the desktop
 // program hands to its print worker) and the print preview's page list.
 // None of them changes the workbook.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -45,10 +46,44 @@ JsonValue sections_json(const std::array<print::HeaderFooterSection, 3>& section
   return out;
 }
 
-CommandResult<print::RenderedPdf> render_print_job(Engine& engine, const JsonValue& params, std::string_view id) {
+// One end of a page range: absent (or null), else a page number from 1.
+CommandResult<std::optional<std::uint32_t>> page_bound(const JsonValue& params, std::string_view key, std::string_view id) {
+  const JsonValue* member = param_member(params, key);
+  if (member == nullptr || member->is_null()) return std::optional<std::uint32_t>();
+  const std::optional<std::uint32_t> page = arg_u32(params, key);
+  if (!page || *page == 0) return CommandError::invalid_params(id, backticked(key) + " must be a page number from 1");
+  return page;
+}
+
+// The pages `fromPage` and `toPage` pick, 1-based and inclusive, of the
+// `total` the request lays out: either alone runs from the first page or to
+// the last; a range past the last page ends there; none picks every page.
+CommandResult<std::optional<print::LineSpan>> page_range(const JsonValue& params, std::size_t total, std::string_view id) {
+  YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::uint32_t> from, page_bound(params, "fromPage", id));
+  YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::uint32_t> to, page_bound(params, "toPage", id));
+  if (!from && !to) return std::optional<print::LineSpan>();
+  const std::uint32_t first = from.value_or(1);
+  if (to && *to < first) {
+    return CommandError::invalid_params(id, "`fromPage` " + std::to_string(first) + " is after `toPage` " +
+                                                std::to_string(*to));
+  }
+  if (first > total) {
+    return CommandError::invalid_params(id, "there are only " + std::to_string(total) + " pages");
+  }
+  const auto last = static_cast<std::uint32_t>(std::min<std::size_t>(to.value_or(static_cast<std::uint32_t>(total)), total));
+  return std::optional<print::LineSpan>(print::LineSpan{first, last});
+}
+
+CommandResult<print::RenderedPdf> render_print_job(Engine& engine, const JsonValue& params, std::string_view id,
+                                                   bool takes_pages = false) {
   YXO_CMD_ASSIGN_OR_RETURN(print::PrintRequest request, parse_print_request(params, id));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  return print::export_pdf(*doc->workbook, request, document_info(*doc));
+  if (!takes_pages) return print::export_pdf(*doc->workbook, request, document_info(*doc));
+  const std::vector<print::SheetPages> layouts = print::build_print_pages(*doc->workbook, request);
+  std::size_t total = 0;
+  for (const print::SheetPages& layout : layouts) total += layout.pages.size();
+  YXO_CMD_ASSIGN_OR_RETURN(std::optional<print::LineSpan> pages, page_range(params, total, id));
+  return print::render_pdf_document(*doc->workbook, layouts, document_info(*doc), pages);
 }
 
 // Writes the PDF through the checked writer when a non-empty path is given.
@@ -96,7 +131,7 @@ CommandResult<JsonValue> export_pdf_command(Engine& engine, const JsonValue& par
 }
 
 CommandResult<JsonValue> print_command(Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(print::RenderedPdf pdf, render_print_job(engine, params, "file.print"));
+  YXO_CMD_ASSIGN_OR_RETURN(print::RenderedPdf pdf, render_print_job(engine, params, "file.print", true));
   return pdf_result(pdf, non_empty_path(params), true);
 }
 

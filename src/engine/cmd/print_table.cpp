@@ -24,12 +24,14 @@ std::vector<CommandDescriptor> print_commands() {
        .label = "Print\u2026",
        .menu = {"File"},
        .shortcut = "Cmd+P",
-       .params = "{path?, sheets?: active|all, range?, fitToPage?: bool} \u2192 {pages, bytes, base64} \u2014 the PDF "
-                 "the UI hands to the system print dialog",
+       .params = "{path?, sheets?: active|all, range?, fitToPage?: bool, fromPage?, toPage? (1-based, inclusive)} "
+                 "\u2192 {pages, bytes, base64} \u2014 the PDF the UI hands to the system print dialog",
        .param_specs = {{.name = "path", .type = ParamType::Path, .path_role = PathRole::Write, .description = "the PDF file to write", .handler_checks = true},
                        {.name = "sheets", .type = ParamType::Choice, .choices = {"active", "all"}, .default_json = "\"active\"", .description = "the active sheet or every sheet", .handler_checks = true},
                        {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print", .handler_checks = true},
-                       {.name = "fitToPage", .type = ParamType::Boolean, .description = "fit each sheet on one page", .handler_checks = true}},
+                       {.name = "fitToPage", .type = ParamType::Boolean, .description = "fit each sheet on one page", .handler_checks = true},
+                       {.name = "fromPage", .type = ParamType::Integer, .min = 1, .description = "the first page to print, from 1", .handler_checks = true},
+                       {.name = "toPage", .type = ParamType::Integer, .min = 1, .description = "the last page to print; past the last page prints to the end", .handler_checks = true}},
        .handler = print_command,
        .flags = Recordable},
       {.id = "file.printPreview",

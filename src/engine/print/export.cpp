@@ -6,7 +6,7 @@
 namespace tabloom::engine::print {
 
 RenderedPdf export_pdf(const model::Workbook& workbook, const PrintRequest& request, const PrintDocumentInfo& info) {
-  return render_pdf_document(workbook, build_print_pages(workbook, request), info);
+  return render_pdf_document(workbook, build_print_pages(workbook, request), info, request.pages);
 }
 
 CommandResult<WrittenPdf> write_pdf_file(const model::Workbook& workbook, const PrintRequest& request,

@@ -29,6 +29,9 @@ struct PrintRequest {
   std::optional<core::RangeRef> range;  // replaces the active sheet's print range
   bool all_sheets = false;              // every visible sheet, else the active one
   std::optional<bool> fit_to_page;      // true: one page each; false: ignore the sheets' fit
+  // The pages to render, 1-based and inclusive, numbered through the whole
+  // request (their headers keep "Page 2 of 5"); none renders every page.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pages;
 };
 
 struct PrintPage {

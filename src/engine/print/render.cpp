@@ -252,7 +252,7 @@ std::vector<LineSpan> axis_segments(const std::optional<LineSpan>& titles, LineS
 }
 
 RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vector<SheetPages>& layouts,
-                                const PrintDocumentInfo& info) {
+                                const PrintDocumentInfo& info, const std::optional<LineSpan>& only_pages) {
   pdf::PdfDocument doc;
   doc.title = workbook.props.title.empty() ? info.display_name : workbook.props.title;
   doc.author = workbook.props.author;
@@ -274,6 +274,7 @@ RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vect
     const float hh = layout.heading_height * f;
     for (std::size_t k = 0; k < layout.pages.size(); ++k) {
       ++page_number;
+      if (only_pages && (page_number < only_pages->first || page_number > only_pages->second)) continue;
       const PrintPage& p = layout.pages[k];
       if (p.row_segment >= layout.row_segments.size() || p.col_segment >= layout.col_segments.size()) continue;
       const std::vector<LineSpan> rows = axis_segments(layout.title_rows, layout.row_segments[p.row_segment]);

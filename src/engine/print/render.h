@@ -31,8 +31,11 @@ struct RenderedPdf {
   std::vector<std::string> warnings;
 };
 
+// `only_pages` (1-based, inclusive) leaves the other pages out; the pages
+// kept are numbered as in the whole document.
 RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vector<SheetPages>& layouts,
-                                const PrintDocumentInfo& info = {});
+                                const PrintDocumentInfo& info = {},
+                                const std::optional<LineSpan>& only_pages = std::nullopt);
 
 // The cell ranges a page prints along one axis: the title lines before the
 // segment (clipped to end before it), then the segment.

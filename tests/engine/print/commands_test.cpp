@@ -2,7 +2,10 @@
 // print, the preview's page list and the request's parameter errors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/json.h"
 #include "core/value.h"
@@ -72,6 +75,64 @@ TEST_F(PrintCommandsTest, RequestErrors) {
   EXPECT_EQ(run("file.printPreview", R"({"page": 5})"),
             "invalid parameters for `file.printPreview`: there are only 4 pages");
   EXPECT_EQ(num(run_json("file.exportPdf", R"({"sheets": "workbook"})").find("pages")), 4);
+}
+
+// A page range prints those pages alone, numbered as in the whole job;
+// either end alone runs from the first or to the last page, a range past
+// the end stops there, and a range that cannot be printed is refused.
+TEST_F(PrintCommandsTest, APageRangePrintsThosePagesNumberedAsInTheWholeJob) {
+  ASSERT_EQ(run("pageLayout.pageSetup", R"({"footer": "&CPage &P of &N"})").substr(0, 1), "{");
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("yxo_print_range_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const bool has_text = std::system("command -v pdftotext >/dev/null 2>&1") == 0;
+  struct Case {
+    const char* params;
+    int pages;
+    const char* footers;  // the footers' page numbers in order
+  } cases[] = {{"{}", 4, "1234"},
+               {R"({"fromPage": 2, "toPage": 3})", 2, "23"},
+               {R"({"fromPage": 3})", 2, "34"},
+               {R"({"toPage": 1})", 1, "1"},
+               {R"({"fromPage": 4, "toPage": 4})", 1, "4"},
+               {R"({"fromPage": 2, "toPage": 40})", 3, "234"},
+               {R"({"fromPage": null, "toPage": 2})", 2, "12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    const JsonValue r = run_json("file.print", c.params);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(num(r.find("pages")), c.pages);
+    if (!has_text) continue;
+    const std::optional<std::string> bytes = io::decode_base64(str(r.find("base64")));
+    ASSERT_TRUE(bytes);
+    const std::string pdf = (dir / "range.pdf").string();
+    const std::string txt = (dir / "range.txt").string();
+    { std::ofstream(pdf, std::ios::binary) << *bytes; }
+    ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + txt + "'").c_str()), 0);
+    std::stringstream text;
+    text << std::ifstream(txt).rdbuf();
+    std::string footers;
+    for (std::size_t at = text.str().find("Page "); at != std::string::npos; at = text.str().find("Page ", at + 1)) {
+      footers += text.str().substr(at + 5, 1);
+      EXPECT_EQ(text.str().substr(at + 6, 5), " of 4") << text.str();
+    }
+    EXPECT_EQ(footers, c.footers) << text.str();
+  }
+  std::filesystem::remove_all(dir);
+  const struct {
+    const char* params;
+    const char* error;
+  } errors[] = {
+      {R"({"fromPage": 3, "toPage": 2})", "`fromPage` 3 is after `toPage` 2"},
+      {R"({"fromPage": 5})", "there are only 4 pages"},
+      {R"({"fromPage": 0})", "`fromPage` must be a page number from 1"},
+      {R"({"toPage": 0})", "`toPage` must be a page number from 1"},
+      {R"({"toPage": "2"})", "`toPage` must be a page number from 1"},
+      {R"({"fromPage": 1.5})", "`fromPage` must be a page number from 1"},
+  };
+  for (const auto& e : errors) {
+    EXPECT_EQ(run("file.print", e.params), std::string("invalid parameters for `file.print`: ") + e.error) << e.params;
+  }
 }
 
 TEST_F(PrintCommandsTest, PreviewListsPagesWithoutRendering) {
