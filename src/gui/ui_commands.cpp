@@ -284,8 +284,8 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
      true, file_view},
     {"ui.printSettings", "Print Settings",
      "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, "
-     "grayscale?: bool, refresh?: bool} \u2192 "
-     "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
+     "grayscale?: bool, collate?: bool, refresh?: bool} \u2192 "
+     "{printer,copies,duplex,grayscale,collate,printers,ready,busy,discovering,"
      "status,detail}; {} inspects without submitting",
      true, print_settings},
     {"ui.printSubmit", "Submit Print Job",

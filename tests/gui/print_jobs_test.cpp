@@ -60,27 +60,30 @@ TEST(PrintJobs, OptionsOfEveryJob) {
 }
 
 // What the panel asks reaches the print pipeline: the paper is fitted,
-// collation is kept and each duplex choice maps to its request.
+// collation is the panel's and each duplex choice maps to its request.
 TEST(PrintJobs, OptionsReachThePrintPipeline) {
   struct Case {
     std::optional<Duplex> panel;
     std::optional<print::Duplex> pipeline;
-  } cases[] = {{std::nullopt, std::nullopt},
-               {Duplex::OneSided, print::Duplex::OneSided},
-               {Duplex::LongEdge, print::Duplex::TwoSidedLongEdge},
-               {Duplex::ShortEdge, print::Duplex::TwoSidedShortEdge}};
+    bool collate;
+  } cases[] = {{std::nullopt, std::nullopt, true},
+               {Duplex::OneSided, print::Duplex::OneSided, false},
+               {Duplex::LongEdge, print::Duplex::TwoSidedLongEdge, true},
+               {Duplex::ShortEdge, print::Duplex::TwoSidedShortEdge, false}};
   for (const Case& c : cases) {
     PrintJobRequest r;
     r.printer = "Office";
     r.copies = 3;
     r.grayscale = true;
     r.duplex = c.panel;
+    r.collate = c.collate;
     const print::PrintOptions o = pipeline_options(print_options_for(r));
     EXPECT_EQ(o.duplex, c.pipeline);
     EXPECT_EQ(o.document_name, "YXO Sheets document");
     EXPECT_EQ(o.printer, "Office");
     EXPECT_EQ(o.copies, 3u);
-    EXPECT_TRUE(o.fit_to_paper && o.collate && o.grayscale);
+    EXPECT_TRUE(o.fit_to_paper && o.grayscale);
+    EXPECT_EQ(o.collate, c.collate);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "gui/chrome/file_view/print/internal/print_page.h"
 
 namespace tabloom::gui {
 namespace {
@@ -115,6 +116,75 @@ TEST(PrintPanel, JobOutcomeIsToldOnce) {
   h.frame();
   ASSERT_TRUE(h.app.message_box.has_value());
   EXPECT_EQ(h.app.message_box->text, "Print failed: the printing worker stopped.");
+}
+
+// The Print tile sends the chosen pages and the collation with the job:
+// the engine renders only those pages, the worker is asked for collated
+// or uncollated copies, and the chosen ends stay in order.
+TEST(PrintPanel, TheChosenPagesAndCollationReachTheJob) {
+  Harness h;
+  ScriptedPrinting printing;
+  std::vector<std::string> pdfs;
+  printing.install(h.app.host);
+  h.app.host.print_submit_worker = [&](std::string pdf, PrintJobRequest r) {
+    pdfs.push_back(std::move(pdf));
+    printing.requests.push_back(r);
+    return std::make_shared<PrintResultChannel>();
+  };
+  for (const char* cell : {"A1", "L60"}) {  // two pages down, two across
+    ASSERT_TRUE(h.app.execute_tracking_clipboard("cell.set", object_of(std::string(R"({"cell":")") + cell +
+                                                                        R"(","input":"7"})"))
+                    .ok());
+  }
+  printing.discovery->send({});
+  print_settings(h, R"({"collate":false})");
+  h.frame();
+  const auto page_count = [](const std::string& pdf) {
+    std::size_t n = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+      if (pdf.compare(at, 12, "/Type /Pages") != 0) ++n;
+    }
+    return n;
+  };
+  struct Case {
+    int first, last;  // 0: not chosen
+    std::size_t pages;
+    const char* args;
+  } cases[] = {{0, 0, 4, R"({"sheets":"active"})"},
+               {2, 3, 2, R"({"fromPage":2,"sheets":"active","toPage":3})"},
+               {4, 0, 1, R"({"fromPage":4,"sheets":"active"})"},
+               {0, 1, 1, R"({"sheets":"active","toPage":1})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    FileViewState state;
+    if (c.first > 0) set_print_first_page(state, c.first, 4);
+    if (c.last > 0) set_print_last_page(state, c.last, 4);
+    EXPECT_EQ(core::json::to_string(print_job_args(state)), c.args);
+    EXPECT_EQ(core::json::to_string(print_preview_args(state)), R"({"sheets":"active"})");  // the preview shows them all
+    FileViewNav nav;
+    pdfs.clear();
+    printing.requests.clear();
+    h.app.print_panel = PrintPanel{};
+    h.app.print_panel.collate = false;
+    print_from_file_view(h.app, state, nav);
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(page_count(pdfs[0]), c.pages);
+    EXPECT_FALSE(printing.requests[0].collate);
+  }
+  // An end moved past the other takes it along; ends stay within the pages.
+  FileViewState state;
+  EXPECT_EQ(shown_print_pages(state, 4), (std::pair<std::uint32_t, std::uint32_t>{1, 4}));
+  set_print_last_page(state, 2, 4);
+  set_print_first_page(state, 3, 4);
+  EXPECT_EQ(shown_print_pages(state, 4), (std::pair<std::uint32_t, std::uint32_t>{3, 3}));
+  set_print_last_page(state, 1, 4);
+  EXPECT_EQ(shown_print_pages(state, 4), (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+  set_print_first_page(state, 99, 4);
+  EXPECT_EQ(shown_print_pages(state, 4), (std::pair<std::uint32_t, std::uint32_t>{4, 4}));
+  set_print_first_page(state, -3, 4);
+  EXPECT_EQ(shown_print_pages(state, 4), (std::pair<std::uint32_t, std::uint32_t>{1, 4}));
+  EXPECT_TRUE(print_settings(h, R"({"collate":true})").find("collate")->as_bool());
+  EXPECT_FALSE(print_settings(h, R"({"collate":false})").find("collate")->as_bool());
 }
 
 TEST(PrintPanel, SubmissionThatCannotGoAhead) {

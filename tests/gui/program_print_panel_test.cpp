@@ -164,5 +164,75 @@ TEST(ProgramPrintPanel, CopiesSidesAndColourForTheJobAndTheSheetsSetupByItsComma
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
+// Types a page number into one of the page fields: a double click opens
+// the field for typing with its number selected, Enter takes the new one.
+bool panel_type_page(mcp::ControlClient& client, std::string_view field, int page) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<PanelItem> box = panel_find(panel_items_with(client, field), field);
+    if (!box) return false;
+    test::control_call(client, "ui.click",
+                       R"({"x":)" + std::to_string(box->x + box->w / 2) + R"(,"y":)" + std::to_string(box->y + box->h / 2) +
+                           R"(,"count":2})");
+    test::wait_input_handled(client);
+    test::control_call(client, "ui.key", R"({"key":"A","ctrl":true})");
+    test::control_call(client, "ui.text", R"({"text":")" + std::to_string(page) + R"("})");
+    test::control_call(client, "ui.key", R"({"key":"Enter"})");
+    test::wait_input_handled(client);
+    const std::optional<PanelItem> after = panel_find(panel_items_with(client, field), field);
+    if (after && after->label == std::to_string(page)) return true;
+  }
+  return false;
+}
+
+// The first and last page and the collation chosen on the page go with
+// the print request: the journal holds the pages, the panel the collation.
+TEST(ProgramPrintPanel, TheChosenPagesAndCollationGoWithThePrintRequest) {
+  test::ScratchDir dir("program-print-pages");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  for (const char* cell : {"A1", "L60"})  // two pages down and two across
+    test::control_call(client, "engine.execute",
+                       std::string(R"({"command":"cell.set","params":{"cell":")") + cell + R"(","input":"7"}})");
+  test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  std::vector<PanelItem> items = panel_items_with(client, "check:collate");
+  ASSERT_TRUE(panel_find(items, "drag:fromPage") && panel_find(items, "drag:toPage") && panel_find(items, "check:collate"));
+  EXPECT_EQ(panel_find(items, "drag:fromPage")->label, "1");
+  EXPECT_EQ(panel_find(items, "drag:toPage")->label, "4");  // every page until one is chosen
+  EXPECT_TRUE(panel_find(items, "check:collate")->selected);
+
+  ASSERT_TRUE(panel_type_page(client, "drag:toPage", 3));
+  ASSERT_TRUE(panel_type_page(client, "drag:fromPage", 2));
+  panel_click(client, *panel_find(panel_items_with(client, "check:collate"), "check:collate"));
+  test::wait_input_handled(client);
+  const JsonValue settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
+  const JsonValue* result = settings.find("result") != nullptr ? settings.find("result") : &settings;
+  ASSERT_NE(result->find("collate"), nullptr) << core::json::to_string(*result);
+  EXPECT_FALSE(result->find("collate")->as_bool());
+  EXPECT_FALSE(panel_find(panel_items_with(client, "check:collate"), "check:collate")->selected);
+  // A page past the last one is held to it.
+  ASSERT_FALSE(panel_type_page(client, "drag:toPage", 9));
+  EXPECT_EQ(panel_find(panel_items_with(client, "drag:toPage"), "drag:toPage")->label, "4");
+  ASSERT_TRUE(panel_type_page(client, "drag:toPage", 3));
+
+  const std::optional<PanelItem> tile = panel_find(panel_items_with(client, "tile:print"), "tile:print");
+  ASSERT_TRUE(tile.has_value());
+  JsonValue printed;
+  for (int i = 0; i < 100 && panel_text(printed, "command") != "file.print"; ++i) {
+    if (i % 25 == 0) panel_click(client, *tile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    printed = panel_last_journal(client);
+  }
+  ASSERT_EQ(panel_text(printed, "command"), "file.print") << core::json::to_string(printed);
+  EXPECT_EQ(core::json::to_string(*printed.find("params")), R"({"fromPage":2,"sheets":"active","toPage":3})");
+  const std::filesystem::path shot = std::filesystem::path(YXO_BINARY_DIR) / "gui-file-view-print-pages.png";
+  test::control_call(client, "ui.screenshot", R"({"path":")" + shot.string() + R"("})");
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -68,6 +68,7 @@ platform::PrintOptions print_options_for(const PrintJobRequest& request) {
   o.printer = request.printer;
   o.copies = std::clamp<std::uint32_t>(request.copies, 1, 999);
   o.grayscale = request.grayscale;
+  o.collate = request.collate;
   if (request.duplex) {
     switch (*request.duplex) {
       case Duplex::OneSided:

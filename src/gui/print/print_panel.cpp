@@ -116,6 +116,7 @@ PrintJobRequest PrintPanel::job_request() const {
   r.copies = copies;
   r.grayscale = grayscale;
   r.duplex = duplex;
+  r.collate = collate;
   return r;
 }
 
@@ -123,6 +124,7 @@ core::json::JsonValue print_status_json(const PrintPanel& panel) {
   using core::json::JsonValue;
   JsonValue r = JsonValue::object();
   r.set("busy", panel.is_submitting());
+  r.set("collate", panel.collate);
   r.set("copies", static_cast<std::uint64_t>(panel.copies));
   r.set("detail", panel.status ? JsonValue(print_status_text(*panel.status)) : JsonValue());
   r.set("discovering", panel.is_discovering());
@@ -177,6 +179,9 @@ core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel,
   if (duplex != nullptr) panel.duplex = new_duplex;
   if (const JsonValue* gray = params.is_object() ? params.find("grayscale") : nullptr) {
     if (gray->is_bool()) panel.grayscale = gray->as_bool();
+  }
+  if (const JsonValue* collate = params.is_object() ? params.find("collate") : nullptr) {
+    if (collate->is_bool()) panel.collate = collate->as_bool();
   }
   const JsonValue* refresh = params.is_object() ? params.find("refresh") : nullptr;
   const bool wants_refresh = refresh != nullptr && refresh->is_bool() && refresh->as_bool();

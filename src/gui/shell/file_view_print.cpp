@@ -16,9 +16,35 @@ namespace tabloom::gui {
 
 namespace {
 
+// A page number field: its label, then a drag from 1 to the page count.
+bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string_view id, int* page, int pages) {
+  ImGui::AlignTextToFramePadding();
+  ui::label(label);
+  ImGui::SameLine(110);
+  ImGui::SetNextItemWidth(80);
+  const bool changed = ImGui::DragInt(("##" + std::string(id)).c_str(), page, 0.2f, 1, std::max(pages, 1), "%d",
+                                      ImGuiSliderFlags_AlwaysClamp);
+  note_item(f, "drag:" + std::string(id), std::to_string(*page));
+  return changed;
+}
+
+// The pages of the next job and whether its copies come out as whole sets.
+void print_pages_controls(FileViewFrame& f, std::size_t page_count) {
+  FileViewState& state = f.app.file_view;
+  const auto [first, last] = shown_print_pages(state, page_count);
+  const int pages = static_cast<int>(std::max<std::size_t>(page_count, 1));
+  int from = static_cast<int>(first);
+  int to = static_cast<int>(last);
+  if (page_number_field(f, ui::tr("First page"), "fromPage", &from, pages)) set_print_first_page(state, from, page_count);
+  if (page_number_field(f, ui::tr("Last page"), "toPage", &to, pages)) set_print_last_page(state, to, page_count);
+  PrintPanel& panel = f.app.print_panel;
+  ui::checkbox(ui::tr("Collated"), &panel.collate);
+  note_item(f, "check:collate", std::string(ui::tr("Collated").shown()), panel.collate);
+}
+
 // The print panel: printer, copies, sides and colour of the next job. The
 // first showing looks for printers; the controls rest while a job is submitted.
-void print_panel_controls(FileViewFrame& f) {
+void print_panel_controls(FileViewFrame& f, std::size_t page_count) {
   GuiApp& app = f.app;
   PrintPanel& panel = app.print_panel;
   if (!panel.discovery_started) {
@@ -50,6 +76,7 @@ void print_panel_controls(FileViewFrame& f) {
   ImGui::SetNextItemWidth(80);
   if (ImGui::DragInt("##copies", &copies, 0.2f, 1, 999, "%d", ImGuiSliderFlags_AlwaysClamp)) set_print_copies(panel, copies);
   note_item(f, "drag:copies", std::to_string(panel.copies));
+  print_pages_controls(f, page_count);
   ui::label(ui::tr("Two-sided printing"));
   ImGui::SetNextItemWidth(w);
   const ui::ShownText sides = ui::tr(duplex_label(duplex_index(panel)));
@@ -112,10 +139,10 @@ void sheet_setup_controls(FileViewFrame& f) {
                    [&app](std::size_t i) { set_sheet_scaling(app, i); });
 }
 
-void print_settings_column(FileViewFrame& f) {
+void print_settings_column(FileViewFrame& f, std::size_t page_count) {
   GuiApp& app = f.app;
   FileViewState& state = app.file_view;
-  if (app.host.printer_discovery_worker) print_panel_controls(f);
+  if (app.host.printer_discovery_worker) print_panel_controls(f, page_count);
   const bool enabled = !app.host.print_submit_worker || app.print_panel.ready();
   ImGui::BeginDisabled(!enabled);
   if (action_tile(f, "tile:print", Icon::Print, ui::tr("Print"))) print_from_file_view(app, state, f.nav);
@@ -210,7 +237,7 @@ void show_print_page(FileViewFrame& f) {
   const std::vector<core::json::JsonValue> pages = print_page_list(f.app, f.app.file_view);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(250, 0));
-  print_settings_column(f);
+  print_settings_column(f, pages.size());
   ImGui::EndGroup();
   ImGui::SameLine(0, 24);
   ImGui::BeginGroup();

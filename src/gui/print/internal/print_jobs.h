@@ -24,6 +24,7 @@ struct PrintJobRequest {
   std::uint32_t copies = 1;
   bool grayscale = false;
   std::optional<Duplex> duplex;  // none: the printer's default
+  bool collate = true;           // several copies come out as whole sets
 };
 
 using PrintJobResult = core::Result<std::string>;  // the spooler's receipt, or the failure

@@ -43,6 +43,7 @@ class PrintPanel {
   std::uint32_t copies = 1;
   std::optional<Duplex> duplex;
   bool grayscale = false;
+  bool collate = true;
   std::vector<PrinterEntry> printers;
   std::optional<PrintStatus> status;  // none when idle
   bool discovery_started = false;  // the first showing of the Print page looks for printers once
@@ -63,8 +64,8 @@ class PrintPanel {
   std::shared_ptr<PrintResultChannel> job_;
 };
 
-// Applies {printer?, copies?, duplex?, grayscale?, refresh?} and answers
-// {printer, copies, duplex, grayscale, printers, ready, busy, discovering, status, detail}.
+// Applies {printer?, copies?, duplex?, grayscale?, collate?, refresh?} and answers
+// {printer, copies, duplex, grayscale, collate, printers, ready, busy, discovering, status, detail}.
 core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel, const core::json::JsonValue& params,
                                                               const HostServices& host);
 core::json::JsonValue print_status_json(const PrintPanel& panel);

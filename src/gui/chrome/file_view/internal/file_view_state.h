@@ -82,6 +82,9 @@ struct FileViewState {
   std::size_t preview_page = 0;
   bool print_entire_workbook = false;
   bool print_fit_to_page = false;
+  // The pages to print, from 1; 0 is the first (or the last) page there is.
+  std::uint32_t print_first_page = 0;
+  std::uint32_t print_last_page = 0;
   std::string save_as_type = "xlsx";
   // The workbook "Close" asked about saving: once it is closed, so is the view.
   std::optional<std::uint64_t> closing_document;

@@ -14,6 +14,9 @@ namespace {
 
 using core::json::JsonValue;
 
+// More pages than one print request lays out never reach the panel.
+constexpr std::size_t kMaxShownPage = 100000;
+
 std::optional<double> positive_number(const JsonValue& entry, std::string_view key) {
   const JsonValue* v = entry.is_object() ? entry.find(key) : nullptr;
   if (v == nullptr || !v->is_number()) return std::nullopt;
@@ -33,6 +36,35 @@ JsonValue print_preview_args(const FileViewState& state) {
   p.set_ordered("sheets", state.print_entire_workbook ? "all" : "active");
   if (state.print_fit_to_page) p.set_ordered("fitToPage", true);
   return p;
+}
+
+JsonValue print_job_args(const FileViewState& state) {
+  JsonValue p = print_preview_args(state);
+  if (state.print_first_page > 0) p.set_ordered("fromPage", std::uint64_t{state.print_first_page});
+  if (state.print_last_page > 0) p.set_ordered("toPage", std::uint64_t{state.print_last_page});
+  return p;
+}
+
+std::pair<std::uint32_t, std::uint32_t> shown_print_pages(const FileViewState& state, std::size_t page_count) {
+  const auto count = static_cast<std::uint32_t>(std::clamp<std::size_t>(page_count, 1, kMaxShownPage));
+  return {state.print_first_page > 0 ? state.print_first_page : 1,
+          state.print_last_page > 0 ? state.print_last_page : count};
+}
+
+void set_print_first_page(FileViewState& state, int page, std::size_t page_count) {
+  const auto [first, last] = shown_print_pages(state, page_count);
+  (void)first;
+  const auto count = static_cast<int>(std::clamp<std::size_t>(page_count, 1, kMaxShownPage));
+  state.print_first_page = static_cast<std::uint32_t>(std::clamp(page, 1, count));
+  if (state.print_first_page > last) state.print_last_page = state.print_first_page;
+}
+
+void set_print_last_page(FileViewState& state, int page, std::size_t page_count) {
+  const auto [first, last] = shown_print_pages(state, page_count);
+  (void)last;
+  const auto count = static_cast<int>(std::clamp<std::size_t>(page_count, 1, kMaxShownPage));
+  state.print_last_page = static_cast<std::uint32_t>(std::clamp(page, 1, count));
+  if (state.print_last_page < first) state.print_first_page = state.print_last_page;
 }
 
 std::vector<JsonValue> print_page_list(GuiApp& app, FileViewState& state) {
@@ -88,7 +120,7 @@ void step_preview_page(FileViewState& state, int step, std::size_t page_count) {
 
 void print_from_file_view(GuiApp& app, FileViewState& state, FileViewNav& nav) {
   if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
-  app.print_workbook(print_preview_args(state));
+  app.print_workbook(print_job_args(state));
   if (!app.host.print_submit_worker) nav.close = true;
 }
 

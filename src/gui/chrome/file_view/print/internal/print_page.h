@@ -44,6 +44,17 @@ PreviewSize preview_size(const core::json::JsonValue& entry);
 // "Sheet1 · A1:F40".
 std::string preview_caption(const core::json::JsonValue& entry);
 
+// The print request: the preview's arguments, and "fromPage" and "toPage"
+// when a first or last page is chosen.
+core::json::JsonValue print_job_args(const FileViewState& state);
+// The first and last page as the panel shows them: the chosen ones, else
+// 1 and the page count.
+std::pair<std::uint32_t, std::uint32_t> shown_print_pages(const FileViewState& state, std::size_t page_count);
+// Chooses the first (or the last) page, from 1 to the page count; the other
+// end moves along when it would leave the range empty.
+void set_print_first_page(FileViewState& state, int page, std::size_t page_count);
+void set_print_last_page(FileViewState& state, int page, std::size_t page_count);
+
 // Scope and fitting: both show the first page again.
 void set_print_scope(FileViewState& state, bool entire_workbook);
 void set_print_fit(FileViewState& state, bool fit);
