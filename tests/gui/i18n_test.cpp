@@ -287,17 +287,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 666u);
+  EXPECT_EQ(detail::common_keys().size(), 669u);
   EXPECT_EQ(detail::extended_keys().size(), 546u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1212u);
+  EXPECT_EQ(all.size(), 1215u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 696}, Size{L::zh, 666}, Size{L::ja, 666}, Size{L::ko, 666}, Size{L::ru, 666},
-                       Size{L::pt, 1185}, Size{L::de, 683}, Size{L::cs, 783}, Size{L::fr, 666}, Size{L::sr, 666}}) {
+  for (const Size s : {Size{L::es, 699}, Size{L::zh, 669}, Size{L::ja, 669}, Size{L::ko, 669}, Size{L::ru, 669},
+                       Size{L::pt, 1188}, Size{L::de, 686}, Size{L::cs, 786}, Size{L::fr, 669}, Size{L::sr, 669}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
