@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/ui_text.h"
@@ -27,6 +28,45 @@ view::Rgba view_rgba(ImU32 c) {
 ImFont* resolve_font(const ImFontResolver& fonts, const view::FontSpec& spec, std::string_view text) {
   ImFont* f = fonts ? fonts(spec, text) : nullptr;
   return f != nullptr ? f : ImGui::GetFont();
+}
+
+// The line as the shaper places it in the font (at the font's atlas size).
+std::shared_ptr<const PlacedLine> placed_in(ImFont* font, std::string_view text) {
+  LineFont f;
+  f.font = font;
+  f.atlas_pixels = font->FontSize;
+  if (const ImFontConfig* config = font->ConfigData; config != nullptr && config->FontData != nullptr) {
+    f.data = config->FontData;
+    f.size = static_cast<std::size_t>(config->FontDataSize);
+    f.face = static_cast<unsigned>(config->FontNo);
+  }
+  return placed_line(text, f, [font](char32_t c) {
+    const ImFontGlyph* g = c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : font->FallbackGlyph;
+    return g != nullptr ? g->AdvanceX : 0.0f;
+  });
+}
+
+// Each glyph's picture at its placed position, the line's top-left corner
+// at `top_left` (moved to a whole pixel, as the toolkit starts its text).
+void draw_placed(ImDrawList* list, ImFont* font, float size, ImVec2 top_left, ImU32 colour, const PlacedLine& line) {
+  const float scale = size / font->FontSize;
+  const float x0 = std::floor(top_left.x);
+  const float y0 = std::floor(top_left.y);
+  int quads = 0;
+  for (const PlacedGlyph& g : line.glyphs) {
+    const ImFontGlyph* glyph = g.character <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(g.character)) : nullptr;
+    if (glyph != nullptr && glyph->Visible) ++quads;
+  }
+  if (quads == 0) return;
+  list->PrimReserve(quads * 6, quads * 4);
+  for (const PlacedGlyph& g : line.glyphs) {
+    const ImFontGlyph* glyph = g.character <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(g.character)) : nullptr;
+    if (glyph == nullptr || !glyph->Visible) continue;
+    const float x = x0 + g.x * scale;
+    const float y = y0 + g.y * scale;
+    list->PrimRectUV(ImVec2(x + glyph->X0 * scale, y + glyph->Y0 * scale), ImVec2(x + glyph->X1 * scale, y + glyph->Y1 * scale),
+                     ImVec2(glyph->U0, glyph->V0), ImVec2(glyph->U1, glyph->V1), colour);
+  }
 }
 
 }  // namespace
@@ -78,7 +118,12 @@ void ImGuiPainter::draw_text(const view::TextRun& run) {
   // numbers and letters. An interface text reaches them already translated.
   const ui::ShownText shown = ui::as_is(run.text, ui::AsIs::CellContent);
   list_->PushTextureID(font->ContainerAtlas->TexID);
-  if (run.angle == 0.0f) {
+  if (run.angle == 0.0f && run.text.find('\n') == std::string::npos) {
+    // Placed glyph by glyph where the shaper puts them: kerned pairs, marks on their letters.
+    note_wanted_glyphs(run.text);
+    draw_placed(list_, font, run.font.size, top_left, im_rgba(run.color), *placed_in(font, run.text));
+    i18n::note_drawn(shown);
+  } else if (run.angle == 0.0f) {
     ui::text_at(list_, font, run.font.size, top_left.x, top_left.y, im_rgba(run.color), shown);
   } else {
     i18n::note_drawn(shown);
@@ -151,7 +196,8 @@ float ImGuiTextMeasure::advance(std::string_view text, const view::FontSpec& fon
   const std::string visual = needs_visual_order(text) ? display_text(text) : std::string();
   const std::string_view shown = visual.empty() ? text : std::string_view(visual);
   ImFont* f = resolve_font(fonts_, font, shown);
-  return f->CalcTextSizeA(font.size, FLT_MAX, 0.0f, shown.data(), shown.data() + shown.size()).x;
+  // As the painter places it.
+  return placed_in(f, text)->advance * font.size / f->FontSize;
 }
 
 view::FontMetrics ImGuiTextMeasure::metrics(const view::FontSpec& font) const {

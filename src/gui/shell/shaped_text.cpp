@@ -16,15 +16,29 @@ namespace tabloom::gui {
 
 namespace {
 
-// A HarfBuzz font over bytes that outlive it.
+// A HarfBuzz font over bytes that outlive it (or over its own copy).
 class ShapingHbFont {
  public:
-  ShapingHbFont(const std::string& bytes, unsigned face) {
-    hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
+  ShapingHbFont(const std::string& bytes, unsigned face) : ShapingHbFont(bytes.data(), bytes.size(), face, false) {}
+  ShapingHbFont(const void* data, std::size_t size, unsigned face, bool copy) {
+    hb_blob_t* blob = hb_blob_create(static_cast<const char*>(data), static_cast<unsigned>(size),
+                                     copy ? HB_MEMORY_MODE_DUPLICATE : HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* f = hb_face_create(blob, face);
     hb_blob_destroy(blob);
-    if (hb_face_get_glyph_count(f) > 0) font_ = hb_font_create(f);
+    if (hb_face_get_glyph_count(f) > 0) {
+      font_ = hb_font_create(f);
+      // The line box as the toolkit sizes a font by it: the horizontal
+      // header's ascender less its descender.
+      hb_blob_t* hhea = hb_face_reference_table(f, HB_TAG('h', 'h', 'e', 'a'));
+      unsigned length = 0;
+      const auto* t = reinterpret_cast<const unsigned char*>(hb_blob_get_data(hhea, &length));
+      if (t != nullptr && length >= 8) {
+        const auto ascender = static_cast<std::int16_t>((t[4] << 8) | t[5]);
+        const auto descender = static_cast<std::int16_t>((t[6] << 8) | t[7]);
+        line_box_ = static_cast<float>(ascender - descender);
+      }
+      hb_blob_destroy(hhea);
+    }
     hb_face_destroy(f);
   }
   ~ShapingHbFont() {
@@ -33,25 +47,42 @@ class ShapingHbFont {
   ShapingHbFont(const ShapingHbFont&) = delete;
   ShapingHbFont& operator=(const ShapingHbFont&) = delete;
 
-  std::vector<ShapedGlyph> shape(std::string_view text, bool rtl) const {
+  // `whole_letters`: no ligatures, so that each glyph stays one character's.
+  std::vector<ShapedGlyph> shape(std::string_view text, bool rtl, bool whole_letters = false) const {
     std::vector<ShapedGlyph> out;
     if (font_ == nullptr || text.empty()) return out;
     hb_buffer_t* buf = hb_buffer_create();
     hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
     hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
-    hb_shape(font_, buf, nullptr, 0);
+    // Marks keep clusters of their own, so that each is placed as a glyph of its own character.
+    if (whole_letters) hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    static const std::array<hb_feature_t, 3> kNoLigatures = {
+        hb_feature_t{HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        hb_feature_t{HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        hb_feature_t{HB_TAG('d', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    hb_shape(font_, buf, whole_letters ? kNoLigatures.data() : nullptr, whole_letters ? 3u : 0u);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
     out.reserve(n);
-    for (unsigned i = 0; i < n; ++i) out.push_back(ShapedGlyph{info[i].codepoint, pos[i].x_advance, info[i].cluster});
+    for (unsigned i = 0; i < n; ++i) {
+      out.push_back(ShapedGlyph{info[i].codepoint, pos[i].x_advance, info[i].cluster, pos[i].x_offset, pos[i].y_offset});
+    }
     hb_buffer_destroy(buf);
     return out;
   }
 
+  // The font's own glyph of the character, 0 when it has none.
+  std::uint32_t nominal_glyph(char32_t c) const {
+    hb_codepoint_t g = 0;
+    return font_ != nullptr && hb_font_get_nominal_glyph(font_, c, &g) ? g : 0;
+  }
+  float line_box_units() const { return line_box_; }
+
  private:
   hb_font_t* font_ = nullptr;
+  float line_box_ = 0;
 };
 
 struct RegisteredShapingFont {
@@ -65,10 +96,29 @@ std::unordered_map<std::string, std::string> g_shown_texts;  // logical text -> 
 
 constexpr std::size_t kShownTextsLimit = 4096;
 
+// The text fonts lines are placed over, by their bytes and face; and the
+// lines placed, by font and text.
+struct LineFontKey {
+  const void* data = nullptr;
+  std::size_t size = 0;
+  unsigned face = 0;
+  bool operator==(const LineFontKey&) const = default;
+};
+struct LineFontKeyHash {
+  std::size_t operator()(const LineFontKey& k) const {
+    return std::hash<const void*>()(k.data) ^ (k.size * 31u) ^ (static_cast<std::size_t>(k.face) << 7);
+  }
+};
+std::unordered_map<LineFontKey, std::unique_ptr<ShapingHbFont>, LineFontKeyHash> g_line_fonts;
+std::unordered_map<std::string, std::shared_ptr<const PlacedLine>> g_placed_lines;
+constexpr std::size_t kPlacedLinesLimit = 16384;
+constexpr std::size_t kLineFontsLimit = 64;
+
 }  // namespace
 
 std::optional<ShapingScript> shaping_script_of(char32_t c) {
   if ((c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F)) return ShapingScript::Hebrew;
+  if (c >= 0x0E00 && c <= 0x0E7F) return ShapingScript::Thai;
   if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
       (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) {
     return ShapingScript::Arabic;
@@ -226,12 +276,16 @@ void set_shaping_font(ShapingScript script, ShapingFont font) {
   r.font = std::move(font);
   g_shaping_fonts[static_cast<std::size_t>(script)] = std::move(r);
   g_shown_texts.clear();
+  g_placed_lines.clear();
 }
 
 void clear_shaping_fonts() {
   std::lock_guard<std::mutex> guard(g_shaping_lock);
   for (auto& f : g_shaping_fonts) f.reset();
   g_shown_texts.clear();
+  // A new atlas may hold other fonts at the same addresses.
+  g_placed_lines.clear();
+  g_line_fonts.clear();
 }
 
 char32_t shaped_glyph_character(ShapingScript script, std::uint32_t glyph) {
@@ -257,6 +311,113 @@ std::string display_text(std::string_view logical) {
   }
   if (g_shown_texts.size() >= kShownTextsLimit) g_shown_texts.clear();
   g_shown_texts.emplace(std::move(key), out);
+  return out;
+}
+
+namespace {
+
+// Places one visual piece at `pen`, moving the pen past it.
+void place_piece(std::string_view run, const VisualCharPiece& piece, const DecodedLine& d, const ShapingHbFont* text_font,
+                 float text_pixels_per_unit, const std::function<float(char32_t)>& atlas_advance, PlacedLine& out) {
+  float& pen = out.advance;
+  const auto by_atlas = [&](char32_t c) {
+    out.glyphs.push_back(PlacedGlyph{c, pen, 0});
+    pen += atlas_advance(c);
+  };
+  const RegisteredShapingFont* script_font = nullptr;
+  if (piece.script) {
+    if (const std::optional<RegisteredShapingFont>& f = g_shaping_fonts[static_cast<std::size_t>(*piece.script)]) {
+      if (f->hb) script_font = &*f;
+    }
+  }
+  if (script_font != nullptr) {
+    const float k = script_font->font.pixels_per_unit;
+    for (const ShapedGlyph& g : script_font->hb->shape(run, piece.rtl)) {
+      if (g.glyph == 0 || g.glyph >= script_font->font.glyphs) {  // what the font lacks keeps its character
+        std::size_t at = g.cluster;
+        by_atlas(core::decode_utf8(run, at));
+        continue;
+      }
+      const char32_t c = script_font->font.first + g.glyph;
+      if (!(k > 0)) {
+        by_atlas(c);
+        continue;
+      }
+      out.glyphs.push_back(PlacedGlyph{c, pen + static_cast<float>(g.x_offset) * k, -static_cast<float>(g.y_offset) * k});
+      pen += static_cast<float>(g.advance) * k;
+    }
+    return;
+  }
+  if (piece.rtl) {  // mirrored, character by character
+    for (std::size_t i = piece.last; i-- > piece.first;) {
+      FriBidiChar c = d.chars[i];
+      FriBidiChar mirrored = c;
+      if (fribidi_get_mirror_char(c, &mirrored)) c = mirrored;
+      by_atlas(static_cast<char32_t>(c));
+    }
+    return;
+  }
+  if (text_font == nullptr || !(text_pixels_per_unit > 0)) {
+    for (std::size_t i = piece.first; i < piece.last; ++i) by_atlas(static_cast<char32_t>(d.chars[i]));
+    return;
+  }
+  const std::vector<ShapedGlyph> glyphs = text_font->shape(run, false, true);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const ShapedGlyph& g = glyphs[i];
+    if (i > 0 && glyphs[i - 1].cluster == g.cluster) continue;  // a character the shaper split: drawn once
+    // The characters of the glyph's cluster: up to the next cluster's start.
+    std::size_t end = run.size();
+    for (std::size_t j = i + 1; j < glyphs.size(); ++j) {
+      if (glyphs[j].cluster != g.cluster) {
+        end = glyphs[j].cluster;
+        break;
+      }
+    }
+    std::size_t at = g.cluster;
+    const char32_t c = core::decode_utf8(run, at);
+    if (at == end && g.glyph != 0 && g.glyph == text_font->nominal_glyph(c)) {
+      out.glyphs.push_back(PlacedGlyph{c, pen + static_cast<float>(g.x_offset) * text_pixels_per_unit,
+                                       -static_cast<float>(g.y_offset) * text_pixels_per_unit});
+      pen += static_cast<float>(g.advance) * text_pixels_per_unit;
+      continue;
+    }
+    // A letter the face lacks (another font of the atlas draws it) or
+    // letters the shaper made one glyph of: as the atlas has them.
+    for (std::size_t pos = g.cluster; pos < end;) by_atlas(core::decode_utf8(run, pos));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const PlacedLine> placed_line(std::string_view line, const LineFont& font,
+                                              const std::function<float(char32_t)>& atlas_advance) {
+  std::string key(reinterpret_cast<const char*>(&font.font), sizeof font.font);
+  const float pixels = font.atlas_pixels;
+  key.append(reinterpret_cast<const char*>(&pixels), sizeof pixels);
+  key += line;
+  std::lock_guard<std::mutex> guard(g_shaping_lock);
+  if (const auto found = g_placed_lines.find(key); found != g_placed_lines.end()) return found->second;
+  const ShapingHbFont* text_font = nullptr;
+  if (font.data != nullptr && font.size > 0) {
+    const LineFontKey face{font.data, font.size, font.face};
+    auto found = g_line_fonts.find(face);
+    if (found == g_line_fonts.end()) {
+      if (g_line_fonts.size() >= kLineFontsLimit) g_line_fonts.clear();
+      found = g_line_fonts.emplace(face, std::make_unique<ShapingHbFont>(font.data, font.size, font.face, true)).first;
+    }
+    text_font = found->second.get();
+  }
+  const float units = text_font != nullptr ? text_font->line_box_units() : 0;
+  const float text_pixels_per_unit = units > 0 ? pixels / units : 0;
+  auto out = std::make_shared<PlacedLine>();
+  const DecodedLine d = decode_line(line);
+  for (const VisualCharPiece& piece : visual_char_pieces(d)) {
+    const std::size_t begin = d.offsets[piece.first];
+    place_piece(line.substr(begin, d.offsets[piece.last] - begin), piece, d, text_font, text_pixels_per_unit,
+                atlas_advance, *out);
+  }
+  if (g_placed_lines.size() >= kPlacedLinesLimit) g_placed_lines.clear();
+  g_placed_lines.emplace(std::move(key), out);
   return out;
 }
 

@@ -243,6 +243,7 @@ void add_shaped_glyphs(ImFont* font, float pixels) {
   for (const ScriptFallbackFont& f : script_fallback_fonts()) {
     const std::optional<ShapingScript> script = f.script == "Hebrew"   ? std::optional(ShapingScript::Hebrew)
                                                 : f.script == "Arabic" ? std::optional(ShapingScript::Arabic)
+                                                : f.script == "Thai"   ? std::optional(ShapingScript::Thai)
                                                                        : std::nullopt;
     if (!script) continue;
     FT_Face face = nullptr;
@@ -277,8 +278,9 @@ void add_shaped_glyphs(ImFont* font, float pixels) {
       }
       g_pictures.push_back(std::move(pic));
     }
+    const float pixels_per_unit = face->units_per_EM > 0 ? em / static_cast<float>(face->units_per_EM) : 0.0f;
     FT_Done_Face(face);
-    set_shaping_font(*script, ShapingFont{f.bytes, f.face, next, glyphs});
+    set_shaping_font(*script, ShapingFont{f.bytes, f.face, next, glyphs, pixels_per_unit});
     next += glyphs;
   }
   FT_Done_FreeType(library);

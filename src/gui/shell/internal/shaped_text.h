@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,16 +19,20 @@
 namespace tabloom::gui {
 
 // The scripts shaped over a font of their own.
-enum class ShapingScript : std::uint8_t { Hebrew, Arabic };
-inline constexpr std::size_t kShapingScripts = 2;
+enum class ShapingScript : std::uint8_t { Hebrew, Arabic, Thai };
+inline constexpr std::size_t kShapingScripts = 3;
 
 // One glyph of a shaped run, in visual order (left to right): the font's
-// glyph id, its advance in font units, and the byte offset in the run's
-// text of the character it came from.
+// glyph id, its advance in font units, the byte offset in the run's text
+// of the character it came from, and where the shaper moves it from its
+// pen position (font units, y upwards: a mark over or under its letter,
+// a kerned pair's second letter).
 struct ShapedGlyph {
   std::uint32_t glyph = 0;
   std::int32_t advance = 0;
   std::uint32_t cluster = 0;
+  std::int32_t x_offset = 0;
+  std::int32_t y_offset = 0;
 };
 
 // Shapes one run of a single direction (logical order in, visual order
@@ -66,6 +71,9 @@ struct ShapingFont {
   unsigned face = 0;
   char32_t first = 0;
   std::uint32_t glyphs = 0;  // how many glyph ids the atlas holds
+  // Atlas pixels per font unit of the glyph pictures (0: unknown, the
+  // glyphs then advance by their pictures alone and keep no offsets).
+  float pixels_per_unit = 0;
 };
 void set_shaping_font(ShapingScript script, ShapingFont font);
 void clear_shaping_fonts();
@@ -79,5 +87,43 @@ char32_t shaped_glyph_character(ShapingScript script, std::uint32_t glyph);
 // runs of other characters mirrored, the bidirectional controls dropped.
 // A text that `needs_visual_order` denies comes back unchanged.
 std::string display_text(std::string_view logical);
+
+// One glyph of a line as the screen places it: the character the atlas
+// draws it as, its pen position from the line's start and its offset below
+// the baseline (positive down), in pixels of the font's atlas size.
+struct PlacedGlyph {
+  char32_t character = 0;
+  float x = 0;
+  float y = 0;
+  bool operator==(const PlacedGlyph&) const = default;
+};
+struct PlacedLine {
+  std::vector<PlacedGlyph> glyphs;  // left to right
+  float advance = 0;
+};
+
+// The font a line is drawn in: `font` tells fonts apart (the lines placed
+// are remembered per font); the bytes of its first face (none: its letters
+// advance as the atlas has them, unshaped), the face's index in them, and
+// the size the atlas holds it at (the height of its line box, in pixels).
+struct LineFont {
+  const void* font = nullptr;
+  const void* data = nullptr;
+  std::size_t size = 0;
+  unsigned face = 0;
+  float atlas_pixels = 0;
+};
+
+// The line (no line feed) placed as the shaper places it: pieces in visual
+// order as `display_text` orders them; Hebrew, Arabic and Thai runs over
+// their scripts' fonts, left-to-right runs of other letters over the line's
+// font, each glyph at the shaper's advances and offsets (marks on their
+// letters, kerned pairs). A character the shaping font lacks, a glyph the
+// shaper substituted for characters of the line's font (a ligature) and a
+// right-to-left run of other characters (mirrored) advance by what the
+// atlas gives (`atlas_advance`, at the atlas size). Remembered per font and
+// text, up to a bound; the fonts' next registration forgets them.
+std::shared_ptr<const PlacedLine> placed_line(std::string_view line, const LineFont& font,
+                                              const std::function<float(char32_t)>& atlas_advance);
 
 }  // namespace tabloom::gui

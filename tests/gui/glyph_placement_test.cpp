@@ -1,0 +1,196 @@
+// Glyphs drawn where HarfBuzz places them: the painter's cell text in the
+// real interface atlas puts each glyph's picture at the shaper's pen
+// position plus its offset (Latin kerning pairs, Arabic and Hebrew marks,
+// Thai marks stacked over their vowels), and the measure agrees with the
+// drawn advance. The expected places come from HarfBuzz here, over the same
+// font files, scaled by the atlas's own advance of a plain glyph.
+#include <gtest/gtest.h>
+#include <hb.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/unicode.h"
+#include "gui/chrome/fonts/internal/font_candidates.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/shaped_text.h"
+#include "gui/shell/internal/toolkit_input.h"
+#include "platform/files.h"
+
+namespace tabloom::gui {
+namespace {
+
+struct PlacementFont {
+  std::string bytes;
+  unsigned face = 0;
+};
+
+std::optional<PlacementFont> placement_font(std::string_view family_or_path) {
+  std::string path(family_or_path);
+  unsigned face = 0;
+  if (!family_or_path.starts_with("/")) {
+    const std::optional<FontCandidate> file = first_installed_candidate(
+        family_or_path, process_font_environment(), [](const std::string& p) { return platform::path_exists(p); });
+    if (!file) return std::nullopt;
+    path = file->path;
+    face = file->face;
+  }
+  core::Result<std::string> bytes = platform::read_file(path);
+  if (!bytes.ok()) return std::nullopt;
+  return PlacementFont{std::move(bytes.value()), face};
+}
+
+// HarfBuzz's placement of one run, in font units: the glyph, the text's
+// character it came from, its pen position and offset (y upwards), its advance.
+struct HbPlacement {
+  std::uint32_t glyph = 0;
+  char32_t character = 0;
+  double x = 0, y = 0, advance = 0;
+  bool moved = false;  // offset, or an advance other than the glyph's own (kerning)
+};
+
+std::vector<HbPlacement> harfbuzz_placement(const PlacementFont& font, std::string_view text, bool rtl,
+                                            bool latin) {
+  hb_blob_t* blob =
+      hb_blob_create(font.bytes.data(), static_cast<unsigned>(font.bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, font.face);
+  hb_font_t* hb = hb_font_create(face);
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), 0, -1);
+  hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_guess_segment_properties(buf);
+  hb_feature_t no_liga{HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+  hb_shape(hb, buf, latin ? &no_liga : nullptr, latin ? 1 : 0);
+  unsigned n = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+  std::vector<HbPlacement> out;
+  double pen = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    std::size_t at = info[i].cluster;
+    const char32_t c = core::decode_utf8(text, at);
+    const bool moved = pos[i].x_offset != 0 || pos[i].y_offset != 0 ||
+                       pos[i].x_advance != hb_font_get_glyph_h_advance(hb, info[i].codepoint);
+    out.push_back(HbPlacement{info[i].codepoint, c, pen + pos[i].x_offset, static_cast<double>(pos[i].y_offset),
+                              static_cast<double>(pos[i].x_advance), moved});
+    pen += pos[i].x_advance;
+  }
+  hb_buffer_destroy(buf);
+  hb_font_destroy(hb);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return out;
+}
+
+struct DrawnQuad {
+  float left = 0, top = 0;
+};
+
+// The glyph quads a run draws, in order, and the measured advance.
+struct DrawnRun {
+  std::vector<DrawnQuad> quads;
+  float measured = 0;
+};
+
+DrawnRun draw_run(HeadlessToolkit& toolkit, std::string_view text, float size, view::PointF origin) {
+  DrawnRun out;
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int first = list->VtxBuffer.Size;
+    ImGuiPainter painter(list);
+    const ImGuiTextMeasure measure;
+    view::FontSpec font;
+    font.size = size;
+    out.measured = measure.advance(text, font);
+    painter.draw_text(view::TextRun{std::string(text), font, origin, 0.0f, out.measured, view::Rgba{0, 0, 0, 255}});
+    for (int i = first; i + 3 < list->VtxBuffer.Size; i += 4) {
+      out.quads.push_back(DrawnQuad{list->VtxBuffer[i].pos.x, list->VtxBuffer[i].pos.y});
+    }
+  });
+  return out;
+}
+
+struct PlacementCase {
+  const char* name;
+  const char* font;  // a script family, or the interface font's path
+  std::optional<ShapingScript> script;
+  bool rtl;
+  std::string text;
+};
+
+TEST(GlyphPlacement, GlyphsAreDrawnWhereTheShaperPlacesThem) {
+  HeadlessToolkit toolkit(900, 400, false);
+  rebuild_toolkit_fonts(FontBuild{});
+  const ImFont* atlas_font = ImGui::GetIO().Fonts->Fonts[0];
+  const PlacementCase cases[] = {
+      {"Latin kerning pairs", kInterfaceFontPath, std::nullopt, false, "AVAWAY To Va."},
+      // بِسْمِ: kasra, sukun and kasra placed on their letters
+      {"Arabic marks", "sys-arabic", ShapingScript::Arabic, true, "\u0628\u0650\u0633\u0652\u0645\u0650"},
+      // שָׁלוֹם: qamats and shin dot, holam
+      {"Hebrew marks", "sys-hebrew", ShapingScript::Hebrew, true, "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"},
+      // ที่นี่: the tone mark stacked over the vowel above
+      {"Thai marks", "sys-thai", ShapingScript::Thai, false, "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48"},
+  };
+  constexpr float kSize = 40.0f;
+  const view::PointF origin{60.3f, 200.0f};
+  int checked = 0;
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<PlacementFont> font = placement_font(c.font);
+    if (!font) {
+      ADD_FAILURE() << "no font for " << c.name << " (" << c.font << ")";
+      continue;
+    }
+    const std::vector<HbPlacement> hb = harfbuzz_placement(*font, c.text, c.rtl, !c.script);
+    ASSERT_FALSE(hb.empty());
+    // The character each glyph is drawn as, and the atlas pixels of one
+    // font unit: the atlas's advance of the first unmoved glyph over its own.
+    const auto drawn_as = [&](const HbPlacement& p) -> char32_t {
+      return c.script ? shaped_glyph_character(*c.script, p.glyph) : p.character;
+    };
+    double pixels_per_unit = 0;
+    for (const HbPlacement& p : hb) {
+      const ImFontGlyph* g = atlas_font->FindGlyphNoFallback(static_cast<ImWchar>(drawn_as(p)));
+      if (!p.moved && p.advance > 0 && g != nullptr) {
+        pixels_per_unit = g->AdvanceX / p.advance;
+        break;
+      }
+    }
+    ASSERT_GT(pixels_per_unit, 0);
+    const float scale = kSize / atlas_font->FontSize;
+    const float left = std::floor(origin.x);
+    const float top = std::floor(origin.y - atlas_font->Ascent * scale);
+    const DrawnRun drawn = draw_run(toolkit, c.text, kSize, origin);
+    std::size_t q = 0;
+    bool some_moved = false;
+    for (const HbPlacement& p : hb) {
+      const ImFontGlyph* g = atlas_font->FindGlyphNoFallback(static_cast<ImWchar>(drawn_as(p)));
+      ASSERT_NE(g, nullptr) << "glyph " << p.glyph;
+      if (!g->Visible) continue;
+      ASSERT_LT(q, drawn.quads.size());
+      const float want_x = left + static_cast<float>(p.x * pixels_per_unit) * scale + g->X0 * scale;
+      const float want_y = top - static_cast<float>(p.y * pixels_per_unit) * scale + g->Y0 * scale;
+      EXPECT_NEAR(drawn.quads[q].left, want_x, 0.3f) << "glyph " << q;
+      EXPECT_NEAR(drawn.quads[q].top, want_y, 0.3f) << "glyph " << q;
+      some_moved = some_moved || p.moved;
+      ++q;
+    }
+    EXPECT_EQ(q, drawn.quads.size());
+    // The case means something: the shaper moves some glyph from where its
+    // own advances alone would put it.
+    EXPECT_TRUE(some_moved);
+    double total = 0;
+    for (const HbPlacement& p : hb) total += p.advance;
+    EXPECT_NEAR(drawn.measured, static_cast<float>(total * pixels_per_unit) * scale, 0.3f);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
