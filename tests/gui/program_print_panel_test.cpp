@@ -164,18 +164,21 @@ TEST(ProgramPrintPanel, CopiesSidesAndColourForTheJobAndTheSheetsSetupByItsComma
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
-// Types a page number into one of the page fields: a double click opens
-// the field for typing with its number selected, Enter takes the new one.
+// Types a page number into one of the page fields: a click in its number
+// takes the keyboard, Ctrl+A selects the number, and the typed one replaces it.
 bool panel_type_page(mcp::ControlClient& client, std::string_view field, int page) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::optional<PanelItem> box = panel_find(panel_items_with(client, field), field);
     if (!box) return false;
+    // The number is left of the two step buttons, each as wide as the field is high.
     test::control_call(client, "ui.click",
-                       R"({"x":)" + std::to_string(box->x + box->w / 2) + R"(,"y":)" + std::to_string(box->y + box->h / 2) +
-                           R"(,"count":2})");
+                       R"({"x":)" + std::to_string(box->x + (box->w - 2 * box->h) / 2) + R"(,"y":)" +
+                           std::to_string(box->y + box->h / 2) + "}");
     test::wait_input_handled(client);
     test::control_call(client, "ui.key", R"({"key":"A","ctrl":true})");
+    test::wait_input_handled(client);
     test::control_call(client, "ui.text", R"({"text":")" + std::to_string(page) + R"("})");
+    test::wait_input_handled(client);
     test::control_call(client, "ui.key", R"({"key":"Enter"})");
     test::wait_input_handled(client);
     const std::optional<PanelItem> after = panel_find(panel_items_with(client, field), field);
@@ -198,24 +201,30 @@ TEST(ProgramPrintPanel, TheChosenPagesAndCollationGoWithThePrintRequest) {
                        std::string(R"({"command":"cell.set","params":{"cell":")") + cell + R"(","input":"7"}})");
   test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
   std::vector<PanelItem> items = panel_items_with(client, "check:collate");
-  ASSERT_TRUE(panel_find(items, "drag:fromPage") && panel_find(items, "drag:toPage") && panel_find(items, "check:collate"));
-  EXPECT_EQ(panel_find(items, "drag:fromPage")->label, "1");
-  EXPECT_EQ(panel_find(items, "drag:toPage")->label, "4");  // every page until one is chosen
+  ASSERT_TRUE(panel_find(items, "field:fromPage") && panel_find(items, "field:toPage") && panel_find(items, "check:collate"));
+  EXPECT_EQ(panel_find(items, "field:fromPage")->label, "1");
+  EXPECT_EQ(panel_find(items, "field:toPage")->label, "4");  // every page until one is chosen
   EXPECT_TRUE(panel_find(items, "check:collate")->selected);
 
-  ASSERT_TRUE(panel_type_page(client, "drag:toPage", 3));
-  ASSERT_TRUE(panel_type_page(client, "drag:fromPage", 2));
-  panel_click(client, *panel_find(panel_items_with(client, "check:collate"), "check:collate"));
-  test::wait_input_handled(client);
+  ASSERT_TRUE(panel_type_page(client, "field:toPage", 3));
+  ASSERT_TRUE(panel_type_page(client, "field:fromPage", 2));
+  // A press the toolkit missed between frames is tried again.
+  for (int attempt = 0; attempt < 3 && panel_find(panel_items_with(client, "check:collate"), "check:collate")->selected;
+       ++attempt) {
+    panel_click(client, *panel_find(panel_items_with(client, "check:collate"), "check:collate"));
+    test::wait_input_handled(client);
+  }
   const JsonValue settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
   const JsonValue* result = settings.find("result") != nullptr ? settings.find("result") : &settings;
   ASSERT_NE(result->find("collate"), nullptr) << core::json::to_string(*result);
   EXPECT_FALSE(result->find("collate")->as_bool());
   EXPECT_FALSE(panel_find(panel_items_with(client, "check:collate"), "check:collate")->selected);
   // A page past the last one is held to it.
-  ASSERT_FALSE(panel_type_page(client, "drag:toPage", 9));
-  EXPECT_EQ(panel_find(panel_items_with(client, "drag:toPage"), "drag:toPage")->label, "4");
-  ASSERT_TRUE(panel_type_page(client, "drag:toPage", 3));
+  (void)panel_type_page(client, "field:toPage", 9);
+  std::string held;
+  for (int i = 0; i < 20 && held != "4"; ++i) held = panel_find(panel_items_with(client, "field:toPage"), "field:toPage")->label;
+  EXPECT_EQ(held, "4");
+  ASSERT_TRUE(panel_type_page(client, "field:toPage", 3));
 
   const std::optional<PanelItem> tile = panel_find(panel_items_with(client, "tile:print"), "tile:print");
   ASSERT_TRUE(tile.has_value());

@@ -16,15 +16,15 @@ namespace tabloom::gui {
 
 namespace {
 
-// A page number field: its label, then a drag from 1 to the page count.
-bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string_view id, int* page, int pages) {
+// A page number field: its label, then the number with a step down and
+// up; the caller holds it to the pages there are.
+bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string_view id, int* page) {
   ImGui::AlignTextToFramePadding();
   ui::label(label);
   ImGui::SameLine(110);
-  ImGui::SetNextItemWidth(80);
-  const bool changed = ImGui::DragInt(("##" + std::string(id)).c_str(), page, 0.2f, 1, std::max(pages, 1), "%d",
-                                      ImGuiSliderFlags_AlwaysClamp);
-  note_item(f, "drag:" + std::string(id), std::to_string(*page));
+  ImGui::SetNextItemWidth(120);
+  const bool changed = ImGui::InputInt(("##" + std::string(id)).c_str(), page, 1, 1);
+  note_item(f, "field:" + std::string(id), std::to_string(*page));
   return changed;
 }
 
@@ -32,11 +32,10 @@ bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string
 void print_pages_controls(FileViewFrame& f, std::size_t page_count) {
   FileViewState& state = f.app.file_view;
   const auto [first, last] = shown_print_pages(state, page_count);
-  const int pages = static_cast<int>(std::max<std::size_t>(page_count, 1));
   int from = static_cast<int>(first);
   int to = static_cast<int>(last);
-  if (page_number_field(f, ui::tr("First page"), "fromPage", &from, pages)) set_print_first_page(state, from, page_count);
-  if (page_number_field(f, ui::tr("Last page"), "toPage", &to, pages)) set_print_last_page(state, to, page_count);
+  if (page_number_field(f, ui::tr("First page"), "fromPage", &from)) set_print_first_page(state, from, page_count);
+  if (page_number_field(f, ui::tr("Last page"), "toPage", &to)) set_print_last_page(state, to, page_count);
   PrintPanel& panel = f.app.print_panel;
   ui::checkbox(ui::tr("Collated"), &panel.collate);
   note_item(f, "check:collate", std::string(ui::tr("Collated").shown()), panel.collate);
