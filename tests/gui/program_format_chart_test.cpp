@@ -2,14 +2,17 @@
 // after the other by their headers, each control sending its one command
 // with exactly its parameters (read from the engine's journal): the chart
 // type, the legend, an axis title, an error bar, a colour palette and a
-// quick layout. The screenshot stays in the build folder.
+// quick layout; a series' Fill… colour picked from its menu and the bars
+// drawn in it. The screenshots stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
 #include "core/json.h"
+#include "image_fixtures.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -109,6 +112,80 @@ TEST(ProgramFormatChart, EverySectionsControlSendsItsOneCommand) {
   ASSERT_TRUE(fc_control(c, "formatChart.fill.0").has_value());
   const std::string path = (std::filesystem::path(YXO_BINARY_DIR) / "gui-format-chart-sections.png").string();
   test::control_call(c, "ui.screenshot", R"({"path":")" + path + R"("})");
+
+  test::control_call(c, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// The middle of the first block of at least 6 × 6 pixels of exactly that
+// colour in the box, scanning rows from the top.
+std::optional<FcSpot> fc_swatch(const io::testing::DecodedImage& shot, float x0, float y0, float x1, float y1, int r, int g,
+                                int b) {
+  auto is = [&](std::uint32_t x, std::uint32_t y) {
+    if (x >= shot.width || y >= shot.height) return false;
+    const auto p = shot.pixel(x, y);
+    return p[0] == r && p[1] == g && p[2] == b;
+  };
+  for (auto y = static_cast<std::uint32_t>(std::max(y0, 0.0f)); y < y1; ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(x0, 0.0f)); x < x1; ++x) {
+      bool block = true;
+      for (std::uint32_t dy = 0; dy < 6 && block; ++dy)
+        for (std::uint32_t dx = 0; dx < 6 && block; ++dx) block = is(x + dx, y + dy);
+      if (block) return FcSpot{static_cast<float>(x) + 3, static_cast<float>(y) + 3};
+    }
+  return std::nullopt;
+}
+
+TEST(ProgramFormatChart, ASeriesFillPickedFromItsMenuColoursTheBars) {
+  test::ScratchDir dir("program-format-chart-fill");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& c = *started.client;
+  (void)test::inspect_when_drawn(c);
+  test::control_call(c, "engine.execute",
+                     R"({"command":"range.setValues","params":{"range":"A1:B3","values":[["Region","Sales"],["North",10],["South",40]]}})");
+  const JsonValue inserted = test::control_call(
+      c, "engine.execute", R"({"command":"insert.chart","params":{"range":"A1:B3","type":"column","at":"D2","width":300,"height":200}})");
+  const JsonValue* result = inserted.find("result");
+  const JsonValue* id_value = result != nullptr ? result->find("chart") : inserted.find("chart");
+  ASSERT_TRUE(id_value != nullptr) << core::json::to_string(inserted);
+  const std::string id = core::json::to_string(*id_value);
+  const test::CellBox d2 = test::cell_box(c, "D2").value();
+  test::control_call(c, "ui.click", R"({"x":)" + std::to_string(d2.x + 100) + R"(,"y":)" + std::to_string(d2.y + 80) + "}");
+  test::wait_input_handled(c);
+  test::control_call(c, "ui.dialog", R"({"name":"formatChart"})");
+  fc_click(c, "formatChart.section.Series");
+  const std::optional<FcSpot> fill = fc_control(c, "formatChart.fill.0");
+  ASSERT_TRUE(fill.has_value());
+  const JsonValue before = test::control_call(c, "engine.journal");
+  fc_click(c, "formatChart.fill.0");
+  test::wait_frames(c);
+  // The menu lists the theme's colours and the standard ones; the standard red is picked.
+  const io::testing::DecodedImage menu = test::kept_screenshot(c, "gui-format-chart-fill-menu.png");
+  const std::optional<FcSpot> red = fc_swatch(menu, fill->x - 320, fill->y - 320, fill->x + 320, fill->y + 360, 255, 0, 0);
+  ASSERT_TRUE(red.has_value()) << "no red swatch near the Fill button";
+  // Opening the menu sent nothing.
+  EXPECT_EQ(core::json::to_string(test::control_call(c, "engine.journal")), core::json::to_string(before));
+  const std::string x = std::to_string(red->x), y = std::to_string(red->y);
+  test::control_call(c, "ui.drag", R"({"x":)" + x + R"(,"y":)" + y + R"(,"toX":)" + x + R"(,"toY":)" + y + R"(,"steps":1})");
+  test::wait_input_handled(c);
+  EXPECT_EQ(fc_last_journal(c), R"(chart.formatSelection {"chart":)" + id + R"(,"color":"#FF0000","series":0})");
+  // One command for the pick; the menu closed.
+  EXPECT_EQ(test::control_call(c, "engine.journal").items().size(), before.items().size() + 1);
+  test::wait_frames(c);
+  const io::testing::DecodedImage bars = test::kept_screenshot(c, "gui-format-chart-fill-bars.png");
+  // The chart's two bars are now drawn in that red.
+  int red_pixels = 0;
+  const float zoom = static_cast<float>(test::control_call(c, "ui.inspect").find("sheetView")->find("viewport")->find("zoom")->as_number().as_f64());
+  for (auto yy = static_cast<std::uint32_t>(d2.y); yy < d2.y + 200 * zoom; ++yy)
+    for (auto xx = static_cast<std::uint32_t>(d2.x); xx < d2.x + 300 * zoom; ++xx) {
+      const auto p = bars.pixel(xx, yy);
+      red_pixels += p[0] == 255 && p[1] == 0 && p[2] == 0;
+    }
+  EXPECT_GT(red_pixels, 400);
+  EXPECT_FALSE(fc_swatch(bars, fill->x - 320, fill->y + 20, fill->x + 320, fill->y + 360, 255, 0, 0).has_value())
+      << "the menu is closed";
 
   test::control_call(c, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
