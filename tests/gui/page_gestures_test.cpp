@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -261,6 +262,40 @@ TEST_F(PageGesturesTest, AnObjectDraggedOnAPageShowsItsOutlineThereBeforeTheRele
   EXPECT_NEAR(left, r.left + 50 * s.zoom, 1.0f);
   EXPECT_NEAR(top, r.top + 30 * s.zoom, 1.0f);
   button(to, false);
+}
+
+TEST_F(PageGesturesTest, APagesHeadingsHaveNoFreezeHandlesAndResizeOnlyTheirOwnLines) {
+  page_layout::PageLayoutState& s = state();
+  // Where the normal grid's freeze handle and the line before A's edge would be.
+  const view::PointF column_edge{box("A1").left + 1, s.column_headings.top + 2};
+  std::vector<std::string> sent = drag(column_edge, view::PointF{centre(box("C1")).x, column_edge.y});
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], R"(selection.set {"active":"A1","range":"A:C"})");
+  const view::PointF row_edge{s.row_headings.left + 2, box("A1").top + 1};
+  sent = drag(row_edge, view::PointF{row_edge.x, centre(box("A4")).y});
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], R"(selection.set {"active":"A1","range":"1:4"})");
+}
+
+TEST_F(PageGesturesTest, ASelectionHeldAtThePapersEdgeScrollsThePagesAndFollows) {
+  page_layout::PageLayoutState& s = state();
+  const std::uint32_t last_shown = page_layout::page_cell_at(h.app, box("A1").left + 5, s.paper.bottom - 30).value().row;
+  const view::PointF from = centre(box("A1")), edge{from.x, s.paper.bottom - 4};
+  move(from);
+  button(from, true);
+  move(view::PointF{from.x, from.y + 20});
+  move(edge);
+  const float scroll_before = h.app.active_sheet_scroll().second;
+  for (int i = 0; i < 40; ++i) paint();  // each frame scrolls on while the pointer rests there
+  EXPECT_GT(h.app.active_sheet_scroll().second, scroll_before + 300);
+  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(h.app);
+  ASSERT_TRUE(pending.has_value());
+  EXPECT_GT(pending->primary_range().end.row, last_shown + 10);
+  const std::size_t before = h.app.engine.journal.size();
+  button(edge, false);
+  ASSERT_EQ(h.app.engine.journal.size(), before + 1);
+  EXPECT_EQ(h.app.engine.journal.back().id, "selection.set");
+  EXPECT_GT(selection().primary_range().end.row, last_shown + 10);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -117,7 +118,32 @@ std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, vie
   }
   if (!page) return std::nullopt;
   app.page_layout->gesture_page = page;
-  return page_drag_point(app, screen, true);
+  std::optional<grid::input::GesturePoint> at = page_drag_point(app, screen, true);
+  if (!at) return at;
+  // A page has no freeze handles, and its headings resize only its own
+  // lines: a press at the leading edge of its first column's (or row's)
+  // heading is a press on that heading.
+  const grid::GridViewport& vp = at->viewport;
+  if (s.column_headings.contains(screen)) {
+    const float first = vp.tables().geometry.columns.size(vp.geometry().column_at(vp.cells_rect.left + 0.5f)) * s.zoom;
+    at->point.x = std::max(at->point.x, vp.cells_rect.left + std::min(grid::input::kColumnEdgeTolerance + 0.5f, first / 2));
+  } else if (s.row_headings.contains(screen)) {
+    const float first = vp.tables().geometry.rows.size(vp.geometry().row_at(vp.cells_rect.top + 0.5f)) * s.zoom;
+    at->point.y = std::max(at->point.y, vp.cells_rect.top + std::min(grid::input::kRowEdgeTolerance + 0.5f, first / 2));
+  }
+  return at;
+}
+
+std::optional<grid::GridViewport> paper_viewport(const GuiApp& app) {
+  const PageLayoutState* state = shown_state(app);
+  if (state == nullptr || !(state->zoom > 0) || state->paper.empty()) return std::nullopt;
+  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  if (!v) return std::nullopt;
+  view::ViewportSpec spec;
+  spec.view_rect = v->view_rect;
+  spec.cells_rect = state->paper;
+  spec.zoom = state->zoom;
+  return grid::GridViewport::over_cells(v->shared_tables(), spec);
 }
 
 std::optional<grid::input::GesturePoint> page_drag_point(const GuiApp& app, view::PointF screen, bool by_cell) {

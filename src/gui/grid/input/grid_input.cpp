@@ -45,7 +45,6 @@ FrameSheet frame_sheet(const GuiApp& app) {
 GestureContext context_of(const GuiApp& app, const FrameSheet& f, const GridViewport& v) {
   return GestureContext{v, *f.sheet, f.doc->selection, f.doc->workbook.get(), app.cell_editor.has_value()};
 }
-GestureContext context_of(const GuiApp& app, const FrameSheet& f) { return context_of(app, f, *f.viewport); }
 
 // Resizes, objects, ink and the freeze line follow the pointer in a straight
 // line; the other gestures follow the cell under it (on whichever page).
@@ -180,11 +179,12 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
 void grid_drag_frame(GuiApp& app) {
   GridState& g = *app.grid;
   if (!drag_recorded(g) || !g.drag_pointer || !g.drag_started) return;
-  // The pages scroll only by the keys, the wheel and the bars.
-  if (page_layout::page_layout_shown(app)) return;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return;
-  const UpdateOutcome out = grid_update(context_of(app, f), g.drag, *g.drag_pointer);
+  // On the pages the paper area's edges scroll, whatever page the drag is on.
+  const std::optional<GridViewport> edges = page_layout::page_layout_shown(app) ? page_layout::paper_viewport(app) : f.viewport;
+  if (!edges) return;
+  const UpdateOutcome out = grid_update(context_of(app, f, *edges), g.drag, *g.drag_pointer);
   if (out.scroll_x == 0.0f && out.scroll_y == 0.0f) return;
   std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
   const std::pair<float, float> next =
@@ -194,7 +194,8 @@ void grid_drag_frame(GuiApp& app) {
   scroll = next;
   // The drag follows the cells now under the pointer.
   if (const FrameSheet moved = frame_sheet(app); moved.ok()) {
-    g.drag = grid_update(context_of(app, moved), g.drag, *g.drag_pointer).drag;
+    if (const std::optional<GesturePoint> at = gesture_point(app, *g.drag_pointer, false))
+      g.drag = grid_update(context_of(app, moved, at->viewport), g.drag, at->point).drag;
   }
   app.window.repaint_soon = true;
 }

@@ -35,6 +35,10 @@ std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t p
 // headings (the press is then no gesture's).
 std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen);
 
+// A viewport whose cell area is the paper area, for what reads only the
+// edges of the view (a drag's scrolling near them).
+std::optional<grid::GridViewport> paper_viewport(const GuiApp& app);
+
 // While the gesture lasts: the viewport of its page, or with `by_cell` of
 // the page nearest the point, and the point in it.
 std::optional<grid::input::GesturePoint> page_drag_point(const GuiApp& app, view::PointF screen, bool by_cell);
