@@ -146,6 +146,10 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   counters.set("conditionalEvaluations", static_cast<std::uint64_t>(g.visuals.evaluations()));
   counters.set("pageListLayouts", g.page_breaks.layouts_started());
   out.set("counters", std::move(counters));
+  // What the pointer shows where it was last seen.
+  out.set("cursor", std::string(input::cursor_name(g.hover.cursor)));
+  out.set("windowCursor", g.window_cursor);
+  out.set("hoverTip", g.hover.tip ? JsonValue(*g.hover.tip) : JsonValue());
   JsonValue access = JsonValue::object();
   access.set("label", g.access.view_label);
   JsonValue nodes = JsonValue::array();

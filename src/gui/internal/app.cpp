@@ -159,6 +159,8 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  grid->pointer = view::PointF{e.x, e.y};
+  if (e.kind == InputEvent::Kind::PointerButton) grid->button_down = e.pressed;
   // An open menu or list of the grid lies over everything.
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       (grid::popups::popup_pointer_press(*this, e.x, e.y) || grid::popups::auto_fill_press(*this, e.x, e.y) ||
@@ -345,7 +347,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       if (e.kind == InputEvent::Kind::Text) (void)grid::popups::popup_text(*this, e.text);
       continue;
     }
-    if (e.kind == InputEvent::Kind::Key && e.pressed && grid::popups::auto_fill_key(*this, e.key)) continue;
+    if (e.kind == InputEvent::Kind::Key && e.pressed && grid::popups::auto_fill_key(*this, e.key, e.modifiers)) continue;
     if (e.kind == InputEvent::Kind::Key && e.pressed && quick_analysis::quick_analysis_key(*this, e.key)) continue;
     if (e.kind == InputEvent::Kind::Touch) {
       (void)grid::touch_input(*this, e);
@@ -405,6 +407,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   }
   grid::input::grid_drag_frame(*this);
   grid::popups::take_popup_requests(*this);
+  grid::input::update_hover(*this);
 }
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {

@@ -188,6 +188,16 @@ bool filter_partly_chosen(const std::vector<grid::popups::MenuEntry>& entries) {
   return any && some && !all;
 }
 
+// A tip's node at the box the window drew for it, or where it will stand
+// when it has not been drawn yet.
+void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text, const view::RectF& expected) {
+  view::RectF box = expected;
+  for (const auto& [drawn, rect] : app.grid->drawn_tips) {
+    if (drawn == id) box = rect;
+  }
+  out.add(std::move(id), "", AccessRole::ToolTip, std::move(text), box);
+}
+
 void popup_nodes(const GuiApp& app, NodeList& out) {
   namespace pp = grid::popups;
   if (!app.grid) return;
@@ -224,8 +234,10 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
   if (const std::optional<pp::InputMessage> m = pp::input_message(app); m && !app.dialog) {
     const std::string text = m->title.empty() ? m->text : m->title + ": " + m->text;
     const float w = 232.0f;
-    out.add("tip:input-message", "", AccessRole::ToolTip, text, m->right_to_left ? m->anchor.x - w : m->anchor.x,
-            m->anchor.y, w, m->title.empty() ? 26.0f : 42.0f);
+    add_tip(app, out, "tip:input-message", text,
+            view::RectF{m->right_to_left ? m->anchor.x - w : m->anchor.x, m->anchor.y,
+                        m->right_to_left ? m->anchor.x : m->anchor.x + w,
+                        m->anchor.y + (m->title.empty() ? 26.0f : 42.0f)});
   }
   if (app.grid->popups.open || app.dialog) return;
   const std::optional<core::CellRef> hovered = app.grid->hovered_cell;
@@ -233,16 +245,17 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
     std::string text;
     for (const std::string& line : tip.lines) text += (text.empty() ? "" : " ") + line;
     const float w = 252.0f, h = 16.0f * static_cast<float>(tip.lines.size()) + 10.0f;
-    out.add("tip:note:" + tip.cell.to_a1(), "", AccessRole::ToolTip, std::move(text),
-            tip.right_to_left ? tip.anchor.x - w : tip.anchor.x, tip.anchor.y, w, h);
+    const float left = tip.right_to_left ? tip.anchor.x - w : tip.anchor.x;
+    add_tip(app, out, "tip:note:" + tip.cell.to_a1(), std::move(text),
+            view::RectF{left, tip.anchor.y, left + w, tip.anchor.y + h});
   }
   if (const std::optional<std::string> link = pp::link_tip(app, hovered); link && hovered) {
     std::string text = *link;
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::optional<grid::GridViewport> v = grid::current_viewport(app);
     const view::RectF cell = v ? v->mirror_rect(v->screen_cell_rect(hovered->row, hovered->col)) : view::RectF{};
-    out.add("tip:link:" + hovered->to_a1(), "", AccessRole::ToolTip, std::move(text), cell.left + 14, cell.bottom, 252.0f,
-            36.0f);
+    add_tip(app, out, "tip:link:" + hovered->to_a1(), std::move(text),
+            view::RectF{cell.left + 14, cell.bottom, cell.left + 14 + 252.0f, cell.bottom + 36.0f});
   }
 }
 

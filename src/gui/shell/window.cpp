@@ -21,6 +21,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/dialogs/rows/internal/paste_special_keys.h"
 #include "gui/shell/internal/x11_clipboard.h"
@@ -632,6 +633,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     const bool draws = !idle && app.frame_draws();
     if (draws) {
       draw_frame(app);
+      apply_pointer_cursor(app);
       int window_x = 0, window_y = 0;
       SDL_GetWindowPosition(w.window, &window_x, &window_y);
       publish_accessibility(app, static_cast<float>(window_x), static_cast<float>(window_y),

@@ -17,9 +17,11 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -198,6 +200,50 @@ void grid_drag_frame(GuiApp& app) {
       g.drag = grid_update(context_of(app, moved, at->viewport), g.drag, at->point).drag;
   }
   app.window.repaint_soon = true;
+}
+
+void update_hover(GuiApp& app) {
+  GridState& g = *app.grid;
+  HoverFeedback next;
+  const FrameSheet f = frame_sheet(app);
+  const bool covered = [&] {
+    if (!g.pointer || !f.ok() || !app.grid_area || !app.grid_area->contains(g.pointer->x, g.pointer->y)) return true;
+    // What lies over the grid, or takes the grid's input away, keeps the arrow.
+    if (app.dialog || app.message_box || app.backstage || app.text_box_edit || page_layout::header_editor_open(app) ||
+        page_layout::page_layout_shown(app) || g.popups.open || ribbon_takes_pointer(app, g.pointer->x, g.pointer->y)) {
+      return true;
+    }
+    if (g.popup_rect && g.popup_rect->contains(*g.pointer)) return true;
+    if (const auto& fill = g.popups.auto_fill) {
+      if (const std::optional<view::RectF> b = popups::auto_fill_button_rect(*f.viewport, fill->target)) {
+        if (b->contains(*g.pointer)) return true;
+        if (fill->menu_open &&
+            popups::auto_fill_menu_rect(*b, f.viewport->mirror_rect(f.viewport->cells_rect), f.viewport->right_to_left)
+                .contains(*g.pointer)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }();
+  if (!covered) {
+    HoverInputs in;
+    in.button_down = g.button_down;
+    const std::string tool = app.engine.ink_mode.value_or("");
+    in.ink = tool == "pen" || tool == "eraser";
+    if (app.selected_chart) {
+      if (const std::optional<std::string> kind = objects::object_kind_of(*f.sheet, *app.selected_chart)) {
+        if (const std::optional<model::Anchor> a = objects::object_anchor(*f.sheet, *kind, *app.selected_chart)) {
+          if (const std::optional<view::RectF> r = objects::anchor_rect(*f.viewport, *a)) {
+            in.selected_object = f.viewport->mirror_rect(*r);
+          }
+        }
+      }
+    }
+    next = hover_feedback(context_of(app, f), g.drag, *g.pointer, in);
+  }
+  if (next != g.hover) app.window.repaint = true;
+  g.hover = std::move(next);
 }
 
 bool grid_key_input(GuiApp& app, const InputEvent& e) {

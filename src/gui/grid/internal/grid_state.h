@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/input/internal/grid_drag.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/internal/accessibility.h"
@@ -91,6 +92,15 @@ struct GridState {
   std::optional<view::PointF> drag_pointer;
   view::PointF press_point;
   std::optional<core::CellRef> hovered_cell;  // the cell under the pointer
+  // Where the pointer was last seen in the window, whether a button is held,
+  // and the cursor and tip that the grid shows for it.
+  std::optional<view::PointF> pointer;
+  bool button_down = false;
+  input::HoverFeedback hover;
+  std::string window_cursor = "arrow";  // the cursor the window last set
+  // The tips over the cells as the window last drew them (the input
+  // message, notes, the link tip), by the identity of their accessible node.
+  std::vector<std::pair<std::string, view::RectF>> drawn_tips;
   bool drag_started = false;  // the pointer has left the press point
   std::optional<input::LastPress> last_press;
   // The menu or list open over the grid, and where the shell last drew it.

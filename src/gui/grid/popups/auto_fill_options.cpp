@@ -119,8 +119,17 @@ bool auto_fill_press(GuiApp& app, float x, float y) {
   return false;
 }
 
-bool auto_fill_key(GuiApp& app, Key key) {
+bool auto_fill_key(GuiApp& app, Key key, const Modifiers& mods) {
   auto& s = app.grid->popups.auto_fill;
+  if (key == Key::F10 && mods.alt && mods.shift && !mods.ctrl && !mods.command) {
+    auto_fill_guard(app);
+    // The key acts on the button only while it shows.
+    if (!s || !shown_button(app)) return false;
+    s->menu_open = !s->menu_open;
+    s->highlighted = s->menu_open ? std::optional<std::size_t>(0) : std::nullopt;
+    app.window.repaint = true;
+    return true;
+  }
   if (!s || !s->menu_open) return false;
   const std::size_t n = auto_fill_choices().size();
   switch (key) {

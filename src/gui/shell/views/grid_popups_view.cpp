@@ -159,6 +159,7 @@ void draw_input_message(GuiApp& app, ImDrawList* dl) {
   const float y = m->anchor.y;
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), kTipFill, 2.0f);
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), kMenuLine, 2.0f);
+  app.grid->drawn_tips.emplace_back("tip:input-message", view::RectF{x, y, x + w, y + h});
   dl->PushClipRect(ImVec2(x, y), ImVec2(x + w, y + h), true);
   float ty = y + 5.0f;
   if (!m->title.empty()) {
@@ -172,8 +173,8 @@ void draw_input_message(GuiApp& app, ImDrawList* dl) {
 }
 
 // A tip's box of lines at a corner: hanging right from it, or left on a right-to-left sheet.
-void draw_tip_lines(ImDrawList* dl, const std::vector<std::string>& lines, float x, float y, bool leftwards, ImU32 fill,
-                    bool first_strong) {
+view::RectF draw_tip_lines(ImDrawList* dl, const std::vector<std::string>& lines, float x, float y, bool leftwards,
+                           ImU32 fill, bool first_strong) {
   const float line = ImGui::GetTextLineHeight();
   float w = 0;
   for (const std::string& l : lines) w = std::max(w, ui::text_width(ui::as_is(l, ui::AsIs::Message)));
@@ -191,6 +192,7 @@ void draw_tip_lines(ImDrawList* dl, const std::vector<std::string>& lines, float
     ty += line;
   }
   dl->PopClipRect();
+  return view::RectF{x, y, x + w, y + h};
 }
 
 void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
@@ -199,8 +201,9 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   for (const grid::popups::NoteTip& tip : grid::popups::note_tips(app, hovered)) {
     dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
                 IM_COL32(90, 90, 90, 255));
-    draw_tip_lines(dl, tip.lines, tip.anchor.x, tip.anchor.y, tip.right_to_left,
-                   tip.threaded ? IM_COL32(255, 255, 255, 255) : kTipFill, true);
+    app.grid->drawn_tips.emplace_back("tip:note:" + tip.cell.to_a1(),
+                                      draw_tip_lines(dl, tip.lines, tip.anchor.x, tip.anchor.y, tip.right_to_left,
+                                                     tip.threaded ? IM_COL32(255, 255, 255, 255) : kTipFill, true));
   }
   if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered)) {
     std::vector<std::string> lines;
@@ -210,8 +213,10 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
       lines.push_back(link->substr(start, end - start));
       start = end + 1;
     }
-    const ImVec2 at = ImGui::GetIO().MousePos;
-    draw_tip_lines(dl, lines, at.x + 14, at.y + 18, false, kTipFill, false);
+    // Beside the pointer as the program last saw it (moved by the window system or injected).
+    const ImVec2 at = app.grid->pointer ? ImVec2(app.grid->pointer->x, app.grid->pointer->y) : ImGui::GetIO().MousePos;
+    const view::RectF box = draw_tip_lines(dl, lines, at.x + 14, at.y + 18, false, kTipFill, false);
+    if (hovered) app.grid->drawn_tips.emplace_back("tip:link:" + hovered->to_a1(), box);
   }
 }
 
@@ -257,10 +262,28 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   }
 }
 
+// The freeze handles' and the fill handle's tip, beside the pointer.
+void draw_hover_tip(GuiApp& app, ImDrawList* dl) {
+  const grid::input::HoverFeedback& hover = app.grid->hover;
+  if (!hover.tip || !app.grid->pointer) return;
+  const i18n::TextScreen screen("Grid tips");
+  const ui::ShownText text = hover.tip_translated ? ui::tr_if_key(*hover.tip, ui::AsIs::Message)
+                                                  : ui::as_is(*hover.tip, ui::AsIs::Message);
+  const float w = ui::text_width(text) + 12.0f, h = ImGui::GetTextLineHeight() + 10.0f;
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  // Below right of the pointer, pulled back inside the window.
+  const float x = std::max(std::min(app.grid->pointer->x + 14.0f, size.x - w - 2.0f), 2.0f);
+  const float y = std::max(std::min(app.grid->pointer->y + 18.0f, size.y - h - 2.0f), 2.0f);
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), kTipFill, 2.0f);
+  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), kMenuLine, 2.0f);
+  ui::text_at(dl, x + 6, y + 5, IM_COL32(0, 0, 0, 255), text);
+}
+
 }  // namespace
 
 void draw_grid_popups(GuiApp& app) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
+  app.grid->drawn_tips.clear();
   // The list and filter buttons stand on the normal grid only.
   if (!page_layout::page_layout_shown(app)) {
     draw_filter_buttons(app, dl);
@@ -268,6 +291,7 @@ void draw_grid_popups(GuiApp& app) {
   }
   draw_input_message(app, dl);
   if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, dl);
+  if (!app.dialog) draw_hover_tip(app, dl);
   if (!app.dialog) draw_auto_fill(app, dl);
   draw_open_popup(app, dl);
 }

@@ -43,6 +43,9 @@ bool grid_pointer_moved(GuiApp& app, const InputEvent& e);
 bool grid_pointer_release(GuiApp& app, const InputEvent& e);
 // Each frame while a drag lasts: auto-scroll at the pointer and the notice.
 void grid_drag_frame(GuiApp& app);
+// Each frame: the cursor and tip for where the pointer was last seen (the
+// arrow and no tip off the grid, or where a popup, dialog or editor covers it).
+void update_hover(GuiApp& app);
 // A key press the shortcut map did not take, on the worksheet.
 bool grid_key_input(GuiApp& app, const InputEvent& e);
 

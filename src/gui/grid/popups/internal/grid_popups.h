@@ -160,9 +160,11 @@ void auto_fill_guard(GuiApp& app);
 // it refills; elsewhere an open menu closes with its button. True when
 // the press was the button's or the menu's.
 bool auto_fill_press(GuiApp& app, float x, float y);
-// While the menu is open: Escape closes it with the button, the arrows
-// move among its entries and Enter chooses one; true when taken.
-bool auto_fill_key(GuiApp& app, Key key);
+// While the button shows, Alt+Shift+F10 opens its menu on its first entry
+// (or closes it), as a click on it would. While the menu is open: Escape
+// closes it with the button, the arrows move among its entries and Enter
+// chooses one; true when taken.
+bool auto_fill_key(GuiApp& app, Key key, const Modifiers& mods = {});
 // Refills the target the chosen way, in place of the fill that was made.
 void choose_auto_fill(GuiApp& app, std::size_t choice);
 
