@@ -78,19 +78,27 @@ std::vector<ReferenceSpan> formula_reference_spans(std::string_view text, formul
   const std::vector<formula::SpannedToken>& t = lexed.value();
   using formula::TokenKind;
   std::vector<std::string> seen;  // distinct reference texts in order of first appearance
+  // A part of a reference: a word, or a row number, which lexes as a number (3 of 3:5).
+  const auto part_kind = [&](std::size_t k) {
+    if (t[k].token.kind == TokenKind::Word) return reference_part_kind(t[k].token.text);
+    if (t[k].token.kind != TokenKind::Number || t[k].end > body.size() || t[k].start >= t[k].end) return PartKind::None;
+    const std::string_view digits = body.substr(t[k].start, t[k].end - t[k].start);
+    if (!std::all_of(digits.begin(), digits.end(), ascii_digit)) return PartKind::None;
+    return reference_part_kind(digits) == PartKind::Row ? PartKind::Row : PartKind::None;
+  };
   for (std::size_t i = 0; i < t.size(); ++i) {
     std::size_t first = i;
     std::size_t word = i;
     if (t[word].token.kind == TokenKind::SheetPrefix) ++word;
-    if (word >= t.size() || t[word].token.kind != TokenKind::Word) continue;
-    const PartKind kind = reference_part_kind(t[word].token.text);
+    if (word >= t.size()) continue;
+    const PartKind kind = part_kind(word);
     if (kind == PartKind::None) continue;
     std::size_t last = word;
     // A second corner after ":" (a sheet prefix may repeat on it).
     if (word + 2 < t.size() && t[word + 1].token.kind == TokenKind::Colon) {
       std::size_t other = word + 2;
       if (t[other].token.kind == TokenKind::SheetPrefix && other + 1 < t.size()) ++other;
-      if (t[other].token.kind == TokenKind::Word && reference_part_kind(t[other].token.text) == kind) last = other;
+      if (part_kind(other) == kind) last = other;
     }
     // A bare column or row is a name, not a reference, unless it is one end of a range.
     if (kind != PartKind::Cell && last == word) continue;

@@ -121,6 +121,12 @@ void paint_reference_frames(view::Painter& p, const GridViewport& v, const view:
     const view::RectF box = v.range_rect(r);
     p.fill_rect(box, view::Rgba{colour.r, colour.g, colour.b, kReferenceShade});
     p.stroke_rect(box, view::Stroke{kReferenceFrameWidth, colour});
+    // A small square on each corner (those of a whole column or row beyond
+    // the sheet's shown part fall outside the pane's clip).
+    for (const view::PointF corner : {view::PointF{box.left, box.top}, view::PointF{box.right, box.top},
+                                      view::PointF{box.right, box.bottom}, view::PointF{box.left, box.bottom}}) {
+      p.fill_rect(view::RectF{corner.x - 2.0f, corner.y - 2.0f, corner.x + 2.0f, corner.y + 2.0f}, colour);
+    }
   }
 }
 

@@ -1,0 +1,259 @@
+// The real program under Xvfb: the cursor and tips the pointer shows over
+// the grid (as reported and as the window set them), the fill's options
+// menu opened by Alt+Shift+F10 (injected and as a real X key) and chosen
+// by arrows, a whole column pointed at by its header while a formula is
+// typed and boxed down the whole cell area, and the accessible nodes of the
+// tips standing exactly where the tips are drawn. Screenshots are kept in
+// the build folder (grid-hover-*.png).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "core/json.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+JsonValue hv_call(mcp::ControlClient& c, std::string_view method, std::string_view params = "{}") {
+  return test::control_call(c, method, params);
+}
+
+void hv_command(mcp::ControlClient& c, std::string_view id, std::string_view params) {
+  hv_call(c, "command", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
+}
+
+JsonValue hv_settled(mcp::ControlClient& c) {
+  test::wait_input_handled(c);
+  test::wait_frames(c, 2);
+  return hv_call(c, "ui.inspect");
+}
+
+std::string hv_point(float x, float y) { return R"("x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y); }
+
+test::CellBox hv_box(mcp::ControlClient& c, std::string_view cell) {
+  const std::optional<test::CellBox> b = test::cell_box(c, cell);
+  EXPECT_TRUE(b.has_value()) << cell;
+  return b.value_or(test::CellBox{});
+}
+
+std::string hv_text(const JsonValue& o, std::string_view key) {
+  const JsonValue* v = o.find(key);
+  return v != nullptr && v->is_string() ? v->as_string() : std::string();
+}
+
+// The cursor the grid reports and the one the window set, at a point.
+std::pair<std::string, std::string> hv_cursor_at(mcp::ControlClient& c, float x, float y) {
+  hv_call(c, "ui.move", "{" + hv_point(x, y) + "}");
+  const JsonValue r = hv_settled(c);
+  const JsonValue& view = *r.find("sheetView");
+  return {hv_text(view, "cursor"), hv_text(view, "windowCursor")};
+}
+
+bool hv_drawn(mcp::ControlClient& c, std::string_view text) {
+  const std::vector<std::string> texts = test::drawn_text_list(hv_call(c, "ui.drawnTexts"));
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A reported [x, y, w, h], read by the letters "x", "y", "w" and "h".
+std::function<float(std::string_view)> hv_rect(const JsonValue& rect) {
+  std::array<float, 4> v{};
+  const std::vector<JsonValue>& items = rect.items();
+  for (std::size_t i = 0; i < 4 && i < items.size(); ++i) v[i] = static_cast<float>(items[i].as_number().as_f64());
+  return [v](std::string_view k) { return v[k == "x" ? 0 : k == "y" ? 1 : k == "w" ? 2 : 3]; };
+}
+
+class ProgramGridHover : public test::ProgramFixture {
+ protected:
+  ProgramGridHover() : ProgramFixture("program-grid-hover-") {}
+};
+
+TEST_F(ProgramGridHover, ThePointerShowsTheCursorAndTipOfWhatAPressWouldDo) {
+  mcp::ControlClient& c = client();
+  hv_command(c, "selection.set", R"({"range":"B2:C3"})");
+  hv_call(c, "ui.drawnTexts", R"({"record":true})");
+  const test::CellBox b2 = hv_box(c, "B2"), c3 = hv_box(c, "C3"), e5 = hv_box(c, "E5"), d1 = hv_box(c, "D1");
+  const JsonValue vp = *hv_settled(c).find("sheetView")->find("viewport");
+  const float header = static_cast<float>(vp.find("columnHeaderHeight")->as_number().as_f64());
+  const float row_header = static_cast<float>(vp.find("rowHeaderWidth")->as_number().as_f64());
+  const float cells_left = b2.x - hv_box(c, "A2").w;
+  struct Place {
+    std::string name;
+    float x, y;
+    std::string cursor;
+  };
+  const std::vector<Place> places = {
+      {"the fill handle", c3.x + c3.w, c3.y + c3.h, "crosshair"},
+      {"the selection's border", b2.x + 1, b2.y + b2.h, "move"},
+      {"a cell", e5.x + e5.w / 2, e5.y + e5.h / 2, "cell"},
+      {"a column's edge", d1.x + d1.w - 2, d1.y - header * 0.3f, "columnResize"},
+      {"a row's edge", cells_left - 10, e5.y + e5.h + 1, "rowResize"},
+      {"the row freeze handle", cells_left - row_header + 2, b2.y - hv_box(c, "A1").h + 1, "verticalResize"},
+      {"a column header", d1.x + d1.w / 2, d1.y - header / 2, "arrow"},
+  };
+  for (const Place& p : places) {
+    const auto [grid, window] = hv_cursor_at(c, p.x, p.y);
+    EXPECT_EQ(grid, p.cursor) << p.name;
+    EXPECT_EQ(window, p.cursor) << p.name;  // what the shell gave the window system
+  }
+  // The fill handle's tip is drawn beside the pointer, as it is written.
+  (void)hv_cursor_at(c, c3.x + c3.w, c3.y + c3.h);
+  EXPECT_TRUE(hv_drawn(c, "Drag to fill cells. Drag from inside a cell to select a range."));
+  (void)test::kept_screenshot(c, "grid-hover-fill-tip.png");
+  // The column freeze handle's tip, through the catalogue.
+  const auto [freeze, shown] = hv_cursor_at(c, cells_left + 1, d1.y - header + 2);
+  EXPECT_EQ(freeze, "horizontalResize");
+  EXPECT_EQ(shown, "horizontalResize");
+  EXPECT_TRUE(hv_drawn(c, "Drag to freeze columns"));
+  (void)test::kept_screenshot(c, "grid-hover-freeze-tip.png");
+  // Hovering ran no engine command.
+  const double before = hv_settled(c).find("perf")->find("engineCommands")->as_number().as_f64();
+  (void)hv_cursor_at(c, e5.x + 3, e5.y + 3);
+  (void)hv_cursor_at(c, c3.x + c3.w, c3.y + c3.h);
+  EXPECT_EQ(hv_settled(c).find("perf")->find("engineCommands")->as_number().as_f64(), before);
+}
+
+TEST_F(ProgramGridHover, AltShiftF10OpensTheFillOptionsAndTheArrowsChoose) {
+  mcp::ControlClient& c = client();
+  hv_command(c, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  hv_command(c, "home.bold", R"({"range":"A1:A2","on":true})");
+  hv_command(c, "selection.set", R"({"range":"A1:A2"})");
+  const test::CellBox a2 = hv_box(c, "A2"), a6 = hv_box(c, "A6");
+  hv_settled(c);
+  hv_call(c, "ui.drag", "{" + hv_point(a2.x + a2.w, a2.y + a2.h) + R"(,"toX":)" + std::to_string(a6.x + a6.w / 2) +
+                            R"(,"toY":)" + std::to_string(a6.y + a6.h / 2) + R"(,"steps":6})");
+  hv_settled(c);
+  ASSERT_EQ(hv_text(hv_call(c, "cell.get", R"({"cell":"A6"})"), "text"), "6");
+  hv_call(c, "ui.drawnTexts", R"({"record":true})");
+  hv_call(c, "ui.key", R"({"key":"F10","alt":true,"shift":true})");
+  hv_settled(c);
+  EXPECT_TRUE(hv_drawn(c, "Fill Formatting Only"));
+  (void)test::kept_screenshot(c, "grid-hover-fill-options-key.png");
+  // Closed again by the same key as a real X key, through SDL's translation.
+  if (std::system("command -v xdotool > /dev/null 2>&1") == 0) {
+    const std::string auth = started_.program->xauthority();
+    const std::string listed = dir_.str("xauth-list.txt");
+    ASSERT_EQ(std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()), 0);
+    const std::string entry = test::read_all(listed);
+    const std::size_t colon = entry.find(':');
+    ASSERT_NE(colon, std::string::npos);
+    const std::string env =
+        "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+    ASSERT_EQ(std::system((env + " xdotool key --delay 40 alt+shift+F10").c_str()), 0);
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      hv_call(c, "ui.drawnTexts", R"({"record":true})");
+      test::wait_frames(c, 2);
+      closed = !hv_drawn(c, "Fill Formatting Only");
+    }
+    EXPECT_TRUE(closed);
+    hv_call(c, "ui.key", R"({"key":"F10","alt":true,"shift":true})");
+  }
+  hv_call(c, "ui.key", R"({"key":"Down"})");
+  hv_call(c, "ui.key", R"({"key":"Down"})");
+  hv_call(c, "ui.key", R"({"key":"Enter"})");
+  hv_settled(c);
+  // Formats only: A3:A6 keep the bold but lose the numbers.
+  EXPECT_EQ(hv_text(hv_call(c, "cell.get", R"({"cell":"A6"})"), "text"), "");
+  EXPECT_EQ(hv_text(hv_call(c, "document.inspect"), "selection"), "A1:A6");
+}
+
+TEST_F(ProgramGridHover, AColumnHeaderPointedAtInAFormulaIsBoxedDownTheWholeCellArea) {
+  mcp::ControlClient& c = client();
+  hv_command(c, "selection.set", R"({"cell":"E3"})");
+  hv_settled(c);
+  hv_call(c, "ui.text", R"({"text":"=SUM("})");
+  hv_settled(c);
+  const test::CellBox b1 = hv_box(c, "B1"), b30 = hv_box(c, "B30");
+  hv_call(c, "ui.click", "{" + hv_point(b1.x + b1.w / 2, b1.y - 8) + "}");
+  const JsonValue r = hv_settled(c);
+  const JsonValue* editor = r.find("editor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(hv_text(*editor, "text"), "=SUM(B:B");
+  // The display list over column B: its two sides in the first reference colour,
+  // from row 1 down past the last row that shows.
+  const JsonValue listed = hv_call(c, "ui.inspect", R"({"range":"B1:B30"})");
+  int sides = 0;
+  for (const JsonValue& s : listed.find("sheetView")->find("displayList")->items()) {
+    const std::vector<JsonValue>& colour = s.find("color")->items();
+    const auto num = hv_rect(*s.find("rect"));
+    if (colour.size() < 4 || colour[0].as_number().as_f64() != 46 || colour[1].as_number().as_f64() != 111 ||
+        colour[2].as_number().as_f64() != 216 || colour[3].as_number().as_f64() != 255) {
+      continue;
+    }
+    if (num("w") > 1.6f || num("h") < b30.y + b30.h - b1.y) continue;
+    const bool at_left = std::abs(num("x") - b1.x) < 0.6f, at_right = std::abs(num("x") + num("w") - (b1.x + b1.w)) < 0.6f;
+    sides += at_left || at_right;
+  }
+  EXPECT_EQ(sides, 2);
+  // On screen: blue down B's left edge from row 2 to row 30.
+  const io::testing::DecodedImage shot = test::kept_screenshot(c, "grid-hover-whole-column.png");
+  int blue = 0, rows = 0;
+  for (float y = b1.y + b1.h + 2; y < b30.y + b30.h; y += 7, ++rows) {
+    const auto px = shot.pixel(static_cast<std::uint32_t>(b1.x + 0.7f), static_cast<std::uint32_t>(y));
+    blue += std::abs(px[0] - 46) < 30 && std::abs(px[1] - 111) < 30 && std::abs(px[2] - 216) < 30;
+  }
+  EXPECT_EQ(blue, rows);
+  hv_call(c, "ui.key", R"({"key":"Escape"})");
+}
+
+// The box of pixels in the tip's fill colour around a rectangle.
+struct HvBounds {
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+HvBounds hv_fill_bounds(const io::testing::DecodedImage& image, float x, float y, float w, float h, int r, int g, int b) {
+  HvBounds out;
+  for (int py = static_cast<int>(y) - 8; py < static_cast<int>(y + h) + 8; ++py) {
+    for (int px = static_cast<int>(x) - 8; px < static_cast<int>(x + w) + 8; ++px) {
+      if (px < 0 || py < 0 || px >= static_cast<int>(image.width) || py >= static_cast<int>(image.height)) continue;
+      const auto p = image.pixel(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+      if (p[0] != r || p[1] != g || p[2] != b) continue;
+      out.left = std::min(out.left, static_cast<float>(px));
+      out.top = std::min(out.top, static_cast<float>(py));
+      out.right = std::max(out.right, static_cast<float>(px + 1));
+      out.bottom = std::max(out.bottom, static_cast<float>(py + 1));
+    }
+  }
+  return out;
+}
+
+TEST_F(ProgramGridHover, TheTipsAccessibleNodesStandWhereTheTipsAreDrawn) {
+  mcp::ControlClient& c = client();
+  hv_command(c, "data.validation",
+             R"({"range":"C4","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour","inputMessage":"Pick one of the three"})");
+  hv_command(c, "review.newNote", R"({"cell":"G3","text":"A note that is long enough to be wide"})");
+  hv_command(c, "review.showAllNotes", "{}");
+  hv_command(c, "cell.set", R"({"cell":"B12","input":"go"})");
+  hv_command(c, "insert.link", R"({"cell":"B12","target":"#D20"})");
+  hv_command(c, "selection.set", R"({"cell":"C4"})");
+  const test::CellBox b12 = hv_box(c, "B12");
+  hv_call(c, "ui.move", "{" + hv_point(b12.x + 6, b12.y + b12.h / 2) + "}");
+  hv_settled(c);
+  test::wait_frames(c, 3);
+  const JsonValue r = hv_call(c, "ui.inspect");
+  const io::testing::DecodedImage shot = test::kept_screenshot(c, "grid-hover-tips.png");
+  int checked = 0;
+  for (const JsonValue& n : r.find("accessibility")->find("nodes")->items()) {
+    const std::string id = hv_text(n, "id");
+    if (id != "tip:input-message" && id != "tip:note:G3" && id != "tip:link:B12") continue;
+    const auto num = hv_rect(*n.find("rect"));
+    const HvBounds fill = hv_fill_bounds(shot, num("x"), num("y"), num("w"), num("h"), 255, 255, 225);
+    // The fill lies inside the one-point frame of the box the node names.
+    EXPECT_NEAR(fill.left, num("x") + 1, 1.5f) << id;
+    EXPECT_NEAR(fill.top, num("y") + 1, 1.5f) << id;
+    EXPECT_NEAR(fill.right, num("x") + num("w") - 1, 1.5f) << id;
+    EXPECT_NEAR(fill.bottom, num("y") + num("h") - 1, 1.5f) << id;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
