@@ -1,6 +1,6 @@
 // Engine command benchmarks: cell.set of one cell in workbooks of growing
-// size and beside growing numbers of notes and links (the cost must not grow
-// with the workbook), undo and redo of that edit, and range.setValues of
+// size and beside growing numbers of notes and links or spilled values (the
+// cost must not grow with the workbook), undo and redo of that edit, and range.setValues of
 // 100,000 cells.
 #include <benchmark/benchmark.h>
 
@@ -44,14 +44,19 @@ JsonValue set_params(int n) {
   return p;
 }
 
-void BM_CellSet(benchmark::State& state) {
-  Engine engine = engine_with_cells(state.range(0));
+// Times cell.set of B5 with a new number each time.
+void time_cell_set(benchmark::State& state, Engine& engine) {
   int n = 0;
   for (auto _ : state) {
     CommandResult<JsonValue> r = dispatch_command(engine, "cell.set", set_params(++n));
     if (!r.ok()) state.SkipWithError(r.error().text().c_str());
     benchmark::DoNotOptimize(r);
   }
+}
+
+void BM_CellSet(benchmark::State& state) {
+  Engine engine = engine_with_cells(state.range(0));
+  time_cell_set(state, engine);
 }
 BENCHMARK(BM_CellSet)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
@@ -70,14 +75,26 @@ void BM_CellSetBesideNotes(benchmark::State& state) {
     }
     engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
   }
-  int n = 0;
-  for (auto _ : state) {
-    CommandResult<JsonValue> r = dispatch_command(engine, "cell.set", set_params(++n));
-    if (!r.ok()) state.SkipWithError(r.error().text().c_str());
-    benchmark::DoNotOptimize(r);
-  }
+  time_cell_set(state, engine);
 }
 BENCHMARK(BM_CellSetBesideNotes)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// cell.set of one cell beside a dynamic array spilling `rows` values that the
+// edit does not touch: the edit's copy of the sheet and its undo snapshot
+// must not copy the spilled values.
+void BM_CellSetBesideSpill(benchmark::State& state) {
+  Engine engine = engine_with_cells(10'000);
+  JsonValue p = JsonValue::object();
+  p.set_ordered("cell", "DA1");
+  p.set_ordered("input", "=SEQUENCE(" + std::to_string(state.range(0)) + ")");
+  CommandResult<JsonValue> spilled = dispatch_command(engine, "cell.set", std::move(p));
+  if (!spilled.ok()) {
+    state.SkipWithError(spilled.error().text().c_str());
+    return;
+  }
+  time_cell_set(state, engine);
+}
+BENCHMARK(BM_CellSetBesideSpill)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // Undo (redo = false) or redo of one cell.set, the edit itself untimed.
 void undo_or_redo(benchmark::State& state, bool redo) {

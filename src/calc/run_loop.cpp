@@ -239,11 +239,13 @@ void SweepRunner::clear_stale_spills(const std::vector<CellKey>& dirty) {
     OldSpill& old = old_spills_[key];
     old.anchor_value = sheet->value_at(anchor.row, anchor.col);
     if (!has_spilled_value_in(*sheet, rect)) continue;
-    model::Sheet& target = *workbook_.sheet_mut(key.sheet);
-    auto at = target.spill_values.lower_bound(rect.start);
-    while (at != target.spill_values.end() && at->first.row <= rect.end.row) {
+    // The spill is recomputed whole, so taking its own copy of a block an
+    // undo snapshot still shares costs no more than the sweep does.
+    model::CellMap<Value>& values = workbook_.sheet_mut(key.sheet)->spill_values.mut();
+    auto at = values.lower_bound(rect.start);
+    while (at != values.end() && at->first.row <= rect.end.row) {
       auto next = std::next(at);
-      if (rect.contains(at->first) && at->first != anchor) old.cells.insert(target.spill_values.extract(at));
+      if (rect.contains(at->first) && at->first != anchor) old.cells.insert(values.extract(at));
       at = next;
     }
   }

@@ -98,9 +98,11 @@ struct Sheet {
 
   // Not persisted. Written by recalculation: values that dynamic-array
   // results put into cells other than their anchor, and the range each
-  // spilling anchor occupies.
-  CellMap<core::Value> spill_values;
-  CellMap<core::RangeRef> spill_ranges;
+  // spilling anchor occupies. Shared between copies of the sheet like the
+  // feature maps, so that an edit beside a large spill (and its undo
+  // snapshot) does not copy the spilled values.
+  SharedCellMap<core::Value> spill_values;
+  SharedCellMap<core::RangeRef> spill_ranges;
   // Kept for the workbook file writer.
   std::optional<std::uint32_t> file_sheet_id;
   OpaqueRef preserved_extensions;
