@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""Frame times of the desktop program's grid, as the program measures them.
+
+Builds the grid fixture (1,000,000 rows x 12 columns with number formats,
+fills, borders, wrapped and rotated text, merges, three conditional formats
+and frozen panes) with yxo-sheets-cli into the build folder, runs the program
+under Xvfb at 3840 x 2160 with a control port, and for each scenario scrolls
+by injected wheel events (or jumps) while the program measures its frames
+(`ui.perf`): the grid's own work (`gridMs`, the sheet view's CPU time without
+the renderer), the frame's logic and drawing (`buildMs`) and the whole frame
+to the finished picture (`frameMs`, the renderer waited for before the swap).
+Prints p50 and p95 of each, per scenario, as a table and as JSON.
+
+  scripts/grid_frame_times.py [--build build] [--rows 1000000] [--events 120]
+                              [--reader]
+
+--reader runs the program inside a session bus with the accessibility bus,
+as on a desktop with a screen reader, so its accessibility bridge is live.
+"""
+import argparse
+import json
+import os
+import secrets
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def fixture_commands(rows):
+    """The fixture as commands for `yxo-sheets-cli run --script`."""
+    last = rows
+    # Values one column a fill (a fill takes at most 2,000,000 cells);
+    # formats over whole columns.
+    cmds = [("range.fill", {"range": "A1:A%d" % last, "input": "Widget"})]
+    cmds += [("range.fill", {"range": "%s1:%s%d" % (c, c, last), "input": "%d.25" % (1000 + i),
+                             "numberFormat": "#,##0.00"}) for i, c in enumerate("BCDEFG")]
+    cmds += [
+        ("range.fill", {"range": "H1:H%d" % last, "input": "A note long enough to wrap in its cell"}),
+        ("range.fill", {"range": "I1:I%d" % last, "input": "Turned"}),
+        ("range.fill", {"range": "J1:J%d" % last, "input": "0.25", "numberFormat": "0.0%"}),
+        ("range.fill", {"range": "K1:K%d" % last, "input": "17"}),
+        ("home.borders", {"range": "B:G", "preset": "bottom", "style": "thin", "color": "#A0A0A0"}),
+        ("home.borders", {"range": "J:J", "preset": "left", "style": "dashed", "color": "#C85050"}),
+        ("home.fillColor", {"range": "D:E", "color": "#F2F2F2"}),
+        ("home.wrapText", {"range": "H:H", "on": True}),
+        ("home.orientation", {"range": "I:I", "angle": 45}),
+        ("home.conditionalFormat", {"range": "B1:B%d" % last, "rule": {"type": "dataBar"}}),
+        ("home.conditionalFormat", {"range": "K1:K%d" % last, "rule": {"type": "colorScale"}}),
+        ("home.conditionalFormat", {"range": "C1:C%d" % last,
+                                    "rule": {"type": "expression", "formula": "=$K1>10", "preset": "redText"}}),
+    ]
+    # Merged notes every 50 rows where the scenarios look.
+    # (The notes first: once the sheet has merges, an edit of a far cell
+    # scans the stored cells above it, and on a sheet this size the edit
+    # is refused.)
+    blocks = [range(start, min(start + 3000, last), 50) for start in (1, 500001, 900001)]
+    cmds += [("cell.set", {"cell": "L%d" % r, "input": "Merged note"}) for b in blocks for r in b]
+    cmds += [("home.mergeCells", {"range": "L%d:L%d" % (r, r + 1)}) for b in blocks for r in b]
+    cmds.append(("view.freezePanes", {"cell": "B2"}))
+    return cmds
+
+
+class Channel:
+    def __init__(self, port, token):
+        deadline = time.time() + 120
+        while True:
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", port), timeout=120)
+                break
+            except OSError:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.5)
+        self.file = self.sock.makefile("rwb")
+        self.next_id = 0
+        self.call("auth", {"token": token}, request_id=0)
+
+    def call(self, method, params=None, request_id=None):
+        if request_id is None:
+            self.next_id += 1
+            request_id = self.next_id
+        line = json.dumps({"id": request_id, "method": method, "params": params or {}}) + "\n"
+        self.file.write(line.encode())
+        self.file.flush()
+        answer = json.loads(self.file.readline())
+        if not answer.get("ok"):
+            raise RuntimeError("%s: %s" % (method, answer.get("error")))
+        return answer.get("result")
+
+
+def measure(ch, scenario, events, cells_rect):
+    """One scenario's frames, measured by the program."""
+    x = cells_rect[0] + cells_rect[2] / 2
+    y = cells_rect[1] + cells_rect[3] / 2
+    ch.call("ui.perf", {"measure": True})
+    for i in range(events):
+        if scenario == "jump":
+            ch.call("selection.set", {"range": "A900000" if i % 2 == 0 else "A2"})
+        else:
+            # Down, and back up now and then, a notch at a time.
+            ch.call("ui.wheel", {"x": x, "y": y, "dy": -120.0 if (i // 30) % 2 == 0 else 120.0})
+        ch.call("ui.inspect", {"range": "A1"}) if i % 40 == 39 else None
+    # Let the last injected frames draw.
+    time.sleep(0.5)
+    result = ch.call("ui.perf")
+    ch.call("ui.perf", {"measure": False})
+    return result
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--rows", type=int, default=1000000)
+    ap.add_argument("--events", type=int, default=120)
+    ap.add_argument("--reader", action="store_true")
+    args = ap.parse_args()
+    build = os.path.abspath(args.build)
+    cli = os.path.join(build, "apps", "yxo-sheets-cli", "yxo-sheets-cli")
+    gui = os.path.join(build, "apps", "yxo-sheets", "yxo-sheets")
+    out_dir = os.path.join(build, "grid-frame-times")
+    os.makedirs(out_dir, exist_ok=True)
+    fixture = os.path.join(out_dir, "grid-fixture-%d.xlsx" % args.rows)
+    if not os.path.exists(fixture):
+        script = os.path.join(out_dir, "fixture.jsonl")
+        with open(script, "w") as f:
+            for cmd, params in fixture_commands(args.rows):
+                f.write(json.dumps({"command": cmd, "params": params}) + "\n")
+        subprocess.run([cli, "run", "--script", script, "--out", fixture, "--quiet"], check=True)
+    token = secrets.token_hex(32)
+    port = 20000 + os.getpid() % 20000
+    env = dict(os.environ, TABLOOM_CONTROL_TOKEN=token, XDG_STATE_HOME=tempfile.mkdtemp(prefix="yxo-frames-"))
+    program = ["xvfb-run", "-a", "-s", "-screen 0 3840x2160x24", gui, "--control", str(port), fixture]
+    if args.reader:
+        runtime = tempfile.mkdtemp(prefix="yxo-frames-run-")
+        env["XDG_RUNTIME_DIR"] = runtime
+        program = ["dbus-run-session", "--"] + program
+    else:
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+    proc = subprocess.Popen(program, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    results = {}
+    try:
+        ch = Channel(port, token)
+        ch.call("ui.resize", {"width": 3840, "height": 2160})
+        ch.call("ui.set", {"animations": False})
+        time.sleep(1.0)
+        view = ch.call("ui.inspect")
+        bridge = view.get("accessibility", {}).get("bridge")
+        rect = ch.call("ui.cell.rect", {"cell": "D10"})
+        cells = [rect["x"], rect["y"], 1600.0, 1000.0]
+        ch.call("selection.set", {"range": "A500000"})
+        ch.call("ui.wheel", {"x": cells[0], "y": cells[1], "dy": -120.0})  # caches warm
+        time.sleep(0.5)
+        results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells)
+        results["jumps between row 2 and row 900,000"] = measure(ch, "jump", args.events, cells)
+        ch.call("home.insertSheet", {"name": "Empty"})
+        time.sleep(0.5)
+        results["empty sheet (the floor)"] = measure(ch, "scroll", args.events, cells)
+        ch.call("app.quit")
+    finally:
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+    print("accessibility bridge: %s" % bridge)
+    print("%-40s %8s | %15s | %15s | %15s" % ("scenario", "frames", "grid p50/p95", "build p50/p95", "frame p50/p95"))
+    for name, r in results.items():
+        def pair(key):
+            return "%6.2f/%6.2f" % (r[key]["p50"], r[key]["p95"])
+        print("%-40s %8d | %15s | %15s | %15s" % (name, r["frames"], pair("gridMs"), pair("buildMs"), pair("frameMs")))
+    print(json.dumps({"bridge": bridge, "scenarios": results}))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
