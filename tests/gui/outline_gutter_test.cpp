@@ -202,6 +202,31 @@ TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), before);
 }
 
+// The gutters' widths come from the outline levels kept with the frame's
+// line tables: each grouping or ungrouping shows at the next frame.
+TEST_F(GridOutlineTest, TheGuttersFollowEachChangeOfTheDeepestLevel) {
+  const struct {
+    const char* command;
+    const char* params;
+    std::uint8_t rows, cols;
+  } steps[] = {
+      {"data.group", R"({"rows":"2:9"})", 1, 0},
+      {"data.group", R"({"rows":"3:5"})", 2, 0},
+      {"data.group", R"({"cols":"B:C"})", 2, 1},
+      {"data.ungroup", R"({"rows":"3:5"})", 1, 1},
+      {"data.ungroup", R"({"rows":"2:9"})", 0, 1},
+  };
+  for (const auto& step : steps) {
+    run(step.command, step.params);
+    h.frame();
+    const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->tables().deepest_row_outline, step.rows) << step.command << " " << step.params;
+    EXPECT_EQ(v->tables().deepest_column_outline, step.cols) << step.command << " " << step.params;
+    EXPECT_FLOAT_EQ(v->left_gutter, step.rows > 0 ? outline_gutter_extent(step.rows, 1) : 0.0f) << step.params;
+    EXPECT_EQ(v->top_gutter > 0, step.cols > 0) << step.params;
+  }
+}
 
 TEST_F(GridOutlineTest, ExpandedGroupsHaveABracketToTheirButtonAndCollapsedOnesNone) {
   run("data.group", R"({"rows":"2:5"})");

@@ -6,6 +6,7 @@
 
 #include "core/addr.h"
 #include "engine/engine.h"
+#include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "model/workbook.h"
 #include "model/sheet.h"
@@ -20,6 +21,13 @@ std::uint8_t deepest_outline(const model::LineMap& lines) {
   std::uint8_t deepest = 0;
   for (const auto& [index, info] : lines) deepest = std::max(deepest, std::min(info.outline, kDeepestOutline));
   return deepest;
+}
+
+// The deepest level of an axis: kept with the frame's line tables when the
+// frame has them, else found by walking the lines.
+std::uint8_t deepest_of(const OutlineFrame& v, const model::LineMap& lines, bool rows) {
+  if (v.grid != nullptr) return rows ? v.grid->tables().deepest_row_outline : v.grid->tables().deepest_column_outline;
+  return deepest_outline(lines);
 }
 
 bool gutter_line_hidden(const model::LineMap& lines, std::uint32_t index) {
@@ -68,7 +76,7 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
                   const OutlineFrame& v) {
   const bool rows = axis == OutlineAxis::Rows;
   const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
-  const std::uint8_t deepest = deepest_outline(lines);
+  const std::uint8_t deepest = deepest_of(v, lines, rows);
   if (deepest == 0) return;
   const float step = outline_step(v.zoom);
   const float side = outline_button_side(v.zoom);
@@ -125,7 +133,7 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
 void lay_out_axis_lines(std::vector<OutlineLine>& out, const model::Sheet& sheet, OutlineAxis axis, const OutlineFrame& v) {
   const bool rows = axis == OutlineAxis::Rows;
   const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
-  const std::uint8_t deepest = deepest_outline(lines);
+  const std::uint8_t deepest = deepest_of(v, lines, rows);
   if (deepest == 0 || v.grid == nullptr) return;
   const float step = outline_step(v.zoom);
   const float side = outline_button_side(v.zoom);
@@ -248,6 +256,14 @@ std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom
   return {outline_gutter_extent(deepest_outline(sheet->rows), zoom),
           outline_gutter_extent(deepest_outline(sheet->cols), zoom)};
 }
+
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, std::uint8_t rows_level, std::uint8_t cols_level,
+                                           float zoom) {
+  if (sheet == nullptr || !sheet->show_outline_symbols) return {0.0f, 0.0f};
+  return {outline_gutter_extent(rows_level, zoom), outline_gutter_extent(cols_level, zoom)};
+}
+
+std::uint8_t deepest_outline_level(const model::LineMap& lines) { return deepest_outline(lines); }
 
 OutlineFrame outline_frame_of(const grid::GridViewport& v) {
   OutlineFrame f;

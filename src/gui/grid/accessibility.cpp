@@ -69,9 +69,11 @@ void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t 
     const view::RectF r =
         v.mirror_rect(view::RectF{left, v.column_header_top(), left + w, v.cells_rect.top}).intersect(v.view_rect);
     if (r.empty()) return;
-    AccessNode& n = tree.nodes.emplace_back(AccessNode{AccessNode::Kind::ColumnHeader,
-                                                       node_id("accessible-column-header", document, sheet_index, c),
-                                                       "Column " + column_letters_of(c), r, false});
+    AccessNode& n = tree.nodes.emplace_back();
+    n.kind = AccessNode::Kind::ColumnHeader;
+    n.id = node_id("accessible-column-header", document, sheet_index, c);
+    n.label = "Column " + column_letters_of(c);
+    n.rect = r;
     n.column = static_cast<std::int32_t>(c);
   };
   auto row_node = [&](std::uint32_t row) {
@@ -81,9 +83,11 @@ void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t 
     const view::RectF r =
         v.mirror_rect(view::RectF{v.row_header_left(), top, v.cells_rect.left, top + h}).intersect(v.view_rect);
     if (r.empty()) return;
-    AccessNode& n = tree.nodes.emplace_back(AccessNode{AccessNode::Kind::RowHeader,
-                                                       node_id("accessible-row-header", document, sheet_index, row),
-                                                       "Row " + std::to_string(row + 1), r, false});
+    AccessNode& n = tree.nodes.emplace_back();
+    n.kind = AccessNode::Kind::RowHeader;
+    n.id = node_id("accessible-row-header", document, sheet_index, row);
+    n.label = "Row " + std::to_string(row + 1);
+    n.rect = r;
     n.row = static_cast<std::int32_t>(row);
   };
   const auto [c0, c1] = v.visible_columns();

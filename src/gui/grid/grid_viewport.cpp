@@ -10,7 +10,9 @@
 namespace tabloom::gui::grid {
 
 std::shared_ptr<const GridLineTables> GridLineTables::build(const model::Sheet& sheet) {
-  return std::make_shared<const GridLineTables>(GridLineTables{view::SheetGeometry::of_sheet(sheet), sheet.used_range()});
+  return std::make_shared<const GridLineTables>(GridLineTables{view::SheetGeometry::of_sheet(sheet), sheet.used_range(),
+                                                               deepest_outline_level(sheet.rows),
+                                                               deepest_outline_level(sheet.cols)});
 }
 
 std::shared_ptr<const GridLineTables> GridCache::tables(const LineTablesKey& key, const model::Sheet& sheet) {
@@ -36,7 +38,8 @@ GridViewport GridViewport::build(const model::Sheet& sheet, std::shared_ptr<cons
                                    sheet.freeze ? sheet.freeze->first : 0) + bottom) + 1;
     header_w = view::row_header_width(scale, last);
   }
-  auto [left_gutter, top_gutter] = outline_gutters_of(&sheet, std::max(scale, 0.75f));
+  auto [left_gutter, top_gutter] = outline_gutters_of(&sheet, tables->deepest_row_outline, tables->deepest_column_outline,
+                                                     std::max(scale, 0.75f));
   // The level buttons of one outline stand in the corner band of the other.
   const float step = outline_step(scale);
   if (left_gutter > 0 && header_h == 0) top_gutter = std::max(top_gutter, step + 3);

@@ -103,6 +103,13 @@ std::pair<std::string, core::json::JsonValue> outline_command(const OutlineActio
 // at the zoom (0 for an axis without outline, or while the sheet hides its
 // outline symbols); none for no sheet.
 std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom);
+// The same from the deepest outline levels of the rows and the columns
+// (`deepest_outline_level`, kept with the frame's line tables: walking every
+// line record of a big sheet for each viewport made frames slow).
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, std::uint8_t rows_level, std::uint8_t cols_level,
+                                           float zoom);
+// The deepest outline level among the lines (at most 7).
+std::uint8_t deepest_outline_level(const model::LineMap& lines);
 // The gutters' view of a frame's viewport (which must outlive it).
 OutlineFrame outline_frame_of(const grid::GridViewport& viewport);
 // A primary press on an outline button runs its command (before the grid's

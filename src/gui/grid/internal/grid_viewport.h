@@ -23,6 +23,9 @@ namespace tabloom::gui::grid {
 struct GridLineTables {
   view::SheetGeometry geometry;
   std::optional<core::RangeRef> used_range;
+  // The deepest outline levels of the rows and the columns.
+  std::uint8_t deepest_row_outline = 0;
+  std::uint8_t deepest_column_outline = 0;
   static std::shared_ptr<const GridLineTables> build(const model::Sheet& sheet);
 };
 
