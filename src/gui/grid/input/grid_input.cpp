@@ -240,7 +240,7 @@ void update_hover(GuiApp& app) {
         }
       }
     }
-    next = hover_feedback(context_of(app, f), g.drag, *g.pointer, in);
+    next = hover_feedback(context_of(app, f, *f.viewport), g.drag, *g.pointer, in);
   }
   if (next != g.hover) app.window.repaint = true;
   g.hover = std::move(next);
