@@ -3,8 +3,9 @@
 // menu opened by Alt+Shift+F10 (injected and as a real X key) and chosen
 // by arrows, a whole column pointed at by its header while a formula is
 // typed and boxed down the whole cell area, and the accessible nodes of the
-// tips standing exactly where the tips are drawn. Screenshots are kept in
-// the build folder (grid-hover-*.png).
+// tips standing exactly where the tips are drawn; a band drawn with Lasso
+// Select selecting the shapes inside it, and both moved by one drag in one
+// command. Screenshots are kept in the build folder (grid-hover-*.png).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -253,6 +254,67 @@ TEST_F(ProgramGridHover, TheTipsAccessibleNodesStandWhereTheTipsAreDrawn) {
     ++checked;
   }
   EXPECT_EQ(checked, 3);
+}
+
+std::string hv_last_journal(mcp::ControlClient& c) {
+  const JsonValue j = hv_call(c, "engine.journal");
+  if (!j.is_array() || j.items().empty()) return {};
+  const JsonValue& e = j.items().back();
+  return e.find("command")->as_string() + " " + core::json::to_string(*e.find("params"));
+}
+
+TEST_F(ProgramGridHover, ALassoBandSelectsTheShapesInsideItAndOneDragMovesThemTogether) {
+  mcp::ControlClient& c = client();
+  const float zoom = static_cast<float>(
+      test::inspect_when_drawn(c).find("sheetView")->find("viewport")->find("zoom")->as_number().as_f64());
+  hv_command(c, "insert.shape", R"({"kind":"rectangle","at":"C3","width":60,"height":40,"fill":"C00000"})");
+  hv_command(c, "insert.shape", R"({"kind":"rectangle","at":"F3","width":60,"height":40,"fill":"0070C0"})");
+  hv_command(c, "insert.shape", R"({"kind":"rectangle","at":"C12","width":60,"height":40})");
+  hv_command(c, "draw.lasso", "{}");
+  const test::CellBox c3 = hv_box(c, "C3"), f3 = hv_box(c, "F3");
+  hv_settled(c);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double before = hv_settled(c).find("perf")->find("engineCommands")->as_number().as_f64();
+  // Held: the band is drawn dashed, and nothing is sent.
+  const float x0 = c3.x - 15, y0 = c3.y - 10, x1 = f3.x + 70 * zoom, y1 = f3.y + 50 * zoom;
+  hv_call(c, "ui.drag", "{" + hv_point(x0, y0) + R"(,"toX":)" + std::to_string(x1) + R"(,"toY":)" + std::to_string(y1) +
+                            R"(,"steps":6,"hold":true})");
+  const JsonValue mid = hv_settled(c);
+  EXPECT_EQ(mid.find("perf")->find("engineCommands")->as_number().as_f64(), before);
+  (void)test::kept_screenshot(c, "grid-hover-lasso-band.png");
+  int band_dashes = 0;
+  const JsonValue drawn = hv_call(c, "ui.inspect", R"({"range":"A1:L20"})");
+  for (const JsonValue& shape : drawn.find("sheetView")->find("displayList")->items()) {
+    if (hv_text(shape, "kind") != "line" || core::json::to_string(*shape.find("color")) != "[60,60,60,255]") continue;
+    const auto r = hv_rect(*shape.find("rect"));
+    band_dashes += std::abs(r("y") - y0) < 1.5f && r("h") < 1.5f && r("x") >= x0 - 1 && r("x") + r("w") <= x1 + 1;
+  }
+  EXPECT_GT(band_dashes, 10);
+  hv_call(c, "ui.release", "{" + hv_point(x1, y1) + "}");
+  const JsonValue after = hv_settled(c);
+  EXPECT_EQ(core::json::to_string(*after.find("sheetView")->find("selectedObjects")), "[1,2]");
+  EXPECT_EQ(after.find("perf")->find("engineCommands")->as_number().as_f64(), before);
+  // One drag of the second shape moves both, in one command.
+  const float px = f3.x + 20 * zoom, py = f3.y + 15 * zoom;
+  hv_call(c, "ui.drag", "{" + hv_point(px, py) + R"(,"toX":)" + std::to_string(px + 40 * zoom) + R"(,"toY":)" +
+                            std::to_string(py + 20 * zoom) + R"(,"steps":6})");
+  hv_settled(c);
+  EXPECT_EQ(hv_last_journal(c),
+            R"(object.move {"moves":[{"at":"F4","dx":40.0,"dy":0.0,"id":2,"kind":"shape"},)"
+            R"({"at":"C4","dx":40.0,"dy":0.0,"id":1,"kind":"shape"}]})");
+  const io::testing::DecodedImage moved = test::kept_screenshot(c, "grid-hover-group-moved.png");
+  // Both drawn 40 units right and 20 down of where they were.
+  const auto red_at = [&](float x, float y) {
+    const auto p = moved.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    return std::abs(p[0] - 192) < 20 && p[1] < 30 && p[2] < 30;
+  };
+  EXPECT_TRUE(red_at(c3.x + 50 * zoom, c3.y + 30 * zoom));
+  EXPECT_FALSE(red_at(c3.x + 5 * zoom, c3.y + 5 * zoom));
+  hv_call(c, "command", R"({"command":"edit.undo","params":{}})");
+  hv_settled(c);
+  const io::testing::DecodedImage undone = test::kept_screenshot(c, "grid-hover-group-undone.png");
+  const auto p = undone.pixel(static_cast<std::uint32_t>(c3.x + 5 * zoom), static_cast<std::uint32_t>(c3.y + 5 * zoom));
+  EXPECT_TRUE(std::abs(p[0] - 192) < 20 && p[1] < 30 && p[2] < 30);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ CommandResult<JsonValue> draw_pen_command(Engine& engine, const JsonValue& param
     tool = parse_brush_type(*text);
     if (!tool) return CommandError::invalid_params(kId, "unsupported brush type");
   }
-  engine.ink_mode = *on ? std::string("pen") : std::string();
+  // Off is no tool at all; the empty tool is Lasso Select's.
+  engine.ink_mode = *on ? std::optional<std::string>("pen") : std::nullopt;
   if (color) engine.ink_color = color;
   if (width) engine.pen_width = *width;
   if (tool) engine.ink_tool = tool;
@@ -59,9 +60,9 @@ CommandResult<JsonValue> draw_pen_command(Engine& engine, const JsonValue& param
 
 CommandResult<JsonValue> draw_eraser_command(Engine& engine, const JsonValue& params) {
   const bool on = arg_bool(params, "on").value_or(engine.ink_mode.value_or("") != "eraser");
-  engine.ink_mode = on ? std::string("eraser") : std::string();
+  engine.ink_mode = on ? std::optional<std::string>("eraser") : std::nullopt;
   JsonValue out = JsonValue::object();
-  out.set_ordered("tool", *engine.ink_mode);
+  out.set_ordered("tool", engine.ink_mode.value_or(""));
   return out;
 }
 

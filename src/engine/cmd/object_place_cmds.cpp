@@ -1,6 +1,7 @@
 // The commands that move, resize, re-anchor and delete the floating objects
 // (charts, pictures, shapes, slicers) of the active sheet by kind and id.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -39,8 +40,51 @@ void erase_object_id(std::vector<T>& list, std::uint32_t id) {
 
 }  // namespace
 
+// With `moves`, each listed object takes its new place, all in one step; a
+// listed object that is not there refuses the whole move.
+static CommandResult<JsonValue> object_move_list(Engine& engine, const JsonValue& moves) {
+  constexpr std::string_view kId = "object.move";
+  if (!moves.is_array() || moves.items().empty())
+    return CommandError::invalid_params(kId, "`moves` must be a non-empty list of {kind, id, at?, dx?, dy?}");
+  struct Move {
+    std::string kind;
+    std::uint32_t id = 0;
+    std::optional<CellRef> at;
+    std::optional<double> dx, dy;
+  };
+  std::vector<Move> list;
+  for (const JsonValue& m : moves.items()) {
+    if (!m.is_object()) return CommandError::invalid_params(kId, "each of `moves` must be an object");
+    Move one;
+    one.kind = arg_str(m, "kind").value_or("");
+    YXO_CMD_ASSIGN_OR_RETURN(one.id, object_required_id(m, kId));
+    YXO_CMD_ASSIGN_OR_RETURN(one.at, resolve_cell_on_active_sheet(engine, m, "at"));
+    one.dx = arg_f64(m, "dx");
+    one.dy = arg_f64(m, "dy");
+    if ((one.dx && !std::isfinite(*one.dx)) || (one.dy && !std::isfinite(*one.dy)))
+      return CommandError::invalid_params(kId, "`dx` and `dy` must be finite numbers");
+    list.push_back(std::move(one));
+  }
+  YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, object_changeable_sheet(engine));
+  return run_edit(engine, [&](EditContext& ctx) -> EditResult {
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
+    for (const Move& m : list) {
+      model::Anchor* anchor = find_object_anchor(*sheet, m.kind, m.id);
+      if (anchor == nullptr) return CommandError::invalid_params(kId, "no such object");
+      if (m.at) anchor->cell = *m.at;
+      if (m.dx) anchor->dx = static_cast<float>(*m.dx);
+      if (m.dy) anchor->dy = static_cast<float>(*m.dy);
+    }
+    return JsonValue();
+  });
+}
+
 CommandResult<JsonValue> object_move_command(Engine& engine, const JsonValue& params) {
   constexpr std::string_view kId = "object.move";
+  if (const JsonValue* moves = params.is_object() ? params.find("moves") : nullptr; moves != nullptr && !moves->is_null()) {
+    return object_move_list(engine, *moves);
+  }
+  if (!arg_str(params, "kind")) return CommandError::invalid_params(kId, "missing `kind`");
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint32_t id, object_required_id(params, kId));
   const std::string kind = arg_str(params, "kind").value_or("");
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, object_changeable_sheet(engine));

@@ -3,6 +3,7 @@
 
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "model/workbook.h"
 
@@ -149,6 +150,9 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   // What the pointer shows where it was last seen.
   out.set("cursor", std::string(input::cursor_name(g.hover.cursor)));
   out.set("windowCursor", g.window_cursor);
+  JsonValue selected = JsonValue::array();
+  for (const std::uint32_t id : objects::selected_object_ids(app)) selected.push_back(static_cast<std::uint64_t>(id));
+  out.set("selectedObjects", std::move(selected));
   out.set("hoverTip", g.hover.tip ? JsonValue(*g.hover.tip) : JsonValue());
   JsonValue access = JsonValue::object();
   access.set("label", g.access.view_label);

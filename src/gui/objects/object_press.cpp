@@ -77,15 +77,27 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   }
 
   const std::optional<ObjectHit> hit = object_hit_at(*v, *sheet, at);
+  // With Lasso Select chosen, a press beside every object draws a band that selects those inside it.
+  if (!hit && app.engine.ink_mode && app.engine.ink_mode->empty()) {
+    if (!drafts_stored(app)) return true;
+    app.selected_chart.reset();
+    app.more_selected_objects = {};
+    const view::PointF logical = grid::input::logical_point(*v, at);
+    record_drag(app, grid::input::ObjectMarquee{logical, logical}, at);
+    return true;
+  }
   if (!hit) return false;
   if (hit->text_box && (double_press || is_editing_text_box(app, hit->id))) {
     return press_on_text_box(app, e.x, e.y, double_press);
   }
   if (!drafts_stored(app)) return true;
   const bool add = e.modifiers.ctrl || e.modifiers.command;
+  // A plain press on one of several selected objects keeps them all: a drag moves them together.
+  const std::vector<std::uint32_t> before = selected_object_ids(app);
+  const bool in_group = !add && before.size() > 1 && std::find(before.begin(), before.end(), hit->id) != before.end();
   if (add && hit->kind != "slicer") {
     toggle_selected_object(app, hit->id);
-  } else {
+  } else if (!in_group) {
     app.selected_chart = hit->id;
     app.more_selected_objects = {};
   }
@@ -104,6 +116,14 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   drag.anchor = *anchor;
   drag.ctrl = add;
   if (hit->kind == "slicer") drag.slicer = slicer_pressed(*doc->workbook, *sheet, *hit, v->zoom, at);
+  if (in_group && drag.handle == grid::input::kMoveHandle) {
+    for (const std::uint32_t id : before) {
+      if (id == hit->id) continue;
+      const std::optional<std::string> kind = object_kind_of(*sheet, id);
+      const std::optional<model::Anchor> a = kind ? object_anchor(*sheet, *kind, id) : std::nullopt;
+      if (a) drag.group.push_back(grid::input::GroupMember{*kind, id, *a, std::nullopt});
+    }
+  }
   record_drag(app, std::move(drag), view::PointF{e.x, e.y});
   return true;
 }

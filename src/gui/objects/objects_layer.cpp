@@ -354,6 +354,8 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
     }
   }
   if (extras.dragged) paint_drag_outline(p, *extras.dragged);
+  for (const view::RectF& r : extras.dragged_group) paint_drag_outline(p, r);
+  if (extras.marquee) paint_drag_outline(p, *extras.marquee);
   if (extras.ink_stroke.size() > 1) {
     p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, view::Rgba{31, 95, 201, 255}}, {});
   }
@@ -370,6 +372,8 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   grid::input::DragOutline preview =
       grid::input::drag_outline(grid::input::current_drag(app), v, *doc->workbook->active());
   extras.dragged = preview.object;
+  extras.dragged_group = std::move(preview.group);
+  extras.marquee = preview.marquee;
   extras.ink_stroke = std::move(preview.ink);
   extras.ink_width = 2.0f * v.zoom;
   extras.erased = std::move(preview.erased);

@@ -274,6 +274,36 @@ TEST_F(ObjectCommands, SlicersMoveAndDeleteButKeepTheirMode) {
   EXPECT_TRUE(sheet().slicers.empty());
 }
 
+TEST_F(ObjectCommands, ObjectMoveTakesAListOfMovesAsOneUndoStep) {
+  run("insert.shape", R"({"at": "B2"})");
+  picture(png_header_of(10, 10), R"(, "at": "E1")");
+  const std::uint32_t shape = sheet().shapes[0].id, image = sheet().images[0].id;
+  const std::size_t undo_before = doc().undo.size();
+  EXPECT_EQ(run("object.move", R"({"moves": [{"kind": "shape", "id": )" + std::to_string(shape) +
+                                   R"(, "at": "C5", "dx": 4, "dy": 2}, {"kind": "image", "id": )" +
+                                   std::to_string(image) + R"(, "at": "F3", "dx": 1.5}]})"),
+            "null");
+  EXPECT_EQ(sheet().shapes[0].anchor.cell, at("C5"));
+  EXPECT_EQ(sheet().shapes[0].anchor.dx, 4.0f);
+  EXPECT_EQ(sheet().shapes[0].anchor.dy, 2.0f);
+  EXPECT_EQ(sheet().images[0].anchor.cell, at("F3"));
+  EXPECT_EQ(sheet().images[0].anchor.dx, 1.5f);
+  EXPECT_EQ(doc().undo.size(), undo_before + 1);
+  run("edit.undo", "{}");
+  EXPECT_EQ(sheet().shapes[0].anchor.cell, at("B2"));
+  EXPECT_EQ(sheet().images[0].anchor.cell, at("E1"));
+  // One object that is not there refuses the whole move: nothing moves.
+  const std::string prefix = "error: invalid parameters for `object.move`: ";
+  EXPECT_EQ(run("object.move", R"({"moves": [{"kind": "shape", "id": )" + std::to_string(shape) +
+                                   R"(, "at": "H8"}, {"kind": "chart", "id": 999, "at": "A1"}]})"),
+            prefix + "no such object");
+  EXPECT_EQ(sheet().shapes[0].anchor.cell, at("B2"));
+  for (const char* bad : {R"({"moves": []})", R"({"moves": "C5"})", R"({"moves": [3]})"}) {
+    EXPECT_EQ(run("object.move", bad).rfind(prefix + "", 0), 0u) << bad;
+  }
+  EXPECT_EQ(run("object.move", R"({"id": 1})"), prefix + "missing `kind`");
+}
+
 TEST_F(ObjectCommands, ObjectDeleteTakesAListOfIdsAsOneUndoStep) {
   run("insert.shape", R"({"at": "A1"})");
   run("insert.textBox", R"({"at": "C1"})");

@@ -334,6 +334,10 @@ UpdateOutcome grid_update(const GestureContext& ctx, const GridDrag& drag, view:
           [&](const Object& d) { return UpdateOutcome{object_update(ctx, d, screen)}; },
           [&](const InkStroke& d) { return UpdateOutcome{ink_update(ctx, d, screen)}; },
           [&](const InkEraser& d) { return UpdateOutcome{eraser_update(ctx, d, screen)}; },
+          [&](ObjectMarquee d) {
+            d.current = p;
+            return UpdateOutcome{std::move(d)};
+          },
       },
       drag);
 }
@@ -467,6 +471,8 @@ ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, con
           [&](const Object& d) { out.commands = object_release(d); },
           [&](const InkStroke& d) { out.commands = ink_release(d); },
           [&](const InkEraser& d) { out.commands = eraser_release(d); },
+          // Selecting objects is the interface's own: the application takes the band.
+          [](const ObjectMarquee&) {},
       },
       drag);
   return out;

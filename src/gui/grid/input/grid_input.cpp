@@ -11,6 +11,7 @@
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/key_table.h"
+#include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_scroll.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -53,7 +54,8 @@ GestureContext context_of(const GuiApp& app, const FrameSheet& f, const GridView
 bool follows_cells(const GridDrag& drag) {
   return !std::holds_alternative<ResizeColumn>(drag) && !std::holds_alternative<ResizeRow>(drag) &&
          !std::holds_alternative<Object>(drag) && !std::holds_alternative<InkStroke>(drag) &&
-         !std::holds_alternative<InkEraser>(drag) && !std::holds_alternative<Freeze>(drag);
+         !std::holds_alternative<InkEraser>(drag) && !std::holds_alternative<Freeze>(drag) &&
+         !std::holds_alternative<ObjectMarquee>(drag);
 }
 
 // Points the pointer goes from the press before a press becomes a drag.
@@ -159,6 +161,18 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   // The release point is a drag's last position; a click moved nothing.
   if (g.drag_started) drag = grid_update(ctx, drag, at->point).drag;
   g.drag_started = false;
+  if (const auto* band = std::get_if<ObjectMarquee>(&drag)) {
+    // The objects lying wholly inside the band become the selection, the first found first.
+    const std::vector<std::uint32_t> ids = objects_in_marquee(at->viewport, *f.sheet, marquee_rect(*band));
+    app.selected_chart.reset();
+    app.more_selected_objects = {};
+    if (!ids.empty()) {
+      app.selected_chart = ids.front();
+      app.more_selected_objects = {ids.front(), std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
+    }
+    app.window.repaint = true;
+    return true;
+  }
   const ReleaseOutcome out = grid_release(ctx, drag, e.modifiers);
   const std::uint64_t document = f.doc->id;
   const std::uint64_t revision = f.doc->revision;
@@ -276,6 +290,8 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
       ctx.also_selected_objects.push_back(id);
     }
   }
+  // Escape puts Lasso Select down: drags on the cells select cells again.
+  if (e.key == Key::Escape && app.engine.ink_mode && app.engine.ink_mode->empty()) app.engine.ink_mode.reset();
   const KeyOutcome out = grid_key(e.key, e.modifiers, ctx);
   if (!out.handled) return false;
   // Other Ctrl chords were the ribbon's to take before the grid saw them.

@@ -84,6 +84,9 @@ Object object_update(const GestureContext& ctx, Object d, view::PointF screen) {
   const double ddy = (p.y - d.press.y) / v.zoom;
   d.current = d.handle == kMoveHandle ? moved_object_anchor(ctx.sheet, d.anchor, ddx, ddy)
                                       : resize_object_anchor(ctx.sheet, d.anchor, ddx, ddy, d.handle);
+  if (d.handle == kMoveHandle) {
+    for (GroupMember& m : d.group) m.current = moved_object_anchor(ctx.sheet, m.anchor, ddx, ddy);
+  }
   // A drag is no click: the slicer's button under the press is left alone.
   d.slicer.reset();
   return d;
@@ -106,6 +109,26 @@ std::vector<GridCommand> object_release(const Object& d) {
   if (!d.current) return out;
   const model::Anchor& a = *d.current;
   const bool resized = d.handle != kMoveHandle;
+  if (!resized && !d.group.empty()) {
+    // The pressed object and those selected with it, as one step.
+    if (a.cell == d.anchor.cell && a.dx == d.anchor.dx && a.dy == d.anchor.dy) return out;
+    JsonValue moves = JsonValue::array();
+    const auto add = [&moves](const std::string& kind, std::uint32_t id, const model::Anchor& to) {
+      JsonValue m = JsonValue::object();
+      m.set("kind", kind);
+      m.set("id", static_cast<std::uint64_t>(id));
+      m.set("at", to.cell.to_a1());
+      m.set("dx", static_cast<double>(to.dx));
+      m.set("dy", static_cast<double>(to.dy));
+      moves.push_back(std::move(m));
+    };
+    add(d.kind, d.id, a);
+    for (const GroupMember& m : d.group) add(m.kind, m.id, m.current.value_or(m.anchor));
+    JsonValue p = JsonValue::object();
+    p.set("moves", std::move(moves));
+    out.push_back(GridCommand{"object.move", std::move(p), CommandRoute::Report});
+    return out;
+  }
   if (a.cell == d.anchor.cell && a.dx == d.anchor.dx && a.dy == d.anchor.dy &&
       (!resized || (a.width == d.anchor.width && a.height == d.anchor.height))) {
     return out;
@@ -180,10 +203,33 @@ std::vector<GridCommand> eraser_release(const InkEraser& d) {
   return out;
 }
 
+view::RectF marquee_rect(const ObjectMarquee& d) {
+  return view::RectF{std::min(d.press.x, d.current.x), std::min(d.press.y, d.current.y), std::max(d.press.x, d.current.x),
+                     std::max(d.press.y, d.current.y)};
+}
+
+std::vector<std::uint32_t> objects_in_marquee(const GridViewport& v, const model::Sheet& sheet, const view::RectF& band) {
+  std::vector<std::uint32_t> out;
+  const view::RectF screen = v.mirror_rect(band);
+  for (const objects::PlacedObject& o : objects::place_objects(v, sheet)) {
+    if (o.rect.left >= screen.left && o.rect.right <= screen.right && o.rect.top >= screen.top &&
+        o.rect.bottom <= screen.bottom && std::find(out.begin(), out.end(), o.id) == out.end()) {
+      out.push_back(o.id);
+    }
+  }
+  return out;
+}
+
 DragOutline drag_outline(const GridDrag& drag, const GridViewport& v, const model::Sheet& sheet) {
   DragOutline out;
   if (const auto* d = std::get_if<Object>(&drag); d != nullptr && d->current) {
     out.object = objects::anchor_rect(v, *d->current);
+    for (const GroupMember& m : d->group) {
+      if (!m.current) continue;
+      if (const std::optional<view::RectF> r = objects::anchor_rect(v, *m.current)) out.group.push_back(*r);
+    }
+  } else if (const auto* band = std::get_if<ObjectMarquee>(&drag)) {
+    out.marquee = v.mirror_rect(marquee_rect(*band));
   } else if (const auto* ink = std::get_if<InkStroke>(&drag)) {
     for (const std::array<double, 2>& pt : ink->points) {
       const std::uint32_t col = sheet.col_at_offset(pt[0]);

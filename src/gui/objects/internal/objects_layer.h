@@ -135,6 +135,8 @@ struct ObjectPaintInput {
 struct ObjectGridExtras {
   std::vector<std::uint32_t> also_selected;
   std::optional<view::RectF> dragged;
+  std::vector<view::RectF> dragged_group;  // the objects a move takes along
+  std::optional<view::RectF> marquee;      // a selecting band
   std::vector<view::PointF> ink_stroke;
   float ink_width = 2.0f;
   std::vector<std::uint32_t> erased;

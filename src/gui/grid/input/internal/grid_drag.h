@@ -98,7 +98,8 @@ struct MoveCells {
 };
 
 using GridDrag = std::variant<std::monostate, SelectCells, SelectRows, SelectColumns, MoveColumns, ResizeColumn,
-                              ResizeRow, FillHandle, Freeze, MoveCells, Object, InkStroke, InkEraser>;
+                              ResizeRow, FillHandle, Freeze, MoveCells, Object, InkStroke, InkEraser,
+                              ObjectMarquee>;
 
 // How a gesture's command is carried out: run and its result dropped,
 // failures shown to the user, or run through the clipboard-tracking router

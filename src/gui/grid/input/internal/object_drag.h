@@ -27,8 +27,9 @@ model::Anchor resize_object_anchor(const model::Sheet& sheet, const model::Ancho
 
 // The object's drag at the pointer (a screen point).
 Object object_update(const GestureContext& ctx, Object d, view::PointF screen);
-// A drag that moved the object: one `object.move`; a click on a slicer's
-// button: its `slicer.toggle` or `slicer.clear`; else nothing.
+// A drag that moved the object: one `object.move` (one listing every moved
+// object when others went with it); a click on a slicer's button: its
+// `slicer.toggle` or `slicer.clear`; else nothing.
 std::vector<GridCommand> object_release(const Object& d);
 
 // The pen's stroke with the point under the pointer added.
@@ -42,11 +43,20 @@ InkEraser eraser_update(const GestureContext& ctx, InkEraser d, view::PointF scr
 // One `object.delete` of every stroke passed over.
 std::vector<GridCommand> eraser_release(const InkEraser& d);
 
+// The band's rectangle in logical points, and the ids of the objects of
+// the sheet lying wholly inside it, in painting order (those a press would
+// find first come last).
+view::RectF marquee_rect(const ObjectMarquee& d);
+std::vector<std::uint32_t> objects_in_marquee(const GridViewport& v, const model::Sheet& sheet, const view::RectF& band);
+
 // What the objects layer shows of a drag under way, in screen points: the
-// object's outline where the release would put it, the stroke drawn so
-// far, the strokes the eraser has taken.
+// object's outline where the release would put it (and those of the
+// objects moved with it), the stroke drawn so far, the strokes the eraser
+// has taken, a selecting band.
 struct DragOutline {
   std::optional<view::RectF> object;
+  std::vector<view::RectF> group;
+  std::optional<view::RectF> marquee;
   std::vector<view::PointF> ink;
   std::vector<std::uint32_t> erased;
 };

@@ -24,6 +24,15 @@ struct SlicerPress {
   bool operator==(const SlicerPress&) const = default;
 };
 
+// Another selected object carried along by a move of the pressed one.
+struct GroupMember {
+  std::string kind;
+  std::uint32_t id = 0;
+  model::Anchor anchor;  // at the press
+  std::optional<model::Anchor> current;
+  bool operator==(const GroupMember&) const = default;
+};
+
 // A floating object pressed: handle 255 moves it, 0..7 (clockwise from the
 // top middle) resize it. `current` is where the release puts it; logical
 // points (unmirrored), sheet units in the anchors.
@@ -36,7 +45,18 @@ struct Object {
   std::optional<model::Anchor> current;
   std::optional<SlicerPress> slicer;  // a click on a slicer's button filters
   bool ctrl = false;                  // Ctrl held at the press (a slicer's multi-select)
+  // The other selected objects, which a move takes along in the same step.
+  std::vector<GroupMember> group;
   bool operator==(const Object&) const = default;
+};
+
+// A band drawn from an empty place of the cells while Lasso Select is the
+// ink tool: the objects lying wholly inside it are selected at the release.
+// Logical points.
+struct ObjectMarquee {
+  view::PointF press;
+  view::PointF current;
+  bool operator==(const ObjectMarquee&) const = default;
 };
 
 // The pen: the stroke's points in sheet units from the top-left corner of A1.
