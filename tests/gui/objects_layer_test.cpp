@@ -370,7 +370,95 @@ TEST(InkPaintTest, PressureShapesTheStrokeAndAnEffectColoursItAlongItsLength) {
   view::RecordingPainter marker;
   objects::paint_ink(marker, ink, view::RectF{0, 0, 200, 20}, 1.0f, model::Theme::default_theme());
   ASSERT_FALSE(marker.shapes.empty());
-  EXPECT_EQ(marker.shapes.front().color, (view::Rgba{255, 255, 0, 128}));
+  EXPECT_EQ(marker.shapes.front().color, (view::Rgba{255, 255, 0, 115}));  // 45 % of its strength
+}
+
+TEST(InkPaintTest, PressureEffectsSparklesAndWideStrokesFollowTheirRules) {
+  auto stroke = [](std::size_t points) {
+    model::Shape ink;
+    ink.kind = model::ShapeKind::Ink;
+    for (std::size_t i = 0; i < points; ++i) ink.text += (i ? ";" : "") + std::to_string(i) + ",5";
+    ink.line = model::Color::rgb(10, 20, 30);
+    ink.ink = model::InkStyle{};
+    return ink;
+  };
+  auto lines_of = [](const view::RecordingPainter& r) {
+    std::vector<const PaintedShape*> out;
+    for (const PaintedShape& s : r.shapes)
+      if (s.kind == PaintedShape::Kind::Line) out.push_back(&s);
+    return out;
+  };
+  const model::Theme theme = model::Theme::default_theme();
+  const float w = static_cast<float>(model::InkStyle{}.stroke_width_px());
+  {
+    // Each segment takes the pressure of its end point: 0.25 + 0.75 × p / 32767 of the width.
+    model::Shape ink = stroke(3);
+    ink.ink->pressure = {32767, 0, 32767};
+    view::RecordingPainter rec;
+    objects::paint_ink(rec, ink, view::RectF{0, 0, 10, 10}, 1.0f, theme);
+    const auto lines = lines_of(rec);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FLOAT_EQ(lines[0]->width, w * 0.25f);
+    EXPECT_FLOAT_EQ(lines[1]->width, w);
+    // One pressure short of the points: one plain polyline at the full width.
+    ink.ink->pressure.pop_back();
+    view::RecordingPainter plain;
+    objects::paint_ink(plain, ink, view::RectF{0, 0, 10, 10}, 1.0f, theme);
+    for (const PaintedShape* l : lines_of(plain)) EXPECT_FLOAT_EQ(l->width, w);
+  }
+  {
+    // A galaxy of 20 segments sparkles after segments 0, 9 and 18; its colours run from the first stop to the last.
+    model::Shape ink = stroke(21);
+    ink.ink->effect = model::InkEffect::Galaxy;
+    view::RecordingPainter rec;
+    objects::paint_ink(rec, ink, view::RectF{0, 0, 30, 10}, 1.0f, theme);
+    const auto lines = lines_of(rec);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines.front()->color, (view::Rgba{41, 32, 114, 255}));
+    EXPECT_EQ(lines.back()->color, (view::Rgba{47, 48, 142, 255}));
+    std::vector<float> sparkles;
+    for (const PaintedShape& s : rec.shapes)
+      if (s.kind == PaintedShape::Kind::Polygon && s.color == (view::Rgba{216, 236, 255, 255}))
+        sparkles.push_back((s.rect.left + s.rect.right) / 2);
+    EXPECT_EQ(sparkles.size(), 3u);
+    if (sparkles.size() == 3u) {
+      EXPECT_NEAR(sparkles[0], 1, 0.05);
+      EXPECT_NEAR(sparkles[1], 10, 0.05);
+      EXPECT_NEAR(sparkles[2], 19, 0.05);
+    }
+  }
+  {
+    // Past 4,096 segments a rainbow stroke goes on in its end colour.
+    model::Shape ink = stroke(5001);
+    ink.ink->effect = model::InkEffect::Rainbow;
+    view::RecordingPainter rec;
+    objects::paint_ink(rec, ink, view::RectF{0, 0, 5000, 10}, 1.0f, theme);
+    const auto lines = lines_of(rec);
+    ASSERT_EQ(lines.size(), 5000u);
+    EXPECT_EQ(lines[0]->color, (view::Rgba{245, 70, 75, 255}));
+    EXPECT_NE(lines[4095]->color, (view::Rgba{168, 104, 230, 255}));
+    EXPECT_EQ(lines[4096]->color, (view::Rgba{168, 104, 230, 255}));
+    EXPECT_EQ(lines[4999]->color, (view::Rgba{168, 104, 230, 255}));
+  }
+  {
+    // Eleven segments: the second is halfway between the first two stops.
+    model::Shape ink = stroke(12);
+    ink.ink->effect = model::InkEffect::Rainbow;
+    view::RecordingPainter rec;
+    objects::paint_ink(rec, ink, view::RectF{0, 0, 20, 10}, 1.0f, theme);
+    const auto lines = lines_of(rec);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[1]->color, (view::Rgba{250, 122, 71, 255}));
+    EXPECT_EQ(lines[2]->color, (view::Rgba{255, 174, 67, 255}));
+  }
+  {
+    // A pen stroke wider than 8 points shows at 45 % strength too.
+    model::Shape ink = stroke(3);
+    view::RecordingPainter rec;
+    objects::paint_ink(rec, ink, view::RectF{0, 0, 10, 10}, 9.0f / w + 0.01f, theme);
+    ASSERT_FALSE(lines_of(rec).empty());
+    EXPECT_EQ(lines_of(rec)[0]->color, (view::Rgba{10, 20, 30, 115}));
+  }
 }
 
 TEST_F(ObjectsLayerTest, ASlicerShowsItsCaptionAndOneButtonPerItem) {

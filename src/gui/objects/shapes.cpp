@@ -170,22 +170,64 @@ void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model
   if (!shape.text.empty() && shape.kind != model::ShapeKind::Icon) paint_shape_text(p, measure, shape, r, zoom, theme);
 }
 
-view::Rgba ink_effect_color(int effect, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  // Each effect as a few stops along the stroke.
-  static const std::vector<std::vector<view::GradientStopColor>> kStops = {
-      {{0.0f, {228, 3, 3, 255}}, {0.2f, {255, 140, 0, 255}}, {0.4f, {255, 237, 0, 255}}, {0.6f, {0, 128, 38, 255}},
-       {0.8f, {0, 77, 255, 255}}, {1.0f, {117, 7, 135, 255}}},                                   // rainbow
-      {{0.0f, {40, 20, 90, 255}}, {0.5f, {120, 60, 200, 255}}, {1.0f, {20, 40, 120, 255}}},     // galaxy
-      {{0.0f, {255, 200, 0, 255}}, {0.5f, {230, 60, 0, 255}}, {1.0f, {140, 0, 0, 255}}},        // lava
-      {{0.0f, {0, 180, 220, 255}}, {0.5f, {0, 90, 180, 255}}, {1.0f, {0, 40, 110, 255}}},       // ocean
-      {{0.0f, {240, 190, 180, 255}}, {0.5f, {200, 130, 120, 255}}, {1.0f, {240, 190, 180, 255}}},  // rose gold
-      {{0.0f, {255, 220, 110, 255}}, {0.5f, {190, 145, 40, 255}}, {1.0f, {255, 220, 110, 255}}},   // gold
-      {{0.0f, {235, 235, 235, 255}}, {0.5f, {150, 150, 155, 255}}, {1.0f, {235, 235, 235, 255}}},  // silver
-      {{0.0f, {220, 160, 110, 255}}, {0.5f, {150, 90, 45, 255}}, {1.0f, {220, 160, 110, 255}}},    // bronze
+namespace {
+
+// Each effect's colours from the start of the stroke to its end.
+const std::vector<std::vector<view::Rgba>>& effect_stops() {
+  static const std::vector<std::vector<view::Rgba>> kStops = {
+      {{245, 70, 75, 255}, {255, 174, 67, 255}, {245, 224, 79, 255}, {75, 193, 125, 255}, {62, 157, 242, 255}, {168, 104, 230, 255}},  // rainbow
+      {{41, 32, 114, 255}, {106, 56, 188, 255}, {207, 86, 194, 255}, {74, 184, 216, 255}, {47, 48, 142, 255}},  // galaxy
+      {{105, 20, 26, 255}, {207, 39, 25, 255}, {248, 94, 24, 255}, {255, 196, 67, 255}},                       // lava
+      {{17, 54, 117, 255}, {24, 111, 184, 255}, {35, 190, 207, 255}, {133, 235, 228, 255}},                    // ocean
+      {{121, 47, 63, 255}, {180, 91, 103, 255}, {235, 164, 143, 255}, {255, 219, 194, 255}},                   // rose gold
+      {{112, 70, 9, 255}, {191, 128, 23, 255}, {250, 209, 87, 255}, {255, 239, 167, 255}},                     // gold
+      {{80, 93, 111, 255}, {151, 165, 180, 255}, {224, 231, 238, 255}, {130, 146, 163, 255}},                  // silver
+      {{91, 49, 23, 255}, {149, 83, 37, 255}, {204, 132, 64, 255}, {235, 190, 116, 255}},                      // bronze
   };
-  const std::size_t i = static_cast<std::size_t>(std::clamp(effect, 0, static_cast<int>(kStops.size()) - 1));
-  return view::gradient_color_at(kStops[i], t);
+  return kStops;
+}
+
+constexpr std::size_t kMaxColouredSegments = 4096;
+constexpr float kThinnestInk = 0.1f;
+
+// A segment's width under the pressure at its end point.
+float pressed_width(float width, std::uint16_t pressure) {
+  return std::max(width * (0.25f + 0.75f * static_cast<float>(pressure) / 32767.0f), kThinnestInk);
+}
+
+}  // namespace
+
+view::Rgba ink_effect_color(int effect, float t) {
+  const std::vector<std::vector<view::Rgba>>& all = effect_stops();
+  const std::vector<view::Rgba>& stops = all[static_cast<std::size_t>(std::clamp(effect, 0, static_cast<int>(all.size()) - 1))];
+  t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+  const float x = t * static_cast<float>(stops.size() - 1);
+  const std::size_t i0 = std::min(static_cast<std::size_t>(std::floor(x)), stops.size() - 1);
+  const std::size_t i1 = std::min(i0 + 1, stops.size() - 1);
+  const float f = x - static_cast<float>(i0);
+  auto mix = [&](std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(a + (static_cast<float>(b) - a) * f), 0L, 255L));
+  };
+  return view::Rgba{mix(stops[i0].r, stops[i1].r), mix(stops[i0].g, stops[i1].g), mix(stops[i0].b, stops[i1].b), 255};
+}
+
+void paint_ink_effect_stroke(view::Painter& p, std::span<const view::PointF> points, int effect, float width,
+                             std::span<const std::uint16_t> pressures) {
+  if (points.size() < 2) return;
+  const std::size_t n = points.size() - 1;
+  const bool pressed = pressures.size() == points.size();
+  const bool galaxy = effect == static_cast<int>(model::InkEffect::Galaxy);
+  const std::size_t coloured = std::min(n, kMaxColouredSegments);
+  for (std::size_t i = 0; i < coloured; ++i) {
+    const view::Rgba c = ink_effect_color(effect, static_cast<float>(i) / static_cast<float>(std::max<std::size_t>(n - 1, 1)));
+    const float w = pressed ? pressed_width(width, pressures[i + 1]) : std::max(width, kThinnestInk);
+    p.line(points[i], points[i + 1], view::Stroke{w, c});
+    // A galaxy stroke sparkles every ninth segment.
+    if (galaxy && i % 9 == 0) p.fill_circle(points[i + 1], std::clamp(width * 0.22f, 0.8f, 2.2f), view::Rgba{216, 236, 255, 255});
+  }
+  // Past the coloured segments the stroke goes on in its last colour.
+  const view::Stroke rest{std::max(width, kThinnestInk), ink_effect_color(effect, 1.0f)};
+  for (std::size_t i = coloured; i < n; ++i) p.line(points[i], points[i + 1], rest);
 }
 
 void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r, float zoom, const model::Theme& theme,
@@ -193,56 +235,40 @@ void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r
   const std::optional<std::vector<model::InkPoint>> points = model::parse_ink_points(shape.text);
   if (!points || points->size() < 2) return;
   const model::InkStyle style = shape.ink.value_or(model::InkStyle{});
-  view::Rgba colour = resolved(shape.line, theme).value_or(view::kBlack);
-  // A highlighter is see-through: only its transparency changes, the colour stays.
-  if (style.tool == model::InkTool::Highlighter) colour.a = 128;
-  const float width = std::max(static_cast<float>(style.stroke_width_px()) * zoom, 0.5f);
-  auto at = [&](std::size_t i) {
-    return view::PointF{r.left + static_cast<float>((*points)[i].x) * zoom, r.top + static_cast<float>((*points)[i].y) * zoom};
-  };
+  view::Rgba colour = shape.format.no_line ? view::Rgba{0, 0, 0, 0}
+                                           : resolved(shape.line, theme).value_or(view::Rgba{96, 96, 96, 255});
+  const float width = static_cast<float>(style.stroke_width_px()) * zoom;
+  // A highlighter, and any stroke this wide, lets the cells show through at
+  // 45 % strength; its colour stays (colours here are not premultiplied).
+  if (style.tool == model::InkTool::Highlighter || width > 8.0f)
+    colour.a = static_cast<std::uint8_t>(std::lround(colour.a * 0.45));
+  std::vector<view::PointF> line;
+  line.reserve(points->size());
+  for (const model::InkPoint& pt : *points)
+    line.push_back({r.left + static_cast<float>(pt.x) * zoom, r.top + static_cast<float>(pt.y) * zoom});
   if (style.texture && brushes) {
     if (const std::optional<BrushPixels> brush = brushes(*style.texture)) {
-      std::vector<view::PointF> line;
-      line.reserve(points->size());
-      for (std::size_t i = 0; i < points->size(); ++i) line.push_back(at(i));
       const std::optional<StampStop> stop =
           stamp_textured_stroke(p, line, brush->image, style.scale, brush->width, brush->height, width, colour);
       if (stop) {
         // A stroke past the stamps' limit goes on plainly from where they stopped.
-        const view::Stroke plain{std::max(width, 0.1f), colour};
+        const view::Stroke plain{std::max(width, kThinnestInk), colour};
         p.line(stop->at, line[stop->next], plain);
         for (std::size_t i = stop->next; i + 1 < line.size(); ++i) p.line(line[i], line[i + 1], plain);
       }
       return;
     }
   }
-  const bool pressure = style.pressure.size() == points->size();
-  if (!pressure && !style.effect) {
-    std::vector<view::PointF> line;
-    line.reserve(points->size());
-    for (std::size_t i = 0; i < points->size(); ++i) line.push_back(at(i));
-    p.stroke_polyline(line, view::Stroke{width, colour}, {});
+  if (style.effect) {
+    paint_ink_effect_stroke(p, line, static_cast<int>(*style.effect), width, style.pressure);
     return;
   }
-  // Segment by segment: at most 4,096, points skipped evenly on a longer stroke.
-  const std::size_t n = points->size();
-  const std::size_t step = std::max<std::size_t>(1, (n + 4095) / 4096);
-  std::uint16_t max_pressure = 1;
-  for (std::uint16_t v : style.pressure) max_pressure = std::max(max_pressure, v);
-  for (std::size_t i = 0; i + step < n || i + 1 < n; i += step) {
-    const std::size_t j = std::min(i + step, n - 1);
-    view::Rgba c = colour;
-    if (style.effect) {
-      c = ink_effect_color(static_cast<int>(*style.effect), static_cast<float>(i) / static_cast<float>(n - 1));
-      c.a = colour.a;
-    }
-    float w = width;
-    if (pressure) w = width * (0.2f + 0.8f * static_cast<float>(style.pressure[i]) / static_cast<float>(max_pressure));
-    p.line(at(i), at(j), view::Stroke{std::max(w, 0.5f), c});
-    // A round joint hides the gaps between wide segments.
-    if (w > 2.0f) p.fill_circle(at(j), w / 2, c);
-    if (j == n - 1) break;
+  if (style.pressure.size() == line.size()) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+      p.line(line[i], line[i + 1], view::Stroke{pressed_width(width, style.pressure[i + 1]), colour});
+    return;
   }
+  p.stroke_polyline(line, view::Stroke{width, colour}, {});
 }
 
 namespace {

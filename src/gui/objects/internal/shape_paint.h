@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,16 +36,23 @@ using BrushLookup = std::function<std::optional<BrushPixels>(std::string_view id
 void paint_shape(view::Painter& painter, const view::TextMeasure& measure, const model::Shape& shape,
                  const view::RectF& r, float zoom, const model::Theme& theme, const BrushLookup& brushes = {});
 
-// Ink: the stroke's points in its box, at its width; stamped with its brush
-// texture when it names one that can be used (what the stamps' limit leaves
-// over painted plainly); otherwise pressure-shaped when it carries pressure,
-// coloured along its length with an effect (at most 4,096 segments), half
-// transparent with a highlighter.
+// Ink: the stroke's points in its box, at its width, at 45 % strength with
+// a highlighter or past 8 points wide; stamped with its brush texture when
+// it names one that can be used (what the stamps' limit leaves over painted
+// plainly); otherwise coloured along its length with an effect, or each
+// segment as wide as its pressure says when every point has one.
 void paint_ink(view::Painter& painter, const model::Shape& shape, const view::RectF& r, float zoom,
                const model::Theme& theme, const BrushLookup& brushes = {});
 
-// The colour of an ink effect at t (0..1) along the stroke.
+// The colour of an ink effect at t (0..1) along the stroke, between the
+// effect's colour stops, opaque.
 view::Rgba ink_effect_color(int effect, float t);
+// A stroke coloured along its length by an effect: the first 4,096
+// segments each in the gradient's colour at its place (as wide as the
+// pressure at its end says when every point has one), a galaxy's sparkle
+// after every ninth, the rest in the last colour.
+void paint_ink_effect_stroke(view::Painter& painter, std::span<const view::PointF> points, int effect, float width,
+                             std::span<const std::uint16_t> pressures);
 
 struct SlicerButton {
   std::string item;
