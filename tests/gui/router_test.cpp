@@ -151,6 +151,20 @@ TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
   EXPECT_GT(h.app.active_sheet_scroll().second, scroll.second);
 }
 
+TEST_F(RouterTest, AnEditWhoseTextBoxIsDeletedEndsWithoutAMessage) {
+  const std::uint32_t id = add_text_box("hello");
+  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  EXPECT_FALSE(drop_edit_of_missing_text_box(h.app));  // the box is there
+  EXPECT_TRUE(h.app.text_box_edit.has_value());
+  JsonValue p = JsonValue::object();
+  p.set("kind", "shape");
+  p.set("id", static_cast<std::uint64_t>(id));
+  ASSERT_TRUE(h.app.run_engine_command("object.delete", std::move(p)).ok());
+  EXPECT_TRUE(drop_edit_of_missing_text_box(h.app));
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_FALSE(h.app.message_box.has_value());
+}
+
 TEST_F(RouterTest, TextBoxEditRefusesOtherShapesAndProtectedSheets) {
   run("insert.shape", R"({"kind":"rectangle"})");
   EXPECT_FALSE(begin_text_box_edit(h.app, sheet().shapes.back().id));

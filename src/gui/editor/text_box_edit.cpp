@@ -76,6 +76,17 @@ void cancel_text_box_edit(GuiApp& app) {
   app.focus_text_box_editor = false;
 }
 
+bool drop_edit_of_missing_text_box(GuiApp& app) {
+  if (!app.text_box_edit || app.active_sheet_key() != std::optional<SheetKey>(app.text_box_edit->sheet)) return false;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return false;
+  for (const model::Shape& s : sheet->shapes)
+    if (s.id == app.text_box_edit->shape_id && s.kind == model::ShapeKind::TextBox) return false;
+  cancel_text_box_edit(app);
+  return true;
+}
+
 bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id) {
   if (!app.text_box_edit || app.text_box_edit->shape_id != shape_id) return false;
   return app.active_sheet_key() == std::optional<SheetKey>(app.text_box_edit->sheet);

@@ -31,6 +31,9 @@ bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id);
 // edit stays open and the error text is returned.
 std::optional<std::string> commit_text_box_edit(GuiApp& app);
 void cancel_text_box_edit(GuiApp& app);
+// Ends, silently, an edit on the active sheet whose text box is gone (deleted
+// or no longer a text box); true when it did.
+bool drop_edit_of_missing_text_box(GuiApp& app);
 // An edit is open for that shape on the active sheet.
 bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id);
 // A key or text while a text box is edited: Escape drops the edit,

@@ -181,6 +181,7 @@ void draw_name_box_list(GuiApp& app) {
 // checks and the wheel scrolls use.
 void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, const grid::GridViewport& v) {
   const i18n::TextScreen screen("Text box");
+  (void)drop_edit_of_missing_text_box(app);  // deleted through another surface: the edit ends without a word
   const ImU32 black = IM_COL32(0, 0, 0, 255);
   ImFont* font = cell_font_for("Calibri", false, false, std::string_view());
   if (font == nullptr) font = ImGui::GetFont();
