@@ -214,9 +214,11 @@ TEST(I18nCatalogue, FrenchSpacesBeforePunctuationDoNotBreak) {
   int colons = 0, others = 0;
   for (const CatalogueEntry& e : detail::table_for(L::fr)) {
     const std::string_view t = e.text;
+    int in_braces = 0;  // a placeholder or a JSON example is code, not prose
     for (std::size_t i = 0; i < t.size(); ++i) {
       const char c = t[i];
-      if (c != ':' && c != ';' && c != '!' && c != '?') continue;
+      in_braces += c == '{' ? 1 : c == '}' ? -1 : 0;
+      if (in_braces > 0 || (c != ':' && c != ';' && c != '!' && c != '?')) continue;
       if (i > 0 && t[i - 1] == ' ') {
         EXPECT_EQ(e.key, "{label}: {value}") << "an ordinary space before \"" << c << "\" in: " << t;
         continue;
@@ -225,7 +227,7 @@ TEST(I18nCatalogue, FrenchSpacesBeforePunctuationDoNotBreak) {
       if (i >= wanted.size() && t.substr(i - wanted.size(), wanted.size()) == wanted) {
         ++(c == ':' ? colons : others);
       } else if (c == ':' || c == ';') {
-        // "12:30" or a colon inside a code is not French prose; none is in the table.
+        // "12:30" is not French prose; none is in the table.
         ADD_FAILURE() << "no no-break space before \"" << c << "\" in: " << t;
       }
     }
@@ -287,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 669u);
+  EXPECT_EQ(detail::common_keys().size(), 733u);
   EXPECT_EQ(detail::extended_keys().size(), 546u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1215u);
+  EXPECT_EQ(all.size(), 1279u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 699}, Size{L::zh, 669}, Size{L::ja, 669}, Size{L::ko, 669}, Size{L::ru, 669},
-                       Size{L::pt, 1188}, Size{L::de, 686}, Size{L::cs, 786}, Size{L::fr, 669}, Size{L::sr, 669}}) {
+  for (const Size s : {Size{L::es, 763}, Size{L::zh, 733}, Size{L::ja, 733}, Size{L::ko, 733}, Size{L::ru, 733},
+                       Size{L::pt, 1252}, Size{L::de, 750}, Size{L::cs, 850}, Size{L::fr, 733}, Size{L::sr, 733}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -311,7 +313,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 26u);
+  EXPECT_EQ(placeholders, 37u);
   EXPECT_EQ(two_line, 61u);
   EXPECT_EQ(prefixed, 10u);
 }

@@ -37,7 +37,7 @@ const std::vector<LanguageFacts>& language_facts() {
       {Language::cs, 61, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
       {Language::fr, 61, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
                           "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
-                          "Version {version}"}},
+                          "Version {version}", "Condition"}},
       {Language::sr, 61, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)"}},
   };
   return kFacts;
