@@ -3,6 +3,7 @@
 #include "gui/editor/internal/formula_editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "core/addr.h"
@@ -387,6 +388,33 @@ std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEdito
   return std::make_pair(std::string(before.substr(start, open.back().paren - start)), open.back().index);
 }
 
+bool holds_right_to_left(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (right_to_left_char(core::decode_utf8(text, pos))) return true;
+  }
+  return false;
+}
+
+std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::size_t cursor, bool left) {
+  if (cursor >= layout.carets.size()) return std::nullopt;
+  const auto [x, y] = layout.carets[cursor];
+  std::optional<std::size_t> best;
+  float best_x = 0;
+  for (std::size_t i = 0; i < layout.carets.size(); ++i) {
+    const auto [cx, cy] = layout.carets[i];
+    if (i == cursor || cy != y || (left ? cx >= x - 0.5f : cx <= x + 0.5f)) continue;
+    const bool nearer = !best || (left ? cx > best_x + 0.5f : cx < best_x - 0.5f);
+    // Places at the same spot: the one nearest the caret in the text.
+    const bool same_spot = best && std::abs(cx - best_x) <= 0.5f;
+    const auto distance = [cursor](std::size_t j) { return j > cursor ? j - cursor : cursor - j; };
+    if (nearer || (same_spot && distance(i) < distance(*best))) {
+      best = i;
+      best_x = cx;
+    }
+  }
+  return best;
+}
+
 std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
   std::size_t best = 0;
   float best_dy = std::numeric_limits<float>::max();
@@ -586,9 +614,22 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
         }
         break;
       }
-      // An edit of the cell's content: the arrows move the caret, Shift selects.
-      if (e.key == Key::ArrowLeft) move_caret(ed, ed.cursor > 0 ? ed.cursor - 1 : 0, m.shift);
-      if (e.key == Key::ArrowRight) move_caret(ed, std::min(ed.cursor + 1, char_count(ed.text)), m.shift);
+      // An edit of the cell's content: the arrows move the caret, Shift
+      // selects. In a text with right-to-left letters they move it on the
+      // screen, to the nearest place left or right of it on its line.
+      if (!vertical) {
+        const std::optional<EditorLayout>& drawn = ed.formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+        if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
+          // At the line's end on the screen the caret stays.
+          if (const std::optional<std::size_t> step = screen_caret_step(*drawn, ed.cursor, e.key == Key::ArrowLeft)) {
+            move_caret(ed, *step, m.shift);
+          }
+        } else if (e.key == Key::ArrowLeft) {
+          move_caret(ed, ed.cursor > 0 ? ed.cursor - 1 : 0, m.shift);
+        } else {
+          move_caret(ed, std::min(ed.cursor + 1, char_count(ed.text)), m.shift);
+        }
+      }
       break;
     }
     default:

@@ -64,6 +64,12 @@ std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEdit
 // The character index whose caret place is nearest the point: on the line
 // under it, else on the nearest line.
 std::size_t caret_index_at(const EditorLayout& layout, float x, float y);
+// Whether the text holds a right-to-left letter (Hebrew, Arabic and their neighbours).
+bool holds_right_to_left(std::string_view text);
+// The caret index one place left (or right) of the caret's on the screen:
+// the nearest drawn caret place that way on its line (of places at one
+// spot, the one nearest the caret in the text); none when there is none.
+std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::size_t cursor, bool left);
 // A press of the primary button in an editor drawn with `layout`: the caret
 // goes there (Shift extends the selection) and a drag selects from there.
 void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e);

@@ -122,6 +122,77 @@ ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_
   return pen;
 }
 
+// A piece of a line as the screen shows it, forced to its direction (a
+// piece of neutral characters at a right-to-left level reads right to left
+// and mirrors its brackets).
+std::string piece_in_its_direction(std::string_view piece, bool rtl) {
+  std::string out = rtl ? "\u200F" : "\u200E";
+  out += piece;
+  return out;
+}
+
+// Where each character of a right-to-left paragraph lies on its one line:
+// its left and right edges and whether it reads right to left.
+struct LaidChar {
+  float left = 0, right = 0;
+  bool rtl = false;
+};
+
+// A one-line draft whose first strong character reads right to left: its
+// pieces in the paragraph's visual order from `left`, each in the colour of
+// its section; the caret before each character at that character's
+// leading edge (the right edge where it reads right to left), the last one
+// after the last character. Returns the line's right end.
+float draw_right_to_left_line(ImDrawList* dl, ImVec2 at, float line_h, std::string_view text,
+                              const std::vector<TextSection>& sections, std::pair<std::size_t, std::size_t> selected,
+                              std::size_t caret_byte, ImVec2* caret_at, std::vector<std::pair<float, float>>* carets) {
+  std::vector<std::size_t> starts;  // each character's first byte
+  for (std::size_t pos = 0; pos < text.size();) {
+    starts.push_back(pos);
+    core::decode_utf8(text, pos);
+  }
+  std::vector<LaidChar> chars(starts.size());
+  const auto index_of = [&starts](std::size_t byte) {
+    return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), byte) - starts.begin());
+  };
+  float x = at.x;
+  for (const VisualPiece& p : visual_pieces(text)) {
+    const std::string_view piece = text.substr(p.begin, p.end - p.begin);
+    const float w = shown_width(piece_in_its_direction(piece, p.rtl));
+    for (std::size_t i = index_of(p.begin); i < starts.size() && starts[i] < p.end; ++i) {
+      const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : text.size();
+      const float before = shown_width(piece_in_its_direction(piece.substr(0, starts[i] - p.begin), p.rtl));
+      const float after = shown_width(piece_in_its_direction(piece.substr(0, next - p.begin), p.rtl));
+      chars[i] = p.rtl ? LaidChar{x + w - after, x + w - before, true} : LaidChar{x + before, x + after, false};
+      if (starts[i] >= selected.first && starts[i] < selected.second) {
+        dl->AddRectFilled(ImVec2(chars[i].left, at.y), ImVec2(chars[i].right, at.y + line_h), IM_COL32(173, 214, 255, 255));
+      }
+    }
+    ImU32 colour = IM_COL32(0, 0, 0, 255);
+    bool underline = false;
+    for (const TextSection& s : sections) {
+      if (s.start <= p.begin && p.begin < s.end) {
+        colour = to_imgui_colour(s.colour);
+        underline = s.underline;
+      }
+    }
+    ui::text_at(dl, x, at.y, colour, ui::as_is(piece_in_its_direction(piece, p.rtl), ui::AsIs::CellContent));
+    if (underline) dl->AddLine(ImVec2(x, at.y + line_h - 1), ImVec2(x + w, at.y + line_h - 1), colour, 1.0f);
+    x += w;
+  }
+  for (std::size_t i = 0; i <= chars.size(); ++i) {
+    float cx = at.x;
+    if (i < chars.size()) {
+      cx = chars[i].rtl ? chars[i].right : chars[i].left;
+    } else if (!chars.empty()) {
+      cx = chars.back().rtl ? chars.back().left : chars.back().right;
+    }
+    if (carets != nullptr) carets->emplace_back(cx, at.y);
+    if (i == index_of(caret_byte)) *caret_at = ImVec2(cx, at.y);
+  }
+  return x;
+}
+
 }  // namespace
 
 void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
@@ -145,9 +216,14 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   const float line_h = ImGui::GetTextLineHeight();
   const bool multi_line = wrap || shown.find('\n') != std::string::npos;
   const auto [alignment, sheet_rtl] = edited_cell_alignment(app);
+  // A draft (not a formula) whose first strong character reads right to
+  // left is a right-to-left paragraph: its start is at the right.
+  const bool rtl_paragraph = !multi_line && !composition && !(!shown.empty() && shown.front() == '=') &&
+                             is_rtl_text(model::Alignment{}, false, shown);
   // The cell's alignment is the in-cell editor's; the formula bar keeps its
   // text at its start, as it shows it when no edit is open.
-  const EditorAlign align = in_formula_bar ? EditorAlign::Left : editor_text_align(alignment, sheet_rtl, shown);
+  const EditorAlign align = in_formula_bar ? (rtl_paragraph ? EditorAlign::Right : EditorAlign::Left)
+                                           : editor_text_align(alignment, sheet_rtl, shown);
   float left = area.x + 4;
   const float right = area.x + area.w - 4;
   if (!multi_line && align != EditorAlign::Left) {
@@ -169,7 +245,10 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   auto place = [&shown, &selected, carets](std::size_t from, std::size_t to) {
     return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets};
   };
-  for (const TextSection& s : sections) {
+  if (rtl_paragraph) {
+    pen.x = draw_right_to_left_line(dl, pen, line_h, shown, sections, selected, caret, &caret_at, carets);
+  }
+  for (const TextSection& s : rtl_paragraph ? std::vector<TextSection>{} : sections) {
     if (s.start <= caret_end && caret_end < s.end) {
       caret_at = draw_run(dl, pen, left, right, line_h, place(s.start, caret_end), to_imgui_colour(s.colour),
                           s.underline, multi_line);
@@ -181,9 +260,9 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
                    multi_line);
     if (s.end == caret_end) caret_at = pen;
   }
-  if (sections.empty()) caret_at = pen;
+  if (sections.empty() && !rtl_paragraph) caret_at = pen;
   if (carets != nullptr) {
-    carets->emplace_back(pen.x, pen.y);
+    if (!rtl_paragraph) carets->emplace_back(pen.x, pen.y);  // a right-to-left line has placed its own
     (in_formula_bar ? app.bar_editor_layout : app.cell_editor_layout) = std::move(layout);
   }
   // The rest of an AutoComplete suggestion, white on blue, after the text.

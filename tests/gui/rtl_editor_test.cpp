@@ -1,0 +1,52 @@
+// A draft whose first strong character reads right to left: the arrows
+// move the caret across the screen (Left to the place on its left), not
+// through the text, where the screen shows it in visual order.
+#include <gtest/gtest.h>
+
+#include "gui/editor/internal/formula_editor.h"
+#include "gui/internal/app.h"
+
+namespace tabloom::gui {
+namespace {
+
+EditorLayout caret_layout(std::vector<float> xs, float y = 10) {
+  EditorLayout layout;
+  layout.line_height = 16;
+  for (float x : xs) layout.carets.emplace_back(x, y);
+  return layout;
+}
+
+TEST(RightToLeftEditing, TheArrowsMoveTheCaretAcrossTheScreen) {
+  struct Case {
+    const char* name;
+    std::vector<float> carets;  // the caret place before each character, then after the last
+    std::size_t cursor;
+    bool left;
+    std::optional<std::size_t> to;
+  } cases[] = {
+      // a right-to-left word: its first character at the right
+      {"left from the start goes on in the text", {100, 90, 80, 70, 60}, 0, true, 1},
+      {"right from the end goes back in the text", {100, 90, 80, 70, 60}, 4, false, 3},
+      {"nothing right of the start", {100, 90, 80, 70, 60}, 0, false, std::nullopt},
+      {"nothing left of the end", {100, 90, 80, 70, 60}, 4, true, std::nullopt},
+      // left to right: the screen and the text agree
+      {"a left-to-right word", {10, 20, 30, 40}, 2, true, 1},
+      // a word of each: "אב cd" shows "cd בא"; places at one spot give the nearer in the text
+      {"across a change of direction", {50, 42, 35, 10, 20, 30}, 2, true, 5},
+      {"two places at one spot", {50, 42, 30, 30, 60}, 1, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(screen_caret_step(caret_layout(c.carets), c.cursor, c.left), c.to);
+  }
+  // Other lines are not the caret's.
+  EditorLayout two_lines = caret_layout({10, 20});
+  two_lines.carets.emplace_back(5.0f, 26.0f);
+  EXPECT_EQ(screen_caret_step(two_lines, 0, true), std::nullopt);
+  EXPECT_TRUE(holds_right_to_left("abc \u05D0"));
+  EXPECT_TRUE(holds_right_to_left("\u0628"));
+  EXPECT_FALSE(holds_right_to_left("abc \u00E9\u4E2D"));
+}
+
+}  // namespace
+}  // namespace tabloom::gui
