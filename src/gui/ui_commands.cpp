@@ -169,9 +169,31 @@ core::Result<JsonValue> open_dialog_command(GuiApp& app, const JsonValue& params
   return single("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
 }
 
+// The fonts in force: the interface families that found a file and the
+// workbook's families loaded for cells, and the atlas's East Asian glyphs.
+JsonValue fonts_in_use_json() {
+  const AtlasFontStatus status = atlas_font_status();
+  JsonValue in_use = text_list(status.interface_families);
+  for (const std::string& family : loaded_font_families()) in_use.push_back(family);
+  return in_use;
+}
+JsonValue glyphs_json() {
+  const AtlasFontStatus status = atlas_font_status();
+  JsonValue g = JsonValue::object();
+  g.set("pending", status.pending);
+  g.set("language", status.language);
+  g.set("pictures", static_cast<double>(status.pictures));
+  g.set("wanted", static_cast<double>(status.wanted));
+  return g;
+}
+
 core::Result<JsonValue> fonts(GuiApp& app, const JsonValue&) {
   core::Result<JsonValue> r = font_choices_json();
-  if (r.ok()) r.value().set("scripts", script_fonts_json(app));
+  if (r.ok()) {
+    r.value().set("scripts", script_fonts_json(app));
+    r.value().set("inUse", fonts_in_use_json());
+    r.value().set("glyphs", glyphs_json());
+  }
   return r;
 }
 
@@ -279,7 +301,10 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
      "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)", true,
      grid_scale},
     {"ui.dialog", "Open Dialog", "", true, open_dialog_command},
-    {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning, scripts: [{family, file, face}]}", true, fonts},
+    {"ui.fonts", "Fonts",
+     "\u2192 {families, installed, scanning, scripts: [{family, file, face}], inUse, "
+     "glyphs: {pending, language, pictures, wanted}}",
+     true, fonts},
     {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}",
      true, file_view},
     {"ui.printSettings", "Print Settings",

@@ -1,20 +1,27 @@
-// The dialogs' widget metrics: every button, field and check box a dialog
-// draws is at least 26 points tall (list rows and tab selectors keep the
-// text's height).
+// The program's widget metrics: every button, small button, field, check
+// box, list row and tab selector a dialog, a task pane or the File view
+// draws is at least 26 points tall; a row the caller sizes keeps its size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include "app_harness.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/dialog_host.h"
+#include "gui/shell/internal/file_view_draw.h"
+#include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/toolkit_input.h"
 
 namespace tabloom::gui {
 namespace {
 
 TEST(DialogMetrics, EveryPressableControlIsAtLeastTwentySixPointsTall) {
-  for (const char* kind : {"goTo", "zoom", "columnWidth", "defineName", "removeDuplicates"}) {
+  // Buttons and fields; list rows (Go To's names, Sort's levels); tab
+  // selectors (Format Cells, Find and Replace); small buttons (Sort's Delete).
+  for (const char* kind : {"goTo", "zoom", "columnWidth", "defineName", "removeDuplicates", "formatCells", "find",
+                           "sort"}) {
     SCOPED_TRACE(kind);
     Harness h;
     h.app.window_size = {1280, 900};
@@ -26,6 +33,67 @@ TEST(DialogMetrics, EveryPressableControlIsAtLeastTwentySixPointsTall) {
     const std::vector<DialogControl>& controls = last_dialog_controls();
     ASSERT_FALSE(controls.empty());
     for (const DialogControl& c : controls) EXPECT_GE(c.height, 26.0f - 0.01f) << c.caption;
+  }
+}
+
+// The kinds of control drawn, to tell that a case drew what it is about.
+std::set<DialogControl::Kind> metric_kinds(const std::vector<DialogControl>& controls) {
+  std::set<DialogControl::Kind> out;
+  for (const DialogControl& c : controls) out.insert(c.kind);
+  return out;
+}
+
+TEST(DialogMetrics, TabSelectorsAndListRowsAreRowsOfTheSameHeight) {
+  Harness h;
+  h.app.window_size = {1280, 900};
+  h.app.run_command("formatCells", core::json::JsonValue::object());
+  HeadlessToolkit toolkit(1280, 900, false);
+  for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_dialog(h.app); });
+  int tabs = 0;
+  for (const DialogControl& c : last_dialog_controls()) {
+    if (c.kind != DialogControl::Kind::Row) continue;
+    ++tabs;
+    EXPECT_NEAR(c.height, 26.0f, 0.01f) << c.caption;  // the row and the spacing below it
+  }
+  EXPECT_GE(tabs, 6);  // Number, Alignment, Font, Border, Fill, Protection
+}
+
+TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
+  struct Case {
+    const char* name;
+    std::function<void(Harness&)> open;
+    std::function<void(GuiApp&)> draw;
+    DialogControl::Kind drawn;  // a kind of control the case draws
+  };
+  const Case cases[] = {
+      {"the selection pane",
+       [](Harness& h) {
+         (void)h.app.execute_tracking_clipboard("insert.shape", core::json::parse(R"({"kind":"rectangle"})").value());
+         h.app.open_pane = "selection";
+       },
+       [](GuiApp& app) { (void)show_side_panes(app, Rect{0, 100, 1280, 700}, false); }, DialogControl::Kind::Row},
+      {"the File view's Options page", [](Harness& h) { h.app.open_backstage("options"); },
+       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::CheckBox},
+      {"the File view's Print page", [](Harness& h) { h.app.open_backstage("print"); },
+       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::Button},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.app.window_size = {1280, 900};
+    c.open(h);
+    HeadlessToolkit toolkit(1280, 900, false);
+    for (int f = 0; f < 3; ++f) {
+      toolkit.frame({}, [&] {
+        begin_dialog_controls();
+        c.draw(h.app);
+        end_dialog_controls();
+      });
+    }
+    const std::vector<DialogControl>& controls = last_dialog_controls();
+    ASSERT_FALSE(controls.empty());
+    EXPECT_TRUE(metric_kinds(controls).contains(c.drawn));
+    for (const DialogControl& ctl : controls) EXPECT_GE(ctl.height, 26.0f - 0.01f) << ctl.caption;
   }
 }
 

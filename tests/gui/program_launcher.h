@@ -192,6 +192,29 @@ inline void wait_frames(mcp::ControlClient& client, int frames = 2) {
   }
 }
 
+// Waits (up to 20 s) until the East Asian glyphs that texts drawn so far
+// asked for are in the font atlas and drawn: a worker rasterises them
+// while the window goes on drawing. The `glyphs` of `ui.fonts` then, null
+// when the program never settled.
+inline core::json::JsonValue wait_glyphs_arrived(mcp::ControlClient& client) {
+  wait_frames(client, 2);
+  core::json::JsonValue glyphs;
+  const core::json::JsonValue ask = core::json::parse(R"({"command":"ui.fonts"})").value();
+  for (int waited = 0; waited < 20000; waited += 20) {
+    core::Result<core::json::JsonValue> r = client.call("command", ask);
+    if (!r.ok()) break;
+    const core::json::JsonValue* g = r.value().find("glyphs");
+    const core::json::JsonValue* pending = g != nullptr ? g->find("pending") : nullptr;
+    if (pending != nullptr && pending->is_bool() && !pending->as_bool()) {
+      glyphs = *g;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  wait_frames(client, 2);
+  return glyphs;
+}
+
 // The texts of a `ui.drawnTexts` reply, in drawing order.
 inline std::vector<std::string> drawn_text_list(const core::json::JsonValue& reply) {
   std::vector<std::string> out;

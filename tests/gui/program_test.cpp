@@ -234,6 +234,7 @@ class DrawnProgram : public ::testing::Test {
   // atlas grows by the characters drawn texts asked for one build after
   // another, so a row can show one cell's glyphs merged and the other's not yet.
   std::pair<int, int> settled_row_inks(bool differ, int row = 0) {
+    (void)test::wait_glyphs_arrived(client());
     std::pair<int, int> inks = row_inks(differ, row);
     for (int i = 0; i < 50; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(60));

@@ -99,7 +99,8 @@ void set_frame_language(Language language) { g_language = language; }
 Language frame_language() { return g_language; }
 
 bool operator<(const DrawnText& a, const DrawnText& b) {
-  return std::tie(a.screen, a.text, a.key, a.as_is) < std::tie(b.screen, b.text, b.key, b.as_is);
+  return std::tie(a.screen, a.text, a.key, a.as_is, a.pixels, a.font) <
+         std::tie(b.screen, b.text, b.key, b.as_is, b.pixels, b.font);
 }
 
 TextScreen::TextScreen(std::string name) { g_screens.push_back(std::move(name)); }
@@ -112,13 +113,15 @@ void record_drawn_texts(bool on) {
 
 bool recording_drawn_texts() { return g_recording; }
 
-void note_drawn(const ShownText& text) {
+void note_drawn(const ShownText& text, const DrawnFace& face) {
   if (!g_recording || text.shown().empty()) return;
   DrawnText d;
   d.screen = g_screens.empty() ? std::string("(no screen named)") : g_screens.back();
   d.text = std::string(text.shown());
   d.key = std::string(text.key());
   d.as_is = text.as_is();
+  d.pixels = face.pixels;
+  d.font = std::string(face.font);
   g_drawn.insert(std::move(d));
 }
 

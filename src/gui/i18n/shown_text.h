@@ -104,7 +104,14 @@ struct DrawnText {
   std::string text;
   std::string key;             // the English key of an interface text
   std::optional<AsIs> as_is;   // why a text is shown as it is
+  float pixels = 0;            // the size it was drawn at
+  std::string font;            // the atlas font that drew it ("DejaVuSans-Bold.ttf, 15px"), empty when unnamed
   friend bool operator<(const DrawnText& a, const DrawnText& b);
+};
+// The size a text is drawn at and the name of the font drawing it.
+struct DrawnFace {
+  float pixels = 0;
+  std::string_view font;
 };
 
 // Names the screen of the texts drawn while it lives ("Status bar",
@@ -121,7 +128,7 @@ class TextScreen {
 void record_drawn_texts(bool on);
 bool recording_drawn_texts();
 // Called by the shell's text functions for every text they draw.
-void note_drawn(const ShownText& text);
+void note_drawn(const ShownText& text, const DrawnFace& face = {});
 // The distinct texts drawn since recording started or since the last call.
 std::vector<DrawnText> take_drawn_texts();
 

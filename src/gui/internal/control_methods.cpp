@@ -398,6 +398,8 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
     t.set("key", d.as_is ? JsonValue() : JsonValue(d.key));
     t.set("screen", d.screen);
     t.set("text", d.text);
+    t.set("pixels", static_cast<double>(d.pixels));
+    t.set("font", d.font);
     texts.push_back(std::move(t));
   }
   JsonValue r = JsonValue::object();

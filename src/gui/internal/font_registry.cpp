@@ -297,6 +297,21 @@ std::optional<FontFace> first_east_asian_font(std::string_view language,
   return std::nullopt;
 }
 
+namespace {
+std::mutex g_glyph_status_mutex;
+AtlasFontStatus g_glyph_status;
+}  // namespace
+
+void set_atlas_font_status(AtlasFontStatus status) {
+  const std::lock_guard lock(g_glyph_status_mutex);
+  g_glyph_status = std::move(status);
+}
+
+AtlasFontStatus atlas_font_status() {
+  const std::lock_guard lock(g_glyph_status_mutex);
+  return g_glyph_status;
+}
+
 void set_loaded_font_families(std::set<std::string> names) {
   std::lock_guard<std::mutex> lock(g_loaded_mutex);
   g_loaded = std::move(names);
@@ -305,6 +320,11 @@ void set_loaded_font_families(std::set<std::string> names) {
 bool is_font_family_loaded(std::string_view name) {
   std::lock_guard<std::mutex> lock(g_loaded_mutex);
   return g_loaded.find(std::string(name)) != g_loaded.end();
+}
+
+std::set<std::string> loaded_font_families() {
+  std::lock_guard<std::mutex> lock(g_loaded_mutex);
+  return g_loaded;
 }
 
 }  // namespace tabloom::gui

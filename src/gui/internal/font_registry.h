@@ -95,7 +95,23 @@ const std::vector<FontFace>& east_asian_font_candidates(std::string_view languag
 std::optional<FontFace> first_east_asian_font(std::string_view language,
                                               const std::function<bool(const std::string& path)>& exists);
 
+// The font atlas as the window last built it: the interface families that
+// found a file, and its East Asian glyph pictures: whether a worker is
+// still rasterising some, the interface language they are for, how many
+// the atlas holds, and how many characters drawn texts asked for beyond
+// the language's set.
+struct AtlasFontStatus {
+  std::vector<std::string> interface_families;
+  bool pending = false;
+  std::string language;
+  std::size_t pictures = 0;
+  std::size_t wanted = 0;
+};
+void set_atlas_font_status(AtlasFontStatus status);
+AtlasFontStatus atlas_font_status();
+
 void set_loaded_font_families(std::set<std::string> names);
 bool is_font_family_loaded(std::string_view name);
+std::set<std::string> loaded_font_families();
 
 }  // namespace tabloom::gui

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "gui/chrome/internal/bottom_strip.h"
@@ -12,6 +13,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ui_text.h"
 #include "model/workbook.h"
@@ -27,24 +29,27 @@ ImU32 col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 ImVec2 tl(const Rect& r) { return ImVec2(r.x, r.y); }
 ImVec2 br(const Rect& r) { return ImVec2(r.x + r.w, r.y + r.h); }
 
-float font_px(float points) { return points * ImGui::GetIO().FontGlobalScale; }
-float text_width(std::string_view text, float points) {
-  ImFont* font = ImGui::GetFont();
-  return font->CalcTextSizeA(font_px(points), FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+// The active tab's name is bold: the bold face of the size, else the
+// regular font struck twice, offset by a fraction.
+UiFont strip_font(float points, std::string_view text, bool bold) {
+  return bold ? ui_bold_font(points, text) : ui_font(points, text);
+}
+float text_width(std::string_view text, float points, bool bold = false) {
+  const UiFont f = strip_font(points, text, bold);
+  const float w = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+  return bold && !f.bold_face ? w + 0.6f : w;
 }
 
 // Text centred vertically in `r`, from its left edge or centred across it.
 void text_at(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 colour, float points, bool centred,
-             float boldness = 0) {
-  ImFont* font = ImGui::GetFont();
-  const float px = font_px(points);
+             bool bold = false) {
   const std::string_view text = shown.shown();
-  const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const UiFont f = strip_font(points, text, bold);
+  const ImVec2 size = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
   const float x = centred ? r.x + (r.w - size.x) / 2 : r.x;
   const float y = r.y + (r.h - size.y) / 2;
-  ui::text_at(dl, font, px, x, y, colour, shown);
-  // The interface has one face: the active tab's bold is struck twice, offset by a fraction.
-  if (boldness > 0) ui::text_at(dl, font, px, x + boldness, y, colour, shown);
+  ui::text_at(dl, f.font, f.pixels, x, y, colour, shown);
+  if (bold && !f.bold_face) ui::text_at(dl, f.font, f.pixels, x + 0.6f, y, colour, shown);
 }
 
 void icon_in(ImDrawList* dl, const Rect& r, float side, Icon icon, ImU32 colour) {
@@ -82,7 +87,7 @@ void draw_tab(ImDrawList* dl, const Palette& p, const TabSlot& slot, const TabRe
                       col(p.accent), 1.0f);
   }
   if (rename == nullptr) {
-    text_at(dl, body, ui::as_is(slot.tab.name, ui::AsIs::Name), col(active ? p.accent : p.text), kTabFontPoints, true, active ? 0.6f : 0);
+    text_at(dl, body, ui::as_is(slot.tab.name, ui::AsIs::Name), col(active ? p.accent : p.text), kTabFontPoints, true, active);
     return;
   }
   // The rename field: the draft with its caret, in an input box inside the tab.
@@ -196,7 +201,7 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
   input.grid_rect = app.grid_rect;
   if (s.rename) input.rename = std::make_pair(s.rename->identity, std::string_view(s.rename->buffer));
   const TabTextWidth width = [](std::string_view text, bool bold) {
-    return text_width(text, kTabFontPoints) + (bold ? 0.6f : 0.0f);
+    return text_width(text, kTabFontPoints, bold);
   };
   std::optional<TabStripLayout> layout = layout_tab_strip(input, panel, width);
   if (layout) {

@@ -15,6 +15,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
 
@@ -116,6 +117,7 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(44, 26));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  const int metrics = ui::push_widget_metrics();
   ImGui::Begin("##backstage_page", nullptr, file_view_window_flags(f.app) | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   f.page_width = std::min(ImGui::GetContentRegionAvail().x - 32, 760.0f);
   const BackstagePage page = current_page(f.app);
@@ -137,6 +139,7 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
   }
   ImGui::Dummy(ImVec2(0, 32));
   ImGui::End();
+  ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
 }

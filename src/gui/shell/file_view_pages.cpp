@@ -16,6 +16,7 @@
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/file_view_pages.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "model/workbook.h"
 
@@ -24,14 +25,15 @@ namespace tabloom::gui {
 std::uint32_t palette_colour(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std::uint32_t colour, float points,
-               TextAnchor anchor) {
-  ImFont* font = ImGui::GetFont();
-  const float px = points * ImGui::GetIO().FontGlobalScale;
+               TextAnchor anchor, TextWeight weight) {
   const std::string_view s = text.shown();
-  const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, s.data(), s.data() + s.size());
+  const bool bold = weight == TextWeight::Bold;
+  const UiFont f = bold ? ui_bold_font(points, s) : ui_font(points, s);
+  const ImVec2 size = f.font->CalcTextSizeA(f.pixels, FLT_MAX, 0.0f, s.data(), s.data() + s.size());
   if (anchor == TextAnchor::LeftMiddle) y -= size.y / 2;
   if (anchor == TextAnchor::CentreTop) x -= size.x / 2;
-  ui::text_at(dl, font, px, x, y, colour, text);
+  ui::text_at(dl, f.font, f.pixels, x, y, colour, text);
+  if (bold && !f.bold_face) ui::text_at(dl, f.font, f.pixels, x + 0.7f, y, colour, text);
 }
 
 bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset) {
@@ -60,9 +62,7 @@ void section_heading(FileViewFrame& f, std::string_view english) {
   const ui::ShownText text = ui::tr(english);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::uint32_t c = palette_colour(f.palette.text);
-  // The interface has one face: the heading is struck twice for its weight.
-  draw_text(dl, at.x, at.y, text, c, 15.0f, TextAnchor::LeftTop);
-  draw_text(dl, at.x + 0.7f, at.y, text, c, 15.0f, TextAnchor::LeftTop);
+  draw_text(dl, at.x, at.y, text, c, 15.0f, TextAnchor::LeftTop, TextWeight::Bold);
   ImGui::Dummy(ImVec2(0, 18));
   ImGui::Dummy(ImVec2(0, 8));
 }
@@ -253,9 +253,8 @@ void show_info_page(FileViewFrame& f) {
     ImGui::SameLine();
     ImGui::BeginGroup();
     const ImVec2 t = ImGui::GetCursorScreenPos();
-    draw_text(dl, t.x, t.y, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 16.0f, TextAnchor::LeftTop);
-    draw_text(dl, t.x + 0.7f, t.y, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 16.0f,
-              TextAnchor::LeftTop);
+    draw_text(dl, t.x, t.y, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 16.0f, TextAnchor::LeftTop,
+              TextWeight::Bold);
     ImGui::Dummy(ImVec2(0, 20));
     hint(f, path ? ui::as_is(*path, ui::AsIs::FileName) : ui::tr("Not saved yet"));
     ImGui::EndGroup();
@@ -343,8 +342,7 @@ void show_export_page(FileViewFrame& f) {
     DrawListIconPainter icons(dl);
     paint_icon(icons, IconRect{a.x + 12, cy - 12, 24, 24}, t.icon, icon_colour(palette_colour(p.text)));
     const ui::ShownText title = ui::tr(t.title);
-    draw_text(dl, a.x + 52, cy - 9, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle);
-    draw_text(dl, a.x + 52.7f, cy - 9, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle);
+    draw_text(dl, a.x + 52, cy - 9, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle, TextWeight::Bold);
     draw_text(dl, a.x + 52, cy + 10, ui::tr(t.description), palette_colour(p.text_secondary), 12.0f,
               TextAnchor::LeftMiddle);
     const bool activated = note_item(f, id, std::string(title.shown()));

@@ -41,6 +41,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   ImGui::SetNextWindowPos(ImVec2(area.x + area.w - frame.width, area.y));
   ImGui::SetNextWindowSize(ImVec2(frame.width, area.h));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
+  const int metrics = ui::push_widget_metrics();
   ImGui::PushStyleColor(ImGuiCol_WindowBg, dark ? IM_COL32(51, 51, 51, 255) : IM_COL32(255, 255, 255, 255));
   ImGui::PushStyleColor(ImGuiCol_Text, dark ? IM_COL32(238, 238, 238, 255) : IM_COL32(36, 36, 36, 255));
   ImGui::Begin(frame.id, nullptr,
@@ -89,6 +90,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
               dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(214, 214, 214, 255));
   ImGui::End();
   ImGui::PopStyleColor(2);
+  ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar();
   return Rect{area.x, area.y, area.w - frame.width, area.h};
 }

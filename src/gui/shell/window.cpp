@@ -519,6 +519,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     });
   }
 
+  // East Asian glyphs rasterised on their worker wake the window to be built in.
+  set_glyph_wake([repaint_type] {
+    SDL_Event e{};
+    e.type = repaint_type;
+    SDL_PushEvent(&e);
+  });
+
   const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
   bool first_frame = true;     // no frame drawn yet
   bool renderer_ready = false;  // the renderer has made its font texture
@@ -594,8 +601,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
     app.handle_input(events_for_app(events, toolkit_keys));
-    // Texts drawn last frame asked for East Asian characters the atlas
-    // lacked: it is built again with them.
+    // The worker has rasterised East Asian glyphs the atlas lacked: it is
+    // built again with them (their pictures copied in).
     const std::optional<FontBuild> glyph_build = app.window.fonts ? std::nullopt : font_build_for_wanted_glyphs();
     if (app.window.fonts || glyph_build) {
       // The frame asked for the interface fonts of another language or the
@@ -705,6 +712,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     ImGui_ImplOpenGL3_Shutdown();
   else
     ImGui_ImplOpenGL2_Shutdown();
+  set_glyph_wake({});
   ImGui::DestroyContext();
   SDL_GL_DeleteContext(w.context);
   SDL_DestroyWindow(w.window);

@@ -29,9 +29,12 @@ struct FileViewFrame {
 };
 
 enum class TextAnchor : std::uint8_t { LeftTop, LeftMiddle, CentreTop };
-// Text in the interface font at a size in points, placed by its anchor.
+enum class TextWeight : std::uint8_t { Regular, Bold };
+// Text in the interface font at a size in points, placed by its anchor;
+// bold in the bold face of that size (struck twice where the face lacks a
+// character of the text and the regular interface font draws it).
 void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std::uint32_t colour, float points,
-               TextAnchor anchor);
+               TextAnchor anchor, TextWeight weight = TextWeight::Regular);
 std::uint32_t palette_colour(Rgba c);
 
 void section_heading(FileViewFrame& f, std::string_view english);

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <cstdio>
 
 #include "core/unicode.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
@@ -21,6 +23,7 @@
 #include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/glyph_rasteriser.h"
 #include "gui/shell/internal/hangul_syllables.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "platform/files.h"
@@ -35,17 +38,6 @@ std::map<std::string, ImFont*, std::less<>> g_fonts;
 std::map<std::string, ImFont*, std::less<>> g_interface_families;
 
 constexpr float kCellFontPixels = 14.0f;
-
-// An East Asian language's glyph font and the characters taken from it,
-// made at the language's first use and kept for the life of the process
-// (the atlas refers to the bytes and the ranges); no font when the system
-// has none for the language.
-struct EastAsianGlyphs {
-  std::shared_ptr<const std::string> bytes;
-  std::uint32_t index = 0;
-  ImVector<ImWchar> interface_ranges;  // for the interface font
-  ImVector<ImWchar> family_ranges;     // for each of the workbook's families
-};
 
 // The characters a font takes for the language: the toolkit's set for its
 // common text, and every character its translation table shows, so the
@@ -73,45 +65,6 @@ void collect_glyph_ranges(std::string_view language, GlyphUse use, ImVector<ImWc
     }
   }
   builder.BuildRanges(&out);
-}
-
-const EastAsianGlyphs* east_asian_glyphs(std::string_view language) {
-  static std::map<std::string, std::optional<EastAsianGlyphs>, std::less<>> made;
-  if (const auto found = made.find(language); found != made.end()) {
-    return found->second ? &*found->second : nullptr;
-  }
-  std::optional<EastAsianGlyphs>& glyphs = made[std::string(language)];
-  const std::optional<FontFace> face =
-      first_east_asian_font(language, [](const std::string& path) { return platform::path_exists(path); });
-  core::Result<std::string> bytes = face ? platform::read_file(face->path) : core::make_error("none installed");
-  if (!bytes.ok()) {
-    log_record(LogLevel::Warn, "tabloom",
-               "no font found for the " + std::string(language) + " glyphs: that text shows as missing glyphs");
-    return nullptr;
-  }
-  glyphs.emplace();
-  glyphs->bytes = std::make_shared<const std::string>(std::move(bytes.value()));
-  glyphs->index = face->index;
-  collect_glyph_ranges(language, GlyphUse::Interface, glyphs->interface_ranges);
-  collect_glyph_ranges(language, GlyphUse::Family, glyphs->family_ranges);
-  log_record(LogLevel::Info, "tabloom", std::string(language) + " glyphs from " + face->path);
-  return &*glyphs;
-}
-
-// Merges the language's glyphs into the font added last; the glyphs that
-// font has of its own stay.
-void merge_east_asian_glyphs(std::string_view language, GlyphUse use, float pixels) {
-  if (language.empty()) return;
-  const EastAsianGlyphs* glyphs = east_asian_glyphs(language);
-  if (glyphs == nullptr) return;
-  ImGuiIO& io = ImGui::GetIO();
-  ImFontConfig config;
-  config.FontDataOwnedByAtlas = false;
-  config.FontNo = static_cast<int>(glyphs->index);
-  config.MergeMode = true;
-  const ImVector<ImWchar>& ranges = use == GlyphUse::Interface ? glyphs->interface_ranges : glyphs->family_ranges;
-  io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(glyphs->bytes->data()), static_cast<int>(glyphs->bytes->size()),
-                                 pixels, &config, ranges.Data);
 }
 
 // The log's name of the glyphs a build carries: " for Japanese" ...
@@ -148,6 +101,70 @@ const ImWchar* text_glyph_ranges() {
 const ImWchar* icon_glyph_ranges() {
   static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0370, 0x03FF, 0x2212, 0x2212, 0xFFFD, 0xFFFD, 0};
   return ranges;
+}
+
+// The characters of the sized faces: Latin with its first extension (the
+// Western and Central European languages), basic Cyrillic, the common
+// punctuation and the euro sign. A text with others draws in the interface
+// font, which has them all.
+const ImWchar* sized_glyph_ranges() {
+  static const ImWchar ranges[] = {0x0020, 0x017F, 0x0400, 0x045F, 0x2010, 0x2027, 0x2030, 0x203A,
+                                   0x20AC, 0x20AC, 0x2212, 0x2212, 0xFFFD, 0xFFFD, 0};
+  return ranges;
+}
+
+// The sizes the chrome draws text at, each a face of its own so that page
+// titles, section headings, tabs and the status bar are sharp rather than
+// the 14-pixel face scaled: the regular family for page titles (28), body
+// text at the heading size (18), recent names (13.5), tabs (13), the
+// status bar and captions (12.5) and the File view's small texts (12,
+// 11.5); the bold family for headings and dialog titles (18), the Info
+// page's name (16), section headings (15), the Export page's titles (13.5)
+// and the active tab (13).
+constexpr float kRegularSizes[] = {11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 18.0f, 28.0f};
+constexpr float kBoldSizes[] = {13.0f, 13.5f, 15.0f, 16.0f, 18.0f};
+std::map<std::pair<bool, float>, ImFont*> g_sized;
+
+void load_sized_faces() {
+  g_sized.clear();
+  ImGuiIO& io = ImGui::GetIO();
+  for (const InterfaceFontFamily& family : interface_font_families()) {
+    const bool bold = family.name == "ui-bold";
+    if (!bold && family.name != "ui") continue;
+    for (std::string_view candidate : family.candidates) {
+      const std::string path(candidate);
+      if (!platform::path_exists(path)) continue;
+      const std::string file = path.substr(path.find_last_of('/') + 1);
+      for (float size : bold ? std::span<const float>(kBoldSizes) : std::span<const float>(kRegularSizes)) {
+        // Whole pixels across: these faces are drawn at their own size, and
+        // the toolkit's threefold oversampling would triple their room.
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.PixelSnapH = true;
+        std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(size));
+        if (ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), size, &config, sized_glyph_ranges())) {
+          g_sized[{bold, size}] = font;
+        }
+      }
+      break;
+    }
+  }
+}
+
+UiFont sized_font(bool bold, float points, std::string_view text) {
+  const float pixels = points * ImGui::GetIO().FontGlobalScale;
+  const auto found = g_sized.find({bold, points});
+  if (found != g_sized.end()) {
+    bool whole = true;
+    for (std::size_t pos = 0; pos < text.size() && whole;) {
+      const char32_t c = core::decode_utf8(text, pos);
+      whole = c <= 0xFFFF && found->second->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+    }
+    if (whole) return UiFont{found->second, pixels, bold};
+  }
+  // The nearest face of the family would do only for its letters; the
+  // interface font has every script's.
+  return UiFont{ImGui::GetFont(), pixels, false};
 }
 
 // A script's letters for the interface font: the bytes of the first
@@ -207,15 +224,24 @@ void merge_script_fallbacks(float pixels) {
 // private-use character in the interface font, so that shaped text (joined
 // Arabic letters, which have no character of their own) draws through the
 // toolkit. Rendered before the atlas packs, copied in once it is built.
-struct GlyphPicture {
+struct AtlasPicture {
   int rect = 0;
-  int width = 0, height = 0;
-  std::vector<unsigned char> alpha;
+  ImFont* font = nullptr;
   ImWchar character = 0;
-  float baseline_drop = 0;  // the glyph's top below the baseline (negative above)
+  std::shared_ptr<const GlyphPicture> picture;
 };
-std::vector<GlyphPicture> g_pictures;
-ImFont* g_shaped_font = nullptr;
+std::vector<AtlasPicture> g_pictures;
+
+// Reserves the picture's place in the atlas as a glyph of its font.
+void add_picture(AtlasPicture placed) {
+  const GlyphPicture& pic = *placed.picture;
+  ImGuiIO& io = ImGui::GetIO();
+  placed.rect = pic.width > 0 && pic.height > 0
+                    ? io.Fonts->AddCustomRectFontGlyph(placed.font, placed.character, pic.width, pic.height,
+                                                       pic.advance, ImVec2(pic.left, pic.top))
+                    : io.Fonts->AddCustomRectFontGlyph(placed.font, placed.character, 1, 1, pic.advance);
+  g_pictures.push_back(std::move(placed));
+}
 
 constexpr char32_t kFirstShapedCharacter = 0xE000;
 constexpr char32_t kLastShapedCharacter = 0xF8FF;
@@ -232,14 +258,11 @@ float interface_em_pixels(FT_Library library, float pixels) {
 }
 
 void add_shaped_glyphs(ImFont* font, float pixels) {
-  g_pictures.clear();
   clear_shaping_fonts();
-  g_shaped_font = font;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return;
   const float em = interface_em_pixels(library, pixels);
   char32_t next = kFirstShapedCharacter;
-  ImGuiIO& io = ImGui::GetIO();
   for (const ScriptFallbackFont& f : script_fallback_fonts()) {
     const std::optional<ShapingScript> script = f.script == "Hebrew"   ? std::optional(ShapingScript::Hebrew)
                                                 : f.script == "Arabic" ? std::optional(ShapingScript::Arabic)
@@ -255,28 +278,25 @@ void add_shaped_glyphs(ImFont* font, float pixels) {
     const auto glyphs = static_cast<std::uint32_t>(
         std::min<FT_Long>(face->num_glyphs, static_cast<FT_Long>(kLastShapedCharacter - next + 1)));
     for (std::uint32_t g = 0; g < glyphs; ++g) {
-      GlyphPicture pic;
-      pic.character = static_cast<ImWchar>(next + g);
-      float advance = 0;
+      auto pic = std::make_shared<GlyphPicture>();
+      pic->character = next + g;
+      AtlasPicture placed{0, font, static_cast<ImWchar>(next + g), nullptr};
       if (FT_Load_Glyph(face, g, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0 &&
           face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
         const FT_GlyphSlot slot = face->glyph;
-        advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
-        pic.width = static_cast<int>(slot->bitmap.width);
-        pic.height = static_cast<int>(slot->bitmap.rows);
-        pic.alpha.resize(static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height));
-        for (int row = 0; row < pic.height; ++row) {
+        pic->advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
+        pic->width = static_cast<int>(slot->bitmap.width);
+        pic->height = static_cast<int>(slot->bitmap.rows);
+        pic->alpha.resize(static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height));
+        for (int row = 0; row < pic->height; ++row) {
           const unsigned char* src = slot->bitmap.buffer + static_cast<std::ptrdiff_t>(row) * slot->bitmap.pitch;
-          std::copy(src, src + pic.width, pic.alpha.begin() + static_cast<std::ptrdiff_t>(row) * pic.width);
+          std::copy(src, src + pic->width, pic->alpha.begin() + static_cast<std::ptrdiff_t>(row) * pic->width);
         }
-        pic.baseline_drop = static_cast<float>(-slot->bitmap_top);
-        pic.rect = io.Fonts->AddCustomRectFontGlyph(font, pic.character, std::max(pic.width, 1),
-                                                    std::max(pic.height, 1), advance,
-                                                    ImVec2(static_cast<float>(slot->bitmap_left), pic.baseline_drop));
-      } else {
-        pic.rect = io.Fonts->AddCustomRectFontGlyph(font, pic.character, 1, 1, 0.0f);
+        pic->left = static_cast<float>(slot->bitmap_left);
+        pic->top = static_cast<float>(-slot->bitmap_top);
       }
-      g_pictures.push_back(std::move(pic));
+      placed.picture = std::move(pic);
+      add_picture(std::move(placed));
     }
     const float pixels_per_unit = face->units_per_EM > 0 ? em / static_cast<float>(face->units_per_EM) : 0.0f;
     FT_Done_Face(face);
@@ -287,17 +307,17 @@ void add_shaped_glyphs(ImFont* font, float pixels) {
 }
 
 // Once the atlas is built: the pictures go into their places, and the
-// glyphs, placed from the baseline, move down by the font's ascent as the
+// glyphs, placed from the baseline, move down by their font's ascent as the
 // toolkit places its own.
-void fill_shaped_glyphs() {
+void fill_pictures() {
   ImGuiIO& io = ImGui::GetIO();
-  if (g_pictures.empty() || g_shaped_font == nullptr) return;
+  if (g_pictures.empty()) return;
   unsigned char* pixels = nullptr;
   int tex_w = 0, tex_h = 0;
   io.Fonts->GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
-  const float ascent = std::round(g_shaped_font->Ascent);
-  for (const GlyphPicture& pic : g_pictures) {
-    const ImFontAtlasCustomRect* r = io.Fonts->GetCustomRectByIndex(pic.rect);
+  for (const AtlasPicture& placed : g_pictures) {
+    const GlyphPicture& pic = *placed.picture;
+    const ImFontAtlasCustomRect* r = io.Fonts->GetCustomRectByIndex(placed.rect);
     if (pixels != nullptr && r->IsPacked()) {
       for (int y = 0; y < pic.height; ++y) {
         for (int x = 0; x < pic.width; ++x) {
@@ -305,7 +325,8 @@ void fill_shaped_glyphs() {
         }
       }
     }
-    if (auto* glyph = const_cast<ImFontGlyph*>(g_shaped_font->FindGlyphNoFallback(pic.character))) {
+    const float ascent = std::round(placed.font->Ascent);
+    if (auto* glyph = const_cast<ImFontGlyph*>(placed.font->FindGlyphNoFallback(placed.character))) {
       glyph->Y0 += ascent;
       glyph->Y1 += ascent;
     }
@@ -315,11 +336,10 @@ void fill_shaped_glyphs() {
 }
 
 // Chinese, Japanese and Korean characters that texts drawn so far asked
-// for and the atlas lacked: the next build merges them from the script
+// for and the atlas lacked: the worker renders them from the script
 // fallback fonts, so a cell in any of these scripts draws its glyphs in an
 // interface of any language while the atlas holds only what is shown.
 std::set<char32_t> g_wanted;
-std::size_t g_wanted_built = 0;  // how many of them the last build merged
 std::optional<FontBuild> g_last_build;
 constexpr std::size_t kWantedLimit = 12000;
 
@@ -330,49 +350,172 @@ bool is_east_asian_character(char32_t c) {
          (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-// The Chinese, Japanese and Korean fallback files as the script table
-// loads them, read once (the atlas refers to the bytes).
-struct LoadedEastAsianFont {
-  std::string path;
-  std::uint32_t face = 0;
-  std::shared_ptr<const std::string> bytes;
-};
-const std::vector<LoadedEastAsianFont>& east_asian_fallback_fonts(bool japanese_interface) {
-  static std::map<bool, std::vector<LoadedEastAsianFont>> made;
-  if (const auto found = made.find(japanese_interface); found != made.end()) return found->second;
-  std::vector<LoadedEastAsianFont>& out = made[japanese_interface];
-  for (const LoadedFallback& f : loaded_script_fallbacks(japanese_interface, process_font_environment(),
-                                                         [](const std::string& p) { return platform::path_exists(p); })) {
-    if (!f.family.starts_with("sys-cjk-") || !f.file) continue;
-    core::Result<std::string> bytes = platform::read_file(f.file->path);
-    if (!bytes.ok()) continue;
-    out.push_back({f.file->path, f.file->face, std::make_shared<const std::string>(std::move(bytes.value()))});
-    log_record(LogLevel::Info, "tabloom", std::string(f.family) + " glyphs from " + f.file->path);
+// The language's characters for one use, made once per language.
+const std::vector<char32_t>& language_characters(std::string_view language, GlyphUse use) {
+  static std::map<std::pair<std::string, GlyphUse>, std::vector<char32_t>> made;
+  const std::pair<std::string, GlyphUse> key{std::string(language), use};
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  std::vector<char32_t>& out = made[key];
+  if (language.empty()) return out;
+  for (const auto& [first, last] : east_asian_glyph_ranges(language, use)) {
+    for (std::uint32_t c = first; c <= last; ++c) out.push_back(c);
   }
   return out;
 }
 
-// Merges the wanted characters into the font added last, from each
-// fallback in loading order (a later one gives what an earlier lacks).
-void merge_wanted_glyphs(std::string_view glyph_language, float pixels) {
-  static ImVector<ImWchar> ranges;  // read when the atlas builds
-  ranges.clear();
+bool in_language_set(std::string_view language, char32_t c) {
+  static std::map<std::string, std::vector<bool>, std::less<>> made;
+  auto found = made.find(language);
+  if (found == made.end()) {
+    std::vector<bool> set(0x10000, false);
+    for (char32_t m : language_characters(language, GlyphUse::Interface)) {
+      if (m < set.size()) set[m] = true;
+    }
+    found = made.emplace(std::string(language), std::move(set)).first;
+  }
+  return c < found->second.size() && found->second[c];
+}
+
+// What the East Asian pictures of an atlas answer: the interface
+// language's sets, the families whose regular style takes them, and how
+// many wanted characters the interface font asks for.
+struct GlyphRequest {
+  std::string language;
+  std::set<std::string> families;
+  std::size_t wanted = 0;
+  bool operator==(const GlyphRequest&) const = default;
+};
+
+// The worker and what it answered. The pictures in use stay until newer
+// ones arrive, so an atlas built meanwhile keeps drawing them.
+struct GlyphState {
+  std::optional<GlyphRasteriser> worker;
+  std::function<void()> wake;
+  std::optional<std::pair<std::uint64_t, GlyphRequest>> in_flight;  // handed over, not answered
+  std::optional<GlyphRequest> ready_for;                            // what `ready` answers
+  GlyphPictures ready;
+  bool arrived = false;  // newer pictures than the atlas holds
+  float pixels = 14.0f;  // of the last build's interface font
+};
+GlyphState& glyph_state() {
+  static GlyphState state;
+  return state;
+}
+GlyphRasteriser& glyph_worker() {
+  GlyphState& g = glyph_state();
+  if (!g.worker) g.worker.emplace(g.wake);
+  return *g.worker;
+}
+
+// The files the pictures come from: the interface language's own font
+// first, then the Chinese, Japanese and Korean fallbacks in loading order
+// (a later one gives what an earlier lacks).
+std::vector<GlyphFile> glyph_sources(std::string_view language) {
+  std::vector<GlyphFile> out;
+  const auto exists = [](const std::string& p) { return platform::path_exists(p); };
+  if (const std::optional<FontFace> own = first_east_asian_font(language, exists)) {
+    out.push_back({own->path, own->index});
+  }
+  for (const LoadedFallback& f : loaded_script_fallbacks(language == "ja", process_font_environment(), exists)) {
+    if (f.family.starts_with("sys-cjk-") && f.file) out.push_back({f.file->path, f.file->face});
+  }
+  return out;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> range_pairs(const ImWchar* ranges) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (; ranges[0] != 0; ranges += 2) out.emplace_back(ranges[0], ranges[1]);
+  return out;
+}
+
+// The interface font's characters: the language's set and the wanted ones.
+std::vector<char32_t> interface_characters(std::string_view language) {
+  std::vector<char32_t> out = language_characters(language, GlyphUse::Interface);
+  const std::set<char32_t> own(out.begin(), out.end());
   for (char32_t c : g_wanted) {
-    ranges.push_back(static_cast<ImWchar>(c));
-    ranges.push_back(static_cast<ImWchar>(c));
+    if (!own.contains(c)) out.push_back(c);
   }
-  ranges.push_back(0);
-  g_wanted_built = g_wanted.size();
-  if (g_wanted.empty()) return;
-  ImGuiIO& io = ImGui::GetIO();
-  for (const LoadedEastAsianFont& f : east_asian_fallback_fonts(glyph_language == "ja")) {
-    ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
-    config.FontNo = static_cast<int>(f.face);
-    config.MergeMode = true;
-    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(f.bytes->data()), static_cast<int>(f.bytes->size()), pixels,
-                                   &config, ranges.Data);
+  return out;
+}
+
+// Hands the job over when the request is new. While one runs, a request
+// that only adds wanted characters waits for its answer (texts drawn
+// meanwhile would otherwise overtake every answer); one for another
+// language or other families replaces it.
+void request_glyphs(const GlyphRequest& request, GlyphJob job) {
+  GlyphState& g = glyph_state();
+  if (g.in_flight) {
+    const GlyphRequest& running = g.in_flight->second;
+    if (running.language == request.language && running.families == request.families &&
+        running.wanted <= request.wanted) {
+      return;
+    }
+  } else if (g.ready_for == request) {
+    return;
   }
+  const std::uint64_t generation = glyph_worker().submit(std::move(job));
+  g.in_flight.emplace(generation, request);
+}
+
+// Places the pictures a target has in the ready answer; none while the
+// answer is for another interface language.
+void add_ready_pictures(std::string_view target, std::string_view language, ImFont* font) {
+  const GlyphState& g = glyph_state();
+  if (font == nullptr || !g.ready_for || g.ready_for->language != language) return;
+  const auto found = g.ready.per_target.find(target);
+  if (found == g.ready.per_target.end()) return;
+  for (const std::shared_ptr<const GlyphPicture>& pic : found->second) {
+    if (pic->character > 0xFFFF) continue;
+    add_picture(AtlasPicture{0, font, static_cast<ImWchar>(pic->character), pic});
+  }
+}
+
+void publish_glyph_status() {
+  const GlyphState& g = glyph_state();
+  AtlasFontStatus status;
+  status.pending = g.in_flight.has_value();
+  status.language = g.ready_for ? g.ready_for->language : std::string();
+  for (const auto& [target, pictures] : g.ready.per_target) status.pictures += pictures.size();
+  status.wanted = g_wanted.size();
+  for (const InterfaceFontFamily& family : interface_font_families()) {
+    if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
+  }
+  set_atlas_font_status(std::move(status));
+}
+
+// The East Asian pictures the build's fonts ask for: the interface font's
+// (the language's set and the wanted characters) and each workbook
+// family's regular style's (the language's set for families). Characters
+// below U+0100 are every font's own.
+void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, float pixels) {
+  const auto east_asian_only = [](std::vector<char32_t> chars) {
+    std::erase_if(chars, [](char32_t c) { return c < 0x100; });
+    return chars;
+  };
+  GlyphJob job;
+  job.pixels = pixels;
+  job.sources = glyph_sources(build.glyph_language);
+  GlyphTarget interface{"interface", {}, east_asian_only(interface_characters(build.glyph_language))};
+  if (const auto ui = defs.data.find("ui"); ui != defs.data.end()) {
+    interface.own.push_back({ui->second.bytes, 0, range_pairs(text_glyph_ranges())});
+  }
+  for (const ScriptFallbackFont& f : script_fallback_fonts()) interface.own.push_back({f.bytes, f.face, range_pairs(f.ranges.Data)});
+  GlyphRequest request{build.glyph_language, {}, g_wanted.size()};
+  if (!interface.characters.empty()) job.targets.push_back(std::move(interface));
+  const std::vector<char32_t>& family_chars = language_characters(build.glyph_language, GlyphUse::Family);
+  for (const auto& [family, keys] : defs.families) {
+    if (!is_regular_family_key(family) || family_chars.empty() || !g_fonts.contains(family)) continue;
+    GlyphTarget target{family, {}, east_asian_only(family_chars)};
+    for (const std::string& key : keys) {
+      if (const auto data = defs.data.find(key); data != defs.data.end()) {
+        target.own.push_back({data->second.bytes, data->second.index, range_pairs(text_glyph_ranges())});
+      }
+    }
+    request.families.insert(family);
+    job.targets.push_back(std::move(target));
+  }
+  if (job.targets.empty()) return;
+  request_glyphs(request, std::move(job));
 }
 
 }  // namespace
@@ -389,14 +532,44 @@ void note_wanted_glyphs(std::string_view text) {
     i = pos - 1;
     if (c > 0xFFFF || !is_east_asian_character(c)) continue;
     if (font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
+    // The language's own characters come with its set, asked for or not.
+    if (g_last_build && in_language_set(g_last_build->glyph_language, c)) continue;
     g_wanted.insert(c);
     if (g_wanted.size() >= kWantedLimit) return;
   }
 }
 
 std::optional<FontBuild> font_build_for_wanted_glyphs() {
-  if (g_wanted.size() <= g_wanted_built || !g_last_build) return std::nullopt;
+  GlyphState& g = glyph_state();
+  if (!g_last_build) return std::nullopt;
+  if (std::optional<GlyphPictures> answer = g.worker ? g.worker->take() : std::nullopt) {
+    if (g.in_flight && g.in_flight->first == answer->generation) {
+      g.ready_for = g.in_flight->second;
+      g.ready = std::move(*answer);
+      g.arrived = true;
+      log_record(LogLevel::Info, "tabloom",
+                 std::to_string(g.ready.rasterised) + " East Asian glyphs rasterised on a worker in " +
+                     std::to_string(static_cast<long>(g.ready.milliseconds)) + " ms");
+    }
+    g.in_flight.reset();
+    publish_glyph_status();
+  }
+  // Texts drawn since asked for more: a job for them once none runs.
+  if (!g.arrived && !g.in_flight && g.ready_for && g_wanted.size() > g.ready_for->wanted) {
+    request_glyphs_for(*g_last_build, g_definitions, g.pixels);
+    publish_glyph_status();
+  } else if (!g.arrived && !g.in_flight && !g.ready_for && !g_wanted.empty()) {
+    request_glyphs_for(*g_last_build, g_definitions, g.pixels);
+    publish_glyph_status();
+  }
+  if (!g.arrived) return std::nullopt;
   return g_last_build;
+}
+
+void set_glyph_wake(std::function<void()> wake) {
+  GlyphState& g = glyph_state();
+  g.wake = wake;
+  if (g.worker) g.worker->set_on_done(std::move(wake));
 }
 
 float load_interface_fonts() {
@@ -421,12 +594,13 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   io.Fonts->Clear();
   g_fonts.clear();
   const float interface_pixels = load_interface_fonts();
-  merge_east_asian_glyphs(build.glyph_language, GlyphUse::Interface, interface_pixels);
-  merge_wanted_glyphs(build.glyph_language, interface_pixels);
+  ImFont* interface_font = io.Fonts->Fonts.Size > 0 ? io.Fonts->Fonts[0] : nullptr;
+  add_ready_pictures("interface", build.glyph_language, interface_font);
   g_last_build = build;
   // The named families draw the icons' fixed Latin letters only: they need
   // no East Asian glyphs.
   load_interface_families();
+  load_sized_faces();
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
   if (core::Result<std::string> ui = platform::read_file(kInterfaceFontPath); ui.ok()) {
@@ -457,15 +631,19 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
     // hold the same pictures again (`cell_font_for` draws a text that needs
     // them in the regular style).
     if (font != nullptr && is_regular_family_key(family)) {
-      merge_east_asian_glyphs(build.glyph_language, GlyphUse::Family, kCellFontPixels);
+      add_ready_pictures(family, build.glyph_language, font);
     }
     if (font != nullptr) g_fonts[family] = font;
   }
   // Rasterised here rather than when the renderer asks for the texture, so
   // that the log tells what a build costs.
   io.Fonts->Build();
-  fill_shaped_glyphs();
+  fill_pictures();
   g_definitions = std::move(defs);
+  glyph_state().arrived = false;
+  glyph_state().pixels = interface_pixels;
+  request_glyphs_for(build, g_definitions, interface_pixels);
+  publish_glyph_status();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   log_record(LogLevel::Info, "tabloom",
              "interface fonts built" + built_for(build.glyph_language) + " with " +
@@ -497,6 +675,14 @@ void load_interface_families() {
     log_record(LogLevel::Warn, "tabloom",
                "only " + std::to_string(loaded.size()) + " of the interface font families found a font file");
   }
+}
+
+UiFont ui_font(float points, std::string_view text) { return sized_font(false, points, text); }
+UiFont ui_bold_font(float points, std::string_view text) { return sized_font(true, points, text); }
+
+std::vector<float> ui_font_sizes(bool bold) {
+  return bold ? std::vector<float>(std::begin(kBoldSizes), std::end(kBoldSizes))
+              : std::vector<float>(std::begin(kRegularSizes), std::end(kRegularSizes));
 }
 
 bool family_draws_text(std::string_view family, std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,20 +31,42 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std
 // family of `build.families` in its four styles; marks those families
 // loaded. For a Japanese, Chinese or Korean interface the interface font
 // and the families also take that language's glyphs from the first
-// installed font for it. The
+// installed font for it: pictures a worker rasterises, placed by the first
+// build after they arrive (texts draw the fallback mark until then). The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
 // Notes the Chinese, Japanese and Korean characters of a text being drawn
 // that the interface font lacks; the next build takes them from the
 // script fallback fonts.
 void note_wanted_glyphs(std::string_view text);
-// The last build again when texts have asked for characters it lacks.
+// The last build again once the worker has rasterised the East Asian
+// glyphs it asked for (the language's set, the characters texts wanted);
+// hands the worker a job for newly wanted characters when none runs.
 std::optional<FontBuild> font_build_for_wanted_glyphs();
+// Called on the worker when its glyphs are ready, to wake the window.
+void set_glyph_wake(std::function<void()> wake);
 // The interface font: DejaVu Sans when the system has it, else the toolkit's
 // own; its size in pixels.
 float load_interface_fonts();
 // Adds the interface's named families ("ui", "cell-bold" ...) to the atlas.
 void load_interface_families();
+// An interface family at a size: the atlas font that draws it, the size in
+// pixels (the interface scale applied), and whether the font is the bold
+// face (a bold asked for falls back to the regular interface font).
+struct UiFont {
+  ImFont* font = nullptr;
+  float pixels = 0;
+  bool bold_face = false;
+};
+// The "ui" family at `points`, in the face the atlas holds at that size
+// (the sizes the chrome's titles, headings, tabs and status bar use) when
+// it has every character of `text`; else the interface font scaled.
+UiFont ui_font(float points, std::string_view text = {});
+// The same in "ui-bold".
+UiFont ui_bold_font(float points, std::string_view text = {});
+// The sizes the atlas holds a face of its own for, per family.
+std::vector<float> ui_font_sizes(bool bold);
+
 // The font of a named interface family, none when no file of it loaded.
 ImFont* interface_family_font(std::string_view family);
 // Whether every character of the text has a glyph in the font the named

@@ -25,6 +25,17 @@ using i18n::tr_args;
 using i18n::reshown;
 using i18n::tr_if_key;
 
+// The program's widget metrics for a window (a dialog, a task pane, the
+// File view): 6 x 4 points between items, fields and buttons padded 6
+// points across, and no field, button, check box, small button, list row
+// or tab selector lower than 26 points (at the interface size). Pushed
+// before the window begins, popped after it ends; the number of style
+// values pushed.
+int push_widget_metrics();
+void pop_widget_metrics(int pushed);
+// The lowest height of a widget while the metrics are pushed, 0 otherwise.
+float widget_min_height();
+
 // The toolkit's label for a widget: the shown text, then "###" and an
 // identity that stays the same in every language (the key, or `id`).
 std::string widget_label(const ShownText& text, std::string_view id = {});

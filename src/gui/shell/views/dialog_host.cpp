@@ -15,6 +15,7 @@
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/view_registry.h"
@@ -24,16 +25,20 @@ namespace tabloom::gui {
 
 namespace {
 
-// The program's widget metrics in dialogs: 6 x 4 points between items,
-// fields and buttons padded 6 points across, and no field, button, check
-// box or list row lower than 26 points (at the interface size).
-constexpr int kWidgetMetricVars = 2;
-void push_widget_metrics() {
-  const float z = ImGui::GetIO().FontGlobalScale;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6 * z, 4 * z));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6 * z, std::max(3 * z, (26 * z - ImGui::GetFontSize()) / 2)));
+constexpr float kHeadingPoints = 18.0f;
+// The title in the heading style, the bold face at 18 points, drawn over
+// the toolkit's title bar (which draws none of its own then), vertically
+// centred and clipped short of the close button; a title the face lacks a
+// character of stays the toolkit's, in the interface font.
+void draw_heading_title(const ui::ShownText& title, const UiFont& f) {
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  const float bar = ImGui::GetFrameHeight();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(pos, ImVec2(pos.x + size.x - bar, pos.y + bar), false);
+  ui::text_at(dl, f.font, f.pixels, pos.x + ImGui::GetStyle().FramePadding.x, pos.y + (bar - f.pixels) / 2,
+              ImGui::GetColorU32(ImGuiCol_Text), title);
+  dl->PopClipRect();
 }
-
 
 void draw_dialog_window(GuiApp& app) {
   std::optional<DialogState> taken = take_dialog(app);
@@ -64,18 +69,20 @@ void draw_dialog_window(GuiApp& app) {
   // A dialog still to be built shows its id until it has a title of its own;
   // a dialog put in the slot without a row (a test's) shows its title as it is.
   const bool placeholder = row == nullptr || row->placeholder;
-  const std::string title =
-      ui::window_title(placeholder                   ? ui::as_is(d.title, ui::AsIs::Id)
-                       : d.title == i18n::kProductName ? ui::as_is(d.title, ui::AsIs::Product)
-                                                       : ui::tr(d.title),
-                       "dialog." + d.kind);
+  const ui::ShownText shown_title = placeholder                     ? ui::as_is(d.title, ui::AsIs::Id)
+                                    : d.title == i18n::kProductName ? ui::as_is(d.title, ui::AsIs::Product)
+                                                                    : ui::tr(d.title);
   // Fields, check boxes and radio buttons outlined, so they read as fields
   // on the window's light background.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.62f, 0.64f, 0.68f, 1.0f));
-  push_widget_metrics();
+  const int metrics = ui::push_widget_metrics();
+  const UiFont heading = ui_bold_font(kHeadingPoints, shown_title.shown());
+  const std::string id = "dialog." + d.kind;
+  const std::string title = heading.bold_face ? "###" + id : ui::window_title(shown_title, id);
   ImGui::Begin(title.c_str(), &out.window_open,
                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  if (heading.bold_face) draw_heading_title(shown_title, heading);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
   DialogFrame frame{app, d, out};
@@ -92,7 +99,8 @@ void draw_dialog_window(GuiApp& app) {
   end_dialog_controls();
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar(1 + kWidgetMetricVars);
+  ui::pop_widget_metrics(metrics);
+  ImGui::PopStyleVar();
   // A run the body started keeps the dialog until it has answered.
   if (long_run_active(app)) {
     out.keep_open = true;

@@ -1,0 +1,196 @@
+// The real program under Xvfb: the chrome's titles and headings drawn in
+// faces of their own size (the File view's page title at 28, its section
+// headings bold at 15, a dialog's title bold at 18, the active sheet tab
+// bold at 13, the status bar at 12.5), read from what the window records it
+// drew and from the title's ink; a Japanese interface keeps those sizes in
+// the interface font, which has its glyphs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "core/json.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+struct StyledText {
+  std::string screen, text, font;
+  float pixels = 0;
+};
+
+class ProgramTextStyles : public test::ProgramFixture {
+ protected:
+  ProgramTextStyles() : ProgramFixture("yxo-text-styles-") {}
+
+  // The texts the next frames draw, with the size and font of each.
+  std::vector<StyledText> drawn() {
+    test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue reply = test::control_call(client(), "ui.drawnTexts");
+    std::vector<StyledText> out;
+    const JsonValue* texts = reply.find("texts");
+    if (texts == nullptr || !texts->is_array()) return out;
+    for (const JsonValue& t : texts->items()) {
+      const JsonValue* px = t.find("pixels");
+      out.push_back(StyledText{t.find("screen")->as_string(), t.find("text")->as_string(), t.find("font")->as_string(),
+                               px != nullptr && px->is_number() ? static_cast<float>(px->as_number().as_f64()) : 0});
+    }
+    return out;
+  }
+};
+
+// Each drawing of the text on the screen (the File view's "Info" is both
+// the page's title and its entry in the navigation column).
+std::vector<StyledText> styled(const std::vector<StyledText>& texts, std::string_view screen, std::string_view text) {
+  std::vector<StyledText> out;
+  for (const StyledText& t : texts) {
+    if (t.screen == screen && t.text == text) out.push_back(t);
+  }
+  return out;
+}
+
+// The rows and columns of the title's ink in the page area's top band.
+struct InkBox {
+  int top = -1, bottom = -1, left = -1, right = -1;
+};
+InkBox title_ink(const io::testing::DecodedImage& image) {
+  InkBox box;
+  if (image.width == 0) return box;
+  // Right of the navigation column, above the first section.
+  const std::uint32_t x0 = 230, x1 = std::min<std::uint32_t>(image.width, 700), y0 = 10, y1 = 70;
+  const auto base = image.pixel(x1 - 1, y0);
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      const auto p = image.pixel(x, y);
+      if (std::abs((p[0] + p[1] + p[2]) - (base[0] + base[1] + base[2])) < 300) continue;
+      const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+      if (box.top < 0) box = InkBox{yi, yi, xi, xi};
+      box.top = std::min(box.top, yi);
+      box.bottom = std::max(box.bottom, yi);
+      box.left = std::min(box.left, xi);
+      box.right = std::max(box.right, xi);
+    }
+  }
+  return box;
+}
+
+TEST_F(ProgramTextStyles, TitlesHeadingsTabsAndTheStatusBarHaveFacesOfTheirOwnSize) {
+  if (!started()) return;
+  const std::vector<StyledText> sheet = drawn();
+  test::control_call(client(), "command", R"({"command":"ui.backstage","params":{"page":"info"}})");
+  test::wait_input_handled(client());
+  const std::vector<StyledText> info = drawn();
+  const io::testing::DecodedImage shot = test::kept_screenshot(client(), "gui-text-styles-info.png");
+  test::control_call(client(), "command", R"({"command":"ui.backstage","params":{"page":"close"}})");
+  test::control_call(client(), "ui.dialog", R"({"name":"goTo"})");
+  test::wait_input_handled(client());
+  const std::vector<StyledText> dialog = drawn();
+  ASSERT_FALSE(dialog.empty()) << started_.program->log();
+  (void)test::save_screenshot(client(), "", "gui-text-styles-dialog.png");
+
+  struct Case {
+    const std::vector<StyledText>* texts;
+    const char* screen;
+    const char* text;
+    float pixels;
+    const char* font;
+  };
+  const Case cases[] = {
+      {&info, "File view", "Info", 28.0f, "DejaVuSans.ttf, 28px"},
+      {&info, "File view", "Properties", 15.0f, "DejaVuSans-Bold.ttf, 15px"},
+      {&dialog, "Dialog: goTo", "Go To", 18.0f, "DejaVuSans-Bold.ttf, 18px"},
+      {&sheet, "Sheet tabs", "Sheet1", 13.0f, "DejaVuSans-Bold.ttf, 13px"},
+      {&sheet, "Status bar", "Ready", 12.5f, "DejaVuSans.ttf, 12.5px"},
+      // The navigation column keeps the interface font's own size.
+      {&info, "File view", "Save As", 14.0f, "DejaVuSans.ttf, 14px"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + ": " + c.text);
+    const std::vector<StyledText> found = styled(*c.texts, c.screen, c.text);
+    ASSERT_FALSE(found.empty());
+    std::string seen;
+    bool sized = false;
+    for (const StyledText& t : found) {
+      sized = sized || (t.pixels == c.pixels && t.font == c.font);
+      seen += t.font + " at " + std::to_string(t.pixels) + "; ";
+    }
+    EXPECT_TRUE(sized) << seen;
+  }
+  // The title's ink: "Info" at 28 pixels is about 18 pixels from the top of
+  // the f to the baseline and 45 across (at the 14-pixel size, half that).
+  const InkBox ink = title_ink(shot);
+  ASSERT_GE(ink.top, 0);
+  EXPECT_NEAR(ink.bottom - ink.top + 1, 20, 3);
+  EXPECT_NEAR(ink.right - ink.left + 1, 45, 5);
+}
+
+TEST_F(ProgramTextStyles, AJapaneseTitleKeepsItsSizeInTheInterfaceFont) {
+  if (!started()) return;
+  test::control_call(client(), "command", R"({"command":"app.language.set","params":{"language":"ja"}})");
+  test::control_call(client(), "command", R"({"command":"ui.backstage","params":{"page":"info"}})");
+  test::wait_input_handled(client());
+  test::wait_frames(client(), 3);
+  const std::vector<StyledText> info = drawn();
+  bool found = false;
+  for (const StyledText& t : info) {
+    if (t.screen != "File view" || t.pixels != 28.0f) continue;
+    found = true;
+    // The sized faces hold Latin and Cyrillic only: the title's kana and
+    // kanji come from the interface font at the title's size.
+    EXPECT_EQ(t.font, "DejaVuSans.ttf, 14px") << t.text;
+  }
+  EXPECT_TRUE(found);
+  test::control_call(client(), "command", R"({"command":"app.language.english"})");
+}
+
+// `ui.fonts` tells the fonts in force: the interface families that found a
+// file and the workbook's families loaded for cells, and the East Asian
+// glyphs of the atlas with the interface language they were made for.
+TEST_F(ProgramTextStyles, TheFontsInForceAreReadThroughTheControlChannel) {
+  if (!started()) return;
+  auto in_use = [&] {
+    std::set<std::string> out;
+    const JsonValue fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+    const JsonValue* list = fonts.find("inUse");
+    if (list != nullptr && list->is_array()) {
+      for (const JsonValue& f : list->items()) out.insert(f.as_string());
+    }
+    return out;
+  };
+  const std::set<std::string> first = in_use();
+  for (const char* family : {"ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic"}) {
+    EXPECT_TRUE(first.contains(family)) << family;
+  }
+  EXPECT_FALSE(first.contains("DejaVu Serif"));
+  // A cell in an installed family: the family is loaded once the scan has found it.
+  test::control_call(client(), "cell.set", R"({"cell":"A1","input":"Serif"})");
+  test::control_call(client(), "home.fontName", R"({"range":"A1","name":"DejaVu Serif"})");
+  std::set<std::string> later;
+  for (int i = 0; i < 500 && !later.contains("DejaVu Serif"); ++i) {
+    later = in_use();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(later.contains("DejaVu Serif"));
+  EXPECT_TRUE(later.contains("ui"));
+  // A Japanese interface: its glyphs arrive for Japanese.
+  test::control_call(client(), "command", R"({"command":"app.language.set","params":{"language":"ja"}})");
+  JsonValue glyphs;
+  for (int i = 0; i < 50; ++i) {
+    glyphs = test::wait_glyphs_arrived(client());
+    if (glyphs.is_object() && glyphs.find("language")->as_string() == "ja") break;
+  }
+  ASSERT_TRUE(glyphs.is_object());
+  EXPECT_EQ(glyphs.find("language")->as_string(), "ja");
+  EXPECT_GT(glyphs.find("pictures")->as_number().as_f64(), 2000.0);  // the kana and the common kanji
+  test::control_call(client(), "command", R"({"command":"app.language.english"})");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
