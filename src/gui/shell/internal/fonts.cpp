@@ -154,7 +154,10 @@ void load_sized_faces() {
 UiFont sized_font(bool bold, float points, std::string_view text) {
   const float pixels = points * ImGui::GetIO().FontGlobalScale;
   const auto found = g_sized.find({bold, points});
-  if (found != g_sized.end()) {
+  // Only a face of the atlas in use (a toolkit made afresh has its own).
+  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+  if (found != g_sized.end() && std::find(fonts.begin(), fonts.end(), found->second) != fonts.end() &&
+      found->second->FontSize == points) {
     bool whole = true;
     for (std::size_t pos = 0; pos < text.size() && whole;) {
       const char32_t c = core::decode_utf8(text, pos);
