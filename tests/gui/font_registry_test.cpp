@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 
 #include "scratch_dir.h"
@@ -77,6 +78,52 @@ TEST(FontRegistry, RegistrationLoadsReadableFilesWithTheInterfaceFallback) {
   FontDefinitions none;
   EXPECT_TRUE(register_font_family(none, "Gone", {{dir.str("missing.ttf"), 0, 400, false}}).empty());
   EXPECT_TRUE(none.families.empty());
+}
+
+// A workbook may name any number of installed families: the atlas takes
+// at most so many, and none whose files would pass the bytes allowed.
+TEST(FontRegistry, AWorkbooksFamiliesAreCappedInCountAndBytes) {
+  test::ScratchDir dir("capped-fonts");
+  std::map<std::string, std::vector<FontFace>, std::less<>> faces;
+  const auto family = [&](const std::string& name, std::size_t kib) {
+    const std::string path = dir.str(name + ".ttf");
+    std::ofstream(path, std::ios::binary) << std::string(kib * 1024, 'x');
+    faces[name] = {{path, 0, 400, false}};
+  };
+  std::vector<std::string> forty;
+  for (int i = 0; i < 40; ++i) {
+    forty.push_back("F" + std::to_string(100 + i));
+    family(forty.back(), 10);
+  }
+  family("Big", 900);
+  family("Small", 100);
+  const auto lookup = [&faces](std::string_view name) {
+    const auto found = faces.find(name);
+    return found == faces.end() ? std::vector<FontFace>() : found->second;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    WorkbookFontLimits limits;
+    std::vector<std::string> taken;
+  };
+  const Case cases[] = {
+      {"forty names, five taken", forty, {5, 1u << 30}, {"F100", "F101", "F102", "F103", "F104"}},
+      {"the default count", forty, {}, std::vector<std::string>(forty.begin(), forty.begin() + 32)},
+      {"a family past the bytes is passed over, a smaller one after it taken", {"Big", "Small", "F100"},
+       {32, 512 * 1024}, {"Small", "F100"}},
+      {"exactly the bytes allowed", {"Small", "F100"}, {32, 100 * 1024}, {"Small"}},
+      {"names with no installed faces do not count", {"Gone", "F100", "Missing", "F101", "F102"}, {2, 1u << 30},
+       {"F100", "F101"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontDefinitions defs;
+    defs.proportional = {"ui"};
+    EXPECT_EQ(register_workbook_families(defs, c.names, c.limits, lookup), c.taken);
+    EXPECT_EQ(defs.families.size(), 4 * c.taken.size());  // four styles each, nothing of the others
+    EXPECT_EQ(defs.data.size(), c.taken.size());
+  }
 }
 
 TEST(FontRegistry, LoadedFamiliesAreReplacedAsAWhole) {

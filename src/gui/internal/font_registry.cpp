@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/unicode.h"
@@ -215,6 +216,39 @@ std::vector<std::string> register_font_family(FontDefinitions& defs, std::string
 
 std::vector<std::string> register_installed_family(FontDefinitions& defs, std::string_view name) {
   return register_font_family(defs, name, installed_family_faces(name));
+}
+
+namespace {
+
+// The bytes of the font data, each file counted once however many keys share it.
+std::size_t font_data_bytes(const FontDefinitions& defs) {
+  std::set<const std::string*> seen;
+  std::size_t total = 0;
+  for (const auto& [key, data] : defs.data) {
+    if (data.bytes != nullptr && seen.insert(data.bytes.get()).second) total += data.bytes->size();
+  }
+  return total;
+}
+
+}  // namespace
+
+std::vector<std::string> register_workbook_families(
+    FontDefinitions& defs, const std::vector<std::string>& names, const WorkbookFontLimits& limits,
+    const std::function<std::vector<FontFace>(std::string_view)>& faces_of) {
+  std::vector<std::string> registered;
+  const std::size_t before = font_data_bytes(defs);
+  std::size_t used = 0;
+  for (const std::string& name : names) {
+    if (registered.size() >= limits.families) break;
+    FontDefinitions trial = defs;  // the bytes are shared, not copied
+    if (register_font_family(trial, name, faces_of(name)).empty()) continue;
+    const std::size_t added = font_data_bytes(trial) - before - used;
+    if (used + added > limits.bytes) continue;
+    used += added;
+    defs = std::move(trial);
+    registered.push_back(name);
+  }
+  return registered;
 }
 
 const std::vector<InterfaceFontFamily>& interface_font_families() {

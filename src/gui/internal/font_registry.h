@@ -70,6 +70,22 @@ std::vector<std::string> register_font_family(FontDefinitions& defs, std::string
                                               const std::vector<FontFace>& faces);
 std::vector<std::string> register_installed_family(FontDefinitions& defs, std::string_view name);
 
+// How much of the workbook's fonts the atlas takes: a workbook may name
+// any number of installed families, and each costs its files' bytes and a
+// share of the atlas in four styles.
+struct WorkbookFontLimits {
+  std::size_t families = 32;
+  std::size_t bytes = 64u << 20;
+};
+// Registers the families of `names` in order (their faces from `faces_of`)
+// while fewer than `limits.families` are registered; a family whose files
+// would bring the bytes read past `limits.bytes` is left out (a later,
+// smaller one may still fit). The names registered; cells in the others
+// draw in the interface font.
+std::vector<std::string> register_workbook_families(
+    FontDefinitions& defs, const std::vector<std::string>& names, const WorkbookFontLimits& limits = {},
+    const std::function<std::vector<FontFace>(std::string_view)>& faces_of = installed_family_faces);
+
 // The interface's own families and the font files tried for each, in order:
 // "ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic".
 struct InterfaceFontFamily {

@@ -610,10 +610,17 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
     defs.data["ui"] = FontDefinitions::Data{std::make_shared<const std::string>(std::move(ui.value())), 0};
     defs.proportional = {"ui"};
   }
-  std::set<std::string> loaded;
   const std::set<std::string>& families = build.families;
-  for (const std::string& name : installed_names_for(std::vector<std::string>(families.begin(), families.end()))) {
-    if (!register_installed_family(defs, name).empty()) loaded.insert(name);
+  const std::vector<std::string> installed =
+      installed_names_for(std::vector<std::string>(families.begin(), families.end()));
+  const std::vector<std::string> taken = register_workbook_families(defs, installed);
+  std::set<std::string> loaded(taken.begin(), taken.end());
+  if (taken.size() < installed.size()) {
+    log_record(LogLevel::Warn, "tabloom",
+               std::to_string(installed.size() - taken.size()) + " of the workbook's " +
+                   std::to_string(installed.size()) +
+                   " installed font families are not loaded (too many or too large): their cells draw in the "
+                   "interface font");
   }
   for (const auto& [family, keys] : defs.families) {
     ImFont* font = nullptr;
