@@ -1,7 +1,6 @@
 // Named cell styles: New Cell Style takes the formatting in force at a cell
 // under a name; Merge Styles copies the named styles of another open
 // workbook into the active one. Names compare ignoring ASCII case.
-#include <charconv>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,37 +23,6 @@ using NamedStyles = std::vector<std::pair<std::string, model::Style>>;
 
 CommandError merge_styles_error(std::string message) {
   return CommandError::invalid_params("home.mergeStyles", std::move(message));
-}
-
-// The document named by "id:<uid>" (optionally followed by " — " and a title)
-// or by its title; none when no open document matches.
-CommandResult<const Document*> find_style_source(const Engine& engine, const std::string& from) {
-  constexpr std::string_view kIdPrefix = "id:";
-  if (from.starts_with(kIdPrefix)) {
-    std::string_view digits = std::string_view(from).substr(kIdPrefix.size());
-    if (const std::size_t dash = digits.find(" \u2014 "); dash != std::string_view::npos) {
-      digits = digits.substr(0, dash);
-    }
-    std::uint64_t uid = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), uid);
-    if (digits.empty() || digits.front() == '+' || ec != std::errc() ||
-        end != digits.data() + digits.size()) {
-      return merge_styles_error("invalid workbook id");
-    }
-    for (const Document& doc : engine.documents()) {
-      if (doc.id == uid) return &doc;
-    }
-    return static_cast<const Document*>(nullptr);
-  }
-  const Document* found = nullptr;
-  for (const Document& doc : engine.documents()) {
-    if (!core::equals_ascii_ci(doc.display_name(), from)) continue;
-    if (found != nullptr) {
-      return merge_styles_error("more than one open workbook has that title; choose its id");
-    }
-    found = &doc;
-  }
-  return found;
 }
 
 struct MergeCounts {
@@ -125,7 +93,7 @@ ExtraHandlerResult merge_styles(Engine& engine, const JsonValue& params) {
     return merge_styles_error("`sameNames` must be `replace` or `keep`");
   }
   YXO_CMD_ASSIGN_OR_RETURN(const Document* target, engine.active_document_or_err());
-  YXO_CMD_ASSIGN_OR_RETURN(const Document* source, find_style_source(engine, *from));
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* source, find_open_workbook(engine, *from, "home.mergeStyles"));
   if (source == nullptr) return merge_styles_error("workbook `" + *from + "` is not open");
   if (source->id == target->id) return merge_styles_error("choose another open workbook");
 

@@ -2,10 +2,12 @@
 #include "engine/internal/args.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "core/unicode.h"
 #include "engine/registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -223,6 +225,33 @@ std::optional<model::AnchorMode> arg_anchor_mode(const JsonValue& params) {
   if (std::optional<std::string> mode = arg_str(params, "mode")) return parse_anchor_mode(*mode);
   if (std::optional<std::string> mode = arg_str(params, "anchorMode")) return parse_anchor_mode(*mode);
   return std::nullopt;
+}
+
+CommandResult<const Document*> find_open_workbook(const Engine& engine, std::string_view from,
+                                                  std::string_view command) {
+  constexpr std::string_view kIdPrefix = "id:";
+  if (from.starts_with(kIdPrefix)) {
+    std::string_view digits = from.substr(kIdPrefix.size());
+    if (const std::size_t dash = digits.find(" \u2014 "); dash != std::string_view::npos) digits = digits.substr(0, dash);
+    std::uint64_t uid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), uid);
+    if (digits.empty() || digits.front() == '+' || ec != std::errc() || end != digits.data() + digits.size()) {
+      return CommandError::invalid_params(command, "invalid workbook id");
+    }
+    for (const Document& doc : engine.documents()) {
+      if (doc.id == uid) return &doc;
+    }
+    return static_cast<const Document*>(nullptr);
+  }
+  const Document* found = nullptr;
+  for (const Document& doc : engine.documents()) {
+    if (!core::equals_ascii_ci(doc.display_name(), from)) continue;
+    if (found != nullptr) {
+      return CommandError::invalid_params(command, "more than one open workbook has that title; choose its id");
+    }
+    found = &doc;
+  }
+  return found;
 }
 
 }  // namespace tabloom::engine

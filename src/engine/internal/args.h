@@ -22,6 +22,7 @@ struct Sheet;
 namespace tabloom::engine {
 
 class Engine;
+struct Document;
 
 // ---- typed parameters: a missing key, null or another type is absent ----
 // The member `key` of an object of parameters; null when absent or not an object.
@@ -55,6 +56,12 @@ std::uint64_t active_sheet_index(const model::Workbook& workbook);
 CommandResult<model::Sheet*> sheet_mut_checked(model::Workbook& workbook, std::uint64_t sheet);
 void store_active_cell(model::Workbook& workbook, std::uint32_t row, std::uint32_t col);
 inline CommandResult<core::json::JsonValue> ok_null() { return core::json::JsonValue(); }
+// The open workbook named by "id:<uid>" (optionally followed by " \u2014 " and
+// a title) or by its title ignoring ASCII case; null when none is open. A
+// malformed id, or a title two open workbooks share, is an invalid-parameter
+// error of `command`.
+CommandResult<const Document*> find_open_workbook(const Engine& engine, std::string_view from,
+                                                  std::string_view command);
 
 // ---- anchor modes ----
 std::string_view anchor_mode_name(model::AnchorMode mode);

@@ -1,6 +1,7 @@
 // The scenario commands: data.scenarioAdd, data.scenarioManager,
-// data.scenarioShow, data.scenarioDelete and the summary report
-// data.scenarioSummary.
+// data.scenarioShow, data.scenarioDelete, data.scenarioMerge (another
+// sheet's scenarios, of this or another open workbook) and the summary
+// report data.scenarioSummary.
 #include <algorithm>
 
 #include "core/unicode.h"
@@ -110,10 +111,24 @@ CommandResult<JsonValue> scenario_add(Engine& engine, const JsonValue& params) {
   const bool replace = arg_bool(params, "replace").value_or(false);
   ScenarioList list = load_scenarios(wb);
   if (list.damaged) return CommandError::failed(std::string(kDamaged));
-  auto it = std::find_if(list.scenarios.begin(), list.scenarios.end(), [&](const Scenario& s) {
-    return core::equals_ascii_ci(s.name, name) && core::equals_ascii_ci(s.sheet, scenario.sheet);
-  });
-  if (it != list.scenarios.end()) {
+  const auto named = [&](std::string_view wanted, std::string_view on_sheet) {
+    return std::find_if(list.scenarios.begin(), list.scenarios.end(), [&](const Scenario& s) {
+      return core::equals_ascii_ci(s.name, wanted) && core::equals_ascii_ci(s.sheet, on_sheet);
+    });
+  };
+  auto it = named(name, scenario.sheet);
+  if (const std::optional<std::string> original = arg_str(params, "original")) {
+    // An edit: the scenario it started from is replaced in its place, under
+    // the new name when the name changed, as one step.
+    const auto from = named(core::trim_white_space(*original), active_sheet_name(wb));
+    if (from == list.scenarios.end()) {
+      return CommandError::invalid_params(kAdd, "no scenario named `" + *original + "` on this sheet");
+    }
+    if (it != list.scenarios.end() && it != from) {
+      return CommandError::failed("A scenario named '" + name + "' already exists on this sheet.");
+    }
+    *from = scenario;
+  } else if (it != list.scenarios.end()) {
     if (!replace) return CommandError::failed("A scenario named '" + name + "' already exists on this sheet.");
     *it = scenario;
   } else {
@@ -170,6 +185,100 @@ CommandResult<JsonValue> scenario_delete(Engine& engine, const JsonValue& params
   YXO_CMD_TRY(store_scenarios_edit(engine, found.list.scenarios));
   JsonValue out = JsonValue::object();
   out.set_ordered("deleted", removed);
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kMerge = "data.scenarioMerge";
+
+// The first of "name (2)", "name (3)" and so on that no scenario of `sheet`
+// holds; the base is shortened so that the name stays within 255 characters.
+std::string free_scenario_name(const std::vector<Scenario>& list, const std::string& name, const std::string& sheet) {
+  for (std::uint64_t k = 2;; ++k) {
+    const std::string suffix = " (" + std::to_string(k) + ")";
+    std::string base = name;
+    while (!base.empty() && scalar_count(base) + suffix.size() > kMaxNameChars) {
+      base.pop_back();
+      while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
+      if (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0xC0) base.pop_back();
+    }
+    const std::string candidate = base + suffix;
+    const bool taken = std::any_of(list.begin(), list.end(), [&](const Scenario& s) {
+      return core::equals_ascii_ci(s.name, candidate) && core::equals_ascii_ci(s.sheet, sheet);
+    });
+    if (!taken) return candidate;
+  }
+}
+
+}  // namespace
+
+CommandResult<JsonValue> scenario_merge(Engine& engine, const JsonValue& params) {
+  const std::optional<std::string> from = arg_str(params, "from");
+  if (!from || core::trim_white_space(*from).empty()) return CommandError::invalid_params(kMerge, "missing `from` workbook");
+  const std::string same_names = arg_str(params, "sameNames").value_or("rename");
+  if (same_names != "rename" && same_names != "replace" && same_names != "keep") {
+    return CommandError::invalid_params(kMerge, "`sameNames` must be `rename`, `replace` or `keep`");
+  }
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* target, engine.active_document_or_err());
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* source, find_open_workbook(engine, *from, kMerge));
+  if (source == nullptr) return CommandError::invalid_params(kMerge, "workbook `" + *from + "` is not open");
+  const model::Workbook& source_book = *source->workbook;
+  const std::string source_sheet = arg_str(params, "sheet").value_or(active_sheet_name(source_book));
+  const std::optional<std::size_t> source_index = source_book.sheet_index_by_name(source_sheet);
+  if (!source_index) {
+    return CommandError::invalid_params(kMerge, "no sheet `" + source_sheet + "` in `" + source->display_name() + "`");
+  }
+  const model::Workbook& wb = *target->workbook;
+  const std::string target_sheet = active_sheet_name(wb);
+  if (source->id == target->id && core::equals_ascii_ci(source_book.sheet(*source_index)->name, target_sheet)) {
+    return CommandError::invalid_params(kMerge, "choose another sheet than the active one");
+  }
+  const ScenarioList incoming = load_scenarios(source_book);
+  if (incoming.damaged) {
+    return CommandError::failed("The stored scenario list of '" + source->display_name() +
+                                "' is damaged and cannot be read.");
+  }
+  ScenarioList list = load_scenarios(wb);
+  if (list.damaged) return CommandError::failed(std::string(kDamaged));
+
+  std::uint64_t added = 0, renamed = 0, replaced = 0, kept = 0;
+  bool any = false;
+  for (const Scenario& s : incoming.scenarios) {
+    if (!core::equals_ascii_ci(s.sheet, source_sheet)) continue;
+    any = true;
+    Scenario merged = s;
+    merged.sheet = target_sheet;
+    auto same = std::find_if(list.scenarios.begin(), list.scenarios.end(), [&](const Scenario& t) {
+      return core::equals_ascii_ci(t.name, merged.name) && core::equals_ascii_ci(t.sheet, target_sheet);
+    });
+    if (same != list.scenarios.end() && same_names == "keep") {
+      ++kept;
+      continue;
+    }
+    if (same != list.scenarios.end() && same_names == "replace") {
+      *same = std::move(merged);
+      ++replaced;
+      continue;
+    }
+    if (same != list.scenarios.end()) {
+      merged.name = free_scenario_name(list.scenarios, merged.name, target_sheet);
+      ++renamed;
+    } else {
+      ++added;
+    }
+    if (list.scenarios.size() >= kMaxScenarios) return CommandError::invalid_params(kMerge, "too many scenarios");
+    list.scenarios.push_back(std::move(merged));
+  }
+  if (!any) return CommandError::failed("There are no scenarios on that sheet.");
+  if (added + renamed + replaced > 0) YXO_CMD_TRY(store_scenarios_edit(engine, list.scenarios));
+  JsonValue out = JsonValue::object();
+  out.set_ordered("added", added);
+  out.set_ordered("from", source->display_name());
+  out.set_ordered("kept", kept);
+  out.set_ordered("renamed", renamed);
+  out.set_ordered("replaced", replaced);
+  out.set_ordered("sheet", source_book.sheet(*source_index)->name);
   return out;
 }
 

@@ -15,6 +15,7 @@ CommandResult<core::json::JsonValue> scenario_manager(Engine& engine, const core
 CommandResult<core::json::JsonValue> scenario_add(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> scenario_show(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> scenario_delete(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> scenario_merge(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> scenario_summary(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> data_table(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> advanced_filter(Engine& engine, const core::json::JsonValue& params);

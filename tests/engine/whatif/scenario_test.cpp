@@ -168,6 +168,158 @@ TEST_F(Scenarios, AThousandScenarios) {
   EXPECT_FALSE(save_scenarios(again, many).ok());
 }
 
+TEST_F(Scenarios, AnEditRenamesInPlaceAsOneStep) {
+  ok("data.scenarioAdd", R"({"name": "Low", "changing": "B2", "values": [1]})");
+  ok("data.scenarioAdd", R"({"name": "High", "changing": "B2", "values": [9]})");
+  const std::size_t undo = doc().undo.size();
+  ok("data.scenarioAdd", R"({"name": " Lowest ", "changing": "B2:B3", "values": [0, 5], "original": "low"})");
+  EXPECT_EQ(doc().undo.size(), undo + 1);
+  ScenarioList list = load_scenarios(book());
+  ASSERT_EQ(list.scenarios.size(), 2u);
+  EXPECT_EQ(list.scenarios[0].name, "Lowest");  // kept its place
+  EXPECT_EQ(list.scenarios[0].changing, "B2,B3");
+  EXPECT_EQ(list.scenarios[1].name, "High");
+  // Keeping the name is an edit too; taking another scenario's name or
+  // editing one that is gone changes nothing.
+  EXPECT_EQ(error("data.scenarioAdd", R"({"name": "LOWEST", "changing": "B2", "values": [3], "original": "Lowest"})"),
+            "<ok>");
+  EXPECT_EQ(error("data.scenarioAdd", R"({"name": "high", "changing": "B2", "original": "Lowest"})"),
+            "A scenario named 'high' already exists on this sheet.");
+  EXPECT_NE(error("data.scenarioAdd", R"({"name": "x", "changing": "B2", "original": "Gone"})")
+                .find("no scenario named `Gone` on this sheet"),
+            std::string::npos);
+  list = load_scenarios(book());
+  ASSERT_EQ(list.scenarios.size(), 2u);
+  EXPECT_EQ(list.scenarios[0].name, "LOWEST");
+  ASSERT_EQ(list.scenarios[0].values.size(), 1u);
+  EXPECT_EQ(core::json::to_string(list.scenarios[0].values[0]), "3");
+  ASSERT_TRUE(run("edit.undo").ok());
+  ASSERT_TRUE(run("edit.undo").ok());
+  EXPECT_EQ(load_scenarios(book()).scenarios[0].name, "Low");
+}
+
+class ScenarioMerge : public Scenarios {
+ protected:
+  // Book2 with scenarios on its sheets "Plan" (its active sheet) and
+  // "Other"; Book1 active again, with "Best" on Sheet1.
+  void SetUp() override {
+    Scenarios::SetUp();
+    ok("data.scenarioAdd", R"({"name": "Best", "changing": "B2", "values": [1]})");
+    engine.new_workbook();
+    ok("sheet.rename", R"({"sheet": 0, "name": "Plan"})");
+    ok("data.scenarioAdd", R"({"name": "best", "changing": "B2:B3", "values": [20, 30], "comment": "theirs"})");
+    ok("data.scenarioAdd", R"({"name": "Worst", "changing": "C4", "values": ["low"]})");
+    add_sheet("Other");
+    ok("sheet.activate", R"({"sheet": 1})");
+    ok("data.scenarioAdd", R"({"name": "Elsewhere", "changing": "A1", "values": [7]})");
+    ok("sheet.activate", R"({"sheet": 0})");
+    engine.set_active_document(0);
+  }
+  std::string names() {
+    std::string out;
+    for (const Scenario& s : load_scenarios(book()).scenarios) {
+      out += (out.empty() ? "" : ", ") + s.name + "@" + s.sheet + ":" + s.changing;
+    }
+    return out;
+  }
+};
+
+TEST_F(ScenarioMerge, SameNamesAreRenamedReplacedOrKeptInOneStep) {
+  struct Case {
+    const char* params;
+    const char* result;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {R"({"from": "book2"})", R"({"added":1,"from":"Book2","kept":0,"renamed":1,"replaced":0,"sheet":"Plan"})",
+       "Best@Sheet1:B2, best (2)@Sheet1:B2,B3, Worst@Sheet1:C4"},
+      {R"({"from": "Book2", "sameNames": "replace"})",
+       R"({"added":1,"from":"Book2","kept":0,"renamed":0,"replaced":1,"sheet":"Plan"})",
+       "best@Sheet1:B2,B3, Worst@Sheet1:C4"},
+      {R"({"from": "Book2", "sameNames": "keep"})",
+       R"({"added":1,"from":"Book2","kept":1,"renamed":0,"replaced":0,"sheet":"Plan"})",
+       "Best@Sheet1:B2, Worst@Sheet1:C4"},
+      {R"({"from": "Book2", "sheet": "other"})",
+       R"({"added":1,"from":"Book2","kept":0,"renamed":0,"replaced":0,"sheet":"Other"})",
+       "Best@Sheet1:B2, Elsewhere@Sheet1:A1"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t undo = doc().undo.size();
+    EXPECT_EQ(core::json::to_string(ok("data.scenarioMerge", c.params)), c.result) << c.params;
+    EXPECT_EQ(names(), c.stored) << c.params;
+    EXPECT_EQ(doc().undo.size(), undo + 1) << c.params;
+    ASSERT_TRUE(run("edit.undo").ok());
+    EXPECT_EQ(names(), "Best@Sheet1:B2") << c.params;
+  }
+  // Merged scenarios show on this sheet with the values and comment they had.
+  ok("data.scenarioMerge", R"({"from": "Book2", "sameNames": "replace"})");
+  ok("data.scenarioShow", R"({"name": "best"})");
+  EXPECT_EQ(num("B2"), 20);
+  EXPECT_EQ(num("B3"), 30);
+  EXPECT_EQ(load_scenarios(book()).scenarios[0].comment, "theirs");
+  // Merging again renames against the names already taken; keeping every
+  // one changes nothing and records no step.
+  ok("data.scenarioMerge", R"({"from": "Book2"})");
+  ok("data.scenarioMerge", R"({"from": "Book2"})");
+  EXPECT_EQ(names(),
+            "best@Sheet1:B2,B3, Worst@Sheet1:C4, best (2)@Sheet1:B2,B3, Worst (2)@Sheet1:C4, best (3)@Sheet1:B2,B3, "
+            "Worst (3)@Sheet1:C4");
+  const std::size_t undo = doc().undo.size();
+  ok("data.scenarioMerge", R"({"from": "Book2", "sameNames": "keep"})");
+  EXPECT_EQ(doc().undo.size(), undo);
+}
+
+TEST_F(ScenarioMerge, RefusalsChangeNothing) {
+  struct Case {
+    const char* params;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({})", "missing `from` workbook"},
+      {R"({"from": "Book2", "sameNames": "merge"})", "`sameNames` must be `rename`, `replace` or `keep`"},
+      {R"({"from": "Book9"})", "workbook `Book9` is not open"},
+      {R"({"from": "id:x"})", "invalid workbook id"},
+      {R"({"from": "Book2", "sheet": "Nope"})", "no sheet `Nope` in `Book2`"},
+      {R"({"from": "Book1"})", "choose another sheet than the active one"},
+      {R"({"from": "Book1", "sheet": "SHEET1"})", "choose another sheet than the active one"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(error("data.scenarioMerge", c.params).find(c.message), std::string::npos)
+        << c.params << ": " << error("data.scenarioMerge", c.params);
+  }
+  // Another sheet of the same workbook is a source like any other.
+  add_sheet("Empty");
+  EXPECT_EQ(error("data.scenarioMerge", R"({"from": "Book1", "sheet": "Empty"})"), "There are no scenarios on that sheet.");
+  // A damaged list on either side is never overwritten.
+  set_store_formula("\"{not json\"");
+  EXPECT_NE(error("data.scenarioMerge", R"({"from": "Book2"})").find("damaged"), std::string::npos);
+  EXPECT_EQ(store()->formula, "\"{not json\"");
+  // The thousandth scenario is the last one a merge may add.
+  std::vector<Scenario> many;
+  for (int i = 0; i < 999; ++i) many.push_back(Scenario{"s" + std::to_string(i), "Sheet1", "B2", {JsonValue(i)}, ""});
+  model::Workbook wb = book();
+  ASSERT_TRUE(save_scenarios(wb, many).ok());
+  doc().workbook = make_workbook_ref(std::move(wb));
+  EXPECT_NE(error("data.scenarioMerge", R"({"from": "Book2"})").find("too many scenarios"), std::string::npos);
+  EXPECT_EQ(load_scenarios(book()).scenarios.size(), 999u);
+  EXPECT_EQ(error("data.scenarioMerge", R"({"from": "Book2", "sheet": "Other"})"), "<ok>");
+  EXPECT_EQ(load_scenarios(book()).scenarios.size(), 1000u);
+}
+
+TEST_F(ScenarioMerge, LongNamesStayWithinTheLimitWhenRenamed) {
+  const std::string long_name = std::string(250, 'n') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";  // 255 characters
+  engine.set_active_document(1);
+  ok("data.scenarioAdd", "{\"name\": \"" + long_name + "\", \"changing\": \"B2\"}");
+  engine.set_active_document(0);
+  ok("data.scenarioAdd", "{\"name\": \"" + long_name + "\", \"changing\": \"B2\"}");
+  ok("data.scenarioMerge", R"({"from": "Book2"})");
+  const ScenarioList list = load_scenarios(book());
+  ASSERT_EQ(list.scenarios.size(), 5u);
+  EXPECT_EQ(list.scenarios[4].name, std::string(250, 'n') + "\xC3\xA9 (2)");
+  // The stored list reads back, so every name is within the limit.
+  EXPECT_EQ(listed(), 5u);
+}
+
 class ScenarioSummary : public Scenarios {};
 
 TEST_F(ScenarioSummary, ReportsEachScenario) {

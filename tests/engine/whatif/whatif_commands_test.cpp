@@ -22,6 +22,7 @@ TEST(WhatIfCommands, Rows) {
       {"data.scenarioAdd", "Add Scenario", "", true},
       {"data.scenarioShow", "Show Scenario", "", true},
       {"data.scenarioDelete", "Delete Scenario", "", true},
+      {"data.scenarioMerge", "Merge Scenarios", "", true},
       {"data.scenarioSummary", "Scenario Summary", "", true},
       {"data.dataTable", "Data Table\xE2\x80\xA6", "Data/Forecast/What-If Analysis", true},
       {"data.advancedFilter", "Advanced\xE2\x80\xA6", "Data/Sort & Filter", true},
