@@ -139,6 +139,8 @@ std::string sc_text(const JsonValue& object, std::string_view key) {
   return v == nullptr ? std::string("(none)") : v->is_string() ? v->as_string() : core::json::to_string(*v);
 }
 
+std::string scenario_stage_of(const JsonValue& values) { return sc_text(values, "stage"); }
+
 bool sc_has(const std::vector<std::string>& drawn, std::string_view text) {
   return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
 }
@@ -206,6 +208,73 @@ TEST_F(ProgramScenarios, AddShowEditDeleteAndSummaryFromTheWhatIfMenu) {
     summary = summary || (name != nullptr && name->is_string() && name->as_string() == "Scenario Summary");
   }
   EXPECT_TRUE(summary) << core::json::to_string(*sheets);
+}
+
+// Merge… takes another open workbook's sheet: the workbook chosen from its
+// list by real clicks, the count of scenarios drawn, one command for OK
+// (same names renamed), one undo step. Edit… then renames a scenario in its
+// place.
+TEST_F(ProgramScenarios, MergeFromAnotherWorkbookAndRenameInEdit) {
+  if (!started()) return;
+  (void)sc_call("data.scenarioAdd", R"({"name":"Base","changing":"B1","values":[1]})");
+  (void)sc_call("file.new");
+  (void)sc_call("sheet.rename", R"({"sheet":0,"name":"Plan"})");
+  (void)sc_call("data.scenarioAdd", R"({"name":"Base","changing":"B1:B2","values":[7,8]})");
+  (void)sc_call("data.scenarioAdd", R"({"name":"Peak","changing":"B1","values":[99]})");
+  (void)sc_call("window.activate", R"({"index":0})");
+  sc_settle();
+  (void)sc_call("ui.ribbon", R"({"tab":"Data"})");
+  sc_settle();
+  (void)sc_call("ui.ribbon", R"({"click":"dialog:scenarioManager"})");
+  sc_settle();
+  ASSERT_EQ(sc_text(sc_dialog(), "name"), "scenarioManager");
+  ASSERT_TRUE(sc_press_until("Merge\xE2\x80\xA6", "stage", "merge"));
+  // It starts on the other workbook's active sheet.
+  const std::string from = sc_text(sc_values(), "mergeFrom");
+  EXPECT_EQ(sc_text(sc_values(), "mergeSheet"), "Plan");
+  std::vector<std::string> drawn = sc_drawn();
+  EXPECT_TRUE(sc_has(drawn, "Scenarios on the source sheet: 2"));
+  EXPECT_TRUE(sc_has(drawn, "Book2"));
+  // This workbook chosen from the list: its only sheet is the active one,
+  // with one scenario, and the count follows.
+  ASSERT_TRUE(sc_press("Book2"));
+  ASSERT_TRUE(sc_press("Book1"));
+  EXPECT_NE(sc_text(sc_values(), "mergeFrom"), from);
+  EXPECT_TRUE(sc_has(sc_drawn(), "Scenarios on the source sheet: 1"));
+  // Back to Book2, its sheet pressed in the list.
+  ASSERT_TRUE(sc_press("Book1"));
+  ASSERT_TRUE(sc_press("Book2"));
+  ASSERT_TRUE(sc_press("Plan"));
+  EXPECT_EQ(sc_text(sc_values(), "mergeFrom"), from);
+  sc_shot("merge.png");
+  const std::size_t journal = test::control_call(client(), "engine.journal").items().size();
+  const std::size_t before = sc_undo_steps();
+  ASSERT_TRUE(sc_press_until("   OK   ", "stage", "list"));
+  EXPECT_EQ(sc_scenarios(), (std::vector<std::string>{"Base", "Base (2)", "Peak"}));
+  EXPECT_EQ(sc_undo_steps(), before + 1);
+  const JsonValue entries = test::control_call(client(), "engine.journal");
+  ASSERT_EQ(entries.items().size(), journal + 1);
+  EXPECT_EQ(sc_text(entries.items().back(), "command"), "data.scenarioMerge");
+  EXPECT_EQ(core::json::to_string(*entries.items().back().find("params")),
+            R"({"from":")" + from + R"(","sheet":"Plan"})");
+  drawn = sc_drawn();
+  EXPECT_TRUE(sc_has(drawn, "Base (2)"));
+  EXPECT_TRUE(sc_has(drawn, "Peak"));
+  // Edit… renames the merged copy where it stands.
+  ASSERT_TRUE(sc_press_until("Base (2)", "selected", "Base (2)"));
+  ASSERT_TRUE(sc_press_until("Edit\xE2\x80\xA6", "stage", "edit"));
+  sc_set("name", "Theirs");
+  ASSERT_TRUE(sc_press_until("   OK   ", "stage", "list"));
+  EXPECT_EQ(sc_scenarios(), (std::vector<std::string>{"Base", "Theirs", "Peak"}));
+  EXPECT_EQ(sc_text(sc_values(), "selected"), "Theirs");
+  EXPECT_EQ(sc_undo_steps(), before + 2);
+  // A rename to a name taken stays in the form with nothing changed.
+  ASSERT_TRUE(sc_press_until("Edit\xE2\x80\xA6", "stage", "edit"));
+  sc_set("name", "peak");
+  ASSERT_TRUE(sc_press("   OK   "));
+  EXPECT_EQ(scenario_stage_of(sc_values()), "edit");
+  EXPECT_EQ(sc_scenarios(), (std::vector<std::string>{"Base", "Theirs", "Peak"}));
+  EXPECT_EQ(sc_undo_steps(), before + 2);
 }
 
 }  // namespace

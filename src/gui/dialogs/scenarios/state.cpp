@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "engine/whatif/resolve.h"
+#include "engine/whatif/scenario_store.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/app.h"
@@ -164,6 +165,7 @@ bool begin_scenario_edit(GuiApp& app, DialogState& d) {
   if (!e) return false;
   start_form(d, "edit", "Edit Scenario");
   d.values.set("name", e->name);
+  d.values.set("original", e->name);
   d.values.set("changing", e->changing);
   d.values.set("comment", e->comment);
   std::vector<std::string> cells, texts;
@@ -188,6 +190,81 @@ void begin_scenario_summary(DialogState& d) {
   start_form(d, "summary", "Scenario Summary");
   d.values.set("resultCells", "");
   d.fields = {make_field(FieldKind::Reference, "resultCells", "Result cells:")};
+}
+
+std::vector<MergeSource> merge_sources(const GuiApp& app) {
+  std::vector<MergeSource> out;
+  for (const engine::Document& doc : app.engine.documents())
+    out.push_back({"id:" + std::to_string(doc.id), doc.display_name()});
+  return out;
+}
+
+namespace {
+
+const engine::Document* merge_document(const GuiApp& app, const DialogState& d) {
+  const std::string from = tool_text(d, "mergeFrom");
+  for (const engine::Document& doc : app.engine.documents()) {
+    if (from == "id:" + std::to_string(doc.id)) return &doc;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> merge_sheets(const GuiApp& app, const DialogState& d) {
+  std::vector<std::string> out;
+  if (const engine::Document* doc = merge_document(app, d)) {
+    for (std::uint64_t i = 0; i < doc->workbook->sheet_count(); ++i) out.push_back(doc->workbook->sheet(i)->name);
+  }
+  return out;
+}
+
+void choose_merge_source(GuiApp& app, DialogState& d, std::string_view from) {
+  d.values.set("mergeFrom", from);
+  const engine::Document* doc = merge_document(app, d);
+  const model::Sheet* active = doc != nullptr ? doc->workbook->active() : nullptr;
+  d.values.set("mergeSheet", active != nullptr ? active->name : std::string());
+}
+
+void begin_scenario_merge(GuiApp& app, DialogState& d) {
+  start_form(d, "merge", "Merge Scenarios");
+  d.fields.clear();
+  const engine::Document* here = app.engine.active_document();
+  std::string from;
+  for (const MergeSource& m : merge_sources(app)) {
+    if (from.empty() || (here != nullptr && from == "id:" + std::to_string(here->id))) from = m.from;
+  }
+  choose_merge_source(app, d, from);
+}
+
+std::size_t merge_scenario_count(const GuiApp& app, DialogState& d) {
+  const engine::Document* doc = merge_document(app, d);
+  if (doc == nullptr) return 0;
+  const std::string sheet = tool_text(d, "mergeSheet");
+  const std::string key = std::to_string(doc->id) + "/" + std::to_string(doc->revision) + "/" + sheet;
+  if (tool_text(d, "mergeCountFor") == key) {
+    if (const JsonValue* n = d.values.find("mergeCount"); n != nullptr && n->is_number())
+      return static_cast<std::size_t>(n->as_number().as_f64());
+  }
+  std::size_t count = 0;
+  for (const engine::Scenario& s : engine::load_scenarios(*doc->workbook).scenarios)
+    count += core::equals_ascii_ci(s.sheet, sheet) ? 1 : 0;
+  d.values.set("mergeCountFor", key);
+  d.values.set("mergeCount", static_cast<double>(count));
+  return count;
+}
+
+core::Result<JsonValue> scenario_merge_ok(GuiApp& app, DialogState& d) {
+  if (scenario_stage(d) != "merge") return core::make_error("the merge form is not open");
+  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  JsonValue p = JsonValue::object();
+  p.set("from", tool_text(d, "mergeFrom"));
+  p.set("sheet", tool_text(d, "mergeSheet"));
+  core::Result<JsonValue> merged = run_tool_command(app, d, "data.scenarioMerge", std::move(p));
+  if (!merged.ok()) return merged;
+  back_to_scenario_list(d);
+  (void)refresh_scenarios(app, d);
+  return merged;
 }
 
 void back_to_scenario_list(DialogState& d) {
@@ -246,7 +323,7 @@ core::Result<JsonValue> scenario_form_ok(GuiApp& app, DialogState& d) {
     for (const std::string& t : typed) values.push_back(scenario_value_of_text(t));
     p.set("values", std::move(values));
   }
-  if (stage == "edit") p.set("replace", true);
+  if (stage == "edit") p.set("original", tool_text(d, "original"));
   core::Result<JsonValue> added = run_tool_command(app, d, "data.scenarioAdd", std::move(p));
   if (!added.ok()) return added;
   const std::string name(core::trim_white_space(tool_text(d, "name")));
@@ -283,6 +360,7 @@ core::Result<JsonValue> confirm_scenario_manager(GuiApp& app) {
   if (!app.dialog) return core::make_error("no dialog is open");
   const std::string stage = scenario_stage(*app.dialog);
   if (stage == "summary") return confirm_tool_dialog(app, scenario_summary_ok);
+  if (stage == "merge") return confirm_tool_dialog(app, scenario_merge_ok, false);
   if (stage == "list") return confirm_tool_dialog(app, show_selected_scenario, false);
   return confirm_tool_dialog(app, scenario_form_ok, false);
 }

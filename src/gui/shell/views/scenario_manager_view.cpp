@@ -1,11 +1,13 @@
 // The Scenario Manager's body: the scenario list with its buttons, the form
-// that adds or edits a scenario, and the summary's result cells.
+// that adds or edits a scenario, the sheet another one's scenarios are
+// merged from, and the summary's result cells.
 #include <imgui.h>
 
 #include <string>
 #include <vector>
 
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/scenarios/internal/state.h"
 #include "gui/internal/app.h"
@@ -46,6 +48,7 @@ void scenario_list_body(DialogFrame& f) {
   if (ui::button(ui::tr("Delete"), "scenario.delete", 110)) (void)delete_selected_scenario(f.app, d);
   if (ui::button(ui::tr("Edit\xE2\x80\xA6"), "scenario.edit", 110)) (void)begin_scenario_edit(f.app, d);
   ImGui::EndDisabled();
+  if (ui::button(ui::tr("Merge\xE2\x80\xA6"), "scenario.merge", 110)) begin_scenario_merge(f.app, d);
   if (ui::button(ui::tr("Summary\xE2\x80\xA6"), "scenario.summary", 110)) begin_scenario_summary(d);
   ImGui::EndGroup();
   if (any) {
@@ -72,11 +75,7 @@ void scenario_form_body(DialogFrame& f) {
   follow_scenario_cells(f.app, d);
   ui::label(ui::tr("Scenario name:"));
   std::string name = tool_text(d, "name");
-  if (scenario_stage(d) == "edit") {
-    strong_text(ui::as_is(name, ui::AsIs::Name));  // the name a scenario is replaced by
-  } else if (edit_text("##scenario.name", name, 320)) {
-    d.values.set("name", name);
-  }
+  if (edit_text("##scenario.name", name, 320)) d.values.set("name", name);
   ui::label(ui::tr("Changing cells:"));
   if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320);
   if (const std::string problem = tool_text(d, "cellsProblem"); !problem.empty())
@@ -112,6 +111,44 @@ void scenario_form_body(DialogFrame& f) {
   else if (ok) (void)scenario_form_ok(f.app, d);
 }
 
+void scenario_merge_body(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  ui::label(ui::tr("Merge scenarios from"));
+  ImGui::AlignTextToFramePadding();
+  ui::label(ui::tr("Book:"));
+  ImGui::SameLine(70);
+  const std::string from = tool_text(d, "mergeFrom");
+  const std::vector<MergeSource> sources = merge_sources(f.app);
+  std::string title;
+  for (const MergeSource& m : sources) title = m.from == from ? m.title : title;
+  ImGui::SetNextItemWidth(250);
+  // The closed list is pressable by its text, before its open entries.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  note_dialog_control(title, at.x, at.y, 250, ImGui::GetFrameHeight());
+  if (ui::begin_combo("scenario.mergeFrom", ui::as_is(title, ui::AsIs::Name))) {
+    for (const MergeSource& m : sources) {
+      if (ui::selectable(ui::as_is(m.title, ui::AsIs::Name), m.from == from, "book." + m.from) && m.from != from)
+        choose_merge_source(f.app, d, m.from);
+    }
+    ImGui::EndCombo();
+  }
+  ui::label(ui::tr("Sheet:"));
+  const std::string sheet = tool_text(d, "mergeSheet");
+  if (ImGui::BeginChild("scenario_merge_sheets", ImVec2(320, 130), true)) {
+    for (const std::string& name : merge_sheets(f.app, d)) {
+      if (ui::selectable(ui::as_is(name, ui::AsIs::Name), name == sheet, "sheet." + name)) d.values.set("mergeSheet", name);
+    }
+  }
+  ImGui::EndChild();
+  const std::size_t count = merge_scenario_count(f.app, d);
+  if (count == 0) ui::label_disabled(ui::tr("There are no scenarios on the source sheet."));
+  else ui::label(ui::tr_args("Scenarios on the source sheet: {count}", {{"count", std::to_string(count)}}));
+  bool ok = false, keep = true;
+  dialog_ok_cancel_row(f, ok, keep);
+  if (!keep) back_to_scenario_list(d);
+  else if (ok) (void)scenario_merge_ok(f.app, d);
+}
+
 void scenario_summary_body(DialogFrame& f) {
   DialogState& d = f.dialog;
   ui::label(ui::tr("Result cells:"));
@@ -131,6 +168,8 @@ void draw_scenario_manager(DialogFrame& f) {
     scenario_form_body(f);
   } else if (stage == "summary") {
     scenario_summary_body(f);
+  } else if (stage == "merge") {
+    scenario_merge_body(f);
   } else {
     scenario_list_body(f);
   }

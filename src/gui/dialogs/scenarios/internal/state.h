@@ -43,7 +43,7 @@ void select_scenario(DialogState& dialog, std::size_t index);
 // same name where it still exists, else on the row now at its place.
 core::Status refresh_scenarios(GuiApp& app, DialogState& dialog);
 
-// "list", "add", "edit" or "summary".
+// "list", "add", "edit", "merge" or "summary".
 std::string scenario_stage(const DialogState& dialog);
 // A typed value as the scenario keeps it: empty null, a number, TRUE or
 // FALSE (any case) a Boolean, anything else the text as typed.
@@ -52,11 +52,29 @@ core::json::JsonValue scenario_value_of_text(std::string_view text);
 std::string scenario_value_text(const core::json::JsonValue& value);
 
 // Add: the form with the selection as the changing cells and their
-// current values. Edit: the form on the selected scenario (its name is
-// kept). Summary: the result-cells form.
+// current values. Edit: the form on the selected scenario; a new name
+// renames it in its place. Summary: the result-cells form.
 void begin_scenario_add(GuiApp& app, DialogState& dialog);
 bool begin_scenario_edit(GuiApp& app, DialogState& dialog);
 void begin_scenario_summary(DialogState& dialog);
+// Merge: the open workbooks and a sheet of the chosen one, starting on
+// another workbook's active sheet (this workbook's when it is the only one).
+void begin_scenario_merge(GuiApp& app, DialogState& dialog);
+struct MergeSource {
+  std::string from;  // "id:<document id>", as `data.scenarioMerge` takes it
+  std::string title;
+};
+// The open workbooks, in the window order.
+std::vector<MergeSource> merge_sources(const GuiApp& app);
+// The sheets of the chosen workbook; empty when it was closed.
+std::vector<std::string> merge_sheets(const GuiApp& app, const DialogState& dialog);
+// Choosing a workbook moves the sheet to its active sheet.
+void choose_merge_source(GuiApp& app, DialogState& dialog, std::string_view from);
+// How many scenarios the chosen sheet holds, read from that workbook once
+// per (workbook, revision, sheet) and kept in the values.
+std::size_t merge_scenario_count(const GuiApp& app, DialogState& dialog);
+// `data.scenarioMerge` from the chosen sheet; back to the list on success.
+core::Result<core::json::JsonValue> scenario_merge_ok(GuiApp& app, DialogState& dialog);
 void back_to_scenario_list(DialogState& dialog);
 // Once per frame of the form: when the changing cells' text changed, the
 // value rows follow it (a cell already listed keeps its typed value, a new
@@ -67,8 +85,8 @@ void follow_scenario_cells(GuiApp& app, DialogState& dialog);
 // changing cells do not read.
 std::vector<std::string> scenario_value_cells(const DialogState& dialog);
 
-// The form's OK: `data.scenarioAdd` (with `replace` for an edit) with the
-// typed values; back to the list on success.
+// The form's OK: `data.scenarioAdd` (with the edited scenario as
+// `original` for an edit) with the typed values; back to the list on success.
 core::Result<core::json::JsonValue> scenario_form_ok(GuiApp& app, DialogState& dialog);
 core::Result<core::json::JsonValue> show_selected_scenario(GuiApp& app, DialogState& dialog);
 core::Result<core::json::JsonValue> delete_selected_scenario(GuiApp& app, DialogState& dialog);
