@@ -588,5 +588,96 @@ TEST_F(ProgramRibbon, DoubleClickingTheTitleBarMaximisesAndRestoresTheWindow) {
   EXPECT_TRUE(restored) << "the window is back at its size: " << wm_state();
 }
 
+// A maximised window dragged by its bar is restored to its own size under
+// the pointer and follows it; the pointer stays on the bar at the share of
+// its width it was pressed at. The window manager runs on the test's display.
+TEST_F(ProgramRibbon, DraggingAMaximisedWindowByItsBarRestoresAndMovesIt) {
+  for (const char* tool : {"xdotool", "xprop", "openbox"}) {
+    if (std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+  mcp::ControlClient& c = client();
+  const std::string env = x_env();
+  ASSERT_FALSE(env.empty());
+  const std::string pid_file = dir_.str("wm.pid"), wm_log = dir_.str("wm.log");
+  ASSERT_EQ(std::system((env + " openbox --sm-disable > " + wm_log + " 2>&1 & echo $! > " + pid_file).c_str()), 0);
+  struct StopWm {
+    pid_t pid;
+    ~StopWm() {
+      if (pid > 0) ::kill(pid, SIGTERM);
+    }
+  } stop{static_cast<pid_t>(std::stol(test::read_all(pid_file)))};
+  const std::string ids = dir_.str("windows.txt"), out = dir_.str("out.txt");
+  ASSERT_EQ(std::system((env + " xdotool search --name 'Book1' > " + ids + " 2>/dev/null").c_str()), 0);
+  std::string id = test::read_all(ids);
+  id = id.substr(0, id.find('\n'));
+  ASSERT_FALSE(id.empty());
+  auto shell = [&](const std::string& command) {
+    (void)std::system((env + " " + command + " > " + out + " 2>/dev/null").c_str());
+    return test::read_all(out);
+  };
+  // "X=.. Y=.. WIDTH=.. HEIGHT=.." of the window, "X=.. Y=.." of the pointer.
+  auto number_after = [](const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key + "=");
+    return at == std::string::npos ? -1.0 : std::stod(text.substr(at + key.size() + 1));
+  };
+  auto maximised = [&] { return shell("xprop -id " + id + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos; };
+  for (int i = 0; i < 100 && std::system((env + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window").c_str()) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string before = shell("xdotool getwindowgeometry --shell " + id);
+  const double own_w = number_after(before, "WIDTH"), own_h = number_after(before, "HEIGHT");
+  ASSERT_GT(own_w, 0);
+  const RibbonBox bar = rect_of(*ribbon_of(ribbon_settled(c)).find("titleBar"));
+  ASSERT_GT(bar.h, 0);
+  const std::string at = std::to_string(static_cast<int>(bar.x + bar.w * 0.42f)) + " " + std::to_string(static_cast<int>(bar.y + bar.h / 2));
+  // Maximised by a double-click on the bar (given again when a slow
+  // manager took a press into its move).
+  for (int attempt = 0; attempt < 3 && !maximised(); ++attempt) {
+    (void)shell("xdotool mousemove --window " + id + " " + at +
+                " mousedown 1 sleep 0.15 mouseup 1 sleep 0.05 mousedown 1 sleep 0.15 mouseup 1");
+    for (int i = 0; i < 50 && !maximised(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  ASSERT_TRUE(maximised()) << test::read_all(wm_log);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string full = shell("xdotool getwindowgeometry --shell " + id);
+  const double full_w = number_after(full, "WIDTH");
+  ASSERT_GT(full_w, own_w);
+  // Pressed at 30 % of the bar, dragged down and right in small steps with
+  // the button held, then let go.
+  const int press_x = static_cast<int>(full_w * 0.3), press_y = static_cast<int>(bar.y + bar.h / 2);
+  std::string moves = "xdotool mousemove --window " + id + " " + std::to_string(press_x) + " " + std::to_string(press_y) +
+                      " mousedown 1 sleep 0.1";
+  for (int step = 0; step < 12; ++step) moves += " mousemove_relative -- 15 12 sleep 0.04";
+  moves += " sleep 0.3 mouseup 1";
+  (void)shell(moves);
+  bool restored = false;
+  for (int i = 0; i < 50 && !restored; ++i) {
+    restored = !maximised();
+    if (!restored) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  EXPECT_TRUE(restored) << "the drag restores the window";
+  std::string after;
+  for (int i = 0; i < 50; ++i) {
+    after = shell("xdotool getwindowgeometry --shell " + id);
+    if (number_after(after, "WIDTH") == own_w) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  EXPECT_EQ(number_after(after, "WIDTH"), own_w) << after;
+  EXPECT_EQ(number_after(after, "HEIGHT"), own_h) << after;
+  const std::string pointer = shell("xdotool getmouselocation --shell");
+  const double px = number_after(pointer, "X"), py = number_after(pointer, "Y");
+  const double wx = number_after(after, "X"), wy = number_after(after, "Y");
+  EXPECT_NEAR(px - wx, own_w * 0.3, 3.0) << pointer << after;  // the same share of the bar
+  EXPECT_GE(py - wy, bar.y) << pointer << after << full;
+  EXPECT_LE(py - wy, bar.y + bar.h) << pointer << after;      // still on the bar
+  EXPECT_GT(wy, 60.0) << "the window moved down with the pointer: " << after;
+  (void)ribbon_shot(c, "gui-title-bar-dragged.png");
+  const JsonValue report = ribbon_ask(c, "ui.inspect");
+  EXPECT_FALSE(report.find("windowMaximized")->as_bool());
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -6,6 +6,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -163,11 +165,11 @@ std::optional<SDL_Rect> g_restore_to;  // given back once the restore is done
 // hit-test event when it starts a move of the window, a maximised window's
 // as a plain press (it does not move). A second one soon after the first
 // maximises the window, or restores it.
-void title_bar_pressed(std::uint32_t window_id, float x, float y) {
-  if (!g_last_hit.draggable) return;
-  if (!title_bar_double_click(g_title_presses, static_cast<double>(SDL_GetTicks()), x, y)) return;
+bool title_bar_pressed(std::uint32_t window_id, float x, float y) {
+  if (!g_last_hit.draggable) return false;
+  if (!title_bar_double_click(g_title_presses, static_cast<double>(SDL_GetTicks()), x, y)) return false;
   SDL_Window* window = SDL_GetWindowFromID(window_id);
-  if (window == nullptr) return;
+  if (window == nullptr) return false;
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
     SDL_RestoreWindow(window);
     if (g_windowed.w > 0 && g_windowed.h > 0) {
@@ -181,6 +183,85 @@ void title_bar_pressed(std::uint32_t window_id, float x, float y) {
     g_restore_to.reset();
     SDL_MaximizeWindow(window);
   }
+  return true;
+}
+
+// A press on a maximised window's bar that may become a drag: once the
+// pointer has moved a few points with the button held, the window is
+// restored to its own size under the pointer (keeping the pointer at the
+// same share of the bar's width) and follows it until the release.
+struct BarDrag {
+  std::uint32_t window_id = 0;
+  int press_x = 0, press_y = 0;  // on the screen
+  float at_x = 0, at_y = 0;      // in the window
+  bool moving = false;
+  int grab_x = 0, grab_y = 0;  // the pointer's place in the moving window
+  // Where the window was last asked to stand, and how far from it a window
+  // manager that keeps a frame around the window puts it (measured once).
+  SDL_Point asked{0, 0};
+  std::optional<SDL_Point> placed_off;
+};
+std::optional<BarDrag> g_bar_drag;
+constexpr int kBarDragStart = 4;
+
+void maximised_bar_pressed(std::uint32_t window_id, float x, float y) {
+  g_bar_drag.reset();
+  if (!g_last_hit.draggable) return;
+  BarDrag d;
+  d.window_id = window_id;
+  SDL_GetGlobalMouseState(&d.press_x, &d.press_y);
+  d.at_x = x;
+  d.at_y = y;
+  g_bar_drag = d;
+}
+
+// True while the pointer's moves belong to the drag.
+bool follow_bar_drag() {
+  if (!g_bar_drag) return false;
+  BarDrag& d = *g_bar_drag;
+  SDL_Window* window = SDL_GetWindowFromID(d.window_id);
+  int gx = 0, gy = 0;
+  const Uint32 buttons = SDL_GetGlobalMouseState(&gx, &gy);
+  if (window == nullptr || (buttons & SDL_BUTTON_LMASK) == 0) {
+    g_bar_drag.reset();
+    return false;
+  }
+  if (!d.moving) {
+    if (std::abs(gx - d.press_x) < kBarDragStart && std::abs(gy - d.press_y) < kBarDragStart) return false;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) == 0) {
+      g_bar_drag.reset();
+      return false;
+    }
+    int full_w = 0, full_h = 0;
+    SDL_GetWindowSize(window, &full_w, &full_h);
+    const int w = g_windowed.w > 0 ? g_windowed.w : std::max(full_w * 2 / 3, 1);
+    const int h = g_windowed.h > 0 ? g_windowed.h : std::max(full_h * 2 / 3, 1);
+    const float share = full_w > 0 ? std::clamp(d.at_x / static_cast<float>(full_w), 0.0f, 1.0f) : 0.5f;
+    d.grab_x = static_cast<int>(share * static_cast<float>(w));
+    d.grab_y = static_cast<int>(d.at_y);
+    d.moving = true;
+    SDL_RestoreWindow(window);
+    SDL_SetWindowSize(window, w, h);
+    g_restore_to = SDL_Rect{gx - d.grab_x, gy - d.grab_y, w, h};
+    g_title_presses = TitleBarPresses{};
+  }
+  if (!d.placed_off) {
+    // The window's place as the window system last told it: once it is
+    // near where it was asked to be, the difference is the frame's.
+    int ax = 0, ay = 0;
+    SDL_GetWindowPosition(window, &ax, &ay);
+    const SDL_Point off{ax - d.asked.x, ay - d.asked.y};
+    if ((off.x != 0 || off.y != 0) && std::abs(off.x) <= 48 && std::abs(off.y) <= 48) d.placed_off = off;
+  }
+  const SDL_Point off = d.placed_off.value_or(SDL_Point{0, 0});
+  const SDL_Point to{gx - d.grab_x - off.x, gy - d.grab_y - off.y};
+  if (g_restore_to) {
+    g_restore_to->x = to.x;
+    g_restore_to->y = to.y;
+  }
+  d.asked = SDL_Point{gx - d.grab_x, gy - d.grab_y};
+  SDL_SetWindowPosition(window, to.x, to.y);
+  return true;
 }
 
 // Once the window manager has taken the window out of its maximised state,
@@ -210,7 +291,7 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       close_requested = true;
       break;
     case SDL_WINDOWEVENT:
-      if (ev.window.event == SDL_WINDOWEVENT_HIT_TEST) title_bar_pressed(ev.window.windowID, g_last_hit.x, g_last_hit.y);
+      if (ev.window.event == SDL_WINDOWEVENT_HIT_TEST) (void)title_bar_pressed(ev.window.windowID, g_last_hit.x, g_last_hit.y);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -248,6 +329,7 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
     }
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (follow_bar_drag()) break;  // the window moves; the pointer stays on its bar
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
       break;
     case SDL_MOUSEWHEEL: {
@@ -272,9 +354,13 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       if (ev.type == SDL_MOUSEBUTTONDOWN && b == PointerButton::Primary) {
         SDL_Window* window = SDL_GetWindowFromID(ev.button.windowID);
         if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
-          title_bar_pressed(ev.button.windowID, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+          maximised_bar_pressed(ev.button.windowID, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+          // A double-click restores the window itself: no drag follows.
+          if (title_bar_pressed(ev.button.windowID, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)))
+            g_bar_drag.reset();
         }
       }
+      if (ev.type == SDL_MOUSEBUTTONUP && b == PointerButton::Primary) g_bar_drag.reset();
       break;
     }
     default:
@@ -298,8 +384,9 @@ SDL_HitTestResult SDLCALL window_hit_area(SDL_Window* window, const SDL_Point* p
                                         static_cast<float>(width), static_cast<float>(height), bar,
                                         app->ribbon.title_controls);
   g_last_hit = LastHit{static_cast<float>(point->x), static_cast<float>(point->y), hit == WindowHit::Draggable};
-  // A maximised window stays where it is: its bar takes plain presses,
-  // so that a double-click on it restores the window.
+  // A maximised window's bar takes plain presses, so that a double-click
+  // on it restores the window and a drag restores and moves it (the
+  // program moves it itself: see follow_bar_drag).
   if (maximised) return SDL_HITTEST_NORMAL;
   switch (hit) {
     case WindowHit::Normal: return SDL_HITTEST_NORMAL;
