@@ -3,6 +3,8 @@
 // pen saved from them records it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/ribbon/internal/custom_pens.h"
@@ -81,6 +83,116 @@ TEST(CustomPens, SaveUpdateAndDeleteRecordTheActiveBrush) {
   ASSERT_TRUE(engine::execute(e, "draw.penDelete", *pen_delete_params(e)).ok());
   EXPECT_TRUE(saved_pens(e).empty());
   EXPECT_EQ(active_pen_caption(e), "Built-in brush");
+}
+
+const BuiltInPen& pen_tile_named(std::string_view name) {
+  for (const BuiltInPen& p : kBuiltInPens) {
+    if (p.name == name) return p;
+  }
+  return kBuiltInPens[0];
+}
+
+// Clicks a tile as the menu does: its commands run in order.
+std::string click_pen_tile(engine::Engine& e, std::string_view name) {
+  std::string sent;
+  for (auto& [id, params] : built_in_pen_commands(e, pen_tile_named(name))) {
+    sent += (sent.empty() ? "" : " ") + id + core::json::to_string(params);
+    core::Result<JsonValue> r = engine::execute(e, id, params);
+    EXPECT_TRUE(r.ok()) << id << ": " << (r.ok() ? "" : r.error());
+  }
+  return sent;
+}
+
+std::string lit_tiles(const engine::Engine& e) {
+  std::string out;
+  for (const BuiltInPen& p : kBuiltInPens) {
+    if (built_in_pen_selected(e, p)) out += (out.empty() ? "" : ",") + std::string(p.name);
+  }
+  return out;
+}
+
+TEST(CustomPens, PenTilesTurnTheirPenOnAndTheLitOneOff) {
+  test::Harness h;
+  engine::Engine& e = h.app.engine;
+  ASSERT_TRUE(engine::execute(e, "draw.pen", object_of(R"({"tool":"pencil","width":3})")).ok());
+  struct Step {
+    const char* tile;
+    const char* sent;
+    const char* lit;
+  };
+  const Step steps[] = {
+      {"Blue", R"(draw.effectSelect{"effect":null} draw.pen{"on":true,"color":"#1F5FC9","width":3.0,"tool":"pencil"})",
+       "Blue"},
+      {"Blue", R"(draw.effectSelect{"effect":null} draw.pen{"on":false,"color":"#1F5FC9","width":3.0,"tool":"pencil"})",
+       ""},
+      // The first Highlighter click gives it its own width, a second one
+      // (now lit) keeps the width and turns the pen off.
+      {"Highlighter",
+       R"(draw.effectSelect{"effect":null} draw.pen{"on":true,"color":"#F2E33A","width":12.0,"tool":"highlighter"})",
+       "Highlighter"},
+      {"Highlighter",
+       R"(draw.effectSelect{"effect":null} draw.pen{"on":false,"color":"#F2E33A","width":12.0,"tool":"highlighter"})",
+       ""},
+      {"Galaxy",
+       R"(draw.effectSelect{"effect":"galaxy"} draw.pen{"on":true,"color":"#7D4BC7","width":4.0,"tool":"brushPen"})",
+       "Galaxy"},
+      // Black after Galaxy: the effect is dropped and the brush pen kept.
+      {"Black", R"(draw.effectSelect{"effect":null} draw.pen{"on":true,"color":"#000000","width":4.0,"tool":"brushPen"})",
+       "Black"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(click_pen_tile(e, s.tile), s.sent) << s.tile;
+    EXPECT_EQ(lit_tiles(e), s.lit) << s.tile;
+  }
+  // The galaxy effect chosen from the list while the blue pen draws lights
+  // both tiles.
+  click_pen_tile(e, "Blue");
+  ASSERT_TRUE(engine::execute(e, "draw.effectSelect", effect_select_params("galaxy")).ok());
+  EXPECT_EQ(lit_tiles(e), "Blue,Galaxy");
+  EXPECT_EQ(active_effect_name(e), "galaxy");
+  // A tile lets an active custom pen go first.
+  ASSERT_TRUE(engine::execute(e, "draw.penAdd", object_of(R"({"name":"Mine"})")).ok());
+  JsonValue select = JsonValue::object();
+  select.set("id", saved_pens(e)[0].id);
+  ASSERT_TRUE(engine::execute(e, "draw.penSelect", select).ok());
+  EXPECT_TRUE(click_pen_tile(e, "Red").starts_with("draw.penDeselect{} draw.effectSelect"));
+  EXPECT_EQ(active_pen_caption(e), "Built-in brush");
+  EXPECT_EQ(lit_tiles(e), "Red");
+}
+
+TEST(CustomPens, EffectsTexturesAndPickedColours) {
+  EXPECT_EQ(ink_effect_label("roseGold"), "Rose gold");
+  EXPECT_EQ(ink_effect_label("plasma"), "None");
+  EXPECT_EQ(core::json::to_string(effect_select_params("none")), R"({"effect":null})");
+  test::Harness h;
+  engine::Engine& e = h.app.engine;
+  EXPECT_EQ(active_effect_name(e), "none");
+  // Every effect the list offers is one the engine takes.
+  for (const auto& [name, label] : kInkEffects) {
+    ASSERT_TRUE(engine::execute(e, "draw.effectSelect", effect_select_params(name)).ok()) << name;
+    EXPECT_EQ(active_effect_name(e), name);
+  }
+  // Textures: none in a new workbook, then one imported and chosen.
+  EXPECT_TRUE(texture_choices(e).empty());
+  EXPECT_EQ(active_texture_caption(e), "None");
+  EXPECT_EQ(texture_scale_shown(e), 1.0f);  // a new engine holds 0
+  // A 1 x 1 PNG.
+  const std::string png =
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+  core::Result<JsonValue> imported =
+      engine::execute(e, "draw.textureImport", object_of(R"({"name":"Paper","base64":")" + png + R"("})"));
+  ASSERT_TRUE(imported.ok()) << imported.error();
+  const std::vector<TextureChoice> textures = texture_choices(e);
+  ASSERT_EQ(textures.size(), 1u);
+  EXPECT_EQ(textures[0].name, "Paper");
+  ASSERT_TRUE(engine::execute(e, "draw.textureSelect", texture_select_params(textures[0].id, 2.5f)).ok());
+  EXPECT_EQ(active_texture_caption(e), "Paper");
+  EXPECT_EQ(texture_scale_shown(e), 2.5f);
+  ASSERT_TRUE(engine::execute(e, "draw.textureSelect", texture_select_params(std::nullopt, 2.5f)).ok());
+  EXPECT_EQ(active_texture_caption(e), "None");
+  // Picked colours as the pen keeps them.
+  EXPECT_EQ(hex_of_channels(0.49f, 0.294f, 0.78f), "#7D4BC7");
+  EXPECT_EQ(hex_of_channels(-1.0f, 2.0f, std::nanf("")), "#00FF00");
 }
 
 }  // namespace

@@ -556,18 +556,8 @@ void draw_symbol_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a
 }
 
 void draw_pens(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  static constexpr std::pair<const char*, const char*> kPens[] = {
-      {"Black Pen", "#000000"}, {"Red Pen", "#C00000"}, {"Blue Pen", "#0070C0"}, {"Yellow Highlighter", "#FFFF00"}};
   if (!large_opener(p, row, a, r, "ribbon_pens")) return;
-  for (const auto& [label, colour] : kPens) {
-    if (ui::selectable(ui::as_is(label, ui::AsIs::Name), false, label, 0, 200 * p.z)) {
-      JsonValue params = JsonValue::object();
-      params.set("color", std::string(colour));
-      params.set("on", true);
-      issue(p.app, "draw.pen", std::move(params));
-      ImGui::CloseCurrentPopup();
-    }
-  }
+  draw_pen_gallery(p);
   if (ui::selectable(ui::tr("Stop Inking"), false, "stop", 0, 200 * p.z)) {
     JsonValue params = JsonValue::object();
     params.set("on", false);

@@ -90,7 +90,7 @@ void control_tooltip(const UiAction& action) {
 
 void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
                     bool enabled) {
-  app.ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled});
+  app.ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled, {}});
 }
 
 std::string keytip_id(const UiAction& action) {

@@ -64,4 +64,61 @@ std::optional<core::json::JsonValue> pen_update_params(const engine::Engine& eng
 // "Delete": `draw.penDelete` of the active saved pen; none without one.
 std::optional<core::json::JsonValue> pen_delete_params(const engine::Engine& engine);
 
+// The ready-made pens of the menu's first row; the Galaxy pen is a brush pen
+// with the galaxy effect.
+struct BuiltInPen {
+  std::string_view name;
+  std::string_view color;  // "#RRGGBB"
+  float tile_width = 58;   // points at 100 %
+};
+inline constexpr std::array<BuiltInPen, 5> kBuiltInPens = {{{"Blue", "#1F5FC9", 58},
+                                                            {"Black", "#000000", 58},
+                                                            {"Red", "#D13B2F", 58},
+                                                            {"Highlighter", "#F2E33A", 76},
+                                                            {"Galaxy", "#7D4BC7", 58}}};
+// A tile is lit while the pen draws with it: its colour for the plain
+// pens, the galaxy effect for the Galaxy pen.
+bool built_in_pen_selected(const engine::Engine& engine, const BuiltInPen& pen);
+// The commands one click on a tile sends, in order: the custom pen let go
+// (when one is active), the effect (none, or galaxy), then `draw.pen`
+// turning the pen off on a lit tile and on with the tile's brush otherwise.
+std::vector<std::pair<std::string, core::json::JsonValue>> built_in_pen_commands(const engine::Engine& engine,
+                                                                                const BuiltInPen& pen);
+
+// The ink effects by their names and captions, "none" first.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kInkEffects = {{{"none", "None"},
+                                                                                             {"rainbow", "Rainbow"},
+                                                                                             {"galaxy", "Galaxy"},
+                                                                                             {"lava", "Lava"},
+                                                                                             {"ocean", "Ocean"},
+                                                                                             {"roseGold", "Rose gold"},
+                                                                                             {"gold", "Gold"},
+                                                                                             {"silver", "Silver"},
+                                                                                             {"bronze", "Bronze"}}};
+// The active effect's name, "none" without one.
+std::string active_effect_name(const engine::Engine& engine);
+// The caption of an effect name; "None" for any other text.
+std::string_view ink_effect_label(std::string_view name);
+// `draw.effectSelect` for an effect name ("none" sends null).
+core::json::JsonValue effect_select_params(std::string_view name);
+
+struct TextureChoice {
+  std::string id;
+  std::string name;
+};
+// The active workbook's brush textures in stored order; none without a
+// workbook. Their pictures are neither copied nor decoded.
+std::vector<TextureChoice> texture_choices(const engine::Engine& engine);
+// The texture choice's caption: the active texture's name, or "None" when
+// none is active or the workbook lacks it.
+std::string active_texture_caption(const engine::Engine& engine);
+// The texture scale as the Scale slider shows it: 1 unless it lies within
+// 0.1 to 10.
+float texture_scale_shown(const engine::Engine& engine);
+// `draw.textureSelect` with a texture id (none for no texture) and a scale.
+core::json::JsonValue texture_select_params(const std::optional<std::string>& id, float scale);
+
+// "#RRGGBB" of colour channels 0 to 1 (each rounded and clamped).
+std::string hex_of_channels(float red, float green, float blue);
+
 }  // namespace tabloom::gui

@@ -25,6 +25,9 @@ struct DrawnControl {
   Rect rect;
   bool checked = false;
   bool enabled = true;
+  // The text it showed, for the entries of the title bar's drop-downs
+  // (whose actions are "<opener>/<entry>"); empty elsewhere.
+  std::string name;
 };
 struct DrawnBadge {
   std::string text;
@@ -58,10 +61,17 @@ struct RibbonState {
   // its slider is dragged (sent when it is let go).
   std::string custom_pen_name;
   float pen_size_drag = 0.0f;
+  // The texture scale while its slider is dragged, and the colour while the
+  // pen's colour picker is, sent when they are let go.
+  float texture_scale_drag = 0.0f;
+  float pen_colour_drag[3] = {0, 0, 0};
+  bool pen_colour_editing = false;
 
   // ---- recorded by the last frame that drew ----
   std::optional<Rect> title_bar;
   std::vector<Rect> title_controls;  // the title bar's buttons (not draggable)
+  // How many of `controls` the title bar recorded (they come first).
+  std::size_t title_control_count = 0;
   std::optional<Rect> panel;         // the ribbon's panel
   std::vector<Rect> popups;          // open drop-downs of the ribbon and title bar
   std::vector<std::pair<std::string, Rect>> tabs;
