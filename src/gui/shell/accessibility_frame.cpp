@@ -85,18 +85,41 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
     AccessibleNode& t = out.add("ribbon-tab:" + caption, "ribbon-tabs", AccessRole::PageTab, tr(app, caption), rect);
     t.states.selected = caption == app.ui_state.ribbon_tab && !app.ui_state.ribbon_collapsed;
   }
-  // The title bar's controls (recorded with the ribbon's) go under a panel of their own.
-  auto in_title_bar = [&](const Rect& c) { return r.title_bar && c.y + c.h <= r.title_bar->y + r.title_bar->h + 0.5f; };
+  // The title bar's controls (recorded first, before the ribbon's) go
+  // under a panel of their own; the entries of its open drop-down under a
+  // menu named as its opener.
   if (r.title_bar) out.add("title-bar", "", AccessRole::Panel, tr(app, "Title bar"), *r.title_bar);
   if (r.panel) out.add("ribbon-body", "", AccessRole::Panel, tr(app, r.body), *r.panel);
-  for (const DrawnControl& c : r.controls) {
-    const bool title = in_title_bar(c.rect);
-    if ((title && !r.title_bar) || (!title && !r.panel)) continue;
+  const std::size_t title_count = std::min(r.title_control_count, r.controls.size());
+  std::unordered_map<std::string, Rect> menus;  // opener -> the entries' extent
+  for (std::size_t i = 0; i < title_count; ++i) {
+    const DrawnControl& c = r.controls[i];
+    const std::size_t slash = c.action.find('/');
+    if (c.kind != "menuEntry" || slash == std::string::npos) continue;
+    const std::string opener = c.action.substr(0, slash);
+    auto [it, fresh] = menus.emplace(opener, c.rect);
+    if (!fresh) {
+      Rect& m = it->second;
+      const float right = std::max(m.x + m.w, c.rect.x + c.rect.w), bottom = std::max(m.y + m.h, c.rect.y + c.rect.h);
+      m.x = std::min(m.x, c.rect.x), m.y = std::min(m.y, c.rect.y);
+      m.w = right - m.x, m.h = bottom - m.y;
+    }
+  }
+  const auto control_name = [&](const DrawnControl& c) {
+    if (!c.name.empty()) return c.name;
     const UiAction* action = find_ui_action(c.action);
-    std::string name = action != nullptr                 ? tr(app, action_label(*action))
-                       : c.action == "autoSave"          ? tr(app, "AutoSave")
-                       : c.action == "title.share"       ? tr(app, "Share")
-                                                         : c.action;
+    return action != nullptr             ? tr(app, action_label(*action))
+           : c.action == "autoSave"      ? tr(app, "AutoSave")
+           : c.action == "title.share"   ? tr(app, "Share")
+           : c.action == "edit.undoList" ? tr(app, "Undo list")
+           : c.action == "title.more"    ? tr(app, "More commands")
+                                         : c.action;
+  };
+  for (std::size_t i = 0; i < r.controls.size(); ++i) {
+    const DrawnControl& c = r.controls[i];
+    const bool title = i < title_count;
+    if ((title && !r.title_bar) || (!title && !r.panel)) continue;
+    std::string name = control_name(c);
     std::replace(name.begin(), name.end(), '\n', ' ');
     // Dark Mode is a check box whose state is whether the visuals are dark.
     const bool dark_mode = c.action == "view.darkMode";
@@ -105,12 +128,24 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
                             : toggle            ? AccessRole::ToggleButton
                             : c.kind == "menuEntry" ? AccessRole::MenuItem
                                                 : AccessRole::Button;
-    AccessibleNode& n = out.add("ribbon:" + c.action, title ? "title-bar" : "ribbon-body", role, std::move(name), c.rect);
+    std::string parent = title ? "title-bar" : "ribbon-body";
+    if (title && c.kind == "menuEntry") {
+      const std::string opener = c.action.substr(0, c.action.find('/'));
+      parent = "title-menu:" + opener;
+    }
+    AccessibleNode& n = out.add("ribbon:" + c.action, std::move(parent), role, std::move(name), c.rect);
     n.states.enabled = c.enabled;
     n.states.checkable = toggle;
     n.states.checked = dark_mode ? app.toolkit_dark.value_or(false) : c.checked;
-    n.states.expandable = c.kind == "menu" || c.kind == "split" || c.kind == "gallery" || c.kind == "combo";
-    n.states.expanded = n.states.expandable && r.open_menu && *r.open_menu == c.action;
+    const bool opens_title_menu = title && menus.contains(c.action);
+    n.states.expandable = c.kind == "menu" || c.kind == "split" || c.kind == "gallery" || c.kind == "combo" ||
+                          opens_title_menu || c.action == "edit.undoList" || c.action == "title.more";
+    n.states.expanded = n.states.expandable && ((r.open_menu && *r.open_menu == c.action) || opens_title_menu);
+    if (opens_title_menu) {
+      // The open drop-down right after its opener.
+      const Rect& m = menus.at(c.action);
+      out.add("title-menu:" + c.action, "title-bar", AccessRole::Menu, control_name(c), m);
+    }
   }
 }
 
@@ -343,7 +378,7 @@ AccessibilityLayer& layer_of(GuiApp& app) {
 }
 
 // What changed since the last frame that is said aloud: a new notice, a
-// message box, another sheet of the same workbook.
+// message box, another sheet of the same workbook, another ribbon tab.
 void watch_for_announcements(GuiApp& app) {
   AccessibilityLayer& layer = layer_of(app);
   const std::optional<std::string> notice =
@@ -362,6 +397,12 @@ void watch_for_announcements(GuiApp& app) {
     remember(layer, tr(app, "Sheet") + " " + sheet->second);
   }
   layer.sheet = sheet;
+  std::optional<std::string> tab;
+  if (!app.backstage && !app.ui_state.ribbon_collapsed && !app.ui_state.ribbon_tab.empty()) tab = app.ui_state.ribbon_tab;
+  if (tab && layer.ribbon_tab && *tab != *layer.ribbon_tab) {
+    remember(layer, i18n::translate_with_args(language_of(app), "{tab} tab", {{"tab", tr(app, *tab)}}));
+  }
+  layer.ribbon_tab = tab;
 }
 
 core::json::JsonValue rect_json(const AccessibleNode& n) {

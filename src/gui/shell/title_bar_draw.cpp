@@ -48,6 +48,17 @@ void badge_for(RibbonPaint& p, std::string_view id, const Rect& r) {
   control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
 }
 
+// One entry of a title-bar drop-down, recorded under its opener with the
+// text it shows; true when it was chosen.
+bool bar_entry(GuiApp& app, std::string_view opener, const ui::ShownText& text, std::string_view id) {
+  const bool chosen = ui::selectable(text, false, id);
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  app.ribbon.controls.push_back(DrawnControl{std::string(opener) + "/" + std::string(id), "menuEntry",
+                                             Rect{a.x, a.y, b.x - a.x, b.y - a.y}, false, true,
+                                             std::string(text.shown())});
+  return chosen;
+}
+
 void popup_menu(RibbonPaint& p, const char* id, const Rect& anchor, bool toggle, const auto& body) {
   if (toggle) toggle_popup(id);
   if (!begin_ribbon_popup(p, id, anchor)) return;
@@ -135,7 +146,7 @@ float show_title_bar(GuiApp& app, float width) {
     const std::size_t n = std::min<std::size_t>(doc->undo.size(), 20);
     for (std::size_t i = 1; i <= n; ++i) {
       const std::string label = "Undo " + doc->undo[doc->undo.size() - i].label;
-      if (ui::selectable(ui::as_is(label, ui::AsIs::Message), false, std::to_string(i))) {
+      if (bar_entry(app, "edit.undoList", ui::as_is(label, ui::AsIs::Message), std::to_string(i))) {
         JsonValue params = JsonValue::object();
         params.set("steps", static_cast<std::uint64_t>(i));
         app.execute_and_report("edit.undo", std::move(params));
@@ -160,12 +171,12 @@ float show_title_bar(GuiApp& app, float width) {
                                                                     {"Sort A to Z", "data.sortAscending"},
                                                                     {"Calculate Now", "formulas.calculateNow"}};
     for (const auto& [label, id] : kMore) {
-      if (ui::selectable(ui::as_is(label, ui::AsIs::Id), false, id)) {
+      if (bar_entry(app, "title.more", ui::tr(label), id)) {
         app.execute_and_report(id, JsonValue::object());
         ImGui::CloseCurrentPopup();
       }
     }
-    if (ui::selectable(ui::as_is("Print…", ui::AsIs::Id), false, "print")) {
+    if (bar_entry(app, "title.more", ui::tr("Print…"), "print")) {
       app.print_workbook(JsonValue::object());
       ImGui::CloseCurrentPopup();
     }
@@ -202,14 +213,14 @@ float show_title_bar(GuiApp& app, float width) {
     state.title_controls.push_back(r);
     record_control(app, "title.share", "menu", r, false, true);
     popup_menu(p, "title_share_menu", r, clicked, [&] {
-      if (ui::selectable(ui::as_is("Export as PDF…", ui::AsIs::Id), false, "pdf")) {
+      if (bar_entry(app, "title.share", ui::tr("Export as PDF…"), "pdf")) {
         app.execute_and_report("file.exportPdf", JsonValue::object());
         ImGui::CloseCurrentPopup();
       }
       static constexpr std::pair<const char*, const char*> kCopies[] = {
           {"Save a Copy as Workbook (.xlsx)…", "xlsx"}, {"Export as CSV…", "csv"}, {"Export as Web Page (.html)…", "html"}};
       for (const auto& [label, format] : kCopies) {
-        if (ui::selectable(ui::as_is(label, ui::AsIs::Id), false, format)) {
+        if (bar_entry(app, "title.share", ui::tr(label), format)) {
           JsonValue params = JsonValue::object();
           params.set("format", std::string(format));
           app.run_command("saveCopy", params);
@@ -253,6 +264,7 @@ float show_title_bar(GuiApp& app, float width) {
     ui::text_at(p.dl, font, size, tx, (h - ts.y) / 2, paint_colour(p.pal.text), ui::as_is(title, ui::AsIs::FileName));
     p.dl->PopClipRect();
   }
+  state.title_control_count = state.controls.size();
   ImGui::End();
   ImGui::PopStyleVar(2);
   return h;
