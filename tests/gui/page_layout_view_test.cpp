@@ -149,6 +149,50 @@ TEST_F(PageLayoutViewTest, AMarginDraggedOnTheRulerIsSentOnceAtTheRelease) {
   EXPECT_NEAR(sheet().print.margins[0], 1.2f, 0.011f);
 }
 
+TEST_F(PageLayoutViewTest, AtHalfThePrintScaleThePaperKeepsItsSizeAndHoldsTwiceTheRows) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.first_page.has_value());
+  const view::RectF full = *s.first_page;
+  const std::uint32_t rows_full = s.blocks.front().last_row + 1;
+  const float a1_full = page_layout::page_cell_box(h.app, 0, 0)->cell.height();
+  run("pageLayout.pageSetup", R"({"scale":50})");
+  paint();
+  ASSERT_TRUE(s.first_page.has_value());
+  EXPECT_NEAR(s.first_page->width(), full.width(), 0.5f);
+  EXPECT_NEAR(s.first_page->height(), full.height(), 0.5f);
+  EXPECT_NEAR(page_layout::page_cell_box(h.app, 0, 0)->cell.height(), a1_full / 2, 0.01f);
+  const std::uint32_t rows_half = s.blocks.front().last_row + 1;
+  EXPECT_GE(rows_half, 2 * rows_full - 1);
+  EXPECT_LE(rows_half, 2 * rows_full + 1);
+}
+
+TEST_F(PageLayoutViewTest, ZoomedFarOutOnlyTheFirstPagesShowCellsAndTheRestArePlainPaper) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageLayout", "{}");
+  run("view.zoom", R"({"percent":10})");
+  h.app.grid_area = Rect{0, 30, 3200, 2000};  // a large window
+  for (int i = 0; i < 12; ++i) paint();  // the pages are laid out further step by step
+  const std::vector<PaintedShape> shapes = paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const double x1 = (s.paper.right - s.origin_x) / s.zoom, y1 = (s.paper.bottom - s.origin_y) / s.zoom;
+  const auto [pr0, pr1, pc0, pc1] = s.frame->geometry().visible_pages(0, 0, x1, y1);
+  const std::size_t visible = (pr1 - pr0 + 1) * (pc1 - pc0 + 1);
+  ASSERT_GT(visible, 96u);
+  EXPECT_EQ(s.pages_painted + s.blank_pages_painted, 96u);
+  // Every visible page is paper with its shadow: one white page rectangle each.
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const auto whites = std::count_if(shapes.begin(), shapes.end(), [&](const PaintedShape& sh) {
+    return sh.kind == PaintedShape::Kind::Rect && sh.color == view::kWhite &&
+           std::abs(sh.rect.width() - static_cast<float>(g.page_width()) * s.zoom) < 0.5f &&
+           std::abs(sh.rect.height() - static_cast<float>(g.page_height()) * s.zoom) < 0.5f;
+  });
+  EXPECT_EQ(static_cast<std::size_t>(whites), visible);
+}
+
 TEST(HeaderSectionsTest, StoredTextSplitsIntoSectionsAndTypedAmpersandsStayText) {
   using page_layout::join_header_sections;
   using page_layout::split_header_sections;

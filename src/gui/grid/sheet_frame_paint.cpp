@@ -384,7 +384,8 @@ std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewpor
   const view::RectF cell = on_page ? on_page->cell : v.cell_or_merge_rect(*sheet, row, col);
   const view::CellVisual look = view::cell_visual(*doc->workbook, *sheet, row, col, &app.grid->visuals);
   InCellEditorBox out;
-  out.font = view::cell_font(look.style.font, v.zoom);
+  // On a page the cells are drawn at the page's zoom, which follows the print scale.
+  out.font = view::cell_font(look.style.font, on_page && app.page_layout ? app.page_layout->zoom : v.zoom);
   const std::string& text = app.cell_editor->text;
   float widest = 0;
   std::size_t lines = 0;

@@ -41,6 +41,7 @@ constexpr view::Rgba kHeadingLit{225, 225, 225, 255};
 constexpr view::Rgba kAccent{16, 124, 65, 255};
 constexpr view::Rgba kSelectionTint{16, 124, 65, 36};
 constexpr std::size_t kMaxPagesPainted = 96;
+constexpr std::size_t kMaxPagesShown = 2000;
 
 view::RectF screen_of(const PageLayoutState& s, const view::SheetRect& r) {
   const float l = s.origin_x + static_cast<float>(r.x) * s.zoom;
@@ -184,14 +185,19 @@ void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const Pag
   }
 }
 
+// A sheet of paper with its shadow.
+void paint_paper(view::Painter& p, const view::RectF& page) {
+  p.fill_rect(view::RectF{page.left + 3, page.top + 3, page.right + 3, page.bottom + 3}, kShadow);
+  p.fill_rect(page, view::kWhite);
+  p.stroke_rect(page, view::Stroke{1.0f, kPageEdge});
+}
+
 void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageLayoutState& s,
                 const engine::print::PageLayoutFrame& frame, const model::Workbook& wb, const model::Sheet& sheet,
                 const grid::GridViewport& v, const engine::Selection& sel, std::size_t pr, std::size_t pc) {
   const view::PageLayoutGeometry& g = frame.geometry();
   const view::RectF page = screen_of(s, g.page_rect(pr, pc));
-  p.fill_rect(view::RectF{page.left + 3, page.top + 3, page.right + 3, page.bottom + 3}, kShadow);
-  p.fill_rect(page, view::kWhite);
-  p.stroke_rect(page, view::Stroke{1.0f, kPageEdge});
+  paint_paper(p, page);
   const view::SheetRect inner_units = g.printable_rect(pr, pc);
   const view::RectF inner = screen_of(s, inner_units);
   const std::optional<std::pair<std::size_t, std::size_t>> number = g.page_number(pr, pc);
@@ -558,9 +564,10 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     s.row_headings = heading_w > 0 ? view::RectF{left, s.paper.top, left + heading_w, view.bottom} : view::RectF{};
   }
   s.column_headings = heading_h > 0 ? view::RectF{s.paper.left, top, s.paper.right, top + heading_h} : view::RectF{};
-  s.zoom = v.zoom;
-  s.origin_x = s.paper.left + 12 - v.scroll_x * v.zoom;
-  s.origin_y = s.paper.top + 12 - v.scroll_y * v.zoom;
+  // The cells shrink or grow with the print scale; the paper keeps its size on screen.
+  s.zoom = v.zoom * (s.frame ? std::clamp(s.frame->geometry().paper().scale, 0.1f, 4.0f) : 1.0f);
+  s.origin_x = s.paper.left + 12 - v.scroll_x * s.zoom;
+  s.origin_y = s.paper.top + 12 - v.scroll_y * s.zoom;
   s.pages_painted = 0;
   s.blank_pages_painted = 0;
   s.first_page.reset();
@@ -586,15 +593,22 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
         }
     (void)open_header_editor(app, s.open_request_footer, 1, first.first, first.second);
   }
-  const double x0 = (s.paper.left - s.origin_x) / v.zoom, y0 = (s.paper.top - s.origin_y) / v.zoom;
-  const double x1 = (s.paper.right - s.origin_x) / v.zoom, y1 = (s.paper.bottom - s.origin_y) / v.zoom;
+  const double x0 = (s.paper.left - s.origin_x) / s.zoom, y0 = (s.paper.top - s.origin_y) / s.zoom;
+  const double x1 = (s.paper.right - s.origin_x) / s.zoom, y1 = (s.paper.bottom - s.origin_y) / s.zoom;
   const auto [pr0, pr1, pc0, pc1] = g.visible_pages(x0, y0, x1, y1);
   {
     view::ClipScope paper(p, s.paper);
+    // The first pages in page-row order show their cells; past them, at
+    // most a few thousand more are plain paper.
     std::size_t painted = 0;
-    for (std::size_t pr = pr0; pr <= pr1 && painted < kMaxPagesPainted; ++pr)
-      for (std::size_t pc = pc0; pc <= pc1 && painted < kMaxPagesPainted; ++pc, ++painted)
-        paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, sel, pr, pc);
+    for (std::size_t pr = pr0; pr <= pr1 && painted < kMaxPagesShown; ++pr)
+      for (std::size_t pc = pc0; pc <= pc1 && painted < kMaxPagesShown; ++pc, ++painted) {
+        if (painted < kMaxPagesPainted) {
+          paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, sel, pr, pc);
+        } else {
+          paint_paper(p, screen_of(s, g.page_rect(pr, pc)));
+        }
+      }
     if (s.drag) {
       // Where the dragged margin will be, across every visible page.
       const float ppu = points_per_unit(*sheet, g);

@@ -265,10 +265,13 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   if (f.sheet == nullptr) return false;
   KeyContext ctx;
   ctx.right_to_left = f.sheet->right_to_left;
-  const float zoom = f.viewport ? f.viewport->zoom : view::view_zoom(f.sheet->zoom, 1.0f);
+  float zoom = f.viewport ? f.viewport->zoom : view::view_zoom(f.sheet->zoom, 1.0f);
   float height = f.viewport ? f.viewport->cells_rect.height() : (app.grid_rect ? app.grid_rect->h : 0.0f);
   // On the pages: the paper area's height.
-  if (page_layout::page_layout_shown(app)) height = app.page_layout->paper.height();
+  if (page_layout::page_layout_shown(app)) {
+    height = app.page_layout->paper.height();
+    zoom = app.page_layout->zoom;
+  }
   ctx.rows_per_page = rows_per_page(height, zoom, f.sheet->default_row_height);
   if (f.sheet->freeze) {
     ctx.frozen_rows = f.sheet->freeze->first;
