@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 733u);
-  EXPECT_EQ(detail::extended_keys().size(), 546u);
+  EXPECT_EQ(detail::common_keys().size(), 766u);
+  EXPECT_EQ(detail::extended_keys().size(), 545u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1279u);
+  EXPECT_EQ(all.size(), 1311u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 763}, Size{L::zh, 733}, Size{L::ja, 733}, Size{L::ko, 733}, Size{L::ru, 733},
-                       Size{L::pt, 1252}, Size{L::de, 750}, Size{L::cs, 850}, Size{L::fr, 733}, Size{L::sr, 733}}) {
+  for (const Size s : {Size{L::es, 796}, Size{L::zh, 766}, Size{L::ja, 766}, Size{L::ko, 766}, Size{L::ru, 766},
+                       Size{L::pt, 1284}, Size{L::de, 783}, Size{L::cs, 883}, Size{L::fr, 766}, Size{L::sr, 766}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -313,7 +313,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 37u);
+  EXPECT_EQ(placeholders, 39u);
   EXPECT_EQ(two_line, 61u);
   EXPECT_EQ(prefixed, 10u);
 }
@@ -335,7 +335,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 394},       {Codes{"pt", "cs"}, 105}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 12},
+      {Codes{"pt"}, 393},       {Codes{"pt", "cs"}, 105}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 12},
       {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 3},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

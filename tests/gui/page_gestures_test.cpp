@@ -6,6 +6,8 @@
 // the engine's journal), with one undo step and nothing run mid-drag.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "command_fixture.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
