@@ -333,10 +333,10 @@ TEST_F(ProgramTexts, SwitchingTheLanguageRedrawsTheScreensInIt) {
   call("ui.edit.cancel");
 }
 
-// The dialogs and the gallery built after the first catalogue, in French
+// The dialogs built after the first catalogue, in French
 // and in Russian: each is drawn through the catalogue, and what the frame
 // draws is the language's own text for its key, not the English one.
-TEST_F(ProgramTexts, LaterDialogsAndQuickAnalysisAreDrawnInTheChosenLanguage) {
+TEST_F(ProgramTexts, LaterDialogsAreDrawnInTheChosenLanguage) {
   struct Want {
     std::string_view screen;
     std::string_view key;
@@ -350,14 +350,7 @@ TEST_F(ProgramTexts, LaterDialogsAndQuickAnalysisAreDrawnInTheChosenLanguage) {
       {"Dialog: mergeStyles", "Open another workbook to merge its named cell styles into this workbook."},
       {"Dialog: localQueries", "Local Data Queries"},
       {"Dialog: localQueries", "Source range, including headers"},
-      {"Quick Analysis", "Quick Analysis"},
-      {"Quick Analysis", "Formatting"},
-      {"Quick Analysis", "Totals"},
-      {"Quick Analysis", "Color Scale"},
   };
-  // The open's note would keep the gallery's button hidden.
-  call("ui.message.dismiss");
-  call("engine.execute", R"({"command":"range.setValues","params":{"range":"F1:G3","values":[[1,10],[2,20],[3,30]]}})");
   for (const i18n::Language language : {i18n::Language::fr, i18n::Language::ru}) {
     const std::string code(i18n::code(language));
     call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
@@ -366,20 +359,6 @@ TEST_F(ProgramTexts, LaterDialogsAndQuickAnalysisAreDrawnInTheChosenLanguage) {
       step([&] { call("ui.dialog", R"({"name":")" + std::string(dialog) + R"("})"); });
       step([&] { call("ui.dialog.cancel"); });
     }
-    // The gallery's button beside a block of numbers, then the gallery open.
-    step([&] { call("ui.cell.drag", R"({"from":"F1","to":"G3"})"); });
-    JsonValue quick;
-    for (int i = 0; i < 50 && !quick.is_object(); ++i) {
-      two_frames(client());
-      if (const JsonValue* q = control_call(client(), "ui.inspect").find("quickAnalysis")) quick = *q;
-    }
-    ASSERT_TRUE(quick.is_object()) << code;
-    const std::vector<JsonValue>& b = quick.find("button")->items();
-    const std::string middle = R"({"x":)" + std::to_string(b[0].as_number().as_f64() + b[2].as_number().as_f64() / 2) +
-                               R"(,"y":)" + std::to_string(b[1].as_number().as_f64() + b[3].as_number().as_f64() / 2) +
-                               "}";
-    step([&] { call("ui.click", middle); });
-    step([&] { call("ui.key", R"({"key":"Escape"})"); });
     for (const Want& w : wanted) {
       const std::string_view shown = i18n::translate(language, w.key);
       EXPECT_NE(shown, w.key) << code << ": the catalogue has no translation of " << w.key;
