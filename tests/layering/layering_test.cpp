@@ -323,9 +323,10 @@ bool includes_font_library(const std::string& line) {
 }
 
 // Only the window shell (src/gui/shell/, where the toolkit back-end of the
-// view painter lives) includes the toolkit; and no header anywhere includes
-// the toolkit or a font library, so that neither reaches the files that
-// include it.
+// view painter lives) and its tests that compare with the toolkit's own
+// answers (tests/gui/shell/) include the toolkit; and no header anywhere
+// includes the toolkit or a font library, so that neither reaches the files
+// that include it.
 TEST(Layering, OnlyTheShellIncludesTheToolkitAndNoHeaderDoes) {
   const fs::path root(YXO_SOURCE_ROOT);
   std::ostringstream report;
@@ -336,7 +337,7 @@ TEST(Layering, OnlyTheShellIncludesTheToolkitAndNoHeaderDoes) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".h" && ext != ".cpp") continue;
       const std::string relative = entry.path().lexically_relative(root).generic_string();
-      const bool in_shell = relative.rfind("src/gui/shell/", 0) == 0;
+      const bool in_shell = relative.rfind("src/gui/shell/", 0) == 0 || relative.rfind("tests/gui/shell/", 0) == 0;
       const bool header = ext == ".h";
       std::ifstream in(entry.path());
       std::string text;
