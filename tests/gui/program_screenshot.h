@@ -19,6 +19,9 @@ namespace tabloom::gui::test {
 
 inline io::testing::DecodedImage kept_screenshot(mcp::ControlClient& client, const std::string& keep) {
   const std::filesystem::path path = std::filesystem::path(YXO_BINARY_DIR) / keep;
+  // The folder may not exist yet in a fresh build: the test that makes it
+  // may run later or in parallel.
+  std::filesystem::create_directories(path.parent_path());
   control_call(client, "ui.screenshot", R"({"path":")" + path.string() + R"("})");
   const core::json::JsonValue shot = control_call(client, "ui.screenshot", "{}");
   const core::json::JsonValue* b64 = shot.find("base64");
