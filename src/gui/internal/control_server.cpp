@@ -117,9 +117,14 @@ bool read_auth_line(platform::TcpStream& conn, int handshake_ms, std::string& li
   return false;
 }
 
-bool authenticate(platform::TcpStream& conn, const std::string& token, int handshake_ms) {
+// The handshake ends (`slots.done`) before the reply is written: a client
+// that has read "authenticated" must hold its slot, never be the waiting
+// connection a newcomer closes.
+bool authenticate(platform::TcpStream& conn, std::uint64_t id, ConnectionSlots& slots, const std::string& token,
+                  int handshake_ms) {
   std::string line;
   const bool ok = read_auth_line(conn, handshake_ms, line) && check_auth_request(line, token);
+  slots.done(id);
   if (!ok) {
     (void)conn.write_all(reply_line(auth_reply(false)));
     return false;
@@ -144,9 +149,7 @@ JsonValue wait_for_reply(std::future<JsonValue>& future) {
 void serve_connection(platform::TcpStream& conn, std::uint64_t id, const std::shared_ptr<ControlQueue>& queue,
                       const RepaintHandle& repaint, const std::string& token, ConnectionSlots& slots,
                       int handshake_ms) {
-  const bool authenticated = authenticate(conn, token, handshake_ms);
-  slots.done(id);
-  if (!authenticated) return;
+  if (!authenticate(conn, id, slots, token, handshake_ms)) return;
   for (;;) {
     core::Result<std::string> read = conn.read_line(kRequestLineLimit + 1);
     if (!read.ok()) return;  // nothing of a half line can be told apart here
