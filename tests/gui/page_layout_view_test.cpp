@@ -44,6 +44,13 @@ class PageLayoutViewTest : public test::CommandFixture {
     return out;
   }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
+  // A sheet with one cell shown as pages, painted once.
+  page_layout::PageLayoutState& pages_of_one_cell() {
+    run("cell.set", R"({"cell":"A1","input":"x"})");
+    run("view.pageLayout", "{}");
+    paint();
+    return page_layout::page_layout_state(h.app);
+  }
   void press(float x, float y, bool down) {
     InputEvent e;
     e.kind = InputEvent::Kind::PointerButton;
@@ -125,10 +132,7 @@ TEST_F(PageLayoutViewTest, TheGeometryGrowsInStepsPastTheData) {
 }
 
 TEST_F(PageLayoutViewTest, AMarginDraggedOnTheRulerIsSentOnceAtTheRelease) {
-  run("cell.set", R"({"cell":"A1","input":"x"})");
-  run("view.pageLayout", "{}");
-  paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = pages_of_one_cell();
   ASSERT_TRUE(s.frame != nullptr);
   const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
   const float margin_x = s.origin_x + static_cast<float>(inner.x) * s.zoom;
@@ -149,11 +153,56 @@ TEST_F(PageLayoutViewTest, AMarginDraggedOnTheRulerIsSentOnceAtTheRelease) {
   EXPECT_NEAR(sheet().print.margins[0], 1.2f, 0.011f);
 }
 
-TEST_F(PageLayoutViewTest, AtHalfThePrintScaleThePaperKeepsItsSizeAndHoldsTwiceTheRows) {
-  run("cell.set", R"({"cell":"A1","input":"x"})");
-  run("view.pageLayout", "{}");
+TEST_F(PageLayoutViewTest, WithTheRulerOptionOffNeitherRulerIsDrawnAndThePagesTakeTheirStrips) {
+  page_layout::PageLayoutState& s = pages_of_one_cell();
+  ASSERT_TRUE(s.first_page.has_value());
+  const view::RectF page_with = *s.first_page, paper_with = s.paper, ruler_with = s.top_ruler;
+  const view::RectF headings_with = s.column_headings, side_with = s.left_ruler;
+  ASSERT_FALSE(ruler_with.empty());
+  // A drag of the left margin under way when the option goes off ends and sends nothing.
+  const float margin_x = s.origin_x + static_cast<float>(s.frame->geometry().printable_rect(0, 0).x) * s.zoom;
+  const float ruler_y = (ruler_with.top + ruler_with.bottom) / 2;
+  press(margin_x, ruler_y, true);
+  ASSERT_TRUE(s.drag.has_value());
+  move(margin_x + 30, ruler_y);
+  const std::size_t undo_before = h.app.engine.active_document()->undo.size();
+  run("view.ruler", R"({"on":false})");
+  const std::vector<PaintedShape> shapes = paint();
+  EXPECT_FALSE(s.drag.has_value());
+  press(margin_x + 30, ruler_y, false);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before);
+  EXPECT_NEAR(sheet().print.margins[0], 0.7f, 1e-6f);
+  // No strip, no number, no tick: nothing in the ruler's colour and no digit above the headings.
+  EXPECT_TRUE(s.top_ruler.empty());
+  EXPECT_TRUE(s.left_ruler.empty());
+  EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(),
+                          [&](const PaintedShape& sh) {
+                            return sh.color == view::Rgba{243, 243, 243, 255} &&
+                                   (!sh.rect.intersect(ruler_with).empty() || !sh.rect.intersect(side_with).empty());
+                          }),
+            0);
+  for (const char* digit : {"1", "2", "8"})
+    for (const PaintedShape* t : texts(shapes, digit)) EXPECT_GT(t->points.front().y, s.column_headings.bottom) << digit;
+  // The headings and the pages move up and left by the rulers' width.
+  EXPECT_FLOAT_EQ(s.column_headings.top, headings_with.top - page_layout::kRulerSize);
+  EXPECT_FLOAT_EQ(s.paper.top, paper_with.top - page_layout::kRulerSize);
+  EXPECT_FLOAT_EQ(s.paper.left, paper_with.left - page_layout::kRulerSize);
+  ASSERT_TRUE(s.first_page.has_value());
+  EXPECT_FLOAT_EQ(s.first_page->top, page_with.top - page_layout::kRulerSize);
+  EXPECT_FLOAT_EQ(s.first_page->left, page_with.left - page_layout::kRulerSize);
+  // A press where the ruler was lands on the column headings: no margin drag.
+  press(margin_x - page_layout::kRulerSize, ruler_y, true);
+  EXPECT_FALSE(s.drag.has_value());
+  press(margin_x - page_layout::kRulerSize, ruler_y, false);
+  // Back on, the view is as it was.
+  run("view.ruler", R"({"on":true})");
   paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  EXPECT_EQ(s.top_ruler, ruler_with);
+  EXPECT_EQ(*s.first_page, page_with);
+}
+
+TEST_F(PageLayoutViewTest, AtHalfThePrintScaleThePaperKeepsItsSizeAndHoldsTwiceTheRows) {
+  page_layout::PageLayoutState& s = pages_of_one_cell();
   ASSERT_TRUE(s.first_page.has_value());
   const view::RectF full = *s.first_page;
   const std::uint32_t rows_full = s.blocks.front().last_row + 1;
@@ -205,10 +254,7 @@ TEST(HeaderSectionsTest, StoredTextSplitsIntoSectionsAndTypedAmpersandsStayText)
 }
 
 TEST_F(PageLayoutViewTest, TheHeaderIsEditedInPlaceAndStoredOnceWithItsCodes) {
-  run("cell.set", R"({"cell":"A1","input":"x"})");
-  run("view.pageLayout", "{}");
-  paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = pages_of_one_cell();
   ASSERT_TRUE(s.frame != nullptr);
   const view::PageLayoutGeometry& g = s.frame->geometry();
   const view::SheetRect page = g.page_rect(0, 0);
@@ -381,10 +427,7 @@ TEST(PageMargins, APointerGivesAMarginHeldInsideThePaperAndItsNeighbours) {
 }
 
 TEST_F(PageLayoutViewTest, TheHeaderMarginIsDraggedOnTheVerticalRulerAndStopsAtTheTopMargin) {
-  run("cell.set", R"({"cell":"A1","input":"x"})");
-  run("view.pageLayout", "{}");
-  paint();
-  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  page_layout::PageLayoutState& s = pages_of_one_cell();
   ASSERT_TRUE(s.frame != nullptr);
   const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
   const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);

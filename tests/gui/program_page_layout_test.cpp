@@ -160,6 +160,28 @@ TEST(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   const LayoutShot stored = layout_screenshot(client, "gui-page-layout-header.png");
   EXPECT_GT(layout_pixels_like(stored, inner[0], page[1] + 4, inner[0] + 60, inner[1] - 2, 0, 0, 0, 110), 10);
 
+  // The View tab's Ruler toggle off: no rulers, and the headings and the
+  // pages move into their strips; on again, all is back in its place.
+  test::control_call(client, "ui.ribbon", R"({"tab":"View"})");
+  test::control_call(client, "ui.ribbon", R"({"click":"view.ruler"})");
+  layout_settled(client);
+  const JsonValue hidden = layout_report(client);
+  EXPECT_TRUE(hidden.find("topRuler") != nullptr && hidden.find("topRuler")->is_null());
+  EXPECT_TRUE(hidden.find("sideRuler") != nullptr && hidden.find("sideRuler")->is_null());
+  const std::vector<float> page_hidden = layout_rect(hidden, "firstPage");
+  ASSERT_EQ(page_hidden.size(), 4u);
+  EXPECT_NEAR(page_hidden[1], page[1] - 18, 0.01);
+  EXPECT_NEAR(page_hidden[0], page[0] - 18, 0.01);
+  const LayoutShot bare = layout_screenshot(client, "gui-page-layout-no-ruler.png");
+  // Where the ruler's white printable span was, the column headings' grey stands.
+  EXPECT_EQ(layout_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 255, 255, 255, 0), 0);
+  EXPECT_GT(layout_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 248, 248, 248, 1), 10);
+  test::control_call(client, "ui.ribbon", R"({"click":"view.ruler"})");
+  layout_settled(client);
+  const JsonValue shown = layout_report(client);
+  EXPECT_EQ(layout_rect(shown, "topRuler"), ruler);
+  EXPECT_EQ(layout_rect(shown, "firstPage"), page);
+
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }

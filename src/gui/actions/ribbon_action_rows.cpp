@@ -49,6 +49,7 @@ bool view_page_layout(const GuiApp& app) { return view_is(app, model::SheetViewM
 bool view_page_break(const GuiApp& app) { return view_is(app, model::SheetViewMode::PageBreakPreview); }
 // The ruler shows in the Page Layout view only.
 bool ruler_enabled(const GuiApp& app) { return view_page_layout(app); }
+bool ruler_shown(const GuiApp& app) { return !app.engine.hide_ruler; }
 
 template <bool model::Table::*Flag>
 bool table_flag(const GuiApp& app) {
@@ -123,7 +124,7 @@ const StateQueries kStateQueries[] = {
     {"view.normal", view_normal},
     {"view.pageLayout", view_page_layout},
     {"view.pageBreakPreview", view_page_break},
-    {"view.ruler", nullptr, ruler_enabled},
+    {"view.ruler", ruler_shown, ruler_enabled},
     // Icons of keytip rows that the ribbon shows as buttons.
     {"home.increaseFontSize", nullptr, nullptr, Icon::Plus},
     {"home.decreaseFontSize", nullptr, nullptr, Icon::Minus},

@@ -43,6 +43,9 @@ constexpr view::Rgba kSelectionTint{16, 124, 65, 36};
 constexpr std::size_t kMaxPagesPainted = 96;
 constexpr std::size_t kMaxPagesShown = 2000;
 
+// A ruler's strip holds the point; a hidden ruler holds none.
+bool on_strip(const view::RectF& strip, view::PointF at) { return !strip.empty() && strip.contains(at); }
+
 view::RectF screen_of(const PageLayoutState& s, const view::SheetRect& r) {
   const float l = s.origin_x + static_cast<float>(r.x) * s.zoom;
   const float t = s.origin_y + static_cast<float>(r.y) * s.zoom;
@@ -546,22 +549,31 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     heading_h = view::column_header_height(v.scale);
     heading_w = view::row_header_width(v.scale, std::max<std::uint32_t>(doc->selection.active.row + 1, 9999));
   }
-  const float top = view.top + kRulerSize;
+  // With the Ruler option off the headings and the pages take the rulers' strips.
+  const bool rulers = !app.engine.hide_ruler;
+  const float ruler = rulers ? kRulerSize : 0.0f;
+  const float top = view.top + ruler;
   if (sheet->right_to_left) {
     // The vertical ruler and the row headings stand at the right edge; the
     // pages keep their places, and the horizontal ruler counts from each
     // page's right edge.
-    const float right = view.right - kRulerSize;
+    const float right = view.right - ruler;
     s.top_ruler = view::RectF{view.left, view.top, right - heading_w, top};
     s.left_ruler = view::RectF{right, top + heading_h, view.right, view.bottom};
     s.paper = view::RectF{view.left, top + heading_h, right - heading_w, view.bottom};
     s.row_headings = heading_w > 0 ? view::RectF{right - heading_w, s.paper.top, right, view.bottom} : view::RectF{};
   } else {
-    const float left = view.left + kRulerSize;
+    const float left = view.left + ruler;
     s.top_ruler = view::RectF{left + heading_w, view.top, view.right, top};
     s.left_ruler = view::RectF{view.left, top + heading_h, left, view.bottom};
     s.paper = view::RectF{left + heading_w, top + heading_h, view.right, view.bottom};
     s.row_headings = heading_w > 0 ? view::RectF{left, s.paper.top, left + heading_w, view.bottom} : view::RectF{};
+  }
+  if (!rulers) {
+    // Nothing left to point at or drag on: a drag under way ends without a word.
+    s.top_ruler = s.left_ruler = view::RectF{};
+    s.drag.reset();
+    s.hover.reset();
   }
   s.column_headings = heading_h > 0 ? view::RectF{s.paper.left, top, s.paper.right, top + heading_h} : view::RectF{};
   // The cells shrink or grow with the print scale; the paper keeps its size on screen.
@@ -630,9 +642,11 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   paint_objects_over_pages(app, p, m, s, v);
   paint_page_headings(p, m, s, *s.frame, sel);
   const float ppu = points_per_unit(*sheet, g);
-  paint_ruler(p, m, s, g, true, pc0, pc1, ppu, sheet->right_to_left);
-  paint_ruler(p, m, s, g, false, pr0, pr1, ppu);
-  {
+  if (rulers) {
+    paint_ruler(p, m, s, g, true, pc0, pc1, ppu, sheet->right_to_left);
+    paint_ruler(p, m, s, g, false, pr0, pr1, ppu);
+  }
+  if (rulers) {
     // The header and footer margins marked on the vertical ruler, pointing at the pages.
     view::ClipScope clip(p, s.left_ruler);
     const bool right = s.left_ruler.left > s.paper.left;  // the ruler stands right of the pages
@@ -651,10 +665,12 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     paint_margin_tip(p, m, s.hover->margin, sheet->print.margins[static_cast<std::size_t>(s.hover->margin)], s.hover->pointer);
   }
   // The corners between the rulers and the headings.
-  const float side_left = std::min(s.left_ruler.left, s.row_headings.empty() ? s.left_ruler.left : s.row_headings.left);
-  const float side_right = std::max(s.left_ruler.right, s.row_headings.empty() ? s.left_ruler.right : s.row_headings.right);
-  p.fill_rect(view::RectF{side_left, view.top, side_right, top}, kRuler);
-  p.fill_rect(view::RectF{s.left_ruler.left, top, s.left_ruler.right, s.paper.top}, kRuler);
+  if (rulers) {
+    const float side_left = std::min(s.left_ruler.left, s.row_headings.empty() ? s.left_ruler.left : s.row_headings.left);
+    const float side_right = std::max(s.left_ruler.right, s.row_headings.empty() ? s.left_ruler.right : s.row_headings.right);
+    p.fill_rect(view::RectF{side_left, view.top, side_right, top}, kRuler);
+    p.fill_rect(view::RectF{s.left_ruler.left, top, s.left_ruler.right, s.paper.top}, kRuler);
+  }
   if (heading_w > 0) p.fill_rect(view::RectF{s.row_headings.left, top, s.row_headings.right, s.paper.top}, kHeadingBack);
   // The view reaches past the pages laid out so far: lay out the next step.
   const auto [total_w, total_h] = g.total_size();
@@ -686,11 +702,13 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
   out.set("firstPage", rect(s.first_page));
   out.set("firstPrintable", rect(s.first_printable));
   out.set("firstBlank", rect(s.first_blank));
-  out.set("topRuler", rect(s.top_ruler));
-  out.set("sideRuler", rect(s.left_ruler));
+  // Null while the Ruler option is off.
+  const auto shown = [&rect](const view::RectF& r) { return r.empty() ? core::json::JsonValue() : rect(r); };
+  out.set("topRuler", shown(s.top_ruler));
+  out.set("sideRuler", shown(s.left_ruler));
   out.set("growthSteps", s.growth_steps);
-  out.set("columnHeadings", s.column_headings.empty() ? core::json::JsonValue() : rect(std::optional<view::RectF>(s.column_headings)));
-  out.set("rowHeadings", s.row_headings.empty() ? core::json::JsonValue() : rect(std::optional<view::RectF>(s.row_headings)));
+  out.set("columnHeadings", shown(s.column_headings));
+  out.set("rowHeadings", shown(s.row_headings));
   out.set("objectsPlaced", static_cast<std::uint64_t>(s.objects_placed));
   out.set("headerEditor", header_editor_report(app));
   core::json::JsonValue blocks = core::json::JsonValue::array();
@@ -720,7 +738,7 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
   const float ppu = points_per_unit(*sheet, g);
   if (e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Primary && e.pressed) {
     const view::PointF at{e.x, e.y};
-    const bool on_top = s.top_ruler.contains(at), on_left = s.left_ruler.contains(at);
+    const bool on_top = on_strip(s.top_ruler, at), on_left = on_strip(s.left_ruler, at);
     if (!on_top && !on_left) {
       if (!s.paper.contains(at)) return false;
       const std::optional<view::HeaderFooterHit> band =
@@ -768,7 +786,7 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
     };
     if (!same_band(band, s.hover_band)) app.window.repaint_soon = true;
     s.hover_band = band;
-    const bool on_top = s.top_ruler.contains(at), on_left = s.left_ruler.contains(at);
+    const bool on_top = on_strip(s.top_ruler, at), on_left = on_strip(s.left_ruler, at);
     std::optional<MarginHover> hover;
     if (on_top || on_left) {
       if (const auto hit = margin_under(s, g, *sheet, ppu, on_top, on_top ? e.x : e.y)) hover = MarginHover{hit->first, at};
