@@ -38,7 +38,7 @@ Image shot(mcp::ControlClient& client, const std::string& name = "") {
   JsonValue p = JsonValue::object();
   if (!name.empty()) p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());
   core::Result<JsonValue> r = client.call("ui.screenshot", std::move(p));
-  EXPECT_TRUE(r.ok());
+  EXPECT_TRUE(r.ok()) << name << ": " << (r.ok() ? "" : r.error());
   std::string png;
   if (!name.empty()) {
     png = test::read_all((std::filesystem::path(YXO_BINARY_DIR) / name).string());

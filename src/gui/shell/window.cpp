@@ -215,14 +215,18 @@ void maximised_bar_pressed(std::uint32_t window_id, float x, float y) {
   g_bar_drag = d;
 }
 
-// True while the pointer's moves belong to the drag.
-bool follow_bar_drag() {
+// True while the pointer's moves belong to the drag. `held`: whether the
+// button was down when the move happened, as the event tells it: a frame
+// that runs late may handle the drag's last move after the release, and
+// the live button state would then drop that move and leave the window a
+// step behind the pointer.
+bool follow_bar_drag(bool held) {
   if (!g_bar_drag) return false;
   BarDrag& d = *g_bar_drag;
   SDL_Window* window = SDL_GetWindowFromID(d.window_id);
   int gx = 0, gy = 0;
-  const Uint32 buttons = SDL_GetGlobalMouseState(&gx, &gy);
-  if (window == nullptr || (buttons & SDL_BUTTON_LMASK) == 0) {
+  (void)SDL_GetGlobalMouseState(&gx, &gy);
+  if (window == nullptr || !held) {
     g_bar_drag.reset();
     return false;
   }
@@ -329,7 +333,7 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
     }
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-      if (follow_bar_drag()) break;  // the window moves; the pointer stays on its bar
+      if (follow_bar_drag((ev.motion.state & SDL_BUTTON_LMASK) != 0)) break;  // the window moves; the pointer stays on its bar
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
       break;
     case SDL_MOUSEWHEEL: {
@@ -360,7 +364,11 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
             g_bar_drag.reset();
         }
       }
-      if (ev.type == SDL_MOUSEBUTTONUP && b == PointerButton::Primary) g_bar_drag.reset();
+      if (ev.type == SDL_MOUSEBUTTONUP && b == PointerButton::Primary) {
+        // The release ends a moving drag where the pointer let go.
+        if (g_bar_drag && g_bar_drag->moving) (void)follow_bar_drag(true);
+        g_bar_drag.reset();
+      }
       break;
     }
     default:
