@@ -32,7 +32,8 @@ struct AccessibilityLayer {
   std::optional<std::string> notice;
   std::optional<std::pair<std::uint64_t, std::string>> sheet;
   std::optional<std::string> message;
-  // The ribbon tab shown last frame; none while the ribbon is collapsed.
+  // The ribbon tab shown last (kept while the ribbon is collapsed or the
+  // File view covers it); none before the first.
   std::optional<std::string> ribbon_tab;
   std::uint64_t frames_published = 0;
   // Wakes the window from another thread (a reader's request waits).

@@ -399,10 +399,11 @@ void watch_for_announcements(GuiApp& app) {
   layer.sheet = sheet;
   std::optional<std::string> tab;
   if (!app.backstage && !app.ui_state.ribbon_collapsed && !app.ui_state.ribbon_tab.empty()) tab = app.ui_state.ribbon_tab;
+  // A collapsed ribbon opened again on another tab says that tab too.
   if (tab && layer.ribbon_tab && *tab != *layer.ribbon_tab) {
     remember(layer, i18n::translate_with_args(language_of(app), "{tab} tab", {{"tab", tr(app, *tab)}}));
   }
-  layer.ribbon_tab = tab;
+  if (tab) layer.ribbon_tab = tab;
 }
 
 core::json::JsonValue rect_json(const AccessibleNode& n) {

@@ -570,12 +570,10 @@ float show_ribbon(GuiApp& app, float top, float width) {
   const i18n::TextScreen screen("Ribbon");
   RibbonState& state = app.ribbon;
   state.tabs.clear();
-  // The title bar, drawn just before, recorded its controls first: they stay.
-  state.controls.erase(std::find_if_not(state.controls.begin(), state.controls.end(),
-                                        [&](const DrawnControl& c) {
-                                          return state.title_bar && c.rect.y + c.rect.h <= state.title_bar->y + state.title_bar->h + 0.5f;
-                                        }),
-                       state.controls.end());
+  // The title bar, drawn just before, recorded its controls first: they
+  // stay, the entries of its open drop-down (which lie below the bar) too.
+  const std::size_t kept = state.title_bar ? std::min(state.title_control_count, state.controls.size()) : 0;
+  state.controls.erase(state.controls.begin() + static_cast<std::ptrdiff_t>(kept), state.controls.end());
   state.badges.clear();
   state.open_menu.reset();
   const bool collapsed = app.ui_state.ribbon_collapsed;
