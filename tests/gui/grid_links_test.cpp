@@ -98,8 +98,10 @@ TEST(GridLinks, WhichNotesShowTheirTips) {
   EXPECT_TRUE(grid::popups::note_tips(h.app, std::nullopt).empty());
   const std::vector<grid::popups::NoteTip> hovered = grid::popups::note_tips(h.app, core::CellRef{3, 3});
   ASSERT_EQ(hovered.size(), 1u);
-  EXPECT_EQ(hovered[0].lines.size(), 2u);
-  EXPECT_EQ(hovered[0].lines[1], "second");
+  ASSERT_EQ(hovered[0].paragraphs.size(), 2u);
+  EXPECT_TRUE(hovered[0].paragraphs[0].strong);
+  EXPECT_EQ(hovered[0].paragraphs[1].text, "second");
+  EXPECT_FALSE(hovered[0].paragraphs[1].strong);
   h.app.engine.show_all_notes = true;
   EXPECT_EQ(grid::popups::note_tips(h.app, std::nullopt).size(), 2u);
 }

@@ -3,11 +3,13 @@
 // menu opened by Alt+Shift+F10 (injected and as a real X key) and chosen
 // by arrows, a whole column pointed at by its header while a formula is
 // typed and boxed down the whole cell area, and the accessible nodes of the
-// tips standing exactly where the tips are drawn; a band drawn with Lasso
+// tips standing exactly where the tips are drawn, long tip texts wrapped by
+// words inside boxes grown to hold them; a band drawn with Lasso
 // Select selecting the shapes inside it, and both moved by one drag in one
 // command. Screenshots are kept in the build folder (grid-hover-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -225,20 +227,28 @@ HvBounds hv_fill_bounds(const io::testing::DecodedImage& image, float x, float y
   return out;
 }
 
-TEST_F(ProgramGridHover, TheTipsAccessibleNodesStandWhereTheTipsAreDrawn) {
-  mcp::ControlClient& c = client();
-  hv_command(c, "data.validation",
-             R"({"range":"C4","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour","inputMessage":"Pick one of the three"})");
-  hv_command(c, "review.newNote", R"({"cell":"G3","text":"A note that is long enough to be wide"})");
+// The three tips at once: the input message "Colour" of the active cell C4,
+// the note of `note_cell` (Show All Notes on) and the tip of a link to D20
+// in `link_cell` under the pointer; the report of the frame that drew them.
+JsonValue hv_show_tips(mcp::ControlClient& c, const std::string& message, const std::string& note_cell,
+                       const std::string& note, const std::string& link_cell) {
+  hv_command(c, "data.validation", R"({"range":"C4","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour",)"
+                                   R"("inputMessage":")" + message + R"("})");
+  hv_command(c, "review.newNote", R"({"cell":")" + note_cell + R"(","text":")" + note + R"("})");
   hv_command(c, "review.showAllNotes", "{}");
-  hv_command(c, "cell.set", R"({"cell":"B12","input":"go"})");
-  hv_command(c, "insert.link", R"({"cell":"B12","target":"#D20"})");
+  hv_command(c, "cell.set", R"({"cell":")" + link_cell + R"(","input":"go"})");
+  hv_command(c, "insert.link", R"({"cell":")" + link_cell + R"(","target":"#D20"})");
   hv_command(c, "selection.set", R"({"cell":"C4"})");
-  const test::CellBox b12 = hv_box(c, "B12");
-  hv_call(c, "ui.move", "{" + hv_point(b12.x + 6, b12.y + b12.h / 2) + "}");
+  const test::CellBox link = hv_box(c, link_cell);
+  hv_call(c, "ui.move", "{" + hv_point(link.x + 6, link.y + link.h / 2) + "}");
   hv_settled(c);
   test::wait_frames(c, 3);
-  const JsonValue r = hv_call(c, "ui.inspect");
+  return hv_call(c, "ui.inspect");
+}
+
+TEST_F(ProgramGridHover, TheTipsAccessibleNodesStandWhereTheTipsAreDrawn) {
+  mcp::ControlClient& c = client();
+  const JsonValue r = hv_show_tips(c, "Pick one of the three", "G3", "A note that is long enough to be wide", "B12");
   const io::testing::DecodedImage shot = test::kept_screenshot(c, "grid-hover-tips.png");
   int checked = 0;
   for (const JsonValue& n : r.find("accessibility")->find("nodes")->items()) {
@@ -254,6 +264,92 @@ TEST_F(ProgramGridHover, TheTipsAccessibleNodesStandWhereTheTipsAreDrawn) {
     ++checked;
   }
   EXPECT_EQ(checked, 3);
+}
+
+// A tip's lines as painted, top to bottom (a strong line is painted twice
+// at the same height: kept once), with the widest run.
+struct HvTipLines {
+  std::vector<std::string> lines;
+  float widest = 0;
+  float right = 0;  // the rightmost end of a run
+  float last_y = 0;
+};
+HvTipLines hv_tip_lines(const JsonValue& tip) {
+  HvTipLines out;
+  float y = -1;
+  for (const JsonValue& run : tip.find("texts")->items()) {
+    const float ry = static_cast<float>(run.find("y")->as_number().as_f64());
+    const float x = static_cast<float>(run.find("x")->as_number().as_f64());
+    const float w = static_cast<float>(run.find("width")->as_number().as_f64());
+    out.widest = std::max(out.widest, w);
+    out.right = std::max(out.right, x + w);
+    if (ry != y) out.lines.push_back(hv_text(run, "text"));
+    y = out.last_y = ry;
+  }
+  return out;
+}
+
+std::string hv_without_spaces(std::string s) {
+  s.erase(std::remove_if(s.begin(), s.end(), [](char ch) { return ch == ' ' || ch == '\n'; }), s.end());
+  return s;
+}
+
+TEST_F(ProgramGridHover, LongTipTextsWrapByWordsInsideTheirBoxes) {
+  mcp::ControlClient& c = client();
+  const std::string message = "Pick one of the three colours that the printed report can show for this region";
+  const std::string note = "A note long enough to need lines: Pneumonoultramicroscopicsilicovolcanoconiosis-and-more-of-the-same included";
+  const JsonValue r = hv_show_tips(c, message, "H3", note, "B14");
+  const io::testing::DecodedImage shot = test::kept_screenshot(c, "grid-hover-wrapped-tips.png");
+  struct Expected {
+    std::string id;
+    std::string text;  // everything the tip says
+    float width;       // the widest line it may have
+    std::size_t lines; // at least
+  };
+  const std::vector<Expected> expected = {
+      {"tip:input-message", "Colour" + message, 220, 3},
+      {"tip:note:H3", note, 240, 4},
+      {"tip:link:B14", "#D20:\nClick once to follow. Click and hold to select this cell.", 240, 3},
+  };
+  std::size_t checked = 0;
+  for (const JsonValue& tip : r.find("sheetView")->find("tips")->items()) {
+    for (const Expected& e : expected) {
+      if (hv_text(tip, "id") != e.id) continue;
+      ++checked;
+      SCOPED_TRACE(e.id);
+      const auto box = hv_rect(*tip.find("rect"));
+      const HvTipLines lines = hv_tip_lines(tip);
+      // Nothing is lost or cut: the lines say the whole text, each within the width.
+      std::string said;
+      for (const std::string& l : lines.lines) said += l;
+      said = hv_without_spaces(said);
+      const std::string wanted = hv_without_spaces(e.text);
+      // A note's tip says its author first.
+      ASSERT_GE(said.size(), wanted.size());
+      EXPECT_EQ(said.substr(said.size() - wanted.size()), wanted);
+      if (e.id != "tip:note:H3") {
+        EXPECT_EQ(said, wanted);
+      }
+      EXPECT_GE(lines.lines.size(), e.lines);
+      EXPECT_LE(lines.widest, e.width + 0.5f);
+      EXPECT_LE(lines.right, box("x") + box("w"));
+      EXPECT_LE(box("w"), e.width + 13);
+      // The box grew to hold the last line, and the fill is painted down to it.
+      EXPECT_LT(lines.last_y, box("y") + box("h"));
+      const HvBounds fill = hv_fill_bounds(shot, box("x"), box("y"), box("w"), box("h"), 255, 255, 225);
+      EXPECT_NEAR(fill.bottom, box("y") + box("h") - 1, 1.5f);
+      // Ink on the last line, inside the box.
+      int ink = 0;
+      for (int y = static_cast<int>(lines.last_y) - 8; y <= static_cast<int>(lines.last_y); ++y) {
+        for (int x = static_cast<int>(box("x")) + 2; x < static_cast<int>(box("x") + box("w")) - 2; ++x) {
+          const auto p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+          ink += p[0] < 120 && p[1] < 120 && p[2] < 120;
+        }
+      }
+      EXPECT_GT(ink, 10);
+    }
+  }
+  EXPECT_EQ(checked, expected.size());
 }
 
 std::string hv_last_journal(mcp::ControlClient& c) {

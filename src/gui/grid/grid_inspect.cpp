@@ -154,6 +154,29 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   for (const std::uint32_t id : objects::selected_object_ids(app)) selected.push_back(static_cast<std::uint64_t>(id));
   out.set("selectedObjects", std::move(selected));
   out.set("hoverTip", g.hover.tip ? JsonValue(*g.hover.tip) : JsonValue());
+  // The tips over cells as painted: the box, each text run and each separator.
+  JsonValue tips = JsonValue::array();
+  for (const GridState::DrawnTip& tip : g.drawn_tips) {
+    JsonValue t = JsonValue::object();
+    t.set("id", tip.id);
+    t.set("rect", rect_json(tip.box));
+    JsonValue texts = JsonValue::array(), rules = JsonValue::array();
+    for (const view::PaintedShape& s : tip.shapes) {
+      if (s.kind == view::PaintedShape::Kind::Line) rules.push_back(rect_json(s.rect));
+      if (s.kind != view::PaintedShape::Kind::Text) continue;
+      JsonValue run = JsonValue::object();
+      run.set("text", s.text);
+      run.set("x", static_cast<double>(s.points.empty() ? 0.0f : s.points[0].x));
+      run.set("y", static_cast<double>(s.points.empty() ? 0.0f : s.points[0].y));
+      run.set("width", static_cast<double>(s.width));
+      run.set("clip", rect_json(s.clip));
+      texts.push_back(std::move(run));
+    }
+    t.set("texts", std::move(texts));
+    t.set("rules", std::move(rules));
+    tips.push_back(std::move(t));
+  }
+  out.set("tips", std::move(tips));
   JsonValue access = JsonValue::object();
   access.set("label", g.access.view_label);
   JsonValue nodes = JsonValue::array();

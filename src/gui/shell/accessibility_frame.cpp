@@ -227,8 +227,8 @@ bool filter_partly_chosen(const std::vector<grid::popups::MenuEntry>& entries) {
 // when it has not been drawn yet.
 void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text, const view::RectF& expected) {
   view::RectF box = expected;
-  for (const auto& [drawn, rect] : app.grid->drawn_tips) {
-    if (drawn == id) box = rect;
+  for (const grid::GridState::DrawnTip& drawn : app.grid->drawn_tips) {
+    if (drawn.id == id) box = drawn.box;
   }
   out.add(std::move(id), "", AccessRole::ToolTip, std::move(text), box);
 }
@@ -278,8 +278,8 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
   const std::optional<core::CellRef> hovered = app.grid->hovered_cell;
   for (const pp::NoteTip& tip : pp::note_tips(app, hovered)) {
     std::string text;
-    for (const std::string& line : tip.lines) text += (text.empty() ? "" : " ") + line;
-    const float w = 252.0f, h = 16.0f * static_cast<float>(tip.lines.size()) + 10.0f;
+    for (const pp::TipParagraph& p : tip.paragraphs) text += (text.empty() ? "" : " ") + p.text;
+    const float w = 252.0f, h = 16.0f * static_cast<float>(tip.paragraphs.size()) + 10.0f;
     const float left = tip.right_to_left ? tip.anchor.x - w : tip.anchor.x;
     add_tip(app, out, "tip:note:" + tip.cell.to_a1(), std::move(text),
             view::RectF{left, tip.anchor.y, left + w, tip.anchor.y + h});

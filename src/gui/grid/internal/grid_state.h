@@ -99,8 +99,14 @@ struct GridState {
   input::HoverFeedback hover;
   std::string window_cursor = "arrow";  // the cursor the window last set
   // The tips over the cells as the window last drew them (the input
-  // message, notes, the link tip), by the identity of their accessible node.
-  std::vector<std::pair<std::string, view::RectF>> drawn_tips;
+  // message, notes, the link tip), by the identity of their accessible
+  // node: the box, and what the painter was given for it.
+  struct DrawnTip {
+    std::string id;
+    view::RectF box;
+    std::vector<view::PaintedShape> shapes;
+  };
+  std::vector<DrawnTip> drawn_tips;
   bool drag_started = false;  // the pointer has left the press point
   std::optional<input::LastPress> last_press;
   // The menu or list open over the grid, and where the shell last drew it.

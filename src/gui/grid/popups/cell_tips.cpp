@@ -43,9 +43,11 @@ std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> h
     tip.anchor = v->mirror_point(view::PointF{r.right + 10.0f, r.top});
     tip.right_to_left = v->right_to_left;
     tip.threaded = comment.threaded;
-    tip.lines.push_back(comment.author + ":");
-    tip.lines.push_back(comment.text);
-    for (const model::CommentReply& reply : comment.replies) tip.lines.push_back(reply.first + ": " + reply.second);
+    tip.paragraphs.push_back(TipParagraph{comment.author + ":", true, false});
+    tip.paragraphs.push_back(TipParagraph{comment.text, false, false});
+    for (const model::CommentReply& reply : comment.replies) {
+      tip.paragraphs.push_back(TipParagraph{reply.first + ": " + reply.second, false, true});
+    }
     out.push_back(std::move(tip));
   }
   return out;

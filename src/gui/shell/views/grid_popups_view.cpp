@@ -14,9 +14,11 @@
 #include "gui/internal/app.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/recording_painter.h"
 
 namespace tabloom::gui {
 
@@ -146,53 +148,36 @@ void draw_filter_buttons(GuiApp& app, ImDrawList* dl) {
   dl->PopClipRect();
 }
 
+// The widest line of each tip; the link tip wraps as a note's does.
+constexpr float kInputMessageWidth = 220.0f;
+constexpr float kNoteTipWidth = 240.0f;
+constexpr float kLinkTipWidth = 240.0f;
+
+// A tip laid out by words in the interface font, painted and recorded
+// under its accessible node's identity.
+void draw_tip(GuiApp& app, ImDrawList* dl, std::string id, const std::vector<grid::popups::TipParagraph>& paragraphs,
+              view::PointF corner, bool leftwards, float width, view::Rgba fill) {
+  view::FontSpec font;
+  font.family.clear();
+  font.size = ImGui::GetFontSize();
+  const ImGuiTextMeasure measure;
+  const grid::popups::TipBox tip = grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure);
+  ImGuiPainter window(dl);
+  view::RecordingPainter recorder(&window);
+  grid::popups::paint_tip(recorder, tip, font, fill);
+  app.grid->drawn_tips.push_back(grid::GridState::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
+}
+
+constexpr view::Rgba kTipFillColour{255, 255, 225, 255};
+
 void draw_input_message(GuiApp& app, ImDrawList* dl) {
   const std::optional<grid::popups::InputMessage> m = grid::popups::input_message(app);
   if (!m || app.dialog) return;
   const i18n::TextScreen screen("Input message");
-  const float line = ImGui::GetTextLineHeight();
-  const ui::ShownText title = ui::as_is(m->title, ui::AsIs::Message);
-  const ui::ShownText text = ui::as_is(m->text, ui::AsIs::Message);
-  const float w = std::min(std::max(ui::text_width(title), ui::text_width(text)) + 12.0f, 232.0f);
-  const float h = (m->title.empty() ? 1.0f : 2.0f) * line + 10.0f;
-  const float x = m->right_to_left ? m->anchor.x - w : m->anchor.x;
-  const float y = m->anchor.y;
-  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), kTipFill, 2.0f);
-  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), kMenuLine, 2.0f);
-  app.grid->drawn_tips.emplace_back("tip:input-message", view::RectF{x, y, x + w, y + h});
-  dl->PushClipRect(ImVec2(x, y), ImVec2(x + w, y + h), true);
-  float ty = y + 5.0f;
-  if (!m->title.empty()) {
-    // Bold by drawing the title twice, a point apart.
-    ui::text_at(dl, x + 6, ty, IM_COL32(0, 0, 0, 255), title);
-    ui::text_at(dl, x + 7, ty, IM_COL32(0, 0, 0, 255), title);
-    ty += line;
-  }
-  ui::text_at(dl, x + 6, ty, IM_COL32(0, 0, 0, 255), text);
-  dl->PopClipRect();
-}
-
-// A tip's box of lines at a corner: hanging right from it, or left on a right-to-left sheet.
-view::RectF draw_tip_lines(ImDrawList* dl, const std::vector<std::string>& lines, float x, float y, bool leftwards,
-                           ImU32 fill, bool first_strong) {
-  const float line = ImGui::GetTextLineHeight();
-  float w = 0;
-  for (const std::string& l : lines) w = std::max(w, ui::text_width(ui::as_is(l, ui::AsIs::Message)));
-  w = std::min(w + 12.0f, 252.0f);
-  const float h = static_cast<float>(lines.size()) * line + 10.0f;
-  if (leftwards) x -= w;
-  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), fill, 2.0f);
-  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), kMenuLine, 2.0f);
-  dl->PushClipRect(ImVec2(x, y), ImVec2(x + w, y + h), true);
-  float ty = y + 5.0f;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ui::ShownText text = ui::as_is(lines[i], ui::AsIs::Message);
-    ui::text_at(dl, x + 6, ty, IM_COL32(0, 0, 0, 255), text);
-    if (i == 0 && first_strong) ui::text_at(dl, x + 7, ty, IM_COL32(0, 0, 0, 255), text);
-    ty += line;
-  }
-  dl->PopClipRect();
-  return view::RectF{x, y, x + w, y + h};
+  std::vector<grid::popups::TipParagraph> paragraphs;
+  if (!m->title.empty()) paragraphs.push_back(grid::popups::TipParagraph{m->title, true, false});
+  paragraphs.push_back(grid::popups::TipParagraph{m->text, false, false});
+  draw_tip(app, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left, kInputMessageWidth, kTipFillColour);
 }
 
 void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
@@ -201,22 +186,14 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   for (const grid::popups::NoteTip& tip : grid::popups::note_tips(app, hovered)) {
     dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
                 IM_COL32(90, 90, 90, 255));
-    app.grid->drawn_tips.emplace_back("tip:note:" + tip.cell.to_a1(),
-                                      draw_tip_lines(dl, tip.lines, tip.anchor.x, tip.anchor.y, tip.right_to_left,
-                                                     tip.threaded ? IM_COL32(255, 255, 255, 255) : kTipFill, true));
+    draw_tip(app, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor, tip.right_to_left, kNoteTipWidth,
+             tip.threaded ? view::kWhite : kTipFillColour);
   }
-  if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered)) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= link->size()) {
-      const std::size_t end = std::min(link->find('\n', start), link->size());
-      lines.push_back(link->substr(start, end - start));
-      start = end + 1;
-    }
+  if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered); link && hovered) {
     // Beside the pointer as the program last saw it (moved by the window system or injected).
     const ImVec2 at = app.grid->pointer ? ImVec2(app.grid->pointer->x, app.grid->pointer->y) : ImGui::GetIO().MousePos;
-    const view::RectF box = draw_tip_lines(dl, lines, at.x + 14, at.y + 18, false, kTipFill, false);
-    if (hovered) app.grid->drawn_tips.emplace_back("tip:link:" + hovered->to_a1(), box);
+    draw_tip(app, dl, "tip:link:" + hovered->to_a1(), {grid::popups::TipParagraph{*link, false, false}},
+             view::PointF{at.x + 14, at.y + 18}, false, kLinkTipWidth, kTipFillColour);
   }
 }
 

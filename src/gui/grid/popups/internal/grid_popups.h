@@ -19,6 +19,7 @@
 #include "model/autofilter.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/popups/internal/date_tree.h"
+#include "gui/grid/popups/internal/tip_box.h"
 #include "gui/internal/events.h"
 #include "view/types.h"
 
@@ -248,8 +249,9 @@ struct NoteTip {
   view::PointF anchor;        // where the tip hangs
   bool right_to_left = false;
   bool threaded = false;
-  // "{author}:", the text, then "{author}: {text}" for each reply.
-  std::vector<std::string> lines;
+  // "{author}:" in strong text, the text, then "{author}: {text}" for each
+  // reply below a separator.
+  std::vector<TipParagraph> paragraphs;
 };
 std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> hovered);
 

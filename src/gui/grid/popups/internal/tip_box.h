@@ -1,0 +1,44 @@
+// The boxes of text the grid shows over cells (the input message, note and
+// comment tips, the link tip): paragraphs broken into lines by words so each
+// fits the tip's width (a word longer than the width is broken between
+// characters), the box growing downwards, painted through the view's
+// painter so that what was drawn can be recorded and checked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui::grid::popups {
+
+struct TipParagraph {
+  std::string text;          // line feeds start new lines
+  bool strong = false;       // drawn bold (an author, a title)
+  bool rule_before = false;  // a separator line above it (a reply)
+};
+
+struct TipLine {
+  std::string text;
+  bool strong = false;
+  view::PointF origin;  // the pen's start on the baseline
+  float width = 0.0f;
+};
+
+struct TipBox {
+  view::RectF box;
+  std::vector<TipLine> lines;
+  std::vector<float> rules;  // the separators, by their height on the screen
+};
+
+// The box hangs from `corner`: from its top-left corner, or from its
+// top-right one when `leftwards`. No line is wider than `max_text_width`.
+TipBox lay_out_tip(const std::vector<TipParagraph>& paragraphs, view::PointF corner, bool leftwards, float max_text_width,
+                   const view::FontSpec& font, const view::TextMeasure& measure);
+
+// The frame filled with `fill`, its one-point outline, the separators and
+// the lines (a strong line twice, a point apart).
+void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill);
+
+}  // namespace tabloom::gui::grid::popups

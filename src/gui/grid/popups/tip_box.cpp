@@ -1,0 +1,67 @@
+// Tips over cells laid out by words within their width and painted through
+// the view's painter.
+#include "gui/grid/popups/internal/tip_box.h"
+
+#include <algorithm>
+
+#include "view/layout_cache.h"
+
+namespace tabloom::gui::grid::popups {
+
+namespace {
+
+constexpr float kPadX = 6.0f;        // text from the frame's sides
+constexpr float kPadY = 5.0f;        // above the first line and below the last
+constexpr float kRuleSpace = 3.0f;   // above and below a separator
+constexpr float kStrongShift = 1.0f; // the second stroke of a strong line
+
+}  // namespace
+
+TipBox lay_out_tip(const std::vector<TipParagraph>& paragraphs, view::PointF corner, bool leftwards, float max_text_width,
+                   const view::FontSpec& font, const view::TextMeasure& measure) {
+  TipBox out;
+  const view::FontMetrics metrics = measure.metrics(font);
+  float y = corner.y + kPadY;
+  float widest = 0.0f;
+  for (const TipParagraph& p : paragraphs) {
+    if (p.rule_before) {
+      out.rules.push_back(y + kRuleSpace);
+      y += 2 * kRuleSpace + 1.0f;
+    }
+    // A strong line is drawn a point wider than it measures.
+    const float room = std::max(max_text_width - (p.strong ? kStrongShift : 0.0f), 1.0f);
+    for (view::MeasuredLine& line : view::measure_text(p.text, font, room, measure).lines) {
+      const float width = line.width + (p.strong ? kStrongShift : 0.0f);
+      widest = std::max(widest, width);
+      out.lines.push_back(TipLine{std::move(line.text), p.strong, view::PointF{0.0f, y + metrics.ascent}, width});
+      y += metrics.line_height;
+    }
+  }
+  const float w = std::min(widest, max_text_width) + 2 * kPadX;
+  const float left = leftwards ? corner.x - w : corner.x;
+  out.box = view::RectF{left, corner.y, left + w, y + kPadY};
+  for (TipLine& line : out.lines) line.origin.x = left + kPadX;
+  return out;
+}
+
+void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill) {
+  const view::RectF& b = tip.box;
+  painter.fill_rect(b, fill);
+  painter.stroke_rect(b, view::Stroke{1.0f, view::Rgba{190, 190, 190, 255}});
+  for (const float y : tip.rules) {
+    painter.line(view::PointF{b.left + kPadX, y + 0.5f}, view::PointF{b.right - kPadX, y + 0.5f},
+                 view::Stroke{1.0f, view::Rgba{200, 200, 170, 255}});
+  }
+  const view::ClipScope clip(painter, b);
+  for (const TipLine& line : tip.lines) {
+    if (line.text.empty()) continue;
+    view::TextRun run{line.text, font, line.origin, 0.0f, line.width - (line.strong ? kStrongShift : 0.0f), view::kBlack};
+    painter.draw_text(run);
+    if (line.strong) {
+      run.origin.x += kStrongShift;
+      painter.draw_text(run);
+    }
+  }
+}
+
+}  // namespace tabloom::gui::grid::popups
