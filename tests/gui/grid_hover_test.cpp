@@ -276,5 +276,51 @@ TEST(AutoFillOptions, AltShiftF10OpensTheMenuOnItsFirstEntryAndTheKeysChoose) {
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(5, 0), "");
 }
 
+// Each F10 chord reaches its own action and no other: the key table's
+// rows match their modifiers exactly, and the fill's button takes
+// Alt+Shift+F10 only while it shows.
+TEST(AutoFillOptions, EachF10ChordReachesExactlyItsOwnAction) {
+  struct Case {
+    std::string name;
+    Modifiers mods;
+    bool with_button;
+    std::string dialog;  // the dialog opened, if any
+    bool cell_menu;      // the cell menu opened
+    bool fill_menu;      // the fill's options opened
+  };
+  // alt, ctrl, shift, mac_cmd, command
+  const std::vector<Case> cases = {
+      {"Alt+Shift+F10 with no button: Error Checking", {true, false, true, false, false}, false, "errorChecking", false,
+       false},
+      {"Alt+Shift+F10 with the button: its menu", {true, false, true, false, false}, true, "", false, true},
+      {"Alt+F10 without Shift: nothing", {true, false, false, false, false}, false, "", false, false},
+      {"Alt+F10 without Shift beside the button: nothing", {true, false, false, false, false}, true, "", false, false},
+      {"Ctrl+Alt+Shift+F10: nothing", {true, true, true, false, true}, false, "", false, false},
+      {"Ctrl+Alt+Shift+F10 beside the button: nothing", {true, true, true, false, true}, true, "", false, false},
+      {"Ctrl+Shift+F10: nothing", {false, true, true, false, true}, false, "", false, false},
+      {"Shift+F10: the cell menu", {false, false, true, false, false}, false, "", true, false},
+      {"Ctrl+F10: nothing", {false, true, false, false, true}, false, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.frame();
+    if (c.with_button) {
+      gh_fill_a6(h);
+      ASSERT_TRUE(h.app.grid->popups.auto_fill.has_value());
+    }
+    const std::size_t journal = h.app.engine.journal.size();
+    gh_key(h, Key::F10, c.mods);
+    EXPECT_EQ(h.app.dialog ? h.app.dialog->kind : std::string(), c.dialog);
+    const auto& open = h.app.grid->popups.open;
+    EXPECT_EQ(open.has_value() && open->kind == grid::popups::PopupKind::CellMenu, c.cell_menu);
+    const auto& fill = h.app.grid->popups.auto_fill;
+    EXPECT_EQ(fill.has_value() && fill->menu_open, c.fill_menu);
+    // The button stays unless something chose from it.
+    EXPECT_EQ(fill.has_value(), c.with_button);
+    EXPECT_EQ(h.app.engine.journal.size(), journal);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
