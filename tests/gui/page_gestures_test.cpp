@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "command_fixture.h"
+#include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -298,6 +300,92 @@ TEST_F(PageGesturesTest, ASelectionHeldAtThePapersEdgeScrollsThePagesAndFollows)
   ASSERT_EQ(h.app.engine.journal.size(), before + 1);
   EXPECT_EQ(h.app.engine.journal.back().id, "selection.set");
   EXPECT_GT(selection().primary_range().end.row, last_shown + 10);
+}
+
+// Where the pointer rests on the view, and the cursor that says what a
+// press there does.
+struct PageHoverCase {
+  const char* name;
+  std::function<view::PointF()> at;
+  std::string_view cursor;
+};
+
+TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
+  run("selection.set", R"({"range":"B2:C3","active":"B2"})");
+  run("insert.shape", R"({"kind":"rectangle","at":"F12","width":100,"height":50})");
+  h.app.selected_chart = sheet().shapes.back().id;
+  paint();
+  page_layout::PageLayoutState& s = state();
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const auto screen = [&s](const view::SheetRect& r) {
+    return view::RectF{s.origin_x + static_cast<float>(r.x) * s.zoom, s.origin_y + static_cast<float>(r.y) * s.zoom,
+                       s.origin_x + static_cast<float>(r.x + r.width) * s.zoom,
+                       s.origin_y + static_cast<float>(r.y + r.height) * s.zoom};
+  };
+  const view::RectF page = screen(g.page_rect(0, 0)), printable = screen(g.printable_rect(0, 0));
+  const view::RectF next_page = screen(g.page_rect(0, 1));
+  const float inch = (printable.left - page.left) / sheet().print.margins[0];
+  const view::RectF selected{box("B2").left, box("B2").top, box("C3").right, box("C3").bottom};
+  const float heading_y = (s.column_headings.top + s.column_headings.bottom) / 2;
+  const float heading_x = (s.row_headings.left + s.row_headings.right) / 2;
+  const float top_ruler_y = (s.top_ruler.top + s.top_ruler.bottom) / 2;
+  const float side_ruler_x = (s.left_ruler.left + s.left_ruler.right) / 2;
+  std::uint32_t second_page_column = 0;
+  for (const page_layout::PageBlock& b : s.blocks)
+    if (b.page_row == 0 && b.page_column == 1) second_page_column = b.first_column;
+  ASSERT_GT(second_page_column, 0u);
+  const view::RectF shape{box("F12").left, box("F12").top, box("F12").left + 100 * s.zoom, box("F12").top + 50 * s.zoom};
+  const std::vector<PageHoverCase> cases = {
+      {"a cell on the first page", [&] { return centre(box("E5")); }, "cell"},
+      {"a cell on the page to the right",
+       [&] {
+         return centre(page_layout::page_cell_box(h.app, 4, second_page_column + 1).value().cell);
+       },
+       "cell"},
+      {"the fill handle's corner", [&] { return view::PointF{selected.right + 1, selected.bottom + 1}; }, "crosshair"},
+      {"the selection's left border", [&] { return view::PointF{selected.left + 1, (selected.top + selected.bottom) / 2}; },
+       "move"},
+      {"a column's right edge in the headings", [&] { return view::PointF{box("D1").right - 1.5f, heading_y}; },
+       "columnResize"},
+      {"a row's bottom edge in the headings", [&] { return view::PointF{heading_x, box("A4").bottom + 1.5f}; }, "rowResize"},
+      {"a column heading's middle", [&] { return view::PointF{centre(box("E1")).x, heading_y}; }, "arrow"},
+      {"the first column heading's leading edge", [&] { return view::PointF{box("A1").left + 1, s.column_headings.top + 2}; },
+       "arrow"},
+      {"the first row heading's leading edge", [&] { return view::PointF{s.row_headings.left + 2, box("A1").top + 1}; },
+       "arrow"},
+      {"the page's left margin", [&] { return view::PointF{(page.left + printable.left) / 2, centre(box("A8")).y}; }, "arrow"},
+      {"the gap between two pages", [&] { return view::PointF{(page.right + next_page.left) / 2, centre(box("A8")).y}; },
+       "arrow"},
+      {"the left margin's mark", [&] { return view::PointF{printable.left + 1, top_ruler_y}; }, "horizontalResize"},
+      {"the right margin's mark", [&] { return view::PointF{printable.right - 1, top_ruler_y}; }, "horizontalResize"},
+      {"the top margin's mark", [&] { return view::PointF{side_ruler_x, printable.top + 1}; }, "verticalResize"},
+      {"the header margin's mark", [&] { return view::PointF{side_ruler_x, page.top + sheet().print.margins[4] * inch}; },
+       "verticalResize"},
+      {"the ruler between the marks", [&] { return view::PointF{centre(printable).x, top_ruler_y}; }, "arrow"},
+      {"the selected shape's bottom-right handle", [&] { return view::PointF{shape.right, shape.bottom}; }, "diagonalNwSe"},
+      {"the selected shape's right handle", [&] { return view::PointF{shape.right, centre(shape).y}; }, "horizontalResize"},
+  };
+  for (const PageHoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    move(c.at());
+    EXPECT_EQ(grid::input::cursor_name(h.app.grid->hover.cursor), c.cursor);
+  }
+  // A drag keeps its cursor wherever the pointer goes: a margin's over the cells,
+  // a column's width over another page.
+  const view::PointF mark{printable.left + 1, top_ruler_y};
+  move(mark);
+  button(mark, true);
+  move(centre(box("E5")));
+  EXPECT_EQ(grid::input::cursor_name(h.app.grid->hover.cursor), "horizontalResize");
+  button(centre(box("E5")), false);
+  paint();
+  const view::PointF edge{box("D1").right - 1.5f, heading_y};
+  move(edge);
+  button(edge, true);
+  move(view::PointF{edge.x + 20, edge.y});
+  move(centre(box("E20")));
+  EXPECT_EQ(grid::input::cursor_name(h.app.grid->hover.cursor), "columnResize");
+  button(centre(box("E20")), false);
 }
 
 }  // namespace

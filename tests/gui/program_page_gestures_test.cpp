@@ -102,6 +102,27 @@ TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const double before = ppg_engine_commands(ppg_settled(c));
 
+  // The pointer at rest: the cursor the view chose and the one the window set, with no command run.
+  const std::vector<float> ruler = ppg_rect(layout, "topRuler");
+  ASSERT_EQ(ruler.size(), 4u);
+  const test::CellBox b1_at_rest = test::cell_box(c, "B1").value(), e5_at_rest = test::cell_box(c, "E5").value();
+  const struct {
+    float x, y;
+    const char* cursor;
+  } resting[] = {
+      {e5_at_rest.x + e5_at_rest.w / 2, e5_at_rest.y + e5_at_rest.h / 2, "cell"},
+      {b1_at_rest.x + b1_at_rest.w - 1, (headings[1] + headings[3]) / 2, "columnResize"},
+      {inner[0] + 1, (ruler[1] + ruler[3]) / 2, "horizontalResize"},
+      {inner[0] - 10, e5_at_rest.y, "arrow"},  // the page's margin
+  };
+  for (const auto& at : resting) {
+    test::control_call(c, "ui.move", "{" + ppg_point(at.x, at.y) + "}");
+    const JsonValue view = *ppg_settled(c).find("sheetView");
+    EXPECT_EQ(view.find("cursor")->as_string(), at.cursor) << at.x << "," << at.y;
+    EXPECT_EQ(view.find("windowCursor")->as_string(), at.cursor) << at.x << "," << at.y;
+  }
+  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before);
+
   // A fill drag held from the handle on the page: its target and tip drawn, nothing sent.
   test::control_call(c, "ui.drag", "{" + ppg_point(a2.x + a2.w - 1, a2.y + a2.h - 1) + R"(,"toX":)" +
                                        std::to_string(a5.x + a5.w / 2) + R"(,"toY":)" + std::to_string(a5.y + a5.h / 2) +

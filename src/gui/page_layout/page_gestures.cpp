@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
+#include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "model/workbook.h"
 
 namespace tabloom::gui::page_layout {
 
@@ -98,40 +101,89 @@ std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t p
   return page;
 }
 
-std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen) {
-  const PageLayoutState* state = shown_state(app);
-  if (state == nullptr || !(state->zoom > 0)) return std::nullopt;
-  const PageLayoutState& s = *state;
+namespace {
+
+// The page whose cells (or whose columns' or rows' headings beside the
+// pages) lie under a screen point; none elsewhere.
+std::optional<std::pair<std::size_t, std::size_t>> page_under(const PageLayoutState& s, view::PointF screen) {
   const view::PageLayoutGeometry& g = s.frame->geometry();
   const double gx = (screen.x - s.origin_x) / s.zoom, gy = (screen.y - s.origin_y) / s.zoom;
-  std::optional<std::pair<std::size_t, std::size_t>> page;
   if (s.column_headings.contains(screen)) {
     const std::size_t pc = g.page_column_at(gx);
     const CellSpan span = column_span(*s.frame, pc);
-    if (gx >= span.start && gx < span.end) page = first_block_in(s, pc, true);
+    if (gx >= span.start && gx < span.end) return first_block_in(s, pc, true);
   } else if (s.row_headings.contains(screen)) {
     const std::size_t pr = g.page_row_at(gy);
     const CellSpan span = row_span(*s.frame, pr);
-    if (gy >= span.start && gy < span.end) page = first_block_in(s, pr, false);
+    if (gy >= span.start && gy < span.end) return first_block_in(s, pr, false);
   } else if (s.paper.contains(screen) && g.on_cells(gx, gy)) {
-    page = g.page_at(gx, gy);
+    return g.page_at(gx, gy);
   }
-  if (!page) return std::nullopt;
-  app.page_layout->gesture_page = page;
-  std::optional<grid::input::GesturePoint> at = page_drag_point(app, screen, true);
-  if (!at) return at;
+  return std::nullopt;
+}
+
+// The point as a page's viewport sees it, for a press or the pointer at
+// rest there.
+std::optional<grid::input::GesturePoint> point_on_page(const GuiApp& app, const PageLayoutState& s,
+                                                       std::pair<std::size_t, std::size_t> page, view::PointF screen) {
+  std::optional<grid::GridViewport> vp = page_viewport(app, page.first, page.second);
+  if (!vp) return std::nullopt;
+  grid::input::GesturePoint at{std::move(*vp), view::PointF{map_axis(s, *vp, screen.x, true), map_axis(s, *vp, screen.y, false)}};
   // A page has no freeze handles, and its headings resize only its own
-  // lines: a press at the leading edge of its first column's (or row's)
-  // heading is a press on that heading.
-  const grid::GridViewport& vp = at->viewport;
+  // lines: a point at the leading edge of its first column's (or row's)
+  // heading is a point on that heading.
+  const grid::GridViewport& v = at.viewport;
   if (s.column_headings.contains(screen)) {
-    const float first = vp.tables().geometry.columns.size(vp.geometry().column_at(vp.cells_rect.left + 0.5f)) * s.zoom;
-    at->point.x = std::max(at->point.x, vp.cells_rect.left + std::min(grid::input::kColumnEdgeTolerance + 0.5f, first / 2));
+    const float first = v.tables().geometry.columns.size(v.geometry().column_at(v.cells_rect.left + 0.5f)) * s.zoom;
+    at.point.x = std::max(at.point.x, v.cells_rect.left + std::min(grid::input::kColumnEdgeTolerance + 0.5f, first / 2));
   } else if (s.row_headings.contains(screen)) {
-    const float first = vp.tables().geometry.rows.size(vp.geometry().row_at(vp.cells_rect.top + 0.5f)) * s.zoom;
-    at->point.y = std::max(at->point.y, vp.cells_rect.top + std::min(grid::input::kRowEdgeTolerance + 0.5f, first / 2));
+    const float first = v.tables().geometry.rows.size(v.geometry().row_at(v.cells_rect.top + 0.5f)) * s.zoom;
+    at.point.y = std::max(at.point.y, v.cells_rect.top + std::min(grid::input::kRowEdgeTolerance + 0.5f, first / 2));
   }
   return at;
+}
+
+}  // namespace
+
+std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen) {
+  const PageLayoutState* state = shown_state(app);
+  if (state == nullptr || !(state->zoom > 0)) return std::nullopt;
+  const std::optional<std::pair<std::size_t, std::size_t>> page = page_under(*state, screen);
+  if (!page) return std::nullopt;
+  app.page_layout->gesture_page = page;
+  return point_on_page(app, *state, *page, screen);
+}
+
+grid::input::HoverFeedback page_hover_feedback(const GuiApp& app, view::PointF screen, grid::input::HoverInputs in) {
+  const PageLayoutState* state = shown_state(app);
+  if (state == nullptr || !(state->zoom > 0)) return {};
+  grid::input::HoverFeedback out;
+  // The rulers' margin marks first: they lie outside every page's cells.
+  if (const std::optional<grid::input::GridCursor> ruler = ruler_cursor(app, screen)) {
+    out.cursor = *ruler;
+    return out;
+  }
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc->workbook->active();
+  const grid::input::GridDrag& drag = app.grid->drag;
+  // A gesture under way keeps its page; at rest, the page under the pointer.
+  std::optional<grid::input::GesturePoint> at;
+  if (!std::holds_alternative<std::monostate>(drag)) {
+    at = page_drag_point(app, screen, false);
+  } else if (const std::optional<std::pair<std::size_t, std::size_t>> page = page_under(*state, screen)) {
+    at = point_on_page(app, *state, *page, screen);
+  }
+  if (!at) return out;  // the gaps, margins, bands and the desk keep the arrow
+  in.selected_object.reset();
+  if (app.selected_chart) {
+    if (const std::optional<std::string> kind = objects::object_kind_of(*sheet, *app.selected_chart)) {
+      if (const std::optional<model::Anchor> a = objects::object_anchor(*sheet, *kind, *app.selected_chart)) {
+        if (const std::optional<view::RectF> r = objects::anchor_rect(at->viewport, *a)) in.selected_object = *r;
+      }
+    }
+  }
+  const grid::input::GestureContext ctx{at->viewport, *sheet, doc->selection, doc->workbook.get(), app.cell_editor.has_value()};
+  return grid::input::hover_feedback(ctx, drag, at->point, in);
 }
 
 std::optional<grid::GridViewport> paper_viewport(const GuiApp& app) {

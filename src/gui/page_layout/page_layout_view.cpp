@@ -724,6 +724,24 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
   return out;
 }
 
+std::optional<grid::input::GridCursor> ruler_cursor(const GuiApp& app, view::PointF screen) {
+  if (!page_layout_shown(app)) return std::nullopt;
+  const PageLayoutState& s = *app.page_layout;
+  const auto resize = [](int margin) {
+    return is_side_margin(static_cast<MarginKind>(margin)) ? grid::input::GridCursor::HorizontalResize
+                                                           : grid::input::GridCursor::VerticalResize;
+  };
+  if (s.drag) return resize(s.drag->margin);
+  const bool on_top = on_strip(s.top_ruler, screen);
+  if (!on_top && !on_strip(s.left_ruler, screen)) return std::nullopt;
+  const engine::Document* doc = app.engine.active_document();
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const model::Sheet& sheet = *doc->workbook->active();
+  if (const auto hit = margin_under(s, g, sheet, points_per_unit(sheet, g), on_top, on_top ? screen.x : screen.y))
+    return resize(hit->first);
+  return grid::input::GridCursor::Arrow;
+}
+
 bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
   if (!app.page_layout || !app.page_layout->frame) return false;
   PageLayoutState& s = *app.page_layout;

@@ -224,16 +224,18 @@ void update_hover(GuiApp& app) {
     if (!g.pointer || !f.ok() || !app.grid_area || !app.grid_area->contains(g.pointer->x, g.pointer->y)) return true;
     // What lies over the grid, or takes the grid's input away, keeps the arrow.
     if (app.dialog || app.message_box || app.backstage || app.text_box_edit || page_layout::header_editor_open(app) ||
-        page_layout::page_layout_shown(app) || g.popups.open || ribbon_takes_pointer(app, g.pointer->x, g.pointer->y)) {
+        g.popups.open || ribbon_takes_pointer(app, g.pointer->x, g.pointer->y)) {
       return true;
     }
     if (g.popup_rect && g.popup_rect->contains(*g.pointer)) return true;
     if (const auto& fill = g.popups.auto_fill) {
-      if (const std::optional<view::RectF> b = popups::auto_fill_button_rect(*f.viewport, fill->target)) {
+      // On the pages the button stands on the page of the range's corner.
+      const std::optional<GridViewport> at = viewport_showing(app, fill->target.end);
+      const std::optional<view::RectF> b = at ? popups::auto_fill_button_rect(*at, fill->target) : std::nullopt;
+      if (b) {
         if (b->contains(*g.pointer)) return true;
         if (fill->menu_open &&
-            popups::auto_fill_menu_rect(*b, f.viewport->mirror_rect(f.viewport->cells_rect), f.viewport->right_to_left)
-                .contains(*g.pointer)) {
+            popups::auto_fill_menu_rect(*b, at->mirror_rect(at->cells_rect), at->right_to_left).contains(*g.pointer)) {
           return true;
         }
       }
@@ -254,7 +256,8 @@ void update_hover(GuiApp& app) {
         }
       }
     }
-    next = hover_feedback(context_of(app, f, *f.viewport), g.drag, *g.pointer, in);
+    next = page_layout::page_layout_shown(app) ? page_layout::page_hover_feedback(app, *g.pointer, in)
+                                               : hover_feedback(context_of(app, f, *f.viewport), g.drag, *g.pointer, in);
   }
   if (next != g.hover) app.window.repaint = true;
   g.hover = std::move(next);

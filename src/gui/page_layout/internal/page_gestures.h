@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "view/painter.h"
@@ -34,6 +35,14 @@ std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t p
 // the point as its viewport sees it; none off every page's cells and
 // headings (the press is then no gesture's).
 std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen);
+
+// The pointer's cursor and tip over the view, as the normal grid chooses
+// them, through the viewport of the page under the pointer (or of the
+// gesture's page while one lasts): the cell cursor over cells, resizing
+// over the headings' lines, the fill handle, a selected object's handles;
+// a margin's resize cursor over its mark on a ruler or while it is
+// dragged; the arrow elsewhere. `in.selected_object` is found here.
+grid::input::HoverFeedback page_hover_feedback(const GuiApp& app, view::PointF screen, grid::input::HoverInputs in);
 
 // A viewport whose cell area is the paper area, for what reads only the
 // edges of the view (a drag's scrolling near them).

@@ -17,6 +17,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/print/page_layout.h"
+#include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "view/painter.h"
@@ -119,6 +120,11 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& painter, const view::Tex
 // the first blank page and the top ruler (screen points); null when the
 // active sheet is not in the view.
 core::json::JsonValue page_layout_report(const GuiApp& app);
+
+// The cursor over a ruler: a margin's resize cursor on its mark (and
+// wherever the pointer goes while a margin is dragged), the arrow beside
+// the marks; none off the rulers.
+std::optional<grid::input::GridCursor> ruler_cursor(const GuiApp& app, view::PointF screen);
 
 // Presses, drags and releases on the rulers' margin marks; true when the
 // event was the rulers'.
