@@ -144,14 +144,14 @@ TEST(Icons, ColourRolesAndGlyphs) {
 }
 
 TEST(Icons, NamesOfIconShapes) {
-  EXPECT_EQ(icon_from_name("line chart"), Icon::LineChart);
-  EXPECT_EQ(icon_from_name("LINE CHART"), Icon::LineChart);
-  EXPECT_EQ(icon_from_name("Line ChArT"), Icon::LineChart);
-  EXPECT_EQ(icon_from_name("validation"), Icon::Validation);
-  EXPECT_EQ(icon_from_name("filter"), Icon::Filter);
-  EXPECT_FALSE(icon_from_name("linechart"));
-  EXPECT_FALSE(icon_from_name(""));
-  EXPECT_FALSE(icon_from_name("undo"));  // drawn by the interface, not nameable by a shape
+  EXPECT_EQ(icon_by_name("line chart"), Icon::LineChart);
+  EXPECT_EQ(icon_by_name("LINE CHART"), Icon::LineChart);
+  EXPECT_EQ(icon_by_name("Line ChArT"), Icon::LineChart);
+  EXPECT_EQ(icon_by_name("validation"), Icon::Validation);
+  EXPECT_EQ(icon_by_name("filter"), Icon::Filter);
+  EXPECT_FALSE(icon_by_name("linechart"));
+  EXPECT_FALSE(icon_by_name(""));
+  EXPECT_FALSE(icon_by_name("undo"));  // drawn by the interface, not nameable by a shape
 }
 
 }  // namespace

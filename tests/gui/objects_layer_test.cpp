@@ -8,6 +8,7 @@
 
 #include "command_fixture.h"
 #include "engine/engine.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"
@@ -314,6 +315,75 @@ TEST_F(ObjectsLayerTest, AShapeIsFilledAtItsAnchorAndAPressSelectsItWithEightHan
   // A press beside it selects nothing.
   click(box.right + 40, box.bottom + 40);
   EXPECT_FALSE(h.app.selected_chart.has_value());
+}
+
+TEST_F(ObjectsLayerTest, ASelectedTextBoxHasItsHandlesDrawnOverItWhileShownAndWhileEdited) {
+  run("insert.textBox", R"({"at":"C3","width":120,"height":60,"text":"Note"})");
+  const std::uint32_t id = sheet().shapes.at(0).id;
+  h.app.selected_chart = id;
+  for (const bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "edited" : "shown");
+    if (editing) {
+      ASSERT_TRUE(begin_text_box_edit(h.app, id));
+    }
+    const std::vector<PaintedShape> shapes = paint();
+    const grid::GridViewport& v = *last;
+    const view::RectF box{v.column_left(2), v.row_top(2), v.column_left(2) + 120 * v.zoom, v.row_top(2) + 60 * v.zoom};
+    // The box: white with a grey outline inside its edges, its text black from 4 points in.
+    std::optional<std::size_t> fill, text;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const PaintedShape& s = shapes[i];
+      if (s.kind == PaintedShape::Kind::Rect && s.color == view::kWhite && std::abs(s.rect.left - box.left) < 0.01f &&
+          std::abs(s.rect.bottom - box.bottom) < 0.01f)
+        fill = i;
+      if (s.kind == PaintedShape::Kind::Text && s.text == "Note") text = i;
+    }
+    ASSERT_TRUE(fill.has_value());
+    EXPECT_EQ(fills_in(shapes, box, view::Rgba{128, 128, 128, 255}).size(), 4u);
+    if (editing) {
+      EXPECT_FALSE(text.has_value()) << "the editor shows the text";
+    } else {
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(shapes[*text].color, view::kBlack);
+      EXPECT_NEAR(shapes[*text].points.front().x, box.left + 4, 0.01);
+    }
+    // Every handle comes after the box and its text, so it lies on top of them.
+    for (const view::PointF& c : objects::selection_handles(box)) {
+      std::optional<std::size_t> handle;
+      for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const PaintedShape& s = shapes[i];
+        // A white disc of radius 4 about the handle's point.
+        if (s.kind == PaintedShape::Kind::Polygon && s.color == view::kWhite &&
+            std::abs((s.rect.left + s.rect.right) / 2 - c.x) < 0.2f && std::abs((s.rect.top + s.rect.bottom) / 2 - c.y) < 0.2f &&
+            std::abs(s.rect.width() - 8) < 0.2f)
+          handle = i;
+      }
+      ASSERT_TRUE(handle.has_value()) << c.x << "," << c.y;
+      EXPECT_GT(*handle, *fill);
+      if (text) {
+        EXPECT_GT(*handle, *text);
+      }
+    }
+  }
+}
+
+TEST_F(ObjectsLayerTest, ALineOfNoHeightIsDrawnOneUnitHighAndTwoPointsWide) {
+  run("insert.shape", R"({"kind":"line","at":"C3","width":100})");
+  ASSERT_EQ(sheet().shapes.at(0).anchor.height, 0.0f);
+  const std::vector<PaintedShape> shapes = paint();
+  const grid::GridViewport& v = *last;
+  const view::PointF from{v.column_left(2), v.row_top(2)};
+  std::vector<const PaintedShape*> lines;
+  for (const PaintedShape& s : shapes)
+    if (s.kind == PaintedShape::Kind::Line && std::abs(s.points[0].x - from.x) < 0.01f &&
+        std::abs(s.points[0].y - from.y) < 0.01f) {
+      lines.push_back(&s);
+    }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_FLOAT_EQ(lines[0]->width, 2.0f);
+  EXPECT_NEAR(lines[0]->points[1].x, from.x + 100 * v.zoom, 0.01);
+  EXPECT_NEAR(lines[0]->points[1].y, from.y + 1 * v.zoom, 0.01);
+  EXPECT_EQ(objects::object_layer(h.app).counters.shapes_painted, 1u);
 }
 
 TEST_F(ObjectsLayerTest, PicturesFloatAtTheirAnchorsAndFitInTheirCells) {

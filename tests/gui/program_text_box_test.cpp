@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -44,6 +45,18 @@ int dark_in(const Image& image, float x, float y, float w, float h) {
     for (auto px = static_cast<std::uint32_t>(x); px < static_cast<std::uint32_t>(x + w); ++px) {
       const std::span<const std::uint8_t> p = image.pixel(px, py);
       if (p[0] + p[1] + p[2] < 3 * 110) ++n;
+    }
+  }
+  return n;
+}
+
+// Pixels of the box's grey outline (128, 128, 128) in the rectangle.
+int outline_grey_in(const Image& image, float x, float y, float w, float h) {
+  int n = 0;
+  for (auto py = static_cast<std::uint32_t>(y); py < static_cast<std::uint32_t>(y + h); ++py) {
+    for (auto px = static_cast<std::uint32_t>(x); px < static_cast<std::uint32_t>(x + w); ++px) {
+      const std::span<const std::uint8_t> p = image.pixel(px, py);
+      if (std::abs(p[0] - 128) <= 12 && std::abs(p[1] - 128) <= 12 && std::abs(p[2] - 128) <= 12) ++n;
     }
   }
   return n;
@@ -89,10 +102,11 @@ TEST(ProgramTextBox, DrawnAtItsAnchorAndEditedAfterADoubleClick) {
   call_program(client, "insert.textBox", R"({"at":"C3","width":160,"height":60,"text":"Notes"})");
   const Image drawn = program_screenshot(client);
   // The box's inside held only grid lines; now it shows its text. Its
-  // frame is drawn along its edges.
+  // frame is drawn along its edges in the box's grey line colour.
   EXPECT_EQ(dark_in(before, bx + 3, by + 3, bw - 6, bh - 6), 0);
   EXPECT_GT(dark_in(drawn, bx + 3, by + 3, bw - 6, bh - 6), 10);
-  EXPECT_GT(dark_in(drawn, bx - 1, by + 10, 3, bh - 20), 20);
+  EXPECT_EQ(outline_grey_in(before, bx - 1, by + 10, 3, bh - 20), 0);
+  EXPECT_GT(outline_grey_in(drawn, bx - 1, by + 10, 3, bh - 20), 20);
 
   call_program(client, "ui.click", R"({"x":)" + std::to_string(bx + bw / 2) + R"(,"y":)" +
                                        std::to_string(by + bh / 2) + R"(,"count":2})");

@@ -38,7 +38,7 @@ std::vector<IconPoint> icon_screen_points(const IconCanvas& c, std::span<const I
 
 }  // namespace
 
-std::optional<Icon> icon_from_name(std::string_view name) {
+std::optional<Icon> icon_by_name(std::string_view name) {
   for (const auto& [text, icon] : kIconNames) {
     if (core::equals_ascii_ci(text, name)) return icon;
   }

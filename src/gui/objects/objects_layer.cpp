@@ -11,6 +11,7 @@
 #include "chart/scene_paint.h"
 #include "core/unicode.h"
 #include "formula/parser.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -35,9 +36,10 @@ ObjectLayer& object_layer(GuiApp& app) {
 
 std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model::Anchor& a) {
   const float z = v.zoom;
+  // Below one unit an object is one unit high (a line drawn level); its width is as given.
   const float w = a.width * z;
-  const float h = a.height * z;
-  if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0) return std::nullopt;
+  const float h = std::max(a.height, 1.0f) * z;
+  if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || !(h > 0)) return std::nullopt;
   const float dx = std::isfinite(a.dx) ? a.dx : 0.0f;
   const float dy = std::isfinite(a.dy) ? a.dy : 0.0f;
   const float left = v.column_left(a.cell.col) + dx * z;
@@ -52,7 +54,9 @@ void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKi
   const std::optional<view::RectF> r = anchor_rect(v, a);
   if (!r) return;
   const view::RectF clip = v.mirror_rect(v.pane_rect_of(a.cell.row, a.cell.col));
-  if (r->intersect(clip).empty()) return;
+  // Edges touching count as meeting: a vertical line has no width.
+  const view::RectF meet = r->intersect(clip);
+  if (!(meet.right >= meet.left) || !(meet.bottom >= meet.top) || clip.empty()) return;
   out.push_back(PlacedObject{kind, id, index, *r, clip});
 }
 
@@ -100,8 +104,8 @@ void paint_missing_picture(view::Painter& p, const view::RectF& r) {
   p.line({r.right, r.top}, {r.left, r.bottom}, view::Stroke{1.0f, view::Rgba{160, 160, 160, 255}});
 }
 
-void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const model::Sheet& sheet,
-               const PlacedObject& o) {
+void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const ObjectGridExtras& extras,
+               const model::Sheet& sheet, const PlacedObject& o) {
   const float z = in.viewport.zoom;
   view::ClipScope clip(p, o.clip);
   switch (o.kind) {
@@ -117,9 +121,15 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
       ++layer.counters.pictures_painted;
       break;
     }
-    case ObjectKind::Shape:
-      if (sheet.shapes[o.index].kind == model::ShapeKind::TextBox) break;  // the window's text-box code draws it
-      paint_shape(p, in.measure, sheet.shapes[o.index], o.rect, z, in.workbook->theme,
+    case ObjectKind::Shape: {
+      const model::Shape& shape = sheet.shapes[o.index];
+      // While its editor is open the editor shows the text instead.
+      std::optional<std::string> text;
+      if (shape.kind != model::ShapeKind::Icon && shape.kind != model::ShapeKind::Ink &&
+          extras.edited_text_box != std::optional<std::uint32_t>(shape.id)) {
+        text = shape_display_text(*in.workbook, in.sheet_index, shape);
+      }
+      paint_shape(p, in.measure, shape, o.rect, z, in.workbook->theme,
                   [&](std::string_view id) -> std::optional<BrushPixels> {
                     for (const model::InkTexture& t : *in.workbook->ink_textures) {
                       if (t.id != id) continue;
@@ -128,9 +138,11 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
                       return std::nullopt;
                     }
                     return std::nullopt;
-                  });
+                  },
+                  text);
       ++layer.counters.shapes_painted;
       break;
+    }
     case ObjectKind::Chart: {
       const model::Chart& c = sheet.charts[o.index];
       const std::shared_ptr<const chart::ChartScene> scene =
@@ -338,7 +350,7 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   layer.placed = place_objects(in.viewport, *sheet);
   for (const PlacedObject& o : layer.placed) {
     const bool erased = std::find(extras.erased.begin(), extras.erased.end(), o.id) != extras.erased.end();
-    if (!erased) paint_one(p, layer, in, *sheet, o);
+    if (!erased) paint_one(p, layer, in, extras, *sheet, o);
   }
   for (const PlacedObject& o : layer.placed) {
     const bool selected = in.selected == std::optional<std::uint32_t>(o.id) ||
@@ -377,6 +389,8 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   extras.ink_stroke = std::move(preview.ink);
   extras.ink_width = 2.0f * v.zoom;
   extras.erased = std::move(preview.erased);
+  if (app.text_box_edit && is_editing_text_box(app, app.text_box_edit->shape_id))
+    extras.edited_text_box = app.text_box_edit->shape_id;
   paint_objects(painter, layer, ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart},
                 extras);
 }

@@ -4,8 +4,11 @@
 #include <numbers>
 
 #include "core/unicode.h"
+#include "formula/parser.h"
+#include "gui/icons/internal/icons.h"
 #include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/shape_paint.h"
+#include "model/display.h"
 #include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -21,13 +24,16 @@ std::optional<view::Rgba> resolved(const model::Color& c, const model::Theme& th
   return std::nullopt;
 }
 
-void polygon_with_outline(view::Painter& p, std::vector<view::PointF> points, std::optional<view::Rgba> fill,
-                          std::optional<view::Stroke> stroke) {
-  if (fill) p.fill_simple_polygon(points, *fill);
-  if (stroke && points.size() >= 2) {
-    points.push_back(points.front());
-    p.stroke_polyline(points, *stroke, {});
-  }
+bool visible(view::Rgba c) { return c.a != 0; }
+
+// A closed convex outline: its fill, then a stroke around it.
+void convex_with_outline(view::Painter& p, std::vector<view::PointF> points, view::Rgba fill, view::Rgba line,
+                         float width) {
+  if (points.size() < 3) return;
+  if (visible(fill)) p.fill_polygon(points, fill);
+  if (!visible(line)) return;
+  points.push_back(points.front());
+  p.stroke_polyline(points, view::Stroke{width, line}, {});
 }
 
 std::vector<view::PointF> ellipse_points(const view::RectF& r, int steps) {
@@ -40,8 +46,10 @@ std::vector<view::PointF> ellipse_points(const view::RectF& r, int steps) {
   return points;
 }
 
+// Clockwise from the top edge's right end; the radius is held to half the
+// shorter side, so that the corners never cross.
 std::vector<view::PointF> rounded_points(const view::RectF& r, float radius) {
-  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  radius = std::max(std::min({radius, r.width() / 2, r.height() / 2}), 0.0f);
   std::vector<view::PointF> points;
   const view::PointF centres[] = {{r.right - radius, r.top + radius},
                                   {r.right - radius, r.bottom - radius},
@@ -57,45 +65,174 @@ std::vector<view::PointF> rounded_points(const view::RectF& r, float radius) {
   return points;
 }
 
-void paint_shape_text(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape,
-                      const view::RectF& r, float zoom, const model::Theme& theme) {
-  const model::ShapeFormat& fmt = shape.format;
-  const float size = std::clamp(fmt.font_size.value_or(11.0f), 1.0f, 400.0f) * zoom / 0.75f;
-  const view::FontSpec font{fmt.font.value_or("Calibri"), size, fmt.bold, fmt.italic};
-  const view::Rgba colour = fmt.text_color ? view::resolve_color_or(*fmt.text_color, theme, view::kBlack) : view::kBlack;
-  const model::ShapeTextAlign align = fmt.align.value_or(model::ShapeTextAlign::Center);
-  const model::ShapeTextAnchor anchor = fmt.anchor.value_or(model::ShapeTextAnchor::Middle);
-  std::vector<std::string> lines = wrap_lines(measure, shape.text, font, std::max(r.width() - 6 * zoom, size));
-  if (lines.size() > 500) lines.resize(500);
-  const view::FontMetrics m = measure.metrics(font);
-  const float line_h = m.ascent + m.descent + 2;
-  const float block = static_cast<float>(lines.size()) * line_h;
-  const float top = anchor == model::ShapeTextAnchor::Top      ? r.top + 3 * zoom
-                    : anchor == model::ShapeTextAnchor::Middle ? r.top + (r.height() - block) / 2
-                                                               : r.bottom - 3 * zoom - block;
-  view::ClipScope clip(p, r);
-  float baseline = top + m.ascent;
-  for (const std::string& line : lines) {
-    const float w = measure.advance(line, font);
-    const float x = align == model::ShapeTextAlign::Left     ? r.left + 3 * zoom
-                    : align == model::ShapeTextAlign::Center ? (r.left + r.right - w) / 2
-                                                             : r.right - 3 * zoom - w;
-    view::TextRun run;
-    run.text = line;
-    run.font = font;
-    run.origin = {x, baseline};
-    run.width = w;
-    run.color = colour;
-    p.draw_text(run);
-    baseline += line_h;
+// The icon pictures drawn through the view painter, so that an Icon shape
+// lands in the display list, the PDF pages and the test raster alike.
+class ShapeIconPainter final : public IconPainter {
+ public:
+  ShapeIconPainter(view::Painter& p, const view::TextMeasure& measure) : p_(p), measure_(measure) {}
+  void polyline(std::span<const IconPoint> points, IconColor colour, float width, bool closed) override {
+    std::vector<view::PointF> v = view_points(points);
+    if (closed && !v.empty()) v.push_back(v.front());
+    p_.stroke_polyline(v, view::Stroke{width, rgba(colour)}, {});
   }
+  void convex_fill(std::span<const IconPoint> points, IconColor colour) override {
+    p_.fill_polygon(view_points(points), rgba(colour));
+  }
+  void rect_fill(IconPoint min, IconPoint max, IconColor colour, float rounding) override {
+    const view::RectF r{min.x, min.y, max.x, max.y};
+    if (rounding <= 0) {
+      p_.fill_rect(r, rgba(colour));
+    } else {
+      p_.fill_polygon(rounded_points(r, rounding), rgba(colour));
+    }
+  }
+  void rect_outline(IconPoint min, IconPoint max, IconColor colour, float rounding, float width) override {
+    // Inside the rectangle: the stroke's centre half a width in.
+    std::vector<view::PointF> ring = rounded_points(view::RectF{min.x, min.y, max.x, max.y}.shrunk(width / 2), rounding);
+    ring.push_back(ring.front());
+    p_.stroke_polyline(ring, view::Stroke{width, rgba(colour)}, {});
+  }
+  void circle_fill(IconPoint centre, float radius, IconColor colour) override {
+    p_.fill_circle({centre.x, centre.y}, radius, rgba(colour));
+  }
+  void circle_outline(IconPoint centre, float radius, IconColor colour, float width) override {
+    std::vector<view::PointF> ring =
+        ellipse_points(view::RectF{centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius}, 24);
+    ring.push_back(ring.front());
+    p_.stroke_polyline(ring, view::Stroke{width, rgba(colour)}, {});
+  }
+  void text(IconPoint centre, std::string_view text, float size, IconColor colour, std::string_view family) override {
+    const view::FontSpec font{"Calibri", size, family == "cell-bold", family == "cell-italic"};
+    const view::FontMetrics m = measure_.metrics(font);
+    view::TextRun run;
+    run.text = text;
+    run.font = font;
+    run.width = measure_.advance(text, font);
+    run.origin = {centre.x - run.width / 2, centre.y + (m.ascent - m.descent) / 2};
+    run.color = rgba(colour);
+    p_.draw_text(run);
+  }
+
+ private:
+  // Icon colours are premultiplied; the painter's are not.
+  static view::Rgba rgba(IconColor c) {
+    if (c.a == 0) return view::Rgba{0, 0, 0, 0};
+    auto un = [&](std::uint8_t v) {
+      return static_cast<std::uint8_t>(std::min<long>(std::lround(v * 255.0 / c.a), 255));
+    };
+    return view::Rgba{un(c.r), un(c.g), un(c.b), c.a};
+  }
+  static std::vector<view::PointF> view_points(std::span<const IconPoint> points) {
+    std::vector<view::PointF> v;
+    v.reserve(points.size());
+    for (const IconPoint& q : points) v.push_back({q.x, q.y});
+    return v;
+  }
+  view::Painter& p_;
+  const view::TextMeasure& measure_;
+};
+
+// A cell reference's text as a shape's link holds it: one cell, with no
+// sheet or one sheet's name.
+const model::Sheet* linked_sheet(const model::Workbook& wb, std::size_t active_sheet, const formula::RefExpr& ref) {
+  if (ref.sheet.is_none()) return active_sheet < wb.sheets.size() ? wb.sheets[active_sheet].get() : nullptr;
+  if (!ref.sheet.is_single() || ref.sheet.is_external()) return nullptr;
+  const std::optional<std::size_t> index = wb.sheet_index_by_name(*ref.sheet.single_name());
+  return index && *index < wb.sheets.size() ? wb.sheets[*index].get() : nullptr;
 }
+
+constexpr float kTextInset = 4.0f;      // screen points, at every zoom
+constexpr std::size_t kMostTextLines = 2000;
 
 }  // namespace
 
+std::string shape_display_text(const model::Workbook& wb, std::size_t active_sheet, const model::Shape& shape) {
+  if (!shape.text_link) return shape.text;
+  std::string_view link = core::trim_white_space(*shape.text_link);
+  if (!link.empty() && link.front() == '=') link.remove_prefix(1);
+  const formula::ParseResult<formula::Expr> parsed = formula::parse_formula(link);
+  if (!parsed.ok()) return shape.text;
+  const formula::RefExpr* ref = parsed.value().get_if<formula::RefExpr>();
+  const formula::RefCoord* cell = ref != nullptr ? std::get_if<formula::RefCoord>(&ref->target) : nullptr;
+  if (cell == nullptr) return shape.text;
+  const model::Sheet* sheet = linked_sheet(wb, active_sheet, *ref);
+  if (sheet == nullptr) return shape.text;
+  return model::display_text(wb, *sheet, cell->row, cell->col);
+}
+
+ShapeTextStyle shape_text_style(const model::Shape& shape, float zoom, const model::Theme& theme) {
+  const model::ShapeFormat& fmt = shape.format;
+  const bool text_box = shape.kind == model::ShapeKind::TextBox;
+  ShapeTextStyle s;
+  const float points = fmt.font_size && std::isfinite(*fmt.font_size) ? *fmt.font_size : 14.0f;
+  s.font = view::FontSpec{fmt.font.value_or("Calibri"), std::clamp(points, 1.0f, 2000.0f) * zoom, fmt.bold, fmt.italic};
+  s.color = text_box ? view::kBlack : view::kWhite;
+  if (fmt.text_color) {
+    if (const std::optional<view::Rgba> c = resolved(*fmt.text_color, theme)) s.color = *c;
+  }
+  s.align = fmt.align.value_or(text_box ? model::ShapeTextAlign::Left : model::ShapeTextAlign::Center);
+  s.anchor = fmt.anchor.value_or(text_box ? model::ShapeTextAnchor::Top : model::ShapeTextAnchor::Middle);
+  if (fmt.text_outline) {
+    if (const std::optional<view::Rgba> c = resolved(fmt.text_outline->first, theme)) {
+      const float w = std::isfinite(fmt.text_outline->second) ? fmt.text_outline->second : 0.0f;
+      s.outline = ShapeTextOutline{*c, std::clamp(w * 96.0f / 72.0f * zoom * 0.5f, 0.5f, 20.0f)};
+    }
+  }
+  return s;
+}
+
+void paint_shape_text(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape,
+                      std::string_view text, const view::RectF& r, float zoom, const model::Theme& theme) {
+  if (text.empty()) return;
+  const ShapeTextStyle style = shape_text_style(shape, zoom, theme);
+  std::vector<std::string> lines = wrap_lines(measure, text, style.font, std::max(r.width() - 2 * kTextInset, 1.0f));
+  if (lines.size() > kMostTextLines) lines.resize(kMostTextLines);
+  const view::FontMetrics m = measure.metrics(style.font);
+  const float line_h = m.line_height > 0 ? m.line_height : m.ascent + m.descent;
+  const float block = static_cast<float>(lines.size()) * line_h;
+  const float top = style.anchor == model::ShapeTextAnchor::Top      ? r.top + kTextInset
+                    : style.anchor == model::ShapeTextAnchor::Middle ? (r.top + r.bottom) / 2 - block / 2
+                                                                     : r.bottom - kTextInset - block;
+  view::ClipScope clip(p, r);
+  const view::RectF shown = p.clip();
+  struct Placed {
+    std::size_t line;
+    view::PointF origin;
+    float width;
+  };
+  std::vector<Placed> placed;
+  float baseline = top + m.ascent;
+  for (std::size_t i = 0; i < lines.size(); ++i, baseline += line_h) {
+    // Lines wholly outside the box are not drawn at all.
+    if (baseline - m.ascent > shown.bottom || baseline + m.descent < shown.top) continue;
+    const float w = measure.advance(lines[i], style.font);
+    const float x = style.align == model::ShapeTextAlign::Left     ? r.left + kTextInset
+                    : style.align == model::ShapeTextAlign::Center ? (r.left + r.right) / 2 - w / 2
+                                                                   : r.right - kTextInset - w;
+    placed.push_back(Placed{i, {x, baseline}, w});
+  }
+  auto paint_at = [&](float ox, float oy, view::Rgba colour) {
+    for (const Placed& l : placed) {
+      view::TextRun run;
+      run.text = lines[l.line];
+      run.font = style.font;
+      run.origin = {l.origin.x + ox, l.origin.y + oy};
+      run.width = l.width;
+      run.color = colour;
+      p.draw_text(run);
+    }
+  };
+  if (style.outline) {
+    const float w = style.outline->width;
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}})
+      paint_at(w * static_cast<float>(dx), w * static_cast<float>(dy), style.outline->color);
+  }
+  paint_at(0, 0, style.color);
+}
+
 std::vector<std::string> wrap_lines(const view::TextMeasure& measure, std::string_view text, const view::FontSpec& font,
                                     float width) {
-  constexpr std::size_t kMaxLines = 2000;
+  constexpr std::size_t kMaxLines = kMostTextLines;
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start <= text.size() && lines.size() < kMaxLines) {
@@ -123,51 +260,76 @@ std::vector<std::string> wrap_lines(const view::TextMeasure& measure, std::strin
   return lines;
 }
 
+ShapeColours shape_colours(const model::Shape& shape, const model::Theme& theme) {
+  ShapeColours c;
+  c.fill = resolved(shape.fill, theme).value_or(view::Rgba{0, 0, 0, 0});
+  c.line = shape.format.no_line ? view::Rgba{0, 0, 0, 0}
+                                : resolved(shape.line, theme).value_or(view::Rgba{96, 96, 96, 255});
+  return c;
+}
+
 void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape, const view::RectF& r,
-                 float zoom, const model::Theme& theme, const BrushLookup& brushes) {
+                 float zoom, const model::Theme& theme, const BrushLookup& brushes, std::optional<std::string_view> text) {
   if (shape.kind == model::ShapeKind::Ink) {
     paint_ink(p, shape, r, zoom, theme, brushes);
     return;
   }
-  const std::optional<view::Rgba> fill = resolved(shape.fill, theme);
-  std::optional<view::Stroke> stroke;
-  if (auto c = resolved(shape.line, theme); c && !shape.format.no_line) stroke = view::Stroke{std::max(zoom, 1.0f), *c};
+  const ShapeColours c = shape_colours(shape, theme);
   switch (shape.kind) {
     case model::ShapeKind::Ellipse:
-      polygon_with_outline(p, ellipse_points(r, 72), fill, stroke);
+      convex_with_outline(p, ellipse_points(r, 64), c.fill, c.line, 1.0f);
       break;
     case model::ShapeKind::Triangle:
-      polygon_with_outline(p, {{(r.left + r.right) / 2, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, fill, stroke);
+      convex_with_outline(p, {{(r.left + r.right) / 2, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, c.fill, c.line,
+                          1.0f);
       break;
-    case model::ShapeKind::RoundedRectangle:
-      polygon_with_outline(p, rounded_points(r, std::min(r.width(), r.height()) * 0.17f), fill, stroke);
+    case model::ShapeKind::RoundedRectangle: {
+      const float radius = 10.0f * zoom;
+      if (visible(c.fill)) p.fill_polygon(rounded_points(r, radius), c.fill);
+      if (visible(c.line)) {
+        // Inside the rectangle, as a plain rectangle's outline is.
+        std::vector<view::PointF> ring = rounded_points(r.shrunk(0.5f), std::max(radius - 0.5f, 0.0f));
+        ring.push_back(ring.front());
+        p.stroke_polyline(ring, view::Stroke{1.0f, c.line}, {});
+      }
       break;
+    }
     case model::ShapeKind::Line:
     case model::ShapeKind::Arrow: {
-      const view::Rgba colour = stroke ? stroke->color : fill.value_or(view::kBlack);
-      const float w = std::max(1.5f * zoom, 1.0f);
-      p.line({r.left, r.top}, {r.right, r.bottom}, view::Stroke{w, colour});
+      if (!visible(c.line)) break;
+      const view::PointF from{r.left, r.top}, tip{r.right, r.bottom};
+      p.line(from, tip, view::Stroke{2.0f, c.line});
       if (shape.kind == model::ShapeKind::Arrow) {
-        const float a = std::atan2(r.height(), r.width());
-        const float len = 10 * zoom;
-        const view::PointF head[] = {{r.right, r.bottom},
-                                     {r.right - len * std::cos(a + 0.4f), r.bottom - len * std::sin(a + 0.4f)},
-                                     {r.right - len * std::cos(a - 0.4f), r.bottom - len * std::sin(a - 0.4f)}};
-        p.fill_polygon(head, colour);
+        // The head is 10 points long and 10 wide at every zoom.
+        float dx = tip.x - from.x, dy = tip.y - from.y;
+        const float length = std::hypot(dx, dy);
+        if (length > 0) {
+          dx /= length;
+          dy /= length;
+        }
+        const float nx = -dy, ny = dx;
+        const view::PointF head[] = {tip,
+                                     {tip.x - 10 * dx + 5 * nx, tip.y - 10 * dy + 5 * ny},
+                                     {tip.x - 10 * dx - 5 * nx, tip.y - 10 * dy - 5 * ny}};
+        p.fill_polygon(head, c.line);
       }
       break;
     }
     case model::ShapeKind::Icon: {
-      // An icon's picture is its name's first letter in a circle.
-      const view::Rgba colour = fill.value_or(view::Rgba{68, 114, 196, 255});
-      polygon_with_outline(p, ellipse_points(r, 48), colour, std::nullopt);
-      break;
+      // An unknown name paints nothing; a shape without a fill draws its icon in black.
+      if (const std::optional<Icon> icon = icon_by_name(shape.text)) {
+        const view::Rgba ink = visible(c.fill) ? c.fill : view::kBlack;
+        ShapeIconPainter icons(p, measure);
+        paint_icon(icons, IconRect{r.left, r.top, r.width(), r.height()}, *icon, IconColor{ink.r, ink.g, ink.b, 255});
+      }
+      return;
     }
     default:
-      polygon_with_outline(p, {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, fill, stroke);
+      if (visible(c.fill)) p.fill_rect(r, c.fill);
+      if (visible(c.line)) p.stroke_rect(r, view::Stroke{1.0f, c.line});
       break;
   }
-  if (!shape.text.empty() && shape.kind != model::ShapeKind::Icon) paint_shape_text(p, measure, shape, r, zoom, theme);
+  if (text) paint_shape_text(p, measure, shape, *text, r, zoom, theme);
 }
 
 namespace {

@@ -64,7 +64,7 @@ struct IconRect {
 void paint_icon(IconPainter& painter, IconRect rect, Icon icon, IconColor colour);
 
 // The icon an Icon shape names ("line chart", any ASCII case), or none.
-std::optional<Icon> icon_from_name(std::string_view name);
+std::optional<Icon> icon_by_name(std::string_view name);
 
 // The muted colour: every premultiplied channel times 0.45, rounded.
 IconColor muted_icon_color(IconColor colour);

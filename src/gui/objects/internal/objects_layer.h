@@ -79,11 +79,12 @@ struct ObjectLayer {
 ObjectLayer& object_layer(GuiApp& app);
 
 // The screen rectangle of an anchor in the viewport (mirrored whole on a
-// right-to-left sheet); none for an empty or non-finite size.
+// right-to-left sheet), at least one unit high; none for a negative width
+// or a size that is not a finite number.
 std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model::Anchor& anchor);
 
-// The sheet's objects that meet the cell area, in painting order (pictures,
-// shapes, charts, slicers; text boxes are drawn by the window's text-box code).
+// The sheet's objects that meet the cell area, in painting order (shapes
+// and text boxes, pictures, charts, slicers).
 std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet);
 
 // The topmost placed object under a screen point.
@@ -140,6 +141,7 @@ struct ObjectGridExtras {
   std::vector<view::PointF> ink_stroke;
   float ink_width = 2.0f;
   std::vector<std::uint32_t> erased;
+  std::optional<std::uint32_t> edited_text_box;  // its editor shows its text
 };
 
 // Paints the layer into an unmirrored painter, clipped to the cell area.

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "model/drawing.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
 
 namespace tabloom::model {
-struct Shape;
 struct Slicer;
 struct Theme;
 struct Workbook;
@@ -31,10 +31,48 @@ struct BrushPixels {
 // The usable pixels of the workbook's brush texture of that id, or none.
 using BrushLookup = std::function<std::optional<BrushPixels>(std::string_view id)>;
 
-// A shape of any kind but a text box (drawn by the window's text-box code);
+// The colours a shape is drawn in: its fill (transparent when it has none)
+// and its line (transparent with no line; grey 96 when it names none).
+struct ShapeColours {
+  view::Rgba fill;
+  view::Rgba line;
+};
+ShapeColours shape_colours(const model::Shape& shape, const model::Theme& theme);
+
+// A shape of any kind in its screen rectangle: the outline of its kind
+// (strokes 1 point, lines 2, in screen points at every zoom; rounded corners
+// 10 × zoom; an arrow's head 10 points long and wide), an icon by its name,
+// ink; then `text` inside it when given (none while its editor shows it).
 // `zoom` is points per sheet unit.
 void paint_shape(view::Painter& painter, const view::TextMeasure& measure, const model::Shape& shape,
-                 const view::RectF& r, float zoom, const model::Theme& theme, const BrushLookup& brushes = {});
+                 const view::RectF& r, float zoom, const model::Theme& theme, const BrushLookup& brushes = {},
+                 std::optional<std::string_view> text = std::nullopt);
+
+// The text a shape shows: the display text of the one cell its link names
+// ("=Sheet2!B4" or "B4", the active sheet when no sheet is named), or its
+// own text when it has no link or the link is not one cell of a sheet there.
+std::string shape_display_text(const model::Workbook& workbook, std::size_t active_sheet, const model::Shape& shape);
+
+struct ShapeTextOutline {
+  view::Rgba color;
+  float width = 0.5f;  // the offset of each of the eight copies
+};
+// How a shape's text is written: its size in points (14 unless set, held to
+// 1..2000) times the zoom; black, left and top in a text box, white and
+// centred elsewhere, unless the format says otherwise.
+struct ShapeTextStyle {
+  view::FontSpec font;
+  view::Rgba color;
+  model::ShapeTextAlign align = model::ShapeTextAlign::Center;
+  model::ShapeTextAnchor anchor = model::ShapeTextAnchor::Middle;
+  std::optional<ShapeTextOutline> outline;
+};
+ShapeTextStyle shape_text_style(const model::Shape& shape, float zoom, const model::Theme& theme);
+// The text wrapped at the box's width less 8 points, 4 points in from the
+// edges it is aligned to, clipped to the box; an outline is the text drawn
+// eight times around its place in the outline colour, under it.
+void paint_shape_text(view::Painter& painter, const view::TextMeasure& measure, const model::Shape& shape,
+                      std::string_view text, const view::RectF& r, float zoom, const model::Theme& theme);
 
 // Ink: the stroke's points in its box, at its width, at 45 % strength with
 // a highlighter or past 8 points wide; stamped with its brush texture when

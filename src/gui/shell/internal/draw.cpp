@@ -174,46 +174,33 @@ void draw_name_box_list(GuiApp& app) {
   }
 }
 
-// Text boxes float over the cells at their anchors: a frame, and the text
-// wrapped inside it, black on the sheet's white in both palettes, 4 points
-// in from the edges at 14 × the zoom in the cell font; the box being edited
-// shows the edit's text and caret in its editor, whose place the pointer
-// checks and the wheel scrolls use.
+// The text box being edited shows the edit's text and caret in its editor,
+// 4 points in from the box's edges at 14 × the zoom in the cell font, black
+// as the box's own text is; the objects layer has drawn the box (and any
+// selection handles) beneath. The editor's place is what the pointer checks
+// and the wheel scrolls use.
 void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, const grid::GridViewport& v) {
   const i18n::TextScreen screen("Text box");
   (void)drop_edit_of_missing_text_box(app);  // deleted through another surface: the edit ends without a word
-  const ImU32 black = IM_COL32(0, 0, 0, 255);
+  if (!app.text_box_edit) return;
+  const model::Shape* edited = nullptr;
+  for (const model::Shape& shape : sheet.shapes) {
+    if (shape.kind == model::ShapeKind::TextBox && is_editing_text_box(app, shape.id)) edited = &shape;
+  }
+  if (edited == nullptr) return;
+  const std::optional<view::RectF> inside = text_box_editor_rect(v, edited->anchor);
+  TextBoxEdit& edit = *app.text_box_edit;
+  edit.editor_rect =
+      inside ? std::optional<Rect>(Rect{inside->left, inside->top, inside->width(), inside->height()}) : std::nullopt;
+  if (!inside) return;
   ImFont* font = cell_font_for("Calibri", false, false, std::string_view());
   if (font == nullptr) font = ImGui::GetFont();
   const float kept_scale = font->Scale;
   font->Scale = text_box_editor_font_size(v.zoom) / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
   ImGui::PushFont(font);
-  for (const model::Shape& shape : sheet.shapes) {
-    if (shape.kind != model::ShapeKind::TextBox) continue;
-    const bool editing = is_editing_text_box(app, shape.id);
-    const std::optional<view::RectF> inside = text_box_editor_rect(v, shape.anchor);
-    if (editing) {
-      TextBoxEdit& edit = *app.text_box_edit;
-      edit.editor_rect = inside ? std::optional<Rect>(Rect{inside->left, inside->top, inside->width(), inside->height()})
-                                : std::nullopt;
-    }
-    const std::optional<Rect> r = anchor_screen_rect(app, shape.anchor);
-    if (!r) continue;
-    // Whole pixels, so that the one-pixel frame stays crisp at fractional positions.
-    const ImVec2 a(std::round(r->x), std::round(r->y)), b(std::round(r->x + r->w), std::round(r->y + r->h));
-    dl->AddRectFilled(a, b, IM_COL32(255, 255, 255, 255));
-    const bool selected = editing || app.selected_chart == std::optional<std::uint32_t>(shape.id);
-    dl->AddRect(a, b, selected ? kAccent : pal().header_text, 0, 0, selected ? 2.0f : 1.0f);
-    if (!inside) continue;
-    const Rect area{inside->left, inside->top, inside->width(), inside->height()};
-    if (editing) {
-      TextBoxEdit& edit = *app.text_box_edit;
-      edit.content_height = draw_text_box_text(app, dl, area, edit.text, edit.cursor, black, edit.scroll);
-      edit.scroll = std::clamp(edit.scroll, 0.0f, std::max(edit.content_height - area.h, 0.0f));
-    } else {
-      (void)draw_text_box_text(app, dl, area, shape.text, std::nullopt, black, 0.0f);
-    }
-  }
+  const Rect area{inside->left, inside->top, inside->width(), inside->height()};
+  edit.content_height = draw_text_box_text(app, dl, area, edit.text, edit.cursor, IM_COL32(0, 0, 0, 255), edit.scroll);
+  edit.scroll = std::clamp(edit.scroll, 0.0f, std::max(edit.content_height - area.h, 0.0f));
   ImGui::PopFont();
   font->Scale = kept_scale;
 }
