@@ -9,6 +9,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/workbook.h"
+#include "view/recording_painter.h"
+#include "view/text_measure.h"
 
 namespace tabloom::gui {
 namespace {
@@ -200,6 +202,69 @@ TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
   }
   // The press went to the button, not to a cell.
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), before);
+}
+
+TEST_F(GridOutlineTest, GuttersAndButtonsTakeThePalettesColoursAndRoundedCorners) {
+  run("data.group", R"({"rows":"2:5"})");
+  run("data.group", R"({"cols":"B:C"})");
+  struct Colours {
+    bool dark;
+    view::Rgba ground, separator, ink, button;
+  };
+  const Colours palettes[] = {
+      {false, {243, 243, 243, 255}, {214, 214, 214, 255}, {66, 66, 66, 255}, {248, 248, 248, 255}},
+      {true, {41, 41, 41, 255}, {69, 69, 69, 255}, {204, 204, 204, 255}, {48, 48, 48, 255}},
+  };
+  for (const Colours& c : palettes) {
+    SCOPED_TRACE(c.dark ? "dark" : "light");
+    h.frame();
+    const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+    ASSERT_TRUE(v.has_value());
+    view::RecordingPainter rec;
+    const view::FixedAdvanceMeasure measure;
+    grid::paint_sheet_view(h.app, rec, measure, *v, grid::SheetPaintOptions{c.dark});
+    const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+    const std::vector<OutlineButton> buttons = outline_buttons(outline_frame_of(*v), sheet);
+    ASSERT_EQ(buttons.size(), 6u);  // two level buttons and a group's on each axis
+    const view::RectF& r = v->view_rect;
+    auto has_rect = [&](const view::RectF& want, view::Rgba colour) {
+      return std::any_of(rec.shapes.begin(), rec.shapes.end(), [&](const view::PaintedShape& s) {
+        return s.kind == view::PaintedShape::Kind::Rect && s.rect == want && s.color == colour;
+      });
+    };
+    EXPECT_TRUE(has_rect(view::RectF{r.left, r.top, r.left + v->left_gutter, r.bottom}, c.ground));
+    EXPECT_TRUE(has_rect(view::RectF{r.left, r.top, r.right, r.top + v->top_gutter}, c.ground));
+    const auto separator = std::count_if(rec.shapes.begin(), rec.shapes.end(), [&](const view::PaintedShape& s) {
+      return s.kind == view::PaintedShape::Kind::Line && s.color == c.separator &&
+             (std::abs(s.points[0].x - (r.left + v->left_gutter - 0.5f)) < 0.01f ||
+              std::abs(s.points[0].y - (r.top + v->top_gutter - 0.5f)) < 0.01f);
+    });
+    EXPECT_GE(separator, 2);
+    for (const OutlineButton& b : buttons) {
+      const view::RectF box{b.rect.x, b.rect.y, b.rect.x + b.rect.w, b.rect.y + b.rect.h};
+      // The face: the box with each corner rounded by one point; its outline inside the box in the ink colour.
+      const auto face = std::find_if(rec.shapes.begin(), rec.shapes.end(), [&](const view::PaintedShape& s) {
+        return s.kind == view::PaintedShape::Kind::Polygon && s.color == c.button && s.rect == box;
+      });
+      ASSERT_NE(face, rec.shapes.end());
+      EXPECT_FALSE(std::any_of(face->points.begin(), face->points.end(), [&](view::PointF q) {
+        return (q.x == box.left || q.x == box.right) && (q.y == box.top || q.y == box.bottom);
+      })) << "a sharp corner";
+      EXPECT_TRUE(std::any_of(face->points.begin(), face->points.end(),
+                              [&](view::PointF q) { return q.x == box.left + 1 && q.y == box.top; }));
+      std::size_t ring = 0;
+      for (auto it = face + 1; it != rec.shapes.end() && it->kind == view::PaintedShape::Kind::Line && it->color == c.ink; ++it) {
+        EXPECT_FLOAT_EQ(it->width, 1.0f);
+        EXPECT_TRUE(it->rect.left >= box.left + 0.5f - 0.01f && it->rect.right <= box.right - 0.5f + 0.01f);
+        ++ring;
+      }
+      EXPECT_EQ(ring, 8u);
+      // Its label inside it in the ink colour.
+      EXPECT_TRUE(std::any_of(rec.shapes.begin(), rec.shapes.end(), [&](const view::PaintedShape& s) {
+        return s.kind == view::PaintedShape::Kind::Text && s.color == c.ink && box.contains(s.points.front());
+      }));
+    }
+  }
 }
 
 // The gutters' widths come from the outline levels kept with the frame's

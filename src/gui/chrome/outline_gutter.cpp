@@ -199,6 +199,31 @@ std::string line_span_text(OutlineAxis axis, std::uint32_t first, std::uint32_t 
 
 }  // namespace
 
+const OutlinePalette& outline_palette(bool dark) {
+  static const OutlinePalette kDark{{41, 41, 41, 255}, {69, 69, 69, 255}, {204, 204, 204, 255}, {48, 48, 48, 255}};
+  static const OutlinePalette kLight{{243, 243, 243, 255}, {214, 214, 214, 255}, {66, 66, 66, 255}, {248, 248, 248, 255}};
+  return dark ? kDark : kLight;
+}
+
+namespace {
+
+// A rectangle whose corners are cut one point in: at this size the same as
+// a rounded corner of radius 1.
+std::vector<view::PointF> button_corners(const view::RectF& r, float cut) {
+  cut = std::clamp(cut, 0.0f, std::min(r.width(), r.height()) / 2);
+  return {{r.left + cut, r.top},    {r.right - cut, r.top},    {r.right, r.top + cut},    {r.right, r.bottom - cut},
+          {r.right - cut, r.bottom}, {r.left + cut, r.bottom}, {r.left, r.bottom - cut}, {r.left, r.top + cut}};
+}
+
+}  // namespace
+
+void paint_outline_button_face(view::Painter& p, const view::RectF& r, const OutlinePalette& pal) {
+  p.fill_polygon(button_corners(r, 1.0f), pal.button);
+  std::vector<view::PointF> ring = button_corners(r.shrunk(0.5f), 0.5f);
+  ring.push_back(ring.front());
+  p.stroke_polyline(ring, view::Stroke{1.0f, pal.ink}, {});
+}
+
 float outline_step(float scale) { return std::round(15.0f * std::max(scale, 0.75f)); }
 
 float outline_button_side(float scale) { return std::max(outline_step(scale) - 4.0f, 7.0f); }

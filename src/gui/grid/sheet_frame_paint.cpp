@@ -224,35 +224,34 @@ void paint_headers(view::Painter& p, const view::TextMeasure& measure, const Gri
 
 // The outline gutters' buttons: a level's number, or a group's + or −.
 void paint_outline_buttons(view::Painter& p, const view::TextMeasure& measure, const GridViewport& v,
-                           const model::Sheet& sheet, const GridPalette& pal) {
+                           const model::Sheet& sheet, const OutlinePalette& pal) {
   const std::vector<OutlineButton> buttons = outline_buttons(outline_frame_of(v), sheet);
   if (buttons.empty()) return;
   view::ClipScope clip(p, v.view_rect);
   // The gutters' ground and edges, then the brackets along the expanded groups.
   const view::RectF& r = v.view_rect;
   if (v.left_gutter > 0) {
-    p.fill_rect(view::RectF{r.left, r.top, r.left + v.left_gutter, r.bottom}, pal.track);
-    p.line({r.left + v.left_gutter - 0.5f, r.top}, {r.left + v.left_gutter - 0.5f, r.bottom}, view::Stroke{1.0f, pal.header_separator});
+    p.fill_rect(view::RectF{r.left, r.top, r.left + v.left_gutter, r.bottom}, pal.ground);
+    p.line({r.left + v.left_gutter - 0.5f, r.top}, {r.left + v.left_gutter - 0.5f, r.bottom}, view::Stroke{1.0f, pal.separator});
   }
   if (v.top_gutter > 0) {
-    p.fill_rect(view::RectF{r.left, r.top, r.right, r.top + v.top_gutter}, pal.track);
-    p.line({r.left, r.top + v.top_gutter - 0.5f}, {r.right, r.top + v.top_gutter - 0.5f}, view::Stroke{1.0f, pal.header_separator});
+    p.fill_rect(view::RectF{r.left, r.top, r.right, r.top + v.top_gutter}, pal.ground);
+    p.line({r.left, r.top + v.top_gutter - 0.5f}, {r.right, r.top + v.top_gutter - 0.5f}, view::Stroke{1.0f, pal.separator});
   }
   for (const OutlineLine& l : outline_lines(outline_frame_of(v), sheet)) {
     const bool rows = l.axis == OutlineAxis::Rows;
     const view::RectF bar = rows ? view::RectF{r.left, v.cells_rect.top, r.left + v.left_gutter, r.bottom}
                                  : view::RectF{v.cells_rect.left, r.top, r.right, r.top + v.top_gutter};
     view::ClipScope in_bar(p, bar);
-    p.line({l.x0, l.y0}, {l.x1, l.y1}, view::Stroke{1.0f, pal.header_text});
-    if (l.tick) p.line({(*l.tick)[0], (*l.tick)[1]}, {(*l.tick)[2], (*l.tick)[3]}, view::Stroke{1.0f, pal.header_text});
+    p.line({l.x0, l.y0}, {l.x1, l.y1}, view::Stroke{1.0f, pal.ink});
+    if (l.tick) p.line({(*l.tick)[0], (*l.tick)[1]}, {(*l.tick)[2], (*l.tick)[3]}, view::Stroke{1.0f, pal.ink});
   }
   const view::FontSpec font{"", outline_label_size(v.scale), false, false};
   for (const OutlineButton& b : buttons) {
     const view::RectF r{b.rect.x, b.rect.y, b.rect.x + b.rect.w, b.rect.y + b.rect.h};
-    p.fill_rect(r, view::kWhite);
-    p.stroke_rect(r, view::Stroke{1.0f, pal.header_text});
+    paint_outline_button_face(p, r, pal);
     const std::string label = b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "\xE2\x88\x92");
-    centred_text(p, measure, r, label, font, pal.header_text);
+    centred_text(p, measure, r, label, font, pal.ink);
   }
 }
 
@@ -331,7 +330,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       p.fill_rect(view::RectF{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f},
                   handle);
     }
-    paint_outline_buttons(p, measure, v, *sheet, pal);
+    paint_outline_buttons(p, measure, v, *sheet, outline_palette(options.dark));
   }
 
   // The scrollbars are placed for the sheet's direction already.

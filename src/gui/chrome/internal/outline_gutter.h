@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "gui/internal/app.h"
+#include "view/painter.h"
 
 namespace tabloom::model {
 struct Sheet;
@@ -95,6 +96,19 @@ std::vector<OutlineLine> outline_lines(const OutlineFrame& viewport, const model
 // sheet hides its outline symbols.
 std::optional<OutlineAction> outline_hit_test(const OutlineFrame& viewport, const model::Sheet& sheet, float x,
                                               float y);
+
+// The gutters' colours in a palette: their ground, the separator along
+// their inner edge, lines, labels and button outlines, and the buttons' face.
+struct OutlinePalette {
+  view::Rgba ground;
+  view::Rgba separator;
+  view::Rgba ink;
+  view::Rgba button;
+};
+const OutlinePalette& outline_palette(bool dark);
+// A button's face: filled with corners of one point's radius and outlined
+// inside its edges with a 1-point line.
+void paint_outline_button_face(view::Painter& painter, const view::RectF& r, const OutlinePalette& palette);
 
 // The command a button stands for, with its parameters.
 std::pair<std::string, core::json::JsonValue> outline_command(const OutlineAction& action);
