@@ -95,6 +95,50 @@ TEST_F(GridPointerTest, APressSelectsATextBoxAndADoublePressEditsIt) {
   EXPECT_EQ(last_shape().text, "Notes for Q1");
 }
 
+TEST_F(GridPointerTest, TypingStopsAtTheTextBoxLimitAndTheFullTextIsStored) {
+  // What fits, counted in UTF-16 units; a character is never split.
+  struct Room {
+    std::size_t held;  // units already in the box
+    std::string typed;
+    std::string fits;
+  };
+  const std::string smile = "\xF0\x9F\x98\x80";  // two units
+  const Room rooms[] = {{0, "abc", "abc"},
+                        {32'765, "abc", "ab"},
+                        {32'766, "\xC3\xA9\xC3\xA9", "\xC3\xA9"},  // é is one unit in two bytes
+                        {32'766, smile, ""},
+                        {32'765, smile + "x", smile},
+                        {32'767, "a", ""},
+                        {40'000, "a", ""}};
+  for (const Room& r : rooms) {
+    EXPECT_EQ(text_box_room_for(std::string(r.held, 'a'), r.typed), r.fits) << r.held << " + " << r.typed;
+  }
+
+  run("insert.textBox", ("{\"text\":\"" + std::string(32'760, 'a') + "\"}").c_str());
+  const std::uint32_t id = last_shape().id;
+  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  type("bcdefghij");  // nine typed, seven fit
+  EXPECT_EQ(h.app.text_box_edit->text.size(), 32'767u);
+  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefgh");
+  EXPECT_EQ(h.app.text_box_edit->cursor, 32'767u);
+  type("x");
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, Modifiers{})});
+  h.frame();
+  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefgh");  // no more, and no line break
+  // Room made by a Backspace takes one unit again, not a two-unit character.
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, Modifiers{})});
+  h.frame();
+  type(smile);
+  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefg");
+  type("z");
+  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefgz");
+  // The full box is stored: the command takes exactly the limit.
+  EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_EQ(last_shape().text.size(), 32'767u);
+  EXPECT_EQ(last_shape().text.substr(32'760), "bcdefgz");
+}
+
 TEST_F(GridPointerTest, PressesFarApartOrSlowAreNoDoublePress) {
   run("insert.textBox", R"({"text":"Notes"})");
   const auto at = centre_of(last_shape());

@@ -92,12 +92,38 @@ bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id) {
   return app.active_sheet_key() == std::optional<SheetKey>(app.text_box_edit->sheet);
 }
 
+std::string_view text_box_room_for(std::string_view text, std::string_view typed) {
+  const std::size_t used = core::utf16_length(text);
+  std::size_t room = used >= kTextBoxMostUnits ? 0 : kTextBoxMostUnits - used;
+  std::size_t pos = 0;
+  while (pos < typed.size()) {
+    std::size_t next = pos;
+    const std::uint32_t cp = core::decode_utf8(typed, next);
+    const std::size_t units = cp > 0xFFFF ? 2 : 1;
+    if (units > room) break;
+    room -= units;
+    pos = next;
+  }
+  return typed.substr(0, pos);
+}
+
+namespace {
+
+// Typing stops at the editor's limit: what does not fit is not inserted.
+void text_box_insert(TextBoxEdit& edit, std::string_view typed) {
+  const std::string_view fits = text_box_room_for(edit.text, typed);
+  if (fits.empty()) return;
+  edit.text.insert(byte_at_char(edit.text, edit.cursor), fits);
+  edit.cursor += char_count(fits);
+}
+
+}  // namespace
+
 void text_box_input(GuiApp& app, const InputEvent& e) {
   TextBoxEdit& edit = *app.text_box_edit;
   edit.just_opened = false;
   if (e.kind == InputEvent::Kind::Text) {
-    edit.text.insert(byte_at_char(edit.text, edit.cursor), e.text);
-    edit.cursor += char_count(e.text);
+    text_box_insert(edit, e.text);
     return;
   }
   if (e.kind != InputEvent::Kind::Key || !e.pressed) return;
@@ -116,8 +142,7 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
           app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
         }
       } else {
-        edit.text.insert(byte_at_char(edit.text, edit.cursor), "\n");
-        ++edit.cursor;
+        text_box_insert(edit, "\n");
       }
       break;
     case Key::Backspace:

@@ -2,9 +2,11 @@
 // shape.setText when it changed, or dropped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "view/types.h"
 
@@ -36,7 +38,12 @@ void cancel_text_box_edit(GuiApp& app);
 bool drop_edit_of_missing_text_box(GuiApp& app);
 // An edit is open for that shape on the active sheet.
 bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id);
-// A key or text while a text box is edited: Escape drops the edit,
+// The most a text box holds, in UTF-16 units as the workbook counts them.
+inline constexpr std::size_t kTextBoxMostUnits = 32'767;
+// The part of `typed` that fits after `text` within that limit, cut
+// between characters (a character past the basic plane takes two units).
+std::string_view text_box_room_for(std::string_view text, std::string_view typed);
+// A key or text while a text box is edited (typing stops at the limit): Escape drops the edit,
 // Ctrl+Enter stores it (a failure in the "Text Box" message box), Enter
 // breaks the line; Ctrl+S saves the workbook (Ctrl+Shift+S: Save As)
 // without typing anything.
