@@ -6,6 +6,7 @@
 // double-click on a PivotTable's value cell shows the records behind it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "app_harness.h"
@@ -348,6 +349,96 @@ TEST(ObjectGestures, CtrlAddsObjectsAndDeleteRemovesThemAllInOneStep) {
   h.app.injected_input.push_back({InputEvent::key_event(Key::Delete, true, {})});
   h.frame();
   EXPECT_EQ(og_journal_since(h, journal).back(), R"(object.delete {"id":3,"kind":"shape"})");
+}
+
+TEST(ObjectGestures, AGroupMemberScalesWithTheResizedObjectFromTheSidesThatStay) {
+  Harness h;
+  og_rectangle_at_c3(h);  // 100 × 50 at (128, 40)
+  const model::Sheet& s = og_sheet(h);
+  model::Anchor from = s.shapes.at(0).anchor;
+  auto box_of = [&](const model::Anchor& a) {
+    const double left = s.col_offset(a.cell.col) + a.dx, top = s.row_offset(a.cell.row) + a.dy;
+    return std::array<double, 4>{left, top, left + a.width, top + a.height};
+  };
+  struct Case {
+    const char* what;
+    std::uint8_t handle;
+    double ddx, ddy;
+    std::array<double, 4> member;  // left, top, right, bottom in sheet units
+    std::array<double, 4> want;
+  };
+  const Case cases[] = {
+      // Twice as wide from the left side: a member right of it doubles its distance and width.
+      {"right handle", 2, 100, 0, {328, 60, 388, 100}, {528, 60, 648, 100}},
+      // Half as tall from the bottom side: the top side moves down.
+      {"top handle", 0, 0, 25, {328, 60, 388, 100}, {328, 75, 388, 95}},
+      // The left side moved: a member beyond it keeps its share of the box.
+      {"left handle", 6, 50, 0, {128, 40, 178, 90}, {178, 40, 203, 90}},
+      // Pushed left of column A: held at the sheet's edge.
+      {"a member held at column A", 1, 100, 0, {0, 40, 20, 60}, {0, 40, 40, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model::Anchor member = from;
+    member.cell = core::CellRef{s.row_at_offset(c.member[1]), s.col_at_offset(c.member[0])};
+    member.dx = static_cast<float>(c.member[0] - s.col_offset(member.cell.col));
+    member.dy = static_cast<float>(c.member[1] - s.row_offset(member.cell.row));
+    member.width = static_cast<float>(c.member[2] - c.member[0]);
+    member.height = static_cast<float>(c.member[3] - c.member[1]);
+    const model::Anchor to = grid::input::resize_object_anchor(s, from, c.ddx, c.ddy, c.handle);
+    const std::array<double, 4> got = box_of(grid::input::scaled_member_anchor(s, member, from, to));
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 0.01) << i;
+  }
+}
+
+TEST(ObjectGestures, ResizingOneOfSeveralSelectedObjectsScalesThemAllInOneStep) {
+  Harness h;
+  og_run(h, "insert.shape", R"({"kind":"rectangle","at":"B2","width":100,"height":40})");
+  og_run(h, "insert.shape", R"({"kind":"ellipse","at":"F2","width":60,"height":40})");
+  h.frame();
+  const float z = og_viewport(h).zoom;
+  const model::Sheet& s = og_sheet(h);
+  const view::RectF a = og_rect(h, s.shapes[0].anchor), b = og_rect(h, s.shapes[1].anchor);
+  og_click(h, {a.left + 10, a.top + 10});
+  og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
+  ASSERT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1, 2}));
+  const model::Anchor b_before = s.shapes[1].anchor;
+  const double b_left = s.col_offset(b_before.cell.col) + b_before.dx;
+  const double a_left = s.col_offset(s.shapes[0].anchor.cell.col) + s.shapes[0].anchor.dx;
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::size_t undo = og_undo_count(h);
+  // The first one's right handle 50 units out: one and a half times as wide.
+  const view::PointF handle{a.right, (a.top + a.bottom) / 2};
+  const view::PointF to{handle.x + 50 * z, handle.y};
+  h.app.injected_input.push_back({InputEvent::moved(handle.x, handle.y),
+                                  InputEvent::button_event(handle.x, handle.y, PointerButton::Primary, true, {}),
+                                  InputEvent::moved(to.x, to.y)});
+  h.frames(2);
+  // While dragging: both outlined where they will go, nothing sent, both still selected.
+  const grid::input::DragOutline outline = grid::input::drag_outline(h.app.grid->drag, og_viewport(h), og_sheet(h));
+  ASSERT_TRUE(outline.object.has_value());
+  EXPECT_NEAR(outline.object->width(), 150 * z, 0.01);
+  ASSERT_EQ(outline.group.size(), 1u);
+  EXPECT_NEAR(outline.group[0].width(), 90 * z, 0.01);
+  EXPECT_NEAR(outline.group[0].left - a.left, (b_left - a_left) * 1.5 * z, 0.05);
+  EXPECT_EQ(h.app.engine.journal.size(), journal);
+  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, {})});
+  h.frame();
+  const std::vector<std::string> sent = og_journal_since(h, journal);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].rfind(R"(object.move {"moves":[)", 0), 0u) << sent[0];
+  EXPECT_EQ(og_undo_count(h), undo + 1);
+  const model::Sheet& after = og_sheet(h);
+  EXPECT_FLOAT_EQ(after.shapes[0].anchor.width, 150.0f);
+  EXPECT_FLOAT_EQ(after.shapes[0].anchor.height, 40.0f);
+  EXPECT_FLOAT_EQ(after.shapes[1].anchor.width, 90.0f);
+  EXPECT_FLOAT_EQ(after.shapes[1].anchor.height, 40.0f);
+  EXPECT_NEAR(after.col_offset(after.shapes[1].anchor.cell.col) + after.shapes[1].anchor.dx,
+              a_left + (b_left - a_left) * 1.5, 0.01);
+  EXPECT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1, 2}));
+  og_run(h, "edit.undo", "{}");
+  EXPECT_EQ(og_sheet(h).shapes[0].anchor.width, 100.0f);
+  EXPECT_EQ(og_sheet(h).shapes[1].anchor, b_before);
 }
 
 TEST(ObjectGestures, ADoublePressOnAChartOpensFormatChart) {

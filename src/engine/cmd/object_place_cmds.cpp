@@ -40,17 +40,17 @@ void erase_object_id(std::vector<T>& list, std::uint32_t id) {
 
 }  // namespace
 
-// With `moves`, each listed object takes its new place, all in one step; a
-// listed object that is not there refuses the whole move.
+// With `moves`, each listed object takes its new place (and size), all in
+// one step; a listed object that is not there refuses the whole move.
 static CommandResult<JsonValue> object_move_list(Engine& engine, const JsonValue& moves) {
   constexpr std::string_view kId = "object.move";
   if (!moves.is_array() || moves.items().empty())
-    return CommandError::invalid_params(kId, "`moves` must be a non-empty list of {kind, id, at?, dx?, dy?}");
+    return CommandError::invalid_params(kId, "`moves` must be a non-empty list of {kind, id, at?, dx?, dy?, width?, height?}");
   struct Move {
     std::string kind;
     std::uint32_t id = 0;
     std::optional<CellRef> at;
-    std::optional<double> dx, dy;
+    std::optional<double> dx, dy, width, height;
   };
   std::vector<Move> list;
   for (const JsonValue& m : moves.items()) {
@@ -61,8 +61,12 @@ static CommandResult<JsonValue> object_move_list(Engine& engine, const JsonValue
     YXO_CMD_ASSIGN_OR_RETURN(one.at, resolve_cell_on_active_sheet(engine, m, "at"));
     one.dx = arg_f64(m, "dx");
     one.dy = arg_f64(m, "dy");
+    one.width = arg_f64(m, "width");
+    one.height = arg_f64(m, "height");
     if ((one.dx && !std::isfinite(*one.dx)) || (one.dy && !std::isfinite(*one.dy)))
       return CommandError::invalid_params(kId, "`dx` and `dy` must be finite numbers");
+    if ((one.width && !std::isfinite(*one.width)) || (one.height && !std::isfinite(*one.height)))
+      return CommandError::invalid_params(kId, "`width` and `height` must be finite numbers");
     list.push_back(std::move(one));
   }
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, object_changeable_sheet(engine));
@@ -74,6 +78,8 @@ static CommandResult<JsonValue> object_move_list(Engine& engine, const JsonValue
       if (m.at) anchor->cell = *m.at;
       if (m.dx) anchor->dx = static_cast<float>(*m.dx);
       if (m.dy) anchor->dy = static_cast<float>(*m.dy);
+      if (m.width) anchor->width = static_cast<float>(std::clamp(*m.width, 1.0, 10'000.0));
+      if (m.height) anchor->height = static_cast<float>(std::clamp(*m.height, 0.0, 10'000.0));
     }
     return JsonValue();
   });

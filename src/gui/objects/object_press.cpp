@@ -116,7 +116,7 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   drag.anchor = *anchor;
   drag.ctrl = add;
   if (hit->kind == "slicer") drag.slicer = slicer_pressed(*doc->workbook, *sheet, *hit, v->zoom, at);
-  if (in_group && drag.handle == grid::input::kMoveHandle) {
+  if (in_group) {
     for (const std::uint32_t id : before) {
       if (id == hit->id) continue;
       const std::optional<std::string> kind = object_kind_of(*sheet, id);

@@ -304,6 +304,27 @@ TEST_F(ObjectCommands, ObjectMoveTakesAListOfMovesAsOneUndoStep) {
   EXPECT_EQ(run("object.move", R"({"id": 1})"), prefix + "missing `kind`");
 }
 
+TEST_F(ObjectCommands, AListOfMovesCarriesSizesHeldToTheirRangeInOneStep) {
+  run("insert.shape", R"({"at": "B2", "width": 100, "height": 50})");
+  run("insert.shape", R"({"at": "E2", "width": 40, "height": 40})");
+  const std::string a = std::to_string(sheet().shapes[0].id), b = std::to_string(sheet().shapes[1].id);
+  const std::size_t undo_before = doc().undo.size();
+  EXPECT_EQ(run("object.move", R"({"moves": [{"kind": "shape", "id": )" + a +
+                                   R"(, "width": 150, "height": 75}, {"kind": "shape", "id": )" + b +
+                                   R"(, "at": "F3", "width": 0.2, "height": 20000}]})"),
+            "null");
+  EXPECT_EQ(sheet().shapes[0].anchor.width, 150.0f);
+  EXPECT_EQ(sheet().shapes[0].anchor.height, 75.0f);
+  EXPECT_EQ(sheet().shapes[0].anchor.cell, at("B2"));  // no place given: it stays
+  EXPECT_EQ(sheet().shapes[1].anchor.cell, at("F3"));
+  EXPECT_EQ(sheet().shapes[1].anchor.width, 1.0f);       // held to 1..10,000
+  EXPECT_EQ(sheet().shapes[1].anchor.height, 10000.0f);  // and 0..10,000
+  EXPECT_EQ(doc().undo.size(), undo_before + 1);
+  run("edit.undo", "{}");
+  EXPECT_EQ(sheet().shapes[0].anchor.width, 100.0f);
+  EXPECT_EQ(sheet().shapes[1].anchor.width, 40.0f);
+}
+
 TEST_F(ObjectCommands, ObjectDeleteTakesAListOfIdsAsOneUndoStep) {
   run("insert.shape", R"({"at": "A1"})");
   run("insert.textBox", R"({"at": "C1"})");

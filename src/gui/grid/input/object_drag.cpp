@@ -38,7 +38,36 @@ model::Anchor anchored_at(const model::Sheet& sheet, model::Anchor a, double lef
 
 double finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0; }
 
+// An object's box in sheet units from the top-left corner of A1, as a
+// resize reads it (each side at least the smallest a resize leaves).
+struct SheetBox {
+  double left, top, right, bottom;
+};
+SheetBox sheet_box(const model::Sheet& sheet, const model::Anchor& a) {
+  const double left = sheet.col_offset(a.cell.col) + finite_or_zero(a.dx);
+  const double top = sheet.row_offset(a.cell.row) + finite_or_zero(a.dy);
+  return SheetBox{left, top, left + std::max<double>(finite_or_zero(a.width), kSmallestSide),
+                  top + std::max<double>(finite_or_zero(a.height), kSmallestSide)};
+}
+
 }  // namespace
+
+model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Anchor& member, const model::Anchor& from,
+                                   const model::Anchor& to) {
+  const SheetBox a = sheet_box(sheet, from);
+  const SheetBox b = sheet_box(sheet, to);
+  const double sx = (b.right - b.left) / (a.right - a.left);
+  const double sy = (b.bottom - b.top) / (a.bottom - a.top);
+  const double left = finite_or_zero(member.dx) + sheet.col_offset(member.cell.col);
+  const double top = finite_or_zero(member.dy) + sheet.row_offset(member.cell.row);
+  // The member keeps its place and share of the pressed object's box.
+  const double new_left = b.left + (left - a.left) * sx;
+  const double new_top = b.top + (top - a.top) * sy;
+  model::Anchor out = anchored_at(sheet, member, std::max(new_left, 0.0), std::max(new_top, 0.0));
+  out.width = static_cast<float>(hundredths(std::clamp(finite_or_zero(member.width) * sx, 1.0, kLargestSide)));
+  out.height = static_cast<float>(hundredths(std::clamp(finite_or_zero(member.height) * sy, 0.0, kLargestSide)));
+  return out;
+}
 
 std::uint8_t object_handle_at(const view::RectF& r, view::PointF p) {
   const float mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
@@ -84,8 +113,9 @@ Object object_update(const GestureContext& ctx, Object d, view::PointF screen) {
   const double ddy = (p.y - d.press.y) / v.zoom;
   d.current = d.handle == kMoveHandle ? moved_object_anchor(ctx.sheet, d.anchor, ddx, ddy)
                                       : resize_object_anchor(ctx.sheet, d.anchor, ddx, ddy, d.handle);
-  if (d.handle == kMoveHandle) {
-    for (GroupMember& m : d.group) m.current = moved_object_anchor(ctx.sheet, m.anchor, ddx, ddy);
+  for (GroupMember& m : d.group) {
+    m.current = d.handle == kMoveHandle ? moved_object_anchor(ctx.sheet, m.anchor, ddx, ddy)
+                                        : scaled_member_anchor(ctx.sheet, m.anchor, d.anchor, *d.current);
   }
   // A drag is no click: the slicer's button under the press is left alone.
   d.slicer.reset();
@@ -109,17 +139,24 @@ std::vector<GridCommand> object_release(const Object& d) {
   if (!d.current) return out;
   const model::Anchor& a = *d.current;
   const bool resized = d.handle != kMoveHandle;
-  if (!resized && !d.group.empty()) {
-    // The pressed object and those selected with it, as one step.
-    if (a.cell == d.anchor.cell && a.dx == d.anchor.dx && a.dy == d.anchor.dy) return out;
+  if (!d.group.empty()) {
+    // The pressed object and those selected with it, as one step; a resize scales them all.
+    if (a.cell == d.anchor.cell && a.dx == d.anchor.dx && a.dy == d.anchor.dy &&
+        (!resized || (a.width == d.anchor.width && a.height == d.anchor.height))) {
+      return out;
+    }
     JsonValue moves = JsonValue::array();
-    const auto add = [&moves](const std::string& kind, std::uint32_t id, const model::Anchor& to) {
+    const auto add = [&moves, resized](const std::string& kind, std::uint32_t id, const model::Anchor& to) {
       JsonValue m = JsonValue::object();
       m.set("kind", kind);
       m.set("id", static_cast<std::uint64_t>(id));
       m.set("at", to.cell.to_a1());
       m.set("dx", static_cast<double>(to.dx));
       m.set("dy", static_cast<double>(to.dy));
+      if (resized) {
+        m.set("width", static_cast<double>(to.width));
+        m.set("height", static_cast<double>(to.height));
+      }
       moves.push_back(std::move(m));
     };
     add(d.kind, d.id, a);

@@ -25,10 +25,18 @@ model::Anchor moved_object_anchor(const model::Sheet& sheet, const model::Anchor
 model::Anchor resize_object_anchor(const model::Sheet& sheet, const model::Anchor& a, double ddx, double ddy,
                                    std::uint8_t handle);
 
-// The object's drag at the pointer (a screen point).
+// A member of a group resized with the pressed object `from` → `to`: its
+// box mapped as the pressed object's box was (places and sizes scaled from
+// the sides that stay), held right of column A and below row 1.
+model::Anchor scaled_member_anchor(const model::Sheet& sheet, const model::Anchor& member, const model::Anchor& from,
+                                   const model::Anchor& to);
+
+// The object's drag at the pointer (a screen point); the other selected
+// objects move with it, or scale with it when a handle is dragged.
 Object object_update(const GestureContext& ctx, Object d, view::PointF screen);
-// A drag that moved the object: one `object.move` (one listing every moved
-// object when others went with it); a click on a slicer's button: its
+// A drag that moved or resized the object: one `object.move` (one listing
+// every object with its new place, and size after a resize, when others
+// went with it); a click on a slicer's button: its
 // `slicer.toggle` or `slicer.clear`; else nothing.
 std::vector<GridCommand> object_release(const Object& d);
 

@@ -24,7 +24,8 @@ struct SlicerPress {
   bool operator==(const SlicerPress&) const = default;
 };
 
-// Another selected object carried along by a move of the pressed one.
+// Another selected object carried along by a move of the pressed one, or
+// scaled with it by a resize.
 struct GroupMember {
   std::string kind;
   std::uint32_t id = 0;
@@ -45,7 +46,7 @@ struct Object {
   std::optional<model::Anchor> current;
   std::optional<SlicerPress> slicer;  // a click on a slicer's button filters
   bool ctrl = false;                  // Ctrl held at the press (a slicer's multi-select)
-  // The other selected objects, which a move takes along in the same step.
+  // The other selected objects, which a move or resize takes along in the same step.
   std::vector<GroupMember> group;
   bool operator==(const Object&) const = default;
 };
