@@ -193,6 +193,9 @@ core::Result<JsonValue> fonts(GuiApp& app, const JsonValue&) {
     r.value().set("scripts", script_fonts_json(app));
     r.value().set("inUse", fonts_in_use_json());
     r.value().set("glyphs", glyphs_json());
+    JsonValue files = JsonValue::object();
+    for (const auto& [family, file] : atlas_font_status().family_files) files.set(family, file);
+    r.value().set("familyFiles", std::move(files));
   }
   return r;
 }
@@ -303,7 +306,7 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"ui.dialog", "Open Dialog", "", true, open_dialog_command},
     {"ui.fonts", "Fonts",
      "\u2192 {families, installed, scanning, scripts: [{family, file, face}], inUse, "
-     "glyphs: {pending, language, pictures, wanted}}",
+     "glyphs: {pending, language, pictures, wanted}, familyFiles: {family: file}}",
      true, fonts},
     {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}",
      true, file_view},

@@ -65,11 +65,14 @@ TEST(FontCandidates, UnknownNamesHaveNoneAndScriptsComeInLanguageOrder) {
 }
 
 TEST(FontCandidates, ScriptFallbacksTakeTheFirstInstalledFile) {
-  // Each script names its family and takes the script's own block.
+  // Each script names its family and takes the script's own block; the
+  // two symbol fonts take the signs (a star, a chess knight).
   const struct {
     std::string_view script, family;
     std::uint32_t letter;
-  } scripts[] = {{"Thai", "sys-thai", 0x0E01}, {"Hebrew", "sys-hebrew", 0x05D0}, {"Arabic", "sys-arabic", 0x0628}};
+  } scripts[] = {{"Thai", "sys-thai", 0x0E01},       {"Hebrew", "sys-hebrew", 0x05D0},
+                 {"Arabic", "sys-arabic", 0x0628},   {"symbol", "sys-symbols", 0x2605},
+                 {"symbol", "sys-symbols-2", 0x265E}};
   ASSERT_EQ(interface_script_fallbacks().size(), std::size(scripts));
   for (std::size_t i = 0; i < std::size(scripts); ++i) {
     const ScriptGlyphs& g = interface_script_fallbacks()[i];

@@ -192,5 +192,48 @@ TEST_F(ProgramTextStyles, TheFontsInForceAreReadThroughTheControlChannel) {
   test::control_call(client(), "command", R"({"command":"app.language.english"})");
 }
 
+// Cells draw in the named family their font calls for: Calibri in Carlito
+// with its bold and italic, Times New Roman in Liberation Serif, Courier
+// New in the monospaced face; the painter's record names the face of each
+// cell's text, and `ui.fonts` the file of each family.
+TEST_F(ProgramTextStyles, ACellDrawsInTheFamilyOfItsFont) {
+  if (!started()) return;
+  const struct {
+    const char* cell;
+    const char* text;
+    const char* style;
+    const char* font;
+  } cases[] = {
+      {"A1", "Plain", R"({})", "Carlito-Regular.ttf, 14px"},
+      {"A2", "Total", R"({"font":{"bold":true}})", "Carlito-Bold.ttf, 14px"},
+      {"A3", "Aside", R"({"font":{"italic":true}})", "Carlito-Italic.ttf, 14px"},
+      {"A4", "Roman", R"({"font":{"name":"Times New Roman","italic":true}})", "LiberationSerif-Regular.ttf, 14px"},
+      {"A5", "Typed", R"({"font":{"name":"Courier New","bold":true}})", "DejaVuSansMono.ttf, 14px"},
+  };
+  for (const auto& c : cases) {
+    test::control_call(client(), "cell.set", std::string(R"({"cell":")") + c.cell + R"(","input":")" + c.text + R"("})");
+    test::control_call(client(), "home.formatCells",
+                       std::string(R"({"range":")") + c.cell + R"(","style":)" + c.style + "}");
+  }
+  test::wait_input_handled(client());
+  const std::vector<StyledText> texts = drawn();
+  (void)test::save_screenshot(client(), "", "gui-cell-font-families.png");
+  const std::vector<StyledText> first = styled(texts, "Grid", cases[0].text);
+  ASSERT_FALSE(first.empty());
+  EXPECT_GT(first.front().pixels, 10.0f);
+  for (const auto& c : cases) {
+    const std::vector<StyledText> shown = styled(texts, "Grid", c.text);
+    ASSERT_FALSE(shown.empty()) << c.text;
+    EXPECT_EQ(shown.front().font, c.font) << c.text;
+    EXPECT_FLOAT_EQ(shown.front().pixels, first.front().pixels) << c.text;  // all 11 points
+  }
+  const JsonValue fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+  const JsonValue* files = fonts.find("familyFiles");
+  ASSERT_TRUE(files != nullptr && files->is_object());
+  EXPECT_EQ(files->find("cell-bold")->as_string(), "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf");
+  EXPECT_EQ(files->find("serif")->as_string(), "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
+  EXPECT_EQ(files->find("ui")->as_string(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -252,31 +252,34 @@ std::vector<std::string> register_workbook_families(
 }
 
 const std::vector<InterfaceFontFamily>& interface_font_families() {
-  // DejaVu comes with the toolkit's own fonts on every desktop we run on;
-  // Liberation (metric twins of the common office faces) stands in for it.
-  static const std::vector<InterfaceFontFamily> families = {
-      {"ui", {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-              "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}},
-      {"ui-bold", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                   "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"}},
-      {"cell", {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}},
-      {"cell-bold", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"}},
-      {"cell-italic", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
-                       "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf"}},
-      {"cell-bold-italic", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf",
-                            "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf"}},
-  };
+  // The interface font is DejaVu Sans, whose measures every surface is laid
+  // out with; Liberation Sans stands in for it. The other families follow
+  // the candidate table: Calibri or its metric twin Carlito for cells,
+  // Times New Roman or Liberation Serif, a monospaced face.
+  static const std::vector<InterfaceFontFamily> families = [] {
+    std::vector<InterfaceFontFamily> out = {
+        {"ui",
+         {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+          {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 0}}},
+        {"ui-bold",
+         {{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0},
+          {"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", 0}}},
+    };
+    const FontEnvironment env = process_font_environment();
+    for (std::string_view family : {"cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
+      out.push_back({family, font_candidates(family, env)});
+    }
+    return out;
+  }();
   return families;
 }
 
 std::vector<std::string> register_interface_families(
-    const std::function<bool(std::string_view family, const std::string& path)>& try_load) {
+    const std::function<bool(std::string_view family, const FontCandidate& file)>& try_load) {
   std::vector<std::string> registered;
   for (const InterfaceFontFamily& family : interface_font_families()) {
-    for (std::string_view path : family.candidates) {
-      if (!try_load(family.name, std::string(path))) continue;
+    for (const FontCandidate& file : family.candidates) {
+      if (!try_load(family.name, file)) continue;
       registered.emplace_back(family.name);
       break;
     }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/chrome/fonts/internal/font_candidates.h"
+
 namespace tabloom::gui {
 
 struct FontFace {
@@ -86,17 +88,19 @@ std::vector<std::string> register_workbook_families(
     FontDefinitions& defs, const std::vector<std::string>& names, const WorkbookFontLimits& limits = {},
     const std::function<std::vector<FontFace>(std::string_view)>& faces_of = installed_family_faces);
 
-// The interface's own families and the font files tried for each, in order:
-// "ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic".
+// The interface's named families and the font files tried for each, in
+// order: "ui" and "ui-bold" in the interface font's own files, the cell
+// families, "serif" and "mono" from the candidate table (the Windows,
+// macOS and Linux places alike; what a system lacks is simply missing).
 struct InterfaceFontFamily {
   std::string_view name;
-  std::vector<std::string_view> candidates;
+  std::vector<FontCandidate> candidates;
 };
 const std::vector<InterfaceFontFamily>& interface_font_families();
-// Offers each family's candidates to `try_load` (family, path) until one
-// loads; the families that got a font, in table order.
+// Offers each family's candidates to `try_load` (family, candidate) until
+// one loads; the families that got a font, in table order.
 std::vector<std::string> register_interface_families(
-    const std::function<bool(std::string_view family, const std::string& path)>& try_load);
+    const std::function<bool(std::string_view family, const FontCandidate& file)>& try_load);
 
 // The interface languages whose texts need East Asian glyphs merged into
 // the interface fonts: "ja", "zh" or "ko" for those, empty for the others.
@@ -118,6 +122,9 @@ std::optional<FontFace> first_east_asian_font(std::string_view language,
 // the language's set.
 struct AtlasFontStatus {
   std::vector<std::string> interface_families;
+  // The file each named family draws with ("cell-bold": its Carlito Bold
+  // file), a substitute's for a family without its own.
+  std::map<std::string, std::string> family_files;
   bool pending = false;
   std::string language;
   std::size_t pictures = 0;

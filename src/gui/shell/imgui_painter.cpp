@@ -122,7 +122,7 @@ void ImGuiPainter::draw_text(const view::TextRun& run) {
     // Placed glyph by glyph where the shaper puts them: kerned pairs, marks on their letters.
     note_wanted_glyphs(run.text);
     draw_placed(list_, font, run.font.size, top_left, im_rgba(run.color), *placed_in(font, run.text));
-    i18n::note_drawn(shown);
+    i18n::note_drawn(shown, i18n::DrawnFace{run.font.size, font->ConfigData != nullptr ? font->ConfigData->Name : ""});
   } else if (run.angle == 0.0f) {
     ui::text_at(list_, font, run.font.size, top_left.x, top_left.y, im_rgba(run.color), shown);
   } else {

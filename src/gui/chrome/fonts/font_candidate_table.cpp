@@ -29,10 +29,12 @@ constexpr std::string_view kUiBold[] = {
     "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/liberation-sans-fonts/LiberationSans-Bold.ttf",
 };
+// Debian and its derivatives keep the Liberation faces in "liberation2",
+// others in "liberation": both are tried before DejaVu.
 #define YXO_CELL_FAMILY(carlito, win_calibri, mac_calibri, mac_arial, win_arial, liberation, dejavu) \
   "/Library/Fonts/" mac_calibri, "H:" mac_calibri, "W:" win_calibri,                                \
       "F5:crosextra/" carlito "|carlito/" carlito, "H:" carlito, "MS:" mac_arial, "W:" win_arial,    \
-      "F5:liberation/" liberation "|dejavu/" dejavu
+      "F5:liberation/" liberation "|liberation2/" liberation "|dejavu/" dejavu
 constexpr std::string_view kCell[] = {YXO_CELL_FAMILY("Carlito-Regular.ttf", "calibri.ttf", "Calibri.ttf", "Arial.ttf",
                                                       "arial.ttf", "LiberationSans-Regular.ttf", "DejaVuSans.ttf")};
 constexpr std::string_view kCellBold[] = {
@@ -48,7 +50,7 @@ constexpr std::string_view kCellBoldItalic[] = {
 constexpr std::string_view kSerif[] = {
     "MS:Times New Roman.ttf",
     "W:times.ttf",
-    "F5:liberation/LiberationSerif-Regular.ttf|dejavu/DejaVuSerif.ttf",
+    "F5:liberation/LiberationSerif-Regular.ttf|liberation2/LiberationSerif-Regular.ttf|dejavu/DejaVuSerif.ttf",
 };
 constexpr std::string_view kMono[] = {
     "M:SFNSMono.ttf",

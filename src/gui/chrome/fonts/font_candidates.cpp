@@ -106,10 +106,19 @@ constexpr Range kThaiRanges[] = {{0x0E00, 0x0E7F}};
 constexpr Range kHebrewRanges[] = {{0x0590, 0x05FF}, {0xFB1D, 0xFB4F}};
 constexpr Range kArabicRanges[] = {{0x0600, 0x06FF}, {0x0750, 0x077F}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}};
 
+// Signs no text font of the interface holds: technical symbols, enclosed
+// numbers and letters, weather, chess and card signs, ticks and crosses,
+// stars and the arrows of the last block. The first symbol font gives what
+// it has, the second the rest.
+constexpr Range kSymbolRanges[] = {
+    {0x2300, 0x23FF}, {0x2460, 0x24FF}, {0x2600, 0x26FF}, {0x2700, 0x27BF}, {0x2B00, 0x2BFF}};
+
 constexpr ScriptGlyphs kScripts[] = {
     {"Thai", "sys-thai", kThaiRanges},
     {"Hebrew", "sys-hebrew", kHebrewRanges},
     {"Arabic", "sys-arabic", kArabicRanges},
+    {"symbol", "sys-symbols", kSymbolRanges},
+    {"symbol", "sys-symbols-2", kSymbolRanges},
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ namespace {
 FontDefinitions g_definitions;
 std::map<std::string, ImFont*, std::less<>> g_fonts;
 std::map<std::string, ImFont*, std::less<>> g_interface_families;
+std::map<std::string, std::string> g_family_files;  // the file each named family draws with
 
 constexpr float kCellFontPixels = 14.0f;
 
@@ -131,8 +132,8 @@ void load_sized_faces() {
   for (const InterfaceFontFamily& family : interface_font_families()) {
     const bool bold = family.name == "ui-bold";
     if (!bold && family.name != "ui") continue;
-    for (std::string_view candidate : family.candidates) {
-      const std::string path(candidate);
+    for (const FontCandidate& candidate : family.candidates) {
+      const std::string& path = candidate.path;
       if (!platform::path_exists(path)) continue;
       const std::string file = path.substr(path.find_last_of('/') + 1);
       for (float size : bold ? std::span<const float>(kBoldSizes) : std::span<const float>(kRegularSizes)) {
@@ -175,6 +176,7 @@ UiFont sized_font(bool bold, float points, std::string_view text) {
 // atlas refers to the bytes and the ranges), and the ranges taken.
 struct ScriptFallbackFont {
   std::string_view script;
+  std::string_view family;  // "sys-thai" ...
   std::shared_ptr<const std::string> bytes;
   std::uint32_t face = 0;
   ImVector<ImWchar> ranges;
@@ -185,24 +187,23 @@ const std::vector<ScriptFallbackFont>& script_fallback_fonts() {
     std::vector<ScriptFallbackFont> out;
     const FontEnvironment env = process_font_environment();
     for (const ScriptGlyphs& script : interface_script_fallbacks()) {
-      const std::optional<FontCandidate> file = first_installed_candidate(
-          script.family, env, [](const std::string& path) { return platform::path_exists(path); });
-      core::Result<std::string> bytes = file ? platform::read_file(file->path) : core::make_error("none installed");
-      if (!bytes.ok()) {
+      std::optional<LoadedFontFile> file = load_first_readable_font(script_fallback_candidates(script.family, env));
+      if (!file) {
         log_record(LogLevel::Warn, "tabloom",
-                   "no font found for " + std::string(script.script) + " letters: they show as missing glyphs");
+                   "no font found for " + std::string(script.script) + " characters: they show as missing glyphs");
         continue;
       }
       ScriptFallbackFont f;
       f.script = script.script;
-      f.bytes = std::make_shared<const std::string>(std::move(bytes.value()));
-      f.face = file->face;
+      f.family = script.family;
+      f.bytes = std::move(file->bytes);
+      f.face = file->file.face;
       for (const auto& [first, last] : script.ranges) {
         f.ranges.push_back(static_cast<ImWchar>(first));
         f.ranges.push_back(static_cast<ImWchar>(last));
       }
       f.ranges.push_back(0);
-      log_record(LogLevel::Info, "tabloom", std::string(script.script) + " letters from " + file->path);
+      log_record(LogLevel::Info, "tabloom", std::string(script.script) + " characters from " + file->file.path);
       out.push_back(std::move(f));
     }
     return out;
@@ -210,15 +211,28 @@ const std::vector<ScriptFallbackFont>& script_fallback_fonts() {
   return fonts;
 }
 
-// Merges the Thai, Hebrew and Arabic letters into the font added last.
-void merge_script_fallbacks(float pixels) {
+// The size of `fallback` merged into a font of `primary` at `pixels`, so
+// that both draw at one em on the one baseline.
+float merged_pixels(std::string_view primary, std::uint32_t primary_face, std::string_view fallback,
+                    std::uint32_t fallback_face, float pixels) {
+  return aligned_fallback_pixels(font_vertical_metrics(primary, primary_face),
+                                 font_vertical_metrics(fallback, fallback_face), pixels)
+      .value_or(pixels);
+}
+
+// Merges the Thai, Hebrew and Arabic letters and the symbols into the
+// font added last (`primary` its bytes, when known).
+// Each is a copy aligned for the font: drawn at the font's em.
+void merge_script_fallbacks(float pixels, const std::string* primary) {
   ImGuiIO& io = ImGui::GetIO();
   for (const ScriptFallbackFont& f : script_fallback_fonts()) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     config.FontNo = static_cast<int>(f.face);
     config.MergeMode = true;
-    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(f.bytes->data()), static_cast<int>(f.bytes->size()), pixels,
+    const float size = primary != nullptr ? merged_pixels(*primary, 0, *f.bytes, f.face, pixels) : pixels;
+    std::snprintf(config.Name, sizeof config.Name, "%s", aligned_copy_name(f.family, "ui").c_str());
+    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(f.bytes->data()), static_cast<int>(f.bytes->size()), size,
                                    &config, f.ranges.Data);
   }
 }
@@ -483,6 +497,7 @@ void publish_glyph_status() {
   for (const InterfaceFontFamily& family : interface_font_families()) {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
+  status.family_files = g_family_files;
   set_atlas_font_status(std::move(status));
 }
 
@@ -578,15 +593,20 @@ void set_glyph_wake(std::function<void()> wake) {
 float load_interface_fonts() {
   ImGuiIO& io = ImGui::GetIO();
   const std::string dejavu = kInterfaceFontPath;
-  if (platform::path_exists(dejavu)) {
-    if (ImFont* font = io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f, nullptr, text_glyph_ranges())) {
-      merge_script_fallbacks(14.0f);
+  if (const std::shared_ptr<const std::string> bytes = font_file_bytes(dejavu);
+      bytes != nullptr && is_readable_font(*bytes, 0)) {
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    std::snprintf(config.Name, sizeof config.Name, "DejaVuSans.ttf, 14px");
+    if (ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
+                                                      14.0f, &config, text_glyph_ranges())) {
+      merge_script_fallbacks(14.0f, bytes.get());
       add_shaped_glyphs(font, 14.0f);
       return 14.0f;
     }
   }
   ImFont* font = io.Fonts->AddFontDefault();
-  merge_script_fallbacks(13.0f);
+  merge_script_fallbacks(13.0f, nullptr);
   add_shaped_glyphs(font, 13.0f);
   return 13.0f;  // the toolkit's own font is drawn at 13 pixels
 }
@@ -614,7 +634,14 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   const std::vector<std::string> installed =
       installed_names_for(std::vector<std::string>(families.begin(), families.end()));
   const std::vector<std::string> taken = register_workbook_families(defs, installed);
-  std::set<std::string> loaded(taken.begin(), taken.end());
+  // A face the toolkit cannot parse (a Type 1 file of a family, a damaged
+  // file) would stop the atlas build: it is left out, and a family left
+  // with none draws as its name says (`cell_font_family`).
+  (void)drop_unreadable_fonts(defs);
+  std::set<std::string> loaded;
+  for (const std::string& name : taken) {
+    if (defs.families.contains(font_family_key(name, false, false))) loaded.insert(name);
+  }
   if (taken.size() < installed.size()) {
     log_record(LogLevel::Warn, "tabloom",
                std::to_string(installed.size() - taken.size()) + " of the workbook's " +
@@ -624,15 +651,22 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   }
   for (const auto& [family, keys] : defs.families) {
     ImFont* font = nullptr;
+    const FontDefinitions::Data* primary = nullptr;
     for (const std::string& key : keys) {
       const auto data = defs.data.find(key);
       if (data == defs.data.end()) continue;
       ImFontConfig config;
       config.FontDataOwnedByAtlas = false;
       config.FontNo = static_cast<int>(data->second.index);
-      config.MergeMode = font != nullptr;  // later faces fill in missing glyphs
+      config.MergeMode = font != nullptr;  // later faces fill in missing glyphs, at the first's em
+      float size = kCellFontPixels;
+      if (primary == nullptr) {
+        primary = &data->second;
+      } else {
+        size = merged_pixels(*primary->bytes, primary->index, *data->second.bytes, data->second.index, kCellFontPixels);
+      }
       ImFont* added = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(data->second.bytes->data()),
-                                                     static_cast<int>(data->second.bytes->size()), kCellFontPixels,
+                                                     static_cast<int>(data->second.bytes->size()), size,
                                                      &config, text_glyph_ranges());
       if (font == nullptr) font = added;
     }
@@ -663,24 +697,64 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   set_loaded_font_families(std::move(loaded));
 }
 
+// Each named family's own file at the cell size, with what the file lacks
+// from the interface font (and, for "serif" and "mono", from the cell
+// font first), each fallback at the family's em. The two
+// interface families hold the icons' characters only; the others every
+// character of cell text. A family without a file of its own draws in its
+// substitute ("cell" for the cell variants, "ui" for "ui-bold").
 void load_interface_families() {
   g_interface_families.clear();
+  g_family_files.clear();
   ImGuiIO& io = ImGui::GetIO();
+  const std::shared_ptr<const std::string> interface_bytes = font_file_bytes(kInterfaceFontPath);
+  const bool interface_readable = interface_bytes != nullptr && is_readable_font(*interface_bytes, 0);
+  std::optional<LoadedFontFile> cell;
+  const auto merge = [&io](const LoadedFontFile& primary, const std::string& bytes, std::uint32_t face,
+                           std::string_view fallback, std::string_view family, const ImWchar* ranges) {
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    config.FontNo = static_cast<int>(face);
+    config.MergeMode = true;
+    std::snprintf(config.Name, sizeof config.Name, "%s", aligned_copy_name(fallback, family).c_str());
+    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                   merged_pixels(*primary.bytes, primary.file.face, bytes, face, kCellFontPixels),
+                                   &config, ranges);
+  };
   const std::vector<std::string> loaded =
-      register_interface_families([&io](std::string_view family, const std::string& path) {
-        if (!platform::path_exists(path)) return false;
-        ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), kCellFontPixels, nullptr, icon_glyph_ranges());
+      register_interface_families([&](std::string_view family, const FontCandidate& file) {
+        std::optional<LoadedFontFile> own = load_first_readable_font({file});
+        if (!own) return false;
+        const bool icons_only = family == "ui" || family == "ui-bold";
+        const ImWchar* ranges = icons_only ? icon_glyph_ranges() : text_glyph_ranges();
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;
+        config.FontNo = static_cast<int>(file.face);
+        const std::string name = file.path.substr(file.path.find_last_of("/\\") + 1);
+        std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", name.c_str(), static_cast<double>(kCellFontPixels));
+        ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(own->bytes->data()),
+                                                      static_cast<int>(own->bytes->size()), kCellFontPixels, &config,
+                                                      ranges);
         if (font == nullptr) return false;
-        // What the family's file lacks of those characters (the icons'
-        // Greek sum sign among them) comes from the interface font.
-        if (path != kInterfaceFontPath && platform::path_exists(kInterfaceFontPath)) {
-          ImFontConfig config;
-          config.MergeMode = true;
-          io.Fonts->AddFontFromFileTTF(kInterfaceFontPath, kCellFontPixels, &config, icon_glyph_ranges());
+        if ((family == "serif" || family == "mono") && cell) {
+          merge(*own, *cell->bytes, cell->file.face, "cell", family, ranges);
         }
+        if (file.path != kInterfaceFontPath && interface_readable) {
+          merge(*own, *interface_bytes, 0, "ui", family, ranges);
+        }
+        if (family == "cell") cell = own;
         g_interface_families[std::string(family)] = font;
+        g_family_files[std::string(family)] = file.path;
         return true;
       });
+  for (std::string_view family : named_font_families()) {
+    const std::string_view substitute = family_substitute(family);
+    if (g_interface_families.contains(family) || substitute.empty()) continue;
+    if (const auto found = g_interface_families.find(substitute); found != g_interface_families.end()) {
+      g_interface_families[std::string(family)] = found->second;
+      g_family_files[std::string(family)] = g_family_files[std::string(substitute)];
+    }
+  }
   if (loaded.size() < interface_font_families().size()) {
     log_record(LogLevel::Warn, "tabloom",
                "only " + std::to_string(loaded.size()) + " of the interface font families found a font file");
@@ -712,9 +786,9 @@ ImFont* interface_family_font(std::string_view family) {
 }
 
 ImFont* cell_font(std::string_view name, bool bold, bool italic) {
-  if (!is_font_family_loaded(name)) return nullptr;
-  const auto found = g_fonts.find(font_family_key(name, bold, italic));
-  return found == g_fonts.end() ? nullptr : found->second;
+  const std::string family = cell_font_family(name, bold, italic);
+  if (const auto found = g_fonts.find(family); found != g_fonts.end()) return found->second;
+  return interface_family_font(family);
 }
 
 ImFont* cell_font_for(std::string_view name, bool bold, bool italic, std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,11 +13,36 @@
 #include <utility>
 #include <vector>
 
+#include "gui/chrome/fonts/internal/font_candidates.h"
+#include "gui/chrome/fonts/internal/font_families.h"
+
 struct ImFont;
 
 namespace tabloom::gui {
 
 struct FontBuild;
+struct FontDefinitions;
+
+// Whether the toolkit's font parser takes that face of the bytes (a file
+// it cannot parse would stop the atlas build). The table of the face's
+// tables must lie inside the bytes.
+bool is_readable_font(std::string_view bytes, std::uint32_t face);
+// The face's ascent, descent and line box in ems; none when it does not parse.
+std::optional<FontVerticalMetrics> font_vertical_metrics(std::string_view bytes, std::uint32_t face);
+// The bytes of a font file, read once for the life of the process and
+// shared by every font made from it; none when it cannot be read.
+std::shared_ptr<const std::string> font_file_bytes(const std::string& path);
+// The first candidate whose file reads and parses, with its bytes; a file
+// that reads but does not parse is passed over with a warning in the log.
+struct LoadedFontFile {
+  FontCandidate file;
+  std::shared_ptr<const std::string> bytes;
+};
+std::optional<LoadedFontFile> load_first_readable_font(const std::vector<FontCandidate>& candidates);
+// Removes every font of the definitions that does not parse at its face,
+// and its name from every family (a family left with none goes too), with
+// a warning in the log; the names removed.
+std::vector<std::string> drop_unreadable_fonts(FontDefinitions& defs);
 
 // Which font a language's East Asian glyphs are merged into: the interface
 // font takes the language's whole set, each style of each workbook family

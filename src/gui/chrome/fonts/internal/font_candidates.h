@@ -44,7 +44,7 @@ FontEnvironment process_font_environment();
 // A script whose letters the interface font takes from a fallback file:
 // its candidate family and the characters taken (inclusive ranges).
 struct ScriptGlyphs {
-  std::string_view script;  // "Thai", "Hebrew", "Arabic"
+  std::string_view script;  // "Thai", "Hebrew", "Arabic", "symbol"
   std::string_view family;  // "sys-thai" ...
   std::span<const std::pair<std::uint32_t, std::uint32_t>> ranges;
 };

@@ -1,0 +1,142 @@
+// The toolkit's font set-up on this machine: the toolkit's parser decides
+// what loads (damaged, cut and Type 1 files are passed over or dropped,
+// never handed to the atlas), the named families take their files from
+// the candidate table (a Calibri cell in Carlito, bold and italic kept;
+// Times in Liberation Serif; Courier in a monospaced face), and the
+// interface font has the symbols of the symbol fallbacks.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <fstream>
+#include <string>
+
+#include "gui/internal/app.h"
+#include "gui/internal/font_registry.h"
+#include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/toolkit_input.h"
+#include "platform/files.h"
+
+namespace tabloom::gui {
+namespace {
+
+const std::string kSetupDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string setup_test_file(std::string_view name, std::string_view bytes) {
+  const std::string path = testing::TempDir() + std::string(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(FontSetup, OnlyFacesTheToolkitParsesAreTaken) {
+  const std::shared_ptr<const std::string> dejavu = font_file_bytes(kSetupDejaVu);
+  ASSERT_NE(dejavu, nullptr);
+  EXPECT_EQ(font_file_bytes(kSetupDejaVu), dejavu);  // read once, shared
+  EXPECT_TRUE(is_readable_font(*dejavu, 0));
+  const struct {
+    std::string_view what;
+    std::string bytes;
+    std::uint32_t face;
+  } refused[] = {
+      {"a face the file lacks", *dejavu, 1},
+      {"cut short", dejavu->substr(0, dejavu->size() / 2), 0},
+      {"the table directory alone", dejavu->substr(0, 200), 0},
+      {"not a font", std::string(4096, 'x'), 0},
+      {"empty", std::string(), 0},
+      {"a collection header with no faces", std::string("ttcf\0\1\0\0\0\0\0\0", 12), 0},
+  };
+  for (const auto& r : refused) EXPECT_FALSE(is_readable_font(r.bytes, r.face)) << r.what;
+  // A Type 1 face, which the system's font list offers for its family.
+  if (const auto t1 = font_file_bytes("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1")) {
+    EXPECT_FALSE(is_readable_font(*t1, 0));
+  }
+  if (const auto ttc = font_file_bytes("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) {
+    EXPECT_TRUE(is_readable_font(*ttc, 0));
+    EXPECT_FALSE(is_readable_font(*ttc, 7));
+  }
+
+  // The first candidate that is there and parses wins.
+  const std::string junk = setup_test_file("not-a-font.ttf", std::string(2048, '\x01'));
+  const std::optional<LoadedFontFile> first =
+      load_first_readable_font({{"/no/such/font.ttf", 0}, {junk, 0}, {kSetupDejaVu, 1}, {kSetupDejaVu, 0}});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->file, (FontCandidate{kSetupDejaVu, 0}));
+  EXPECT_FALSE(load_first_readable_font({{junk, 0}, {"/no/such/font.ttf", 0}}));
+}
+
+TEST(FontSetup, FontsThatDoNotParseAreDroppedFromEveryFamily) {
+  FontDefinitions defs;
+  defs.data["ui"] = {font_file_bytes(kSetupDejaVu), 0};
+  defs.data["fnt-src:Broken:b.t1:0"] = {std::make_shared<const std::string>("%!PS-AdobeFont-1.0"), 0};
+  defs.data["fnt-src:Odd:o.ttc:3"] = {font_file_bytes(kSetupDejaVu), 3};
+  defs.families["fnt:Broken:nn"] = {"fnt-src:Broken:b.t1:0", "ui"};
+  defs.families["fnt:Odd:nn"] = {"fnt-src:Odd:o.ttc:3"};
+  defs.proportional = {"ui"};
+  const std::vector<std::string> dropped = drop_unreadable_fonts(defs);
+  EXPECT_EQ(dropped, (std::vector<std::string>{"fnt-src:Broken:b.t1:0", "fnt-src:Odd:o.ttc:3"}));
+  EXPECT_EQ(defs.data.size(), 1u);
+  EXPECT_EQ(defs.families.at("fnt:Broken:nn"), std::vector<std::string>{"ui"});
+  EXPECT_FALSE(defs.families.contains("fnt:Odd:nn"));  // nothing left to draw with
+  EXPECT_EQ(defs.proportional, std::vector<std::string>{"ui"});
+}
+
+std::string font_name(const ImFont* font) {
+  return font != nullptr && font->ConfigData != nullptr ? std::string(font->ConfigData->Name) : std::string("(none)");
+}
+
+TEST(FontSetup, CellFontsDrawInTheFamiliesOfTheCandidateTable) {
+  const std::set<std::string> kept = loaded_font_families();
+  HeadlessToolkit toolkit(400, 300, false);
+  rebuild_toolkit_fonts(FontBuild{});
+  ASSERT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+  // The machine's Carlito, Liberation and DejaVu files (the install script's packages).
+  const struct {
+    std::string_view name;
+    bool bold, italic;
+    std::string_view font;
+  } cases[] = {
+      {"Calibri", false, false, "Carlito-Regular.ttf, 14px"},
+      {"Calibri", true, false, "Carlito-Bold.ttf, 14px"},
+      {"Calibri", false, true, "Carlito-Italic.ttf, 14px"},
+      {"Calibri", true, true, "Carlito-BoldItalic.ttf, 14px"},
+      {"Arial", true, false, "Carlito-Bold.ttf, 14px"},
+      {"Times New Roman", true, false, "LiberationSerif-Regular.ttf, 14px"},
+      {"Cambria", false, false, "LiberationSerif-Regular.ttf, 14px"},
+      {"Courier New", false, false, "DejaVuSansMono.ttf, 14px"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(font_name(cell_font(c.name, c.bold, c.italic)), c.font) << c.name << " " << c.bold << c.italic;
+  }
+  const AtlasFontStatus status = atlas_font_status();
+  EXPECT_EQ(status.family_files.at("cell-bold"), "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf");
+  EXPECT_EQ(status.family_files.at("ui"), kSetupDejaVu);
+  EXPECT_EQ(status.family_files.size(), 8u);
+
+  // Carlito has Cyrillic and the euro of its own; the box-drawing line it
+  // lacks comes from DejaVu, drawn at Carlito's em on its baseline.
+  ImFont* cell = cell_font("Calibri", false, false);
+  ASSERT_NE(cell, nullptr);
+  for (ImWchar c : {ImWchar(0x0416), ImWchar(0x20AC), ImWchar(0x2211)}) {
+    EXPECT_NE(cell->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+  }
+  ImFont* ui = ImGui::GetIO().Fonts->Fonts[0];
+  const ImFontGlyph* bullet = cell->FindGlyphNoFallback(0x2023);  // a triangular bullet, DejaVu's
+  const ImFontGlyph* own = ui->FindGlyphNoFallback(0x2023);
+  ASSERT_TRUE(bullet != nullptr && own != nullptr);
+  // Both fonts are 14 pixels high, Carlito's em 14 pixels, DejaVu's 12.03
+  // in the interface font: merged at Carlito's em, DejaVu's bullet is
+  // 1.164 times as wide as in the interface font.
+  EXPECT_NEAR(bullet->AdvanceX / own->AdvanceX, 2384.0 / 2048, 0.03);
+  // A text with a star draws whole in the interface font, which has it
+  // from the symbol fonts, as it has a chess knight and a tick.
+  for (ImWchar c : {ImWchar(0x2605), ImWchar(0x265E), ImWchar(0x2713), ImWchar(0x2318)}) {
+    EXPECT_NE(ui->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+  }
+  toolkit.frame(InputBatch{}, [] {
+    EXPECT_EQ(cell_font_for("Calibri", false, false, "\xE2\x98\x85 5"), nullptr);  // "★ 5": the interface font
+    EXPECT_EQ(cell_font_for("Calibri", true, false, "Total"), cell_font("Calibri", true, false));
+  });
+  set_loaded_font_families(kept);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
