@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gui/objects/ink_texture.h"
+#include "ink_stroke_fixture.h"
 #include "gui/objects/internal/picture_cache.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "io/image/png_encode.h"
@@ -129,46 +130,34 @@ TEST(StampTexturedStroke, ALongStrokeStopsAtTheQuadLimitAndTheInkGoesOnPlainly) 
   EXPECT_EQ(ink_meshes(rec)[0]->points.size(), objects::kMaxStampQuads * 6);
 
   // The ink painter finishes such a stroke with a plain line from the stop.
-  model::Shape ink;
-  ink.kind = model::ShapeKind::Ink;
-  ink.text = "0,5;200000,5";
-  ink.line = model::Color::rgb(10, 20, 200);
   model::InkStyle style;
   style.texture = "t";
-  ink.ink = style;
+  const model::Shape ink = test::ink_stroke("0,5;200000,5", model::Color::rgb(10, 20, 200), style);
   std::vector<std::string> asked;
   const objects::BrushLookup brushes = [&](std::string_view id) -> std::optional<objects::BrushPixels> {
     asked.emplace_back(id);
     return objects::BrushPixels{kInkPixel, 8, 8};
   };
-  view::RecordingPainter painted;
-  objects::paint_ink(painted, ink, view::RectF{0, 0, 200'000, 10}, 1.0f, model::Theme::default_theme(), brushes);
+  const test::PaintedInk painted = test::paint_ink_stroke(ink, view::RectF{0, 0, 200'000, 10}, 1.0f, brushes);
   EXPECT_EQ(asked, std::vector<std::string>{"t"});
-  ASSERT_EQ(ink_meshes(painted).size(), 1u);
-  EXPECT_EQ(ink_meshes(painted)[0]->color, (view::Rgba{10, 20, 200, 255}));
-  std::vector<const PaintedShape*> lines;
-  for (const PaintedShape& s : painted.shapes)
-    if (s.kind == PaintedShape::Kind::Line) lines.push_back(&s);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(ink_meshes(painted.recording).size(), 1u);
+  EXPECT_EQ(ink_meshes(painted.recording)[0]->color, (view::Rgba{10, 20, 200, 255}));
+  ASSERT_EQ(painted.lines.size(), 1u);
   // Stamps 4 × 1.89 apart (the default brush): the ten-thousandth near 75,600.
-  EXPECT_NEAR(lines[0]->points[0].x, 75'600, 30);
-  EXPECT_FLOAT_EQ(lines[0]->points[1].x, 200'000);
-  EXPECT_EQ(lines[0]->color, (view::Rgba{10, 20, 200, 255}));
+  EXPECT_NEAR(painted.lines[0].points[0].x, 75'600, 30);
+  EXPECT_FLOAT_EQ(painted.lines[0].points[1].x, 200'000);
+  EXPECT_EQ(painted.lines[0].color, (view::Rgba{10, 20, 200, 255}));
 }
 
 TEST(StampTexturedStroke, AStrokeWhoseTextureCannotBeUsedIsPaintedAsPlainInk) {
-  model::Shape ink;
-  ink.kind = model::ShapeKind::Ink;
-  ink.text = "0,10;50,10;100,10";
-  ink.line = model::Color::rgb(0, 0, 0);
   model::InkStyle style;
   style.texture = "missing";
-  ink.ink = style;
-  view::RecordingPainter rec;
-  objects::paint_ink(rec, ink, view::RectF{0, 0, 100, 20}, 1.0f, model::Theme::default_theme(),
-                     [](std::string_view) { return std::optional<objects::BrushPixels>(); });
-  EXPECT_TRUE(ink_meshes(rec).empty());
-  EXPECT_EQ(rec.count(PaintedShape::Kind::Line), 2u);
+  const test::PaintedInk painted =
+      test::paint_ink_stroke(test::ink_stroke("0,10;50,10;100,10", model::Color::rgb(0, 0, 0), style),
+                             view::RectF{0, 0, 100, 20}, 1.0f,
+                             [](std::string_view) { return std::optional<objects::BrushPixels>(); });
+  EXPECT_TRUE(ink_meshes(painted.recording).empty());
+  EXPECT_EQ(painted.lines.size(), 2u);
 }
 
 TEST(StampTexturedStroke, ABackEndThatCannotSampleFillsWithTheTexturesMeanColour) {

@@ -13,6 +13,7 @@
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "image_fixtures.h"
+#include "ink_stroke_fixture.h"
 #include "io/base64.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
@@ -415,79 +416,59 @@ TEST_F(ObjectsLayerTest, PicturesFloatAtTheirAnchorsAndFitInTheirCells) {
 }
 
 TEST(InkPaintTest, PressureShapesTheStrokeAndAnEffectColoursItAlongItsLength) {
-  model::Shape ink;
-  ink.kind = model::ShapeKind::Ink;
-  ink.text = "0,10;50,10;100,10;150,10;200,10";
-  ink.line = model::Color::rgb(0, 0, 0);
   model::InkStyle style;
   style.width_cm = 0.3f;
   style.pressure = {1000, 8000, 16000, 24000, 32000};
   style.effect = model::InkEffect::Rainbow;
-  ink.ink = style;
-  view::RecordingPainter recorder;
-  objects::paint_ink(recorder, ink, view::RectF{0, 0, 200, 20}, 1.0f, model::Theme::default_theme());
-  std::vector<const PaintedShape*> lines;
-  for (const PaintedShape& s : recorder.shapes)
-    if (s.kind == PaintedShape::Kind::Line) lines.push_back(&s);
+  model::Shape ink = test::ink_stroke("0,10;50,10;100,10;150,10;200,10", model::Color::rgb(0, 0, 0), style);
+  const std::vector<PaintedShape> lines = test::paint_ink_stroke(ink, view::RectF{0, 0, 200, 20}, 1.0f).lines;
   ASSERT_EQ(lines.size(), 4u);
-  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_GT(lines[i]->width, lines[i - 1]->width);
-  EXPECT_NE(lines.front()->color, lines.back()->color);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_GT(lines[i].width, lines[i - 1].width);
+  EXPECT_NE(lines.front().color, lines.back().color);
   // A highlighter keeps its colour and only lets the cells show through.
   ink.ink->tool = model::InkTool::Highlighter;
   ink.ink->effect.reset();
   ink.ink->pressure.clear();
   ink.line = model::Color::rgb(255, 255, 0);
-  view::RecordingPainter marker;
-  objects::paint_ink(marker, ink, view::RectF{0, 0, 200, 20}, 1.0f, model::Theme::default_theme());
-  ASSERT_FALSE(marker.shapes.empty());
-  EXPECT_EQ(marker.shapes.front().color, (view::Rgba{255, 255, 0, 115}));  // 45 % of its strength
+  const test::PaintedInk marker = test::paint_ink_stroke(ink, view::RectF{0, 0, 200, 20}, 1.0f);
+  ASSERT_FALSE(marker.recording.shapes.empty());
+  EXPECT_EQ(marker.recording.shapes.front().color, (view::Rgba{255, 255, 0, 115}));  // 45 % of its strength
 }
 
 TEST(InkPaintTest, PressureEffectsSparklesAndWideStrokesFollowTheirRules) {
+  // A level stroke through `points` points one unit apart.
   auto stroke = [](std::size_t points) {
-    model::Shape ink;
-    ink.kind = model::ShapeKind::Ink;
-    for (std::size_t i = 0; i < points; ++i) ink.text += (i ? ";" : "") + std::to_string(i) + ",5";
-    ink.line = model::Color::rgb(10, 20, 30);
-    ink.ink = model::InkStyle{};
-    return ink;
+    std::string text;
+    for (std::size_t i = 0; i < points; ++i) text += (i ? ";" : "") + std::to_string(i) + ",5";
+    return test::ink_stroke(std::move(text), model::Color::rgb(10, 20, 30));
   };
-  auto lines_of = [](const view::RecordingPainter& r) {
-    std::vector<const PaintedShape*> out;
-    for (const PaintedShape& s : r.shapes)
-      if (s.kind == PaintedShape::Kind::Line) out.push_back(&s);
-    return out;
+  auto with_effect = [&](std::size_t points, model::InkEffect effect) {
+    model::Shape ink = stroke(points);
+    ink.ink->effect = effect;
+    return test::paint_ink_stroke(ink, view::RectF{0, 0, static_cast<float>(points), 10}, 1.0f);
   };
-  const model::Theme theme = model::Theme::default_theme();
   const float w = static_cast<float>(model::InkStyle{}.stroke_width_px());
   {
     // Each segment takes the pressure of its end point: 0.25 + 0.75 × p / 32767 of the width.
     model::Shape ink = stroke(3);
     ink.ink->pressure = {32767, 0, 32767};
-    view::RecordingPainter rec;
-    objects::paint_ink(rec, ink, view::RectF{0, 0, 10, 10}, 1.0f, theme);
-    const auto lines = lines_of(rec);
+    const std::vector<PaintedShape> lines = test::paint_ink_stroke(ink, view::RectF{0, 0, 10, 10}, 1.0f).lines;
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_FLOAT_EQ(lines[0]->width, w * 0.25f);
-    EXPECT_FLOAT_EQ(lines[1]->width, w);
+    EXPECT_FLOAT_EQ(lines[0].width, w * 0.25f);
+    EXPECT_FLOAT_EQ(lines[1].width, w);
     // One pressure short of the points: one plain polyline at the full width.
     ink.ink->pressure.pop_back();
-    view::RecordingPainter plain;
-    objects::paint_ink(plain, ink, view::RectF{0, 0, 10, 10}, 1.0f, theme);
-    for (const PaintedShape* l : lines_of(plain)) EXPECT_FLOAT_EQ(l->width, w);
+    for (const PaintedShape& l : test::paint_ink_stroke(ink, view::RectF{0, 0, 10, 10}, 1.0f).lines)
+      EXPECT_FLOAT_EQ(l.width, w);
   }
   {
     // A galaxy of 20 segments sparkles after segments 0, 9 and 18; its colours run from the first stop to the last.
-    model::Shape ink = stroke(21);
-    ink.ink->effect = model::InkEffect::Galaxy;
-    view::RecordingPainter rec;
-    objects::paint_ink(rec, ink, view::RectF{0, 0, 30, 10}, 1.0f, theme);
-    const auto lines = lines_of(rec);
-    ASSERT_EQ(lines.size(), 20u);
-    EXPECT_EQ(lines.front()->color, (view::Rgba{41, 32, 114, 255}));
-    EXPECT_EQ(lines.back()->color, (view::Rgba{47, 48, 142, 255}));
+    const test::PaintedInk galaxy = with_effect(21, model::InkEffect::Galaxy);
+    ASSERT_EQ(galaxy.lines.size(), 20u);
+    EXPECT_EQ(galaxy.lines.front().color, (view::Rgba{41, 32, 114, 255}));
+    EXPECT_EQ(galaxy.lines.back().color, (view::Rgba{47, 48, 142, 255}));
     std::vector<float> sparkles;
-    for (const PaintedShape& s : rec.shapes)
+    for (const PaintedShape& s : galaxy.recording.shapes)
       if (s.kind == PaintedShape::Kind::Polygon && s.color == (view::Rgba{216, 236, 255, 255}))
         sparkles.push_back((s.rect.left + s.rect.right) / 2);
     EXPECT_EQ(sparkles.size(), 3u);
@@ -499,35 +480,23 @@ TEST(InkPaintTest, PressureEffectsSparklesAndWideStrokesFollowTheirRules) {
   }
   {
     // Past 4,096 segments a rainbow stroke goes on in its end colour.
-    model::Shape ink = stroke(5001);
-    ink.ink->effect = model::InkEffect::Rainbow;
-    view::RecordingPainter rec;
-    objects::paint_ink(rec, ink, view::RectF{0, 0, 5000, 10}, 1.0f, theme);
-    const auto lines = lines_of(rec);
+    const std::vector<PaintedShape> lines = with_effect(5001, model::InkEffect::Rainbow).lines;
     ASSERT_EQ(lines.size(), 5000u);
-    EXPECT_EQ(lines[0]->color, (view::Rgba{245, 70, 75, 255}));
-    EXPECT_NE(lines[4095]->color, (view::Rgba{168, 104, 230, 255}));
-    EXPECT_EQ(lines[4096]->color, (view::Rgba{168, 104, 230, 255}));
-    EXPECT_EQ(lines[4999]->color, (view::Rgba{168, 104, 230, 255}));
-  }
-  {
+    EXPECT_EQ(lines[0].color, (view::Rgba{245, 70, 75, 255}));
+    EXPECT_NE(lines[4095].color, (view::Rgba{168, 104, 230, 255}));
+    EXPECT_EQ(lines[4096].color, (view::Rgba{168, 104, 230, 255}));
+    EXPECT_EQ(lines[4999].color, (view::Rgba{168, 104, 230, 255}));
     // Eleven segments: the second is halfway between the first two stops.
-    model::Shape ink = stroke(12);
-    ink.ink->effect = model::InkEffect::Rainbow;
-    view::RecordingPainter rec;
-    objects::paint_ink(rec, ink, view::RectF{0, 0, 20, 10}, 1.0f, theme);
-    const auto lines = lines_of(rec);
-    ASSERT_EQ(lines.size(), 11u);
-    EXPECT_EQ(lines[1]->color, (view::Rgba{250, 122, 71, 255}));
-    EXPECT_EQ(lines[2]->color, (view::Rgba{255, 174, 67, 255}));
+    const std::vector<PaintedShape> short_lines = with_effect(12, model::InkEffect::Rainbow).lines;
+    ASSERT_EQ(short_lines.size(), 11u);
+    EXPECT_EQ(short_lines[1].color, (view::Rgba{250, 122, 71, 255}));
+    EXPECT_EQ(short_lines[2].color, (view::Rgba{255, 174, 67, 255}));
   }
   {
     // A pen stroke wider than 8 points shows at 45 % strength too.
-    model::Shape ink = stroke(3);
-    view::RecordingPainter rec;
-    objects::paint_ink(rec, ink, view::RectF{0, 0, 10, 10}, 9.0f / w + 0.01f, theme);
-    ASSERT_FALSE(lines_of(rec).empty());
-    EXPECT_EQ(lines_of(rec)[0]->color, (view::Rgba{10, 20, 30, 115}));
+    const std::vector<PaintedShape> lines = test::paint_ink_stroke(stroke(3), view::RectF{0, 0, 10, 10}, 9.0f / w + 0.01f).lines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].color, (view::Rgba{10, 20, 30, 115}));
   }
 }
 

@@ -23,10 +23,6 @@ struct InkTexture;
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::gui {
-class GuiApp;
-}
-
 namespace tabloom::gui::objects {
 
 class PictureCache;
@@ -86,12 +82,5 @@ class BrushTextures {
   std::unordered_map<const model::InkTexture*, Checked> checked_;
   std::uint64_t checks_ = 0;
 };
-
-// The window's brush textures (in the objects layer's picture store).
-BrushTextures& brush_textures(GuiApp& app);
-
-// The texture of `workbook` with that id, when the workbook has it and it can be used.
-std::optional<view::ImageView> brush_texture(GuiApp& app, const std::shared_ptr<const model::Workbook>& workbook,
-                                             std::string_view texture_id);
 
 }  // namespace tabloom::gui::objects
