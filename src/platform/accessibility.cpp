@@ -1,5 +1,6 @@
 // Telling two frames' accessible nodes apart, keeping a frame a tree, and
 // whether a bus is named at all.
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,53 @@ std::uint8_t interfaces_of(const AccessibleNode& n) {
   if (n.table_rows > 0 && n.table_columns > 0) out |= kAccessTable;
   if (n.row >= 0 && n.column >= 0) out |= kAccessTableCell;
   return out;
+}
+
+bool access_cell_selected(const AccessibleNode& table, std::int32_t row, std::int32_t column) {
+  return std::any_of(table.selection.begin(), table.selection.end(),
+                     [&](const AccessRange& r) { return r.contains(row, column); });
+}
+
+namespace {
+
+// The lines that blocks spanning the whole table across them cover.
+std::vector<std::int32_t> whole_lines(const AccessibleNode& table, bool rows, std::size_t limit) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+  for (const AccessRange& r : table.selection) {
+    const bool whole = rows ? r.first_column <= 0 && r.last_column >= table.table_columns - 1
+                            : r.first_row <= 0 && r.last_row >= table.table_rows - 1;
+    if (whole) spans.emplace_back(rows ? r.first_row : r.first_column, rows ? r.last_row : r.last_column);
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::int32_t> out;
+  std::int32_t next = -1;  // the first line not yet listed
+  for (const auto& [first, last] : spans) {
+    for (std::int32_t i = std::max(first, next); i <= last && out.size() < limit; ++i) out.push_back(i);
+    next = std::max(next, last + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool access_row_selected(const AccessibleNode& table, std::int32_t row) {
+  return std::any_of(table.selection.begin(), table.selection.end(), [&](const AccessRange& r) {
+    return row >= r.first_row && row <= r.last_row && r.first_column <= 0 && r.last_column >= table.table_columns - 1;
+  });
+}
+
+bool access_column_selected(const AccessibleNode& table, std::int32_t column) {
+  return std::any_of(table.selection.begin(), table.selection.end(), [&](const AccessRange& r) {
+    return column >= r.first_column && column <= r.last_column && r.first_row <= 0 && r.last_row >= table.table_rows - 1;
+  });
+}
+
+std::vector<std::int32_t> access_selected_rows(const AccessibleNode& table, std::size_t limit) {
+  return whole_lines(table, true, limit);
+}
+
+std::vector<std::int32_t> access_selected_columns(const AccessibleNode& table, std::size_t limit) {
+  return whole_lines(table, false, limit);
 }
 
 bool accessibility_bus_named() {

@@ -48,6 +48,17 @@ struct AccessStates {
   bool operator==(const AccessStates&) const = default;
 };
 
+// A block of a table's cells, first to last row and column, both included.
+struct AccessRange {
+  std::int32_t first_row = 0, first_column = 0, last_row = 0, last_column = 0;
+  bool contains(std::int32_t row, std::int32_t column) const {
+    return row >= first_row && row <= last_row && column >= first_column && column <= last_column;
+  }
+  bool operator==(const AccessRange&) const = default;
+};
+
+class AccessCellSource;
+
 // One node. `parent` is the identity of a node earlier in the same frame,
 // or empty for a child of the window. Rectangles are in window points from
 // the window's top-left corner.
@@ -69,8 +80,33 @@ struct AccessibleNode {
   std::int32_t table_rows = 0, table_columns = 0;
   std::int32_t row = -1, column = -1;
   std::int32_t row_span = 1, column_span = 1;
+  // A table's selected blocks, and what it says of cells without nodes.
+  std::vector<AccessRange> selection;
+  std::shared_ptr<const AccessCellSource> cells;
   bool operator==(const AccessibleNode&) const = default;
 };
+
+// What a table tells of a cell that has no node in the frame (scrolled
+// away, or blank): asked on the bridge's thread, so it reads only what it
+// holds (a snapshot that nothing writes).
+class AccessCellSource {
+ public:
+  virtual ~AccessCellSource() = default;
+  // The node of the cell at (row, column), or of the merged cell covering
+  // it: identity, name, text, place and spans, and no rectangle; none
+  // outside the table.
+  virtual std::optional<AccessibleNode> cell_at(std::int32_t row, std::int32_t column) const = 0;
+};
+
+// A table's selection as a reader asks for it: a cell is selected when a
+// selected block holds it; a row (column) when a block spans the whole
+// width (height) of the table across it.
+bool access_cell_selected(const AccessibleNode& table, std::int32_t row, std::int32_t column);
+bool access_row_selected(const AccessibleNode& table, std::int32_t row);
+bool access_column_selected(const AccessibleNode& table, std::int32_t column);
+// The whole rows (columns) selected, ascending, at most `limit` of them.
+std::vector<std::int32_t> access_selected_rows(const AccessibleNode& table, std::size_t limit);
+std::vector<std::int32_t> access_selected_columns(const AccessibleNode& table, std::size_t limit);
 
 // What a node answers besides its place, name and states.
 enum AccessInterface : std::uint8_t {
@@ -117,9 +153,13 @@ std::size_t make_accessible_tree(AccessibleFrame& frame);
 // bus is served on a thread of the bridge's own, and a frame equal to the
 // last one handed over is dropped there without work.
 // A reader asked a node (by identity) to do its action.
+// A table's selection is asked for as "add-row-selection",
+// "remove-row-selection", "add-column-selection" or
+// "remove-column-selection" with the row's or column's index.
 struct AccessRequest {
   std::string id;
   std::string action;
+  std::int32_t index = -1;
   bool operator==(const AccessRequest&) const = default;
 };
 

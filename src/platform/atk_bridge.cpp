@@ -75,6 +75,10 @@ struct BridgeCore {
   AccessibleFrame current;
   std::unordered_map<std::string, std::unique_ptr<Record>> records;
   std::vector<Record*> top;  // the window's children
+  // Cells a reader asked a table for that have no node in the frame, by
+  // position, and the table's source they came from (a new source drops them).
+  std::unordered_map<std::uint64_t, std::unique_ptr<Record>> asked;
+  const AccessCellSource* asked_from = nullptr;
 
   std::mutex mutex;
   std::condition_variable ended_cv;
@@ -399,8 +403,53 @@ Record* at_position(Record* table, std::int32_t row, std::int32_t column) {
   }
   return nullptr;
 }
+AtkObject* new_object(BridgeCore* core, ObjectKind kind, AtkRole role, const std::string& name, AtkObject* parent,
+                      std::uint8_t interfaces);
+AtkRole atk_role_of(AccessRole r);
+
+// A cell made for a reader's question; it leaves the tree's children alone.
+void drop_asked(BridgeCore& core) {
+  for (auto& [key, r] : core.asked) {
+    TABLOOM_ACCESSIBLE(r->object)->record = nullptr;
+    g_object_unref(r->object);
+  }
+  core.asked.clear();
+}
+
+// The cell at a place of the table: its node in the frame, else (inside the
+// table) the one its source tells of, made once and kept until the source
+// changes. A merged cell answers for every place it covers.
+Record* cell_for_reader(Record* table, std::int32_t row, std::int32_t column) {
+  Record* known = at_position(table, row, column);
+  if (known != nullptr || table == nullptr || row < 0 || column < 0 || row >= table->data.table_rows ||
+      column >= table->data.table_columns || !table->data.cells) {
+    return known;
+  }
+  BridgeCore* core = TABLOOM_ACCESSIBLE(table->object)->core;
+  if (core == nullptr) return nullptr;
+  if (core->asked_from != table->data.cells.get()) {
+    drop_asked(*core);
+    core->asked_from = table->data.cells.get();
+  }
+  std::optional<AccessibleNode> told = table->data.cells->cell_at(row, column);
+  if (!told || told->row < 0 || told->column < 0) return nullptr;
+  if (Record* shown = at_position(table, told->row, told->column)) return shown;  // a merge whose corner shows
+  const std::uint64_t key = position_key(told->row, told->column);
+  if (const auto it = core->asked.find(key); it != core->asked.end()) return it->second.get();
+  // At most a few thousand at a time: a reader walking far keeps the latest.
+  if (core->asked.size() >= 4096) drop_asked(*core);
+  auto r = std::make_unique<Record>();
+  r->data = std::move(*told);
+  r->data.parent = table->data.id;
+  r->parent = table;
+  r->object = new_object(core, ObjectKind::Node, atk_role_of(r->data.role), r->data.name, table->object,
+                         interfaces_of(r->data));
+  TABLOOM_ACCESSIBLE(r->object)->record = r.get();
+  return core->asked.emplace(key, std::move(r)).first->second.get();
+}
+
 AtkObject* tabloom_ref_at(AtkTable* t, gint row, gint column) {
-  Record* r = at_position(table_record(t), row, column);
+  Record* r = cell_for_reader(table_record(t), row, column);
   return r != nullptr ? ATK_OBJECT(g_object_ref(r->object)) : nullptr;
 }
 gint tabloom_get_n_rows(AtkTable* t) {
@@ -427,11 +476,11 @@ gint tabloom_get_column_at_index(AtkTable* t, gint index) {
   return r != nullptr && index >= 0 && r->data.table_columns > 0 ? index % r->data.table_columns : -1;
 }
 gint tabloom_get_row_extent_at(AtkTable* t, gint row, gint column) {
-  const Record* c = at_position(table_record(t), row, column);
+  const Record* c = cell_for_reader(table_record(t), row, column);
   return c != nullptr ? c->data.row_span : 1;
 }
 gint tabloom_get_column_extent_at(AtkTable* t, gint row, gint column) {
-  const Record* c = at_position(table_record(t), row, column);
+  const Record* c = cell_for_reader(table_record(t), row, column);
   return c != nullptr ? c->data.column_span : 1;
 }
 AtkObject* tabloom_get_column_header(AtkTable* t, gint column) {
@@ -451,14 +500,58 @@ const gchar* tabloom_get_row_description(AtkTable* t, gint row) {
   return h != nullptr ? h->data.name.c_str() : nullptr;
 }
 gboolean tabloom_is_selected(AtkTable* t, gint row, gint column) {
-  const Record* c = at_position(table_record(t), row, column);
-  return c != nullptr && c->data.states.selected ? TRUE : FALSE;
+  const Record* r = table_record(t);
+  return r != nullptr && access_cell_selected(r->data, row, column) ? TRUE : FALSE;
 }
-gint tabloom_no_selected_lines(AtkTable*, gint** selected) {
-  if (selected != nullptr) *selected = nullptr;
-  return 0;
+gboolean tabloom_is_row_selected(AtkTable* t, gint row) {
+  const Record* r = table_record(t);
+  return r != nullptr && access_row_selected(r->data, row) ? TRUE : FALSE;
 }
-gboolean tabloom_line_not_selected(AtkTable*, gint) { return FALSE; }
+gboolean tabloom_is_column_selected(AtkTable* t, gint column) {
+  const Record* r = table_record(t);
+  return r != nullptr && access_column_selected(r->data, column) ? TRUE : FALSE;
+}
+// Whole lines selected, at most 65,536 of them (the sheet's every row when
+// all is selected would be a message of megabytes).
+constexpr std::size_t kMostSelectedLines = 65'536;
+gint selected_lines(AtkTable* t, gint** selected, bool rows) {
+  const Record* r = table_record(t);
+  const std::vector<std::int32_t> lines = r == nullptr ? std::vector<std::int32_t>{}
+                                          : rows ? access_selected_rows(r->data, kMostSelectedLines)
+                                                 : access_selected_columns(r->data, kMostSelectedLines);
+  if (selected != nullptr) {
+    *selected = lines.empty() ? nullptr : g_new(gint, lines.size());
+    if (!lines.empty()) std::copy(lines.begin(), lines.end(), *selected);
+  }
+  return static_cast<gint>(lines.size());
+}
+gint tabloom_get_selected_rows(AtkTable* t, gint** selected) { return selected_lines(t, selected, true); }
+gint tabloom_get_selected_columns(AtkTable* t, gint** selected) { return selected_lines(t, selected, false); }
+// Selecting goes to the frame thread as a request, as an action does.
+gboolean ask_selection(AtkTable* t, const char* action, gint index) {
+  const Record* r = table_record(t);
+  BridgeCore* core = TABLOOM_ACCESSIBLE(t)->core;
+  const gint extent = r == nullptr ? 0 : std::string_view(action).find("row") != std::string_view::npos
+                                             ? r->data.table_rows
+                                             : r->data.table_columns;
+  if (r == nullptr || core == nullptr || index < 0 || index >= extent) return FALSE;
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(core->mutex);
+    core->requests.push_back(AccessRequest{r->data.id, action, index});
+    wake = core->wake;
+  }
+  if (wake) wake();
+  return TRUE;
+}
+gboolean tabloom_add_row_selection(AtkTable* t, gint row) { return ask_selection(t, "add-row-selection", row); }
+gboolean tabloom_remove_row_selection(AtkTable* t, gint row) { return ask_selection(t, "remove-row-selection", row); }
+gboolean tabloom_add_column_selection(AtkTable* t, gint column) {
+  return ask_selection(t, "add-column-selection", column);
+}
+gboolean tabloom_remove_column_selection(AtkTable* t, gint column) {
+  return ask_selection(t, "remove-column-selection", column);
+}
 
 void tabloom_table_init(gpointer iface, gpointer) {
   auto* c = static_cast<AtkTableIface*>(iface);
@@ -475,10 +568,14 @@ void tabloom_table_init(gpointer iface, gpointer) {
   c->get_column_description = tabloom_get_column_description;
   c->get_row_description = tabloom_get_row_description;
   c->is_selected = tabloom_is_selected;
-  c->get_selected_rows = tabloom_no_selected_lines;
-  c->get_selected_columns = tabloom_no_selected_lines;
-  c->is_row_selected = tabloom_line_not_selected;
-  c->is_column_selected = tabloom_line_not_selected;
+  c->get_selected_rows = tabloom_get_selected_rows;
+  c->get_selected_columns = tabloom_get_selected_columns;
+  c->is_row_selected = tabloom_is_row_selected;
+  c->is_column_selected = tabloom_is_column_selected;
+  c->add_row_selection = tabloom_add_row_selection;
+  c->remove_row_selection = tabloom_remove_row_selection;
+  c->add_column_selection = tabloom_add_column_selection;
+  c->remove_column_selection = tabloom_remove_column_selection;
 }
 
 // ---- TableCell ----
@@ -609,7 +706,7 @@ GType type_with(std::uint8_t interfaces) {
 }
 
 AtkObject* new_object(BridgeCore* core, ObjectKind kind, AtkRole role, const std::string& name, AtkObject* parent,
-                      std::uint8_t interfaces = 0) {
+                      std::uint8_t interfaces) {
   auto* o = static_cast<TabloomAccessible*>(g_object_new(type_with(interfaces), nullptr));
   o->core = core;
   o->kind = kind;
@@ -740,10 +837,15 @@ void apply_frame(BridgeCore& core, AccessibleFrame next) {
   }
   // The surviving records take the new frame's data (rectangles, states).
   for (const AccessibleNode& n : core.current.nodes) core.records.at(n.id)->data = n;
-  // Tables find their cells and headers by position.
+  // Tables find their cells and headers by position; the cells made for a
+  // reader's questions go when the table's source of them changes.
   for (auto& [id, r] : core.records) {
     r->positions.clear();
     if ((interfaces_of(r->data) & kAccessTable) == 0) continue;
+    if (core.asked_from != r->data.cells.get()) {
+      drop_asked(core);
+      core.asked_from = r->data.cells.get();
+    }
     for (Record* c : r->children) {
       if (c->data.row >= 0 || c->data.column >= 0) r->positions.emplace(position_key(c->data.row, c->data.column), c);
     }
@@ -922,8 +1024,8 @@ void run_bridge(const std::shared_ptr<BridgeCore>& shared) {
   util->get_root = util_get_root;
   util->get_toolkit_name = util_toolkit_name;
   util->get_toolkit_version = util_toolkit_version;
-  core.application = new_object(&core, ObjectKind::Application, ATK_ROLE_APPLICATION, core.application_name, nullptr);
-  core.window = new_object(&core, ObjectKind::Window, ATK_ROLE_FRAME, core.application_name, core.application);
+  core.application = new_object(&core, ObjectKind::Application, ATK_ROLE_APPLICATION, core.application_name, nullptr, 0);
+  core.window = new_object(&core, ObjectKind::Window, ATK_ROLE_FRAME, core.application_name, core.application, 0);
   core.loop = g_main_loop_new(nullptr, FALSE);
   connect_bus(core, "unavailable: the accessibility bus could not be reached");
   bool run = false;

@@ -13,6 +13,13 @@ screen reader would, for the program tests (a test-only oracle).
                                       cell at ROW, COLUMN (name, text,
                                       position, spans, its table, headers),
                                       and the column's and row's descriptions
+  atspi_probe.py lines NAME ROW COLUMN
+                                      the sheet table's selection: its whole
+                                      rows and columns, and whether the row,
+                                      the column and the cell are selected
+  atspi_probe.py select NAME add-row|remove-row|add-column|remove-column INDEX
+                                      asks the sheet's table to select (or
+                                      unselect) a whole row or column
   atspi_probe.py listen NAME SECONDS [TEXT...]
                                       prints "ready", then one JSON line per
                                       focus, selection, name, children and
@@ -161,6 +168,22 @@ def query(mode, app):
         else:
             out["cell"] = None
         return out
+    if mode in ("lines", "select"):
+        node = find_node(app, lambda a: a.get_role_name() == "table")
+        table = node.get_table_iface() if node is not None else None
+        if table is None:
+            return {"error": "no table"}
+        if mode == "select":
+            ask = {"add-row": Atspi.Table.add_row_selection, "remove-row": Atspi.Table.remove_row_selection,
+                   "add-column": Atspi.Table.add_column_selection,
+                   "remove-column": Atspi.Table.remove_column_selection}[sys.argv[3]]
+            return {"done": bool(ask(table, int(sys.argv[4])))}
+        row, column = int(sys.argv[3]), int(sys.argv[4])
+        return {"rows": list(Atspi.Table.get_selected_rows(table)),
+                "columns": list(Atspi.Table.get_selected_columns(table)),
+                "rowSelected": bool(Atspi.Table.is_row_selected(table, row)),
+                "columnSelected": bool(Atspi.Table.is_column_selected(table, column)),
+                "cellSelected": bool(Atspi.Table.is_selected(table, row, column))}
     return {"error": "unknown mode %s" % mode}
 
 
@@ -177,7 +200,7 @@ def main():
             print(json.dumps({"error": str(e)}))
             return 4
         return 0
-    if mode in ("act", "text", "table"):
+    if mode in ("act", "text", "table", "lines", "select"):
         try:
             out = query(mode, app)
         except GLib.Error as e:

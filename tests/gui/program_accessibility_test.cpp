@@ -116,7 +116,7 @@ class ProgramAccessibility : public ::testing::Test {
   // which must happen once, is not).
   JsonValue probe_json(const std::string& args) {
     std::string out;
-    const int attempts = args.rfind("act ", 0) == 0 ? 1 : 5;
+    const int attempts = args.rfind("act ", 0) == 0 || args.rfind("select ", 0) == 0 ? 1 : 5;
     for (int attempt = 0; attempt < attempts; ++attempt) {
       out = ax_run(probe_command(args));
       core::Result<JsonValue> v = core::json::parse(out);
@@ -415,8 +415,10 @@ TEST_F(ProgramAccessibility, AReaderWalksTheSheetAsATableReadsCellsAndActsOnCont
   EXPECT_EQ(ax_number(*merged, "rowSpan"), 2);
   EXPECT_EQ(ax_number(*merged, "columnSpan"), 2);
   EXPECT_EQ(ax_texts(*merged, "columnHeaders"), (std::vector<std::string>{"Column C", "Column D"}));
-  // An empty cell has no node.
-  EXPECT_EQ(ax_member(probe_json("table 'YXO Sheets' 5 5"), "cell"), nullptr);
+  // An empty cell has no node in the tree, and the table still answers for it.
+  const JsonValue f6 = probe_json("table 'YXO Sheets' 5 5");
+  ASSERT_NE(ax_member(f6, "cell"), nullptr);
+  EXPECT_EQ(ax_text(*f6.find("cell"), "name"), "F6: blank");
   // A cell's text by characters and words.
   const JsonValue a1 = probe_json("text 'YXO Sheets' 'A1: Fresh this week'");
   EXPECT_EQ(ax_text(a1, "text"), "Fresh this week");
@@ -455,6 +457,63 @@ TEST_F(ProgramAccessibility, AReaderWalksTheSheetAsATableReadsCellsAndActsOnCont
   EXPECT_NE(ax_named(added, "push button", "Sheet Sheet2"), nullptr);
   const JsonValue report = inspect();
   EXPECT_GE(ax_number(*report.find("accessibility"), "requestsServed"), 2);
+}
+
+// A reader asks the table for a cell far below what shows, selects whole
+// rows and columns through it, and reads back which are selected; each
+// request reaches the program as the selection's command.
+TEST_F(ProgramAccessibility, AReaderReadsCellsOffScreenAndSelectsRowsAndColumnsThroughTheTable) {
+  (void)test::control_call(client(), "cell.set", R"({"cell":"D900000","input":"7.5"})");
+  (void)test::control_call(client(), "selection.set", R"({"range":"C3"})");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "C3: blank, active cell"; });
+  const JsonValue far = probe_json("table 'YXO Sheets' 899999 3");
+  const JsonValue* cell = ax_member(far, "cell");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(ax_text(*cell, "name"), "D900000: 7.5");
+  EXPECT_EQ(ax_text(*cell, "text"), "7.5");
+  EXPECT_EQ(ax_text(*cell, "table"), "Worksheet Sheet1, cell C3, blank");
+  ASSERT_NE(ax_member(*cell, "position"), nullptr);
+  EXPECT_EQ(cell->find("position")->items()[0].as_number().as_f64(), 899999);
+  // Past the last row there is no cell.
+  EXPECT_EQ(ax_member(probe_json("table 'YXO Sheets' 1048576 0"), "cell"), nullptr);
+  // Rows and columns selected by the reader, read back once the program has them.
+  auto selection_becomes = [&](const std::string& wanted) {
+    std::string now;
+    for (int i = 0; i < 100 && now != wanted; ++i) {
+      now = ax_text(test::control_call(client(), "document.inspect"), "selection");
+      if (now != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return now;
+  };
+  const std::size_t before = test::control_call(client(), "engine.journal").items().size();
+  EXPECT_TRUE(probe_json("select 'YXO Sheets' add-row 4").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("5:5"), "5:5");
+  EXPECT_TRUE(probe_json("select 'YXO Sheets' add-column 1").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("5:5,B:B"), "5:5,B:B");
+  JsonValue lines;
+  for (int i = 0; i < 50; ++i) {  // until the bridge has the frame that shows it
+    lines = probe_json("lines 'YXO Sheets' 4 1");
+    if (ax_texts(lines, "columns").size() == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(ax_member(lines, "rows") != nullptr && lines.find("rows")->items().size() == 1, true);
+  EXPECT_EQ(lines.find("rows")->items()[0].as_number().as_f64(), 4);
+  ASSERT_EQ(lines.find("columns")->items().size(), 1u);
+  EXPECT_EQ(lines.find("columns")->items()[0].as_number().as_f64(), 1);
+  EXPECT_TRUE(lines.find("rowSelected")->as_bool());
+  EXPECT_TRUE(lines.find("columnSelected")->as_bool());
+  EXPECT_TRUE(lines.find("cellSelected")->as_bool());
+  const JsonValue other = probe_json("lines 'YXO Sheets' 5 2");
+  EXPECT_FALSE(other.find("rowSelected")->as_bool());
+  EXPECT_FALSE(other.find("columnSelected")->as_bool());
+  EXPECT_FALSE(other.find("cellSelected")->as_bool());
+  EXPECT_TRUE(probe_json("select 'YXO Sheets' remove-row 4").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("B:B"), "B:B");
+  // Three requests, three selection commands.
+  const JsonValue j = test::control_call(client(), "engine.journal");
+  int selections = 0;
+  for (std::size_t i = before; i < j.items().size(); ++i) selections += ax_text(j.items()[i], "command") == "selection.set";
+  EXPECT_EQ(selections, 3);
 }
 
 TEST_F(ProgramAccessibility, FileViewEntriesActWhenAReaderAsks) {

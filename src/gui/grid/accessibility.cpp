@@ -115,7 +115,7 @@ std::string accessible_cell_text(std::string_view text) {
 std::string accessible_cell_label(core::CellRef cell, std::string_view text, bool active,
                                   const std::optional<std::string>& selection) {
   std::string label = cell.to_a1() + ": ";
-  label += text.empty() && active ? std::string_view("blank") : text;
+  label += text.empty() ? std::string_view("blank") : text;
   if (active) {
     label += ", active cell";
     if (selection) label += ", selection " + *selection;
@@ -129,6 +129,118 @@ std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, 
   label += shown.empty() ? std::string(", blank") : ", value " + accessible_cell_text(shown);
   if (selection) label += ", selection " + *selection;
   return label;
+}
+
+namespace {
+
+class SheetCellSource final : public platform::AccessCellSource {
+ public:
+  SheetCellSource(std::shared_ptr<const model::Workbook> workbook, std::size_t sheet_index, std::uint64_t document,
+                  core::CellRef active, std::optional<std::string> selection)
+      : workbook_(std::move(workbook)),
+        sheet_index_(sheet_index),
+        document_(document),
+        active_(active),
+        selection_(std::move(selection)) {}
+
+  std::optional<platform::AccessibleNode> cell_at(std::int32_t row, std::int32_t column) const override {
+    const model::Sheet* sheet = workbook_ ? workbook_->sheet(sheet_index_) : nullptr;
+    if (sheet == nullptr || row < 0 || column < 0 || static_cast<std::uint32_t>(row) >= core::kMaxRows ||
+        static_cast<std::uint32_t>(column) >= core::kMaxCols) {
+      return std::nullopt;
+    }
+    core::CellRef cell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)};
+    platform::AccessibleNode n;
+    if (const std::optional<core::RangeRef> m = sheet->merges.find(cell.row, cell.col)) {
+      cell = m->start;
+      n.row_span = static_cast<std::int32_t>(m->end.row - m->start.row + 1);
+      n.column_span = static_cast<std::int32_t>(m->end.col - m->start.col + 1);
+    }
+    const std::string text = accessible_cell_text(model::display_text(*workbook_, *sheet, cell.row, cell.col));
+    const bool active = cell == active_;
+    n.id = node_id("accessible-cell", document_, sheet_index_, cell.row, cell.col);
+    n.parent = "sheet-view";
+    n.role = platform::AccessRole::Label;
+    n.name = accessible_cell_label(cell, text, active, active ? selection_ : std::nullopt);
+    n.text = text;
+    n.states.selected = active;
+    n.row = static_cast<std::int32_t>(cell.row);
+    n.column = static_cast<std::int32_t>(cell.col);
+    return n;
+  }
+
+ private:
+  std::shared_ptr<const model::Workbook> workbook_;
+  std::size_t sheet_index_;
+  std::uint64_t document_;
+  core::CellRef active_;
+  std::optional<std::string> selection_;
+};
+
+}  // namespace
+
+std::shared_ptr<const platform::AccessCellSource> sheet_cell_source(std::shared_ptr<const model::Workbook> workbook,
+                                                                    std::size_t sheet_index, std::uint64_t document,
+                                                                    core::CellRef active,
+                                                                    const std::optional<std::string>& selection) {
+  return std::make_shared<SheetCellSource>(std::move(workbook), sheet_index, document, active, selection);
+}
+
+std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRef>& ranges) {
+  std::vector<platform::AccessRange> out;
+  out.reserve(ranges.size());
+  for (const core::RangeRef& r : ranges) {
+    out.push_back(platform::AccessRange{static_cast<std::int32_t>(r.start.row), static_cast<std::int32_t>(r.start.col),
+                                        static_cast<std::int32_t>(r.end.row), static_cast<std::int32_t>(r.end.col)});
+  }
+  return out;
+}
+
+std::optional<ReaderSelection> selection_after_reader(const std::vector<core::RangeRef>& ranges, core::CellRef active,
+                                                      std::string_view action, std::int32_t index) {
+  const bool rows = action == "add-row-selection" || action == "remove-row-selection";
+  const bool add = action == "add-row-selection" || action == "add-column-selection";
+  if (!rows && action != "add-column-selection" && action != "remove-column-selection") return std::nullopt;
+  const std::uint32_t extent = rows ? core::kMaxRows : core::kMaxCols;
+  if (index < 0 || static_cast<std::uint32_t>(index) >= extent) return std::nullopt;
+  const std::uint32_t at = static_cast<std::uint32_t>(index);
+  const core::RangeRef line = rows ? core::RangeRef::whole_rows(at, at) : core::RangeRef::whole_columns(at, at);
+  auto whole = [&](const core::RangeRef& r) {
+    return rows ? r.start.col == 0 && r.end.col == core::kLastCol : r.start.row == 0 && r.end.row == core::kLastRow;
+  };
+  std::vector<core::RangeRef> next;
+  if (add) {
+    if (std::any_of(ranges.begin(), ranges.end(), [&](const core::RangeRef& r) { return r.contains_range(line); }))
+      return std::nullopt;  // selected already
+    const bool one_cell = ranges.size() <= 1 && (ranges.empty() || ranges.front().start == ranges.front().end);
+    if (!one_cell) next = ranges;
+    next.push_back(line);
+    active = line.start;
+  } else {
+    bool changed = false;
+    for (const core::RangeRef& r : ranges) {
+      const std::uint32_t first = rows ? r.start.row : r.start.col, last = rows ? r.end.row : r.end.col;
+      if (!whole(r) || at < first || at > last) {
+        next.push_back(r);
+        continue;
+      }
+      changed = true;
+      auto part = [&](std::uint32_t a, std::uint32_t b) {
+        next.push_back(rows ? core::RangeRef::make(a, r.start.col, b, r.end.col)
+                            : core::RangeRef::make(r.start.row, a, r.end.row, b));
+      };
+      if (at > first) part(first, at - 1);
+      if (at < last) part(at + 1, last);
+    }
+    if (!changed) return std::nullopt;
+    if (next.empty()) next.push_back(core::RangeRef::make(active.row, active.col, active.row, active.col));
+    if (std::none_of(next.begin(), next.end(), [&](const core::RangeRef& r) { return r.contains(active.row, active.col); }))
+      active = next.back().start;
+  }
+  ReaderSelection out;
+  for (const core::RangeRef& r : next) out.range += (out.range.empty() ? "" : ",") + r.to_a1();
+  out.active = active;
+  return out;
 }
 
 AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::Workbook& workbook,

@@ -54,6 +54,11 @@ void announce(GuiApp& app, std::string text);
 // The nodes of the window as the last frame drew it.
 platform::AccessibleFrame build_accessible_frame(const GuiApp& app);
 
+// What a reader asked of a node of `frame`: a click at its middle, or the
+// sheet's rows and columns selected through its table.
+void act_on_accessible_request(GuiApp& app, const platform::AccessibleFrame& frame,
+                               const platform::AccessRequest& request);
+
 // After each drawn frame: notices, sheet changes and messages become
 // announcements, and the frame goes to the bridge (started at the first
 // frame when a bus is named). `window_x`, `window_y`: the window's place on

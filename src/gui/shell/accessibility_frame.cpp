@@ -159,6 +159,8 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
   AccessibleNode& table = out.add("sheet-view", "", AccessRole::Table, tree.view_label, view_rect);
   table.table_rows = static_cast<std::int32_t>(core::kMaxRows);
   table.table_columns = static_cast<std::int32_t>(core::kMaxCols);
+  table.selection = tree.selection;
+  table.cells = tree.cells;
   out.reserve(tree.nodes.size() + 256);
   for (const grid::AccessNode& n : tree.nodes) {
     AccessibleNode& node = out.add_unique(n.id, "sheet-view", AccessRole::Label, n.label, n.rect.left, n.rect.top,
@@ -480,7 +482,24 @@ void act_on_accessible_request(GuiApp& app, const AccessibleFrame& frame, const 
   // A node of the frame the reader saw; one gone since does nothing.
   const auto it = std::find_if(frame.nodes.begin(), frame.nodes.end(),
                                [&](const AccessibleNode& n) { return n.id == request.id; });
-  if (it == frame.nodes.end() || it->action != request.action || request.action != "click") return;
+  if (it == frame.nodes.end()) return;
+  if (it->role == AccessRole::Table && app.grid) {
+    // The sheet's rows and columns selected by a reader, as the selection's command.
+    const engine::Document* doc = app.engine.active_document();
+    if (doc == nullptr) return;
+    const std::optional<grid::ReaderSelection> next =
+        grid::selection_after_reader(doc->selection.ranges, doc->selection.active, request.action, request.index);
+    if (!next) return;
+    core::json::JsonValue params = core::json::JsonValue::object();
+    params.set("range", next->range);
+    params.set("active", next->active.to_a1());
+    (void)app.run_engine_command("selection.set", params);
+    AccessibilityLayer& layer = layer_of(app);
+    ++layer.requests_served;
+    layer.last_request = request.id + " " + request.action + " " + std::to_string(request.index);
+    return;
+  }
+  if (it->action != request.action || request.action != "click") return;
   if (!(it->w > 0 && it->h > 0)) return;
   // A click at the node's middle, through the input a pointer's click makes.
   const float x = std::clamp(it->x + it->w / 2, 0.0f, std::max(app.window_size.first - 1, 0.0f));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/addr.h"
+#include "platform/accessibility.h"
 #include "view/types.h"
 
 namespace tabloom::model {
@@ -47,6 +48,11 @@ struct AccessNode {
 struct AccessibilityTree {
   std::string view_label;  // "Worksheet Sheet1, cell B2, value 42, selection B2:D7"
   std::vector<AccessNode> nodes;
+  // The sheet's selected blocks, and what it tells of the cells that have
+  // no node (made again only when the workbook, sheet, active cell or
+  // selection changes).
+  std::vector<platform::AccessRange> selection;
+  std::shared_ptr<const platform::AccessCellSource> cells;
 };
 
 // What the last frames' nodes were made from, so that a frame showing the
@@ -62,6 +68,10 @@ struct AccessibilityCache {
     std::string label;  // as a cell that is not the active one
   };
   std::unordered_map<std::uint64_t, CellText> cells;
+  // What the tree's cell source was made from: the workbook snapshot, and
+  // the document, sheet, active cell and selection.
+  const void* cells_workbook = nullptr;
+  std::string cells_key;
   std::uint64_t builds = 0;      // frames that built nodes
   std::uint64_t formatted = 0;   // cells whose text was formatted
 };
@@ -74,6 +84,30 @@ std::string accessible_cell_label(core::CellRef cell, std::string_view text, boo
 // The label of the sheet view as a whole.
 std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, std::string_view shown,
                              const std::optional<std::string>& selection);
+
+// What the sheet tells a reader of any of its cells by position, from a
+// workbook snapshot (nothing writes a snapshot, so it may be asked on the
+// bridge's thread): the cell's node as the frame would make it, or the
+// merged cell covering it; a blank cell reads "C7: blank".
+std::shared_ptr<const platform::AccessCellSource> sheet_cell_source(std::shared_ptr<const model::Workbook> workbook,
+                                                                    std::size_t sheet_index, std::uint64_t document,
+                                                                    core::CellRef active,
+                                                                    const std::optional<std::string>& selection);
+// The selection's blocks as the table's ranges.
+std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRef>& ranges);
+
+// The selection after a reader asks the table to add or remove a whole row
+// or column ("add-row-selection" ...; `index` zero-based): the areas for
+// `selection.set` ("A1:B2,5:5") and the active cell. Added to a selection of
+// one cell, the line replaces it; a removed line leaves the rest of a block
+// it splits; what removes everything leaves the active cell. None when the
+// request changes nothing or is not a selection request.
+struct ReaderSelection {
+  std::string range;
+  core::CellRef active;
+};
+std::optional<ReaderSelection> selection_after_reader(const std::vector<core::RangeRef>& ranges, core::CellRef active,
+                                                      std::string_view action, std::int32_t index);
 
 // The nodes of one frame. `selection` is the selection's A1 text when it is
 // more than one cell.
