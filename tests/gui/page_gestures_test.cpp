@@ -12,7 +12,9 @@
 #include "command_fixture.h"
 #include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/input/internal/grid_input.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -83,6 +85,13 @@ class PageGesturesTest : public test::CommandFixture {
     button(at, false, mods);
     h.now += 600;
     paint();
+  }
+  // The first column the page to the right of the first shows.
+  std::uint32_t second_page_column() {
+    for (const page_layout::PageBlock& b : state().blocks)
+      if (b.page_row == 0 && b.page_column == 1) return b.first_column;
+    ADD_FAILURE() << "no second page across";
+    return 0;
   }
   static view::PointF centre(const view::RectF& r) { return view::PointF{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
   view::FixedAdvanceMeasure measure;
@@ -330,16 +339,14 @@ TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
   const float heading_x = (s.row_headings.left + s.row_headings.right) / 2;
   const float top_ruler_y = (s.top_ruler.top + s.top_ruler.bottom) / 2;
   const float side_ruler_x = (s.left_ruler.left + s.left_ruler.right) / 2;
-  std::uint32_t second_page_column = 0;
-  for (const page_layout::PageBlock& b : s.blocks)
-    if (b.page_row == 0 && b.page_column == 1) second_page_column = b.first_column;
-  ASSERT_GT(second_page_column, 0u);
+  const std::uint32_t second_page = second_page_column();
+  ASSERT_GT(second_page, 0u);
   const view::RectF shape{box("F12").left, box("F12").top, box("F12").left + 100 * s.zoom, box("F12").top + 50 * s.zoom};
   const std::vector<PageHoverCase> cases = {
       {"a cell on the first page", [&] { return centre(box("E5")); }, "cell"},
       {"a cell on the page to the right",
        [&] {
-         return centre(page_layout::page_cell_box(h.app, 4, second_page_column + 1).value().cell);
+         return centre(page_layout::page_cell_box(h.app, 4, second_page + 1).value().cell);
        },
        "cell"},
       {"the fill handle's corner", [&] { return view::PointF{selected.right + 1, selected.bottom + 1}; }, "crosshair"},
@@ -386,6 +393,53 @@ TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
   move(centre(box("E20")));
   EXPECT_EQ(grid::input::cursor_name(h.app.grid->hover.cursor), "columnResize");
   button(centre(box("E20")), false);
+}
+
+TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTheRight) {
+  const std::uint32_t column = second_page_column();
+  ASSERT_GT(column, 0u);
+  const std::string asked = core::CellRef{4, column + 1}.to_a1(), noted = core::CellRef{7, column + 2}.to_a1();
+  const std::string boxed = core::CellRef{12, column + 1}.to_a1();
+  run("data.validation", R"({"range":")" + asked +
+                             R"(","type":"list","formula1":"Red,Green","inputTitle":"Colour","inputMessage":"Pick one"})");
+  run("review.newNote", R"({"cell":")" + noted + R"(","text":"Checked"})");
+  run("insert.textBox", R"({"at":")" + boxed + R"(","width":160,"height":60,"text":"Plan"})");
+  run("selection.set", R"({"cell":")" + asked + R"("})");
+  paint();
+  // The input message hangs below the active cell's corner on its page.
+  const view::RectF asked_box = box(asked);
+  const std::optional<grid::popups::InputMessage> message = grid::popups::input_message(h.app);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_FLOAT_EQ(message->anchor.x, asked_box.left + 8);
+  EXPECT_FLOAT_EQ(message->anchor.y, asked_box.bottom + 6);
+  // The note's tip stands at the cell's top-right corner on its page.
+  const view::RectF noted_box = box(noted);
+  const std::vector<grid::popups::NoteTip> tips = grid::popups::note_tips(h.app, core::CellRef::parse_a1(noted));
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_FLOAT_EQ(tips[0].callout_from.x, noted_box.right);
+  EXPECT_FLOAT_EQ(tips[0].callout_from.y, noted_box.top);
+  EXPECT_FLOAT_EQ(tips[0].anchor.x, noted_box.right + 10);
+  // A double press on the text box on that page opens its editor there, 4 points inside it.
+  const view::RectF boxed_box = box(boxed);
+  const float zoom = state().zoom;
+  const view::PointF inside{boxed_box.left + 80 * zoom, boxed_box.top + 30 * zoom};
+  move(inside);
+  for (const bool down : {true, false, true, false}) button(inside, down);
+  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  EXPECT_EQ(h.app.text_box_edit->shape_id, sheet().shapes.back().id);
+  const std::optional<grid::GridViewport> v = text_box_viewport(h.app, sheet().shapes.back().anchor);
+  ASSERT_TRUE(v.has_value());
+  const std::optional<view::RectF> editor = text_box_editor_rect(*v, sheet().shapes.back().anchor);
+  ASSERT_TRUE(editor.has_value());
+  EXPECT_NEAR(editor->left, boxed_box.left + 4, 0.01f);
+  EXPECT_NEAR(editor->top, boxed_box.top + 4, 0.01f);
+  EXPECT_NEAR(editor->width(), 160 * zoom - 8, 0.01f);
+  EXPECT_NEAR(editor->height(), 60 * zoom - 8, 0.01f);
+  EXPECT_TRUE(pointer_over_text_box_editor(h.app, inside.x, inside.y));
+  const std::optional<Rect> frame = anchor_screen_rect(h.app, sheet().shapes.back().anchor);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_NEAR(frame->x, boxed_box.left, 0.01f);
+  EXPECT_NEAR(frame->y, boxed_box.top, 0.01f);
 }
 
 }  // namespace

@@ -204,5 +204,79 @@ TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
   EXPECT_GT(ppg_pixels(after, d9.x + 65, d9.y + 5, d9.x + 85, d9.y + 25, 192, 0, 0, 10), 300);
 }
 
+// The rectangle [x, y, w, h] of the accessible node the window made for a drawn tip.
+std::vector<float> ppg_tip_rect(const JsonValue& inspect, std::string_view id) {
+  for (const JsonValue& n : inspect.find("accessibility")->find("nodes")->items())
+    if (const JsonValue* i = n.find("id"); i != nullptr && i->is_string() && i->as_string() == id) {
+      std::vector<float> out;
+      for (const JsonValue& v : n.find("rect")->items()) out.push_back(static_cast<float>(v.as_number().as_f64()));
+      return out;
+    }
+  return {};
+}
+
+TEST_F(ProgramPageGestures, TheInputMessageANoteAndATextBoxEditorStandOverTheirCellsOnThePage) {
+  mcp::ControlClient& c = client();
+  ppg_command(c, "data.validation",
+              R"({"range":"C6","type":"list","formula1":"Red,Green","inputTitle":"Colour","inputMessage":"Pick one"})");
+  ppg_command(c, "review.newNote", R"({"cell":"E9","text":"Checked twice"})");
+  ppg_command(c, "review.showAllNotes", "{}");
+  ppg_command(c, "insert.textBox", R"({"at":"B14","width":160,"height":60,"text":"Plan"})");
+  ppg_command(c, "view.pageLayout", "{}");
+  ppg_command(c, "selection.set", R"({"cell":"C6"})");
+  JsonValue r = ppg_settled(c);
+  for (int i = 0; i < 100 && (r.find("pageLayout") == nullptr || !r.find("pageLayout")->is_object()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    r = ppg_settled(c);
+  }
+  const test::CellBox c6 = test::cell_box(c, "C6").value(), e9 = test::cell_box(c, "E9").value(),
+                      b14 = test::cell_box(c, "B14").value();
+  test::wait_frames(c, 3);
+  r = test::control_call(c, "ui.inspect");
+  // The tips' boxes as drawn, hung at their cells' corners on the page.
+  const std::vector<float> message = ppg_tip_rect(r, "tip:input-message"), note = ppg_tip_rect(r, "tip:note:E9");
+  ASSERT_EQ(message.size(), 4u);
+  ASSERT_EQ(note.size(), 4u);
+  EXPECT_NEAR(message[0], c6.x + 8, 1.0f);
+  EXPECT_NEAR(message[1], c6.y + c6.h + 6, 1.0f);
+  EXPECT_NEAR(note[0], e9.x + e9.w + 10, 1.0f);
+  EXPECT_NEAR(note[1], e9.y, 1.0f);
+  const io::testing::DecodedImage tips = test::kept_screenshot(c, "gui-page-layout-tips.png");
+  // The message's pale fill inside its frame.
+  EXPECT_GT(ppg_pixels(tips, message[0] + 2, message[1] + 2, message[0] + message[2] - 2, message[1] + message[3] - 2, 255,
+                       255, 225, 4),
+            static_cast<int>(message[2] * message[3] / 3));
+  // A double click on the text box opens its editor over the box on the page.
+  test::control_call(c, "ui.click", "{" + ppg_point(b14.x + 20, b14.y + 10) + R"(,"count":2})");
+  test::wait_input_handled(c);
+  test::wait_frames(c, 3);
+  r = test::control_call(c, "ui.inspect");
+  const JsonValue* edit = r.find("textBox");
+  ASSERT_TRUE(edit != nullptr && edit->is_object()) << core::json::to_string(r.find("selectedChart") ? *r.find("selectedChart") : r);
+  const std::vector<float> editor = [&] {
+    std::vector<float> out;
+    if (const JsonValue* e = edit->find("editor"); e != nullptr && e->is_array())
+      for (const JsonValue& v : e->items()) out.push_back(static_cast<float>(v.as_number().as_f64()));
+    return out;
+  }();
+  ASSERT_EQ(editor.size(), 4u);
+  EXPECT_NEAR(editor[0], b14.x + 4, 0.5f);
+  EXPECT_NEAR(editor[1], b14.y + 4, 0.5f);
+  test::control_call(c, "ui.text", R"({"text":" ahead"})");
+  test::wait_input_handled(c);
+  test::wait_frames(c, 3);
+  const io::testing::DecodedImage typing = test::kept_screenshot(c, "gui-page-layout-text-box-editor.png");
+  // The typed text in the editor, and the box on the page leaving its own text to it.
+  EXPECT_GT(ppg_pixels(typing, editor[0], editor[1], editor[0] + editor[2], editor[1] + 16, 0, 0, 0, 100), 40);
+  EXPECT_EQ(test::control_call(c, "ui.inspect", R"({"range":"B14:E18"})").find("textBox")->find("text")->as_string(),
+            "Plan ahead");
+  const JsonValue drawn = test::control_call(c, "ui.inspect", R"({"range":"A12:F20"})");
+  for (const JsonValue& shape : drawn.find("sheetView")->find("displayList")->items()) {
+    if (const JsonValue* text = shape.find("text"); text != nullptr && text->is_string()) {
+      EXPECT_EQ(text->as_string().find("Plan"), std::string::npos) << text->as_string();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

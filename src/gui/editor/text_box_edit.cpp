@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
@@ -180,20 +181,32 @@ std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, con
 
 float text_box_editor_font_size(float zoom) { return 14.0f * zoom; }
 
+namespace {
+
+// The text box being edited on the active sheet and the viewport placing it.
+std::optional<std::pair<const model::Shape*, grid::GridViewport>> edited_box(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || !app.text_box_edit) return std::nullopt;
+  for (const model::Shape& s : sheet->shapes) {
+    if (s.id != app.text_box_edit->shape_id || s.kind != model::ShapeKind::TextBox) continue;
+    std::optional<grid::GridViewport> v = text_box_viewport(app, s.anchor);
+    if (!v) return std::nullopt;
+    return std::make_pair(&s, std::move(*v));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool pointer_over_text_box_editor(const GuiApp& app, float x, float y) {
   if (!app.text_box_edit || app.active_sheet_key() != std::optional<SheetKey>(app.text_box_edit->sheet)) return false;
   if (app.text_box_edit->editor_rect) return app.text_box_edit->editor_rect->contains(x, y);
-  // Not drawn yet this edit: where this frame's grid puts it.
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
-  if (sheet == nullptr || !v) return false;
-  for (const model::Shape& s : sheet->shapes) {
-    if (s.id != app.text_box_edit->shape_id || s.kind != model::ShapeKind::TextBox) continue;
-    const std::optional<view::RectF> r = text_box_editor_rect(*v, s.anchor);
-    return r && r->contains(view::PointF{x, y});
-  }
-  return false;
+  // Not drawn yet this edit: where this frame's grid (or page) puts it.
+  const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box = edited_box(app);
+  if (!box) return false;
+  const std::optional<view::RectF> r = text_box_editor_rect(box->second, box->first->anchor);
+  return r && r->contains(view::PointF{x, y});
 }
 
 bool text_box_wheel(GuiApp& app, const InputEvent& e) {
@@ -202,15 +215,20 @@ bool text_box_wheel(GuiApp& app, const InputEvent& e) {
   if (e.zoom > 0.0f && e.zoom != 1.0f) return true;
   if (e.modifiers.ctrl || e.modifiers.command || !edit.editor_rect) return true;
   // A notch moves the text three lines of its size.
-  const float line = text_box_editor_font_size(grid::current_viewport(app) ? grid::current_viewport(app)->zoom : 1.0f) * 1.3f;
+  const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box = edited_box(app);
+  const float line = text_box_editor_font_size(box ? box->second.zoom : 1.0f) * 1.3f;
   const float most = std::max(edit.content_height - edit.editor_rect->h, 0.0f);
   edit.scroll = std::clamp(edit.scroll - e.dy * 3.0f * line, 0.0f, most);
   app.window.repaint = true;
   return true;
 }
 
+std::optional<grid::GridViewport> text_box_viewport(const GuiApp& app, const model::Anchor& anchor) {
+  return grid::input::viewport_showing(app, anchor.cell);
+}
+
 std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& anchor) {
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  const std::optional<grid::GridViewport> v = text_box_viewport(app, anchor);
   if (!v) return std::nullopt;
   const float z = v->zoom;
   const float w = anchor.width * z;

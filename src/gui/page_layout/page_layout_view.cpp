@@ -9,6 +9,7 @@
 #include "engine/print/header_footer_codes.h"
 #include "core/unicode.h"
 #include "gui/editor/internal/formula_layout.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
@@ -427,9 +428,13 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     if (!selected.empty()) extras.also_selected.assign(selected.begin() + 1, selected.end());
     grid::input::DragOutline preview = grid::input::drag_outline(grid::input::current_drag(app), page, *doc->workbook->active());
     extras.dragged = preview.object;
+    extras.dragged_group = std::move(preview.group);
     extras.ink_stroke = std::move(preview.ink);
     extras.ink_width = 2.0f * page.zoom;
     extras.erased = std::move(preview.erased);
+    // The box being edited leaves its text to its editor.
+    if (app.text_box_edit && is_editing_text_box(app, app.text_box_edit->shape_id))
+      extras.edited_text_box = app.text_box_edit->shape_id;
     objects::paint_objects(p, layer, objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m, app.selected_chart},
                            extras);
     for (const objects::PlacedObject& o : layer.placed) {

@@ -62,6 +62,11 @@ bool pointer_over_text_box_editor(const GuiApp& app, float x, float y);
 // zoom does nothing there); false when the pointer is not over it.
 bool text_box_wheel(GuiApp& app, const InputEvent& e);
 
+// The viewport that places a text box anchored at `anchor`: the grid's,
+// or on the Page Layout view's pages that of the page showing its cell;
+// none when no page laid out holds it.
+std::optional<grid::GridViewport> text_box_viewport(const GuiApp& app, const model::Anchor& anchor);
+
 // Where an object anchored at `anchor` lies over the grid drawn in `area`
 // (the cell's corner plus the offsets, at the grid's zoom); none when its
 // width or height is not a positive finite number.

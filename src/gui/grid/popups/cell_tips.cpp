@@ -1,10 +1,12 @@
 // The tips the grid shows over cells: the link tip of the cell under the
 // pointer, and the tips of notes and comments (shown ones, every note
 // while Show All Notes is on, and the one under the pointer).
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/app.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -26,16 +28,20 @@ std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> h
   if (!std::holds_alternative<std::monostate>(app.grid->drag)) return out;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<GridViewport> v = current_viewport(app);
-  if (sheet == nullptr || !v) return out;
+  // On the pages each cell's tip goes by the viewport of the cell's page.
+  const bool pages = page_layout::page_layout_shown(app);
+  const std::optional<GridViewport> grid_view = pages ? std::nullopt : current_viewport(app);
+  if (sheet == nullptr || (!pages && !grid_view)) return out;
+  std::optional<GridViewport> page_view;
   for (const auto& [cell, comment] : sheet->comments) {
     const bool wanted = comment.visible || (app.engine.show_all_notes && !comment.threaded) || hovered == cell;
-    if (!wanted || v->geometry().is_under_frozen_panes(cell.row, cell.col)) continue;
+    if (!wanted) continue;
+    if (pages) page_view = input::viewport_showing(app, cell);
+    const std::optional<GridViewport>& v = pages ? page_view : grid_view;
+    if (!v || v->geometry().is_under_frozen_panes(cell.row, cell.col)) continue;
     const view::RectF r = v->cell_rect(cell.row, cell.col);
-    if (r.right < v->cells_rect.left || r.left > v->cells_rect.right || r.bottom < v->cells_rect.top ||
-        r.top > v->cells_rect.bottom) {
-      continue;
-    }
+    const view::RectF shown = v->cells_rect.intersect(v->view_rect);
+    if (r.right < shown.left || r.left > shown.right || r.bottom < shown.top || r.top > shown.bottom) continue;
     NoteTip tip;
     tip.cell = cell;
     tip.callout_from = v->mirror_point(view::PointF{r.right, r.top});

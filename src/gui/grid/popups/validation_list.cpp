@@ -2,6 +2,7 @@
 // opening and again only when the document changes), the choice, and the
 // active cell's input message.
 #include "engine/data/validation_check.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
@@ -51,7 +52,7 @@ void gather_items(const GuiApp& app, GridPopup& popup) {
 void open_validation_list(GuiApp& app, core::CellRef cell) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<GridViewport> v = current_viewport(app);
+  const std::optional<GridViewport> v = input::viewport_showing(app, cell);  // on the pages, the cell's page
   if (sheet == nullptr || !v || validation_at(*sheet, cell) == nullptr) return;
   GridPopup popup;
   popup.kind = PopupKind::ValidationList;
@@ -93,9 +94,10 @@ std::optional<InputMessage> input_message(const GuiApp& app) {
   if (app.cell_editor) return std::nullopt;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<GridViewport> v = current_viewport(app);
-  if (sheet == nullptr || !v) return std::nullopt;
+  if (sheet == nullptr) return std::nullopt;
   const core::CellRef active = doc->selection.active;
+  const std::optional<GridViewport> v = input::viewport_showing(app, active);  // on the pages, the cell's page
+  if (!v) return std::nullopt;
   const auto& open = app.grid->popups.open;
   if (open && open->kind == PopupKind::ValidationList && open->cell == active) return std::nullopt;
   const model::Validation* rule = validation_at(*sheet, active);

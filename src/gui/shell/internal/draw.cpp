@@ -16,6 +16,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/file_view_draw.h"
@@ -174,6 +175,22 @@ void draw_name_box_list(GuiApp& app) {
   }
 }
 
+// A clip rectangle pushed for a scope, when there is one.
+class TextBoxClip {
+ public:
+  TextBoxClip(ImDrawList* dl, const std::optional<view::RectF>& clip) : dl_(clip ? dl : nullptr) {
+    if (dl_ != nullptr) dl_->PushClipRect(ImVec2(clip->left, clip->top), ImVec2(clip->right, clip->bottom), true);
+  }
+  ~TextBoxClip() {
+    if (dl_ != nullptr) dl_->PopClipRect();
+  }
+  TextBoxClip(const TextBoxClip&) = delete;
+  TextBoxClip& operator=(const TextBoxClip&) = delete;
+
+ private:
+  ImDrawList* dl_;
+};
+
 // The text box being edited shows the edit's text and caret in its editor,
 // 4 points in from the box's edges at 14 × the zoom in the cell font, black
 // as the box's own text is; the objects layer has drawn the box (and any
@@ -188,15 +205,26 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
     if (shape.kind == model::ShapeKind::TextBox && is_editing_text_box(app, shape.id)) edited = &shape;
   }
   if (edited == nullptr) return;
-  const std::optional<view::RectF> inside = text_box_editor_rect(v, edited->anchor);
   TextBoxEdit& edit = *app.text_box_edit;
-  edit.editor_rect =
-      inside ? std::optional<Rect>(Rect{inside->left, inside->top, inside->width(), inside->height()}) : std::nullopt;
-  if (!inside) return;
+  edit.editor_rect.reset();
+  // On the pages the box stands on the page of its cell, cut at that page's printable area.
+  const bool pages = page_layout::page_layout_shown(app);
+  std::optional<grid::GridViewport> at = v;
+  std::optional<page_layout::PageCellBox> page;
+  if (pages) {
+    at = text_box_viewport(app, edited->anchor);
+    page = page_layout::page_cell_box(app, edited->anchor.cell.row, edited->anchor.cell.col);
+  }
+  if (!at || (pages && (!page || page->clip.empty()))) return;
+  std::optional<view::RectF> inside = text_box_editor_rect(*at, edited->anchor);
+  if (inside && page) inside = inside->intersect(page->clip);
+  if (!inside || inside->empty()) return;
+  edit.editor_rect = Rect{inside->left, inside->top, inside->width(), inside->height()};
+  const TextBoxClip page_clip(dl, page ? std::optional(page->clip) : std::nullopt);
   ImFont* font = cell_font_for("Calibri", false, false, std::string_view());
   if (font == nullptr) font = ImGui::GetFont();
   const float kept_scale = font->Scale;
-  font->Scale = text_box_editor_font_size(v.zoom) / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
+  font->Scale = text_box_editor_font_size(at->zoom) / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
   ImGui::PushFont(font);
   const Rect area{inside->left, inside->top, inside->width(), inside->height()};
   edit.content_height = draw_text_box_text(app, dl, area, edit.text, edit.cursor, IM_COL32(0, 0, 0, 255), edit.scroll);
