@@ -1,6 +1,7 @@
 // The real program under Xvfb: shapes of several kinds over the grid, read
 // from the display list (rounded corners, a 64-point ellipse, an arrow's
-// head, white centred text on a shape and black text in a text box) and
+// head, an icon by its name, white centred text on a shape and black text
+// in a text box) and
 // from the screen (a selected text box's handles over its frame). The
 // screenshot stays in the build folder.
 #include <gtest/gtest.h>
@@ -50,10 +51,12 @@ TEST(ProgramShapes, KindsAreDrawnWithTheirGeometryTextAndHandlesOverATextBox) {
   psh_insert(c, "insert.shape", R"({"kind":"ellipse","at":"F2","width":120,"height":80,"fill":"70AD47"})");
   psh_insert(c, "insert.shape", R"({"kind":"arrow","at":"J2","width":100,"height":60,"line":"7030A0"})");
   psh_insert(c, "insert.textBox", R"({"at":"B9","width":180,"height":70,"text":"Left and top"})");
+  psh_insert(c, "insert.icons", R"({"name":"filter","at":"N2","size":60,"color":"00B0F0"})");
   test::wait_frames(c);
   const test::CellBox b2 = test::cell_box(c, "B2").value();
   const test::CellBox j2 = test::cell_box(c, "J2").value();
   const test::CellBox b9 = test::cell_box(c, "B9").value();
+  const test::CellBox n2 = test::cell_box(c, "N2").value();
   const std::vector<JsonValue> list = psh_display_list(c);
   ASSERT_FALSE(list.empty());
 
@@ -87,6 +90,19 @@ TEST(ProgramShapes, KindsAreDrawnWithTheirGeometryTextAndHandlesOverATextBox) {
       head = true;
     }
   }
+  // The icon's picture in its colour, inside its square.
+  const float ix = n2.x + 4 * zoom, iy = n2.y + 4 * zoom, side = 60 * zoom;
+  int icon_parts = 0;
+  for (const JsonValue& s : list) {
+    if (!psh_colour_is(s, 0x00, 0xB0, 0xF0)) continue;
+    const JsonValue& r = *s.find("rect");
+    EXPECT_GE(psh_number(r, 0), ix - 1);
+    EXPECT_GE(psh_number(r, 1), iy - 1);
+    EXPECT_LE(psh_number(r, 0) + psh_number(r, 2), ix + side + 1);
+    EXPECT_LE(psh_number(r, 1) + psh_number(r, 3), iy + side + 1);
+    ++icon_parts;
+  }
+  EXPECT_GT(icon_parts, 0);
   EXPECT_TRUE(rounded);
   EXPECT_TRUE(ellipse);
   EXPECT_TRUE(head);
