@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/pick.h"
@@ -22,11 +23,6 @@ namespace {
 
 using core::json::JsonValue;
 using test::Harness;
-
-void fu_run(Harness& h, std::string_view id, std::string_view params) {
-  core::Result<JsonValue> r = engine::execute(h.app.engine, id, test::object_of(params));
-  ASSERT_TRUE(r.ok()) << id << ": " << r.error();
-}
 
 view::RectF fu_cell(const Harness& h, std::string_view a1) {
   const core::CellRef c = core::CellRef::parse_a1(a1).value();
@@ -73,9 +69,9 @@ void fu_key(Harness& h, Key k, Modifiers m = {}) {
 
 // A1:A2 (1, 2; A1 bold) filled down to A10 with the fill handle.
 void fu_fill_a10(Harness& h) {
-  fu_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
-  fu_run(h, "home.bold", R"({"range":"A1","on":true})");
-  fu_run(h, "selection.set", R"({"range":"A1:A2"})");
+  test::run_command_ok(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  test::run_command_ok(h, "home.bold", R"({"range":"A1","on":true})");
+  test::run_command_ok(h, "selection.set", R"({"range":"A1:A2"})");
   h.frame();
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF handle = grid::input::fill_handle_rect(v, core::RangeRef::parse_a1("A1:A2").value());
@@ -172,7 +168,7 @@ TEST(AutoFillOptions, ItGoesWithTheSelectionAndHidesWhileScrolledAway) {
   // So too after a switch of sheets.
   fu_fill_a10(h);
   ASSERT_TRUE(h.app.grid->popups.auto_fill.has_value());
-  fu_run(h, "home.insertSheet", "{}");
+  test::run_command_ok(h, "home.insertSheet", "{}");
   h.frame();
   EXPECT_FALSE(h.app.grid->popups.auto_fill.has_value());
 }
@@ -204,7 +200,7 @@ TEST(AutoFillOptions, EachChoiceRefillsInPlaceOfTheFillAsOneUndoStep) {
     EXPECT_EQ(fu_bold(h, "A3"), c.a3_bold);
     EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_after_fill);
     // One undo takes the sheet back to before the fill.
-    fu_run(h, "edit.undo", "{}");
+    test::run_command_ok(h, "edit.undo", "{}");
     EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 2);  // the values and the bold
     EXPECT_EQ(fu_input(h, "A3"), "");
     EXPECT_FALSE(fu_bold(h, "A3"));
@@ -230,9 +226,9 @@ TEST(AutoFillOptions, TheMenuOpensAboveAtTheBottomAndStaysInsideTheCells) {
 
 TEST(FormatPainterByKeys, NavigationKeysPaintWhereTheSelectionGoes) {
   Harness h;
-  fu_run(h, "home.bold", R"({"range":"A1","on":true})");
-  fu_run(h, "selection.set", R"({"cell":"A1"})");
-  fu_run(h, "edit.formatPainter", R"({"sticky":true})");
+  test::run_command_ok(h, "home.bold", R"({"range":"A1","on":true})");
+  test::run_command_ok(h, "selection.set", R"({"cell":"A1"})");
+  test::run_command_ok(h, "edit.formatPainter", R"({"sticky":true})");
   h.frame();
   const std::size_t journal = h.app.engine.journal.size();
   fu_key(h, Key::ArrowDown);
@@ -244,18 +240,18 @@ TEST(FormatPainterByKeys, NavigationKeysPaintWhereTheSelectionGoes) {
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A2:A3");
   EXPECT_EQ(h.app.engine.active_document()->selection.anchor.to_a1(), "A2");
   // Up at the top row moves nothing and paints nothing; nor does a sheet switch.
-  fu_run(h, "selection.set", R"({"cell":"B1"})");
+  test::run_command_ok(h, "selection.set", R"({"cell":"B1"})");
   const std::size_t after_set = h.app.engine.journal.size();
   fu_key(h, Key::ArrowUp);
   EXPECT_EQ(h.app.engine.journal.size(), after_set + 1);  // the move only
-  fu_run(h, "home.insertSheet", "{}");
-  fu_run(h, "sheet.activate", R"({"sheet":0})");
+  test::run_command_ok(h, "home.insertSheet", "{}");
+  test::run_command_ok(h, "sheet.activate", R"({"sheet":0})");
   const std::size_t before_switch = h.app.engine.journal.size();
   fu_key(h, Key::PageDown, Modifiers{false, true, false, false, true});
   EXPECT_EQ(h.app.engine.journal.size(), before_switch + 1);  // sheet.next only
-  fu_run(h, "sheet.activate", R"({"sheet":0})");
+  test::run_command_ok(h, "sheet.activate", R"({"sheet":0})");
   // A whole column A to A:B is more than 2,000,000 cells: a message, no paint.
-  fu_run(h, "selection.set", R"({"range":"A:A","active":"A1"})");
+  test::run_command_ok(h, "selection.set", R"({"range":"A:A","active":"A1"})");
   const std::size_t before_wide = h.app.engine.journal.size();
   fu_key(h, Key::ArrowRight, Modifiers{false, false, true, false, false});
   ASSERT_TRUE(h.app.message_box.has_value());
@@ -273,7 +269,7 @@ TEST(FormatPainterByKeys, NavigationKeysPaintWhereTheSelectionGoes) {
 
 TEST(HeaderPointing, HeadersPutWholeLinesIntoAFormula) {
   Harness h;
-  fu_run(h, "selection.set", R"({"cell":"E2"})");
+  test::run_command_ok(h, "selection.set", R"({"cell":"E2"})");
   h.frame();
   h.app.begin_cell_edit(std::string("=SUM("), false);
   h.frame();
@@ -411,7 +407,7 @@ TEST(TouchOnTheSheet, APinchShowsItsZoomLiveAndSendsOneZoomAtTheRelease) {
 
 TEST(TouchOnTheSheet, AMirroredSheetPansTheOtherWayAcross) {
   Harness h;
-  fu_run(h, "view.rightToLeft", R"({"on":true})");
+  test::run_command_ok(h, "view.rightToLeft", R"({"on":true})");
   h.frame();
   ASSERT_TRUE(h.app.engine.active_document()->workbook->active()->right_to_left);
   const view::RectF c = grid::current_viewport(h.app)->cells_rect;
@@ -472,7 +468,7 @@ TEST(MirroredPopups, MenusHangLeftwardsFromThePointAndStayOnScreen) {
   // Left to right: from the point rightwards.
   view::RectF f = menu_at(c.left + 600, c.top + 40);
   EXPECT_FLOAT_EQ(f.left, c.left + 600);
-  fu_run(h, "view.rightToLeft", R"({"on":true})");
+  test::run_command_ok(h, "view.rightToLeft", R"({"on":true})");
   h.frame();
   f = menu_at(c.left + 600, c.top + 40);
   EXPECT_FLOAT_EQ(f.right, c.left + 600);
@@ -488,8 +484,8 @@ TEST(MirroredPopups, MenusHangLeftwardsFromThePointAndStayOnScreen) {
 
 TEST(StatusBarDuringADrag, ItCountsThePendingCellsWithoutAnEngineCommand) {
   Harness h;
-  fu_run(h, "range.setValues", R"({"range":"B2:B4","values":[[1],[2],[4]]})");
-  fu_run(h, "selection.set", R"({"cell":"A1"})");
+  test::run_command_ok(h, "range.setValues", R"({"range":"B2:B4","values":[[1],[2],[4]]})");
+  test::run_command_ok(h, "selection.set", R"({"cell":"A1"})");
   h.frame();
   const view::RectF b2 = fu_cell(h, "B2"), b4 = fu_cell(h, "B4");
   fu_drag(h, {b2.left + 10, b2.top + 5}, {b4.left + 10, b4.top + 5}, false);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app_harness.h"
+#include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/key_table.h"
@@ -65,19 +66,8 @@ Modifiers gesture_mods(bool shift, bool ctrl) { return Modifiers{false, ctrl, sh
 // A press at `from`, moves in steps to `to`, the release there; the journal
 // after each step but the release is checked to be unchanged.
 void gesture_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {}, bool* quiet_mid_drag = nullptr) {
-  const std::size_t before = h.app.engine.journal.size();
-  const std::uint64_t commands_before = h.app.engine_commands_run;
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
-  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
-  for (int i = 1; i <= 6; ++i) {
-    const float f = static_cast<float>(i) / 6.0f;
-    h.app.injected_input.push_back({InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
-  }
-  h.frames(8);
-  const bool quiet = h.app.engine.journal.size() == before && h.app.engine_commands_run == commands_before;
+  const bool quiet = test::drag_in_six_steps(h, from, to, mods);
   if (quiet_mid_drag != nullptr) *quiet_mid_drag = quiet;
-  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, mods)});
-  h.frame();
 }
 
 void gesture_click(Harness& h, view::PointF at, Modifiers mods = {}) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app_harness.h"
+#include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
@@ -24,11 +25,6 @@ namespace {
 
 using core::json::JsonValue;
 using test::Harness;
-
-void gh_run(Harness& h, std::string_view id, std::string_view params) {
-  core::Result<JsonValue> r = engine::execute(h.app.engine, id, test::object_of(params));
-  ASSERT_TRUE(r.ok()) << id << ": " << r.error();
-}
 
 grid::GridViewport gh_viewport(const Harness& h) { return grid::current_viewport(h.app).value(); }
 
@@ -50,7 +46,7 @@ struct HoverCase {
 };
 
 void gh_select(Harness& h, std::string_view range) {
-  gh_run(h, "selection.set", R"({"range":")" + std::string(range) + R"("})");
+  test::run_command_ok(h, "selection.set", R"({"range":")" + std::string(range) + R"("})");
 }
 
 view::RectF gh_range(const grid::GridViewport& v, std::string_view a1) {
@@ -149,7 +145,7 @@ TEST(GridHover, EachPlaceShowsTheCursorOfWhatAPressThereDoes) {
 TEST(GridHover, ASelectedObjectsHandlesShowTheirResizeCursors) {
   Harness h;
   h.frame();
-  gh_run(h, "insert.shape", R"({"kind":"rectangle","at":"C3","width":100,"height":50})");
+  test::run_command_ok(h, "insert.shape", R"({"kind":"rectangle","at":"C3","width":100,"height":50})");
   h.frame();
   const model::Anchor a = h.app.engine.active_document()->workbook->active()->shapes.front().anchor;
   const view::RectF r = objects::anchor_rect(gh_viewport(h), a).value();
@@ -222,7 +218,7 @@ TEST(GridHover, ADragKeepsItsCursorAndHidesTheTips) {
 
 // A1:A2 (1, 2) filled down to A6 by the fill handle.
 void gh_fill_a6(Harness& h) {
-  gh_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  test::run_command_ok(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
   gh_select(h, "A1:A2");
   h.frame();
   const grid::GridViewport v = gh_viewport(h);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app_harness.h"
+#include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
@@ -52,18 +53,8 @@ view::RectF og_rect(const Harness& h, const model::Anchor& a) { return objects::
 // A press, moves in six steps and the release; `quiet` tells whether
 // nothing ran before the release.
 void og_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {}, bool* quiet = nullptr) {
-  const std::size_t before = h.app.engine.journal.size();
-  const std::uint64_t commands_before = h.app.engine_commands_run;
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
-  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
-  for (int i = 1; i <= 6; ++i) {
-    const float f = static_cast<float>(i) / 6.0f;
-    h.app.injected_input.push_back({InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
-  }
-  h.frames(8);
-  if (quiet != nullptr) *quiet = h.app.engine.journal.size() == before && h.app.engine_commands_run == commands_before;
-  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, mods)});
-  h.frame();
+  const bool nothing_ran = test::drag_in_six_steps(h, from, to, mods);
+  if (quiet != nullptr) *quiet = nothing_ran;
 }
 
 void og_click(Harness& h, view::PointF at, Modifiers mods = {}) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app_harness.h"
+#include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
@@ -25,11 +26,6 @@ namespace {
 using core::json::JsonValue;
 using test::Harness;
 
-void om_run(Harness& h, std::string_view id, std::string_view params) {
-  core::Result<JsonValue> r = engine::execute(h.app.engine, id, test::object_of(params));
-  ASSERT_TRUE(r.ok()) << id << ": " << r.error();
-}
-
 const model::Sheet& om_sheet(const Harness& h) { return *h.app.engine.active_document()->workbook->active(); }
 
 view::RectF om_rect(const Harness& h, std::size_t shape) {
@@ -39,16 +35,7 @@ view::RectF om_rect(const Harness& h, std::size_t shape) {
 // A press, six moves, the release; `held` is called before the release.
 void om_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {},
              const std::function<void()>& held = {}) {
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
-  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
-  for (int i = 1; i <= 6; ++i) {
-    const float f = static_cast<float>(i) / 6.0f;
-    h.app.injected_input.push_back({InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
-  }
-  h.frames(8);
-  if (held) held();
-  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, mods)});
-  h.frame();
+  (void)test::drag_in_six_steps(h, from, to, mods, held);
   h.now += 600;
 }
 
@@ -62,16 +49,16 @@ void om_click(Harness& h, view::PointF at, Modifiers mods = {}) {
 
 // Three rectangles: at C3, at F3, and far off at J20.
 void om_three_shapes(Harness& h) {
-  om_run(h, "insert.shape", R"({"kind":"rectangle","at":"C3","width":60,"height":40})");
-  om_run(h, "insert.shape", R"({"kind":"rectangle","at":"F3","width":60,"height":40})");
-  om_run(h, "insert.shape", R"({"kind":"rectangle","at":"J20","width":60,"height":40})");
+  test::run_command_ok(h, "insert.shape", R"({"kind":"rectangle","at":"C3","width":60,"height":40})");
+  test::run_command_ok(h, "insert.shape", R"({"kind":"rectangle","at":"F3","width":60,"height":40})");
+  test::run_command_ok(h, "insert.shape", R"({"kind":"rectangle","at":"J20","width":60,"height":40})");
   h.frame();
 }
 
 TEST(ObjectMarquee, ABandFromAnEmptyPlaceSelectsTheObjectsWhollyInsideIt) {
   Harness h;
   om_three_shapes(h);
-  om_run(h, "draw.lasso", "{}");
+  test::run_command_ok(h, "draw.lasso", "{}");
   const view::RectF first = om_rect(h, 0), second = om_rect(h, 1), far = om_rect(h, 2);
   const std::size_t journal = h.app.engine.journal.size();
   const std::uint64_t commands = h.app.engine_commands_run;
@@ -132,7 +119,7 @@ TEST(ObjectMarquee, SeveralSelectedObjectsMoveTogetherInOneStep) {
   EXPECT_EQ(s.shapes[2].anchor.cell, core::CellRef::parse_a1("J20").value());
   // Both stay selected; one undo puts both back.
   EXPECT_EQ(objects::selected_object_ids(h.app).size(), 2u);
-  om_run(h, "edit.undo", "{}");
+  test::run_command_ok(h, "edit.undo", "{}");
   EXPECT_EQ(om_sheet(h).shapes[0].anchor, a0);
   EXPECT_EQ(om_sheet(h).shapes[1].anchor, a1);
 }
@@ -140,11 +127,11 @@ TEST(ObjectMarquee, SeveralSelectedObjectsMoveTogetherInOneStep) {
 TEST(ObjectMarquee, ThePenOrEraserTurnedOffIsNoToolAndCellDragsSelectCells) {
   Harness h;
   om_three_shapes(h);
-  om_run(h, "draw.eraser", R"({"on":true})");
-  om_run(h, "draw.eraser", R"({"on":false})");
+  test::run_command_ok(h, "draw.eraser", R"({"on":true})");
+  test::run_command_ok(h, "draw.eraser", R"({"on":false})");
   EXPECT_FALSE(h.app.engine.ink_mode.has_value());
-  om_run(h, "draw.pen", R"({"on":true})");
-  om_run(h, "draw.pen", "{}");  // toggled off
+  test::run_command_ok(h, "draw.pen", R"({"on":true})");
+  test::run_command_ok(h, "draw.pen", "{}");  // toggled off
   EXPECT_FALSE(h.app.engine.ink_mode.has_value());
   const view::RectF far = om_rect(h, 2);
   om_drag(h, {far.left - 200, far.top - 60}, {far.left - 100, far.top - 20});

@@ -18,6 +18,7 @@
 #include "core/json.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
+#include "program_x_keys.h"
 
 namespace tabloom::gui {
 namespace {
@@ -139,15 +140,9 @@ TEST_F(ProgramGridHover, AltShiftF10OpensTheFillOptionsAndTheArrowsChoose) {
   EXPECT_TRUE(hv_drawn(c, "Fill Formatting Only"));
   (void)test::kept_screenshot(c, "grid-hover-fill-options-key.png");
   // Closed again by the same key as a real X key, through SDL's translation.
-  if (std::system("command -v xdotool > /dev/null 2>&1") == 0) {
-    const std::string auth = started_.program->xauthority();
-    const std::string listed = dir_.str("xauth-list.txt");
-    ASSERT_EQ(std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()), 0);
-    const std::string entry = test::read_all(listed);
-    const std::size_t colon = entry.find(':');
-    ASSERT_NE(colon, std::string::npos);
-    const std::string env =
-        "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+  if (test::xdotool_installed()) {
+    const std::string env = test::x_client_environment(started_.program->xauthority(), dir_);
+    ASSERT_FALSE(env.empty());
     ASSERT_EQ(std::system((env + " xdotool key --delay 40 alt+shift+F10").c_str()), 0);
     bool closed = false;
     for (int i = 0; i < 100 && !closed; ++i) {

@@ -16,6 +16,7 @@
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "program_launcher.h"
+#include "program_x_keys.h"
 
 namespace tabloom::gui {
 namespace {
@@ -156,14 +157,9 @@ TEST_F(ProgramGridInput, TheKeyTableThroughInjectedAndRealKeys) {
   EXPECT_NE(paged, "A1");
   EXPECT_EQ(paged.front(), 'A');
   // Real X keys through SDL's translation.
-  if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
-  const std::string auth = started_.program->xauthority();
-  const std::string listed = dir_.str("xauth-list.txt");
-  ASSERT_EQ(std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()), 0);
-  const std::string entry = test::read_all(listed);
-  const std::size_t colon = entry.find(':');
-  ASSERT_NE(colon, std::string::npos);
-  const std::string env = "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+  if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string env = test::x_client_environment(started_.program->xauthority(), dir_);
+  ASSERT_FALSE(env.empty());
   gi_command(c, "selection.set", R"({"cell":"B2"})");
   ASSERT_EQ(std::system((env + " xdotool key --delay 40 shift+Down shift+Down shift+Right").c_str()), 0);
   std::string selected;

@@ -16,6 +16,7 @@
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "program_launcher.h"
+#include "program_x_keys.h"
 
 namespace tabloom::gui {
 namespace {
@@ -243,18 +244,11 @@ TEST_F(ProgramGrid, FrozenPanesStayWhileTheWheelScrolls) {
 }
 
 TEST_F(ProgramGrid, RealXWheelEventsScrollTheSheet) {
-  if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
   mcp::ControlClient& c = client();
   const test::CellBox c5 = box(c, "C5");
-  // The program's display, from the server's entry in the authority file.
-  const std::string auth = started_.program->xauthority();
-  const std::string listed = dir_.str("xauth-list.txt");
-  ASSERT_EQ(std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()), 0);
-  const std::string entry = test::read_all(listed);
-  const std::size_t colon = entry.find(':');
-  ASSERT_NE(colon, std::string::npos) << entry;
-  const std::string display = entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
-  const std::string env = "XAUTHORITY=" + auth + " DISPLAY=" + display;
+  const std::string env = test::x_client_environment(started_.program->xauthority(), dir_);
+  ASSERT_FALSE(env.empty());
   const std::string wheel = env + " xdotool mousemove " + std::to_string(static_cast<int>(c5.x)) + " " +
                             std::to_string(static_cast<int>(c5.y)) + " click --repeat 4 --delay 30 5";
   ASSERT_EQ(std::system(wheel.c_str()), 0);
