@@ -235,5 +235,30 @@ TEST_F(ProgramTextStyles, ACellDrawsInTheFamilyOfItsFont) {
   EXPECT_EQ(files->find("ui")->as_string(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 }
 
+// The monospaced text style: the journal's records and the control
+// dialog's commands draw in the "mono" family's face at 12 points.
+TEST_F(ProgramTextStyles, RecordsAndCommandsDrawInTheMonospacedStyle) {
+  if (!started()) return;
+  test::control_call(client(), "cell.set", R"({"cell":"A1","input":"42"})");
+  test::control_call(client(), "ui.dialog", R"({"name":"journal"})");
+  test::wait_input_handled(client());
+  const std::vector<StyledText> journal = drawn();
+  (void)test::save_screenshot(client(), "", "gui-journal-mono.png");
+  bool record = false;
+  for (const StyledText& t : journal) {
+    if (t.screen != "Dialog: journal" || t.text.find("cell.set") == std::string::npos) continue;
+    record = true;
+    EXPECT_EQ(t.font, "DejaVuSansMono.ttf, 12px") << t.text;
+    EXPECT_FLOAT_EQ(t.pixels, 12.0f);
+  }
+  EXPECT_TRUE(record) << "no journal record drawn";
+  test::control_call(client(), "ui.dialog", R"({"name":"agents"})");
+  test::wait_input_handled(client());
+  const std::vector<StyledText> agent = drawn();
+  const std::vector<StyledText> command = styled(agent, "Dialog: agents", "yxo-sheets --control 7979");
+  ASSERT_FALSE(command.empty());
+  EXPECT_EQ(command.front().font, "DejaVuSansMono.ttf, 12px");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -124,37 +124,49 @@ const ImWchar* sized_glyph_ranges() {
 // and the active tab (13).
 constexpr float kRegularSizes[] = {11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 18.0f, 28.0f};
 constexpr float kBoldSizes[] = {13.0f, 13.5f, 15.0f, 16.0f, 18.0f};
-std::map<std::pair<bool, float>, ImFont*> g_sized;
+// The monospaced text style: code, the journal's records, JSON reports.
+constexpr float kMonoSizes[] = {12.0f};
+std::map<std::pair<std::string, float>, ImFont*, std::less<>> g_sized;
 
-void load_sized_faces() {
-  g_sized.clear();
+void add_sized_faces(std::string_view family, const std::string& path, std::span<const float> sizes) {
   ImGuiIO& io = ImGui::GetIO();
-  for (const InterfaceFontFamily& family : interface_font_families()) {
-    const bool bold = family.name == "ui-bold";
-    if (!bold && family.name != "ui") continue;
-    for (const FontCandidate& candidate : family.candidates) {
-      const std::string& path = candidate.path;
-      if (!platform::path_exists(path)) continue;
-      const std::string file = path.substr(path.find_last_of('/') + 1);
-      for (float size : bold ? std::span<const float>(kBoldSizes) : std::span<const float>(kRegularSizes)) {
-        // Whole pixels across: these faces are drawn at their own size, and
-        // the toolkit's threefold oversampling would triple their room.
-        ImFontConfig config;
-        config.OversampleH = 1;
-        config.PixelSnapH = true;
-        std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(size));
-        if (ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), size, &config, sized_glyph_ranges())) {
-          g_sized[{bold, size}] = font;
-        }
-      }
-      break;
+  const std::string file = path.substr(path.find_last_of('/') + 1);
+  for (float size : sizes) {
+    // Whole pixels across: these faces are drawn at their own size, and
+    // the toolkit's threefold oversampling would triple their room.
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.PixelSnapH = true;
+    std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(size));
+    if (ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), size, &config, sized_glyph_ranges())) {
+      g_sized[{std::string(family), size}] = font;
     }
   }
 }
 
-UiFont sized_font(bool bold, float points, std::string_view text) {
+// After the named families: the monospaced face is the "mono" family's file.
+void load_sized_faces() {
+  g_sized.clear();
+  for (const InterfaceFontFamily& family : interface_font_families()) {
+    const bool bold = family.name == "ui-bold";
+    if (!bold && family.name != "ui") continue;
+    for (const FontCandidate& candidate : family.candidates) {
+      if (!platform::path_exists(candidate.path)) continue;
+      add_sized_faces(family.name, candidate.path, bold ? std::span<const float>(kBoldSizes) : kRegularSizes);
+      break;
+    }
+  }
+  if (const auto mono = g_family_files.find("mono"); mono != g_family_files.end()) {
+    if (const std::shared_ptr<const std::string> bytes = font_file_bytes(mono->second);
+        bytes != nullptr && is_readable_font(*bytes, 0)) {
+      add_sized_faces("mono", mono->second, kMonoSizes);
+    }
+  }
+}
+
+UiFont sized_font(std::string_view family, float points, std::string_view text) {
   const float pixels = points * ImGui::GetIO().FontGlobalScale;
-  const auto found = g_sized.find({bold, points});
+  const auto found = g_sized.find(std::pair<std::string, float>(family, points));
   // Only a face of the atlas in use (a toolkit made afresh has its own).
   const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
   if (found != g_sized.end() && std::find(fonts.begin(), fonts.end(), found->second) != fonts.end() &&
@@ -162,9 +174,10 @@ UiFont sized_font(bool bold, float points, std::string_view text) {
     bool whole = true;
     for (std::size_t pos = 0; pos < text.size() && whole;) {
       const char32_t c = core::decode_utf8(text, pos);
-      whole = c <= 0xFFFF && found->second->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+      // Line feeds and tabs are laid out, not drawn.
+      whole = c < 0x20 || (c <= 0xFFFF && found->second->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr);
     }
-    if (whole) return UiFont{found->second, pixels, bold};
+    if (whole) return UiFont{found->second, pixels, family == "ui-bold"};
   }
   // The nearest face of the family would do only for its letters; the
   // interface font has every script's.
@@ -761,8 +774,9 @@ void load_interface_families() {
   }
 }
 
-UiFont ui_font(float points, std::string_view text) { return sized_font(false, points, text); }
-UiFont ui_bold_font(float points, std::string_view text) { return sized_font(true, points, text); }
+UiFont ui_font(float points, std::string_view text) { return sized_font("ui", points, text); }
+UiFont ui_bold_font(float points, std::string_view text) { return sized_font("ui-bold", points, text); }
+UiFont ui_mono_font(float points, std::string_view text) { return sized_font("mono", points, text); }
 
 std::vector<float> ui_font_sizes(bool bold) {
   return bold ? std::vector<float>(std::begin(kBoldSizes), std::end(kBoldSizes))

@@ -90,6 +90,10 @@ struct UiFont {
 UiFont ui_font(float points, std::string_view text = {});
 // The same in "ui-bold".
 UiFont ui_bold_font(float points, std::string_view text = {});
+// The same in "mono", the monospaced text style (12 points): code, the
+// journal's records and the JSON of reports.
+UiFont ui_mono_font(float points, std::string_view text = {});
+inline constexpr float kMonoTextPoints = 12.0f;
 // The sizes the atlas holds a face of its own for, per family.
 std::vector<float> ui_font_sizes(bool bold);
 

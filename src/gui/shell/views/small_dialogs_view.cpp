@@ -11,6 +11,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/params.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
 
@@ -20,9 +21,13 @@ using core::json::JsonValue;
 
 namespace {
 
-void scroll_text(const ui::ShownText& text) {
+void scroll_text(const ui::ShownText& text, bool monospaced = false) {
+  // Records and JSON in the monospaced style, when its face has every character.
+  ImFont* mono = monospaced ? ui_mono_font(kMonoTextPoints, text.shown()).font : nullptr;
+  if (mono != nullptr) ImGui::PushFont(mono);
   if (ImGui::BeginChild("report", ImVec2(0, 360), true)) ui::label(text);
   ImGui::EndChild();
+  if (mono != nullptr) ImGui::PopFont();
 }
 
 void save_copy(DialogFrame& f) {
@@ -87,7 +92,9 @@ void draw_small_dialog(DialogFrame& f) {
         {"yxo-sheets-cli mcp --connect 7979", "finds this user's token file"},
         {"yxo-sheets-cli mcp", "headless MCP server"}};
     for (const auto& [command, comment] : lines) {
+      ImGui::PushFont(ui_mono_font(kMonoTextPoints, command).font);
       ui::label(ui::as_is(command, ui::AsIs::Code));
+      ImGui::PopFont();
       ImGui::SameLine(250.0f);
       ui::label(ui::as_is("#", ui::AsIs::Symbol));
       ImGui::SameLine();
@@ -101,12 +108,17 @@ void draw_small_dialog(DialogFrame& f) {
     std::string text;
     for (const std::string& line : journal_lines(f.app)) text += line + "\n";
     // The journal's lines are the engine's records of the commands.
-    scroll_text(text.empty() ? ui::tr("(no commands recorded yet)") : ui::as_is(std::move(text), ui::AsIs::Message));
+    if (text.empty()) {
+      scroll_text(ui::tr("(no commands recorded yet)"));
+    } else {
+      scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true);
+    }
   } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula") {
     // The engine's report, as JSON.
     scroll_text(ui::as_is(f.dialog.result ? core::json::to_string(*f.dialog.result, core::json::Layout::Pretty, 2)
                                           : std::string("null"),
-                          ui::AsIs::Message));
+                          ui::AsIs::Message),
+                true);
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.app.engine.active_document());
     if (values.empty()) ui::label_disabled(ui::tr("No values above the active cell."));
