@@ -74,5 +74,158 @@ TEST(ProgramRightToLeftEditor, TheArrowsMoveTheCaretAsAHebrewDraftIsShown) {
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
+// The editor as `ui.inspect` reports it: the caret, each caret place, and
+// whether the draft is drawn as a right-to-left paragraph.
+struct RtlEditorState {
+  std::size_t cursor = 0;
+  std::vector<std::pair<double, double>> carets;
+  bool rtl = false;
+};
+std::optional<RtlEditorState> rtl_editor_state(mcp::ControlClient& client) {
+  const JsonValue r = test::control_call(client, "ui.inspect");
+  const JsonValue* editor = r.find("editor");
+  if (editor == nullptr || !editor->is_object() || editor->find("carets") == nullptr) return std::nullopt;
+  RtlEditorState s;
+  s.cursor = static_cast<std::size_t>(editor->find("cursor")->as_number().as_f64());
+  s.rtl = editor->find("rightToLeft")->as_bool();
+  for (const JsonValue& at : editor->find("carets")->items()) {
+    s.carets.emplace_back(at.items()[0].as_number().as_f64(), at.items()[1].as_number().as_f64());
+  }
+  return s;
+}
+
+// Presses a key and waits until the editor has been drawn after it.
+std::optional<RtlEditorState> rtl_press(mcp::ControlClient& client, std::string_view key) {
+  test::control_call(client, "ui.key", R"({"key":")" + std::string(key) + R"("})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  return rtl_editor_state(client);
+}
+
+// Two lines of Hebrew in one cell: both read from the right, each line's
+// first letter at the right edge; Home and End go to the ends of the
+// caret's line on the screen. A formula whose first letter is Hebrew reads
+// from the right too, one of Latin letters from the left, and a
+// composition typed into a Hebrew draft keeps the draft right to left.
+TEST(ProgramRightToLeftEditor, LinesFormulasAndCompositionsOfAHebrewDraftReadFromTheRight) {
+  test::ScratchDir dir("program-rtl-paragraph");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  const std::string shalom = "\u05E9\u05DC\u05D5\u05DD", olam = "\u05E2\u05D5\u05DC\u05DD";  // שלום, עולם
+  test::control_call(client, "command", R"({"command":"home.columnWidth","params":{"cols":"B:B","width":160}})");
+  test::control_call(client, "command", R"({"command":"home.rowHeight","params":{"rows":"2:2","height":40}})");
+  JsonValue set = JsonValue::object();
+  set.set("cell", "B2");
+  set.set("input", shalom + "\n" + olam);
+  JsonValue call = JsonValue::object();
+  call.set("command", "cell.set");
+  call.set("params", std::move(set));
+  test::control_call(client, "command", core::json::to_string(call));
+  test::control_call(client, "command", R"({"command":"selection.set","params":{"cell":"B2"}})");
+  test::wait_frames(client);
+  test::control_call(client, "ui.key", R"({"key":"F2"})");
+  std::optional<RtlEditorState> s;
+  for (int i = 0; i < 100 && !(s && s->carets.size() == 10); ++i) {
+    test::wait_frames(client);
+    s = rtl_editor_state(client);
+  }
+  ASSERT_TRUE(s && s->carets.size() == 10u) << started.program->log();
+  EXPECT_TRUE(s->rtl);
+  EXPECT_EQ(s->cursor, 9u);
+  const auto& c = s->carets;
+  // The first line's places, then the line feed's (its line's left end),
+  // then the second line's one line lower.
+  for (std::size_t i = 1; i < 5; ++i) {
+    EXPECT_LT(c[i].first, c[i - 1].first) << i;
+    EXPECT_EQ(c[i].second, c[0].second) << i;
+  }
+  for (std::size_t i = 6; i < 10; ++i) {
+    EXPECT_LT(c[i].first, c[i - 1].first) << i;
+    EXPECT_EQ(c[i].second, c[5].second) << i;
+  }
+  EXPECT_GT(c[5].second, c[0].second);
+  EXPECT_NEAR(c[0].first, c[5].first, 0.5);  // both lines start at the right edge
+  (void)test::kept_screenshot(client, "gui-rtl-two-lines.png");
+
+  s = rtl_press(client, "Home");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->cursor, 5u);  // the second line's start, at its right
+  s = rtl_press(client, "End");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->cursor, 9u);
+  s = rtl_press(client, "ArrowUp");  // the caret stays; Home on the first line
+  test::control_call(client, "ui.key", R"({"key":"ArrowRight"})");
+  test::wait_input_handled(client);
+  for (int i = 0; i < 4; ++i) (void)rtl_press(client, "ArrowRight");
+  s = rtl_editor_state(client);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->cursor, 5u);  // Right walks the second line back to its start
+  test::control_call(client, "ui.text", R"({"text":"X"})");
+  test::wait_input_handled(client);
+  EXPECT_EQ(rtl_editor_text(client), shalom + "\nX" + olam);
+  test::wait_frames(client);
+  s = rtl_editor_state(client);
+  ASSERT_TRUE(s && s->carets.size() == 11u && s->cursor == 6u);
+  // "X" reads left to right at the line's start, at the right: the place
+  // after it (before the first Hebrew letter) is at its left.
+  const double after_x = s->carets[6].first, line_top = s->carets[6].second;
+  EXPECT_GT(after_x, s->carets[7].first);
+
+  // A composition in the draft keeps it a right-to-left paragraph: its
+  // underlined letters stand left of the line's start.
+  test::control_call(client, "ui.ime", R"({"preedit":"\u05D0\u05D1"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  const io::testing::DecodedImage composing = test::kept_screenshot(client, "gui-rtl-composition.png");
+  // The composition's underline: a dark row of pixels just left of "X",
+  // below the line's letters.
+  bool underlined = false;
+  for (int y = static_cast<int>(line_top) + 8; y < static_cast<int>(line_top) + 26 && !underlined; ++y) {
+    int run = 0;
+    for (int x = static_cast<int>(after_x) - 14; x < static_cast<int>(after_x) - 2; ++x) {
+      const auto p = composing.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      run = p[0] + p[1] + p[2] < 3 * 140 ? run + 1 : 0;
+      underlined = underlined || run >= 8;
+    }
+  }
+  EXPECT_TRUE(underlined) << "no underline left of the line's start";
+  test::control_call(client, "ui.ime", R"({"preedit":""})");
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  test::wait_input_handled(client);
+
+  // Formulas: the first strong letter decides.
+  const struct {
+    const char* input;
+    bool rtl;
+  } formulas[] = {{"=\"\u05E9\u05DC\u05D5\u05DD\"", true}, {"=LEN(\"\u05E9\u05DC\")", false}};
+  for (const auto& f : formulas) {
+    JsonValue p = JsonValue::object();
+    p.set("cell", "D4");
+    p.set("input", std::string(f.input));
+    JsonValue cmd = JsonValue::object();
+    cmd.set("command", "cell.set");
+    cmd.set("params", std::move(p));
+    test::control_call(client, "command", core::json::to_string(cmd));
+    test::control_call(client, "command", R"({"command":"selection.set","params":{"cell":"D4"}})");
+    test::wait_frames(client);
+    test::control_call(client, "ui.key", R"({"key":"F2"})");
+    test::wait_input_handled(client);
+    test::wait_frames(client);
+    s = rtl_editor_state(client);
+    ASSERT_TRUE(s && s->carets.size() >= 2) << f.input;
+    EXPECT_EQ(s->rtl, f.rtl) << f.input;
+    // The "=" stands at the paragraph's start: the right or the left end.
+    EXPECT_EQ(s->carets.front().first > s->carets.back().first, f.rtl) << f.input;
+    test::control_call(client, "ui.key", R"({"key":"Escape"})");
+    test::wait_input_handled(client);
+  }
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -1,6 +1,7 @@
 // A draft whose first strong character reads right to left: the arrows
 // move the caret across the screen (Left to the place on its left), not
-// through the text, where the screen shows it in visual order.
+// through the text, where the screen shows it in visual order, and Home
+// and End go to the ends of the caret's line as the screen shows it.
 #include <gtest/gtest.h>
 
 #include "gui/editor/internal/formula_editor.h"
@@ -46,6 +47,34 @@ TEST(RightToLeftEditing, TheArrowsMoveTheCaretAcrossTheScreen) {
   EXPECT_TRUE(holds_right_to_left("abc \u05D0"));
   EXPECT_TRUE(holds_right_to_left("\u0628"));
   EXPECT_FALSE(holds_right_to_left("abc \u00E9\u4E2D"));
+}
+
+TEST(RightToLeftEditing, HomeAndEndGoToTheEndsOfTheCaretsLineOnTheScreen) {
+  // Two lines of a right-to-left paragraph, "אבג" over "דה": each starts at the
+  // right; the caret place after each line's last character is at its left.
+  EditorLayout two = caret_layout({100, 90, 80, 70});
+  for (float x : {100.0f, 90.0f, 80.0f}) two.carets.emplace_back(x, 26.0f);
+  struct Case {
+    const char* name;
+    std::size_t cursor;
+    bool rightmost;
+    std::optional<std::size_t> to;
+  } cases[] = {
+      {"the first line's start", 2, true, 0},
+      {"the first line's end", 1, false, 3},
+      {"the second line's start", 6, true, 4},
+      {"the second line's end", 4, false, 6},
+      {"a caret past the places", 9, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(screen_line_end(two, c.cursor, c.rightmost), c.to);
+  }
+  // "אב cd" shows "cd בא": the line's left end is before "c", not the text's
+  // end; of two places at one spot the nearer in the text.
+  EXPECT_EQ(screen_line_end(caret_layout({50, 42, 35, 10, 20, 30}), 0, false), 3u);
+  EXPECT_EQ(screen_line_end(caret_layout({50, 42, 30, 30, 60}), 3, false), 3u);
+  EXPECT_EQ(screen_line_end(caret_layout({50, 42, 30, 30, 60}), 1, false), 2u);
 }
 
 }  // namespace

@@ -415,6 +415,26 @@ std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::si
   return best;
 }
 
+std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size_t cursor, bool rightmost) {
+  if (cursor >= layout.carets.size()) return std::nullopt;
+  const float y = layout.carets[cursor].second;
+  std::optional<std::size_t> best;
+  float best_x = 0;
+  for (std::size_t i = 0; i < layout.carets.size(); ++i) {
+    const auto [cx, cy] = layout.carets[i];
+    if (cy != y) continue;
+    const bool beyond = !best || (rightmost ? cx > best_x + 0.5f : cx < best_x - 0.5f);
+    // Places at the same spot: the one nearest the caret in the text.
+    const bool same_spot = best && std::abs(cx - best_x) <= 0.5f;
+    const auto distance = [cursor](std::size_t j) { return j > cursor ? j - cursor : cursor - j; };
+    if (beyond || (same_spot && distance(i) < distance(*best))) {
+      best = i;
+      best_x = cx;
+    }
+  }
+  return best;
+}
+
 std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
   std::size_t best = 0;
   float best_dy = std::numeric_limits<float>::max();
@@ -588,11 +608,19 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       }
       break;
     case Key::Home:
-      move_caret(ed, 0, m.shift);
+    case Key::End: {
+      // In a text with right-to-left letters, to the end of the caret's line
+      // on the screen: Home to where the line starts (the right in a
+      // right-to-left paragraph), End to the other side.
+      const std::optional<EditorLayout>& drawn = ed.formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+      const bool home = e.key == Key::Home;
+      std::optional<std::size_t> to;
+      if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
+        to = screen_line_end(*drawn, ed.cursor, home == drawn->right_to_left);
+      }
+      move_caret(ed, to.value_or(home ? 0 : char_count(ed.text)), m.shift);
       break;
-    case Key::End:
-      move_caret(ed, char_count(ed.text), m.shift);
-      break;
+    }
     case Key::ArrowUp:
     case Key::ArrowDown:
     case Key::ArrowLeft:

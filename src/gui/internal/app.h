@@ -119,6 +119,7 @@ struct EditorLayout {
   Rect area;
   float line_height = 0;
   std::vector<std::pair<float, float>> carets;
+  bool right_to_left = false;  // the draft is drawn as a right-to-left paragraph
 };
 
 // The notice bar's one message, with an optional action (label, command id).

@@ -626,6 +626,22 @@ JsonValue inspect_ui(const GuiApp& app) {
     e.set("label", app.cell_editor->formula_bar ? "Formula bar" : "Cell editor");
     e.set("point", can_insert_reference(*app.cell_editor));
     e.set("text", app.cell_editor->text);
+    e.set("cursor", static_cast<double>(app.cell_editor->cursor));
+    // Where the draft was last drawn: the caret place before each character
+    // (then after the last), and whether it reads as a right-to-left paragraph.
+    const std::optional<EditorLayout>& drawn =
+        app.cell_editor->formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+    JsonValue carets = JsonValue::array();
+    if (drawn) {
+      for (const auto& [x, y] : drawn->carets) {
+        JsonValue at = JsonValue::array();
+        at.push_back(static_cast<double>(x));
+        at.push_back(static_cast<double>(y));
+        carets.push_back(std::move(at));
+      }
+    }
+    e.set("carets", std::move(carets));
+    e.set("rightToLeft", drawn && drawn->right_to_left);
     r.set("editor", std::move(e));
   } else {
     r.set("editor", JsonValue());

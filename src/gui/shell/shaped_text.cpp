@@ -159,7 +159,10 @@ struct VisualCharPiece {
   std::optional<ShapingScript> script;
 };
 
-std::vector<VisualCharPiece> visual_char_pieces(const DecodedLine& d) {
+// `rtl_base`: the paragraph's direction when the caller knows it (a line
+// of a paragraph whose direction its first line decided), else that of
+// the line's first strong character.
+std::vector<VisualCharPiece> visual_char_pieces(const DecodedLine& d, std::optional<bool> rtl_base = std::nullopt) {
   std::vector<VisualCharPiece> out;
   const auto n = static_cast<FriBidiStrIndex>(d.chars.size());
   if (n == 0) return out;
@@ -169,7 +172,7 @@ std::vector<VisualCharPiece> visual_char_pieces(const DecodedLine& d) {
   std::vector<FriBidiStrIndex> map(d.chars.size());
   fribidi_get_bidi_types(d.chars.data(), n, types.data());
   fribidi_get_bracket_types(d.chars.data(), n, types.data(), brackets.data());
-  FriBidiParType base = FRIBIDI_PAR_ON;
+  FriBidiParType base = !rtl_base ? FRIBIDI_PAR_ON : *rtl_base ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
   bool ordered = fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) != 0;
   for (FriBidiStrIndex i = 0; i < n; ++i) map[static_cast<std::size_t>(i)] = i;
   if (ordered) {
@@ -248,13 +251,24 @@ std::vector<ShapedGlyph> shape_run(const std::string& font_bytes, unsigned face,
   return font.shape(text, rtl);
 }
 
-std::vector<VisualPiece> visual_pieces(std::string_view line) {
+std::vector<VisualPiece> visual_pieces(std::string_view line) { return visual_pieces_of(line, std::nullopt); }
+
+std::vector<VisualPiece> visual_pieces_of(std::string_view line, std::optional<bool> rtl_base) {
   const DecodedLine d = decode_line(line);
   std::vector<VisualPiece> out;
-  for (const VisualCharPiece& p : visual_char_pieces(d)) {
+  for (const VisualCharPiece& p : visual_char_pieces(d, rtl_base)) {
     out.push_back(VisualPiece{d.offsets[p.first], d.offsets[p.last], p.rtl, p.script});
   }
   return out;
+}
+
+bool first_strong_is_right_to_left(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const FriBidiCharType type = fribidi_get_bidi_type(static_cast<FriBidiChar>(core::decode_utf8(text, pos)));
+    if (type == FRIBIDI_TYPE_LTR) return false;
+    if (type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL) return true;
+  }
+  return false;
 }
 
 bool needs_visual_order(std::string_view text) {

@@ -70,6 +70,10 @@ bool holds_right_to_left(std::string_view text);
 // the nearest drawn caret place that way on its line (of places at one
 // spot, the one nearest the caret in the text); none when there is none.
 std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::size_t cursor, bool left);
+// The caret place at the right (or left) end of the caret's line on the
+// screen; of places at one spot, the nearest to the caret in the text.
+// None when the layout has no place for the caret.
+std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size_t cursor, bool rightmost);
 // A press of the primary button in an editor drawn with `layout`: the caret
 // goes there (Shift extends the selection) and a drag selects from there.
 void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e);

@@ -131,66 +131,179 @@ std::string piece_in_its_direction(std::string_view piece, bool rtl) {
   return out;
 }
 
-// Where each character of a right-to-left paragraph lies on its one line:
+// Where each character of a right-to-left paragraph lies on its line:
 // its left and right edges and whether it reads right to left.
 struct LaidChar {
   float left = 0, right = 0;
   bool rtl = false;
 };
 
-// A one-line draft whose first strong character reads right to left: its
-// pieces in the paragraph's visual order from `left`, each in the colour of
-// its section; the caret before each character at that character's
-// leading edge (the right edge where it reads right to left), the last one
-// after the last character. Returns the line's right end.
-float draw_right_to_left_line(ImDrawList* dl, ImVec2 at, float line_h, std::string_view text,
-                              const std::vector<TextSection>& sections, std::pair<std::size_t, std::size_t> selected,
-                              std::size_t caret_byte, ImVec2* caret_at, std::vector<std::pair<float, float>>* carets) {
-  std::vector<std::size_t> starts;  // each character's first byte
-  for (std::size_t pos = 0; pos < text.size();) {
-    starts.push_back(pos);
-    core::decode_utf8(text, pos);
+// One piece of a line as drawn: the bytes [begin, end) of the whole text,
+// of one direction and one section (a colour, an underline), its place
+// from the line's left end and its width.
+struct LaidPiece {
+  std::size_t begin = 0, end = 0;
+  bool rtl = false;
+  float x = 0, w = 0;
+};
+
+// A line [begin, end) of a right-to-left paragraph in visual order from 0:
+// its pieces split where a section (a reference's colour, the composition's
+// underline) changes, each character's edges; returns the line's width.
+float lay_right_to_left_line(std::string_view text, std::size_t begin, std::size_t end,
+                             const std::vector<TextSection>& sections, std::vector<LaidPiece>& pieces,
+                             std::vector<std::size_t>& starts, std::vector<LaidChar>& chars) {
+  const std::string_view line = text.substr(begin, end - begin);
+  pieces.clear();
+  starts.clear();
+  for (std::size_t pos = 0; pos < line.size();) {
+    starts.push_back(begin + pos);
+    core::decode_utf8(line, pos);
   }
-  std::vector<LaidChar> chars(starts.size());
+  chars.assign(starts.size(), LaidChar{});
   const auto index_of = [&starts](std::size_t byte) {
     return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), byte) - starts.begin());
   };
-  float x = at.x;
-  for (const VisualPiece& p : visual_pieces(text)) {
-    const std::string_view piece = text.substr(p.begin, p.end - p.begin);
-    const float w = shown_width(piece_in_its_direction(piece, p.rtl));
-    for (std::size_t i = index_of(p.begin); i < starts.size() && starts[i] < p.end; ++i) {
-      const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : text.size();
-      const float before = shown_width(piece_in_its_direction(piece.substr(0, starts[i] - p.begin), p.rtl));
-      const float after = shown_width(piece_in_its_direction(piece.substr(0, next - p.begin), p.rtl));
-      chars[i] = p.rtl ? LaidChar{x + w - after, x + w - before, true} : LaidChar{x + before, x + after, false};
-      if (starts[i] >= selected.first && starts[i] < selected.second) {
-        dl->AddRectFilled(ImVec2(chars[i].left, at.y), ImVec2(chars[i].right, at.y + line_h), IM_COL32(173, 214, 255, 255));
+  float x = 0;
+  for (const VisualPiece& p : visual_pieces_of(line, true)) {
+    // The piece's parts in the text's order, cut at the sections' ends.
+    std::vector<LaidPiece> parts;
+    std::size_t from = begin + p.begin;
+    const std::size_t to = begin + p.end;
+    while (from < to) {
+      std::size_t cut = to;
+      for (const TextSection& sec : sections) {
+        if (sec.end > from && sec.end < cut) cut = sec.end;
+        if (sec.start > from && sec.start < cut) cut = sec.start;
       }
+      const float w = shown_width(piece_in_its_direction(text.substr(from, cut - from), p.rtl));
+      parts.push_back(LaidPiece{from, cut, p.rtl, 0, w});
+      from = cut;
     }
-    ImU32 colour = IM_COL32(0, 0, 0, 255);
-    bool underline = false;
-    for (const TextSection& s : sections) {
-      if (s.start <= p.begin && p.begin < s.end) {
-        colour = to_imgui_colour(s.colour);
-        underline = s.underline;
+    float total = 0;
+    for (const LaidPiece& part : parts) total += part.w;
+    float done = 0;
+    for (LaidPiece& part : parts) {
+      // Right to left, the first part stands at the piece's right end.
+      part.x = p.rtl ? x + total - done - part.w : x + done;
+      done += part.w;
+      const std::string_view run = text.substr(part.begin, part.end - part.begin);
+      for (std::size_t i = index_of(part.begin); i < starts.size() && starts[i] < part.end; ++i) {
+        const std::size_t next = i + 1 < starts.size() ? starts[i + 1] : end;
+        const float before = shown_width(piece_in_its_direction(run.substr(0, starts[i] - part.begin), p.rtl));
+        const float after = shown_width(piece_in_its_direction(run.substr(0, next - part.begin), p.rtl));
+        chars[i] = p.rtl ? LaidChar{part.x + part.w - after, part.x + part.w - before, true}
+                         : LaidChar{part.x + before, part.x + after, false};
       }
+      pieces.push_back(part);
     }
-    ui::text_at(dl, x, at.y, colour, ui::as_is(piece_in_its_direction(piece, p.rtl), ui::AsIs::CellContent));
-    if (underline) dl->AddLine(ImVec2(x, at.y + line_h - 1), ImVec2(x + w, at.y + line_h - 1), colour, 1.0f);
-    x += w;
-  }
-  for (std::size_t i = 0; i <= chars.size(); ++i) {
-    float cx = at.x;
-    if (i < chars.size()) {
-      cx = chars[i].rtl ? chars[i].right : chars[i].left;
-    } else if (!chars.empty()) {
-      cx = chars.back().rtl ? chars.back().left : chars.back().right;
-    }
-    if (carets != nullptr) carets->emplace_back(cx, at.y);
-    if (i == index_of(caret_byte)) *caret_at = ImVec2(cx, at.y);
+    x += total;
   }
   return x;
+}
+
+// The section a byte lies in, none past them all.
+const TextSection* section_at(const std::vector<TextSection>& sections, std::size_t byte) {
+  for (const TextSection& s : sections) {
+    if (s.start <= byte && byte < s.end) return &s;
+  }
+  return nullptr;
+}
+
+// The lines of a paragraph: [begin, end) in the text, and whether the line
+// ends at a line feed or at the text's end (its caret place after the last
+// character is then its own) rather than where wrapping cut it.
+struct ParagraphLine {
+  std::size_t begin = 0, end = 0;
+  bool own_end = true;
+};
+
+std::vector<ParagraphLine> paragraph_lines(std::string_view text, bool wrap, float width) {
+  std::vector<ParagraphLine> out;
+  for (std::size_t begin = 0;;) {
+    const std::size_t feed = text.find('\n', begin);
+    const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+    std::size_t from = begin;
+    // Wrapping cuts a line after its last space that fits, else where it stops fitting.
+    while (wrap && width > 0 && from < end && shown_width(text.substr(from, end - from)) > width) {
+      std::size_t cut = from, space = std::string_view::npos;
+      for (std::size_t pos = from; pos < end;) {
+        std::size_t next = pos;
+        const char32_t c = core::decode_utf8(text, next);
+        if (pos > from && shown_width(text.substr(from, next - from)) > width) break;
+        if (c == ' ') space = next;
+        cut = next;
+        pos = next;
+      }
+      if (space != std::string_view::npos && space > from && space < end) cut = space;
+      if (cut <= from || cut >= end) break;
+      out.push_back(ParagraphLine{from, cut, false});
+      from = cut;
+    }
+    out.push_back(ParagraphLine{from, end, true});
+    if (feed == std::string_view::npos) break;
+    begin = feed + 1;
+  }
+  return out;
+}
+
+// A draft whose paragraph reads right to left: each line in visual order,
+// placed by the alignment between `left` and `right` (the lines below the
+// first one line height apart), each piece in the colour of its section
+// and underlined where its section is; the caret place before each
+// character at that character's leading edge (the right edge where it
+// reads right to left), a line's own end after its last character.
+// Returns where text after the draft would go (the last line's right end).
+ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, float top, float line_h,
+                                    EditorAlign align, bool wrap, std::string_view text,
+                                    const std::vector<TextSection>& sections,
+                                    std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte,
+                                    ImVec2* caret_at, std::vector<std::pair<float, float>>* carets) {
+  std::vector<LaidPiece> pieces;
+  std::vector<std::size_t> starts;
+  std::vector<LaidChar> chars;
+  ImVec2 after(left, top);
+  *caret_at = ImVec2(align == EditorAlign::Left ? left : right, top);
+  float y = top;
+  for (const ParagraphLine& line : paragraph_lines(text, wrap, right - left)) {
+    const float w = lay_right_to_left_line(text, line.begin, line.end, sections, pieces, starts, chars);
+    float x = align == EditorAlign::Right    ? right - w
+              : align == EditorAlign::Center ? (left + right - w) / 2
+                                             : left;
+    x = std::max(x, left);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      if (starts[i] >= selected.first && starts[i] < selected.second) {
+        dl->AddRectFilled(ImVec2(x + chars[i].left, y), ImVec2(x + chars[i].right, y + line_h),
+                          IM_COL32(173, 214, 255, 255));
+      }
+    }
+    for (const LaidPiece& p : pieces) {
+      const TextSection* sec = section_at(sections, p.begin);
+      const ImU32 colour = sec != nullptr ? to_imgui_colour(sec->colour) : IM_COL32(0, 0, 0, 255);
+      const std::string_view run = text.substr(p.begin, p.end - p.begin);
+      ui::text_at(dl, x + p.x, y, colour, ui::as_is(piece_in_its_direction(run, p.rtl), ui::AsIs::CellContent));
+      if (sec != nullptr && sec->underline) {
+        dl->AddLine(ImVec2(x + p.x, y + line_h - 1), ImVec2(x + p.x + p.w, y + line_h - 1), colour, 1.0f);
+      }
+    }
+    for (std::size_t i = 0; i <= chars.size(); ++i) {
+      if (i == chars.size() && !line.own_end) break;  // the next line's first place
+      float cx = 0;
+      if (i < chars.size()) {
+        cx = chars[i].rtl ? chars[i].right : chars[i].left;
+      } else if (!chars.empty()) {
+        cx = chars.back().rtl ? chars.back().left : chars.back().right;
+      } else {
+        cx = align == EditorAlign::Left ? 0 : w;  // an empty line's one place, where its text would start
+      }
+      if (carets != nullptr) carets->emplace_back(x + cx, y);
+      const std::size_t byte = i < chars.size() ? starts[i] : line.end;
+      if (byte == caret_byte) *caret_at = ImVec2(x + cx, y);
+    }
+    after = ImVec2(x + w, y);
+    y += line_h;
+  }
+  return after;
 }
 
 }  // namespace
@@ -216,10 +329,13 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   const float line_h = ImGui::GetTextLineHeight();
   const bool multi_line = wrap || shown.find('\n') != std::string::npos;
   const auto [alignment, sheet_rtl] = edited_cell_alignment(app);
-  // A draft (not a formula) whose first strong character reads right to
-  // left is a right-to-left paragraph: its start is at the right.
-  const bool rtl_paragraph = !multi_line && !composition && !(!shown.empty() && shown.front() == '=') &&
-                             is_rtl_text(model::Alignment{}, false, shown);
+  // A right-to-left paragraph starts at the right: a draft that the cell
+  // will show right to left, or a formula whose first strong character
+  // reads right to left (a Hebrew sheet's name, a quoted Arabic text).
+  // Every line of it, and a composition inside it, reads so.
+  const bool formula = !shown.empty() && shown.front() == '=';
+  const bool rtl_paragraph = formula ? first_strong_is_right_to_left(shown)
+                                     : is_rtl_text(model::Alignment{}, false, shown);
   // The cell's alignment is the in-cell editor's; the formula bar keeps its
   // text at its start, as it shows it when no edit is open.
   const EditorAlign align = in_formula_bar ? (rtl_paragraph ? EditorAlign::Right : EditorAlign::Left)
@@ -246,7 +362,12 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
     return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets};
   };
   if (rtl_paragraph) {
-    pen.x = draw_right_to_left_line(dl, pen, line_h, shown, sections, selected, caret, &caret_at, carets);
+    // A formula reads as its cell would align right-to-left text.
+    const EditorAlign rtl_align = in_formula_bar ? EditorAlign::Right
+                                  : formula      ? editor_text_align(alignment, true, std::string_view())
+                                                 : align;
+    pen = draw_right_to_left_paragraph(dl, area.x + 4, right, top, line_h, rtl_align, wrap, shown, sections,
+                                       selected, caret_end, &caret_at, carets);
   }
   for (const TextSection& s : rtl_paragraph ? std::vector<TextSection>{} : sections) {
     if (s.start <= caret_end && caret_end < s.end) {
@@ -263,6 +384,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   if (sections.empty() && !rtl_paragraph) caret_at = pen;
   if (carets != nullptr) {
     if (!rtl_paragraph) carets->emplace_back(pen.x, pen.y);  // a right-to-left line has placed its own
+    layout.right_to_left = rtl_paragraph;
     (in_formula_bar ? app.bar_editor_layout : app.cell_editor_layout) = std::move(layout);
   }
   // The rest of an AutoComplete suggestion, white on blue, after the text.

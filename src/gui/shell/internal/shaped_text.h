@@ -55,6 +55,14 @@ struct VisualPiece {
 // has none). Bidirectional controls (marks, embeddings, isolates) are
 // left out of the pieces.
 std::vector<VisualPiece> visual_pieces(std::string_view line);
+// The same in a paragraph of the given direction (none: the line's first
+// strong character decides), for a line of a paragraph whose direction was
+// set before it.
+std::vector<VisualPiece> visual_pieces_of(std::string_view line, std::optional<bool> rtl_base);
+// Whether the text's first strong character reads right to left (false
+// when it has none): "=" and digits are neutral, so a formula naming a
+// Hebrew sheet first reads right to left.
+bool first_strong_is_right_to_left(std::string_view text);
 
 // The script whose font shapes the character, none for the others.
 std::optional<ShapingScript> shaping_script_of(char32_t c);
