@@ -114,6 +114,63 @@ TEST_F(PageLayoutViewTest, PagesShowTheirCellsTheHeaderWithThePageNumberAndBlank
   EXPECT_FALSE(texts(shapes, "8").empty());  // Letter paper is 8.5 inches wide
 }
 
+TEST_F(PageLayoutViewTest, AHeaderAndAFooterWithLineBreaksDrawOneLineUnderAnotherAndLeaveTheCellsWhereTheyAre) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("pageLayout.pageSetup", R"({"header":"&CPage &P","footer":"&RSingle"})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.first_printable.has_value());
+  const view::RectF printable = *s.first_printable, page = *s.first_page;
+  run("pageLayout.pageSetup", R"({"header":"&LFirst line\nSecond line\nThird&C&14Big\nsmall","footer":"&RTotal\nEnd"})");
+  const std::vector<PaintedShape> shapes = paint();
+  // The printable area and the cells in it stay where they were.
+  ASSERT_TRUE(s.first_printable.has_value());
+  EXPECT_EQ(*s.first_printable, printable);
+  const float inch = (printable.left - page.left) / sheet().print.margins[0];
+  const float point = inch / 72;
+  const float header_y = page.top + sheet().print.margins[4] * inch, footer_y = page.bottom - sheet().print.margins[5] * inch;
+  const auto one = [&](std::string_view text) -> const PaintedShape* {
+    const std::vector<const PaintedShape*> found = texts(shapes, text);
+    EXPECT_EQ(found.size(), 1u) << text;
+    return found.empty() ? nullptr : found.front();
+  };
+  // The left section: three lines at 10 points, 12 points apart, the first hanging from the header margin.
+  const view::FontMetrics ten = measure.metrics(view::FontSpec{"Calibri", 10 * point, false, false});
+  const char* left[] = {"First line", "Second line", "Third"};
+  for (int k = 0; k < 3; ++k) {
+    const PaintedShape* line = one(left[k]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->points.front().x, printable.left, 0.01f) << left[k];
+    EXPECT_NEAR(line->points.front().y, header_y + ten.ascent + static_cast<float>(k) * 12 * point, 0.01f) << left[k];
+  }
+  // The centre section keeps its size code on the following line.
+  const view::FontMetrics fourteen = measure.metrics(view::FontSpec{"Calibri", 14 * point, false, false});
+  const PaintedShape* big = one("Big");
+  const PaintedShape* small = one("small");
+  ASSERT_TRUE(big != nullptr && small != nullptr);
+  EXPECT_NEAR(big->points.front().y, header_y + fourteen.ascent, 0.01f);
+  EXPECT_NEAR(small->points.front().y - big->points.front().y, 1.2f * 14 * point, 0.01f);
+  EXPECT_NEAR(small->points.front().x + small->width / 2, (printable.left + printable.right) / 2, 0.01f);
+  // The footer's last line stands on the footer margin, right-aligned; the one before it above.
+  const PaintedShape* end = one("End");
+  const PaintedShape* total = one("Total");
+  ASSERT_TRUE(end != nullptr && total != nullptr);
+  EXPECT_NEAR(end->points.front().y, footer_y - ten.descent, 0.01f);
+  EXPECT_NEAR(end->points.front().y - total->points.front().y, 12 * point, 0.01f);
+  EXPECT_NEAR(end->points.front().x + end->width, printable.right, 0.01f);
+  // No line break is drawn as a character.
+  for (const PaintedShape& sh : shapes) EXPECT_EQ(sh.text.find('\n'), std::string::npos) << sh.text;
+  // At half the print scale the cells shrink but the paper, and what prints in its margins, keep their size.
+  const float big_size = big->font.size;
+  run("pageLayout.pageSetup", R"({"scale":50})");
+  const std::vector<PaintedShape> half = paint();
+  const std::vector<const PaintedShape*> big_half = texts(half, "Big");
+  ASSERT_EQ(big_half.size(), 1u);
+  EXPECT_NEAR(big_half[0]->font.size, big_size, 0.01f);
+  EXPECT_NEAR(big_size, 14 * point, 0.01f);
+}
+
 TEST_F(PageLayoutViewTest, TheGeometryGrowsInStepsPastTheData) {
   run("cell.set", R"({"cell":"A1","input":"near"})");
   run("view.pageLayout", "{}");

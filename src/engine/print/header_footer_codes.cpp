@@ -143,6 +143,17 @@ HeaderFooterClock header_footer_context(const model::Workbook& workbook) {
   return header_footer_context_at(workbook, calc::current_datetime_serial());
 }
 
+std::vector<std::string_view> header_footer_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; lines.size() < 20;) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    if (end >= text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::array<HeaderFooterSection, 3> format_header_footer_sections(std::string_view stored,
                                                                  const HeaderFooterFields& fields) {
   const std::u32string text = hf_decode(stored, kMaxHeaderFooterInputChars);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabloom::model {
 struct Workbook;
@@ -55,6 +56,10 @@ struct HeaderFooterClock {
 HeaderFooterClock header_footer_context(const model::Workbook& workbook);
 // The same for a date-time serial of the 1900 system.
 HeaderFooterClock header_footer_context_at(const model::Workbook& workbook, double serial_1900);
+
+// A section's expanded text cut at its line breaks, at most 20 lines (the
+// rest is not printed); an empty text is one empty line.
+std::vector<std::string_view> header_footer_lines(std::string_view text);
 
 // The stored text expanded for one page: left, centre, right.
 std::array<HeaderFooterSection, 3> format_header_footer_sections(std::string_view stored,

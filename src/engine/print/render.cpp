@@ -138,13 +138,7 @@ void paint_header_footer(pdf::PdfPage& page, const SheetPages& layout, model::He
       if (core::trim_white_space(section.text).empty()) continue;
       const float size = std::clamp(section.size.value_or(10.0f), 1.0f, 72.0f);
       const pdf::StandardFont font = pdf::standard_font_index(pdf::FontFamily::Helvetica, section.bold, section.italic);
-      std::vector<std::string_view> lines;
-      for (std::size_t start = 0; lines.size() < 20;) {
-        const std::size_t end = std::min(section.text.find('\n', start), section.text.size());
-        lines.push_back(std::string_view(section.text).substr(start, end - start));
-        if (end >= section.text.size()) break;
-        start = end + 1;
-      }
+      const std::vector<std::string_view> lines = header_footer_lines(section.text);
       const float n = static_cast<float>(lines.size());
       for (std::size_t i = 0; i < lines.size(); ++i) {
         const float w = pdf::text_width_points(font, size, lines[i]);

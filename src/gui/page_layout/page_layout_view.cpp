@@ -77,8 +77,13 @@ const std::array<float, 6>& shown_margins(const PageLayoutState& s, const model:
   return s.drag ? s.drag->now : sheet.print.margins;
 }
 
+// A header or footer as printing expands it for this page, at the size
+// printing gives it (`point`: screen points per point of paper): each
+// section's lines 1.2 × its size apart, a header's first line hanging from
+// the header margin `edge`, a footer's last line standing on the footer
+// margin. The printable area stays as it is, however many lines there are.
 void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet& sheet, const std::string& stored,
-                const view::RectF& inner, float baseline, float zoom, std::int64_t page, std::uint64_t pages) {
+                const view::RectF& inner, float edge, bool footer, float point, std::int64_t page, std::uint64_t pages) {
   if (stored.empty()) return;
   engine::print::HeaderFooterFields fields;
   fields.sheet_name = sheet.name;
@@ -88,8 +93,17 @@ void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet
   const float xs[3] = {inner.left, (inner.left + inner.right) / 2, inner.right};
   for (int i = 0; i < 3; ++i) {
     const engine::print::HeaderFooterSection& s = sections[static_cast<std::size_t>(i)];
-    const view::FontSpec font{"Calibri", s.size.value_or(11.0f) * zoom / 0.75f, s.bold, s.italic};
-    text_at(p, m, s.text, font, xs[i], baseline, view::kBlack, i);
+    if (core::trim_white_space(s.text).empty()) continue;
+    const float size = std::clamp(s.size.value_or(10.0f), 1.0f, 72.0f) * point;
+    const view::FontSpec font{"Calibri", size, s.bold, s.italic};
+    const view::FontMetrics fm = m.metrics(font);
+    const std::vector<std::string_view> lines = engine::print::header_footer_lines(s.text);
+    const float step = 1.2f * size, last = static_cast<float>(lines.size() - 1);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const float at = static_cast<float>(k);
+      const float baseline = footer ? edge - fm.descent - (last - at) * step : edge + fm.ascent + at * step;
+      text_at(p, m, lines[k], font, xs[i], baseline, view::kBlack, i);
+    }
   }
 }
 
@@ -298,7 +312,8 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
         text_at(p, m, std::string(i18n::tr(footer ? "Add footer" : "Add header").shown()), font,
                 (inner.left + inner.right) / 2, baseline, view::Rgba{120, 120, 120, 255}, 1);
       }
-      paint_band(p, m, sheet, text, inner, baseline, s.zoom, static_cast<std::int64_t>(number->first), number->second);
+      paint_band(p, m, sheet, text, inner, footer ? footer_y : header_y, footer, s.zoom / ppu,
+                 static_cast<std::int64_t>(number->first), number->second);
       continue;
     }
     // The band being edited: its three sections as typed, the current one framed with a caret.
