@@ -1,6 +1,7 @@
 // Engine command benchmarks: cell.set of one cell in workbooks of growing
-// size and beside growing numbers of notes and links or spilled values (the
-// cost must not grow with the workbook), undo and redo of that edit, and range.setValues of
+// size and beside growing numbers of notes and links or spilled values, or
+// below many cells on a sheet with a merge (the cost must not grow with the
+// workbook), undo and redo of that edit, and range.setValues of
 // 100,000 cells.
 #include <benchmark/benchmark.h>
 
@@ -95,6 +96,41 @@ void BM_CellSetBesideSpill(benchmark::State& state) {
   time_cell_set(state, engine);
 }
 BENCHMARK(BM_CellSetBesideSpill)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// cell.set of one cell below `rows` rows of two numbers on a sheet with a
+// merge: the check for parts of arrays must not walk the cells above it.
+void BM_CellSetBelowCellsWithAMerge(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  tabloom::model::Workbook wb;
+  tabloom::model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    sheet.set_cell(r, 0, tabloom::model::Cell::from_value(Value::number(r)));
+    sheet.set_cell(r, 1, tabloom::model::Cell::from_value(Value::number(2.0 * r)));
+  }
+  Engine engine;
+  engine.add_document(Document::make_new(std::move(wb), std::nullopt, "Book1"));
+  JsonValue merge = JsonValue::object();
+  merge.set_ordered("range", "L1:L2");
+  CommandResult<JsonValue> merged = dispatch_command(engine, "home.mergeCells", std::move(merge));
+  if (!merged.ok()) {
+    state.SkipWithError(merged.error().text().c_str());
+    return;
+  }
+  const std::string cell = "L" + std::to_string(rows - rows / 6);
+  int n = 0;
+  for (auto _ : state) {
+    JsonValue p = JsonValue::object();
+    p.set_ordered("cell", cell);
+    p.set_ordered("input", std::to_string(++n));
+    CommandResult<JsonValue> r = dispatch_command(engine, "cell.set", std::move(p));
+    if (!r.ok()) {
+      state.SkipWithError(r.error().text().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_CellSetBelowCellsWithAMerge)->Arg(100'000)->Arg(600'000)->Unit(benchmark::kMicrosecond);
 
 // Undo (redo = false) or redo of one cell.set, the edit itself untimed.
 void undo_or_redo(benchmark::State& state, bool redo) {

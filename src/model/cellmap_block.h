@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -103,10 +104,21 @@ class Ref {
   T* p_ = nullptr;
 };
 
+// True for the formula of an array entered over more than one cell.
+inline bool is_multi_cell_array(const FormulaRef& formula) {
+  if (!formula) return false;
+  const std::optional<core::RangeRef>& array = formula->array();
+  return array && !array->is_single_cell();
+}
+
 // The cells of one or more whole rows of a band, in key order. A row never
 // spans two chunks. Styles and formulas are held only when some cell of the
 // chunk has one: a block of plain numbers costs a key and a value per cell.
 struct Chunk : Counted {
+  // Set whenever a multi-cell array formula is written into the chunk and
+  // cleared only when the chunk is rebuilt without one: a chunk where it is
+  // false holds none, so a search for arrays skips it unread.
+  bool may_hold_arrays = false;
   std::vector<std::uint32_t> keys;
   std::vector<core::Value> values;
   std::vector<StyleId> styles;       // empty, or one per key

@@ -206,6 +206,29 @@ class CellStore {
     }
   }
 
+  // Calls visit(CellEntry) for every cell in rows 0..=last_row and columns
+  // 0..=last_col whose formula is an array entered over more than one cell,
+  // row-major. Only chunks marked as possibly holding one are read, so a
+  // sheet of plain values or ordinary formulas costs a step per chunk.
+  template <class Visit>
+  void for_each_multi_cell_array(std::uint32_t last_row, std::uint32_t last_col, Visit&& visit) const {
+    for (const cellmap::BandSlot& slot : bands_) {
+      const std::uint32_t first_row = slot.number << cellmap::kBandShift;
+      if (first_row > last_row) return;
+      for (const cellmap::Ref<cellmap::Chunk>& chunk : slot.band->chunks) {
+        const cellmap::Chunk& c = *chunk;
+        if (!c.may_hold_arrays) continue;
+        for (std::size_t i = 0; i < c.formulas.size(); ++i) {
+          const std::uint32_t key = c.keys[i];
+          const core::CellRef pos{first_row + cellmap::key_row_offset(key), cellmap::key_col(key)};
+          if (pos.row > last_row) return;
+          if (pos.col > last_col || !cellmap::is_multi_cell_array(c.formulas[i])) continue;
+          visit(CellEntry{pos, CellView(&c.values[i], &c.formulas[i], c.style_at(i))});
+        }
+      }
+    }
+  }
+
   // Calls visit(CellEntry) for every stored cell, row-major, as iter() would
   // meet them, while it returns true: one step per cell, without the
   // cursor's range checks.

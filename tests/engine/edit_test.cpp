@@ -172,6 +172,32 @@ TEST_F(EditTest, PartsOfLegacyArraysUnderMergedCellsAreFoundByTheScan) {
   EXPECT_EQ(refusal("D9", Value::number(9)), "allowed");
 }
 
+// Commands on a sheet of 1,050,000 numbers with a merge: an edit below them
+// is not taken for part of an array (arrays are found without walking the
+// cells above it), while the parts of an array entered there stay guarded.
+class ArrayPartsBesideManyCells : public CommandTest {};
+
+TEST_F(ArrayPartsBesideManyCells, AnEditBelowManyCellsIsTakenForPartOfAnArrayOnlyInsideOne) {
+  prepare([](model::Workbook&, model::Sheet& s) {
+    for (std::uint32_t r = 0; r < 525'000; ++r) {
+      s.set_cell(r, 0, model::Cell::from_value(Value::number(r)));
+      s.set_cell(r, 1, model::Cell::from_value(Value::number(2.0 * r)));
+    }
+  });
+  ASSERT_EQ(run("home.mergeCells", R"({"range":"L1:L2"})").rfind("error", 0), std::string::npos);
+  EXPECT_EQ(set("L525001", "5"), "ok");
+  EXPECT_EQ(sheet().value_at(at("L525001").row, at("L525001").col), Value::number(5));
+
+  ASSERT_EQ(run("selection.set", R"({"range":"M525002:M525004","active":"M525002"})").rfind("error", 0),
+            std::string::npos);
+  ASSERT_EQ(run("cell.set", R"({"cell":"M525002","input":"={1;2;3}","array":true})").rfind("error", 0),
+            std::string::npos);
+  EXPECT_EQ(set("M525003", "9"), "You can't change part of an array.");
+  EXPECT_EQ(set("M525005", "9"), "ok");
+  EXPECT_EQ(set("M525002", "7"), "ok");  // the anchor may be overwritten
+  EXPECT_EQ(set("M525003", "9"), "ok");  // and then nothing is guarded there
+}
+
 TEST_F(EditTest, CellsEqualIgnoresValuesOfFormulasAndStyles) {
   model::Sheet s = model::Sheet::new_named("S");
   s.set_cell(

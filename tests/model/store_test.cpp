@@ -636,6 +636,76 @@ TEST(CellStoreTest, PuttingRowsMatchesInsertingTheirCells) {
   }
 }
 
+// The walk over multi-cell arrays meets exactly the cells a scan of every
+// cell finds, in the same order, after random writes of every kind: cells
+// set one by one and by rows, formulas replaced in place, removals, moves of
+// rows, columns and parts of rows, cut regions put back, and copies changed
+// apart from the store they share blocks with.
+TEST(CellStoreTest, TheArrayWalkMeetsEveryMultiCellArrayAScanFinds) {
+  std::mt19937 rng(9173);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  const auto plain = std::make_shared<const SavedFormula>(SavedFormula::from_text("=1+1"));
+  const auto single = std::make_shared<const SavedFormula>(
+      SavedFormula::from_text("=1+1").with_array(RangeRef::make(0, 0, 0, 0)));
+  const auto spanning = std::make_shared<const SavedFormula>(
+      SavedFormula::from_text("={1,2}").with_array(RangeRef::make(0, 0, 0, 1)));
+  auto cell_of = [&](std::uint32_t kind) {
+    Cell c = num(kind);
+    if (kind == 1) c.formula = plain;
+    if (kind == 2) c.formula = single;
+    if (kind >= 3) c.formula = spanning;
+    return c;
+  };
+  auto scanned = [](const CellStore& s, std::uint32_t last_row, std::uint32_t last_col) {
+    std::vector<CellRef> out;
+    for (auto [pos, cell] : s.iter()) {
+      const auto& array = cell.formula() ? cell.formula()->array() : std::optional<RangeRef>();
+      if (array && !array->is_single_cell() && pos.row <= last_row && pos.col <= last_col) out.push_back(pos);
+    }
+    return out;
+  };
+  auto walked = [](const CellStore& s, std::uint32_t last_row, std::uint32_t last_col) {
+    std::vector<CellRef> out;
+    s.for_each_multi_cell_array(last_row, last_col, [&](const CellEntry& e) { out.push_back(e.pos); });
+    return out;
+  };
+  for (int round = 0; round < 20; ++round) {
+    CellStore s;
+    CellStore kept;
+    for (int step = 0; step < 300; ++step) {
+      const std::uint32_t row = pick(300);
+      const std::uint32_t col = pick(40);
+      switch (pick(9)) {
+        case 0: s.remove(row, col); break;
+        case 1: {
+          std::vector<std::pair<std::uint32_t, Cell>> put;
+          for (std::uint32_t c = 0; c < pick(round % 2 == 0 ? 600 : 20); ++c) put.emplace_back(c, cell_of(pick(5)));
+          s.put_row(row, std::move(put));
+          break;
+        }
+        case 2:
+          if (auto m = s.get_mut(row, col)) m->set_formula(pick(2) == 0 ? spanning : plain);
+          break;
+        case 3: s.shift_rows(row, static_cast<std::int64_t>(pick(7)) - 3); break;
+        case 4: s.shift_columns(col, static_cast<std::int64_t>(pick(5)) - 2); break;
+        case 5: s.shift_columns_in_rows(row, row + pick(70), col, static_cast<std::int64_t>(pick(5)) - 2); break;
+        case 6: {
+          std::vector<TakenRow> taken = s.take_region(row, row + pick(80), col, col + pick(10));
+          for (TakenRow& t : taken) s.put_row(t.row + pick(2), std::move(t.cells));
+          break;
+        }
+        case 7: kept = s; break;
+        default: s.insert(row, col, cell_of(pick(5))); break;
+      }
+      const std::uint32_t last_row = pick(3) == 0 ? core::kLastRow : pick(300);
+      const std::uint32_t last_col = pick(3) == 0 ? core::kLastCol : pick(40);
+      ASSERT_EQ(walked(s, last_row, last_col), scanned(s, last_row, last_col)) << "round " << round << " step " << step;
+      ASSERT_EQ(walked(kept, last_row, last_col), scanned(kept, last_row, last_col))
+          << "round " << round << " step " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace store_test
 }  // namespace tabloom::model

@@ -73,6 +73,7 @@ inline void set_style_at(Chunk& c, std::size_t i, StyleId style) {
 }
 
 inline void set_formula_at(Chunk& c, std::size_t i, FormulaRef formula) {
+  if (is_multi_cell_array(formula)) c.may_hold_arrays = true;
   if (c.formulas.empty()) {
     if (!formula) return;
     c.formulas.resize(c.size());
@@ -98,6 +99,7 @@ inline void insert_cell(Chunk& c, std::size_t i, std::uint32_t key, Cell&& cell)
     c.styles.insert(c.styles.begin() + at, cell.style);
   }
   if (!c.formulas.empty() || cell.formula) {
+    if (is_multi_cell_array(cell.formula)) c.may_hold_arrays = true;
     if (c.formulas.empty()) c.formulas.resize(n);
     c.formulas.insert(c.formulas.begin() + at, std::move(cell.formula));
   }
@@ -113,6 +115,7 @@ inline void append_cell(Chunk& c, std::uint32_t key, Cell&& cell) {
     c.styles.push_back(cell.style);
   }
   if (!c.formulas.empty() || cell.formula) {
+    if (is_multi_cell_array(cell.formula)) c.may_hold_arrays = true;
     if (c.formulas.empty()) c.formulas.resize(n);
     c.formulas.push_back(std::move(cell.formula));
   }
@@ -146,6 +149,7 @@ class ChunkBuilder {
       styles_.push_back(style);
     }
     if (!formulas_.empty() || formula) {
+      if (is_multi_cell_array(formula)) arrays_ = true;
       if (formulas_.empty()) formulas_.resize(n);
       formulas_.push_back(std::move(formula));
     }
@@ -184,10 +188,12 @@ class ChunkBuilder {
     }
     replace_range(c.keys, first, last, keys_);
     replace_range(c.values, first, last, values_);
+    c.may_hold_arrays = c.may_hold_arrays || arrays_;
     keys_.clear();
     values_.clear();
     styles_.clear();
     formulas_.clear();
+    arrays_ = false;
   }
 
   // Replaces the chunk's arrays with the built ones.
@@ -196,10 +202,12 @@ class ChunkBuilder {
     c.values = std::move(values_);
     c.styles = std::move(styles_);
     c.formulas = std::move(formulas_);
+    c.may_hold_arrays = arrays_;
     keys_.clear();
     values_.clear();
     styles_.clear();
     formulas_.clear();
+    arrays_ = false;
   }
 
  private:
@@ -221,6 +229,7 @@ class ChunkBuilder {
   std::vector<core::Value> values_;
   std::vector<StyleId> styles_;
   std::vector<FormulaRef> formulas_;
+  bool arrays_ = false;
 };
 
 // Rebuilds one chunk of a band: entries are moved out when no other store

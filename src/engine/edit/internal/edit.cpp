@@ -108,6 +108,11 @@ CommandStatus check_edit_ranges(const model::Workbook& old_workbook, const model
   return CommandOk{};
 }
 
+// A changed cell inside an array entered over several cells (other than its
+// anchor) is refused. Stored spilled values mark the arrays that spilled;
+// an array that meets a merge cannot spill, so on a sheet with merges every
+// array formula counts. Arrays are found through the store's marked chunks,
+// never by walking the sheet's cells.
 CommandStatus check_array_parts(const model::Workbook& old_workbook, const model::Workbook& new_workbook) {
   for (std::size_t i = 0; i < old_workbook.sheet_count(); ++i) {
     const model::Sheet& old_sheet = *old_workbook.sheet(i);
@@ -118,37 +123,31 @@ CommandStatus check_array_parts(const model::Workbook& old_workbook, const model
     if (old_sheet.spill_values.empty() && old_sheet.spill_ranges.empty() && !merged) continue;
 
     std::set<CellRef, model::CellOrder> collected;
+    std::uint32_t last_row = 0, last_col = 0;
     for (const CellRef pos : model::CellStore::diff(old_sheet.cells, new_sheet->cells)) {
+      if (!merged && old_sheet.spill_values.count(pos) == 0) continue;
       const std::optional<model::CellView> now = new_sheet->cell(pos);
       if (is_blank(now) || cells_equal(old_sheet.cell(pos), now)) continue;
-      if (old_sheet.spill_values.count(pos) != 0) {
-        for (const auto& [anchor, covered] : old_sheet.spill_ranges) {
-          if (anchor == pos) continue;
-          const std::optional<model::CellView> at_anchor = new_sheet->cell(anchor);
-          if (!at_anchor || !at_anchor->has_formula()) continue;
-          const std::optional<RangeRef>& array = at_anchor->formula()->array();
-          if (array && array->start == anchor && array->contains(pos)) return CommandError::failed(kArrayPartMessage);
-        }
-      }
-      if (merged) collected.insert(pos);
+      collected.insert(pos);
+      last_row = std::max(last_row, pos.row);
+      last_col = std::max(last_col, pos.col);
     }
     if (collected.empty()) continue;
 
-    std::uint32_t last_row = 0, last_col = 0;
-    for (const CellRef c : collected) {
-      last_row = std::max(last_row, c.row);
-      last_col = std::max(last_col, c.col);
-    }
-    std::uint64_t visited = 0;
-    for (const model::CellEntry& e : new_sheet->cells.iter_range(RangeRef::make(0, 0, last_row, last_col))) {
-      if (++visited > kArrayScanBudget) return CommandError::failed(kArrayPartMessage);
-      if (!e.cell.has_formula()) continue;
-      const std::optional<RangeRef>& array = e.cell.formula()->array();
-      if (!array || array->start != e.pos || array->is_single_cell()) continue;
-      for (auto it = collected.lower_bound(array->start); it != collected.end() && it->row <= array->end.row; ++it) {
-        if (*it != e.pos && array->contains(*it)) return CommandError::failed(kArrayPartMessage);
+    bool refused = false;
+    new_sheet->cells.for_each_multi_cell_array(last_row, last_col, [&](const model::CellEntry& e) {
+      if (refused) return;
+      const RangeRef& array = *e.cell.formula()->array();
+      if (array.start != e.pos) return;
+      if (!merged && old_sheet.spill_ranges.count(e.pos) == 0) return;
+      for (auto it = collected.lower_bound(array.start); it != collected.end() && it->row <= array.end.row; ++it) {
+        if (*it != e.pos && array.contains(*it)) {
+          refused = true;
+          return;
+        }
       }
-    }
+    });
+    if (refused) return CommandError::failed(kArrayPartMessage);
   }
   return CommandOk{};
 }

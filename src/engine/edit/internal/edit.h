@@ -48,8 +48,6 @@ using EditClosure = formula::FunctionRef<EditResult(EditContext&)>;
 
 // Up to this many changed cells, every changed row is re-fitted.
 inline constexpr std::size_t kMaxFittedChangedCells = 200'000;
-// The array check's fallback scan gives up (refusing) past this many cells.
-inline constexpr std::uint64_t kArrayScanBudget = 1'000'000;
 
 // The transaction on the active document, with a copy of the application's custom lists.
 EditResult run_edit(Engine& engine, EditClosure closure);
