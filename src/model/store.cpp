@@ -191,6 +191,26 @@ std::size_t chunk_for_new_row(Band& band, std::uint32_t row_offset, std::size_t 
   return after;
 }
 
+// Makes room in the chunk for a row of `count` cells appended at its end.
+// Rows read in order are mostly alike: a row that directly follows the
+// chunk's last one takes room for as many such rows as the band and the
+// chunk size leave, so a chunk filled row by row is allocated about once
+// instead of growing by doubling, and its values are seldom moved; other
+// rows grow it by doubling.
+void reserve_for_appended_row(Chunk& c, std::uint32_t row_offset, std::size_t count) {
+  const std::size_t need = c.size() + count;
+  if (need <= c.keys.capacity() && need <= c.values.capacity()) return;
+  std::size_t room = std::max(need, 2 * c.keys.capacity());
+  if (!c.keys.empty() && c.last_row_offset() + 1 == row_offset) {
+    const std::size_t like_rows = std::size_t{kBandRows} - row_offset;
+    room = std::max(need, std::min(kChunkCells, c.size() + count * like_rows));
+  }
+  c.keys.reserve(room);
+  c.values.reserve(room);
+  if (!c.styles.empty()) c.styles.reserve(room);
+  if (!c.formulas.empty()) c.formulas.reserve(room);
+}
+
 }  // namespace
 
 void CellStore::insert_new_row(Band& band, std::uint32_t row_offset, std::uint32_t col, Cell&& cell) {
@@ -378,6 +398,7 @@ void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, 
     if (at == c->size()) {
       // A row after every row of its chunk, as rows read in order come: the
       // cells go straight to the chunk's end.
+      reserve_for_appended_row(*c, offset, count);
       for (auto& [col, cell] : cells)
         if (!cell.is_blank()) append_cell(*c, make_key(offset, col), std::move(cell));
     } else {
