@@ -127,42 +127,6 @@ void Value::release() noexcept {
   }
 }
 
-Value::Value(const Value& other) noexcept : kind_(ValueKind::Empty), small_(0), number_(0.0) {
-  std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
-  retain();
-}
-
-Value::Value(Value&& other) noexcept : kind_(ValueKind::Empty), small_(0), number_(0.0) {
-  std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
-  other.kind_ = ValueKind::Empty;
-  other.small_ = 0;
-  other.number_ = 0.0;
-}
-
-// Both assignments take the source into a local first: the source may live
-// inside the array this value is about to release (v = v.first_element()).
-Value& Value::operator=(const Value& other) noexcept {
-  if (this != &other) {
-    Value copy(other);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    Value taken(static_cast<Value&&>(other));
-    release();
-    std::memcpy(static_cast<void*>(this), &taken, sizeof(Value));
-    taken.kind_ = ValueKind::Empty;
-    taken.small_ = 0;
-    taken.number_ = 0.0;
-  }
-  return *this;
-}
-
-Value::~Value() { release(); }
-
 Value Value::number(double x) {
   if (!std::isfinite(x)) return error(CellError::Num);
   return number_as_read(x == 0.0 ? 0.0 : x);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,12 +72,39 @@ struct ArrayBlock;
 
 class Value {
  public:
+  // Copies, moves and destruction are inline: values are moved and dropped
+  // in every loop over cells, and only texts and arrays need more than
+  // copying 16 bytes.
   Value() noexcept : kind_(ValueKind::Empty), small_(0), number_(0.0) {}
-  Value(const Value& other) noexcept;
-  Value(Value&& other) noexcept;
-  Value& operator=(const Value& other) noexcept;
-  Value& operator=(Value&& other) noexcept;
-  ~Value();
+  Value(const Value& other) noexcept : kind_(ValueKind::Empty), small_(0), number_(0.0) {
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    if (is_counted()) retain();
+  }
+  Value(Value&& other) noexcept : kind_(ValueKind::Empty), small_(0), number_(0.0) {
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    other.clear_bits();
+  }
+  // Both assignments take the source into a local first: the source may live
+  // inside the array this value is about to release (v = v.first_element()).
+  Value& operator=(const Value& other) noexcept {
+    if (this != &other) {
+      Value copy(other);
+      *this = static_cast<Value&&>(copy);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      Value taken(static_cast<Value&&>(other));
+      if (is_counted()) release();
+      std::memcpy(static_cast<void*>(this), &taken, sizeof(Value));
+      taken.clear_bits();
+    }
+    return *this;
+  }
+  ~Value() {
+    if (is_counted()) release();
+  }
 
   // Finite numbers only: NaN and infinities become the error Num; -0 becomes 0.
   static Value number(double x);
@@ -142,6 +170,12 @@ class Value {
   static Result<ValueKind> from_variant_name(std::string_view name);
 
  private:
+  bool is_counted() const { return kind_ == ValueKind::Text || kind_ == ValueKind::Array; }
+  void clear_bits() {
+    kind_ = ValueKind::Empty;
+    small_ = 0;
+    number_ = 0.0;
+  }
   void release() noexcept;
   void retain() const noexcept;
 
