@@ -116,6 +116,37 @@ TEST(GridTips, ATipOnARightToLeftSheetHangsLeftwardsAndRepliesStandBelowSeparato
   EXPECT_EQ(tips_texts(painter), (std::vector<std::string>{"Ana:", "Ana:", "Why?", "Bo: Because", "Cy: And so"}));
 }
 
+TEST(GridTips, ALinkTipBesideThePointerStaysInsideTheWindow) {
+  const view::FixedAdvanceMeasure measure;
+  const view::RectF window{0, 0, 800, 600};
+  struct Case {
+    std::string name;
+    view::PointF pointer;
+    float left, top;  // where the box ends up
+  };
+  // The box: "aaaa bbbb" is 90 points, 102 with its margins, 34 high.
+  const std::vector<Case> cases = {
+      {"room below right: as laid out", {100, 100}, 114, 118},
+      {"at the right side: moved left", {750, 100}, 800 - 2 - 102, 118},
+      {"at the bottom: above the pointer", {100, 580}, 114, 580 - 4 - 34},
+      {"in the corner: both", {790, 590}, 800 - 2 - 102, 590 - 4 - 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const grid::popups::TipBox laid = grid::popups::lay_out_tip(
+        {{"aaaa bbbb", false, false}}, view::PointF{c.pointer.x + 14, c.pointer.y + 18}, false, 240, tips_font(), measure);
+    const grid::popups::TipBox kept = grid::popups::kept_beside_pointer(laid, c.pointer, window);
+    EXPECT_FLOAT_EQ(kept.box.left, c.left);
+    EXPECT_FLOAT_EQ(kept.box.top, c.top);
+    EXPECT_FLOAT_EQ(kept.box.width(), laid.box.width());
+    EXPECT_FLOAT_EQ(kept.box.height(), laid.box.height());
+    // The text moves with its box.
+    ASSERT_EQ(kept.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(kept.lines[0].origin.x - kept.box.left, laid.lines[0].origin.x - laid.box.left);
+    EXPECT_FLOAT_EQ(kept.lines[0].origin.y - kept.box.top, laid.lines[0].origin.y - laid.box.top);
+  }
+}
+
 TEST(GridTips, ACommentsRepliesFollowSeparatorsUnderTheAuthorAndText) {
   test::Harness h;
   for (const auto& [id, params] : std::vector<std::pair<std::string, std::string>>{

@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/addr.h"
 #include "core/json.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
@@ -345,6 +346,42 @@ TEST_F(ProgramGridHover, LongTipTextsWrapByWordsInsideTheirBoxes) {
     }
   }
   EXPECT_EQ(checked, expected.size());
+}
+
+TEST_F(ProgramGridHover, ALinkTipInTheWindowsCornerStaysInsideIt) {
+  mcp::ControlClient& c = client();
+  const JsonValue vp = *hv_settled(c).find("sheetView")->find("viewport");
+  // A cell of the last row that shows, near the right of the cell area.
+  const std::optional<core::RangeRef> visible = core::RangeRef::parse_a1(hv_text(vp, "visible"));
+  ASSERT_TRUE(visible.has_value()) << hv_text(vp, "visible");
+  const std::string corner = core::CellRef{visible->end.row, visible->end.col - 1}.to_a1();
+  hv_command(c, "cell.set", R"({"cell":")" + corner + R"(","input":"go"})");
+  hv_command(c, "insert.link", R"({"cell":")" + corner + R"(","target":"#D20"})");
+  const test::CellBox box = hv_box(c, corner);
+  const float px = box.x + 6, py = box.y + 4;
+  hv_call(c, "ui.move", "{" + hv_point(px, py) + "}");
+  hv_settled(c);
+  test::wait_frames(c, 3);
+  const JsonValue r = hv_call(c, "ui.inspect");
+  const io::testing::DecodedImage shot = test::kept_screenshot(c, "grid-hover-link-tip-corner.png");
+  const JsonValue* tip = nullptr;
+  for (const JsonValue& t : r.find("sheetView")->find("tips")->items())
+    if (hv_text(t, "id") == "tip:link:" + corner) tip = &t;
+  ASSERT_NE(tip, nullptr);
+  const auto rect = hv_rect(*tip->find("rect"));
+  // Inside the window, and above the pointer since below it there is no room.
+  EXPECT_GE(rect("x"), 2);
+  EXPECT_LE(rect("x") + rect("w"), static_cast<float>(shot.width) - 2 + 0.01f);
+  EXPECT_LE(rect("y") + rect("h"), py - 4 + 0.01f);
+  const HvBounds fill = hv_fill_bounds(shot, rect("x"), rect("y"), rect("w"), rect("h"), 255, 255, 225);
+  EXPECT_NEAR(fill.left, rect("x") + 1, 1.5f);
+  EXPECT_NEAR(fill.right, rect("x") + rect("w") - 1, 1.5f);
+  EXPECT_NEAR(fill.bottom, rect("y") + rect("h") - 1, 1.5f);
+  // Its runs moved with it.
+  for (const JsonValue& run : tip->find("texts")->items()) {
+    EXPECT_GE(run.find("x")->as_number().as_f64(), rect("x"));
+    EXPECT_LE(run.find("y")->as_number().as_f64(), rect("y") + rect("h"));
+  }
 }
 
 std::string hv_last_journal(mcp::ControlClient& c) {

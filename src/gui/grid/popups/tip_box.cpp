@@ -44,6 +44,19 @@ TipBox lay_out_tip(const std::vector<TipParagraph>& paragraphs, view::PointF cor
   return out;
 }
 
+TipBox kept_beside_pointer(TipBox tip, view::PointF pointer, const view::RectF& window) {
+  constexpr float kMargin = 2.0f;
+  float dx = 0.0f, dy = 0.0f;
+  if (tip.box.right > window.right - kMargin) dx = window.right - kMargin - tip.box.right;
+  if (tip.box.left + dx < window.left + kMargin) dx = window.left + kMargin - tip.box.left;
+  if (tip.box.bottom > window.bottom - kMargin) dy = pointer.y - 4.0f - tip.box.bottom;
+  if (tip.box.top + dy < window.top + kMargin) dy = window.top + kMargin - tip.box.top;
+  tip.box = view::RectF{tip.box.left + dx, tip.box.top + dy, tip.box.right + dx, tip.box.bottom + dy};
+  for (TipLine& line : tip.lines) line.origin = view::PointF{line.origin.x + dx, line.origin.y + dy};
+  for (float& y : tip.rules) y += dy;
+  return tip;
+}
+
 void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill) {
   const view::RectF& b = tip.box;
   painter.fill_rect(b, fill);

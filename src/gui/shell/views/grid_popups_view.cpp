@@ -155,13 +155,19 @@ constexpr float kLinkTipWidth = 240.0f;
 
 // A tip laid out by words in the interface font, painted and recorded
 // under its accessible node's identity.
+// A tip beside the pointer (`pointer` set) is kept inside the window.
 void draw_tip(GuiApp& app, ImDrawList* dl, std::string id, const std::vector<grid::popups::TipParagraph>& paragraphs,
-              view::PointF corner, bool leftwards, float width, view::Rgba fill) {
+              view::PointF corner, bool leftwards, float width, view::Rgba fill,
+              std::optional<view::PointF> pointer = std::nullopt) {
   view::FontSpec font;
   font.family.clear();
   font.size = ImGui::GetFontSize();
   const ImGuiTextMeasure measure;
-  const grid::popups::TipBox tip = grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure);
+  grid::popups::TipBox tip = grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure);
+  if (pointer) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    tip = grid::popups::kept_beside_pointer(std::move(tip), *pointer, view::RectF{0, 0, size.x, size.y});
+  }
   ImGuiPainter window(dl);
   view::RecordingPainter recorder(&window);
   grid::popups::paint_tip(recorder, tip, font, fill);
@@ -193,7 +199,7 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
     // Beside the pointer as the program last saw it (moved by the window system or injected).
     const ImVec2 at = app.grid->pointer ? ImVec2(app.grid->pointer->x, app.grid->pointer->y) : ImGui::GetIO().MousePos;
     draw_tip(app, dl, "tip:link:" + hovered->to_a1(), {grid::popups::TipParagraph{*link, false, false}},
-             view::PointF{at.x + 14, at.y + 18}, false, kLinkTipWidth, kTipFillColour);
+             view::PointF{at.x + 14, at.y + 18}, false, kLinkTipWidth, kTipFillColour, view::PointF{at.x, at.y});
   }
 }
 

@@ -37,6 +37,12 @@ struct TipBox {
 TipBox lay_out_tip(const std::vector<TipParagraph>& paragraphs, view::PointF corner, bool leftwards, float max_text_width,
                    const view::FontSpec& font, const view::TextMeasure& measure);
 
+// A tip laid out below right of the pointer, kept inside the window: one
+// that would pass the right side moves left (2 points inside), one that
+// would pass the bottom stands above the pointer instead; neither passes
+// the left or top side.
+TipBox kept_beside_pointer(TipBox tip, view::PointF pointer, const view::RectF& window);
+
 // The frame filled with `fill`, its one-point outline, the separators and
 // the lines (a strong line twice, a point apart).
 void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill);
