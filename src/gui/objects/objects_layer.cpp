@@ -219,13 +219,6 @@ std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model
   return out;
 }
 
-std::optional<PlacedObject> object_at(const std::vector<PlacedObject>& placed, view::PointF p) {
-  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-    if (it->rect.contains(p) && it->clip.contains(p)) return *it;
-  }
-  return std::nullopt;
-}
-
 namespace {
 
 view::RectF grown(const view::RectF& r, float by) { return view::RectF{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
@@ -393,33 +386,6 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
     extras.edited_text_box = app.text_box_edit->shape_id;
   paint_objects(painter, layer, ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart},
                 extras);
-}
-
-bool press_on_object(GuiApp& app, float x, float y, bool ctrl) {
-  // Presses outside the cells (panes, bars, headers) are not the layer's.
-  if (!app.objects || !app.grid_area || !app.cell_at(x, y)) return false;
-  const std::optional<PlacedObject> hit = object_at(app.objects->placed, view::PointF{x, y});
-  if (!hit) {
-    if (app.selected_chart && !app.text_box_edit) app.selected_chart.reset();
-    return false;
-  }
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
-  app.selected_chart = hit->id;
-  // A press on a slicer's button filters by its item (Ctrl adds it to the others).
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (hit->kind == ObjectKind::Slicer && sheet != nullptr && hit->index < sheet->slicers.size()) {
-    const float zoom = grid::current_viewport(app) ? grid::current_viewport(app)->zoom : 1.0f;
-    const SlicerLayout layout = lay_out_slicer(*doc->workbook, sheet->slicers[hit->index], hit->rect, zoom);
-    if (const std::optional<std::string> item = slicer_button_at(layout, view::PointF{x, y})) {
-      core::json::JsonValue p = core::json::JsonValue::object();
-      p.set("slicer", static_cast<std::uint64_t>(hit->id));
-      p.set("value", *item);
-      p.set("multi", ctrl);
-      app.execute_and_report("slicer.toggle", std::move(p));
-    }
-  }
-  return true;
 }
 
 std::optional<view::ImageView> ScreenCellPictures::picture(std::uint32_t row, std::uint32_t column) {

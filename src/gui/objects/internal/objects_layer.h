@@ -94,9 +94,6 @@ std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model:
 // and text boxes, pictures, charts, slicers).
 std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet);
 
-// The topmost placed object under a screen point.
-std::optional<PlacedObject> object_at(const std::vector<PlacedObject>& placed, view::PointF p);
-
 // The object a press at a screen point takes: slicers first, then charts
 // (within 4 points of their edges), pictures, and shapes (within 3 points),
 // each kind from the topmost down; only inside the cell area. `rect` is the
@@ -166,10 +163,6 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
 // pen or the eraser chosen, a press anywhere on the cells starts a stroke
 // or an erasing drag. True when the press was the layer's.
 bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press);
-// A press at a point of objects placed by the last paint (the Page Layout
-// view's pages): it selects the object, and on a slicer's button toggles its
-// item (with Ctrl among the others); true when the press was the layer's.
-bool press_on_object(GuiApp& app, float x, float y, bool ctrl = false);
 
 // In-cell pictures of the active sheet drawn from the picture store.
 class ScreenCellPictures final : public view::CellPictureSource {
