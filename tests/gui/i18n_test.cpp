@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 766u);
-  EXPECT_EQ(detail::extended_keys().size(), 545u);
+  EXPECT_EQ(detail::common_keys().size(), 779u);
+  EXPECT_EQ(detail::extended_keys().size(), 540u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1311u);
+  EXPECT_EQ(all.size(), 1319u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 796}, Size{L::zh, 766}, Size{L::ja, 766}, Size{L::ko, 766}, Size{L::ru, 766},
-                       Size{L::pt, 1284}, Size{L::de, 783}, Size{L::cs, 883}, Size{L::fr, 766}, Size{L::sr, 766}}) {
+  for (const Size s : {Size{L::es, 809}, Size{L::zh, 779}, Size{L::ja, 779}, Size{L::ko, 779}, Size{L::ru, 779},
+                       Size{L::pt, 1292}, Size{L::de, 795}, Size{L::cs, 892}, Size{L::fr, 779}, Size{L::sr, 779}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -313,7 +313,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 39u);
+  EXPECT_EQ(placeholders, 42u);
   EXPECT_EQ(two_line, 61u);
   EXPECT_EQ(prefixed, 10u);
 }
@@ -335,7 +335,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 393},       {Codes{"pt", "cs"}, 105}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 12},
+      {Codes{"pt"}, 392},       {Codes{"pt", "cs"}, 102}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
       {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 3},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "gui/i18n/translate.h"
 #include "io/base64.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
@@ -100,11 +101,16 @@ class ProgramPens : public test::ProgramFixture {
     }
     return false;
   }
+  // The Draw tab shown, no pop-up of it open.
   void pn_open() {
     (void)pn_call("ui.ribbon", R"({"tab":"Draw"})");
     pn_settle();
-    (void)pn_call("ui.ribbon", R"({"click":"picker:draw.pens"})");
-    pn_settle();
+  }
+  // "Manage pens…" opened: the name field and the editor's buttons.
+  void pn_manage() {
+    pn_open();
+    for (int attempt = 0; attempt < 3 && !pn_control_now("pens.name"); ++attempt) (void)pn_click("pens.manage");
+    EXPECT_TRUE(pn_control_now("pens.name"));
   }
   double pn_commands() {
     const JsonValue r = pn_settle();
@@ -135,11 +141,13 @@ std::string pn_text(const JsonValue& o, std::string_view key) {
 
 TEST_F(ProgramPens, TheEditorSavesTheBrushAsACustomPenAndKeepsItInThePreferences) {
   if (!started()) return;
-  pn_open();
+  pn_manage();
   // Save as new waits for a name.
   EXPECT_FALSE(pn_control("pens.saveAsNew").enabled);
-  ASSERT_TRUE(pn_click("pens.tool"));
+  pn_open();
+  ASSERT_TRUE(pn_open_list("pens.tool", "pens.tool.pencil"));
   ASSERT_TRUE(pn_click("pens.tool.pencil"));
+  ASSERT_TRUE(pn_open_list("pens.colorPicker", "pens.color.#D13B2F"));
   ASSERT_TRUE(pn_click("pens.color.#D13B2F"));
   // The size follows the drag and goes to the engine once, at the release.
   const PenBox size = pn_control("pens.size");
@@ -154,6 +162,7 @@ TEST_F(ProgramPens, TheEditorSavesTheBrushAsACustomPenAndKeepsItInThePreferences
   (void)client().call("ui.drag", drag);
   pn_settle();
   EXPECT_EQ(pn_commands(), before + 1);
+  pn_manage();
   ASSERT_TRUE(pn_click("pens.name"));
   ASSERT_TRUE(client().call("ui.text", core::json::parse(R"({"text":"Red pencil"})").value()).ok());
   pn_settle();
@@ -171,19 +180,20 @@ TEST_F(ProgramPens, TheEditorSavesTheBrushAsACustomPenAndKeepsItInThePreferences
   EXPECT_LT(width, 35.0);
   // Chosen from the custom-pen list, then given another kind and updated.
   pn_open();
-  ASSERT_TRUE(pn_click("pens.customPen"));
+  ASSERT_TRUE(pn_open_list("pens.customPen", "pens.customPen.Red pencil"));
   ASSERT_TRUE(pn_click("pens.customPen.Red pencil"));
   pn_open();
-  EXPECT_TRUE(pn_control("pens.update").found);
-  ASSERT_TRUE(pn_click("pens.tool"));
+  ASSERT_TRUE(pn_open_list("pens.tool", "pens.tool.highlighter"));
   ASSERT_TRUE(pn_click("pens.tool.highlighter"));
+  pn_manage();
+  EXPECT_TRUE(pn_control("pens.update").found);
   ASSERT_TRUE(pn_click("pens.update"));
   pens = pn_pens();
   ASSERT_EQ(pens.items().size(), 1u);
   EXPECT_EQ(pn_text(pens.items()[0], "tool"), "highlighter");
   EXPECT_EQ(pn_text(pens.items()[0], "name"), "Red pencil");
   // A second pen, then the first deleted.
-  pn_open();
+  pn_manage();
   ASSERT_TRUE(pn_click("pens.name"));
   ASSERT_TRUE(client().call("ui.key", core::json::parse(R"({"key":"a","ctrl":true})").value()).ok());
   ASSERT_TRUE(client().call("ui.text", core::json::parse(R"({"text":"Marker"})").value()).ok());
@@ -191,9 +201,9 @@ TEST_F(ProgramPens, TheEditorSavesTheBrushAsACustomPenAndKeepsItInThePreferences
   ASSERT_TRUE(pn_click("pens.saveAsNew"));
   ASSERT_EQ(pn_pens().items().size(), 2u);
   pn_open();
-  ASSERT_TRUE(pn_click("pens.customPen"));
+  ASSERT_TRUE(pn_open_list("pens.customPen", "pens.customPen.Red pencil"));
   ASSERT_TRUE(pn_click("pens.customPen.Red pencil"));
-  pn_open();
+  pn_manage();
   ASSERT_TRUE(pn_click("pens.delete"));
   pens = pn_pens();
   ASSERT_EQ(pens.items().size(), 1u);
@@ -257,13 +267,19 @@ TEST_F(ProgramPens, TheGalaxyTileTheEffectListAColourPickedAndABrushTexture) {
     EXPECT_FALSE(b.checked) << tile;
     EXPECT_GT(pn_pixels_like(shot, b, rgb, 40), 12u) << tile;
   }
-  // The colour row ends inside the menu: a margin of the menu's own
-  // background after its last swatch.
-  const PenBox more = pn_control("pens.colorPicker");
-  ASSERT_TRUE(more.found);
-  const auto bg = shot.pixel(static_cast<std::uint32_t>(more.x + more.w + 3), static_cast<std::uint32_t>(more.y + more.h / 2));
-  const auto bg_far = shot.pixel(static_cast<std::uint32_t>(more.x + more.w + 6), static_cast<std::uint32_t>(more.y + more.h / 2));
-  EXPECT_TRUE(std::equal(bg.begin(), bg.begin() + 3, bg_far.begin())) << "the menu's edge touches the last swatch";
+  // The colour's swatch shows the pen's blue; its pop-up's swatches end
+  // inside it: a margin of the pop-up's own background after the last.
+  const PenBox swatch = pn_control("pens.colorPicker");
+  ASSERT_TRUE(swatch.found);
+  EXPECT_GT(pn_pixels_like(shot, swatch, 0x1F5FC9, 12), static_cast<std::size_t>(swatch.w * swatch.h / 2));
+  ASSERT_TRUE(pn_open_list("pens.colorPicker", "pens.color.#00B0F0"));
+  const PenBox last = pn_control("pens.color.#00B0F0");
+  const io::testing::DecodedImage open = test::kept_screenshot(c, "pens/colours.png");
+  const auto bg = open.pixel(static_cast<std::uint32_t>(last.x + last.w + 3), static_cast<std::uint32_t>(last.y + last.h / 2));
+  const auto bg_far = open.pixel(static_cast<std::uint32_t>(last.x + last.w + 6), static_cast<std::uint32_t>(last.y + last.h / 2));
+  EXPECT_TRUE(std::equal(bg.begin(), bg.begin() + 3, bg_far.begin())) << "the pop-up's edge touches the last swatch";
+  ASSERT_TRUE(pn_click("pens.colorPicker"));
+  EXPECT_FALSE(pn_control_now("pens.color.#00B0F0"));
 
   // Galaxy: the effect, then the brush pen turned on, and the tile lit.
   std::size_t journal = test::control_call(c, "engine.journal").items().size();
@@ -284,7 +300,7 @@ TEST_F(ProgramPens, TheGalaxyTileTheEffectListAColourPickedAndABrushTexture) {
   EXPECT_FALSE(pn_control("pens.tile.Galaxy").checked);
 
   // A colour picked by dragging in the picker: one command, at the release.
-  ASSERT_TRUE(pn_click("pens.colorPicker"));
+  ASSERT_TRUE(pn_open_list("pens.colorPicker", "pens.colorPicker.area"));
   const PenBox area = pn_control("pens.colorPicker.area");
   ASSERT_TRUE(area.found);
   pn_shot("picker.png");
@@ -305,12 +321,10 @@ TEST_F(ProgramPens, TheGalaxyTileTheEffectListAColourPickedAndABrushTexture) {
   EXPECT_TRUE(picked[0].ends_with(R"(","tool":"brushPen","width":4.0})")) << picked[0];
   EXPECT_EQ(picked[0].find("#7D4BC7"), std::string::npos) << picked[0];
 
-  // A brush texture: chosen from its list, scaled (sent at the release) and removed.
-  // Escape closes the picker, then the menu.
-  for (int i = 0; i < 2; ++i) {
-    (void)c.call("ui.key", core::json::parse(R"({"key":"Escape"})").value());
-    pn_settle();
-  }
+  // A brush texture: chosen from its list, scaled (sent at the release) and
+  // removed. A click on the colour's swatch closes its picker.
+  ASSERT_TRUE(pn_click("pens.colorPicker"));
+  EXPECT_FALSE(pn_control_now("pens.colorPicker.area"));
   const std::string png =
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
   (void)pn_call("draw.textureImport", R"({"name":"Paper","base64":")" + png + R"("})");
@@ -363,6 +377,150 @@ TEST_F(ProgramPens, TheGalaxyTileTheEffectListAColourPickedAndABrushTexture) {
   const JsonValue* dialog = report.find("dialog");
   ASSERT_TRUE(dialog != nullptr && dialog->is_object());
   EXPECT_EQ(pn_text(*dialog, "name"), "drawTextureImport");
+}
+
+// The node assistive technology is told of for a ribbon control.
+std::string pn_node_name(const JsonValue& report, std::string_view action) {
+  const JsonValue* a = report.find("accessibility");
+  const JsonValue* nodes = a != nullptr ? a->find("nodes") : nullptr;
+  if (nodes == nullptr || !nodes->is_array()) return "(no nodes)";
+  for (const JsonValue& n : nodes->items()) {
+    if (pn_text(n, "id") == "ribbon:" + std::string(action)) return pn_text(n, "name");
+  }
+  return "(none)";
+}
+
+// The Draw tab's body as it is laid out at 100 % and 150 %: four groups of
+// fixed widths in order with a separator's gap between them, each control
+// at its size in its group's rows, the captions drawn at 14 points, and
+// every control named as a person reads it, in English and in German.
+TEST_F(ProgramPens, TheDrawTabsGroupsRowsAndNames) {
+  if (!started()) return;
+  mcp::ControlClient& c = client();
+  for (const float z : {1.0f, 1.5f}) {
+    SCOPED_TRACE(z);
+    (void)pn_call("command", R"({"command":"view.interfaceScale","params":{"percent":)" +
+                                 std::to_string(static_cast<int>(z * 100)) + "}}");
+    (void)pn_call("ui.drawnTexts", R"({"record":true})");
+    pn_open();
+    JsonValue report = pn_settle();
+    const JsonValue& ribbon = *report.find("ribbon");
+    struct Group {
+      std::string name;
+      PenBox box;
+    };
+    std::vector<Group> groups;
+    for (const JsonValue& g : ribbon.find("groups")->items()) {
+      const auto& r = g.find("rect")->items();
+      groups.push_back({pn_text(g, "name"), PenBox{r[0].as_number().as_f64(), r[1].as_number().as_f64(),
+                                                   r[2].as_number().as_f64(), r[3].as_number().as_f64(), true}});
+    }
+    ASSERT_EQ(groups.size(), 4u);
+    const std::pair<const char*, double> wanted[] = {
+        {"Drawing tools", 250}, {"Pens", 360}, {"Pen style", 320}, {"Texture", 275}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(groups[i].name, wanted[i].first);
+      EXPECT_NEAR(groups[i].box.w, wanted[i].second * z, 0.5) << groups[i].name;
+      if (i > 0) {
+        EXPECT_NEAR(groups[i].box.x - (groups[i - 1].box.x + groups[i - 1].box.w), 13 * z, 0.5) << groups[i].name;
+      }
+    }
+    // Where each control stands: its group, its size, its row.
+    const auto in_group = [&](std::string_view action, std::size_t group) {
+      const PenBox b = pn_control(action);
+      const PenBox& g = groups[group].box;
+      EXPECT_TRUE(b.x >= g.x - 0.5 && b.x + b.w <= g.x + g.w + 0.5 && b.y >= g.y - 0.5 && b.y + b.h <= g.y + g.h + 0.5)
+          << action << " outside " << groups[group].name;
+      return b;
+    };
+    double x = groups[0].box.x;
+    for (const char* tool : {"draw.lasso", "draw.eraser", "draw.inkToShape"}) {
+      const PenBox b = in_group(tool, 0);
+      EXPECT_GE(b.x, x - 0.5) << tool;
+      EXPECT_LE(b.x, x + 8 * z) << tool;
+      EXPECT_NEAR(b.y, groups[0].box.y, 0.5) << tool;
+      EXPECT_NEAR(b.w, 74 * z, 0.5) << tool;
+      EXPECT_NEAR(b.h, 64 * z, 0.5) << tool;
+      x = b.x + b.w;
+    }
+    x = groups[1].box.x;
+    double tiles_bottom = 0;
+    for (const auto& [tile, width] : {std::pair{"pens.tile.Blue", 58.0}, {"pens.tile.Black", 58.0}, {"pens.tile.Red", 58.0},
+                                      {"pens.tile.Highlighter", 76.0}, {"pens.tile.Galaxy", 58.0}}) {
+      const PenBox b = in_group(tile, 1);
+      EXPECT_GE(b.x, x - 0.5) << tile;
+      EXPECT_LE(b.x, x + 8 * z) << tile;
+      EXPECT_NEAR(b.y, groups[1].box.y, 0.5) << tile;
+      EXPECT_NEAR(b.w, width * z, 0.5) << tile;
+      EXPECT_NEAR(b.h, 35 * z, 0.5) << tile;
+      x = b.x + b.w;
+      tiles_bottom = b.y + b.h;
+    }
+    EXPECT_LE(x, groups[1].box.x + groups[1].box.w);
+    const PenBox custom = in_group("pens.customPen", 1);
+    EXPECT_NEAR(custom.w, 140 * z, 0.5);
+    EXPECT_GE(custom.y, tiles_bottom);
+    EXPECT_GT(in_group("pens.manage", 1).x, custom.x + custom.w);
+    const PenBox tool = in_group("pens.tool", 2), effect = in_group("pens.effect", 2);
+    EXPECT_NEAR(tool.w, 110 * z, 0.5);
+    EXPECT_NEAR(effect.w, 110 * z, 0.5);
+    EXPECT_NEAR(effect.y, tool.y, 0.5);
+    EXPECT_GT(effect.x, tool.x + tool.w);
+    const PenBox colour = in_group("pens.colorPicker", 2), size = in_group("pens.size", 2);
+    EXPECT_GE(colour.y, tool.y + tool.h);
+    EXPECT_NEAR(size.w, 135 * z, 0.5);
+    EXPECT_NEAR(size.h, 24 * z, 0.5);
+    EXPECT_GT(size.x, colour.x + colour.w);
+    const PenBox texture = in_group("pens.texture", 3);
+    EXPECT_NEAR(texture.w, 115 * z, 0.5);
+    EXPECT_GE(in_group("pens.textureImport", 3).y, texture.y + texture.h);
+    // The captions below the rows, at 14 points.
+    const JsonValue drawn = pn_call("ui.drawnTexts");
+    for (const auto& [caption, width] : wanted) {
+      bool found = false;
+      for (const JsonValue& t : drawn.find("texts")->items()) {
+        if (pn_text(t, "text") != caption) continue;
+        found = true;
+        EXPECT_NEAR(t.find("pixels")->as_number().as_f64(), 14 * z, 0.01) << caption;
+      }
+      EXPECT_TRUE(found) << caption;
+    }
+    (void)pn_call("ui.drawnTexts", R"({"record":false})");
+    test::kept_screenshot(c, z == 1 ? "pens/draw-tab-100.png" : "pens/draw-tab-150.png");
+  }
+  (void)pn_call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+
+  // Each control is named as it reads: the tiles as inks, the tools by
+  // their captions on one line, the rows' controls by their labels.
+  const std::pair<const char*, const char*> names[] = {
+      {"pens.tile.Blue", "Blue ink"},      {"pens.tile.Highlighter", "Highlighter ink"},
+      {"draw.lasso", "Select Objects"},    {"draw.inkToShape", "Ink to Shape"},
+      {"pens.customPen", "Custom pen"},    {"pens.manage", "Manage pens\xE2\x80\xA6"},
+      {"pens.tool", "Tool"},               {"pens.effect", "Effect"},
+      {"pens.colorPicker", "Color"},       {"pens.size", "Size"},
+      {"pens.texture", "Texture"},         {"pens.textureImport", "Import texture\xE2\x80\xA6"}};
+  JsonValue report = pn_settle();
+  for (const auto& [action, name] : names) EXPECT_EQ(pn_node_name(report, action), name) << action;
+  // The eraser turned on lights its button: the accent inside its edge.
+  std::size_t journal = test::control_call(c, "engine.journal").items().size();
+  ASSERT_TRUE(pn_click("draw.eraser"));
+  EXPECT_EQ(pn_journal_since(c, journal), std::vector<std::string>{"draw.eraser {}"});
+  const PenBox eraser = pn_control("draw.eraser");
+  EXPECT_TRUE(eraser.checked);
+  const io::testing::DecodedImage lit = test::kept_screenshot(c, "pens/draw-tab-eraser.png");
+  EXPECT_GT(pn_pixels_like(lit, PenBox{eraser.x, eraser.y, eraser.w, 3, true}, 0x107C41, 70), 40u);
+  EXPECT_EQ(pn_pixels_like(lit, PenBox{pn_control("draw.lasso").x, eraser.y, eraser.w, 3, true}, 0x107C41, 70), 0u);
+  // In German the names come from the catalogue.
+  (void)pn_call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  pn_open();
+  report = pn_settle();
+  const i18n::Language de = i18n::Language::de;
+  const std::string blue =
+      i18n::translate_with_args(de, "{pen} ink", {{"pen", std::string(i18n::translate(de, "Blue"))}});
+  EXPECT_NE(blue, "Blue ink");
+  EXPECT_EQ(pn_node_name(report, "pens.tile.Blue"), blue);
+  EXPECT_EQ(pn_node_name(report, "pens.customPen"), i18n::translate(de, "Custom pen"));
+  EXPECT_EQ(pn_node_name(report, "draw.lasso"), "Objekte ausw\xC3\xA4hlen");
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ UiAction dlg(std::string_view id, std::string_view target, std::string_view args
              std::optional<Icon> icon = std::nullopt) {
   return UiAction{.id = id, .kind = A::Dialog, .target = target, .args = args, .label = label, .icon = icon};
 }
+UiAction with_tooltip(UiAction a, std::string_view tooltip) {
+  a.tooltip = tooltip;
+  return a;
+}
 UiAction pick(std::string_view id, std::string_view target, std::string_view label, std::optional<Icon> icon) {
   return UiAction{.id = id, .kind = A::Picker, .target = target, .label = label, .icon = icon};
 }
@@ -232,6 +236,11 @@ std::vector<UiAction> ribbon_action_rows() {
       pick("picker:insert.icons", "insert.iconGallery", "Icons", I::Shapes),
       pick("picker:insert.sparklines", "insert.sparklines", "Sparklines", I::Sparklines),
       pick("picker:draw.pens", "draw.pens", "Pens", I::Pen),
+      pick("picker:draw.customPen", "draw.customPen", "Custom pen", I::Pen),
+      pick("picker:draw.brush", "draw.brush", "Pen style", I::Pen),
+      pick("picker:draw.penColor", "draw.penColor", "Color", I::Pen),
+      pick("picker:draw.texture", "draw.texture", "Texture", I::Pen),
+      dlg("dialog:drawTextureImport", "drawTextureImport", "{}", "Import texture\u2026", I::Picture),
       pick("picker:pageLayout.themes", "pageLayout.themes", "Themes", I::Theme),
       pick("picker:pageLayout.margins", "pageLayout.marginsMenu", "Margins", I::Margins),
       pick("picker:pageLayout.orientation", "pageLayout.orientationMenu", "Orientation", I::PageOrientation),
@@ -406,9 +415,10 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("insert.chart:combo", "insert.chart", R"({"type":"combo","subtype":""})", "Combo", I::Chart),
 
       // ---- Draw
-      cmd("draw.lasso", "draw.lasso", "{}", "Lasso Select", I::Pen),
-      cmd("draw.eraser", "draw.eraser", "{}", "Eraser", I::Clear),
-      cmd("draw.inkToShape", "draw.inkToShape", "{}", "Ink to\nShape", I::Shapes),
+      with_tooltip(cmd("draw.lasso", "draw.lasso", "{}", "Select\nObjects", I::Pen), "Select and move ink and shapes"),
+      with_tooltip(cmd("draw.eraser", "draw.eraser", "{}", "Eraser", I::Clear), "Erase ink strokes"),
+      with_tooltip(cmd("draw.inkToShape", "draw.inkToShape", "{}", "Ink to\nShape", I::Shapes),
+                   "Convert the last ink stroke to a shape"),
 
       // ---- Page Layout
       cmd("pageLayout.theme:office", "pageLayout.theme", R"({"name":"Loom"})", "Loom"),

@@ -175,6 +175,21 @@ JsonValue texture_select_params(const std::optional<std::string>& id, float scal
   return p;
 }
 
+PenColourCheck check_pen_colour(std::string_view text) {
+  const std::string_view digits = text.starts_with('#') ? text.substr(1) : std::string_view();
+  const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+  if ((digits.size() != 3 && digits.size() != 6) || !hex)
+    return {std::string(engine::kDefaultInkColor), !core::trim_white_space(text).empty()};
+  std::string out = "#";
+  for (char c : digits) {
+    const char upper = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+    out.append(digits.size() == 3 ? 2 : 1, upper);
+  }
+  return {out, false};
+}
+
 std::string hex_of_channels(float red, float green, float blue) {
   const auto byte = [](float v) {
     const float c = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;

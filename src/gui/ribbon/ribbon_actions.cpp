@@ -194,6 +194,18 @@ JsonValue rect_json(const Rect& r) {
   return a;
 }
 
+// [{<key>: name, "rect": [x, y, w, h]}, ...]
+JsonValue named_rects_json(const std::vector<std::pair<std::string, Rect>>& list, std::string_view key) {
+  JsonValue out = JsonValue::array();
+  for (const auto& [name, rect] : list) {
+    JsonValue one = JsonValue::object();
+    one.set(std::string(key), name);
+    one.set("rect", rect_json(rect));
+    out.push_back(std::move(one));
+  }
+  return out;
+}
+
 }  // namespace
 
 JsonValue ribbon_report(const GuiApp& app) {
@@ -202,17 +214,11 @@ JsonValue ribbon_report(const GuiApp& app) {
   out.set("tab", app.ui_state.ribbon_tab);
   out.set("body", r.body);
   out.set("collapsed", app.ui_state.ribbon_collapsed);
-  JsonValue tabs = JsonValue::array();
-  for (const auto& [caption, rect] : r.tabs) {
-    JsonValue t = JsonValue::object();
-    t.set("caption", caption);
-    t.set("rect", rect_json(rect));
-    tabs.push_back(std::move(t));
-  }
-  out.set("tabs", std::move(tabs));
+  out.set("tabs", named_rects_json(r.tabs, "caption"));
   JsonValue contextual = JsonValue::array();
   for (std::string_view c : contextual_tabs(app)) contextual.push_back(std::string(c));
   out.set("contextual", std::move(contextual));
+  out.set("groups", named_rects_json(r.groups, "name"));
   JsonValue controls = JsonValue::array();
   for (const DrawnControl& c : r.controls) {
     JsonValue one = JsonValue::object();

@@ -19,7 +19,12 @@ std::vector<RibbonGroup> build_groups(std::string_view tab) {
   std::vector<RibbonGroup> groups;
   for (const RibbonRow& r : all_ribbon_rows()) {
     if (r.tab != tab) continue;
-    if (groups.empty() || groups.back().name != r.group) groups.push_back(RibbonGroup{r.group, {}});
+    if (groups.empty() || groups.back().name != r.group) {
+      groups.push_back(RibbonGroup{r.group, {}});
+      for (const RibbonGroupWidth& g : fixed_width_ribbon_groups()) {
+        if (g.tab == tab && g.group == r.group) groups.back().width = g.width;
+      }
+    }
     std::vector<RibbonColumn>& columns = groups.back().columns;
     while (columns.size() <= r.column) columns.emplace_back();
     RibbonColumn& column = columns[r.column];

@@ -32,11 +32,16 @@ constexpr RibbonRow kTabRows[] = {
     {"Insert", "Text", 1, 0, K::Button, "insert.headerFooter", Z::Large},
     {"Insert", "Symbols", 0, 0, K::Custom, "picker:insert.symbol", Z::Large, "symbolGallery"},
 
-    // ---- Draw
-    {"Draw", "Tools", 0, 0, K::Button, "draw.lasso", Z::Large},
-    {"Draw", "Tools", 1, 0, K::Button, "draw.eraser", Z::Large},
-    {"Draw", "Pens", 0, 0, K::Custom, "picker:draw.pens", Z::Large, "pens"},
-    {"Draw", "Convert", 0, 0, K::Button, "draw.inkToShape", Z::Large},
+    // ---- Draw: fixed-width groups of stacked rows
+    {"Draw", "Drawing tools", 0, 0, K::Custom, "draw.lasso", Z::Large, "drawTool"},
+    {"Draw", "Drawing tools", 0, 0, K::Custom, "draw.eraser", Z::Large, "drawTool"},
+    {"Draw", "Drawing tools", 0, 0, K::Custom, "draw.inkToShape", Z::Large, "drawTool"},
+    {"Draw", "Pens", 0, 0, K::Gallery, "picker:draw.pens", Z::Large, "penGallery"},
+    {"Draw", "Pens", 0, 1, K::Custom, "picker:draw.customPen", Z::Small, "customPen"},
+    {"Draw", "Pen style", 0, 0, K::Custom, "picker:draw.brush", Z::Small, "brushPicker"},
+    {"Draw", "Pen style", 0, 1, K::ColorPicker, "picker:draw.penColor", Z::Small, "penColorAndSize"},
+    {"Draw", "Texture", 0, 0, K::Custom, "picker:draw.texture", Z::Small, "texturePicker"},
+    {"Draw", "Texture", 0, 1, K::Custom, "dialog:drawTextureImport", Z::Small, "textureActions"},
 
     // ---- Page Layout
     {"Page Layout", "Themes", 0, 0, K::Menu, "picker:pageLayout.themes", Z::Large, "themes"},
@@ -162,8 +167,17 @@ constexpr RibbonRow kTabRows[] = {
     {"Developer", "Controls", 0, 0, K::Button, "insert.checkbox", Z::Large},
 };
 
+constexpr RibbonGroupWidth kGroupWidths[] = {
+    {"Draw", "Drawing tools", 250},
+    {"Draw", "Pens", 360},
+    {"Draw", "Pen style", 320},
+    {"Draw", "Texture", 275},
+};
+
 }  // namespace
 
 std::span<const RibbonRow> tab_ribbon_rows() { return kTabRows; }
+
+std::span<const RibbonGroupWidth> fixed_width_ribbon_groups() { return kGroupWidths; }
 
 }  // namespace tabloom::gui

@@ -18,6 +18,7 @@
 #include "gui/internal/font_registry.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/border_miniatures.h"
+#include "gui/ribbon/internal/custom_pens.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/ribbon/internal/gallery_samples.h"
@@ -555,18 +556,20 @@ void draw_symbol_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a
   end_ribbon_popup(p);
 }
 
-void draw_pens(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  if (!large_opener(p, row, a, r, "ribbon_pens")) return;
-  draw_pen_gallery(p);
-  if (ui::selectable(ui::tr("Stop Inking"), false, "stop", 0, 200 * p.z)) {
-    JsonValue params = JsonValue::object();
-    params.set("on", false);
-    issue(p.app, "draw.pen", std::move(params));
-    ImGui::CloseCurrentPopup();
-  }
-  draw_pen_editor(p.app, p.z);
-  end_ribbon_popup(p);
+// The Draw tab's rows: widths and heights at 100 %, times the zoom.
+float width_ink_tool(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 74 * p.z; }
+float height_ink_tool(RibbonPaint& p) { return 64 * p.z; }
+float width_pen_gallery(RibbonPaint& p, const RibbonRow&, const UiAction&) {
+  float w = 0;
+  for (const BuiltInPen& pen : kBuiltInPens) w += (pen.tile_width + 4) * p.z;
+  return w - 4 * p.z;
 }
+float height_pen_gallery(RibbonPaint& p) { return 35 * p.z; }
+// A row holding a 24-point slider.
+float height_slider_row(RibbonPaint& p) { return std::max(ImGui::GetFrameHeight(), 24 * p.z); }
+float width_pens_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 350 * p.z; }
+float width_style_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 310 * p.z; }
+float width_texture_row(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 265 * p.z; }
 
 // The table's name: a field whose committed text renames the table.
 float width_table_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 130 * p.z; }
@@ -603,7 +606,13 @@ const CustomDrawer kDrawers[] = {
     {"cellStyles", width_large, draw_cell_styles},
     {"iconGallery", width_large, draw_icon_gallery},
     {"symbolGallery", width_large, draw_symbol_gallery},
-    {"pens", width_large, draw_pens},
+    {"drawTool", width_ink_tool, draw_ink_tool, height_ink_tool},
+    {"penGallery", width_pen_gallery, draw_pen_gallery, height_pen_gallery},
+    {"customPen", width_pens_row, draw_custom_pens},
+    {"brushPicker", width_style_row, draw_brush_choice},
+    {"penColorAndSize", width_style_row, draw_pen_colour_and_size, height_slider_row},
+    {"texturePicker", width_texture_row, draw_texture_choice, height_slider_row},
+    {"textureActions", width_texture_row, draw_texture_actions},
     {"tableName", width_table_name, draw_table_name},
     {"chart.column", width_chart_menu, draw_chart_menu},
     {"chart.line", width_chart_menu, draw_chart_menu},
@@ -622,6 +631,13 @@ const CustomDrawer kDrawers[] = {
 };
 
 }  // namespace
+
+void start_tab_body(RibbonPaint& p, std::string_view tab) {
+  static constexpr std::pair<std::string_view, void (*)(RibbonPaint&)> kStarts[] = {{"Draw", start_draw_tab}};
+  for (const auto& [name, start] : kStarts) {
+    if (name == tab) start(p);
+  }
+}
 
 const CustomDrawer* find_custom_drawer(std::string_view id) {
   for (const CustomDrawer& d : kDrawers) {

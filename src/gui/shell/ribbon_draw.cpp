@@ -38,6 +38,8 @@ void icon_at(ImDrawList* dl, Icon icon, float cx, float cy, float side, std::uin
   paint_icon(painter, IconRect{cx - side / 2, cy - side / 2, side, side}, icon, icon_colour(colour));
 }
 
+}  // namespace
+
 std::vector<std::string_view> caption_lines(std::string_view caption) {
   std::vector<std::string_view> lines;
   for (std::size_t start = 0;;) {
@@ -48,6 +50,8 @@ std::vector<std::string_view> caption_lines(std::string_view caption) {
   }
   return lines;
 }
+
+namespace {
 
 float text_w(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 
@@ -91,6 +95,11 @@ void control_tooltip(const UiAction& action) {
 void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
                     bool enabled) {
   app.ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled, {}});
+}
+
+void record_named_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
+                          bool enabled, std::string name) {
+  app.ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled, std::move(name)});
 }
 
 std::string keytip_id(const UiAction& action) {
@@ -396,8 +405,46 @@ float column_width(RibbonPaint& p, const RibbonColumn& column) {
   return w;
 }
 
-// Lays a group out from `x`; returns its width (controls, or caption when wider).
-float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
+float row_control_height(RibbonPaint& p, const RibbonRow& row) {
+  const CustomDrawer* d = find_custom_drawer(row.menu);
+  return d != nullptr && d->height != nullptr ? d->height(p) : ImGui::GetFrameHeight();
+}
+
+// A group of its own width: each row at its controls' height under the one
+// before, its controls left to right from the group's left edge; the
+// caption at 14 points, 2 points above the bottom.
+float draw_stacked_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
+  const float z = p.z;
+  const float group_w = group.width * z;
+  if (!draw) return group_w;
+  float y = top;
+  for (const RibbonColumn& column : group.columns) {
+    for (const auto& row : column.rows) {
+      float rx = x, row_h = 0;
+      for (const RibbonRow* c : row) {
+        const UiAction* a = find_ui_action(c->action);
+        if (a == nullptr) continue;
+        const float w = row_control_width(p, *c, *a), h = row_control_height(p, *c);
+        draw_row_control(p, *c, Rect{rx, y, w, h});
+        rx += w + 4 * z;
+        row_h = std::max(row_h, h);
+      }
+      y += row_h + 4 * z;
+    }
+  }
+  const ui::ShownText caption = caption_text(group.name);
+  ImFont* font = ImGui::GetFont();
+  const float size = 14 * z;
+  const std::string shown(caption.shown());
+  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
+  ui::text_at(p.dl, font, size, x + (group_w - ts.x) / 2, top + height - 2 * z - ts.y, paint_colour(p.pal.text_secondary),
+              caption);
+  return group_w;
+}
+
+// A group as wide as its columns (or its caption): large controls the
+// column's full height, the others in three rows.
+float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
   const float z = p.z;
   float cx = x;
   std::vector<float> widths;
@@ -436,6 +483,14 @@ float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, f
   ui::text_at(p.dl, font, size, x + (group_w - ts.x) / 2, top + height - ts.y - 1 * z, paint_colour(p.pal.text_secondary),
               caption);
   return group_w;
+}
+
+// Lays a group out from `x` (and records it when drawn); returns its width.
+float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
+  const float w = group.width > 0 ? draw_stacked_group(p, group, x, top, height, draw)
+                                  : draw_flowing_group(p, group, x, top, height, draw);
+  if (draw) p.app.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
+  return w;
 }
 
 void group_separator(RibbonPaint& p, float x, float top, float height) {
@@ -570,6 +625,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
   const i18n::TextScreen screen("Ribbon");
   RibbonState& state = app.ribbon;
   state.tabs.clear();
+  state.groups.clear();
   // The title bar, drawn just before, recorded its controls first: they
   // stay, the entries of its open drop-down (which lie below the bar) too.
   const std::size_t kept = state.title_bar ? std::min(state.title_control_count, state.controls.size()) : 0;
@@ -607,6 +663,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
     const std::string_view tab = body_tab(app.ui_state.ribbon_tab);
     state.body = std::string(tab);
     float& offset = tab_offsets()[std::string(tab)];
+    start_tab_body(p, tab);
     const float content_w = lay_out_body(p, tab, 0, 0, content.h, false);
     if (state.scroll_request) {
       offset = *state.scroll_request;

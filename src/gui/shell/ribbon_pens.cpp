@@ -1,5 +1,6 @@
-// The Pens menu's editor: what the next stroke looks like and the saved
-// custom pens, each control recorded for the control channel's report.
+// The Draw tab's controls: the ink tools, the pens, the pen's style and the
+// brush textures, each control recorded for the control channel's report
+// with the name assistive technology reads.
 #include "gui/shell/internal/ribbon_pens.h"
 
 #include <imgui.h>
@@ -11,6 +12,9 @@
 #include "engine/engine.h"
 #include "gui/internal/app.h"
 #include "gui/ribbon/internal/custom_pens.h"
+#include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
 #include "model/color.h"
@@ -32,6 +36,14 @@ ImU32 colour_of(std::string_view hex) {
   return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255);
 }
 
+std::string shown(const ui::ShownText& text) { return std::string(text.shown()); }
+
+// The last item recorded under `id`, named as it reads.
+void record_item(GuiApp& app, std::string_view id, std::string_view kind, bool checked, bool enabled,
+                 const ui::ShownText& name) {
+  record_named_control(app, id, kind, last_item_rect(), checked, enabled, shown(name));
+}
+
 // An open list or picker over the sheet: the grid leaves the pointer to it.
 void note_open_window(GuiApp& app) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
@@ -40,83 +52,126 @@ void note_open_window(GuiApp& app) {
 
 void send_style(GuiApp& app, const PenStyle& style) { app.execute_and_report("draw.pen", pen_style_params(style)); }
 
-void custom_pen_choice(GuiApp& app, float z) {
-  const std::vector<SavedPen> pens = saved_pens(app.engine);
+// The rectangle's row: the cursor at its left, vertically centred for a
+// control of the frame's height.
+void start_row(const Rect& r) {
+  ImGui::SetCursorScreenPos(ImVec2(r.x, r.y + std::max(0.0f, (r.h - ImGui::GetFrameHeight()) / 2)));
+}
+
+// A label before the row's next control, on the control's text line.
+void row_label(const ui::ShownText& text) {
+  ImGui::AlignTextToFramePadding();
+  ui::label(text);
+  ImGui::SameLine();
+}
+
+// A slider `width` × `height` showing its text after it; true when a drag
+// or typed value was let go with another value.
+bool let_go_slider(GuiApp& app, std::string_view id, const ui::ShownText& text, float& dragged, float shown_value,
+                   float low, float high, float width, float height) {
+  if (!ImGui::IsAnyItemActive() || dragged <= 0) dragged = shown_value;
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                      ImVec2(ImGui::GetStyle().FramePadding.x, std::max(0.0f, (height - ImGui::GetFontSize()) / 2)));
+  ImGui::SetNextItemWidth(width);
+  const std::string label = "##" + std::string(id);
+  (void)ImGui::SliderFloat(label.c_str(), &dragged, low, high, "%.1f");
+  const bool done = ImGui::IsItemDeactivatedAfterEdit() && dragged != shown_value;
+  ImGui::PopStyleVar();
+  record_item(app, id, "slider", false, true, text);
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ui::label(text);
+  return done;
+}
+
+// ---- the custom-pen editor of "Manage pens…"
+
+void pen_editor(GuiApp& app, float z) {
+  ImGui::Dummy(ImVec2(265 * z, 0));
+  ImFont* bold = interface_family_font("ui-bold");
+  ImGui::PushFont(bold != nullptr ? bold : ImGui::GetFont());
   ui::label(ui::tr("Custom pen"));
-  ImGui::SameLine(90 * z);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float w = 170 * z;
-  ImGui::SetNextItemWidth(w);
-  const std::string caption = active_pen_caption(app.engine);
-  bool any_active = false;
-  for (const SavedPen& p : pens) any_active = any_active || p.active;
-  const ui::ShownText shown = any_active ? ui::as_is(caption, ui::AsIs::Name) : ui::tr(caption);
-  if (ui::begin_combo("draw_custom_pen", shown)) {
-    note_open_window(app);
-    if (ui::selectable(ui::tr("Built-in brush"), !any_active, "pen.builtin")) {
-      if (any_active) app.execute_and_report("draw.penDeselect", JsonValue::object());
-    }
-    record_control(app, "pens.customPen.builtin", "menuEntry", last_item_rect(), !any_active, true);
-    for (const SavedPen& p : pens) {
-      ImGui::PushStyleColor(ImGuiCol_Text, colour_of(p.color));
-      ui::label(ui::as_is("\xE2\x97\x8F", ui::AsIs::Symbol));
-      ImGui::PopStyleColor();
-      ImGui::SameLine();
-      const std::string id = "pen." + std::to_string(p.id);
-      if (ui::selectable(ui::as_is(p.name + " \xC2\xB7 " + p.kind, ui::AsIs::Name), p.active, id)) {
-        app.ribbon.custom_pen_name = p.name;
-        JsonValue params = JsonValue::object();
-        params.set("id", p.id);
-        app.execute_and_report("draw.penSelect", std::move(params));
-      }
-      record_control(app, "pens.customPen." + p.name, "menuEntry", last_item_rect(), p.active, true);
-    }
-    ImGui::EndCombo();
+  ImGui::PopFont();
+  std::string& name = app.ribbon.custom_pen_name;
+  char buf[48 * 4 + 1] = {};
+  name.copy(buf, std::min(name.size(), sizeof buf - 1));
+  ImGui::SetNextItemWidth(240 * z);
+  const ui::ShownText hint = ui::tr("Name this pen");
+  const std::string hint_text = shown(hint);
+  if (ImGui::InputTextWithHint("##pen_name", hint_text.c_str(), buf, sizeof buf)) name = buf;
+  record_item(app, "pens.name", "field", false, true, hint);
+  const std::optional<JsonValue> add = pen_add_params(app.engine, name);
+  ImGui::BeginDisabled(!add);
+  const ui::ShownText save = ui::tr("Save as new");
+  const bool saved = ui::button(save, "pens.saveAsNew");
+  ImGui::EndDisabled();
+  record_item(app, "pens.saveAsNew", "button", false, add.has_value(), save);
+  if (saved && add) {
+    app.execute_and_report("draw.penAdd", *add);
+    ImGui::CloseCurrentPopup();
   }
-  record_control(app, "pens.customPen", "combo", Rect{at.x, at.y, w, ImGui::GetFrameHeight()}, false, true);
+  const std::optional<JsonValue> update = pen_update_params(app.engine, name);
+  if (!update) return;
+  ImGui::SameLine();
+  const ui::ShownText update_text = ui::tr("Update");
+  const bool updated = ui::button(update_text, "pens.update");
+  record_item(app, "pens.update", "button", false, true, update_text);
+  ImGui::SameLine();
+  const ui::ShownText delete_text = ui::tr("Delete");
+  const bool deleted = ui::button(delete_text, "pens.delete");
+  record_item(app, "pens.delete", "button", false, true, delete_text);
+  if (updated) app.execute_and_report("draw.penUpdate", *update);
+  if (deleted) {
+    if (const std::optional<JsonValue> gone = pen_delete_params(app.engine)) app.execute_and_report("draw.penDelete", *gone);
+  }
+  if (updated || deleted) ImGui::CloseCurrentPopup();
 }
 
-void brush_kind_choice(GuiApp& app, const PenStyle& style, float z) {
-  ui::label(ui::tr("Tool"));
-  ImGui::SameLine(90 * z);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float w = 170 * z;
-  ImGui::SetNextItemWidth(w);
-  if (ui::begin_combo("draw_brush_family", ui::tr(std::string(brush_kind_label(style.kind))))) {
-    note_open_window(app);
-    for (const auto& [kind, label] : kBrushKinds) {
-      if (ui::selectable(ui::tr(std::string(label)), style.kind == kind, kind) && style.kind != kind) {
-        PenStyle next = style;
-        next.kind = std::string(kind);
-        send_style(app, next);
-      }
-      record_control(app, "pens.tool." + std::string(kind), "menuEntry", last_item_rect(), style.kind == kind, true);
-    }
-    ImGui::EndCombo();
-  }
-  record_control(app, "pens.tool", "combo", Rect{at.x, at.y, w, ImGui::GetFrameHeight()}, false, true);
-}
+// ---- the colour: preset swatches over the toolkit's picker
 
-// Any colour: the active colour's swatch opens the toolkit's picker; the
-// colour follows the pointer there and is sent once, when it is let go.
-void colour_picker(GuiApp& app, const PenStyle& style, float z) {
+void colour_swatches(GuiApp& app, const PenStyle& style, float z) {
   const float side = 15 * z;
+  bool first = true;
+  for (std::string_view hex : kPenColours) {
+    if (!first) ImGui::SameLine(0, 3 * z);
+    first = false;
+    const bool on = style.color == hex;
+    ImGui::PushID(std::string(hex).c_str());
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const bool pressed = ImGui::InvisibleButton("swatch", ImVec2(side, side));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(a, ImVec2(a.x + side, a.y + side), colour_of(hex), 2.0f);
+    dl->AddRect(a, ImVec2(a.x + side, a.y + side), on ? IM_COL32(16, 124, 65, 255) : IM_COL32(160, 160, 160, 255),
+                2.0f, 0, on ? 2.0f : 1.0f);
+    const ui::ShownText code = ui::as_is(std::string(hex), ui::AsIs::Code);
+    ui::item_tooltip(code);
+    record_item(app, "pens.color." + std::string(hex), "button", on, true, code);
+    ImGui::PopID();
+    if (pressed && !on) {
+      PenStyle next = style;
+      next.color = std::string(hex);
+      send_style(app, next);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+// The active colour's swatch opens the presets and the toolkit's picker; a
+// colour dragged in the picker follows the pointer and is sent once, when
+// it is let go.
+void colour_button(RibbonPaint& p, const PenStyle& style) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  const float h = ImGui::GetFrameHeight(), w = 30 * z;
   const ImVec2 a = ImGui::GetCursorScreenPos();
-  const bool pressed = ImGui::InvisibleButton("pen_colour_more", ImVec2(side * 2, side));
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const bool pressed = ImGui::InvisibleButton("pen_colour", ImVec2(w, h));
   const ImU32 current = colour_of(style.color);
-  dl->AddRectFilled(a, ImVec2(a.x + side * 2, a.y + side), current, 2.0f);
-  dl->AddRect(a, ImVec2(a.x + side * 2, a.y + side), IM_COL32(96, 96, 96, 255), 2.0f, 0, 1.0f);
-  // A small triangle: the swatch opens something.
-  const float cx = a.x + side * 1.5f, cy = a.y + side * 0.5f;
-  dl->AddTriangleFilled(ImVec2(cx - 3 * z, cy - 1.5f * z), ImVec2(cx + 3 * z, cy - 1.5f * z), ImVec2(cx, cy + 2 * z),
-                        IM_COL32(255, 255, 255, 230));
+  p.dl->AddRectFilled(a, ImVec2(a.x + w, a.y + h), current, 3.0f * z);
+  p.dl->AddRect(a, ImVec2(a.x + w, a.y + h), paint_colour(p.pal.border), 3.0f * z, 0, 1.0f);
   ui::item_tooltip(ui::tr("More Colors\xE2\x80\xA6"));
-  record_control(app, "pens.colorPicker", "button", Rect{a.x, a.y, side * 2, side}, false, true);
-  // Keeps a right margin after the row's last swatch.
-  ImGui::SameLine(0, 0);
-  ImGui::Dummy(ImVec2(6 * z, side));
-  if (pressed) ImGui::OpenPopup("pen_colour_picker");
+  record_item(app, "pens.colorPicker", "button", false, true, ui::tr("Color"));
+  const Rect anchor = last_item_rect();
+  if (pressed) toggle_popup("pen_colour_picker");
   float* picked = app.ribbon.pen_colour_drag;
   bool& editing = app.ribbon.pen_colour_editing;
   if (!editing) {
@@ -125,16 +180,16 @@ void colour_picker(GuiApp& app, const PenStyle& style, float z) {
     picked[1] = c.y;
     picked[2] = c.z;
   }
-  if (ImGui::BeginPopup("pen_colour_picker")) {
-    note_open_window(app);
+  if (begin_ribbon_popup(p, "pen_colour_picker", anchor)) {
+    colour_swatches(app, style, z);
     ImGui::SetNextItemWidth(200 * z);
     if (ImGui::ColorPicker3("##pen_colour", picked,
                             ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs |
                                 ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_PickerHueBar)) {
       editing = true;
     }
-    record_control(app, "pens.colorPicker.area", "custom", last_item_rect(), false, true);
-    ImGui::EndPopup();
+    record_item(app, "pens.colorPicker.area", "custom", false, true, ui::tr("More Colors\xE2\x80\xA6"));
+    end_ribbon_popup(p);
   }
   if (editing && !ImGui::IsMouseDown(ImGuiMouseButton_Left) && !ImGui::IsAnyItemActive()) {
     editing = false;
@@ -147,156 +202,78 @@ void colour_picker(GuiApp& app, const PenStyle& style, float z) {
   }
 }
 
-void effect_choice(GuiApp& app, float z) {
-  ui::label(ui::tr("Effect"));
-  ImGui::SameLine(90 * z);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float w = 170 * z;
-  ImGui::SetNextItemWidth(w);
-  const std::string current = active_effect_name(app.engine);
-  if (ui::begin_combo("draw_ink_effect", ui::tr(std::string(ink_effect_label(current))))) {
-    note_open_window(app);
-    for (const auto& [name, label] : kInkEffects) {
-      if (ui::selectable(ui::tr(std::string(label)), current == name, name) && current != name)
-        app.execute_and_report("draw.effectSelect", effect_select_params(name));
-      record_control(app, "pens.effect." + std::string(name), "menuEntry", last_item_rect(), current == name, true);
-    }
-    ImGui::EndCombo();
-  }
-  record_control(app, "pens.effect", "combo", Rect{at.x, at.y, w, ImGui::GetFrameHeight()}, false, true);
-}
-
-// The workbook's brush textures, the scale of the chosen one (sent when the
-// slider is let go), Import texture… and Remove texture.
-void texture_rows(GuiApp& app, float z) {
-  ui::label(ui::tr("Texture"));
-  ImGui::SameLine(90 * z);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float w = 170 * z;
-  ImGui::SetNextItemWidth(w);
-  const engine::Engine& e = app.engine;
-  const std::optional<std::string> active = e.brush_texture;
-  const float scale = texture_scale_shown(e);
-  const std::vector<TextureChoice> textures = texture_choices(e);
-  const bool known = active && std::any_of(textures.begin(), textures.end(),
-                                           [&](const TextureChoice& t) { return t.id == *active; });
-  const ui::ShownText shown = known ? ui::as_is(active_texture_caption(e), ui::AsIs::Name) : ui::tr("None");
-  if (ui::begin_combo("draw_brush_texture", shown)) {
-    note_open_window(app);
-    if (ui::selectable(ui::tr("None"), !active, "texture.none") && active)
-      app.execute_and_report("draw.textureSelect", texture_select_params(std::nullopt, scale));
-    record_control(app, "pens.texture.none", "menuEntry", last_item_rect(), !active, true);
-    for (const TextureChoice& t : textures) {
-      const bool on = active == t.id;
-      if (ui::selectable(ui::as_is(t.name, ui::AsIs::Name), on, "texture." + t.id) && !on)
-        app.execute_and_report("draw.textureSelect", texture_select_params(t.id, scale));
-      record_control(app, "pens.texture." + t.name, "menuEntry", last_item_rect(), on, true);
-    }
-    ImGui::EndCombo();
-  }
-  record_control(app, "pens.texture", "combo", Rect{at.x, at.y, w, ImGui::GetFrameHeight()}, false, true);
-  if (app.engine.brush_texture) {
-    ui::label(ui::tr("Scale"));
-    ImGui::SameLine(90 * z);
-    float& dragged = app.ribbon.texture_scale_drag;
-    if (!ImGui::IsAnyItemActive() || dragged <= 0) dragged = scale;
-    ImGui::SetNextItemWidth(170 * z);
-    (void)ImGui::SliderFloat("##texture_scale", &dragged, 0.1f, 10.0f, "%.1f");
-    record_control(app, "pens.textureScale", "slider", last_item_rect(), false, true);
-    if (ImGui::IsItemDeactivatedAfterEdit() && dragged != scale)
-      app.execute_and_report("draw.textureSelect", texture_select_params(app.engine.brush_texture, dragged));
-  }
-  const bool import = ui::button(ui::tr("Import texture\xE2\x80\xA6"), "pens.textureImport");
-  record_control(app, "pens.textureImport", "button", last_item_rect(), false, true);
-  if (app.engine.brush_texture) {
-    ImGui::SameLine();
-    const bool remove = ui::button(ui::tr("Remove texture"), "pens.textureRemove");
-    record_control(app, "pens.textureRemove", "button", last_item_rect(), false, true);
-    if (remove) {
-      JsonValue params = JsonValue::object();
-      params.set("id", *app.engine.brush_texture);
-      app.execute_and_report("draw.textureRemove", std::move(params));
-    }
-  }
-  if (import) {
-    ImGui::CloseCurrentPopup();
-    app.run_command("drawTextureImport", JsonValue::object());
-  }
-}
-
-void colour_row(GuiApp& app, const PenStyle& style, float z) {
-  ui::label(ui::tr("Color"));
-  ImGui::SameLine(90 * z);
-  const float side = 15 * z;
-  for (std::string_view hex : kPenColours) {
-    const bool on = style.color == hex;
-    ImGui::PushID(std::string(hex).c_str());
-    const ImVec2 a = ImGui::GetCursorScreenPos();
-    const bool pressed = ImGui::InvisibleButton("swatch", ImVec2(side, side));
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(a, ImVec2(a.x + side, a.y + side), colour_of(hex), 2.0f);
-    dl->AddRect(a, ImVec2(a.x + side, a.y + side), on ? IM_COL32(16, 124, 65, 255) : IM_COL32(160, 160, 160, 255),
-                2.0f, 0, on ? 2.0f : 1.0f);
-    ui::item_tooltip(ui::as_is(std::string(hex), ui::AsIs::Code));
-    record_control(app, "pens.color." + std::string(hex), "button", Rect{a.x, a.y, side, side}, on, true);
-    ImGui::PopID();
-    ImGui::SameLine(0, 3 * z);
-    if (pressed && !on) {
-      PenStyle next = style;
-      next.color = std::string(hex);
-      send_style(app, next);
-    }
-  }
-  colour_picker(app, style, z);
-}
-
-// The size follows the drag and is sent once, when the slider is let go.
-void size_row(GuiApp& app, const PenStyle& style, float z) {
-  ui::label(ui::tr("Size"));
-  ImGui::SameLine(90 * z);
-  float& dragged = app.ribbon.pen_size_drag;
-  if (!ImGui::IsAnyItemActive() || dragged <= 0) dragged = style.width;
-  ImGui::SetNextItemWidth(170 * z);
-  (void)ImGui::SliderFloat("##pen_size", &dragged, 0.5f, 40.0f, "%.1f");
-  record_control(app, "pens.size", "slider", last_item_rect(), false, true);
-  if (ImGui::IsItemDeactivatedAfterEdit() && dragged != style.width) {
-    PenStyle next = style;
-    next.width = dragged;
-    send_style(app, next);
-  }
-}
-
-void name_row(GuiApp& app, float z) {
-  ui::label(ui::tr("Save this brush as a custom pen:"));
-  std::string& name = app.ribbon.custom_pen_name;
-  char buf[49 * 4 + 1] = {};
-  name.copy(buf, std::min(name.size(), sizeof buf - 1));
-  ImGui::SetNextItemWidth(240 * z);
-  const std::string hint(ui::tr("Name this pen").shown());
-  if (ImGui::InputTextWithHint("##pen_name", hint.c_str(), buf, sizeof buf)) name = buf;
-  record_control(app, "pens.name", "field", last_item_rect(), false, true);
-}
-
 }  // namespace
 
-void draw_pen_gallery(RibbonPaint& p) {
+void start_draw_tab(RibbonPaint& p) {
+  GuiApp& app = p.app;
+  if (!app.engine.ink_color) return;
+  const PenColourCheck checked = check_pen_colour(*app.engine.ink_color);
+  if (checked.colour == *app.engine.ink_color) return;
+  app.engine.ink_color = checked.colour;
+  if (checked.message) app.message_box = MessageBox{"YXO Sheets", std::string(kInvalidPenColourMessage)};
+}
+
+void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r) {
   GuiApp& app = p.app;
   const float z = p.z;
-  bool first = true;
+  const bool eraser = action.id == "draw.eraser";
+  const bool selected = eraser && app.engine.ink_mode == std::optional<std::string>("eraser");
+  ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
+  ImGui::PushID(row.action.data(), row.action.data() + row.action.size());
+  const bool clicked = ImGui::InvisibleButton("tool", ImVec2(r.w, r.h));
+  const bool hovered = ImGui::IsItemHovered();
+  ImGui::PopID();
+  const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
+  if (selected || hovered) p.dl->AddRectFilled(a, b, paint_colour(selected ? p.pal.pressed : p.pal.hover), 4 * z);
+  // The toolkit strokes a 1-point rectangle half a point inside its corners: inside the button.
+  if (selected) p.dl->AddRect(a, b, paint_colour(p.pal.accent), 4 * z, 0, 1.0f);
+  const std::uint32_t text = paint_colour(p.pal.text);
+  DrawListIconPainter painter(p.dl);
+  const float cx = r.x + r.w / 2, side = 24 * z;
+  paint_icon(painter, IconRect{cx - side / 2, r.y + 16 * z - side / 2, side, side}, action.icon.value_or(Icon::Pen),
+             icon_colour(text));
+  const std::string label = action_label(action);
+  const ui::ShownText caption = caption_text(label);
+  const std::string all(caption.shown());
+  const std::vector<std::string_view> lines = caption_lines(all);
+  ImFont* font = ImGui::GetFont();
+  const float size = 15 * z;
+  const float first = r.y + (lines.size() == 1 ? 49 : 44) * z;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, lines[i].data(), lines[i].data() + lines[i].size());
+    const float cy = first + 13 * z * static_cast<float>(i);
+    ui::text_at(p.dl, font, size, cx - ts.x / 2, cy - ts.y / 2, text, ui::reshown(caption, std::string(lines[i])));
+  }
+  if (hovered) control_tooltip(action);
+  std::string name = all;
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  record_named_control(app, row.action, "button", r, selected, true, name);
+  if (!eraser) {
+    const std::string own = keytip_id(action);
+    const std::string_view ids[] = {own};
+    control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
+  }
+  if (clicked) run_ribbon_action(app, row.action);
+}
+
+void draw_pen_gallery(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  float x = r.x;
   for (const BuiltInPen& pen : kBuiltInPens) {
-    if (!first) ImGui::SameLine(0, 4 * z);
-    first = false;
     const bool selected = built_in_pen_selected(app.engine, pen);
     const std::string name(pen.name);
     ImGui::PushID(name.c_str());
-    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const ImVec2 a(x, r.y);
     const float w = pen.tile_width * z, h = 35 * z;
+    x += w + 4 * z;
+    ImGui::SetCursorScreenPos(a);
     const bool pressed = ImGui::InvisibleButton("tile", ImVec2(w, h));
     const bool hovered = ImGui::IsItemHovered();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImDrawList* dl = p.dl;
     if (selected || hovered)
-      dl->AddRectFilled(a, ImVec2(a.x + w, a.y + h), paint_colour(selected ? p.pal.pressed : p.pal.hover), 4.0f);
-    if (selected) dl->AddRect(a, ImVec2(a.x + w, a.y + h), paint_colour(p.pal.accent), 4.0f, 0, 1.0f);
+      dl->AddRectFilled(a, ImVec2(a.x + w, a.y + h), paint_colour(selected ? p.pal.pressed : p.pal.hover), 4.0f * z);
+    if (selected) dl->AddRect(a, ImVec2(a.x + w, a.y + h), paint_colour(p.pal.accent), 4.0f * z, 0, 1.0f);
     // The pen itself, drawn in its ink: a slanted barrel and its nib.
     const ImU32 ink = colour_of(pen.color);
     const ImVec2 c(a.x + w / 2, a.y + 11 * z);
@@ -309,55 +286,177 @@ void draw_pen_gallery(RibbonPaint& p) {
         dl->AddCircleFilled(ImVec2(c.x + dx * z, c.y + dy * z), 1.1f * z, IM_COL32(255, 255, 255, 220));
     }
     const ui::ShownText caption = ui::tr(name);
-    const float tw = ui::text_width(caption);
-    ui::text_at(dl, a.x + (w - tw) / 2, a.y + h - 6 * z - ImGui::GetTextLineHeight() / 2 - 2 * z,
-                paint_colour(p.pal.text), caption);
-    if (hovered) ui::tooltip(ui::as_is(std::string(caption.shown()) + " \xC2\xB7 " + std::string(pen.color), ui::AsIs::Name));
-    record_control(app, "pens.tile." + name, "button", Rect{a.x, a.y, w, h}, selected, true);
+    ImFont* font = ImGui::GetFont();
+    const float size = 14 * z;
+    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, std::string(caption.shown()).c_str());
+    ui::text_at(dl, font, size, a.x + (w - ts.x) / 2, a.y + h - 6 * z - ts.y / 2, paint_colour(p.pal.text), caption);
+    if (hovered) ui::tooltip(ui::as_is(shown(caption) + " \xC2\xB7 " + std::string(pen.color), ui::AsIs::Name));
+    record_named_control(app, "pens.tile." + name, "button", Rect{a.x, a.y, w, h}, selected, true,
+                         shown(ui::tr_args("{pen} ink", {{"pen", shown(caption)}})));
     ImGui::PopID();
     if (pressed) {
       for (auto& [id, params] : built_in_pen_commands(app.engine, pen)) app.execute_and_report(id, std::move(params));
-      ImGui::CloseCurrentPopup();
     }
   }
 }
 
-void draw_pen_editor(GuiApp& app, float z) {
-  ImGui::Separator();
-  const PenStyle style = current_pen_style(app.engine);
-  custom_pen_choice(app, z);
-  brush_kind_choice(app, style, z);
-  effect_choice(app, z);
-  colour_row(app, style, z);
-  size_row(app, style, z);
-  ImGui::Separator();
-  texture_rows(app, z);
-  ImGui::Separator();
-  name_row(app, z);
-  const std::optional<JsonValue> add = pen_add_params(app.engine, app.ribbon.custom_pen_name);
-  ImGui::BeginDisabled(!add);
-  if (ui::button(ui::tr("Save as new"), "pens.saveAsNew") && add) {
-    app.execute_and_report("draw.penAdd", *add);
-    ImGui::CloseCurrentPopup();
+void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  start_row(r);
+  const std::vector<SavedPen> pens = saved_pens(app.engine);
+  const ui::ShownText label = ui::tr("Custom pen");
+  row_label(label);
+  bool any_active = false;
+  for (const SavedPen& pen : pens) any_active = any_active || pen.active;
+  const std::string caption = active_pen_caption(app.engine);
+  const ui::ShownText closed = any_active ? ui::as_is(caption, ui::AsIs::Name) : ui::tr("Built-in brush");
+  ImGui::SetNextItemWidth(140 * z);
+  const bool open = ui::begin_combo("draw_custom_pen", closed);
+  record_item(app, "pens.customPen", "combo", false, true, label);
+  if (open) {
+    note_open_window(app);
+    const ui::ShownText builtin = ui::tr("Built-in brush");
+    if (ui::selectable(builtin, !any_active, "pen.builtin") && any_active)
+      app.execute_and_report("draw.penDeselect", JsonValue::object());
+    record_item(app, "pens.customPen.builtin", "menuEntry", !any_active, true, builtin);
+    for (const SavedPen& pen : pens) {
+      ImGui::PushStyleColor(ImGuiCol_Text, colour_of(pen.color));
+      ui::label(ui::as_is("\xE2\x97\x8F", ui::AsIs::Symbol));
+      ImGui::PopStyleColor();
+      ImGui::SameLine();
+      const ui::ShownText entry = ui::as_is(pen.name + " \xC2\xB7 " + pen.kind, ui::AsIs::Name);
+      if (ui::selectable(entry, pen.active, "pen." + std::to_string(pen.id)) && !pen.active) {
+        app.ribbon.custom_pen_name = pen.name;
+        JsonValue params = JsonValue::object();
+        params.set("id", pen.id);
+        app.execute_and_report("draw.penSelect", std::move(params));
+      }
+      record_item(app, "pens.customPen." + pen.name, "menuEntry", pen.active, true, entry);
+    }
+    ImGui::EndCombo();
   }
-  ImGui::EndDisabled();
-  record_control(app, "pens.saveAsNew", "button", last_item_rect(), false, add.has_value());
-  if (const std::optional<JsonValue> update = pen_update_params(app.engine, app.ribbon.custom_pen_name)) {
-    ImGui::SameLine();
-    const bool pressed = ui::button(ui::tr("Update"), "pens.update");
-    record_control(app, "pens.update", "button", last_item_rect(), false, true);
-    if (pressed) {
-      app.execute_and_report("draw.penUpdate", *update);
-      ImGui::CloseCurrentPopup();
+  ImGui::SameLine();
+  const ui::ShownText manage = ui::tr("Manage pens\xE2\x80\xA6");
+  const bool pressed = ui::button(manage, "pens.manage");
+  record_item(app, "pens.manage", "menu", false, true, manage);
+  const Rect anchor = last_item_rect();
+  if (pressed) toggle_popup("draw_manage_pens");
+  if (begin_ribbon_popup(p, "draw_manage_pens", anchor)) {
+    pen_editor(app, z);
+    end_ribbon_popup(p);
+  }
+}
+
+void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  start_row(r);
+  const PenStyle style = current_pen_style(app.engine);
+  const ui::ShownText label = ui::tr("Tool");
+  row_label(label);
+  ImGui::SetNextItemWidth(110 * z);
+  const bool open = ui::begin_combo("draw_brush_family", ui::tr(brush_kind_label(style.kind)));
+  record_item(app, "pens.tool", "combo", false, true, label);
+  if (open) {
+    note_open_window(app);
+    for (const auto& [kind, caption] : kBrushKinds) {
+      const ui::ShownText entry = ui::tr(caption);
+      if (ui::selectable(entry, style.kind == kind, kind) && style.kind != kind) {
+        PenStyle next = style;
+        next.kind = std::string(kind);
+        send_style(app, next);
+      }
+      record_item(app, "pens.tool." + std::string(kind), "menuEntry", style.kind == kind, true, entry);
     }
-    ImGui::SameLine();
-    const bool del = ui::button(ui::tr("Delete"), "pens.delete");
-    record_control(app, "pens.delete", "button", last_item_rect(), false, true);
-    if (del) {
-      if (const std::optional<JsonValue> gone = pen_delete_params(app.engine))
-        app.execute_and_report("draw.penDelete", *gone);
-      ImGui::CloseCurrentPopup();
+    ImGui::EndCombo();
+  }
+  ImGui::SameLine();
+  const std::string current = active_effect_name(app.engine);
+  ImGui::SetNextItemWidth(110 * z);
+  const ui::ShownText closed = ui::tr_args("Effect: {effect}", {{"effect", shown(ui::tr(ink_effect_label(current)))}});
+  const bool effects = ui::begin_combo("draw_ink_effect", closed);
+  record_item(app, "pens.effect", "combo", false, true, ui::tr("Effect"));
+  if (effects) {
+    note_open_window(app);
+    for (const auto& [name, caption] : kInkEffects) {
+      const ui::ShownText entry = ui::tr(caption);
+      if (ui::selectable(entry, current == name, name) && current != name)
+        app.execute_and_report("draw.effectSelect", effect_select_params(name));
+      record_item(app, "pens.effect." + std::string(name), "menuEntry", current == name, true, entry);
     }
+    ImGui::EndCombo();
+  }
+}
+
+void draw_pen_colour_and_size(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  start_row(r);
+  const PenStyle style = current_pen_style(app.engine);
+  colour_button(p, style);
+  ImGui::SameLine(0, 8 * z);
+  if (let_go_slider(app, "pens.size", ui::tr("Size"), app.ribbon.pen_size_drag, style.width, 0.5f, 40.0f, 135 * z,
+                    std::min(24 * z, r.h))) {
+    PenStyle next = style;
+    next.width = app.ribbon.pen_size_drag;
+    send_style(app, next);
+  }
+}
+
+void draw_texture_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  start_row(r);
+  const engine::Engine& e = app.engine;
+  const std::optional<std::string> active = e.brush_texture;
+  const float scale = texture_scale_shown(e);
+  const std::vector<TextureChoice> textures = texture_choices(e);
+  const bool known = active && std::any_of(textures.begin(), textures.end(),
+                                           [&](const TextureChoice& t) { return t.id == *active; });
+  const std::string name = known ? active_texture_caption(e) : shown(ui::tr("None"));
+  ImGui::SetNextItemWidth(115 * z);
+  const bool open = ui::begin_combo("draw_brush_texture", ui::tr_args("Texture: {texture}", {{"texture", name}}));
+  record_item(app, "pens.texture", "combo", false, true, ui::tr("Texture"));
+  if (open) {
+    note_open_window(app);
+    const ui::ShownText none = ui::tr("None");
+    if (ui::selectable(none, !active, "texture.none") && active)
+      app.execute_and_report("draw.textureSelect", texture_select_params(std::nullopt, scale));
+    record_item(app, "pens.texture.none", "menuEntry", !active, true, none);
+    for (const TextureChoice& t : textures) {
+      const bool on = active == t.id;
+      const ui::ShownText entry = ui::as_is(t.name, ui::AsIs::Name);
+      if (ui::selectable(entry, on, "texture." + t.id) && !on)
+        app.execute_and_report("draw.textureSelect", texture_select_params(t.id, scale));
+      record_item(app, "pens.texture." + t.name, "menuEntry", on, true, entry);
+    }
+    ImGui::EndCombo();
+  }
+  if (!app.engine.brush_texture) return;
+  ImGui::SameLine(0, 8 * z);
+  if (let_go_slider(app, "pens.textureScale", ui::tr("Scale"), app.ribbon.texture_scale_drag, scale, 0.1f, 10.0f,
+                    100 * z, std::min(24 * z, r.h))) {
+    app.execute_and_report("draw.textureSelect", texture_select_params(app.engine.brush_texture, app.ribbon.texture_scale_drag));
+  }
+}
+
+void draw_texture_actions(RibbonPaint& p, const RibbonRow&, const UiAction&, const Rect& r) {
+  GuiApp& app = p.app;
+  start_row(r);
+  const ui::ShownText import_text = ui::tr("Import texture\xE2\x80\xA6");
+  const bool import = ui::button(import_text, "pens.textureImport");
+  record_item(app, "pens.textureImport", "button", false, true, import_text);
+  if (import) app.run_command("drawTextureImport", JsonValue::object());
+  if (!app.engine.brush_texture) return;
+  ImGui::SameLine();
+  const ui::ShownText remove_text = ui::tr("Remove texture");
+  const bool remove = ui::button(remove_text, "pens.textureRemove");
+  record_item(app, "pens.textureRemove", "button", false, true, remove_text);
+  if (remove) {
+    JsonValue params = JsonValue::object();
+    params.set("id", *app.engine.brush_texture);
+    app.execute_and_report("draw.textureRemove", std::move(params));
   }
 }
 

@@ -118,6 +118,18 @@ float texture_scale_shown(const engine::Engine& engine);
 // `draw.textureSelect` with a texture id (none for no texture) and a scale.
 core::json::JsonValue texture_select_params(const std::optional<std::string>& id, float scale);
 
+// The pen colour a frame of the Draw tab starts from: #RGB written out as
+// #RRGGBB, the digits in upper case; any other text the default blue, with
+// `message` set unless the text was blank. One "#" must lead: " #1F5FC9"
+// and "1F5FC9" are not colours.
+struct PenColourCheck {
+  std::string colour;
+  bool message = false;
+};
+PenColourCheck check_pen_colour(std::string_view text);
+inline constexpr std::string_view kInvalidPenColourMessage =
+    "The active pen color was invalid and has been reset to blue.";
+
 // "#RRGGBB" of colour channels 0 to 1 (each rounded and clamped).
 std::string hex_of_channels(float red, float green, float blue);
 

@@ -84,7 +84,17 @@ struct RibbonColumn {
 struct RibbonGroup {
   std::string_view name;
   std::vector<RibbonColumn> columns;
+  // Points at 100 %: a group of this width whose rows stack from the top at
+  // their own heights, its caption at 14 points; 0: as wide as its columns.
+  float width = 0;
 };
+// The groups drawn at a fixed width (the Draw tab's).
+struct RibbonGroupWidth {
+  std::string_view tab;
+  std::string_view group;
+  float width = 0;
+};
+std::span<const RibbonGroupWidth> fixed_width_ribbon_groups();
 const std::vector<RibbonGroup>& ribbon_groups(std::string_view tab);
 // The row of the control that runs this action on `tab` (first on that
 // tab, else on any tab); none when no control names it.

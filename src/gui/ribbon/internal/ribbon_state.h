@@ -25,8 +25,9 @@ struct DrawnControl {
   Rect rect;
   bool checked = false;
   bool enabled = true;
-  // The text it showed, for the entries of the title bar's drop-downs
-  // (whose actions are "<opener>/<entry>"); empty elsewhere.
+  // The name it reads as: the text shown by an entry of the title bar's
+  // drop-downs (whose actions are "<opener>/<entry>") or by a control of
+  // the Draw tab; empty where its action's label names it.
   std::string name;
 };
 struct DrawnBadge {
@@ -75,6 +76,7 @@ struct RibbonState {
   std::optional<Rect> panel;         // the ribbon's panel
   std::vector<Rect> popups;          // open drop-downs of the ribbon and title bar
   std::vector<std::pair<std::string, Rect>> tabs;
+  std::vector<std::pair<std::string, Rect>> groups;  // the body's groups, their captions below their controls
   std::vector<DrawnControl> controls;
   std::vector<DrawnBadge> badges;
   std::string body;  // the tab whose body was drawn

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/chrome/internal/palette.h"
 #include "gui/i18n/shown_text.h"
@@ -34,6 +35,8 @@ struct RibbonPaint {
 };
 
 std::uint32_t paint_colour(Rgba c);
+// A caption's lines, split at its line breaks.
+std::vector<std::string_view> caption_lines(std::string_view caption);
 
 // What a control's press did this frame.
 struct ControlPress {
@@ -55,6 +58,12 @@ void control_tooltip(const UiAction& action);
 // Records a drawn control for the report.
 void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
                     bool enabled);
+// The same with the name assistive technology reads, where the action
+// names none of its own (the Draw tab's controls, menu entries).
+void record_named_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
+                          bool enabled, std::string name);
+// Work a tab does before its body is drawn (the Draw tab's pen colour check).
+void start_tab_body(RibbonPaint& p, std::string_view tab);
 // The keytip badge of a control that runs `command_ids` (its own target for
 // one, its drop-down's for several), centred at (x, y).
 void control_badge(RibbonPaint& p, std::span<const std::string_view> command_ids, float x, float y);
@@ -82,6 +91,8 @@ struct CustomDrawer {
   std::string_view id;
   float (*width)(RibbonPaint& p, const RibbonRow& row, const UiAction& action);
   void (*draw)(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r);
+  // The height in a group of stacked rows; none: the toolkit's frame height.
+  float (*height)(RibbonPaint& p) = nullptr;
 };
 const CustomDrawer* find_custom_drawer(std::string_view id);
 

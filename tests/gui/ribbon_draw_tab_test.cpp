@@ -1,0 +1,69 @@
+// The Draw tab's start of a frame, drawn in a headless toolkit frame: the
+// pen colour is made a colour before anything is drawn (#abc written out,
+// lower case raised, silently; a text that is no colour reset to the
+// default blue with the message box saying so, a blank one without it),
+// and the tab's idle frames run no command.
+#include <gtest/gtest.h>
+
+#include "app_harness.h"
+#include "gui/ribbon/internal/custom_pens.h"
+#include "gui/shell/internal/ribbon_draw.h"
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui {
+namespace {
+
+TEST(RibbonDrawTab, ThePenColourIsMadeAColourBeforeTheTabDraws) {
+  struct Case {
+    const char* colour;
+    const char* after;
+    bool message;
+  };
+  const Case cases[] = {
+      {"#abc", "#AABBCC", false},    {"#1f5fc9", "#1F5FC9", false}, {"#D13B2F", "#D13B2F", false},
+      {"1F5FC9", "#1F5FC9", true},   {" #1F5FC9", "#1F5FC9", true}, {"#12345", "#1F5FC9", true},
+      {"#GGGGGG", "#1F5FC9", true},  {"#", "#1F5FC9", true},        {"", "#1F5FC9", false},
+      {"   ", "#1F5FC9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.colour + "\"");
+    const PenColourCheck checked = check_pen_colour(c.colour);
+    EXPECT_EQ(checked.colour, c.after);
+    EXPECT_EQ(checked.message, c.message);
+    // The same in a frame of the Draw tab: the engine's colour is replaced
+    // without a command, and the message box opens only for a text that was
+    // meant as a colour.
+    test::Harness h;
+    h.app.fonts_ready = true;
+    h.app.window_size = {1440, 900};
+    h.app.ui_state.ribbon_tab = "Draw";
+    h.app.engine.ink_color = std::string(c.colour);
+    const std::size_t journal = h.app.engine.journal.size();
+    const std::uint64_t commands = h.app.engine_commands_run;
+    HeadlessToolkit toolkit(1440, 900, false);
+    for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+    EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>(c.after));
+    ASSERT_EQ(h.app.message_box.has_value(), c.message);
+    if (c.message) {
+      EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
+      EXPECT_EQ(h.app.message_box->text, kInvalidPenColourMessage);
+    }
+    EXPECT_EQ(h.app.engine.journal.size(), journal);
+    EXPECT_EQ(h.app.engine_commands_run, commands);
+  }
+}
+
+// Another tab leaves the colour alone: the check is the Draw tab's.
+TEST(RibbonDrawTab, OtherTabsLeaveThePenColourAlone) {
+  test::Harness h;
+  h.app.fonts_ready = true;
+  h.app.ui_state.ribbon_tab = "Home";
+  h.app.engine.ink_color = std::string("1F5FC9");
+  HeadlessToolkit toolkit(1440, 900, false);
+  toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+  EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>("1F5FC9"));
+  EXPECT_FALSE(h.app.message_box.has_value());
+}
+
+}  // namespace
+}  // namespace tabloom::gui
