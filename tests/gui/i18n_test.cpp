@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 779u);
+  EXPECT_EQ(detail::common_keys().size(), 781u);
   EXPECT_EQ(detail::extended_keys().size(), 540u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1319u);
+  EXPECT_EQ(all.size(), 1321u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 809}, Size{L::zh, 779}, Size{L::ja, 779}, Size{L::ko, 779}, Size{L::ru, 779},
-                       Size{L::pt, 1292}, Size{L::de, 795}, Size{L::cs, 892}, Size{L::fr, 779}, Size{L::sr, 779}}) {
+  for (const Size s : {Size{L::es, 811}, Size{L::zh, 781}, Size{L::ja, 781}, Size{L::ko, 781}, Size{L::ru, 781},
+                       Size{L::pt, 1294}, Size{L::de, 797}, Size{L::cs, 894}, Size{L::fr, 781}, Size{L::sr, 781}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -313,7 +313,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 42u);
+  EXPECT_EQ(placeholders, 44u);
   EXPECT_EQ(two_line, 61u);
   EXPECT_EQ(prefixed, 10u);
 }

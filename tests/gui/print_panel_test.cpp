@@ -118,6 +118,42 @@ TEST(PrintPanel, JobOutcomeIsToldOnce) {
   EXPECT_EQ(h.app.message_box->text, "Print failed: the printing worker stopped.");
 }
 
+// The outcome is told in the interface's language, the receipt and the
+// printer's reason as they came; the panel's JSON keeps English.
+TEST(PrintPanel, TheOutcomeIsToldInTheInterfacesLanguage) {
+  const struct {
+    const char* language;
+    PrintStatus status;
+    const char* text;
+  } cases[] = {
+      {"de", {PrintStatusKind::Submitted, "request id is Office-7"}, "Der Druckauftrag wurde gesendet: request id is Office-7"},
+      {"de", {PrintStatusKind::Failed, "out of paper"}, "Drucken fehlgeschlagen: out of paper"},
+      {"fr", {PrintStatusKind::Submitted, "Office-7"}, "Le travail d’impression a été envoyé : Office-7"},
+      {"ja", {PrintStatusKind::Failed, "{reason}"}, "印刷に失敗しました：{reason}"},
+      {"de", {PrintStatusKind::Submitted, ""}, "Der Druckauftrag wurde gesendet."},
+      {"en", {PrintStatusKind::Failed, "out of paper"}, "Print failed: out of paper"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(print_status_text(c.status, i18n::language_or_english(c.language)), c.text) << c.language;
+  }
+  Harness h;
+  h.app.ui_state.language = "de";
+  ScriptedPrinting printing;
+  printing.install(h.app.host);
+  ASSERT_TRUE(h.app.print_panel.begin_submission(printing.job).ok());
+  printing.job->send(PrintJobResult(std::string("request id is Office-7")));
+  h.frame();
+  ASSERT_TRUE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.toast->first, "Der Druckauftrag wurde gesendet: request id is Office-7");
+  EXPECT_EQ(print_settings(h, "{}").find("detail")->as_string(), "Print job submitted: request id is Office-7");
+  auto failing = std::make_shared<PrintResultChannel>();
+  ASSERT_TRUE(h.app.print_panel.begin_submission(failing).ok());
+  failing->send(PrintJobResult(core::make_error("out of paper")));
+  h.frame();
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Drucken fehlgeschlagen: out of paper");
+}
+
 // The Print tile sends the chosen pages and the collation with the job:
 // the engine renders only those pages, the worker is asked for collated
 // or uncollated copies, and the chosen ends stay in order.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "gui/internal/host.h"
 #include "io/base64.h"
@@ -47,24 +48,34 @@ std::string_view duplex_name(const std::optional<Duplex>& d) {
 
 }  // namespace
 
-std::string print_status_text(const PrintStatus& status) {
+PrintStatusMessage print_status_message(const PrintStatus& status) {
   switch (status.kind) {
     case PrintStatusKind::FindingPrinters:
-      return "Finding printers\u2026";
+      return {"Finding printers\u2026", {}};
     case PrintStatusKind::NoPrinters:
-      return "No printers found. Configure a system printer or export a PDF.";
+      return {"No printers found. Configure a system printer or export a PDF.", {}};
     case PrintStatusKind::DiscoveryFailed:
-      return "Printer discovery failed.";
+      return {"Printer discovery failed.", {}};
     case PrintStatusKind::Submitting:
-      return "Submitting print job\u2026";
+      return {"Submitting print job\u2026", {}};
     case PrintStatusKind::Submitted:
-      return status.text.empty() ? "Print job submitted." : "Print job submitted: " + status.text;
+      if (status.text.empty()) return {"Print job submitted.", {}};
+      return {"Print job submitted: {receipt}", {{"receipt", status.text}}};
     case PrintStatusKind::Failed:
-      return "Print failed: " + status.text;
+      return {"Print failed: {reason}", {{"reason", status.text}}};
     case PrintStatusKind::WorkerStopped:
-      return "Print failed: the printing worker stopped.";
+      return {"Print failed: the printing worker stopped.", {}};
   }
   return {};
+}
+
+std::string print_status_text(const PrintStatus& status) {
+  return print_status_text(status, i18n::Language::en);
+}
+
+std::string print_status_text(const PrintStatus& status, i18n::Language language) {
+  const PrintStatusMessage m = print_status_message(status);
+  return i18n::translate_with_args(language, m.key, m.args);
 }
 
 bool PrintPanel::ready() const {
@@ -198,11 +209,13 @@ void poll_background_jobs(GuiApp& app) {
   if (!app.print_panel.status) return;
   switch (app.print_panel.status->kind) {
     case PrintStatusKind::Submitted:
-      app.toast = std::make_pair(print_status_text(*app.print_panel.status), app.frame_started_at);
+      app.toast = std::make_pair(print_status_text(*app.print_panel.status, i18n::language_or_english(app.ui_state.language)),
+                                 app.frame_started_at);
       break;
     case PrintStatusKind::Failed:
     case PrintStatusKind::WorkerStopped:
-      app.report_command_error(print_status_text(*app.print_panel.status));
+      app.report_command_error(
+          print_status_text(*app.print_panel.status, i18n::language_or_english(app.ui_state.language)));
       break;
     default:
       break;

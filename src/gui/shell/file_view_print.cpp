@@ -149,8 +149,8 @@ void print_settings_column(FileViewFrame& f, std::size_t page_count) {
   if (app.print_panel.status) {
     // Wrapped to the column, so that a status line never pushes the preview aside.
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
-    ui::label_wrapped(ui::tr_if_key(print_status_text(*app.print_panel.status), ui::AsIs::Message),
-                      ImGui::GetCursorPosX() + 250);
+    const PrintStatusMessage message = print_status_message(*app.print_panel.status);
+    ui::label_wrapped(ui::tr_args(message.key, message.args), ImGui::GetCursorPosX() + 250);
     ImGui::PopStyleColor();
   }
   ImGui::Dummy(ImVec2(0, 16));

@@ -7,10 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/i18n/language.h"
 #include "gui/print/internal/print_jobs.h"
 
 namespace tabloom::gui {
@@ -34,8 +37,18 @@ struct PrintStatus {
   bool operator==(const PrintStatus&) const = default;
 };
 
-// The status line: "Finding printers…", "Print job submitted: {receipt}" ...
+// The status line as a catalogue text and the values of its placeholders:
+// "Finding printers…", "Print job submitted: {receipt}" with the receipt,
+// "Print failed: {reason}" with the error ...
+struct PrintStatusMessage {
+  std::string_view key;
+  std::vector<std::pair<std::string, std::string>> args;
+};
+PrintStatusMessage print_status_message(const PrintStatus& status);
+// The status line in English (`ui.printSettings` reports it so), or in an
+// interface language.
 std::string print_status_text(const PrintStatus& status);
+std::string print_status_text(const PrintStatus& status, i18n::Language language);
 
 class PrintPanel {
  public:
