@@ -24,6 +24,26 @@ TEST(FormulaLayout, EqualReferencesShareAColourAndTheNinthWraps) {
   EXPECT_EQ(formula_reference_spans("=SUM(A:A)", FormulaLanguage::English).size(), 1u);
 }
 
+TEST(FormulaLayout, OneReferenceKeepsItsColourWhateverItsLetterCaseOrAnchors) {
+  struct Case {
+    const char* formula;
+    std::vector<std::uint8_t> colours;  // of the references in order
+  };
+  const Case cases[] = {
+      {"=b2+B2", {0, 0}},
+      {"=B2+$B$2+b$2+C3", {0, 0, 0, 1}},
+      {"=a1:b2+A1:B2+A1:B3", {0, 0, 1}},
+      {"=sheet2!c3+Sheet2!C3+C3", {0, 0, 1}},
+      {"=a:a+A:A+$A:$A+B:B", {0, 0, 0, 1}},
+      {"=A1+A10", {0, 1}},  // another cell, however alike its text
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> got;
+    for (const ReferenceSpan& span : formula_reference_spans(c.formula, FormulaLanguage::English)) got.push_back(span.colour);
+    EXPECT_EQ(got, c.colours) << c.formula;
+  }
+}
+
 TEST(FormulaLayout, SectionsCarryReferenceColoursAndTheCompositionUnderline) {
   const std::string text = "=A1+ab";
   const std::vector<ReferenceSpan> spans = formula_reference_spans(text, FormulaLanguage::English);

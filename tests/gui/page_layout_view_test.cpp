@@ -73,11 +73,12 @@ class PageLayoutViewTest : public test::CommandFixture {
     e.text = std::string(text);
     h.app.handle_input(InputBatch{e});
   }
-  void key(Key k) {
+  void key(Key k, Modifiers mods = {}) {
     InputEvent e;
     e.kind = InputEvent::Kind::Key;
     e.key = k;
     e.pressed = true;
+    e.modifiers = mods;
     h.app.handle_input(InputBatch{e});
   }
   view::FixedAdvanceMeasure measure;
@@ -539,7 +540,9 @@ TEST_F(PageLayoutViewTest, AFormulaBeingTypedFramesItsReferencesOnThePagesInThei
   h.app.begin_cell_edit(std::string("=B2+D4:E5+Other!A1+B2"), false);
   ASSERT_TRUE(h.app.cell_editor.has_value());
   const std::vector<PaintedShape> shapes = paint();
-  // The frame of each reference: its colour's rectangles, spanning the cells' boxes on the page.
+  // The frame of each reference: its colour's rectangles, spanning the cells' boxes on the page
+  // (the 4-point squares on its corners aside).
+  std::size_t corners = 0;
   auto framed = [&](std::uint8_t colour_index) {
     const std::uint32_t c = reference_colour(colour_index);
     std::optional<view::RectF> box;
@@ -547,6 +550,10 @@ TEST_F(PageLayoutViewTest, AFormulaBeingTypedFramesItsReferencesOnThePagesInThei
       if (sh.kind != PaintedShape::Kind::Rect || sh.color.a != 255 || sh.color.r != (c >> 24) ||
           sh.color.g != ((c >> 16) & 0xFF) || sh.color.b != ((c >> 8) & 0xFF))
         continue;
+      if (std::abs(sh.rect.width() - 4) < 0.01f && std::abs(sh.rect.height() - 4) < 0.01f) {
+        ++corners;
+        continue;
+      }
       box = box ? view::RectF{std::min(box->left, sh.rect.left), std::min(box->top, sh.rect.top),
                               std::max(box->right, sh.rect.right), std::max(box->bottom, sh.rect.bottom)}
                 : sh.rect;
@@ -567,8 +574,55 @@ TEST_F(PageLayoutViewTest, AFormulaBeingTypedFramesItsReferencesOnThePagesInThei
   EXPECT_NEAR(second->bottom, e5->cell.bottom, 0.01f);
   // Another sheet's cell is not on these pages.
   EXPECT_FALSE(other.has_value());
+  EXPECT_EQ(corners, 12u);  // B2 framed twice, D4:E5 once
 }
 
+
+TEST_F(PageLayoutViewTest, ArrowKeysPointingWhileAFormulaIsTypedFrameThePointedCellsOnEveryPageTheyReach) {
+  page_layout::PageLayoutState& s = pages_of_one_cell();
+  ASSERT_FALSE(s.blocks.empty());
+  // The last row of the first page, and the cell two rows above it.
+  const std::uint32_t last = s.blocks.front().last_row;
+  run("selection.set", R"({"cell":")" + core::CellRef{last - 2, 2}.to_a1() + R"("})");
+  type("=SUM(");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  // Down three times: the reference moves onto the next page down, where the frame is drawn.
+  for (int i = 0; i < 3; ++i) key(Key::ArrowDown);
+  const std::string below = core::CellRef{last + 1, 2}.to_a1();
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(" + below);
+  const auto frame_boxes = [&](const std::vector<PaintedShape>& shapes) {
+    const std::uint32_t c = reference_colour(0);
+    std::vector<view::RectF> out;  // the shades, one for each page the range reaches
+    for (const PaintedShape& sh : shapes)
+      if (sh.kind == PaintedShape::Kind::Rect && sh.color == view::Rgba{static_cast<std::uint8_t>(c >> 24),
+                                                                         static_cast<std::uint8_t>(c >> 16),
+                                                                         static_cast<std::uint8_t>(c >> 8), kReferenceShade})
+        out.push_back(sh.rect.intersect(sh.clip));
+    return out;
+  };
+  std::vector<view::RectF> boxes = frame_boxes(paint());
+  const std::optional<page_layout::PageCellBox> next = page_layout::page_cell_box(h.app, last + 1, 2);
+  ASSERT_TRUE(next.has_value());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NEAR(boxes[0].left, next->cell.left, 0.01f);
+  EXPECT_NEAR(boxes[0].top, next->cell.top, 0.01f);
+  EXPECT_NEAR(boxes[0].bottom, next->cell.bottom, 0.01f);
+  // Shift+Up twice stretches the range back across the page break: framed on both pages, cut at each.
+  const Modifiers shift{false, false, true, false, false};
+  key(Key::ArrowUp, shift);
+  key(Key::ArrowUp, shift);
+  const std::string up_two = core::CellRef{last - 1, 2}.to_a1();
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(" + up_two + ":" + below);
+  boxes = frame_boxes(paint());
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::optional<page_layout::PageCellBox> above = page_layout::page_cell_box(h.app, last - 1, 2);
+  const std::optional<page_layout::PageCellBox> end = page_layout::page_cell_box(h.app, last, 2);
+  ASSERT_TRUE(above && end);
+  EXPECT_NEAR(boxes[0].top, above->cell.top, 0.01f);
+  EXPECT_NEAR(boxes[0].bottom, end->cell.bottom, 0.01f);
+  EXPECT_NEAR(boxes[1].top, next->cell.top, 0.01f);
+  EXPECT_NEAR(boxes[1].bottom, next->cell.bottom, 0.01f);
+}
 
 TEST_F(PageLayoutViewTest, RestingOnAnEmptyBandOutlinesItsSectionsAndInvitesAText) {
   run("cell.set", R"({"cell":"A1","input":"x"})");

@@ -275,6 +275,24 @@ TEST(ProgramPageLayout, SelectingAndTypingInCellsOnThePagesWithHeadingsAndObject
   test::control_call(client, "ui.key", R"({"key":"Right"})");
   test::control_call(client, "ui.key", R"({"key":"Down"})");
   EXPECT_EQ(layout_selection(client), "D6");
+  // A formula typed on the page: b2 and B2 one reference in one colour, and the
+  // Right arrow points at E6, framed on the page in the next colour.
+  test::control_call(client, "ui.text", R"({"text":"=b2+B2+"})");
+  test::control_call(client, "ui.key", R"({"key":"Right"})");
+  const JsonValue pointing = layout_settled(client);
+  ASSERT_TRUE(pointing.find("editor") != nullptr && pointing.find("editor")->is_object());
+  EXPECT_EQ(pointing.find("editor")->find("text")->as_string(), "=b2+B2+E6");
+  const std::optional<test::CellBox> b2 = test::cell_box(client, "B2"), e6 = test::cell_box(client, "E6");
+  ASSERT_TRUE(b2 && e6);
+  const LayoutShot framed = layout_screenshot(client, "gui-page-layout-pointing.png");
+  const auto outline = [&](const test::CellBox& b, int r, int g, int bl) {
+    return layout_pixels_like(framed, b.x - 1, b.y - 1, b.x + b.w + 1, b.y + 2, r, g, bl, 30);
+  };
+  EXPECT_GT(outline(*b2, 46, 111, 216), 20);  // the first colour
+  EXPECT_LT(outline(*b2, 208, 60, 60), 3);
+  EXPECT_GT(outline(*e6, 208, 60, 60), 20);  // the second
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  layout_settled(client);
   // A cell far down is scrolled to through the pages: its box comes into the view.
   test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"cell":"C200"}})");
   test::control_call(client, "ui.key", R"({"key":"Down"})");

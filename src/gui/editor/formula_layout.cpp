@@ -51,6 +51,17 @@ std::uint32_t reference_colour(std::uint8_t index) {
   return kColours[index % 8];
 }
 
+void paint_reference_box(view::Painter& p, const view::RectF& box, std::uint32_t colour) {
+  const view::Rgba full{static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
+                        static_cast<std::uint8_t>(colour >> 8), 255};
+  p.fill_rect(box, view::Rgba{full.r, full.g, full.b, kReferenceShade});
+  p.stroke_rect(box, view::Stroke{kReferenceFrameWidth, full});
+  for (const view::PointF corner : {view::PointF{box.left, box.top}, view::PointF{box.right, box.top},
+                                    view::PointF{box.right, box.bottom}, view::PointF{box.left, box.bottom}}) {
+    p.fill_rect(view::RectF{corner.x - 2.0f, corner.y - 2.0f, corner.x + 2.0f, corner.y + 2.0f}, full);
+  }
+}
+
 std::vector<ReferenceFrame> formula_reference_frames(std::string_view text, formula::FormulaLanguage lang,
                                                      std::string_view shown, std::string_view editing) {
   std::vector<ReferenceFrame> out;
@@ -77,7 +88,7 @@ std::vector<ReferenceSpan> formula_reference_spans(std::string_view text, formul
   if (!lexed.ok()) return spans;
   const std::vector<formula::SpannedToken>& t = lexed.value();
   using formula::TokenKind;
-  std::vector<std::string> seen;  // distinct reference texts in order of first appearance
+  std::vector<std::string> seen;  // distinct references in order of first appearance
   // A part of a reference: a word, or a row number, which lexes as a number (3 of 3:5).
   const auto part_kind = [&](std::size_t k) {
     if (t[k].token.kind == TokenKind::Word) return reference_part_kind(t[k].token.text);
@@ -105,7 +116,10 @@ std::vector<ReferenceSpan> formula_reference_spans(std::string_view text, formul
     // A cell directly followed by "(" would be a function; the lexer says so already.
     const std::size_t start = t[first].start + 1;
     const std::size_t end = t[last].end + 1;
-    const std::string ref(text.substr(start, end - start));
+    // The same reference whatever its letter case or anchors: b2, B2 and $B$2 share a colour.
+    std::string ref;
+    for (const char c : text.substr(start, end - start))
+      if (c != '$') ref.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     auto found = std::find(seen.begin(), seen.end(), ref);
     const std::size_t index = static_cast<std::size_t>(found - seen.begin());
     if (found == seen.end()) seen.push_back(ref);

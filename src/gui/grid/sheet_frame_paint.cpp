@@ -116,17 +116,8 @@ void paint_reference_frames(view::Painter& p, const GridViewport& v, const view:
     if (r.end.row < pane.first_row || r.start.row > pane.last_row || r.end.col < pane.first_column ||
         r.start.col > pane.last_column)
       continue;
-    const view::Rgba colour{static_cast<std::uint8_t>(f.colour >> 24), static_cast<std::uint8_t>(f.colour >> 16),
-                            static_cast<std::uint8_t>(f.colour >> 8), 255};
-    const view::RectF box = v.range_rect(r);
-    p.fill_rect(box, view::Rgba{colour.r, colour.g, colour.b, kReferenceShade});
-    p.stroke_rect(box, view::Stroke{kReferenceFrameWidth, colour});
-    // A small square on each corner (those of a whole column or row beyond
-    // the sheet's shown part fall outside the pane's clip).
-    for (const view::PointF corner : {view::PointF{box.left, box.top}, view::PointF{box.right, box.top},
-                                      view::PointF{box.right, box.bottom}, view::PointF{box.left, box.bottom}}) {
-      p.fill_rect(view::RectF{corner.x - 2.0f, corner.y - 2.0f, corner.x + 2.0f, corner.y + 2.0f}, colour);
-    }
+    // The corners of a whole column or row beyond the sheet's shown part fall outside the pane's clip.
+    paint_reference_box(p, v.range_rect(r), f.colour);
   }
 }
 

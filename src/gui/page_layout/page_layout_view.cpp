@@ -404,16 +404,20 @@ void paint_reference_frames(GuiApp& app, view::Painter& p, const model::Sheet& s
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* editing = doc != nullptr ? doc->workbook->sheet(app.cell_editor->sheet) : nullptr;
   const std::string_view editing_name = editing != nullptr ? std::string_view(editing->name) : std::string_view(sheet.name);
-  for (const ReferenceFrame& frame : formula_reference_frames(app.cell_editor->text, lang, sheet.name, editing_name)) {
-    const std::optional<PageCellBox> a = page_cell_box(app, frame.range.start.row, frame.range.start.col);
-    const std::optional<PageCellBox> b = page_cell_box(app, frame.range.end.row, frame.range.end.col);
-    if (!a || !b) continue;
-    const view::Rgba colour{static_cast<std::uint8_t>(frame.colour >> 24), static_cast<std::uint8_t>(frame.colour >> 16),
-                            static_cast<std::uint8_t>(frame.colour >> 8), 255};
-    const view::RectF box{a->cell.left, a->cell.top, b->cell.right, b->cell.bottom};
-    view::ClipScope clip(p, a->clip);
-    p.fill_rect(box, view::Rgba{colour.r, colour.g, colour.b, kReferenceShade});
-    p.stroke_rect(box, view::Stroke{kReferenceFrameWidth, colour});
+  const std::vector<ReferenceFrame> frames = formula_reference_frames(app.cell_editor->text, lang, sheet.name, editing_name);
+  if (frames.empty()) return;
+  // On every page a range reaches, the part of it that page shows, cut at the page.
+  for (const PageBlock& b : app.page_layout->blocks) {
+    std::optional<grid::GridViewport> page;
+    for (const ReferenceFrame& frame : frames) {
+      const core::RangeRef& r = frame.range;
+      if (r.end.row < b.first_row || r.start.row > b.last_row || r.end.col < b.first_column || r.start.col > b.last_column)
+        continue;
+      if (!page) page = page_viewport(app, b.page_row, b.page_column);
+      if (!page) break;
+      view::ClipScope clip(p, b.rect);
+      paint_reference_box(p, page->range_rect(r), frame.colour);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/addr.h"
 #include "formula/language.h"
+#include "view/painter.h"
 
 namespace tabloom::gui {
 
@@ -37,6 +38,11 @@ std::uint32_t reference_colour(std::uint8_t index);
 // 12 % strength and outlined 1.5 points wide in the full colour.
 inline constexpr std::uint8_t kReferenceShade = 31;
 inline constexpr float kReferenceFrameWidth = 1.5f;
+
+// A referenced range's box on the screen as the grid and the pages show
+// it: the shade, the outline and a 4-point square on each corner, in the
+// reference's colour (RGBA, red in the high byte); the caller clips it.
+void paint_reference_box(view::Painter& p, const view::RectF& box, std::uint32_t colour);
 
 // A range that a formula being typed refers to, in its reference's colour
 // (RGBA, red in the high byte).
