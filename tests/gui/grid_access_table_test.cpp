@@ -1,6 +1,7 @@
 // The sheet as a reader's table beyond the nodes of the frame: which rows,
 // columns and cells are selected, what a cell that has no node says when a
-// reader asks for it by position (scrolled away, blank, merged, outside),
+// reader asks for it by position (scrolled away, blank and where it shows,
+// merged, outside),
 // and rows and columns selected by a reader ending in the selection's
 // command.
 #include <gtest/gtest.h>
@@ -148,6 +149,19 @@ TEST(GridAccessTable, ACellWithoutANodeTellsWhatItsNodeWouldSay) {
   EXPECT_EQ(table->selection, grid::access_ranges(table_ranges("B2:C3")));
   ASSERT_TRUE(table->cells != nullptr);
   EXPECT_EQ(table->cells->cell_at(899999, 3)->name, "D900000: 7.5");
+  // The frame's source knows where a blank cell shows; one scrolled away has no place.
+  const grid::GridViewport v = grid::current_viewport(h.app).value();
+  const view::RectF c7 = v.screen_cell_rect(6, 2).intersect(v.mirror_rect(v.cells_rect));
+  ASSERT_FALSE(c7.empty());
+  const std::optional<platform::AccessibleNode> shown = table->cells->cell_at(6, 2);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->name, "C7: blank");
+  EXPECT_FLOAT_EQ(shown->x, c7.left);
+  EXPECT_FLOAT_EQ(shown->y, c7.top);
+  EXPECT_FLOAT_EQ(shown->w, c7.width());
+  EXPECT_FLOAT_EQ(shown->h, c7.height());
+  const std::optional<platform::AccessibleNode> away = table->cells->cell_at(899999, 3);
+  EXPECT_FALSE(away->w > 0 && away->h > 0);
 }
 
 TEST(GridAccessTable, AReaderSelectsRowsAndColumnsThroughTheSelectionCommand) {

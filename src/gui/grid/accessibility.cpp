@@ -136,12 +136,13 @@ namespace {
 class SheetCellSource final : public platform::AccessCellSource {
  public:
   SheetCellSource(std::shared_ptr<const model::Workbook> workbook, std::size_t sheet_index, std::uint64_t document,
-                  core::CellRef active, std::optional<std::string> selection)
+                  core::CellRef active, std::optional<std::string> selection, std::optional<GridViewport> viewport)
       : workbook_(std::move(workbook)),
         sheet_index_(sheet_index),
         document_(document),
         active_(active),
-        selection_(std::move(selection)) {}
+        selection_(std::move(selection)),
+        viewport_(std::move(viewport)) {}
 
   std::optional<platform::AccessibleNode> cell_at(std::int32_t row, std::int32_t column) const override {
     const model::Sheet* sheet = workbook_ ? workbook_->sheet(sheet_index_) : nullptr;
@@ -166,6 +167,12 @@ class SheetCellSource final : public platform::AccessCellSource {
     n.states.selected = active;
     n.row = static_cast<std::int32_t>(cell.row);
     n.column = static_cast<std::int32_t>(cell.col);
+    if (viewport_) {
+      // Where the frame shows it, cut to the cells as the frame's nodes are.
+      const view::RectF r =
+          viewport_->screen_cell_rect(cell.row, cell.col).intersect(viewport_->mirror_rect(viewport_->cells_rect));
+      if (!r.empty()) n.x = r.left, n.y = r.top, n.w = r.width(), n.h = r.height();
+    }
     return n;
   }
 
@@ -175,6 +182,7 @@ class SheetCellSource final : public platform::AccessCellSource {
   std::uint64_t document_;
   core::CellRef active_;
   std::optional<std::string> selection_;
+  std::optional<GridViewport> viewport_;
 };
 
 }  // namespace
@@ -182,8 +190,10 @@ class SheetCellSource final : public platform::AccessCellSource {
 std::shared_ptr<const platform::AccessCellSource> sheet_cell_source(std::shared_ptr<const model::Workbook> workbook,
                                                                     std::size_t sheet_index, std::uint64_t document,
                                                                     core::CellRef active,
-                                                                    const std::optional<std::string>& selection) {
-  return std::make_shared<SheetCellSource>(std::move(workbook), sheet_index, document, active, selection);
+                                                                    const std::optional<std::string>& selection,
+                                                                    const GridViewport* viewport) {
+  return std::make_shared<SheetCellSource>(std::move(workbook), sheet_index, document, active, selection,
+                                           viewport != nullptr ? std::optional<GridViewport>(*viewport) : std::nullopt);
 }
 
 std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRef>& ranges) {

@@ -358,11 +358,11 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
                                      doc->selection.active, selection);
     // The table's selection, and its cells by position for a reader.
     g.access.selection = access_ranges(doc->selection.ranges);
-    std::string cells_key = std::to_string(doc->id) + ':' + std::to_string(wb.active_sheet) + ':' +
-                            doc->selection.active.to_a1() + ':' + selection.value_or("");
+    // The nodes' own key holds the viewport, the active cell, the selection and the identities.
+    std::string cells_key = g.access_cache.frame_key;
     if (!g.access.cells || g.access_cache.cells_workbook != doc->workbook.get() ||
         g.access_cache.cells_key != cells_key) {
-      g.access.cells = sheet_cell_source(doc->workbook, wb.active_sheet, doc->id, doc->selection.active, selection);
+      g.access.cells = sheet_cell_source(doc->workbook, wb.active_sheet, doc->id, doc->selection.active, selection, &v);
       g.access_cache.cells_workbook = doc->workbook.get();
       g.access_cache.cells_key = std::move(cells_key);
     }

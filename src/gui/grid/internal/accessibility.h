@@ -88,11 +88,14 @@ std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, 
 // What the sheet tells a reader of any of its cells by position, from a
 // workbook snapshot (nothing writes a snapshot, so it may be asked on the
 // bridge's thread): the cell's node as the frame would make it, or the
-// merged cell covering it; a blank cell reads "C7: blank".
+// merged cell covering it; a blank cell reads "C7: blank". A cell that shows
+// in `viewport` (the frame's, kept with the source) has its rectangle there,
+// one scrolled away none.
 std::shared_ptr<const platform::AccessCellSource> sheet_cell_source(std::shared_ptr<const model::Workbook> workbook,
                                                                     std::size_t sheet_index, std::uint64_t document,
                                                                     core::CellRef active,
-                                                                    const std::optional<std::string>& selection);
+                                                                    const std::optional<std::string>& selection,
+                                                                    const GridViewport* viewport = nullptr);
 // The selection's blocks as the table's ranges.
 std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRef>& ranges);
 
