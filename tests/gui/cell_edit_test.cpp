@@ -4,6 +4,7 @@
 
 #include "command_fixture.h"
 #include "engine/executor.h"
+#include "gui/chrome/internal/bottom_strip.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
 #include "model/workbook.h"
@@ -155,6 +156,198 @@ TEST_F(CellEditTest, ArrowsAfterTypingStoreOrPointAtCells) {
   EXPECT_EQ(h.app.cell_editor->text, "=C1:C2+A1");
   key(Key::Enter);
   EXPECT_EQ(input_at("B1"), "=C1:C2+A1");
+}
+
+// Presses and drags on the harness's grid, at cells and headers as drawn.
+class PointingTest : public CellEditTest {
+ protected:
+  Rect box(const char* a1) const {
+    const core::CellRef c = *core::CellRef::parse_a1(a1);
+    return *h.app.cell_screen_rect(c.row, c.col);
+  }
+  void press(float x, float y, Modifiers m = {}) {
+    h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, m)});
+    h.frame();
+  }
+  void move_to(float x, float y) {
+    h.app.injected_input.push_back({InputEvent::moved(x, y)});
+    h.frame();
+  }
+  void release(float x, float y) {
+    h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+    h.frame();
+  }
+  void click(float x, float y, Modifiers m = {}) {
+    press(x, y, m);
+    release(x, y);
+  }
+  // The column header above a cell, the row header left of it.
+  void click_column_of(const char* a1, Modifiers m = {}) {
+    const Rect b = box(a1);
+    click(b.x + b.w / 2, box("A1").y - 6, m);
+  }
+  void click_row_of(const char* a1, Modifiers m = {}) {
+    const Rect b = box(a1);
+    click(box("A1").x - 6, b.y + b.h / 2, m);
+  }
+  std::string text() const { return h.app.cell_editor ? h.app.cell_editor->text : "(no editor)"; }
+  std::string formula_on(std::uint64_t sheet, const char* a1) const {
+    const core::CellRef c = *core::CellRef::parse_a1(a1);
+    return h.app.engine.active_document()->workbook->sheet(sheet)->input_text_at(c.row, c.col);
+  }
+  std::pair<float, float> scroll() const { return h.app.active_sheet_scroll(); }
+};
+
+TEST_F(PointingTest, ReferencesPointedOnAnotherSheetNameIt) {
+  // Each edit begins on the first sheet; the pointing happens on another,
+  // whose data (C1:C5) the Ctrl jump follows; the first sheet's column C is empty.
+  struct Case {
+    std::uint64_t sheet;
+    const char* prefix;
+    const char* edited;
+  };
+  run("home.insertSheet", R"({"name":"Sheet2"})");
+  run("home.insertSheet", R"({"name":"Q1 Data"})");
+  for (const Case& c : {Case{1, "Sheet2!", "B2"}, Case{2, "'Q1 Data'!", "B3"}}) {
+    SCOPED_TRACE(c.prefix);
+    const std::string p = c.prefix;
+    run("range.setValues",
+        R"({"sheet":)" + std::to_string(c.sheet) + R"(,"range":"C1:C5","values":[[1],[2],[3],[4],[5]]})");
+    run("sheet.activate", R"({"sheet":0})");
+    run("selection.set", std::string(R"({"cell":")") + c.edited + R"("})");
+    type("=SUM(");
+    activate_sheet(h.app, c.sheet);
+    ASSERT_TRUE(h.app.cell_editor.has_value());
+    ASSERT_EQ(h.app.engine.active_document()->workbook->active_sheet, c.sheet);
+    key(Key::ArrowUp);
+    EXPECT_EQ(text(), "=SUM(" + p + "B" + std::to_string(c.edited[1] - '0' - 1));
+    key(Key::ArrowRight, Modifiers{.shift = true});
+    EXPECT_EQ(text(), "=SUM(" + p + "B" + std::to_string(c.edited[1] - '0' - 1) + ":C" +
+                          std::to_string(c.edited[1] - '0' - 1));
+    key(Key::ArrowUp);
+    EXPECT_EQ(text(), "=SUM(" + p + "C1");
+    key(Key::ArrowDown, Modifiers{.ctrl = true});
+    EXPECT_EQ(text(), "=SUM(" + p + "C5");  // the shown sheet's block ends at C5
+    // The mouse: a click replaces the pointed reference, a drag stretches it.
+    const Rect b2 = box("B2"), c4 = box("C4");
+    press(b2.x + 5, b2.y + 5);
+    move_to(c4.x + 5, c4.y + 5);
+    release(c4.x + 5, c4.y + 5);
+    EXPECT_EQ(text(), "=SUM(" + p + "B2:C4");
+    // Headers, and the argument Ctrl adds after them.
+    click_column_of("B2");
+    click_column_of("D2", Modifiers{.ctrl = true});
+    EXPECT_EQ(text(), "=SUM(" + p + "B:B," + p + "D:D");
+    type(")");
+    key(Key::Enter);
+    EXPECT_FALSE(h.app.cell_editor.has_value());
+    // Stored where the edit began, which shows again; the pointed sheet is untouched.
+    EXPECT_EQ(formula_on(0, c.edited), "=SUM(" + p + "B:B," + p + "D:D)");
+    EXPECT_EQ(formula_on(c.sheet, c.edited), "");
+    EXPECT_EQ(h.app.engine.active_document()->workbook->active_sheet, 0u);
+  }
+}
+
+TEST_F(PointingTest, PointingOnTheEditedSheetWritesNoSheetName) {
+  run("home.insertSheet", R"({"name":"Other"})");
+  run("sheet.activate", R"({"sheet":0})");
+  run("selection.set", R"({"cell":"B2"})");
+  type("=");
+  key(Key::ArrowUp);
+  EXPECT_EQ(text(), "=B1");
+  const Rect d4 = box("D4");
+  click(d4.x + 5, d4.y + 5);
+  EXPECT_EQ(text(), "=D4");
+}
+
+TEST_F(PointingTest, ShiftArrowsStretchPointedWholeColumnsAndRows) {
+  run("selection.set", R"({"cell":"F2"})");
+  type("=");
+  click_column_of("A1");
+  EXPECT_EQ(text(), "=A:A");
+  key(Key::ArrowRight, Modifiers{.shift = true});
+  EXPECT_EQ(text(), "=A:B");
+  key(Key::ArrowRight, Modifiers{.shift = true});
+  EXPECT_EQ(text(), "=A:C");
+  type("+");
+  click_row_of("A3");
+  EXPECT_EQ(text(), "=A:C+3:3");
+  for (int i = 0; i < 4; ++i) key(Key::ArrowDown, Modifiers{.shift = true});
+  EXPECT_EQ(text(), "=A:C+3:7");
+  key(Key::ArrowUp, Modifiers{.shift = true});
+  EXPECT_EQ(text(), "=A:C+3:6");
+  // Without Shift the arrow leaves whole lines for one cell.
+  key(Key::ArrowDown);
+  EXPECT_EQ(text(), "=A:C+A7");
+}
+
+TEST_F(PointingTest, CtrlOnAHeaderAddsAnArgumentInTheInterfacesSeparator) {
+  struct Case {
+    const char* language;
+    const char* cell;
+    const char* typed;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"en", "F5", "=SUM(", "=SUM(B:B,D:D,2:2"}, Case{"de", "F6", "=SUMME(", "=SUMME(B:B;D:D;2:2"}}) {
+    SCOPED_TRACE(c.language);
+    h.app.ui_state.language = c.language;
+    run("selection.set", std::string(R"({"cell":")") + c.cell + R"("})");
+    type(c.typed);
+    click_column_of("B1");
+    click_column_of("D1", Modifiers{.ctrl = true});
+    click_row_of("A2", Modifiers{.ctrl = true});
+    EXPECT_EQ(text(), c.expected);
+    // Without Ctrl the next header replaces the last reference.
+    click_row_of("A4");
+    std::string replaced = c.expected;
+    replaced.replace(replaced.size() - 3, 3, "4:4");
+    EXPECT_EQ(text(), replaced);
+    key(Key::Escape);
+  }
+}
+
+TEST_F(PointingTest, APointingDragPastTheCellsClampsAndScrolls) {
+  run("selection.set", R"({"cell":"A1"})");
+  type("=");
+  const Rect b2 = box("B2");
+  press(b2.x + 5, b2.y + 5);
+  // Far below the grid: the reference reaches the last row shown, not nothing.
+  const Rect area{h.app.grid_area->x, h.app.grid_area->y, h.app.grid_area->w, h.app.grid_area->h};
+  move_to(b2.x + 5, area.y + area.h + 200);
+  const std::string first = text();
+  ASSERT_EQ(first.substr(0, 4), "=B2:") << first;
+  const std::uint32_t first_row = core::RangeRef::parse_a1(first.substr(1))->end.row;
+  EXPECT_GT(first_row, 20u);
+  const float top = scroll().second;
+  // Held there, the sheet scrolls down and the reference follows it.
+  h.frames(10);
+  EXPECT_GT(scroll().second, top);
+  EXPECT_EQ(scroll().first, 0.0f);
+  const std::uint32_t later_row = core::RangeRef::parse_a1(text().substr(1))->end.row;
+  EXPECT_GT(later_row, first_row);
+  release(b2.x + 5, area.y + area.h + 200);
+  EXPECT_EQ(text(), "=B2:B" + std::to_string(later_row + 1));
+  // A column header dragged past the right edge scrolls sideways only.
+  type("+");
+  h.app.active_sheet_scroll_mut() = {0.0f, 0.0f};
+  h.frame();
+  const Rect c1 = box("C1");
+  const float header_y = box("A1").y - 6;
+  const float y_before = scroll().second;
+  press(c1.x + 5, header_y);
+  move_to(area.x + area.w + 100, header_y);
+  h.frames(10);
+  EXPECT_GT(scroll().first, 0.0f);
+  EXPECT_EQ(scroll().second, y_before);
+  release(area.x + area.w + 100, header_y);
+  const std::string t = text();
+  const std::size_t plus = t.find('+');
+  ASSERT_NE(plus, std::string::npos);
+  const std::optional<core::RangeRef> cols = core::RangeRef::parse_a1(t.substr(plus + 1));
+  ASSERT_TRUE(cols.has_value()) << t;
+  EXPECT_EQ(cols->start.col, 2u);
+  EXPECT_GT(cols->end.col, 20u);
+  EXPECT_EQ(cols->end.row, core::kLastRow);
 }
 
 TEST_F(CellEditTest, RightToLeftSheetTurnsTheColumnStep) {

@@ -10,6 +10,7 @@
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "formula/language.h"
+#include "formula/printer.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
@@ -39,6 +40,21 @@ const model::Sheet* edited_sheet(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || !app.cell_editor) return nullptr;
   return doc->workbook->sheet(app.cell_editor->sheet);
+}
+
+// The sheet the grid shows, which pointing refers to; it may differ from the
+// edited cell's sheet when the user switched sheets during a formula edit.
+const model::Sheet* shown_sheet(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  return doc == nullptr ? nullptr : doc->workbook->active();
+}
+
+// A reference pointed on another sheet than the edited cell's names that sheet.
+std::string pointed_sheet_prefix(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || !app.cell_editor || doc->workbook->active_sheet == app.cell_editor->sheet) return {};
+  const model::Sheet* shown = doc->workbook->active();
+  return shown == nullptr ? std::string() : formula::quote_sheet_name(shown->name) + "!";
 }
 
 bool has_value_at(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
@@ -91,12 +107,25 @@ core::CellRef step_cell(const model::Sheet* sheet, core::CellRef from, int dr, i
 // the previous arrow key of the same pointing.
 void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, bool reveal);
 
+// Whole columns or rows from the anchor's line to `to`'s line.
+std::string lines_text(bool rows, core::CellRef anchor, core::CellRef to) {
+  const core::RangeRef range = rows ? core::RangeRef::make(anchor.row, 0, to.row, core::kLastCol)
+                                    : core::RangeRef::make(0, anchor.col, core::kLastRow, to.col);
+  return range.to_a1();
+}
+
 void write_pointed_reference(GuiApp& app, CellEditor& ed, core::CellRef to, bool extend) {
-  if (!extend || !ed.point_anchor || ed.pointed_lines) ed.point_anchor = to;
+  // Shift after whole lines stretches them (A:A then Right gives A:B).
+  if (extend && ed.point_anchor && ed.pointed_lines) {
+    ed.pointed = to;
+    write_pointed_text(app, ed, pointed_sheet_prefix(app) + lines_text(*ed.pointed_lines, *ed.point_anchor, to), true);
+    return;
+  }
+  if (!extend || !ed.point_anchor) ed.point_anchor = to;
   ed.pointed_lines.reset();
   ed.pointed = to;
   const core::RangeRef range = core::RangeRef::make(ed.point_anchor->row, ed.point_anchor->col, to.row, to.col);
-  write_pointed_text(app, ed, range.to_a1(), true);
+  write_pointed_text(app, ed, pointed_sheet_prefix(app) + range.to_a1(), true);
 }
 
 void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, bool reveal) {
@@ -118,7 +147,7 @@ void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, boo
 
 void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
   const core::CellRef from = ed.pointed.value_or(core::CellRef{ed.row, ed.col});
-  write_pointed_reference(app, ed, step_cell(edited_sheet(app), from, dr, dc, jump), extend);
+  write_pointed_reference(app, ed, step_cell(shown_sheet(app), from, dr, dc, jump), extend);
 }
 
 void stop_pointing(CellEditor& ed) {
@@ -130,20 +159,27 @@ void stop_pointing(CellEditor& ed) {
 
 }  // namespace
 
-bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend) {
+bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, bool add_argument) {
   if (!app.cell_editor) return false;
   CellEditor& ed = *app.cell_editor;
   if (!ed.pointed && !can_insert_reference(ed)) return false;
   const core::CellRef at = rows ? core::CellRef{line, 0} : core::CellRef{0, line};
+  // Ctrl keeps the reference pointed before and adds the new one as a
+  // further argument after it.
+  if (add_argument && ed.pointed_span && ed.pointed_span->second <= ed.text.size()) {
+    const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
+    const std::size_t end = ed.pointed_span->second;
+    ed.text.insert(end, 1, formula::argument_separator(lang));
+    ed.cursor = char_count(std::string_view(ed.text).substr(0, end + 1));
+    ed.pointed_span.reset();
+    ed.point_anchor.reset();
+  }
   // Shift, or a drag across the band, stretches from the line pointed first.
   if (!extend || !ed.point_anchor || ed.pointed_lines != rows) ed.point_anchor = at;
   ed.pointed_lines = rows;
   ed.pointed = at;
-  const core::RangeRef range =
-      rows ? core::RangeRef::make(ed.point_anchor->row, 0, line, core::kLastCol)
-           : core::RangeRef::make(0, ed.point_anchor->col, core::kLastRow, line);
   // Whole lines are in view already: pointing at a header scrolls nothing.
-  write_pointed_text(app, ed, range.to_a1(), false);
+  write_pointed_text(app, ed, pointed_sheet_prefix(app) + lines_text(rows, *ed.point_anchor, at), false);
   return true;
 }
 
@@ -634,8 +670,13 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       if (ed.typing && !ed.formula_bar) {
         int dr = e.key == Key::ArrowUp ? -1 : (e.key == Key::ArrowDown ? 1 : 0);
         int dc = e.key == Key::ArrowLeft ? -1 : (e.key == Key::ArrowRight ? 1 : 0);
-        if (const model::Sheet* sheet = edited_sheet(app); sheet != nullptr && sheet->right_to_left) dc = -dc;
-        if (ed.pointed || can_insert_reference(ed)) {
+        // The column step follows the sheet the arrow moves on: the shown
+        // one while pointing, the edited one when the arrow stores the edit.
+        const bool pointing = ed.pointed || can_insert_reference(ed);
+        if (const model::Sheet* sheet = pointing ? shown_sheet(app) : edited_sheet(app);
+            sheet != nullptr && sheet->right_to_left)
+          dc = -dc;
+        if (pointing) {
           point_reference(app, ed, dr, dc, m.shift, ctrl);
         } else {
           commit = CommitRequest{dr, dc, false, false};

@@ -244,12 +244,8 @@ void GuiApp::pointer_input(const InputEvent& e) {
     if (objects::press_on_object(*this, e, double_press)) return;
   }
   if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
-    if (cell_editor && cell_editor->pointed_lines) {
-      (void)grid::input::point_at_header(*this, e, true);  // across the header band
-      return;
-    }
-    // Dragging from a pointed cell points at the range up to the pointer.
-    if (const std::optional<core::CellRef> over = cell_at(e.x, e.y)) (void)point_at_cell(*this, *over, true);
+    // Dragging from a pointed cell or header points at the range up to the pointer.
+    (void)grid::input::point_drag_to(*this, view::PointF{e.x, e.y});
     return;
   }
   if (editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
@@ -275,8 +271,11 @@ void GuiApp::pointer_input(const InputEvent& e) {
     return;
   }
   if (const std::optional<core::CellRef> cell = cell_at(e.x, e.y); cell && cell_editor) {
-    // A click on the cell being edited moves the edit back into the cell.
-    if (cell_editor->row == cell->row && cell_editor->col == cell->col) {
+    // A click on the cell being edited moves the edit back into the cell
+    // (the same place on another sheet is pointed at instead).
+    const engine::Document* shown = engine.active_document();
+    if (cell_editor->row == cell->row && cell_editor->col == cell->col && shown != nullptr &&
+        shown->workbook->active_sheet == cell_editor->sheet) {
       cell_editor->formula_bar = false;
       cell_editor->typing = false;
       edit_mode = EditMode::Edit;
@@ -354,7 +353,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (e.kind == InputEvent::Kind::Wheel) {
-      (void)grid::wheel_input(*this, e);
+      // Over an open menu or list the wheel is the popup's.
+      if (!grid::popups::popup_wheel(*this, e)) (void)grid::wheel_input(*this, e);
       continue;
     }
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
@@ -596,6 +596,14 @@ bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_
   if (!fill_selection && !array && input.empty() &&
       (sheet == nullptr || sheet->input_text_at(ed.row, ed.col).empty())) {
     return true;  // nothing typed over nothing
+  }
+  // A formula pointed on another sheet is stored where its edit began,
+  // and that sheet shows again.
+  if (doc != nullptr && sheet != nullptr && doc->workbook->active_sheet != ed.sheet) {
+    JsonValue back = JsonValue::object();
+    back.set("sheet", ed.sheet);
+    const core::Result<JsonValue> shown = run_engine_command("sheet.activate", std::move(back));
+    if (!shown.ok()) return send_back("YXO Sheets", user_error_text(shown.error()));
   }
   JsonValue params = JsonValue::object();
   core::Result<JsonValue> done = core::make_error("");

@@ -44,8 +44,11 @@ bool can_insert_reference(const CellEditor& editor);
 // the pointed anchor. False, and nothing changed, when no reference fits.
 bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend);
 // A press (or a drag) on a row or column header while pointing: whole
-// lines go into the draft ("B:B", "3:5"), stretched from the first with `extend`.
-bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend);
+// lines go into the draft ("B:B", "3:5"), stretched from the first with
+// `extend`; with `add_argument` (Ctrl) after the reference pointed before and
+// an argument separator instead of in its place. Pointing while the grid
+// shows another sheet than the edited cell's writes that sheet's name too.
+bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, bool add_argument = false);
 // The word before the caret when it may be a function name being typed.
 std::string completion_word(const CellEditor& editor);
 // Replaces the word before the caret by the highlighted candidate and "(".

@@ -207,17 +207,6 @@ PressOutcome cell_press(const GestureContext& ctx, view::PointF p, const Modifie
   return out;
 }
 
-float auto_scroll_x(const GridViewport& v, float x) {
-  if (x > v.cells_rect.right - 24.0f) return 30.0f;
-  if (x < v.cells_rect.left + 12.0f) return -30.0f;
-  return 0.0f;
-}
-float auto_scroll_y(const GridViewport& v, float y) {
-  if (y > v.cells_rect.bottom - 24.0f) return 20.0f;
-  if (y < v.cells_rect.top + 12.0f) return -20.0f;
-  return 0.0f;
-}
-
 RangeRef fill_target(const RangeRef& s, CellRef at) {
   const std::int64_t r = at.row, c = at.col;
   const std::int64_t dv = std::max(r - std::int64_t{s.end.row}, std::int64_t{s.start.row} - r);
@@ -243,6 +232,17 @@ bool is_checkbox_cell(const GestureContext& ctx, CellRef cell) {
 }
 
 }  // namespace
+
+float auto_scroll_x(const GridViewport& v, float x) {
+  if (x > v.cells_rect.right - 24.0f) return 30.0f;
+  if (x < v.cells_rect.left + 12.0f) return -30.0f;
+  return 0.0f;
+}
+float auto_scroll_y(const GridViewport& v, float y) {
+  if (y > v.cells_rect.bottom - 24.0f) return 20.0f;
+  if (y < v.cells_rect.top + 12.0f) return -20.0f;
+  return 0.0f;
+}
 
 PressOutcome grid_press(const GestureContext& ctx, view::PointF screen, const Modifiers& mods, double time_ms,
                         const std::optional<LastPress>& last) {

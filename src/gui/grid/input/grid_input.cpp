@@ -194,6 +194,7 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
 
 void grid_drag_frame(GuiApp& app) {
   GridState& g = *app.grid;
+  pointing_drag_frame(app);
   if (!drag_recorded(g) || !g.drag_pointer || !g.drag_started) return;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return;
@@ -327,6 +328,45 @@ std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, 
   return std::make_pair(rows, rows ? at.row : at.col);
 }
 
+bool point_drag_to(GuiApp& app, view::PointF screen) {
+  if (!app.cell_editor) return false;
+  app.grid->pointing_pointer = screen;
+  const std::optional<GesturePoint> g = gesture_point(app, screen, false);
+  if (!g) return false;
+  // Past the cell area's edges the pointer counts as on its last cells.
+  const core::CellRef at = clamped_cell(g->viewport, logical_point(g->viewport, g->point));
+  if (const std::optional<bool> rows = app.cell_editor->pointed_lines) {
+    return point_at_lines(app, *rows, *rows ? at.row : at.col, true);
+  }
+  return point_at_cell(app, at, true);
+}
+
+void pointing_drag_frame(GuiApp& app) {
+  GridState& g = *app.grid;
+  if (!app.pointing_drag || !app.cell_editor || !g.pointing_pointer) {
+    if (!app.pointing_drag) g.pointing_pointer.reset();
+    return;
+  }
+  if (page_layout::page_layout_shown(app)) return;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return;
+  const view::PointF p = logical_point(*v, *g.pointing_pointer);
+  // Whole rows scroll only down or up, whole columns only sideways.
+  const std::optional<bool> rows = app.cell_editor->pointed_lines;
+  const float sx = rows == true ? 0.0f : auto_scroll_x(*v, p.x);
+  const float sy = rows == false ? 0.0f : auto_scroll_y(*v, p.y);
+  if (sx == 0.0f && sy == 0.0f) return;
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  const std::pair<float, float> next =
+      clamp_scroll({std::max(scroll.first + sx, 0.0f), std::max(scroll.second + sy, 0.0f)}, *v);
+  if (next == scroll) return;
+  scroll = next;
+  // The reference follows the cells now under the pointer.
+  (void)point_drag_to(app, *g.pointing_pointer);
+  app.scroll_to_active = false;  // the scroll just made is the one wanted
+  app.window.repaint_soon = true;
+}
+
 bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
   if (!app.cell_editor) return false;
   const std::optional<GesturePoint> g = gesture_point(app, view::PointF{e.x, e.y}, !dragging);
@@ -341,7 +381,7 @@ bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
   const GridRegion region = region_at(g->viewport, logical);
   if (region != GridRegion::ColumnHeader && region != GridRegion::RowHeader) return false;
   const bool rows = region == GridRegion::RowHeader;
-  return point_at_lines(app, rows, rows ? at.row : at.col, e.modifiers.shift);
+  return point_at_lines(app, rows, rows ? at.row : at.col, e.modifiers.shift, e.modifiers.ctrl || e.modifiers.command);
 }
 
 std::optional<SelectionSnapshot> painter_snapshot(const GuiApp& app, const InputEvent& e) {

@@ -90,6 +90,7 @@ struct GridState {
   // it, and the last press (for double presses).
   input::GridDrag drag;
   std::optional<view::PointF> drag_pointer;
+  std::optional<view::PointF> pointing_pointer;  // while the pointer points for a formula
   view::PointF press_point;
   std::optional<core::CellRef> hovered_cell;  // the cell under the pointer
   // Where the pointer was last seen in the window, whether a button is held,

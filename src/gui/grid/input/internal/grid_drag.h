@@ -152,6 +152,10 @@ struct UpdateOutcome {
   float scroll_x = 0;
   float scroll_y = 0;
 };
+// The sheet units a drag scrolls a frame near the cell area's edges (the
+// logical point's x or y): 0 away from them.
+float auto_scroll_x(const GridViewport& v, float x);
+float auto_scroll_y(const GridViewport& v, float y);
 UpdateOutcome grid_update(const GestureContext& ctx, const GridDrag& drag, view::PointF screen);
 
 // What the release sends; the drag ends.

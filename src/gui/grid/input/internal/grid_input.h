@@ -65,6 +65,12 @@ void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSn
 // reference may follow puts the whole lines into it; while that drag lasts
 // (`dragging`), the pointer stretches them. False when the event is not one.
 bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging);
+// The pointer held down after pointing moved to a window point: the
+// reference stretches to the cell (or line) there, the point first clamped
+// into the cell area. Each frame of that drag the sheet scrolls near the
+// cell area's edges (whole rows only vertically, columns horizontally).
+bool point_drag_to(GuiApp& app, view::PointF screen);
+void pointing_drag_frame(GuiApp& app);
 
 // The row (true) or column header line under a window point; with
 // `clamp_to`, the nearest line of that kind wherever the pointer is.
