@@ -111,8 +111,134 @@ TEST(GridFilterMenu, EverythingChosenClearsAndEscapeSendsNothing) {
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   EXPECT_EQ(h.app.engine.journal.size(), journal);
   grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
-  filter_choose(h, "\xE2\x86\x93  Sort Z to A");
+  filter_choose(h, "Sort Z to A");
   EXPECT_EQ(filter_last_sent(h), R"(data.sortDescending {"column":"A","filter":true})");
+}
+
+// The labels of the drop-down's scrolling rows that show inside its list part.
+std::vector<std::string> filter_shown_list(const Harness& h) {
+  std::vector<std::string> out;
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  for (const grid::popups::PopupRow& row : layout->rows) {
+    if (row.scrolled && row.rect.top >= layout->region->top - 0.5f && row.rect.bottom <= layout->region->bottom + 0.5f)
+      out.push_back(entries[row.index].label);
+  }
+  return out;
+}
+
+void filter_wheel(Harness& h, view::PointF at, float dy) {
+  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::wheel_event(at.x, at.y, 0, dy, {})});
+  h.frame();
+}
+
+TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
+  Harness h;
+  h.app.window_size = {1440, 900};
+  JsonValue values = JsonValue::array();
+  auto row_of = [](std::string text) {
+    JsonValue row = JsonValue::array();
+    row.push_back(JsonValue(std::move(text)));
+    return row;
+  };
+  values.push_back(row_of("Code"));
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    values.push_back(row_of("v" + std::string(3 - n.size(), '0') + n));
+  }
+  JsonValue p = JsonValue::object();
+  p.set("range", "A1:A101");
+  p.set("values", std::move(values));
+  ASSERT_TRUE(engine::execute(h.app.engine, "range.setValues", p).ok());
+  filter_run(h, "data.filter", R"({"range":"A1:A101"})");
+  h.frame();
+  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const view::RectF a1 = v.cell_rect(0, 0);
+  grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
+  h.frame();
+  std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  ASSERT_TRUE(layout.has_value());
+  ASSERT_TRUE(layout->region.has_value());
+  EXPECT_LE(layout->region->height(), grid::popups::kFilterListMaxHeight);
+  EXPECT_GT(layout->max_scroll, 0.0f);
+  // The top and the foot stay whole inside the frame, outside the list part.
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  std::vector<std::string> fixed;
+  for (const grid::popups::PopupRow& row : layout->rows) {
+    if (row.scrolled) continue;
+    fixed.push_back(entries[row.index].label);
+    EXPECT_GE(row.rect.top, layout->frame.top);
+    EXPECT_LE(row.rect.bottom, layout->frame.bottom);
+    EXPECT_TRUE(row.rect.bottom <= layout->region->top || row.rect.top >= layout->region->bottom) << entries[row.index].label;
+  }
+  EXPECT_EQ(fixed, (std::vector<std::string>{"Sort A to Z", "Sort Z to A", "-", "Filter", "", "(Select All)", "-",
+                                             "Clear Filter", "Apply"}));
+  std::vector<std::string> shown = filter_shown_list(h);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), "v000");
+  // A notch of the wheel over the list moves its rows, not the sheet.
+  const std::pair<float, float> sheet_scroll = h.app.active_sheet_scroll();
+  const view::PointF inside{(layout->region->left + layout->region->right) / 2, (layout->region->top + layout->region->bottom) / 2};
+  filter_wheel(h, inside, -48.0f);
+  EXPECT_EQ(h.app.active_sheet_scroll(), sheet_scroll);
+  EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, 48.0f);
+  shown = filter_shown_list(h);
+  EXPECT_NE(shown.front(), "v000");
+  // Far down it stops at the last value; the foot has not moved.
+  for (int i = 0; i < 60; ++i) filter_wheel(h, inside, -48.0f);
+  EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, layout->max_scroll);
+  EXPECT_EQ(filter_shown_list(h).back(), "v099");
+  EXPECT_EQ(h.app.active_sheet_scroll(), sheet_scroll);
+  // Back up, then the arrows walk down to v050, which scrolls into view.
+  for (int i = 0; i < 60; ++i) filter_wheel(h, inside, 48.0f);
+  EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, 0.0f);
+  std::vector<InputEvent> keys;
+  for (int i = 0; i < 56; ++i) keys.push_back(InputEvent::key_event(Key::ArrowDown, true, {}));
+  h.app.injected_input.push_back(keys);
+  h.frame();
+  ASSERT_TRUE(h.app.grid->popups.open->highlighted.has_value());
+  EXPECT_EQ(grid::popups::open_popup_entries(h.app)[*h.app.grid->popups.open->highlighted].label, "v050");
+  shown = filter_shown_list(h);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "v050"), shown.end());
+  // A press on a shown value and on Apply: the filter leaves out that value.
+  h.app.grid->popups.open->highlighted.reset();
+  filter_choose(h, "v050");
+  filter_choose(h, "Apply");
+  const std::string sent = filter_last_sent(h);
+  EXPECT_EQ(sent.rfind("data.filterBy", 0), 0u) << sent;
+  EXPECT_EQ(sent.find("v050"), std::string::npos);
+  EXPECT_NE(sent.find("v049"), std::string::npos);
+  EXPECT_NE(sent.find("v099"), std::string::npos);
+}
+
+TEST(GridFilterMenu, TheWheelScrollsALongValidationList) {
+  Harness h;
+  std::string items;
+  for (int i = 1; i <= 30; ++i) items += (i > 1 ? "," : "") + std::string("item") + std::to_string(i);
+  JsonValue p = JsonValue::object();
+  p.set("range", "C4");
+  p.set("type", "list");
+  p.set("formula1", items);
+  ASSERT_TRUE(engine::execute(h.app.engine, "data.validation", p).ok());
+  filter_run(h, "selection.set", R"({"cell":"C4"})");
+  grid::popups::open_validation_list(h.app, core::CellRef{3, 2});
+  h.frame();
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  ASSERT_TRUE(layout.has_value() && layout->region.has_value());
+  EXPECT_LE(layout->frame.height(), grid::popups::kListMaxHeight);
+  const std::pair<float, float> sheet_scroll = h.app.active_sheet_scroll();
+  const view::PointF inside{(layout->frame.left + layout->frame.right) / 2, (layout->frame.top + layout->frame.bottom) / 2};
+  filter_wheel(h, inside, -48.0f);
+  EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, 48.0f);
+  EXPECT_EQ(h.app.active_sheet_scroll(), sheet_scroll);
+  for (int i = 0; i < 20; ++i) filter_wheel(h, inside, -48.0f);
+  EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, layout->max_scroll);
+  const std::optional<grid::popups::PopupLayout> end = grid::popups::popup_layout(h.app);
+  EXPECT_EQ(end->rows.back().index, 29u);
+  EXPECT_LE(end->rows.back().rect.bottom, end->region->bottom + 0.5f);
+  // Away from the list the wheel scrolls the sheet again.
+  filter_wheel(h, {layout->frame.right + 200, layout->frame.top}, -48.0f);
+  EXPECT_NE(h.app.active_sheet_scroll(), sheet_scroll);
 }
 
 }  // namespace

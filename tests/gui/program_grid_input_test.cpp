@@ -583,5 +583,109 @@ TEST_F(ProgramGridInput, AMirroredSheetsMenuOpensLeftOfThePoint) {
             3000);
 }
 
+// The accessible node with a name, as the last frame reported it.
+const JsonValue* gi_node(const JsonValue& inspect, std::string_view name) {
+  for (const JsonValue& n : inspect.find("accessibility")->find("nodes")->items()) {
+    if (n.find("name")->is_string() && n.find("name")->as_string() == name) return &n;
+  }
+  return nullptr;
+}
+
+TEST_F(ProgramGridInput, ARangePointedOnAnotherSheetCarriesItsNameIntoTheFormula) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "home.insertSheet", R"({"name":"Q1 Data"})");
+  gi_command(c, "sheet.activate", R"({"sheet":0})");
+  gi_command(c, "selection.set", R"({"cell":"F2"})");
+  gi_ask(c, "ui.text", R"({"text":"=SUM("})");
+  JsonValue r = gi_settled(c);
+  // The other sheet's tab, clicked while the formula waits for a reference.
+  const JsonValue* tab = gi_node(r, "Sheet Q1 Data");
+  ASSERT_NE(tab, nullptr);
+  const std::vector<JsonValue>& rect = tab->find("rect")->items();  // x, y, w, h
+  ASSERT_EQ(rect.size(), 4u);
+  auto at = [&rect](std::size_t i) { return static_cast<float>(rect[i].as_number().as_f64()); };
+  gi_click(c, at(0) + at(2) / 2, at(1) + at(3) / 2);
+  r = gi_settled(c);
+  ASSERT_TRUE(r.find("editor")->is_object());
+  EXPECT_EQ(gi_ask(c, "document.inspect").find("activeSheet")->as_number().as_f64(), 1.0);
+  const test::CellBox b2 = gi_box(c, "B2"), c4 = gi_box(c, "C4");
+  gi_ask(c, "ui.drag", "{" + gi_point(b2.x + 10, b2.y + b2.h / 2) + R"(,"toX":)" + std::to_string(c4.x + 10) + R"(,"toY":)" +
+                           std::to_string(c4.y + c4.h / 2) + R"(,"steps":4})");
+  r = gi_settled(c);
+  EXPECT_EQ(r.find("editor")->find("text")->as_string(), "=SUM('Q1 Data'!B2:C4");
+  (void)gi_shot(c, "grid-input-pointing-other-sheet.png");
+  gi_ask(c, "ui.text", R"j({"text":")"})j");
+  gi_ask(c, "ui.key", R"({"key":"Enter"})");
+  gi_settled(c);
+  // Stored in the cell where the edit began, whose sheet shows again.
+  EXPECT_EQ(gi_ask(c, "document.inspect").find("activeSheet")->as_number().as_f64(), 0.0);
+  const JsonValue f2 = gi_ask(c, "cell.get", R"({"cell":"F2"})");
+  EXPECT_EQ(f2.find("formula")->as_string(), "=SUM('Q1 Data'!B2:C4)");
+}
+
+TEST_F(ProgramGridInput, ALongFilterListScrollsUnderTheWheelAndKeepsApplyInView) {
+  mcp::ControlClient& c = client();
+  std::string values = R"([["Code"])";
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    values += R"(,["v)" + std::string(3 - n.size(), '0') + n + R"("])";
+  }
+  gi_command(c, "range.setValues", R"({"range":"A1:A101","values":)" + values + "]}");
+  gi_command(c, "data.filter", R"({"range":"A1:A101"})");
+  const test::CellBox a1 = gi_box(c, "A1");
+  gi_click(c, a1.x + a1.w - 7, a1.y + a1.h - 7);  // the filter button in the header cell's corner
+  JsonValue r = gi_settled(c);
+  const JsonValue* open = r.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*r.find("popup"));
+  const JsonValue& frame = *open->find("frame");
+  const JsonValue& region = *open->find("region");
+  ASSERT_TRUE(region.is_object());
+  EXPECT_LE(gi_num(region, "h"), 220.0f);
+  const JsonValue* apply = gi_popup_row(r, "Apply");
+  ASSERT_NE(apply, nullptr);
+  EXPECT_LE(gi_num(*apply, "y") + gi_num(*apply, "h"), gi_num(frame, "y") + gi_num(frame, "h"));
+  EXPECT_GE(gi_num(*apply, "y"), gi_num(region, "y") + gi_num(region, "h"));
+  EXPECT_NE(gi_popup_row(r, "v000"), nullptr);
+  EXPECT_EQ(gi_popup_row(r, "v099"), nullptr);
+  const double sheet_y = r.find("scroll")->items()[1].as_number().as_f64();
+  // Three notches down over the list: its rows move, the sheet stays.
+  const float wx = gi_num(region, "x") + gi_num(region, "w") / 2, wy = gi_num(region, "y") + gi_num(region, "h") / 2;
+  for (int i = 0; i < 3; ++i) gi_ask(c, "ui.wheel", "{" + gi_point(wx, wy) + R"(,"dy":-48})");
+  r = gi_settled(c);
+  open = r.find("popup")->find("open");
+  EXPECT_FLOAT_EQ(gi_num(*open, "scroll"), 144.0f);
+  EXPECT_EQ(r.find("scroll")->items()[1].as_number().as_f64(), sheet_y);
+  EXPECT_EQ(gi_popup_row(r, "v000"), nullptr);
+  const JsonValue* v010 = gi_popup_row(r, "v010");
+  ASSERT_NE(v010, nullptr);
+  const io::testing::DecodedImage shot = gi_shot(c, "grid-input-filter-scrolled.png");
+  // The foot's Apply is drawn: dark text on the menu's light fill in its row,
+  // where the sheet behind shows no ink.
+  apply = gi_popup_row(r, "Apply");
+  ASSERT_NE(apply, nullptr);
+  auto dark_pixels = [&shot](float x, float y, float w, float h) {
+    int n = 0;
+    for (auto py = static_cast<std::uint32_t>(y); py < std::min<std::uint32_t>(shot.height, y + h); ++py)
+      for (auto px = static_cast<std::uint32_t>(x); px < std::min<std::uint32_t>(shot.width, x + w); ++px) {
+        const auto p = shot.pixel(px, py);
+        n += p[0] < 120 && p[1] < 120 && p[2] < 120;
+      }
+    return n;
+  };
+  EXPECT_GT(dark_pixels(gi_num(*apply, "x") + 6, gi_num(*apply, "y") + 2, 50, gi_num(*apply, "h") - 4), 20);
+  EXPECT_GT(gi_count_near(shot, gi_num(*apply, "x") + 60, gi_num(*apply, "y") + 2, 100, gi_num(*apply, "h") - 4, 250, 250, 250),
+            500);
+  // A click on a scrolled-in value and on Apply filters it out.
+  gi_click(c, gi_num(*v010, "x") + 40, gi_num(*v010, "y") + gi_num(*v010, "h") / 2);
+  r = gi_settled(c);
+  apply = gi_popup_row(r, "Apply");
+  ASSERT_NE(apply, nullptr);
+  gi_click(c, gi_num(*apply, "x") + 40, gi_num(*apply, "y") + gi_num(*apply, "h") / 2);
+  r = gi_settled(c);
+  EXPECT_TRUE(r.find("popup")->find("open")->is_null());
+  EXPECT_FALSE(gi_box(c, "A12").visible);  // v010's row is hidden
+  EXPECT_TRUE(gi_box(c, "A11").visible);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

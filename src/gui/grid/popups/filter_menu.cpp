@@ -147,8 +147,9 @@ std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup, const DateTre
   if (!popup.filter) return out;
   const FilterChoices& f = *popup.filter;
   const std::string query = query_of(f);
-  out.push_back({"\xE2\x86\x91  Sort A to Z", "filter:sortAscending"});
-  out.push_back({"\xE2\x86\x93  Sort Z to A", "filter:sortDescending"});
+  // The shell draws an arrow ahead of the sorting labels.
+  out.push_back({"Sort A to Z", "filter:sortAscending"});
+  out.push_back({"Sort Z to A", "filter:sortDescending"});
   out.push_back({"-", ""});
   out.push_back({"Filter", "filter:caption"});
   out.push_back({f.search, "filter:search"});

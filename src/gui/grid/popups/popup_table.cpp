@@ -20,10 +20,6 @@ constexpr float kMenuWidth = 240.0f;
 
 bool is_list(const GridPopup& p) { return p.kind == PopupKind::ValidationList; }
 bool scrolls(const GridPopup& p) { return p.kind == PopupKind::ValidationList || p.kind == PopupKind::FilterMenu; }
-float max_height(const GridPopup& p) {
-  if (p.kind == PopupKind::ValidationList) return kListMaxHeight;
-  return p.kind == PopupKind::FilterMenu ? 460.0f : 1e9f;
-}
 
 }  // namespace
 
@@ -50,7 +46,25 @@ std::vector<MenuEntry> open_popup_entries(const GuiApp& app) {
   return {};
 }
 
-std::optional<PopupLayout> popup_layout(const GuiApp& app) {
+namespace {
+
+// The drop-down's entries from the first value or date row to the last,
+// between its fixed top and its foot (a separator, Clear Filter, Apply).
+std::pair<std::size_t, std::size_t> filter_list_span(const std::vector<MenuEntry>& entries) {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].action != "filter:all") continue;
+    begin = i + 1;
+    if (begin < entries.size() && entries[begin].action == "filter:caption") ++begin;  // the truncation notice
+    break;
+  }
+  const std::size_t end = entries.size() >= 3 ? entries.size() - 3 : entries.size();
+  return {std::min(begin, end), end};
+}
+
+// Every row of the open popup where it lies at the popup's scroll, hidden
+// ones too (for keeping a highlighted row in view).
+std::optional<PopupLayout> lay_out_popup(const GuiApp& app) {
   const auto& open = app.grid->popups.open;
   if (!open) return std::nullopt;
   const std::vector<MenuEntry> entries = open_popup_entries(app);
@@ -60,9 +74,20 @@ std::optional<PopupLayout> popup_layout(const GuiApp& app) {
     const std::optional<Rect> cell = app.cell_screen_rect(open->cell->row, open->cell->col);
     width = std::max(cell ? cell->w : 0.0f, 100.0f);
   }
-  float height = 4.0f;
-  for (const MenuEntry& e : entries) height += list ? kListRowHeight : (e.separator() ? kSeparatorHeight : kMenuRowHeight);
-  height = std::min(height, max_height(*open));
+  auto row_height = [&](const MenuEntry& e) {
+    return list ? kListRowHeight : (e.separator() ? kSeparatorHeight : kMenuRowHeight);
+  };
+  // The rows before, in and after the scrolling part.
+  std::pair<std::size_t, std::size_t> span{entries.size(), entries.size()};
+  if (list) span = {0, entries.size()};
+  if (open->kind == PopupKind::FilterMenu) span = filter_list_span(entries);
+  float head = 0.0f, body = 0.0f, foot = 0.0f;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    (i < span.first ? head : (i < span.second ? body : foot)) += row_height(entries[i]);
+  }
+  const float body_shown = list ? std::min(body, kListMaxHeight - 4.0f)
+                                : (open->kind == PopupKind::FilterMenu ? std::min(body, kFilterListMaxHeight) : body);
+  float height = 4.0f + head + body_shown + foot;
   const float window_w = app.window_size.first > 0 ? app.window_size.first : 1e6f;
   const float window_h = app.window_size.second > 0 ? app.window_size.second : 1e6f;
   const bool right_to_left = [&] {
@@ -78,16 +103,49 @@ std::optional<PopupLayout> popup_layout(const GuiApp& app) {
   if (y + height > window_h) y = std::max(window_h - height, 0.0f);
   PopupLayout out;
   out.frame = view::RectF{x, y, x + width, y + height};
-  float row_y = y + 2.0f - (scrolls(*open) ? open->scroll : 0.0f);
+  const bool has_region = span.first < span.second && scrolls(*open);
+  if (has_region) {
+    out.region = view::RectF{x, y + 2.0f + head, x + width, y + 2.0f + head + body_shown};
+    out.max_scroll = std::max(body - body_shown, 0.0f);
+  }
+  const float scroll = std::clamp(open->scroll, 0.0f, out.max_scroll);
+  float row_y = y + 2.0f;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const bool separator = !list && entries[i].separator();
-    const float h = list ? kListRowHeight : (separator ? kSeparatorHeight : kMenuRowHeight);
-    const view::RectF r{x + 2.0f, row_y, x + width - 2.0f, row_y + h};
+    const bool scrolled = has_region && i >= span.first && i < span.second;
+    if (has_region && i == span.first) row_y -= scroll;
+    if (has_region && i == span.second) row_y = out.region->bottom;
+    const float h = row_height(entries[i]);
+    out.rows.push_back(PopupRow{view::RectF{x + 2.0f, row_y, x + width - 2.0f, row_y + h}, i, separator, scrolled});
     row_y += h;
-    if (r.bottom <= out.frame.top || r.top >= out.frame.bottom) continue;
-    out.rows.push_back(PopupRow{r, i, separator});
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<PopupLayout> popup_layout(const GuiApp& app) {
+  std::optional<PopupLayout> out = lay_out_popup(app);
+  if (!out) return out;
+  // Rows of the scrolling part show only inside it, the rest inside the frame.
+  std::erase_if(out->rows, [&](const PopupRow& row) {
+    const view::RectF& bounds = row.scrolled ? *out->region : out->frame;
+    return row.rect.bottom <= bounds.top || row.rect.top >= bounds.bottom;
+  });
+  return out;
+}
+
+bool popup_wheel(GuiApp& app, const InputEvent& e) {
+  PopupTable& t = app.grid->popups;
+  if (!t.open) return false;
+  const std::optional<PopupLayout> layout = lay_out_popup(app);
+  if (!layout || !layout->frame.contains(view::PointF{e.x, e.y})) return false;
+  if (layout->region) {
+    // A notch moves the rows by its points, as the sheet's wheel does.
+    t.open->scroll = std::clamp(std::clamp(t.open->scroll, 0.0f, layout->max_scroll) - e.dy, 0.0f, layout->max_scroll);
+    app.window.repaint = true;
+  }
+  return true;
 }
 
 float row_content_left(const PopupRow& row, const MenuEntry& entry) {
@@ -112,6 +170,7 @@ bool popup_pointer_press(GuiApp& app, float x, float y) {
   if (layout && layout->frame.contains(p)) {
     for (const PopupRow& row : layout->rows) {
       if (row.separator || !row.rect.contains(p)) continue;
+      if (row.scrolled && !layout->region->contains(p)) continue;  // the part scrolled out of the list
       if (is_list(*t.open)) {
         choose_list_item(app, row.index);
       } else {
@@ -155,12 +214,15 @@ bool popup_key(GuiApp& app, Key key) {
         if (selectable(i)) break;
       }
       t.open->highlighted = i;
-      if (list) {
-        // Keep the highlighted item in view.
-        const float top = static_cast<float>(i) * kListRowHeight;
-        const float shown = kListMaxHeight - 4.0f;
-        t.open->scroll = std::clamp(t.open->scroll, top + kListRowHeight - shown, top);
-        t.open->scroll = std::max(t.open->scroll, 0.0f);
+      // Keep the highlighted row in view.
+      if (const std::optional<PopupLayout> all = lay_out_popup(app); all && all->region) {
+        for (const PopupRow& row : all->rows) {
+          if (row.index != i || !row.scrolled) continue;
+          float scroll = std::clamp(t.open->scroll, 0.0f, all->max_scroll);
+          if (row.rect.top < all->region->top) scroll -= all->region->top - row.rect.top;
+          if (row.rect.bottom > all->region->bottom) scroll += row.rect.bottom - all->region->bottom;
+          t.open->scroll = std::clamp(scroll, 0.0f, all->max_scroll);
+        }
       }
       app.window.repaint = true;
       return true;
@@ -271,6 +333,9 @@ core::json::JsonValue popup_report(const GuiApp& app) {
       rows.push_back(std::move(r));
     }
     open.set("rows", std::move(rows));
+    open.set("region", layout->region ? rect_json(*layout->region) : JsonValue());
+    open.set("scroll", static_cast<double>(std::clamp(app.grid->popups.open->scroll, 0.0f, layout->max_scroll)));
+    open.set("maxScroll", static_cast<double>(layout->max_scroll));
     open.set("count", static_cast<std::uint64_t>(entries.size()));
   }
   out.set("open", std::move(open));

@@ -53,14 +53,27 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
   dl->AddRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), kMenuLine, 3.0f);
   dl->PushClipRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), true);
   const ImVec2 pointer = ImGui::GetIO().MousePos;
+  // Rows of the scrolling part are cut at its edges.
+  struct RegionClip {
+    ImDrawList* dl;
+    bool on;
+    RegionClip(ImDrawList* d, const std::optional<view::RectF>& region, bool scrolled) : dl(d), on(scrolled && region) {
+      if (on) dl->PushClipRect(ImVec2(region->left, region->top), ImVec2(region->right, region->bottom), true);
+    }
+    ~RegionClip() {
+      if (on) dl->PopClipRect();
+    }
+  };
   for (const grid::popups::PopupRow& row : layout->rows) {
     const view::RectF& r = row.rect;
+    const RegionClip clip(dl, layout->region, row.scrolled);
     if (row.separator) {
       const float y = (r.top + r.bottom) / 2;
       dl->AddLine(ImVec2(r.left + 6, y), ImVec2(r.right - 6, y), kMenuLine);
       continue;
     }
-    const bool hovered = r.contains(view::PointF{pointer.x, pointer.y});
+    const bool hovered = r.contains(view::PointF{pointer.x, pointer.y}) &&
+                         (!row.scrolled || layout->region->contains(view::PointF{pointer.x, pointer.y}));
     const bool caption = row.index < entries.size() &&
                          (entries[row.index].action == "filter:caption" || entries[row.index].action == "filter:search");
     if (!caption && (hovered || open.highlighted == row.index)) dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), kMenuHover, 2.0f);
@@ -103,9 +116,25 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
       }
       continue;
     }
+    if (entry.action == "filter:sortAscending" || entry.action == "filter:sortDescending") {
+      // An arrow and two spaces ahead of the translated label.
+      const ui::ShownText arrow =
+          ui::as_is(entry.action == "filter:sortAscending" ? "\xE2\x86\x91" : "\xE2\x86\x93", ui::AsIs::Symbol);
+      ui::text_at(dl, x, y, kMenuText, arrow);
+      x += ui::text_width(arrow) + 2.0f * ui::text_width(ui::as_is(" ", ui::AsIs::Symbol));
+    }
     const ui::ShownText label = list || entry.as_is ? ui::as_is(entry.label, ui::AsIs::CellContent) : ui::tr(entry.label);
     ui::text_at(dl, x, y, kMenuText, label);
     if (entry.action == "filter:caption") ui::text_at(dl, x + 1, y, kMenuText, label);
+  }
+  if (layout->region && layout->max_scroll > 0.0f) {
+    // Where the shown rows lie in the whole list: a thumb at the part's right edge.
+    const view::RectF& g = *layout->region;
+    const float total = g.height() + layout->max_scroll;
+    const float length = std::max(g.height() * g.height() / total, 16.0f);
+    const float scroll = std::clamp(open.scroll, 0.0f, layout->max_scroll);
+    const float top = g.top + (g.height() - length) * scroll / layout->max_scroll;
+    dl->AddRectFilled(ImVec2(g.right - 6, top + 1), ImVec2(g.right - 2, top + length - 1), IM_COL32(170, 170, 170, 255), 2.0f);
   }
   dl->PopClipRect();
 }

@@ -95,14 +95,22 @@ inline constexpr float kMenuRowHeight = 20.0f;
 inline constexpr float kSeparatorHeight = 7.0f;
 inline constexpr float kListRowHeight = 18.0f;
 inline constexpr float kListMaxHeight = 200.0f;
+// The drop-down's list of values and dates scrolls between its fixed top
+// (sorting, search, select all) and foot (Clear Filter, Apply).
+inline constexpr float kFilterListMaxHeight = 220.0f;
 struct PopupRow {
   view::RectF rect;
   std::size_t index = 0;
   bool separator = false;
+  bool scrolled = false;  // in the scrolling part: shown only inside `PopupLayout::region`
 };
 struct PopupLayout {
   view::RectF frame;
   std::vector<PopupRow> rows;  // visible rows only (a scrolled list clips)
+  // The part of the popup that scrolls and how far it can: the whole
+  // validation list, the drop-down's values; none for the menus.
+  std::optional<view::RectF> region;
+  float max_scroll = 0.0f;
 };
 
 // Where a row's content starts (a tree row is indented by its depth, its
@@ -183,6 +191,9 @@ bool popup_pointer_press(GuiApp& app, float x, float y);
 bool list_button_press(GuiApp& app, float x, float y);
 // Escape, the arrows and Enter while a popup is open; true when taken.
 bool popup_key(GuiApp& app, Key key);
+// The wheel over an open popup scrolls its scrolling part (never the sheet
+// behind it); true when the wheel was over the popup.
+bool popup_wheel(GuiApp& app, const InputEvent& e);
 
 // The entries of the menus as they stand now (the copied-cells entry and
 // the link and PivotTable entries follow the engine's state).
