@@ -350,6 +350,43 @@ TEST_F(PointingTest, APointingDragPastTheCellsClampsAndScrolls) {
   EXPECT_EQ(cols->end.row, core::kLastRow);
 }
 
+TEST_F(CellEditTest, AChordsTextAndControlCharactersDoNotStartAnEdit) {
+  run("selection.set", R"({"cell":"C3"})");
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> batch;
+    std::optional<std::string> edited;  // the editor's text, none for no editor
+  };
+  const Modifiers shift{.shift = true};
+  const Modifiers ctrl{.ctrl = true};
+  const Modifiers alt_gr{.alt = true, .ctrl = true};
+  const std::vector<Case> cases = {
+      {"Shift+Space and its space", {InputEvent::key_event(Key::Space, true, shift), InputEvent::text_event(" ")}, std::nullopt},
+      {"Ctrl+Q and its letter", {InputEvent::key_event(Key::Q, true, ctrl), InputEvent::text_event("q")}, std::nullopt},
+      {"a control character", {InputEvent::text_event("\x01")}, std::nullopt},
+      {"a C1 control character", {InputEvent::text_event("\xC2\x85")}, std::nullopt},
+      {"DEL", {InputEvent::text_event("\x7F")}, std::nullopt},
+      {"AltGr typing", {InputEvent::key_event(Key::Q, true, alt_gr), InputEvent::text_event("@")}, "@"},
+      {"plain typing", {InputEvent::text_event("x")}, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.app.injected_input.push_back(c.batch);
+    h.frame();
+    if (c.edited) {
+      ASSERT_TRUE(h.app.cell_editor.has_value());
+      EXPECT_EQ(h.app.cell_editor->text, *c.edited);
+      key(Key::Escape);
+    } else {
+      EXPECT_FALSE(h.app.cell_editor.has_value());
+    }
+  }
+  // Shift+Space did select the row.
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Space, true, shift), InputEvent::text_event(" ")});
+  h.frame();
+  EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "3:3");
+}
+
 TEST_F(CellEditTest, RightToLeftSheetTurnsTheColumnStep) {
   run("view.rightToLeft", "{}");
   run("selection.set", R"({"range":"B1"})");

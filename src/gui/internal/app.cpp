@@ -53,6 +53,17 @@ std::string_view edit_mode_name(EditMode mode) {
 namespace {
 
 // The frame's input holds typed text (Ctrl+Alt with text is AltGr typing).
+// A chord in the frame: a press with Ctrl (and no Alt, which with Ctrl is
+// AltGr typing), or Shift+Space. The text the window system sends with it
+// is not typing.
+bool batch_has_shortcut(const InputBatch& events) {
+  for (const InputEvent& e : events) {
+    if (e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt) continue;
+    if (e.modifiers.ctrl || e.modifiers.command || (e.key == Key::Space && e.modifiers.shift)) return true;
+  }
+  return false;
+}
+
 bool batch_has_text(const InputBatch& events) {
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::Kind::Text && !e.text.empty()) return true;
@@ -376,8 +387,10 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (e.kind == InputEvent::Kind::Text || e.kind == InputEvent::Kind::ImePreedit) {
-      // Typing (or composing) over a cell starts its edit.
+      // Typing (or composing) over a cell starts its edit; a chord's text
+      // and control characters do not.
       if (e.text.empty()) continue;
+      if (e.kind == InputEvent::Kind::Text && (batch_has_shortcut(events) || core::has_control_character(e.text))) continue;
       if (e.kind == InputEvent::Kind::Text) {
         begin_cell_edit(e.text, false);
       } else {
