@@ -329,7 +329,7 @@ void paint_record_text(Painter& painter, const SheetPaintContext& ctx, const std
   const std::string* formula_ptr = nullptr;
   if (sheet.show_formulas) {
     if (auto cell = sheet.cell(rec.row, rec.column); cell && cell->has_formula()) {
-      formula = cell->input_text();
+      formula = ctx.formulas != nullptr ? ctx.formulas->shown_formula(cell->input_text()) : cell->input_text();
       if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
       formula_ptr = &formula;
     }

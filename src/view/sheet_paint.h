@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "view/cell_display.h"
 #include "view/cell_layout.h"
@@ -32,6 +34,15 @@ class CellPictureSource {
   virtual std::optional<ImageView> picture(std::uint32_t row, std::uint32_t column) = 0;
 };
 
+// The text a formula cell shows when its sheet shows formulas, from the
+// stored input text ("=SUM(A1:A2)"): the caller may write it in the
+// reader's formula language, which the view module cannot translate.
+class FormulaTextSource {
+ public:
+  virtual ~FormulaTextSource() = default;
+  virtual std::string shown_formula(std::string_view stored) = 0;
+};
+
 // What painting visited, summed over calls: cells painted (a merged area
 // once), and cells beside a block whose overflowing text was laid out.
 struct PaintStats {
@@ -51,6 +62,7 @@ struct SheetPaintContext {
   Rgba background = kWhite;
   CellPictureSource* pictures = nullptr;  // in-cell pictures; none: not drawn
   PaintStats* stats = nullptr;             // counted when given
+  FormulaTextSource* formulas = nullptr;   // shown formulas; none: as stored
 };
 
 // Paints rows row_first..row_last and columns column_first..column_last

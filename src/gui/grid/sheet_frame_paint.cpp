@@ -18,6 +18,7 @@
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "view/cell_layout.h"
+#include "view/decorations.h"
 #include "view/mirror_painter.h"
 #include "model/workbook.h"
 
@@ -276,7 +277,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     objects::ObjectLayer& layer = objects::object_layer(app);
     objects::ScreenCellPictures cell_pictures(layer.pictures, *sheet, v.zoom);
     const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
-                                      view::DisplayOptions{}, pal.gridline, pal.background, &cell_pictures, &g.paint_stats};
+                                      interface_display_options(app), pal.gridline, pal.background, &cell_pictures,
+                                      &g.paint_stats, frame_shown_formulas(app)};
     const std::optional<view::RectF> outline = glided_outline(app, v, *doc, *sheet, shown);
     const std::vector<ReferenceFrame> references = typed_reference_frames(app, *doc, *sheet);
     for (const view::GridPane& pane : v.panes()) {
@@ -294,8 +296,15 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     if (v.frozen_columns > 0) p.line({c.left + v.frozen_width, c.top}, {c.left + v.frozen_width, c.bottom}, split);
     {
       view::ClipScope cells(p, c);
-      paint_audit_marks(app, p, v, *doc, *sheet);
       input::paint_gesture_preview(app, p, measure, v, shown);
+    }
+    // Objects are moved whole to their mirrored places, so they take the unmirrored painter.
+    objects::paint_object_layer(app, base, measure, v);
+    // The audit marks and the page outlines lie over the objects: a chart
+    // never hides a circled cell or where a page ends.
+    {
+      view::ClipScope cells(p, c);
+      paint_audit_marks(app, p, v, *doc, *sheet);
       if (sheet->view == model::SheetViewMode::PageBreakPreview) {
         const PageListKey key{doc->id, doc->revision, doc->workbook.get(), wb.active_sheet};
         if (const std::vector<PageBox>* pages = g.page_breaks.pages(key, doc->workbook)) {
@@ -308,8 +317,6 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
         }
       }
     }
-    // Objects are moved whole to their mirrored places, so they take the unmirrored painter.
-    objects::paint_object_layer(app, base, measure, v);
     if (sheet->show_headings) {
       paint_headers(p, measure, v, shown, pal);
       // The freeze handles: a short grey bar at each frozen boundary in the headers.
@@ -335,15 +342,17 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       g.scrollbar_drag && !g.scrollbar_drag->vertical ? std::optional<float>(g.scrollbar_drag->extent) : std::nullopt;
   g.vertical_bar.reset();
   g.horizontal_bar.reset();
+  // A thumb shows the active colour while its bar is pointed at or dragged.
+  auto pointed_at = [&g](const ScrollbarGeometry& bar) { return g.pointer && bar.track.contains(*g.pointer); };
   if (layout.vertical_bar) {
     if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.max_scroll_y, vdrag)) {
-      paint_scrollbar(base, *bar, colors, vdrag.has_value());
+      paint_scrollbar(base, *bar, colors, vdrag.has_value() || pointed_at(*bar));
       g.vertical_bar = bar->thumb;
     }
   }
   if (layout.horizontal_bar) {
     if (auto bar = horizontal_scrollbar(v, *layout.horizontal_bar, v.scroll_x, hdrag)) {
-      paint_scrollbar(base, *bar, colors, hdrag.has_value());
+      paint_scrollbar(base, *bar, colors, hdrag.has_value() || pointed_at(*bar));
       g.horizontal_bar = bar->thumb;
     }
   }
@@ -407,13 +416,21 @@ std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewpor
   out.box = on_page ? box : v.mirror_rect(box);
   out.clip = on_page ? on_page->clip : v.mirror_rect(v.pane_rect_of(row, col));
   out.fill = look.fill;
+  if (look.gradient) {
+    out.gradient = look.gradient;
+    out.theme = doc->workbook->theme;
+  }
   if (!look.style.font.color.is_auto()) out.text_color = look.text_color;
   return out;
 }
 
 void paint_in_cell_editor_frame(view::Painter& painter, const InCellEditorBox& box) {
   view::ClipScope clip(painter, box.clip);
-  painter.fill_rect(box.box, box.fill.value_or(view::kWhite));
+  if (box.gradient && box.theme) {
+    view::paint_gradient_fill(painter, box.box, *box.gradient, *box.theme);
+  } else {
+    painter.fill_rect(box.box, box.fill.value_or(view::kWhite));
+  }
   painter.stroke_rect(box.box.shrunk(1.0f), view::Stroke{2.0f, kSelectionFrame});
 }
 

@@ -51,6 +51,7 @@ std::optional<std::uint16_t> add_zoom_steps(ZoomGesture& g, float steps, double 
   if (g.last_time < 0 || now - g.last_time > 0.75) g.accumulator = 0.0f;
   if (std::isfinite(steps)) g.accumulator = std::clamp(g.accumulator + steps, -32.0f, 32.0f);
   g.last_time = now;
+  (void)drop_zoom_changed_elsewhere(g, sheet_zoom);
   const std::uint16_t start = g.target.value_or(sheet_zoom);
   std::uint16_t base = start;
   while (g.accumulator >= 0.6f) {
@@ -62,9 +63,20 @@ std::optional<std::uint16_t> add_zoom_steps(ZoomGesture& g, float steps, double 
     g.accumulator += 1.0f;
   }
   if (base == start) return std::nullopt;
-  if (!g.target) g.shown = sheet_zoom;
+  if (!g.target) {
+    g.shown = sheet_zoom;
+    g.from = sheet_zoom;
+  }
   g.target = base;
   return base;
+}
+
+bool drop_zoom_changed_elsewhere(ZoomGesture& g, std::uint16_t sheet_zoom) {
+  if (!g.target || sheet_zoom == g.from) return false;
+  g.target.reset();
+  g.shown = sheet_zoom;
+  g.accumulator = 0.0f;
+  return true;
 }
 
 std::uint16_t animate_zoom(ZoomGesture& g, double dt, bool animate, std::optional<std::uint16_t>& finished) {

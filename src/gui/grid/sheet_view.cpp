@@ -112,6 +112,7 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
   }
   // The zoom animation is the view's own; the sheet's zoom changes once, to
   // the level the gesture ends at.
+  if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) (void)drop_zoom_changed_elsewhere(g.zoom, a.sheet->zoom);
   if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) {
     const double dt = g.zoom.last_frame_ms > 0 ? (now_ms - g.zoom.last_frame_ms) / 1000.0 : 1.0 / 60.0;
     const bool animate = app.ui_state.animations && !app.control_work_waiting();
@@ -149,7 +150,9 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
   }
   g.max_scroll_y = v->max_scroll().second;
   g.last = v;
-  app.grid_rect = Rect{v->cells_rect.left, v->cells_rect.top, v->cells_rect.width(), v->cells_rect.height()};
+  // Where the cells are on the screen: on a right-to-left sheet left of the row headers.
+  const view::RectF cells = v->mirror_rect(v->cells_rect);
+  app.grid_rect = Rect{cells.left, cells.top, cells.width(), cells.height()};
   return v;
 }
 
@@ -167,12 +170,46 @@ void zoom_view_by_steps(GuiApp& app, float steps) {
   app.window.repaint = true;
 }
 
+namespace {
+
+// The wheel over one of the scrollbars scrolls along it: over the vertical
+// bar the vertical delta; over the horizontal bar its own delta (reversed on
+// a right-to-left sheet, whose bar runs from right to left), else the
+// vertical one. The horizontal bar may lie beside the sheet tabs, outside
+// the sheet's area.
+bool scrollbar_wheel(GuiApp& app, const ActiveSheet& a, const InputEvent& e) {
+  const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, a.sheet->right_to_left,
+                                                    a.doc->workbook->show_vertical_scroll,
+                                                    a.doc->workbook->show_horizontal_scroll, horizontal_bar_slot(app));
+  const view::PointF at{e.x, e.y};
+  const bool on_vertical = layout.vertical_bar && layout.vertical_bar->contains(at);
+  const bool on_horizontal = layout.horizontal_bar && layout.horizontal_bar->contains(at);
+  if (!on_vertical && !on_horizontal) return false;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (!v || !(v->zoom > 0.0f)) return true;
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  if (on_vertical) {
+    scroll.second = std::clamp(scroll.second - e.dy / v->zoom, 0.0f, std::max(v->max_scroll().second, 0.0f));
+  } else {
+    const float d = e.dx != 0.0f ? e.dx * (v->right_to_left ? -1.0f : 1.0f) : e.dy;
+    // The sheet view keeps it under the limit in the next frame.
+    scroll.first = std::max(scroll.first - d / v->zoom, 0.0f);
+  }
+  app.window.repaint = true;
+  return true;
+}
+
+}  // namespace
+
 bool wheel_input(GuiApp& app, const InputEvent& e) {
   if (text_box_wheel(app, e)) return true;  // the text box editor under the pointer scrolls its own text
   const ActiveSheet a = active_sheet_of(app);
-  if (a.sheet == nullptr || !app.grid_area || !app.grid_area->contains(e.x, e.y)) return false;
+  if (a.sheet == nullptr || !app.grid_area) return false;
   const float factor = e.zoom > 0.0f ? e.zoom : 1.0f;
-  if (factor != 1.0f || e.modifiers.ctrl) {
+  const bool zooming = factor != 1.0f || e.modifiers.ctrl;
+  if (!zooming && scrollbar_wheel(app, a, e)) return true;
+  if (!app.grid_area->contains(e.x, e.y)) return false;
+  if (zooming) {
     // A notch of the wheel with Ctrl is one ladder step; a pinch's factor counts by its logarithm.
     zoom_view_by_steps(app, factor != 1.0f ? std::log(factor) : e.dy / kWheelNotch);
     return true;

@@ -62,36 +62,54 @@ void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKi
 
 chart::Rgba chart_rgba(view::Rgba c) { return chart::Rgba{c.r, c.g, c.b, c.a}; }
 
+// A sparkline's values: its source evaluated at its cell, an array giving
+// its elements in row-major order; each the element's number or none.
+std::vector<std::optional<double>> sparkline_values_of(const model::Workbook& wb, std::size_t sheet_index,
+                                                       const model::Sparkline& s) {
+  const core::Value value = calc::evaluate_formula_text(wb, sheet_index, s.cell.row, s.cell.col, s.source);
+  std::vector<std::optional<double>> values;
+  auto add = [&](const core::Value& x) {
+    values.push_back(x.is_number() ? std::optional<double>(x.number_value()) : std::nullopt);
+  };
+  if (value.is_array()) {
+    const core::Array& a = value.array_value();
+    const std::uint64_t n = std::min<std::uint64_t>(a.cell_count(), 10'000);
+    for (std::uint64_t i = 0; i < n; ++i) add(a.at(i));
+  } else {
+    add(value);
+  }
+  return values;
+}
+
 void paint_sparklines(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const model::Sheet& sheet) {
   const grid::GridViewport& v = in.viewport;
   const auto [r0, r1] = v.visible_rows();
   const auto [c0, c1] = v.visible_columns();
-  for (const model::Sparkline& s : sheet.sparklines) {
+  SparklineValues& kept = layer.sparkline_values;
+  if (kept.workbook != in.workbook || kept.sheet != in.sheet_index) {
+    kept = SparklineValues{in.workbook, in.sheet_index, {}};
+  }
+  kept.by_index.resize(sheet.sparklines.size());
+  constexpr float kInset = 3.0f;  // the line keeps clear of the cell's gridlines
+  for (std::size_t i = 0; i < sheet.sparklines.size(); ++i) {
+    const model::Sparkline& s = sheet.sparklines[i];
     // Frozen rows and columns are visible too.
     const bool row_seen = (s.cell.row >= r0 && s.cell.row <= r1) || s.cell.row < v.frozen_rows;
     const bool col_seen = (s.cell.col >= c0 && s.cell.col <= c1) || s.cell.col < v.frozen_columns;
     if (!row_seen || !col_seen) continue;
     const view::RectF cell = v.mirror_rect(v.cell_rect(s.cell.row, s.cell.col));
-    if (!(cell.width() > 0) || !(cell.height() > 0)) continue;
-    const core::Value value =
-        calc::evaluate_formula_text(*in.workbook, in.sheet_index, s.cell.row, s.cell.col, s.source);
-    std::vector<std::optional<double>> values;
-    auto add = [&](const core::Value& x) {
-      values.push_back(x.is_number() ? std::optional<double>(x.number_value()) : std::nullopt);
-    };
-    if (value.is_array()) {
-      const core::Array& a = value.array_value();
-      const std::uint64_t n = std::min<std::uint64_t>(a.cell_count(), 10'000);
-      for (std::uint64_t i = 0; i < n; ++i) add(a.at(i));
-    } else {
-      add(value);
+    const view::RectF box = cell.shrunk(kInset);
+    if (!(box.width() > 0) || !(box.height() > 0)) continue;
+    if (!kept.by_index[i]) {
+      kept.by_index[i] = sparkline_values_of(*in.workbook, in.sheet_index, s);
+      ++layer.counters.sparklines_evaluated;
     }
-    view::Rgba colour = view::resolve_color_or(s.color, in.workbook->theme, view::Rgba{21, 96, 130, 255});
+    view::Rgba colour = view::resolve_color_or(s.color, in.workbook->theme, view::Rgba{43, 124, 211, 255});
     colour.a = 255;
-    const chart::ChartScene scene = chart::render_sparkline(s.kind, values, chart_rgba(colour), s.markers,
-                                                            cell.width() / v.zoom, cell.height() / v.zoom);
-    view::ClipScope clip(p, cell.intersect(v.mirror_rect(v.pane_rect_of(s.cell.row, s.cell.col))));
-    chart::paint_chart_scene(p, scene, {cell.left, cell.top, v.zoom}, layer.chart_measure);
+    const chart::ChartScene scene = chart::render_sparkline(s.kind, *kept.by_index[i], chart_rgba(colour), s.markers,
+                                                            box.width() / v.zoom, box.height() / v.zoom);
+    view::ClipScope clip(p, box.intersect(v.mirror_rect(v.pane_rect_of(s.cell.row, s.cell.col))));
+    chart::paint_chart_scene(p, scene, {box.left, box.top, v.zoom}, layer.chart_measure);
     ++layer.counters.sparklines_painted;
   }
 }

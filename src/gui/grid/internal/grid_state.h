@@ -19,6 +19,7 @@
 #include "gui/grid/internal/page_breaks.h"
 #include "gui/grid/internal/selection_glide.h"
 #include "gui/grid/internal/sheet_scroll.h"
+#include "gui/grid/internal/shown_formulas.h"
 #include "view/layout_cache.h"
 #include "view/recording_painter.h"
 #include "view/sheet_paint.h"
@@ -82,6 +83,7 @@ struct GridState {
   std::optional<MiddlePan> pan;
   std::optional<TouchGesture> touch;
   EngineCellVisuals visuals;
+  ShownFormulas shown_formulas;
   view::LayoutCache layouts{8192};
   std::optional<GridViewport> last;
   ZoomGesture zoom;

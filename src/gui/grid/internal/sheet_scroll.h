@@ -29,6 +29,7 @@ struct ZoomGesture {
   float accumulator = 0.0f;
   std::optional<std::uint16_t> target;
   std::uint16_t shown = 100;  // the level the frame draws while animating
+  std::uint16_t from = 100;   // the sheet's zoom when the target was set
   double last_frame_ms = 0;   // the animation's last frame
 };
 
@@ -36,6 +37,10 @@ struct ZoomGesture {
 // record; gathered steps are forgotten after 0.75 s without gestures. A new
 // target is set when the steps pass a ladder level; returns it.
 std::optional<std::uint16_t> add_zoom_steps(ZoomGesture& gesture, float steps, double now, std::uint16_t sheet_zoom);
+// Drops a pending target when the sheet's zoom is no longer the one the
+// gesture started from (the zoom slider or an undo changed it meanwhile):
+// that change stands. Returns whether it dropped one.
+bool drop_zoom_changed_elsewhere(ZoomGesture& gesture, std::uint16_t sheet_zoom);
 // One frame of the animation, dt seconds after the last: the level to show;
 // the target reached (or animations off) ends it, and `finished` then holds
 // the level for the one `view.zoom`.

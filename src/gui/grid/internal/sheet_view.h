@@ -13,6 +13,8 @@
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/app.h"
 #include "gui/internal/events.h"
+#include "model/fill.h"
+#include "model/theme.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
 
@@ -74,6 +76,10 @@ struct InCellEditorBox {
   view::RectF clip;  // the pane's rectangle, mirrored likewise
   view::FontSpec font;
   std::optional<view::Rgba> fill;  // the cell's fill; white without one
+  // A gradient fill of the cell, painted over the box as the cell shows it,
+  // with the theme its colours come from.
+  std::optional<model::LinearGradient> gradient;
+  std::optional<model::Theme> theme;
   std::optional<view::Rgba> text_color;  // set when the cell's font colour is not automatic
 };
 std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewport& viewport,

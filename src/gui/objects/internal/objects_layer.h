@@ -61,9 +61,19 @@ class ChartTextMeasure final : public chart::TextMeasure {
 struct ObjectLayerCounters {
   std::uint64_t charts_painted = 0;
   std::uint64_t sparklines_painted = 0;
+  std::uint64_t sparklines_evaluated = 0;  // sources evaluated (once per snapshot)
   std::uint64_t pictures_painted = 0;
   std::uint64_t shapes_painted = 0;
   std::uint64_t slicers_painted = 0;
+};
+
+// The values of a sheet's sparklines, by sparkline index, kept while the
+// workbook snapshot and sheet stay the same (the snapshot is held, so its
+// address names it).
+struct SparklineValues {
+  std::shared_ptr<const model::Workbook> workbook;
+  std::size_t sheet = 0;
+  std::vector<std::optional<std::vector<std::optional<double>>>> by_index;
 };
 
 // The layer's state, kept by the application between frames.
@@ -73,6 +83,7 @@ struct ObjectLayer {
   PictureCache pictures;
   BrushTextures brushes{pictures};  // ink brush textures, in the same store
   ChartTextMeasure chart_measure;
+  SparklineValues sparkline_values;
   std::vector<PlacedObject> placed;  // the last painted frame's, in painting order
   ObjectLayerCounters counters;      // of the last painted frame
 };

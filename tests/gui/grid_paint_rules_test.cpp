@@ -1,0 +1,327 @@
+// What the sheet view paints, in the reader's terms and order: numbers in
+// the interface's regional format, shown formulas in its formula language,
+// and the marks that lie over the floating objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "command_fixture.h"
+#include "engine/engine.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "model/workbook.h"
+#include "view/recording_painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui {
+namespace {
+
+using grid::GridViewport;
+using view::PaintedShape;
+
+class GridPaintRules : public test::CommandFixture {
+ protected:
+  std::vector<PaintedShape> paint_frame() {
+    h.frame();
+    const std::optional<GridViewport> v = grid::update_sheet_view(h.app, h.now);
+    EXPECT_TRUE(v.has_value());
+    view::RecordingPainter recorder;
+    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
+    last = v;
+    return recorder.shapes;
+  }
+  static bool drawn(const std::vector<PaintedShape>& shapes, const std::string& text) {
+    return std::any_of(shapes.begin(), shapes.end(),
+                       [&](const PaintedShape& s) { return s.kind == PaintedShape::Kind::Text && s.text == text; });
+  }
+  view::FixedAdvanceMeasure measure;
+  std::optional<GridViewport> last;
+};
+
+TEST_F(GridPaintRules, NumbersFollowTheInterfacesRegionalFormat) {
+  run("cell.set", R"({"cell":"A1","input":"1.5"})");
+  run("cell.set", R"({"cell":"A2","input":"1234.5"})");
+  run("home.numberFormat", R"({"range":"A2","code":"#,##0.00"})");
+  struct Case {
+    core::Region region;
+    const char* general;
+    const char* grouped;
+  };
+  const Case cases[] = {{core::Region::EnUS, "1.5", "1,234.50"},
+                        {core::Region::DeDE, "1,5", "1.234,50"},
+                        {core::Region::FrFR, "1,5", "1\u202f234,50"}};
+  for (const Case& c : cases) {
+    h.app.ui_state.format_region = c.region;
+    const std::vector<PaintedShape> shapes = paint_frame();
+    EXPECT_TRUE(drawn(shapes, c.general)) << core::tag(c.region);
+    EXPECT_TRUE(drawn(shapes, c.grouped)) << core::tag(c.region);
+  }
+}
+
+TEST_F(GridPaintRules, ShownFormulasAreInTheInterfacesFormulaLanguageAndTranslatedOnce) {
+  run("cell.set", R"({"cell":"A1","input":"1"})");
+  run("cell.set", R"j({"cell":"A2","input":"=SUM(A1:A1)"})j");
+  run("cell.set", R"j({"cell":"A3","input":"=IF(A1>0,TRUE,1.5)"})j");
+  run("formulas.showFormulas", R"({"on":true})");
+  // Wide enough for the formulas: a number's text too wide for its cell becomes "#"s.
+  run("home.columnWidth", R"({"cols":"A:A","width":200})");
+  EXPECT_TRUE(drawn(paint_frame(), "=SUM(A1:A1)"));
+  h.app.ui_state.language = "de";
+  const std::vector<PaintedShape> german = paint_frame();
+  EXPECT_TRUE(drawn(german, "=SUMME(A1:A1)"));
+  EXPECT_TRUE(drawn(german, "=WENN(A1>0;WAHR;1,5)"));
+  EXPECT_FALSE(drawn(german, "=SUM(A1:A1)"));
+  // An unchanged frame reuses the translations.
+  const std::size_t translated = h.app.grid->shown_formulas.translations();
+  EXPECT_EQ(translated, 2u);
+  paint_frame();
+  EXPECT_EQ(h.app.grid->shown_formulas.translations(), translated);
+  h.app.ui_state.language = "es";
+  EXPECT_TRUE(drawn(paint_frame(), "=SUMA(A1:A1)"));
+  // Without show formulas the value is shown, in the interface's region.
+  run("formulas.showFormulas", R"({"on":false})");
+  EXPECT_TRUE(drawn(paint_frame(), "1"));
+}
+
+// Index of the first recorded shape that satisfies the test; shapes.size() when none does.
+template <typename Test>
+std::size_t gpr_first(const std::vector<PaintedShape>& shapes, Test test) {
+  return static_cast<std::size_t>(std::find_if(shapes.begin(), shapes.end(), test) - shapes.begin());
+}
+
+TEST_F(GridPaintRules, CirclesArrowsAndPageOutlinesLieOverACoveringChart) {
+  run("cell.set", R"({"cell":"A1","input":"Region"})");
+  run("cell.set", R"({"cell":"B1","input":"Sales"})");
+  run("cell.set", R"({"cell":"B2","input":"10"})");
+  run("cell.set", R"({"cell":"B3","input":"40"})");
+  run("insert.chart", R"({"range":"A1:B3","type":"column","at":"D2","width":320,"height":220,"title":"Sales"})");
+  // E4 lies under the chart: a circled value and a trace arrow into it.
+  run("data.validation", R"({"range":"E4","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
+  run("cell.set", R"({"cell":"E4","input":"=B3*2"})");
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+  run("selection.set", R"({"range":"E4"})");
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("formulas.tracePrecedents", core::json::JsonValue::object()).ok());
+  run("view.pageBreakPreview", "{}");
+  (void)paint_frame();
+  h.app.grid->page_breaks.wait();
+  const std::vector<PaintedShape> shapes = paint_frame();
+  const view::RectF e4 = last->cell_rect(3, 4);
+  const std::size_t title = gpr_first(shapes, [&](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Text && s.text == "Sales" && s.points.front().x > e4.left - 64;
+  });
+  const std::size_t circle = gpr_first(shapes, [](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{216, 36, 36, 255};
+  });
+  const std::size_t arrow = gpr_first(shapes, [](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{31, 95, 201, 255};
+  });
+  const std::size_t page = gpr_first(shapes, [](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Text && s.text == "Page 1";
+  });
+  ASSERT_LT(title, shapes.size());
+  ASSERT_LT(circle, shapes.size());
+  ASSERT_LT(arrow, shapes.size());
+  ASSERT_LT(page, shapes.size());
+  EXPECT_GT(circle, title);
+  EXPECT_GT(arrow, title);
+  EXPECT_GT(page, title);
+}
+
+TEST_F(GridPaintRules, SparklinesAreEvaluatedOncePerSnapshotAndDrawnInsideTheirCell) {
+  const char* values[] = {"1", "3", "2", "4"};
+  for (int c = 0; c < 4; ++c)
+    run("cell.set", std::string(R"({"cell":")") + static_cast<char>('B' + c) + R"(2","input":")" + values[c] + "\"}");
+  run("insert.sparkline", R"({"range":"B2:E2","location":"F2"})");
+  objects::ObjectLayer& layer = objects::object_layer(h.app);
+  (void)paint_frame();
+  EXPECT_EQ(layer.counters.sparklines_painted, 1u);
+  EXPECT_EQ(layer.counters.sparklines_evaluated, 1u);
+  (void)paint_frame();
+  EXPECT_EQ(layer.counters.sparklines_painted, 1u);
+  EXPECT_EQ(layer.counters.sparklines_evaluated, 0u) << "an unchanged frame evaluates nothing";
+  run("cell.set", R"({"cell":"C2","input":"9"})");
+  (void)paint_frame();
+  EXPECT_EQ(layer.counters.sparklines_evaluated, 1u) << "a new revision evaluates again";
+
+  // Without a colour of its own the line is drawn in the default blue, 3 points inside its cell.
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  wb.sheet_mut(0)->sparklines.at(0).color = model::Color::automatic();
+  doc.workbook = engine::make_workbook_ref(std::move(wb));
+  const std::vector<PaintedShape> shapes = paint_frame();
+  const view::RectF cell = last->cell_rect(1, 5);
+  const view::RectF box{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
+  std::size_t lines = 0;
+  float left = cell.right, right = cell.left;
+  for (const PaintedShape& s : shapes) {
+    if (s.kind != PaintedShape::Kind::Line || s.color != view::Rgba{43, 124, 211, 255}) continue;
+    ++lines;
+    EXPECT_EQ(s.clip, box);
+    for (const view::PointF& q : s.points) {
+      EXPECT_GE(q.x, box.left - 0.01f);
+      EXPECT_LE(q.x, box.right + 0.01f);
+      EXPECT_GE(q.y, box.top - 0.01f);
+      EXPECT_LE(q.y, box.bottom + 0.01f);
+      left = std::min(left, q.x);
+      right = std::max(right, q.x);
+    }
+  }
+  EXPECT_EQ(lines, 3u) << "four values, three segments";
+  EXPECT_GT(right - left, box.width() / 2) << "the line spans the box";
+}
+
+TEST_F(GridPaintRules, TheRecordedCellAreaIsMirroredOnARightToLeftSheet) {
+  for (const bool rtl : {false, true}) {
+    run("view.rightToLeft", rtl ? R"({"on":true})" : R"({"on":false})");
+    (void)paint_frame();
+    const GridViewport& v = *last;
+    ASSERT_TRUE(h.app.grid_rect.has_value());
+    const Rect g = *h.app.grid_rect;
+    const float left = rtl ? v.view_rect.left : v.view_rect.left + v.row_header_width;
+    const float right = rtl ? v.view_rect.right - v.row_header_width : v.view_rect.right;
+    EXPECT_NEAR(g.x, left, 0.01) << rtl;
+    EXPECT_NEAR(g.x + g.w, right, 0.01) << rtl;
+    EXPECT_NEAR(g.y, v.cells_rect.top, 0.01);
+    // The control channel reports the same rectangle.
+    const core::json::JsonValue report = h.call("ui.inspect");
+    const core::json::JsonValue* result = report.find("result") != nullptr ? report.find("result") : &report;
+    const core::json::JsonValue* grid = result->find("grid");
+    ASSERT_TRUE(grid != nullptr && grid->is_array() && grid->items().size() == 4u);
+    EXPECT_NEAR(grid->items()[0].as_number().as_f64(), left, 0.01);
+    EXPECT_NEAR(grid->items()[2].as_number().as_f64(), right - left, 0.01);
+  }
+}
+
+// The wheel over a scrollbar: where, which deltas, the direction, and the scroll after it.
+struct BarWheelCase {
+  const char* name;
+  bool right_to_left;
+  bool over_vertical;  // else over the horizontal bar beside the tabs
+  float dx, dy;
+  bool shift;
+  std::pair<float, float> start, after;  // sheet units
+};
+
+TEST_F(GridPaintRules, TheWheelOverAScrollbarScrollsAlongIt) {
+  const float z = 0.8f;  // points per sheet unit at 100 %
+  const BarWheelCase cases[] = {
+      {"vertical wheel over the horizontal bar", false, false, 0, -40, false, {0, 0}, {40 / z, 0}},
+      {"horizontal delta over the horizontal bar", false, false, 40, -80, false, {100, 0}, {100 - 40 / z, 0}},
+      {"reversed on a right-to-left sheet", true, false, 40, 0, false, {0, 0}, {40 / z, 0}},
+      {"a vertical delta is not reversed", true, false, 0, -40, false, {0, 0}, {40 / z, 0}},
+      {"never before the first column", false, false, 0, 40, false, {10, 0}, {0, 0}},
+      {"over the vertical bar only vertically", false, true, 0, -40, true, {30, 0}, {30, 40 / z}},
+  };
+  for (const BarWheelCase& c : cases) {
+    run("view.rightToLeft", c.right_to_left ? R"({"on":true})" : R"({"on":false})");
+    // The bottom strip's slot for the bar, below the sheet's area.
+    TabStripLayout tabs;
+    tabs.scrollbar_slot = Rect{300, 880, 700, 14};
+    h.app.sheet_tabs.layout = tabs;
+    h.app.active_sheet_scroll_mut() = c.start;
+    (void)paint_frame();
+    const grid::SheetViewLayout layout =
+        grid::lay_out_sheet_view(*h.app.grid_area, c.right_to_left, true, true, tabs.scrollbar_slot);
+    const view::RectF bar = c.over_vertical ? *layout.vertical_bar : *layout.horizontal_bar;
+    const float x = (bar.left + bar.right) / 2, y = (bar.top + bar.bottom) / 2;
+    Modifiers m;
+    m.shift = c.shift;
+    h.app.injected_input.push_back({InputEvent::wheel_event(x, y, c.dx, c.dy, m)});
+    h.frame();
+    const std::pair<float, float> got = h.app.active_sheet_scroll();
+    EXPECT_NEAR(got.first, c.after.first, 0.01) << c.name;
+    EXPECT_NEAR(got.second, c.after.second, 0.01) << c.name;
+  }
+}
+
+TEST_F(GridPaintRules, AThumbTakesTheActiveColourWhileItsBarIsPointedAt) {
+  TabStripLayout tabs;
+  tabs.scrollbar_slot = Rect{300, 880, 700, 14};
+  h.app.sheet_tabs.layout = tabs;
+  const view::Rgba idle{176, 176, 176, 255}, active{97, 97, 97, 255};
+  auto thumbs = [&](const std::vector<PaintedShape>& shapes, view::Rgba c, const view::RectF& track) {
+    return std::count_if(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+      return s.kind == PaintedShape::Kind::Rect && s.color == c && track.contains(view::PointF{(s.rect.left + s.rect.right) / 2, (s.rect.top + s.rect.bottom) / 2});
+    });
+  };
+  const grid::SheetViewLayout layout = grid::lay_out_sheet_view(*h.app.grid_area, false, true, true, tabs.scrollbar_slot);
+  for (const bool vertical : {true, false}) {
+    const view::RectF track = vertical ? *layout.vertical_bar : *layout.horizontal_bar;
+    const view::RectF other = vertical ? *layout.horizontal_bar : *layout.vertical_bar;
+    // The pointer over the cells: both thumbs idle.
+    h.app.injected_input.push_back({InputEvent::moved(400, 300)});
+    std::vector<PaintedShape> shapes = paint_frame();
+    EXPECT_GT(thumbs(shapes, idle, track), 0) << vertical;
+    EXPECT_EQ(thumbs(shapes, active, track), 0) << vertical;
+    // Over the bar: this thumb active, the other not.
+    h.app.injected_input.push_back({InputEvent::moved(vertical ? (track.left + track.right) / 2 : track.right - 4,
+                                                      vertical ? track.bottom - 4 : (track.top + track.bottom) / 2)});
+    shapes = paint_frame();
+    EXPECT_GT(thumbs(shapes, active, track), 0) << vertical;
+    EXPECT_EQ(thumbs(shapes, idle, track), 0) << vertical;
+    EXPECT_EQ(thumbs(shapes, active, other), 0) << vertical;
+  }
+}
+
+TEST_F(GridPaintRules, AZoomChangedElsewhereDuringTheAnimationStands) {
+  (void)paint_frame();
+  h.app.ui_state.animations = true;
+  h.app.control_requests.reset();  // no control work waiting: the animation runs
+  Modifiers ctrl;
+  ctrl.ctrl = true;
+  h.app.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
+  (void)paint_frame();
+  ASSERT_TRUE(h.app.grid->zoom.target.has_value()) << "still animating toward 120 %";
+  // The zoom slider (or an undo) sets another level meanwhile.
+  run("view.zoom", R"({"percent":50})");
+  for (int i = 0; i < 50; ++i) (void)paint_frame();
+  EXPECT_FALSE(h.app.grid->zoom.target.has_value());
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 50);
+  EXPECT_EQ(h.app.engine_commands_run, 0u) << "no view.zoom of the dropped gesture";
+  EXPECT_NEAR(last->zoom, 0.8f * 0.5f, 0.001f);
+  // A new gesture starts from the level that stood.
+  h.app.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
+  for (int i = 0; i < 50 && (i == 0 || h.app.grid->zoom.target); ++i) (void)paint_frame();
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 60);
+  EXPECT_EQ(h.app.engine_commands_run, 1u);
+}
+
+TEST_F(GridPaintRules, TheInCellEditorShowsTheCellsGradient) {
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  const model::GradientStop stops[] = {{0, model::Color::rgb(255, 0, 0)}, {100000, model::Color::rgb(0, 0, 255)}};
+  model::Style style;
+  style.fill = model::Fill::with_gradient(*model::LinearGradient::linear(0, stops));
+  wb.sheet_mut(0)->set_style_at(1, 1, wb.styles.intern(style));
+  doc.workbook = engine::make_workbook_ref(std::move(wb));
+  run("selection.set", R"({"range":"B2"})");
+  (void)paint_frame();
+  h.app.begin_cell_edit(std::string("x"), false);
+  const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(h.app, *last, measure);
+  ASSERT_TRUE(box.has_value());
+  ASSERT_TRUE(box->gradient.has_value());
+  view::RecordingPainter recorder;
+  grid::paint_in_cell_editor_frame(recorder, *box);
+  // Bands from red at the left to blue at the right, no white box under the text.
+  const view::PaintedShape* leftmost = nullptr;
+  const view::PaintedShape* rightmost = nullptr;
+  for (const PaintedShape& s : recorder.shapes) {
+    EXPECT_FALSE(s.kind == PaintedShape::Kind::Rect && s.color == view::kWhite);
+    if (s.kind != PaintedShape::Kind::Polygon && s.kind != PaintedShape::Kind::Mesh && s.kind != PaintedShape::Kind::Rect) continue;
+    if (s.color == view::Rgba{16, 124, 65, 255}) continue;  // the frame
+    if (leftmost == nullptr || s.rect.left < leftmost->rect.left) leftmost = &s;
+    if (rightmost == nullptr || s.rect.right > rightmost->rect.right) rightmost = &s;
+  }
+  ASSERT_NE(leftmost, nullptr);
+  ASSERT_NE(rightmost, nullptr);
+  EXPECT_NEAR(leftmost->rect.left, box->box.left, 0.5);
+  EXPECT_NEAR(rightmost->rect.right, box->box.right, 0.5);
+  EXPECT_GT(leftmost->color.r, 200);
+  EXPECT_LT(leftmost->color.b, 60);
+  EXPECT_GT(rightmost->color.b, 200);
+  EXPECT_LT(rightmost->color.r, 60);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
