@@ -152,6 +152,8 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
   }
   const VAlign valign = in.align.v;
   const RectF pclip = text_rect;
+  out.halign = align;
+  out.valign = valign;
 
   // Wrapped text, and stacked text (one character a line, centred).
   if (!rotated && (stacked || in.align.wrap || in.align.h == HAlign::Justify)) {
@@ -170,6 +172,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
       }
       source = std::move(one_per_line);
       if (in.align.h == HAlign::General) align = HAlign::Center;
+      out.halign = align;
     }
     const float wrap = stacked ? 0.0f : std::max(text_right - r.left - 2.0f * pad - indent, 4.0f);
     const MeasuredText& m = cache.get(source, in.font, wrap, measure);
@@ -331,7 +334,8 @@ void paint_cell_text(Painter& painter, const CellTextLayout& layout, Rgba backgr
   if (layout.runs.empty()) return;
   ClipScope clip(painter, layout.clip);
   for (const PlacedRun& run : layout.runs)
-    painter.draw_text(TextRun{run.text, layout.font, run.origin, layout.angle, run.width, layout.color});
+    painter.draw_text(
+        TextRun{run.text, layout.font, run.origin, layout.angle, run.width, layout.color, layout.halign, layout.valign});
   for (const auto& [a, b] : layout.rules) painter.line(a, b, Stroke{1.0f, layout.color});
 }
 

@@ -75,6 +75,9 @@ struct CellTextLayout {
   // Underline and strike-through lines, 1 point wide in the text colour.
   std::vector<std::pair<PointF, PointF>> rules;
   bool hash_filled = false;  // a number too wide shown as "#"
+  // The alignment the text was placed by (General resolved, mirrored on a right-to-left sheet).
+  model::HAlign halign = model::HAlign::Left;
+  model::VAlign valign = model::VAlign::Bottom;
   bool shrunk = false;
   bool empty() const { return runs.empty(); }
 };

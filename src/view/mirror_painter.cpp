@@ -26,6 +26,12 @@ void MirrorPainter::draw_text(const TextRun& run) {
   const float right = std::max(run.origin.x, end_x);
   TextRun moved = run;
   moved.origin.x += sum_ - right - left;
+  // A text placed at its cell's right edge lands at the mirrored cell's left.
+  if (moved.halign == model::HAlign::Left) {
+    moved.halign = model::HAlign::Right;
+  } else if (moved.halign == model::HAlign::Right) {
+    moved.halign = model::HAlign::Left;
+  }
   inner_.draw_text(moved);
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/alignment.h"
 #include "view/types.h"
 
 namespace tabloom::view {
@@ -53,6 +55,10 @@ struct TextRun {
   float angle = 0.0f;
   float width = 0.0f;
   Rgba color = kBlack;
+  // A cell's text: how it is aligned in its cell as drawn (General resolved
+  // by the value); other texts have none.
+  std::optional<model::HAlign> halign;
+  std::optional<model::VAlign> valign;
 };
 
 // Pixels of a picture, 8-bit RGBA rows without padding, borrowed.

@@ -65,6 +65,8 @@ void RecordingPainter::draw_text(const TextRun& run) {
   s.text = std::string(run.text);
   s.font = run.font;
   s.angle = run.angle;
+  s.halign = run.halign;
+  s.valign = run.valign;
   add(std::move(s));
   if (inner_ != nullptr) inner_->draw_text(run);
 }

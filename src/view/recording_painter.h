@@ -23,6 +23,8 @@ struct PaintedShape {
   FontSpec font;
   float angle = 0.0f;
   RectF clip;
+  std::optional<model::HAlign> halign;  // a cell's text: its alignment as drawn
+  std::optional<model::VAlign> valign;
 };
 
 class RecordingPainter final : public Painter {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "command_fixture.h"
 #include "engine/engine.h"
@@ -321,6 +322,128 @@ TEST_F(GridPaintRules, TheInCellEditorShowsTheCellsGradient) {
   EXPECT_LT(leftmost->color.b, 60);
   EXPECT_GT(rightmost->color.b, 200);
   EXPECT_LT(rightmost->color.r, 60);
+}
+
+TEST_F(GridPaintRules, TheMiddleButtonPansUnderAClosedHand) {
+  auto cursor = [&] {
+    const core::json::JsonValue report = h.call("ui.inspect");
+    const core::json::JsonValue* result = report.find("result") != nullptr ? report.find("result") : &report;
+    return result->find("sheetView")->find("cursor")->as_string();
+  };
+  (void)paint_frame();
+  h.app.injected_input.push_back({InputEvent::moved(400, 300)});
+  h.frame();
+  EXPECT_EQ(cursor(), "cell");
+  h.app.injected_input.push_back({InputEvent::button_event(400, 300, PointerButton::Middle, true, {})});
+  h.frame();
+  EXPECT_EQ(cursor(), "grab");
+  // The hand stays while the pan goes on, even past the sheet's edge.
+  h.app.injected_input.push_back({InputEvent::moved(300, 200), InputEvent::moved(300, 10)});
+  h.frame();
+  EXPECT_EQ(cursor(), "grab");
+  EXPECT_GT(h.app.active_sheet_scroll().first, 0.0f);
+  h.app.injected_input.push_back({InputEvent::moved(300, 250),
+                                  InputEvent::button_event(300, 250, PointerButton::Middle, false, {})});
+  h.frame();
+  EXPECT_EQ(cursor(), "cell");
+}
+
+TEST_F(GridPaintRules, AFailingPageLayoutIsToldOnceInTheNoticeBar) {
+  struct FailCase {
+    const char* name;
+    grid::PageLayoutFn layout;
+    const char* told;
+  };
+  const FailCase cases[] = {
+      {"a reported failure", [](const model::Workbook&, std::uint64_t) { return grid::PageList{{}, "no printer paper"}; },
+       "The page breaks could not be shown: no printer paper"},
+      {"a thrown one", [](const model::Workbook&, std::uint64_t) -> grid::PageList { throw std::runtime_error("out of memory"); },
+       "The page breaks could not be shown: out of memory"},
+  };
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageBreakPreview", "{}");
+  for (const FailCase& c : cases) {
+    h.app.grid->page_breaks.set_layout(c.layout);
+    run("cell.set", R"({"cell":"A2","input":"new revision"})");
+    h.app.notice.reset();
+    (void)paint_frame();
+    h.app.grid->page_breaks.wait();
+    const std::vector<PaintedShape> shapes = paint_frame();
+    ASSERT_TRUE(h.app.notice.has_value()) << c.name;
+    EXPECT_EQ(h.app.notice->text, c.told) << c.name;
+    EXPECT_TRUE(h.app.notice->warning) << c.name;
+    EXPECT_FALSE(drawn(shapes, "Page 1")) << c.name;
+    // Once: a later frame of the same revision does not tell it again.
+    h.app.notice.reset();
+    (void)paint_frame();
+    EXPECT_FALSE(h.app.notice.has_value()) << c.name;
+  }
+}
+
+// A cell's text in the display list: how it is aligned as drawn.
+struct AlignCase {
+  const char* cell;
+  const char* input;
+  const char* command;  // an alignment command on the cell, or none
+  bool right_to_left;
+  const char* align;
+  const char* vertical;
+};
+
+TEST_F(GridPaintRules, TheDisplayListTellsHowEachCellTextIsAligned) {
+  const AlignCase cases[] = {
+      {"A1", "words", nullptr, false, "left", "bottom"},
+      {"A2", "42", nullptr, false, "right", "bottom"},
+      {"A3", "TRUE", nullptr, false, "center", "bottom"},
+      {"A4", "mid", "home.alignCenter", false, "center", "bottom"},
+      {"A5", "up", "home.alignTop", false, "left", "top"},
+      {"A6", "end", "home.alignRight", false, "right", "bottom"},
+      // Mirrored: the text at the cell's left edge on the screen reads as left.
+      {"A7", "words", nullptr, true, "right", "bottom"},
+      {"A8", "42", nullptr, true, "left", "bottom"},
+      {"A9", "end", "home.alignRight", true, "right", "bottom"},
+  };
+  h.app.grid->record = true;
+  for (const AlignCase& c : cases) {
+    run("view.rightToLeft", c.right_to_left ? R"({"on":true})" : R"({"on":false})");
+    run("cell.set", std::string(R"({"cell":")") + c.cell + R"(","input":")" + c.input + "\"}");
+    if (c.command != nullptr) run(c.command, std::string(R"({"range":")") + c.cell + "\"}");
+    (void)paint_frame();
+    core::json::JsonValue params = core::json::JsonValue::object();
+    params.set("range", std::string(c.cell));
+    const core::json::JsonValue report = h.call("ui.inspect", std::move(params));
+    const core::json::JsonValue* result = report.find("result") != nullptr ? report.find("result") : &report;
+    const core::json::JsonValue* list = result->find("sheetView")->find("displayList");
+    ASSERT_TRUE(list != nullptr && list->is_array()) << c.cell;
+    const core::json::JsonValue* run_json = nullptr;
+    for (const core::json::JsonValue& shape : list->items()) {
+      const core::json::JsonValue* text = shape.find("text");
+      if (text != nullptr && text->as_string() == c.input) run_json = &shape;
+    }
+    ASSERT_NE(run_json, nullptr) << c.cell;
+    ASSERT_NE(run_json->find("align"), nullptr) << c.cell;
+    EXPECT_EQ(run_json->find("align")->as_string(), c.align) << c.cell << " " << c.input;
+    EXPECT_EQ(run_json->find("verticalAlign")->as_string(), c.vertical) << c.cell;
+    // Where the text stands agrees with what is said.
+    const view::RectF cell = last->mirror_rect(last->cell_rect(
+        static_cast<std::uint32_t>(std::stoi(c.cell + 1) - 1), 0));
+    const double x = run_json->find("x")->as_number().as_f64();
+    const double advance = run_json->find("advance")->as_number().as_f64();
+    const double middle = x + advance / 2;
+    const double centre = (cell.left + cell.right) / 2;
+    if (std::string(c.align) == "left") {
+      EXPECT_LT(middle, centre) << c.cell;
+    } else if (std::string(c.align) == "right") {
+      EXPECT_GT(middle, centre) << c.cell;
+    }
+  }
+  // Header labels are no cell texts: they carry no alignment.
+  const std::vector<PaintedShape> shapes = paint_frame();
+  const auto header = std::find_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Text && s.text == "B";
+  });
+  ASSERT_NE(header, shapes.end());
+  EXPECT_FALSE(header->halign.has_value());
 }
 
 }  // namespace

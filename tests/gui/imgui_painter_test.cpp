@@ -53,7 +53,7 @@ TEST(ImGuiPainter, TurnedTextTurnsAboutItsPenOrigin) {
     const auto copy = paint_into_headless_draw_list(400, 300, [&](view::Painter& p, const view::TextMeasure& m) {
       view::FontSpec font;
       font.size = 20;
-      p.draw_text(view::TextRun{"Upward", font, PointF{200, 200}, angle, m.advance("Upward", font), ink});
+      p.draw_text(view::TextRun{"Upward", font, PointF{200, 200}, angle, m.advance("Upward", font), ink, std::nullopt, std::nullopt});
     });
     RectF box{1e9f, 1e9f, -1e9f, -1e9f};
     for (const auto& v : copy.vertices) {

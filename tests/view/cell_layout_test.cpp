@@ -294,7 +294,7 @@ TEST(ShapingText, MeasuresAndDrawsWithTheSystemFonts) {
   RasterImage img(200, 60, kWhite);
   RasterPainter p(img, 1.0f, text.get());
   const float w = text->advance("Hxy", font);
-  p.draw_text(TextRun{"Hxy", font, PointF{20, 40}, 0.0f, w, kBlack});
+  p.draw_text(TextRun{"Hxy", font, PointF{20, 40}, 0.0f, w, kBlack, std::nullopt, std::nullopt});
   int minx = 1000, maxx = -1, miny = 1000;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 200; ++x)
@@ -342,7 +342,8 @@ TEST(ShapingText, RememberedAdvancesAreTheFreshOnes) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       SCOPED_TRACE(std::string(cases[i].text) + " round " + std::to_string(round));
       EXPECT_EQ(text->advance(cases[i].text, font_of(cases[i])), fresh[i]);
-      p.draw_text(TextRun{"x", font_of(cases[(i + 3) % std::size(cases)]), PointF{2, 30}, 0.0f, 10.0f, kBlack});
+      p.draw_text(TextRun{"x", font_of(cases[(i + 3) % std::size(cases)]), PointF{2, 30}, 0.0f, 10.0f, kBlack,
+                          std::nullopt, std::nullopt});
     }
     if (round == 1) {
       FontSpec f = font_of(cases[0]);

@@ -215,7 +215,7 @@ TEST(MirrorPainter, MovesShapesAndTextToTheirMirroredPlaces) {
     RectF clip() const override { return {}; }
   } runs;
   MirrorPainter m(runs, 1000.0f);
-  m.draw_text(TextRun{"abcd", FontSpec{}, PointF{100, 20}, 0.0f, 40.0f, kBlack});
+  m.draw_text(TextRun{"abcd", FontSpec{}, PointF{100, 20}, 0.0f, 40.0f, kBlack, std::nullopt, std::nullopt});
   ASSERT_EQ(runs.runs.size(), 1u);
   EXPECT_FLOAT_EQ(runs.runs[0].origin.x, 860.0f);
   EXPECT_FLOAT_EQ(runs.runs[0].width, 40.0f);
@@ -231,7 +231,7 @@ TEST(RecordingPainter, RecordsShapesWithTheirClipAndPassesThemOn) {
     paint_border_line(rec, PointF{0, 20}, PointF{50, 20}, model::BorderStyle::Dashed, kBlack);
   }
   rec.pop_clip();  // below the first clip: ignored, also for the inner painter
-  rec.draw_text(TextRun{"ab", FontSpec{}, PointF{5, 45}, 0.0f, 10.0f, kBlack});
+  rec.draw_text(TextRun{"ab", FontSpec{}, PointF{5, 45}, 0.0f, 10.0f, kBlack, std::nullopt, std::nullopt});
   ASSERT_EQ(rec.count(PaintedShape::Kind::Rect), 1u);
   EXPECT_EQ(rec.shapes[0].clip, (RectF{10, 10, 40, 40}));
   EXPECT_EQ(rec.count(PaintedShape::Kind::Line), 9u);  // 4-point dashes every 6 points over 50

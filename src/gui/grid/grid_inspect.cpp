@@ -41,6 +41,31 @@ std::string_view kind_name(view::PaintedShape::Kind k) {
   return "rect";
 }
 
+std::string_view halign_name(model::HAlign a) {
+  switch (a) {
+    case model::HAlign::General: return "general";
+    case model::HAlign::Left: return "left";
+    case model::HAlign::Center: return "center";
+    case model::HAlign::Right: return "right";
+    case model::HAlign::Fill: return "fill";
+    case model::HAlign::Justify: return "justify";
+    case model::HAlign::CenterAcross: return "centerAcross";
+    case model::HAlign::Distributed: return "distributed";
+  }
+  return "general";
+}
+
+std::string_view valign_name(model::VAlign a) {
+  switch (a) {
+    case model::VAlign::Top: return "top";
+    case model::VAlign::Center: return "center";
+    case model::VAlign::Bottom: return "bottom";
+    case model::VAlign::Justify: return "justify";
+    case model::VAlign::Distributed: return "distributed";
+  }
+  return "bottom";
+}
+
 JsonValue shape_json(const view::PaintedShape& s) {
   JsonValue o = JsonValue::object();
   o.set("kind", std::string(kind_name(s.kind)));
@@ -70,6 +95,8 @@ JsonValue shape_json(const view::PaintedShape& s) {
     o.set("x", static_cast<double>(s.points.empty() ? s.rect.left : s.points.front().x));
     o.set("advance", static_cast<double>(s.width));
     o.set("angle", static_cast<double>(s.angle));
+    if (s.halign) o.set("align", std::string(halign_name(*s.halign)));
+    if (s.valign) o.set("verticalAlign", std::string(valign_name(*s.valign)));
   }
   return o;
 }

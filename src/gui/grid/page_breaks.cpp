@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/print/pages.h"
@@ -57,12 +58,26 @@ const std::vector<PageBox>* PageBreakCache::pages(const PageListKey& key, std::s
     error_.reset();
     ++started_;
     job_ = std::make_shared<Job>();
-    std::thread([job = job_, workbook = std::move(workbook), sheet = key.sheet] {
-      PageList list = lay_out_page_boxes(*workbook, sheet);
-      std::lock_guard<std::mutex> lock(job->mutex);
-      job->result = std::move(list);
-      job->done_signal.notify_all();
-    }).detach();
+    try {
+      std::thread([job = job_, workbook = std::move(workbook), sheet = key.sheet, layout = layout_] {
+        PageList list;
+        try {
+          list = layout(*workbook, sheet);
+        } catch (const std::exception& e) {
+          list = PageList{{}, std::string(e.what())};
+        } catch (...) {
+          list = PageList{{}, std::string("the page layout failed")};
+        }
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->result = std::move(list);
+        job->done_signal.notify_all();
+      }).detach();
+    } catch (const std::system_error& e) {
+      // No thread to be had: the overlay is left out and the reason told.
+      job_.reset();
+      pages_.emplace();
+      error_ = e.what();
+    }
     return nullptr;
   }
   return pages_ ? &*pages_ : nullptr;

@@ -1,7 +1,7 @@
-// System cursors for the grid's shapes. The system has no thick plus and
-// no resize cursor with a bar across, so those three are drawn here: a
-// black outline filled white, and a white rim around black arrows, readable
-// on any ground.
+// System cursors for the grid's shapes. The system has no thick plus, no
+// resize cursor with a bar across and no closed hand, so those four are
+// drawn here: a black outline filled white, and a white rim around black
+// arrows, readable on any ground.
 #include "gui/shell/internal/pointer_cursor.h"
 
 #include <SDL.h>
@@ -96,6 +96,32 @@ Bitmap edge_arrows(bool transpose) {
   return b;
 }
 
+// A closed hand seen from its back: four curled fingers over the palm and
+// the thumb at its side, white in a black outline.
+Bitmap closed_hand() {
+  Bitmap b{};
+  const auto inside = [](int x, int y) {
+    if (x < 0 || y < 0 || x >= kSide || y >= kSide) return false;
+    for (int k = 0; k < 4; ++k) {  // the fingers, their tips rounded
+      const int l = 5 + 3 * k;
+      if (x >= l && x <= l + 3 && y >= 5 && y <= 10 && !(y == 5 && (x == l || x == l + 3))) return true;
+    }
+    const bool palm = x >= 5 && x <= 17 && y >= 9 && y <= 18 && !(y == 18 && (x == 5 || x == 17));
+    const bool thumb = x >= 2 && x <= 5 && y >= 10 && y <= 14 && !(x == 2 && (y == 10 || y == 14));
+    return palm || thumb;
+  };
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      b[y][x] = edge ? 2 : 1;
+    }
+  }
+  for (int k = 1; k < 4; ++k)  // the creases between the fingers
+    for (int y = 6; y < 10; ++y) b[y][5 + 3 * k] = 2;
+  return b;
+}
+
 SDL_SystemCursor system_cursor(GridCursor c) {
   switch (c) {
     case GridCursor::Crosshair:
@@ -150,7 +176,11 @@ SDL_Cursor* drawn(GridCursor c) {
   static SDL_Cursor* plus = nullptr;
   static SDL_Cursor* columns = nullptr;
   static SDL_Cursor* rows = nullptr;
+  static SDL_Cursor* hand = nullptr;
   switch (c) {
+    case GridCursor::Grab:
+      if (hand == nullptr) hand = cursor_from(closed_hand());
+      return hand;
     case GridCursor::Cell:
       if (plus == nullptr) plus = cursor_from(thick_plus());
       return plus;

@@ -107,7 +107,8 @@ DrawnRun draw_run(HeadlessToolkit& toolkit, std::string_view text, float size, v
     view::FontSpec font;
     font.size = size;
     out.measured = measure.advance(text, font);
-    painter.draw_text(view::TextRun{std::string(text), font, origin, 0.0f, out.measured, view::Rgba{0, 0, 0, 255}});
+    painter.draw_text(view::TextRun{std::string(text), font, origin, 0.0f, out.measured, view::Rgba{0, 0, 0, 255},
+                                    std::nullopt, std::nullopt});
     for (int i = first; i + 3 < list->VtxBuffer.Size; i += 4) {
       out.quads.push_back(DrawnQuad{list->VtxBuffer[i].pos.x, list->VtxBuffer[i].pos.y});
     }

@@ -29,6 +29,8 @@ std::string_view cursor_name(GridCursor c) {
       return "diagonalNeSw";
     case GridCursor::DiagonalNwSe:
       return "diagonalNwSe";
+    case GridCursor::Grab:
+      return "grab";
   }
   return "arrow";
 }

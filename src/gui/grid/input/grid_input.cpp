@@ -260,6 +260,8 @@ void update_hover(GuiApp& app) {
     next = page_layout::page_layout_shown(app) ? page_layout::page_hover_feedback(app, *g.pointer, in)
                                                : hover_feedback(context_of(app, f, *f.viewport), g.drag, *g.pointer, in);
   }
+  // The closed hand shows wherever a pan with the middle button takes the pointer.
+  if (g.pan) next = HoverFeedback{GridCursor::Grab, std::nullopt, false};
   if (next != g.hover) app.window.repaint = true;
   g.hover = std::move(next);
 }

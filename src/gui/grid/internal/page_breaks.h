@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct PageList {
   std::optional<std::string> error;
 };
 PageList lay_out_page_boxes(const model::Workbook& workbook, std::uint64_t sheet);
+// How a page list is laid out; the worker turns anything the layout throws
+// (running out of memory, a fault in the layout) into the list's error.
+using PageLayoutFn = std::function<PageList(const model::Workbook&, std::uint64_t sheet)>;
 
 class PageBreakCache {
  public:
@@ -54,6 +58,8 @@ class PageBreakCache {
   // Waits for the worker (tests and benchmarks).
   void wait();
   std::uint64_t layouts_started() const { return started_; }
+  // Replaces the layout (tests); lay_out_page_boxes by default.
+  void set_layout(PageLayoutFn layout) { layout_ = std::move(layout); }
 
  private:
   std::optional<PageListKey> key_;
@@ -62,6 +68,7 @@ class PageBreakCache {
   std::shared_ptr<Job> job_;  // the worker's result slot; an outdated one is dropped unread
   std::optional<std::string> error_;
   std::uint64_t started_ = 0;
+  PageLayoutFn layout_ = lay_out_page_boxes;
 };
 
 // The overlay for the pages, through a painter already clipped to the cell area.

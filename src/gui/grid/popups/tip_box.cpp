@@ -68,7 +68,8 @@ void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& 
   const view::ClipScope clip(painter, b);
   for (const TipLine& line : tip.lines) {
     if (line.text.empty()) continue;
-    view::TextRun run{line.text, font, line.origin, 0.0f, line.width - (line.strong ? kStrongShift : 0.0f), view::kBlack};
+    view::TextRun run{line.text, font, line.origin, 0.0f, line.width - (line.strong ? kStrongShift : 0.0f), view::kBlack,
+                      std::nullopt, std::nullopt};
     painter.draw_text(run);
     if (line.strong) {
       run.origin.x += kStrongShift;

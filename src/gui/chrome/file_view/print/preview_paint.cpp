@@ -83,7 +83,8 @@ void paint_header_footer(view::Painter& painter, const view::TextMeasure& measur
                                       : band + 0.8f * size + static_cast<float>(j) * 1.2f * size;
         const float w = measure.advance(lines[j], font);
         const float x = pos == 0 ? left : pos == 1 ? (box.left + box.right) / 2 - w / 2 : right - w;
-        painter.draw_text(view::TextRun{lines[j], font, view::PointF{x, box.top + baseline * z}, 0.0f, w, view::kBlack});
+        painter.draw_text(view::TextRun{lines[j], font, view::PointF{x, box.top + baseline * z}, 0.0f, w, view::kBlack,
+                                        std::nullopt, std::nullopt});
       }
     }
   }

@@ -25,6 +25,7 @@ enum class GridCursor : std::uint8_t {
   VerticalResize,    // the row freeze handle, an object's top and bottom handles
   DiagonalNeSw,      // an object's top-right and bottom-left handles
   DiagonalNwSe,      // an object's top-left and bottom-right handles
+  Grab,              // the closed hand while the middle button pans the sheet
 };
 
 // The name `ui.inspect` reports: "arrow", "cell", "crosshair", "move", ...
