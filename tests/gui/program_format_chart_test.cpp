@@ -59,26 +59,37 @@ std::string fc_last_journal(mcp::ControlClient& client) {
   return e.find("command")->as_string() + " " + core::json::to_string(*e.find("params"));
 }
 
-TEST(ProgramFormatChart, EverySectionsControlSendsItsOneCommand) {
-  test::ScratchDir dir("program-format-chart");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& c = *started.client;
-  (void)test::inspect_when_drawn(c);
+// A column chart of three rows inserted at D2, selected by a click and
+// shown in the Format Chart pane; its id, empty (with the failure recorded)
+// when the insertion gave none.
+std::string fc_chart_in_its_pane(mcp::ControlClient& c) {
   test::control_call(c, "engine.execute",
                      R"({"command":"range.setValues","params":{"range":"A1:B3","values":[["Region","Sales"],["North",10],["South",40]]}})");
   const JsonValue inserted = test::control_call(
       c, "engine.execute", R"({"command":"insert.chart","params":{"range":"A1:B3","type":"column","at":"D2","width":300,"height":200}})");
   const JsonValue* result = inserted.find("result");
   const JsonValue* id_value = result != nullptr ? result->find("chart") : inserted.find("chart");
-  ASSERT_TRUE(id_value != nullptr) << core::json::to_string(inserted);
-  const std::string id = core::json::to_string(*id_value);
+  if (id_value == nullptr) {
+    ADD_FAILURE() << core::json::to_string(inserted);
+    return {};
+  }
   // A click on the chart selects it; the pane formats the selected chart.
   const test::CellBox d2 = test::cell_box(c, "D2").value();
   test::control_call(c, "ui.click", R"({"x":)" + std::to_string(d2.x + 100) + R"(,"y":)" + std::to_string(d2.y + 80) + "}");
   test::wait_input_handled(c);
   test::control_call(c, "ui.dialog", R"({"name":"formatChart"})");
+  return core::json::to_string(*id_value);
+}
+
+class ProgramFormatChart : public test::ProgramFixture {
+ protected:
+  ProgramFormatChart() : ProgramFixture("program-format-chart-") {}
+};
+
+TEST_F(ProgramFormatChart, EverySectionsControlSendsItsOneCommand) {
+  mcp::ControlClient& c = client();
+  const std::string id = fc_chart_in_its_pane(c);
+  ASSERT_FALSE(id.empty());
 
   struct Step {
     std::string section;
@@ -114,7 +125,8 @@ TEST(ProgramFormatChart, EverySectionsControlSendsItsOneCommand) {
   test::control_call(c, "ui.screenshot", R"({"path":")" + path + R"("})");
 
   test::control_call(c, "app.quit");
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  EXPECT_EQ(started_.program->wait_exit(10000), std::optional<int>(0)) << started_.program->log();
+  started_.client.reset();
 }
 
 // The middle of the first block of at least 6 × 6 pixels of exactly that
@@ -136,25 +148,11 @@ std::optional<FcSpot> fc_swatch(const io::testing::DecodedImage& shot, float x0,
   return std::nullopt;
 }
 
-TEST(ProgramFormatChart, ASeriesFillPickedFromItsMenuColoursTheBars) {
-  test::ScratchDir dir("program-format-chart-fill");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& c = *started.client;
-  (void)test::inspect_when_drawn(c);
-  test::control_call(c, "engine.execute",
-                     R"({"command":"range.setValues","params":{"range":"A1:B3","values":[["Region","Sales"],["North",10],["South",40]]}})");
-  const JsonValue inserted = test::control_call(
-      c, "engine.execute", R"({"command":"insert.chart","params":{"range":"A1:B3","type":"column","at":"D2","width":300,"height":200}})");
-  const JsonValue* result = inserted.find("result");
-  const JsonValue* id_value = result != nullptr ? result->find("chart") : inserted.find("chart");
-  ASSERT_TRUE(id_value != nullptr) << core::json::to_string(inserted);
-  const std::string id = core::json::to_string(*id_value);
+TEST_F(ProgramFormatChart, ASeriesFillPickedFromItsMenuColoursTheBars) {
+  mcp::ControlClient& c = client();
+  const std::string id = fc_chart_in_its_pane(c);
+  ASSERT_FALSE(id.empty());
   const test::CellBox d2 = test::cell_box(c, "D2").value();
-  test::control_call(c, "ui.click", R"({"x":)" + std::to_string(d2.x + 100) + R"(,"y":)" + std::to_string(d2.y + 80) + "}");
-  test::wait_input_handled(c);
-  test::control_call(c, "ui.dialog", R"({"name":"formatChart"})");
   fc_click(c, "formatChart.section.Series");
   const std::optional<FcSpot> fill = fc_control(c, "formatChart.fill.0");
   ASSERT_TRUE(fill.has_value());
@@ -188,7 +186,8 @@ TEST(ProgramFormatChart, ASeriesFillPickedFromItsMenuColoursTheBars) {
       << "the menu is closed";
 
   test::control_call(c, "app.quit");
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  EXPECT_EQ(started_.program->wait_exit(10000), std::optional<int>(0)) << started_.program->log();
+  started_.client.reset();
 }
 
 }  // namespace

@@ -166,6 +166,42 @@ class ProgramRibbon : public test::ProgramFixture {
     if (colon == std::string::npos) return {};
     return "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
   }
+  // The first of the window tests' tools that is not installed; none.
+  static const char* missing_window_tool() {
+    for (const char* tool : {"xdotool", "xprop", "openbox"}) {
+      if (std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) != 0) return tool;
+    }
+    return nullptr;
+  }
+  // A window manager started on the program's display (logging to wm.log)
+  // for the rest of the test; the program's window id, empty (with the
+  // failure recorded) when it cannot be found.
+  std::string with_window_manager() {
+    const std::string env = x_env();
+    if (env.empty()) {
+      ADD_FAILURE() << "no X display for the program";
+      return {};
+    }
+    const std::string pid_file = dir_.str("wm.pid"), ids = dir_.str("windows.txt");
+    if (std::system((env + " openbox --sm-disable > " + dir_.str("wm.log") + " 2>&1 & echo $! > " + pid_file).c_str()) != 0) {
+      ADD_FAILURE() << "openbox did not start";
+      return {};
+    }
+    window_manager_.pid = static_cast<pid_t>(std::stol(test::read_all(pid_file)));
+    EXPECT_EQ(std::system((env + " xdotool search --name 'Book1' > " + ids + " 2>/dev/null").c_str()), 0);
+    std::string id = test::read_all(ids);
+    id = id.substr(0, id.find('\n'));
+    EXPECT_FALSE(id.empty()) << "the program's window was not found";
+    return id;
+  }
+
+ private:
+  struct StopWindowManager {
+    pid_t pid = 0;
+    ~StopWindowManager() {
+      if (pid > 0) ::kill(pid, SIGTERM);
+    }
+  } window_manager_;
 
 };
 
@@ -514,28 +550,11 @@ TEST_F(ProgramRibbon, RealCtrlChordsAndTheWindowTitle) {
 // program reports), another restores it. A window manager is started on
 // the test's own display for this.
 TEST_F(ProgramRibbon, DoubleClickingTheTitleBarMaximisesAndRestoresTheWindow) {
-  for (const char* tool : {"xdotool", "xprop", "openbox"}) {
-    if (std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) != 0) {
-      GTEST_SKIP() << tool << " is not installed";
-    }
-  }
-  mcp::ControlClient& c = client();
-  const std::string env = x_env();
-  ASSERT_FALSE(env.empty());
-  const std::string pid_file = dir_.str("wm.pid"), wm_log = dir_.str("wm.log");
-  ASSERT_EQ(std::system((env + " openbox --sm-disable > " + wm_log + " 2>&1 & echo $! > " + pid_file).c_str()), 0);
-  const pid_t wm = static_cast<pid_t>(std::stol(test::read_all(pid_file)));
-  struct StopWm {
-    pid_t pid;
-    ~StopWm() {
-      if (pid > 0) ::kill(pid, SIGTERM);
-    }
-  } stop{wm};
-  const std::string ids = dir_.str("windows.txt"), state = dir_.str("state.txt");
-  ASSERT_EQ(std::system((env + " xdotool search --name 'Book1' > " + ids + " 2>/dev/null").c_str()), 0);
-  std::string id = test::read_all(ids);
-  id = id.substr(0, id.find('\n'));
+  if (const char* missing = missing_window_tool()) GTEST_SKIP() << missing << " is not installed";
+  const std::string id = with_window_manager();
   ASSERT_FALSE(id.empty());
+  mcp::ControlClient& c = client();
+  const std::string env = x_env(), wm_log = dir_.str("wm.log"), state = dir_.str("state.txt");
   auto wm_state = [&] {
     (void)std::system((env + " xprop -id " + id + " _NET_WM_STATE > " + state + " 2>/dev/null").c_str());
     return test::read_all(state);
@@ -592,27 +611,11 @@ TEST_F(ProgramRibbon, DoubleClickingTheTitleBarMaximisesAndRestoresTheWindow) {
 // the pointer and follows it; the pointer stays on the bar at the share of
 // its width it was pressed at. The window manager runs on the test's display.
 TEST_F(ProgramRibbon, DraggingAMaximisedWindowByItsBarRestoresAndMovesIt) {
-  for (const char* tool : {"xdotool", "xprop", "openbox"}) {
-    if (std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) != 0) {
-      GTEST_SKIP() << tool << " is not installed";
-    }
-  }
-  mcp::ControlClient& c = client();
-  const std::string env = x_env();
-  ASSERT_FALSE(env.empty());
-  const std::string pid_file = dir_.str("wm.pid"), wm_log = dir_.str("wm.log");
-  ASSERT_EQ(std::system((env + " openbox --sm-disable > " + wm_log + " 2>&1 & echo $! > " + pid_file).c_str()), 0);
-  struct StopWm {
-    pid_t pid;
-    ~StopWm() {
-      if (pid > 0) ::kill(pid, SIGTERM);
-    }
-  } stop{static_cast<pid_t>(std::stol(test::read_all(pid_file)))};
-  const std::string ids = dir_.str("windows.txt"), out = dir_.str("out.txt");
-  ASSERT_EQ(std::system((env + " xdotool search --name 'Book1' > " + ids + " 2>/dev/null").c_str()), 0);
-  std::string id = test::read_all(ids);
-  id = id.substr(0, id.find('\n'));
+  if (const char* missing = missing_window_tool()) GTEST_SKIP() << missing << " is not installed";
+  const std::string id = with_window_manager();
   ASSERT_FALSE(id.empty());
+  mcp::ControlClient& c = client();
+  const std::string env = x_env(), wm_log = dir_.str("wm.log"), out = dir_.str("out.txt");
   auto shell = [&](const std::string& command) {
     (void)std::system((env + " " + command + " > " + out + " 2>/dev/null").c_str());
     return test::read_all(out);

@@ -28,8 +28,7 @@ void set_brush_fields(const engine::Engine& engine, JsonValue& p) {
   p.set("width", static_cast<double>(style.width));
   p.set("effect", engine.ink_effect ? JsonValue(std::string(model::variant_name(*engine.ink_effect))) : JsonValue());
   p.set("texture", engine.brush_texture ? JsonValue(*engine.brush_texture) : JsonValue());
-  const float scale = engine.texture_scale;
-  p.set("textureScale", std::isfinite(scale) && scale >= 0.1f && scale <= 10.0f ? static_cast<double>(scale) : 1.0);
+  p.set("textureScale", static_cast<double>(texture_scale_shown(engine)));
 }
 
 }  // namespace
