@@ -152,7 +152,16 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   });
   // Objects and panes with something to show.
   call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
-  call("insert.textBox", R"({"at":"F2","text":"Note to self"})");
+  call("insert.textBox", R"({"at":"F2","width":160,"height":60,"text":"Note to self"})");
+  // The text box's editor, opened by a double click inside the box.
+  if (const std::optional<test::CellBox> f2 = test::cell_box(client(), "F2")) {
+    const std::string inside = R"({"x":)" + std::to_string(f2->x + 30) + R"(,"y":)" + std::to_string(f2->y + 20);
+    step([&] { call("ui.click", inside + R"(,"count":2})"); });
+    step([&] { call("ui.text", R"({"text":"!"})"); });
+    step([&] { call("ui.key", R"({"key":"Escape"})"); });
+  } else {
+    ADD_FAILURE() << "F2 has no rectangle";
+  }
   call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
   call("formulas.watchWindow", R"({"add":"Sheet1!B2"})");
   call("insert.pivotTable", R"({"range":"A1:B3","destination":"Sheet1!D8","rows":["Fruit"],"values":["Qty"]})");
