@@ -3,6 +3,7 @@
 
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
+#include "gui/shell/internal/fonts.h"
 
 #include <imgui.h>
 
@@ -159,7 +160,10 @@ HeadlessToolkit::HeadlessToolkit(float width, float height, bool body_window) : 
   map_toolkit_keys();
 }
 
-HeadlessToolkit::~HeadlessToolkit() { ImGui::DestroyContext(); }
+HeadlessToolkit::~HeadlessToolkit() {
+  forget_toolkit_fonts();
+  ImGui::DestroyContext();
+}
 
 void HeadlessToolkit::frame(const InputBatch& events, const std::function<void()>& body) {
   feed_toolkit(events);

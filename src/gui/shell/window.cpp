@@ -808,6 +808,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   else
     ImGui_ImplOpenGL2_Shutdown();
   set_glyph_wake({});
+  forget_toolkit_fonts();
   ImGui::DestroyContext();
   SDL_GL_DeleteContext(w.context);
   SDL_DestroyWindow(w.window);

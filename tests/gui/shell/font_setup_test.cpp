@@ -138,5 +138,24 @@ TEST(FontSetup, CellFontsDrawInTheFamiliesOfTheCandidateTable) {
   set_loaded_font_families(kept);
 }
 
+// The fonts belong to the toolkit's atlas, which goes with its context: a
+// later context that never loads our fonts draws cells in its own font
+// instead of reaching the freed ones.
+TEST(FontSetup, AContextThatIsGoneLeavesNoFontBehind) {
+  const std::set<std::string> kept = loaded_font_families();
+  {
+    HeadlessToolkit loaded(400, 300, false);
+    rebuild_toolkit_fonts(FontBuild{});
+    ASSERT_NE(cell_font("Calibri", false, false), nullptr);
+    ASSERT_NE(interface_family_font("ui"), nullptr);
+  }
+  HeadlessToolkit plain(400, 300, false);
+  EXPECT_EQ(cell_font("Calibri", false, false), nullptr);
+  EXPECT_EQ(cell_font("Calibri", true, false), nullptr);
+  EXPECT_EQ(interface_family_font("ui"), nullptr);
+  plain.frame(InputBatch{}, [] { EXPECT_EQ(cell_font_for("Calibri", false, false, "Total"), nullptr); });
+  set_loaded_font_families(kept);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -624,6 +624,14 @@ float load_interface_fonts() {
   return 13.0f;  // the toolkit's own font is drawn at 13 pixels
 }
 
+void forget_toolkit_fonts() {
+  g_fonts.clear();
+  g_interface_families.clear();
+  g_family_files.clear();
+  g_sized.clear();
+  clear_shaping_fonts();
+}
+
 void rebuild_toolkit_fonts(const FontBuild& build) {
   const auto started = std::chrono::steady_clock::now();
   ImGuiIO& io = ImGui::GetIO();

@@ -61,6 +61,11 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std
 // build after they arrive (texts draw the fallback mark until then). The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
+// Forgets every font of the toolkit's atlas that the program keeps a
+// pointer to (named families, sized faces, shaped lines). Called before
+// the toolkit's context, and with it the atlas, goes: a later context
+// built without our fonts must not reach the old ones.
+void forget_toolkit_fonts();
 // Notes the Chinese, Japanese and Korean characters of a text being drawn
 // that the interface font lacks; the next build takes them from the
 // script fallback fonts.
