@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
   tabloom::cli::ignore_broken_pipe_signal();
+  // The work runs on one thread at a time: one heap serves them all.
+  tabloom::platform::share_one_heap_between_threads();
   tabloom::engine::install_program_codecs();
   const std::vector<std::string> args(argv + 1, argv + argc);
   int code = 1;

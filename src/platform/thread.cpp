@@ -2,6 +2,9 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstring>
 #include <limits>
@@ -28,6 +31,12 @@ core::Status run_with_stack(std::size_t stack_bytes, const std::function<void()>
   if (rc != 0) return core::make_error(std::string("cannot start a thread: ") + std::strerror(rc));
   pthread_join(thread, nullptr);
   return core::ok_status();
+}
+
+void share_one_heap_between_threads() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 std::optional<std::uintptr_t> stack_limit() {

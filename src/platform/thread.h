@@ -18,6 +18,14 @@ inline constexpr std::size_t kEvaluationStackBytes = std::size_t{8} << 20;
 // waits for it. Fails only when the thread cannot be started.
 core::Status run_with_stack(std::size_t stack_bytes, const std::function<void()>& work);
 
+// Lets every thread allocate from the process's main heap. Without it the
+// first thread started gets a heap of its own, which grows by a system call
+// every few allocations: for a program that does its work on one started
+// thread at a time (the command-line program), reading a large workbook
+// then spends a tenth of its time growing that heap. Call before starting
+// threads.
+void share_one_heap_between_threads();
+
 // The lowest address of the calling thread's stack (stacks grow down here),
 // looked up once per thread; none when the system does not tell.
 std::optional<std::uintptr_t> stack_limit();
