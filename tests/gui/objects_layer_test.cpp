@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "command_fixture.h"
+#include "painted_view_fixture.h"
 #include "engine/engine.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -120,17 +120,8 @@ TEST(PictureCacheTest, EvictionTakesOneOldEntryAtATimeAndSparesThisAndTheLastFra
   EXPECT_EQ(cache.stats().decodes, 5u);  // the evicted one is
 }
 
-class ObjectsLayerTest : public test::CommandFixture {
+class ObjectsLayerTest : public test::PaintedViewFixture {
  protected:
-  std::vector<PaintedShape> paint() {
-    h.frame();
-    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
-    EXPECT_TRUE(v.has_value());
-    view::RecordingPainter recorder;
-    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
-    last = v;
-    return recorder.shapes;
-  }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
   void click(float x, float y) {
     h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
@@ -191,8 +182,6 @@ class ObjectsLayerTest : public test::CommandFixture {
     EXPECT_TRUE(r.ok()) << r.error();
     return r.ok() ? static_cast<std::uint32_t>(r.value().find("chart")->as_number().as_f64()) : 0;
   }
-  view::FixedAdvanceMeasure measure;
-  std::optional<grid::GridViewport> last;
 };
 
 TEST_F(ObjectsLayerTest, AColumnChartStandsAtItsAnchorWithBarsAtTheirHeights) {

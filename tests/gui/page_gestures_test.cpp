@@ -9,7 +9,7 @@
 #include <cmath>
 #include <functional>
 
-#include "command_fixture.h"
+#include "painted_view_fixture.h"
 #include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/editor/internal/text_box_edit.h"
@@ -30,19 +30,11 @@ namespace {
 
 using view::PaintedShape;
 
-class PageGesturesTest : public test::CommandFixture {
+class PageGesturesTest : public test::PaintedViewFixture {
  protected:
   void SetUp() override {
     run("view.pageLayout", "{}");
     paint();
-  }
-  std::vector<PaintedShape> paint() {
-    h.frame();
-    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
-    EXPECT_TRUE(v.has_value());
-    view::RecordingPainter recorder;
-    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
-    return recorder.shapes;
   }
   page_layout::PageLayoutState& state() { return page_layout::page_layout_state(h.app); }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
@@ -94,7 +86,6 @@ class PageGesturesTest : public test::CommandFixture {
     return 0;
   }
   static view::PointF centre(const view::RectF& r) { return view::PointF{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-  view::FixedAdvanceMeasure measure;
 };
 
 Modifiers pg_ctrl() { return Modifiers{false, true, false, false, true}; }

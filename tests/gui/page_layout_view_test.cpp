@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "command_fixture.h"
+#include "painted_view_fixture.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/page_layout/internal/header_editor.h"
@@ -23,16 +23,8 @@ namespace {
 
 using view::PaintedShape;
 
-class PageLayoutViewTest : public test::CommandFixture {
+class PageLayoutViewTest : public test::PaintedViewFixture {
  protected:
-  std::vector<PaintedShape> paint() {
-    h.frame();
-    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
-    EXPECT_TRUE(v.has_value());
-    view::RecordingPainter recorder;
-    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
-    return recorder.shapes;
-  }
   static std::vector<const PaintedShape*> texts(const std::vector<PaintedShape>& shapes, std::string_view text) {
     std::vector<const PaintedShape*> out;
     for (const PaintedShape& s : shapes)
@@ -44,6 +36,13 @@ class PageLayoutViewTest : public test::CommandFixture {
     return out;
   }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
+  // Screen points per inch of paper, from the first page's left margin.
+  float screen_inch() {
+    const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+    const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
+    const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
+    return static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
+  }
   // A sheet with one cell shown as pages, painted once.
   page_layout::PageLayoutState& pages_of_one_cell() {
     run("cell.set", R"({"cell":"A1","input":"x"})");
@@ -81,7 +80,6 @@ class PageLayoutViewTest : public test::CommandFixture {
     e.modifiers = mods;
     h.app.handle_input(InputBatch{e});
   }
-  view::FixedAdvanceMeasure measure;
 };
 
 TEST_F(PageLayoutViewTest, PagesShowTheirCellsTheHeaderWithThePageNumberAndBlankPagesPastTheData) {
@@ -487,10 +485,8 @@ TEST(PageMargins, APointerGivesAMarginHeldInsideThePaperAndItsNeighbours) {
 TEST_F(PageLayoutViewTest, TheHeaderMarginIsDraggedOnTheVerticalRulerAndStopsAtTheTopMargin) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
   ASSERT_TRUE(s.frame != nullptr);
-  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
-  const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
-  const float inch = static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
-  const float page_top = s.origin_y + static_cast<float>(page.y) * s.zoom;
+  const float inch = screen_inch();
+  const float page_top = s.origin_y + static_cast<float>(s.frame->geometry().page_rect(0, 0).y) * s.zoom;
   const float header_y = page_top + 0.3f * inch;
   const float ruler_x = (s.left_ruler.left + s.left_ruler.right) / 2;
   const std::size_t undo_before = h.app.engine.active_document()->undo.size();
@@ -519,8 +515,7 @@ TEST_F(PageLayoutViewTest, OnARightToLeftSheetTheVerticalRulerStandsRightAndTheI
   EXPECT_GE(s.left_ruler.left, s.paper.right);
   EXPECT_GE(s.row_headings.left, s.paper.right - 0.5f);
   const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
-  const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
-  const float inch = static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
+  const float inch = screen_inch();
   const float page_right = s.origin_x + static_cast<float>(page.x + page.width) * s.zoom;
   // The "1" of the first page's ruler stands an inch in from the page's right edge.
   bool found = false;
@@ -734,11 +729,10 @@ TEST_F(PageLayoutViewTest, DraggingAMarginReflowsThePagesLiveAndEscapeRestoresTh
   paint();
   page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
   ASSERT_TRUE(s.frame != nullptr);
-  const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
   const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
   const std::uint32_t rows_before = s.blocks.front().last_row;
   const double top_before = inner.y;
-  const float inch = static_cast<float>(inner.x - page.x) * s.zoom / sheet().print.margins[0];
+  const float inch = screen_inch();
   const float top_y = s.origin_y + static_cast<float>(inner.y) * s.zoom;
   const float ruler_x = (s.left_ruler.left + s.left_ruler.right) / 2;
   const std::size_t undo_before = h.app.engine.active_document()->undo.size();

@@ -13,6 +13,7 @@
 #include "image_fixtures.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_pages_support.h"
 #include "program_screenshot.h"
 
 namespace tabloom::gui {
@@ -24,13 +25,6 @@ class ProgramPageGestures : public test::ProgramFixture {
  protected:
   ProgramPageGestures() : ProgramFixture("program-page-gestures-") {}
 };
-
-JsonValue ppg_settled(mcp::ControlClient& c) {
-  test::wait_input_handled(c);
-  JsonValue r;
-  for (int i = 0; i < 3; ++i) r = test::control_call(c, "ui.inspect");
-  return r;
-}
 
 void ppg_command(mcp::ControlClient& c, std::string_view id, std::string_view params) {
   test::control_call(c, "engine.execute", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
@@ -49,61 +43,26 @@ std::string ppg_last_journal(mcp::ControlClient& c) {
 
 std::string ppg_point(float x, float y) { return R"("x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y); }
 
-std::vector<float> ppg_rect(const JsonValue& v, std::string_view key) {
-  std::vector<float> out;
-  if (const JsonValue* a = v.find(key); a != nullptr && a->is_array())
-    for (const JsonValue& n : a->items()) out.push_back(static_cast<float>(n.as_number().as_f64()));
-  return out;
-}
-
-std::string ppg_selection(mcp::ControlClient& c) {
-  ppg_settled(c);
-  const JsonValue r = test::control_call(c, "document.inspect");
-  const JsonValue* s = r.find("selection");
-  return s != nullptr && s->is_string() ? s->as_string() : core::json::to_string(r);
-}
-
-std::string ppg_cell(mcp::ControlClient& c, std::string_view a1) {
-  const JsonValue r = test::control_call(c, "cell.get", R"({"cell":")" + std::string(a1) + R"("})");
-  const JsonValue* t = r.find("text");
-  return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
-}
-
-int ppg_pixels(const io::testing::DecodedImage& s, float x0, float y0, float x1, float y1, int r, int g, int b, int tolerance) {
-  int n = 0;
-  for (auto y = static_cast<std::uint32_t>(std::max(y0, 0.0f)); y < static_cast<std::uint32_t>(y1) && y < s.height; ++y)
-    for (auto x = static_cast<std::uint32_t>(std::max(x0, 0.0f)); x < static_cast<std::uint32_t>(x1) && x < s.width; ++x) {
-      const auto p = s.pixel(x, y);
-      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
-    }
-  return n;
-}
-
 TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
   mcp::ControlClient& c = client();
   ppg_command(c, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
   ppg_command(c, "insert.shape", R"({"kind":"rectangle","at":"D9","width":100,"height":50,"fill":"C00000"})");
   ppg_command(c, "view.pageLayout", "{}");
   ppg_command(c, "selection.set", R"({"range":"A1:A2"})");
-  JsonValue r = ppg_settled(c);
-  for (int i = 0; i < 100 && (r.find("pageLayout") == nullptr || !r.find("pageLayout")->is_object()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    r = ppg_settled(c);
-  }
-  ASSERT_TRUE(r.find("pageLayout") != nullptr && r.find("pageLayout")->is_object());
-  const JsonValue layout = *r.find("pageLayout");
-  const std::vector<float> inner = ppg_rect(layout, "firstPrintable");
-  const std::vector<float> headings = ppg_rect(layout, "columnHeadings");
+  const JsonValue layout = test::pages_report(c);
+  ASSERT_TRUE(layout.is_object());
+  const std::vector<float> inner = test::pages_rect(layout, "firstPrintable");
+  const std::vector<float> headings = test::pages_rect(layout, "columnHeadings");
   ASSERT_EQ(inner.size(), 4u);
   ASSERT_EQ(headings.size(), 4u);
   const test::CellBox a1 = test::cell_box(c, "A1").value(), a2 = test::cell_box(c, "A2").value(),
                       a5 = test::cell_box(c, "A5").value();
   EXPECT_NEAR(a1.x, inner[0], 1.0f);  // A1 stands at the first page's printable corner
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const double before = ppg_engine_commands(ppg_settled(c));
+  const double before = ppg_engine_commands(test::pages_settled(c));
 
   // The pointer at rest: the cursor the view chose and the one the window set, with no command run.
-  const std::vector<float> ruler = ppg_rect(layout, "topRuler");
+  const std::vector<float> ruler = test::pages_rect(layout, "topRuler");
   ASSERT_EQ(ruler.size(), 4u);
   const test::CellBox b1_at_rest = test::cell_box(c, "B1").value(), e5_at_rest = test::cell_box(c, "E5").value();
   const struct {
@@ -117,17 +76,17 @@ TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
   };
   for (const auto& at : resting) {
     test::control_call(c, "ui.move", "{" + ppg_point(at.x, at.y) + "}");
-    const JsonValue view = *ppg_settled(c).find("sheetView");
+    const JsonValue view = *test::pages_settled(c).find("sheetView");
     EXPECT_EQ(view.find("cursor")->as_string(), at.cursor) << at.x << "," << at.y;
     EXPECT_EQ(view.find("windowCursor")->as_string(), at.cursor) << at.x << "," << at.y;
   }
-  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before);
+  EXPECT_EQ(ppg_engine_commands(test::pages_settled(c)), before);
 
   // A fill drag held from the handle on the page: its target and tip drawn, nothing sent.
   test::control_call(c, "ui.drag", "{" + ppg_point(a2.x + a2.w - 1, a2.y + a2.h - 1) + R"(,"toX":)" +
                                        std::to_string(a5.x + a5.w / 2) + R"(,"toY":)" + std::to_string(a5.y + a5.h / 2) +
                                        R"(,"steps":6,"hold":true})");
-  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before);
+  EXPECT_EQ(ppg_engine_commands(test::pages_settled(c)), before);
   (void)test::kept_screenshot(c, "gui-page-layout-fill-preview.png");
   const JsonValue drawn = test::control_call(c, "ui.inspect", R"({"range":"A1:C8"})");
   const JsonValue* list = drawn.find("sheetView") != nullptr ? drawn.find("sheetView")->find("displayList") : nullptr;
@@ -138,7 +97,7 @@ TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
     const JsonValue* text = shape.find("text");
     tip = tip || (text != nullptr && text->is_string() && text->as_string() == "Preview: 5");
     if (shape.find("kind")->as_string() != "line") continue;
-    const std::vector<float> box = ppg_rect(shape, "rect");
+    const std::vector<float> box = test::pages_rect(shape, "rect");
     const bool grey = core::json::to_string(*shape.find("color")) == "[120,120,120,255]";
     // The dashed target's left edge down A1:A5, past A2.
     if (grey && box.size() == 4 && std::abs(box[0] - a1.x) < 1.5f && box[1] > a2.y + a2.h && box[1] < a5.y + a5.h) ++dashes;
@@ -146,19 +105,19 @@ TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
   EXPECT_GT(dashes, 1);
   EXPECT_TRUE(tip);
   test::control_call(c, "ui.release", "{" + ppg_point(a5.x + a5.w / 2, a5.y + a5.h / 2) + "}");
-  ppg_settled(c);
+  test::pages_settled(c);
   EXPECT_EQ(ppg_last_journal(c), R"(edit.autoFill {"mode":"series","source":"A1:A2","target":"A1:A5"})");
-  EXPECT_EQ(ppg_cell(c, "A5"), "5");
+  EXPECT_EQ(test::pages_cell_text(c, "A5"), "5");
 
   // Column B widened by its edge in the headings above the page: one command at the release.
   const test::CellBox b1 = test::cell_box(c, "B1").value();
   const float hy = (headings[1] + headings[3]) / 2;
-  const double before_resize = ppg_engine_commands(ppg_settled(c));
+  const double before_resize = ppg_engine_commands(test::pages_settled(c));
   test::control_call(c, "ui.drag", "{" + ppg_point(b1.x + b1.w, hy) + R"(,"toX":)" + std::to_string(b1.x + b1.w + 40) +
                                        R"(,"toY":)" + std::to_string(hy) + R"(,"steps":6,"hold":true})");
-  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before_resize);
+  EXPECT_EQ(ppg_engine_commands(test::pages_settled(c)), before_resize);
   test::control_call(c, "ui.release", "{" + ppg_point(b1.x + b1.w + 40, hy) + "}");
-  ppg_settled(c);
+  test::pages_settled(c);
   const std::string resized = ppg_last_journal(c);
   EXPECT_EQ(resized.rfind(R"(home.columnWidth {"cols":"B:B","width":)", 0), 0u) << resized;
   const test::CellBox b1_after = test::cell_box(c, "B1").value();
@@ -168,40 +127,40 @@ TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
   const test::CellBox c3 = test::cell_box(c, "C3").value(), e5 = test::cell_box(c, "E5").value();
   test::control_call(c, "ui.click", "{" + ppg_point(c3.x + c3.w / 2, c3.y + c3.h / 2) + "}");
   test::control_call(c, "ui.click", "{" + ppg_point(e5.x + e5.w / 2, e5.y + e5.h / 2) + R"(,"ctrl":true})");
-  EXPECT_EQ(ppg_selection(c), "C3,E5");
+  EXPECT_EQ(test::pages_selection(c), "C3,E5");
   const io::testing::DecodedImage two = test::kept_screenshot(c, "gui-page-layout-ctrl-selection.png");
   // C3 tinted in the accent's light shade, E5 (the active cell) framed in the accent.
-  EXPECT_GT(ppg_pixels(two, c3.x + 3, c3.y + 3, c3.x + c3.w - 3, c3.y + c3.h - 3, 221, 236, 228, 8), (c3.w - 8) * (c3.h - 8) / 2);
-  EXPECT_GT(ppg_pixels(two, e5.x - 2, e5.y - 2, e5.x + e5.w + 2, e5.y + e5.h + 2, 16, 124, 65, 40), 2 * e5.w);
-  EXPECT_LT(ppg_pixels(two, e5.x + 3, e5.y + 3, e5.x + e5.w - 3, e5.y + e5.h - 3, 221, 236, 228, 8), 5);
+  EXPECT_GT(test::pages_pixels_like(two, c3.x + 3, c3.y + 3, c3.x + c3.w - 3, c3.y + c3.h - 3, 221, 236, 228, 8), (c3.w - 8) * (c3.h - 8) / 2);
+  EXPECT_GT(test::pages_pixels_like(two, e5.x - 2, e5.y - 2, e5.x + e5.w + 2, e5.y + e5.h + 2, 16, 124, 65, 40), 2 * e5.w);
+  EXPECT_LT(test::pages_pixels_like(two, e5.x + 3, e5.y + 3, e5.x + e5.w - 3, e5.y + e5.h - 3, 221, 236, 228, 8), 5);
 
   // The cell menu by a right click on a page's cell.
   test::control_call(c, "ui.click", "{" + ppg_point(c3.x + c3.w / 2, c3.y + c3.h / 2) + R"(,"button":"right"})");
-  r = ppg_settled(c);
+  JsonValue r = test::pages_settled(c);
   const JsonValue* open = r.find("popup")->find("open");
   ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*r.find("popup"));
   EXPECT_EQ(open->find("count")->as_number().as_f64(), 21);
   (void)test::kept_screenshot(c, "gui-page-layout-cell-menu.png");
   test::control_call(c, "ui.key", R"({"key":"Escape"})");
-  ppg_settled(c);
+  test::pages_settled(c);
 
   // The shape on the page dragged 60 points right: one object.move at the release.
   const test::CellBox d9 = test::cell_box(c, "D9").value();
-  const double before_move = ppg_engine_commands(ppg_settled(c));
+  const double before_move = ppg_engine_commands(test::pages_settled(c));
   const float sx = d9.x + 30, sy = d9.y + 20;
   test::control_call(c, "ui.drag", "{" + ppg_point(sx, sy) + R"(,"toX":)" + std::to_string(sx + 60) + R"(,"toY":)" +
                                        std::to_string(sy) + R"(,"steps":6,"hold":true})");
-  EXPECT_EQ(ppg_engine_commands(ppg_settled(c)), before_move);
+  EXPECT_EQ(ppg_engine_commands(test::pages_settled(c)), before_move);
   const io::testing::DecodedImage held = test::kept_screenshot(c, "gui-page-layout-object-drag.png");
   // Still drawn where it was while held.
-  EXPECT_GT(ppg_pixels(held, d9.x + 5, d9.y + 5, d9.x + 25, d9.y + 25, 192, 0, 0, 10), 300);
+  EXPECT_GT(test::pages_pixels_like(held, d9.x + 5, d9.y + 5, d9.x + 25, d9.y + 25, 192, 0, 0, 10), 300);
   test::control_call(c, "ui.release", "{" + ppg_point(sx + 60, sy) + "}");
-  ppg_settled(c);
+  test::pages_settled(c);
   const std::string moved = ppg_last_journal(c);
   EXPECT_EQ(moved.rfind(R"(object.move {"at":)", 0), 0u) << moved;
   const io::testing::DecodedImage after = test::kept_screenshot(c, "gui-page-layout-object-moved.png");
-  EXPECT_LT(ppg_pixels(after, d9.x + 2, d9.y + 5, d9.x + 12, d9.y + 25, 192, 0, 0, 10), 5);
-  EXPECT_GT(ppg_pixels(after, d9.x + 65, d9.y + 5, d9.x + 85, d9.y + 25, 192, 0, 0, 10), 300);
+  EXPECT_LT(test::pages_pixels_like(after, d9.x + 2, d9.y + 5, d9.x + 12, d9.y + 25, 192, 0, 0, 10), 5);
+  EXPECT_GT(test::pages_pixels_like(after, d9.x + 65, d9.y + 5, d9.x + 85, d9.y + 25, 192, 0, 0, 10), 300);
 }
 
 // The rectangle [x, y, w, h] of the accessible node the window made for a drawn tip.
@@ -224,15 +183,11 @@ TEST_F(ProgramPageGestures, TheInputMessageANoteAndATextBoxEditorStandOverTheirC
   ppg_command(c, "insert.textBox", R"({"at":"B14","width":160,"height":60,"text":"Plan"})");
   ppg_command(c, "view.pageLayout", "{}");
   ppg_command(c, "selection.set", R"({"cell":"C6"})");
-  JsonValue r = ppg_settled(c);
-  for (int i = 0; i < 100 && (r.find("pageLayout") == nullptr || !r.find("pageLayout")->is_object()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    r = ppg_settled(c);
-  }
+  ASSERT_TRUE(test::pages_report(c).is_object());
   const test::CellBox c6 = test::cell_box(c, "C6").value(), e9 = test::cell_box(c, "E9").value(),
                       b14 = test::cell_box(c, "B14").value();
   test::wait_frames(c, 3);
-  r = test::control_call(c, "ui.inspect");
+  JsonValue r = test::control_call(c, "ui.inspect");
   // The tips' boxes as drawn, hung at their cells' corners on the page.
   const std::vector<float> message = ppg_tip_rect(r, "tip:input-message"), note = ppg_tip_rect(r, "tip:note:E9");
   ASSERT_EQ(message.size(), 4u);
@@ -243,7 +198,7 @@ TEST_F(ProgramPageGestures, TheInputMessageANoteAndATextBoxEditorStandOverTheirC
   EXPECT_NEAR(note[1], e9.y, 1.0f);
   const io::testing::DecodedImage tips = test::kept_screenshot(c, "gui-page-layout-tips.png");
   // The message's pale fill inside its frame.
-  EXPECT_GT(ppg_pixels(tips, message[0] + 2, message[1] + 2, message[0] + message[2] - 2, message[1] + message[3] - 2, 255,
+  EXPECT_GT(test::pages_pixels_like(tips, message[0] + 2, message[1] + 2, message[0] + message[2] - 2, message[1] + message[3] - 2, 255,
                        255, 225, 4),
             static_cast<int>(message[2] * message[3] / 3));
   // A double click on the text box opens its editor over the box on the page.
@@ -267,7 +222,7 @@ TEST_F(ProgramPageGestures, TheInputMessageANoteAndATextBoxEditorStandOverTheirC
   test::wait_frames(c, 3);
   const io::testing::DecodedImage typing = test::kept_screenshot(c, "gui-page-layout-text-box-editor.png");
   // The typed text in the editor, and the box on the page leaving its own text to it.
-  EXPECT_GT(ppg_pixels(typing, editor[0], editor[1], editor[0] + editor[2], editor[1] + 16, 0, 0, 0, 100), 40);
+  EXPECT_GT(test::pages_pixels_like(typing, editor[0], editor[1], editor[0] + editor[2], editor[1] + 16, 0, 0, 0, 100), 40);
   EXPECT_EQ(test::control_call(c, "ui.inspect", R"({"range":"B14:E18"})").find("textBox")->find("text")->as_string(),
             "Plan ahead");
   const JsonValue drawn = test::control_call(c, "ui.inspect", R"({"range":"A12:F20"})");

@@ -12,6 +12,7 @@
 #include "io/base64.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_pages_support.h"
 #include "program_screenshot.h"
 
 namespace tabloom::gui {
@@ -20,63 +21,28 @@ namespace {
 using core::json::JsonValue;
 using LayoutShot = io::testing::DecodedImage;
 
+class ProgramPageLayout : public test::ProgramFixture {
+ protected:
+  ProgramPageLayout() : ProgramFixture("program-page-layout-") {}
+  // The program quits when asked and ends well; nothing is left to end after the test.
+  void quit_cleanly() {
+    test::control_call(*started_.client, "app.quit");
+    EXPECT_EQ(started_.program->wait_exit(10000), std::optional<int>(0)) << started_.program->log();
+    started_.client.reset();
+  }
+  // The view's report once it has shown pages for a few frames; null, and a failure, when it never does.
+  JsonValue settled_pages() {
+    if (!test::pages_report(*started_.client).is_object()) {
+      ADD_FAILURE() << "no pages shown: " << started_.program->log();
+      return {};
+    }
+    test::wait_frames(*started_.client, 3);
+    return test::pages_report(*started_.client);
+  }
+};
+
 LayoutShot layout_screenshot(mcp::ControlClient& client, const std::string& keep) {
   return test::kept_screenshot(client, keep);
-}
-
-// Pixels of the rectangle within `tolerance` of the colour.
-int layout_pixels_like(const LayoutShot& s, float x0, float y0, float x1, float y1, int r, int g, int b, int tolerance) {
-  int n = 0;
-  for (auto y = static_cast<std::uint32_t>(std::max(y0, 0.0f)); y < static_cast<std::uint32_t>(y1) && y < s.height; ++y)
-    for (auto x = static_cast<std::uint32_t>(std::max(x0, 0.0f)); x < static_cast<std::uint32_t>(x1) && x < s.width; ++x) {
-      const auto p = s.pixel(x, y);
-      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
-    }
-  return n;
-}
-
-std::vector<float> layout_rect(const JsonValue& v, std::string_view key) {
-  std::vector<float> out;
-  if (const JsonValue* a = v.find(key); a != nullptr && a->is_array())
-    for (const JsonValue& n : a->items()) out.push_back(static_cast<float>(n.as_number().as_f64()));
-  return out;
-}
-
-
-// Waits until every injected event has been handled, and a few frames more.
-JsonValue layout_settled(mcp::ControlClient& client) {
-  JsonValue r;
-  for (int i = 0; i < 300; ++i) {
-    r = test::control_call(client, "ui.inspect");
-    const JsonValue* pending = r.find("pendingInput");
-    if (pending != nullptr && pending->as_number().as_f64() == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  for (int i = 0; i < 3; ++i) r = test::control_call(client, "ui.inspect");
-  return r;
-}
-
-std::string layout_selection(mcp::ControlClient& client) {
-  layout_settled(client);
-  const JsonValue r = test::control_call(client, "document.inspect");
-  const JsonValue* s = r.find("selection");
-  return s != nullptr && s->is_string() ? s->as_string() : core::json::to_string(r);
-}
-
-std::string layout_cell_text(mcp::ControlClient& client, std::string_view a1) {
-  const JsonValue r = test::control_call(client, "cell.get", R"({"cell":")" + std::string(a1) + R"("})");
-  const JsonValue* t = r.find("text");
-  return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
-}
-
-// The view's report once it has painted pages.
-JsonValue layout_report(mcp::ControlClient& client) {
-  for (int i = 0; i < 100; ++i) {
-    const JsonValue report = test::control_call(client, "ui.inspect");
-    if (const JsonValue* p = report.find("pageLayout"); p != nullptr && p->is_object()) return *p;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return {};
 }
 
 // The texts the last frame drew over a range, with where they stand.
@@ -97,13 +63,8 @@ float layout_num(const JsonValue& v, std::string_view key) {
   return m != nullptr && m->is_number() ? static_cast<float>(m->as_number().as_f64()) : 0.0f;
 }
 
-TEST(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
-  test::ScratchDir dir("program-page-layout");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& client = *started.client;
-  test::inspect_when_drawn(client);
+TEST_F(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
+  mcp::ControlClient& client = *started_.client;
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
   test::control_call(client, "engine.execute", R"({"command":"pageLayout.pageSetup","params":{"header":"&CPage &P"}})");
   test::control_call(client, "engine.execute", R"({"command":"view.pageLayout","params":{}})");
@@ -113,29 +74,29 @@ TEST(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
     if (const JsonValue* p = report.find("pageLayout"); p != nullptr && p->is_object()) layout = *p;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(layout.is_object()) << started.program->log();
+  ASSERT_TRUE(layout.is_object()) << started_.program->log();
   EXPECT_GE(layout.find("pages")->as_number().as_f64(), 1.0);
   EXPECT_GE(layout.find("blankPages")->as_number().as_f64(), 1.0);
   const LayoutShot shot = layout_screenshot(client, "gui-page-layout-view.png");
   ASSERT_GT(shot.width, 0u);
-  const std::vector<float> page = layout_rect(layout, "firstPage");
-  const std::vector<float> inner = layout_rect(layout, "firstPrintable");
-  const std::vector<float> ruler = layout_rect(layout, "topRuler");
+  const std::vector<float> page = test::pages_rect(layout, "firstPage");
+  const std::vector<float> inner = test::pages_rect(layout, "firstPrintable");
+  const std::vector<float> ruler = test::pages_rect(layout, "topRuler");
   ASSERT_EQ(page.size(), 4u);
   ASSERT_EQ(inner.size(), 4u);
   ASSERT_EQ(ruler.size(), 4u);
   // The ruler: light grey margins and a white printable span over the page.
-  EXPECT_GT(layout_pixels_like(shot, page[0] + 2, ruler[1] + 4, inner[0] - 2, ruler[3] - 4, 214, 214, 214, 2), 10);
-  EXPECT_GT(layout_pixels_like(shot, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 255, 255, 255, 0), 10);
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] + 2, ruler[1] + 4, inner[0] - 2, ruler[3] - 4, 214, 214, 214, 2), 10);
+  EXPECT_GT(test::pages_pixels_like(shot, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 255, 255, 255, 0), 10);
   // The header's "Page 1" in the top margin's middle, dark on white.
   const float mid = (inner[0] + inner[2]) / 2;
-  EXPECT_GT(layout_pixels_like(shot, mid - 40, page[1] + 4, mid + 40, inner[1] - 2, 0, 0, 0, 110), 20);
+  EXPECT_GT(test::pages_pixels_like(shot, mid - 40, page[1] + 4, mid + 40, inner[1] - 2, 0, 0, 0, 110), 20);
   // The first cell's text inside the printable area.
-  EXPECT_GT(layout_pixels_like(shot, inner[0] + 2, inner[1] + 2, inner[0] + 90, inner[1] + 18, 0, 0, 0, 110), 20);
+  EXPECT_GT(test::pages_pixels_like(shot, inner[0] + 2, inner[1] + 2, inner[0] + 90, inner[1] + 18, 0, 0, 0, 110), 20);
   // A blank page past the data: its hint in grey.
-  const std::vector<float> blank = layout_rect(layout, "firstBlank");
+  const std::vector<float> blank = test::pages_rect(layout, "firstBlank");
   ASSERT_EQ(blank.size(), 4u);
-  EXPECT_GT(layout_pixels_like(shot, blank[0], (blank[1] + blank[3]) / 2 - 15, blank[2], (blank[1] + blank[3]) / 2 + 15, 150,
+  EXPECT_GT(test::pages_pixels_like(shot, blank[0], (blank[1] + blank[3]) / 2 - 15, blank[2], (blank[1] + blank[3]) / 2 + 15, 150,
                                150, 150, 30),
             20);
   // The header edited in place: a click on the band's left part, typed text
@@ -158,66 +119,55 @@ TEST(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   }
   EXPECT_EQ(header, "&LR&&D&CPage &P");
   const LayoutShot stored = layout_screenshot(client, "gui-page-layout-header.png");
-  EXPECT_GT(layout_pixels_like(stored, inner[0], page[1] + 4, inner[0] + 60, inner[1] - 2, 0, 0, 0, 110), 10);
+  EXPECT_GT(test::pages_pixels_like(stored, inner[0], page[1] + 4, inner[0] + 60, inner[1] - 2, 0, 0, 0, 110), 10);
 
   // The View tab's Ruler toggle off: no rulers, and the headings and the
   // pages move into their strips; on again, all is back in its place.
   test::control_call(client, "ui.ribbon", R"({"tab":"View"})");
   test::control_call(client, "ui.ribbon", R"({"click":"view.ruler"})");
-  layout_settled(client);
-  const JsonValue hidden = layout_report(client);
+  test::pages_settled(client);
+  const JsonValue hidden = test::pages_report(client);
   EXPECT_TRUE(hidden.find("topRuler") != nullptr && hidden.find("topRuler")->is_null());
   EXPECT_TRUE(hidden.find("sideRuler") != nullptr && hidden.find("sideRuler")->is_null());
-  const std::vector<float> page_hidden = layout_rect(hidden, "firstPage");
+  const std::vector<float> page_hidden = test::pages_rect(hidden, "firstPage");
   ASSERT_EQ(page_hidden.size(), 4u);
   EXPECT_NEAR(page_hidden[1], page[1] - 18, 0.01);
   EXPECT_NEAR(page_hidden[0], page[0] - 18, 0.01);
   const LayoutShot bare = layout_screenshot(client, "gui-page-layout-no-ruler.png");
   // Where the ruler's white printable span was, the column headings' grey stands.
-  EXPECT_EQ(layout_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 255, 255, 255, 0), 0);
-  EXPECT_GT(layout_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 248, 248, 248, 1), 10);
+  EXPECT_EQ(test::pages_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 255, 255, 255, 0), 0);
+  EXPECT_GT(test::pages_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 248, 248, 248, 1), 10);
   test::control_call(client, "ui.ribbon", R"({"click":"view.ruler"})");
-  layout_settled(client);
-  const JsonValue shown = layout_report(client);
-  EXPECT_EQ(layout_rect(shown, "topRuler"), ruler);
-  EXPECT_EQ(layout_rect(shown, "firstPage"), page);
+  test::pages_settled(client);
+  const JsonValue shown = test::pages_report(client);
+  EXPECT_EQ(test::pages_rect(shown, "topRuler"), ruler);
+  EXPECT_EQ(test::pages_rect(shown, "firstPage"), page);
 
-  test::control_call(client, "app.quit");
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  quit_cleanly();
 }
 
 
 // Cells on the pages are selected by clicks and drags, typed into with the
 // editor standing on the page, moved through by arrows; the headings name
 // the page's rows and columns beside it and objects float over the page.
-TEST(ProgramPageLayout, SelectingAndTypingInCellsOnThePagesWithHeadingsAndObjects) {
-  test::ScratchDir dir("program-page-layout-cells");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& client = *started.client;
-  test::inspect_when_drawn(client);
+TEST_F(ProgramPageLayout, SelectingAndTypingInCellsOnThePagesWithHeadingsAndObjects) {
+  mcp::ControlClient& client = *started_.client;
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"C4","input":"North"}})");
   test::control_call(client, "engine.execute",
                      R"({"command":"insert.shape","params":{"kind":"rectangle","at":"B8","width":120,"height":60,"fill":"00B050"}})");
   test::control_call(client, "engine.execute", R"({"command":"view.pageLayout","params":{}})");
-  JsonValue layout = layout_report(client);
-  ASSERT_TRUE(layout.is_object()) << started.program->log();
-  layout_settled(client);
-  layout = layout_report(client);
-  const std::vector<float> inner = layout_rect(layout, "firstPrintable");
-  const std::vector<float> column_headings = layout_rect(layout, "columnHeadings");
-  const std::vector<float> row_headings = layout_rect(layout, "rowHeadings");
-  ASSERT_EQ(inner.size(), 4u);
-  ASSERT_EQ(column_headings.size(), 4u);
-  ASSERT_EQ(row_headings.size(), 4u);
+  JsonValue layout = settled_pages();
+  ASSERT_TRUE(layout.is_object());
+  const std::vector<float> inner = test::pages_box(layout, "firstPrintable");
+  const std::vector<float> column_headings = test::pages_box(layout, "columnHeadings");
+  const std::vector<float> row_headings = test::pages_box(layout, "rowHeadings");
   EXPECT_GE(layout_num(layout, "objectsPlaced"), 1.0f);
 
   // "North" is drawn on the first page, inside its printable area.
   const std::vector<JsonValue> north = layout_texts_over(client, "C4", "North");
   ASSERT_EQ(north.size(), 1u);
-  const std::vector<float> north_box = layout_rect(north[0], "rect");
+  const std::vector<float> north_box = test::pages_rect(north[0], "rect");
   ASSERT_EQ(north_box.size(), 4u);
   const float nx = layout_num(north[0], "x"), ny = north_box[1] + north_box[3] / 2;
   EXPECT_GT(nx, inner[0]);
@@ -227,7 +177,7 @@ TEST(ProgramPageLayout, SelectingAndTypingInCellsOnThePagesWithHeadingsAndObject
 
   // A click on the drawn text selects its cell; a drag selects a range.
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(nx + 4) + R"(,"y":)" + std::to_string(ny) + "}");
-  EXPECT_EQ(layout_selection(client), "C4");
+  EXPECT_EQ(test::pages_selection(client), "C4");
   const std::optional<test::CellBox> c4 = test::cell_box(client, "C4");
   ASSERT_TRUE(c4.has_value());
   EXPECT_TRUE(c4->visible);
@@ -237,78 +187,77 @@ TEST(ProgramPageLayout, SelectingAndTypingInCellsOnThePagesWithHeadingsAndObject
   test::control_call(client, "ui.drag",
                      R"({"x":)" + std::to_string(c4->x + 5) + R"(,"y":)" + std::to_string(c4->y + 5) + R"(,"toX":)" +
                          std::to_string(c4->x + 2 * c4->w + 5) + R"(,"toY":)" + std::to_string(c4->y + c4->h + 5) + "}");
-  EXPECT_EQ(layout_selection(client), "C4:E5");
+  EXPECT_EQ(test::pages_selection(client), "C4:E5");
   // Shift+click extends from the active cell.
   test::control_call(client, "ui.click",
                      R"({"x":)" + std::to_string(c4->x - c4->w + 5) + R"(,"y":)" + std::to_string(c4->y - c4->h + 5) +
                          R"(,"shift":true})");
-  EXPECT_EQ(layout_selection(client), "B3:C4");
+  EXPECT_EQ(test::pages_selection(client), "B3:C4");
 
   // The headings beside the page light the selected columns and rows in the accent colour.
   const LayoutShot lit = layout_screenshot(client, "gui-page-layout-cells.png");
   ASSERT_GT(lit.width, 0u);
   const int column_c_green =
-      layout_pixels_like(lit, c4->x, column_headings[1], c4->x + c4->w, column_headings[3], 16, 124, 65, 40);
+      test::pages_pixels_like(lit, c4->x, column_headings[1], c4->x + c4->w, column_headings[3], 16, 124, 65, 40);
   const int column_e_green =
-      layout_pixels_like(lit, c4->x + 2 * c4->w, column_headings[1], c4->x + 3 * c4->w, column_headings[3], 16, 124, 65, 40);
+      test::pages_pixels_like(lit, c4->x + 2 * c4->w, column_headings[1], c4->x + 3 * c4->w, column_headings[3], 16, 124, 65, 40);
   EXPECT_GT(column_c_green, c4->w);  // the accent bar under the lit heading, and its letter
   EXPECT_LT(column_e_green, 3);
-  EXPECT_GT(layout_pixels_like(lit, row_headings[0], c4->y, row_headings[2], c4->y + c4->h, 16, 124, 65, 40), c4->h);
-  EXPECT_LT(layout_pixels_like(lit, row_headings[0], c4->y + 2 * c4->h, row_headings[2], c4->y + 3 * c4->h, 16, 124, 65, 40), 3);
+  EXPECT_GT(test::pages_pixels_like(lit, row_headings[0], c4->y, row_headings[2], c4->y + c4->h, 16, 124, 65, 40), c4->h);
+  EXPECT_LT(test::pages_pixels_like(lit, row_headings[0], c4->y + 2 * c4->h, row_headings[2], c4->y + 3 * c4->h, 16, 124, 65, 40), 3);
   // The shape over the page, in its fill colour, inside the printable area.
-  EXPECT_GT(layout_pixels_like(lit, inner[0], c4->y + 3 * c4->h, inner[2], c4->y + 9 * c4->h, 0, 176, 80, 10), 400);
+  EXPECT_GT(test::pages_pixels_like(lit, inner[0], c4->y + 3 * c4->h, inner[2], c4->y + 9 * c4->h, 0, 176, 80, 10), 400);
 
   // Typing edits the active cell in place on the page, Enter stores it and moves down.
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(c4->x + 5) + R"(,"y":)" + std::to_string(c4->y + 5) + "}");
   test::control_call(client, "ui.text", R"({"text":"Plan"})");
-  const JsonValue editing = layout_settled(client);
+  const JsonValue editing = test::pages_settled(client);
   const JsonValue* editor = editing.find("editor");
   ASSERT_TRUE(editor != nullptr && editor->is_object());
   EXPECT_EQ(editor->find("cell")->as_string(), "C4");
   const LayoutShot typing = layout_screenshot(client, "gui-page-layout-typing.png");
   // The editor's frame stands on the cell's box on the page.
-  EXPECT_GT(layout_pixels_like(typing, c4->x - 1, c4->y - 1, c4->x + c4->w + 1, c4->y + 2, 16, 124, 65, 40), 20);
+  EXPECT_GT(test::pages_pixels_like(typing, c4->x - 1, c4->y - 1, c4->x + c4->w + 1, c4->y + 2, 16, 124, 65, 40), 20);
   test::control_call(client, "ui.key", R"({"key":"Enter"})");
-  EXPECT_EQ(layout_selection(client), "C5");
-  EXPECT_EQ(layout_cell_text(client, "C4"), "Plan");
+  EXPECT_EQ(test::pages_selection(client), "C5");
+  EXPECT_EQ(test::pages_cell_text(client, "C4"), "Plan");
   // Arrows move the active cell on the pages.
   test::control_call(client, "ui.key", R"({"key":"Right"})");
   test::control_call(client, "ui.key", R"({"key":"Down"})");
-  EXPECT_EQ(layout_selection(client), "D6");
+  EXPECT_EQ(test::pages_selection(client), "D6");
   // A formula typed on the page: b2 and B2 one reference in one colour, and the
   // Right arrow points at E6, framed on the page in the next colour.
   test::control_call(client, "ui.text", R"({"text":"=b2+B2+"})");
   test::control_call(client, "ui.key", R"({"key":"Right"})");
-  const JsonValue pointing = layout_settled(client);
+  const JsonValue pointing = test::pages_settled(client);
   ASSERT_TRUE(pointing.find("editor") != nullptr && pointing.find("editor")->is_object());
   EXPECT_EQ(pointing.find("editor")->find("text")->as_string(), "=b2+B2+E6");
   const std::optional<test::CellBox> b2 = test::cell_box(client, "B2"), e6 = test::cell_box(client, "E6");
   ASSERT_TRUE(b2 && e6);
   const LayoutShot framed = layout_screenshot(client, "gui-page-layout-pointing.png");
   const auto outline = [&](const test::CellBox& b, int r, int g, int bl) {
-    return layout_pixels_like(framed, b.x - 1, b.y - 1, b.x + b.w + 1, b.y + 2, r, g, bl, 30);
+    return test::pages_pixels_like(framed, b.x - 1, b.y - 1, b.x + b.w + 1, b.y + 2, r, g, bl, 30);
   };
   EXPECT_GT(outline(*b2, 46, 111, 216), 20);  // the first colour
   EXPECT_LT(outline(*b2, 208, 60, 60), 3);
   EXPECT_GT(outline(*e6, 208, 60, 60), 20);  // the second
   test::control_call(client, "ui.key", R"({"key":"Escape"})");
-  layout_settled(client);
+  test::pages_settled(client);
   // A cell far down is scrolled to through the pages: its box comes into the view.
   test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"cell":"C200"}})");
   test::control_call(client, "ui.key", R"({"key":"Down"})");
-  EXPECT_EQ(layout_selection(client), "C201");
-  layout_settled(client);
+  EXPECT_EQ(test::pages_selection(client), "C201");
+  test::pages_settled(client);
   const std::optional<test::CellBox> far = test::cell_box(client, "C201");
   ASSERT_TRUE(far.has_value());
   EXPECT_TRUE(far->visible);
-  const JsonValue after = layout_report(client);
-  const std::vector<float> paper_headings = layout_rect(after, "rowHeadings");
+  const JsonValue after = test::pages_report(client);
+  const std::vector<float> paper_headings = test::pages_rect(after, "rowHeadings");
   ASSERT_EQ(paper_headings.size(), 4u);
   EXPECT_GE(far->y, paper_headings[1]);
   EXPECT_LE(far->y + far->h, paper_headings[3]);
 
-  test::control_call(client, "app.quit");
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  quit_cleanly();
 }
 
 
@@ -325,7 +274,7 @@ std::string layout_text_of(const JsonValue& v, std::string_view key) {
 }
 
 std::string layout_ribbon_tab(mcp::ControlClient& client) {
-  const JsonValue r = layout_settled(client);
+  const JsonValue r = test::pages_settled(client);
   const JsonValue* ribbon = r.find("ribbon");
   const JsonValue* tab = ribbon != nullptr ? ribbon->find("tab") : nullptr;
   return tab != nullptr && tab->is_string() ? tab->as_string() : core::json::to_string(r);
@@ -333,8 +282,8 @@ std::string layout_ribbon_tab(mcp::ControlClient& client) {
 
 // The header editor as the view reports it: open, key, section, caret, texts.
 JsonValue layout_editor(mcp::ControlClient& client) {
-  layout_settled(client);
-  const JsonValue layout = layout_report(client);
+  test::pages_settled(client);
+  const JsonValue layout = test::pages_report(client);
   const JsonValue* e = layout.find("headerEditor");
   return e != nullptr ? *e : JsonValue();
 }
@@ -358,17 +307,12 @@ std::size_t layout_journal_size(mcp::ControlClient& client) {
 // Header & Footer tab shown; its element buttons insert tags at the caret,
 // which keys and clicks move; the page sets, presets and Go to Footer act on
 // the edited page's texts; Escape during a margin drag sends nothing.
-TEST(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
-  test::ScratchDir dir("program-page-layout-header-tab");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& client = *started.client;
-  test::inspect_when_drawn(client);
+TEST_F(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
+  mcp::ControlClient& client = *started_.client;
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A120","input":"Second page"}})");
   test::control_call(client, "ui.ribbon", R"({"tab":"Insert"})");
-  layout_settled(client);
+  test::pages_settled(client);
   test::control_call(client, "ui.ribbon", R"({"click":"insert.headerFooter"})");
   layout_editor_when_open(client);
   EXPECT_EQ(layout_ribbon_tab(client), "Header & Footer");
@@ -381,18 +325,18 @@ TEST(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
   // Typed text, then the Page Number button pressed on the drawn tab, then
   // Home and more text before it.
   test::control_call(client, "ui.text", R"({"text":"Total "})");
-  JsonValue report = layout_settled(client);
+  JsonValue report = test::pages_settled(client);
   const JsonValue* controls = report.find("ribbon") != nullptr ? report.find("ribbon")->find("controls") : nullptr;
   ASSERT_TRUE(controls != nullptr && controls->is_array());
   std::vector<float> page_number;
   for (const JsonValue& c : controls->items()) {
     const JsonValue* a = c.find("action");
-    if (a != nullptr && a->is_string() && a->as_string() == "headerFooter.pageNumber") page_number = layout_rect(c, "rect");
+    if (a != nullptr && a->is_string() && a->as_string() == "headerFooter.pageNumber") page_number = test::pages_rect(c, "rect");
   }
   ASSERT_EQ(page_number.size(), 4u) << core::json::to_string(*controls);
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(page_number[0] + page_number[2] / 2) + R"(,"y":)" +
                                              std::to_string(page_number[1] + page_number[3] / 2) + "}");
-  layout_settled(client);
+  test::pages_settled(client);
   test::control_call(client, "ui.key", R"({"key":"Home"})");
   test::control_call(client, "ui.text", R"({"text":"R&D "})");
   test::control_call(client, "ui.key", R"({"key":"End"})");
@@ -400,7 +344,7 @@ TEST(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
   test::control_call(client, "ui.key", R"({"key":"Left"})");
   test::control_call(client, "ui.key", R"({"key":"Backspace"})");
   test::control_call(client, "ui.key", R"({"key":"Delete"})");
-  layout_settled(client);
+  test::pages_settled(client);
   editor = layout_editor(client);
   ASSERT_TRUE(editor.find("texts") != nullptr);
   EXPECT_EQ(editor.find("texts")->items()[1].as_string(), "R&D Total &[Page]");
@@ -409,7 +353,7 @@ TEST(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
   // Nothing was sent while editing: the engine's journal is as it was.
   EXPECT_EQ(layout_journal_size(client), journal_before);
   test::control_call(client, "ui.key", R"({"key":"Enter"})");
-  layout_settled(client);
+  test::pages_settled(client);
   JsonValue texts = layout_header_footer(client);
   EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P");
   EXPECT_EQ(layout_ribbon_tab(client), "Insert");
@@ -423,121 +367,109 @@ TEST(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
   EXPECT_EQ(layout_text_of(editor, "key"), "firstHeader");
   EXPECT_EQ(editor.find("texts")->items()[1].as_string(), "");
   test::control_call(client, "ui.text", R"({"text":"Cover"})");
-  layout_settled(client);
+  test::pages_settled(client);
   // Go to Footer stores the header and edits the same page's footer.
   test::control_call(client, "ui.ribbon", R"({"click":"headerFooter.goToFooter"})");
   editor = layout_editor(client);
   EXPECT_EQ(layout_text_of(editor, "key"), "firstFooter");
   // A preset replaces the band for the edited page's kind and closes the editor.
   test::control_call(client, "ui.ribbon", R"({"click":"headerFooter.footer:2"})");
-  layout_settled(client);
+  test::pages_settled(client);
   texts = layout_header_footer(client);
   EXPECT_EQ(layout_text_of(texts, "firstHeader"), "&CCover");
   EXPECT_EQ(layout_text_of(texts, "firstFooter"), "&CPage &P of &N");
   EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P");
-  EXPECT_TRUE(layout_settled(client).find("ribbon")->find("contextual")->items().empty() ||
+  EXPECT_TRUE(test::pages_settled(client).find("ribbon")->find("contextual")->items().empty() ||
               layout_ribbon_tab(client) != "Header & Footer");
 
   // A click in the open band puts the caret at the nearest character: the
   // first page's header is opened by a click on its band, then a click at
   // the left edge of its centre text places the caret before "Cover".
-  const JsonValue layout = layout_report(client);
-  const std::vector<float> page = layout_rect(layout, "firstPage");
-  const std::vector<float> inner = layout_rect(layout, "firstPrintable");
+  const JsonValue layout = test::pages_report(client);
+  const std::vector<float> page = test::pages_rect(layout, "firstPage");
+  const std::vector<float> inner = test::pages_rect(layout, "firstPrintable");
   ASSERT_EQ(page.size(), 4u);
   ASSERT_EQ(inner.size(), 4u);
   const float band_y = (page[1] + inner[1]) / 2, mid = (inner[0] + inner[2]) / 2;
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(mid) + R"(,"y":)" + std::to_string(band_y) + "}");
-  layout_settled(client);
+  test::pages_settled(client);
   editor = layout_editor(client);
   EXPECT_EQ(layout_text_of(editor, "key"), "firstHeader");
   EXPECT_EQ(editor.find("caret")->as_number().as_f64(), 5.0);
   // "Cover" is centred in the centre third: its left edge lies half its width left of the middle.
   test::control_call(client, "ui.click", R"({"x":)" + std::to_string(mid - 60) + R"(,"y":)" + std::to_string(band_y) + "}");
-  layout_settled(client);
+  test::pages_settled(client);
   editor = layout_editor(client);
   EXPECT_EQ(editor.find("caret")->as_number().as_f64(), 0.0);
   test::control_call(client, "ui.text", R"({"text":"My "})");
   // Escape drops what was typed.
   test::control_call(client, "ui.key", R"({"key":"Escape"})");
-  layout_settled(client);
+  test::pages_settled(client);
   EXPECT_EQ(layout_text_of(layout_header_footer(client), "firstHeader"), "&CCover");
 
   // Escape during a margin drag on the ruler cancels it: nothing is sent.
-  const std::vector<float> ruler = layout_rect(layout, "topRuler");
+  const std::vector<float> ruler = test::pages_rect(layout, "topRuler");
   ASSERT_EQ(ruler.size(), 4u);
   const std::size_t before_drag = layout_journal_size(client);
   const std::string rx = std::to_string(inner[0]), ry = std::to_string((ruler[1] + ruler[3]) / 2);
   test::control_call(client, "ui.drag",
                      R"({"x":)" + rx + R"(,"y":)" + ry + R"(,"toX":)" + std::to_string(inner[0] + 60) + R"(,"toY":)" + ry +
                          R"(,"steps":4,"hold":true})");
-  layout_settled(client);
+  test::pages_settled(client);
   test::control_call(client, "ui.key", R"({"key":"Escape"})");
   test::control_call(client, "ui.release", R"({"x":)" + std::to_string(inner[0] + 60) + R"(,"y":)" + ry + "}");
-  layout_settled(client);
+  test::pages_settled(client);
   EXPECT_EQ(layout_journal_size(client), before_drag);
   // The same drag released without Escape sends one page setup.
   test::control_call(client, "ui.drag",
                      R"({"x":)" + rx + R"(,"y":)" + ry + R"(,"toX":)" + std::to_string(inner[0] + 60) + R"(,"toY":)" + ry +
                          R"(,"steps":4})");
-  layout_settled(client);
+  test::pages_settled(client);
   EXPECT_EQ(layout_journal_size(client), before_drag + 1);
 
-  test::control_call(client, "app.quit");
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  quit_cleanly();
 }
 
 
 // A right-to-left sheet in the Page Layout view: the vertical ruler and the
 // row headings stand at the right edge; resting on a margin mark on the
 // ruler shows its value beside the pointer.
-TEST(ProgramPageLayout, ARightToLeftSheetPutsItsRulerRightAndAMarginMarkShowsItsValue) {
-  test::ScratchDir dir("program-page-layout-rtl");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& client = *started.client;
-  test::inspect_when_drawn(client);
+TEST_F(ProgramPageLayout, ARightToLeftSheetPutsItsRulerRightAndAMarginMarkShowsItsValue) {
+  mcp::ControlClient& client = *started_.client;
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
   test::control_call(client, "engine.execute", R"({"command":"view.rightToLeft","params":{"on":true}})");
   test::control_call(client, "engine.execute", R"({"command":"view.pageLayout","params":{}})");
-  JsonValue layout = layout_report(client);
-  ASSERT_TRUE(layout.is_object()) << started.program->log();
-  layout_settled(client);
-  layout = layout_report(client);
-  const std::vector<float> inner = layout_rect(layout, "firstPrintable");
-  const std::vector<float> ruler = layout_rect(layout, "topRuler");
-  const std::vector<float> rows = layout_rect(layout, "rowHeadings");
-  ASSERT_EQ(inner.size(), 4u);
-  ASSERT_EQ(ruler.size(), 4u);
-  ASSERT_EQ(rows.size(), 4u);
+  JsonValue layout = settled_pages();
+  ASSERT_TRUE(layout.is_object());
+  const std::vector<float> inner = test::pages_box(layout, "firstPrintable");
+  const std::vector<float> ruler = test::pages_box(layout, "topRuler");
+  const std::vector<float> rows = test::pages_box(layout, "rowHeadings");
   const JsonValue report = test::control_call(client, "ui.inspect");
-  const std::vector<float> area = layout_rect(report, "sheetArea");
+  const std::vector<float> area = test::pages_rect(report, "sheetArea");
   ASSERT_EQ(area.size(), 4u);
   EXPECT_GT(rows[0], inner[2]);  // the row headings right of the first page
   // Rest on the page's left margin mark of the top ruler.
   const float mx = inner[0], my = (ruler[1] + ruler[3]) / 2;
   test::control_call(client, "ui.move", R"({"x":)" + std::to_string(mx) + R"(,"y":)" + std::to_string(my) + "}");
-  layout_settled(client);
+  test::pages_settled(client);
   const LayoutShot shot = layout_screenshot(client, "gui-page-layout-rtl.png");
   ASSERT_GT(shot.width, 0u);
   // The vertical ruler at the right edge, right of the row headings: its
   // printable band white between the margins' grey, beside the first page's cells.
-  const std::vector<float> side = layout_rect(layout, "sideRuler");
+  const std::vector<float> side = test::pages_rect(layout, "sideRuler");
   ASSERT_EQ(side.size(), 4u);
   EXPECT_GE(side[0], rows[2] - 0.5f);
   EXPECT_NEAR(side[2], area[0] + area[2], 1.0f);
-  EXPECT_GT(layout_pixels_like(shot, side[0] + 3, inner[1] + 20, side[2] - 3, inner[1] + 120, 255, 255, 255, 0), 500);
-  EXPECT_GT(layout_pixels_like(shot, side[0] + 3, inner[1] - 30, side[2] - 3, inner[1] - 5, 214, 214, 214, 2), 100);
+  EXPECT_GT(test::pages_pixels_like(shot, side[0] + 3, inner[1] + 20, side[2] - 3, inner[1] + 120, 255, 255, 255, 0), 500);
+  EXPECT_GT(test::pages_pixels_like(shot, side[0] + 3, inner[1] - 30, side[2] - 3, inner[1] - 5, 214, 214, 214, 2), 100);
   // Left of the first page lies only the pages' desk: no ruler there.
-  const std::vector<float> page = layout_rect(layout, "firstPage");
+  const std::vector<float> page = test::pages_rect(layout, "firstPage");
   ASSERT_EQ(page.size(), 4u);
-  EXPECT_EQ(layout_pixels_like(shot, page[0] - 14, inner[1] + 20, page[0] - 4, inner[1] + 120, 255, 255, 255, 0), 0);
+  EXPECT_EQ(test::pages_pixels_like(shot, page[0] - 14, inner[1] + 20, page[0] - 4, inner[1] + 120, 255, 255, 255, 0), 0);
   // The tooltip: dark text on white beside the pointer.
-  EXPECT_GT(layout_pixels_like(shot, mx + 14, my + 18, mx + 150, my + 36, 0, 0, 0, 90), 30);
+  EXPECT_GT(test::pages_pixels_like(shot, mx + 14, my + 18, mx + 150, my + 36, 0, 0, 0, 90), 30);
 
-  test::control_call(client, "app.quit");
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  quit_cleanly();
 }
 
 }  // namespace

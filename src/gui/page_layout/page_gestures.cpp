@@ -23,27 +23,17 @@ struct CellSpan {
   std::uint32_t first = 0, last = 0;
 };
 
-CellSpan column_span(const engine::print::PageLayoutFrame& frame, std::size_t page_column) {
+// Along the columns of a page column, or the rows of a page row.
+CellSpan cell_span(const engine::print::PageLayoutFrame& frame, std::size_t page, bool columns) {
   const view::PageLayoutGeometry& g = frame.geometry();
-  const view::SheetRect inner = g.printable_rect(0, page_column);
+  const view::SheetRect inner = columns ? g.printable_rect(0, page) : g.printable_rect(page, 0);
+  const double start = columns ? inner.x : inner.y, extent = columns ? inner.width : inner.height;
   CellSpan s;
-  s.start = inner.x;
-  s.first = g.column_at(inner.x + 0.01);
-  s.last = g.column_at(inner.x + inner.width - 0.01);
-  const view::AxisGeometry& columns = frame.sheet_geometry().columns;
-  s.end = std::min(inner.x + inner.width, inner.x + (columns.offset(s.last + 1) - columns.offset(s.first)));
-  return s;
-}
-
-CellSpan row_span(const engine::print::PageLayoutFrame& frame, std::size_t page_row) {
-  const view::PageLayoutGeometry& g = frame.geometry();
-  const view::SheetRect inner = g.printable_rect(page_row, 0);
-  CellSpan s;
-  s.start = inner.y;
-  s.first = g.row_at(inner.y + 0.01);
-  s.last = g.row_at(inner.y + inner.height - 0.01);
-  const view::AxisGeometry& rows = frame.sheet_geometry().rows;
-  s.end = std::min(inner.y + inner.height, inner.y + (rows.offset(s.last + 1) - rows.offset(s.first)));
+  s.start = start;
+  s.first = columns ? g.column_at(start + 0.01) : g.row_at(start + 0.01);
+  s.last = columns ? g.column_at(start + extent - 0.01) : g.row_at(start + extent - 0.01);
+  const view::AxisGeometry& lines = columns ? frame.sheet_geometry().columns : frame.sheet_geometry().rows;
+  s.end = std::min(start + extent, start + (lines.offset(s.last + 1) - lines.offset(s.first)));
   return s;
 }
 
@@ -77,8 +67,8 @@ std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t p
   const PageLayoutState& s = *state;
   const std::optional<grid::GridViewport> v = grid::current_viewport(app);
   if (!v) return std::nullopt;
-  const CellSpan xs = column_span(*s.frame, page_column);
-  const CellSpan ys = row_span(*s.frame, page_row);
+  const CellSpan xs = cell_span(*s.frame, page_column, true);
+  const CellSpan ys = cell_span(*s.frame, page_row, false);
   const view::SheetRect inner = s.frame->geometry().printable_rect(page_row, page_column);
   const float left = s.origin_x + static_cast<float>(inner.x) * s.zoom;
   const float top = s.origin_y + static_cast<float>(inner.y) * s.zoom;
@@ -110,11 +100,11 @@ std::optional<std::pair<std::size_t, std::size_t>> page_under(const PageLayoutSt
   const double gx = (screen.x - s.origin_x) / s.zoom, gy = (screen.y - s.origin_y) / s.zoom;
   if (s.column_headings.contains(screen)) {
     const std::size_t pc = g.page_column_at(gx);
-    const CellSpan span = column_span(*s.frame, pc);
+    const CellSpan span = cell_span(*s.frame, pc, true);
     if (gx >= span.start && gx < span.end) return first_block_in(s, pc, true);
   } else if (s.row_headings.contains(screen)) {
     const std::size_t pr = g.page_row_at(gy);
-    const CellSpan span = row_span(*s.frame, pr);
+    const CellSpan span = cell_span(*s.frame, pr, false);
     if (gy >= span.start && gy < span.end) return first_block_in(s, pr, false);
   } else if (s.paper.contains(screen) && g.on_cells(gx, gy)) {
     return g.page_at(gx, gy);
