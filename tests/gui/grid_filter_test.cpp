@@ -211,6 +211,75 @@ TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
   EXPECT_NE(sent.find("v099"), std::string::npos);
 }
 
+TEST(GridFilterMenu, ATableColumnsDropDownListsAndFiltersTheTableWithoutASheetFilter) {
+  Harness h;
+  filter_run(h, "range.setValues",
+             R"({"range":"A3:B7","values":[["Fruit","Qty"],["apple",1],["pear",2],["apple",3],["fig",4]]})");
+  filter_run(h, "insert.table", R"({"range":"A3:B7"})");
+  filter_run(h, "selection.set", R"({"cell":"E20"})");  // the active cell outside the table
+  h.frame();
+  const model::Sheet* sheet = h.app.engine.active_document()->workbook->active();
+  ASSERT_FALSE(sheet->autofilter.has_value());
+  ASSERT_TRUE(sheet->has_filter_button(2, 0));
+  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const view::RectF a3 = v.cell_rect(2, 0);
+  grid::popups::open_filter_menu(h.app, core::CellRef{2, 0}, view::PointF{a3.right, a3.bottom});
+  h.frame();
+  std::vector<std::string> rows = filter_rows(h);
+  for (const char* value : {"apple", "pear", "fig"}) EXPECT_NE(std::find(rows.begin(), rows.end(), value), rows.end()) << value;
+  const std::size_t undo_before = h.app.engine.active_document()->undo.size();
+  filter_choose(h, "pear");
+  filter_choose(h, "Apply");
+  EXPECT_EQ(filter_last_sent(h), R"(data.filterBy {"blanks":false,"column":"A","dates":[],"range":"A3:B7","values":["apple","fig"]})");
+  sheet = h.app.engine.active_document()->workbook->active();
+  EXPECT_TRUE(sheet->row_hidden(4));  // pear's row
+  EXPECT_FALSE(sheet->row_hidden(3));
+  ASSERT_TRUE(sheet->autofilter.has_value());
+  EXPECT_EQ(sheet->autofilter->range.to_a1(), "A3:B7");
+  EXPECT_EQ(sheet->tables[0].filter.size(), 1u);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 1);
+  // Undone, the sheet has no filter again: the Qty drop-down sorts the table's rows.
+  filter_run(h, "edit.undo", "{}");
+  ASSERT_FALSE(h.app.engine.active_document()->workbook->active()->autofilter.has_value());
+  const view::RectF b3 = v.cell_rect(2, 1);
+  grid::popups::open_filter_menu(h.app, core::CellRef{2, 1}, view::PointF{b3.right, b3.bottom});
+  h.frame();
+  filter_choose(h, "Sort Z to A");
+  EXPECT_EQ(filter_last_sent(h), R"(data.sort {"header":true,"keys":[{"column":"B","order":"desc"}],"range":"A3:B7"})");
+  sheet = h.app.engine.active_document()->workbook->active();
+  EXPECT_EQ(sheet->input_text_at(2, 0), "Fruit");
+  EXPECT_EQ(sheet->input_text_at(3, 0), "fig");
+  EXPECT_EQ(sheet->input_text_at(6, 0), "apple");
+}
+
+TEST(GridFilterMenu, PopupsCloseWhenTheWindowLosesTheFocus) {
+  Harness h;
+  open_fruit_filter(h);
+  h.app.focus_lost = true;
+  h.frame();
+  EXPECT_FALSE(h.app.grid->popups.open.has_value());
+  filter_run(h, "data.validation", R"({"range":"C4","type":"list","formula1":"Red,Green"})");
+  grid::popups::open_validation_list(h.app, core::CellRef{3, 2});
+  h.frame();
+  ASSERT_TRUE(h.app.grid->popups.open.has_value());
+  h.app.focus_lost = true;
+  h.frame();
+  EXPECT_FALSE(h.app.grid->popups.open.has_value());
+  // The auto-fill button stays without its menu, and goes with an open one.
+  filter_run(h, "selection.set", R"({"range":"D1:D3"})");
+  for (const bool menu_open : {false, true}) {
+    SCOPED_TRACE(menu_open);
+    grid::popups::record_auto_fill(h.app, *core::RangeRef::parse_a1("D1"), *core::RangeRef::parse_a1("D1:D3"));
+    ASSERT_TRUE(h.app.grid->popups.auto_fill.has_value());
+    h.app.grid->popups.auto_fill->menu_open = menu_open;
+    h.frame();
+    ASSERT_TRUE(h.app.grid->popups.auto_fill.has_value());
+    h.app.focus_lost = true;
+    h.frame();
+    EXPECT_EQ(h.app.grid->popups.auto_fill.has_value(), !menu_open);
+  }
+}
+
 TEST(GridFilterMenu, TheWheelScrollsALongValidationList) {
   Harness h;
   std::string items;

@@ -240,7 +240,24 @@ TEST(GridGestures, ResizeShowsItsSizeWhileDragging) {
   h.app.injected_input.push_back({InputEvent::moved(x, y)});
   h.frame();
   EXPECT_EQ(h.app.toast->first, "Width: 8.43 (64 pixels)");
-  h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+  // In the interface's language.
+  h.app.ui_state.language = "de";
+  h.app.injected_input.push_back({InputEvent::moved(x + 16, y)});
+  h.frame();
+  EXPECT_EQ(h.app.toast->first, "Breite: 11.29 (84 Pixel)");
+  h.app.injected_input.push_back({InputEvent::button_event(x + 16, y, PointerButton::Primary, false, {})});
+  h.frame();
+  // A row's height likewise.
+  const float row_edge = v.row_top(0) + v.tables().geometry.row_height(0) * v.zoom;
+  const float header_x = v.cells_rect.left - 5;
+  h.now += 1000;
+  h.app.injected_input.push_back({InputEvent::button_event(header_x, row_edge, PointerButton::Primary, true, {})});
+  h.app.injected_input.push_back({InputEvent::moved(header_x, row_edge + 4)});
+  h.frames(2);
+  ASSERT_TRUE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.toast->first.rfind("H\xC3\xB6he: ", 0), 0u) << h.app.toast->first;
+  EXPECT_NE(h.app.toast->first.find(" Pixel)"), std::string::npos);
+  h.app.injected_input.push_back({InputEvent::button_event(header_x, row_edge + 4, PointerButton::Primary, false, {})});
   h.frame();
 }
 

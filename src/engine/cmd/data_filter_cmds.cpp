@@ -171,7 +171,10 @@ CommandResult<JsonValue> filter_by_column(Engine& engine, const JsonValue& param
   if (at.sheet->autofilter) {
     range = at.sheet->autofilter->range;
   } else {
-    YXO_CMD_ASSIGN_OR_RETURN(range, new_filter_range(engine, at, JsonValue::object()));
+    // A drop-down of a table elsewhere than the active cell names the table's range.
+    JsonValue where = JsonValue::object();
+    if (const JsonValue* given = param_value(params, "range")) where.set("range", *given);
+    YXO_CMD_ASSIGN_OR_RETURN(range, new_filter_range(engine, at, where));
     created = range;
   }
   const JsonValue* column_value = param_value(params, "column");
@@ -189,7 +192,11 @@ CommandResult<JsonValue> filter_by_column(Engine& engine, const JsonValue& param
   YXO_CMD_ASSIGN_OR_RETURN(std::optional<model::FilterCriterion> criterion, read_filter_criterion(params));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, at.index));
-    if (created) sheet->autofilter = model::AutoFilter{*created, {}};
+    if (created) {
+      // A table's filter made the sheet's keeps the criteria the table holds.
+      const model::Table* table = owning_table(*sheet, *created);
+      sheet->autofilter = model::AutoFilter{*created, table != nullptr ? table->filter : std::vector<model::FilterPair>{}};
+    }
     if (!sheet->autofilter) return CommandError::failed("no filter");
     std::vector<model::FilterPair>& criteria = sheet->autofilter->criteria;
     std::erase_if(criteria, [&](const model::FilterPair& pair) { return pair.first == offset; });

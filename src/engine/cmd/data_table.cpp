@@ -60,7 +60,7 @@ std::vector<CommandDescriptor> data_commands() {
            "{column: \"B\" (or 0-based offset), values?: [..], dates?: [{year, month?, day?, hour?, minute?, "
            "second?}], blanks?: bool, custom?: {op: \">\", value: \"10\", op2?, value2?, and?}, top?: "
            "{count, "
-           "bottom?, percent?}, aboveAverage?: bool, clear?: bool}",
+           "bottom?, percent?}, aboveAverage?: bool, clear?: bool, range?}",
        .param_specs = {{.name = "column", .type = ParamType::Any, .required = true, .description = "the column: a letter (\"B\") or a 0-based offset in the range"},
                        {.name = "values", .type = ParamType::Array, .description = "the values to show, as they are displayed", .handler_checks = true},
                        {.name = "dates", .type = ParamType::Array, .description = "[{year, month?, day?, hour?, minute?, second?}]", .handler_checks = true},
@@ -68,7 +68,8 @@ std::vector<CommandDescriptor> data_commands() {
                        {.name = "custom", .type = ParamType::Object, .description = "{op: \">\", value: \"10\", op2?, value2?, and?}"},
                        {.name = "top", .type = ParamType::Object, .description = "{count, bottom?, percent?}"},
                        {.name = "aboveAverage", .type = ParamType::Boolean, .description = "show the values above (true) or below (false) the column's average", .handler_checks = true},
-                       {.name = "clear", .type = ParamType::Boolean, .description = "remove the column's filter"}},
+                       {.name = "clear", .type = ParamType::Boolean, .description = "remove the column's filter"},
+                       {.name = "range", .type = ParamType::Range, .description = "the range a filter this call has to create covers (a table's header and data rows); ignored when the sheet has an AutoFilter"}},
        .handler = filter_by_column,
        .flags = Recordable | Undoable},
       {.id = "data.clearFilter",

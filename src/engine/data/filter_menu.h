@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/autofilter.h"
 
 namespace tabloom::model {
+struct Sheet;
 struct Workbook;
 }  // namespace tabloom::model
 
@@ -28,6 +30,15 @@ struct FilterMenuItems {
 
 // Empty when the sheet has no AutoFilter or the column lies outside it.
 FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet, std::uint32_t column);
+// The filter a header cell's drop-down lists and filters: the sheet's
+// AutoFilter when its header row is `row` and it spans the column; on a
+// sheet without one, the first table with a header row and filter buttons
+// that starts on `row` and spans the column, over its header and data rows
+// with the table's own criteria. None otherwise.
+std::optional<model::AutoFilter> drop_down_filter(const model::Sheet& sheet, std::uint32_t column, std::uint32_t row);
+// The list of the drop-down of the header cell (header_row, column).
+FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet, std::uint32_t column,
+                                  std::uint32_t header_row);
 // The same list with each row's value and style looked up in the sheet one
 // row at a time; filter_menu_items walks the column's cells once instead.
 FilterMenuItems filter_menu_items_row_by_row(const model::Workbook& workbook, std::uint64_t sheet,

@@ -3,6 +3,7 @@
 #include "gui/internal/app.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/unicode.h"
 #include "engine/data/validation_check.h"
@@ -316,6 +317,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
 
 void GuiApp::handle_input(const InputBatch& frame_events) {
   InputBatch events = frame_events;
+  if (std::exchange(focus_lost, false)) grid::popups::window_focus_lost(*this);
   grid::popups::refresh_list_items(*this);
   if (!backstage) run_queued_key_actions(events);
   for (const InputEvent& e : events) {

@@ -377,6 +377,7 @@ class GuiApp {
   // count only while it stays selected.
   std::pair<std::uint32_t, std::vector<std::uint32_t>> more_selected_objects;
   bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
+  bool focus_lost = false;     // the window lost the keyboard focus since the last frame
   // The last primary press (frame time, position), for double presses.
   double last_press_at = -1.0;
   float last_press_x = 0, last_press_y = 0;

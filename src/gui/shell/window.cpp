@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -157,6 +158,7 @@ struct LastHit {
   bool draggable = false;
 };
 LastHit g_last_hit;
+bool g_focus_lost = false;  // since the last frame
 TitleBarPresses g_title_presses;
 SDL_Rect g_windowed{0, 0, 0, 0};       // the window before it was maximised
 std::optional<SDL_Rect> g_restore_to;  // given back once the restore is done
@@ -296,6 +298,7 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       break;
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_HIT_TEST) (void)title_bar_pressed(ev.window.windowID, g_last_hit.x, g_last_hit.y);
+      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) g_focus_lost = true;
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -695,6 +698,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                                   .held = &paste_special_held});
     }
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
+    app.focus_lost = std::exchange(g_focus_lost, false);
     app.handle_input(events_for_app(events, toolkit_keys));
     // The worker has rasterised East Asian glyphs the atlas lacked: it is
     // built again with them (their pictures copied in).

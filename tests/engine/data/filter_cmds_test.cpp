@@ -162,6 +162,36 @@ TEST_F(FilterTest, AnotherFilterBlocksTheTableToggleAndProtectionBlocksFiltering
   EXPECT_EQ(run("data.filterBy", R"({"column":0,"values":["x"]})"), R"({"hiddenRows":2})");
 }
 
+TEST_F(FilterTest, ATablesDropDownListsAndFiltersTheTableOnASheetWithoutAFilter) {
+  add_table("A1:B5");
+  select("A3");
+  run("data.filter", "{}");
+  run("data.filterBy", R"({"column":"B","values":["5","9","7"]})");
+  // The table keeps its criteria while the sheet has no AutoFilter (as a file may hold it).
+  const std::vector<model::FilterPair> kept = sheet().autofilter->criteria;
+  prepare([&](model::Workbook&, model::Sheet& s) {
+    s.autofilter.reset();
+    s.tables[0].filter = kept;
+  });
+  ASSERT_TRUE(drop_down_filter(sheet(), 0, 0).has_value());
+  EXPECT_EQ(drop_down_filter(sheet(), 0, 0)->range.to_a1(), "A1:B5");
+  EXPECT_FALSE(drop_down_filter(sheet(), 0, 1).has_value());  // not the header row
+  EXPECT_FALSE(drop_down_filter(sheet(), 2, 0).has_value());  // beside the table
+  // Names listed only from the rows the Qty criterion lets through ("z" has 1).
+  std::string listed;
+  for (const auto& [text, checked] : filter_menu_items(*doc().workbook, 0, 0, 0).values) listed += text + " ";
+  EXPECT_EQ(listed, "x y ");
+  // Filtering from it with the active cell elsewhere makes the sheet's filter
+  // over the table, keeping the table's other criterion.
+  select("H9");
+  EXPECT_EQ(run("data.filterBy", R"({"column":"A","values":["x"],"range":"A1:B5"})"), R"({"hiddenRows":2})");
+  EXPECT_EQ(rows(), "vhvh");
+  ASSERT_TRUE(sheet().autofilter.has_value());
+  EXPECT_EQ(sheet().autofilter->range.to_a1(), "A1:B5");
+  EXPECT_EQ(sheet().autofilter->criteria.size(), 2u);
+  EXPECT_EQ(sheet().tables[0].filter.size(), 2u);
+}
+
 TEST_F(FilterTest, CreatingAndFilteringIsOneUndoStep) {
   select("A2");
   run("data.filterBy", R"({"column":0,"values":["x"]})");

@@ -147,11 +147,11 @@ class RowLookup {
 
 template <class Cells>
 FilterMenuItems list_filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet_index,
-                                       std::uint32_t column) {
+                                       std::uint32_t column, const model::AutoFilter* given = nullptr) {
   FilterMenuItems out;
   const model::Sheet* sheet = workbook.sheet(sheet_index);
-  if (sheet == nullptr || !sheet->autofilter) return out;
-  const model::AutoFilter& filter = *sheet->autofilter;
+  if (sheet == nullptr || (given == nullptr && !sheet->autofilter)) return out;
+  const model::AutoFilter& filter = given != nullptr ? *given : *sheet->autofilter;
   const core::RangeRef range = filter.range;
   if (column < range.start.col || column > range.end.col || range.start.row >= range.end.row) return out;
   const std::uint32_t offset = column - range.start.col;
@@ -236,6 +236,32 @@ FilterMenuItems list_filter_menu_items(const model::Workbook& workbook, std::uin
 
 FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet_index, std::uint32_t column) {
   return list_filter_menu_items<ColumnWalk>(workbook, sheet_index, column);
+}
+
+std::optional<model::AutoFilter> drop_down_filter(const model::Sheet& sheet, std::uint32_t column,
+                                                 std::uint32_t row) {
+  if (sheet.autofilter) {
+    const core::RangeRef& r = sheet.autofilter->range;
+    if (r.start.row == row && column >= r.start.col && column <= r.end.col) return sheet.autofilter;
+    return std::nullopt;
+  }
+  for (const model::Table& table : sheet.tables) {
+    if (!table.header_row || !table.filter_button || table.range.start.row != row) continue;
+    if (column < table.range.start.col || column > table.range.end.col) continue;
+    const std::optional<core::RangeRef> range = table.filter_range();
+    if (!range) return std::nullopt;
+    return model::AutoFilter{*range, table.filter};
+  }
+  return std::nullopt;
+}
+
+FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet_index, std::uint32_t column,
+                                  std::uint32_t header_row) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return {};
+  const std::optional<model::AutoFilter> filter = drop_down_filter(*sheet, column, header_row);
+  if (!filter) return {};
+  return list_filter_menu_items<ColumnWalk>(workbook, sheet_index, column, &*filter);
 }
 
 FilterMenuItems filter_menu_items_row_by_row(const model::Workbook& workbook, std::uint64_t sheet_index,

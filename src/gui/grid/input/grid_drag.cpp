@@ -1,5 +1,6 @@
 // The grid's gestures: press, update and release of each drag state, as
 // pure functions over the frame's viewport, sheet and selection.
+#include "gui/i18n/translate.h"
 #include "gui/grid/input/internal/grid_drag.h"
 
 #include <algorithm>
@@ -502,14 +503,16 @@ std::optional<engine::Selection> pending_selection(const GridDrag& drag) {
   return std::nullopt;
 }
 
-std::optional<std::string> resize_notice(const GridDrag& drag) {
+std::optional<std::string> resize_notice(const GridDrag& drag, i18n::Language language) {
+  auto pixels = [](float p) { return std::to_string(static_cast<long long>(std::lround(p))); };
   if (const auto* d = std::get_if<ResizeColumn>(&drag)) {
-    return "Width: " + two_decimals(model::pixels_to_char_width(d->width)) + " (" +
-           std::to_string(static_cast<long long>(std::lround(d->width))) + " pixels)";
+    return i18n::translate_with_args(language, "Width: {width} ({pixels} pixels)",
+                                     {{"width", two_decimals(model::pixels_to_char_width(d->width))},
+                                      {"pixels", pixels(d->width)}});
   }
   if (const auto* d = std::get_if<ResizeRow>(&drag)) {
-    return "Height: " + two_decimals(d->height * 0.75) + " (" +
-           std::to_string(static_cast<long long>(std::lround(d->height))) + " pixels)";
+    return i18n::translate_with_args(language, "Height: {height} ({pixels} pixels)",
+                                     {{"height", two_decimals(d->height * 0.75)}, {"pixels", pixels(d->height)}});
   }
   return std::nullopt;
 }

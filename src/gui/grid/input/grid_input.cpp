@@ -141,7 +141,7 @@ bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
   if (!at) return true;
   g.drag = grid_update(context_of(app, f, at->viewport), g.drag, at->point).drag;
   if (const auto* d = std::get_if<SelectCells>(&g.drag)) app.drag_selecting = d->moved;
-  if (std::optional<std::string> notice = resize_notice(g.drag)) app.toast = std::make_pair(*notice, app.frame_started_at);
+  if (std::optional<std::string> notice = resize_notice(g.drag, i18n::language_or_english(app.ui_state.language))) app.toast = std::make_pair(*notice, app.frame_started_at);
   app.window.repaint = true;
   return true;
 }

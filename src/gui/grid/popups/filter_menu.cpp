@@ -48,7 +48,14 @@ JsonValue date_json(const model::DateGroupItem& d) {
 void gather(const GuiApp& app, GridPopup& popup) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || !popup.cell) return;
-  engine::FilterMenuItems items = engine::filter_menu_items(*doc->workbook, doc->workbook->active_sheet, popup.cell->col);
+  engine::FilterMenuItems items =
+      engine::filter_menu_items(*doc->workbook, doc->workbook->active_sheet, popup.cell->col, popup.cell->row);
+  // Without the sheet's AutoFilter the list is the table's, and so is the filtering.
+  popup.table_range.reset();
+  if (const model::Sheet* sheet = doc->workbook->active(); sheet != nullptr && !sheet->autofilter) {
+    if (const std::optional<model::AutoFilter> f = engine::drop_down_filter(*sheet, popup.cell->col, popup.cell->row))
+      popup.table_range = f->range;
+  }
   popup.filter = FilterChoices{};
   popup.filter->truncated = items.truncated;
   for (auto& [date, selected] : items.dates) popup.filter->dates.push_back({date, selected, date_label(date), ""});
@@ -225,7 +232,19 @@ bool run_filter_entry(GuiApp& app, std::string_view action) {
   JsonValue p = JsonValue::object();
   p.set("column", letters);
   std::string id = "data.filterBy";
-  if (action == "filter:sortAscending" || action == "filter:sortDescending") {
+  if ((action == "filter:sortAscending" || action == "filter:sortDescending") && open->table_range) {
+    // No AutoFilter to sort: the table's rows under their header, by this column.
+    id = "data.sort";
+    JsonValue key = JsonValue::object();
+    key.set("column", letters);
+    key.set("order", action == "filter:sortAscending" ? "asc" : "desc");
+    JsonValue keys = JsonValue::array();
+    keys.push_back(std::move(key));
+    p = JsonValue::object();
+    p.set("header", true);
+    p.set("keys", std::move(keys));
+    p.set("range", open->table_range->to_a1());
+  } else if (action == "filter:sortAscending" || action == "filter:sortDescending") {
     id = action == "filter:sortAscending" ? "data.sortAscending" : "data.sortDescending";
     p.set("filter", true);
   } else if (action == "filter:clear") {
@@ -258,6 +277,7 @@ bool run_filter_entry(GuiApp& app, std::string_view action) {
   } else {
     return true;
   }
+  if (id == "data.filterBy" && open->table_range) p.set("range", open->table_range->to_a1());
   close_popup(app);
   send(app, id, std::move(p));
   return false;

@@ -254,6 +254,13 @@ bool popup_key(GuiApp& app, Key key) {
 
 bool popup_text(GuiApp& app, std::string_view text) { return filter_text(app, text); }
 
+void window_focus_lost(GuiApp& app) {
+  PopupTable& t = app.grid->popups;
+  if (t.open) close_popup(app);
+  if (t.auto_fill && t.auto_fill->menu_open) t.auto_fill.reset();
+  app.window.repaint = true;
+}
+
 bool list_button_press(GuiApp& app, float x, float y) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;

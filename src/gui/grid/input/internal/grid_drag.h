@@ -16,6 +16,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/selection.h"
+#include "gui/i18n/language.h"
 #include "gui/grid/input/internal/object_drag_states.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/events.h"
@@ -174,7 +175,7 @@ ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, con
 std::optional<engine::Selection> pending_selection(const GridDrag& drag);
 
 // The notice shown while a line is resized: "Width: 8.43 (64 pixels)".
-std::optional<std::string> resize_notice(const GridDrag& drag);
+std::optional<std::string> resize_notice(const GridDrag& drag, i18n::Language language);
 
 // The fill-down target of a double-click on the fill handle: as far down as
 // the column beside the source has values; none when it reaches no row.

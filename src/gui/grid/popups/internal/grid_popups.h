@@ -85,6 +85,9 @@ struct GridPopup {
   std::vector<std::string> items;
   std::uint64_t items_revision = 0;
   std::optional<FilterChoices> filter;      // the AutoFilter drop-down's
+  // A table's drop-down on a sheet without an AutoFilter: the table's
+  // header and data rows, which its filtering and sorting name.
+  std::optional<core::RangeRef> table_range;
   std::optional<std::size_t> highlighted;  // the entry the arrow keys are on
   float scroll = 0.0f;                      // the list's scroll, points
 };
@@ -220,6 +223,9 @@ void choose_list_item(GuiApp& app, std::size_t index);
 // True when the press was on the popup (the grid must not take it).
 bool press_closes_popup(GuiApp& app, float x, float y, const std::optional<view::RectF>& popup_rect);
 void close_popup(GuiApp& app);
+// The window lost the keyboard focus: the open popup closes, and so does an
+// open auto-fill menu with its button (a button alone stays).
+void window_focus_lost(GuiApp& app);
 
 // Follows a hyperlink: a place in this workbook is gone to (a refusal is
 // shown), any other target is handed to the desktop.
