@@ -57,6 +57,10 @@ PACKAGES=(
   # a face with the widths of the workbooks' default font, which fontconfig
   # substitutes for it, so that cells lay out as their authors saw them
   fonts-crosextra-carlito
+  # the serif cell family (Liberation Serif, Times New Roman's metric twin)
+  # and the interface font with its monospaced face
+  fonts-liberation2
+  fonts-dejavu-core
   # test-only checks of written PDF files: the AFM files the standard fonts'
   # width tables are generated from and compared with, qpdf's structural
   # check, and poppler's font list, text extraction and rendering
