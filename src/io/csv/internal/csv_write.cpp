@@ -1,7 +1,6 @@
 // Writing one sheet as delimited text.
 #include "io/csv/internal/csv_write.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -123,19 +122,6 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
   std::uint32_t row = used->start.row;  // the row being written
   std::uint32_t at_col = first_col;     // the column of its last field begun
   bool too_long = false;
-  // Near the end of the room the text has, room for the rows still to come
-  // at the length of those written so far (at least half again, at most
-  // sixteen times the room): the text of a large sheet is moved about once,
-  // not at every doubling.
-  const auto make_room = [&] {
-    const std::uint64_t done = std::uint64_t{row} - used->start.row + 1;
-    const std::uint64_t per_row = out.size() / done + 1;
-    const std::uint64_t rest = rows > done ? rows - done : 0;
-    const std::uint64_t wanted = out.size() + rest * per_row + rest * per_row / 8 + 4096;
-    const std::uint64_t capacity = out.capacity();
-    const std::uint64_t grown = std::clamp<std::uint64_t>(wanted, capacity + capacity / 2, capacity * 16);
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, std::uint64_t{limit} + 4096)));
-  };
   // Ends the rows before `next_row`; false once the text has passed the limit.
   const auto end_rows_before = [&](std::uint32_t next_row) {
     while (row < next_row && row <= used->end.row) {
@@ -145,7 +131,6 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
         too_long = true;
         return false;
       }
-      if (out.capacity() - out.size() < out.capacity() / 8) make_room();
       ++row;
       at_col = first_col;
     }
