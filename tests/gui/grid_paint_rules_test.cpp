@@ -446,5 +446,56 @@ TEST_F(GridPaintRules, TheDisplayListTellsHowEachCellTextIsAligned) {
   EXPECT_FALSE(header->halign.has_value());
 }
 
+TEST_F(GridPaintRules, HeaderLabelsFollowTheZoomBetweenTheirSmallestAndLargestSize) {
+  struct Case {
+    std::uint16_t percent;
+    float size;  // points
+  };
+  for (const Case c : {Case{50, 8.625f}, Case{75, 8.625f}, Case{100, 11.5f}, Case{120, 11.5f * 0.96f / 0.8f},
+                       Case{140, 16.0f}, Case{400, 16.0f}}) {
+    run("view.zoom", "{\"percent\":" + std::to_string(c.percent) + "}");
+    const std::vector<PaintedShape> shapes = paint_frame();
+    const auto label = std::find_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
+      return s.kind == PaintedShape::Kind::Text && s.text == "B";
+    });
+    ASSERT_NE(label, shapes.end()) << c.percent;
+    EXPECT_NEAR(label->font.size, c.size, 0.001) << c.percent;
+    const auto row = std::find_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
+      return s.kind == PaintedShape::Kind::Text && s.text == "2";
+    });
+    ASSERT_NE(row, shapes.end()) << c.percent;
+    EXPECT_NEAR(row->font.size, c.size, 0.001) << c.percent;
+  }
+}
+
+TEST_F(GridPaintRules, CirclesStayWithTheirSheetAndNeverShowUnderFrozenRows) {
+  run("data.validation", R"({"range":"A1:A40","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
+  for (const char* cell : {"A2", "A8", "A30"}) run("cell.set", std::string(R"({"cell":")") + cell + R"(","input":"99"})");
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+  ASSERT_EQ(h.app.validation_circles->cells.size(), 3u);
+  auto red_strokes = [](const std::vector<PaintedShape>& shapes) {
+    return std::count_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
+      return s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{216, 36, 36, 255};
+    });
+  };
+  const auto three = red_strokes(paint_frame());
+  ASSERT_GT(three, 0);
+  ASSERT_EQ(three % 3, 0);
+  const auto one = three / 3;  // the strokes of one circle
+
+  // Another sheet shows none of them; back on the first they return.
+  run("home.insertSheet", R"({"name":"Other"})");
+  run("sheet.activate", R"({"sheet":"Other"})");
+  EXPECT_EQ(red_strokes(paint_frame()), 0);
+  run("sheet.activate", R"({"sheet":"Sheet1"})");
+  EXPECT_EQ(red_strokes(paint_frame()), three);
+  // Three rows frozen and the sheet scrolled so that A8 lies behind them: its circle is not drawn over the frozen A2.
+  run("view.freezePanes", R"({"cell":"A4"})");
+  h.app.active_sheet_scroll_mut() = {0.0f, 6 * 20.0f};
+  const std::vector<PaintedShape> frozen = paint_frame();
+  ASSERT_TRUE(last->geometry().is_under_frozen_panes(7, 0));
+  EXPECT_EQ(red_strokes(frozen), 2 * one) << "A2 in the frozen rows and A30 below, not A8 behind them";
+}
+
 }  // namespace
 }  // namespace tabloom::gui
