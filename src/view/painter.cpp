@@ -218,4 +218,30 @@ void Painter::draw_textured_triangles(const ImageView& image, std::span<const Te
   }
 }
 
+void fill_rounded_rect(Painter& painter, const RectF& rect, float radius, Rgba color) {
+  if (rect.empty()) return;
+  const float r = std::clamp(std::isfinite(radius) ? radius : 0.0f, 0.0f,
+                             std::min(rect.width(), rect.height()) / 2.0f);
+  if (!(r > 0.0f)) {
+    painter.fill_rect(rect, color);
+    return;
+  }
+  // Each corner a quarter circle of four steps, clockwise from the top left.
+  const PointF centres[] = {{rect.left + r, rect.top + r},
+                            {rect.right - r, rect.top + r},
+                            {rect.right - r, rect.bottom - r},
+                            {rect.left + r, rect.bottom - r}};
+  constexpr int kSteps = 4;
+  std::vector<PointF> pts;
+  pts.reserve(4 * (kSteps + 1));
+  for (int corner = 0; corner < 4; ++corner) {
+    const float start = std::numbers::pi_v<float> * (1.0f + 0.5f * static_cast<float>(corner));
+    for (int i = 0; i <= kSteps; ++i) {
+      const float a = start + 0.5f * std::numbers::pi_v<float> * static_cast<float>(i) / kSteps;
+      pts.push_back(PointF{centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
+    }
+  }
+  painter.fill_polygon(pts, color);
+}
+
 }  // namespace tabloom::view

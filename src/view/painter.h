@@ -122,6 +122,10 @@ class Painter {
   virtual void draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices);
 };
 
+// A rectangle with corners rounded to the radius (at most half its shorter
+// side), as one convex polygon; a radius of 0 fills the plain rectangle.
+void fill_rounded_rect(Painter& painter, const RectF& rect, float radius, Rgba color);
+
 // The colour of a gradient at t (0..1) between its stops; black without stops.
 Rgba gradient_color_at(std::span<const GradientStopColor> stops, float t);
 

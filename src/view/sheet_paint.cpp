@@ -429,7 +429,7 @@ void paint_icon_glyph(Painter& painter, const RectF& box, const IconVisual& icon
     painter.fill_circle(PointF{cx, cy}, v - 0.5f, grey);
     painter.fill_circle(PointF{cx, cy}, v - 1.5f, kWhite);
     const float e = (box.height() - 4.0f) * static_cast<float>(icon.index) / static_cast<float>(std::max<std::uint32_t>(n - 1, 1));
-    painter.fill_rect(RectF{box.left + 2.0f, box.bottom - 2.0f - e, box.right - 2.0f, box.bottom - 2.0f},
+    fill_rounded_rect(painter, RectF{box.left + 2.0f, box.bottom - 2.0f - e, box.right - 2.0f, box.bottom - 2.0f}, 1.0f,
                       Rgba{43, 124, 211, 255});
   } else {
     painter.fill_circle(PointF{cx, cy}, v - 0.5f, color);

@@ -497,5 +497,38 @@ TEST_F(GridPaintRules, CirclesStayWithTheirSheetAndNeverShowUnderFrozenRows) {
   EXPECT_EQ(red_strokes(frozen), 2 * one) << "A2 in the frozen rows and A30 below, not A8 behind them";
 }
 
+TEST_F(GridPaintRules, PageLabelsAreCentredOnTheirPages) {
+  for (int r = 1; r <= 120; ++r) run("cell.set", R"({"cell":"A)" + std::to_string(r) + R"(","input":"x"})");
+  run("view.pageBreakPreview", "{}");
+  (void)paint_frame();
+  h.app.grid->page_breaks.wait();
+  const std::vector<PaintedShape> shapes = paint_frame();
+  const grid::PageList pages = grid::lay_out_page_boxes(*h.app.engine.active_document()->workbook, 0);
+  ASSERT_FALSE(pages.pages.empty());
+  const view::RectF page = last->range_rect(pages.pages.front().range);
+  const auto label = std::find_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Text && s.text == "Page 1";
+  });
+  ASSERT_NE(label, shapes.end());
+  // Its measured width, centred across; its ascent and descent centred down.
+  EXPECT_NEAR(label->width, measure.advance("Page 1", label->font), 0.01);
+  EXPECT_NEAR(label->points.front().x + label->width / 2, (page.left + page.right) / 2, 0.01);
+  const view::FontMetrics m = measure.metrics(label->font);
+  const float top = label->points.front().y - m.ascent, bottom = label->points.front().y + m.descent;
+  EXPECT_NEAR((top + bottom) / 2, (page.top + page.bottom) / 2, 0.01);
+}
+
+TEST_F(GridPaintRules, TheFreezeDragLineIsInTheAccentColour) {
+  h.app.grid->drag = grid::input::Freeze{true, 3u};
+  const std::vector<PaintedShape> shapes = paint_frame();
+  const float x = last->column_left(3);
+  const bool accent_line = std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{16, 124, 65, 255} && s.width == 2.0f &&
+           s.points[0].x == x && s.points[1].x == x;
+  });
+  EXPECT_TRUE(accent_line);
+  h.app.grid->drag = grid::input::GridDrag{};
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -75,11 +75,22 @@ TEST_F(GridPaintTest, FreezeHandlesAndSplitLinesMarkTheFrozenBoundaries) {
   const float x = v.cells_rect.left + v.frozen_width;
   const float y = v.cells_rect.top + v.frozen_height;
   const view::Rgba grey{150, 150, 150, 255};
-  EXPECT_TRUE(has_fill(shapes, view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, 0}, grey));
-  bool row_handle = false, vertical_split = false, horizontal_split = false;
+  // Each handle a 3-point bar with rounded corners: a polygon filling the bar's box, its corners cut.
+  const view::RectF column_bar{x - 1.5f, v.column_header_top(), x + 1.5f, v.column_header_top() + 0.4f * v.column_header_height};
+  const view::RectF row_bar{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f};
+  auto rounded_bar = [&](const view::RectF& bar) {
+    return std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+      const bool box = std::abs(s.rect.left - bar.left) < 0.01f && std::abs(s.rect.right - bar.right) < 0.01f &&
+                       std::abs(s.rect.top - bar.top) < 0.01f && std::abs(s.rect.bottom - bar.bottom) < 0.01f;
+      const bool corner_cut = std::none_of(s.points.begin(), s.points.end(), [&](const view::PointF& q) {
+        return std::abs(q.x - bar.left) < 0.01f && std::abs(q.y - bar.top) < 0.01f;
+      });
+      return s.kind == PaintedShape::Kind::Polygon && s.color == grey && box && corner_cut;
+    });
+  };
+  EXPECT_TRUE(rounded_bar(column_bar));
+  bool row_handle = rounded_bar(row_bar), vertical_split = false, horizontal_split = false;
   for (const PaintedShape& s : shapes) {
-    row_handle = row_handle || (s.kind == PaintedShape::Kind::Rect && s.color == grey &&
-                                std::abs(s.rect.top - (y - 1.5f)) < 0.01f && s.rect.right <= v.cells_rect.left);
     if (s.kind != PaintedShape::Kind::Line || s.color != grey) continue;
     vertical_split = vertical_split || (s.points[0].x == x && s.points[1].x == x);
     horizontal_split = horizontal_split || (s.points[0].y == y && s.points[1].y == y);

@@ -95,7 +95,8 @@ void PageBreakCache::wait() {
   job_->done_signal.wait(lock, [this] { return job_->result.has_value(); });
 }
 
-void paint_page_break_preview(view::Painter& painter, const GridViewport& v, const std::vector<PageBox>& pages) {
+void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& measure, const GridViewport& v,
+                              const std::vector<PageBox>& pages) {
   if (pages.empty()) return;
   core::RangeRef all = pages.front().range;
   for (const PageBox& p : pages) {
@@ -123,10 +124,11 @@ void paint_page_break_preview(view::Painter& painter, const GridViewport& v, con
     view::TextRun run;
     run.text = label;
     run.font = view::FontSpec{"ui-bold", std::clamp(std::min(b.width(), b.height()) / 6.0f, 14.0f, 72.0f), true, false};
-    // Centred by an estimate of the bold face's advance (0.55 em per character).
-    const float width = run.font.size * 0.55f * static_cast<float>(label.size());
+    // Centred both ways on the page by the label's measured size.
+    const float width = measure.advance(label, run.font);
+    const view::FontMetrics m = measure.metrics(run.font);
     run.width = width;
-    run.origin = view::PointF{(b.left + b.right - width) / 2.0f, (b.top + b.bottom) / 2.0f + run.font.size * 0.35f};
+    run.origin = view::PointF{(b.left + b.right - width) / 2.0f, (b.top + b.bottom + m.ascent - m.descent) / 2.0f};
     run.color = view::Rgba{0, 0, 0, 45};
     painter.draw_text(run);
   }

@@ -308,7 +308,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       if (sheet->view == model::SheetViewMode::PageBreakPreview) {
         const PageListKey key{doc->id, doc->revision, doc->workbook.get(), wb.active_sheet};
         if (const std::vector<PageBox>* pages = g.page_breaks.pages(key, doc->workbook)) {
-          paint_page_break_preview(p, v, *pages);
+          paint_page_break_preview(p, measure, v, *pages);
         } else {
           app.window.repaint_after_ms = 30.0;  // the worker's list shows once it is ready
         }
@@ -323,10 +323,12 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       const view::Rgba handle{150, 150, 150, 255};
       const float x = v.cells_rect.left + v.frozen_width;
       const float y = v.cells_rect.top + v.frozen_height;
-      p.fill_rect(view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, v.column_header_top() + 0.4f * v.column_header_height},
-                  handle);
-      p.fill_rect(view::RectF{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f},
-                  handle);
+      view::fill_rounded_rect(
+          p, view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, v.column_header_top() + 0.4f * v.column_header_height},
+          1.0f, handle);
+      view::fill_rounded_rect(
+          p, view::RectF{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f}, 1.0f,
+          handle);
     }
     paint_outline_buttons(p, measure, v, *sheet, outline_palette(options.dark));
   }

@@ -117,7 +117,7 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
     p.dashed_line({v.row_header_left(), y}, {cells.right, y}, view::Stroke{1.0f, kGrey}, pattern);
   }
   if (const auto* d = std::get_if<Freeze>(&in.drag); d && d->split) {
-    const view::Stroke s{2.0f, kGrey};
+    const view::Stroke s{2.0f, in.accent};
     if (d->columns) {
       const float x = *d->split == 0 ? cells.left : v.column_left(*d->split);
       p.line({x, v.column_header_top()}, {x, cells.bottom}, s);

@@ -17,6 +17,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -445,6 +446,7 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
   PreviewInputs in{viewport, *sheet, shown, app.grid->drag, app.cell_editor.has_value(), std::nullopt, std::nullopt};
+  if (effective_dark(app)) in.accent = view::Rgba{92, 197, 135, 255};  // the dark palette's accent
   if (std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
       copied && copied->document == doc->id && copied->sheet_identity == sheet->identity) {
     in.copied = std::move(copied);

@@ -14,6 +14,7 @@
 
 #include "core/addr.h"
 #include "view/painter.h"
+#include "view/text_measure.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -72,6 +73,7 @@ class PageBreakCache {
 };
 
 // The overlay for the pages, through a painter already clipped to the cell area.
-void paint_page_break_preview(view::Painter& painter, const GridViewport& viewport, const std::vector<PageBox>& pages);
+void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& measure, const GridViewport& viewport,
+                              const std::vector<PageBox>& pages);
 
 }  // namespace tabloom::gui::grid

@@ -28,6 +28,8 @@ struct PreviewInputs {
   std::optional<std::string> fill_tip;
   // How far the copied cells' dashes have moved along their outline (0..8).
   float marquee_phase = 0.0f;
+  // The palette's accent colour, which the freeze preview line takes.
+  view::Rgba accent{16, 124, 65, 255};
 };
 
 // The marching outline of copied cells: 4-point dashes 4 points apart,
