@@ -7,6 +7,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "gui/grid/input/internal/pivot_press.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -162,6 +163,39 @@ TEST(GridPopups, EveryEntryReachesItsCommandOrDialog) {
       ASSERT_GT(h.app.engine.journal.size(), journal);
       EXPECT_EQ(h.app.engine.journal.back().id, c.reaches);
     }
+  }
+}
+
+TEST(GridPopups, APivotValueCellsMenuShowsItsDetailsTenth) {
+  for (const bool copied : {false, true}) {
+    SCOPED_TRACE(copied ? "with copied cells" : "nothing copied");
+    Harness h;
+    popup_run(h, "range.setValues", R"({"range":"A1:B4","values":[["Fruit","Qty"],["apple",3],["pear",4],["apple",5]]})");
+    popup_run(h, "insert.pivotTable", R"({"range":"A1:B4","destination":"Sheet1!D2","rows":["Fruit"],"values":["Qty"]})");
+    if (copied) popup_run(h, "edit.copy", R"({"range":"A2"})");
+    h.frame();
+    const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+    std::optional<core::CellRef> value_cell;
+    for (std::uint32_t row = 0; row < 10 && !value_cell; ++row)
+      for (std::uint32_t col = 3; col < 6 && !value_cell; ++col)
+        if (grid::input::is_pivot_value_cell(sheet, core::CellRef{row, col})) value_cell = core::CellRef{row, col};
+    ASSERT_TRUE(value_cell.has_value());
+    // A plain cell has no such entry.
+    popup_press(h, popup_cell_centre(h, "A3"), PointerButton::Secondary);
+    std::vector<std::string> labels = popup_labels(h);
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), "Show Details"), labels.end());
+    grid::popups::close_popup(h.app);
+    popup_press(h, popup_cell_centre(h, value_cell->to_a1().c_str()), PointerButton::Secondary);
+    labels = popup_labels(h);
+    ASSERT_GT(labels.size(), 10u);
+    EXPECT_EQ(labels[9], "Show Details");
+    EXPECT_EQ(labels[copied ? 8 : 7], "Clear Contents");
+    EXPECT_EQ(labels[copied ? 10 : 8], "-");
+    const std::size_t sheets = h.app.engine.active_document()->workbook->sheets.size();
+    popup_choose(h, "Show Details");
+    EXPECT_EQ(h.app.engine.journal.back().id, "pivot.showDetails");
+    EXPECT_EQ(core::json::to_string(h.app.engine.journal.back().args), R"({"cell":")" + value_cell->to_a1() + R"("})");
+    EXPECT_EQ(h.app.engine.active_document()->workbook->sheets.size(), sheets + 1);  // the records on a new sheet
   }
 }
 

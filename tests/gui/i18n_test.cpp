@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 781u);
+  EXPECT_EQ(detail::common_keys().size(), 782u);
   EXPECT_EQ(detail::extended_keys().size(), 540u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1321u);
+  EXPECT_EQ(all.size(), 1322u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 811}, Size{L::zh, 781}, Size{L::ja, 781}, Size{L::ko, 781}, Size{L::ru, 781},
-                       Size{L::pt, 1294}, Size{L::de, 797}, Size{L::cs, 894}, Size{L::fr, 781}, Size{L::sr, 781}}) {
+  for (const Size s : {Size{L::es, 812}, Size{L::zh, 782}, Size{L::ja, 782}, Size{L::ko, 782}, Size{L::ru, 782},
+                       Size{L::pt, 1295}, Size{L::de, 798}, Size{L::cs, 895}, Size{L::fr, 782}, Size{L::sr, 782}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);

@@ -4,6 +4,7 @@
 
 #include "engine/copied_cells.h"
 #include "engine/links/link_target.h"
+#include "gui/grid/input/internal/pivot_press.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/grid_input.h"
@@ -125,6 +126,10 @@ void run_cell_entry(GuiApp& app, std::string_view action, core::CellRef target) 
     p.set("text", model::display_text_with_formulas(wb, *sheet, target.row, target.col));
     p.set("tooltip", link->tooltip ? JsonValue(*link->tooltip) : JsonValue());
     app.run_command("editLink", p);
+  } else if (action == "cell:showDetails") {
+    JsonValue p = JsonValue::object();
+    p.set("cell", target.to_a1());
+    app.execute_and_report("pivot.showDetails", std::move(p));
   } else if (action == "cell:openLink" && link != nullptr) {
     follow_link(app, link->target);
   } else if (action == "cell:removeLink" && link != nullptr) {
@@ -193,6 +198,14 @@ std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target
     entries.push_back({"Link\u2026", "dialog:insertLink"});
   }
   if (std::optional<MenuEntry> copied = copied_cells_entry(app)) entries.insert(entries.begin() + 6, *copied);
+  // A PivotTable's value cell offers the records behind it: tenth in the
+  // list, after "Clear Contents" and its separator (before the separator
+  // when a copied-cells entry stands above).
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet != nullptr && input::is_pivot_value_cell(*sheet, target)) {
+    entries.insert(entries.begin() + 9, MenuEntry{"Show Details", "cell:showDetails"});
+  }
   return entries;
 }
 
