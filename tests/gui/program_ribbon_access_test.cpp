@@ -162,6 +162,11 @@ TEST_F(ProgramRibbonAccess, GroupsTitleBarEntriesAndTabChangesInEnglishAndGerman
   // A second click on the opener closes it.
   ra_click(*more->find("rect"));
   r = ra_report();
+  // Under load the frame that closes it may come after the report.
+  for (int i = 0; i < 20 && ra_node(r, "title-menu:title.more"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    r = ra_report();
+  }
   EXPECT_FALSE(ra_node(r, "title-menu:title.more"));
   EXPECT_TRUE(ra_state(*ra_node(r, "ribbon:title.more"), "collapsed"));
 
