@@ -156,6 +156,17 @@ TEST_F(CellEditTest, ArrowsAfterTypingStoreOrPointAtCells) {
   EXPECT_EQ(h.app.cell_editor->text, "=C1:C2+A1");
   key(Key::Enter);
   EXPECT_EQ(input_at("B1"), "=C1:C2+A1");
+  // A space after "(" still leaves room for a reference; a draft opened by "+" points too.
+  type("=SUM( ");
+  key(Key::ArrowRight);
+  EXPECT_EQ(h.app.cell_editor ? h.app.cell_editor->text : "", "=SUM( C2");
+  key(Key::Escape);
+  type("+");
+  key(Key::ArrowRight);
+  EXPECT_FALSE(h.app.cell_editor.has_value());  // a lone sign is stored, not a formula
+  type("+1*");
+  key(Key::ArrowLeft);
+  EXPECT_EQ(h.app.cell_editor ? h.app.cell_editor->text : "", "+1*B2");
 }
 
 // Presses and drags on the harness's grid, at cells and headers as drawn.
@@ -563,6 +574,44 @@ TEST_F(CellEditTest, PressAndDragInTheEditorPlaceTheCaretAndSelect) {
   EXPECT_EQ(caret_index_at(two_lines, 100, 3), 2u);
   EXPECT_EQ(caret_index_at(two_lines, 7, 14), 4u);
   EXPECT_EQ(caret_index_at(two_lines, 1, 400), 3u);
+}
+
+TEST(PointedReferences, SignsOpenFormulasAndSpacesAfterAnOperatorStillPoint) {
+  struct Case {
+    const char* text;
+    std::size_t cursor;  // in characters
+    bool points;
+  };
+  const Case cases[] = {
+      {"=SUM(", 5, true},
+      {"=SUM( ", 6, true},        // the space after "(" is skipped
+      {"=SUM(A1,  ", 10, true},
+      {"=A1 ", 4, false},         // the last character before the spaces is a digit
+      {"=", 1, true},
+      {"= ", 2, true},
+      {"=SUM( A1", 6, true},      // only the text before the cursor counts
+      {"+A1+", 4, true},          // a leading plus opens a formula
+      {"+1*", 3, true},
+      {"+", 1, false},            // a lone sign is not one
+      {"-", 1, false},
+      {"-12+", 4, false},         // a negative number being typed
+      {"-A1+", 4, true},
+      {"-.5*", 4, true},
+      {"-(", 2, true},
+      {"SUM(", 4, false},
+      {"a+", 2, false},
+  };
+  for (const Case& c : cases) {
+    CellEditor ed;
+    ed.text = c.text;
+    ed.cursor = c.cursor;
+    EXPECT_EQ(can_insert_reference(ed), c.points) << '"' << c.text << "\" at " << c.cursor;
+  }
+  // A formula opened by a sign also gets argument hints.
+  CellEditor ed;
+  ed.text = "+SUM(1,";
+  ed.cursor = ed.text.size();
+  EXPECT_EQ(argument_hint(ed), (std::optional<std::pair<std::string, std::size_t>>{{"SUM", 1}}));
 }
 
 TEST(ArgumentHint, TheInnermostOpenCallAndTheArgumentIndex) {

@@ -318,6 +318,36 @@ TEST(FileViewNavigation, CloseAsksToSaveUnsavedChanges) {
   EXPECT_TRUE(h.app.backstage.has_value());
 }
 
+TEST(FileViewNavigation, EscapeBelongsToAFocusedFieldOrAnOpenListBeforeTheView) {
+  struct Case {
+    const char* name;
+    ToolkitKeyboard keyboard;
+    Modifiers modifiers;
+    bool closes;
+  };
+  Modifiers ctrl;
+  ctrl.ctrl = true;
+  const Case cases[] = {
+      {"nothing holds the keyboard", {}, {}, true},
+      {"a property field is being typed in", {false, true}, {}, false},
+      {"a drop-down list is open", {true, false}, {}, false},
+      {"a modifier is held", {}, ctrl, false},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.app.open_backstage("info");
+    h.app.file_view.property_drafts[0] = "Half typ";
+    h.app.file_view.focused_property = 0;
+    h.app.toolkit_keyboard = c.keyboard;
+    h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, c.modifiers)});
+    h.frame();
+    EXPECT_EQ(!h.app.backstage.has_value(), c.closes) << c.name;
+    if (!c.closes) {
+      EXPECT_EQ(h.app.file_view.property_drafts[0], "Half typ") << c.name;
+    }
+  }
+}
+
 TEST(FileViewNavigation, SaveClosesTheViewOnlyWhenTheSaveSucceeded) {
   engine::install_program_codecs();
   test::ScratchDir dir("file-view-save");

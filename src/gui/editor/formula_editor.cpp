@@ -25,7 +25,15 @@ namespace tabloom::gui {
 
 namespace {
 
-bool is_formula_text(std::string_view text) { return !text.empty() && text.front() == '='; }
+// A leading "+" or "-" also opens a formula, except a lone sign and a
+// minus before a digit, which is a negative number being typed.
+bool is_formula_text(std::string_view text) {
+  if (text.empty()) return false;
+  if (text.front() == '=') return true;
+  if (text.size() < 2) return false;
+  if (text.front() == '+') return true;
+  return text.front() == '-' && !(text[1] >= '0' && text[1] <= '9');
+}
 
 bool right_to_left_char(char32_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
@@ -327,9 +335,10 @@ std::string formula_bar_display_text(const GuiApp& app) {
 bool can_insert_reference(const CellEditor& editor) {
   if (!is_formula_text(editor.text)) return false;
   const std::size_t at = byte_at_char(editor.text, editor.cursor);
-  if (at == 0) return false;
-  const char before = editor.text[at - 1];
-  return std::string_view("&(*+,-/:;<=>^{").find(before) != std::string_view::npos;
+  // Spaces typed after an operator or "(" still leave room for a reference.
+  const std::size_t last = editor.text.find_last_not_of(" \t\r\n", at == 0 ? std::string::npos : at - 1);
+  if (at == 0 || last == std::string::npos) return false;
+  return std::string_view("&(*+,-/:;<=>^{").find(editor.text[last]) != std::string_view::npos;
 }
 
 std::string completion_word(const CellEditor& editor) {

@@ -337,8 +337,12 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       (void)pick_key_input(*this, e);  // arrows while a collapsed field waits on the grid
       continue;
     }
-    if (backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
-      backstage.reset();  // Escape leaves the File view for the sheet
+    // Escape leaves the File view for the sheet, unless a field or a list
+    // of a page has it: that Escape is theirs, and a half-typed draft stays.
+    if (backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape &&
+        !toolkit_keyboard.widget_focused && !toolkit_keyboard.popup_open &&
+        e.modifiers == Modifiers{}) {
+      backstage.reset();
       continue;
     }
     // The File view covers the sheet: its pages take their input through

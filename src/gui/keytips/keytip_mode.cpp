@@ -106,11 +106,11 @@ std::vector<QueuedKeyAction> keytip_mode_input(KeytipMode& mode, InputBatch& eve
       continue;
     }
     if (e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
-      // Escape steps back out of a tab's sequence, then out of the mode.
+      // Escape steps back one key of the sequence at a time, then out of the mode.
       if (mode.typed.empty()) {
         leave_keytip_mode(mode);
       } else {
-        mode.typed.clear();
+        mode.typed.pop_back();
       }
       continue;
     }
