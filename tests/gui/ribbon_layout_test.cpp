@@ -315,5 +315,34 @@ TEST(RibbonFrame, SizesGrowWithTheInterfaceSize) {
   EXPECT_FLOAT_EQ(m150.body, 144);
 }
 
+
+// A filter combo's keys: the list narrowed by the filter without regard to
+// case, the arrows wrapping round the list, Enter taking the highlighted
+// row (clamped to the narrowed list) or the text typed when nothing is
+// listed, and nothing for a blank filter that lists nothing.
+TEST(RibbonFilterCombo, ArrowsWrapAndEnterTakesTheRowOrTheTypedText) {
+  const std::vector<std::string> labels = {"Aptos", "Arial", "Calibri", "Cambria", "Courier New"};
+  EXPECT_EQ(filter_combo_rows(labels, ""), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(filter_combo_rows(labels, "CA"), (std::vector<std::size_t>{2, 3}));
+  EXPECT_EQ(filter_combo_rows(labels, "ri"), (std::vector<std::size_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(filter_combo_rows(labels, "Times").empty());
+  struct Step {
+    std::int32_t from, step;
+    std::size_t count;
+    std::int32_t to;
+  };
+  for (const Step s : {Step{0, 1, 5, 1}, {4, 1, 5, 0}, {0, -1, 5, 4}, {2, -1, 5, 1}, {7, 1, 2, 0}, {0, 1, 0, 0}}) {
+    EXPECT_EQ(filter_combo_step(s.from, s.step, s.count), s.to) << s.from << " " << s.step << " of " << s.count;
+  }
+  const std::vector<std::size_t> two = {2, 3};
+  EXPECT_EQ(filter_combo_enter(two, 1, "ca").item, std::optional<std::size_t>(3));
+  EXPECT_EQ(filter_combo_enter(two, 4, "ca").item, std::optional<std::size_t>(3));  // clamped to the list
+  EXPECT_FALSE(filter_combo_enter(two, 0, "ca").typed);
+  const std::vector<std::size_t> none;
+  EXPECT_EQ(filter_combo_enter(none, 0, "  Times New Roman ").typed, std::optional<std::string>("Times New Roman"));
+  EXPECT_FALSE(filter_combo_enter(none, 0, "  ").typed);
+  EXPECT_FALSE(filter_combo_enter(none, 0, "  ").item);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -4,6 +4,7 @@
 #include "gui/ribbon/internal/ribbon_layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -183,6 +184,40 @@ TabPress press_tab(std::string_view current, bool collapsed_at_start, std::strin
   }
   if (double_click) p.collapsed = !collapsed_at_start;
   return p;
+}
+
+std::vector<std::size_t> filter_combo_rows(std::span<const std::string> labels, std::string_view filter) {
+  const auto lower = [](std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+  };
+  const std::string needle = lower(filter);
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (lower(labels[i]).find(needle) != std::string::npos) rows.push_back(i);
+  }
+  return rows;
+}
+
+std::int32_t filter_combo_step(std::int32_t highlight, std::int32_t step, std::size_t count) {
+  if (count == 0) return highlight;
+  const auto n = static_cast<std::int64_t>(count);
+  return static_cast<std::int32_t>(((static_cast<std::int64_t>(highlight) + step) % n + n) % n);
+}
+
+FilterComboEnter filter_combo_enter(std::span<const std::size_t> rows, std::int32_t highlight, std::string_view filter) {
+  FilterComboEnter out;
+  if (!rows.empty()) {
+    const auto last = static_cast<std::int32_t>(rows.size()) - 1;
+    out.item = rows[static_cast<std::size_t>(std::clamp(highlight, 0, last))];
+    return out;
+  }
+  std::size_t a = 0, b = filter.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(filter[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(filter[b - 1]))) --b;
+  if (b > a) out.typed = std::string(filter.substr(a, b - a));
+  return out;
 }
 
 std::optional<std::string> keytip_badge_text(std::string_view keys, std::optional<std::string_view> typed) {

@@ -93,34 +93,42 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
   std::optional<std::string> picked;
   if (begin_ribbon_popup(p, popup, r)) {
     static char filter[128];
+    // The highlighted row of the filtered list; on opening, the current value's.
+    static std::int32_t highlight = 0;
+    std::vector<std::string> labels;
+    for (const ComboItem& item : items) labels.push_back(item.label);
     if (ImGui::IsWindowAppearing()) {
       filter[0] = '\0';
+      highlight = 0;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].value == current) highlight = static_cast<std::int32_t>(i);
+      }
       ImGui::SetKeyboardFocusHere();
     }
     ImGui::SetNextItemWidth(220 * z);
     const bool enter = ImGui::InputTextWithHint("##filter", "Type to filter\u2026", filter, sizeof filter,
                                                 ImGuiInputTextFlags_EnterReturnsTrue);
-    std::string needle(filter);
-    std::transform(needle.begin(), needle.end(), needle.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::vector<const ComboItem*> shown;
-    for (const ComboItem& item : items) {
-      std::string l = item.label;
-      std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (l.find(needle) != std::string::npos) shown.push_back(&item);
-    }
-    ImGui::BeginChild("##list", cv2(220 * z, std::min(240 * z, 22 * z * static_cast<float>(shown.size()) + 4 * z)));
-    for (const ComboItem* item : shown) {
-      if (ui::selectable(ui::as_is(item->label, name == "numberFormat" ? ui::AsIs::Code : ui::AsIs::Name),
-                         item->value == current, item->value)) {
-        picked = item->value;
+    const std::vector<std::size_t> rows = filter_combo_rows(labels, filter);
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) highlight = filter_combo_step(highlight, 1, rows.size());
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) highlight = filter_combo_step(highlight, -1, rows.size());
+    ImGui::BeginChild("##list", cv2(220 * z, std::min(240 * z, 22 * z * static_cast<float>(rows.size()) + 4 * z)));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const ComboItem& item = items[rows[r]];
+      const bool lit = static_cast<std::int32_t>(r) == highlight;
+      if (ui::selectable(ui::as_is(item.label, name == "numberFormat" ? ui::AsIs::Code : ui::AsIs::Name), lit,
+                         item.value)) {
+        picked = item.value;
       }
+      if (ImGui::IsItemHovered()) highlight = static_cast<std::int32_t>(r);
+      if (lit && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
     }
     ImGui::EndChild();
     if (enter && !picked) {
-      if (!shown.empty() && !needle.empty()) {
-        picked = shown.front()->value;
-      } else if (allow_typed && !needle.empty()) {
-        picked = std::string(filter);
+      const FilterComboEnter taken = filter_combo_enter(rows, highlight, filter);
+      if (taken.item) {
+        picked = items[*taken.item].value;
+      } else if (allow_typed && taken.typed) {
+        picked = *taken.typed;
       }
     }
     if (picked) ImGui::CloseCurrentPopup();

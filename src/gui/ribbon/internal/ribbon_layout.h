@@ -130,6 +130,21 @@ struct TabPress {
 };
 TabPress press_tab(std::string_view current, bool collapsed_at_start, std::string_view pressed, bool double_click);
 
+// A filter combo's list: the items whose label, lower-cased, holds the
+// filter lower-cased, as indices in item order.
+std::vector<std::size_t> filter_combo_rows(std::span<const std::string> labels, std::string_view filter);
+// The highlighted row after ArrowDown (`step` 1) or ArrowUp (-1) in a list
+// of `count` rows, wrapping round at either end.
+std::int32_t filter_combo_step(std::int32_t highlight, std::int32_t step, std::size_t count);
+// What Enter takes: the highlighted row of the list (clamped to it) as an
+// item index, or, with no row listed, the filter typed (trimmed); none when
+// that is blank.
+struct FilterComboEnter {
+  std::optional<std::size_t> item;
+  std::optional<std::string> typed;
+};
+FilterComboEnter filter_combo_enter(std::span<const std::size_t> rows, std::int32_t highlight, std::string_view filter);
+
 // A badge's text: the keys after the typed prefix; none when keytip mode is
 // off (`typed` none), the keys do not extend the prefix, or nothing remains.
 std::optional<std::string> keytip_badge_text(std::string_view keys, std::optional<std::string_view> typed);
