@@ -23,6 +23,9 @@ class MirrorPainter final : public Painter {
   RectF clip() const override;
   void fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) override;
   void draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) override;
+  void draw_image_part(const RectF& dest, const ImageView& image, const RectF& source) override {
+    inner_.draw_image_part(mirrored(dest), image, source);
+  }
 
  private:
   RectF mirrored(const RectF& r) const { return RectF{sum_ - r.right, r.top, sum_ - r.left, r.bottom}; }

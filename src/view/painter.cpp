@@ -192,6 +192,16 @@ void Painter::stroke_polyline(std::span<const PointF> points, const Stroke& stro
   }
 }
 
+void Painter::draw_image_part(const RectF& dest, const ImageView& image, const RectF& source) {
+  if (!(source.width() > 0) || !(source.height() > 0) || dest.empty()) return;
+  const float w = dest.width() / source.width();
+  const float h = dest.height() / source.height();
+  const float left = dest.left - source.left * w;
+  const float top = dest.top - source.top * h;
+  ClipScope clip(*this, dest);
+  draw_image(RectF{left, top, left + w, top + h}, image);
+}
+
 void Painter::draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) {
   if (vertices.size() < 3) return;
   // The picture's mean colour, from at most 64 × 64 of its pixels.

@@ -120,6 +120,9 @@ class Painter {
   // each is filled in its first vertex's colour times the picture's mean
   // colour, for back-ends that cannot sample a picture.
   virtual void draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices);
+  // The part `source` of the picture (0..1 across and down) stretched over
+  // `dest`. By default the whole picture drawn larger and clipped to `dest`.
+  virtual void draw_image_part(const RectF& dest, const ImageView& image, const RectF& source);
 };
 
 // A rectangle with corners rounded to the radius (at most half its shorter

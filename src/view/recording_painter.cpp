@@ -79,6 +79,15 @@ void RecordingPainter::draw_image(const RectF& dest, const ImageView& image) {
   if (inner_ != nullptr) inner_->draw_image(dest, image);
 }
 
+void RecordingPainter::draw_image_part(const RectF& dest, const ImageView& image, const RectF& source) {
+  PaintedShape s;
+  s.kind = PaintedShape::Kind::Image;
+  s.rect = dest;
+  s.source = source;
+  add(std::move(s));
+  if (inner_ != nullptr) inner_->draw_image_part(dest, image, source);
+}
+
 void RecordingPainter::fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) {
   PaintedShape s;
   s.kind = PaintedShape::Kind::Pattern;

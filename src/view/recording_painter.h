@@ -25,6 +25,7 @@ struct PaintedShape {
   RectF clip;
   std::optional<model::HAlign> halign;  // a cell's text: its alignment as drawn
   std::optional<model::VAlign> valign;
+  RectF source{0, 0, 1, 1};  // an Image's part of its picture, 0..1 across and down
 };
 
 class RecordingPainter final : public Painter {
@@ -42,6 +43,7 @@ class RecordingPainter final : public Painter {
   RectF clip() const override;
   void fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) override;
   void draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) override;
+  void draw_image_part(const RectF& dest, const ImageView& image, const RectF& source) override;
 
   std::vector<PaintedShape> shapes;
 

@@ -394,6 +394,44 @@ void paint_overflow_from_outside(Painter& painter, const SheetPaintContext& ctx,
 
 }  // namespace
 
+std::optional<CellPicturePlacement> place_cell_picture(const RectF& cell, float picture_width, float picture_height,
+                                                       CellPictureMode mode) {
+  const float cw = cell.width(), ch = cell.height();
+  if (!(cw > 0) || !(ch > 0) || !(picture_width > 0) || !(picture_height > 0)) return std::nullopt;
+  if (mode == CellPictureMode::Fit) {
+    const float s = std::min(cw / picture_width, ch / picture_height);
+    const float w = picture_width * s, h = picture_height * s;
+    const float x = cell.left + (cw - w) / 2.0f, y = cell.top + (ch - h) / 2.0f;
+    return CellPicturePlacement{RectF{x, y, x + w, y + h}};
+  }
+  // The cell's shape against the picture's: the wider one loses its sides.
+  const float a = cw / ch, b = picture_width / picture_height;
+  if (a < b) {
+    const float c = (1.0f - a / b) / 2.0f;
+    return CellPicturePlacement{cell, RectF{c, 0, 1.0f - c, 1}};
+  }
+  const float c = (1.0f - b / a) / 2.0f;
+  return CellPicturePlacement{cell, RectF{0, c, 1, 1.0f - c}};
+}
+
+void paint_cell_picture(Painter& painter, const RectF& cell, const ImageView& image, CellPictureMode mode) {
+  const std::optional<CellPicturePlacement> at =
+      place_cell_picture(cell, static_cast<float>(image.width), static_cast<float>(image.height), mode);
+  if (!at) return;
+  if (mode == CellPictureMode::Fit) {
+    painter.draw_image(at->dest, image);
+  } else {
+    painter.draw_image_part(at->dest, image, at->source);
+  }
+}
+
+bool CellPictureSource::paint_picture(Painter& painter, const RectF& cell, std::uint32_t row, std::uint32_t column) {
+  const std::optional<ImageView> own = picture(row, column);
+  if (!own) return false;
+  paint_fitted_picture(painter, cell, *own);
+  return true;
+}
+
 void paint_icon_glyph(Painter& painter, const RectF& box, const IconVisual& icon) {
   std::string name = icon.set;
   for (char& ch : name) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
@@ -480,12 +518,7 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
   // Contents.
   for (const PaintRecord& rec : records) {
     const CellVisual& v = rec.visual;
-    if (ctx.pictures != nullptr) {
-      if (const auto picture = ctx.pictures->picture(rec.row, rec.column)) {
-        paint_fitted_picture(painter, rec.rect, *picture);
-        continue;
-      }
-    }
+    if (ctx.pictures != nullptr && ctx.pictures->paint_picture(painter, rec.rect, rec.row, rec.column)) continue;
     static const core::Value kBlank;
     const core::Value* stored = cells.value_ref(rec.row, rec.column);
     const core::Value& value = stored != nullptr ? *stored : kBlank;

@@ -25,6 +25,23 @@ struct Workbook;
 
 namespace tabloom::view {
 
+// How a picture sits in its cell: `Fit` shows all of it, as large as the
+// cell allows, centred; `Fill` covers the whole cell and crops the overflow
+// evenly on both sides.
+enum class CellPictureMode : std::uint8_t { Fit, Fill };
+
+// Where a picture of that size in pixels lands: the destination rectangle
+// and the part of the picture drawn there (0..1 across and down).
+struct CellPicturePlacement {
+  RectF dest;
+  RectF source{0, 0, 1, 1};
+};
+// None for a cell or a picture without width or height.
+std::optional<CellPicturePlacement> place_cell_picture(const RectF& cell, float picture_width, float picture_height,
+                                                       CellPictureMode mode);
+// The picture drawn into the cell as placed above.
+void paint_cell_picture(Painter& painter, const RectF& cell, const ImageView& image, CellPictureMode mode);
+
 // The decoded pixels of a cell's in-cell picture: view cannot decode
 // pictures, so the caller (which holds a picture cache) supplies them. The
 // pixels must stay valid for the paint call.
@@ -32,6 +49,10 @@ class CellPictureSource {
  public:
   virtual ~CellPictureSource() = default;
   virtual std::optional<ImageView> picture(std::uint32_t row, std::uint32_t column) = 0;
+  // Paints what the cell shows in place of its value into its rectangle;
+  // true when something took the value's place. By default the cell's own
+  // picture, fitted inside a 2-point inset.
+  virtual bool paint_picture(Painter& painter, const RectF& cell, std::uint32_t row, std::uint32_t column);
 };
 
 // The text a formula cell shows when its sheet shows formulas, from the

@@ -404,6 +404,148 @@ TEST_F(ObjectsLayerTest, PicturesFloatAtTheirAnchorsAndFitInTheirCells) {
   EXPECT_EQ(objects::object_layer(h.app).pictures.stats().digests, 2u);
 }
 
+// A sheet whose B2 holds a 100 × 50 picture (or `b2` when given) and whose
+// A1 holds `formula`; what painting one cell of it records.
+struct CellPicturePaint {
+  bool took = false;  // the picture took the value's place
+  std::vector<PaintedShape> shapes;
+};
+CellPicturePaint paint_one_cell_picture(PictureCache& cache, const std::string& formula, std::uint32_t row,
+                                        const view::RectF& cell, std::vector<std::uint8_t> b2 = {}) {
+  model::Sheet sheet("Sheet1");
+  if (b2.empty()) b2 = io::testing::make_png(100, 50, 120);
+  sheet.set_cell_picture(1, 1, model::CellPicture{objects_shared_bytes(std::move(b2)), "image/png", ""});
+  if (!formula.empty()) sheet.set_cell(0, 0, model::Cell::with_formula(model::SavedFormula::from_text(formula)));
+  objects::ScreenCellPictures pictures(cache, sheet, 1.0f);
+  view::RecordingPainter recorder;
+  CellPicturePaint out;
+  out.took = pictures.paint_picture(recorder, cell, row, row);
+  out.shapes = std::move(recorder.shapes);
+  return out;
+}
+
+TEST(CellPicturePaintTest, AFormulaShowsAnotherCellsPictureFittedOrFillingTheCell) {
+  struct Case {
+    const char* formula;
+    std::uint32_t row;  // 0: A1, 1: B2 itself
+    float width, height;
+    bool shown;
+    view::RectF dest;    // from the cell's top-left corner
+    view::RectF source;  // of the picture
+  };
+  const Case cases[] = {
+      {"=IMAGE(\"yxo-cell:B2\")", 0, 50, 50, true, {0, 12.5f, 50, 37.5f}, {0, 0, 1, 1}},
+      {"=IMAGE(\"yxo-cell:B2\",,0)", 0, 100, 20, true, {30, 0, 70, 20}, {0, 0, 1, 1}},
+      // The middle half across of a picture twice as wide as the cell.
+      {"=IMAGE(\"yxo-cell:B2\",,1)", 0, 50, 50, true, {0, 0, 50, 50}, {0.25f, 0, 0.75f, 1}},
+      // A cell wider than the picture loses a quarter at the top and the bottom.
+      {"=image(\"yxo-cell:$B$2\",\"logo\",1)", 0, 200, 50, true, {0, 0, 200, 50}, {0, 0.25f, 1, 0.75f}},
+      {"=IMAGE(\"yxo-cell:B2\",,1)", 0, 100, 50, true, {0, 0, 100, 50}, {0, 0, 1, 1}},
+      // Not a picture of a cell: the value is painted.
+      {"=IMAGE(\"yxo-cell:B2\",,2)", 0, 50, 50, false, {}, {}},
+      {"=1+IMAGE(\"yxo-cell:B2\")", 0, 50, 50, false, {}, {}},
+      {"=IMAGE(\"yxo-cell:C3\")", 0, 50, 50, false, {}, {}},
+      {"=IMAGE(\"yxo-cell:B2 \")", 0, 50, 50, false, {}, {}},
+      {"", 0, 50, 50, false, {}, {}},
+      // B2's own picture is fitted into the whole cell, with no inset.
+      {"", 1, 50, 50, true, {0, 12.5f, 50, 37.5f}, {0, 0, 1, 1}},
+  };
+  PictureCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + " row " + std::to_string(c.row));
+    cache.begin_frame();
+    const view::RectF cell{10, 20, 10 + c.width, 20 + c.height};
+    const CellPicturePaint painted = paint_one_cell_picture(cache, c.formula, c.row, cell);
+    EXPECT_EQ(painted.took, c.shown);
+    if (!c.shown) {
+      EXPECT_TRUE(painted.shapes.empty());
+      continue;
+    }
+    ASSERT_EQ(painted.shapes.size(), 1u);
+    const PaintedShape& image = painted.shapes[0];
+    EXPECT_EQ(image.kind, PaintedShape::Kind::Image);
+    const view::RectF want{cell.left + c.dest.left, cell.top + c.dest.top, cell.left + c.dest.right,
+                           cell.top + c.dest.bottom};
+    for (const auto& [got, expected] : {std::pair{image.rect, want}, std::pair{image.source, c.source}}) {
+      EXPECT_NEAR(got.left, expected.left, 1e-3);
+      EXPECT_NEAR(got.top, expected.top, 1e-3);
+      EXPECT_NEAR(got.right, expected.right, 1e-3);
+      EXPECT_NEAR(got.bottom, expected.bottom, 1e-3);
+    }
+    // Drawn clipped to the cell.
+    EXPECT_LE(image.clip.right, cell.right + 1e-3);
+    EXPECT_GE(image.clip.left, cell.left - 1e-3);
+  }
+  // One picture: decoded once for each size it was asked at, never per frame.
+  EXPECT_LE(cache.stats().decodes, 3u);
+}
+
+TEST(CellPicturePaintTest, APictureThatCannotBeShownDrawsTheGreyPictureIconAndHidesTheValue) {
+  const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0, 0, 0, ';'};
+  const view::RectF cell{10, 20, 60, 70};
+  PictureCache cache;
+  for (const std::vector<std::uint8_t>& bytes : {gif, io::testing::make_png(8193, 10, 0)}) {
+    for (int frame = 0; frame < 2; ++frame) {
+      cache.begin_frame();
+      const CellPicturePaint painted = paint_one_cell_picture(cache, "=IMAGE(\"yxo-cell:B2\",,1)", 0, cell, bytes);
+      EXPECT_TRUE(painted.took);
+      bool grey = false;
+      for (const PaintedShape& s : painted.shapes) {
+        EXPECT_NE(s.kind, PaintedShape::Kind::Image);
+        EXPECT_NE(s.kind, PaintedShape::Kind::Text);
+        // Inside the cell less 2 points, in the icon's grey.
+        EXPECT_GE(s.rect.left, cell.left + 2 - 0.01f);
+        EXPECT_LE(s.rect.right, cell.right - 2 + 0.01f);
+        EXPECT_GE(s.rect.top, cell.top + 2 - 0.01f);
+        EXPECT_LE(s.rect.bottom, cell.bottom - 2 + 0.01f);
+        grey = grey || s.color == view::Rgba{130, 130, 130, 255};
+      }
+      EXPECT_TRUE(grey);
+    }
+  }
+  // Refused on the header and remembered: nothing was decoded.
+  EXPECT_EQ(cache.stats().decodes, 0u);
+  EXPECT_EQ(cache.stats().refused, 2u);
+  // A cell outside the painter's clip decodes nothing and still hides its value.
+  model::Sheet sheet("Sheet1");
+  sheet.set_cell_picture(0, 0, model::CellPicture{objects_shared_bytes(io::testing::make_png(10, 10, 0)), "image/png", ""});
+  objects::ScreenCellPictures pictures(cache, sheet, 1.0f);
+  view::RecordingPainter recorder;
+  view::ClipScope clip(recorder, view::RectF{100, 100, 200, 200});
+  EXPECT_TRUE(pictures.paint_picture(recorder, cell, 0, 0));
+  EXPECT_TRUE(recorder.shapes.empty());
+  EXPECT_EQ(cache.stats().decodes, 0u);
+}
+
+TEST_F(ObjectsLayerTest, AnImageFormulaShowsAnotherCellsPictureOnTheGridInPlaceOfItsValue) {
+  const std::vector<std::uint8_t> png = io::testing::make_png(100, 50, 200);
+  const std::string b64 = io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  run("insert.picture", R"({"base64":")" + b64 + R"(","mime":"image/png","at":"B2","placement":"cell"})");
+  run("cell.set", R"j({"cell":"A1","input":"=IMAGE(\"yxo-cell:B2\",,1)"})j");
+  const std::vector<PaintedShape> shapes = paint();
+  const grid::GridViewport& v = *last;
+  const view::RectF a1 = v.cell_rect(0, 0);
+  std::vector<const PaintedShape*> in_a1;
+  for (const PaintedShape& s : shapes) {
+    const bool inside = s.rect.left >= a1.left - 0.01f && s.rect.right <= a1.right + 0.01f &&
+                        s.rect.top >= a1.top - 0.01f && s.rect.bottom <= a1.bottom + 0.01f;
+    if (inside && s.kind == PaintedShape::Kind::Image) in_a1.push_back(&s);
+    if (inside) EXPECT_NE(s.kind, PaintedShape::Kind::Text) << s.text;
+  }
+  ASSERT_EQ(in_a1.size(), 1u);
+  EXPECT_NEAR(in_a1[0]->rect.width(), a1.width(), 0.01);
+  EXPECT_NEAR(in_a1[0]->rect.height(), a1.height(), 0.01);
+  // The cell's shape against the picture's 2:1 sets the crop.
+  const float a = a1.width() / a1.height();
+  if (a < 2.0f) {
+    EXPECT_NEAR(in_a1[0]->source.left, (1 - a / 2) / 2, 1e-3);
+    EXPECT_NEAR(in_a1[0]->source.top, 0, 1e-6);
+  } else {
+    EXPECT_NEAR(in_a1[0]->source.top, (1 - 2 / a) / 2, 1e-3);
+    EXPECT_NEAR(in_a1[0]->source.left, 0, 1e-6);
+  }
+}
+
 TEST(InkPaintTest, PressureShapesTheStrokeAndAnEffectColoursItAlongItsLength) {
   model::InkStyle style;
   style.width_cm = 0.3f;

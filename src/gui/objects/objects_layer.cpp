@@ -17,6 +17,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/objects/internal/shape_paint.h"
+#include "io/image/image_header.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/decorations.h"
@@ -415,6 +416,51 @@ std::optional<view::ImageView> ScreenCellPictures::picture(std::uint32_t row, st
   // A picture that cannot be shown still hides the cell's value.
   if (px == nullptr) return view::ImageView{};
   return view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)};
+}
+
+bool ScreenCellPictures::paint_picture(view::Painter& p, const view::RectF& cell, std::uint32_t row,
+                                       std::uint32_t column) {
+  // Only a cell of this sheet can hold a picture another cell shows.
+  if (sheet_.cell_pictures.empty()) return false;
+  const model::CellPicture* shown = nullptr;
+  view::CellPictureMode mode = view::CellPictureMode::Fit;
+  if (const std::optional<model::CellView> c = sheet_.cell(row, column); c && c->has_formula()) {
+    if (const std::optional<model::CellImage> image = model::cell_image(*c->formula())) {
+      const auto it = sheet_.cell_pictures.find(image->source);
+      if (it != sheet_.cell_pictures.end()) {
+        shown = &it->second;
+        mode = image->fill ? view::CellPictureMode::Fill : view::CellPictureMode::Fit;
+      }
+    }
+  }
+  if (shown == nullptr) {
+    const auto it = sheet_.cell_pictures.find(core::CellRef{row, column});
+    if (it == sheet_.cell_pictures.end()) return false;
+    shown = &it->second;
+  }
+  if (!(cell.width() > 0) || !(cell.height() > 0) || cell.intersect(p.clip()).empty()) return true;
+  // Decoded at the size it is drawn: the whole cell's width or height, or
+  // for a filled cell the picture's size that covers it.
+  float w = cell.width(), h = cell.height();
+  if (mode == view::CellPictureMode::Fill) {
+    const std::span<const std::uint8_t> bytes = shown->bytes();
+    if (const auto size = io::image_size_from_header(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        size && size->width > 0 && size->height > 0) {
+      const float k = std::max(w / static_cast<float>(size->width), h / static_cast<float>(size->height));
+      w = static_cast<float>(size->width) * k;
+      h = static_cast<float>(size->height) * k;
+    }
+  }
+  const io::DecodedPixels* px = cache_.get(shown->data, cell_picture_limits(), picture_bound(w, h));
+  view::ClipScope clip(p, cell);
+  if (px == nullptr) {
+    paint_picture_placeholder(p, cell);
+  } else {
+    view::paint_cell_picture(
+        p, cell, view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)}, mode);
+  }
+  return true;
 }
 
 }  // namespace tabloom::gui::objects

@@ -146,6 +146,14 @@ constexpr std::size_t kMostTextLines = 2000;
 
 }  // namespace
 
+void paint_picture_placeholder(view::Painter& p, const view::RectF& cell) {
+  const view::RectF box = cell.shrunk(2.0f);
+  if (box.empty()) return;
+  static const view::FixedAdvanceMeasure kNoText;  // the picture icon has no text
+  ShapeIconPainter icons(p, kNoText);
+  paint_icon(icons, IconRect{box.left, box.top, box.width(), box.height()}, Icon::Picture, IconColor{130, 130, 130, 255});
+}
+
 std::string shape_display_text(const model::Workbook& wb, std::size_t active_sheet, const model::Shape& shape) {
   if (!shape.text_link) return shape.text;
   std::string_view link = core::trim_white_space(*shape.text_link);

@@ -153,6 +153,16 @@ void ImGuiPainter::draw_image(const view::RectF& dest, const view::ImageView& im
   list_->AddImage(static_cast<ImTextureID>(texture), ImVec2(dest.left, dest.top), ImVec2(dest.right, dest.bottom));
 }
 
+void ImGuiPainter::draw_image_part(const view::RectF& dest, const view::ImageView& image, const view::RectF& source) {
+  void* texture = textures_ ? textures_(image) : nullptr;
+  if (texture == nullptr) {
+    fill_rect(dest, view::Rgba{220, 220, 220, 255});
+    return;
+  }
+  list_->AddImage(static_cast<ImTextureID>(texture), ImVec2(dest.left, dest.top), ImVec2(dest.right, dest.bottom),
+                  ImVec2(source.left, source.top), ImVec2(source.right, source.bottom));
+}
+
 void ImGuiPainter::draw_textured_triangles(const view::ImageView& image, std::span<const view::TexturedVertex> vertices) {
   void* texture = textures_ ? textures_(image) : nullptr;
   if (texture == nullptr) {

@@ -175,12 +175,18 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
 // or an erasing drag. True when the press was the layer's.
 bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press);
 
-// In-cell pictures of the active sheet drawn from the picture store.
+// In-cell pictures of the active sheet drawn from the picture store. A
+// cell whose formula is IMAGE("yxo-cell:B2"[, , 0 or 1]) shows B2's picture
+// fitted (0) or filling the cell (1) when B2 has one; else a cell shows its
+// own picture fitted. A picture that cannot be shown draws a grey picture
+// icon; either way the value is not drawn. Nothing is decoded for a cell
+// outside the painter's clip.
 class ScreenCellPictures final : public view::CellPictureSource {
  public:
   ScreenCellPictures(PictureCache& cache, const model::Sheet& sheet, float zoom)
       : cache_(cache), sheet_(sheet), zoom_(zoom) {}
   std::optional<view::ImageView> picture(std::uint32_t row, std::uint32_t column) override;
+  bool paint_picture(view::Painter& painter, const view::RectF& cell, std::uint32_t row, std::uint32_t column) override;
 
  private:
   PictureCache& cache_;

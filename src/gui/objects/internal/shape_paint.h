@@ -48,6 +48,10 @@ void paint_shape(view::Painter& painter, const view::TextMeasure& measure, const
                  const view::RectF& r, float zoom, const model::Theme& theme, const BrushLookup& brushes = {},
                  std::optional<std::string_view> text = std::nullopt);
 
+// An in-cell picture that cannot be shown: the picture icon in grey, 2
+// points inside the cell.
+void paint_picture_placeholder(view::Painter& painter, const view::RectF& cell);
+
 // The text a shape shows: the display text of the one cell its link names
 // ("=Sheet2!B4" or "B4", the active sheet when no sheet is named), or its
 // own text when it has no link or the link is not one cell of a sheet there.

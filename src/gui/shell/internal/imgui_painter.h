@@ -43,6 +43,7 @@ class ImGuiPainter final : public view::Painter {
   view::RectF clip() const override;
   void fill_circle(view::PointF centre, float radius, view::Rgba color) override;
   void draw_textured_triangles(const view::ImageView& image, std::span<const view::TexturedVertex> vertices) override;
+  void draw_image_part(const view::RectF& dest, const view::ImageView& image, const view::RectF& source) override;
 
  private:
   ImFont* font_for(const view::FontSpec& font, std::string_view text) const;
