@@ -64,6 +64,11 @@ int fv_ink(const FvImage& image, float x, float y, float w, float h) {
   return n;
 }
 
+std::string value_of_backstage(const JsonValue& report) {
+  const JsonValue* page = report.find("backstage");
+  return page != nullptr && page->is_string() ? page->as_string() : std::string("(closed)");
+}
+
 struct FvItem {
   std::string id, label;
   float x = 0, y = 0, w = 0, h = 0;
@@ -231,6 +236,33 @@ TEST(ProgramFileView, EveryPageIsDrawnAndTheColumnNavigates) {
   fv_call(client, "ui.click", core::json::to_string(p));
   const JsonValue closed = fv_report_on(client, std::nullopt);
   EXPECT_TRUE(closed.find("backstage")->is_null()) << back->x << "," << back->y << " " << core::json::to_string(closed).substr(0, 3000);
+}
+
+// Escape while a page's field is being typed in is the field's; the next
+// Escape, with no field holding the keyboard, leaves the view.
+TEST(ProgramFileView, EscapeInAFieldLeavesTheFieldBeforeTheView) {
+  test::ScratchDir dir("program-file-view-escape");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  fv_call(client, "command", R"({"command":"ui.backstage","params":{"page":"info"}})");
+  const std::vector<FvItem> items = fv_items(fv_report_on(client, std::string("info")));
+  const FvItem* title = fv_find(items, "property:title");
+  ASSERT_NE(title, nullptr) << items.size();
+  JsonValue p = JsonValue::object();
+  p.set("x", static_cast<double>(title->x + title->w / 2));
+  p.set("y", static_cast<double>(title->y + title->h / 2));
+  fv_call(client, "ui.click", core::json::to_string(p));
+  fv_call(client, "ui.text", R"({"text":"Half typ"})");
+  (void)fv_report_on(client, std::string("info"));
+  fv_call(client, "ui.key", R"({"key":"Escape"})");
+  const JsonValue kept = fv_report_on(client, std::string("info"));
+  EXPECT_EQ(value_of_backstage(kept), "info");
+  fv_call(client, "ui.key", R"({"key":"Escape"})");
+  const JsonValue closed = fv_report_on(client, std::nullopt);
+  EXPECT_TRUE(closed.find("backstage")->is_null());
 }
 
 // The box holding the dark pixels (text, not the grey gridlines) of an
