@@ -177,5 +177,41 @@ TEST(ProgramObjects, ChartPictureShapeInkAndSlicerOverTheGridAndAMirroredChart) 
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
+TEST(ProgramObjects, AnImageFormulaFillsItsCellWithAnotherCellsPicture) {
+  test::ScratchDir dir("program-cell-image");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  // Red at the left, blue at the right, twice as wide as tall, in B2.
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x < 20 ? 230 : 20), 20, static_cast<std::uint8_t>(x < 20 ? 20 : 230), 255});
+  const std::vector<std::uint8_t> png = io::encode_png_rgba(rgba, 40, 20).value();
+  const std::string b64 = io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  test::control_call(client, "engine.execute", R"({"command":"home.rowHeight","params":{"rows":"2:4","height":40}})");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"insert.picture","params":{"base64":")" + b64 +
+                         R"(","mime":"image/png","at":"B2","placement":"cell"}})");
+  test::control_call(client, "engine.execute",
+                     R"j({"command":"cell.set","params":{"cell":"D4","input":"=IMAGE(\"yxo-cell:B2\",,1)"}})j");
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A20","active":"A20"}})");
+  const Shot shot = objects_screenshot(client, "objects-cell-image-fill.png");
+  ASSERT_GT(shot.width, 0u) << started.program->log();
+  const std::optional<test::CellBox> d4 = test::cell_box(client, "D4");
+  ASSERT_TRUE(d4.has_value());
+  // Filled: the picture reaches the cell's corners, red at the left, blue at the right.
+  const ObjectsPx top_left = objects_px_at(shot, d4->x + 3, d4->y + 3);
+  const ObjectsPx bottom_right = objects_px_at(shot, d4->x + d4->w - 3, d4->y + d4->h - 3);
+  EXPECT_GT(top_left.r, 150);
+  EXPECT_LT(top_left.b, 100);
+  EXPECT_GT(bottom_right.b, 150);
+  EXPECT_LT(bottom_right.r, 100);
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
 }  // namespace
 }  // namespace tabloom::gui
