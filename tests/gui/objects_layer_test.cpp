@@ -530,7 +530,9 @@ TEST_F(ObjectsLayerTest, AnImageFormulaShowsAnotherCellsPictureOnTheGridInPlaceO
     const bool inside = s.rect.left >= a1.left - 0.01f && s.rect.right <= a1.right + 0.01f &&
                         s.rect.top >= a1.top - 0.01f && s.rect.bottom <= a1.bottom + 0.01f;
     if (inside && s.kind == PaintedShape::Kind::Image) in_a1.push_back(&s);
-    if (inside) EXPECT_NE(s.kind, PaintedShape::Kind::Text) << s.text;
+    if (inside) {
+      EXPECT_NE(s.kind, PaintedShape::Kind::Text) << s.text;
+    }
   }
   ASSERT_EQ(in_a1.size(), 1u);
   EXPECT_NEAR(in_a1[0]->rect.width(), a1.width(), 0.01);
