@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "command_fixture.h"
+#include "painted_view_fixture.h"
 #include "engine/engine.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -21,23 +21,12 @@ namespace {
 using grid::GridViewport;
 using view::PaintedShape;
 
-class GridPaintRules : public test::CommandFixture {
+class GridPaintRules : public test::PaintedViewFixture {
  protected:
-  std::vector<PaintedShape> paint_frame() {
-    h.frame();
-    const std::optional<GridViewport> v = grid::update_sheet_view(h.app, h.now);
-    EXPECT_TRUE(v.has_value());
-    view::RecordingPainter recorder;
-    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
-    last = v;
-    return recorder.shapes;
-  }
   static bool drawn(const std::vector<PaintedShape>& shapes, const std::string& text) {
     return std::any_of(shapes.begin(), shapes.end(),
                        [&](const PaintedShape& s) { return s.kind == PaintedShape::Kind::Text && s.text == text; });
   }
-  view::FixedAdvanceMeasure measure;
-  std::optional<GridViewport> last;
 };
 
 TEST_F(GridPaintRules, NumbersFollowTheInterfacesRegionalFormat) {
@@ -54,7 +43,7 @@ TEST_F(GridPaintRules, NumbersFollowTheInterfacesRegionalFormat) {
                         {core::Region::FrFR, "1,5", "1\u202f234,50"}};
   for (const Case& c : cases) {
     h.app.ui_state.format_region = c.region;
-    const std::vector<PaintedShape> shapes = paint_frame();
+    const std::vector<PaintedShape> shapes = paint();
     EXPECT_TRUE(drawn(shapes, c.general)) << core::tag(c.region);
     EXPECT_TRUE(drawn(shapes, c.grouped)) << core::tag(c.region);
   }
@@ -67,22 +56,22 @@ TEST_F(GridPaintRules, ShownFormulasAreInTheInterfacesFormulaLanguageAndTranslat
   run("formulas.showFormulas", R"({"on":true})");
   // Wide enough for the formulas: a number's text too wide for its cell becomes "#"s.
   run("home.columnWidth", R"({"cols":"A:A","width":200})");
-  EXPECT_TRUE(drawn(paint_frame(), "=SUM(A1:A1)"));
+  EXPECT_TRUE(drawn(paint(), "=SUM(A1:A1)"));
   h.app.ui_state.language = "de";
-  const std::vector<PaintedShape> german = paint_frame();
+  const std::vector<PaintedShape> german = paint();
   EXPECT_TRUE(drawn(german, "=SUMME(A1:A1)"));
   EXPECT_TRUE(drawn(german, "=WENN(A1>0;WAHR;1,5)"));
   EXPECT_FALSE(drawn(german, "=SUM(A1:A1)"));
   // An unchanged frame reuses the translations.
   const std::size_t translated = h.app.grid->shown_formulas.translations();
   EXPECT_EQ(translated, 2u);
-  paint_frame();
+  paint();
   EXPECT_EQ(h.app.grid->shown_formulas.translations(), translated);
   h.app.ui_state.language = "es";
-  EXPECT_TRUE(drawn(paint_frame(), "=SUMA(A1:A1)"));
+  EXPECT_TRUE(drawn(paint(), "=SUMA(A1:A1)"));
   // Without show formulas the value is shown, in the interface's region.
   run("formulas.showFormulas", R"({"on":false})");
-  EXPECT_TRUE(drawn(paint_frame(), "1"));
+  EXPECT_TRUE(drawn(paint(), "1"));
 }
 
 // Index of the first recorded shape that satisfies the test; shapes.size() when none does.
@@ -104,9 +93,9 @@ TEST_F(GridPaintRules, CirclesArrowsAndPageOutlinesLieOverACoveringChart) {
   run("selection.set", R"({"range":"E4"})");
   ASSERT_TRUE(h.app.execute_tracking_clipboard("formulas.tracePrecedents", core::json::JsonValue::object()).ok());
   run("view.pageBreakPreview", "{}");
-  (void)paint_frame();
+  (void)paint();
   h.app.grid->page_breaks.wait();
-  const std::vector<PaintedShape> shapes = paint_frame();
+  const std::vector<PaintedShape> shapes = paint();
   const view::RectF e4 = last->cell_rect(3, 4);
   const std::size_t title = gpr_first(shapes, [&](const PaintedShape& s) {
     return s.kind == PaintedShape::Kind::Text && s.text == "Sales" && s.points.front().x > e4.left - 64;
@@ -135,14 +124,14 @@ TEST_F(GridPaintRules, SparklinesAreEvaluatedOncePerSnapshotAndDrawnInsideTheirC
     run("cell.set", std::string(R"({"cell":")") + static_cast<char>('B' + c) + R"(2","input":")" + values[c] + "\"}");
   run("insert.sparkline", R"({"range":"B2:E2","location":"F2"})");
   objects::ObjectLayer& layer = objects::object_layer(h.app);
-  (void)paint_frame();
+  (void)paint();
   EXPECT_EQ(layer.counters.sparklines_painted, 1u);
   EXPECT_EQ(layer.counters.sparklines_evaluated, 1u);
-  (void)paint_frame();
+  (void)paint();
   EXPECT_EQ(layer.counters.sparklines_painted, 1u);
   EXPECT_EQ(layer.counters.sparklines_evaluated, 0u) << "an unchanged frame evaluates nothing";
   run("cell.set", R"({"cell":"C2","input":"9"})");
-  (void)paint_frame();
+  (void)paint();
   EXPECT_EQ(layer.counters.sparklines_evaluated, 1u) << "a new revision evaluates again";
 
   // Without a colour of its own the line is drawn in the default blue, 3 points inside its cell.
@@ -150,7 +139,7 @@ TEST_F(GridPaintRules, SparklinesAreEvaluatedOncePerSnapshotAndDrawnInsideTheirC
   model::Workbook wb = doc.workbook->duplicate();
   wb.sheet_mut(0)->sparklines.at(0).color = model::Color::automatic();
   doc.workbook = engine::make_workbook_ref(std::move(wb));
-  const std::vector<PaintedShape> shapes = paint_frame();
+  const std::vector<PaintedShape> shapes = paint();
   const view::RectF cell = last->cell_rect(1, 5);
   const view::RectF box{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
   std::size_t lines = 0;
@@ -175,7 +164,7 @@ TEST_F(GridPaintRules, SparklinesAreEvaluatedOncePerSnapshotAndDrawnInsideTheirC
 TEST_F(GridPaintRules, TheRecordedCellAreaIsMirroredOnARightToLeftSheet) {
   for (const bool rtl : {false, true}) {
     run("view.rightToLeft", rtl ? R"({"on":true})" : R"({"on":false})");
-    (void)paint_frame();
+    (void)paint();
     const GridViewport& v = *last;
     ASSERT_TRUE(h.app.grid_rect.has_value());
     const Rect g = *h.app.grid_rect;
@@ -221,7 +210,7 @@ TEST_F(GridPaintRules, TheWheelOverAScrollbarScrollsAlongIt) {
     tabs.scrollbar_slot = Rect{300, 880, 700, 14};
     h.app.sheet_tabs.layout = tabs;
     h.app.active_sheet_scroll_mut() = c.start;
-    (void)paint_frame();
+    (void)paint();
     const grid::SheetViewLayout layout =
         grid::lay_out_sheet_view(*h.app.grid_area, c.right_to_left, true, true, tabs.scrollbar_slot);
     const view::RectF bar = c.over_vertical ? *layout.vertical_bar : *layout.horizontal_bar;
@@ -252,13 +241,13 @@ TEST_F(GridPaintRules, AThumbTakesTheActiveColourWhileItsBarIsPointedAt) {
     const view::RectF other = vertical ? *layout.horizontal_bar : *layout.vertical_bar;
     // The pointer over the cells: both thumbs idle.
     h.app.injected_input.push_back({InputEvent::moved(400, 300)});
-    std::vector<PaintedShape> shapes = paint_frame();
+    std::vector<PaintedShape> shapes = paint();
     EXPECT_GT(thumbs(shapes, idle, track), 0) << vertical;
     EXPECT_EQ(thumbs(shapes, active, track), 0) << vertical;
     // Over the bar: this thumb active, the other not.
     h.app.injected_input.push_back({InputEvent::moved(vertical ? (track.left + track.right) / 2 : track.right - 4,
                                                       vertical ? track.bottom - 4 : (track.top + track.bottom) / 2)});
-    shapes = paint_frame();
+    shapes = paint();
     EXPECT_GT(thumbs(shapes, active, track), 0) << vertical;
     EXPECT_EQ(thumbs(shapes, idle, track), 0) << vertical;
     EXPECT_EQ(thumbs(shapes, active, other), 0) << vertical;
@@ -266,24 +255,24 @@ TEST_F(GridPaintRules, AThumbTakesTheActiveColourWhileItsBarIsPointedAt) {
 }
 
 TEST_F(GridPaintRules, AZoomChangedElsewhereDuringTheAnimationStands) {
-  (void)paint_frame();
+  (void)paint();
   h.app.ui_state.animations = true;
   h.app.control_requests.reset();  // no control work waiting: the animation runs
   Modifiers ctrl;
   ctrl.ctrl = true;
   h.app.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
-  (void)paint_frame();
+  (void)paint();
   ASSERT_TRUE(h.app.grid->zoom.target.has_value()) << "still animating toward 120 %";
   // The zoom slider (or an undo) sets another level meanwhile.
   run("view.zoom", R"({"percent":50})");
-  for (int i = 0; i < 50; ++i) (void)paint_frame();
+  for (int i = 0; i < 50; ++i) (void)paint();
   EXPECT_FALSE(h.app.grid->zoom.target.has_value());
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 50);
   EXPECT_EQ(h.app.engine_commands_run, 0u) << "no view.zoom of the dropped gesture";
   EXPECT_NEAR(last->zoom, 0.8f * 0.5f, 0.001f);
   // A new gesture starts from the level that stood.
   h.app.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
-  for (int i = 0; i < 50 && (i == 0 || h.app.grid->zoom.target); ++i) (void)paint_frame();
+  for (int i = 0; i < 50 && (i == 0 || h.app.grid->zoom.target); ++i) (void)paint();
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 60);
   EXPECT_EQ(h.app.engine_commands_run, 1u);
 }
@@ -297,7 +286,7 @@ TEST_F(GridPaintRules, TheInCellEditorShowsTheCellsGradient) {
   wb.sheet_mut(0)->set_style_at(1, 1, wb.styles.intern(style));
   doc.workbook = engine::make_workbook_ref(std::move(wb));
   run("selection.set", R"({"range":"B2"})");
-  (void)paint_frame();
+  (void)paint();
   h.app.begin_cell_edit(std::string("x"), false);
   const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(h.app, *last, measure);
   ASSERT_TRUE(box.has_value());
@@ -330,7 +319,7 @@ TEST_F(GridPaintRules, TheMiddleButtonPansUnderAClosedHand) {
     const core::json::JsonValue* result = report.find("result") != nullptr ? report.find("result") : &report;
     return result->find("sheetView")->find("cursor")->as_string();
   };
-  (void)paint_frame();
+  (void)paint();
   h.app.injected_input.push_back({InputEvent::moved(400, 300)});
   h.frame();
   EXPECT_EQ(cursor(), "cell");
@@ -366,16 +355,16 @@ TEST_F(GridPaintRules, AFailingPageLayoutIsToldOnceInTheNoticeBar) {
     h.app.grid->page_breaks.set_layout(c.layout);
     run("cell.set", R"({"cell":"A2","input":"new revision"})");
     h.app.notice.reset();
-    (void)paint_frame();
+    (void)paint();
     h.app.grid->page_breaks.wait();
-    const std::vector<PaintedShape> shapes = paint_frame();
+    const std::vector<PaintedShape> shapes = paint();
     ASSERT_TRUE(h.app.notice.has_value()) << c.name;
     EXPECT_EQ(h.app.notice->text, c.told) << c.name;
     EXPECT_TRUE(h.app.notice->warning) << c.name;
     EXPECT_FALSE(drawn(shapes, "Page 1")) << c.name;
     // Once: a later frame of the same revision does not tell it again.
     h.app.notice.reset();
-    (void)paint_frame();
+    (void)paint();
     EXPECT_FALSE(h.app.notice.has_value()) << c.name;
   }
 }
@@ -408,7 +397,7 @@ TEST_F(GridPaintRules, TheDisplayListTellsHowEachCellTextIsAligned) {
     run("view.rightToLeft", c.right_to_left ? R"({"on":true})" : R"({"on":false})");
     run("cell.set", std::string(R"({"cell":")") + c.cell + R"(","input":")" + c.input + "\"}");
     if (c.command != nullptr) run(c.command, std::string(R"({"range":")") + c.cell + "\"}");
-    (void)paint_frame();
+    (void)paint();
     core::json::JsonValue params = core::json::JsonValue::object();
     params.set("range", std::string(c.cell));
     const core::json::JsonValue report = h.call("ui.inspect", std::move(params));
@@ -438,7 +427,7 @@ TEST_F(GridPaintRules, TheDisplayListTellsHowEachCellTextIsAligned) {
     }
   }
   // Header labels are no cell texts: they carry no alignment.
-  const std::vector<PaintedShape> shapes = paint_frame();
+  const std::vector<PaintedShape> shapes = paint();
   const auto header = std::find_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
     return s.kind == PaintedShape::Kind::Text && s.text == "B";
   });
@@ -454,7 +443,7 @@ TEST_F(GridPaintRules, HeaderLabelsFollowTheZoomBetweenTheirSmallestAndLargestSi
   for (const Case c : {Case{50, 8.625f}, Case{75, 8.625f}, Case{100, 11.5f}, Case{120, 11.5f * 0.96f / 0.8f},
                        Case{140, 16.0f}, Case{400, 16.0f}}) {
     run("view.zoom", "{\"percent\":" + std::to_string(c.percent) + "}");
-    const std::vector<PaintedShape> shapes = paint_frame();
+    const std::vector<PaintedShape> shapes = paint();
     const auto label = std::find_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
       return s.kind == PaintedShape::Kind::Text && s.text == "B";
     });
@@ -478,7 +467,7 @@ TEST_F(GridPaintRules, CirclesStayWithTheirSheetAndNeverShowUnderFrozenRows) {
       return s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{216, 36, 36, 255};
     });
   };
-  const auto three = red_strokes(paint_frame());
+  const auto three = red_strokes(paint());
   ASSERT_GT(three, 0);
   ASSERT_EQ(three % 3, 0);
   const auto one = three / 3;  // the strokes of one circle
@@ -486,13 +475,13 @@ TEST_F(GridPaintRules, CirclesStayWithTheirSheetAndNeverShowUnderFrozenRows) {
   // Another sheet shows none of them; back on the first they return.
   run("home.insertSheet", R"({"name":"Other"})");
   run("sheet.activate", R"({"sheet":"Other"})");
-  EXPECT_EQ(red_strokes(paint_frame()), 0);
+  EXPECT_EQ(red_strokes(paint()), 0);
   run("sheet.activate", R"({"sheet":"Sheet1"})");
-  EXPECT_EQ(red_strokes(paint_frame()), three);
+  EXPECT_EQ(red_strokes(paint()), three);
   // Three rows frozen and the sheet scrolled so that A8 lies behind them: its circle is not drawn over the frozen A2.
   run("view.freezePanes", R"({"cell":"A4"})");
   h.app.active_sheet_scroll_mut() = {0.0f, 6 * 20.0f};
-  const std::vector<PaintedShape> frozen = paint_frame();
+  const std::vector<PaintedShape> frozen = paint();
   ASSERT_TRUE(last->geometry().is_under_frozen_panes(7, 0));
   EXPECT_EQ(red_strokes(frozen), 2 * one) << "A2 in the frozen rows and A30 below, not A8 behind them";
 }
@@ -500,9 +489,9 @@ TEST_F(GridPaintRules, CirclesStayWithTheirSheetAndNeverShowUnderFrozenRows) {
 TEST_F(GridPaintRules, PageLabelsAreCentredOnTheirPages) {
   for (int r = 1; r <= 120; ++r) run("cell.set", R"({"cell":"A)" + std::to_string(r) + R"(","input":"x"})");
   run("view.pageBreakPreview", "{}");
-  (void)paint_frame();
+  (void)paint();
   h.app.grid->page_breaks.wait();
-  const std::vector<PaintedShape> shapes = paint_frame();
+  const std::vector<PaintedShape> shapes = paint();
   const grid::PageList pages = grid::lay_out_page_boxes(*h.app.engine.active_document()->workbook, 0);
   ASSERT_FALSE(pages.pages.empty());
   const view::RectF page = last->range_rect(pages.pages.front().range);
@@ -520,7 +509,7 @@ TEST_F(GridPaintRules, PageLabelsAreCentredOnTheirPages) {
 
 TEST_F(GridPaintRules, TheFreezeDragLineIsInTheAccentColour) {
   h.app.grid->drag = grid::input::Freeze{true, 3u};
-  const std::vector<PaintedShape> shapes = paint_frame();
+  const std::vector<PaintedShape> shapes = paint();
   const float x = last->column_left(3);
   const bool accent_line = std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
     return s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{16, 124, 65, 255} && s.width == 2.0f &&

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "command_fixture.h"
+#include "painted_view_fixture.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
@@ -22,18 +22,8 @@ namespace {
 using grid::GridViewport;
 using view::PaintedShape;
 
-class GridPaintTest : public test::CommandFixture {
+class GridPaintTest : public test::PaintedViewFixture {
  protected:
-  // One frame, painted into a recording.
-  std::vector<PaintedShape> paint() {
-    h.frame();
-    const std::optional<GridViewport> v = grid::update_sheet_view(h.app, h.now);
-    EXPECT_TRUE(v.has_value());
-    view::RecordingPainter recorder;
-    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
-    last = v;
-    return recorder.shapes;
-  }
   static std::vector<const PaintedShape*> texts(const std::vector<PaintedShape>& shapes, const std::string& text) {
     std::vector<const PaintedShape*> out;
     for (const PaintedShape& s : shapes)
@@ -46,8 +36,6 @@ class GridPaintTest : public test::CommandFixture {
              std::abs(s.rect.right - r.right) < 0.01f && std::abs(s.rect.top - r.top) < 0.01f;
     });
   }
-  view::FixedAdvanceMeasure measure;
-  std::optional<GridViewport> last;
 };
 
 TEST_F(GridPaintTest, HeadersShowTheSelectionAndWholeColumnsDifferently) {

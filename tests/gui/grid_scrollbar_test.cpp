@@ -4,7 +4,7 @@
 // strip that a workbook can turn off or a narrow panel squeezes.
 #include <gtest/gtest.h>
 
-#include "command_fixture.h"
+#include "painted_view_fixture.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -17,7 +17,7 @@ namespace {
 
 using grid::GridViewport;
 
-class GridBarsTest : public test::CommandFixture {
+class GridBarsTest : public test::PaintedViewFixture {
  protected:
   GridBarsTest() {
     // A narrow window, so that the 26 columns of an empty sheet are more than a page.
@@ -25,15 +25,6 @@ class GridBarsTest : public test::CommandFixture {
     TabStripLayout tabs;
     tabs.scrollbar_slot = Rect{300, 640, 400, 14};
     h.app.sheet_tabs.layout = tabs;
-  }
-  // One painted frame; the bar as drawn.
-  std::vector<view::PaintedShape> paint_frame() {
-    h.frame();
-    last = grid::update_sheet_view(h.app, h.now);
-    EXPECT_TRUE(last.has_value());
-    view::RecordingPainter recorder;
-    if (last) grid::paint_sheet_view(h.app, recorder, measure, *last, {});
-    return recorder.shapes;
   }
   grid::ScrollbarGeometry horizontal() {
     const grid::SheetViewLayout layout = grid::lay_out_sheet_view(
@@ -46,25 +37,23 @@ class GridBarsTest : public test::CommandFixture {
   void press(float x, float y) {
     h.app.injected_input.push_back(
         {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {})});
-    (void)paint_frame();
+    (void)paint();
   }
   void move_to(float x, float y) {
     h.app.injected_input.push_back({InputEvent::moved(x, y)});
-    (void)paint_frame();
+    (void)paint();
   }
   void release(float x, float y) {
     h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
-    (void)paint_frame();
+    (void)paint();
   }
-  view::FixedAdvanceMeasure measure;
-  std::optional<GridViewport> last;
 };
 
 TEST_F(GridBarsTest, AnEmptySheetsHorizontalRangeReachesColumnAAlessOnePage) {
   for (const bool rtl : {false, true}) {
     run("view.rightToLeft", rtl ? R"({"on":true})" : R"({"on":false})");
     h.app.active_sheet_scroll_mut() = {0, 0};
-    (void)paint_frame();
+    (void)paint();
     const grid::ScrollbarGeometry bar = horizontal();
     EXPECT_NEAR(bar.page, last->cells_rect.width() / last->zoom, 0.01) << rtl;
     EXPECT_NEAR(bar.extent, 26 * 64 - bar.page, 0.01) << rtl;
@@ -91,7 +80,7 @@ TEST_F(GridBarsTest, DraggingTheThumbKeepsItsLengthAndRunsBackwardsRightToLeft) 
   for (const Case c : {Case{false, 60, true}, Case{true, -60, true}, Case{true, 60, false}}) {
     run("view.rightToLeft", c.rtl ? R"({"on":true})" : R"({"on":false})");
     h.app.active_sheet_scroll_mut() = {c.toward_higher_columns ? 0.0f : 400.0f, 0};
-    (void)paint_frame();
+    (void)paint();
     const grid::ScrollbarGeometry before = horizontal();
     const float start = h.app.active_sheet_scroll().first;
     const float y = (before.thumb.top + before.thumb.bottom) / 2;
@@ -108,7 +97,7 @@ TEST_F(GridBarsTest, DraggingTheThumbKeepsItsLengthAndRunsBackwardsRightToLeft) 
     release(x, y);
     // Released, the range grows to where the sheet is and the thumb shortens.
     if (c.toward_higher_columns) {
-      (void)paint_frame();
+      (void)paint();
       EXPECT_LT(h.app.grid->horizontal_bar->width(), before.thumb.width());
     }
   }
@@ -123,7 +112,7 @@ TEST_F(GridBarsTest, AClickBesideTheThumbScrollsOnePage) {
   for (const Case c : {Case{false, true, 1}, Case{true, true, 1}, Case{false, false, -1}, Case{true, false, -1}}) {
     run("view.rightToLeft", c.rtl ? R"({"on":true})" : R"({"on":false})");
     h.app.active_sheet_scroll_mut() = {300, 0};
-    (void)paint_frame();
+    (void)paint();
     const grid::ScrollbarGeometry bar = horizontal();
     const float start = h.app.active_sheet_scroll().first;
     // The bar's start is its left, or its right when mirrored.
@@ -138,11 +127,11 @@ TEST_F(GridBarsTest, AClickBesideTheThumbScrollsOnePage) {
 }
 
 TEST_F(GridBarsTest, TheVerticalStripGoesWithItsSettingAndANarrowPanelKeepsOnlyIt) {
-  (void)paint_frame();
+  (void)paint();
   EXPECT_NEAR(last->view_rect.right, 800 - grid::kScrollbarSize, 0.01);
   EXPECT_TRUE(h.app.grid->vertical_bar.has_value());
   run("view.showVerticalScrollBar", R"({"on":false})");
-  const std::vector<view::PaintedShape> shapes = paint_frame();
+  const std::vector<view::PaintedShape> shapes = paint();
   EXPECT_NEAR(last->view_rect.right, 800, 0.01) << "the grid reaches the panel's edge";
   EXPECT_FALSE(h.app.grid->vertical_bar.has_value());
   for (const view::PaintedShape& s : shapes) {
