@@ -34,7 +34,7 @@ TEST(FontFamilies, AWorkbookFontDrawsInTheFamilyItsNameCallsFor) {
       {"EB Garamond", true, true, "serif"},
       {"Liberation Serif", false, false, "serif"},
       {"Sans Serif", false, false, "cell"},  // "serif", but a sans serif one
-      {"Microsoft Sans Serif", true, false, "cell-bold"},
+      {"Grotesk Sans Serif", true, false, "cell-bold"},
       {"COURIER", false, false, "mono"},  // names compared ignoring case
       {"", true, false, "cell-bold"},
   };
