@@ -63,6 +63,19 @@ float objects_number(const JsonValue& v, std::string_view key) {
   return m != nullptr && m->is_number() ? static_cast<float>(m->as_number().as_f64()) : 0.0f;
 }
 
+// A PNG of 40 × 20 pixels, red (230, 20, 20) at the left half and blue
+// (20, 20, 230) at the right, in base64.
+std::string objects_red_blue_png_base64() {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool left = x < 20;
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(left ? 230 : 20), 20, static_cast<std::uint8_t>(left ? 20 : 230), 255});
+    }
+  const std::vector<std::uint8_t> png = io::encode_png_rgba(rgba, 40, 20).value();
+  return io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
 TEST(ProgramObjects, ChartPictureShapeInkAndSlicerOverTheGridAndAMirroredChart) {
   test::ScratchDir dir("program-objects");
   test::StartedProgram started = test::start_program(dir);
@@ -81,14 +94,7 @@ TEST(ProgramObjects, ChartPictureShapeInkAndSlicerOverTheGridAndAMirroredChart) 
   test::control_call(client, "engine.execute",
                      R"({"command":"insert.chart","params":{"range":"A1:B3","type":"column","at":"D2","width":300,"height":220}})");
   // A picture of two halves, red and blue, twice as wide as tall, in B6.
-  std::vector<std::uint8_t> rgba;
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) {
-      const bool left = x < 20;
-      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(left ? 230 : 20), 20, static_cast<std::uint8_t>(left ? 20 : 230), 255});
-    }
-  const std::vector<std::uint8_t> png = io::encode_png_rgba(rgba, 40, 20).value();
-  const std::string b64 = io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  const std::string b64 = objects_red_blue_png_base64();
   test::control_call(client, "engine.execute", R"({"command":"home.rowHeight","params":{"rows":"6:6","height":40}})");
   test::control_call(client, "engine.execute",
                      R"({"command":"insert.picture","params":{"base64":")" + b64 +
@@ -185,12 +191,7 @@ TEST(ProgramObjects, AnImageFormulaFillsItsCellWithAnotherCellsPicture) {
   mcp::ControlClient& client = *started.client;
   test::inspect_when_drawn(client);
   // Red at the left, blue at the right, twice as wide as tall, in B2.
-  std::vector<std::uint8_t> rgba;
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x)
-      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x < 20 ? 230 : 20), 20, static_cast<std::uint8_t>(x < 20 ? 20 : 230), 255});
-  const std::vector<std::uint8_t> png = io::encode_png_rgba(rgba, 40, 20).value();
-  const std::string b64 = io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  const std::string b64 = objects_red_blue_png_base64();
   test::control_call(client, "engine.execute", R"({"command":"home.rowHeight","params":{"rows":"2:4","height":40}})");
   test::control_call(client, "engine.execute",
                      R"({"command":"insert.picture","params":{"base64":")" + b64 +

@@ -81,6 +81,18 @@ struct RtlEditorState {
   std::vector<std::pair<double, double>> carets;
   bool rtl = false;
 };
+// The cell's input set by command, and the cell selected.
+void rtl_set_and_select(mcp::ControlClient& client, const std::string& cell, const std::string& input) {
+  JsonValue p = JsonValue::object();
+  p.set("cell", cell);
+  p.set("input", input);
+  JsonValue cmd = JsonValue::object();
+  cmd.set("command", "cell.set");
+  cmd.set("params", std::move(p));
+  test::control_call(client, "command", core::json::to_string(cmd));
+  test::control_call(client, "command", R"({"command":"selection.set","params":{"cell":")" + cell + R"("}})");
+}
+
 std::optional<RtlEditorState> rtl_editor_state(mcp::ControlClient& client) {
   const JsonValue r = test::control_call(client, "ui.inspect");
   const JsonValue* editor = r.find("editor");
@@ -117,14 +129,7 @@ TEST(ProgramRightToLeftEditor, LinesFormulasAndCompositionsOfAHebrewDraftReadFro
   const std::string shalom = "\u05E9\u05DC\u05D5\u05DD", olam = "\u05E2\u05D5\u05DC\u05DD";  // שלום, עולם
   test::control_call(client, "command", R"({"command":"home.columnWidth","params":{"cols":"B:B","width":160}})");
   test::control_call(client, "command", R"({"command":"home.rowHeight","params":{"rows":"2:2","height":40}})");
-  JsonValue set = JsonValue::object();
-  set.set("cell", "B2");
-  set.set("input", shalom + "\n" + olam);
-  JsonValue call = JsonValue::object();
-  call.set("command", "cell.set");
-  call.set("params", std::move(set));
-  test::control_call(client, "command", core::json::to_string(call));
-  test::control_call(client, "command", R"({"command":"selection.set","params":{"cell":"B2"}})");
+  rtl_set_and_select(client, "B2", shalom + "\n" + olam);
   test::wait_frames(client);
   test::control_call(client, "ui.key", R"({"key":"F2"})");
   std::optional<RtlEditorState> s;
@@ -202,14 +207,7 @@ TEST(ProgramRightToLeftEditor, LinesFormulasAndCompositionsOfAHebrewDraftReadFro
     bool rtl;
   } formulas[] = {{"=\"\u05E9\u05DC\u05D5\u05DD\"", true}, {"=LEN(\"\u05E9\u05DC\")", false}};
   for (const auto& f : formulas) {
-    JsonValue p = JsonValue::object();
-    p.set("cell", "D4");
-    p.set("input", std::string(f.input));
-    JsonValue cmd = JsonValue::object();
-    cmd.set("command", "cell.set");
-    cmd.set("params", std::move(p));
-    test::control_call(client, "command", core::json::to_string(cmd));
-    test::control_call(client, "command", R"({"command":"selection.set","params":{"cell":"D4"}})");
+    rtl_set_and_select(client, "D4", std::string(f.input));
     test::wait_frames(client);
     test::control_call(client, "ui.key", R"({"key":"F2"})");
     test::wait_input_handled(client);
