@@ -11,6 +11,7 @@
 #include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/key_table.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -435,6 +436,48 @@ TEST(GridKeys, CompositionStartsAnEditOfTheActiveCell) {
   EXPECT_EQ(h.app.cell_editor->text, "\xE6\x9B\xB8");
   ASSERT_TRUE(h.app.commit_cell_edit(0, 0, false, false));
   EXPECT_EQ(gesture_input_at(h, "C3"), "\xE6\x9B\xB8");
+}
+
+// Before an edit, the input method's cursor stands at the active cell's
+// leading edge (its right edge on a right-to-left sheet), over a merged
+// area's whole height; it is left alone while anything else has the keys.
+TEST(GridKeys, TheInputMethodCursorStandsAtTheActiveCellsLeadingEdge) {
+  struct ImeCase {
+    const char* name;
+    bool right_to_left;
+    const char* merge;  // merged before C3 is made active, or empty
+    bool editing;
+  };
+  const ImeCase cases[] = {{"left to right", false, "", false},
+                           {"right to left", true, "", false},
+                           {"a merged area", false, "C3:D5", false},
+                           {"an open editor's own caret", false, "", true}};
+  for (const ImeCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    if (k.right_to_left) gesture_run(h, "view.rightToLeft", R"({"on":true})");
+    if (*k.merge != 0) gesture_run(h, "home.mergeCells", std::string(R"({"range":")") + k.merge + R"("})");
+    gesture_run(h, "selection.set", R"({"cell":"C3"})");
+    h.frame();
+    if (k.editing) h.app.begin_cell_edit(std::string("x"), false);
+    h.app.window = WindowRequests{};
+    grid::input::place_ime_cursor(h.app);
+    if (k.editing) {
+      EXPECT_FALSE(h.app.window.text_input_caret.has_value());
+      continue;
+    }
+    ASSERT_TRUE(h.app.window.text_input_caret.has_value());
+    const grid::GridViewport v = gesture_viewport(h);
+    const view::RectF area =
+        v.mirror_rect(*k.merge != 0 ? v.range_rect(core::RangeRef::make(2, 2, 4, 3)) : v.cell_rect(2, 2));
+    const Rect& c = *h.app.window.text_input_caret;
+    EXPECT_FLOAT_EQ(c.x, k.right_to_left ? area.right - 1.0f : area.left);
+    EXPECT_FLOAT_EQ(c.w, 1.0f);
+    EXPECT_FLOAT_EQ(c.y, area.top);
+    EXPECT_FLOAT_EQ(c.h, area.height());
+    // The cell lies at the other side of the view on a mirrored sheet.
+    EXPECT_EQ(area.left > v.view_rect.left + v.view_rect.width() / 2, k.right_to_left);
+  }
 }
 
 }  // namespace

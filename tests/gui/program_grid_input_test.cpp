@@ -689,3 +689,52 @@ TEST_F(ProgramGridInput, ALongFilterListScrollsUnderTheWheelAndKeepsApplyInView)
 
 }  // namespace
 }  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// The input method composes over the grid: before anything is typed its
+// cursor stands at the active cell's left edge; the first composition opens
+// the cell's editor with the composition shown, and the commit leaves the
+// converted character in the draft and, after Enter, in the cell.
+TEST_F(ProgramGridInput, ACompositionOverTheGridEditsTheActiveCell) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "cell.set", R"({"cell":"C3","input":"old"})");
+  gi_command(c, "selection.set", R"({"cell":"C3"})");
+  const test::CellBox c3 = gi_box(c, "C3");
+  gi_settled(c);
+  test::wait_frames(c);  // the caret goes to the window with a frame that draws
+  const JsonValue before = gi_ask(c, "ui.inspect");
+  const JsonValue* caret = before.find("inputMethodCaret");
+  ASSERT_TRUE(caret != nullptr && caret->is_array()) << core::json::to_string(before);
+  ASSERT_EQ(caret->items().size(), 4u);
+  EXPECT_NEAR(caret->items()[0].as_number().as_f64(), c3.x, 1.0);
+  EXPECT_NEAR(caret->items()[1].as_number().as_f64(), c3.y, 1.0);
+  EXPECT_NEAR(caret->items()[2].as_number().as_f64(), 1.0, 0.01);
+  EXPECT_NEAR(caret->items()[3].as_number().as_f64(), c3.h, 1.0);
+
+  gi_ask(c, "ui.ime", R"({"preedit":"\u304b"})");  // か, composing
+  const JsonValue composing = gi_settled(c);
+  const JsonValue* editor = composing.find("editor");
+  ASSERT_TRUE(editor != nullptr && editor->is_object()) << core::json::to_string(composing);
+  EXPECT_EQ(editor->find("cell")->as_string(), "C3");
+  EXPECT_EQ(editor->find("text")->as_string(), "");
+  ASSERT_TRUE(editor->find("composition")->is_string());
+  EXPECT_EQ(editor->find("composition")->as_string(), "\xE3\x81\x8B");
+  EXPECT_EQ(gi_cell(c, "C3"), "old");  // nothing stored while composing
+
+  gi_ask(c, "ui.ime", R"({"commit":"\u66f8"})");  // 書, accepted
+  const JsonValue committed = gi_settled(c);
+  editor = committed.find("editor");
+  ASSERT_TRUE(editor != nullptr && editor->is_object()) << core::json::to_string(committed);
+  EXPECT_EQ(editor->find("text")->as_string(), "\xE6\x9B\xB8");
+  EXPECT_TRUE(editor->find("composition")->is_null());
+  (void)gi_shot(c, "grid-input-ime-committed.png");
+  gi_ask(c, "ui.key", R"({"key":"Enter"})");
+  gi_settled(c);
+  EXPECT_EQ(gi_cell(c, "C3"), "\xE6\x9B\xB8");
+  EXPECT_EQ(gi_selection(c), "C4");
+}
+
+}  // namespace
+}  // namespace tabloom::gui

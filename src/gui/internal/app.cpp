@@ -431,6 +431,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
   injected_batch_in_frame = false;
+  if (window.text_input_caret) input_method_caret = window.text_input_caret;
   // The box has been on top for this frame: from the next one on, Enter and Escape close it.
   if (message_box) message_box->on_top_a_frame = true;
   keep_control_ticking(*this, now_ms);

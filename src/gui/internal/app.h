@@ -355,6 +355,8 @@ class GuiApp {
   double frame_started_at = 0;
   std::string window_title;
   WindowRequests window;
+  // The input method's cursor as last handed to the window, which keeps it.
+  std::optional<Rect> input_method_caret;
 
   // What the keyboard map asks of the grid for its next frame: bring the
   // active cell (or, after an extension, the selection's far corner) into

@@ -627,6 +627,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     e.set("point", can_insert_reference(*app.cell_editor));
     e.set("text", app.cell_editor->text);
     e.set("cursor", static_cast<double>(app.cell_editor->cursor));
+    e.set("composition", app.cell_editor->composition ? JsonValue(*app.cell_editor->composition) : JsonValue());
     // Where the draft was last drawn: the caret place before each character
     // (then after the last), and whether it reads as a right-to-left paragraph.
     const std::optional<EditorLayout>& drawn =
@@ -645,6 +646,16 @@ JsonValue inspect_ui(const GuiApp& app) {
     r.set("editor", std::move(e));
   } else {
     r.set("editor", JsonValue());
+  }
+  // Where the input method shows its candidates: the last cursor the window was given.
+  if (app.input_method_caret) {
+    JsonValue a = JsonValue::array();
+    for (const float n : {app.input_method_caret->x, app.input_method_caret->y, app.input_method_caret->w,
+                          app.input_method_caret->h})
+      a.push_back(static_cast<double>(n));
+    r.set("inputMethodCaret", std::move(a));
+  } else {
+    r.set("inputMethodCaret", JsonValue());
   }
   if (app.grid_area) {
     JsonValue a = JsonValue::array();

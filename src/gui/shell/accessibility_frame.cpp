@@ -8,6 +8,7 @@
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/translate.h"
@@ -64,11 +65,7 @@ class NodeList {
 i18n::Language language_of(const GuiApp& app) { return i18n::language_or_english(app.ui_state.language); }
 std::string tr(const GuiApp& app, std::string_view english) { return std::string(i18n::translate(language_of(app), english)); }
 
-// The grid's cells take the keys: nothing else holds the keyboard.
-bool grid_has_keyboard(const GuiApp& app) {
-  return !app.backstage && !app.dialog && !app.message_box && !app.cell_editor && !app.text_box_edit &&
-         !(app.grid && app.grid->popups.open) && !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active;
-}
+bool grid_has_keyboard(const GuiApp& app) { return grid::input::grid_holds_keyboard(app); }
 
 void ribbon_nodes(const GuiApp& app, NodeList& out) {
   const RibbonState& r = app.ribbon;

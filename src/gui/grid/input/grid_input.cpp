@@ -463,4 +463,28 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
 
 const GridDrag& current_drag(const GuiApp& app) { return app.grid->drag; }
 
+bool grid_holds_keyboard(const GuiApp& app) {
+  return !app.backstage && !app.dialog && !app.message_box && !app.cell_editor && !app.text_box_edit &&
+         !app.name_box_draft && !(app.page_layout && app.page_layout->header_editor) &&
+         !(app.grid && app.grid->popups.open) && !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active;
+}
+
+ImeArea ime_area_at(const GridViewport& v, const model::Sheet& sheet, core::CellRef active) {
+  const view::RectF text = v.mirror_rect(v.cell_or_merge_rect(sheet, active.row, active.col));
+  const float x = v.right_to_left ? text.right - 1.0f : text.left;
+  return ImeArea{text, view::RectF{x, text.top, x + 1.0f, text.bottom}};
+}
+
+void place_ime_cursor(GuiApp& app) {
+  if (!grid_holds_keyboard(app)) return;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return;
+  const core::CellRef active = doc->selection.active;
+  const std::optional<GridViewport> v = viewport_showing(app, active);
+  if (!v) return;
+  const view::RectF c = ime_area_at(*v, *sheet, active).cursor;
+  app.window.text_input_caret = Rect{c.left, c.top, c.width(), c.height()};
+}
+
 }  // namespace tabloom::gui::grid::input

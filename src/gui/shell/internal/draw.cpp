@@ -26,6 +26,7 @@
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/object_textures.h"
 #include "gui/shell/internal/ribbon_draw.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/side_panes.h"
@@ -241,6 +242,8 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   app.grid_area = area;
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), pal().field);
   const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(app, app.frame_started_at);
+  // Before an edit opens, an input method's candidates show at the active cell.
+  grid::input::place_ime_cursor(app);
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (viewport && sheet != nullptr) {

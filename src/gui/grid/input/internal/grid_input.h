@@ -49,6 +49,21 @@ void update_hover(GuiApp& app);
 // A key press the shortcut map did not take, on the worksheet.
 bool grid_key_input(GuiApp& app, const InputEvent& e);
 
+// The grid's cells take the keys: no editor, field, dialog, message, popup
+// or keytip holds the keyboard.
+bool grid_holds_keyboard(const GuiApp& app);
+// Where the input method composes before an edit is open: the active cell's
+// screen rectangle (its merged area's), and a cursor 1 point wide and as
+// high at its left edge, at its right edge on a right-to-left sheet.
+struct ImeArea {
+  view::RectF text;
+  view::RectF cursor;
+};
+ImeArea ime_area_at(const GridViewport& v, const model::Sheet& sheet, core::CellRef active);
+// While the grid holds the keyboard, the frame's input-method cursor is put
+// at the active cell, so that a composition's candidates open there.
+void place_ime_cursor(GuiApp& app);
+
 // While the Format Painter is armed, a navigation key paints the picked-up
 // formats onto the selection the key leaves: the active sheet and primary
 // range before the key (none when the painter is not armed or the key does
