@@ -13,6 +13,7 @@
 #include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
@@ -170,6 +171,65 @@ TEST(GridHover, ASelectedObjectsHandlesShowTheirResizeCursors) {
     gh_hover(h, at);
     EXPECT_EQ(gh_cursor(h), want) << at.x - r.left << "," << at.y - r.top;
   }
+}
+
+// Where the handle cursor shows just outside a selected object, a press
+// takes that handle: the drag resizes the object in one step and selects no
+// cells. Over a header, where a press selects lines, no handle cursor shows.
+TEST(GridHover, APressWhereAHandleCursorShowsGrabsThatHandle) {
+  struct HandlePress {
+    const char* name;
+    std::function<view::PointF(const view::RectF&)> at;
+    std::uint8_t handle;
+  };
+  const std::vector<HandlePress> cases = {
+      {"9 points right of the right side", [](const view::RectF& r) { return view::PointF{r.right + 9, (r.top + r.bottom) / 2}; }, 2},
+      {"7 points below the bottom-left corner", [](const view::RectF& r) { return view::PointF{r.left, r.bottom + 7}; }, 5},
+      {"6 points left of the left side", [](const view::RectF& r) { return view::PointF{r.left - 6, (r.top + r.bottom) / 2}; }, 6},
+      {"inside, on the bottom-right corner", [](const view::RectF& r) { return view::PointF{r.right - 2, r.bottom - 2}; }, 3},
+  };
+  for (const HandlePress& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    h.frame();
+    test::run_command_ok(h, "insert.shape", R"({"kind":"rectangle","at":"C3","width":100,"height":50})");
+    test::run_command_ok(h, "selection.set", R"({"cell":"H20"})");
+    h.frame();
+    const model::Shape before = h.app.engine.active_document()->workbook->active()->shapes.front();
+    const view::RectF r = objects::anchor_rect(gh_viewport(h), before.anchor).value();
+    h.app.selected_chart = before.id;
+    const view::PointF at = k.at(r);
+    gh_hover(h, at);
+    EXPECT_EQ(gh_cursor(h), grid::input::cursor_name(grid::input::handle_cursor(k.handle)));
+    const std::size_t undo = h.app.engine.active_document()->undo.size();
+    h.app.injected_input.push_back({InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {})});
+    h.frame();
+    const auto* drag = std::get_if<grid::input::Object>(&h.app.grid->drag);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->handle, k.handle);
+    h.app.injected_input.push_back({InputEvent::moved(at.x + 16, at.y + 16)});
+    h.frame();
+    h.app.injected_input.push_back({InputEvent::button_event(at.x + 16, at.y + 16, PointerButton::Primary, false, {})});
+    h.frame();
+    const model::Shape after = h.app.engine.active_document()->workbook->active()->shapes.front();
+    EXPECT_FALSE(after.anchor.width == before.anchor.width && after.anchor.height == before.anchor.height);
+    EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo + 1);
+    EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "H20");
+  }
+  // A shape at A1: its top handle's reach goes over the column header.
+  Harness h;
+  h.frame();
+  test::run_command_ok(h, "insert.shape", R"({"kind":"rectangle","at":"A1","width":100,"height":50})");
+  h.frame();
+  const model::Shape shape = h.app.engine.active_document()->workbook->active()->shapes.front();
+  const view::RectF r = objects::anchor_rect(gh_viewport(h), shape.anchor).value();
+  h.app.selected_chart = shape.id;
+  const view::PointF over_header{(r.left + r.right) / 2, r.top - 6};
+  ASSERT_LT(over_header.y, gh_viewport(h).cells_rect.top);
+  gh_hover(h, over_header);
+  EXPECT_NE(gh_cursor(h), "verticalResize");
+  gh_hover(h, {over_header.x, r.top + 4});
+  EXPECT_EQ(gh_cursor(h), "verticalResize");
 }
 
 TEST(GridHover, ADragKeepsItsCursorAndHidesTheTips) {

@@ -505,3 +505,59 @@ TEST(PivotDoubleClick, AValueCellShowsItsRecordsOnANewSheetAndALabelIsEdited) {
 
 }  // namespace
 }  // namespace tabloom::gui
+namespace tabloom::gui {
+namespace {
+
+// Objects take a double press by the cells' rule: a second press in under
+// 450 ms opens a chart's format pane or a text box's editor, one at 450 ms
+// only selects. A text box of no height is pressed, selected and edited too.
+TEST(ObjectGestures, ADoublePressOnAnObjectIsTheCellsDoubleClick) {
+  struct DoublePressCase {
+    const char* name;
+    const char* insert_id;
+    const char* insert;
+    double gap_ms;
+    bool opens;
+  };
+  const DoublePressCase cases[] = {
+      {"a chart at 449 ms", "insert.chart", R"({"range":"A1:B2","type":"column","at":"D2","width":200,"height":150})", 449, true},
+      {"a chart at 450 ms", "insert.chart", R"({"range":"A1:B2","type":"column","at":"D2","width":200,"height":150})", 450, false},
+      {"a text box at 449 ms", "insert.textBox", R"({"at":"D2","width":120,"height":60})", 449, true},
+      {"a text box at 450 ms", "insert.textBox", R"({"at":"D2","width":120,"height":60})", 450, false},
+      {"a text box of no height", "insert.textBox", R"({"at":"D2","width":120,"height":0})", 100, true},
+  };
+  for (const DoublePressCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    og_run(h, "range.setValues", R"({"range":"A1:B2","values":[["x","y"],["a",1]]})");
+    og_run(h, k.insert_id, k.insert);
+    og_run(h, "selection.set", R"({"cell":"A5"})");
+    h.app.selected_chart.reset();
+    h.frame();
+    const model::Sheet& sheet = og_sheet(h);
+    const bool chart = !sheet.charts.empty();
+    const model::Anchor& a = chart ? sheet.charts.at(0).anchor : sheet.shapes.at(0).anchor;
+    const std::uint32_t id = chart ? sheet.charts.at(0).id : sheet.shapes.at(0).id;
+    const view::RectF r = og_rect(h, a);
+    const view::PointF at{r.left + 20, std::min(r.top + 20, (r.top + r.bottom) / 2)};
+    auto press = [&h, at] {
+      h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                      InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+                                      InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+      h.frame();
+    };
+    press();
+    EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
+    h.now += k.gap_ms - 20;  // the next frame adds 20
+    press();
+    if (chart) {
+      EXPECT_EQ(h.app.open_pane == std::optional<std::string>("formatChart"), k.opens);
+    } else {
+      EXPECT_EQ(h.app.text_box_edit.has_value(), k.opens);
+    }
+    EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A5");  // no cell was pressed
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui

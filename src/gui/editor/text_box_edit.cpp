@@ -242,25 +242,10 @@ std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& a
   return Rect{r.left, r.top, w, h};
 }
 
-std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y) {
-  if (!app.grid_area || !app.cell_at(x, y)) return std::nullopt;
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr) return std::nullopt;
-  for (auto it = sheet->shapes.rbegin(); it != sheet->shapes.rend(); ++it) {
-    if (it->kind != model::ShapeKind::TextBox) continue;
-    const std::optional<Rect> r = anchor_screen_rect(app, it->anchor);
-    if (r && x >= r->x && x <= r->x + r->w && y >= r->y && y <= r->y + r->h) return it->id;
-  }
-  return std::nullopt;
-}
-
-bool press_on_text_box(GuiApp& app, float x, float y, bool double_press) {
-  const std::optional<std::uint32_t> id = text_box_at(app, x, y);
-  if (!id) return false;
-  if (is_editing_text_box(app, *id) && pointer_over_text_box_editor(app, x, y)) return true;
+bool press_on_text_box(GuiApp& app, std::uint32_t id, float x, float y, bool double_press) {
+  if (is_editing_text_box(app, id) && pointer_over_text_box_editor(app, x, y)) return true;
   if (double_press) {
-    (void)begin_text_box_edit(app, *id);
+    (void)begin_text_box_edit(app, id);
     return true;
   }
   // A single press stores any open draft and selects the box.
@@ -269,7 +254,7 @@ bool press_on_text_box(GuiApp& app, float x, float y, bool double_press) {
     app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return true;
   }
-  app.selected_chart = *id;
+  app.selected_chart = id;
   return true;
 }
 

@@ -246,10 +246,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
-    // A second press close by within half a second is a double press; a
-    // third one starts over.
-    const bool double_press = frame_started_at - last_press_at <= 500 && std::abs(e.x - last_press_x) <= 4 &&
-                              std::abs(e.y - last_press_y) <= 4;
+    // A second press within 4 points in under 450 ms is a double press, as
+    // on the cells and their edges; a third one starts over.
+    const bool double_press = last_press_at >= 0 && frame_started_at - last_press_at < grid::input::kDoublePressMs &&
+                              std::abs(e.x - last_press_x) <= 4 && std::abs(e.y - last_press_y) <= 4;
     last_press_at = double_press ? -1.0 : frame_started_at;
     last_press_x = e.x;
     last_press_y = e.y;

@@ -51,6 +51,29 @@ std::optional<grid::input::SlicerPress> slicer_pressed(const model::Workbook& wb
   return std::nullopt;
 }
 
+// Within 10 points of a handle of the selected object a press takes that
+// object, as the pointer's handle cursor there says, even just outside it
+// or over another object.
+std::optional<ObjectHit> selected_handle_hit(const GuiApp& app, const grid::GridViewport& v, const model::Sheet& sheet,
+                                             view::PointF at) {
+  if (!app.selected_chart) return std::nullopt;
+  const std::uint32_t id = *app.selected_chart;
+  const std::optional<std::string> kind = object_kind_of(sheet, id);
+  const std::optional<model::Anchor> anchor = kind ? object_anchor(sheet, *kind, id) : std::nullopt;
+  const std::optional<view::RectF> r = anchor ? anchor_rect(v, *anchor) : std::nullopt;
+  if (!r || grid::input::object_handle_at(v.mirror_rect(*r), grid::input::logical_point(v, at)) ==
+                grid::input::kMoveHandle) {
+    return std::nullopt;
+  }
+  ObjectHit hit{*kind, id, *r, false, false};
+  for (const model::Shape& s : sheet.shapes) {
+    if (*kind != "shape" || s.id != id) continue;
+    hit.text_box = s.kind == model::ShapeKind::TextBox;
+    hit.ink = s.kind == model::ShapeKind::Ink;
+  }
+  return hit;
+}
+
 }  // namespace
 
 bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
@@ -76,7 +99,8 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
     return true;
   }
 
-  const std::optional<ObjectHit> hit = object_hit_at(*v, *sheet, at);
+  std::optional<ObjectHit> hit = selected_handle_hit(app, *v, *sheet, at);
+  if (!hit) hit = object_hit_at(*v, *sheet, at);
   // With Lasso Select chosen, a press beside every object draws a band that selects those inside it.
   if (!hit && app.engine.ink_mode && app.engine.ink_mode->empty()) {
     if (!drafts_stored(app)) return true;
@@ -88,7 +112,7 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   }
   if (!hit) return false;
   if (hit->text_box && (double_press || is_editing_text_box(app, hit->id))) {
-    return press_on_text_box(app, e.x, e.y, double_press);
+    return press_on_text_box(app, hit->id, e.x, e.y, double_press);
   }
   if (!drafts_stored(app)) return true;
   const bool add = e.modifiers.ctrl || e.modifiers.command;

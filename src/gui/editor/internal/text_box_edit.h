@@ -71,13 +71,10 @@ std::optional<grid::GridViewport> text_box_viewport(const GuiApp& app, const mod
 // (the cell's corner plus the offsets, at the grid's zoom); none when its
 // width or height is not a positive finite number.
 std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& anchor);
-// The text box under the point on the active sheet, the one drawn last
-// (on top) first; none outside the grid's cells.
-std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y);
-// A primary press at the point that lands on a text box: a double press
-// opens its edit, a single one selects it (the edit of that box goes on
-// when the press is inside its editor and is stored when on its rim).
-// False when no text box is there and the grid handles the press.
-bool press_on_text_box(GuiApp& app, float x, float y, bool double_press);
+// A primary press at the point on the text box `id` (found by the objects'
+// hit test): a double press opens its edit, a single one selects it (the
+// edit of that box goes on when the press is inside its editor and is
+// stored when on its rim).
+bool press_on_text_box(GuiApp& app, std::uint32_t id, float x, float y, bool double_press);
 
 }  // namespace tabloom::gui

@@ -83,7 +83,8 @@ HoverFeedback hover_feedback(const GestureContext& ctx, const GridDrag& drag, vi
     out.tip_translated = true;
     return out;
   }
-  if (!dragging && in.selected_object) {
+  // Only over the cells, where a press grabs the handle.
+  if (!dragging && in.selected_object && region_at(v, p) == GridRegion::Cells) {
     const std::uint8_t h = object_handle_at(*in.selected_object, p);
     if (h != kMoveHandle) return only(handle_cursor(h));
   }
