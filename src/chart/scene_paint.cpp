@@ -22,8 +22,7 @@ std::vector<view::PointF> scene_map_all(const ScenePlacement& at, const std::vec
 }
 
 view::Stroke scene_stroke(const ScenePlacement& at, Rgba color, float width) {
-  const float w = std::isfinite(width) ? width * at.factor : 0.0f;
-  return view::Stroke{std::max(w, 0.1f), scene_rgba(color)};
+  return view::Stroke{scene_stroke_width(width, at.factor), scene_rgba(color)};
 }
 
 void scene_outline(view::Painter& painter, std::vector<view::PointF> points, const view::Stroke& stroke) {
@@ -40,7 +39,7 @@ void paint_scene_shape(view::Painter& painter, const ScenePlacement& at, const s
 }
 
 void paint_scene_text(view::Painter& painter, const ScenePlacement& at, const Text& t, const TextMeasure& measure,
-                std::string_view family) {
+                      const SceneFonts& fonts) {
   const float s = t.size * kSheetUnitsPerPoint * at.factor;
   if (!(s > 0) || !std::isfinite(s) || t.text.empty()) return;
   float w = measure.measure(t.text, t.size * at.factor, t.bold);
@@ -53,7 +52,7 @@ void paint_scene_text(view::Painter& painter, const ScenePlacement& at, const Te
   const view::PointF anchor = scene_map(at, t.x, t.y);
   view::TextRun run;
   run.text = t.text;
-  run.font = view::FontSpec{std::string(family), s, t.bold, t.italic};
+  run.font = scene_text_font(t, fonts, s);
   run.origin = view::PointF{anchor.x + dx * cs - dy * sn, anchor.y + dx * sn + dy * cs};
   // The scene turns clockwise; the painter's runs counter-clockwise.
   run.angle = finite ? -t.rotation : 0.0f;
@@ -62,13 +61,40 @@ void paint_scene_text(view::Painter& painter, const ScenePlacement& at, const Te
   painter.draw_text(run);
 }
 
+void paint_scene_rect(view::Painter& painter, const ScenePlacement& at, const Rect& r) {
+  const view::PointF a = scene_map(at, r.x, r.y);
+  const view::RectF rect{a.x, a.y, a.x + r.w * at.factor, a.y + r.h * at.factor};
+  const float radius = std::isfinite(r.radius) ? std::max(r.radius, 0.0f) * at.factor : 0.0f;
+  if (r.fill) view::fill_rounded_rect(painter, rect, radius, scene_rgba(*r.fill));
+  if (r.stroke) view::stroke_rounded_rect(painter, rect, radius, scene_stroke(at, r.stroke->color, r.stroke->width));
+}
+
 }  // namespace
+
+SceneFonts SceneFonts::single(std::string_view family) {
+  return SceneFonts{std::string(family), std::string(family), std::string(family)};
+}
+
+view::FontSpec scene_text_font(const Text& t, const SceneFonts& fonts, float size) {
+  if (t.italic) return view::FontSpec{fonts.italic, size, t.bold, true};
+  if (t.bold) return view::FontSpec{fonts.bold, size, true, false};
+  return view::FontSpec{fonts.regular, size, false, false};
+}
+
+float scene_stroke_width(float width, float factor) {
+  const float w = std::isfinite(width) && std::isfinite(factor) ? width * std::max(factor, 0.5f) : 0.0f;
+  return std::max(w, 0.1f);
+}
+
+int wedge_segments(const Wedge& w) {
+  const float sweep = w.end - w.start;
+  const double span = std::isfinite(sweep) ? std::fabs(static_cast<double>(sweep)) : 0.0;
+  return static_cast<int>(std::clamp(std::ceil(span / 0.05), 2.0, 400.0));
+}
 
 std::vector<Point> wedge_outline(const Wedge& w) {
   const float sweep = w.end - w.start;
-  const double turn = 2 * std::numbers::pi;
-  const double span = std::isfinite(sweep) ? std::min<double>(std::fabs(sweep), turn) : 0.0;
-  const int n = static_cast<int>(std::clamp(std::ceil(span / 0.08726647), 2.0, 400.0));
+  const int n = wedge_segments(w);
   std::vector<Point> points;
   points.reserve(2 * static_cast<std::size_t>(n) + 2);
   auto arc_point = [&](float r, int i) {
@@ -85,22 +111,18 @@ std::vector<Point> wedge_outline(const Wedge& w) {
 }
 
 bool paint_chart_scene(view::Painter& painter, const ChartScene& scene, const ScenePlacement& at,
-                       const TextMeasure& measure, std::string_view font_family) {
+                       const TextMeasure& measure, const SceneFonts& fonts) {
   for (const ChartPrim& prim : scene) {
     if (const auto* r = std::get_if<Rect>(&prim)) {
-      const view::PointF a = scene_map(at, r->x, r->y);
-      const view::RectF rect{a.x, a.y, a.x + r->w * at.factor, a.y + r->h * at.factor};
-      if (r->fill) painter.fill_rect(rect, scene_rgba(*r->fill));
-      if (r->stroke) {
-        scene_outline(painter, {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}},
-                scene_stroke(at, r->stroke->color, r->stroke->width));
-      }
+      paint_scene_rect(painter, at, *r);
     } else if (const auto* l = std::get_if<Polyline>(&prim)) {
+      if (l->points.size() < 2) continue;
       const std::vector<view::PointF> points = scene_map_all(at, l->points);
-      const float dashes[] = {3 * at.factor, 2 * at.factor};
+      const float dashes[] = {4 * at.factor, 3 * at.factor};
       painter.stroke_polyline(points, scene_stroke(at, l->color, l->width),
                               l->dashed ? std::span<const float>(dashes) : std::span<const float>());
     } else if (const auto* p = std::get_if<Polygon>(&prim)) {
+      if (p->points.size() < 3) continue;
       paint_scene_shape(painter, at, p->points, p->fill, p->stroke);
     } else if (const auto* w = std::get_if<Wedge>(&prim)) {
       paint_scene_shape(painter, at, wedge_outline(*w), w->fill, w->stroke);
@@ -119,7 +141,7 @@ bool paint_chart_scene(view::Painter& painter, const ChartScene& scene, const Sc
         scene_outline(painter, std::move(ring), scene_stroke(at, c->stroke->color, c->stroke->width));
       }
     } else if (const auto* t = std::get_if<Text>(&prim)) {
-      paint_scene_text(painter, at, *t, measure, font_family);
+      paint_scene_text(painter, at, *t, measure, fonts);
     }
   }
   return !scene.empty();

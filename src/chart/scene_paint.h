@@ -4,7 +4,9 @@
 // text is anchored with the caller's text measure.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/scene.h"
 #include "view/painter.h"
@@ -19,16 +21,37 @@ struct ScenePlacement {
   float factor = 1;
 };
 
-// The outline of a wedge in scene units: one point per 5 degrees of sweep
-// (2 to 400 segments) along the outer arc, then the inner arc backwards or
-// the centre.
+// The families a scene's texts are drawn in: italic texts in the cell
+// family (bold when the text is), bold ones in the bold interface family,
+// the others in the interface family. A printed page names one standard
+// family for all three.
+struct SceneFonts {
+  std::string regular = "ui";
+  std::string bold = "ui-bold";
+  std::string italic = "Calibri";
+  static SceneFonts single(std::string_view family);
+};
+
+// The family and style flags a text is drawn with.
+view::FontSpec scene_text_font(const Text& text, const SceneFonts& fonts, float size);
+
+// The width of a stroke of `width` scene units at `factor`: it thins out
+// with the factor down to half its width and no further, and never below a
+// hairline of 0.1.
+float scene_stroke_width(float width, float factor);
+
+// The segments of a wedge: one per 0.05 radians of sweep, 2 to 400.
+int wedge_segments(const Wedge& wedge);
+
+// The outline of a wedge in scene units: `wedge_segments` + 1 points along
+// the outer arc, then the inner arc backwards or the centre.
 std::vector<Point> wedge_outline(const Wedge& wedge);
 
-// Paints the primitives in order (later ones cover earlier ones); strokes
-// are at least 0.1 wide. `measure` gives the widths of texts at their
-// painted size, `font_family` the family texts are drawn in. True when the
-// scene held a primitive.
+// Paints the primitives in order (later ones cover earlier ones): rectangles
+// filled and stroked with their corner radius, the stroke inside; dashes
+// 4 long with gaps of 3, both scaled. `measure` gives the widths of texts
+// at their painted size. True when the scene held a primitive.
 bool paint_chart_scene(view::Painter& painter, const ChartScene& scene, const ScenePlacement& at,
-                       const TextMeasure& measure, std::string_view font_family = "Calibri");
+                       const TextMeasure& measure, const SceneFonts& fonts = {});
 
 }  // namespace tabloom::chart

@@ -228,22 +228,19 @@ void Painter::draw_textured_triangles(const ImageView& image, std::span<const Te
   }
 }
 
-void fill_rounded_rect(Painter& painter, const RectF& rect, float radius, Rgba color) {
-  if (rect.empty()) return;
-  const float r = std::clamp(std::isfinite(radius) ? radius : 0.0f, 0.0f,
-                             std::min(rect.width(), rect.height()) / 2.0f);
-  if (!(r > 0.0f)) {
-    painter.fill_rect(rect, color);
-    return;
-  }
-  // Each corner a quarter circle of four steps, clockwise from the top left.
+namespace {
+
+// The outline of a rectangle with corners rounded to r (0 < r ≤ half its
+// shorter side): each corner a quarter circle of four steps, clockwise
+// from the top left.
+std::vector<PointF> rounded_rect_outline(const RectF& rect, float r) {
   const PointF centres[] = {{rect.left + r, rect.top + r},
                             {rect.right - r, rect.top + r},
                             {rect.right - r, rect.bottom - r},
                             {rect.left + r, rect.bottom - r}};
   constexpr int kSteps = 4;
   std::vector<PointF> pts;
-  pts.reserve(4 * (kSteps + 1));
+  pts.reserve(4 * (kSteps + 1) + 1);
   for (int corner = 0; corner < 4; ++corner) {
     const float start = std::numbers::pi_v<float> * (1.0f + 0.5f * static_cast<float>(corner));
     for (int i = 0; i <= kSteps; ++i) {
@@ -251,7 +248,39 @@ void fill_rounded_rect(Painter& painter, const RectF& rect, float radius, Rgba c
       pts.push_back(PointF{centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
     }
   }
-  painter.fill_polygon(pts, color);
+  return pts;
+}
+
+float corner_radius(const RectF& rect, float radius) {
+  return std::clamp(std::isfinite(radius) ? radius : 0.0f, 0.0f, std::min(rect.width(), rect.height()) / 2.0f);
+}
+
+}  // namespace
+
+void fill_rounded_rect(Painter& painter, const RectF& rect, float radius, Rgba color) {
+  if (rect.empty()) return;
+  const float r = corner_radius(rect, radius);
+  if (!(r > 0.0f)) {
+    painter.fill_rect(rect, color);
+    return;
+  }
+  painter.fill_polygon(rounded_rect_outline(rect, r), color);
+}
+
+void stroke_rounded_rect(Painter& painter, const RectF& rect, float radius, const Stroke& stroke) {
+  if (rect.empty() || !(stroke.width > 0.0f) || !std::isfinite(stroke.width)) return;
+  const float r = corner_radius(rect, radius);
+  if (!(r > 0.0f)) {
+    painter.stroke_rect(rect, stroke);
+    return;
+  }
+  // The line's middle runs half its width inside the edge, so all of it
+  // lies within the rectangle.
+  const float half = std::min(stroke.width, std::min(rect.width(), rect.height())) / 2.0f;
+  const RectF path{rect.left + half, rect.top + half, rect.right - half, rect.bottom - half};
+  std::vector<PointF> pts = rounded_rect_outline(path, std::max(r - half, 0.0f));
+  pts.push_back(pts.front());
+  painter.stroke_polyline(pts, stroke, {});
 }
 
 }  // namespace tabloom::view

@@ -128,6 +128,9 @@ class Painter {
 // A rectangle with corners rounded to the radius (at most half its shorter
 // side), as one convex polygon; a radius of 0 fills the plain rectangle.
 void fill_rounded_rect(Painter& painter, const RectF& rect, float radius, Rgba color);
+// The edge of that rounded rectangle, the stroke lying inside it; a radius
+// of 0 strokes the plain rectangle.
+void stroke_rounded_rect(Painter& painter, const RectF& rect, float radius, const Stroke& stroke);
 
 // The colour of a gradient at t (0..1) between its stops; black without stops.
 Rgba gradient_color_at(std::span<const GradientStopColor> stops, float t);

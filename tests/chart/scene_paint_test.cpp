@@ -4,7 +4,9 @@
 // primitive without fill or stroke draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -22,6 +24,7 @@ struct Call {
   std::string text;
   float size = 0;
   float angle = 0;
+  view::FontSpec font;
 };
 
 Call make_call(std::string kind, std::vector<view::PointF> points, float width, view::Rgba color) {
@@ -70,6 +73,7 @@ class CallPainter final : public view::Painter {
     c.text = std::string(run.text);
     c.size = run.font.size;
     c.angle = run.angle;
+    c.font = run.font;
     calls.push_back(c);
   }
   void draw_image(const view::RectF&, const view::ImageView&) override {}
@@ -92,12 +96,18 @@ class HalfEmMeasure final : public TextMeasure {
   float measure(std::string_view text, float size, bool) const override { return static_cast<float>(text.size()) * size / 2; }
 };
 
-TEST(WedgeOutline, OneSegmentPerFiveDegreesWithinBounds) {
+
+TEST(WedgeOutline, OneSegmentPerTwentiethOfARadianWithinBounds) {
   const struct {
     float sweep;
     std::size_t outer_points;
-  } cases[] = {{std::numbers::pi_v<float> / 2, 19}, {2 * std::numbers::pi_v<float>, 73}, {0.001f, 3},
-               {0.0f, 3},                           {100.0f, 73}};
+  } cases[] = {{std::numbers::pi_v<float> / 2, 33},   // ceil(1.5708 / 0.05) = 32 segments
+               {2 * std::numbers::pi_v<float>, 127},  // a full circle: 126
+               {-2 * std::numbers::pi_v<float>, 127}, // the sweep's size counts, not its direction
+               {0.01f, 3},                            // never fewer than 2
+               {0.0f, 3},
+               {100.0f, 401},                         // never more than 400
+               {std::numeric_limits<float>::quiet_NaN(), 3}};
   for (const auto& c : cases) {
     const Wedge w = wedge(0, 0, 10, 0, 0, c.sweep);
     const std::vector<Point> points = wedge_outline(w);
@@ -108,8 +118,8 @@ TEST(WedgeOutline, OneSegmentPerFiveDegreesWithinBounds) {
   const std::vector<Point> q = wedge_outline(wedge(5, 5, 10, 0, 0, std::numbers::pi_v<float> / 2));
   EXPECT_NEAR(q.front().x, 5, 1e-5);
   EXPECT_NEAR(q.front().y, -5, 1e-5);
-  EXPECT_NEAR(q[18].x, 15, 1e-4);
-  EXPECT_NEAR(q[18].y, 5, 1e-4);
+  EXPECT_NEAR(q[32].x, 15, 1e-4);
+  EXPECT_NEAR(q[32].y, 5, 1e-4);
 }
 
 TEST(WedgeOutline, ADoughnutSectorReturnsAlongTheInnerArc) {
@@ -145,16 +155,19 @@ TEST(PaintChartScene, PlacesScalesAndKeepsStrokesVisible) {
   scene.push_back(dashed);
   CallPainter painter;
   EXPECT_TRUE(paint_chart_scene(painter, scene, {100, 200, 0.5f}, HalfEmMeasure()));
-  ASSERT_EQ(painter.calls.size(), 3u);
+  // The fill, the four sides of the stroke inside it, the dashed line.
+  ASSERT_EQ(painter.calls.size(), 6u);
   EXPECT_EQ(painter.calls[0].kind, "rect");
   EXPECT_EQ(painter.calls[0].points[0], (view::PointF{105, 210}));
   EXPECT_EQ(painter.calls[0].points[1], (view::PointF{155, 235}));
   EXPECT_EQ(painter.calls[0].color.a, 128);  // flattening belongs to the back-end
-  EXPECT_EQ(painter.calls[1].kind, "polyline");
-  EXPECT_EQ(painter.calls[1].points.size(), 5u);  // a closed outline
-  EXPECT_FLOAT_EQ(painter.calls[1].width, 0.1f);
-  EXPECT_EQ(painter.calls[2].dashes, (std::vector<float>{1.5f, 1.0f}));
-  EXPECT_FLOAT_EQ(painter.calls[2].width, 1.0f);
+  // A stroke of width 0 still shows as a hairline, along the top inside the edge.
+  EXPECT_EQ(painter.calls[1].kind, "rect");
+  EXPECT_EQ(painter.calls[1].points[0], (view::PointF{105, 210}));
+  EXPECT_FLOAT_EQ(painter.calls[1].points[1].y, 210.1f);
+  EXPECT_EQ(painter.calls[5].kind, "polyline");
+  EXPECT_EQ(painter.calls[5].dashes, (std::vector<float>{2.0f, 1.5f}));  // 4 and 3, halved
+  EXPECT_FLOAT_EQ(painter.calls[5].width, 1.0f);
   EXPECT_FALSE(paint_chart_scene(painter, ChartScene{}, {}, HalfEmMeasure()));
 }
 
@@ -197,11 +210,110 @@ TEST(PaintChartScene, WedgesAndPolygonsFillAsSimplePolygons) {
   paint_chart_scene(painter, scene, {0, 0, 2}, HalfEmMeasure());
   ASSERT_EQ(painter.calls.size(), 3u);
   EXPECT_EQ(painter.calls[0].kind, "polygon");
-  EXPECT_EQ(painter.calls[0].points.size(), 47u + 1);  // ceil(4 / 5°) = 46 segments, 47 points and the centre
+  EXPECT_EQ(painter.calls[0].points.size(), 81u + 1);  // ceil(4 / 0.05) = 80 segments, 81 points and the centre
   EXPECT_EQ(painter.calls[1].kind, "polygon");
   EXPECT_EQ(painter.calls[1].points[3], (view::PointF{20, 20}));
   EXPECT_EQ(painter.calls[2].kind, "polyline");
   EXPECT_FLOAT_EQ(painter.calls[2].width, 2);
+}
+
+TEST(PaintChartScene, StrokesThinOutWithTheScaleDownToHalfTheirWidth) {
+  const struct {
+    float width, scale, painted;
+  } cases[] = {{1.5f, 2.0f, 3.0f}, {1.5f, 1.0f, 1.5f}, {1.5f, 0.5f, 0.75f}, {1.5f, 0.25f, 0.75f},
+               {2.0f, 0.1f, 1.0f}, {0.0f, 1.0f, 0.1f}, {std::numeric_limits<float>::infinity(), 1.0f, 0.1f}};
+  for (const auto& c : cases) {
+    Polyline line;
+    line.points = {{0, 0}, {10, 0}};
+    line.width = c.width;
+    line.dashed = true;
+    CallPainter painter;
+    paint_chart_scene(painter, ChartScene{line}, {0, 0, c.scale}, HalfEmMeasure());
+    ASSERT_EQ(painter.calls.size(), 1u);
+    EXPECT_FLOAT_EQ(painter.calls[0].width, c.painted) << c.width << " at " << c.scale;
+    // Dashes and gaps follow the scale itself, not the stroke's floor.
+    EXPECT_EQ(painter.calls[0].dashes, (std::vector<float>{4 * c.scale, 3 * c.scale})) << c.scale;
+  }
+  Polyline dot;
+  dot.points = {{1, 1}};
+  Polygon sliver;
+  sliver.points = {{0, 0}, {5, 5}};
+  CallPainter painter;
+  paint_chart_scene(painter, ChartScene{dot, sliver}, {0, 0, 1}, HalfEmMeasure());
+  EXPECT_TRUE(painter.calls.empty());  // one point draws no line, two points no polygon
+}
+
+TEST(PaintChartScene, ARoundedRectangleIsFilledAndStrokedInsideWithItsRadiusScaled) {
+  Rect r;
+  r.x = 10;
+  r.y = 10;
+  r.w = 40;
+  r.h = 20;
+  r.radius = 4;
+  r.fill = Rgba{200, 0, 0, 255};
+  r.stroke = Stroke{Rgba{0, 0, 200, 255}, 2};
+  CallPainter painter;
+  paint_chart_scene(painter, ChartScene{r}, {100, 100, 2}, HalfEmMeasure());
+  ASSERT_EQ(painter.calls.size(), 2u);
+  const Call& fill = painter.calls[0];
+  const Call& edge = painter.calls[1];
+  ASSERT_EQ(fill.kind, "convex");
+  ASSERT_EQ(edge.kind, "polyline");
+  EXPECT_FLOAT_EQ(edge.width, 4);
+  // The fill reaches the rectangle (120, 120)-(200, 160) at the middle of
+  // each side and is cut by a corner of radius 8 (4 × 2).
+  const auto bounds = [](const std::vector<view::PointF>& pts) {
+    view::RectF b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const view::PointF& p : pts)
+      b = view::RectF{std::min(b.left, p.x), std::min(b.top, p.y), std::max(b.right, p.x), std::max(b.bottom, p.y)};
+    return b;
+  };
+  const view::RectF fb = bounds(fill.points);
+  EXPECT_NEAR(fb.left, 120, 1e-3);
+  EXPECT_NEAR(fb.top, 120, 1e-3);
+  EXPECT_NEAR(fb.right, 200, 1e-3);
+  EXPECT_NEAR(fb.bottom, 160, 1e-3);
+  for (const view::PointF& p : fill.points) {
+    // No point in the corner square beyond the arc.
+    const float dx = std::max({120 + 8 - p.x, p.x - (200 - 8), 0.0f});
+    const float dy = std::max({120 + 8 - p.y, p.y - (160 - 8), 0.0f});
+    EXPECT_LE(std::hypot(dx, dy), 8 + 1e-3) << p.x << "," << p.y;
+  }
+  // The stroke's middle runs 2 inside the edge, so the 4-wide line ends at the edge.
+  const view::RectF eb = bounds(edge.points);
+  EXPECT_NEAR(eb.left, 122, 1e-3);
+  EXPECT_NEAR(eb.top, 122, 1e-3);
+  EXPECT_NEAR(eb.right, 198, 1e-3);
+  EXPECT_NEAR(eb.bottom, 158, 1e-3);
+  EXPECT_EQ(edge.points.front(), edge.points.back());  // closed
+}
+
+TEST(PaintChartScene, TextsAreDrawnInTheInterfaceFamiliesOrTheCellFamilyWhenItalic) {
+  const struct {
+    bool bold, italic;
+    const char* family;
+    bool painted_bold, painted_italic;
+  } cases[] = {{false, false, "ui", false, false},
+               {true, false, "ui-bold", true, false},
+               {false, true, "Calibri", false, true},
+               {true, true, "Calibri", true, true}};
+  for (const auto& c : cases) {
+    Text t = text_at("label", 0, 0, 9, 0, HAlign::Left, VAlign::Top);
+    t.bold = c.bold;
+    t.italic = c.italic;
+    CallPainter painter;
+    paint_chart_scene(painter, ChartScene{t}, {0, 0, 1}, HalfEmMeasure());
+    ASSERT_EQ(painter.calls.size(), 1u);
+    EXPECT_EQ(painter.calls[0].font.family, c.family) << c.bold << c.italic;
+    EXPECT_EQ(painter.calls[0].font.bold, c.painted_bold);
+    EXPECT_EQ(painter.calls[0].font.italic, c.painted_italic);
+    // A printed page names one family for all.
+    CallPainter printed;
+    paint_chart_scene(printed, ChartScene{t}, {0, 0, 1}, HalfEmMeasure(), SceneFonts::single("Helvetica"));
+    ASSERT_EQ(printed.calls.size(), 1u);
+    EXPECT_EQ(printed.calls[0].font.family, "Helvetica");
+    EXPECT_EQ(printed.calls[0].font.bold, c.painted_bold);
+  }
 }
 
 }  // namespace

@@ -666,5 +666,123 @@ TEST_F(ObjectsLayerTest, ASlicerShowsItsCaptionAndOneButtonPerItem) {
   EXPECT_FALSE(filtered.row_hidden(2) || filtered.row_hidden_by_filter(2));
 }
 
+TEST_F(ObjectsLayerTest, AChartLiesOnASoftShadowAndAWhiteGroundBeneathItsScene) {
+  insert_chart();
+  const std::vector<PaintedShape> shapes = paint();
+  const std::optional<view::RectF> r = objects::anchor_rect(*last, sheet().charts.at(0).anchor);
+  ASSERT_TRUE(r.has_value());
+  // The shadow: the chart's rectangle 1.5 points lower, black at alpha 18, corners of radius 2.
+  const auto shadow = std::find_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Polygon && s.color == view::Rgba{0, 0, 0, 18};
+  });
+  ASSERT_NE(shadow, shapes.end());
+  EXPECT_NEAR(shadow->rect.left, r->left, 0.01);
+  EXPECT_NEAR(shadow->rect.right, r->right, 0.01);
+  EXPECT_NEAR(shadow->rect.top, r->top + 1.5f, 0.01);
+  EXPECT_NEAR(shadow->rect.bottom, r->bottom + 1.5f, 0.01);
+  // Rounded: no corner point of the rectangle itself.
+  for (const view::PointF& pt : shadow->points)
+    EXPECT_FALSE(std::abs(pt.x - r->left) < 0.01f && std::abs(pt.y - (r->top + 1.5f)) < 0.01f);
+  // Then the white ground over the chart's rectangle, then the scene: the bars come later.
+  const auto ground = std::find_if(shadow, shapes.end(), [&](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Rect && s.color == view::kWhite && std::abs(s.rect.left - r->left) < 0.01f &&
+           std::abs(s.rect.bottom - r->bottom) < 0.01f;
+  });
+  ASSERT_NE(ground, shapes.end());
+  const std::vector<view::RectF> bars = bars_in(shapes, *r);
+  ASSERT_EQ(bars.size(), 2u);
+  const auto first_bar = std::find_if(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Rect && s.rect == bars[0];
+  });
+  EXPECT_LT(ground - shapes.begin(), first_bar - shapes.begin());
+}
+
+TEST_F(ObjectsLayerTest, ASlicerIsRoundedAndTakesTheColoursOfEachPalette) {
+  run("cell.set", R"({"cell":"A1","input":"Region"})");
+  run("cell.set", R"({"cell":"A2","input":"North"})");
+  run("cell.set", R"({"cell":"A3","input":"South"})");
+  run("insert.table", R"({"range":"A1:A3"})");
+  run("insert.slicer", R"({"column":"Region","at":"D2","width":168,"height":200})");
+  run("slicer.toggle", R"({"slicer":)" + std::to_string(sheet().slicers.at(0).id) + R"(,"value":"South"})");
+  const struct {
+    bool dark;
+    view::Rgba body, outline, header, caption, selected, unselected_text, unselected_fill;
+  } palettes[] = {
+      {false, {243, 243, 243, 255}, {224, 224, 224, 255}, {223, 241, 230, 255}, {11, 94, 49, 255}, {16, 124, 65, 255},
+       {97, 97, 97, 255}, {235, 235, 235, 255}},
+      {true, {41, 41, 41, 255}, {72, 72, 72, 255}, {35, 69, 49, 255}, {63, 168, 108, 255}, {92, 197, 135, 255},
+       {176, 176, 176, 255}, {66, 66, 66, 255}},
+  };
+  for (const auto& c : palettes) {
+    h.app.ui_state.dark = c.dark;
+    h.app.ui_state.system_theme = false;
+    const std::vector<PaintedShape> shapes = paint();
+    const model::Slicer& slicer = sheet().slicers.at(0);
+    const std::optional<view::RectF> r = objects::anchor_rect(*last, slicer.anchor);
+    ASSERT_TRUE(r.has_value());
+    const float z = last->zoom;
+    const objects::SlicerLayout layout = objects::lay_out_slicer(*h.app.engine.active_document()->workbook, slicer, *r, z);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    auto first_of = [&](PaintedShape::Kind kind, view::Rgba colour) {
+      return std::find_if(shapes.begin(), shapes.end(),
+                          [&](const PaintedShape& s) { return s.kind == kind && s.color == colour; });
+    };
+    // The corner cut of a rounded rectangle of radius `radius`: its top edge starts `radius` in.
+    auto top_left_inset = [](const PaintedShape& s) {
+      float inset = 1e9f;
+      for (const view::PointF& pt : s.points)
+        if (std::abs(pt.y - s.rect.top) < 0.01f) inset = std::min(inset, pt.x - s.rect.left);
+      return inset;
+    };
+    const auto shadow = first_of(PaintedShape::Kind::Polygon, view::Rgba{0, 0, 0, 18});
+    ASSERT_NE(shadow, shapes.end()) << c.dark;
+    EXPECT_NEAR(shadow->rect.top, r->top + 1.5f, 0.01);
+    EXPECT_NEAR(top_left_inset(*shadow), 4 * z, 0.01);
+    const auto body = first_of(PaintedShape::Kind::Polygon, c.body);
+    ASSERT_NE(body, shapes.end()) << c.dark;
+    EXPECT_NEAR(body->rect.top, r->top, 0.01);
+    EXPECT_NEAR(body->rect.bottom, r->bottom, 0.01);
+    EXPECT_NEAR(top_left_inset(*body), 4 * z, 0.01);
+    // The outline inside the panel: a line of width 1 in the outline colour, no point outside.
+    const auto outline = first_of(PaintedShape::Kind::Line, c.outline);
+    ASSERT_NE(outline, shapes.end()) << c.dark;
+    for (auto s = outline; s != shapes.end() && s->kind == PaintedShape::Kind::Line && s->color == c.outline; ++s) {
+      EXPECT_GE(s->rect.left, r->left + 0.49f);
+      EXPECT_LE(s->rect.bottom, r->bottom - 0.49f);
+    }
+    // The header: rounded at the top, its lower strip square.
+    const auto header = first_of(PaintedShape::Kind::Polygon, c.header);
+    ASSERT_NE(header, shapes.end()) << c.dark;
+    EXPECT_NEAR(header->rect.bottom, r->top + 26 * z, 0.01);
+    const auto strip = first_of(PaintedShape::Kind::Rect, c.header);
+    ASSERT_NE(strip, shapes.end()) << c.dark;
+    EXPECT_NEAR(strip->rect.top, r->top + 22 * z, 0.01);
+    EXPECT_NEAR(strip->rect.bottom, r->top + 26 * z, 0.01);
+    const std::vector<const PaintedShape*> captions = [&] {
+      std::vector<const PaintedShape*> out;
+      for (const PaintedShape& s : shapes)
+        if (s.kind == PaintedShape::Kind::Text && s.text == "Region" && s.color == c.caption) out.push_back(&s);
+      return out;
+    }();
+    EXPECT_EQ(captions.size(), 1u) << c.dark;
+    // South is chosen (white on the selected fill), North not; buttons rounded by 3 × zoom.
+    for (const objects::SlicerButton& b : layout.buttons) {
+      const view::Rgba fill = b.selected ? c.selected : c.unselected_fill;
+      const view::Rgba ink = b.selected ? view::kWhite : c.unselected_text;
+      const auto button = std::find_if(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+        return s.kind == PaintedShape::Kind::Polygon && s.color == fill && std::abs(s.rect.left - b.rect.left) < 0.01f &&
+               std::abs(s.rect.top - b.rect.top) < 0.01f;
+      });
+      ASSERT_NE(button, shapes.end()) << b.item << c.dark;
+      EXPECT_NEAR(top_left_inset(*button), 3 * z, 0.01);
+      EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+        return s.kind == PaintedShape::Kind::Text && s.text == b.item && s.color == ink && b.rect.contains(s.points.front());
+      })) << b.item << c.dark;
+    }
+    EXPECT_EQ(layout.buttons[1].item, "South");
+    EXPECT_TRUE(layout.buttons[1].selected);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -1,7 +1,8 @@
 // The real program under Xvfb: a column chart over the grid with its bars
 // at the heights of their values, a two-colour picture fitted in a cell, a
 // filled rectangle, a rainbow ink stroke and a slicer; the chart moved whole
-// on a right-to-left sheet. The screenshots stay in the build folder.
+// on a right-to-left sheet; a slicer's rounded panel in the light and the
+// dark palette. The screenshots stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -210,6 +211,74 @@ TEST(ProgramObjects, AnImageFormulaFillsItsCellWithAnotherCellsPicture) {
   EXPECT_LT(top_left.b, 100);
   EXPECT_GT(bottom_right.b, 150);
   EXPECT_LT(bottom_right.r, 100);
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+TEST(ProgramObjects, ASlicerHasRoundedCornersAndTheColoursOfEachPalette) {
+  test::ScratchDir dir("program-slicer-palettes");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const JsonValue report = test::inspect_when_drawn(client);
+  const float z = objects_number(*report.find("sheetView")->find("viewport"), "zoom");
+  ASSERT_GT(z, 0.0f);
+  for (const auto& [cell, input] :
+       std::vector<std::pair<std::string, std::string>>{{"A1", "Team"}, {"A2", "Red"}, {"A3", "Blue"}, {"A4", "Red"}}) {
+    test::control_call(client, "engine.execute",
+                       R"({"command":"cell.set","params":{"cell":")" + cell + R"(","input":")" + input + R"("}})");
+  }
+  // The panel stands below the table, whose rows the filter hides.
+  test::control_call(client, "engine.execute", R"({"command":"insert.table","params":{"range":"A1:A4"}})");
+  const JsonValue inserted = test::control_call(
+      client, "engine.execute", R"({"command":"insert.slicer","params":{"column":"Team","at":"C6","width":150,"height":140}})");
+  const JsonValue* result = inserted.find("result") != nullptr ? inserted.find("result") : &inserted;
+  const float id = objects_number(*result, "slicer");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"slicer.toggle","params":{"slicer":)" + std::to_string(static_cast<int>(id)) +
+                         R"(,"value":"Blue"}})");
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A20","active":"A20"}})");
+  const struct {
+    bool dark;
+    const char* keep;
+    ObjectsPx body, header, chosen, unchosen;
+  } palettes[] = {{false, "objects-slicer-light.png", {243, 243, 243}, {223, 241, 230}, {16, 124, 65}, {235, 235, 235}},
+                  {true, "objects-slicer-dark.png", {41, 41, 41}, {35, 69, 49}, {92, 197, 135}, {66, 66, 66}}};
+  for (const auto& c : palettes) {
+    test::control_call(client, "ui.set", c.dark ? R"({"dark":true})" : R"({"dark":false})");
+    const Shot shot = objects_screenshot(client, c.keep);
+    ASSERT_GT(shot.width, 0u) << started.program->log();
+    const std::optional<test::CellBox> c6 = test::cell_box(client, "C6");
+    ASSERT_TRUE(c6.has_value());
+    const auto is = [](const ObjectsPx& p, const ObjectsPx& want) {
+      return std::abs(p.r - want.r) <= 2 && std::abs(p.g - want.g) <= 2 && std::abs(p.b - want.b) <= 2;
+    };
+    // The panel's top and left edges, where the header's colour starts near C6's corner.
+    std::optional<float> top, left;
+    for (float y = c6->y - 2; y < c6->y + 10 && !top; y += 1)
+      if (is(objects_px_at(shot, c6->x + 100 * z, y), c.header)) top = y;
+    ASSERT_TRUE(top.has_value()) << c.keep;
+    for (float x = c6->x - 2; x < c6->x + 10 && !left; x += 1)
+      if (is(objects_px_at(shot, x, *top + 12 * z), c.header)) left = x;
+    ASSERT_TRUE(left.has_value()) << c.keep;
+    const auto at = [&](float x, float y) { return objects_px_at(shot, *left + x * z, *top + y * z); };
+    // The header band, the body between it and the first button, then Red
+    // (not chosen) and Blue (chosen) one under the other.
+    EXPECT_TRUE(is(at(100, 5), c.header)) << c.keep;
+    EXPECT_TRUE(is(at(75, 29), c.body)) << c.keep;
+    EXPECT_TRUE(is(at(135, 43), c.unchosen)) << c.keep;
+    EXPECT_TRUE(is(at(135, 68), c.chosen)) << c.keep;
+    // Below the last button the panel's body again, down to its rounded bottom.
+    EXPECT_TRUE(is(at(75, 120), c.body)) << c.keep;
+    // The corners are cut round: the very corner pixel shows the cell behind, not the header.
+    const ObjectsPx corner = objects_px_at(shot, *left, *top);
+    EXPECT_FALSE(is(corner, c.header)) << c.keep << " " << corner.r << "," << corner.g << "," << corner.b;
+    EXPECT_TRUE(is(at(6, 6), c.header)) << c.keep;
+    // A button's corner is cut as well: its first pixel is the body, not its fill.
+    EXPECT_FALSE(is(at(6.3f, 57.3f), c.chosen)) << c.keep;
+    EXPECT_TRUE(is(at(135, 60), c.chosen)) << c.keep;
+  }
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }

@@ -166,7 +166,7 @@ void paint_sparklines(view::Painter& painter, PrintJob& job, std::size_t sheet_i
     if (!(w > 0) || !(h > 0)) continue;
     const chart::ChartScene scene =
         chart::render_sparkline(s.kind, values, chart_rgba(colour), s.markers, w / b.f, h / b.f);
-    chart::paint_chart_scene(painter, scene, {x, y, b.f}, job.chart_measure, "Helvetica");
+    chart::paint_chart_scene(painter, scene, {x, y, b.f}, job.chart_measure, chart::SceneFonts::single("Helvetica"));
   }
 }
 
@@ -283,7 +283,7 @@ void paint_charts(view::Painter& painter, PrintJob& job, std::size_t sheet_index
     if (!r) continue;
     const std::shared_ptr<const chart::ChartScene> scene = job.charts.scene(
         job.workbook_ref, sheet_index, c, std::max(c.anchor.width, 0.0f), std::max(c.anchor.height, 0.0f), job.chart_measure);
-    if (scene) chart::paint_chart_scene(painter, *scene, {r->x, r->y, b.f}, job.chart_measure, "Helvetica");
+    if (scene) chart::paint_chart_scene(painter, *scene, {r->x, r->y, b.f}, job.chart_measure, chart::SceneFonts::single("Helvetica"));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "io/image/image_header.h"
 #include "model/sheet.h"
@@ -27,7 +28,8 @@ namespace tabloom::gui::objects {
 float ChartTextMeasure::measure(std::string_view text, float size, bool bold) const {
   const float units = size * chart::kSheetUnitsPerPoint;
   if (measure_ == nullptr) return static_cast<float>(text.size()) * units * 0.5f;
-  return measure_->advance(text, view::FontSpec{"Calibri", units, bold, false});
+  // In the families the scene painter draws them in.
+  return measure_->advance(text, view::FontSpec{bold ? "ui-bold" : "ui", units, bold, false});
 }
 
 ObjectLayer& object_layer(GuiApp& app) {
@@ -167,6 +169,10 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
       const std::shared_ptr<const chart::ChartScene> scene =
           layer.charts.scene(in.workbook, in.sheet_index, c, std::max(c.anchor.width, 0.0f),
                              std::max(c.anchor.height, 0.0f), layer.chart_measure);
+      // A soft shadow just below the chart, then its white ground.
+      view::fill_rounded_rect(p, view::RectF{o.rect.left, o.rect.top + 1.5f, o.rect.right, o.rect.bottom + 1.5f}, 2.0f,
+                              view::Rgba{0, 0, 0, 18});
+      p.fill_rect(o.rect, view::kWhite);
       if (scene) {
         view::ClipScope inside(p, o.rect);
         chart::paint_chart_scene(p, *scene, {o.rect.left, o.rect.top, z}, layer.chart_measure);
@@ -175,7 +181,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
       break;
     }
     case ObjectKind::Slicer:
-      paint_slicer(p, in.measure, *in.workbook, sheet.slicers[o.index], o.rect, z);
+      paint_slicer(p, in.measure, *in.workbook, sheet.slicers[o.index], o.rect, z, in.dark);
       ++layer.counters.slicers_painted;
       break;
   }
@@ -403,7 +409,9 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   extras.erased = std::move(preview.erased);
   if (app.text_box_edit && is_editing_text_box(app, app.text_box_edit->shape_id))
     extras.edited_text_box = app.text_box_edit->shape_id;
-  paint_objects(painter, layer, ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart},
+  paint_objects(painter, layer,
+                ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart,
+                                 effective_dark(app)},
                 extras);
 }
 

@@ -525,42 +525,56 @@ void paint_clear_filter(view::Painter& p, const view::RectF& r, bool filtering, 
 
 }  // namespace
 
+const SlicerPalette& slicer_palette(bool dark) {
+  static const SlicerPalette light{{243, 243, 243, 255}, {224, 224, 224, 255}, {223, 241, 230, 255},
+                                   {11, 94, 49, 255},    {16, 124, 65, 255},   {97, 97, 97, 255},
+                                   {235, 235, 235, 255}};
+  static const SlicerPalette night{{41, 41, 41, 255},    {72, 72, 72, 255},    {35, 69, 49, 255},
+                                   {63, 168, 108, 255},  {92, 197, 135, 255},  {176, 176, 176, 255},
+                                   {66, 66, 66, 255}};
+  return dark ? night : light;
+}
+
 void paint_slicer(view::Painter& p, const view::TextMeasure& measure, const model::Workbook& wb, const model::Slicer& s,
-                  const view::RectF& r, float zoom) {
+                  const view::RectF& r, float zoom, bool dark) {
   const float z = zoom;
   const SlicerLayout layout = lay_out_slicer(wb, s, r, zoom);
-  const view::Rgba body{243, 243, 243, 255}, outline{224, 224, 224, 255}, header{223, 241, 230, 255};
-  const view::Rgba caption_colour{11, 94, 49, 255}, selected_fill{16, 124, 65, 255};
-  const view::Rgba unselected_text{97, 97, 97, 255}, unselected_fill{235, 235, 235, 255};
-  p.fill_rect(view::RectF{r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, view::Rgba{0, 0, 0, 18});
-  p.fill_rect(r, body);
-  // The outline lies inside the panel, so its right and bottom edges show whole.
-  p.stroke_rect(r.shrunk(0.5f), view::Stroke{1.0f, outline});
-  p.fill_rect(layout.header.shrunk(0.5f), header);
+  const SlicerPalette& c = slicer_palette(dark);
+  const float corner = 4 * z;
+  view::fill_rounded_rect(p, view::RectF{r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, corner,
+                          view::Rgba{0, 0, 0, 18});
+  view::fill_rounded_rect(p, r, corner, c.body);
+  view::stroke_rounded_rect(p, r, corner, view::Stroke{1.0f, c.outline});
+  // Only the header's top corners are round: its bottom strip is filled square.
+  view::fill_rounded_rect(p, layout.header, corner, c.header);
+  p.fill_rect(view::RectF{layout.header.left, std::max(layout.header.bottom - corner, layout.header.top),
+                          layout.header.right, layout.header.bottom},
+              c.header);
   const view::FontSpec caption{"ui-bold", 12.5f * z, true, false};
-  const view::FontSpec item_font{"Calibri", 12.0f * z, false, false};
+  const view::FontSpec item_font{"ui", 12.0f * z, false, false};
   const view::FontMetrics cm = measure.metrics(caption);
   view::TextRun run;
   run.text = s.caption.empty() ? s.column : s.caption;
   run.font = caption;
   run.width = measure.advance(run.text, caption);
   run.origin = {r.left + 8 * z, (layout.header.top + layout.header.bottom + cm.ascent - cm.descent) / 2};
-  run.color = caption_colour;
+  run.color = c.caption;
   {
+    // A long caption stops short of the clear-filter button.
     view::ClipScope clip(p, view::RectF{r.left, r.top, layout.clear.left - 2 * z, layout.header.bottom});
     p.draw_text(run);
   }
-  paint_clear_filter(p, layout.clear, s.selected.has_value(), s.selected ? selected_fill : unselected_text);
+  paint_clear_filter(p, layout.clear, s.selected.has_value(), s.selected ? c.selected_fill : c.unselected_text);
   const view::FontMetrics im = measure.metrics(item_font);
   for (const SlicerButton& b : layout.buttons) {
     view::ClipScope inside(p, b.rect.intersect(r));
-    p.fill_rect(b.rect, b.selected ? selected_fill : unselected_fill);
+    view::fill_rounded_rect(p, b.rect, 3 * z, b.selected ? c.selected_fill : c.unselected_fill);
     view::TextRun t;
     t.text = b.item;
     t.font = item_font;
     t.width = measure.advance(b.item, item_font);
     t.origin = {b.rect.left + 6 * z, (b.rect.top + b.rect.bottom + im.ascent - im.descent) / 2};
-    t.color = b.selected ? view::kWhite : unselected_text;
+    t.color = b.selected ? view::kWhite : c.unselected_text;
     p.draw_text(t);
   }
 }

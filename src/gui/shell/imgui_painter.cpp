@@ -26,6 +26,10 @@ view::Rgba view_rgba(ImU32 c) {
 }
 
 ImFont* resolve_font(const ImFontResolver& fonts, const view::FontSpec& spec, std::string_view text) {
+  // The interface's own families are the same for every painter.
+  if (spec.family == "ui" || spec.family == "ui-bold") {
+    if (ImFont* own = interface_family_font(spec.family)) return own;
+  }
   ImFont* f = fonts ? fonts(spec, text) : nullptr;
   return f != nullptr ? f : ImGui::GetFont();
 }

@@ -142,6 +142,7 @@ struct ObjectPaintInput {
   const grid::GridViewport& viewport;
   const view::TextMeasure& measure;
   std::optional<std::uint32_t> selected;
+  bool dark = false;  // the dark palette's slicers
 };
 
 // What the grid adds to a paint of the layer: objects added to the

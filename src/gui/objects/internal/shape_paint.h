@@ -110,8 +110,20 @@ struct SlicerLayout {
 // item of the table column, in the slicer's columns; the panel does not
 // scroll, so items whose button would start past the box are left out.
 SlicerLayout lay_out_slicer(const model::Workbook& workbook, const model::Slicer& slicer, const view::RectF& r, float zoom);
+
+// A slicer's colours in the light or the dark palette.
+struct SlicerPalette {
+  view::Rgba body, outline, header, caption;
+  view::Rgba selected_fill;    // and the clear-filter button while the slicer filters
+  view::Rgba unselected_text;  // and the clear-filter button otherwise
+  view::Rgba unselected_fill;
+};
+const SlicerPalette& slicer_palette(bool dark);
+
+// The panel with rounded corners over a soft shadow, its header, caption,
+// clear-filter button and item buttons, in the palette's colours.
 void paint_slicer(view::Painter& painter, const view::TextMeasure& measure, const model::Workbook& workbook,
-                  const model::Slicer& slicer, const view::RectF& r, float zoom);
+                  const model::Slicer& slicer, const view::RectF& r, float zoom, bool dark = false);
 // The button under a point, by its item.
 std::optional<std::string> slicer_button_at(const SlicerLayout& layout, view::PointF p);
 
