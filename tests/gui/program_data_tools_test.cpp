@@ -650,8 +650,8 @@ TEST_F(ProgramDataTools, ArrowsAndEnterInTheColourPaletteLeaveTheSelectionWhereI
   tools_settle(c);
   // Alt, H, H: the fill colour's palette.
   (void)tools_call(c, "ui.key", R"({"key":"AltLeft"})");
-  (void)tools_call(c, "ui.text", R"({"text":"H"})");
-  (void)tools_call(c, "ui.text", R"({"text":"H"})");
+  (void)tools_call(c, "ui.key", R"({"key":"H"})");
+  (void)tools_call(c, "ui.key", R"({"key":"H"})");
   tools_drain(c);
   const std::size_t journal_before = tools_call(c, "engine.journal").items().size();
   (void)tools_call(c, "ui.key", R"({"key":"Down"})");

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "core/json.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_x_keys.h"
 
 namespace tabloom::gui {
 namespace {
@@ -50,14 +53,15 @@ TEST(ProgramKeytips, TabsAndFilePrintFromTheKeyboard) {
 
   keytip_call(client, "engine.execute", R"({"command":"ui.ribbonTab","params":{"tab":"Data"}})");
   keytip_call(client, "ui.key", R"({"key":"AltLeft"})");
-  keytip_call(client, "ui.text", R"({"text":"W"})");
+  keytip_call(client, "ui.key", R"({"key":"W"})");
   JsonValue report = inspect_until(client, [](const JsonValue& r) { return ribbon_tab_of(r) == "View"; });
   EXPECT_EQ(ribbon_tab_of(report), "View") << core::json::to_string(report);
   EXPECT_TRUE(report.find("editor")->is_null());  // the letter was the keytip's
 
   // Escape out of the tab's keys, then File > Print.
   keytip_call(client, "ui.key", R"({"key":"Escape"})");
-  keytip_call(client, "ui.text", R"({"text":"FP"})");
+  keytip_call(client, "ui.key", R"({"key":"F"})");
+  keytip_call(client, "ui.key", R"({"key":"P"})");
   // Printing is built, so File > Print opens the File view's Print page.
   report = inspect_until(client, [](const JsonValue& r) {
     const JsonValue* page = r.find("backstage");
@@ -68,6 +72,84 @@ TEST(ProgramKeytips, TabsAndFilePrintFromTheKeyboard) {
   EXPECT_EQ(page->as_string(), "print") << core::json::to_string(report);
   EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(report);
   EXPECT_TRUE(report.find("editor")->is_null());
+  keytip_call(client, "app.quit", "{}");
+}
+
+std::size_t badge_count(const JsonValue& report) {
+  const JsonValue* ribbon = report.find("ribbon");
+  const JsonValue* badges = ribbon != nullptr ? ribbon->find("badges") : nullptr;
+  return badges != nullptr && badges->is_array() ? badges->items().size() : 0;
+}
+
+std::string cell_value_text(mcp::ControlClient& client, std::string_view cell) {
+  const JsonValue r = keytip_call(client, "cell.get", std::string(R"({"cell":")") + std::string(cell) + "\"}");
+  const JsonValue* v = r.find("value");
+  return v != nullptr ? core::json::to_string(*v) : std::string();
+}
+
+bool journal_has(mcp::ControlClient& client, std::string_view command) {
+  const JsonValue journal = keytip_call(client, "engine.journal", "{}");
+  for (const JsonValue& entry : journal.items()) {
+    const JsonValue* id = entry.find("command");
+    if (id != nullptr && id->is_string() && id->as_string() == command) return true;
+  }
+  return false;
+}
+
+// Keys from the X server, through the window system's own translation: a
+// sequence's last key does not reach the cell, Ctrl+C in keytip mode copies,
+// and on a Russian layout the keys still walk the Latin sequences.
+TEST(ProgramKeytips, RealKeysWalkSequencesOnAnyLayoutAndShortcutsLeaveTheMode) {
+  test::ScratchDir dir("program-keytips-x");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
+  mcp::ControlClient& client = *started.client;
+  const std::string env = test::x_client_environment(started.program->xauthority(), dir);
+  ASSERT_FALSE(env.empty());
+  auto x_keys = [&env](const std::string& keys) {
+    return std::system((env + " xdotool key --delay 60 " + keys + " > /dev/null 2>&1").c_str());
+  };
+  keytip_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"keytip"}})");
+  keytip_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A1"}})");
+
+  // Alt, H, 1: Bold, and neither "h" nor "1" (nor the release of "1") reaches the cell.
+  ASSERT_EQ(x_keys("Alt_L h 1"), 0);
+  JsonValue report = inspect_until(client, [&](const JsonValue&) { return journal_has(client, "home.bold"); });
+  EXPECT_TRUE(journal_has(client, "home.bold"));
+  EXPECT_TRUE(report.find("editor")->is_null()) << core::json::to_string(report);
+  EXPECT_EQ(cell_value_text(client, "A1"), "\"keytip\"");
+  EXPECT_EQ(badge_count(report), 0u);
+
+  // Ctrl+C while the badges show: the mode ends and the copy happens.
+  ASSERT_EQ(x_keys("Alt_L"), 0);
+  report = inspect_until(client, [](const JsonValue& r) { return badge_count(r) > 0; });
+  ASSERT_GT(badge_count(report), 0u) << started.program->log();
+  ASSERT_EQ(x_keys("ctrl+c"), 0);
+  report = inspect_until(client, [](const JsonValue& r) { return badge_count(r) == 0; });
+  EXPECT_EQ(badge_count(report), 0u) << "Ctrl+C left keytip mode";
+  keytip_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"D6"}})");
+  ASSERT_EQ(x_keys("ctrl+v"), 0);
+  (void)inspect_until(client, [&](const JsonValue&) { return cell_value_text(client, "D6") == "\"keytip\""; });
+  EXPECT_EQ(cell_value_text(client, "D6"), "\"keytip\"") << "the copy went to the clipboard";
+
+  // A Russian layout types Cyrillic letters; the key with W on it still opens View.
+  if (std::system((env + " setxkbmap ru > /dev/null 2>&1").c_str()) != 0) {
+    keytip_call(client, "app.quit", "{}");
+    GTEST_SKIP() << "setxkbmap cannot switch the layout";
+  }
+  keytip_call(client, "engine.execute", R"({"command":"ui.ribbonTab","params":{"tab":"Data"}})");
+  ASSERT_EQ(x_keys("Alt_L Cyrillic_tse"), 0);
+  report = inspect_until(client, [](const JsonValue& r) { return ribbon_tab_of(r) == "View"; });
+  EXPECT_EQ(ribbon_tab_of(report), "View") << core::json::to_string(report);
+  EXPECT_TRUE(report.find("editor")->is_null()) << "the Cyrillic letter was the keytip's";
+  // Out of the mode the same key types its Cyrillic letter into the cell.
+  ASSERT_EQ(x_keys("Escape Escape Cyrillic_tse"), 0);
+  report = inspect_until(client, [](const JsonValue& r) { return r.find("editor")->is_object(); });
+  ASSERT_TRUE(report.find("editor")->is_object());
+  EXPECT_EQ(report.find("editor")->find("text")->as_string(), "\u0446");
+  (void)std::system((env + " setxkbmap us > /dev/null 2>&1").c_str());
   keytip_call(client, "app.quit", "{}");
 }
 

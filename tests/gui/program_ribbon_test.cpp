@@ -384,7 +384,7 @@ TEST_F(ProgramRibbon, KeytipBadgesAfterAltAndAltH) {
   for (const char* key : {"H", "N", "JI", "P", "M", "A", "R", "W", "Y"}) EXPECT_TRUE(has(badges, key)) << key;
   EXPECT_EQ(badges.size(), 9u);  // none on Automate
   (void)ribbon_shot(c, "gui-ribbon-keytips-alt.png");
-  ribbon_ask(c, "ui.text", R"({"text":"H"})");
+  ribbon_ask(c, "ui.key", R"({"key":"H"})");
   report = ribbon_inspect_until(c, [](const JsonValue& r) { return ribbon_of(r).find("body")->as_string() == "Home" && has(badge_texts(r), "1"); });
   badges = badge_texts(report);
   EXPECT_EQ(ribbon_of(report).find("body")->as_string(), "Home");
@@ -399,7 +399,7 @@ TEST_F(ProgramRibbon, KeytipBadgesAfterAltAndAltH) {
   (void)ribbon_shot(c, "gui-ribbon-keytips-alt-h.png");
   // "1" then runs Bold.
   const std::size_t journal = journal_size(c);
-  ribbon_ask(c, "ui.text", R"({"text":"1"})");
+  ribbon_ask(c, "ui.key", R"({"key":"1"})");
   (void)ribbon_settled(c);
   EXPECT_EQ(journal_size(c), journal + 1);
   EXPECT_EQ(last_journal(c).find("command")->as_string(), "home.bold");

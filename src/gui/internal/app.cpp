@@ -166,6 +166,14 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
   InputBatch batch = std::move(injected_input.front());
   injected_input.pop_front();
   injected_batch_in_frame = true;
+  if (std::exchange(held_back_input, false)) {
+    // Held back from an earlier frame: older than what the window brought now.
+    batch.insert(batch.end(), std::make_move_iterator(frame_events.begin()),
+                 std::make_move_iterator(frame_events.end()));
+    frame_events = std::move(batch);
+    if (!injected_input.empty()) window.repaint = true;
+    return;
+  }
   for (InputEvent& e : batch) frame_events.push_back(std::move(e));
   if (!injected_input.empty()) window.repaint = true;
 }
@@ -317,7 +325,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
 
 void GuiApp::handle_input(const InputBatch& frame_events) {
   InputBatch events = frame_events;
-  if (std::exchange(focus_lost, false)) grid::popups::window_focus_lost(*this);
+  if (std::exchange(focus_lost, false)) {
+    grid::popups::window_focus_lost(*this);
+    keytip_mode.exit();  // keys typed in another window are no keytips
+  }
   grid::popups::refresh_list_items(*this);
   if (!backstage) run_queued_key_actions(events);
   for (const InputEvent& e : events) {

@@ -105,6 +105,8 @@ struct CellEditor {
   std::size_t completion_index = 0;
   // The input method's composition text, kept at the end of `text` while it lasts.
   std::optional<std::string> composition;
+  // The bytes of `composition` the input method marks; none marks nothing.
+  std::optional<std::pair<std::size_t, std::size_t>> composition_highlight;
   // The cell pointed at with the arrow keys in a formula, and the reference
   // text last written for it, which the next arrow replaces.
   std::optional<core::CellRef> pointed;
@@ -317,6 +319,9 @@ class GuiApp {
   // so the user's own actions in the window are not confined.
   engine::AutomationPolicyRef control_policy;
   std::deque<InputBatch> injected_input;
+  // The first batch of `injected_input` is the input of a frame that drew
+  // nothing: it comes before the window's events of the next frame.
+  bool held_back_input = false;
   // An injected batch was taken into this frame's input and is handled only
   // after the requests of this frame are served: a report made now must not
   // say that nothing is pending.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabloom::gui {
@@ -155,6 +156,7 @@ struct InputEvent {
   Kind kind = Kind::Key;
   Key key = Key::None;
   bool pressed = false;
+  bool repeat = false;  // a key press the keyboard's auto-repeat made
   Modifiers modifiers;
   std::string text;
   float x = 0;
@@ -166,6 +168,9 @@ struct InputEvent {
   // Key events: the key at the same place on a US layout, when the window
   // system reports it (shortcuts follow the key's place on any layout).
   std::optional<Key> physical;
+  // ImePreedit: the characters [first, second) of `text` the input method
+  // marks (the clause it converts); none marks the whole composition.
+  std::optional<std::pair<std::size_t, std::size_t>> ime_range;
   TouchPhase touch = TouchPhase::Down;
   std::int64_t finger = 0;
 

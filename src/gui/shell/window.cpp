@@ -302,11 +302,16 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const Key k = key_of(ev.key.keysym.sym);
+      // The scancode names the key's place; its US-layout key is the physical key.
+      const Key place = key_of(us_layout_key(ev.key.keysym.scancode));
+      // A letter the layout types in another script (Cyrillic, Greek) is
+      // known by its place, so keytips and shortcuts still find it.
+      const bool letter_place = (place >= Key::A && place <= Key::Z) || (place >= Key::Num0 && place <= Key::Num9);
+      const Key layout_key = key_of(ev.key.keysym.sym);
+      const Key k = layout_key == Key::None && letter_place ? place : layout_key;
       if (k != Key::None) {
         InputEvent e = InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod));
-        // The scancode names the key's place; its US-layout key is the physical key.
-        const Key place = key_of(us_layout_key(ev.key.keysym.scancode));
+        e.repeat = ev.key.repeat != 0;
         if (place != Key::None) e.physical = place;
         out.push_back(std::move(e));
       }
@@ -315,9 +320,15 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
     case SDL_TEXTINPUT:
       out.push_back(InputEvent::text_event(ev.text.text));
       break;
-    case SDL_TEXTEDITING:
-      out.push_back(InputEvent::preedit_event(ev.edit.text));
+    case SDL_TEXTEDITING: {
+      InputEvent e = InputEvent::preedit_event(ev.edit.text);
+      // The input method's selected clause, in characters; none marks it all.
+      if (ev.edit.length > 0 && ev.edit.start >= 0)
+        e.ime_range = std::make_pair(static_cast<std::size_t>(ev.edit.start),
+                                     static_cast<std::size_t>(ev.edit.start + ev.edit.length));
+      out.push_back(std::move(e));
       break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -685,6 +696,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // or a typed key landing on it would be lost. It goes to the next frame.
     if (!app.fonts_in_use() && !events.empty()) {
       app.injected_input.push_front(std::move(events));
+      app.held_back_input = true;  // it goes ahead of the window's next events
       events = InputBatch{};
       app.window.repaint = true;
     }
