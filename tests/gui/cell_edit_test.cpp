@@ -433,6 +433,20 @@ TEST_F(CellEditTest, CompletionListTakesTabArrowsAndEscapeFirst) {
   EXPECT_TRUE(h.app.message_box.has_value() || !input_at("A1").empty());
 }
 
+TEST_F(CellEditTest, CompletionOffersTheWorkbooksNamesAndTakesThemWithoutACall) {
+  run("formulas.defineName", R"({"name":"SalesTotal","refersTo":"=Sheet1!$B$2:$B$4"})");
+  run("selection.set", R"({"range":"A1"})");
+  type("=SUM(Sales");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->completions, std::vector<std::string>{"SalesTotal"});
+  key(Key::Tab);
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(SalesTotal");  // a name of cells opens no call
+  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  // Written out in full, the name is offered no more.
+  type(")+salestotal");
+  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+}
+
 TEST_F(CellEditTest, PressOnACompletionRowTakesThatName) {
   type("=SUMI");
   ASSERT_TRUE(h.app.cell_editor.has_value());
@@ -497,6 +511,39 @@ TEST_F(CellEditTest, CompositionShowsUntilCommittedAndAnEmptyOneEndsAnEditItBega
   h.app.injected_input.push_back({InputEvent::preedit_event("")});
   h.frames(2);
   EXPECT_FALSE(h.app.cell_editor.has_value());
+}
+
+TEST(CompositionHighlight, TheMarkedCharactersAsBytesClampedToTheComposition) {
+  using Range = std::optional<std::pair<std::size_t, std::size_t>>;
+  struct Case {
+    const char* name;
+    std::string composition;
+    Range chars;
+    Range bytes;
+  };
+  const std::string kana = "\u304b\u3093\u3058";  // three characters of three bytes each
+  const std::vector<Case> cases = {
+      {"no range marks it all", "abc", std::nullopt, Range({0, 3})},
+      {"a clause", kana, Range({1, 3}), Range({3, 9})},
+      {"an end past the text is clamped", kana, Range({2, 40}), Range({6, 9})},
+      {"a start past the text marks nothing", kana, Range({5, 9}), std::nullopt},
+      {"an empty range marks nothing", kana, Range({1, 1}), std::nullopt},
+      {"an empty composition", "", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(composition_highlight_bytes(c.composition, c.chars), c.bytes) << c.name;
+}
+
+TEST_F(CellEditTest, TheInputMethodsMarkedClauseIsKeptWithItsComposition) {
+  type("=1+");
+  InputEvent e = InputEvent::preedit_event("\u304b\u3093\u3058");
+  e.ime_range = std::make_pair(std::size_t{1}, std::size_t{2});
+  h.app.injected_input.push_back({e});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->composition_highlight, (std::optional<std::pair<std::size_t, std::size_t>>({3, 6})));
+  type("\u6f22");  // committed
+  EXPECT_FALSE(h.app.cell_editor->composition_highlight.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=1+\u6f22");
 }
 
 TEST_F(CellEditTest, ClicksMoveTheEditBetweenTheBarAndTheCell) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/names.h"
 #include "model/workbook.h"
 
@@ -59,6 +61,51 @@ TEST(Completion, CandidatesAndHints) {
   ASSERT_TRUE(summe.has_value());
   EXPECT_NE(summe->find(';'), std::string::npos) << *summe;
   EXPECT_EQ(summe->find(','), std::string::npos) << *summe;
+}
+
+TEST(Completion, DefinedNamesAreOfferedBesideTheFunctions) {
+  model::Workbook wb;
+  wb.names.push_back(name_of("SalesTotal", "=Sheet1!$B$2:$B$9"));
+  wb.names.push_back(name_of("TaxShare", "=0.2", 0));
+  wb.names.push_back(name_of("Hidden", "=1", std::nullopt, true));
+  wb.names.push_back(name_of("Elsewhere", "=2", 1));
+  wb.names.push_back(name_of("_xlnm._FilterDatabase", "=Sheet1!$A$1:$A$3"));
+  wb.names.push_back(name_of("ADDTAX", "=LAMBDA(price, rate, price*(1+rate))"));
+  const std::vector<std::string> words = completion_candidates(wb, 0);
+  auto offered = [&words](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+  EXPECT_TRUE(offered("SalesTotal"));
+  EXPECT_TRUE(offered("TaxShare"));  // the sheet's own
+  EXPECT_TRUE(offered("ADDTAX"));
+  EXPECT_TRUE(offered("SUM"));
+  EXPECT_FALSE(offered("Hidden"));
+  EXPECT_FALSE(offered("Elsewhere"));  // another sheet's
+  EXPECT_FALSE(offered("_xlnm._FilterDatabase"));
+  EXPECT_EQ(matching_completions(words, "sal"), (std::vector<std::string>{"SalesTotal"}));
+  // Taking a function or a LAMBDA opens its call; a name of cells stays a name.
+  struct Case {
+    const char* word;
+    bool opens_call;
+  };
+  for (const Case& c : {Case{"SUM", true}, Case{"ADDTAX", true}, Case{"salestotal", false}, Case{"taxshare", false}, Case{"RATE", true},
+                        Case{"Elsewhere", true}}) {
+    EXPECT_EQ(completion_opens_call(wb, 0, c.word), c.opens_call) << c.word;
+  }
+}
+
+TEST(Completion, AWordWrittenOutInFullNeedsNoList) {
+  const std::vector<std::string> candidates = {"SUM", "SUMIF", "SUMIFS", "TODAY"};
+  struct Case {
+    const char* word;
+    std::vector<std::string> offered;
+  };
+  const std::vector<Case> cases = {
+      {"sum", {"SUM", "SUMIF", "SUMIFS"}},  // SUM is written out but others still start with it
+      {"sumifs", {}},                      // the only one left is the word itself
+      {"today", {}},
+      {"toda", {"TODAY"}},
+      {"xyz", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(matching_completions(candidates, c.word), c.offered) << c.word;
 }
 
 TEST(Completion, MatchingByWordsAndParts) {

@@ -22,6 +22,11 @@ TEST(FormulaLayout, EqualReferencesShareAColourAndTheNinthWraps) {
   // A name is not a reference; whole columns are when they make a range.
   EXPECT_TRUE(formula_reference_spans("=ABC+1", FormulaLanguage::English).empty());
   EXPECT_EQ(formula_reference_spans("=SUM(A:A)", FormulaLanguage::English).size(), 1u);
+  // A function whose name reads like a cell is a function before "(".
+  const std::vector<ReferenceSpan> log10 = formula_reference_spans("=LOG10(A1)+LOG10", FormulaLanguage::English);
+  ASSERT_EQ(log10.size(), 2u);
+  EXPECT_EQ(log10[0].start, 7u);   // A1 only, not the name before "("
+  EXPECT_EQ(log10[1].start, 11u);  // the last LOG10 is a cell: no "(" follows
 }
 
 TEST(FormulaLayout, OneReferenceKeepsItsColourWhateverItsLetterCaseOrAnchors) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "core/json.h"
@@ -221,6 +222,69 @@ TEST(ProgramRightToLeftEditor, LinesFormulasAndCompositionsOfAHebrewDraftReadFro
     test::wait_input_handled(client);
   }
 
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// The longest run of dark grey pixels on one row below a line of the editor,
+// from x0 on: where the composition's underline starts and how long it is.
+std::pair<int, int> underline_run(const io::testing::DecodedImage& shot, double x0, double line_top) {
+  std::pair<int, int> best{0, 0};
+  for (int y = static_cast<int>(line_top) + 8; y < static_cast<int>(line_top) + 26; ++y) {
+    int start = 0, run = 0;
+    for (int x = static_cast<int>(x0) - 2; x < static_cast<int>(x0) + 200; ++x) {
+      const auto p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      // Dark and grey, as the text is: the cell's green frame is no underline.
+      const bool grey = std::abs(p[0] - p[1]) < 30 && std::abs(p[1] - p[2]) < 30;
+      if (grey && p[0] + p[1] + p[2] < 3 * 140) {
+        if (run == 0) start = x;
+        ++run;
+      } else {
+        run = 0;
+      }
+      if (run > best.second) best = {start, run};
+    }
+  }
+  return best;
+}
+
+// An input method that marks one clause of its composition: only that
+// clause is underlined, where the caret is, in a draft read left to right.
+TEST(ProgramRightToLeftEditor, OnlyTheClauseTheInputMethodMarksIsUnderlined) {
+  test::ScratchDir dir("program-composition-clause");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  test::control_call(client, "command", R"({"command":"home.columnWidth","params":{"cols":"B:B","width":260}})");
+  test::control_call(client, "command", R"({"command":"selection.set","params":{"cell":"B2"}})");
+  test::wait_frames(client);
+  test::control_call(client, "ui.text", R"({"text":"=1+"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  const std::optional<RtlEditorState> s = rtl_editor_state(client);
+  ASSERT_TRUE(s && s->carets.size() == 4u && !s->rtl);
+  const double caret_x = s->carets.back().first, line_top = s->carets.back().second;
+
+  test::control_call(client, "ui.ime", R"({"preedit":"wwwwww"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  const std::pair<int, int> whole = underline_run(test::kept_screenshot(client, "gui-composition-whole.png"), caret_x, line_top);
+  ASSERT_GT(whole.second, 24) << "the whole composition is underlined when no clause is marked";
+  EXPECT_NEAR(whole.first, caret_x, 3);
+
+  test::control_call(client, "ui.ime", R"({"preedit":"wwwwww","highlight":[3,6]})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  const std::pair<int, int> clause = underline_run(test::kept_screenshot(client, "gui-composition-clause.png"), caret_x, line_top);
+  // The second half of the six equal letters, and nothing under the first.
+  EXPECT_NEAR(clause.first, whole.first + whole.second / 2.0, 3);
+  EXPECT_NEAR(clause.second, whole.second / 2.0, 3);
+
+  test::control_call(client, "ui.ime", R"({"preedit":""})");
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  test::wait_input_handled(client);
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }

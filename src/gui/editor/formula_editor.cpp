@@ -357,12 +357,24 @@ std::string completion_word(const CellEditor& editor) {
   return word;
 }
 
+namespace {
+
+bool highlighted_completion_opens_call(const GuiApp& app) {
+  const CellEditor& ed = *app.cell_editor;
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || ed.completions.empty()) return true;
+  const std::string& name = ed.completions[std::min(ed.completion_index, ed.completions.size() - 1)];
+  return completion_opens_call(*doc->workbook, ed.sheet, name);
+}
+
+}  // namespace
+
 bool press_on_completion(GuiApp& app, float x, float y) {
   if (!app.cell_editor || app.cell_editor->completions.empty()) return false;
   for (std::size_t i = 0; i < app.completion_rows.size() && i < app.cell_editor->completions.size(); ++i) {
     if (!app.completion_rows[i].contains(x, y)) continue;
     app.cell_editor->completion_index = i;
-    accept_completion(*app.cell_editor);
+    accept_completion(*app.cell_editor, highlighted_completion_opens_call(app));
     editor_text_changed(app);
     app.cell_editor->completions.clear();
     // The keys go on into the editor, its caret after the name's parenthesis.
@@ -374,14 +386,15 @@ bool press_on_completion(GuiApp& app, float x, float y) {
   return false;
 }
 
-void accept_completion(CellEditor& editor) {
+void accept_completion(CellEditor& editor, bool opens_call) {
   if (editor.completions.empty()) return;
   const std::string word = completion_word(editor);
   const std::size_t at = byte_at_char(editor.text, editor.cursor);
   const std::size_t start = at - word.size();
   const std::string name = editor.completions[std::min(editor.completion_index, editor.completions.size() - 1)];
-  editor.text.replace(start, word.size(), name + "(");
-  editor.cursor = char_count(std::string_view(editor.text).substr(0, start + name.size() + 1));
+  const std::string written = opens_call ? name + "(" : name;
+  editor.text.replace(start, word.size(), written);
+  editor.cursor = char_count(std::string_view(editor.text).substr(0, start + written.size()));
   editor.completions.clear();
   editor.completion_index = 0;
   editor.selection_anchor.reset();
@@ -516,14 +529,25 @@ void drag_in_editor(GuiApp& app, const InputEvent& e) {
   app.cell_editor->cursor = std::min(caret_index_at(*layout, e.x, e.y), char_count(app.cell_editor->text));
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> composition_highlight_bytes(
+    std::string_view composition, std::optional<std::pair<std::size_t, std::size_t>> chars) {
+  const std::size_t count = char_count(composition);
+  const std::size_t first = chars ? std::min(chars->first, count) : 0;
+  const std::size_t last = chars ? std::min(chars->second, count) : count;
+  if (first >= last) return std::nullopt;
+  return std::make_pair(byte_at_char(composition, first), byte_at_char(composition, last));
+}
+
 bool formula_editor_input(GuiApp& app, const InputEvent& e) {
   if (!app.cell_editor) return false;
   CellEditor& ed = *app.cell_editor;
   if (e.kind == InputEvent::Kind::ImePreedit) {
     if (!e.text.empty()) {
       ed.composition = e.text;
+      ed.composition_highlight = composition_highlight_bytes(e.text, e.ime_range);
     } else if (ed.composition) {
       ed.composition.reset();
+      ed.composition_highlight.reset();
       // An edit that the composition alone began ends with it.
       if (ed.text.empty()) app.cancel_cell_edit();
     }
@@ -531,6 +555,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
   }
   if (e.kind == InputEvent::Kind::Text) {
     ed.composition.reset();
+    ed.composition_highlight.reset();
     if (!e.text.empty()) insert_at_cursor(app, e.text);
     return true;
   }
@@ -562,7 +587,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       break;
     case Key::Tab:
       if (!ed.completions.empty() && !m.shift) {
-        accept_completion(ed);
+        accept_completion(ed, highlighted_completion_opens_call(app));
         editor_text_changed(app);
         app.cell_editor->completions.clear();
       } else {

@@ -24,19 +24,27 @@ bool word_char(char c) {
   return u >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The LAMBDA name the sheet sees: sheet-level first, then workbook-level.
-const model::DefinedName* visible_lambda(const model::Workbook& wb, std::uint64_t sheet,
-                                         std::string_view name) {
+// The defined name the sheet sees by that spelling: its own first, then
+// the workbook's; hidden names and the file formats' internal ones are not seen.
+const model::DefinedName* visible_name(const model::Workbook& wb, std::uint64_t sheet, std::string_view name) {
+  const std::string wanted = core::to_lower_full(name);
   for (const std::optional<std::uint64_t> scope :
        {std::optional<std::uint64_t>(sheet), std::optional<std::uint64_t>()}) {
     for (const model::DefinedName& n : wb.names) {
-      if (n.scope == scope && core::to_lower_full(n.name) == core::to_lower_full(name) &&
-          is_lambda_name(n, sheet)) {
+      if (n.scope == scope && !n.hidden && !core::starts_with_ascii_ci(n.name, "_xlnm.") &&
+          core::to_lower_full(n.name) == wanted) {
         return &n;
       }
     }
   }
   return nullptr;
+}
+
+// The LAMBDA name the sheet sees: sheet-level first, then workbook-level.
+const model::DefinedName* visible_lambda(const model::Workbook& wb, std::uint64_t sheet,
+                                         std::string_view name) {
+  const model::DefinedName* n = visible_name(wb, sheet, name);
+  return n != nullptr && is_lambda_name(*n, sheet) ? n : nullptr;
 }
 
 }  // namespace
@@ -100,7 +108,7 @@ std::vector<std::string> completion_candidates(const model::Workbook& wb, std::u
   std::vector<std::string> words;
   for (const functions::CatalogRow& row : functions::function_catalog()) words.emplace_back(row.name);
   for (const model::DefinedName& n : wb.names) {
-    if (is_lambda_name(n, sheet) && visible_lambda(wb, sheet, n.name) == &n) words.push_back(n.name);
+    if (visible_name(wb, sheet, n.name) == &n) words.push_back(n.name);
   }
   std::vector<std::pair<std::string, std::string>> keyed;
   keyed.reserve(words.size());
@@ -130,7 +138,20 @@ std::vector<std::string> matching_completions(const std::vector<std::string>& ca
     if (hit) out.push_back(c);
     if (out.size() == kMaxCompletions) break;
   }
+  // The word already written out in full needs no list.
+  if (out.size() == 1 && core::to_lower_full(out.front()) == typed) out.clear();
   return out;
+}
+
+bool completion_opens_call(const model::Workbook& wb, std::uint64_t sheet, std::string_view word) {
+  const model::DefinedName* n = visible_name(wb, sheet, word);
+  if (n == nullptr || is_lambda_name(*n, sheet)) return true;
+  // A defined name spelled like a function is still offered as the function.
+  const std::string lower = core::to_lower_full(word);
+  for (const functions::CatalogRow& row : functions::function_catalog()) {
+    if (core::to_lower_full(row.name) == lower) return true;
+  }
+  return false;
 }
 
 std::optional<std::pair<std::string, std::string>> lambda_signature(const model::Workbook& wb,

@@ -290,7 +290,16 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     if (std::optional<std::string> commit = text_param(params, "commit")) {
       app.injected_input.push_back({InputEvent::text_event(*commit)});
     } else {
-      app.injected_input.push_back({InputEvent::preedit_event(text_param(params, "preedit").value_or(""))});
+      // "highlight": [first, end) characters of the composition the input method marks.
+      InputEvent e = InputEvent::preedit_event(text_param(params, "preedit").value_or(""));
+      const JsonValue* marked = params.find("highlight");
+      if (marked != nullptr && marked->is_array() && marked->items().size() == 2 && marked->items()[0].is_number() &&
+          marked->items()[1].is_number()) {
+        const double first = marked->items()[0].as_number().as_f64(), end = marked->items()[1].as_number().as_f64();
+        if (first >= 0 && end >= first && end < 1e9)
+          e.ime_range = std::make_pair(static_cast<std::size_t>(first), static_cast<std::size_t>(end));
+      }
+      app.injected_input.push_back({std::move(e)});
     }
     return ok();
   }

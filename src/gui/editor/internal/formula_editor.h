@@ -51,8 +51,14 @@ bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend);
 bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, bool add_argument = false);
 // The word before the caret when it may be a function name being typed.
 std::string completion_word(const CellEditor& editor);
-// Replaces the word before the caret by the highlighted candidate and "(".
-void accept_completion(CellEditor& editor);
+// Replaces the word before the caret by the highlighted candidate, and
+// "(" after it when `opens_call` (a function, not a name of cells).
+void accept_completion(CellEditor& editor, bool opens_call = true);
+
+// The bytes of an input method's composition to mark: the given character
+// range, else the whole text, clamped to its characters; none when empty.
+std::optional<std::pair<std::size_t, std::size_t>> composition_highlight_bytes(
+    std::string_view composition, std::optional<std::pair<std::size_t, std::size_t>> chars);
 
 // The call whose argument list holds the caret: the function name as typed
 // and the argument's index from 0; none outside a call or in a text literal.

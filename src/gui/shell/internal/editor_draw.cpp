@@ -313,19 +313,23 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   if (!app.cell_editor) return;
   const i18n::TextScreen screen(in_formula_bar ? "Formula bar editor" : "Cell editor");
   const CellEditor& ed = *app.cell_editor;
-  // The composition shows at the caret, underlined, until the input method commits it.
+  // The composition shows at the caret until the input method commits it;
+  // the part the input method marks is underlined.
   std::string shown = ed.text;
   const std::size_t caret = byte_at_char(shown, ed.cursor);
   std::optional<std::pair<std::size_t, std::size_t>> composition;
+  std::optional<std::pair<std::size_t, std::size_t>> marked;
   if (ed.composition) {
     shown.insert(caret, *ed.composition);
     composition = std::make_pair(caret, caret + ed.composition->size());
+    if (ed.composition_highlight)
+      marked = std::make_pair(caret + ed.composition_highlight->first, caret + ed.composition_highlight->second);
   }
   const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
   std::vector<ReferenceSpan> spans;
   if (!shown.empty() && shown.front() == '=') spans = formula_reference_spans(shown, lang);
   const std::vector<TextSection> sections =
-      formula_text_layout(shown, spans, from_imgui_colour(text_colour), composition);
+      formula_text_layout(shown, spans, from_imgui_colour(text_colour), marked);
   const float line_h = ImGui::GetTextLineHeight();
   const bool multi_line = wrap || shown.find('\n') != std::string::npos;
   const auto [alignment, sheet_rtl] = edited_cell_alignment(app);
