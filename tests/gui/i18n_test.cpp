@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 782u);
-  EXPECT_EQ(detail::extended_keys().size(), 540u);
+  EXPECT_EQ(detail::common_keys().size(), 786u);
+  EXPECT_EQ(detail::extended_keys().size(), 539u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1322u);
+  EXPECT_EQ(all.size(), 1325u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 812}, Size{L::zh, 782}, Size{L::ja, 782}, Size{L::ko, 782}, Size{L::ru, 782},
-                       Size{L::pt, 1295}, Size{L::de, 798}, Size{L::cs, 895}, Size{L::fr, 782}, Size{L::sr, 782}}) {
+  for (const Size s : {Size{L::es, 816}, Size{L::zh, 786}, Size{L::ja, 786}, Size{L::ko, 786}, Size{L::ru, 786},
+                       Size{L::pt, 1298}, Size{L::de, 802}, Size{L::cs, 899}, Size{L::fr, 786}, Size{L::sr, 786}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -335,7 +335,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 392},       {Codes{"pt", "cs"}, 102}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
+      {Codes{"pt"}, 391},       {Codes{"pt", "cs"}, 102}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
       {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 3},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

@@ -113,6 +113,7 @@ TEST_F(ProgramFormatChart, EverySectionsControlSendsItsOneCommand) {
     fc_click(c, "formatChart.section." + s.section);  // closed again
   }
   // The horizontal axis title, typed and left with Enter.
+  fc_click(c, "formatChart.section.Elements");
   fc_click(c, "formatChart.xTitle");
   test::control_call(c, "ui.text", R"({"text":"Region"})");
   test::control_call(c, "ui.key", R"({"key":"Enter"})");

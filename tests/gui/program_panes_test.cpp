@@ -1,5 +1,6 @@
 // The real program under Xvfb: the task panes driven with injected input.
-// A comment is replied to (a refused reply keeps its draft and says why)
+// A comment is replied to with Enter (the reply drawn on its card; Enter
+// on the emptied field sends nothing; a refused reply keeps its draft and says why)
 // and resolved, a watch is removed, an object deleted from the Selection
 // pane, a chart's title typed into Format Chart, and the formula pop-up's
 // argument tip shows the argument being typed in bold. Screenshots of the
@@ -104,9 +105,36 @@ TEST(ProgramPanes, CommentsWatchSelectionFormatChartAndTheArgumentTip) {
   ASSERT_TRUE(reply.has_value()) << started.program->log();
   panes_click(client, *reply);
   test::control_call(client, "ui.text", R"({"text":"Thanks Ana"})");
-  panes_click(client, panes_spot(client, "send:A2"));
+  test::wait_input_handled(client);
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  // Enter in the field sends the reply: one journal entry, and the card shows it.
+  test::control_call(client, "ui.key", R"({"key":"Enter"})");
   EXPECT_TRUE(panes_eventually([&] { return panes_has_reply(panes_comment_of(client, "A2"), "Thanks Ana"); }))
       << core::json::to_string(panes_comment_of(client, "A2"));
+  const JsonValue journal = test::control_call(client, "engine.journal");
+  ASSERT_TRUE(journal.is_array() && !journal.items().empty());
+  const JsonValue& sent = journal.items().back();
+  EXPECT_EQ(sent.find("command")->as_string() + " " + core::json::to_string(*sent.find("params")),
+            R"(review.replyComment {"cell":"A2","text":"Thanks Ana"})");
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue drawn = test::control_call(client, "ui.drawnTexts");
+    const JsonValue* texts = drawn.find("texts");
+    if (texts == nullptr || !texts->is_array()) return false;
+    for (const JsonValue& t : texts->items()) {
+      const std::string text = t.find("text")->as_string();
+      // "↳ <the preferences' user name>: Thanks Ana", in the Comments pane.
+      if (t.find("screen")->as_string() == "Pane: comments" && text.starts_with("\u21B3 ") &&
+          text.ends_with(": Thanks Ana"))
+        return true;
+    }
+    return false;
+  })) << "the reply is not drawn in the pane";
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  // The field is empty again: Enter there sends nothing more.
+  panes_click(client, panes_spot(client, "reply:A2"));
+  test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  test::wait_input_handled(client);
+  EXPECT_EQ(test::control_call(client, "engine.journal").items().size(), journal.items().size());
   panes_screenshot(client, "gui-comments-pane-light.png");
   panes_click(client, panes_spot(client, "resolve:A2"));
   EXPECT_TRUE(panes_eventually([&] {
@@ -191,7 +219,9 @@ TEST(ProgramPanes, CommentsWatchSelectionFormatChartAndTheArgumentTip) {
   const std::optional<test::CellBox> g2 = test::cell_box(client, "G2");
   ASSERT_TRUE(g2.has_value());
   panes_click(client, PanesSpot{g2->x + 60, g2->y + 60});
-  std::optional<PanesSpot> title = panes_control(client, "formatChart.title");
+  // Every section starts closed: the title's is opened first.
+  panes_click(client, panes_spot(client, "formatChart.section.Chart Title"));
+  std::optional<PanesSpot> title = panes_control(client, "formatChart.chartTitle");
   ASSERT_TRUE(title.has_value()) << started.program->log();
   panes_click(client, *title);
   test::control_call(client, "ui.key", R"({"key":"End"})");

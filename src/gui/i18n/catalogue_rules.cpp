@@ -38,7 +38,7 @@ const std::vector<LanguageFacts>& language_facts() {
       {Language::fr, 61, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
                           "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
                           "Version {version}", "Condition"}},
-      {Language::sr, 61, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)"}},
+      {Language::sr, 61, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula"}},
   };
   return kFacts;
 }

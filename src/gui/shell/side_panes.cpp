@@ -13,7 +13,8 @@
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"
-#include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -28,6 +29,9 @@ struct PaneFrame {
 };
 
 constexpr float kTitleRow = 30.0f;
+// The title's bold size and the Close button's side, in points.
+constexpr float kTitlePoints = 15.0f;
+constexpr float kCloseSide = 22.0f;
 constexpr float kGrip = 6.0f;
 // The body's inner margin on either side.
 constexpr float kBodyMargin = 10.0f;
@@ -51,24 +55,26 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   ImDrawList* dl = ImGui::GetWindowDrawList();
   app.pane_controls.push_back(
       GuiApp::PaneControl{std::string(row.id) + ".pane", "", Rect{origin.x, origin.y, frame.width, area.h}});
-  // The title row: the pane's caption, cut short of its Close button.
-  const float side = kTitleRow - 8;
-  const float close_x = origin.x + frame.width - side - 6;
+  // The title row: the pane's caption in bold, cut short of its Close button.
+  const float close_x = origin.x + frame.width - kCloseSide - 6;
   const ui::ShownText title = ui::tr(row.title);
+  const UiFont title_font = ui_bold_font(kTitlePoints, title.shown());
   dl->PushClipRect(origin, ImVec2(close_x - 2, origin.y + kTitleRow), true);
-  ui::text_at(dl, origin.x + 12, origin.y + (kTitleRow - ImGui::GetTextLineHeight()) / 2, ImGui::GetColorU32(ImGuiCol_Text),
-              title);
+  ui::text_at(dl, title_font.font, title_font.pixels, origin.x + 12, origin.y + (kTitleRow - title_font.pixels) / 2,
+              ImGui::GetColorU32(ImGuiCol_Text), title);
+  if (!title_font.bold_face) {
+    // Without a bold face, a second pass one pixel over thickens it.
+    ui::text_at(dl, title_font.font, title_font.pixels, origin.x + 13, origin.y + (kTitleRow - title_font.pixels) / 2,
+                ImGui::GetColorU32(ImGuiCol_Text), title);
+  }
   dl->PopClipRect();
   // The title row names the pane for assistive technology.
   app.pane_controls.push_back(
       GuiApp::PaneControl{std::string(row.id) + ".title", std::string(title.shown()), Rect{origin.x, origin.y, frame.width, kTitleRow}});
-  ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + 4));
-  if (ImGui::InvisibleButton("##close", ImVec2(side, side))) close();
-  const ImVec2 a = ImGui::GetItemRectMin();
-  if (ImGui::IsItemHovered()) dl->AddRectFilled(a, ImVec2(a.x + side, a.y + side), dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(230, 230, 230, 255), 3);
-  DrawListIconPainter icons(dl);
-  paint_icon(icons, IconRect{a.x + 4, a.y + 4, side - 8, side - 8}, Icon::Close,
-             icon_colour(ImGui::GetColorU32(ImGuiCol_Text)));
+  // Close, in the secondary text colour, centred in the row.
+  ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + (kTitleRow - kCloseSide) / 2));
+  const IconColor secondary = dark ? IconColor{176, 176, 176, 255} : IconColor{97, 97, 97, 255};
+  if (icon_button(Icon::Close, secondary, ui::tr("Close"), kCloseSide, kCloseSide, dark).clicked) close();
   note_pane_control(app, std::string(row.id) + ".close", "Close");
   dl->AddLine(ImVec2(origin.x, origin.y + kTitleRow), ImVec2(origin.x + frame.width, origin.y + kTitleRow),
               dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(225, 225, 225, 255));

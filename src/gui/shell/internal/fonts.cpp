@@ -90,6 +90,7 @@ const ImWchar* text_glyph_ranges() {
       0x2100, 0x214F,  // letterlike symbols
       0x2190, 0x22FF,  // arrows, mathematical operators
       0x2500, 0x25FF,  // box drawing, block elements, geometric shapes
+      0x2713, 0x2717,  // check marks and crosses (the panes' "✕" buttons)
       0xFFFD, 0xFFFD,  // the replacement character, drawn for what a font lacks
       0,
   };

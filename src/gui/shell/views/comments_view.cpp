@@ -1,11 +1,16 @@
-// The Comments pane's body: a card per comment of the active sheet, with
-// its cell, author and text; a thread's replies, "Resolved" when it is, a
-// reply field with Send, Resolve or Reopen, and Delete. A refused reply
-// keeps its draft and shows why.
+// The Comments pane's body: a card per comment of the active sheet, notes
+// and threads alike: its cell as a link that selects it, the author,
+// "Resolved" when it is, the text and the replies, and a row of a reply
+// field (Enter sends it), Send, Resolve or Reopen, and Delete. Cards are
+// white, grey when resolved, in both palettes. A refused reply keeps its
+// draft and shows why.
 #include <imgui.h>
+
+#include <algorithm>
 
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/comments/comments.h"
@@ -15,10 +20,140 @@ namespace tabloom::gui {
 
 namespace {
 
+// The card's colours, the same on the light and the dark pane: the card is
+// paper, so its text stays dark.
+constexpr ImU32 kCardFill = IM_COL32(255, 255, 255, 255);
+constexpr ImU32 kResolvedFill = IM_COL32(240, 240, 240, 255);
+constexpr ImU32 kCardBorder = IM_COL32(215, 215, 215, 255);
+constexpr ImU32 kCardText = IM_COL32(36, 36, 36, 255);
+constexpr ImU32 kAuthor = IM_COL32(90, 90, 90, 255);
+constexpr ImU32 kReply = IM_COL32(60, 60, 60, 255);
+constexpr ImU32 kResolvedText = IM_COL32(16, 124, 65, 255);
+constexpr ImU32 kLink = IM_COL32(5, 99, 193, 255);
+constexpr ImU32 kLinkHover = IM_COL32(3, 64, 125, 255);
+constexpr float kCardMargin = 8.0f;
+// The small text style ("Resolved") and the bold face of the address.
+constexpr float kSmallTextPoints = 11.5f;
+constexpr float kStrongPoints = 13.5f;
+
 core::json::JsonValue cell_params(const core::CellRef& cell) {
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("cell", cell.to_a1());
   return p;
+}
+
+// Keeps the next item of `width` on the current line while it fits before
+// `right`; else it starts a line of its own.
+void same_line_if_fits(float width, float right) {
+  const float x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+  if (x + width <= right) ImGui::SameLine();
+}
+
+// The cell's address in bold as a link, underlined under the pointer; true when clicked.
+bool address_link(const std::string& a1) {
+  const ui::ShownText text = ui::as_is(a1, ui::AsIs::Reference);
+  const UiFont bold = ui_bold_font(kStrongPoints, a1);
+  ImFont* font = bold.font;
+  const float size = bold.bold_face ? bold.pixels : ImGui::GetFontSize();
+  const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, a1.c_str());
+  const bool clicked = ImGui::InvisibleButton("##link", ImVec2(std::max(extent.x, 1.0f), std::max(extent.y, 1.0f)));
+  const bool hovered = ImGui::IsItemHovered();
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  const ImVec2 at = ImGui::GetItemRectMin();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 colour = hovered ? kLinkHover : kLink;
+  ui::text_at(dl, font, size, at.x, at.y, colour, text);
+  // Without a bold face, a second pass one pixel over thickens it.
+  if (!bold.bold_face) ui::text_at(dl, font, size, at.x + 1, at.y, colour, text);
+  if (hovered) dl->AddLine(ImVec2(at.x, at.y + extent.y - 1), ImVec2(at.x + extent.x, at.y + extent.y - 1), colour);
+  return clicked;
+}
+
+void coloured_label(const ui::ShownText& text, ImU32 colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ui::label(text);
+  ImGui::PopStyleColor();
+}
+
+// A text wrapped at the card's inner width.
+void card_text(const ui::ShownText& text, ImU32 colour, float width) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ui::label_wrapped(text, ImGui::GetCursorPosX() + width);
+  ImGui::PopStyleColor();
+}
+
+// The heading: the link, the author and, for a resolved thread, "Resolved" small and green.
+void card_heading(GuiApp& app, const std::string& a1, const model::Comment& comment, float right) {
+  if (address_link(a1)) {
+    // The grid brings the cell into view even when it could not be selected.
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("range", a1);
+    (void)app.execute_tracking_clipboard("selection.set", std::move(p));
+    app.scroll_to_active = true;
+  }
+  note_pane_control(app, "comment:" + a1, a1);
+  const ui::ShownText author = ui::as_is(comment.author, ui::AsIs::Name);
+  same_line_if_fits(ui::text_width(author), right);
+  coloured_label(author, kAuthor);
+  if (!comment.resolved) return;
+  const ui::ShownText resolved = ui::tr("Resolved");
+  const UiFont small = ui_font(kSmallTextPoints, resolved.shown());
+  ImFont* font = small.font;
+  const float size = small.pixels;
+  const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, std::string(resolved.shown()).c_str());
+  same_line_if_fits(extent.x, right);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float line = ImGui::GetTextLineHeight();
+  ImGui::Dummy(ImVec2(extent.x, line));
+  ui::text_at(ImGui::GetWindowDrawList(), font, size, at.x, at.y + (line - extent.y) / 2, kResolvedText, resolved);
+  note_pane_control(app, "resolved:" + a1, "Resolved");
+}
+
+float small_button_width(const ui::ShownText& text) {
+  return ui::text_width(text) + ImGui::GetStyle().FramePadding.x * 2;
+}
+
+// The action row, from the right edge: Delete, Resolve or Reopen, Send, and
+// the reply field over the rest. Enter in the field sends like Send does.
+void card_actions(GuiApp& app, const core::CellRef& cell, const std::string& a1, const model::Comment& comment,
+                  float width) {
+  const ui::ShownText del = ui::tr("Delete");
+  const ui::ShownText resolve = ui::tr(comment.resolved ? "Reopen" : "Resolve");
+  const ui::ShownText send_text = ui::tr("Send");
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  const float buttons = small_button_width(del) + small_button_width(resolve) + small_button_width(send_text) + 3 * gap;
+  const std::string key = "reply:" + a1;
+  std::string draft = app.pane_drafts[key];
+  const ui::ShownText hint = ui::tr("Reply\u2026");
+  edit_text("##reply", draft, std::max(width - buttons, 40.0f), false, false, &hint);
+  // The field's own state, read before another item is drawn: a single-line
+  // field gives the keyboard up in the frame its Enter is pressed.
+  const bool entered = ImGui::IsItemDeactivated() && key_pressed(Key::Enter);
+  note_pane_control(app, key, "Reply");
+  ImGui::SameLine();
+  const bool send = ui::small_button(send_text, "send") || entered;
+  note_pane_control(app, "send:" + a1, "Send");
+  ImGui::SameLine();
+  if (ui::small_button(resolve, "resolve")) {
+    core::json::JsonValue p = cell_params(cell);
+    p.set("resolved", !comment.resolved);
+    (void)run_pane_command(app, "review.resolveComment", std::move(p));
+  }
+  note_pane_control(app, "resolve:" + a1, comment.resolved ? "Reopen" : "Resolve");
+  ImGui::SameLine();
+  if (ui::small_button(del, "delete")) (void)run_pane_command(app, "review.deleteComment", cell_params(cell));
+  note_pane_control(app, "delete:" + a1, "Delete");
+  if (send && !draft.empty()) {
+    core::json::JsonValue p = cell_params(cell);
+    p.set("text", draft);
+    // A refused reply keeps its draft for another try.
+    if (run_pane_command(app, "review.replyComment", std::move(p))) draft.clear();
+  }
+  if (draft.empty()) {
+    app.pane_drafts.erase(key);
+  } else {
+    app.pane_drafts[key] = std::move(draft);
+  }
 }
 
 void comment_card(GuiApp& app, const core::CellRef& cell, const model::Comment& comment) {
@@ -27,53 +162,34 @@ void comment_card(GuiApp& app, const core::CellRef& cell, const model::Comment& 
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float w = ImGui::GetContentRegionAvail().x;
+  const float inner = std::max(w - 2 * kCardMargin, 1.0f);
   dl->ChannelsSplit(2);
   dl->ChannelsSetCurrent(1);
-  ImGui::SetCursorScreenPos(ImVec2(at.x + 8, at.y + 8));
+  // The card is paper in both palettes: dark text, a light field.
+  ImGui::PushStyleColor(ImGuiCol_Text, kCardText);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
+  ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(190, 190, 190, 255));
+  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(235, 235, 235, 255));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(222, 222, 222, 255));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(205, 205, 205, 255));
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, IM_COL32(120, 120, 120, 255));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  ImGui::SetCursorScreenPos(ImVec2(at.x + kCardMargin, at.y + kCardMargin));
   ImGui::BeginGroup();
-  ui::label(ui::as_is(a1, ui::AsIs::Reference));
-  note_pane_control(app, "comment:" + a1, a1);
-  ImGui::SameLine();
-  strong_text(ui::as_is(comment.author, ui::AsIs::Name));
-  if (comment.resolved) {
-    ImGui::SameLine();
-    pane_label(ui::tr("Resolved"));
-  }
-  ui::label_wrapped(ui::as_is(comment.text, ui::AsIs::CellContent), w - 16);
+  card_heading(app, a1, comment, at.x + w - kCardMargin);
+  card_text(ui::as_is(comment.text, ui::AsIs::CellContent), kCardText, inner);
   for (const auto& [author, text] : comment.replies) {
-    strong_text(ui::as_is(author, ui::AsIs::Name));
-    ui::label_wrapped(ui::as_is(text, ui::AsIs::CellContent), w - 16);
+    // "↳ Ana: Thanks": the reply's author and text.
+    card_text(ui::as_is("\u21B3 " + author + ": " + text, ui::AsIs::CellContent), kReply, inner);
   }
-  if (comment.threaded) {
-    std::string& draft = app.pane_drafts["reply:" + a1];
-    const ui::ShownText hint = ui::tr("Reply");
-    edit_text("##reply", draft, w - 16, false, false, &hint);
-    note_pane_control(app, "reply:" + a1, "Reply");
-    const bool send = ui::small_button(ui::tr("Send"), "send") ||
-                      (ImGui::IsItemFocused() && key_pressed(Key::Enter));
-    note_pane_control(app, "send:" + a1, "Send");
-    if (send && !draft.empty()) {
-      core::json::JsonValue p = cell_params(cell);
-      p.set("text", draft);
-      if (run_pane_command(app, "review.replyComment", std::move(p))) app.pane_drafts.erase("reply:" + a1);
-    }
-    ImGui::SameLine();
-    if (ui::small_button(ui::tr(comment.resolved ? "Reopen" : "Resolve"), "resolve")) {
-      core::json::JsonValue p = cell_params(cell);
-      p.set("resolved", !comment.resolved);
-      (void)run_pane_command(app, "review.resolveComment", std::move(p));
-    }
-    note_pane_control(app, "resolve:" + a1, comment.resolved ? "Reopen" : "Resolve");
-    ImGui::SameLine();
-  }
-  if (ui::small_button(ui::tr("Delete"), "delete")) (void)run_pane_command(app, "review.deleteComment", cell_params(cell));
-  note_pane_control(app, "delete:" + a1, "Delete");
+  card_actions(app, cell, a1, comment, inner);
   ImGui::EndGroup();
-  const float bottom = ImGui::GetItemRectMax().y + 8;
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor(7);
+  const float bottom = ImGui::GetItemRectMax().y + kCardMargin;
   dl->ChannelsSetCurrent(0);
-  dl->AddRectFilled(at, ImVec2(at.x + w, bottom),
-                    comment.resolved ? ImGui::GetColorU32(ImGuiCol_FrameBg) : ImGui::GetColorU32(ImGuiCol_WindowBg), 6);
-  dl->AddRect(at, ImVec2(at.x + w, bottom), ImGui::GetColorU32(ImGuiCol_Border), 6);
+  dl->AddRectFilled(at, ImVec2(at.x + w, bottom), comment.resolved ? kResolvedFill : kCardFill, 6);
+  dl->AddRect(at, ImVec2(at.x + w, bottom), kCardBorder, 6, 0, 1.0f);
   dl->ChannelsMerge();
   ImGui::SetCursorScreenPos(ImVec2(at.x, bottom + 6));
   ImGui::Dummy(ImVec2(w, 0));

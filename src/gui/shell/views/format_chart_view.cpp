@@ -34,33 +34,75 @@ std::shared_ptr<const chart::ResolvedChart> resolved_chart(GuiApp& app, const en
   return objects::object_layer(app).charts.resolved(doc.workbook, doc.workbook->active_sheet, chart);
 }
 
+// The bounds of a chart's width and height in the Size fields.
+constexpr float kChartSideMin = 40.0f;
+constexpr float kChartSideMax = 4000.0f;
+
 core::json::JsonValue chart_params(std::uint32_t id) {
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("chart", id);
   return p;
 }
 
-// A size field over a draft, so the dragged value lives between frames;
-// leaving either field sends the width and the height together.
-void size_field(GuiApp& app, const model::Chart& chart, const char* field, const char* label, float stored) {
-  const std::string key = std::string("formatChart.") + field + ":" + std::to_string(chart.id);
-  auto it = app.pane_drafts.find(key);
-  float value = stored;
-  if (it != app.pane_drafts.end()) value = std::strtof(it->second.c_str(), nullptr);
-  ui::label(ui::tr(label));
-  ImGui::SameLine(90);
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 40.0f));
-  if (ImGui::DragFloat((std::string("##") + field).c_str(), &value, 1.0f, 40.0f, 4000.0f, "%.0f",
-                       ImGuiSliderFlags_AlwaysClamp)) {
-    app.pane_drafts[key] = std::to_string(value);
+// The Size section: "Width" and "Height" over one draft of the pair, kept
+// while either field is dragged or typed into. Letting go of a field or
+// leaving it sends both numbers, changed or not; Escape sends nothing and
+// the fields show the chart's size again.
+void chart_size_section(GuiApp& app, const model::Chart& chart) {
+  const std::string key = "formatChart.size:" + std::to_string(chart.id);
+  float size[2] = {chart.anchor.width, chart.anchor.height};
+  if (const auto it = app.pane_drafts.find(key); it != app.pane_drafts.end()) {
+    char* end = nullptr;
+    size[0] = std::strtof(it->second.c_str(), &end);
+    size[1] = std::strtof(end, nullptr);
   }
-  note_pane_control(app, std::string("formatChart.") + field, label);
-  if (ImGui::IsItemDeactivatedAfterEdit()) {
-    const bool width = std::string_view(field) == "width";
+  bool ended = false, editing = false;
+  const char* const labels[] = {"Width", "Height"};
+  const char* const fields[] = {"width", "height"};
+  for (int i = 0; i < 2; ++i) {
+    ui::label(ui::tr(labels[i]));
+    ImGui::SameLine(90);
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 40.0f));
+    ImGui::DragFloat((std::string("##") + fields[i]).c_str(), &size[i], 1.0f, kChartSideMin, kChartSideMax, "%g",
+                     ImGuiSliderFlags_AlwaysClamp);
+    ended = ended || ImGui::IsItemDeactivated();
+    editing = editing || ImGui::IsItemActive();
+    note_pane_control(app, std::string("formatChart.") + fields[i], labels[i]);
+  }
+  if (ended) {
+    app.pane_drafts.erase(key);
+    if (key_pressed(Key::Escape)) return;
     core::json::JsonValue p = chart_params(chart.id);
-    p.set("height", std::round(width ? std::clamp(chart.anchor.height, 40.0f, 4000.0f) : value));
-    p.set("width", std::round(width ? value : std::clamp(chart.anchor.width, 40.0f, 4000.0f)));
+    p.set("height", static_cast<double>(std::clamp(size[1], kChartSideMin, kChartSideMax)));
+    p.set("width", static_cast<double>(std::clamp(size[0], kChartSideMin, kChartSideMax)));
+    (void)run_pane_command(app, "chart.set", std::move(p));
+  } else if (editing) {
+    app.pane_drafts[key] = std::to_string(size[0]) + " " + std::to_string(size[1]);
+  } else {
+    app.pane_drafts.erase(key);
+  }
+}
+
+// The Chart Title section: the typed title is kept while the field has the
+// keyboard and after a refusal; leaving the field sends it, also unchanged
+// or empty; Escape drops it.
+void chart_title_section(GuiApp& app, const model::Chart& chart, float width) {
+  const std::string key = "formatChart.title:" + std::to_string(chart.id);
+  if (!app.pane_drafts.contains(key)) app.pane_drafts[key] = chart.title.value_or("");
+  std::string& draft = app.pane_drafts[key];
+  edit_text("##title", draft, width);
+  note_pane_control(app, "formatChart.chartTitle", "Chart Title");
+  if (ImGui::IsItemDeactivated()) {
+    if (key_pressed(Key::Escape)) {
+      app.pane_drafts.erase(key);
+      return;
+    }
+    core::json::JsonValue p = chart_params(chart.id);
+    p.set("title", draft);
     if (run_pane_command(app, "chart.set", std::move(p))) app.pane_drafts.erase(key);
+  } else if (!ImGui::IsItemActive() && draft != chart.title.value_or("") && !app.pane_error) {
+    // Changed elsewhere (undo, another view): show the stored title.
+    app.pane_drafts.erase(key);
   }
 }
 
@@ -259,27 +301,10 @@ void draw_format_chart_pane(GuiApp& app) {
   }
   pane_error_line(app);
   const float width = ImGui::GetContentRegionAvail().x;
-  ImGui::SetNextItemOpen(true, ImGuiCond_Once);
-  if (section_header(app, "Chart Title")) {
-    // The typed title stays while the field is open and after a refusal.
-    const std::string key = "formatChart.title:" + std::to_string(chart->id);
-    if (!app.pane_drafts.contains(key)) app.pane_drafts[key] = chart->title.value_or("");
-    std::string& draft = app.pane_drafts[key];
-    edit_text("##title", draft, width);
-    note_pane_control(app, "formatChart.title", "Chart Title");
-    const bool active = ImGui::IsItemActive();
-    if (ImGui::IsItemDeactivatedAfterEdit()) {
-      core::json::JsonValue p = chart_params(chart->id);
-      p.set("title", draft);
-      if (run_pane_command(app, "chart.set", std::move(p))) app.pane_drafts.erase(key);
-    } else if (!active && draft != chart->title.value_or("") && !app.pane_error) {
-      // Changed elsewhere (undo, another view): show the stored title.
-      app.pane_drafts.erase(key);
-    }
-  }
+  // Every section starts closed; the toolkit remembers which the user opened.
+  if (section_header(app, "Chart Title")) chart_title_section(app, *chart, width);
   if (section_header(app, "Chart Type")) chart_type_section(app, *chart, width);
   if (section_header(app, "Legend")) chart_legend_section(app, *chart, width);
-  ImGui::SetNextItemOpen(true, ImGuiCond_Once);
   if (section_header(app, "Elements")) {
     bool labels = chart->data_labels;
     if (ui::checkbox(ui::tr("Data Labels"), &labels)) {
@@ -318,11 +343,7 @@ void draw_format_chart_pane(GuiApp& app) {
     }
   }
   if (section_header(app, "Colors & Layout")) colors_and_layout_section(app, *chart, width);
-  ImGui::SetNextItemOpen(true, ImGuiCond_Once);
-  if (section_header(app, "Size")) {
-    size_field(app, *chart, "width", "Width", chart->anchor.width);
-    size_field(app, *chart, "height", "Height", chart->anchor.height);
-  }
+  if (section_header(app, "Size")) chart_size_section(app, *chart);
 }
 
 }  // namespace tabloom::gui

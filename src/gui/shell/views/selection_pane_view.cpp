@@ -1,7 +1,10 @@
-// The Selection pane's body: the sheet's objects, topmost first; a row
-// selects its object, and the selected one can be brought forward, sent
-// backward or deleted.
+// The Selection pane's body: the sheet's objects, topmost first, each a
+// row whose name selects it and whose "▲", "▼" and "✕" bring it forward,
+// send it backward or delete it (slicers too: the engine decides what
+// each kind allows and says why it refuses).
 #include <imgui.h>
+
+#include <algorithm>
 
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/side_panes.h"
@@ -9,6 +12,23 @@
 #include "gui/views/selection_pane/selection_pane.h"
 
 namespace tabloom::gui {
+
+namespace {
+
+// One of a row's buttons: its sign, the hover text naming it, the command it runs.
+struct RowButton {
+  const char* sign;
+  const char* hover;
+  const char* command;
+  const char* control;
+};
+constexpr RowButton kRowButtons[] = {
+    {"\u25B2", "Bring Forward", "arrange.bringForward", "forward:"},
+    {"\u25BC", "Send Backward", "arrange.sendBackward", "backward:"},
+    {"\u2715", "Delete", "object.delete", "delete:"},
+};
+
+}  // namespace
 
 void draw_selection_pane(GuiApp& app) {
   const core::json::JsonValue& result = pane_query(app, "arrange.selectionPane", core::json::JsonValue::object());
@@ -18,38 +38,49 @@ void draw_selection_pane(GuiApp& app) {
     return;
   }
   const auto& items = result.items();
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  float buttons = 0;
+  for (const RowButton& b : kRowButtons)
+    buttons += ui::text_width(ui::as_is(b.sign, ui::AsIs::Symbol)) + ImGui::GetStyle().FramePadding.x * 2 + gap;
   std::optional<std::pair<std::string, core::json::JsonValue>> act;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->is_object()) continue;
     const core::json::JsonValue* kind = it->find("kind");
     const core::json::JsonValue* id = it->find("id");
     const core::json::JsonValue* name = it->find("name");
-    if (kind == nullptr || !kind->is_string() || id == nullptr || !id->is_number()) continue;
-    const auto object_id = static_cast<std::uint32_t>(id->as_number().as_f64());
+    // The kind goes to the commands as the engine listed it, empty when it gave none.
+    const std::string kind_text = kind != nullptr && kind->is_string() ? kind->as_string() : std::string();
+    const auto object_id =
+        id != nullptr && id->is_number() ? static_cast<std::uint32_t>(id->as_number().as_f64()) : std::uint32_t{0};
     const std::string id_text = std::to_string(object_id);
-    const std::string shown = name != nullptr && name->is_string() ? name->as_string() : kind->as_string() + " " + id_text;
+    // A row without a name still says what it is, for the eye and the reader.
+    const std::string shown =
+        name != nullptr && name->is_string() ? name->as_string() : (kind_text + " " + id_text);
     const bool selected = app.selected_chart == std::optional<std::uint32_t>(object_id);
+    ImGui::PushID(static_cast<int>(it - items.rbegin()));
     // The object's name as the engine gives it.
-    if (ui::selectable(ui::as_is(shown, ui::AsIs::Name), selected, "object" + id_text)) app.selected_chart = object_id;
+    if (ui::selectable(ui::as_is(shown, ui::AsIs::Name), selected, "object" + id_text, 0,
+                       std::max(ImGui::GetContentRegionAvail().x - buttons, 40.0f)))
+      app.selected_chart = object_id;
     note_pane_control(app, "object:" + id_text, shown);
-    if (!selected) continue;
-    core::json::JsonValue p = core::json::JsonValue::object();
-    p.set("kind", kind->as_string());
-    p.set("id", object_id);
-    if (kind->as_string() != "slicer") {
-      if (ui::small_button(ui::tr("Bring Forward"), "forward" + id_text)) act.emplace("arrange.bringForward", p);
-      note_pane_control(app, "forward:" + id_text, "Bring Forward");
+    for (const RowButton& b : kRowButtons) {
       ImGui::SameLine();
-      if (ui::small_button(ui::tr("Send Backward"), "backward" + id_text)) act.emplace("arrange.sendBackward", p);
-      note_pane_control(app, "backward:" + id_text, "Send Backward");
-      ImGui::SameLine();
+      const bool pressed = ui::small_button(ui::as_is(b.sign, ui::AsIs::Symbol), b.control);
+      ui::item_tooltip(ui::tr(b.hover));
+      note_pane_control(app, b.control + id_text, b.hover);
+      if (!pressed) continue;
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("id", object_id);
+      p.set("kind", kind_text);
+      act.emplace(b.command, std::move(p));
     }
-    if (ui::small_button(ui::tr("Delete"), "delete" + id_text)) act.emplace("object.delete", p);
-    note_pane_control(app, "delete:" + id_text, "Delete");
+    ImGui::PopID();
   }
-  if (act && run_pane_command(app, act->first, std::move(act->second)) && act->first == "object.delete") {
+  if (!act) return;
+  const bool deleted = act->first == "object.delete";
+  const std::uint32_t target = static_cast<std::uint32_t>(act->second.find("id")->as_number().as_f64());
+  if (run_pane_command(app, act->first, std::move(act->second)) && deleted && app.selected_chart == target)
     app.selected_chart.reset();
-  }
 }
 
 }  // namespace tabloom::gui

@@ -1,8 +1,10 @@
-// The Watch Window pane's body: Add Watch and a row per watched cell (its
-// reference, value and formula) with a button that removes it.
+// The Watch Window pane's body: Add Watch, a header row "Cell", "Value",
+// "Formula", and a row per watched cell (its reference, value and formula)
+// with a "✕" that removes it.
 #include <imgui.h>
 
 #include "gui/panes/internal/task_panes.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/watch/watch.h"
@@ -29,14 +31,21 @@ void draw_watch_pane(GuiApp& app) {
   note_pane_control(app, "watch.add", std::string(kPaneAddWatch));
   pane_error_line(app);
   const core::json::JsonValue& rows = pane_query(app, "formulas.watchWindow", core::json::JsonValue::object());
-  if (!rows.is_array()) return;
   if (!ImGui::BeginTable("watch_grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) return;
   ImGui::TableSetupColumn("##cell", ImGuiTableColumnFlags_WidthStretch, 1.2f);
   ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch, 1.0f);
   ImGui::TableSetupColumn("##formula", ImGuiTableColumnFlags_WidthStretch, 1.2f);
-  ImGui::TableSetupColumn("##remove", ImGuiTableColumnFlags_WidthFixed, 24.0f);
+  ImGui::TableSetupColumn("##remove", ImGuiTableColumnFlags_WidthFixed, 30.0f);
+  // The header row, also over a list the engine could not give.
+  ImGui::TableNextRow();
+  const char* headings[] = {"Cell", "Value", "Formula"};
+  for (int i = 0; i < 3; ++i) {
+    ImGui::TableSetColumnIndex(i);
+    strong_text(ui::tr(headings[i]));
+  }
   std::optional<std::string> remove;
-  for (const core::json::JsonValue& row : rows.items()) {
+  const std::vector<core::json::JsonValue> none;
+  for (const core::json::JsonValue& row : rows.is_array() ? rows.items() : none) {
     if (!row.is_object()) continue;
     const std::string cell = member_text(row, "cell");
     ImGui::PushID(cell.c_str());
@@ -48,13 +57,14 @@ void draw_watch_pane(GuiApp& app) {
     ImGui::TableSetColumnIndex(2);
     ui::label(ui::as_is(member_text(row, "formula"), ui::AsIs::CellContent));
     ImGui::TableSetColumnIndex(3);
-    if (ui::small_button(ui::as_is("x", ui::AsIs::Symbol), "remove")) remove = cell;
+    if (ui::small_button(ui::as_is("\u2715", ui::AsIs::Symbol), "remove")) remove = cell;
     ui::item_tooltip(ui::tr("Delete Watch"));
     note_pane_control(app, "watch.remove:" + cell, "Delete Watch");
     ImGui::PopID();
   }
   ImGui::EndTable();
   if (remove) {
+    // The next frame's list shows the outcome; a refusal is said in the pane.
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("remove", *remove);
     (void)run_pane_command(app, "formulas.watchWindow", std::move(p));

@@ -9,7 +9,7 @@ namespace tabloom::gui {
 const ViewRow& format_chart_pane_view() {
   static const ViewRow row{.id = "formatChart",
                            .kind = ViewKind::Pane,
-                           .title = "Format Chart",
+                           .title = "Format Chart Area",
                            .pane = "formatChart",
                            .open = open_task_pane,
                            .draw = draw_format_chart_pane};
