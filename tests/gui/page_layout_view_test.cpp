@@ -10,6 +10,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/page_layout/internal/header_editor.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/page_layout/internal/margins.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/editor/internal/formula_layout.h"
@@ -332,7 +333,10 @@ TEST_F(PageLayoutViewTest, TheHeaderIsEditedInPlaceAndStoredOnceWithItsCodes) {
   EXPECT_FALSE(h.app.cell_editor.has_value());
   const std::vector<PaintedShape> editing = paint();
   EXPECT_FALSE(texts(editing, "R&D").empty());
-  key(Key::Enter);
+  // A click elsewhere on the page stores the band.
+  const float cells_y = s.origin_y + static_cast<float>(inner.y + 20) * s.zoom;
+  press(x, cells_y, true);
+  press(x, cells_y, false);
   EXPECT_FALSE(s.header_editor.has_value());
   EXPECT_EQ(sheet().print.header, "&LR&&D&CPage &P");
   EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 1);
@@ -369,7 +373,8 @@ TEST_F(PageLayoutViewTest, ARefusedHeaderStoreKeepsTheEditorAndItsText) {
   // The edited sheet goes away under the editor: the store is refused.
   run("sheet.activate", R"({"sheet":0})");
   run("home.deleteSheet", R"({"sheet":"Notes"})");
-  key(Key::Enter);
+  // A click elsewhere stores the band (what the view does on such a click): refused.
+  EXPECT_FALSE(page_layout::store_header_editor(h.app));
   ASSERT_TRUE(s.header_editor.has_value());
   EXPECT_EQ(s.header_editor->text[0], "Draft");
   ASSERT_TRUE(h.app.notice.has_value());
@@ -440,13 +445,81 @@ TEST_F(PageLayoutViewTest, TheCaretMovesByCharactersAndTagsGoInAtIt) {
 }
 
 TEST(HeaderEditorStops, TheNearestStopWinsAndNoStopsGiveTheEnd) {
-  const std::vector<std::pair<std::size_t, float>> stops = {{0, 10.0f}, {1, 16.0f}, {3, 25.0f}};
+  // Two lines: offsets 0, 1, 3 on the first (y 20), 4, 6 on the second (y 34).
+  const std::vector<page_layout::CaretStop> stops = {{0, 10.0f, 20}, {1, 16.0f, 20}, {3, 25.0f, 20}, {4, 10.0f, 34},
+                                                     {6, 30.0f, 34}};
   const struct {
-    float x;
+    float x, y;
     std::size_t want;
-  } cases[] = {{0, 0}, {12.9f, 0}, {13.1f, 1}, {21, 3}, {400, 3}};
-  for (const auto& c : cases) EXPECT_EQ(page_layout::nearest_stop(stops, c.x, 99), c.want) << c.x;
-  EXPECT_EQ(page_layout::nearest_stop({}, 5.0f, 7), 7u);
+  } cases[] = {{0, 20, 0},  {12.9f, 20, 0}, {13.1f, 20, 1}, {21, 20, 3},  {400, 20, 3},
+               {0, 33, 4},  {28, 40, 6},    {28, 26.9f, 3}, {28, 27.1f, 6}, {12.9f, -50, 0}};
+  for (const auto& c : cases) EXPECT_EQ(page_layout::nearest_stop(stops, c.x, c.y, 99), c.want) << c.x << "," << c.y;
+  EXPECT_EQ(page_layout::nearest_stop({}, 5.0f, 0.0f, 7), 7u);
+}
+
+TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextKeepsIt) {
+  page_layout::PageLayoutState& s = pages_of_one_cell();
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 0, 0, 0));
+  type("Quarterly");
+  key(Key::Enter);
+  type("Report");
+  ASSERT_TRUE(s.header_editor.has_value()) << "Enter does not close the editor";
+  EXPECT_EQ(s.header_editor->text[0], "Quarterly\nReport");
+  // Drawn as two lines in one growing box, the second 1.2 times the font size lower.
+  const std::vector<PaintedShape> editing = paint();
+  const std::vector<const PaintedShape*> first = texts(editing, "Quarterly");
+  const std::vector<const PaintedShape*> second = texts(editing, "Report");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NEAR(second.front()->points.front().y - first.front()->points.front().y, 1.2f * 11.0f * s.zoom / 0.75f, 0.01f);
+  EXPECT_NEAR(second.front()->points.front().x, first.front()->points.front().x, 0.01f) << "both left-aligned";
+  const view::RectF box = s.header_editor->boxes[0];
+  EXPECT_LT(box.top, first.front()->points.front().y);
+  EXPECT_GT(box.bottom, second.front()->points.front().y);
+  // A click on the second line puts the caret there; typing goes in at it.
+  const view::PointF on_second{second.front()->points.front().x + 1, second.front()->points.front().y - 3};
+  press(on_second.x, on_second.y, true);
+  press(on_second.x, on_second.y, false);
+  EXPECT_EQ(s.header_editor->caret, std::string("Quarterly\n").size());
+  type("Q1 ");
+  EXPECT_EQ(s.header_editor->text[0], "Quarterly\nQ1 Report");
+  // Stored with the break, and printed as two lines.
+  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_EQ(sheet().print.header, "&LQuarterly\nQ1 Report");
+  const std::vector<PaintedShape> printed = paint();
+  EXPECT_EQ(texts(printed, "Quarterly").size(), 1u);
+  EXPECT_EQ(texts(printed, "Q1 Report").size(), 1u);
+  // Opened again, the editor shows the two lines; Backspace at the second's start joins them.
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 0, 0, 0));
+  EXPECT_EQ(s.header_editor->text[0], "Quarterly\nQ1 Report");
+  key(Key::Home);
+  for (int i = 0; i < 10; ++i) key(Key::ArrowRight);
+  key(Key::Backspace);
+  EXPECT_EQ(s.header_editor->text[0], "QuarterlyQ1 Report");
+  key(Key::Escape);
+  EXPECT_EQ(sheet().print.header, "&LQuarterly\nQ1 Report");
+}
+
+// A footer's lines stand on the footer margin: a new line pushes the first one up.
+TEST_F(PageLayoutViewTest, AFootersNewLineGrowsItsBoxUpwards) {
+  page_layout::PageLayoutState& s = pages_of_one_cell();
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, true, 2, 0, 0));
+  type("One");
+  const std::vector<PaintedShape> single = paint();
+  ASSERT_EQ(texts(single, "One").size(), 1u);
+  const float alone = texts(single, "One").front()->points.front().y;
+  const view::RectF before = s.header_editor->boxes[2];
+  key(Key::Enter);
+  type("Two");
+  const std::vector<PaintedShape> two = paint();
+  ASSERT_EQ(texts(two, "One").size(), 1u);
+  ASSERT_EQ(texts(two, "Two").size(), 1u);
+  EXPECT_NEAR(texts(two, "Two").front()->points.front().y, alone, 0.01f) << "the last line stays on the margin";
+  EXPECT_LT(texts(two, "One").front()->points.front().y, alone);
+  EXPECT_NEAR(s.header_editor->boxes[2].bottom, before.bottom, 0.01f);
+  EXPECT_LT(s.header_editor->boxes[2].top, before.top);
+  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_EQ(sheet().print.footer, "&ROne\nTwo");
 }
 
 
@@ -798,6 +871,35 @@ TEST_F(PageLayoutViewTest, ABlankPagesBandsOutlineOnHoverWithoutInvitingText) {
   press(x, y, true);
   press(x, y, false);
   EXPECT_FALSE(s.header_editor.has_value());
+}
+
+
+TEST(HeaderPresetLabels, PresetsNameTheSheetAndTheFileThemselves) {
+  using page_layout::named_preset_label;
+  const struct {
+    std::size_t index;
+    std::optional<std::string> label;
+  } cases[] = {{0, std::nullopt},  {1, std::nullopt},           {2, std::nullopt},
+               {3, "Budget"},      {4, "Plan 2026.xlsx"},       {5, "Budget, Page 1"},
+               {6, "Plan 2026.xlsx, Page 1"}, {7, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(named_preset_label(c.index, "Budget", "Plan 2026.xlsx"), c.label) << c.index;
+}
+
+TEST_F(PageLayoutViewTest, ThePresetMenusShowTheEditedSheetAndTheWorkbooksName) {
+  run("home.insertSheet", R"({"name":"Costs"})");
+  run("sheet.activate", R"({"sheet":1})");
+  run("view.pageLayout", "{}");
+  paint();
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  const std::string file = h.app.engine.active_document()->name;
+  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.header:5"), std::optional<std::string>("Costs, Page 1"));
+  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.footer:4"), std::optional<std::string>(file));
+  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.footer:6"), std::optional<std::string>(file + ", Page 1"));
+  EXPECT_FALSE(page_layout::header_preset_label(h.app, "headerFooter.header:1").has_value());
+  EXPECT_FALSE(page_layout::header_preset_label(h.app, "headerFooter.pageNumber").has_value());
+  // The edited sheet's name, even when another sheet became active meanwhile.
+  run("sheet.activate", R"({"sheet":0})");
+  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.header:3"), std::optional<std::string>("Costs"));
 }
 
 }  // namespace

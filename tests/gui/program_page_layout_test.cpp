@@ -4,6 +4,8 @@
 // the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <thread>
 
@@ -100,7 +102,8 @@ TEST_F(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
                                150, 150, 30),
             20);
   // The header edited in place: a click on the band's left part, typed text
-  // with an ampersand, Enter; stored with the ampersand doubled and printed as typed.
+  // with an ampersand, a click on the page's cells; stored with the ampersand
+  // doubled and printed as typed.
   const float band_y = (page[1] + inner[1]) / 2;
   const std::string bx = std::to_string(inner[0] + 20), by = std::to_string(band_y);
   test::control_call(client, "ui.drag", R"({"x":)" + bx + R"(,"y":)" + by + R"(,"toX":)" + bx + R"(,"toY":)" + by + R"(,"steps":1})");
@@ -108,7 +111,7 @@ TEST_F(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   test::control_call(client, "ui.text", R"({"text":"R&D"})");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   layout_screenshot(client, "gui-header-editor.png");
-  test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(inner[0] + 20) + R"(,"y":)" + std::to_string(inner[1] + 30) + "}");
   std::string header;
   for (int i = 0; i < 100 && header.empty(); ++i) {
     const JsonValue r = test::control_call(client, "engine.execute", R"({"command":"pageLayout.pageSetup","params":{}})");
@@ -352,10 +355,22 @@ TEST_F(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
   ASSERT_GT(tab.width, 0u);
   // Nothing was sent while editing: the engine's journal is as it was.
   EXPECT_EQ(layout_journal_size(client), journal_before);
+  // Enter starts a second line of the section; a click on a cell stores the band with its line break.
   test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  test::control_call(client, "ui.text", R"({"text":"Q3"})");
+  test::pages_settled(client);
+  editor = layout_editor(client);
+  ASSERT_TRUE(editor.find("texts") != nullptr);
+  EXPECT_EQ(editor.find("texts")->items()[1].as_string(), "R&D Total &[Page]\nQ3");
+  layout_screenshot(client, "gui-header-editor-two-lines.png");
+  EXPECT_EQ(layout_journal_size(client), journal_before);
+  const std::optional<test::CellBox> b3 = test::cell_box(client, "B3");
+  ASSERT_TRUE(b3.has_value());
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(b3->x + b3->w / 2) + R"(,"y":)" +
+                                             std::to_string(b3->y + b3->h / 2) + "}");
   test::pages_settled(client);
   JsonValue texts = layout_header_footer(client);
-  EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P");
+  EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P\nQ3");
   EXPECT_EQ(layout_ribbon_tab(client), "Insert");
 
   // Different First Page switched on while page 1's header is edited: the
@@ -372,13 +387,32 @@ TEST_F(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
   test::control_call(client, "ui.ribbon", R"({"click":"headerFooter.goToFooter"})");
   editor = layout_editor(client);
   EXPECT_EQ(layout_text_of(editor, "key"), "firstFooter");
+  // The Footer menu's presets name the sheet and the file themselves.
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::control_call(client, "ui.ribbon", R"({"click":"picker:headerFooter.footer"})");
+  std::vector<std::string> preset_texts;
+  for (int i = 0; i < 100; ++i) {
+    test::wait_frames(client);
+    const JsonValue drawn = test::control_call(client, "ui.drawnTexts");
+    preset_texts.clear();
+    if (const JsonValue* list = drawn.find("texts"); list != nullptr && list->is_array())
+      for (const JsonValue& t : list->items()) preset_texts.push_back(t.find("text")->as_string());
+    if (std::find(preset_texts.begin(), preset_texts.end(), "Sheet1, Page 1") != preset_texts.end()) break;
+  }
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+  // The file's name (the workbook's display name before it is saved) with its page too.
+  EXPECT_EQ(std::count_if(preset_texts.begin(), preset_texts.end(), [](const std::string& t) { return t.ends_with(", Page 1"); }), 2);
+  for (const char* want : {"Sheet1", "Sheet1, Page 1", "Page 1 of ?"})
+    EXPECT_NE(std::find(preset_texts.begin(), preset_texts.end(), want), preset_texts.end()) << want;
+  EXPECT_EQ(std::find(preset_texts.begin(), preset_texts.end(), "Sheet Name, Page 1"), preset_texts.end());
+  layout_screenshot(client, "gui-header-footer-presets.png");
   // A preset replaces the band for the edited page's kind and closes the editor.
   test::control_call(client, "ui.ribbon", R"({"click":"headerFooter.footer:2"})");
   test::pages_settled(client);
   texts = layout_header_footer(client);
   EXPECT_EQ(layout_text_of(texts, "firstHeader"), "&CCover");
   EXPECT_EQ(layout_text_of(texts, "firstFooter"), "&CPage &P of &N");
-  EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P");
+  EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P\nQ3");
   EXPECT_TRUE(test::pages_settled(client).find("ribbon")->find("contextual")->items().empty() ||
               layout_ribbon_tab(client) != "Header & Footer");
 

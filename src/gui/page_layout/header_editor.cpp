@@ -137,14 +137,21 @@ std::string_view header_footer_key(model::HeaderFooterPage kind, bool footer) {
   }
 }
 
-std::size_t nearest_stop(const std::vector<std::pair<std::size_t, float>>& stops, float x, std::size_t fallback) {
+std::size_t nearest_stop(const std::vector<CaretStop>& stops, float x, float y, std::size_t fallback) {
+  float line = std::numeric_limits<float>::infinity();
+  float line_distance = std::numeric_limits<float>::infinity();
+  for (const CaretStop& s : stops) {
+    if (std::abs(s.y - y) < line_distance) {
+      line_distance = std::abs(s.y - y);
+      line = s.y;
+    }
+  }
   std::size_t best = fallback;
   float distance = std::numeric_limits<float>::infinity();
-  for (const auto& [at, sx] : stops) {
-    if (std::abs(sx - x) < distance) {
-      distance = std::abs(sx - x);
-      best = at;
-    }
+  for (const CaretStop& s : stops) {
+    if (s.y != line || std::abs(s.x - x) >= distance) continue;
+    distance = std::abs(s.x - x);
+    best = s.at;
   }
   return best;
 }
@@ -251,8 +258,10 @@ bool header_editor_input(GuiApp& app, const InputEvent& e) {
       discard_header_editor(app);
       return true;
     case Key::Enter:
-      (void)store_header_editor(app);
-      return true;
+      // A line break in the section: headers and footers print several lines.
+      text.insert(ed.caret, "\n");
+      ++ed.caret;
+      break;
     case Key::Tab: {
       ed.section = (ed.section + (e.modifiers.shift ? 2 : 1)) % 3;
       ed.caret = ed.text[static_cast<std::size_t>(ed.section)].size();

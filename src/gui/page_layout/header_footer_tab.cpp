@@ -1,6 +1,8 @@
 // The Header & Footer tab's action rows.
 #include "gui/page_layout/internal/header_footer_tab.h"
 
+#include <filesystem>
+
 #include "engine/engine.h"
 #include "gui/internal/app.h"
 #include "gui/page_layout/internal/header_editor.h"
@@ -44,6 +46,36 @@ UiAction row(std::string_view id, std::string_view target, std::string_view args
 }  // namespace
 
 bool header_footer_tab_shown(const GuiApp& app) { return header_editor_open(app); }
+
+std::optional<std::string> named_preset_label(std::size_t index, std::string_view sheet, std::string_view file) {
+  // The stored codes say "Page" whatever the interface's language, and so do these.
+  switch (index) {
+    case 3:
+      return std::string(sheet);
+    case 4:
+      return std::string(file);
+    case 5:
+      return std::string(sheet) + ", Page 1";
+    case 6:
+      return std::string(file) + ", Page 1";
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> header_preset_label(const GuiApp& app, std::string_view action_id) {
+  for (std::string_view prefix : {std::string_view("headerFooter.header:"), std::string_view("headerFooter.footer:")}) {
+    if (!action_id.starts_with(prefix) || action_id.size() != prefix.size() + 1) continue;
+    const char digit = action_id.back();
+    if (digit < '0' || digit > '9') return std::nullopt;
+    const engine::Document* doc = app.engine.active_document();
+    const model::Sheet* sheet = tab_sheet(app);
+    if (doc == nullptr || sheet == nullptr) return std::nullopt;
+    const std::string file = doc->path ? std::filesystem::path(*doc->path).filename().string() : doc->name;
+    return named_preset_label(static_cast<std::size_t>(digit - '0'), sheet->name, file);
+  }
+  return std::nullopt;
+}
 
 std::vector<UiAction> header_footer_action_rows() {
   constexpr std::string_view kInsert = "ui.headerFooter.insert";

@@ -82,6 +82,50 @@ const std::array<float, 6>& shown_margins(const PageLayoutState& s, const model:
 // section's lines 1.2 × its size apart, a header's first line hanging from
 // the header margin `edge`, a footer's last line standing on the footer
 // margin. The printable area stays as it is, however many lines there are.
+// One section of the band being edited, as typed: each line break starts a
+// line 1.2 times the font size lower, a header's lines hanging from its
+// margin and a footer's standing on it; the box grows with the lines. The
+// caret stops are kept for clicks; the active section shows the caret.
+void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEditor& edit, std::size_t at, bool footer,
+                       float baseline, const view::FontMetrics& fm, const view::FontSpec& font, view::RectF box,
+                       view::Rgba frame) {
+  const std::string& t = edit.text[at];
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(t.find('\n', start), t.size());
+    lines.emplace_back(start, end);
+    if (end == t.size()) break;
+    start = end + 1;
+  }
+  const float step = font.size * 1.2f;
+  const float extra = step * static_cast<float>(lines.size() - 1);
+  const float first = footer ? baseline - extra : baseline;
+  box.top = first - fm.ascent - 3;
+  box.bottom = first + extra + fm.descent + 3;
+  const bool active = static_cast<int>(at) == edit.section;
+  p.fill_rect(box, view::kWhite);
+  p.stroke_rect(box, view::Stroke{active ? 2.0f : 1.0f, frame});
+  edit.boxes[at] = box;
+  edit.stops[at].clear();
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const auto [start, end] = lines[k];
+    const std::string_view line = std::string_view(t).substr(start, end - start);
+    const float w = m.advance(line, font);
+    const float x = at == 0 ? box.left + 4 : at == 1 ? (box.left + box.right - w) / 2 : box.right - 4 - w;
+    const float y = first + step * static_cast<float>(k);
+    text_at(p, m, line, font, x, y, view::kBlack, 0);
+    // Caret stops at each character boundary of the line, for clicks and for the caret.
+    for (std::size_t b = start; b <= end; ++b) {
+      if (b < end && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) continue;
+      edit.stops[at].push_back(CaretStop{b, x + m.advance(line.substr(0, b - start), font), y - (fm.ascent - fm.descent) / 2});
+    }
+    if (active && edit.caret >= start && edit.caret <= end) {
+      const float cx = x + m.advance(line.substr(0, edit.caret - start), font) + 0.5f;
+      p.line({cx, y - fm.ascent}, {cx, y + fm.descent}, view::Stroke{1.0f, view::kBlack});
+    }
+  }
+}
+
 void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet& sheet, const std::string& stored,
                 const view::RectF& inner, float edge, bool footer, float point, std::int64_t page, std::uint64_t pages) {
   if (stored.empty()) return;
@@ -317,31 +361,15 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
                  static_cast<std::int64_t>(number->first), number->second);
       continue;
     }
-    // The band being edited: its three sections as typed, the current one framed with a caret.
+    // The band being edited: its three sections as typed, line by line, the current one framed with a caret.
     const float third = inner.width() / 3;
     const view::FontSpec font{"Calibri", 11.0f * s.zoom / 0.75f, false, false};
     HeaderEditor& edit = *s.header_editor;
     for (int i = 0; i < 3; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      const view::RectF box{inner.left + third * static_cast<float>(i), baseline - fm.ascent - 3,
-                            inner.left + third * static_cast<float>(i + 1), baseline + fm.descent + 3};
-      p.fill_rect(box, view::kWhite);
-      p.stroke_rect(box, view::Stroke{i == ed->section ? 2.0f : 1.0f, i == ed->section ? kAccent : kPageEdge});
-      const std::string& t = ed->text[at];
-      const float w = m.advance(t, font);
-      const float x = i == 0 ? box.left + 4 : i == 1 ? (box.left + box.right - w) / 2 : box.right - 4 - w;
-      text_at(p, m, t, font, x, baseline, view::kBlack, 0);
-      // Caret stops at each character boundary, for clicks and for the caret.
-      edit.boxes[at] = box;
-      edit.stops[at].clear();
-      for (std::size_t b = 0; b <= t.size(); ++b) {
-        if (b < t.size() && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) continue;
-        edit.stops[at].emplace_back(b, x + m.advance(std::string_view(t).substr(0, b), font));
-      }
-      if (i == ed->section) {
-        const float cx = x + m.advance(std::string_view(t).substr(0, std::min(ed->caret, t.size())), font) + 0.5f;
-        p.line({cx, box.top + 3}, {cx, box.bottom - 3}, view::Stroke{1.0f, view::kBlack});
-      }
+      edit_band_section(p, m, edit, at, footer, baseline, fm, font,
+                        view::RectF{inner.left + third * static_cast<float>(i), 0, inner.left + third * static_cast<float>(i + 1), 0},
+                        i == ed->section ? kAccent : kPageEdge);
     }
   }
 }
@@ -793,7 +821,7 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
           HeaderEditor& ed = *s.header_editor;
           ed.section = band->section;
           const auto at = static_cast<std::size_t>(band->section);
-          ed.caret = nearest_stop(ed.stops[at], e.x, ed.text[at].size());
+          ed.caret = nearest_stop(ed.stops[at], e.x, e.y, ed.text[at].size());
           app.window.repaint_soon = true;
           return true;
         }

@@ -15,6 +15,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/keytips/internal/keytips.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
@@ -192,11 +193,13 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
     if (a == nullptr) continue;
     const std::string label = action_label(*a);
     const ActionState state = p.app.action_states.state(p.app, entry);
-    const bool clicked =
-        ui::selectable(caption_text(label), state.checked, entry, 0, 220 * p.z, 22 * p.z);
+    // A header preset that names the sheet or the file shows the name.
+    const std::optional<std::string> named = page_layout::header_preset_label(p.app, entry);
+    const bool clicked = ui::selectable(named ? ui::as_is(*named, ui::AsIs::Name) : caption_text(label), state.checked,
+                                        entry, 0, 220 * p.z, 22 * p.z);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
-                   state.enabled);
+    record_named_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
+                         state.enabled, named.value_or(std::string()));
     if (p.typed && !p.typed->empty()) {
       const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(*a));
       if (!keys.empty()) paint_badge(p, keys.front(), max.x - 10 * p.z, (min.y + max.y) / 2);

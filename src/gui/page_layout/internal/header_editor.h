@@ -2,10 +2,10 @@
 // a page's header or footer band opens it on that band's section, for the
 // texts that page prints (the first page's, the even pages' or the
 // default ones, as the sheet's options say). Typed text goes in at the
-// caret, which the arrows, Home, End and clicks move; Tab moves to the next
-// section; Enter or a click elsewhere stores the band as one
-// `pageLayout.headerFooter` (nothing when nothing changed); Escape drops
-// it. A refused store keeps the editor and its text and shows why. Sections
+// caret, which the arrows, Home, End and clicks move; Enter starts a new
+// line of the section; Tab moves to the next section; a click elsewhere
+// stores the band as one `pageLayout.headerFooter` (nothing when nothing
+// changed); Escape drops it. A refused store keeps the editor and its text and shows why. Sections
 // are edited in the display form (fields as tags such as "&[Page]"); a
 // typed "&" stays text. While it is open the ribbon shows its Header &
 // Footer tab, and closing returns to the tab shown before. Toolkit-free.
@@ -32,6 +32,14 @@ struct InputEvent;
 
 namespace tabloom::gui::page_layout {
 
+// A place the caret can stand at: a byte offset at a character boundary,
+// and where it was drawn (x, and the middle of its line).
+struct CaretStop {
+  std::size_t at = 0;
+  float x = 0;
+  float y = 0;
+};
+
 struct HeaderEditor {
   bool footer = false;
   int section = 1;  // 0 left, 1 centre, 2 right
@@ -43,8 +51,8 @@ struct HeaderEditor {
   std::size_t page_column = 0;
   std::string sheet;        // the sheet it edits, by name: stored there even if another became active
   std::string restore_tab;  // the ribbon tab shown before it opened
-  // Where the last frame drew each section's caret stops: (byte offset, x).
-  std::array<std::vector<std::pair<std::size_t, float>>, 3> stops;
+  // Where the last frame drew each section's caret stops.
+  std::array<std::vector<CaretStop>, 3> stops;
   std::array<view::RectF, 3> boxes{};
 };
 
@@ -57,8 +65,9 @@ std::string join_header_sections(const std::array<std::string, 3>& display);
 // The name of the page setup's text for a page kind and band ("header",
 // "evenFooter", "firstHeader" ...), as the command takes it.
 std::string_view header_footer_key(model::HeaderFooterPage kind, bool footer);
-// The caret stop nearest to x among a section's stops; the end without stops.
-std::size_t nearest_stop(const std::vector<std::pair<std::size_t, float>>& stops, float x, std::size_t fallback);
+// The caret stop nearest to (x, y) among a section's stops: on the line
+// nearest to y, the stop nearest to x; the end without stops.
+std::size_t nearest_stop(const std::vector<CaretStop>& stops, float x, float y, std::size_t fallback);
 
 // Opens the editor on a band (the stored text for the page's kind, in
 // display form), storing any editor open on another band first; false when

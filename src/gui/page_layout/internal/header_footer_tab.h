@@ -4,6 +4,10 @@
 // the header editor. Shown while the editor is open.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/actions/internal/actions.h"
@@ -13,5 +17,14 @@ namespace tabloom::gui::page_layout {
 std::vector<UiAction> header_footer_action_rows();
 // The contextual tab's condition: a header or footer is being edited.
 bool header_footer_tab_shown(const GuiApp& app);
+
+// What a preset of the Header or Footer menu shows when it names the sheet
+// or the file: the names themselves ("Sheet1", "Budget.xlsx, Page 1");
+// none for the presets whose label is an interface text.
+std::optional<std::string> named_preset_label(std::size_t index, std::string_view sheet, std::string_view file);
+// The same for a preset's action ("headerFooter.header:3"), with the edited
+// sheet's name and the active document's file name (its display name
+// before it has a file); none for any other action.
+std::optional<std::string> header_preset_label(const GuiApp& app, std::string_view action_id);
 
 }  // namespace tabloom::gui::page_layout
