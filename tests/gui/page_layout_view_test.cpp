@@ -578,7 +578,71 @@ TEST_F(PageLayoutViewTest, TheHeaderMarginIsDraggedOnTheVerticalRulerAndStopsAtT
   EXPECT_NEAR(sheet().print.margins[4], 0.5f, 1e-5f);
 }
 
-TEST_F(PageLayoutViewTest, OnARightToLeftSheetTheVerticalRulerStandsRightAndTheInchesCountFromTheRight) {
+TEST_F(PageLayoutViewTest, TheDeskThePagesShadowsAndTheRulersTakeEachPalettesColours) {
+  const struct {
+    bool dark;
+    view::Rgba desk, shadow, ruler, page, printable, ticks, numbers, border;
+  } palettes[] = {
+      {false, {222, 222, 222, 255}, {0, 0, 0, 40}, {243, 243, 243, 255}, {225, 225, 225, 255}, {248, 248, 248, 255},
+       {40, 40, 40, 153}, {66, 66, 66, 255}, {214, 214, 214, 255}},
+      {true, {58, 58, 58, 255}, {0, 0, 0, 90}, {41, 41, 41, 255}, {69, 69, 69, 255}, {48, 48, 48, 255},
+       {122, 122, 122, 153}, {204, 204, 204, 255}, {69, 69, 69, 255}},
+  };
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageLayout", "{}");
+  for (const auto& c : palettes) {
+    h.app.ui_state.dark = c.dark;
+    h.app.ui_state.system_theme = false;
+    const std::vector<PaintedShape> shapes = paint();
+    const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+    ASSERT_TRUE(s.frame != nullptr);
+    auto rect_of = [&](const view::SheetRect& r) {
+      const float l = s.origin_x + static_cast<float>(r.x) * s.zoom, t = s.origin_y + static_cast<float>(r.y) * s.zoom;
+      return view::RectF{l, t, l + static_cast<float>(r.width) * s.zoom, t + static_cast<float>(r.height) * s.zoom};
+    };
+    const view::RectF page = rect_of(s.frame->geometry().page_rect(0, 0));
+    const view::RectF inner = rect_of(s.frame->geometry().printable_rect(0, 0));
+    auto has = [&](PaintedShape::Kind kind, view::Rgba colour, auto&& where) {
+      return std::any_of(shapes.begin(), shapes.end(),
+                         [&](const PaintedShape& p) { return p.kind == kind && p.color == colour && where(p); });
+    };
+    auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+    // The desk under everything.
+    EXPECT_TRUE(has(PaintedShape::Kind::Rect, c.desk, [&](const PaintedShape& p) { return p.rect == last->view_rect; }))
+        << c.dark;
+    // The page's shadow 1.5 to the right and 2 down, then the white page, no edge drawn round it.
+    EXPECT_TRUE(has(PaintedShape::Kind::Rect, c.shadow, [&](const PaintedShape& p) {
+      return near(p.rect.left, page.left + 1.5f) && near(p.rect.top, page.top + 2) && near(p.rect.right, page.right + 1.5f);
+    })) << c.dark;
+    EXPECT_FALSE(has(PaintedShape::Kind::Rect, view::Rgba{200, 200, 200, 255}, [](const PaintedShape&) { return true; }));
+    EXPECT_FALSE(has(PaintedShape::Kind::Rect, view::Rgba{170, 170, 170, 255}, [](const PaintedShape&) { return true; }));
+    // The top ruler: its ground, the page's span, the printable span between the margins.
+    EXPECT_TRUE(has(PaintedShape::Kind::Rect, c.ruler, [&](const PaintedShape& p) { return p.rect == s.top_ruler; }))
+        << c.dark;
+    EXPECT_TRUE(has(PaintedShape::Kind::Rect, c.page, [&](const PaintedShape& p) {
+      return near(p.rect.left, page.left) && near(p.rect.right, page.right) && near(p.rect.top, s.top_ruler.top + 2);
+    })) << c.dark;
+    EXPECT_TRUE(has(PaintedShape::Kind::Rect, c.printable, [&](const PaintedShape& p) {
+      return near(p.rect.left, inner.left) && near(p.rect.right, inner.right) && near(p.rect.top, s.top_ruler.top + 2);
+    })) << c.dark;
+    // The first tick stands on the left margin, in the ink at 60 %; the numbers in the ink.
+    EXPECT_TRUE(has(PaintedShape::Kind::Line, c.ticks, [&](const PaintedShape& p) {
+      return near(p.points[0].x, inner.left) && p.points[0].y < s.top_ruler.bottom;
+    })) << c.dark;
+    EXPECT_TRUE(has(PaintedShape::Kind::Text, c.numbers, [&](const PaintedShape& p) {
+      return p.text == "1" && p.points.front().y <= s.top_ruler.bottom;
+    })) << c.dark;
+    // The border under the top ruler and beside the side ruler.
+    EXPECT_TRUE(has(PaintedShape::Kind::Line, c.border, [&](const PaintedShape& p) {
+      return near(p.points[0].y, last->view_rect.top + 17.5f) && near(p.points[1].y, last->view_rect.top + 17.5f);
+    })) << c.dark;
+    EXPECT_TRUE(has(PaintedShape::Kind::Line, c.border, [&](const PaintedShape& p) {
+      return near(p.points[0].x, s.left_ruler.right - 0.5f) && near(p.points[0].x, p.points[1].x);
+    })) << c.dark;
+  }
+}
+
+TEST_F(PageLayoutViewTest, OnARightToLeftSheetTheVerticalRulerStandsRightAndTheInchesCountFromTheRightMargin) {
   run("cell.set", R"({"cell":"A1","input":"x"})");
   run("view.rightToLeft", R"({"on":true})");
   run("view.pageLayout", "{}");
@@ -590,12 +654,13 @@ TEST_F(PageLayoutViewTest, OnARightToLeftSheetTheVerticalRulerStandsRightAndTheI
   const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
   const float inch = screen_inch();
   const float page_right = s.origin_x + static_cast<float>(page.x + page.width) * s.zoom;
-  // The "1" of the first page's ruler stands an inch in from the page's right edge.
+  // The "1" of the first page's ruler stands an inch in from the right margin.
+  const float margin_right = page_right - inch * sheet().print.margins[1];
   bool found = false;
   for (const PaintedShape* t : texts(shapes, "1")) {
     if (t->points.front().y > s.top_ruler.bottom) continue;
     const float centre = t->points.front().x + t->width / 2;
-    if (std::abs(centre - (page_right - inch)) < 1.0f) found = true;
+    if (std::abs(centre - (margin_right - inch)) < 1.0f) found = true;
   }
   EXPECT_TRUE(found);
 }
@@ -741,30 +806,35 @@ TEST(PageRulerTicks, UnitsTicksAndNumbersFollowTheScaleAndTheLanguage) {
   const page_layout::RulerScale inches = ruler_scale(80.0f, false);
   EXPECT_EQ(inches.subdivisions, 4);
   EXPECT_EQ(inches.label_step, 1);
+  // Counted from the printable start: an unnumbered whole-unit tick there.
   EXPECT_EQ(ruler_ticks(inches, 170.0f),
-            (std::vector<RulerTick>{{20, 2.5f, 0}, {40, 4, 0}, {60, 2.5f, 0}, {80, 0, 1}, {100, 2.5f, 0}, {120, 4, 0},
-                                    {140, 2.5f, 0}, {160, 0, 2}}));
+            (std::vector<RulerTick>{{0, 6, 0}, {20, 2.5f, 0}, {40, 4, 0}, {60, 2.5f, 0}, {80, 0, 1}, {100, 2.5f, 0},
+                                    {120, 4, 0}, {140, 2.5f, 0}, {160, 0, 2}}));
   // The same scale in centimetres: half centimetres, all ticks alike, every centimetre numbered.
   const page_layout::RulerScale cm = ruler_scale(80.0f, true);
   EXPECT_NEAR(cm.unit, 80.0f / 2.54f, 1e-4f);
   EXPECT_EQ(cm.subdivisions, 2);
   const std::vector<RulerTick> cm_ticks = ruler_ticks(cm, 70.0f);
-  ASSERT_EQ(cm_ticks.size(), 4u);
-  EXPECT_NEAR(cm_ticks[0].offset, 80.0f / 2.54f / 2, 1e-3f);
-  EXPECT_EQ(cm_ticks[0].length, 2.5f);
-  EXPECT_EQ(cm_ticks[1].label, 1);
-  EXPECT_EQ(cm_ticks[2].length, 2.5f);
-  EXPECT_EQ(cm_ticks[3].label, 2);
+  ASSERT_EQ(cm_ticks.size(), 5u);
+  EXPECT_EQ(cm_ticks[0], (RulerTick{0, 6, 0}));
+  EXPECT_NEAR(cm_ticks[1].offset, 80.0f / 2.54f / 2, 1e-3f);
+  EXPECT_EQ(cm_ticks[1].length, 2.5f);
+  EXPECT_EQ(cm_ticks[2].label, 1);
+  EXPECT_EQ(cm_ticks[3].length, 2.5f);
+  EXPECT_EQ(cm_ticks[4].label, 2);
   // Zoomed out: 10 points an inch keeps whole inches only, numbered every third (22 points apart at least).
   const page_layout::RulerScale far = ruler_scale(10.0f, false);
   EXPECT_EQ(far.label_step, 3);
-  EXPECT_EQ(ruler_ticks(far, 35.0f), (std::vector<RulerTick>{{10, 6, 0}, {20, 6, 0}, {30, 0, 3}}));
+  EXPECT_EQ(ruler_ticks(far, 35.0f), (std::vector<RulerTick>{{0, 6, 0}, {10, 6, 0}, {20, 6, 0}, {30, 0, 3}}));
   // Under two points a unit: the bands only.
   EXPECT_TRUE(ruler_ticks(ruler_scale(1.5f, false), 100.0f).empty());
-  EXPECT_TRUE(ruler_ticks(inches, 0.0f).empty());
-  // A mark at the page's far edge is not drawn; never more than 4,000.
-  EXPECT_EQ(ruler_ticks(inches, 160.0f).back().offset, 140.0f);
-  EXPECT_LE(ruler_ticks(ruler_scale(2.0f, false), 1.0e6f).size(), 4000u);
+  EXPECT_EQ(ruler_ticks(inches, 0.0f), (std::vector<RulerTick>{{0, 6, 0}}));
+  EXPECT_TRUE(ruler_ticks(inches, -1.0f).empty());
+  // A mark up to half a point past the printable end is drawn, one further is not.
+  EXPECT_EQ(ruler_ticks(inches, 159.6f).back(), (RulerTick{160, 0, 2}));
+  EXPECT_EQ(ruler_ticks(inches, 159.4f).back().offset, 140.0f);
+  // Never more than 4,000 steps past the start.
+  EXPECT_LE(ruler_ticks(ruler_scale(2.0f, false), 1.0e6f).size(), 4001u);
 }
 
 TEST_F(PageLayoutViewTest, TheRulersNumberCentimetresInAnotherLanguage) {
@@ -778,21 +848,28 @@ TEST_F(PageLayoutViewTest, TheRulersNumberCentimetresInAnotherLanguage) {
   const view::SheetRect page = s.frame->geometry().page_rect(0, 0);
   const float page_left = s.origin_x + static_cast<float>(page.x) * s.zoom;
   const float per_inch = static_cast<float>(page.width) * s.zoom / 8.5f;  // Letter paper
-  // Letter paper is 21.59 cm wide: the top ruler of the first page numbers 1 to 21, each a centimetre from the edge.
-  for (const int k : {1, 10, 21}) {
+  // Letter paper less its margins of 0.7 inch is 18.03 cm wide: the top
+  // ruler of the first page numbers 1 to 18, each a centimetre from the left margin.
+  const float margin_left = page_left + per_inch * h.app.engine.active_document()->workbook->active()->print.margins[0];
+  for (const int k : {1, 10, 18}) {
     bool found = false;
     for (const PaintedShape* t : texts(shapes, std::to_string(k))) {
       if (t->points.front().y > s.top_ruler.bottom) continue;
-      if (std::abs(t->points.front().x + t->width / 2 - (page_left + per_inch * static_cast<float>(k) / 2.54f)) < 1.0f)
+      if (std::abs(t->points.front().x + t->width / 2 - (margin_left + per_inch * static_cast<float>(k) / 2.54f)) < 1.0f)
         found = true;
     }
     EXPECT_TRUE(found) << k;
   }
-  // In English the same ruler stops at 8 inches.
+  bool past_the_margin = false;
+  for (const PaintedShape* t : texts(shapes, "19")) past_the_margin = past_the_margin || t->points.front().y <= s.top_ruler.bottom;
+  EXPECT_FALSE(past_the_margin);
+  // In English the same ruler stops at 7 inches.
   const std::vector<PaintedShape> english = paint();
-  bool inches_21 = false;
-  for (const PaintedShape* t : texts(english, "21")) inches_21 = inches_21 || t->points.front().y <= s.top_ruler.bottom;
-  EXPECT_FALSE(inches_21);
+  bool inches_7 = false, inches_8 = false;
+  for (const PaintedShape* t : texts(english, "7")) inches_7 = inches_7 || t->points.front().y <= s.top_ruler.bottom;
+  for (const PaintedShape* t : texts(english, "8")) inches_8 = inches_8 || t->points.front().y <= s.top_ruler.bottom;
+  EXPECT_TRUE(inches_7);
+  EXPECT_FALSE(inches_8);
 }
 
 TEST_F(PageLayoutViewTest, DraggingAMarginReflowsThePagesLiveAndEscapeRestoresThem) {

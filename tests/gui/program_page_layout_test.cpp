@@ -87,9 +87,9 @@ TEST_F(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   ASSERT_EQ(page.size(), 4u);
   ASSERT_EQ(inner.size(), 4u);
   ASSERT_EQ(ruler.size(), 4u);
-  // The ruler: light grey margins and a white printable span over the page.
-  EXPECT_GT(test::pages_pixels_like(shot, page[0] + 2, ruler[1] + 4, inner[0] - 2, ruler[3] - 4, 214, 214, 214, 2), 10);
-  EXPECT_GT(test::pages_pixels_like(shot, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 255, 255, 255, 0), 10);
+  // The ruler: the page's span grey in the margins and the printable span lighter.
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] + 2, ruler[1] + 4, inner[0] - 2, ruler[3] - 4, 225, 225, 225, 2), 10);
+  EXPECT_GT(test::pages_pixels_like(shot, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 248, 248, 248, 0), 10);
   // The header's "Page 1" in the top margin's middle, dark on white.
   const float mid = (inner[0] + inner[2]) / 2;
   EXPECT_GT(test::pages_pixels_like(shot, mid - 40, page[1] + 4, mid + 40, inner[1] - 2, 0, 0, 0, 110), 20);
@@ -137,7 +137,8 @@ TEST_F(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   EXPECT_NEAR(page_hidden[1], page[1] - 18, 0.01);
   EXPECT_NEAR(page_hidden[0], page[0] - 18, 0.01);
   const LayoutShot bare = layout_screenshot(client, "gui-page-layout-no-ruler.png");
-  // Where the ruler's white printable span was, the column headings' grey stands.
+  // Where the ruler's printable span was, the column headings stand: their
+  // grey with their letters, not the ruler's ticks and numbers.
   EXPECT_EQ(test::pages_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 255, 255, 255, 0), 0);
   EXPECT_GT(test::pages_pixels_like(bare, inner[0] + 40, ruler[1] + 3, inner[0] + 60, ruler[1] + 5, 248, 248, 248, 1), 10);
   test::control_call(client, "ui.ribbon", R"({"click":"view.ruler"})");
@@ -149,6 +150,41 @@ TEST_F(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   quit_cleanly();
 }
 
+
+TEST_F(ProgramPageLayout, InTheDarkPaletteTheDeskShadowsAndRulersAreDarkAndTheRulerCountsFromTheMargin) {
+  mcp::ControlClient& client = *started_.client;
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
+  test::control_call(client, "engine.execute", R"({"command":"view.pageLayout","params":{}})");
+  test::control_call(client, "ui.set", R"({"dark":true})");
+  const JsonValue layout = settled_pages();
+  ASSERT_TRUE(layout.is_object());
+  const LayoutShot shot = layout_screenshot(client, "gui-page-layout-dark.png");
+  ASSERT_GT(shot.width, 0u);
+  const std::vector<float> page = test::pages_box(layout, "firstPage");
+  const std::vector<float> inner = test::pages_box(layout, "firstPrintable");
+  const std::vector<float> ruler = test::pages_box(layout, "topRuler");
+  // The page stays white on a dark desk, its shadow darker still at its right and bottom edges.
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] + 4, page[1] + 4, inner[0] - 4, inner[1] - 4, 255, 255, 255, 0), 50);
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] - 10, page[1] + 20, page[0] - 2, page[1] + 60, 58, 58, 58, 1), 100);
+  EXPECT_GT(test::pages_pixels_like(shot, page[2] + 0.2f, page[1] + 20, page[2] + 1.3f, page[1] + 60, 58, 58, 58, 22), 30);
+  EXPECT_EQ(test::pages_pixels_like(shot, page[2] + 0.2f, page[1] + 20, page[2] + 1.3f, page[1] + 60, 58, 58, 58, 1), 0);
+  // The ruler: its dark ground left of the page, the page's span in the
+  // margin, the printable span, the numbers light.
+  EXPECT_GT(test::pages_pixels_like(shot, ruler[0] + 2, ruler[1] + 4, page[0] - 2, ruler[3] - 4, 41, 41, 41, 1), 10);
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] + 2, ruler[1] + 3, inner[0] - 2, ruler[1] + 5, 69, 69, 69, 1), 10);
+  EXPECT_GT(test::pages_pixels_like(shot, inner[0] + 3, ruler[1] + 3, inner[2] - 3, ruler[1] + 5, 48, 48, 48, 1), 100);
+  EXPECT_GT(test::pages_pixels_like(shot, inner[0], ruler[1] + 2, inner[2], ruler[3] - 2, 204, 204, 204, 50), 10);
+  // The "1" stands an inch in from the left margin (0.7 inch): an inch is
+  // the printable width over 7.1 inches of Letter paper.
+  const float inch = (inner[2] - inner[0]) / 7.1f;
+  EXPECT_GT(test::pages_pixels_like(shot, inner[0] + inch - 4, ruler[1] + 3, inner[0] + inch + 4, ruler[3] - 3, 204, 204,
+                                    204, 60),
+            3);
+  EXPECT_EQ(test::pages_pixels_like(shot, page[0] + inch - 5, ruler[1] + 3, page[0] + inch - 1, ruler[3] - 3, 204, 204,
+                                    204, 60),
+            0);
+  quit_cleanly();
+}
 
 // Cells on the pages are selected by clicks and drags, typed into with the
 // editor standing on the page, moved through by arrows; the headings name
@@ -489,17 +525,18 @@ TEST_F(ProgramPageLayout, ARightToLeftSheetPutsItsRulerRightAndAMarginMarkShowsI
   const LayoutShot shot = layout_screenshot(client, "gui-page-layout-rtl.png");
   ASSERT_GT(shot.width, 0u);
   // The vertical ruler at the right edge, right of the row headings: its
-  // printable band white between the margins' grey, beside the first page's cells.
+  // printable band light between the margins' grey, beside the first page's cells.
   const std::vector<float> side = test::pages_rect(layout, "sideRuler");
   ASSERT_EQ(side.size(), 4u);
   EXPECT_GE(side[0], rows[2] - 0.5f);
   EXPECT_NEAR(side[2], area[0] + area[2], 1.0f);
-  EXPECT_GT(test::pages_pixels_like(shot, side[0] + 3, inner[1] + 20, side[2] - 3, inner[1] + 120, 255, 255, 255, 0), 500);
-  EXPECT_GT(test::pages_pixels_like(shot, side[0] + 3, inner[1] - 30, side[2] - 3, inner[1] - 5, 214, 214, 214, 2), 100);
+  EXPECT_GT(test::pages_pixels_like(shot, side[0] + 3, inner[1] + 20, side[2] - 3, inner[1] + 120, 248, 248, 248, 0), 500);
+  EXPECT_GT(test::pages_pixels_like(shot, side[0] + 3, inner[1] - 30, side[2] - 3, inner[1] - 5, 225, 225, 225, 2), 100);
   // Left of the first page lies only the pages' desk: no ruler there.
   const std::vector<float> page = test::pages_rect(layout, "firstPage");
   ASSERT_EQ(page.size(), 4u);
-  EXPECT_EQ(test::pages_pixels_like(shot, page[0] - 14, inner[1] + 20, page[0] - 4, inner[1] + 120, 255, 255, 255, 0), 0);
+  EXPECT_EQ(test::pages_pixels_like(shot, page[0] - 14, inner[1] + 20, page[0] - 4, inner[1] + 120, 248, 248, 248, 0), 0);
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] - 14, inner[1] + 20, page[0] - 4, inner[1] + 120, 222, 222, 222, 0), 500);
   // The tooltip: dark text on white beside the pointer.
   EXPECT_GT(test::pages_pixels_like(shot, mx + 14, my + 18, mx + 150, my + 36, 0, 0, 0, 90), 30);
 

@@ -74,15 +74,15 @@ RulerScale ruler_scale(float points_per_inch, bool centimetres) {
 
 std::vector<RulerTick> ruler_ticks(const RulerScale& scale, float extent) {
   std::vector<RulerTick> out;
-  if (!(scale.unit >= 2.0f) || !(extent > 0) || scale.subdivisions < 1) return out;
+  if (!(scale.unit >= 2.0f) || !(extent >= 0) || !std::isfinite(extent) || scale.subdivisions < 1) return out;
   const float step = scale.unit / static_cast<float>(scale.subdivisions);
   const int n = static_cast<int>(std::min(std::ceil(extent / step), 4000.0f));
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 0; i <= n; ++i) {
     const float offset = static_cast<float>(i) * step;
-    if (offset >= extent) break;
+    if (offset > extent + 0.5f) break;
     if (i % scale.subdivisions == 0) {
       const int unit = i / scale.subdivisions;
-      out.push_back(unit % scale.label_step == 0 ? RulerTick{offset, 0, unit} : RulerTick{offset, 6.0f, 0});
+      out.push_back(unit != 0 && unit % scale.label_step == 0 ? RulerTick{offset, 0, unit} : RulerTick{offset, 6.0f, 0});
       continue;
     }
     if (step < 3.5f) continue;  // too close together: whole units only

@@ -15,6 +15,7 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/margins.h"
@@ -28,19 +29,33 @@ namespace tabloom::gui::page_layout {
 
 namespace {
 
-constexpr view::Rgba kDesk{230, 230, 230, 255};
-constexpr view::Rgba kShadow{170, 170, 170, 255};
-constexpr view::Rgba kPageEdge{200, 200, 200, 255};
-constexpr view::Rgba kRuler{243, 243, 243, 255};
-constexpr view::Rgba kRulerMargin{214, 214, 214, 255};
-constexpr view::Rgba kRulerInk{96, 96, 96, 255};
+constexpr view::Rgba kPageEdge{200, 200, 200, 255};  // the editor's and the tip's boxes
+constexpr view::Rgba kAccent{16, 124, 65, 255};      // the editor's open section
 constexpr view::Rgba kHint{150, 150, 150, 255};
-constexpr view::Rgba kHeadingBack{248, 248, 248, 255};
-constexpr view::Rgba kHeadingText{66, 66, 66, 255};
-constexpr view::Rgba kHeadingLine{214, 214, 214, 255};
-constexpr view::Rgba kHeadingLit{225, 225, 225, 255};
-constexpr view::Rgba kAccent{16, 124, 65, 255};
-constexpr view::Rgba kSelectionTint{16, 124, 65, 36};
+
+// The view's colours in the light and the dark palette: the desk the pages
+// lie on, their shadow, the rulers (their ground, a page's span, its
+// printable span between the margins, ticks and numbers, the border towards
+// the cells) and the headings.
+struct PagePalette {
+  view::Rgba desk, shadow, ruler, ruler_page, ruler_printable, ruler_ink, ruler_border;
+  view::Rgba heading_back, heading_text, heading_line, heading_lit, accent, selection_tint;
+};
+constexpr PagePalette kLightPages{{222, 222, 222, 255}, {0, 0, 0, 40},       {243, 243, 243, 255}, {225, 225, 225, 255},
+                                  {248, 248, 248, 255}, {66, 66, 66, 255},   {214, 214, 214, 255}, {248, 248, 248, 255},
+                                  {66, 66, 66, 255},    {214, 214, 214, 255}, {225, 225, 225, 255}, {16, 124, 65, 255},
+                                  {16, 124, 65, 36}};
+constexpr PagePalette kDarkPages{{58, 58, 58, 255},    {0, 0, 0, 90},       {41, 41, 41, 255},    {69, 69, 69, 255},
+                                 {48, 48, 48, 255},    {204, 204, 204, 255}, {69, 69, 69, 255},   {48, 48, 48, 255},
+                                 {204, 204, 204, 255}, {69, 69, 69, 255},    {69, 69, 69, 255},   {92, 197, 135, 255},
+                                 {16, 124, 65, 40}};
+const PagePalette& palette_of(const PageLayoutState& s) { return s.dark ? kDarkPages : kLightPages; }
+
+// All four channels scaled: the ruler's ticks are its ink at 60 %.
+view::Rgba scaled(view::Rgba c, float k) {
+  auto f = [k](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(static_cast<float>(v) * k)); };
+  return view::Rgba{f(c.r), f(c.g), f(c.b), f(c.a)};
+}
 constexpr std::size_t kMaxPagesPainted = 96;
 constexpr std::size_t kMaxPagesShown = 2000;
 
@@ -154,7 +169,8 @@ void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet
 // The selection over one page's cells: a tint over its ranges (the active
 // cell left clear) and the active cell's frame.
 void paint_page_selection(view::Painter& p, const view::ViewportGeometry& pv, const engine::Selection& sel,
-                          const model::Sheet& sheet) {
+                          const model::Sheet& sheet, const PagePalette& c) {
+  const view::Rgba tint = c.selection_tint;
   const core::RangeRef active_area = sheet.merge_at(sel.active.row, sel.active.col)
                                          .value_or(core::RangeRef::make(sel.active.row, sel.active.col, sel.active.row, sel.active.col));
   const view::RectF active = pv.range_rect(active_area);
@@ -164,15 +180,15 @@ void paint_page_selection(view::Painter& p, const view::ViewportGeometry& pv, co
     const view::RectF box = pv.range_rect(r);
     const view::RectF i = box.intersect(active);
     if (i.empty()) {
-      p.fill_rect(box, kSelectionTint);
+      p.fill_rect(box, tint);
       continue;
     }
-    p.fill_rect(view::RectF{box.left, box.top, box.right, i.top}, kSelectionTint);
-    p.fill_rect(view::RectF{box.left, i.bottom, box.right, box.bottom}, kSelectionTint);
-    p.fill_rect(view::RectF{box.left, i.top, i.left, i.bottom}, kSelectionTint);
-    p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, kSelectionTint);
+    p.fill_rect(view::RectF{box.left, box.top, box.right, i.top}, tint);
+    p.fill_rect(view::RectF{box.left, i.bottom, box.right, box.bottom}, tint);
+    p.fill_rect(view::RectF{box.left, i.top, i.left, i.bottom}, tint);
+    p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, tint);
   }
-  p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1}, view::Stroke{2.0f, kAccent});
+  p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1}, view::Stroke{2.0f, c.accent});
 }
 
 std::string column_letters(std::uint32_t column) {
@@ -186,8 +202,9 @@ std::string column_letters(std::uint32_t column) {
 void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const PageLayoutState& s,
                          const engine::print::PageLayoutFrame& frame, const engine::Selection& sel) {
   if (s.column_headings.empty() || s.row_headings.empty()) return;
-  p.fill_rect(s.column_headings, kHeadingBack);
-  p.fill_rect(s.row_headings, kHeadingBack);
+  const PagePalette& pal = palette_of(s);
+  p.fill_rect(s.column_headings, pal.heading_back);
+  p.fill_rect(s.row_headings, pal.heading_back);
   const view::SheetGeometry& sg = frame.sheet_geometry();
   const view::FontSpec font{"", std::clamp(11.5f * s.zoom / 0.8f, 7.0f, 16.0f), false, false};
   const view::FontMetrics fm = m.metrics(font);
@@ -198,9 +215,9 @@ void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const Pag
     return std::any_of(sel.ranges.begin(), sel.ranges.end(), [row](const core::RangeRef& r) { return r.start.row <= row && row <= r.end.row; });
   };
   p.line({s.column_headings.left, s.column_headings.bottom - 0.5f}, {s.column_headings.right, s.column_headings.bottom - 0.5f},
-         view::Stroke{1.0f, kHeadingLine});
+         view::Stroke{1.0f, pal.heading_line});
   p.line({s.row_headings.right - 0.5f, s.row_headings.top}, {s.row_headings.right - 0.5f, s.row_headings.bottom},
-         view::Stroke{1.0f, kHeadingLine});
+         view::Stroke{1.0f, pal.heading_line});
   std::vector<std::size_t> columns_done, rows_done;
   for (const PageBlock& b : s.blocks) {
     if (std::find(columns_done.begin(), columns_done.end(), b.page_column) == columns_done.end()) {
@@ -213,14 +230,14 @@ void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const Pag
         const view::RectF cell{x, s.column_headings.top, x + w, s.column_headings.bottom};
         const bool lit = lit_column(c);
         if (lit) {
-          p.fill_rect(cell, kHeadingLit);
-          p.fill_rect(view::RectF{cell.left, cell.bottom - 2.5f, cell.right, cell.bottom}, kAccent);
+          p.fill_rect(cell, pal.heading_lit);
+          p.fill_rect(view::RectF{cell.left, cell.bottom - 2.5f, cell.right, cell.bottom}, pal.accent);
         }
-        p.line({cell.right - 0.5f, cell.top + 3}, {cell.right - 0.5f, cell.bottom}, view::Stroke{1.0f, kHeadingLine});
+        p.line({cell.right - 0.5f, cell.top + 3}, {cell.right - 0.5f, cell.bottom}, view::Stroke{1.0f, pal.heading_line});
         const std::string label = column_letters(c);
         if (m.advance(label, font) < w - 1)
           text_at(p, m, label, font, (cell.left + cell.right) / 2, (cell.top + cell.bottom + fm.ascent - fm.descent) / 2,
-                  lit ? kAccent : kHeadingText, 1);
+                  lit ? pal.accent : pal.heading_text, 1);
         x += w;
       }
     }
@@ -234,24 +251,23 @@ void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const Pag
         const view::RectF cell{s.row_headings.left, y, s.row_headings.right, y + h};
         const bool lit = lit_row(r);
         if (lit) {
-          p.fill_rect(cell, kHeadingLit);
-          p.fill_rect(view::RectF{cell.right - 2.5f, cell.top, cell.right, cell.bottom}, kAccent);
+          p.fill_rect(cell, pal.heading_lit);
+          p.fill_rect(view::RectF{cell.right - 2.5f, cell.top, cell.right, cell.bottom}, pal.accent);
         }
-        p.line({cell.left + 3, cell.bottom - 0.5f}, {cell.right, cell.bottom - 0.5f}, view::Stroke{1.0f, kHeadingLine});
+        p.line({cell.left + 3, cell.bottom - 0.5f}, {cell.right, cell.bottom - 0.5f}, view::Stroke{1.0f, pal.heading_line});
         if (fm.ascent + fm.descent < h + 2)
           text_at(p, m, std::to_string(r + 1), font, (cell.left + cell.right) / 2,
-                  (cell.top + cell.bottom + fm.ascent - fm.descent) / 2, lit ? kAccent : kHeadingText, 1);
+                  (cell.top + cell.bottom + fm.ascent - fm.descent) / 2, lit ? pal.accent : pal.heading_text, 1);
         y += h;
       }
     }
   }
 }
 
-// A sheet of paper with its shadow.
-void paint_paper(view::Painter& p, const view::RectF& page) {
-  p.fill_rect(view::RectF{page.left + 3, page.top + 3, page.right + 3, page.bottom + 3}, kShadow);
+// A sheet of paper on a soft shadow 1.5 points to the right and 2 down.
+void paint_paper(view::Painter& p, const view::RectF& page, const PagePalette& c) {
+  p.fill_rect(view::RectF{page.left + 1.5f, page.top + 2, page.right + 1.5f, page.bottom + 2}, c.shadow);
   p.fill_rect(page, view::kWhite);
-  p.stroke_rect(page, view::Stroke{1.0f, kPageEdge});
 }
 
 void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageLayoutState& s,
@@ -259,7 +275,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
                 const grid::GridViewport& v, const engine::Selection& sel, std::size_t pr, std::size_t pc) {
   const view::PageLayoutGeometry& g = frame.geometry();
   const view::RectF page = screen_of(s, g.page_rect(pr, pc));
-  paint_paper(p, page);
+  paint_paper(p, page, palette_of(s));
   const view::SheetRect inner_units = g.printable_rect(pr, pc);
   const view::RectF inner = screen_of(s, inner_units);
   const std::optional<std::pair<std::size_t, std::size_t>> number = g.page_number(pr, pc);
@@ -308,7 +324,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   }
   {
     view::ClipScope clip(p, view::RectF{cells.left - 3, cells.top - 3, cells.right + 3, cells.bottom + 3}.intersect(page));
-    paint_page_selection(p, pv, sel, sheet);
+    paint_page_selection(p, pv, sel, sheet, palette_of(s));
     // The grid's gesture previews (the fill handle, a fill's target, a move's
     // landing, a resize's line, copied cells) through this page's viewport;
     // a fill's tip on the page where its target ends.
@@ -377,51 +393,67 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
 // The rulers count in centimetres unless the interface speaks English.
 bool ruler_in_centimetres() { return i18n::frame_language() != i18n::Language::en; }
 
-// A ruler along the pages' columns (top) or rows (left): margins darker, the
-// units numbered from the page's edge at least 22 points apart, with quarter
-// inch (or half centimetre) ticks between them where they have room.
+// A ruler along the pages' columns (top) or rows (left): each page's span,
+// its printable span between the margins lighter, and the units numbered
+// from the printable start (the margin) at least 22 points apart, with
+// quarter inch (or half centimetre) ticks between them where they have room.
 void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutState& s, const view::PageLayoutGeometry& g,
                  bool top, std::size_t first, std::size_t last, float ppu, bool from_right = false) {
+  const PagePalette& c = palette_of(s);
   const view::RectF bar = top ? s.top_ruler : s.left_ruler;
-  p.fill_rect(bar, kRuler);
+  p.fill_rect(bar, c.ruler);
   view::ClipScope clip(p, bar);
   const RulerScale scale = ruler_scale(72.0f / ppu * s.zoom, ruler_in_centimetres());
-  const view::FontSpec font{"", 8.0f, false, false};
+  const view::FontSpec font{"ui", 9.5f, false, false};
+  const view::FontMetrics fm = m.metrics(font);
+  const view::Rgba tick_ink = scaled(c.ruler_ink, 0.6f);
+  // Ticks stand on the ruler's edge that faces the pages.
+  const bool pages_left = bar.left > s.paper.left;
   for (std::size_t i = first; i <= last && i <= first + 200; ++i) {
     const view::RectF page = screen_of(s, g.page_rect(top ? 0 : i, top ? i : 0));
     const view::RectF inner = screen_of(s, g.printable_rect(top ? 0 : i, top ? i : 0));
     const float a = top ? page.left : page.top, b = top ? page.right : page.bottom;
     const float ia = top ? inner.left : inner.top, ib = top ? inner.right : inner.bottom;
-    auto span = [&](float from, float to, view::Rgba c) {
-      p.fill_rect(top ? view::RectF{from, bar.top + 2, to, bar.bottom - 2} : view::RectF{bar.left + 2, from, bar.right - 2, to}, c);
+    auto span = [&](float from, float to, view::Rgba colour) {
+      p.fill_rect(top ? view::RectF{from, bar.top + 2, to, bar.bottom - 2} : view::RectF{bar.left + 2, from, bar.right - 2, to},
+                  colour);
     };
-    span(a, ia, kRulerMargin);
-    span(ia, ib, view::kWhite);
-    span(ib, b, kRulerMargin);
-    // Counted from the page's leading edge: its right edge on a right-to-left sheet.
-    for (const RulerTick& t : ruler_ticks(scale, b - a)) {
-      const float at = from_right ? b - t.offset : a + t.offset;
+    span(a, b, c.ruler_page);
+    span(ia, ib, c.ruler_printable);
+    // Counted from the printable start: the right margin on a right-to-left sheet.
+    for (const RulerTick& t : ruler_ticks(scale, ib - ia)) {
+      const float at = from_right ? ib - t.offset : ia + t.offset;
       if (t.label > 0) {
         const std::string label = std::to_string(t.label);
         if (top) {
-          text_at(p, m, label, font, at, bar.top + 12, kRulerInk, 1);
+          text_at(p, m, label, font, at, (bar.top + bar.bottom + fm.ascent - fm.descent) / 2, c.ruler_ink, 1);
         } else {
-          text_at(p, m, label, font, bar.left + 9, at + 3, kRulerInk, 1);
+          text_at(p, m, label, font, (bar.left + bar.right) / 2, at + (fm.ascent - fm.descent) / 2, c.ruler_ink, 1);
         }
         continue;
       }
-      // Ticks stand on the ruler's edge that faces the pages.
-      const bool pages_left = bar.left > s.paper.left;
+      const view::Stroke ink{1.0f, tick_ink};
       const float len = t.length;
       if (top) {
-        p.line({at, bar.bottom - 2 - len}, {at, bar.bottom - 2}, view::Stroke{1.0f, kRulerInk});
+        p.line({at, bar.bottom - 2 - len}, {at, bar.bottom - 2}, ink);
       } else if (pages_left) {
-        p.line({bar.left + 2, at}, {bar.left + 2 + len, at}, view::Stroke{1.0f, kRulerInk});
+        p.line({bar.left + 2, at}, {bar.left + 2 + len, at}, ink);
       } else {
-        p.line({bar.right - 2 - len, at}, {bar.right - 2, at}, view::Stroke{1.0f, kRulerInk});
+        p.line({bar.right - 2 - len, at}, {bar.right - 2, at}, ink);
       }
     }
   }
+}
+
+// The rulers' borders towards the cells: across the sheet area under the
+// top ruler and along the side ruler's inner edge, its whole height.
+void paint_ruler_borders(view::Painter& p, const PageLayoutState& s, const view::RectF& area) {
+  const view::Stroke border{1.0f, palette_of(s).ruler_border};
+  const float y = area.top + kRulerSize - 0.5f;
+  p.line({area.left, y}, {area.right, y}, border);
+  const bool pages_left = s.left_ruler.left > s.paper.left;
+  const float x = pages_left ? s.left_ruler.left + 0.5f : s.left_ruler.right - 0.5f;
+  p.line({x, area.top}, {x, area.bottom}, border);
 }
 
 // While a formula is typed into a cell on the pages, each range it refers
@@ -483,7 +515,9 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     // The box being edited leaves its text to its editor.
     if (app.text_box_edit && is_editing_text_box(app, app.text_box_edit->shape_id))
       extras.edited_text_box = app.text_box_edit->shape_id;
-    objects::paint_objects(p, layer, objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m, app.selected_chart},
+    objects::paint_objects(p, layer,
+                           objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m,
+                                                     app.selected_chart, effective_dark(app)},
                            extras);
     for (const objects::PlacedObject& o : layer.placed) {
       objects::PlacedObject cut = o;
@@ -589,6 +623,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout) return false;
   PageLayoutState& s = page_layout_state(app);
+  s.dark = effective_dark(app);
   // The extent asked for grows in steps; the active cell is always laid out.
   const auto [need_rows, need_cols] = grown_extent(doc->selection.active.row, doc->selection.active.col);
   s.want_rows = std::max(s.want_rows, need_rows);
@@ -642,7 +677,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.objects_placed = 0;
   const engine::Selection sel = grid::input::shown_pending_selection(app).value_or(doc->selection);
   view::ClipScope whole(p, view);
-  p.fill_rect(view, kDesk);
+  p.fill_rect(view, palette_of(s).desk);
   app.grid->visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);
   if (!s.frame) return true;
   const view::PageLayoutGeometry& g = s.frame->geometry();
@@ -671,7 +706,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
         if (painted < kMaxPagesPainted) {
           paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, sel, pr, pc);
         } else {
-          paint_paper(p, screen_of(s, g.page_rect(pr, pc)));
+          paint_paper(p, screen_of(s, g.page_rect(pr, pc)), palette_of(s));
         }
       }
     if (s.drag) {
@@ -681,9 +716,9 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
       for (std::size_t page = side ? pc0 : pr0; page <= (side ? pc1 : pr1); ++page) {
         const float at = margin_line_at(s, g, ppu, s.drag->margin, page, s.drag->now);
         if (side) {
-          p.dashed_line({at, s.paper.top}, {at, s.paper.bottom}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
+          p.dashed_line({at, s.paper.top}, {at, s.paper.bottom}, view::Stroke{1.0f, palette_of(s).ruler_ink}, std::array<float, 2>{4, 3});
         } else {
-          p.dashed_line({s.paper.left, at}, {s.paper.right, at}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
+          p.dashed_line({s.paper.left, at}, {s.paper.right, at}, view::Stroke{1.0f, palette_of(s).ruler_ink}, std::array<float, 2>{4, 3});
         }
       }
     }
@@ -709,7 +744,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
       for (const int margin : {4, 5}) {
         const float y = margin_line_at(s, g, ppu, margin, pr, shown_margins(s, *sheet));
         const view::PointF tri[] = {{base, y - 3.5f}, {base, y + 3.5f}, {tip, y}};
-        p.fill_polygon(tri, kRulerInk);
+        p.fill_polygon(tri, palette_of(s).ruler_ink);
       }
   }
   if (s.drag) {
@@ -721,10 +756,12 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   if (rulers) {
     const float side_left = std::min(s.left_ruler.left, s.row_headings.empty() ? s.left_ruler.left : s.row_headings.left);
     const float side_right = std::max(s.left_ruler.right, s.row_headings.empty() ? s.left_ruler.right : s.row_headings.right);
-    p.fill_rect(view::RectF{side_left, view.top, side_right, top}, kRuler);
-    p.fill_rect(view::RectF{s.left_ruler.left, top, s.left_ruler.right, s.paper.top}, kRuler);
+    p.fill_rect(view::RectF{side_left, view.top, side_right, top}, palette_of(s).ruler);
+    p.fill_rect(view::RectF{s.left_ruler.left, top, s.left_ruler.right, s.paper.top}, palette_of(s).ruler);
+    paint_ruler_borders(p, s, view);
   }
-  if (heading_w > 0) p.fill_rect(view::RectF{s.row_headings.left, top, s.row_headings.right, s.paper.top}, kHeadingBack);
+  if (heading_w > 0)
+    p.fill_rect(view::RectF{s.row_headings.left, top, s.row_headings.right, s.paper.top}, palette_of(s).heading_back);
   // The view reaches past the pages laid out so far: lay out the next step.
   const auto [total_w, total_h] = g.total_size();
   const bool more_rows = y1 > total_h - g.page_height() && s.frame->last_row() < core::kMaxRows - 1;

@@ -42,17 +42,18 @@ struct RulerScale {
 };
 RulerScale ruler_scale(float points_per_inch, bool centimetres);
 
-// One mark of a ruler `offset` points from the page's edge: a number
-// (`label` > 0) or a tick line `length` points long.
+// One mark of a ruler `offset` points from the printable start (the
+// margin): a number (`label` > 0) or a tick line `length` points long.
 struct RulerTick {
   float offset = 0;
   float length = 0;
   int label = 0;
   bool operator==(const RulerTick&) const = default;
 };
-// The marks over a page `extent` points long: none when a unit is under 2
-// points; only whole units when a tick would stand under 3.5 points from
-// the next; at most 4,000.
+// The marks over a printable span `extent` points long, from its start (a
+// whole-unit tick, unnumbered) to half a point past its end: none when a
+// unit is under 2 points; only whole units when a tick would stand under
+// 3.5 points from the next; at most 4,001.
 std::vector<RulerTick> ruler_ticks(const RulerScale& scale, float extent);
 
 }  // namespace tabloom::gui::page_layout

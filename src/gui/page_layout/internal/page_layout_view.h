@@ -71,6 +71,7 @@ struct PageBlock {
 };
 
 struct PageLayoutState {
+  bool dark = false;  // this frame's palette
   engine::print::PageLayoutCache cache{4};
   std::shared_ptr<const engine::print::PageLayoutFrame> frame;
   std::uint32_t want_rows = kGrowRows - 1;
