@@ -7,6 +7,7 @@
 
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/audit_marks.h"
@@ -30,17 +31,19 @@ struct GridPalette {
   view::Rgba background, gridline, header_bg, header_text, header_separator, header_hi_bg, header_hi_text,
       header_full_bg, accent, selection_tint, track, thumb, thumb_active;
 };
-constexpr GridPalette kLightGrid{{255, 255, 255, 255}, {225, 225, 225, 255}, {248, 248, 248, 255},
-                                 {66, 66, 66, 255},    {214, 214, 214, 255}, {225, 225, 225, 255},
-                                 {16, 124, 65, 255},   {200, 230, 211, 255}, {16, 124, 65, 255},
-                                 {16, 124, 65, 36},    {243, 243, 243, 255}, {176, 176, 176, 255},
-                                 {97, 97, 97, 255}};
-constexpr GridPalette kDarkGrid{{255, 255, 255, 255}, {225, 225, 225, 255}, {48, 48, 48, 255},
-                                {204, 204, 204, 255}, {69, 69, 69, 255},    {69, 69, 69, 255},
-                                {92, 197, 135, 255},  {46, 85, 62, 255},    {92, 197, 135, 255},
-                                {16, 124, 65, 40},    {41, 41, 41, 255},    {112, 112, 112, 255},
-                                {176, 176, 176, 255}};
-constexpr view::Rgba kSelectionFrame{16, 124, 65, 255};
+
+// The grid's colours are the palette's roles; the cells stay white in both.
+GridPalette grid_palette(const Palette& p) {
+  return GridPalette{view_colour(p.sheet_bg),           view_colour(p.gridline),
+                     view_colour(p.header_bg),          view_colour(p.header_text),
+                     view_colour(p.header_border),      view_colour(p.header_highlight_bg),
+                     view_colour(p.header_highlight_text), view_colour(p.header_selected_bg),
+                     view_colour(p.accent),             view_colour(p.selection_fill),
+                     view_colour(p.chrome_bg),          view_colour(p.text_disabled),
+                     view_colour(p.text_secondary)};
+}
+// The selection's and the in-cell editor's frame: the same green in both interfaces.
+const view::Rgba kSelectionFrame = view_colour(Palette::light().selection_border);
 
 std::string letters_of(std::uint32_t column) {
   std::string a1 = core::CellRef{0, column}.to_a1();
@@ -209,7 +212,7 @@ void paint_headers(view::Painter& p, const view::TextMeasure& measure, const Gri
   }
   p.fill_rect(view::RectF{h1, h0, left, top}, pal.header_bg);
   const view::PointF corner[] = {{left - 3, h0 + 5}, {left - 3, top - 3}, {h1 + 7, top - 3}};
-  p.fill_polygon(corner, view::Rgba{190, 190, 190, 255});
+  p.fill_polygon(corner, pal.thumb);
   p.line({h1, top - 0.5f}, {vr, top - 0.5f}, view::Stroke{1.0f, pal.header_separator});
   p.line({left - 0.5f, h0}, {left - 0.5f, vb}, view::Stroke{1.0f, pal.header_separator});
 }
@@ -256,7 +259,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   if (sheet == nullptr) return;
   GridState& g = *app.grid;
   const model::Workbook& wb = *doc->workbook;
-  const GridPalette& pal = options.dark ? kDarkGrid : kLightGrid;
+  const GridPalette pal = grid_palette(Palette::of(options.dark));
   view::RecordingPainter recorder(&painter);
   view::Painter& base = g.record ? static_cast<view::Painter&>(recorder) : painter;
   view::MirrorPainter mirror(base, v.view_rect.left + v.view_rect.right);
@@ -291,7 +294,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.
     paint_border_hover_preview(app, p, v);
     const view::RectF& c = v.cells_rect;
-    const view::Stroke split{1.0f, view::Rgba{150, 150, 150, 255}};
+    const view::Stroke split{1.0f, view::Rgba{150, 150, 150, 255}};  // the freeze handles' grey
     if (v.frozen_rows > 0) p.line({c.left, c.top + v.frozen_height}, {c.right, c.top + v.frozen_height}, split);
     if (v.frozen_columns > 0) p.line({c.left + v.frozen_width, c.top}, {c.left + v.frozen_width, c.bottom}, split);
     {
@@ -336,8 +339,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   // The scrollbars are placed for the sheet's direction already.
   const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, v.right_to_left, wb.show_vertical_scroll,
                                                     wb.show_horizontal_scroll, horizontal_bar_slot(app));
-  const ScrollbarColors colors = options.dark ? ScrollbarColors{{41, 41, 41, 255}, {112, 112, 112, 255}, {176, 176, 176, 255}}
-                                              : ScrollbarColors{{243, 243, 243, 255}, {176, 176, 176, 255}, {97, 97, 97, 255}};
+  const ScrollbarColors colors{pal.track, pal.thumb, pal.thumb_active};
   const std::optional<float> vdrag =
       g.scrollbar_drag && g.scrollbar_drag->vertical ? std::optional<float>(g.scrollbar_drag->extent) : std::nullopt;
   const std::optional<float> hdrag =

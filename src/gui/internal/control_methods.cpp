@@ -725,6 +725,15 @@ JsonValue inspect_ui(const GuiApp& app) {
         static_cast<std::uint64_t>(app.injected_input.size() + (app.injected_batch_in_frame ? 1 : 0)));
   r.set("ribbon", ribbon_report(app));
   r.set("nameBox", app.name_box_text());
+  // Where the formula bar's field and the name box were drawn (absent while the bar is hidden).
+  auto area_json = [](const std::optional<Rect>& area) {
+    if (!area) return JsonValue();
+    JsonValue box = JsonValue::array();
+    for (float f : {area->x, area->y, area->w, area->h}) box.push_back(static_cast<double>(f));
+    return box;
+  };
+  r.set("formulaBarArea", area_json(app.formula_bar_area));
+  r.set("nameBoxArea", area_json(app.name_box_area));
   r.set("popup", grid::popups::popup_report(app));
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.engine_commands_run);

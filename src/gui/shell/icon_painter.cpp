@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "gui/chrome/internal/palette.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -22,6 +23,7 @@ std::vector<ImVec2> im_points(std::span<const IconPoint> points) {
 }  // namespace
 
 std::uint32_t im_colour(IconColor c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+std::uint32_t im_colour(const Rgba& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 IconColor icon_colour(std::uint32_t c) {
   return IconColor{static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "gui/chrome/internal/palette.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -46,8 +48,9 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   ImGui::SetNextWindowSize(ImVec2(frame.width, area.h));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
   const int metrics = ui::push_widget_metrics();
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, dark ? IM_COL32(51, 51, 51, 255) : IM_COL32(255, 255, 255, 255));
-  ImGui::PushStyleColor(ImGuiCol_Text, dark ? IM_COL32(238, 238, 238, 255) : IM_COL32(36, 36, 36, 255));
+  const Palette& p = Palette::of(dark);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(p.surface));
+  ImGui::PushStyleColor(ImGuiCol_Text, im_colour(p.text));
   ImGui::Begin(frame.id, nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
@@ -73,11 +76,11 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
       GuiApp::PaneControl{std::string(row.id) + ".title", std::string(title.shown()), Rect{origin.x, origin.y, frame.width, kTitleRow}});
   // Close, in the secondary text colour, centred in the row.
   ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + (kTitleRow - kCloseSide) / 2));
-  const IconColor secondary = dark ? IconColor{176, 176, 176, 255} : IconColor{97, 97, 97, 255};
+  const IconColor secondary = icon_colour(im_colour(p.text_secondary));
   if (icon_button(Icon::Close, secondary, ui::tr("Close"), kCloseSide, kCloseSide, dark).clicked) close();
   note_pane_control(app, std::string(row.id) + ".close", "Close");
   dl->AddLine(ImVec2(origin.x, origin.y + kTitleRow), ImVec2(origin.x + frame.width, origin.y + kTitleRow),
-              dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(225, 225, 225, 255));
+              im_colour(p.separator));
   // The body scrolls under the title row.
   ImGui::SetCursorScreenPos(ImVec2(origin.x + kBodyMargin, origin.y + kTitleRow + 6));
   ImGui::BeginChild("##body", ImVec2(frame.width - 2 * kBodyMargin, area.h - kTitleRow - 10), false);
@@ -93,7 +96,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   if (ImGui::IsItemActive()) frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x, kMinPaneWidth, max_w);
   note_pane_control(app, std::string(row.id) + ".grip", "");
   dl->AddLine(ImVec2(origin.x + 0.5f, origin.y), ImVec2(origin.x + 0.5f, origin.y + area.h),
-              dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(214, 214, 214, 255));
+              im_colour(p.separator));
   ImGui::End();
   ImGui::PopStyleColor(2);
   ui::pop_widget_metrics(metrics);
@@ -117,7 +120,7 @@ void note_pane_control(GuiApp& app, std::string name, std::string_view label) {
 
 void pane_error_line(GuiApp& app) {
   if (!app.pane_error) return;
-  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(196, 43, 28, 255));
+  ImGui::PushStyleColor(ImGuiCol_Text, im_colour(Palette::of(effective_dark(app)).danger));
   ui::label_wrapped(ui::as_is(*app.pane_error, ui::AsIs::Message), ImGui::GetContentRegionAvail().x);
   ImGui::PopStyleColor();
 }

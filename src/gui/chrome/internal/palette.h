@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "view/types.h"
+
 namespace tabloom::gui {
 
 // A colour as red, green, blue and alpha (not premultiplied).
@@ -63,5 +65,8 @@ struct Palette {
 Rgba color_from_rgb_triple(std::uint32_t value);
 // An opaque colour from 0xRRGGBB.
 Rgba color_from_rgb_hex(std::uint32_t value);
+
+// A role's colour as the view module's painter takes it.
+inline view::Rgba view_colour(Rgba c) { return view::Rgba{c.r, c.g, c.b, c.a}; }
 
 }  // namespace tabloom::gui

@@ -39,22 +39,20 @@ namespace tabloom::gui {
 
 namespace {
 
-// The colours of the light and the dark visuals.
+// The formula bar's and name box's colours, from the palette's roles.
 struct FrameColours {
-  ImU32 field, text, grid_line, header_fill, header_text, bar_fill, bar_line;
+  ImU32 field, text, faint, hover, glyph, bar_fill, bar_line, separator, accent;
 };
-constexpr FrameColours kLight{IM_COL32(255, 255, 255, 255), IM_COL32(20, 20, 20, 255),
-                         IM_COL32(218, 220, 224, 255), IM_COL32(243, 243, 243, 255),
-                         IM_COL32(70, 70, 70, 255),    IM_COL32(250, 250, 250, 255),
-                         IM_COL32(209, 209, 209, 255)};
-constexpr FrameColours kDark{IM_COL32(31, 31, 31, 255), IM_COL32(235, 235, 235, 255), IM_COL32(64, 64, 64, 255),
-                        IM_COL32(45, 45, 45, 255), IM_COL32(176, 176, 176, 255), IM_COL32(38, 38, 38, 255),
-                        IM_COL32(80, 80, 80, 255)};
-constexpr ImU32 kAccent = IM_COL32(33, 115, 70, 255);  // the active cell's frame, the same in both
+
+FrameColours frame_colours(const Palette& p) {
+  return FrameColours{im_colour(p.input_bg),  im_colour(p.text),         im_colour(p.text_disabled),
+                      im_colour(p.hover),     im_colour(p.text_secondary), im_colour(p.chrome_bg),
+                      im_colour(p.input_border), im_colour(p.separator),  im_colour(p.accent)};
+}
 
 // The palette of the frame being drawn (set by draw_frame; UI thread only).
-const FrameColours* g_palette = &kLight;
-const FrameColours& pal() { return *g_palette; }
+FrameColours g_palette = frame_colours(Palette::light());
+const FrameColours& pal() { return g_palette; }
 
 void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 colour, bool centred) {
   const float w = ui::text_width(text);
@@ -97,11 +95,11 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   if (const std::optional<Rect> arrow = app.name_box_arrow()) {
     DrawListIconPainter arrow_painter(dl);
     paint_icon(arrow_painter, IconRect{arrow->x, arrow->y, arrow->w, arrow->h}, Icon::ChevronDown,
-               icon_colour(pal().header_text));
+               icon_colour(pal().glyph));
   }
   if (app.name_box_draft) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
-                kAccent);
+                pal().accent);
   }
   // Cancel, Enter and Insert Function (86 points with their gaps) between
   // the name box and the editor area, the expand button (24) at the right.
@@ -131,9 +129,9 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
         break;
     }
     if (live && r.contains(pointer.x, pointer.y)) {
-      dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), pal().header_fill, 4.0f);
+      dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), pal().hover, 4.0f);
     }
-    const ImU32 colour = live ? pal().text : pal().grid_line;
+    const ImU32 colour = live ? pal().text : pal().faint;
     const float side = std::min(r.w, r.h) - 6;
     paint_icon(icons, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
   }
@@ -143,11 +141,11 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
     text_in(dl, bar, ui::as_is(formula_bar_display_text(app), ui::AsIs::CellContent), pal().text, false);
   }
   if (app.cell_editor && app.cell_editor->formula_bar) {
-    dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kAccent);
+    dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent);
     draw_formula_popup(app, ImGui::GetForegroundDrawList(), bar,
                        Rect{0, 0, app.window_size.first, app.window_size.second});
   }
-  dl->AddLine(ImVec2(0, y0 + bar_h - 0.5f), ImVec2(width, y0 + bar_h - 0.5f), pal().bar_line);
+  dl->AddLine(ImVec2(0, y0 + bar_h - 0.5f), ImVec2(width, y0 + bar_h - 0.5f), pal().separator);
 }
 
 // The list of defined names that the name box's arrow opened, over
@@ -162,7 +160,7 @@ void draw_name_box_list(GuiApp& app) {
   dl->AddRect(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().bar_line);
   const std::vector<std::string> names = app.name_box_names();
   if (names.empty()) {
-    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow}, ui::tr("No names defined"), pal().header_text,
+    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow}, ui::tr("No names defined"), pal().glyph,
             false);
     return;
   }
@@ -170,7 +168,7 @@ void draw_name_box_list(GuiApp& app) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const Rect row{list->x, list->y + static_cast<float>(i) * kNameBoxListRow, list->w, kNameBoxListRow};
     if (row.contains(pointer.x, pointer.y)) {
-      dl->AddRectFilled(ImVec2(row.x + 1, row.y), ImVec2(row.x + row.w - 1, row.y + row.h), pal().header_fill);
+      dl->AddRectFilled(ImVec2(row.x + 1, row.y), ImVec2(row.x + row.w - 1, row.y + row.h), pal().hover);
     }
     text_in(dl, row, ui::as_is(names[i], ui::AsIs::Name), pal().text, false);
   }
@@ -228,7 +226,8 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   font->Scale = text_box_editor_font_size(at->zoom) / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
   ImGui::PushFont(font);
   const Rect area{inside->left, inside->top, inside->width(), inside->height()};
-  edit.content_height = draw_text_box_text(app, dl, area, edit.text, edit.cursor, IM_COL32(0, 0, 0, 255), edit.scroll);
+  edit.content_height = draw_text_box_text(app, dl, area, edit.text, edit.cursor,
+                                          im_colour(Palette::of(effective_dark(app)).sheet_text), edit.scroll);
   edit.scroll = std::clamp(edit.scroll, 0.0f, std::max(edit.content_height - area.h, 0.0f));
   ImGui::PopFont();
   font->Scale = kept_scale;
@@ -240,7 +239,8 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   const i18n::TextScreen screen("Grid");
   const auto started = std::chrono::steady_clock::now();
   app.grid_area = area;
-  dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), pal().field);
+  dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h),
+                    im_colour(Palette::of(effective_dark(app)).sheet_bg));
   const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(app, app.frame_started_at);
   // Before an edit opens, an input method's candidates show at the active cell.
   grid::input::place_ime_cursor(app);
@@ -261,8 +261,10 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     if (const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(app, *viewport, measure)) {
       grid::paint_in_cell_editor_frame(painter, *box);
       const Rect e{box->box.left, box->box.top, box->box.width(), box->box.height()};
-      const std::uint32_t colour =
-          box->text_color ? IM_COL32(box->text_color->r, box->text_color->g, box->text_color->b, 255) : IM_COL32(20, 20, 20, 255);
+      // A cell whose font sets no colour is edited in the sheet's own text colour.
+      const std::uint32_t colour = box->text_color
+                                       ? IM_COL32(box->text_color->r, box->text_color->g, box->text_color->b, 255)
+                                       : im_colour(Palette::of(effective_dark(app)).sheet_text);
       dl->PushClipRect(ImVec2(box->clip.left, box->clip.top), ImVec2(box->clip.right, box->clip.bottom), true);
       // The draft is drawn in the cell's font at the cell's size on screen, as the cell shows it.
       ImFont* font = cell_font_for(box->font.family, box->font.bold, box->font.italic, app.cell_editor->text);
@@ -338,7 +340,7 @@ void apply_toolkit_visuals(bool dark) {
 }
 
 void draw_frame(GuiApp& app) {
-  g_palette = effective_dark(app) ? &kDark : &kLight;
+  g_palette = frame_colours(Palette::of(effective_dark(app)));
   // Every text of the frame is translated into the interface language.
   i18n::set_frame_language(i18n::language_or_english(app.ui_state.language));
   ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);

@@ -14,9 +14,12 @@
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/internal/app.h"
 #include "gui/internal/completion.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -47,7 +50,15 @@ struct RunPlace {
   std::size_t base = 0;
   std::pair<std::size_t, std::size_t> selected{0, 0};
   std::vector<std::pair<float, float>>* carets = nullptr;  // the caret before each character, when asked
+  ImU32 selection_fill = 0;
 };
+
+// The editor's selection and suggestion colours: the sheet stays white in
+// both interfaces, so the in-cell editor takes the light set's roles and the
+// formula bar those of the interface in force.
+const Palette& editor_surface_palette(const GuiApp& app, bool in_formula_bar) {
+  return in_formula_bar ? Palette::of(effective_dark(app)) : Palette::light();
+}
 
 // Where a run of Hebrew or Arabic words that starts at `pos` ends: its
 // letters, the joiners and marks among them, and the spaces between words.
@@ -91,7 +102,7 @@ ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_
         if (place.carets != nullptr) place.carets->emplace_back(x_before, pen.y);
         const std::size_t byte = place.base + pos + at;
         if (byte >= place.selected.first && byte < place.selected.second) {
-          dl->AddRectFilled(ImVec2(x_after, pen.y), ImVec2(x_before, pen.y + line_h), IM_COL32(173, 214, 255, 255));
+          dl->AddRectFilled(ImVec2(x_after, pen.y), ImVec2(x_before, pen.y + line_h), place.selection_fill);
         }
         at = after;
       }
@@ -111,7 +122,7 @@ ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_
       if (place.carets != nullptr) place.carets->emplace_back(pen.x, pen.y);
       const std::size_t at = place.base + pos;
       if (at >= place.selected.first && at < place.selected.second) {
-        dl->AddRectFilled(pen, ImVec2(pen.x + w, pen.y + line_h), IM_COL32(173, 214, 255, 255));
+        dl->AddRectFilled(pen, ImVec2(pen.x + w, pen.y + line_h), place.selection_fill);
       }
       ui::text_at(dl, pen.x, pen.y, colour, ui::as_is(ch, ui::AsIs::CellContent));
       if (underline) dl->AddLine(ImVec2(pen.x, pen.y + line_h - 1), ImVec2(pen.x + w, pen.y + line_h - 1), colour, 1.0f);
@@ -258,7 +269,8 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
                                     EditorAlign align, bool wrap, std::string_view text,
                                     const std::vector<TextSection>& sections,
                                     std::pair<std::size_t, std::size_t> selected, std::size_t caret_byte,
-                                    ImVec2* caret_at, std::vector<std::pair<float, float>>* carets) {
+                                    ImVec2* caret_at, std::vector<std::pair<float, float>>* carets,
+                                    ImU32 selection_fill, ImU32 ink) {
   std::vector<LaidPiece> pieces;
   std::vector<std::size_t> starts;
   std::vector<LaidChar> chars;
@@ -273,13 +285,12 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
     x = std::max(x, left);
     for (std::size_t i = 0; i < chars.size(); ++i) {
       if (starts[i] >= selected.first && starts[i] < selected.second) {
-        dl->AddRectFilled(ImVec2(x + chars[i].left, y), ImVec2(x + chars[i].right, y + line_h),
-                          IM_COL32(173, 214, 255, 255));
+        dl->AddRectFilled(ImVec2(x + chars[i].left, y), ImVec2(x + chars[i].right, y + line_h), selection_fill);
       }
     }
     for (const LaidPiece& p : pieces) {
       const TextSection* sec = section_at(sections, p.begin);
-      const ImU32 colour = sec != nullptr ? to_imgui_colour(sec->colour) : IM_COL32(0, 0, 0, 255);
+      const ImU32 colour = sec != nullptr ? to_imgui_colour(sec->colour) : ink;
       const std::string_view run = text.substr(p.begin, p.end - p.begin);
       ui::text_at(dl, x + p.x, y, colour, ui::as_is(piece_in_its_direction(run, p.rtl), ui::AsIs::CellContent));
       if (sec != nullptr && sec->underline) {
@@ -362,8 +373,10 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   // Caret places are kept only for the draft's own text (not while composing).
   EditorLayout layout{area, line_h, {}};
   std::vector<std::pair<float, float>>* carets = composition ? nullptr : &layout.carets;
-  auto place = [&shown, &selected, carets](std::size_t from, std::size_t to) {
-    return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets};
+  const Palette& surface = editor_surface_palette(app, in_formula_bar);
+  const ImU32 selection_fill = im_colour(surface.accent_soft);
+  auto place = [&shown, &selected, carets, selection_fill](std::size_t from, std::size_t to) {
+    return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets, selection_fill};
   };
   if (rtl_paragraph) {
     // A formula reads as its cell would align right-to-left text.
@@ -371,7 +384,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
                                   : formula      ? editor_text_align(alignment, true, std::string_view())
                                                  : align;
     pen = draw_right_to_left_paragraph(dl, area.x + 4, right, top, line_h, rtl_align, wrap, shown, sections,
-                                       selected, caret_end, &caret_at, carets);
+                                       selected, caret_end, &caret_at, carets, selection_fill, text_colour);
   }
   for (const TextSection& s : rtl_paragraph ? std::vector<TextSection>{} : sections) {
     if (s.start <= caret_end && caret_end < s.end) {
@@ -391,12 +404,12 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
     layout.right_to_left = rtl_paragraph;
     (in_formula_bar ? app.bar_editor_layout : app.cell_editor_layout) = std::move(layout);
   }
-  // The rest of an AutoComplete suggestion, white on blue, after the text.
+  // The rest of an AutoComplete suggestion after the text, marked as selected text is.
   if (ed.suggestion && ed.suggestion->size() > ed.text.size()) {
     const std::string rest = ed.suggestion->substr(ed.text.size());
     const float w = text_width(rest);
-    dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), IM_COL32(46, 111, 216, 255));
-    ui::text_at(dl, pen.x, pen.y, IM_COL32(255, 255, 255, 255), ui::as_is(rest, ui::AsIs::CellContent));
+    dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), im_colour(surface.accent_soft));
+    ui::text_at(dl, pen.x, pen.y, im_colour(surface.accent_strong), ui::as_is(rest, ui::AsIs::CellContent));
   }
   const bool active = ed.formula_bar == in_formula_bar;
   if (active) {
@@ -417,8 +430,8 @@ float draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::str
   const ImVec2 start(left, area.y - scroll);
   const std::size_t split = caret ? byte_at_char(text, *caret) : text.size();
   const ImVec2 caret_at =
-      draw_run(dl, start, left, right, line_h, RunPlace{text.substr(0, split), 0, {0, 0}, nullptr}, colour, false, true);
-  const ImVec2 end = draw_run(dl, caret_at, left, right, line_h, RunPlace{text.substr(split), split, {0, 0}, nullptr},
+      draw_run(dl, start, left, right, line_h, RunPlace{text.substr(0, split), 0, {0, 0}, nullptr, 0}, colour, false, true);
+  const ImVec2 end = draw_run(dl, caret_at, left, right, line_h, RunPlace{text.substr(split), split, {0, 0}, nullptr, 0},
                               colour, false, true);
   if (caret) {
     dl->AddLine(caret_at, ImVec2(caret_at.x, caret_at.y + line_h), colour, 1.0f);
@@ -470,14 +483,16 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
   float y = editor.y + editor.h + 4;
   if (x + w > bounds.x + bounds.w) x = std::max(bounds.x, bounds.x + bounds.w - w);
   if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4);
-  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(255, 255, 255, 255), 3.0f);
-  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(209, 209, 209, 255), 3.0f);
+  // A toolkit-like popup in the interface's palette, wherever the editor is.
+  const Palette& p = Palette::of(effective_dark(app));
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.window_bg), 3.0f);
+  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.input_border), 3.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ImVec2 at(x + 4, y + 4 + line_h * static_cast<float>(i));
     const bool on = highlighted && *highlighted == i;
-    if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), IM_COL32(46, 111, 216, 255));
+    if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), im_colour(p.accent_soft));
     if (i < rows) app.completion_rows.push_back(Rect{x, at.y, w, line_h});
-    const ImU32 ink = on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255);
+    const ImU32 ink = im_colour(on ? p.accent_strong : p.text);
     if (bold && i == 0) {
       // The signature in three runs, the current argument in the bold face.
       const std::string& l = lines[i];
@@ -503,8 +518,8 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
   }
   if (footer) {
     const float sep = y + 4 + line_h * static_cast<float>(lines.size()) + 2;
-    dl->AddLine(ImVec2(x + 4, sep), ImVec2(x + w - 4, sep), IM_COL32(224, 224, 224, 255));
-    ui::text_at(dl, x + 4, sep + 3, IM_COL32(97, 97, 97, 255), ui::as_is(*footer, ui::AsIs::Function));
+    dl->AddLine(ImVec2(x + 4, sep), ImVec2(x + w - 4, sep), im_colour(p.separator));
+    ui::text_at(dl, x + 4, sep + 3, im_colour(p.text_secondary), ui::as_is(*footer, ui::AsIs::Function));
   }
 }
 

@@ -26,8 +26,11 @@ class DrawListIconPainter final : public IconPainter {
   ImDrawList* list_;
 };
 
-// The toolkit's packed colour of an icon colour, and back.
+struct Rgba;
+
+// The toolkit's packed colour of an icon colour or a palette role, and back.
 std::uint32_t im_colour(IconColor c);
+std::uint32_t im_colour(const Rgba& c);
 IconColor icon_colour(std::uint32_t packed);
 
 }  // namespace tabloom::gui

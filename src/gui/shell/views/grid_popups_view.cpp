@@ -11,7 +11,9 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -24,11 +26,19 @@ namespace tabloom::gui {
 
 namespace {
 
-constexpr ImU32 kMenuFill = IM_COL32(250, 250, 250, 255);
-constexpr ImU32 kMenuLine = IM_COL32(190, 190, 190, 255);
-constexpr ImU32 kMenuText = IM_COL32(20, 20, 20, 255);
-constexpr ImU32 kMenuHover = IM_COL32(220, 235, 226, 255);
-constexpr ImU32 kTipFill = IM_COL32(255, 255, 225, 255);
+// The popups' colours: the interface palette's roles, so that a menu over
+// the sheet reads as the toolkit's own menus do in either interface.
+struct PopupColours {
+  ImU32 fill, outline, separator, text, hover, shadow, field, field_line, faint, glyph, mark, button;
+};
+
+PopupColours popup_colours(const GuiApp& app) {
+  const Palette& p = Palette::of(effective_dark(app));
+  return PopupColours{im_colour(p.window_bg),     im_colour(p.input_border), im_colour(p.separator),
+                      im_colour(p.text),          im_colour(p.hover),        im_colour(p.shadow),
+                      im_colour(p.input_bg),      im_colour(p.input_border), im_colour(p.text_disabled),
+                      im_colour(p.text_secondary), im_colour(p.accent),      im_colour(p.chrome_bg)};
+}
 
 bool right_to_left_sheet(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
@@ -48,9 +58,10 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
   const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(app);
   const view::RectF& f = layout->frame;
   app.grid->popup_rect = f;
-  dl->AddRectFilled(ImVec2(f.left + 2, f.top + 2), ImVec2(f.right + 2, f.bottom + 2), IM_COL32(0, 0, 0, 40), 3.0f);
-  dl->AddRectFilled(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), kMenuFill, 3.0f);
-  dl->AddRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), kMenuLine, 3.0f);
+  const PopupColours c = popup_colours(app);
+  dl->AddRectFilled(ImVec2(f.left + 2, f.top + 2), ImVec2(f.right + 2, f.bottom + 2), c.shadow, 3.0f);
+  dl->AddRectFilled(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.fill, 3.0f);
+  dl->AddRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.outline, 3.0f);
   dl->PushClipRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), true);
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   // Rows of the scrolling part are cut at its edges.
@@ -69,14 +80,14 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
     const RegionClip clip(dl, layout->region, row.scrolled);
     if (row.separator) {
       const float y = (r.top + r.bottom) / 2;
-      dl->AddLine(ImVec2(r.left + 6, y), ImVec2(r.right - 6, y), kMenuLine);
+      dl->AddLine(ImVec2(r.left + 6, y), ImVec2(r.right - 6, y), c.separator);
       continue;
     }
     const bool hovered = r.contains(view::PointF{pointer.x, pointer.y}) &&
                          (!row.scrolled || layout->region->contains(view::PointF{pointer.x, pointer.y}));
     const bool caption = row.index < entries.size() &&
                          (entries[row.index].action == "filter:caption" || entries[row.index].action == "filter:search");
-    if (!caption && (hovered || open.highlighted == row.index)) dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), kMenuHover, 2.0f);
+    if (!caption && (hovered || open.highlighted == row.index)) dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), c.hover, 2.0f);
     if (row.index >= entries.size()) continue;
     const grid::popups::MenuEntry& entry = entries[row.index];
     const float y = r.top + (r.height() - ImGui::GetTextLineHeight()) / 2;
@@ -84,7 +95,7 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
     if (const std::optional<view::RectF> b = grid::popups::expand_button_rect(row, entry)) {
       // A tree node's button: a triangle pointing down when open, to the side when closed.
       const float cx = (b->left + b->right) / 2, cy = (b->top + b->bottom) / 2;
-      const ImU32 ink = IM_COL32(70, 70, 70, 255);
+      const ImU32 ink = c.glyph;
       if (*entry.expanded) {
         dl->AddTriangleFilled(ImVec2(cx - 4, cy - 2), ImVec2(cx + 4, cy - 2), ImVec2(cx, cy + 3), ink);
       } else if (right_to_left_sheet(app)) {
@@ -96,23 +107,23 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
     if (entry.checked) {
       // A check box ahead of the label: ticked, empty, or a bar when partly chosen.
       const float cy = (r.top + r.bottom) / 2;
-      dl->AddRectFilled(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), IM_COL32(255, 255, 255, 255), 2.0f);
-      dl->AddRect(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), IM_COL32(110, 110, 110, 255), 2.0f);
+      dl->AddRectFilled(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), c.field, 2.0f);
+      dl->AddRect(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), c.glyph, 2.0f);
       if (entry.mixed) {
-        dl->AddRectFilled(ImVec2(x + 3, cy - 1.5f), ImVec2(x + 9, cy + 1.5f), IM_COL32(16, 124, 65, 255));
+        dl->AddRectFilled(ImVec2(x + 3, cy - 1.5f), ImVec2(x + 9, cy + 1.5f), c.mark);
       } else if (*entry.checked) {
-        dl->AddLine(ImVec2(x + 2.5f, cy), ImVec2(x + 5.0f, cy + 3.5f), IM_COL32(16, 124, 65, 255), 2.0f);
-        dl->AddLine(ImVec2(x + 5.0f, cy + 3.5f), ImVec2(x + 10.0f, cy - 3.5f), IM_COL32(16, 124, 65, 255), 2.0f);
+        dl->AddLine(ImVec2(x + 2.5f, cy), ImVec2(x + 5.0f, cy + 3.5f), c.mark, 2.0f);
+        dl->AddLine(ImVec2(x + 5.0f, cy + 3.5f), ImVec2(x + 10.0f, cy - 3.5f), c.mark, 2.0f);
       }
       x += 18.0f;
     }
     if (entry.action == "filter:search") {
-      dl->AddRectFilled(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), IM_COL32(255, 255, 255, 255), 2.0f);
-      dl->AddRect(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), kMenuLine, 2.0f);
+      dl->AddRectFilled(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), c.field, 2.0f);
+      dl->AddRect(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), c.field_line, 2.0f);
       if (entry.label.empty()) {
-        ui::text_at(dl, r.left + 10, y, IM_COL32(140, 140, 140, 255), ui::tr("Search"));
+        ui::text_at(dl, r.left + 10, y, c.faint, ui::tr("Search"));
       } else {
-        ui::text_at(dl, r.left + 10, y, kMenuText, ui::as_is(entry.label, ui::AsIs::CellContent));
+        ui::text_at(dl, r.left + 10, y, c.text, ui::as_is(entry.label, ui::AsIs::CellContent));
       }
       continue;
     }
@@ -120,12 +131,12 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
       // An arrow and two spaces ahead of the translated label.
       const ui::ShownText arrow =
           ui::as_is(entry.action == "filter:sortAscending" ? "\xE2\x86\x91" : "\xE2\x86\x93", ui::AsIs::Symbol);
-      ui::text_at(dl, x, y, kMenuText, arrow);
+      ui::text_at(dl, x, y, c.text, arrow);
       x += ui::text_width(arrow) + 2.0f * ui::text_width(ui::as_is(" ", ui::AsIs::Symbol));
     }
     const ui::ShownText label = list || entry.as_is ? ui::as_is(entry.label, ui::AsIs::CellContent) : ui::tr(entry.label);
-    ui::text_at(dl, x, y, kMenuText, label);
-    if (entry.action == "filter:caption") ui::text_at(dl, x + 1, y, kMenuText, label);
+    ui::text_at(dl, x, y, c.text, label);
+    if (entry.action == "filter:caption") ui::text_at(dl, x + 1, y, c.text, label);
   }
   if (layout->region && layout->max_scroll > 0.0f) {
     // Where the shown rows lie in the whole list: a thumb at the part's right edge.
@@ -134,9 +145,17 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
     const float length = std::max(g.height() * g.height() / total, 16.0f);
     const float scroll = std::clamp(open.scroll, 0.0f, layout->max_scroll);
     const float top = g.top + (g.height() - length) * scroll / layout->max_scroll;
-    dl->AddRectFilled(ImVec2(g.right - 6, top + 1), ImVec2(g.right - 2, top + length - 1), IM_COL32(170, 170, 170, 255), 2.0f);
+    dl->AddRectFilled(ImVec2(g.right - 6, top + 1), ImVec2(g.right - 2, top + length - 1), c.faint, 2.0f);
   }
   dl->PopClipRect();
+}
+
+// A drop-down button on the sheet: the chrome's fill, outline and arrow.
+void draw_drop_button(ImDrawList* dl, DrawListIconPainter& icons, const PopupColours& c, const view::RectF& b) {
+  dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), c.button, 2.0f);
+  dl->AddRect(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), c.outline, 2.0f);
+  paint_icon(icons, IconRect{b.left + 3, b.top + 3, b.width() - 6, b.height() - 6}, Icon::ChevronDown,
+             icon_colour(c.glyph));
 }
 
 // The list button beside the active cell, while no cell is edited.
@@ -148,11 +167,8 @@ void draw_list_button(GuiApp& app, ImDrawList* dl) {
   const std::optional<view::RectF> logical = grid::popups::list_button_rect(*sheet, *v, doc->selection.active);
   if (!logical || !v->view_rect.contains(view::PointF{logical->left, logical->top})) return;
   const view::RectF b = v->mirror_rect(*logical);
-  dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(245, 245, 245, 255), 2.0f);
-  dl->AddRect(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(160, 160, 160, 255), 2.0f);
   DrawListIconPainter icons(dl);
-  paint_icon(icons, IconRect{b.left + 3, b.top + 3, b.width() - 6, b.height() - 6}, Icon::ChevronDown,
-             icon_colour(IM_COL32(60, 60, 60, 255)));
+  draw_drop_button(dl, icons, popup_colours(app), b);
 }
 
 // The filter buttons of the AutoFilter's header cells that show.
@@ -164,15 +180,13 @@ void draw_filter_buttons(GuiApp& app, ImDrawList* dl) {
   const core::RangeRef& range = sheet->autofilter->range;
   const auto [first, last] = v->visible_columns();
   DrawListIconPainter icons(dl);
+  const PopupColours c = popup_colours(app);
   dl->PushClipRect(ImVec2(v->cells_rect.left, v->cells_rect.top), ImVec2(v->cells_rect.right, v->cells_rect.bottom), true);
   for (std::uint32_t col = std::max(first, range.start.col); col <= std::min(last, range.end.col); ++col) {
     const std::optional<view::RectF> logical = grid::popups::filter_button_rect(*sheet, *v, core::CellRef{range.start.row, col});
     if (!logical) continue;
     const view::RectF b = v->mirror_rect(*logical);
-    dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(245, 245, 245, 255), 2.0f);
-    dl->AddRect(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(160, 160, 160, 255), 2.0f);
-    paint_icon(icons, IconRect{b.left + 3, b.top + 3, b.width() - 6, b.height() - 6}, Icon::ChevronDown,
-               icon_colour(IM_COL32(60, 60, 60, 255)));
+    draw_drop_button(dl, icons, c, b);
   }
   dl->PopClipRect();
 }
@@ -243,34 +257,34 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   const i18n::TextScreen screen("Auto fill options");
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   const bool hovered = b->contains(view::PointF{pointer.x, pointer.y});
-  dl->AddRectFilled(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom),
-                    s->menu_open || hovered ? kMenuHover : IM_COL32(245, 245, 245, 255), 2.0f);
-  dl->AddRect(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), IM_COL32(120, 120, 120, 255), 2.0f);
+  const PopupColours c = popup_colours(app);
+  dl->AddRectFilled(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), s->menu_open || hovered ? c.hover : c.button, 2.0f);
+  dl->AddRect(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), c.outline, 2.0f);
   // A small picture of cells, then the down arrow.
-  dl->AddRect(ImVec2(b->left + 4, b->top + 5), ImVec2(b->left + 13, b->top + 16), IM_COL32(16, 124, 65, 255));
-  dl->AddLine(ImVec2(b->left + 4, b->top + 10.5f), ImVec2(b->left + 13, b->top + 10.5f), IM_COL32(16, 124, 65, 255));
+  dl->AddRect(ImVec2(b->left + 4, b->top + 5), ImVec2(b->left + 13, b->top + 16), c.mark);
+  dl->AddLine(ImVec2(b->left + 4, b->top + 10.5f), ImVec2(b->left + 13, b->top + 10.5f), c.mark);
   dl->AddTriangleFilled(ImVec2(b->left + 15, b->top + 9), ImVec2(b->left + 21, b->top + 9), ImVec2(b->left + 18, b->top + 13),
-                        IM_COL32(60, 60, 60, 255));
+                        c.glyph);
   if (hovered && !s->menu_open) {
     const ui::ShownText tip = ui::tr("Auto Fill Options");
     const float w = ui::text_width(tip) + 12.0f, h = ImGui::GetTextLineHeight() + 8.0f;
-    dl->AddRectFilled(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), kTipFill, 2.0f);
-    dl->AddRect(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), kMenuLine, 2.0f);
-    ui::text_at(dl, b->left + 6, b->bottom + 8, kMenuText, tip);
+    dl->AddRectFilled(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), c.fill, 2.0f);
+    dl->AddRect(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), c.outline, 2.0f);
+    ui::text_at(dl, b->left + 6, b->bottom + 8, c.text, tip);
   }
   if (!s->menu_open) return;
   const view::RectF m = grid::popups::auto_fill_menu_rect(*b, v->mirror_rect(v->cells_rect), v->right_to_left);
-  dl->AddRectFilled(ImVec2(m.left + 2, m.top + 2), ImVec2(m.right + 2, m.bottom + 2), IM_COL32(0, 0, 0, 40), 3.0f);
-  dl->AddRectFilled(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), kMenuFill, 3.0f);
-  dl->AddRect(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), kMenuLine, 3.0f);
+  dl->AddRectFilled(ImVec2(m.left + 2, m.top + 2), ImVec2(m.right + 2, m.bottom + 2), c.shadow, 3.0f);
+  dl->AddRectFilled(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), c.fill, 3.0f);
+  dl->AddRect(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), c.outline, 3.0f);
   const std::vector<view::RectF> rows = grid::popups::auto_fill_entry_rects(m);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const view::RectF& r = rows[i];
     if (r.contains(view::PointF{pointer.x, pointer.y}) || s->highlighted == i) {
-      dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), kMenuHover, 2.0f);
+      dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), c.hover, 2.0f);
     }
     const ui::ShownText label = ui::tr(grid::popups::auto_fill_choices()[i].label);
-    ui::text_at(dl, r.left + 8, r.top + (r.height() - ImGui::GetTextLineHeight()) / 2, kMenuText, label);
+    ui::text_at(dl, r.left + 8, r.top + (r.height() - ImGui::GetTextLineHeight()) / 2, c.text, label);
   }
 }
 
@@ -286,9 +300,10 @@ void draw_hover_tip(GuiApp& app, ImDrawList* dl) {
   // Below right of the pointer, pulled back inside the window.
   const float x = std::max(std::min(app.grid->pointer->x + 14.0f, size.x - w - 2.0f), 2.0f);
   const float y = std::max(std::min(app.grid->pointer->y + 18.0f, size.y - h - 2.0f), 2.0f);
-  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), kTipFill, 2.0f);
-  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), kMenuLine, 2.0f);
-  ui::text_at(dl, x + 6, y + 5, IM_COL32(0, 0, 0, 255), text);
+  const PopupColours c = popup_colours(app);
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), c.fill, 2.0f);
+  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), c.outline, 2.0f);
+  ui::text_at(dl, x + 6, y + 5, c.text, text);
 }
 
 }  // namespace
