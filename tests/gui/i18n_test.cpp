@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 786u);
+  EXPECT_EQ(detail::common_keys().size(), 787u);
   EXPECT_EQ(detail::extended_keys().size(), 539u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1325u);
+  EXPECT_EQ(all.size(), 1326u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 816}, Size{L::zh, 786}, Size{L::ja, 786}, Size{L::ko, 786}, Size{L::ru, 786},
-                       Size{L::pt, 1298}, Size{L::de, 802}, Size{L::cs, 899}, Size{L::fr, 786}, Size{L::sr, 786}}) {
+  for (const Size s : {Size{L::es, 817}, Size{L::zh, 787}, Size{L::ja, 787}, Size{L::ko, 787}, Size{L::ru, 787},
+                       Size{L::pt, 1299}, Size{L::de, 803}, Size{L::cs, 900}, Size{L::fr, 787}, Size{L::sr, 787}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);

@@ -8,6 +8,7 @@
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
+#include "gui/internal/accessibility_layer.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -288,7 +289,7 @@ TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
   };
   auto choose_item = [&](std::string_view label) {
     for (const auto& [item, r] : current_tab_menu_geometry(h.app).items) {
-      if (item.label == label) press(h, r.x + 20, r.y + 5);
+      if (item.label == label) press(h, r.x + r.w / 2, r.y + r.h / 2);
     }
   };
   // Tab Color opens its submenu; Red colours the right-clicked sheet, No Color clears it.
@@ -318,6 +319,188 @@ TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
   choose(TabMenuEntry::Delete);
   EXPECT_EQ(sheet_names(h.app), (std::vector<std::string>{"Sheet1", "Hidden", "Sheet3"}));
   EXPECT_FALSE(h.app.message_box.has_value());
+}
+
+TEST(SheetTabs, TabColorIsTheColourPaletteOfTheWorkbooksThemeWithItsTints) {
+  test::Harness h;
+  h.app.window_size = {1400, 932};
+  four_sheets_one_hidden(h.app);
+  lay_out(h.app);
+  auto open_palette = [&] {
+    const Rect s4 = tab_rect(h.app, "Sheet4");
+    press(h, s4.x + 10, s4.y + 10, PointerButton::Secondary);
+    if (!h.app.sheet_tabs.menu) {
+      ADD_FAILURE() << "no menu";
+      return TabMenuGeometry{};
+    }
+    for (const auto& [row, r] : current_tab_menu_geometry(h.app).rows) {
+      if (row.entry == TabMenuEntry::TabColor) press(h, r.x + 20, r.y + 5);
+    }
+    return current_tab_menu_geometry(h.app);
+  };
+  const TabMenuGeometry g = open_palette();
+  ASSERT_TRUE(g.submenu.has_value());
+  // "No Color", six tint rows of the ten theme columns, the ten standard colours; all inside the submenu.
+  ASSERT_EQ(g.items.size(), 71u);
+  EXPECT_EQ(g.items.front().first.label, "No Color");
+  EXPECT_GE(g.submenu->w, kTabMenuMinWidth);
+  for (const auto& [item, r] : g.items) {
+    EXPECT_TRUE(g.submenu->contains(r.x, r.y) && g.submenu->contains(r.x + r.w - 1, r.y + r.h - 1)) << item.label;
+  }
+  ASSERT_EQ(g.headings.size(), 2u);
+  EXPECT_EQ(g.headings[0].first, "Theme Colors");
+  EXPECT_EQ(g.headings[1].first, "Standard Colors");
+  h.app.handle_input({InputEvent::key_event(Key::Escape, true, {})});
+  EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+  // Swatches by their place: (row, column) -> the tab colour a click gives the right-clicked sheet.
+  struct Case {
+    std::uint8_t row, column;
+    std::uint32_t rgb;
+  };
+  const Case cases[] = {
+      {0, 4, 0x156082},  // the theme's first accent as it is
+      {1, 1, 0xCCCCCC},  // the dark text colour (black) 80% lighter
+      {2, 1, 0x999999},  // 60% lighter
+      {3, 1, 0x666666},  // 40% lighter
+      {6, 1, 0xFF0000},  // the standard red
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.row} << "," << int{c.column});
+    const TabMenuGeometry open = open_palette();
+    bool pressed = false;
+    for (const auto& [item, r] : open.items) {
+      if (item.cell == PaletteFocus{c.row, c.column}) {
+        press(h, r.x + r.w / 2, r.y + r.h / 2);
+        pressed = true;
+      }
+    }
+    ASSERT_TRUE(pressed);
+    EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+    EXPECT_EQ(sheet_tab_list(book(h.app)).back().tab_color, std::optional<std::uint32_t>(c.rgb));
+    EXPECT_FALSE(h.app.message_box.has_value());
+  }
+  // A press between two swatches keeps the palette open and sends nothing; "No Color" clears the colour.
+  const TabMenuGeometry open = open_palette();
+  const Rect first = open.items[1].second;
+  press(h, first.x + first.w + 2, first.y + first.h / 2);
+  EXPECT_TRUE(h.app.sheet_tabs.menu && h.app.sheet_tabs.menu->submenu);
+  EXPECT_EQ(sheet_tab_list(book(h.app)).back().tab_color, std::optional<std::uint32_t>(0xFF0000));
+  press(h, open.items.front().second.x + 20, open.items.front().second.y + 5);
+  EXPECT_FALSE(sheet_tab_list(book(h.app)).back().tab_color.has_value());
+}
+
+// A key pressed and released, with the text a key of its kind types.
+void tab_key(test::Harness& h, Key key, Modifiers m = {}) {
+  InputBatch batch{InputEvent::key_event(key, true, m)};
+  if (key == Key::Space) batch.push_back(InputEvent::text_event(" "));
+  batch.push_back(InputEvent::key_event(key, false, m));
+  h.app.handle_input(batch);
+}
+
+TEST(SheetTabs, TheKeyboardWalksTheStripAndActivatesWhatItHoldsAsAClickWould) {
+  test::Harness h;
+  h.app.window_size = {1400, 932};
+  four_sheets_one_hidden(h.app);  // Sheet1 active
+  lay_out(h.app);
+  auto focus_label = [&]() -> std::string {
+    const std::optional<TabFocus>& f = h.app.sheet_tabs.focus;
+    if (!f) return "none";
+    if (f->button) return std::string(tab_button_node_id(*f->button));
+    for (const SheetTab& t : sheet_tab_list(book(h.app))) {
+      if (t.identity == f->identity) return t.name;
+    }
+    return "gone";
+  };
+  // F6 hands the keyboard to the strip at the active tab; the arrows, Tab, Home and End walk it.
+  tab_key(h, Key::F6);
+  EXPECT_EQ(focus_label(), "Sheet1");
+  struct Step {
+    Key key;
+    Modifiers modifiers;
+    const char* then;
+  };
+  const Modifiers shift{false, false, true, false, false};
+  const Step walk[] = {
+      {Key::ArrowRight, {}, "Sheet3"}, {Key::Tab, {}, "Sheet4"},     {Key::ArrowRight, {}, "tabs:new"},
+      {Key::ArrowRight, {}, "tabs:new"}, {Key::Tab, shift, "Sheet4"}, {Key::Home, {}, "tabs:previous"},
+      {Key::ArrowLeft, {}, "tabs:previous"}, {Key::End, {}, "tabs:new"},
+  };
+  for (const Step& s : walk) {
+    tab_key(h, s.key, s.modifiers);
+    EXPECT_EQ(focus_label(), s.then);
+  }
+  // Enter on New sheet inserts one; Space on a tab activates it; nothing of either reaches the cells.
+  tab_key(h, Key::Enter);
+  EXPECT_EQ(book(h.app).sheet_count(), 5u);
+  lay_out(h.app);
+  auto active_name = [&] { return book(h.app).active()->name; };
+  tab_key(h, Key::Home);
+  for (int i = 0; i < 8 && focus_label() != "Sheet3"; ++i) tab_key(h, Key::ArrowRight);
+  ASSERT_EQ(focus_label(), "Sheet3");
+  tab_key(h, Key::Space);
+  EXPECT_EQ(active_name(), "Sheet3");
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  // The navigator's buttons by the keyboard: Previous sends its command, Ctrl+Enter on Next goes to the last tab.
+  const std::vector<SheetTab> order = sheet_tab_list(book(h.app));
+  std::string before_sheet3;
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (order[i].name == "Sheet3") before_sheet3 = order[i - 1].name;
+  tab_key(h, Key::Home);
+  tab_key(h, Key::Enter);
+  EXPECT_EQ(active_name(), before_sheet3);
+  tab_key(h, Key::ArrowRight);
+  tab_key(h, Key::Enter, Modifiers{false, true, false, false, true});
+  EXPECT_EQ(active_name(), order.back().name);
+  // The "All sheets" button opens its list.
+  tab_key(h, Key::ArrowRight);
+  tab_key(h, Key::Enter);
+  EXPECT_TRUE(h.app.sheet_tabs.sheet_list_open);
+  h.app.sheet_tabs.sheet_list_open = false;
+  // The item that holds the keyboard is what a reader hears focused, and nothing of the sheet is.
+  platform::AccessibleFrame frame = build_accessible_frame(h.app);
+  std::vector<std::string> focused;
+  for (const platform::AccessibleNode& n : frame.nodes)
+    if (n.states.focused) focused.push_back(n.id);
+  EXPECT_EQ(focused, std::vector<std::string>{"tabs:all"});
+  // Escape gives the keyboard back to the sheet; so does a key the strip does not take, which goes on to the cells.
+  tab_key(h, Key::Escape);
+  EXPECT_EQ(focus_label(), "none");
+  tab_key(h, Key::F6);
+  h.app.handle_input({InputEvent::key_event(Key::A, true, {}), InputEvent::text_event("a"),
+                      InputEvent::key_event(Key::A, false, {})});
+  EXPECT_EQ(focus_label(), "none");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "a");
+  // While a cell is edited F6 stays the editor's.
+  tab_key(h, Key::F6);
+  EXPECT_EQ(focus_label(), "none");
+}
+
+TEST(SheetTabs, TheRenameFieldIsATextFieldNamedByTheSheetsCurrentName) {
+  test::Harness h;
+  h.app.window_size = {1400, 932};
+  four_sheets_one_hidden(h.app);
+  lay_out(h.app);
+  const Rect s3 = tab_rect(h.app, "Sheet3");
+  press(h, s3.x + 10, s3.y + 10);
+  h.app.frame_started_at += 100;
+  press(h, s3.x + 10, s3.y + 10);
+  ASSERT_TRUE(h.app.sheet_tabs.rename.has_value());
+  h.app.handle_input({InputEvent::text_event(" draft")});
+  const platform::AccessibleFrame frame = build_accessible_frame(h.app);
+  const platform::AccessibleNode* field = nullptr;
+  bool tab_button = false;
+  for (const platform::AccessibleNode& n : frame.nodes) {
+    if (n.parent != "sheet-tabs") continue;
+    if (n.role == platform::AccessRole::Text) field = &n;
+    tab_button = tab_button || n.name == "Sheet Sheet3";
+  }
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->name, "Rename sheet Sheet3");
+  EXPECT_EQ(field->text, std::optional<std::string>("Sheet3 draft"));
+  EXPECT_TRUE(field->states.focused);
+  EXPECT_FALSE(tab_button);  // while renamed, the tab is its field
+  EXPECT_TRUE(field->x > s3.x && field->x + field->w < s3.x + s3.w);
 }
 
 TEST(SheetTabs, NavigatorButtonsAndTheNewSheetButton) {

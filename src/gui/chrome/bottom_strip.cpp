@@ -68,6 +68,85 @@ void run_menu_action(GuiApp& app, const TabMenuAction& action, std::uint64_t ind
   }
 }
 
+// A strip button clicked or activated from the keyboard; with the command
+// modifier the navigator's arrows go to the first or last visible sheet.
+void press_tab_button(GuiApp& app, TabButton button, bool command) {
+  const std::vector<SheetTab> tabs = current_tabs(app);
+  switch (button) {
+    case TabButton::Previous:
+    case TabButton::Next: {
+      const bool previous = button == TabButton::Previous;
+      if (!command) {
+        app.execute_and_report(previous ? "sheet.previous" : "sheet.next", JsonValue::object());
+      } else if (!tabs.empty()) {
+        activate_sheet(app, (previous ? tabs.front() : tabs.back()).index);
+      }
+      break;
+    }
+    case TabButton::AllSheets:
+      app.sheet_tabs.sheet_list_open = !tabs.empty();
+      break;
+    case TabButton::NewSheet:
+      app.execute_and_report("home.insertSheet", JsonValue::object());
+      break;
+  }
+}
+
+// Keys while an item of the strip holds the keyboard: the arrows, Tab,
+// Home and End walk the items, Enter and Space activate the one held as a
+// click would, Escape and F6 give the keyboard back to the sheet. Other
+// keys give it back too and go on to the sheet.
+bool focused_strip_key(GuiApp& app, const InputEvent& e) {
+  SheetTabsState& s = app.sheet_tabs;
+  if (!s.layout) {
+    s.focus.reset();
+    return false;
+  }
+  // The text of the keys the strip takes (Space's) is the strip's too; a key
+  // it does not take has given the keyboard back before its text comes.
+  if (e.kind == InputEvent::Kind::Text) return true;
+  if (e.kind != InputEvent::Kind::Key) return false;
+  if (!e.pressed) return true;
+  const std::size_t items = tab_focus_order(*s.layout).size();
+  const int far = static_cast<int>(items);
+  switch (e.key) {
+    case Key::ArrowLeft:
+      s.focus = tab_focus_step(*s.layout, s.focus, -1);
+      return true;
+    case Key::ArrowRight:
+      s.focus = tab_focus_step(*s.layout, s.focus, 1);
+      return true;
+    case Key::Tab:
+      s.focus = tab_focus_step(*s.layout, s.focus, e.modifiers.shift ? -1 : 1);
+      return true;
+    case Key::Home:
+      s.focus = tab_focus_step(*s.layout, s.focus, -far);
+      return true;
+    case Key::End:
+      s.focus = tab_focus_step(*s.layout, s.focus, far);
+      return true;
+    case Key::Enter:
+    case Key::Space: {
+      const TabFocus held = *s.focus;
+      if (held.button) {
+        press_tab_button(app, *held.button, e.modifiers.command);
+        return true;
+      }
+      for (const SheetTab& tab : current_tabs(app)) {
+        if (tab.identity == held.identity) activate_sheet(app, tab.index);
+      }
+      return true;
+    }
+    case Key::Escape:
+    case Key::F6:
+      s.focus.reset();
+      return true;
+    default:
+      s.focus.reset();
+      return false;
+  }
+}
+
 std::vector<TabSubmenuItem> submenu_items(const GuiApp& app, const TabMenu& menu) {
   const model::Workbook* wb = active_workbook(app);
   if (wb == nullptr || !menu.submenu) return {};
@@ -117,6 +196,13 @@ bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
     app.sheet_tabs.sheet_list_open = false;
     return true;
   }
+  if (!app.sheet_tabs.rename && app.sheet_tabs.focus) return focused_strip_key(app, e);
+  // F6 hands the keyboard from the sheet to the strip, at the active tab.
+  if (!app.sheet_tabs.rename && !app.cell_editor && app.sheet_tabs.layout && e.kind == InputEvent::Kind::Key &&
+      e.pressed && e.key == Key::F6 && !e.modifiers.command && !e.modifiers.alt) {
+    app.sheet_tabs.focus = tab_focus_step(*app.sheet_tabs.layout, std::nullopt, 0);
+    return app.sheet_tabs.focus.has_value();
+  }
   if (!app.sheet_tabs.rename) return false;
   TabRename& rename = *app.sheet_tabs.rename;
   if (e.kind == InputEvent::Kind::Text) {
@@ -143,6 +229,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
   SheetTabsState& s = app.sheet_tabs;
   const bool press = e.kind == InputEvent::Kind::PointerButton && e.pressed;
   const bool release = e.kind == InputEvent::Kind::PointerButton && !e.pressed;
+  if (press) s.focus.reset();  // the pointer takes the keyboard back from the strip's items
 
   // The open menu takes every press: a row does its part, anywhere else closes it.
   if (s.menu && press) {
@@ -169,7 +256,9 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
       if (index) run_menu_action(app, tab_menu_action(row.entry, *index), *index);
       return true;
     }
-    s.menu.reset();
+    // A press on a menu's frame between its entries keeps it open; one elsewhere closes it.
+    const bool on_frame = g.menu.contains(e.x, e.y) || (g.submenu && g.submenu->contains(e.x, e.y));
+    if (!on_frame) s.menu.reset();
     return true;
   }
   if (s.sheet_list_open && press) {
@@ -240,32 +329,23 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
   }
   if (e.button != PointerButton::Primary) return true;
   for (const auto& [button, r] : layout.buttons) {
-    if (!r.contains(e.x, e.y)) continue;
-    const std::vector<SheetTab> tabs = current_tabs(app);
-    switch (button) {
-      case TabButton::Previous:
-        if (e.modifiers.command) {
-          if (!tabs.empty()) activate_sheet(app, tabs.front().index);
-        } else {
-          app.execute_and_report("sheet.previous", JsonValue::object());
-        }
-        break;
-      case TabButton::Next:
-        if (e.modifiers.command) {
-          if (!tabs.empty()) activate_sheet(app, tabs.back().index);
-        } else {
-          app.execute_and_report("sheet.next", JsonValue::object());
-        }
-        break;
-      case TabButton::AllSheets:
-        s.sheet_list_open = !tabs.empty();
-        break;
-      case TabButton::NewSheet:
-        app.execute_and_report("home.insertSheet", JsonValue::object());
-        break;
-    }
+    if (r.contains(e.x, e.y)) press_tab_button(app, button, e.modifiers.command);
   }
   return true;
+}
+
+std::string_view tab_button_node_id(TabButton b) {
+  return b == TabButton::Previous    ? "tabs:previous"
+         : b == TabButton::Next      ? "tabs:next"
+         : b == TabButton::AllSheets ? "tabs:all"
+                                     : "tabs:new";
+}
+
+std::optional<std::string> tab_strip_focus_node(const GuiApp& app) {
+  const std::optional<TabFocus>& f = app.sheet_tabs.focus;
+  if (!f) return std::nullopt;
+  if (f->button) return std::string(tab_button_node_id(*f->button));
+  return "tab:" + std::to_string(f->identity);
 }
 
 std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app) {
@@ -286,11 +366,7 @@ std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app) {
                                    : b == TabButton::Next   ? "Next sheet"
                                    : b == TabButton::AllSheets ? "All sheets"
                                                                : "New sheet";
-    const std::string_view id = b == TabButton::Previous ? "tabs:previous"
-                                : b == TabButton::Next   ? "tabs:next"
-                                : b == TabButton::AllSheets ? "tabs:all"
-                                                            : "tabs:new";
-    out.push_back(node(std::string(id), std::string(label), r, false));
+    out.push_back(node(std::string(tab_button_node_id(b)), std::string(label), r, false));
   }
   for (const TabSlot& slot : layout.tabs) {
     // Tabs scrolled out of the strip are still there for a screen reader; their rectangles say where.

@@ -187,12 +187,25 @@ void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
     right = std::max(right, n.rect.right), bottom = std::max(bottom, n.rect.bottom);
   }
   out.add("sheet-tabs", "", AccessRole::PageTabList, tr(app, "Sheet tabs"), left, top, right - left, bottom - top);
+  const std::optional<std::string> focus = tab_strip_focus_node(app);
+  const std::optional<TabRename>& rename = app.sheet_tabs.rename;
   for (const grid::AccessNode& n : tabs) {
     // The strip's buttons keep their names; each tab is "Sheet " and its name.
     const bool tab = n.id.rfind("tab:", 0) == 0;
+    if (tab && rename && n.id == "tab:" + std::to_string(rename->identity)) {
+      // The tab being renamed is its text field, named by the sheet's current name.
+      const view::RectF& r = n.rect;
+      AccessibleNode& field = out.add("rename:" + std::to_string(rename->identity), "sheet-tabs", AccessRole::Text,
+                                      tr(app, "Rename sheet") + " " + n.label, r.left + 6, r.top + 6,
+                                      std::max(r.width() - 12, 0.0f), std::max(r.height() - 12, 0.0f));
+      field.text = rename->buffer;
+      field.states.focused = !app.dialog && !app.message_box;
+      continue;
+    }
     AccessibleNode& node = out.add(n.id, "sheet-tabs", AccessRole::Button,
                                    tab ? tr(app, "Sheet") + " " + n.label : tr(app, n.label), n.rect);
     node.states.selected = n.selected;
+    node.states.focused = focus == n.id && !app.dialog && !app.message_box;
   }
 }
 

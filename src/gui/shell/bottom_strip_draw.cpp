@@ -153,7 +153,21 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
     }
     if (g.submenu) {
       draw_menu_frame(dl, p, *g.submenu);
+      for (const auto& [heading, r] : g.headings) {
+        text_at(dl, r, ui::tr(heading), col(p.text_secondary), kStatusFontPoints, false);
+      }
       for (const auto& [item, r] : g.items) {
+        if (item.cell) {
+          // A palette swatch: its colour, outlined, ringed in the accent when pointed at.
+          dl->AddRectFilled(tl(r), br(r), col(color_from_rgb_hex(item.swatch.value_or(0))), 1.0f);
+          dl->AddRect(tl(r), br(r), col(p.border), 1.0f);
+          if (hovered(r)) {
+            dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f), col(p.accent), 1.0f, 0,
+                        1.5f);
+            ui::tooltip(ui::as_is(item.label, ui::AsIs::Name));
+          }
+          continue;
+        }
         if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
         float x = r.x + 10;
         if (item.swatch) {
@@ -215,6 +229,14 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
         if (layout->tabs[i].tab.active) scroll = reveal_tab_scroll(*layout, scroll, i);
       }
     }
+    // A tab that the keyboard moved to is brought into view once.
+    if (s.focus != s.revealed_focus) {
+      s.revealed_focus = s.focus;
+      for (std::size_t i = 0; i < layout->tabs.size(); ++i) {
+        if (s.focus && !s.focus->button && layout->tabs[i].tab.identity == s.focus->identity)
+          scroll = reveal_tab_scroll(*layout, scroll, i);
+      }
+    }
     if (hovered(layout->strip)) {
       const ImGuiIO& io = ImGui::GetIO();
       const float d = std::abs(io.MouseWheelH) > std::abs(io.MouseWheel) ? io.MouseWheelH : io.MouseWheel;
@@ -241,6 +263,14 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
     draw_tab(dl, p, slot, rename != nullptr && rename->identity == slot.tab.identity ? rename : nullptr);
   }
   dl->PopClipRect();
+  // The item holding the keyboard is ringed in the accent (a tab within the strip's clip).
+  for (const auto& [item, r] : tab_focus_order(*layout)) {
+    if (!s.focus || item != *s.focus) continue;
+    const bool tab = !item.button;
+    if (tab) dl->PushClipRect(tl(layout->strip), br(layout->strip), true);
+    dl->AddRect(ImVec2(r.x + 1, r.y + 1), ImVec2(r.x + r.w - 1, r.y + r.h - 1), col(p.accent), 4.0f, 0, 2.0f);
+    if (tab) dl->PopClipRect();
+  }
   // The grid draws its horizontal scroll bar into `scrollbar_slot`.
 }
 

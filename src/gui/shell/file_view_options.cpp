@@ -40,6 +40,29 @@ void option_switch(FileViewFrame& f, OptionSwitch which) {
   }
 }
 
+// The width a switch's checkbox takes: its box, the gap, its label.
+float option_switch_width(OptionSwitch which) {
+  for (const OptionSwitchRow& row : option_switch_rows()) {
+    if (row.which == which) {
+      return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ui::text_width(ui::tr(row.label));
+    }
+  }
+  return 0;
+}
+
+// The workbook's display switches side by side in one row that goes on to
+// a further line when the next one does not fit the page.
+void show_display_options(FileViewFrame& f) {
+  const float right = ImGui::GetCursorScreenPos().x + f.page_width;
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  bool first = true;
+  for (const OptionSwitch which : {OptionSwitch::HorizontalScroll, OptionSwitch::VerticalScroll, OptionSwitch::SheetTabs}) {
+    if (!first && ImGui::GetItemRectMax().x + gap + option_switch_width(which) <= right) ImGui::SameLine();
+    option_switch(f, which);
+    first = false;
+  }
+}
+
 void label_cell(std::string_view english) {
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(0);
@@ -228,11 +251,7 @@ void show_options_page(FileViewFrame& f) {
   show_calculation_options(f, calc);
   ImGui::Dummy(ImVec2(0, 18));
   section_heading(f, "Display options for this workbook");
-  option_switch(f, OptionSwitch::HorizontalScroll);
-  ImGui::SameLine();
-  option_switch(f, OptionSwitch::VerticalScroll);
-  ImGui::SameLine();
-  option_switch(f, OptionSwitch::SheetTabs);
+  show_display_options(f);
   show_custom_lists(f);
 }
 

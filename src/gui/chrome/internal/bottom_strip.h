@@ -50,6 +50,10 @@ core::json::JsonValue bottom_strip_report(const GuiApp& app);
 // and the strip's buttons where the last frame drew them, as accessibility
 // nodes; none without a drawn strip.
 std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app);
+// The accessible node id of a strip button ("tabs:previous" ...), and the
+// node of the strip's item that holds the keyboard, if one does.
+std::string_view tab_button_node_id(TabButton b);
+std::optional<std::string> tab_strip_focus_node(const GuiApp& app);
 // A pointer event on the status bar; true when it was the bar's.
 bool status_bar_pointer(GuiApp& app, const InputEvent& e);
 

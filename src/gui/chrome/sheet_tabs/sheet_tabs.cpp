@@ -259,25 +259,18 @@ TabMenuAction tab_menu_action(TabMenuEntry entry, std::uint64_t index) {
 
 std::vector<TabSubmenuItem> tab_color_items(const model::Workbook& workbook) {
   std::vector<TabSubmenuItem> items;
-  items.push_back(TabSubmenuItem{"No Color", JsonValue("none"), std::nullopt, std::nullopt});
-  // The theme's six accents, then the standard colours.
-  static constexpr const char* kAccentNames[] = {"Accent 1", "Accent 2", "Accent 3", "Accent 4", "Accent 5", "Accent 6"};
-  for (std::uint8_t i = 0; i < 6; ++i) {
-    const std::optional<model::RgbTriple> rgb = model::Color::theme(static_cast<std::uint8_t>(4 + i), 0).resolve(workbook.theme);
-    JsonValue c = JsonValue::object();
-    c.set("theme", static_cast<std::uint64_t>(4 + i));
-    const std::uint32_t v = rgb ? (std::uint32_t{rgb->r} << 16) | (std::uint32_t{rgb->g} << 8) | rgb->b : 0;
-    items.push_back(TabSubmenuItem{kAccentNames[i], std::move(c), v, std::nullopt});
-  }
-  static constexpr std::pair<const char*, std::uint32_t> kStandard[] = {
-      {"Dark Red", 0xC00000}, {"Red", 0xFF0000},        {"Orange", 0xFFC000}, {"Yellow", 0xFFFF00},
-      {"Light Green", 0x92D050}, {"Green", 0x00B050}, {"Light Blue", 0x00B0F0}, {"Blue", 0x0070C0},
-      {"Dark Blue", 0x002060}, {"Purple", 0x7030A0}};
-  for (const auto& [name, v] : kStandard) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text = "#";
-    for (int shift = 20; shift >= 0; shift -= 4) text.push_back(kHex[(v >> shift) & 0xF]);
-    items.push_back(TabSubmenuItem{name, JsonValue(text), v, std::nullopt});
+  items.push_back(TabSubmenuItem{"No Color", JsonValue("none"), std::nullopt, std::nullopt, std::nullopt});
+  static constexpr const char* kStandardNames[kPaletteColumns] = {"Dark Red", "Red",        "Orange", "Yellow",
+                                                                  "Light Green", "Green",   "Light Blue", "Blue",
+                                                                  "Dark Blue", "Purple"};
+  for (std::uint8_t row = 0; row < kPaletteRows; ++row) {
+    for (std::uint8_t column = 0; column < kPaletteColumns; ++column) {
+      const PaletteFocus cell{row, column};
+      std::string text = palette_color_text(workbook.theme, cell);
+      const std::uint32_t rgb = static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+      std::string label = row + 1 == kPaletteRows ? std::string(kStandardNames[column]) : text;
+      items.push_back(TabSubmenuItem{std::move(label), JsonValue(std::move(text)), rgb, std::nullopt, cell});
+    }
   }
   return items;
 }
@@ -287,7 +280,7 @@ std::vector<TabSubmenuItem> unhide_items(const model::Workbook& workbook) {
   for (std::uint64_t i = 0; i < workbook.sheet_count(); ++i) {
     const model::Sheet* sheet = workbook.sheet(i);
     if (sheet == nullptr || sheet->visibility != model::Visibility::Hidden) continue;
-    items.push_back(TabSubmenuItem{sheet->name, JsonValue(), std::nullopt, i});
+    items.push_back(TabSubmenuItem{sheet->name, JsonValue(), std::nullopt, i, std::nullopt});
   }
   return items;
 }
@@ -305,6 +298,45 @@ TabMenuAction tab_submenu_action(const TabSubmenuItem& item, std::uint64_t index
   }
   return a;
 }
+
+namespace {
+
+constexpr float kSwatchWidth = 16.0f;
+constexpr float kSwatchHeight = 14.0f;
+constexpr float kSwatchGap = 4.0f;
+constexpr float kPaletteHeading = 22.0f;
+
+// The Tab Color submenu as the colour palette: "No Color" on a row of its
+// own, then "Theme Colors" over the theme's six tint rows and "Standard
+// Colors" over the standard row, beside the menu's Tab Color row.
+void lay_out_tab_palette(TabMenuGeometry& g, const Rect& row, std::vector<TabSubmenuItem> items,
+                         std::pair<float, float> window) {
+  const float grid_w = kPaletteColumns * kSwatchWidth + (kPaletteColumns - 1) * kSwatchGap;
+  const float sw = std::max(kTabMenuMinWidth, grid_w + 24);
+  const float tint_rows = static_cast<float>(kPaletteTints.size());
+  const float sh = 8 + kTabMenuRowHeight + 2 * kPaletteHeading + (tint_rows + 1) * (kSwatchHeight + kSwatchGap) + 8;
+  float sx = g.menu.x + g.menu.w - 2;
+  if (sx + sw > window.first) sx = std::max(g.menu.x - sw + 2, 0.0f);
+  const float sy = std::clamp(row.y + row.h - sh + 4, 0.0f, std::max(window.second - sh, 0.0f));
+  g.submenu = Rect{sx, sy, sw, sh};
+  const float left = sx + (sw - grid_w) / 2;
+  const float theme_top = sy + 4 + kTabMenuRowHeight + kPaletteHeading;
+  const float standard_top = theme_top + tint_rows * (kSwatchHeight + kSwatchGap) + kPaletteHeading;
+  g.headings.emplace_back("Theme Colors", Rect{left, theme_top - kPaletteHeading, grid_w, kPaletteHeading});
+  g.headings.emplace_back("Standard Colors", Rect{left, standard_top - kPaletteHeading, grid_w, kPaletteHeading});
+  for (TabSubmenuItem& item : items) {
+    if (!item.cell) {
+      g.items.emplace_back(std::move(item), Rect{sx + 4, sy + 4, sw - 8, kTabMenuRowHeight});
+      continue;
+    }
+    const bool standard = item.cell->row + 1u == kPaletteRows;
+    const float y = standard ? standard_top : theme_top + item.cell->row * (kSwatchHeight + kSwatchGap);
+    const float x = left + item.cell->column * (kSwatchWidth + kSwatchGap);
+    g.items.emplace_back(std::move(item), Rect{x, y, kSwatchWidth, kSwatchHeight});
+  }
+}
+
+}  // namespace
 
 TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> rows,
                                   std::vector<TabSubmenuItem> items, std::pair<float, float> window) {
@@ -327,6 +359,10 @@ TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> r
     ry += kTabMenuRowHeight;
   }
   if (!sub_row || items.empty()) return g;
+  if (*menu.submenu == TabMenuEntry::TabColor) {
+    lay_out_tab_palette(g, *sub_row, std::move(items), window);
+    return g;
+  }
   const float sh = 8 + kTabMenuRowHeight * static_cast<float>(items.size());
   const float sw = kTabMenuMinWidth;
   float sx = x + w - 2;
@@ -339,6 +375,33 @@ TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> r
     iy += kTabMenuRowHeight;
   }
   return g;
+}
+
+std::vector<std::pair<TabFocus, Rect>> tab_focus_order(const TabStripLayout& layout) {
+  std::vector<std::pair<TabFocus, Rect>> order;
+  for (const auto& [b, r] : layout.buttons) {
+    if (b != TabButton::NewSheet) order.emplace_back(TabFocus{b, 0}, r);
+  }
+  for (const TabSlot& slot : layout.tabs) order.emplace_back(TabFocus{std::nullopt, slot.tab.identity}, slot.rect);
+  for (const auto& [b, r] : layout.buttons) {
+    if (b == TabButton::NewSheet) order.emplace_back(TabFocus{b, 0}, r);
+  }
+  return order;
+}
+
+std::optional<TabFocus> tab_focus_step(const TabStripLayout& layout, std::optional<TabFocus> at, int step) {
+  const std::vector<std::pair<TabFocus, Rect>> order = tab_focus_order(layout);
+  if (order.empty()) return std::nullopt;
+  const auto found = std::find_if(order.begin(), order.end(), [&](const auto& item) { return at && item.first == *at; });
+  if (found == order.end()) {
+    for (const TabSlot& slot : layout.tabs) {
+      if (slot.tab.active) return TabFocus{std::nullopt, slot.tab.identity};
+    }
+    return order.front().first;
+  }
+  const auto here = static_cast<long>(found - order.begin());
+  const long last = static_cast<long>(order.size()) - 1;
+  return order[static_cast<std::size_t>(std::clamp(here + step, 0L, last))].first;
 }
 
 std::uint64_t tab_reveal_fingerprint(std::span<const SheetTab> tabs, std::uint64_t document, float strip_width) {

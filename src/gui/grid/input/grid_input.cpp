@@ -466,7 +466,8 @@ const GridDrag& current_drag(const GuiApp& app) { return app.grid->drag; }
 bool grid_holds_keyboard(const GuiApp& app) {
   return !app.backstage && !app.dialog && !app.message_box && !app.cell_editor && !app.text_box_edit &&
          !app.name_box_draft && !(app.page_layout && app.page_layout->header_editor) &&
-         !(app.grid && app.grid->popups.open) && !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active;
+         !(app.grid && app.grid->popups.open) && !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active &&
+         !app.sheet_tabs.focus && !app.sheet_tabs.rename;
 }
 
 ImeArea ime_area_at(const GridViewport& v, const model::Sheet& sheet, core::CellRef active) {

@@ -17,6 +17,7 @@
 
 #include "core/json.h"
 #include "gui/internal/rect.h"
+#include "gui/widgets/internal/palette.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -155,7 +156,11 @@ struct TabSubmenuItem {
   core::json::JsonValue color;             // Tab Color's items
   std::optional<std::uint32_t> swatch;     // 0xRRGGBB drawn for the item
   std::optional<std::uint64_t> unhide;     // Unhide's items: the sheet's index
+  std::optional<PaletteFocus> cell;        // a swatch's place in the colour palette
 };
+// Tab Color's items: "No Color", then the colour palette's swatches (the
+// workbook theme's colours in their tints, then the standard colours), each
+// sending the colour text the shared palette menu gives for it.
 std::vector<TabSubmenuItem> tab_color_items(const model::Workbook& workbook);
 std::vector<TabSubmenuItem> unhide_items(const model::Workbook& workbook);
 // The command a submenu item sends for the tab at `index`.
@@ -173,11 +178,20 @@ struct TabMenuGeometry {
   std::vector<std::pair<TabMenuRow, Rect>> rows;
   std::optional<Rect> submenu;
   std::vector<std::pair<TabSubmenuItem, Rect>> items;
+  std::vector<std::pair<std::string, Rect>> headings;  // the palette's section labels
 };
 // The menu opens upwards from its corner (the tabs are at the window's
 // bottom) and stays inside the window; a submenu opens beside its row.
 TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> rows,
                                   std::vector<TabSubmenuItem> items, std::pair<float, float> window);
+
+// The strip's item that holds the keyboard: one of its buttons, or a tab by
+// its sheet's identity.
+struct TabFocus {
+  std::optional<TabButton> button;
+  std::uint64_t identity = 0;
+  bool operator==(const TabFocus&) const = default;
+};
 
 // Everything the strip keeps between frames.
 struct SheetTabsState {
@@ -198,7 +212,16 @@ struct SheetTabsState {
   std::uint64_t last_press_identity = 0;
   double last_press_at = -1e9;
   bool sheet_list_open = false;  // the "All sheets" list
+  std::optional<TabFocus> focus;  // the strip's item that holds the keyboard
+  std::optional<TabFocus> revealed_focus;  // the focus the strip last scrolled to
 };
+
+// The strip's items in the order the keyboard walks them, as drawn: the
+// navigator buttons, the tabs, the New sheet button.
+std::vector<std::pair<TabFocus, Rect>> tab_focus_order(const TabStripLayout& layout);
+// The item `step` places after `at` along that order, held at its ends; the
+// active tab (else the first item) when `at` is no longer there.
+std::optional<TabFocus> tab_focus_step(const TabStripLayout& layout, std::optional<TabFocus> at, int step);
 
 // A fingerprint of the tabs, the active sheet, the document and the strip's width.
 std::uint64_t tab_reveal_fingerprint(std::span<const SheetTab> tabs, std::uint64_t document, float strip_width);
