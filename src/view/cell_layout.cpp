@@ -332,11 +332,20 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
 void paint_cell_text(Painter& painter, const CellTextLayout& layout, Rgba background) {
   for (const RectF& c : layout.covers) painter.fill_rect(c, background);
   if (layout.runs.empty()) return;
-  ClipScope clip(painter, layout.clip);
+  // Cut against the layout's box by the back-end and here, never by a clip
+  // of its own: a screen's worth of cells stays a few draw calls.
   for (const PlacedRun& run : layout.runs)
-    painter.draw_text(
-        TextRun{run.text, layout.font, run.origin, layout.angle, run.width, layout.color, layout.halign, layout.valign});
-  for (const auto& [a, b] : layout.rules) painter.line(a, b, Stroke{1.0f, layout.color});
+    painter.draw_text_in(
+        TextRun{run.text, layout.font, run.origin, layout.angle, run.width, layout.color, layout.halign, layout.valign},
+        layout.clip);
+  const RectF& box = layout.clip;
+  for (const auto& [a, b] : layout.rules) {
+    // The rules are level lines under or through the text.
+    if (a.y + 0.5f <= box.top || a.y - 0.5f >= box.bottom) continue;
+    const float left = std::max(std::min(a.x, b.x), box.left);
+    const float right = std::min(std::max(a.x, b.x), box.right);
+    if (left < right) painter.line(PointF{left, a.y}, PointF{right, b.y}, Stroke{1.0f, layout.color});
+  }
 }
 
 }  // namespace tabloom::view

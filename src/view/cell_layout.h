@@ -87,7 +87,8 @@ struct CellTextLayout {
 CellTextLayout layout_cell_text(const CellTextInput& input, const ViewportGeometry& viewport,
                                 const RowNeighbours* neighbours, const TextMeasure& measure, LayoutCache& cache);
 
-// Covers, then the runs clipped to the layout's clip, then the rules.
+// Covers, then the runs and the rules cut at the layout's clip (without a
+// clip change of its own).
 void paint_cell_text(Painter& painter, const CellTextLayout& layout, Rgba background = kWhite);
 
 // The right-to-left rule of a text: reading order first, else the first

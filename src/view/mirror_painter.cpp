@@ -18,7 +18,7 @@ void MirrorPainter::fill_polygon(std::span<const PointF> points, Rgba color) {
 
 void MirrorPainter::line(PointF a, PointF b, const Stroke& stroke) { inner_.line(mirrored(a), mirrored(b), stroke); }
 
-void MirrorPainter::draw_text(const TextRun& run) {
+TextRun MirrorPainter::mirrored(const TextRun& run) const {
   // The run's horizontal extent along its baseline lands at its mirrored
   // place; the run keeps its direction and angle.
   const float end_x = run.origin.x + run.width * std::cos(run.angle);
@@ -32,7 +32,13 @@ void MirrorPainter::draw_text(const TextRun& run) {
   } else if (moved.halign == model::HAlign::Right) {
     moved.halign = model::HAlign::Left;
   }
-  inner_.draw_text(moved);
+  return moved;
+}
+
+void MirrorPainter::draw_text(const TextRun& run) { inner_.draw_text(mirrored(run)); }
+
+void MirrorPainter::draw_text_in(const TextRun& run, const RectF& box) {
+  inner_.draw_text_in(mirrored(run), mirrored(box));
 }
 
 void MirrorPainter::draw_image(const RectF& dest, const ImageView& image) { inner_.draw_image(mirrored(dest), image); }

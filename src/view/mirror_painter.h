@@ -17,6 +17,7 @@ class MirrorPainter final : public Painter {
   void fill_polygon(std::span<const PointF> points, Rgba color) override;
   void line(PointF a, PointF b, const Stroke& stroke) override;
   void draw_text(const TextRun& run) override;
+  void draw_text_in(const TextRun& run, const RectF& box) override;
   void draw_image(const RectF& dest, const ImageView& image) override;
   void push_clip(const RectF& rect) override;
   void pop_clip() override;
@@ -30,6 +31,7 @@ class MirrorPainter final : public Painter {
  private:
   RectF mirrored(const RectF& r) const { return RectF{sum_ - r.right, r.top, sum_ - r.left, r.bottom}; }
   PointF mirrored(PointF p) const { return PointF{sum_ - p.x, p.y}; }
+  TextRun mirrored(const TextRun& run) const;
 
   Painter& inner_;
   float sum_;

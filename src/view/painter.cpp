@@ -87,11 +87,13 @@ void Painter::fill_circle(PointF c, float radius, Rgba color) {
   fill_polygon(pts, color);
 }
 
-void Painter::fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) {
-  // Without pixels of its own a back-end shows the hatch's average colour.
-  int set = 0;
-  for (std::uint8_t row : pattern.rows) set += std::popcount(row);
-  fill_rect(rect, mix(bg, fg, static_cast<float>(set) / 64.0f));
+Rgba flat_pattern_color(Rgba fg, Rgba bg) {
+  const auto quarter = [](std::uint8_t f, std::uint8_t b) { return static_cast<std::uint8_t>((f + 3 * b) / 4); };
+  return Rgba{quarter(fg.r, bg.r), quarter(fg.g, bg.g), quarter(fg.b, bg.b), 255};
+}
+
+void Painter::fill_pattern(const RectF& rect, const FillPattern&, Rgba fg, Rgba bg) {
+  fill_rect(rect, flat_pattern_color(fg, bg));
 }
 
 Rgba gradient_color_at(std::span<const GradientStopColor> stops, float t) {
@@ -190,6 +192,11 @@ void Painter::stroke_polyline(std::span<const PointF> points, const Stroke& stro
       dashed_line(points[k], points[k + 1], stroke, pattern);
     }
   }
+}
+
+void Painter::draw_text_in(const TextRun& run, const RectF& box) {
+  ClipScope clip(*this, box);
+  draw_text(run);
 }
 
 void Painter::draw_image_part(const RectF& dest, const ImageView& image, const RectF& source) {

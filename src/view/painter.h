@@ -28,6 +28,12 @@ struct FillPattern {
   std::uint8_t rows[8] = {};
 };
 
+// The one flat colour a patterned fill shows where no hatch is drawn (on
+// screen, on PDF pages): per channel (foreground + 3 × background) / 4,
+// whatever the pattern. Callers pass an automatic foreground as black and
+// an automatic background as white.
+Rgba flat_pattern_color(Rgba fg, Rgba bg);
+
 struct GradientStopColor {
   float t = 0.0f;  // 0..1 along the gradient
   Rgba color;
@@ -86,6 +92,11 @@ class Painter {
   // A solid line segment of the stroke's width centred on the segment.
   virtual void line(PointF a, PointF b, const Stroke& stroke) = 0;
   virtual void draw_text(const TextRun& run) = 0;
+  // Text cut at `box` as well as at the clip: a cell's text that must stop at
+  // its cell's edge. Back-ends that can cut glyphs themselves do so without
+  // changing the clip (on screen a clip change per cell would cost a draw
+  // call per cell); by default the box is pushed as a clip around the text.
+  virtual void draw_text_in(const TextRun& run, const RectF& box);
   virtual void draw_image(const RectF& dest, const ImageView& image) = 0;
   // Clipping: the new clip is the current one intersected with the rectangle.
   virtual void push_clip(const RectF& rect) = 0;
@@ -104,7 +115,8 @@ class Painter {
   // Round dots of the given radius every `spacing` points along the segment.
   virtual void dotted_line(PointF a, PointF b, float radius, float spacing, Rgba color);
   virtual void fill_circle(PointF centre, float radius, Rgba color);
-  // A hatch in screen pixels of the back-end (one pattern bit per pixel).
+  // A hatch in pixels of the back-end (one pattern bit per pixel); by
+  // default the pattern's flat colour (`flat_pattern_color`).
   virtual void fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg);
   // Parallel bands along the direction of `angle_degrees` (0: left to right,
   // 90: top to bottom), at most 64 of them; stops ascending in t.

@@ -55,7 +55,7 @@ void RecordingPainter::line(PointF a, PointF b, const Stroke& stroke) {
   if (inner_ != nullptr) inner_->line(a, b, stroke);
 }
 
-void RecordingPainter::draw_text(const TextRun& run) {
+void RecordingPainter::record_text(const TextRun& run, const RectF& clip) {
   PaintedShape s;
   s.kind = PaintedShape::Kind::Text;
   s.points = {run.origin};
@@ -67,8 +67,18 @@ void RecordingPainter::draw_text(const TextRun& run) {
   s.angle = run.angle;
   s.halign = run.halign;
   s.valign = run.valign;
-  add(std::move(s));
+  s.clip = clip;
+  shapes.push_back(std::move(s));
+}
+
+void RecordingPainter::draw_text(const TextRun& run) {
+  record_text(run, clip());
   if (inner_ != nullptr) inner_->draw_text(run);
+}
+
+void RecordingPainter::draw_text_in(const TextRun& run, const RectF& box) {
+  record_text(run, clip().intersect(box));
+  if (inner_ != nullptr) inner_->draw_text_in(run, box);
 }
 
 void RecordingPainter::draw_image(const RectF& dest, const ImageView& image) {

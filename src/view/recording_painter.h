@@ -37,6 +37,8 @@ class RecordingPainter final : public Painter {
   void fill_polygon(std::span<const PointF> points, Rgba color) override;
   void line(PointF a, PointF b, const Stroke& stroke) override;
   void draw_text(const TextRun& run) override;
+  // Recorded with the box as part of its clip.
+  void draw_text_in(const TextRun& run, const RectF& box) override;
   void draw_image(const RectF& dest, const ImageView& image) override;
   void push_clip(const RectF& rect) override;
   void pop_clip() override;
@@ -53,6 +55,7 @@ class RecordingPainter final : public Painter {
 
  private:
   void add(PaintedShape shape);
+  void record_text(const TextRun& run, const RectF& clip);
 
   Painter* inner_;
   std::vector<RectF> clips_;

@@ -343,6 +343,45 @@ TEST_F(ProgramGrid, TheEditorOpensOverAMergedCell) {
   EXPECT_GT(count_colour(image, b2.x + 4, b2.y + b2.h - 4, b2.w - 8, 5, 16, 124, 65, 30), static_cast<int>(b2.w - 8));
 }
 
+// A text cut at its cell's edge by the next cell's value: inside its cell
+// the same pixels as when it runs on over the empty neighbour (the glyphs
+// are cut, not dropped or moved), and nothing of it past the edge.
+TEST_F(ProgramGrid, ATextIsCutExactlyAtItsCellsEdge) {
+  mcp::ControlClient& c = client();
+  command(c, "cell.set", R"({"cell":"B3","input":"WWWWWWWWWWWWWWWWWWWWWWWW"})");
+  command(c, "home.fontSize", R"({"range":"B3","size":16})");
+  const Image over = shot(c, "grid-text-overflowing.png");
+  command(c, "cell.set", R"({"cell":"C3","input":"1"})");
+  const Image cut = shot(c, "grid-text-cut.png");
+  const test::CellBox b3 = box(c, "B3"), c3 = box(c, "C3");
+  ASSERT_EQ(over.width, cut.width);
+  auto dark = [](std::span<const std::uint8_t> p) { return p[0] + p[1] + p[2] < 3 * 140; };
+  int differing = 0, inked = 0, edge_ink = 0;
+  const auto left = static_cast<std::uint32_t>(b3.x + 2), right = static_cast<std::uint32_t>(b3.x + b3.w - 2);
+  for (auto y = static_cast<std::uint32_t>(b3.y + 2); y < static_cast<std::uint32_t>(b3.y + b3.h - 2); ++y) {
+    for (std::uint32_t x = left; x < right; ++x) {
+      const auto a = over.pixel(x, y), b = cut.pixel(x, y);
+      differing += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+      inked += dark(b);
+      edge_ink += x + 4 >= right && dark(b);
+    }
+  }
+  EXPECT_GT(inked, 100);
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(edge_ink, 2);  // the last glyph is cut through at the edge
+  // Past the edge: the run-on text before, none of it once C3 holds a value
+  // (its "1" sits at C3's right end).
+  auto ink_in_c3 = [&](const Image& image) {
+    int n = 0;
+    for (auto y = static_cast<std::uint32_t>(c3.y + 2); y < static_cast<std::uint32_t>(c3.y + c3.h - 2); ++y)
+      for (auto x = static_cast<std::uint32_t>(c3.x + 2); x < static_cast<std::uint32_t>(c3.x + c3.w / 2); ++x)
+        n += dark(image.pixel(x, y));
+    return n;
+  };
+  EXPECT_GT(ink_in_c3(over), 50);
+  EXPECT_EQ(ink_in_c3(cut), 0);
+}
+
 TEST_F(ProgramGrid, AnIdleWindowDrawsNothing) {
   mcp::ControlClient& c = client();
   auto perf = [&] {

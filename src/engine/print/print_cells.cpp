@@ -68,8 +68,7 @@ std::optional<view::Rgba> style_fill(const model::Style& style, const model::The
   }
   const view::Rgba fg = view::resolve_color_or(fill.fg, theme, view::kBlack);
   const view::Rgba bg = view::resolve_color_or(fill.bg, theme, view::kWhite);
-  auto mix = [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a + 3 * b) / 4); };
-  return view::Rgba{mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b), 255};
+  return view::flat_pattern_color(fg, bg);
 }
 
 // Runs of consecutive lines in first..last whose records give one fill,

@@ -73,6 +73,99 @@ void draw_placed(ImDrawList* list, ImFont* font, float size, ImVec2 top_left, Im
   }
 }
 
+// A corner of a glyph's triangle while it is cut: its place and where it
+// samples the font atlas.
+struct CutCorner {
+  ImVec2 pos;
+  ImVec2 uv;
+};
+
+// Keeps the part of a convex polygon on the inner side of one edge of a
+// rectangle: `axis` 0 cuts across x, 1 across y; `keep_below` keeps the
+// side with the smaller coordinate. The texture places follow the cut.
+void keep_side(std::vector<CutCorner>& poly, std::vector<CutCorner>& out, int axis, float edge, bool keep_below) {
+  out.clear();
+  const auto inside = [&](const CutCorner& c) {
+    const float v = axis == 0 ? c.pos.x : c.pos.y;
+    return keep_below ? v <= edge : v >= edge;
+  };
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const CutCorner& a = poly[i];
+    const CutCorner& b = poly[(i + 1) % poly.size()];
+    const bool ia = inside(a);
+    const bool ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia == ib) continue;
+    const float va = axis == 0 ? a.pos.x : a.pos.y;
+    const float vb = axis == 0 ? b.pos.x : b.pos.y;
+    const float t = (edge - va) / (vb - va);
+    out.push_back(CutCorner{ImVec2(a.pos.x + (b.pos.x - a.pos.x) * t, a.pos.y + (b.pos.y - a.pos.y) * t),
+                            ImVec2(a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t)});
+  }
+  poly.swap(out);
+}
+
+bool inside_box(const ImVec2& p, const view::RectF& box) {
+  return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+}
+
+// Cuts the triangles added to the list's last command since (first vertex,
+// first index) at `box`, on the CPU: triangles wholly inside stay, those
+// wholly outside go, the rest are cut with their texture places following.
+// The glyphs of a cell's text are cut at the cell without a clip change, so
+// the cells of a pane share one draw command.
+void cut_new_triangles(ImDrawList* list, int first_vertex, int first_index, const view::RectF& box) {
+  const int vertex_end = list->VtxBuffer.Size;
+  bool all_inside = true;
+  for (int i = first_vertex; i < vertex_end && all_inside; ++i) all_inside = inside_box(list->VtxBuffer[i].pos, box);
+  if (all_inside) return;
+  ImDrawCmd& cmd = list->CmdBuffer.back();
+  std::vector<ImDrawVert> triangles;
+  triangles.reserve(static_cast<std::size_t>(list->IdxBuffer.Size - first_index));
+  for (int i = first_index; i < list->IdxBuffer.Size; ++i)
+    triangles.push_back(list->VtxBuffer[static_cast<int>(cmd.VtxOffset) + list->IdxBuffer[i]]);
+  // Take them back out of the list, then put back what is left of them.
+  const int vertices = vertex_end - first_vertex;
+  const int indices = list->IdxBuffer.Size - first_index;
+  list->VtxBuffer.shrink(first_vertex);
+  list->IdxBuffer.shrink(first_index);
+  cmd.ElemCount -= static_cast<unsigned>(indices);
+  list->_VtxCurrentIdx -= static_cast<unsigned>(vertices);
+  list->_VtxWritePtr = list->VtxBuffer.Data + first_vertex;
+  list->_IdxWritePtr = list->IdxBuffer.Data + first_index;
+
+  std::vector<CutCorner> kept;  // the cut triangles, three corners each
+  std::vector<ImU32> colours;   // one per cut triangle
+  std::vector<CutCorner> poly;
+  std::vector<CutCorner> scratch;
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const ImDrawVert* v = &triangles[t];
+    const auto all = [&](auto&& f) { return f(v[0].pos) && f(v[1].pos) && f(v[2].pos); };
+    if (all([&](const ImVec2& p) { return p.x < box.left; }) || all([&](const ImVec2& p) { return p.x > box.right; }) ||
+        all([&](const ImVec2& p) { return p.y < box.top; }) || all([&](const ImVec2& p) { return p.y > box.bottom; }))
+      continue;
+    poly = {{v[0].pos, v[0].uv}, {v[1].pos, v[1].uv}, {v[2].pos, v[2].uv}};
+    if (!all([&](const ImVec2& p) { return inside_box(p, box); })) {
+      keep_side(poly, scratch, 0, box.left, false);
+      keep_side(poly, scratch, 0, box.right, true);
+      keep_side(poly, scratch, 1, box.top, false);
+      keep_side(poly, scratch, 1, box.bottom, true);
+    }
+    for (std::size_t k = 1; k + 1 < poly.size(); ++k) {
+      kept.insert(kept.end(), {poly[0], poly[k], poly[k + 1]});
+      colours.push_back(v[0].col);
+    }
+  }
+  if (kept.empty()) return;
+  const int n = static_cast<int>(kept.size());
+  list->PrimReserve(n, n);
+  for (int i = 0; i < n; ++i) {
+    list->PrimWriteIdx(static_cast<ImDrawIdx>(list->_VtxCurrentIdx));
+    list->PrimWriteVtx(kept[static_cast<std::size_t>(i)].pos, kept[static_cast<std::size_t>(i)].uv,
+                       colours[static_cast<std::size_t>(i / 3)]);
+  }
+}
+
 }  // namespace
 
 ImGuiPainter::ImGuiPainter(ImDrawList* list, ImFontResolver fonts, ImTextureResolver textures)
@@ -107,7 +200,11 @@ void ImGuiPainter::fill_circle(view::PointF c, float radius, view::Rgba color) {
   if (radius > 0.0f) list_->AddCircleFilled(ImVec2(c.x, c.y), radius, im_rgba(color));
 }
 
-void ImGuiPainter::draw_text(const view::TextRun& run) {
+void ImGuiPainter::draw_text(const view::TextRun& run) { draw_run(run, nullptr); }
+
+void ImGuiPainter::draw_text_in(const view::TextRun& run, const view::RectF& box) { draw_run(run, &box); }
+
+void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
   if (run.text.empty() || !(run.font.size > 0.0f)) return;
   // Hebrew and Arabic draw as the interface font's shaped glyphs (the
   // font is chosen for them); `text_at` orders and shapes the same way.
@@ -122,6 +219,8 @@ void ImGuiPainter::draw_text(const view::TextRun& run) {
   // numbers and letters. An interface text reaches them already translated.
   const ui::ShownText shown = ui::as_is(run.text, ui::AsIs::CellContent);
   list_->PushTextureID(font->ContainerAtlas->TexID);
+  const int first_vertex = list_->VtxBuffer.Size;
+  const int first_index = list_->IdxBuffer.Size;
   if (run.angle == 0.0f && run.text.find('\n') == std::string::npos) {
     // Placed glyph by glyph where the shaper puts them: kerned pairs, marks on their letters.
     note_wanted_glyphs(run.text);
@@ -133,7 +232,7 @@ void ImGuiPainter::draw_text(const view::TextRun& run) {
     i18n::note_drawn(shown);
     // Glyphs are laid out unclipped, then turned about the pen origin; the
     // command's clip rectangle still clips the turned glyphs.
-    const int first = list_->VtxBuffer.Size;
+    const int first = first_vertex;
     font->RenderText(list_, run.font.size, top_left, im_rgba(run.color), ImVec4(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX),
                      begin, end);
     const float c = std::cos(-run.angle);
@@ -145,6 +244,7 @@ void ImGuiPainter::draw_text(const view::TextRun& run) {
       p = ImVec2(run.origin.x + dx * c - dy * s, run.origin.y + dx * s + dy * c);
     }
   }
+  if (cut != nullptr) cut_new_triangles(list_, first_vertex, first_index, *cut);
   list_->PopTextureID();
 }
 

@@ -154,6 +154,9 @@ HeadlessToolkit::HeadlessToolkit(float width, float height, bool body_window) : 
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0f / 60.0f;
+  // As the window's renderer: a draw list may pass 65,536 vertices (a 4K
+  // screen of cell texts does).
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the atlas; nothing draws it

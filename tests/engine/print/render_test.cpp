@@ -143,6 +143,22 @@ TEST_F(RenderTest, ConditionalFormatsPaintOnPages) {
   EXPECT_EQ(count_of(p, "1 0.78 0.808 rg\n"), 1u) << p;
 }
 
+// A patterned fill prints in one flat colour, a quarter foreground and three
+// quarters background, automatic colours as black on white.
+TEST_F(RenderTest, PatternedFillsPrintInTheirFlatColour) {
+  run("cell.set", R"({"cell": "A1", "input": "red"})");
+  run("cell.set", R"({"cell": "A3", "input": "plain"})");
+  model::Sheet& s = *wb().sheet_mut(0);
+  for (const auto& [row, fg] : {std::pair{0u, model::Color::rgb(255, 0, 0)}, std::pair{2u, model::Color::automatic()}}) {
+    model::Style style = wb().styles.get(s.style_at(row, 0));
+    style.fill = model::Fill{model::PatternType::Gray50, fg, model::Color::automatic(), std::nullopt};
+    s.set_style_at(row, 0, wb().styles.intern(style));
+  }
+  const std::string p = page_streams(pdf().bytes)[0];
+  EXPECT_EQ(count_of(p, "1 0.749 0.749 rg\n"), 1u) << p;
+  EXPECT_EQ(count_of(p, "0.749 0.749 0.749 rg\n"), 1u) << p;
+}
+
 TEST_F(RenderTest, WholeRowFillsPrintInBlocksTooLargeToVisit) {
   run("cell.set", R"({"cell": "A1", "input": "first"})");
   run("cell.set", R"({"cell": "Z3000", "input": "last"})");

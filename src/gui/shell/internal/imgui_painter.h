@@ -37,6 +37,8 @@ class ImGuiPainter final : public view::Painter {
   void fill_polygon(std::span<const view::PointF> points, view::Rgba color) override;
   void line(view::PointF a, view::PointF b, const view::Stroke& stroke) override;
   void draw_text(const view::TextRun& run) override;
+  // The glyphs are cut at the box on the CPU, under the clip as it is.
+  void draw_text_in(const view::TextRun& run, const view::RectF& box) override;
   void draw_image(const view::RectF& dest, const view::ImageView& image) override;
   void push_clip(const view::RectF& rect) override;
   void pop_clip() override;
@@ -47,6 +49,7 @@ class ImGuiPainter final : public view::Painter {
 
  private:
   ImFont* font_for(const view::FontSpec& font, std::string_view text) const;
+  void draw_run(const view::TextRun& run, const view::RectF* cut);
 
   ImDrawList* list_;
   ImFontResolver fonts_;
