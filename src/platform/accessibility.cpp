@@ -46,6 +46,7 @@ std::uint8_t interfaces_of(const AccessibleNode& n) {
     out |= kAccessText;
   if (n.table_rows > 0 && n.table_columns > 0) out |= kAccessTable;
   if (n.row >= 0 && n.column >= 0) out |= kAccessTableCell;
+  if ((out & kAccessTable) != 0) out |= kAccessSelection;
   return out;
 }
 
@@ -96,6 +97,26 @@ std::vector<std::int32_t> access_selected_columns(const AccessibleNode& table, s
   return whole_lines(table, false, limit);
 }
 
+bool access_child_selected(const AccessibleNode& table, const AccessibleNode& child) {
+  if (child.row >= 0 && child.column >= 0) {
+    // A merged cell is selected when a selected block holds its corner.
+    return access_cell_selected(table, child.row, child.column);
+  }
+  if (child.row >= 0) return access_row_selected(table, child.row);
+  if (child.column >= 0) return access_column_selected(table, child.column);
+  return false;
+}
+
+std::optional<AccessRequest> access_selection_request(const AccessibleNode& table, const AccessibleNode& child,
+                                                      bool add) {
+  const std::string verb = add ? "add-" : "remove-";
+  if (child.row >= 0 && child.column >= 0)
+    return AccessRequest{table.id, verb + "cell-selection", child.row, child.column};
+  if (child.row >= 0) return AccessRequest{table.id, verb + "row-selection", child.row, -1};
+  if (child.column >= 0) return AccessRequest{table.id, verb + "column-selection", child.column, -1};
+  return std::nullopt;
+}
+
 bool accessibility_bus_named() {
   if (const char* off = std::getenv("NO_AT_BRIDGE"); off != nullptr && std::string_view(off) == "1") return false;
   return named_in_environment("AT_SPI_BUS_ADDRESS") || named_in_environment("DBUS_SESSION_BUS_ADDRESS");
@@ -134,15 +155,21 @@ std::vector<AccessChange> diff_accessible_frames(const AccessibleFrame& before, 
       out.push_back(AccessChange{AccessChange::Kind::Reordered, n.parent, {}, false});
   }
   for (const AccessibleNode& b : after.nodes) {
-    if (!stays(b, old_nodes)) continue;
-    const AccessibleNode& a = *old_nodes.at(b.id);
-    if (a.name != b.name) out.push_back(AccessChange{AccessChange::Kind::Renamed, b.id, {}, false});
-    if (a.text != b.text) out.push_back(AccessChange{AccessChange::Kind::Retexted, b.id, {}, false});
-    if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h)
-      out.push_back(AccessChange{AccessChange::Kind::Moved, b.id, {}, false});
-    state_changes(out, a, b);
+    if (stays(b, old_nodes)) diff_accessible_node(*old_nodes.at(b.id), b, out);
   }
   return out;
+}
+
+void diff_accessible_node(const AccessibleNode& a, const AccessibleNode& b, std::vector<AccessChange>& out) {
+  if (a.name != b.name) out.push_back(AccessChange{AccessChange::Kind::Renamed, b.id, {}, false});
+  // A label or a button reads its name as its text: a new name is new text too.
+  const bool reads_text = (interfaces_of(b) & kAccessText) != 0;
+  if (a.text != b.text || (reads_text && !b.text && !a.text && a.name != b.name))
+    out.push_back(AccessChange{AccessChange::Kind::Retexted, b.id, {}, false});
+  if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h)
+    out.push_back(AccessChange{AccessChange::Kind::Moved, b.id, {}, false});
+  state_changes(out, a, b);
+  if (a.selection != b.selection) out.push_back(AccessChange{AccessChange::Kind::Selection, b.id, {}, false});
 }
 
 std::size_t make_accessible_tree(AccessibleFrame& frame) {

@@ -108,12 +108,14 @@ bool access_column_selected(const AccessibleNode& table, std::int32_t column);
 std::vector<std::int32_t> access_selected_rows(const AccessibleNode& table, std::size_t limit);
 std::vector<std::int32_t> access_selected_columns(const AccessibleNode& table, std::size_t limit);
 
-// What a node answers besides its place, name and states.
+// What a node answers besides its place, name and states. A table also
+// answers for the selection of its children (cells and headers).
 enum AccessInterface : std::uint8_t {
   kAccessAction = 1,
   kAccessText = 2,
   kAccessTable = 4,
   kAccessTableCell = 8,
+  kAccessSelection = 16,
 };
 std::uint8_t interfaces_of(const AccessibleNode& node);
 
@@ -135,7 +137,7 @@ struct AccessibleFrame {
 // before gives no change.
 enum class AccessState : std::uint8_t { Selected, Focused, Checked, Enabled, Expanded };
 struct AccessChange {
-  enum class Kind : std::uint8_t { Added, Removed, Renamed, Moved, State, Reordered, Window, Retexted };
+  enum class Kind : std::uint8_t { Added, Removed, Renamed, Moved, State, Reordered, Window, Retexted, Selection };
   Kind kind = Kind::Added;
   std::string id;
   AccessState state = AccessState::Selected;  // Kind::State
@@ -143,6 +145,10 @@ struct AccessChange {
   bool operator==(const AccessChange&) const = default;
 };
 std::vector<AccessChange> diff_accessible_frames(const AccessibleFrame& before, const AccessibleFrame& after);
+// The changes of one node between two of its versions (the same identity):
+// Renamed, Retexted (the text its text interface reads, its name when it has
+// no text of its own), Moved, State, and Selection (a table's selected blocks).
+void diff_accessible_node(const AccessibleNode& before, const AccessibleNode& after, std::vector<AccessChange>& out);
 
 // The nodes with duplicate identities or parents that are not earlier nodes
 // are dropped (the first of a duplicate stays), so a bridge may rely on a
@@ -155,13 +161,24 @@ std::size_t make_accessible_tree(AccessibleFrame& frame);
 // A reader asked a node (by identity) to do its action.
 // A table's selection is asked for as "add-row-selection",
 // "remove-row-selection", "add-column-selection" or
-// "remove-column-selection" with the row's or column's index.
+// "remove-column-selection" with the row's or column's index, as
+// "add-cell-selection" or "remove-cell-selection" with the cell's row as
+// the index and its column, or as "clear-selection" or "select-all".
 struct AccessRequest {
   std::string id;
   std::string action;
   std::int32_t index = -1;
+  std::int32_t column = -1;
   bool operator==(const AccessRequest&) const = default;
 };
+
+// A table's child as its selection holds it: a cell when a selected block
+// holds it, a column (row) header when its whole column (row) is selected.
+bool access_child_selected(const AccessibleNode& table, const AccessibleNode& child);
+// The request that adds the child to the table's selection (or takes it
+// out): a cell's, a row's or a column's; none for any other child.
+std::optional<AccessRequest> access_selection_request(const AccessibleNode& table, const AccessibleNode& child,
+                                                      bool add);
 
 class AccessibilityBridge {
  public:

@@ -255,18 +255,12 @@ const AccessibleNode* node_of(gpointer o) {
 
 // ---- Action: the request goes to the frame thread ----
 
+gboolean queue_request(BridgeCore* core, AccessRequest request);
+
 gboolean tabloom_do_action(AtkAction* a, gint i) {
   const AccessibleNode* n = node_of(a);
-  BridgeCore* core = TABLOOM_ACCESSIBLE(a)->core;
-  if (n == nullptr || core == nullptr || i != 0 || n->action.empty()) return FALSE;
-  std::function<void()> wake;
-  {
-    std::lock_guard<std::mutex> lock(core->mutex);
-    core->requests.push_back(AccessRequest{n->id, n->action});
-    wake = core->wake;
-  }
-  if (wake) wake();
-  return TRUE;
+  if (n == nullptr || i != 0 || n->action.empty()) return FALSE;
+  return queue_request(TABLOOM_ACCESSIBLE(a)->core, AccessRequest{n->id, n->action});
 }
 gint tabloom_get_n_actions(AtkAction* a) {
   const AccessibleNode* n = node_of(a);
@@ -407,12 +401,16 @@ AtkObject* new_object(BridgeCore* core, ObjectKind kind, AtkRole role, const std
                       std::uint8_t interfaces);
 AtkRole atk_role_of(AccessRole r);
 
-// A cell made for a reader's question; it leaves the tree's children alone.
+// Cells made for a reader's questions leave the tree's children alone; a
+// reader still holding one is told it is gone.
+void drop_asked_record(BridgeCore& core, Record& r) {
+  TABLOOM_ACCESSIBLE(r.object)->record = nullptr;
+  atk_object_notify_state_change(r.object, ATK_STATE_DEFUNCT, TRUE);
+  core.events.fetch_add(1);
+  g_object_unref(r.object);
+}
 void drop_asked(BridgeCore& core) {
-  for (auto& [key, r] : core.asked) {
-    TABLOOM_ACCESSIBLE(r->object)->record = nullptr;
-    g_object_unref(r->object);
-  }
+  for (auto& [key, r] : core.asked) drop_asked_record(core, *r);
   core.asked.clear();
 }
 
@@ -527,22 +525,25 @@ gint selected_lines(AtkTable* t, gint** selected, bool rows) {
 }
 gint tabloom_get_selected_rows(AtkTable* t, gint** selected) { return selected_lines(t, selected, true); }
 gint tabloom_get_selected_columns(AtkTable* t, gint** selected) { return selected_lines(t, selected, false); }
-// Selecting goes to the frame thread as a request, as an action does.
-gboolean ask_selection(AtkTable* t, const char* action, gint index) {
-  const Record* r = table_record(t);
-  BridgeCore* core = TABLOOM_ACCESSIBLE(t)->core;
-  const gint extent = r == nullptr ? 0 : std::string_view(action).find("row") != std::string_view::npos
-                                             ? r->data.table_rows
-                                             : r->data.table_columns;
-  if (r == nullptr || core == nullptr || index < 0 || index >= extent) return FALSE;
+// What a reader asks (an action, a selection) goes to the frame thread as a request.
+gboolean queue_request(BridgeCore* core, AccessRequest request) {
+  if (core == nullptr) return FALSE;
   std::function<void()> wake;
   {
     std::lock_guard<std::mutex> lock(core->mutex);
-    core->requests.push_back(AccessRequest{r->data.id, action, index});
+    core->requests.push_back(std::move(request));
     wake = core->wake;
   }
   if (wake) wake();
   return TRUE;
+}
+gboolean ask_selection(AtkTable* t, const char* action, gint index) {
+  const Record* r = table_record(t);
+  const gint extent = r == nullptr ? 0 : std::string_view(action).find("row") != std::string_view::npos
+                                             ? r->data.table_rows
+                                             : r->data.table_columns;
+  if (r == nullptr || index < 0 || index >= extent) return FALSE;
+  return queue_request(TABLOOM_ACCESSIBLE(t)->core, AccessRequest{r->data.id, action, index});
 }
 gboolean tabloom_add_row_selection(AtkTable* t, gint row) { return ask_selection(t, "add-row-selection", row); }
 gboolean tabloom_remove_row_selection(AtkTable* t, gint row) { return ask_selection(t, "remove-row-selection", row); }
@@ -576,6 +577,65 @@ void tabloom_table_init(gpointer iface, gpointer) {
   c->remove_row_selection = tabloom_remove_row_selection;
   c->add_column_selection = tabloom_add_column_selection;
   c->remove_column_selection = tabloom_remove_column_selection;
+}
+
+// ---- Selection: the table's cells and headers in the frame ----
+
+// The table's children that its selection holds, in their order.
+std::vector<Record*> selected_children(const Record* table) {
+  std::vector<Record*> out;
+  if (table == nullptr) return out;
+  for (Record* c : table->children)
+    if (access_child_selected(table->data, c->data)) out.push_back(c);
+  return out;
+}
+Record* child_at(Record* table, gint i) {
+  return table != nullptr && i >= 0 && static_cast<std::size_t>(i) < table->children.size()
+             ? table->children[static_cast<std::size_t>(i)]
+             : nullptr;
+}
+// Adds the child (or the i-th selected child, taken out) as one request.
+gboolean ask_for_child(AtkSelection* s, const Record* child, bool add) {
+  const Record* t = table_record(s);
+  if (t == nullptr || child == nullptr) return FALSE;
+  std::optional<AccessRequest> request = access_selection_request(t->data, child->data, add);
+  return request ? queue_request(TABLOOM_ACCESSIBLE(s)->core, std::move(*request)) : FALSE;
+}
+gboolean tabloom_add_selection(AtkSelection* s, gint i) { return ask_for_child(s, child_at(table_record(s), i), true); }
+gboolean tabloom_remove_selection(AtkSelection* s, gint i) {
+  const std::vector<Record*> selected = selected_children(table_record(s));
+  if (i < 0 || static_cast<std::size_t>(i) >= selected.size()) return FALSE;
+  return ask_for_child(s, selected[static_cast<std::size_t>(i)], false);
+}
+gboolean ask_table(AtkSelection* s, const char* action) {
+  const Record* t = table_record(s);
+  return t != nullptr ? queue_request(TABLOOM_ACCESSIBLE(s)->core, AccessRequest{t->data.id, action}) : FALSE;
+}
+gboolean tabloom_clear_selection(AtkSelection* s) { return ask_table(s, "clear-selection"); }
+gboolean tabloom_select_all_selection(AtkSelection* s) { return ask_table(s, "select-all"); }
+AtkObject* tabloom_ref_selection(AtkSelection* s, gint i) {
+  const std::vector<Record*> selected = selected_children(table_record(s));
+  if (i < 0 || static_cast<std::size_t>(i) >= selected.size()) return nullptr;
+  return ATK_OBJECT(g_object_ref(selected[static_cast<std::size_t>(i)]->object));
+}
+gint tabloom_get_selection_count(AtkSelection* s) {
+  return static_cast<gint>(selected_children(table_record(s)).size());
+}
+gboolean tabloom_is_child_selected(AtkSelection* s, gint i) {
+  const Record* t = table_record(s);
+  const Record* c = child_at(table_record(s), i);
+  return t != nullptr && c != nullptr && access_child_selected(t->data, c->data) ? TRUE : FALSE;
+}
+
+void tabloom_selection_init(gpointer iface, gpointer) {
+  auto* c = static_cast<AtkSelectionIface*>(iface);
+  c->add_selection = tabloom_add_selection;
+  c->clear_selection = tabloom_clear_selection;
+  c->ref_selection = tabloom_ref_selection;
+  c->get_selection_count = tabloom_get_selection_count;
+  c->is_child_selected = tabloom_is_child_selected;
+  c->remove_selection = tabloom_remove_selection;
+  c->select_all_selection = tabloom_select_all_selection;
 }
 
 // ---- TableCell ----
@@ -681,8 +741,8 @@ GType tabloom_accessible_get_type() {
 // The type of nodes answering a set of interfaces (`interfaces_of`): the
 // adaptor tells readers an object's interfaces by its type.
 GType type_with(std::uint8_t interfaces) {
-  static GType types[16] = {};
-  interfaces &= 15;
+  static GType types[32] = {};
+  interfaces &= 31;
   if (interfaces == 0) return tabloom_accessible_get_type();
   if (types[interfaces] == 0) {
     GTypeInfo info{};
@@ -700,6 +760,7 @@ GType type_with(std::uint8_t interfaces) {
     add(kAccessText, ATK_TYPE_TEXT, tabloom_text_init);
     add(kAccessTable, ATK_TYPE_TABLE, tabloom_table_init);
     add(kAccessTableCell, ATK_TYPE_TABLE_CELL, tabloom_table_cell_init);
+    add(kAccessSelection, ATK_TYPE_SELECTION, tabloom_selection_init);
     types[interfaces] = type;
   }
   return types[interfaces];
@@ -770,6 +831,69 @@ void remove_record(BridgeCore& core, const std::string& id) {
   core.records.erase(it);
 }
 
+// What a reader is told of a change of one node it may hold: a new name, a
+// new text (removed, then inserted), a state, a table's new selection.
+// `was` is the text it read before.
+void tell_change(BridgeCore& core, Record& r, const AccessChange& c, const std::string& was) {
+  if (c.kind == AccessChange::Kind::Renamed) {
+    atk_object_set_name(r.object, r.data.name.c_str());
+    core.events.fetch_add(1);
+  } else if (c.kind == AccessChange::Kind::Retexted) {
+    const std::string& is = r.data.text.value_or(r.data.name);
+    if (!was.empty()) g_signal_emit_by_name(r.object, "text-remove", 0, char_count(was), was.c_str());
+    if (!is.empty()) g_signal_emit_by_name(r.object, "text-insert", 0, char_count(is), is.c_str());
+    core.events.fetch_add(2);
+  } else if (c.kind == AccessChange::Kind::State) {
+    atk_object_notify_state_change(r.object, atk_state_of(c.state), c.value ? TRUE : FALSE);
+    core.events.fetch_add(1);
+  } else if (c.kind == AccessChange::Kind::Selection) {
+    g_signal_emit_by_name(r.object, "selection-changed");
+    core.events.fetch_add(1);
+  }
+}
+
+// A record takes a node's new data, and a reader holding it is told what
+// changed (but not its rectangle: that is the frame's own business).
+void update_record(BridgeCore& core, Record& r, AccessibleNode now) {
+  std::vector<AccessChange> changes;
+  diff_accessible_node(r.data, now, changes);
+  const std::string was = r.data.text.value_or(r.data.name);
+  r.data = std::move(now);
+  for (const AccessChange& c : changes) tell_change(core, r, c, was);
+}
+
+// The cells made for a reader's questions, once the table's source of them
+// is new: each is asked again and told what changed, or told it is gone
+// (outside the table now, or shown by a node of the frame).
+void refresh_asked(BridgeCore& core, Record& table) {
+  const AccessCellSource* source = table.data.cells.get();
+  core.asked_from = source;
+  for (auto it = core.asked.begin(); it != core.asked.end();) {
+    Record& r = *it->second;
+    std::optional<AccessibleNode> told =
+        source != nullptr ? source->cell_at(r.data.row, r.data.column) : std::optional<AccessibleNode>();
+    if (!told || told->id != r.data.id || at_position(&table, r.data.row, r.data.column) != nullptr) {
+      drop_asked_record(core, r);
+      it = core.asked.erase(it);
+      continue;
+    }
+    told->parent = table.data.id;
+    update_record(core, r, std::move(*told));
+    ++it;
+  }
+}
+
+// A cell a reader asked for that the frame now shows: its object becomes
+// the frame's node, so what the reader holds stays alive.
+std::unique_ptr<Record> adopt_asked(BridgeCore& core, const AccessibleNode& n) {
+  if (n.row < 0 || n.column < 0) return nullptr;
+  const auto it = core.asked.find(position_key(n.row, n.column));
+  if (it == core.asked.end() || it->second->data.id != n.id) return nullptr;
+  std::unique_ptr<Record> r = std::move(it->second);
+  core.asked.erase(it);
+  return r;
+}
+
 void apply_frame(BridgeCore& core, AccessibleFrame next) {
   make_accessible_tree(next);
   const std::vector<AccessChange> changes = diff_accessible_frames(core.current, next);
@@ -792,16 +916,26 @@ void apply_frame(BridgeCore& core, AccessibleFrame next) {
   for (auto& [id, r] : core.records) r->children.clear();
   core.top.clear();
   std::vector<Record*> added;
+  std::vector<std::pair<Record*, const AccessibleNode*>> adopted;
   for (const AccessibleNode& n : core.current.nodes) {
     auto it = core.records.find(n.id);
     Record* parent = n.parent.empty() ? nullptr : core.records.at(n.parent).get();
     if (it == core.records.end()) {
-      auto r = std::make_unique<Record>();
-      r->data = n;
-      r->parent = parent;
-      r->object = new_object(&core, ObjectKind::Node, atk_role_of(n.role), n.name,
-                             parent != nullptr ? parent->object : core.window, interfaces_of(n));
-      TABLOOM_ACCESSIBLE(r->object)->record = r.get();
+      std::unique_ptr<Record> r = adopt_asked(core, n);
+      if (r != nullptr && (r->parent != parent || interfaces_of(r->data) != interfaces_of(n))) {
+        drop_asked_record(core, *r);
+        r = nullptr;
+      }
+      if (r != nullptr) {
+        adopted.emplace_back(r.get(), &n);
+      } else {
+        r = std::make_unique<Record>();
+        r->data = n;
+        r->parent = parent;
+        r->object = new_object(&core, ObjectKind::Node, atk_role_of(n.role), n.name,
+                               parent != nullptr ? parent->object : core.window, interfaces_of(n));
+        TABLOOM_ACCESSIBLE(r->object)->record = r.get();
+      }
       added.push_back(r.get());
       it = core.records.emplace(n.id, std::move(r)).first;
     }
@@ -835,42 +969,30 @@ void apply_frame(BridgeCore& core, AccessibleFrame next) {
     const AccessibleNode& was = core.records.at(c.id)->data;
     old_texts[c.id] = was.text.value_or(was.name);
   }
+  // A cell the reader held as an answer is told how it differs as a node.
+  for (const auto& [r, n] : adopted) update_record(core, *r, *n);
   // The surviving records take the new frame's data (rectangles, states).
   for (const AccessibleNode& n : core.current.nodes) core.records.at(n.id)->data = n;
   // Tables find their cells and headers by position; the cells made for a
-  // reader's questions go when the table's source of them changes.
+  // reader's questions are asked again when the table's source changes.
   for (auto& [id, r] : core.records) {
     r->positions.clear();
     if ((interfaces_of(r->data) & kAccessTable) == 0) continue;
-    if (core.asked_from != r->data.cells.get()) {
-      drop_asked(core);
-      core.asked_from = r->data.cells.get();
-    }
     for (Record* c : r->children) {
       if (c->data.row >= 0 || c->data.column >= 0) r->positions.emplace(position_key(c->data.row, c->data.column), c);
     }
+    if (core.asked_from != r->data.cells.get()) refresh_asked(core, *r);
   }
   const auto now = std::chrono::steady_clock::now();
   for (const AccessChange& c : changes) {
-    if (c.kind == AccessChange::Kind::Renamed) {
-      Record& r = *core.records.at(c.id);
-      atk_object_set_name(r.object, r.data.name.c_str());
-      core.events.fetch_add(1);
-    } else if (c.kind == AccessChange::Kind::Retexted) {
-      Record& r = *core.records.at(c.id);
-      const std::string& was = old_texts[c.id];
-      const std::string& is = r.data.text.value_or(r.data.name);
-      if (!was.empty()) g_signal_emit_by_name(r.object, "text-remove", 0, char_count(was), was.c_str());
-      if (!is.empty()) g_signal_emit_by_name(r.object, "text-insert", 0, char_count(is), is.c_str());
-      core.events.fetch_add(2);
+    if (c.kind == AccessChange::Kind::Renamed || c.kind == AccessChange::Kind::Retexted ||
+        c.kind == AccessChange::Kind::State || c.kind == AccessChange::Kind::Selection) {
+      tell_change(core, *core.records.at(c.id), c, old_texts[c.id]);
     } else if (c.kind == AccessChange::Kind::Moved) {
       // Told once the movement pauses (below), not every frame of a scroll.
       if (core.moved.empty()) core.first_move = now;
       core.moved.insert(c.id);
       core.last_move = now;
-    } else if (c.kind == AccessChange::Kind::State) {
-      atk_object_notify_state_change(core.records.at(c.id)->object, atk_state_of(c.state), c.value ? TRUE : FALSE);
-      core.events.fetch_add(1);
     } else if (c.kind == AccessChange::Kind::Window) {
       if (before.window_name != core.current.window_name) {
         atk_object_set_name(core.window, core.current.window_name.c_str());

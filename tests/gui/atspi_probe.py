@@ -20,10 +20,16 @@ screen reader would, for the program tests (a test-only oracle).
   atspi_probe.py select NAME add-row|remove-row|add-column|remove-column INDEX
                                       asks the sheet's table to select (or
                                       unselect) a whole row or column
+  atspi_probe.py choose NAME add|remove|clear|all|count [LABEL]
+                                      the sheet table's selection of its
+                                      children: adds the child so named,
+                                      takes it out, clears, selects all, or
+                                      counts and names the selected children
   atspi_probe.py listen NAME SECONDS [TEXT...]
                                       prints "ready", then one JSON line per
-                                      focus, selection, name, children and
-                                      announcement event of that application
+                                      focus, selection, name, text, defunct,
+                                      children and announcement event of that
+                                      application
                                       for SECONDS, or until an event has named
                                       or said each TEXT
 Exits 3 when the application does not show on the bus within 10 seconds.
@@ -184,6 +190,31 @@ def query(mode, app):
                 "rowSelected": bool(Atspi.Table.is_row_selected(table, row)),
                 "columnSelected": bool(Atspi.Table.is_column_selected(table, column)),
                 "cellSelected": bool(Atspi.Table.is_selected(table, row, column))}
+    if mode == "choose":
+        node = find_node(app, lambda a: a.get_role_name() == "table")
+        chooser = node.get_selection_iface() if node is not None else None
+        if chooser is None:
+            return {"error": "no table answering for its selection"}
+        what = sys.argv[3]
+        if what == "count":
+            n = Atspi.Selection.get_n_selected_children(chooser)
+            return {"count": n, "selected": [Atspi.Selection.get_selected_child(chooser, i).get_name() for i in range(n)]}
+        if what == "clear":
+            return {"done": bool(Atspi.Selection.clear_selection(chooser))}
+        if what == "all":
+            return {"done": bool(Atspi.Selection.select_all(chooser))}
+        label = sys.argv[4]
+        if what == "add":
+            for i in range(node.get_child_count()):
+                child = node.get_child_at_index(i)
+                if child is not None and child.get_name() == label:
+                    return {"done": bool(Atspi.Selection.select_child(chooser, i)),
+                            "wasSelected": bool(Atspi.Selection.is_child_selected(chooser, i))}
+            return {"error": "no child %s" % label}
+        for i in range(Atspi.Selection.get_n_selected_children(chooser)):
+            if Atspi.Selection.get_selected_child(chooser, i).get_name() == label:
+                return {"done": bool(Atspi.Selection.deselect_selected_child(chooser, i))}
+        return {"error": "no selected child %s" % label}
     return {"error": "unknown mode %s" % mode}
 
 
@@ -200,7 +231,7 @@ def main():
             print(json.dumps({"error": str(e)}))
             return 4
         return 0
-    if mode in ("act", "text", "table", "lines", "select"):
+    if mode in ("act", "text", "table", "lines", "select", "choose"):
         try:
             out = query(mode, app)
         except GLib.Error as e:
@@ -232,7 +263,8 @@ def main():
 
     listener = Atspi.EventListener.new(heard)
     for kind in ("object:state-changed:focused", "object:state-changed:selected", "object:property-change:accessible-name",
-                 "object:announcement", "object:children-changed", "object:bounds-changed"):
+                 "object:announcement", "object:children-changed", "object:bounds-changed",
+                 "object:selection-changed", "object:text-changed", "object:state-changed:defunct"):
         listener.register(kind)
     print("ready", flush=True)
     GLib.timeout_add(int(seconds * 1000), loop.quit)

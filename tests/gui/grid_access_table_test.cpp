@@ -2,8 +2,8 @@
 // columns and cells are selected, what a cell that has no node says when a
 // reader asks for it by position (scrolled away, blank and where it shows,
 // merged, outside),
-// and rows and columns selected by a reader ending in the selection's
-// command.
+// and rows, columns and cells selected by a reader ending in the
+// selection's command.
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
@@ -164,6 +164,27 @@ TEST(GridAccessTable, ACellWithoutANodeTellsWhatItsNodeWouldSay) {
   EXPECT_FALSE(away->w > 0 && away->h > 0);
 }
 
+// A reader's request on a sheet with the selection `before`: one
+// `selection.set` giving `range` and `now_active`, or (range empty) nothing sent.
+void expect_reader_selection(const std::string& before, const std::string& active, const platform::AccessRequest& request,
+                             const std::string& range, const std::string& now_active) {
+  Harness h;
+  table_run(h, "selection.set", R"({"range":")" + before + R"(","active":")" + active + R"("})");
+  h.frame();
+  const platform::AccessibleFrame frame = build_accessible_frame(h.app);
+  const std::size_t journal = h.app.engine.journal.size();
+  act_on_accessible_request(h.app, frame, request);
+  if (range.empty()) {
+    EXPECT_EQ(h.app.engine.journal.size(), journal);
+    return;
+  }
+  ASSERT_EQ(h.app.engine.journal.size(), journal + 1);
+  EXPECT_EQ(h.app.engine.journal.back().id, "selection.set");
+  const engine::Document& doc = *h.app.engine.active_document();
+  EXPECT_EQ(doc.selection.to_a1_text(), range);
+  EXPECT_EQ(doc.selection.active.to_a1(), now_active);
+}
+
 TEST(GridAccessTable, AReaderSelectsRowsAndColumnsThroughTheSelectionCommand) {
   struct Case {
     std::string before, active, action;
@@ -178,27 +199,48 @@ TEST(GridAccessTable, AReaderSelectsRowsAndColumnsThroughTheSelectionCommand) {
       {"5:5,B2", "B2", "remove-row-selection", 4, "B2", "B2"},
       {"5:5", "C5", "remove-row-selection", 4, "C5", "C5"},  // nothing left: the active cell
       {"B:D", "B1", "remove-column-selection", 1, "C:D", "C1"},
-      {"B2:C3", "B2", "remove-row-selection", 1, "", ""},  // no whole row there
+      // A row taken out of a block that is not whole rows leaves the rest of it.
+      {"B2:C3", "B2", "remove-row-selection", 1, "B3:C3", "B3"},
+      {"A1:C5", "B2", "remove-column-selection", 1, "A1:A5,C1:C5", "C1"},
+      {"B2:C3", "B2", "remove-row-selection", 7, "", ""},  // a row it does not cross
+      {"5:5,B:B", "B2", "remove-row-selection", 4, "B:B", "B2"},  // the column stays whole
+      {"A:XFD", "C3", "remove-column-selection", 0, "B:XFD", "C3"},
       {"C3", "C3", "add-row-selection", 1048576, "", ""},
       {"C3", "C3", "click", 1, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " " + c.action + " " + std::to_string(c.index));
-    Harness h;
-    table_run(h, "selection.set", R"({"range":")" + c.before + R"(","active":")" + c.active + R"("})");
-    h.frame();
-    const platform::AccessibleFrame frame = build_accessible_frame(h.app);
-    const std::size_t journal = h.app.engine.journal.size();
-    act_on_accessible_request(h.app, frame, platform::AccessRequest{"sheet-view", c.action, c.index});
-    if (c.range.empty()) {
-      EXPECT_EQ(h.app.engine.journal.size(), journal);
-      continue;
-    }
-    ASSERT_EQ(h.app.engine.journal.size(), journal + 1);
-    EXPECT_EQ(h.app.engine.journal.back().id, "selection.set");
-    const engine::Document& doc = *h.app.engine.active_document();
-    EXPECT_EQ(doc.selection.to_a1_text(), c.range);
-    EXPECT_EQ(doc.selection.active.to_a1(), c.now_active);
+    expect_reader_selection(c.before, c.active, platform::AccessRequest{"sheet-view", c.action, c.index, -1}, c.range,
+                            c.now_active);
+  }
+}
+
+// The table's selection of its children: a cell added or taken out by its
+// place, everything cleared to the active cell, the whole sheet selected,
+// each as one `selection.set`.
+TEST(GridAccessTable, AReaderSelectsAndUnselectsCellsThroughTheSelectionCommand) {
+  struct Case {
+    std::string before, active, action;
+    std::int32_t row, column;
+    std::string range, now_active;  // empty: nothing sent
+  };
+  const std::vector<Case> cases = {
+      {"C3", "C3", "add-cell-selection", 4, 1, "C3,B5", "B5"},  // joins a lone active cell
+      {"A1:B2", "A1", "add-cell-selection", 4, 3, "A1:B2,D5", "D5"},
+      {"A1:B2", "A1", "add-cell-selection", 1, 1, "", ""},  // selected already
+      {"A1:C3", "A1", "remove-cell-selection", 1, 1, "A1:C1,A2,C2,A3:C3", "A1"},
+      {"A1:C3", "B2", "remove-cell-selection", 1, 1, "A1:C1,A2,C2,A3:C3", "A3"},
+      {"B2", "B2", "remove-cell-selection", 1, 1, "", ""},  // the lone active cell stays
+      {"A1:C3,E5", "B2", "clear-selection", -1, -1, "B2", "B2"},
+      {"B2", "B2", "clear-selection", -1, -1, "", ""},
+      {"B2:C3", "C3", "select-all", -1, -1, "A1:XFD1048576", "C3"},
+      {"C3", "C3", "add-cell-selection", 2, 16384, "", ""},  // past the last column
+      {"C3", "C3", "remove-cell-selection", -1, 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + " " + c.action + " " + std::to_string(c.row) + "," + std::to_string(c.column));
+    expect_reader_selection(c.before, c.active, platform::AccessRequest{"sheet-view", c.action, c.row, c.column},
+                            c.range, c.now_active);
   }
 }
 

@@ -116,7 +116,9 @@ class ProgramAccessibility : public ::testing::Test {
   // which must happen once, is not).
   JsonValue probe_json(const std::string& args) {
     std::string out;
-    const int attempts = args.rfind("act ", 0) == 0 || args.rfind("select ", 0) == 0 ? 1 : 5;
+    const bool request = args.rfind("act ", 0) == 0 || args.rfind("select ", 0) == 0 ||
+                         (args.rfind("choose ", 0) == 0 && args.find(" count") == std::string::npos);
+    const int attempts = request ? 1 : 5;
     for (int attempt = 0; attempt < attempts; ++attempt) {
       out = ax_run(probe_command(args));
       core::Result<JsonValue> v = core::json::parse(out);
@@ -157,6 +159,16 @@ class ProgramAccessibility : public ::testing::Test {
     return t;
   }
   JsonValue inspect() { return test::control_call(client(), "ui.inspect"); }
+  // The document's selection once it is `wanted` (a reader's request is
+  // taken at the program's next frame), or as it is after 5 s.
+  std::string selection_becomes(const std::string& wanted) {
+    std::string now;
+    for (int i = 0; i < 100 && now != wanted; ++i) {
+      now = ax_text(test::control_call(client(), "document.inspect"), "selection");
+      if (now != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return now;
+  }
 
   test::ScratchDir dir_;
   test::StartedProgram started_;
@@ -477,14 +489,6 @@ TEST_F(ProgramAccessibility, AReaderReadsCellsOffScreenAndSelectsRowsAndColumnsT
   // Past the last row there is no cell.
   EXPECT_EQ(ax_member(probe_json("table 'YXO Sheets' 1048576 0"), "cell"), nullptr);
   // Rows and columns selected by the reader, read back once the program has them.
-  auto selection_becomes = [&](const std::string& wanted) {
-    std::string now;
-    for (int i = 0; i < 100 && now != wanted; ++i) {
-      now = ax_text(test::control_call(client(), "document.inspect"), "selection");
-      if (now != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return now;
-  };
   const std::size_t before = test::control_call(client(), "engine.journal").items().size();
   EXPECT_TRUE(probe_json("select 'YXO Sheets' add-row 4").find("done")->as_bool());
   EXPECT_EQ(selection_becomes("5:5"), "5:5");
@@ -514,6 +518,80 @@ TEST_F(ProgramAccessibility, AReaderReadsCellsOffScreenAndSelectsRowsAndColumnsT
   int selections = 0;
   for (std::size_t i = before; i < j.items().size(); ++i) selections += ax_text(j.items()[i], "command") == "selection.set";
   EXPECT_EQ(selections, 3);
+}
+
+// The sheet's table answers for the selection of its children: a reader
+// adds and takes out cells, selects everything and clears it, each request
+// one selection command; a cell it asked for by position is told when its
+// value changes, like the cells of the frame.
+TEST_F(ProgramAccessibility, AReaderChoosesCellsAndHearsOfCellsItAskedFor) {
+  (void)test::control_call(client(), "cell.set", R"({"cell":"B2","input":"42"})");
+  (void)test::control_call(client(), "cell.set", R"({"cell":"C3","input":"7"})");
+  (void)test::control_call(client(), "cell.set", R"({"cell":"D900000","input":"7.5"})");
+  (void)test::control_call(client(), "selection.set", R"({"range":"A1"})");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "A1: blank, active cell"; });
+  // The count once the bridge has the frame that shows the selection.
+  auto chosen_becomes = [&](std::size_t wanted) {
+    JsonValue now;
+    for (int i = 0; i < 50; ++i) {
+      now = probe_json("choose 'YXO Sheets' count");
+      if (ax_member(now, "count") != nullptr && now.find("count")->as_number().as_f64() == static_cast<double>(wanted))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return now;
+  };
+  EXPECT_EQ(ax_texts(chosen_becomes(1), "selected"), std::vector<std::string>{"A1: blank, active cell"});
+  const std::size_t before = test::control_call(client(), "engine.journal").items().size();
+  EXPECT_TRUE(probe_json("choose 'YXO Sheets' add 'C3: 7'").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("A1,C3"), "A1,C3");  // the active cell stays selected
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "C3: 7, active cell, selection A1,C3"; });
+  EXPECT_TRUE(probe_json("choose 'YXO Sheets' add 'B2: 42'").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("A1,C3,B2"), "A1,C3,B2");
+  // The blank A1 has no node: the selected children are the two cells.
+  const JsonValue two = chosen_becomes(2);
+  EXPECT_EQ(ax_texts(two, "selected"),
+            (std::vector<std::string>{"B2: 42, active cell, selection A1,C3,B2", "C3: 7"}));
+  EXPECT_TRUE(probe_json("choose 'YXO Sheets' remove 'C3: 7'").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("A1,B2"), "A1,B2");
+  EXPECT_TRUE(probe_json("choose 'YXO Sheets' all").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("A1:XFD1048576"), "A1:XFD1048576");
+  EXPECT_TRUE(probe_json("choose 'YXO Sheets' clear").find("done")->as_bool());
+  EXPECT_EQ(selection_becomes("B2"), "B2");
+  const JsonValue j = test::control_call(client(), "engine.journal");
+  int selections = 0;
+  for (std::size_t i = before; i < j.items().size(); ++i) selections += ax_text(j.items()[i], "command") == "selection.set";
+  EXPECT_EQ(selections, 5);
+
+  // A cell far away, asked for by position, then changed.
+  // (Asked again while the bridge takes the frames the selection changes made.)
+  JsonValue asked;
+  for (int i = 0; i < 10 && ax_member(asked, "cell") == nullptr; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    asked = probe_json("table 'YXO Sheets' 899999 3");
+  }
+  const JsonValue* far = ax_member(asked, "cell");
+  ASSERT_NE(far, nullptr) << core::json::to_string(asked);
+  EXPECT_EQ(ax_text(*far, "name"), "D900000: 7.5");
+  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 30 'D900000: 8' 8").c_str(), "r");
+  ASSERT_NE(events, nullptr);
+  char line[8192];
+  ASSERT_NE(std::fgets(line, sizeof line, events), nullptr);
+  ASSERT_EQ(std::string(line), "ready\n");
+  (void)test::control_call(client(), "cell.set", R"({"cell":"D900000","input":"8"})");
+  std::vector<JsonValue> heard;
+  while (std::fgets(line, sizeof line, events) != nullptr) {
+    core::Result<JsonValue> v = core::json::parse(line);
+    if (v.ok()) heard.push_back(std::move(v).value());
+  }
+  ::pclose(events);
+  bool renamed = false, retexted = false;
+  for (const JsonValue& e : heard) {
+    renamed = renamed || (ax_text(e, "type") == "object:property-change:accessible-name" && ax_text(e, "name") == "D900000: 8");
+    retexted = retexted || (ax_text(e, "type").rfind("object:text-changed:insert", 0) == 0 && ax_text(e, "text") == "8");
+  }
+  EXPECT_TRUE(renamed) << heard.size();
+  EXPECT_TRUE(retexted) << heard.size();
 }
 
 TEST_F(ProgramAccessibility, FileViewEntriesActWhenAReaderAsks) {

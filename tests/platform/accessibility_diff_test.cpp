@@ -59,8 +59,14 @@ TEST(AccessibilityDiff, EachKindOfChangeGivesItsEventsAndNoOthers) {
       {"a cell scrolled out",
        [](AccessibleFrame& f) { f.nodes.erase(f.nodes.begin() + 2); },
        {{Kind::Removed, "cell:1:0:1:0"}}},
+      // A label reads its name as its text: a new name is new text as well.
       {"a cell's text changed", [](AccessibleFrame& f) { access_node_of(f, "cell:1:0:1:0").name = "A2: 20"; },
-       {{Kind::Renamed, "cell:1:0:1:0"}}},
+       {{Kind::Renamed, "cell:1:0:1:0"}, {Kind::Retexted, "cell:1:0:1:0"}}},
+      {"a tab's label changed", [](AccessibleFrame& f) { access_node_of(f, "tab:1").name = "Sheet Rates"; },
+       {{Kind::Renamed, "tab:1"}, {Kind::Retexted, "tab:1"}}},
+      {"a table's selection changed",
+       [](AccessibleFrame& f) { f.nodes.front().selection = {AccessRange{0, 0, 1, 0}}; },
+       {{Kind::Selection, "sheet-view"}}},
       {"a cell moved by a scroll", [](AccessibleFrame& f) { access_node_of(f, "cell:1:0:1:0").y = 40; },
        {{Kind::Moved, "cell:1:0:1:0"}}},
       {"the active cell moved to A2",
@@ -74,10 +80,13 @@ TEST(AccessibilityDiff, EachKindOfChangeGivesItsEventsAndNoOthers) {
          f.nodes.front().name = "Worksheet Sheet1, cell A2, value 2";
        },
        {{Kind::Renamed, "sheet-view"},
+        {Kind::Retexted, "sheet-view"},
         {Kind::Renamed, "cell:1:0:0:0"},
+        {Kind::Retexted, "cell:1:0:0:0"},
         {Kind::State, "cell:1:0:0:0", AccessState::Selected, false},
         {Kind::State, "cell:1:0:0:0", AccessState::Focused, false},
         {Kind::Renamed, "cell:1:0:1:0"},
+        {Kind::Retexted, "cell:1:0:1:0"},
         {Kind::State, "cell:1:0:1:0", AccessState::Selected, true},
         {Kind::State, "cell:1:0:1:0", AccessState::Focused, true}}},
       {"a button disabled and checked",
@@ -156,7 +165,7 @@ TEST(AccessibilityInterfaces, WhatANodeAnswersFollowsItsRoleActionTextAndPlace) 
          n.role = AccessRole::Table;
          n.table_rows = 1048576, n.table_columns = 16384;
        },
-       kAccessTable},
+       kAccessTable | kAccessSelection},
       {"a table of no rows", [](AccessibleNode& n) { n.role = AccessRole::Table, n.table_columns = 4; }, 0},
       {"a cell of a table",
        [](AccessibleNode& n) {
@@ -222,6 +231,56 @@ TEST(AccessibilityBridgeStart, WithoutABusNothingStarts) {
   ::unsetenv("AT_SPI_BUS_ADDRESS");
   if (session != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved_session.c_str(), 1);
   if (atspi != nullptr) ::setenv("AT_SPI_BUS_ADDRESS", saved_atspi.c_str(), 1);
+}
+
+// A panel has no text to read: a new name is only a new name, while a
+// button's text (its name) changes with it.
+TEST(AccessibilityDiff, ANewNameIsNewTextOnlyWhereTheNameIsRead) {
+  for (const auto& [role, retexted] : {std::pair{AccessRole::Panel, false}, std::pair{AccessRole::ToolTip, true}}) {
+    AccessibleFrame before;
+    before.nodes.push_back(access_node("strip", "Sheets"));
+    before.nodes.back().role = role;
+    AccessibleFrame after = before;
+    after.nodes.back().name = "Sheets of Book2";
+    std::vector<AccessChange> expected{{Kind::Renamed, "strip"}};
+    if (retexted) expected.push_back({Kind::Retexted, "strip"});
+    EXPECT_EQ(diff_accessible_frames(before, after), expected) << static_cast<int>(role);
+  }
+}
+
+// A table's children as its selection holds them, and the request that
+// adds or takes out each kind of child.
+TEST(AccessibilitySelection, ChildrenAreSelectedAsTheTableSelectionCoversThem) {
+  AccessibleNode table = access_node("sheet-view", "Worksheet");
+  table.role = AccessRole::Table;
+  table.table_rows = 1048576, table.table_columns = 16384;
+  table.selection = {AccessRange{1, 1, 2, 3}, AccessRange{5, 0, 5, 16383}, AccessRange{0, 7, 1048575, 7}};
+  struct Case {
+    const char* what;
+    std::int32_t row, column;
+    bool selected;
+    AccessRequest add, remove;
+  };
+  const Case cases[] = {
+      {"a cell in a block", 2, 3, true, {"sheet-view", "add-cell-selection", 2, 3}, {"sheet-view", "remove-cell-selection", 2, 3}},
+      {"a cell beside it", 2, 4, false, {"sheet-view", "add-cell-selection", 2, 4}, {"sheet-view", "remove-cell-selection", 2, 4}},
+      {"a whole row's header", 5, -1, true, {"sheet-view", "add-row-selection", 5, -1}, {"sheet-view", "remove-row-selection", 5, -1}},
+      {"a row crossed by a block only", 1, -1, false, {"sheet-view", "add-row-selection", 1, -1}, {"sheet-view", "remove-row-selection", 1, -1}},
+      {"a whole column's header", -1, 7, true, {"sheet-view", "add-column-selection", 7, -1}, {"sheet-view", "remove-column-selection", 7, -1}},
+      {"a column crossed by a block only", -1, 2, false, {"sheet-view", "add-column-selection", 2, -1}, {"sheet-view", "remove-column-selection", 2, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AccessibleNode child = access_node("child", "Child", "sheet-view");
+    child.row = c.row, child.column = c.column;
+    EXPECT_EQ(access_child_selected(table, child), c.selected);
+    EXPECT_EQ(access_selection_request(table, child, true), c.add);
+    EXPECT_EQ(access_selection_request(table, child, false), c.remove);
+  }
+  // A child that is no cell or header is never selected and asks nothing.
+  const AccessibleNode other = access_node("other", "Other", "sheet-view");
+  EXPECT_FALSE(access_child_selected(table, other));
+  EXPECT_FALSE(access_selection_request(table, other, true).has_value());
 }
 
 }  // namespace

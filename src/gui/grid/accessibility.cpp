@@ -206,47 +206,90 @@ std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRe
   return out;
 }
 
-std::optional<ReaderSelection> selection_after_reader(const std::vector<core::RangeRef>& ranges, core::CellRef active,
-                                                      std::string_view action, std::int32_t index) {
-  const bool rows = action == "add-row-selection" || action == "remove-row-selection";
-  const bool add = action == "add-row-selection" || action == "add-column-selection";
-  if (!rows && action != "add-column-selection" && action != "remove-column-selection") return std::nullopt;
-  const std::uint32_t extent = rows ? core::kMaxRows : core::kMaxCols;
-  if (index < 0 || static_cast<std::uint32_t>(index) >= extent) return std::nullopt;
-  const std::uint32_t at = static_cast<std::uint32_t>(index);
-  const core::RangeRef line = rows ? core::RangeRef::whole_rows(at, at) : core::RangeRef::whole_columns(at, at);
-  auto whole = [&](const core::RangeRef& r) {
-    return rows ? r.start.col == 0 && r.end.col == core::kLastCol : r.start.row == 0 && r.end.row == core::kLastRow;
-  };
-  std::vector<core::RangeRef> next;
-  if (add) {
-    if (std::any_of(ranges.begin(), ranges.end(), [&](const core::RangeRef& r) { return r.contains_range(line); }))
-      return std::nullopt;  // selected already
-    const bool one_cell = ranges.size() <= 1 && (ranges.empty() || ranges.front().start == ranges.front().end);
-    if (!one_cell) next = ranges;
-    next.push_back(line);
-    active = line.start;
-  } else {
-    bool changed = false;
-    for (const core::RangeRef& r : ranges) {
-      const std::uint32_t first = rows ? r.start.row : r.start.col, last = rows ? r.end.row : r.end.col;
-      if (!whole(r) || at < first || at > last) {
-        next.push_back(r);
-        continue;
-      }
-      changed = true;
-      auto part = [&](std::uint32_t a, std::uint32_t b) {
-        next.push_back(rows ? core::RangeRef::make(a, r.start.col, b, r.end.col)
-                            : core::RangeRef::make(r.start.row, a, r.end.row, b));
-      };
-      if (at > first) part(first, at - 1);
-      if (at < last) part(at + 1, last);
-    }
-    if (!changed) return std::nullopt;
-    if (next.empty()) next.push_back(core::RangeRef::make(active.row, active.col, active.row, active.col));
-    if (std::none_of(next.begin(), next.end(), [&](const core::RangeRef& r) { return r.contains(active.row, active.col); }))
-      active = next.back().start;
+namespace {
+
+// What is left of a block once `cut` is taken out of it: up to four blocks
+// (above, left, right, below), or the block itself when they do not meet.
+void subtract_block(const core::RangeRef& r, const core::RangeRef& cut, std::vector<core::RangeRef>& out) {
+  const std::uint32_t top = std::max(r.start.row, cut.start.row), bottom = std::min(r.end.row, cut.end.row);
+  const std::uint32_t left = std::max(r.start.col, cut.start.col), right = std::min(r.end.col, cut.end.col);
+  if (top > bottom || left > right) {
+    out.push_back(r);
+    return;
   }
+  if (r.start.row < top) out.push_back(core::RangeRef::make(r.start.row, r.start.col, top - 1, r.end.col));
+  if (r.start.col < left) out.push_back(core::RangeRef::make(top, r.start.col, bottom, left - 1));
+  if (right < r.end.col) out.push_back(core::RangeRef::make(top, right + 1, bottom, r.end.col));
+  if (bottom < r.end.row) out.push_back(core::RangeRef::make(bottom + 1, r.start.col, r.end.row, r.end.col));
+}
+
+// The block a selection request names: a whole row or column, or a cell.
+std::optional<core::RangeRef> requested_block(std::string_view kind, std::int32_t index, std::int32_t column) {
+  if (index < 0) return std::nullopt;
+  const auto at = static_cast<std::uint32_t>(index);
+  if (kind == "row") return at < core::kMaxRows ? std::optional(core::RangeRef::whole_rows(at, at)) : std::nullopt;
+  if (kind == "column") return at < core::kMaxCols ? std::optional(core::RangeRef::whole_columns(at, at)) : std::nullopt;
+  if (kind == "cell" && at < core::kMaxRows && column >= 0 && static_cast<std::uint32_t>(column) < core::kMaxCols)
+    return core::RangeRef::make(at, static_cast<std::uint32_t>(column), at, static_cast<std::uint32_t>(column));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ReaderSelection> selection_after_reader(const std::vector<core::RangeRef>& ranges, core::CellRef active,
+                                                      std::string_view action, std::int32_t index, std::int32_t column) {
+  const bool one_cell = ranges.size() <= 1 && (ranges.empty() || ranges.front().start == ranges.front().end);
+  const core::RangeRef active_cell = core::RangeRef::make(active.row, active.col, active.row, active.col);
+  const core::RangeRef sheet = core::RangeRef::whole_sheet();
+  const core::CellRef was_active = active;
+  std::vector<core::RangeRef> next;
+  if (action == "clear-selection") {
+    if (one_cell) return std::nullopt;
+    next.push_back(active_cell);
+  } else if (action == "select-all") {
+    if (std::any_of(ranges.begin(), ranges.end(), [&](const core::RangeRef& r) { return r.contains_range(sheet); }))
+      return std::nullopt;
+    next.push_back(sheet);
+  } else {
+    const bool add = action.starts_with("add-");
+    if (!add && !action.starts_with("remove-")) return std::nullopt;
+    std::string_view kind = action.substr(add ? 4 : 7);
+    if (!kind.ends_with("-selection")) return std::nullopt;
+    kind.remove_suffix(std::string_view("-selection").size());
+    const std::optional<core::RangeRef> block = requested_block(kind, index, column);
+    if (!block) return std::nullopt;
+    if (add) {
+      if (std::any_of(ranges.begin(), ranges.end(), [&](const core::RangeRef& r) { return r.contains_range(*block); }))
+        return std::nullopt;  // selected already
+      // A line replaces a lone active cell; a cell joins it, as the reader
+      // was told that cell is selected too.
+      if (!one_cell) {
+        next = ranges;
+      } else if (kind == "cell") {
+        next.push_back(ranges.empty() ? active_cell : ranges.front());
+      }
+      next.push_back(*block);
+      active = block->start;
+    } else {
+      // Taken out of every block it crosses, whole lines or not, except the
+      // reader's selected lines of the other kind (a row leaves column B
+      // whole).
+      for (const core::RangeRef& r : ranges) {
+        const bool other_lines = kind == "row"      ? r.is_whole_columns() && !r.is_whole_rows()
+                                 : kind == "column" ? r.is_whole_rows() && !r.is_whole_columns()
+                                                    : false;
+        if (other_lines) {
+          next.push_back(r);
+        } else {
+          subtract_block(r, *block, next);
+        }
+      }
+      if (next.empty()) next.push_back(active_cell);
+    }
+  }
+  if (std::none_of(next.begin(), next.end(), [&](const core::RangeRef& r) { return r.contains(active.row, active.col); }))
+    active = next.back().start;
+  if (next == ranges && active == was_active) return std::nullopt;
   ReaderSelection out;
   for (const core::RangeRef& r : next) out.range += (out.range.empty() ? "" : ",") + r.to_a1();
   out.active = active;

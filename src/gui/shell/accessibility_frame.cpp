@@ -494,11 +494,12 @@ void act_on_accessible_request(GuiApp& app, const AccessibleFrame& frame, const 
                                [&](const AccessibleNode& n) { return n.id == request.id; });
   if (it == frame.nodes.end()) return;
   if (it->role == AccessRole::Table && app.grid) {
-    // The sheet's rows and columns selected by a reader, as the selection's command.
+    // The sheet's rows, columns and cells selected by a reader, as the selection's command.
     const engine::Document* doc = app.engine.active_document();
     if (doc == nullptr) return;
     const std::optional<grid::ReaderSelection> next =
-        grid::selection_after_reader(doc->selection.ranges, doc->selection.active, request.action, request.index);
+        grid::selection_after_reader(doc->selection.ranges, doc->selection.active, request.action, request.index,
+                                     request.column);
     if (!next) return;
     core::json::JsonValue params = core::json::JsonValue::object();
     params.set("range", next->range);

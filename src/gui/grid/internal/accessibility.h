@@ -100,17 +100,24 @@ std::shared_ptr<const platform::AccessCellSource> sheet_cell_source(std::shared_
 std::vector<platform::AccessRange> access_ranges(const std::vector<core::RangeRef>& ranges);
 
 // The selection after a reader asks the table to add or remove a whole row
-// or column ("add-row-selection" ...; `index` zero-based): the areas for
-// `selection.set` ("A1:B2,5:5") and the active cell. Added to a selection of
-// one cell, the line replaces it; a removed line leaves the rest of a block
-// it splits; what removes everything leaves the active cell. None when the
-// request changes nothing or is not a selection request.
+// or column ("add-row-selection" ...; `index` zero-based) or a cell
+// ("add-cell-selection" at row `index` and `column`), to keep only the
+// active cell ("clear-selection") or to select the whole sheet
+// ("select-all"): the areas for `selection.set` ("A1:B2,5:5") and the active
+// cell. Added to a selection of one cell, a line replaces it (a cell joins
+// it); what
+// is removed is cut out of every block it crosses, leaving the rest of it,
+// except whole lines of the other kind (a removed row leaves a selected
+// column whole);
+// what removes everything leaves the active cell. None when the request
+// changes nothing or is not a selection request.
 struct ReaderSelection {
   std::string range;
   core::CellRef active;
 };
 std::optional<ReaderSelection> selection_after_reader(const std::vector<core::RangeRef>& ranges, core::CellRef active,
-                                                      std::string_view action, std::int32_t index);
+                                                      std::string_view action, std::int32_t index,
+                                                      std::int32_t column = -1);
 
 // The nodes of one frame. `selection` is the selection's A1 text when it is
 // more than one cell.
