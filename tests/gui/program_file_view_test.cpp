@@ -238,8 +238,9 @@ TEST(ProgramFileView, EveryPageIsDrawnAndTheColumnNavigates) {
   EXPECT_TRUE(closed.find("backstage")->is_null()) << back->x << "," << back->y << " " << core::json::to_string(closed).substr(0, 3000);
 }
 
-// Escape while a page's field is being typed in is the field's; the next
-// Escape, with no field holding the keyboard, leaves the view.
+// Escape while a page's field is being typed in is the field's: it leaves
+// the field, and what was typed is stored; the next Escape, with no field
+// holding the keyboard, leaves the view.
 TEST(ProgramFileView, EscapeInAFieldLeavesTheFieldBeforeTheView) {
   test::ScratchDir dir("program-file-view-escape");
   test::StartedProgram started = test::start_program(dir);
@@ -257,9 +258,16 @@ TEST(ProgramFileView, EscapeInAFieldLeavesTheFieldBeforeTheView) {
   fv_call(client, "ui.click", core::json::to_string(p));
   fv_call(client, "ui.text", R"({"text":"Half typ"})");
   (void)fv_report_on(client, std::string("info"));
+  const std::size_t journal_before = fv_call(client, "engine.journal").items().size();
   fv_call(client, "ui.key", R"({"key":"Escape"})");
   const JsonValue kept = fv_report_on(client, std::string("info"));
   EXPECT_EQ(value_of_backstage(kept), "info");
+  // Escape left the field with what was typed, and leaving it stored that.
+  const JsonValue journal = fv_call(client, "engine.journal");
+  ASSERT_EQ(journal.items().size(), journal_before + 1);
+  const JsonValue& stored = journal.items().back();
+  EXPECT_EQ(stored.find("command")->as_string(), "file.properties");
+  EXPECT_EQ(core::json::to_string(*stored.find("params")), R"({"title":"Half typ"})");
   fv_call(client, "ui.key", R"({"key":"Escape"})");
   const JsonValue closed = fv_report_on(client, std::nullopt);
   EXPECT_TRUE(closed.find("backstage")->is_null());

@@ -291,7 +291,13 @@ void show_info_page(FileViewFrame& f) {
     for (std::size_t i = 0; i < kPropertyFields.size(); ++i) {
       label_cell(kPropertyFields[i].label);
       const std::string id = "##backstage_prop_" + std::string(kPropertyFields[i].key);
+      // Escape leaves the field with what was typed (it is then stored as
+      // leaving it any other way would), where the toolkit would put back
+      // the text the field had when it took the keyboard.
+      const bool escaped = state.focused_property == i && key_pressed(Key::Escape);
+      const std::string typed = state.property_drafts[i];
       (void)edit_text(id.c_str(), state.property_drafts[i], 360);
+      if (escaped) state.property_drafts[i] = typed;
       if (ImGui::IsItemActive()) focused = i;
       note_item(f, "property:" + std::string(kPropertyFields[i].key), std::string(ui::tr(kPropertyFields[i].label).shown()));
     }
