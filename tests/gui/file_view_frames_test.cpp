@@ -2,7 +2,8 @@
 // every page drawn 200 times runs no engine command and writes nothing to
 // the journal (the Print page asks for its preview once, outside the
 // interface's command count); every page draws its navigation column with
-// the current page selected; a press on an entry goes to its page.
+// the current page selected; a press on an entry goes to its page; a
+// refused number entry takes only the Enter that ended it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/file_view/options/internal/options.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
 
@@ -96,6 +99,65 @@ TEST(FileViewFrames, APressOnAnEntryGoesToItsPageAndBackCloses) {
   EXPECT_EQ(h.app.backstage, std::optional<std::string>("options"));
   press("nav:back");
   EXPECT_FALSE(h.app.backstage.has_value());
+}
+
+// A refused Maximum Iterations entry ended by Enter takes that Enter from
+// what is drawn after the page in the frame, and no other key; one ended by
+// a click elsewhere takes nothing.
+TEST(FileViewFrames, ARefusedNumberEntryTakesOnlyTheEnterThatEndedIt) {
+  Harness h;
+  JsonValue on = JsonValue::object();
+  on.set("iterative", true);
+  ASSERT_TRUE(engine::execute(h.app.engine, "formulas.calculationOptions", std::move(on)).ok());
+  h.app.window_size = {1280, 2400};
+  h.app.open_backstage("options");
+  HeadlessToolkit toolkit(1280, 2400, false);
+  bool enter_after = false, f5_after = false;
+  auto draw = [&] {
+    draw_file_view(h.app);
+    enter_after = key_pressed(Key::Enter);  // what a widget drawn later would see
+    f5_after = key_pressed(Key::F5);
+  };
+  toolkit.frame({}, draw);
+  const FileViewItem* field = drawn_item(h.app, "field:maxIterations");
+  ASSERT_NE(field, nullptr);
+  const float x = field->rect.x + field->rect.w - 20, y = field->rect.y + field->rect.h / 2;
+  auto type_zero = [&] {
+    toolkit.frame({InputEvent::moved(x, y)}, draw);
+    toolkit.frame({InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})}, draw);
+    toolkit.frame({InputEvent::button_event(x, y, PointerButton::Primary, false, Modifiers{})}, draw);
+    for (int i = 0; i < 3; ++i) {
+      toolkit.frame({InputEvent::key_event(Key::Backspace, true, {}), InputEvent::key_event(Key::Backspace, false, {})},
+                    draw);
+      toolkit.frame({}, draw);  // the release, so the next press is a press again
+    }
+    toolkit.frame({InputEvent::text_event("0")}, draw);
+  };
+  struct Case {
+    const char* name;
+    InputBatch ending;
+  };
+  const std::vector<Case> cases = {
+      {"ended by Enter", {InputEvent::key_event(Key::Enter, true, {}), InputEvent::key_event(Key::F5, true, {})}},
+      {"ended by a click",
+       {InputEvent::moved(x, y + 400), InputEvent::button_event(x, y + 400, PointerButton::Primary, true, {}),
+        InputEvent::key_event(Key::F5, true, {})}},
+  };
+  for (const Case& c : cases) {
+    h.app.message_box.reset();
+    type_zero();
+    const CalculationDrafts* drafts = calculation_drafts_of(h.app, h.app.engine.active_document()->id);
+    ASSERT_TRUE(drafts != nullptr && drafts->max_iterations == std::optional<std::string>("0")) << c.name;
+    toolkit.frame(c.ending, draw);
+    ASSERT_TRUE(h.app.message_box.has_value()) << c.name;
+    EXPECT_EQ(h.app.message_box->text, "Maximum Iterations must be between 1 and 32,767.") << c.name;
+    EXPECT_FALSE(enter_after) << c.name << ": the Enter that ended it is gone";
+    EXPECT_TRUE(f5_after) << c.name << ": another key of the frame stays";
+    toolkit.frame({InputEvent::key_event(Key::Enter, false, {}), InputEvent::key_event(Key::F5, false, {}),
+                   InputEvent::button_event(x, y + 400, PointerButton::Primary, false, {})},
+                  draw);
+  }
+  EXPECT_EQ(h.app.engine.active_document()->workbook->calc.max_iterations, 100u);
 }
 
 }  // namespace

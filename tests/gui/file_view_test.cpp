@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -170,6 +171,25 @@ TEST(FileViewRecent, AScanStuckOnAHungFileStopsHoldingBackTheNextAfterItsDeadlin
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   (void)recent_times_snapshot(second, {"/b.xlsx"}, 1000 + kRecentScanDeadlineMs + 2, scanning, quick);
   EXPECT_FALSE(scanning);
+}
+
+TEST(FileViewRecent, TheScanRunsOnAThreadNamedForTheSystemsTools) {
+  auto named = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> name = named->get_future();
+  auto reader = [named](const std::string&) -> FileTime {
+    std::ifstream comm("/proc/thread-self/comm");
+    std::string line;
+    std::getline(comm, line);
+    named->set_value(line);
+    return std::nullopt;
+  };
+  RecentTimes times;
+  bool scanning = false;
+  // Far past any earlier scan's deadline, so this one starts at once.
+  (void)recent_times_snapshot(times, {"/named.xlsx"}, 1e15, scanning, reader);
+  ASSERT_EQ(name.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  // The system keeps the first 15 bytes of the name.
+  EXPECT_EQ(name.get(), std::string(kRecentScanThreadName).substr(0, 15));
 }
 
 TEST(FileViewHome, SampleBarsFollowTheirIndex) {

@@ -121,6 +121,16 @@ void show_general_options(FileViewFrame& f) {
   ImGui::EndTable();
 }
 
+// Takes this frame's press of Enter out of the toolkit's input, when there is one.
+void consume_enter_press() {
+  if (!key_pressed(Key::Enter)) return;
+  ImGuiIO& io = ImGui::GetIO();
+  const int enter = static_cast<int>(Key::Enter);
+  io.KeysDown[enter] = false;
+  io.KeysDownDuration[enter] = -1.0f;
+  io.KeysDownDurationPrev[enter] = -1.0f;
+}
+
 // One number row: the field shows the draft while it has the keyboard,
 // else the stored value; leaving it with another text commits that text.
 void number_row(FileViewFrame& f, std::string_view english, const char* id, bool enabled, const std::string& current,
@@ -152,8 +162,9 @@ void number_row(FileViewFrame& f, std::string_view english, const char* id, bool
   note_item(f, std::string("field:") + (iterations ? "maxIterations" : "maxChange"), std::string(ui::tr(english).shown()));
   if (left && enabled && text != current) {
     const bool refused = iterations ? commit_max_iterations(app, text) : commit_max_change(app, text);
-    // The Enter that ended a refused entry does not reach what is drawn after it.
-    if (refused) ImGui::GetIO().ClearInputKeys();
+    // The Enter that ended a refused entry does not reach what is drawn
+    // after it; other keys stay, and an entry left by a click takes nothing.
+    if (refused) consume_enter_press();
   }
 }
 

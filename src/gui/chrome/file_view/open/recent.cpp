@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "gui/internal/app.h"
+#include "platform/thread.h"
 
 namespace tabloom::gui {
 
@@ -76,6 +77,7 @@ std::map<std::string, FileTime> recent_times_snapshot(RecentTimes& times, const 
       std::shared_ptr<RecentTimes::Shared> shared = times.shared;
       try {
         std::thread([paths = recent, shared, reader, generation] {
+          platform::set_current_thread_name(kRecentScanThreadName);
           for (const std::string& path : paths) {
             const FileTime t = reader(path);
             std::lock_guard<std::mutex> m(shared->lock);

@@ -38,6 +38,9 @@ FileTime file_modified_time(const std::string& path);
 // A scan that has not finished after this long (a hung network mount) no
 // longer holds back a scan of a changed list.
 inline constexpr double kRecentScanDeadlineMs = 3000.0;
+// The scanning thread's name, as the system's tools list it (Linux keeps
+// its first 15 bytes).
+inline constexpr const char* kRecentScanThreadName = "tabloom-recent-files";
 
 // This frame's copy of the times: starts a scan of `recent` when it is not
 // the list last scanned and no scan runs (or the running one is past its
