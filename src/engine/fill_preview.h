@@ -12,8 +12,14 @@ namespace tabloom::engine {
 
 class Engine;
 
-// "Preview: 5"; none inside the source, for a formula, or past 4,096 source cells.
-std::optional<std::string> fill_preview_tip(const Engine& engine, std::uint64_t sheet, const core::RangeRef& source,
-                                            const core::RangeRef& target);
+// The far cell of the fill and its tip "Preview: 5"; none inside the source,
+// for a formula, or past 4,096 source cells.
+// `mode`: the fill's mode text, as `edit.autoFill` takes it ("series", "alternate").
+struct FillPreviewTip {
+  core::CellRef cell;
+  std::string text;
+};
+std::optional<FillPreviewTip> fill_preview_tip(const Engine& engine, std::uint64_t sheet, const core::RangeRef& source,
+                                               const core::RangeRef& target, std::string_view mode = "series");
 
 }  // namespace tabloom::engine

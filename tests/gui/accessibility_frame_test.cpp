@@ -13,6 +13,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/accessibility_layer.h"
+#include "gui/i18n/translate.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
@@ -154,6 +155,59 @@ TEST(AccessibilityFrame, TheCellMenuIsAMenuOfItsEntries) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->parent, menu->id);
   EXPECT_EQ(copy->role, AccessRole::MenuItem);
+}
+
+// After a fill, its options button is a button that says whether its menu
+// is open; the open menu is a menu of the four choices, in the button's
+// language, the one the arrows are on focused and the grid's cell not.
+TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
+  Harness h;
+  h.app.ui_state.language = "de";
+  axf_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  axf_run(h, "edit.autoFill", R"({"source":"A1:A2","target":"A1:A6"})");
+  axf_run(h, "selection.set", R"({"range":"A1:A6"})");
+  grid::popups::record_auto_fill(h.app, core::RangeRef::make(0, 0, 1, 0), core::RangeRef::make(0, 0, 5, 0));
+  axf_paint(h);
+  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const view::RectF b = *grid::popups::auto_fill_button_rect(v, core::RangeRef::make(0, 0, 5, 0));
+  AccessibleFrame f = build_accessible_frame(h.app);
+  const std::string name(i18n::translate(i18n::Language::de, "Auto Fill Options"));
+  ASSERT_NE(name, "Auto Fill Options");
+  const AccessibleNode* button = axf_node(f, name);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->role, AccessRole::Button);
+  EXPECT_FLOAT_EQ(button->x, b.left);
+  EXPECT_FLOAT_EQ(button->y, b.top);
+  EXPECT_FLOAT_EQ(button->w, b.width());
+  EXPECT_TRUE(button->states.expandable);
+  EXPECT_FALSE(button->states.expanded);
+  EXPECT_TRUE(axf_children(f, "auto-fill-menu").empty());
+
+  axf_press(h, {b.left + 5, b.top + 5}, PointerButton::Primary);
+  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, false, {})});
+  h.frame();
+  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, false, {})});
+  axf_paint(h);
+  f = build_accessible_frame(h.app);
+  button = axf_node(f, name);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->states.expanded);
+  const std::vector<const AccessibleNode*> items = axf_children(f, "auto-fill-menu");
+  ASSERT_EQ(items.size(), 4u);
+  const std::vector<view::RectF> rows = grid::popups::auto_fill_entry_rects(
+      grid::popups::auto_fill_menu_rect(b, v.mirror_rect(v.cells_rect), v.right_to_left));
+  std::size_t focused = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->role, AccessRole::MenuItem);
+    EXPECT_EQ(items[i]->name, i18n::translate(i18n::Language::de, grid::popups::auto_fill_choices()[i].label));
+    EXPECT_FLOAT_EQ(items[i]->y, rows[i].top);
+    focused += items[i]->states.focused;
+  }
+  EXPECT_TRUE(items[1]->states.focused);  // the arrows went to the second choice
+  EXPECT_EQ(focused, 1u);
+  for (const AccessibleNode& n : f.nodes) {
+    if (n.parent != "auto-fill-menu") EXPECT_FALSE(n.states.focused) << n.id;
+  }
 }
 
 TEST(AccessibilityFrame, NoticesAndSheetChangesAreAnnouncedOnce) {

@@ -10,6 +10,7 @@
 #include "app_harness.h"
 #include "grid_test_steps.h"
 #include "engine/executor.h"
+#include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/key_table.h"
@@ -17,6 +18,8 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/recording_painter.h"
+#include "view/text_measure.h"
 
 namespace tabloom::gui {
 namespace {
@@ -477,6 +480,202 @@ TEST(GridKeys, TheInputMethodCursorStandsAtTheActiveCellsLeadingEdge) {
     EXPECT_FLOAT_EQ(c.h, area.height());
     // The cell lies at the other side of the view on a mirrored sheet.
     EXPECT_EQ(area.left > v.view_rect.left + v.view_rect.width() / 2, k.right_to_left);
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// The marks a held drag paints over the cells, as the painter receives them.
+std::vector<view::PaintedShape> held_preview(Harness& h) {
+  const grid::GridViewport v = gesture_viewport(h);
+  view::RecordingPainter rec;
+  view::FixedAdvanceMeasure measure;
+  rec.push_clip(v.cells_rect);
+  const engine::Selection shown =
+      grid::input::shown_pending_selection(h.app).value_or(h.app.engine.active_document()->selection);
+  grid::input::paint_gesture_preview(h.app, rec, measure, v, shown);
+  rec.pop_clip();
+  return rec.shapes;
+}
+
+// A press at `from` and moves to `to` with the keys held, the button kept down.
+void press_and_hold(Harness& h, view::PointF from, view::PointF to, Modifiers mods) {
+  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
+  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
+  for (int i = 1; i <= 4; ++i) {
+    InputEvent e = InputEvent::moved(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+    e.modifiers = mods;
+    h.app.injected_input.push_back({e});
+  }
+  h.frames(6);
+}
+
+bool near_rect(const view::RectF& a, const view::RectF& b) {
+  return std::abs(a.left - b.left) < 0.01f && std::abs(a.top - b.top) < 0.01f && std::abs(a.right - b.right) < 0.01f &&
+         std::abs(a.bottom - b.bottom) < 0.01f;
+}
+
+// Dragging the fill handle of A1:A2 (1, 2) to A5: a dashed grey target, the
+// 6-point handle, and a tip of 15 points above and right of A5 with the
+// value the release puts there: 5 for a series, 1 while Ctrl alternates.
+TEST(GridGestures, AFillDragPreviewsWhatItsReleaseFillsWithTheKeysHeld) {
+  struct FillTipCase {
+    const char* name;
+    Modifiers mods;
+    const char* tip;
+    const char* a5;
+  };
+  const FillTipCase cases[] = {{"a series", {}, "Preview: 5", "5"}, {"Ctrl alternates", gesture_mods(false, true), "Preview: 1", "1"}};
+  for (const FillTipCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    gesture_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+    gesture_run(h, "selection.set", R"({"range":"A1:A2"})");
+    h.frame();
+    const grid::GridViewport v = gesture_viewport(h);
+    const view::RectF a2 = v.cell_rect(1, 0), a5 = v.cell_rect(4, 0);
+    press_and_hold(h, {a2.right, a2.bottom}, {a5.left + 10, (a5.top + a5.bottom) / 2}, k.mods);
+    const std::vector<view::PaintedShape> shapes = held_preview(h);
+    const view::PaintedShape* tip = nullptr;
+    int dashes = 0;
+    bool handle = false, ring = false;
+    const view::RectF target = v.range_rect(core::RangeRef::make(0, 0, 4, 0));
+    for (const view::PaintedShape& s : shapes) {
+      if (s.kind == view::PaintedShape::Kind::Text && s.text == k.tip) tip = &s;
+      if (s.kind == view::PaintedShape::Kind::Line && s.color == view::Rgba{90, 90, 90, 255} && s.width == 1.5f &&
+          std::abs(s.points[0].x - target.left) < 0.01f && std::abs(s.points[1].x - target.left) < 0.01f) {
+        const float length = std::abs(s.points[1].y - s.points[0].y);
+        EXPECT_LE(length, 4.01f);  // 4-point dashes, the last one cut at the corner
+        dashes += length > 3.99f;
+      }
+      const view::RectF corner{a2.right - 3, a2.bottom - 3, a2.right + 3, a2.bottom + 3};
+      handle = handle || (s.kind == view::PaintedShape::Kind::Rect && near_rect(s.rect, corner) && s.color == view::Rgba{16, 124, 65, 255});
+      ring = ring || (s.kind == view::PaintedShape::Kind::Rect && s.color == view::kWhite &&
+                      near_rect(s.rect, view::RectF{corner.left - 1, corner.top - 1, corner.right + 1, corner.bottom + 1}));
+    }
+    // Down the left side, 4 on and 3 off.
+    EXPECT_EQ(dashes, static_cast<int>(std::floor((target.height() + 3.0f) / 7.0f)));
+    EXPECT_TRUE(handle && ring);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FLOAT_EQ(tip->font.size, 15.0f);
+    view::FixedAdvanceMeasure measure;
+    const view::FontMetrics m = measure.metrics(tip->font);
+    const float w = measure.advance(k.tip, tip->font) + 14, hgt = m.ascent + m.descent + 8;
+    EXPECT_FLOAT_EQ(tip->points[0].x, a5.right + 6 + 7);
+    EXPECT_FLOAT_EQ(tip->points[0].y, a5.top - hgt - 5 + 4 + m.ascent);
+    EXPECT_GT(w, 14.0f);
+    // Released with the same keys: the cell gets what the tip said.
+    h.app.injected_input.push_back({InputEvent::button_event(a5.left + 10, (a5.top + a5.bottom) / 2, PointerButton::Primary, false, k.mods)});
+    h.frame();
+    EXPECT_EQ(gesture_input_at(h, "A5"), k.a5);
+  }
+}
+
+// The tip's place by the previewed cell and the clip shrunk by 4 points.
+TEST(GridGestures, TheFillTipFlipsAtTheClipsEdgesAndStaysInside) {
+  const view::RectF clip{0, 0, 400, 300};
+  struct TipPlace {
+    const char* name;
+    view::RectF cell;
+    float left, top;
+  };
+  const TipPlace cases[] = {
+      {"room right and above", {100, 100, 150, 116}, 156, 100 - 28 - 5},
+      {"at the right edge it goes left", {330, 100, 380, 116}, 330 - 114 - 6, 100 - 28 - 5},
+      {"at the top it goes below", {100, 10, 150, 26}, 156, 31},
+      {"wider than the room on both sides it is held inside", {20, 100, 390, 116}, 4, 100 - 28 - 5},
+  };
+  for (const TipPlace& k : cases) {
+    SCOPED_TRACE(k.name);
+    const grid::input::FillTipBox b = grid::input::fill_tip_box(100, 20, k.cell, clip);
+    EXPECT_FLOAT_EQ(b.box.left, k.left);
+    EXPECT_FLOAT_EQ(b.box.top, k.top);
+    EXPECT_FLOAT_EQ(b.box.width(), 114);
+    EXPECT_FLOAT_EQ(b.box.height(), 28);
+    EXPECT_FLOAT_EQ(b.label.x, b.box.left + 7);
+    EXPECT_FLOAT_EQ(b.label.y, b.box.top + 4);
+    EXPECT_GE(b.box.left, 4);
+    EXPECT_LE(b.box.right, 396);
+  }
+}
+
+// A cells move shows its landing block stroked 2 points wide centred on
+// its outline; a column move its insertion line 3 points wide down the view.
+TEST(GridGestures, MoveTargetsAreDrawnAtTheirPlaces) {
+  Harness h;
+  gesture_run(h, "range.setValues", R"({"range":"B2:C3","values":[[1,2],[3,4]]})");
+  gesture_run(h, "selection.set", R"({"range":"B2:C3"})");
+  h.frame();
+  grid::GridViewport v = gesture_viewport(h);
+  const view::RectF b2 = v.cell_rect(1, 1), e5 = v.cell_rect(4, 4);
+  press_and_hold(h, {b2.left + 1, (b2.top + b2.bottom) / 2}, {e5.left + 3, (e5.top + e5.bottom) / 2}, {});
+  ASSERT_TRUE(std::holds_alternative<grid::input::MoveCells>(h.app.grid->drag));
+  std::vector<view::PaintedShape> shapes = held_preview(h);
+  const view::RectF landing = v.range_rect(core::RangeRef::make(4, 4, 5, 5));
+  bool top = false;
+  for (const view::PaintedShape& s : shapes) {
+    top = top || (s.kind == view::PaintedShape::Kind::Rect && s.color == view::Rgba{110, 110, 110, 255} &&
+                  near_rect(s.rect, view::RectF{landing.left - 1, landing.top - 1, landing.right + 1, landing.top + 1}));
+  }
+  EXPECT_TRUE(top);
+  const std::size_t journal = h.app.engine.journal.size();
+  h.app.injected_input.push_back({InputEvent::button_event(e5.left + 2, e5.top + 2, PointerButton::Primary, false, {})});
+  h.frame();
+  EXPECT_EQ(gesture_input_at(h, "E5"), "1") << testing::PrintToString(gesture_journal_since(h, journal));
+
+  gesture_run(h, "selection.set", R"({"range":"B:C"})");
+  h.frame();
+  v = gesture_viewport(h);
+  const float header_y = v.column_header_top() + v.column_header_height / 2;
+  const view::RectF b1 = v.cell_rect(0, 1), f1 = v.cell_rect(0, 5);
+  press_and_hold(h, {b1.left + 10, header_y}, {f1.left + 4, header_y}, {});
+  ASSERT_TRUE(std::holds_alternative<grid::input::MoveColumns>(h.app.grid->drag));
+  shapes = held_preview(h);
+  bool line = false;
+  for (const view::PaintedShape& s : shapes) {
+    line = line || (s.kind == view::PaintedShape::Kind::Rect &&
+                    near_rect(s.rect, view::RectF{f1.left - 1.5f, v.view_rect.top, f1.left + 1.5f, v.view_rect.bottom}));
+  }
+  EXPECT_TRUE(line);
+  h.app.injected_input.push_back({InputEvent::button_event(f1.left + 4, header_y, PointerButton::Primary, false, {})});
+  h.frame();
+}
+
+// The active cell's own outline: 1 point inside it when the selection has
+// several ranges; none inside a single range, whose frame is the range's;
+// a one-cell selection's frame is the cell's, 2 points on its edges.
+TEST(GridGestures, TheActiveCellIsOutlinedOnlyAmongSeveralRanges) {
+  struct OutlineCase {
+    const char* selection;
+    bool thin;   // the 1-point outline inside B2
+    bool thick;  // the 2-point frame on B2's edges
+  };
+  const OutlineCase cases[] = {{R"({"cell":"B2"})", false, true},
+                               {R"({"range":"B2:D4","active":"B2"})", false, false},
+                               {R"({"range":"F6:G7,B2:D4","active":"B2"})", true, false}};
+  for (const OutlineCase& k : cases) {
+    SCOPED_TRACE(k.selection);
+    Harness h;
+    gesture_run(h, "selection.set", k.selection);
+    h.frame();
+    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+    ASSERT_TRUE(v.has_value());
+    view::RecordingPainter rec;
+    view::FixedAdvanceMeasure measure;
+    grid::paint_sheet_view(h.app, rec, measure, *v, {});
+    const view::RectF b2 = v->cell_rect(1, 1);
+    bool thin = false, thick = false;
+    for (const view::PaintedShape& s : rec.shapes) {
+      if (s.kind != view::PaintedShape::Kind::Rect || s.color != view::Rgba{16, 124, 65, 255}) continue;
+      thin = thin || near_rect(s.rect, view::RectF{b2.left, b2.top, b2.right, b2.top + 1});
+      thick = thick || near_rect(s.rect, view::RectF{b2.left - 1, b2.top - 1, b2.right + 1, b2.top + 1});
+    }
+    EXPECT_EQ(thin, k.thin);
+    EXPECT_EQ(thick, k.thick);
   }
 }
 

@@ -503,11 +503,6 @@ TEST(PivotDoubleClick, AValueCellShowsItsRecordsOnANewSheetAndALabelIsEdited) {
   EXPECT_TRUE(wb.active()->value_at(3, 1).is_empty());
 }
 
-}  // namespace
-}  // namespace tabloom::gui
-namespace tabloom::gui {
-namespace {
-
 // Objects take a double press by the cells' rule: a second press in under
 // 450 ms opens a chart's format pane or a text box's editor, one at 450 ms
 // only selects. A text box of no height is pressed, selected and edited too.

@@ -96,9 +96,9 @@ TEST_F(PageGesturesTest, TheFillHandleOnAPageFillsAsTheGridDoes) {
   run("selection.set", R"({"range":"A1:A2","active":"A1"})");
   const std::vector<PaintedShape> shapes = paint();
   const view::RectF a2 = box("A2");
-  // The handle is drawn at the selection's corner on the page.
+  // The 6-point handle is drawn at the selection's corner on the page.
   const bool handle = std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
-    return s.kind == PaintedShape::Kind::Rect && s.color == view::Rgba{16, 124, 65, 255} && s.rect.width() < 5 &&
+    return s.kind == PaintedShape::Kind::Rect && s.color == view::Rgba{16, 124, 65, 255} && std::abs(s.rect.width() - 6) < 0.01f &&
            std::abs((s.rect.left + s.rect.right) / 2 - a2.right) < 0.5f && std::abs((s.rect.top + s.rect.bottom) / 2 - a2.bottom) < 0.5f;
   });
   EXPECT_TRUE(handle);

@@ -206,7 +206,7 @@ TEST_F(ProgramGridInput, FillMoveAndColumnDragsEndInOneCommandAtTheRelease) {
     // [x, y, w, h] of the line's bounding box.
     const std::vector<JsonValue>& rect = shape.find("rect")->items();
     auto at = [&rect](std::size_t i) { return static_cast<float>(rect[i].as_number().as_f64()); };
-    const bool grey = core::json::to_string(*shape.find("color")) == "[120,120,120,255]";
+    const bool grey = core::json::to_string(*shape.find("color")) == "[90,90,90,255]";
     if (grey && rect.size() == 4 && std::abs(at(0) - a4.x) < 1.5f && at(2) < 1.5f && at(1) >= a4.y && at(1) < a4.y + a4.h) {
       ++dashes_beside_a4;
     }

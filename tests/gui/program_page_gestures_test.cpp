@@ -98,7 +98,7 @@ TEST_F(ProgramPageGestures, FillResizeCtrlMenuAndObjectGesturesOnThePages) {
     tip = tip || (text != nullptr && text->is_string() && text->as_string() == "Preview: 5");
     if (shape.find("kind")->as_string() != "line") continue;
     const std::vector<float> box = test::pages_rect(shape, "rect");
-    const bool grey = core::json::to_string(*shape.find("color")) == "[120,120,120,255]";
+    const bool grey = core::json::to_string(*shape.find("color")) == "[90,90,90,255]";
     // The dashed target's left edge down A1:A5, past A2.
     if (grey && box.size() == 4 && std::abs(box[0] - a1.x) < 1.5f && box[1] > a2.y + a2.h && box[1] < a5.y + a5.h) ++dashes;
   }

@@ -11,20 +11,21 @@
 
 namespace tabloom::engine {
 
-std::optional<std::string> fill_preview_tip(const Engine& engine, std::uint64_t sheet, const core::RangeRef& source,
-                                            const core::RangeRef& target) {
+std::optional<FillPreviewTip> fill_preview_tip(const Engine& engine, std::uint64_t sheet, const core::RangeRef& source,
+                                               const core::RangeRef& target, std::string_view mode) {
   const Document* doc = engine.active_document();
   if (doc == nullptr) return std::nullopt;
   const model::Workbook& wb = *doc->workbook;
   const std::optional<std::pair<core::CellRef, core::Value>> value =
-      fill_preview(wb, sheet, source, target, FillMode::Series, engine.prefs.custom_lists);
+      fill_preview(wb, sheet, source, target, fill_mode_from_text(mode), engine.prefs.custom_lists);
   const model::Sheet* s = wb.sheet(sheet);
   if (!value || s == nullptr) return std::nullopt;
   // The source cell the far end repeats lends its number format.
   const core::CellRef from{std::clamp(value->first.row, source.start.row, source.end.row),
                            std::clamp(value->first.col, source.start.col, source.end.col)};
   const std::string code(wb.styles.get(s->style_at(from.row, from.col)).num_fmt.code());
-  return "Preview: " + model::format_cell_value(wb, value->second, code.empty() ? "General" : code);
+  return FillPreviewTip{value->first,
+                        "Preview: " + model::format_cell_value(wb, value->second, code.empty() ? "General" : code)};
 }
 
 }  // namespace tabloom::engine

@@ -69,8 +69,8 @@ void centred_text(view::Painter& p, const view::TextMeasure& measure, const view
 }
 
 // The selection over one pane: a tint over every range of more than one
-// cell (the active cell left clear), the primary range's frame and the
-// active cell's.
+// cell (the active cell left clear), the primary range's frame, and with
+// several ranges a thin outline of the active cell.
 // `outline`: where the selection's frame is drawn while it glides.
 void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet& sheet, const engine::Selection& s,
                      const GridPalette& pal, const std::optional<view::RectF>& outline) {
@@ -94,9 +94,14 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
     const view::RectF box = outline.value_or(v.range_rect(s.ranges.back()));
     p.stroke_rect(view::RectF{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, view::Stroke{2.0f, kSelectionFrame});
   }
-  const view::RectF cell = !range_frame && outline ? *outline : active;
-  p.stroke_rect(view::RectF{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1},
-                view::Stroke{2.0f, kSelectionFrame});
+  if (!range_frame) {
+    // A one-cell primary range: its frame is the active cell's.
+    const view::RectF cell = outline.value_or(active);
+    p.stroke_rect(view::RectF{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1},
+                  view::Stroke{2.0f, kSelectionFrame});
+  }
+  // Among several ranges a thin line says which cell is active; inside one it stands out untinted.
+  if (s.ranges.size() > 1) p.stroke_rect(active, view::Stroke{1.0f, kSelectionFrame});
 }
 
 // While a formula is typed, the ranges it refers to on this sheet, in the

@@ -87,7 +87,9 @@ void inject_drag(GuiApp& app, float x, float y, float tx, float ty, std::uint64_
   app.injected_input.push_back({InputEvent::button_event(x, y, button, true, m)});
   for (std::uint64_t i = 1; i <= s; ++i) {
     const float f = static_cast<float>(i) / static_cast<float>(s);
-    app.injected_input.push_back({InputEvent::moved(x + (tx - x) * f, y + (ty - y) * f)});
+    InputEvent step = InputEvent::moved(x + (tx - x) * f, y + (ty - y) * f);
+    step.modifiers = m;  // the keys stay held along the drag
+    app.injected_input.push_back({std::move(step)});
   }
   // Held: the button stays down until a `ui.release`, so a drag's preview can be looked at.
   if (!hold) app.injected_input.push_back({InputEvent::button_event(tx, ty, button, false, m)});

@@ -245,6 +245,32 @@ void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text,
   out.add(std::move(id), "", AccessRole::ToolTip, std::move(text), box);
 }
 
+// The fill's options button, which says whether its menu is open, and the
+// menu's four choices while it is, the one the arrows are on focused.
+void auto_fill_nodes(const GuiApp& app, NodeList& out) {
+  namespace pp = grid::popups;
+  const std::optional<pp::AutoFillOptions>& fill = app.grid->popups.auto_fill;
+  if (!fill || app.dialog) return;
+  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(app, fill->target.end);
+  const std::optional<view::RectF> b = v ? pp::auto_fill_button_rect(*v, fill->target) : std::nullopt;
+  if (!b) return;
+  const std::string name = tr(app, "Auto Fill Options");
+  AccessibleNode& button = out.add("auto-fill", "", AccessRole::Button, name, *b);
+  button.states.expandable = true;
+  button.states.expanded = fill->menu_open;
+  if (!fill->menu_open) return;
+  const view::RectF menu = pp::auto_fill_menu_rect(*b, v->mirror_rect(v->cells_rect), v->right_to_left);
+  out.add("auto-fill-menu", "", AccessRole::Menu, name, menu);
+  const std::vector<view::RectF> rows = pp::auto_fill_entry_rects(menu);
+  for (std::size_t i = 0; i < rows.size() && i < pp::auto_fill_choices().size(); ++i) {
+    const pp::AutoFillChoice& c = pp::auto_fill_choices()[i];
+    AccessibleNode& item = out.add("auto-fill-menu:" + std::string(c.mode), "auto-fill-menu", AccessRole::MenuItem,
+                                   tr(app, c.label), rows[i]);
+    item.states.selected = fill->highlighted == i;
+    item.states.focused = item.states.selected;
+  }
+}
+
 void popup_nodes(const GuiApp& app, NodeList& out) {
   namespace pp = grid::popups;
   if (!app.grid) return;
@@ -278,6 +304,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
       n.states.focused = n.states.selected && !app.dialog;
     }
   }
+  auto_fill_nodes(app, out);
   if (const std::optional<pp::InputMessage> m = pp::input_message(app); m && !app.dialog) {
     const std::string text = m->title.empty() ? m->text : m->title + ": " + m->text;
     const float w = 232.0f;

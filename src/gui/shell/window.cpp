@@ -349,6 +349,7 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
       if (follow_bar_drag((ev.motion.state & SDL_BUTTON_LMASK) != 0)) break;  // the window moves; the pointer stays on its bar
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+      out.back().modifiers = modifiers_of(SDL_GetModState());  // a drag with Ctrl held shows what it would do
       break;
     case SDL_MOUSEWHEEL: {
       // The wheel's notches as points at the pointer; "flipped" devices report the other way.

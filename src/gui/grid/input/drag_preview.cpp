@@ -11,39 +11,50 @@ namespace tabloom::gui::grid::input {
 
 namespace {
 
-constexpr view::Rgba kGreen{16, 124, 65, 255};
-constexpr view::Rgba kGrey{120, 120, 120, 255};
-constexpr view::Rgba kTipFill{255, 255, 225, 255};
+constexpr view::Rgba kFillTargetGrey{90, 90, 90, 255};
+constexpr view::Rgba kMoveTargetGrey{110, 110, 110, 255};
+constexpr view::Rgba kLineGrey{120, 120, 120, 255};
 
-void dashed_rect(view::Painter& p, const view::RectF& r, const view::Stroke& s, std::span<const float> pattern) {
-  p.dashed_line({r.left, r.top}, {r.right, r.top}, s, pattern);
-  p.dashed_line({r.right, r.top}, {r.right, r.bottom}, s, pattern);
-  p.dashed_line({r.right, r.bottom}, {r.left, r.bottom}, s, pattern);
-  p.dashed_line({r.left, r.bottom}, {r.left, r.top}, s, pattern);
-}
+view::RectF grown_by(const view::RectF& r, float d) { return view::RectF{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 
-void tip(view::Painter& p, const view::TextMeasure& measure, const std::string& text, view::PointF at,
-         const view::RectF& bounds) {
-  view::FontSpec font;
-  font.size = 11.0f;
-  const float w = measure.advance(text, font) + 8.0f;
-  const view::FontMetrics m = measure.metrics(font);
-  const float h = m.ascent + m.descent + 6.0f;
-  float x = std::min(at.x, bounds.right - w);
-  float y = std::min(at.y, bounds.bottom - h);
-  x = std::max(x, bounds.left);
-  y = std::max(y, bounds.top);
-  const view::RectF box{x, y, x + w, y + h};
-  p.fill_rect(box, kTipFill);
-  p.stroke_rect(box, view::Stroke{1.0f, kGrey});
-  view::TextRun run;
-  run.text = text;
-  run.font = font;
-  run.origin = view::PointF{x + 4.0f, y + 3.0f + m.ascent};
-  p.draw_text(run);
+// One dashed line round the rectangle from its top-left corner clockwise,
+// the pattern running on across the corners.
+void dashed_ring(view::Painter& p, const view::RectF& r, const view::Stroke& s, std::span<const float> pattern) {
+  const std::array<view::PointF, 5> ring{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
+                                          {r.left, r.top}}};
+  p.stroke_polyline(ring, s, pattern);
 }
 
 }  // namespace
+
+FillTipBox fill_tip_box(float text_width, float text_height, const view::RectF& cell, const view::RectF& clip) {
+  const view::RectF k{clip.left + 4, clip.top + 4, clip.right - 4, clip.bottom - 4};
+  const float w = text_width + 14.0f, h = text_height + 8.0f;
+  // Right of the previewed cell when it fits, else left of it; above it, else below.
+  float x = k.right >= cell.right + 6.0f + w ? cell.right + 6.0f : cell.left - w - 6.0f;
+  float y = cell.top - h - 5.0f >= k.top ? cell.top - h - 5.0f : cell.bottom + 5.0f;
+  x += std::max(k.left - x, 0.0f) - std::max(x + w - k.right, 0.0f);
+  y += std::max(k.top - y, 0.0f) - std::max(y + h - k.bottom, 0.0f);
+  return FillTipBox{view::RectF{x, y, x + w, y + h}, view::PointF{x + 7.0f, y + 4.0f}};
+}
+
+void paint_fill_tip(view::Painter& p, const view::TextMeasure& measure, const std::string& text, const view::RectF& cell,
+                    const PreviewColours& colours) {
+  view::FontSpec font;
+  font.size = kFillTipFontSize;
+  const view::FontMetrics m = measure.metrics(font);
+  const float w = measure.advance(text, font);
+  const FillTipBox at = fill_tip_box(w, m.ascent + m.descent, cell, p.clip());
+  view::fill_rounded_rect(p, at.box, 4.0f, colours.selection_border);
+  view::fill_rounded_rect(p, grown_by(at.box, -1.0f), 3.0f, colours.panel);
+  view::TextRun run;
+  run.text = text;
+  run.font = font;
+  run.width = w;
+  run.color = colours.text;
+  run.origin = view::PointF{at.label.x, at.label.y + m.ascent};
+  p.draw_text(run);
+}
 
 void paint_marching_outline(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float phase) {
   constexpr float kOn = 4.0f, kPeriod = 8.0f;
@@ -73,51 +84,46 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
   if (in.copied) {
     // The marching outline of copied or cut cells, until Escape or a paste of a cut.
     for (const core::RangeRef& r : in.copied->ranges)
-      paint_marching_outline(p, v.range_rect(r), view::Stroke{2.0f, kGreen}, in.marquee_phase);
+      paint_marching_outline(p, grown_by(v.range_rect(r), 0.5f), view::Stroke{2.0f, in.colours.selection_border},
+                             in.marquee_phase);
   }
   const core::RangeRef primary = in.selection.primary_range();
-  if (!in.editing && std::holds_alternative<std::monostate>(in.drag)) {
+  if (!in.editing && !v.geometry().pane_rects(core::RangeRef::from_cell(primary.end)).empty()) {
+    // A 6-point square on the selection's corner, ringed in white.
     const view::RectF r = v.range_rect(primary);
-    // A small square on the corner that reaches no further into the cells
-    // around it than the range's frame does.
-    const view::RectF handle{r.right - 2.0f, r.bottom - 2.0f, r.right + 2.0f, r.bottom + 2.0f};
-    if (!v.geometry().pane_rects(core::RangeRef::from_cell(primary.end)).empty()) {
-      p.fill_rect(view::RectF{handle.left - 1, handle.top - 1, handle.right + 1, handle.bottom + 1}, view::kWhite);
-      p.fill_rect(handle, kGreen);
-    }
+    const view::RectF handle{r.right - 3.0f, r.bottom - 3.0f, r.right + 3.0f, r.bottom + 3.0f};
+    p.fill_rect(grown_by(handle, 1.0f), view::kWhite);
+    p.fill_rect(handle, in.colours.selection_border);
   }
   if (const auto* d = std::get_if<FillHandle>(&in.drag); d && d->target) {
-    const std::array<float, 2> pattern{3.0f, 3.0f};
-    dashed_rect(p, v.range_rect(*d->target), view::Stroke{1.5f, kGrey}, pattern);
-    if (in.fill_tip) {
-      const view::RectF t = v.range_rect(*d->target);
-      tip(p, measure, *in.fill_tip, view::PointF{t.right + 6.0f, t.bottom + 4.0f}, cells);
-    }
+    const std::array<float, 2> pattern{4.0f, 3.0f};
+    dashed_ring(p, v.range_rect(*d->target), view::Stroke{1.5f, kFillTargetGrey}, pattern);
+    if (in.fill_tip) paint_fill_tip(p, measure, in.fill_tip->text, v.cell_rect(in.fill_tip->cell.row, in.fill_tip->cell.col), in.colours);
   }
   if (const auto* d = std::get_if<MoveCells>(&in.drag); d && d->target && d->moved) {
     const core::RangeRef& s = d->source;
     const core::RangeRef landing = core::RangeRef::make(
         d->target->row, d->target->col, std::min<std::uint32_t>(d->target->row + (s.end.row - s.start.row), core::kLastRow),
         std::min<std::uint32_t>(d->target->col + (s.end.col - s.start.col), core::kLastCol));
-    const view::RectF box = v.range_rect(landing);
-    p.stroke_rect(box, view::Stroke{3.0f, kGrey});
+    // Centred on the landing range's outline.
+    p.stroke_rect(grown_by(v.range_rect(landing), 1.0f), view::Stroke{2.0f, kMoveTargetGrey});
   }
   if (const auto* d = std::get_if<MoveColumns>(&in.drag); d && d->before) {
     const float x = v.column_left(*d->before);
-    p.fill_rect(view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, cells.bottom}, kGreen);
+    p.fill_rect(view::RectF{x - 1.5f, v.view_rect.top, x + 1.5f, v.view_rect.bottom}, in.colours.accent);
   }
   if (const auto* d = std::get_if<ResizeColumn>(&in.drag)) {
     const float x = v.column_left(d->column) + d->width * v.zoom;
     const std::array<float, 2> pattern{2.0f, 2.0f};
-    p.dashed_line({x, v.column_header_top()}, {x, cells.bottom}, view::Stroke{1.0f, kGrey}, pattern);
+    p.dashed_line({x, v.column_header_top()}, {x, cells.bottom}, view::Stroke{1.0f, kLineGrey}, pattern);
   }
   if (const auto* d = std::get_if<ResizeRow>(&in.drag)) {
     const float y = v.row_top(d->row) + d->height * v.zoom;
     const std::array<float, 2> pattern{2.0f, 2.0f};
-    p.dashed_line({v.row_header_left(), y}, {cells.right, y}, view::Stroke{1.0f, kGrey}, pattern);
+    p.dashed_line({v.row_header_left(), y}, {cells.right, y}, view::Stroke{1.0f, kLineGrey}, pattern);
   }
   if (const auto* d = std::get_if<Freeze>(&in.drag); d && d->split) {
-    const view::Stroke s{2.0f, in.accent};
+    const view::Stroke s{2.0f, in.colours.accent};
     if (d->columns) {
       const float x = *d->split == 0 ? cells.left : v.column_left(*d->split);
       p.line({x, v.column_header_top()}, {x, cells.bottom}, s);

@@ -8,6 +8,7 @@
 #include "engine/fill_preview.h"
 #include "engine/selection.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/key_table.h"
@@ -107,6 +108,7 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
   if (!f.ok()) return false;
   // A press while a drag is still recorded ends that drag first.
   if (drag_recorded(g)) (void)grid_pointer_release(app, e);
+  g.drag_modifiers = e.modifiers;
   const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, true);
   if (!at) return false;
   const PressOutcome out =
@@ -133,6 +135,8 @@ bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return true;
   g.drag_pointer = view::PointF{e.x, e.y};
+  if (g.drag_modifiers != e.modifiers) app.window.repaint = true;
+  g.drag_modifiers = e.modifiers;
   // A press becomes a drag once the pointer has gone a few points from it.
   if (!g.drag_started && std::abs(e.x - g.press_point.x) < kDragThreshold && std::abs(e.y - g.press_point.y) < kDragThreshold) {
     return true;
@@ -446,7 +450,9 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
   PreviewInputs in{viewport, *sheet, shown, app.grid->drag, app.cell_editor.has_value(), std::nullopt, std::nullopt};
-  if (effective_dark(app)) in.accent = view::Rgba{92, 197, 135, 255};  // the dark palette's accent
+  const Palette& pal = Palette::of(effective_dark(app));
+  auto rgba = [](Rgba c) { return view::Rgba{c.r, c.g, c.b, c.a}; };
+  in.colours = PreviewColours{rgba(pal.selection_border), rgba(pal.accent), rgba(pal.window_bg), rgba(pal.text)};
   if (std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
       copied && copied->document == doc->id && copied->sheet_identity == sheet->identity) {
     in.copied = std::move(copied);
@@ -456,7 +462,12 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   }
   if (const auto* fill = std::get_if<FillHandle>(&app.grid->drag);
       with_tip && fill && fill->target && *fill->target != fill->source) {
-    in.fill_tip = engine::fill_preview_tip(app.engine, doc->workbook->active_sheet, fill->source, *fill->target);
+    // The fill the release would make: Ctrl alternates the source's cells instead of extending a series.
+    const bool ctrl = app.grid->drag_modifiers.ctrl || app.grid->drag_modifiers.command;
+    if (std::optional<engine::FillPreviewTip> tip = engine::fill_preview_tip(
+            app.engine, doc->workbook->active_sheet, fill->source, *fill->target, ctrl ? "alternate" : "series")) {
+      in.fill_tip = FillTip{tip->cell, std::move(tip->text)};
+    }
   }
   paint_drag_preview(painter, measure, in);
 }
@@ -466,8 +477,8 @@ const GridDrag& current_drag(const GuiApp& app) { return app.grid->drag; }
 bool grid_holds_keyboard(const GuiApp& app) {
   return !app.backstage && !app.dialog && !app.message_box && !app.cell_editor && !app.text_box_edit &&
          !app.name_box_draft && !(app.page_layout && app.page_layout->header_editor) &&
-         !(app.grid && app.grid->popups.open) && !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active &&
-         !app.sheet_tabs.focus && !app.sheet_tabs.rename;
+         !(app.grid && app.grid->popups.open) && !(app.grid && app.grid->popups.auto_fill && app.grid->popups.auto_fill->menu_open) &&
+         !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active && !app.sheet_tabs.focus && !app.sheet_tabs.rename;
 }
 
 ImeArea ime_area_at(const GridViewport& v, const model::Sheet& sheet, core::CellRef active) {

@@ -94,6 +94,7 @@ struct GridState {
   std::optional<view::PointF> drag_pointer;
   std::optional<view::PointF> pointing_pointer;  // while the pointer points for a formula
   view::PointF press_point;
+  Modifiers drag_modifiers;  // the keys held at the gesture's press or last move (Ctrl previews another fill)
   std::optional<core::CellRef> hovered_cell;  // the cell under the pointer
   // Where the pointer was last seen in the window, whether a button is held,
   // and the cursor and tip that the grid shows for it.

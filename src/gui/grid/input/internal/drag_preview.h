@@ -16,6 +16,31 @@
 
 namespace tabloom::gui::grid::input {
 
+// The palette's colours the marks take.
+struct PreviewColours {
+  view::Rgba selection_border{16, 124, 65, 255};
+  view::Rgba accent{16, 124, 65, 255};
+  view::Rgba panel{255, 255, 255, 255};  // the tip's background
+  view::Rgba text{32, 32, 32, 255};
+};
+
+// The fill drag's tip: the value the fill puts into its far cell.
+struct FillTip {
+  core::CellRef cell;
+  std::string text;  // "Preview: 5"
+};
+inline constexpr float kFillTipFontSize = 15.0f;
+// Where the tip's box and label go: right of the previewed cell (left of it
+// when the clip shrunk by 4 points has no room), above it (else below),
+// then moved back inside that shrunk clip.
+struct FillTipBox {
+  view::RectF box;
+  view::PointF label;  // the label's top-left
+};
+FillTipBox fill_tip_box(float text_width, float text_height, const view::RectF& cell, const view::RectF& clip);
+void paint_fill_tip(view::Painter& p, const view::TextMeasure& measure, const std::string& text, const view::RectF& cell,
+                    const PreviewColours& colours);
+
 struct PreviewInputs {
   const GridViewport& viewport;
   const model::Sheet& sheet;
@@ -24,12 +49,11 @@ struct PreviewInputs {
   bool editing = false;
   // The copied cells' ranges when they are on this sheet.
   std::optional<engine::CopiedCells> copied;
-  // The fill drag's tip: "Preview: ..." (none without a target).
-  std::optional<std::string> fill_tip;
+  // The fill drag's tip (none without a target).
+  std::optional<FillTip> fill_tip;
   // How far the copied cells' dashes have moved along their outline (0..8).
   float marquee_phase = 0.0f;
-  // The palette's accent colour, which the freeze preview line takes.
-  view::Rgba accent{16, 124, 65, 255};
+  PreviewColours colours;
 };
 
 // The marching outline of copied cells: 4-point dashes 4 points apart,
