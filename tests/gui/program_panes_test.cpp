@@ -7,12 +7,16 @@
 // panes in the light and dark palettes stay in the build folder.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "core/json.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 
 namespace tabloom::gui {
 namespace {
@@ -263,6 +267,103 @@ TEST(ProgramPanes, CommentsWatchSelectionFormatChartAndTheArgumentTip) {
   EXPECT_NE(tip.find("signature")->as_string().find("SUM("), std::string::npos);
   panes_screenshot(client, "gui-argument-tip.png");
   test::control_call(client, "ui.edit.cancel");
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// The named pane control's rectangle as the last frame placed it.
+std::optional<std::array<float, 4>> panes_rect(mcp::ControlClient& client, const std::string& name) {
+  if (!panes_control(client, name)) return std::nullopt;
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  for (const JsonValue& c : report.find("paneControls")->items()) {
+    if (c.find("name")->as_string() != name) continue;
+    auto n = [&](std::string_view k) { return static_cast<float>(c.find(k)->as_number().as_f64()); };
+    return std::array<float, 4>{n("x"), n("y"), n("w"), n("h")};
+  }
+  return std::nullopt;
+}
+
+// Pixels in the box within `tolerance` of the colour in every channel.
+int panes_pixels_like(const io::testing::DecodedImage& shot, const std::array<float, 4>& box, int r, int g, int b,
+                      int tolerance) {
+  int n = 0;
+  for (auto y = static_cast<std::uint32_t>(std::max(box[1], 0.0f)); y < box[1] + box[3] && y < shot.height; ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(box[0], 0.0f)); x < box[0] + box[2] && x < shot.width; ++x) {
+      const auto p = shot.pixel(x, y);
+      n += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    }
+  return n;
+}
+
+// Each pane in the dark palette (and Close in the light one): the pane's
+// ground, the comment card that stays paper-white, Close in the secondary
+// text colour, the title in the bold face at 15 points.
+TEST(ProgramPanes, ThePanesInTheDarkPaletteAndTheirTitleRows) {
+  test::ScratchDir dir("program-panes-dark");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  panes_run(client, "cell.set", R"({"cell":"B2","input":"=1+2"})");
+  panes_run(client, "formulas.watchWindow", R"({"add":"Sheet1!B2"})");
+  panes_run(client, "insert.shape", R"({"kind":"rectangle","at":"D4","width":80,"height":40})");
+  panes_run(client, "review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+  const JsonValue chart = panes_run(client, "insert.chart", R"({"range":"B2:B2","at":"F8","title":"Totals"})");
+  ASSERT_TRUE(chart.find("chart") != nullptr) << core::json::to_string(chart);
+  test::control_call(client, "ui.set", R"({"dark":true})");
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+  struct Pane {
+    const char* id;
+    const char* open;
+    const char* shot;
+    const char* title;
+  };
+  const Pane panes[] = {{"watch", R"({"name":"watch"})", "gui-watch-pane-dark.png", "Watch Window"},
+                        {"selectionPane", R"({"name":"selectionPane"})", "gui-selection-pane-dark.png", "Selection"},
+                        {"formatChart", R"({"name":"formatChart"})", "gui-format-chart-pane-dark.png", "Format Chart Area"},
+                        {"comments", R"({"name":"comments"})", "gui-comments-pane-dark-open.png", "Comments"}};
+  for (const Pane& pane : panes) {
+    SCOPED_TRACE(pane.id);
+    test::control_call(client, "ui.dialog", pane.open);
+    const std::optional<std::array<float, 4>> frame = panes_rect(client, std::string(pane.id) + ".pane");
+    const std::optional<std::array<float, 4>> close = panes_rect(client, std::string(pane.id) + ".close");
+    ASSERT_TRUE(frame && close);
+    test::wait_frames(client);
+    const io::testing::DecodedImage shot = test::kept_screenshot(client, pane.shot);
+    ASSERT_GT(shot.width, 0u);
+    // The pane's ground below its rows is the dark panel colour.
+    const std::array<float, 4> ground{(*frame)[0] + 20, (*frame)[1] + (*frame)[3] - 60, 40, 20};
+    EXPECT_EQ(panes_pixels_like(shot, ground, 51, 51, 51, 0), 800);
+    // Close is drawn in the dark palette's secondary text colour, and in no brighter one.
+    EXPECT_GT(panes_pixels_like(shot, *close, 176, 176, 176, 12), 6);
+    EXPECT_EQ(panes_pixels_like(shot, *close, 238, 238, 238, 10), 0);
+    // The title in the bold face at 15 points.
+    bool bold_title = false;
+    const JsonValue drawn = test::control_call(client, "ui.drawnTexts");
+    for (const JsonValue& t : drawn.find("texts")->items()) {
+      const JsonValue* key = t.find("key");
+      if (key == nullptr || !key->is_string() || key->as_string() != pane.title) continue;
+      bold_title = bold_title || (t.find("font")->as_string().find("Bold") != std::string::npos &&
+                                  t.find("pixels")->as_number().as_f64() == 15.0);
+    }
+    EXPECT_TRUE(bold_title) << core::json::to_string(drawn);
+  }
+  // The comment card stays white on the dark pane, its text dark.
+  const std::optional<std::array<float, 4>> link = panes_rect(client, "comment:A2");
+  ASSERT_TRUE(link.has_value());
+  const io::testing::DecodedImage dark = test::kept_screenshot(client, "gui-comments-pane-dark-card.png");
+  const std::array<float, 4> card_margin{std::floor((*link)[0]) - 6, std::floor((*link)[1]) + 2, 4, 10};
+  EXPECT_EQ(panes_pixels_like(dark, card_margin, 255, 255, 255, 0), 40);
+  // In the light palette Close is the darker secondary grey.
+  test::control_call(client, "ui.set", R"({"dark":false})");
+  test::wait_frames(client);
+  const std::optional<std::array<float, 4>> close = panes_rect(client, "comments.close");
+  ASSERT_TRUE(close.has_value());
+  const io::testing::DecodedImage light = test::kept_screenshot(client, "gui-comments-pane-light-close.png");
+  EXPECT_GT(panes_pixels_like(light, *close, 97, 97, 97, 12), 6);
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
 
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
