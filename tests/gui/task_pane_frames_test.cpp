@@ -439,6 +439,34 @@ TEST(TaskPaneFrames, FormatChartStartsClosedAndSendsTitleAndSizeWhenTheFieldIsLe
   const core::json::JsonValue& sent = f.h.app.engine.journal.back().args;
   EXPECT_GT(sent.find("width")->as_number().as_f64(), 300.0);
   EXPECT_EQ(sent.find("height")->as_number().as_f64(), 200.0);
+  // A double click types into a field: what is typed is held to 40 to 4000.
+  const auto type_into = [&f](std::string_view field, std::string text, Key end) {
+    const Rect r = f.control(field).value();
+    const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+    for (int i = 0; i < 30; ++i) f.frame();
+    f.frame({InputEvent::moved(x, y)});
+    for (int i = 0; i < 2; ++i) {
+      f.frame({InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})});
+      f.frame({InputEvent::button_event(x, y, PointerButton::Primary, false, Modifiers{})});
+    }
+    f.frame();
+    f.type(std::move(text));
+    f.key(end);
+  };
+  for (const auto& [typed, width] : {std::pair<const char*, double>{"10", 40.0}, {"5000", 4000.0}, {"350.5", 350.5}}) {
+    SCOPED_TRACE(typed);
+    type_into("formatChart.width", typed, Key::Enter);
+    EXPECT_EQ(f.h.app.engine.journal.back().args.find("width")->as_number().as_f64(), width);
+    EXPECT_EQ(f.h.app.engine.journal.back().args.find("height")->as_number().as_f64(), 200.0);
+  }
+  // Escape while typing a height sends nothing, and the field shows the chart's height again.
+  // (The double click's first click, a click on the field, sends the size as it is.)
+  const std::size_t before_escape = f.journal();
+  type_into("formatChart.height", "999", Key::Escape);
+  for (int i = 0; i < 5; ++i) f.frame();
+  EXPECT_EQ(f.journal(), before_escape + 1);
+  EXPECT_EQ(f.h.app.engine.journal.back().args.find("height")->as_number().as_f64(), 200.0);
+  EXPECT_FALSE(f.h.app.pane_drafts.contains("formatChart.size:" + id));
 }
 
 
