@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "painted_view_fixture.h"
+#include "engine/print/header_footer_codes.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/page_layout/internal/header_editor.h"
@@ -471,7 +472,7 @@ TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextK
   const std::vector<const PaintedShape*> second = texts(editing, "Report");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_NEAR(second.front()->points.front().y - first.front()->points.front().y, 1.2f * 11.0f * s.zoom / 0.75f, 0.01f);
+  EXPECT_NEAR(second.front()->points.front().y - first.front()->points.front().y, 1.2f * 10.0f * s.zoom / 0.75f, 0.01f);
   EXPECT_NEAR(second.front()->points.front().x, first.front()->points.front().x, 0.01f) << "both left-aligned";
   const view::RectF box = s.header_editor->boxes[0];
   EXPECT_LT(box.top, first.front()->points.front().y);
@@ -977,6 +978,25 @@ TEST_F(PageLayoutViewTest, ThePresetMenusShowTheEditedSheetAndTheWorkbooksName) 
   // The edited sheet's name, even when another sheet became active meanwhile.
   run("sheet.activate", R"({"sheet":0})");
   EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.header:3"), std::optional<std::string>("Costs"));
+}
+
+
+TEST_F(PageLayoutViewTest, TheBandsNameTheFileItsPathAndTodayAsPrintingDoes) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("pageLayout.pageSetup", R"({"header":"&LFile &F&RDated &D","footer":"&CSheet &A at &T"})");
+  run("view.pageLayout", "{}");
+  const std::vector<PaintedShape> shapes = paint();
+  const std::string name = h.app.engine.active_document()->display_name();
+  const engine::print::HeaderFooterClock clock = engine::print::header_footer_context(*h.app.engine.active_document()->workbook);
+  ASSERT_FALSE(clock.date.empty());
+  EXPECT_EQ(texts(shapes, "File " + name).size(), 1u) << name;
+  EXPECT_EQ(texts(shapes, "Dated " + clock.date).size(), 1u) << clock.date;
+  // The time is the minute's: a frame a minute later may show the next one.
+  bool timed = false;
+  for (const PaintedShape& shape : shapes)
+    timed = timed || (shape.kind == PaintedShape::Kind::Text && shape.text.starts_with("Sheet Sheet1 at ") &&
+                      shape.text.size() > std::string("Sheet Sheet1 at ").size());
+  EXPECT_TRUE(timed);
 }
 
 }  // namespace

@@ -92,11 +92,10 @@ const std::array<float, 6>& shown_margins(const PageLayoutState& s, const model:
   return s.drag ? s.drag->now : sheet.print.margins;
 }
 
-// A header or footer as printing expands it for this page, at the size
-// printing gives it (`point`: screen points per point of paper): each
-// section's lines 1.2 × its size apart, a header's first line hanging from
-// the header margin `edge`, a footer's last line standing on the footer
-// margin. The printable area stays as it is, however many lines there are.
+// The editor's font: the 10 points a band prints without a size of its own.
+constexpr float kBandPoints = 10.0f;
+constexpr view::Rgba kInactiveSection{160, 160, 160, 255};
+
 // One section of the band being edited, as typed: each line break starts a
 // line 1.2 times the font size lower, a header's lines hanging from its
 // margin and a footer's standing on it; the box grows with the lines. The
@@ -119,7 +118,7 @@ void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEdito
   box.bottom = first + extra + fm.descent + 3;
   const bool active = static_cast<int>(at) == edit.section;
   p.fill_rect(box, view::kWhite);
-  p.stroke_rect(box, view::Stroke{active ? 2.0f : 1.0f, frame});
+  p.stroke_rect(box, view::Stroke{active ? 1.5f : 1.0f, frame});
   edit.boxes[at] = box;
   edit.stops[at].clear();
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -141,11 +140,33 @@ void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEdito
   }
 }
 
-void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet& sheet, const std::string& stored,
-                const view::RectF& inner, float edge, bool footer, float point, std::int64_t page, std::uint64_t pages) {
-  if (stored.empty()) return;
+// What the bands name, as printing names it: the sheet, the document's
+// name and path, and the date and time now when the sheet prints a header
+// or footer at all (no clock is read otherwise).
+engine::print::HeaderFooterFields band_fields(const GuiApp& app, const model::Workbook& workbook, const model::Sheet& sheet) {
   engine::print::HeaderFooterFields fields;
   fields.sheet_name = sheet.name;
+  if (const engine::Document* doc = app.engine.active_document()) {
+    fields.file_name = doc->display_name();
+    fields.path = doc->path.value_or("");
+  }
+  if (sheet.print.has_header_footer()) {
+    const engine::print::HeaderFooterClock clock = engine::print::header_footer_context(workbook);
+    fields.date = clock.date;
+    fields.time = clock.time;
+  }
+  return fields;
+}
+
+// A header or footer as printing expands it for this page, at the size
+// printing gives it (`point`: screen points per point of paper): each
+// section's lines 1.2 × its size apart, a header's first line hanging from
+// the header margin `edge`, a footer's last line standing on the footer
+// margin. The printable area stays as it is, however many lines there are.
+void paint_band(view::Painter& p, const view::TextMeasure& m, engine::print::HeaderFooterFields fields,
+                const std::string& stored, const view::RectF& inner, float edge, bool footer, float point,
+                std::int64_t page, std::uint64_t pages) {
+  if (stored.empty()) return;
   fields.page = page;
   fields.pages = pages;
   const auto sections = engine::print::format_header_footer_sections(stored, fields);
@@ -357,8 +378,9 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const std::array<float, 6>& margins = shown_margins(s, sheet);
   const float header_y = page.top + margins[4] * 72.0f / ppu * s.zoom;
   const float footer_y = page.bottom - margins[5] * 72.0f / ppu * s.zoom;
-  const view::FontMetrics fm = m.metrics(view::FontSpec{"Calibri", 11.0f * s.zoom / 0.75f, false, false});
+  const view::FontMetrics fm = m.metrics(view::FontSpec{"Calibri", kBandPoints * s.zoom / 0.75f, false, false});
   const model::HeaderFooterPage kind = sheet.print.page_kind(number->first == 1, number->first);
+  const engine::print::HeaderFooterFields fields = band_fields(app, wb, sheet);
   for (const bool footer : {false, true}) {
     const float baseline = footer ? footer_y - fm.descent : header_y + fm.ascent;
     const HeaderEditor* ed = s.header_editor && s.header_editor->footer == footer && s.header_editor->page_row == pr &&
@@ -373,19 +395,19 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
         text_at(p, m, std::string(i18n::tr(footer ? "Add footer" : "Add header").shown()), font,
                 (inner.left + inner.right) / 2, baseline, view::Rgba{120, 120, 120, 255}, 1);
       }
-      paint_band(p, m, sheet, text, inner, footer ? footer_y : header_y, footer, s.zoom / ppu,
+      paint_band(p, m, fields, text, inner, footer ? footer_y : header_y, footer, s.zoom / ppu,
                  static_cast<std::int64_t>(number->first), number->second);
       continue;
     }
     // The band being edited: its three sections as typed, line by line, the current one framed with a caret.
     const float third = inner.width() / 3;
-    const view::FontSpec font{"Calibri", 11.0f * s.zoom / 0.75f, false, false};
+    const view::FontSpec font{"Calibri", kBandPoints * s.zoom / 0.75f, false, false};
     HeaderEditor& edit = *s.header_editor;
     for (int i = 0; i < 3; ++i) {
       const auto at = static_cast<std::size_t>(i);
       edit_band_section(p, m, edit, at, footer, baseline, fm, font,
                         view::RectF{inner.left + third * static_cast<float>(i), 0, inner.left + third * static_cast<float>(i + 1), 0},
-                        i == ed->section ? kAccent : kPageEdge);
+                        i == ed->section ? kAccent : kInactiveSection);
     }
   }
 }
