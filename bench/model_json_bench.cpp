@@ -202,6 +202,24 @@ void BM_PeerWorkloadJsonReadStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerWorkloadJsonReadStreamed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same texts streamed and skipped whole: the tokenizer's share of the
+// read, which no change of how cells are stored can go below.
+void BM_PeerWorkloadJsonSkipStreamed(benchmark::State& state) {
+  const std::string& text = peer_text(state.range(0) != 0);
+  for (auto _ : state) {
+    ChunkedText chunks(text);
+    core::json::TextSource src(chunks);
+    const core::Status skipped = src.skip_value();
+    if (!skipped.ok()) {
+      state.SkipWithError(skipped.error().c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetLabel(state.range(0) != 0 ? "rows_of_formulas" : "numbers");
+}
+BENCHMARK(BM_PeerWorkloadJsonSkipStreamed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The big text as a file, written once and removed when the program ends.
 struct BenchFile {
   std::string path;

@@ -40,7 +40,9 @@ int hex_value(char c) {
 // Word-at-a-time tests on eight bytes of text (any byte order).
 constexpr std::uint64_t kOnes8 = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits8 = 0x8080808080808080ULL;
+#if !defined(__SSE2__)
 constexpr std::uint64_t kSpaces8 = kOnes8 * ' ';
+#endif
 
 std::uint64_t load8(const char* p) {
   std::uint64_t w;
@@ -225,9 +227,43 @@ struct TextSource::Impl {
   bool eof() { return pos >= limit && !refill(); }
   // The next character after whitespace, or -1 at the end (nothing consumed but whitespace).
   int skip_ws() {
+    // Compact text and the token after a single space take no loop.
+    if (pos < limit) {
+      const auto c = static_cast<unsigned char>(ch(pos));
+      if (c > ' ') {
+        mark = pos;
+        return c;
+      }
+    }
+    return skip_ws_run();
+  }
+  // skip_ws over a run of whitespace, kept out of line so that the test
+  // above is inlined wherever a token starts.
+  [[gnu::noinline]] int skip_ws_run() {
     for (;;) {
+#if defined(__SSE2__)
+      // Pretty text is mostly a line feed and a run of indentation before
+      // each token: sixteen bytes at a time, across line ends.
+      const __m128i space = _mm_set1_epi8(' ');
+      const __m128i feed = _mm_set1_epi8('\n');
+      const __m128i tab = _mm_set1_epi8('\t');
+      const __m128i ret = _mm_set1_epi8('\r');
+      while (limit - pos >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ptr(pos)));
+        const __m128i white = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, feed)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, ret)));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(white)) & 0xFFFFu;
+        if (other != 0) {
+          pos += static_cast<std::size_t>(__builtin_ctz(other));
+          mark = pos;
+          return static_cast<unsigned char>(ch(pos));
+        }
+        pos += 16;
+      }
+#else
       // Pretty text is mostly runs of indentation: eight spaces at a time.
       while (limit - pos >= 8 && load8(ptr(pos)) == kSpaces8) pos += 8;
+#endif
       while (pos < limit) {
         char c = ch(pos);
         if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
