@@ -1,5 +1,5 @@
 // JSON form of the cell store: bands keyed by number, rows by absolute row
-// index and cells by column. Reading rebuilds the store cell by cell, so
+// index and cells by column. Reading rebuilds the store row by row, so
 // band numbers and the count in the file are never trusted.
 #include <charconv>
 #include <span>
@@ -58,27 +58,48 @@ void write_band_rows(Writer& w, std::uint32_t number, const Band& band) {
   w.end_object();
 }
 
-// The cells of one row: {"col": cell, ...}.
-core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store, TextPool& texts, FormulaSharer& sharer) {
+// What reading a store carries from row to row: where the cells go and the
+// cells of the row being read, whose room the next row reuses.
+struct StoreReading {
+  CellStore* into = nullptr;
+  TextPool* texts = nullptr;
+  FormulaSharer* sharer = nullptr;
+  std::vector<std::pair<std::uint32_t, Cell>> row_cells;
+};
+
+// The cells of one row: {"col": cell, ...}, stored together once the row is
+// read (a row's chunk then grows once per row, not once per cell). Each cell
+// replaces or adds, a blank one removes and the last of a column counts, as
+// storing them one by one would leave.
+core::Status read_row_cells(Source& src, std::uint32_t row, StoreReading& reading) {
   YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
+  std::vector<std::pair<std::uint32_t, Cell>>& cells = reading.row_cells;
+  cells.clear();
   for (;;) {
     YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
     if (!key) break;
     YXO_ASSIGN_OR_RETURN(std::uint32_t col, parse_index_key(src, *key));
     if (col >= core::kMaxCols)
       return src.invalid_value("integer `" + std::to_string(col) + "`", "a column index below 16384");
-    YXO_ASSIGN_OR_RETURN(Cell cell, Cell::read_json(src, core::CellRef{row, col}, sharer));
-    cell.value = texts.share(std::move(cell.value));
-    store.insert(row, col, std::move(cell));
+    YXO_ASSIGN_OR_RETURN(Cell cell, Cell::read_json(src, core::CellRef{row, col}, *reading.sharer));
+    cell.value = reading.texts->share(std::move(cell.value));
+    cells.emplace_back(col, std::move(cell));
   }
-  return src.end_object();
+  YXO_TRY(src.end_object());
+  if (cells.empty()) return core::ok_status();
+  const std::size_t width = cells.size();
+  reading.into->put_row(row, std::move(cells));
+  // Rows are mostly alike: room for as many cells as this one had.
+  cells = {};
+  cells.reserve(width);
+  return core::ok_status();
 }
 
 // A band's "rows" object: {"row": {...}, ...}. The row decides where its
 // cells go, whatever band it was filed under.
-core::Status read_rows(Source& src, CellStore& store, TextPool& texts, FormulaSharer& sharer) {
+core::Status read_rows(Source& src, StoreReading& reading) {
   YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
@@ -88,7 +109,7 @@ core::Status read_rows(Source& src, CellStore& store, TextPool& texts, FormulaSh
     YXO_ASSIGN_OR_RETURN(std::uint32_t row, parse_index_key(src, *key));
     if (row >= core::kMaxRows)
       return src.invalid_value("integer `" + std::to_string(row) + "`", "a row index below 1048576");
-    YXO_TRY(read_row_cells(src, row, store, texts, sharer));
+    YXO_TRY(read_row_cells(src, row, reading));
   }
   return src.end_object();
 }
@@ -99,14 +120,12 @@ namespace rc = record_codec;
 // store that its cells are read into.
 struct BandRecord {
   std::uint32_t number = 0;
-  const Band* band = nullptr;  // writing
-  CellStore* into = nullptr;   // reading
-  TextPool* texts = nullptr;         // reading
-  FormulaSharer* sharer = nullptr;  // reading
+  const Band* band = nullptr;         // writing
+  StoreReading* reading = nullptr;    // reading
 };
 
 struct BandRows {
-  static core::Status read(Source& s, BandRecord& r) { return read_rows(s, *r.into, *r.texts, *r.sharer); }
+  static core::Status read(Source& s, BandRecord& r) { return read_rows(s, *r.reading); }
   static void write(Writer& w, const BandRecord& r) { write_band_rows(w, r.number, *r.band); }
 };
 
@@ -116,11 +135,9 @@ constexpr auto kBandSchema = rc::schema<BandRecord>("struct Band", rc::entry<Ban
 // reading fills cell by cell; the count is read for its type only, as the
 // store counts what it holds.
 struct StoreRecord {
-  std::span<const BandSlot> bands;  // writing
-  CellStore* into = nullptr;        // reading
+  std::span<const BandSlot> bands;   // writing
+  StoreReading* reading = nullptr;   // reading
   std::uint64_t len = 0;
-  TextPool* texts = nullptr;         // reading
-  FormulaSharer* sharer = nullptr;  // reading
 };
 
 // {"number": band, ...}; the numbers read are checked and otherwise unused.
@@ -133,7 +150,7 @@ struct Bands {
       YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
       if (!key) break;
       YXO_TRY(parse_index_key(s, *key));
-      BandRecord band{0, nullptr, r.into, r.texts, r.sharer};
+      BandRecord band{0, nullptr, r.reading};
       YXO_TRY(kBandSchema.read(s, band));
     }
     return s.end_object();
@@ -153,13 +170,14 @@ constexpr auto kStoreSchema = rc::schema<StoreRecord>(
 
 }  // namespace
 
-void CellStore::write_json(Writer& w) const { kStoreSchema.write(w, StoreRecord{bands_, nullptr, len_, nullptr}); }
+void CellStore::write_json(Writer& w) const { kStoreSchema.write(w, StoreRecord{bands_, nullptr, len_}); }
 
 core::Result<CellStore> CellStore::read_json(Source& src) {
   CellStore store;
   TextPool texts;
   FormulaSharer sharer;
-  StoreRecord record{{}, &store, 0, &texts, &sharer};
+  StoreReading reading{&store, &texts, &sharer, {}};
+  StoreRecord record{{}, &reading, 0};
   YXO_TRY(kStoreSchema.read(src, record));
   return store;
 }

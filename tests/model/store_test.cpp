@@ -505,6 +505,50 @@ TEST(CellStoreJsonTest, ReadingRebuildsFromTheCells) {
   EXPECT_EQ(seq->get(5, 0)->value(), Value::boolean(true));
 }
 
+// Reading stores a row's cells together. Texts whose rows come in any order,
+// under any band key, more than once, with columns out of order, repeated or
+// blank, give the store that inserting the cells one by one in text order gives.
+TEST(CellStoreJsonTest, RowsReadTogetherLeaveWhatCellByCellInsertionLeaves) {
+  std::mt19937 rng(6817);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  for (int round = 0; round < 30; ++round) {
+    CellStore expected;
+    std::string text = R"({"len": 0, "bands": {)";
+    const std::uint32_t bands = 1 + pick(4);
+    for (std::uint32_t b = 0; b < bands; ++b) {
+      if (b > 0) text += ',';
+      text += "\"" + std::to_string(pick(50)) + "\": {\"rows\": {";
+      const std::uint32_t rows = 1 + pick(12);
+      for (std::uint32_t r = 0; r < rows; ++r) {
+        // Rows near each other, so that rows and chunks meet and split.
+        const std::uint32_t row = round % 3 == 0 ? pick(300) : pick(130);
+        if (r > 0) text += ',';
+        text += "\"" + std::to_string(row) + "\": {";
+        const std::uint32_t cells = round % 5 == 0 ? 150 + pick(200) : pick(12);
+        for (std::uint32_t c = 0; c < cells; ++c) {
+          const std::uint32_t col = round % 5 == 0 ? c * 2 + pick(3) : pick(20);
+          const bool blank = pick(6) == 0;
+          const double number = round * 1000.0 + b * 100 + r * 10 + c;
+          if (c > 0) text += ',';
+          text += "\"" + std::to_string(col) + "\": ";
+          text += blank ? R"({"value": {"t": "Empty"}, "style": 0})"
+                        : R"({"value": {"t": "Number", "v": )" + std::to_string(number) + R"(}, "style": )" +
+                              std::to_string(c % 3) + "}";
+          expected.insert(row, col, blank ? Cell{} : Cell{Value::number(number), nullptr, c % 3});
+        }
+        text += '}';
+      }
+      text += "}}";
+    }
+    text += "}}";
+    auto read = from_json(text);
+    ASSERT_TRUE(read.ok()) << round << ": " << read.error();
+    EXPECT_TRUE(CellStore::diff(expected, *read).empty()) << round;
+    EXPECT_EQ(read->len(), expected.len()) << round;
+    EXPECT_EQ(to_json(*read), to_json(expected)) << round;
+  }
+}
+
 TEST(CellStoreJsonTest, RepeatedTextsAreReadIntoOneSharedBlock) {
   CellStore s;
   for (std::uint32_t r = 0; r < 200; ++r) {
