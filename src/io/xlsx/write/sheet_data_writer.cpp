@@ -102,34 +102,50 @@ const T* find_in(const model::CellMap<T>& map, core::CellRef at) {
   return found == map.end() ? nullptr : &found->second;
 }
 
-// The stored cells and the extra positions as one ascending stream.
+// The stored cells and the extra positions as one ascending stream. The
+// position is worked out once per step: the writer asks for it several
+// times per cell.
 class PositionStream {
  public:
   PositionStream(const model::Sheet& sheet, std::vector<core::CellRef> extras)
-      : cursor_(sheet.cells.iter().cursor()), extras_(std::move(extras)) {}
+      : cursor_(sheet.cells.iter().cursor()), extras_(std::move(extras)) {
+    settle();
+  }
 
   bool done() const { return cursor_.done() && next_extra_ == extras_.size(); }
-  core::CellRef pos() const {
-    if (cursor_.done()) return extras_[next_extra_];
-    if (next_extra_ == extras_.size()) return cursor_.pos();
-    const core::CellRef stored = cursor_.pos();
-    return position_before(extras_[next_extra_], stored) ? extras_[next_extra_] : stored;
-  }
+  core::CellRef pos() const { return pos_; }
   // The stored cell at the current position, if any.
   std::optional<model::CellView> cell() const {
-    if (!cursor_.done() && cursor_.pos() == pos()) return cursor_.cell();
+    if (at_stored_) return cursor_.cell();
     return std::nullopt;
   }
   void next() {
-    const core::CellRef at = pos();
-    if (!cursor_.done() && cursor_.pos() == at) cursor_.next();
-    if (next_extra_ < extras_.size() && extras_[next_extra_] == at) ++next_extra_;
+    if (at_stored_) cursor_.next();
+    if (next_extra_ < extras_.size() && extras_[next_extra_] == pos_) ++next_extra_;
+    settle();
   }
 
  private:
+  void settle() {
+    at_stored_ = false;
+    if (cursor_.done()) {
+      if (next_extra_ < extras_.size()) pos_ = extras_[next_extra_];
+      return;
+    }
+    const core::CellRef stored = cursor_.pos();
+    if (next_extra_ < extras_.size() && position_before(extras_[next_extra_], stored)) {
+      pos_ = extras_[next_extra_];
+      return;
+    }
+    pos_ = stored;
+    at_stored_ = true;
+  }
+
   model::CellCursor cursor_;
   std::vector<core::CellRef> extras_;
   std::size_t next_extra_ = 0;
+  core::CellRef pos_{};
+  bool at_stored_ = false;  // pos_ is the cursor's
 };
 
 SheetCellInput cell_input(const model::Sheet& sheet, const SheetDataPlan& plan, const PositionStream& stream,
