@@ -1,5 +1,6 @@
 // Recalculation throughput, the headline calculation figures: full and
-// incremental recalculation of a 1,000,000-cell chain, its opening from a
+// incremental recalculation of a 1,000,000-cell chain (full both rebuilding
+// the graph and over the graph already built), its opening from a
 // file saved without results and the search for its file-name formulas,
 // 100,000 rows x 10
 // columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table,
@@ -218,11 +219,21 @@ void finish(benchmark::State& st, std::uint64_t formulas) {
   st.counters["peak_MiB"] = peak_resident_mib();
 }
 
-void full_recalc(benchmark::State& st, const std::string& name, void (*build)(Case&)) {
+// Every formula evaluated; with `over_graph`, over the graph already built
+// (Calculate Now), else rebuilding it first.
+void full_recalc(benchmark::State& st, const std::string& name, void (*build)(Case&), bool over_graph = false) {
   Case& c = prepared(name, build);
+  if (over_graph && !c.calculated) {
+    c.state.recalc_all(c.workbook);
+    c.calculated = true;
+  }
   std::uint64_t formulas = 0;
   for (auto _ : st) {
-    c.state.recalc_all(c.workbook);
+    if (over_graph) {
+      c.state.recalc_all_over_graph(c.workbook);
+    } else {
+      c.state.recalc_all(c.workbook);
+    }
     formulas += c.state.last_run_count;
   }
   c.calculated = true;
@@ -255,6 +266,7 @@ bool needs(benchmark::State& st, const char* text, double expected, const char* 
 }
 
 void BM_Recalc_Chain_Full(benchmark::State& st) { full_recalc(st, "chain", build_chain); }
+void BM_Recalc_Chain_FullOverGraph(benchmark::State& st) { full_recalc(st, "chain", build_chain, true); }
 void BM_Recalc_Chain_Incremental(benchmark::State& st) { incremental_recalc(st, "chain", build_chain); }
 // Opening the chain as a file saved without results: every formula is
 // evaluated and the graph is built once. Each iteration opens a copy that
@@ -287,6 +299,7 @@ void BM_Recalc_Chain_FileNameCells(benchmark::State& st) {
   finish(st, 0);
 }
 void BM_Recalc_Arithmetic_Full(benchmark::State& st) { full_recalc(st, "arith", build_arithmetic); }
+void BM_Recalc_Arithmetic_FullOverGraph(benchmark::State& st) { full_recalc(st, "arith", build_arithmetic, true); }
 void BM_Recalc_Arithmetic_Incremental(benchmark::State& st) {
   incremental_recalc(st, "arith", build_arithmetic);
 }
@@ -342,10 +355,12 @@ void BM_Recalc_VlookupExactNumber_Incremental(benchmark::State& st) {
 }
 
 BENCHMARK(BM_Recalc_Chain_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Chain_FullOverGraph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Chain_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Chain_OpenWithoutResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Chain_FileNameCells)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Arithmetic_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Arithmetic_FullOverGraph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Arithmetic_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Recalc_Sumifs_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_Sumifs_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

@@ -330,6 +330,23 @@ std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::
 
 void CalcState::recalc_all(model::Workbook& workbook) {
   sync_dependencies(workbook);
+  evaluate_every_formula(workbook);
+}
+
+void CalcState::recalc_all_over_graph(model::Workbook& workbook) {
+  if (graph.formula_count() == 0) {
+    sync_dependencies(workbook);
+  } else {
+    // What sync_dependencies does besides the graph: every formula is
+    // evaluated, so no memo or kept cache can be trusted.
+    criteria_memos.clear();
+    kept_caches.reset();
+    rebuild_spill_blocked(workbook);
+  }
+  evaluate_every_formula(workbook);
+}
+
+void CalcState::evaluate_every_formula(model::Workbook& workbook) {
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     const model::Sheet* sheet = workbook.sheet(s);
     if (sheet->spill_values.empty() && sheet->spill_ranges.empty()) continue;

@@ -82,6 +82,12 @@ struct CalcState {
   std::vector<CellKey> prepare_changed(model::Workbook& workbook, std::span<const CellKey> changed);
   // Rebuilds the graph and evaluates every formula of the workbook.
   void recalc_all(model::Workbook& workbook);
+  // Evaluates every formula of the workbook over the graph as it stands:
+  // recalc_all without the rebuild, for a workbook whose formulas, names,
+  // tables and sheets are those the graph was last brought up to date with
+  // (Calculate Now over the document's own workbook). An empty graph is
+  // rebuilt.
+  void recalc_all_over_graph(model::Workbook& workbook);
   // Rebuilds the graph and spill_blocked from the workbook; evaluates nothing.
   // Required after the workbook was replaced (undo, redo, restored snapshot).
   void sync_dependencies(const model::Workbook& workbook);
@@ -109,6 +115,8 @@ struct CalcState {
  private:
   // run, keeping the memos of formulas this run does not evaluate.
   void run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty);
+  // The evaluation half of a full recalculation, over the graph as it stands.
+  void evaluate_every_formula(model::Workbook& workbook);
 };
 
 }  // namespace tabloom::calc

@@ -130,6 +130,61 @@ TEST_F(StateTest, RecalcAllRebuildsSpillsAndGraph) {
   EXPECT_TRUE(state.graph.contains(key_of("B1")));
 }
 
+// Calculate Now evaluates over the graph that the edits kept up to date; it
+// leaves the values, spills, circular cells and counts that rebuilding the
+// graph first leaves, after values were typed without a recalculation.
+TEST_F(StateTest, RecalcOverTheGraphGivesWhatARebuildGives) {
+  set("A1", num(2));
+  set("D3", num(1));
+  state.recalc_all(wb);
+  edit_formula("A2", "=A1*2");
+  edit_formula("A3", "=SUM(A1:A2)+Sheet2!B1");
+  edit_formula("D1", "={1;2;3}");  // blocked by D3
+  edit_formula("F1", "=SEQUENCE(2)");
+  edit_formula("G1", "=G2+1");
+  edit_formula("G2", "=G1");
+  edit_formula("H1", "=SUM(");
+  for (std::string_view a1 : {"B1", "B2", "B3", "B4"}) {
+    const std::string row(a1.substr(1));
+    edit_formula(a1, "=A" + row + "+TICK(1)");
+  }
+  put_formula(wb, 1, "B1", "=Sheet1!A2+1");
+  state.recalc_changed(wb, std::vector<CellKey>{CellKey{1, 0, 1}});
+  // Typed without telling the state: values only, and a stale spill map.
+  set("A1", num(5));
+  set("D3", Value());
+  wb.sheet_mut(0)->spill_values[cell("K9")] = num(99);
+  wb.sheet_mut(0)->spill_ranges[cell("K8")] = range("K8:K9");
+
+  model::Workbook rebuilt_wb = wb.duplicate();
+  CalcState rebuilt;
+  rebuilt.recalc_all(rebuilt_wb);
+  const std::uint64_t ticks_of_rebuild = tick_count();
+  state.recalc_all_over_graph(wb);
+  EXPECT_EQ(tick_count() - ticks_of_rebuild, 4u);
+  EXPECT_EQ(state.last_run_count, rebuilt.last_run_count);
+  EXPECT_EQ(state.circular_cells, rebuilt.circular_cells);
+  EXPECT_EQ(state.spill_blocked, rebuilt.spill_blocked);
+  for (std::uint64_t s = 0; s < 2; ++s) {
+    EXPECT_TRUE(model::CellStore::diff(wb.sheet(s)->cells, rebuilt_wb.sheet(s)->cells).empty()) << s;
+    EXPECT_EQ(wb.sheet(s)->spill_ranges, rebuilt_wb.sheet(s)->spill_ranges) << s;
+    EXPECT_EQ(wb.sheet(s)->spill_values, rebuilt_wb.sheet(s)->spill_values) << s;
+  }
+  EXPECT_EQ(at("A3"), num(5 + 10 + 11));
+  EXPECT_EQ(spill_of("D1"), range("D1:D3"));
+  // Edits after it still find their dependents.
+  edit("A1", num(1));
+  EXPECT_EQ(at("A3"), num(1 + 2 + 3));
+  EXPECT_EQ(at("B1", 1), num(3));
+
+  // A state without a graph builds one first.
+  set("A1", num(7));
+  CalcState fresh;
+  fresh.recalc_all_over_graph(wb);
+  EXPECT_EQ(at("A2"), num(14));
+  EXPECT_EQ(fresh.graph.formula_count(), state.graph.formula_count());
+}
+
 TEST_F(StateTest, UndoAndRedoResynchronise) {
   set("A1", num(1));
   formula("B1", "=A1+1");

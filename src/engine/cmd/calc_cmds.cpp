@@ -40,7 +40,8 @@ CommandResult<JsonValue> calculate_now(Engine& engine, const JsonValue&) {
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   model::Workbook copy = doc->workbook->duplicate();
   store_active_cell(copy, doc->selection.active.row, doc->selection.active.col);
-  doc->calc.recalc_all(copy);
+  // The document's graph already holds its formulas: only the values change.
+  doc->calc.recalc_all_over_graph(copy);
   doc->workbook = make_workbook_ref(std::move(copy));
   JsonValue out = JsonValue::object();
   out.set_ordered("cells", doc->calc.last_run_count);
