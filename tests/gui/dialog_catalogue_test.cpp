@@ -73,7 +73,7 @@ TEST(FormCatalogue, EveryFieldIsAParameterOfItsCommand) {
       if (f.kind == FieldKind::Note) continue;
       // Keys the submit conversion turns into the command's own.
       const std::set<std::string_view> converted = {"columnsText", "removePassword", "preset", "tab",
-                                                    "semicolon",   "comma",          "space"};
+                                                    "semicolon",   "comma",          "space",  "sourcesText"};
       if (converted.contains(f.key) && row.kind != "cfQuick") continue;
       EXPECT_NE(engine::find_param_spec(*command, f.key), nullptr) << row.kind << "." << f.key;
       if (f.kind == FieldKind::Choice) {
@@ -131,6 +131,13 @@ TEST(FormCatalogue, KindPrefillFieldsConfirmCommandAndParameters) {
       {"defaultWidth", "{}", "{}", "home.defaultWidth", R"({"width":80.0})"},
       {"pageSetup", "{}", R"({"left":1.5,"pageOrder":"overThenDown"})", "pageLayout.pageSetup",
        R"({"left":1.5,"right":0.7,"top":0.75,"bottom":0.75,"header":0.3,"footer":0.3,"pageOrder":"overThenDown"})"},
+      {"advancedFilter", "{}", R"({"criteria":"E1:E2"})", "data.advancedFilter",
+       R"({"criteria":"E1:E2","unique":false})"},
+      {"advancedFilter", R"({"range":"A1:C9"})", R"({"criteria":"E1:E2","copyTo":"G1","unique":true})",
+       "data.advancedFilter", R"({"range":"A1:C9","criteria":"E1:E2","copyTo":"G1","unique":true})"},
+      {"consolidate", "{}", R"({"sourcesText":" Sheet1!A1:B3 ; 'Q;1'!A1:B3;;","function":"max"})",
+       "data.consolidate",
+       R"({"sources":["Sheet1!A1:B3","'Q;1'!A1:B3"],"destination":"B2","function":"max","topRow":false,"leftColumn":false})"},
       {"forecastSheet", "{}", "{}", "data.forecastSheet",
        R"({"confidenceInterval":true,"confidence":"95","seasonality":"auto","fillMissing":"interpolate","aggregate":"average","chart":"line"})"},
   };

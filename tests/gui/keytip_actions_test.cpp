@@ -384,14 +384,14 @@ TEST(KeytipActions, SequencesThatOnceNamedMissingCommandsReachTheirDialogOrComma
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "pasteName");
   h.app.dialog.reset();
-  // Consolidate's sequence runs the command itself, which asks for its
-  // sources and changes nothing.
+  // Consolidate's sequence opens its dialog, which asks for the sources,
+  // and changes nothing until it is confirmed.
   const std::uint64_t before = h.app.engine.journal.size();
   frame_with(h, alt_tap());
   frame_with(h, typed_keys("AD"));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_NE(h.app.message_box->text.find("give at least one source range in `sources`"), std::string::npos)
-      << h.app.message_box->text;
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "consolidate");
+  EXPECT_FALSE(h.app.message_box.has_value());
   EXPECT_EQ(h.app.engine.journal.size(), before);
 }
 

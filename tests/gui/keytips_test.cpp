@@ -31,9 +31,12 @@ TEST(Keytips, TableShape) {
   }
   // Four sequences named commands that exist nowhere (MSP, AFC, AWT, DT):
   // they open the Paste Name, Forecast Sheet and Data Table dialogs. AWS
-  // opens the Scenario Manager rather than listing scenarios.
-  EXPECT_EQ(kinds[KeytipKind::Command], 252);
-  EXPECT_EQ(kinds[KeytipKind::Dialog], 61);
+  // opens the Scenario Manager rather than listing scenarios. Nine more
+  // (AD, AQ, HFDP, MW, AK, AO, APS, WMR, WMV) open the Consolidate and
+  // Advanced Filter dialogs, the Selection and Watch panes, Local Queries
+  // and Macros rather than running a command that needs what they ask for.
+  EXPECT_EQ(kinds[KeytipKind::Command], 243);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 70);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
   EXPECT_EQ(kinds[KeytipKind::Picker], 23);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);

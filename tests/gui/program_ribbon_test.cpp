@@ -352,6 +352,65 @@ TEST_F(ProgramRibbon, DropDownsOpenAtTheirControlsAndRunTheirEntries) {
   ribbon_ask(c, "ui.key", R"({"key":"Escape"})");
 }
 
+// Escape closes whichever drop-down the ribbon or the title bar has open,
+// and goes no further: the armed Format Painter (which an Escape on the
+// sheet would turn off) stays armed, nothing is run.
+TEST_F(ProgramRibbon, EscapeClosesTheDropDownAndGoesNoFurther) {
+  mcp::ControlClient& c = client();
+  ribbon_command(c, "cell.set", R"({"cell":"B2","input":"x"})");
+  ribbon_command(c, "selection.set", R"({"range":"B2"})");
+  auto painter_armed = [](const JsonValue& r) {
+    for (const JsonValue& ctl : ribbon_of(r).find("controls")->items()) {
+      if (ctl.find("action")->as_string() == "edit.formatPainter") return ctl.find("checked")->as_bool();
+    }
+    return false;
+  };
+  auto open_menu = [](const JsonValue& r) {
+    const JsonValue* m = ribbon_of(r).find("openMenu");
+    return m != nullptr && m->is_string() ? m->as_string() : std::string();
+  };
+  struct EscapeCase {
+    const char* opener;    // a control clicked where drawn, or a drop-down asked open over the channel
+    bool drawn_click;
+    const char* menu;      // the drop-down then open
+    const char* entry;     // a control drawn inside it
+  };
+  const EscapeCase cases[] = {
+      {"picker:home.findSelect", false, "ribbon_menu_home.findSelect", "dialog:goTo"},
+      {"picker:home.cellStyles", false, "ribbon_gallery_cellStyles", ""},
+      {"picker:home.fontName", false, "ribbon_combo_font", ""},
+      {"picker:home.conditionalFormatting", false, "ribbon_menu_home.conditionalFormatting", "dialog:manageRules"},
+      {"title.more", true, "title_more", "title.more/file.new"},
+  };
+  for (const EscapeCase& k : cases) {
+    ribbon_ask(c, "ui.ribbon", R"({"tab":"Home"})");
+    ribbon_command(c, "edit.formatPainter", R"({"sticky":true})");
+    JsonValue report = ribbon_inspect_until(c, painter_armed);
+    ASSERT_TRUE(painter_armed(report)) << k.opener;
+    if (k.drawn_click) {
+      click_at(c, control_rect(report, k.opener));
+    } else {
+      ribbon_ask(c, "ui.ribbon", R"({"click":")" + std::string(k.opener) + R"("})");
+    }
+    report = ribbon_inspect_until(c, [&](const JsonValue& r) {
+      return open_menu(r) == k.menu && (*k.entry == '\0' || control_rect(r, k.entry).found);
+    });
+    ASSERT_EQ(open_menu(report), k.menu) << k.opener;
+    const std::size_t journal = journal_size(c);
+    ribbon_ask(c, "ui.key", R"({"key":"Escape"})");
+    report = ribbon_inspect_until(c, [&](const JsonValue& r) { return open_menu(r).empty(); });
+    EXPECT_EQ(open_menu(report), "") << k.opener << ": Escape left it open";
+    if (*k.entry != '\0') EXPECT_FALSE(control_rect(report, k.entry).found) << k.opener;
+    report = ribbon_settled(c);
+    EXPECT_TRUE(painter_armed(report)) << k.opener << ": the Escape reached the sheet";
+    EXPECT_EQ(journal_size(c), journal) << k.opener;
+    // The next Escape is the sheet's: it turns the painter off.
+    ribbon_ask(c, "ui.key", R"({"key":"Escape"})");
+    report = ribbon_inspect_until(c, [&](const JsonValue& r) { return !painter_armed(r); });
+    EXPECT_FALSE(painter_armed(report)) << k.opener;
+  }
+}
+
 TEST_F(ProgramRibbon, IdleFramesOnEveryTabRunNoCommand) {
   mcp::ControlClient& c = client();
   const char* tabs[] = {"Home", "Insert", "Draw", "Page Layout", "Formulas", "Data", "Review", "View", "Automate", "Developer"};

@@ -166,12 +166,8 @@ TEST(RibbonLayout, NoPressIsClaimedByTheWorksheetAndTheRibbonBoth) {
 }
 
 TEST(RibbonLayout, TheKeytipTargetsThatOnceNamedNothingResolve) {
-  // Each has a keytip and reaches a command or a dialog.
-  for (std::string_view id : {"data.consolidate", "data.advancedFilter"}) {
-    EXPECT_NE(engine::find_command(id), nullptr) << id;
-    EXPECT_FALSE(keytips_for_command(id).empty()) << id;
-  }
-  for (std::string_view id : {"forecastSheet", "dataTable", "scenarioManager"}) {
+  // Each has a keytip and opens a dialog that sends its command.
+  for (std::string_view id : {"forecastSheet", "dataTable", "scenarioManager", "consolidate", "advancedFilter"}) {
     EXPECT_NE(engine::find_command("data." + std::string(id)), nullptr) << id;
     EXPECT_NE(find_view(id), nullptr) << id;
     EXPECT_FALSE(keytips_for_command("dialog:" + std::string(id)).empty()) << id;

@@ -185,6 +185,56 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
   EXPECT_EQ(h.app.name_box_text(), before_selection);
 }
 
+// Controls that follow the sheet and the selection: the Print boxes show the
+// sheet's print settings, Protect Sheet on a protected sheet is Unprotect
+// Sheet, and Bring Forward acts on the selected object (without one it
+// says so and sends nothing).
+TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
+  Harness h;
+  auto checked = [&](std::string_view id) { return h.app.action_states.state(h.app, id).checked; };
+  for (std::string_view print : {"pageLayout.printGridlines", "pageLayout.printHeadings"}) {
+    EXPECT_FALSE(checked(print)) << print;
+    ribbon_run_ok(h, print, R"({"on":true})");
+    EXPECT_TRUE(checked(print)) << print;
+  }
+  EXPECT_TRUE(checked("view.gridlines"));  // the View boxes are the sheet's own flags
+
+  const UiAction& protect = *find_ui_action("dialog:protectSheet");
+  EXPECT_EQ(action_label(ribbon_action_now(h.app, protect)), "Protect Sheet");
+  run_ribbon_action(h.app, "dialog:protectSheet");
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "protectSheet");
+  h.app.dialog.reset();
+  ribbon_run_ok(h, "review.protectSheet", "{}");
+  EXPECT_EQ(action_label(ribbon_action_now(h.app, protect)), "Unprotect\nSheet");
+  run_ribbon_action(h.app, "dialog:protectSheet");
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "unprotectSheet");
+  h.app.dialog.reset();
+  ribbon_run_ok(h, "review.unprotectSheet", "{}");
+
+  const std::size_t before = h.app.engine.journal.size();
+  run_ribbon_action(h.app, "arrange.bringForward");
+  EXPECT_EQ(h.app.engine.journal.size(), before);
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Select a picture, shape or chart first.");
+  h.app.message_box.reset();
+  core::Result<JsonValue> shape = engine::execute(h.app.engine, "insert.shape", object_of(R"({"kind":"rectangle"})"));
+  ASSERT_TRUE(shape.ok()) << shape.error();
+  const JsonValue* id = shape.value().find("shape");
+  ASSERT_TRUE(id != nullptr && id->is_number()) << core::json::to_string(shape.value());
+  h.app.selected_chart = static_cast<std::uint32_t>(id->as_number().as_f64());
+  run_ribbon_action(h.app, "arrange.bringForward");
+  EXPECT_FALSE(h.app.message_box.has_value());
+  ASSERT_GT(h.app.engine.journal.size(), before);
+  const engine::JournalEntry& sent = h.app.engine.journal.back();
+  EXPECT_EQ(sent.id, "arrange.bringForward");
+  ASSERT_NE(sent.args.find("kind"), nullptr);
+  EXPECT_EQ(sent.args.find("kind")->as_string(), "shape");
+  ASSERT_NE(sent.args.find("id"), nullptr);
+  EXPECT_EQ(sent.args.find("id")->as_number().as_f64(), id->as_number().as_f64());
+}
+
 TEST(RibbonClicks, RecentFunctionsAreReadOncePerRevision) {
   Harness h;
   (void)recent_functions(h.app);

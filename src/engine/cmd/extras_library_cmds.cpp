@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/extra/internal/extras_handlers.h"
 #include "engine/internal/args.h"
 #include "formula/parser.h"
+#include "model/sheet.h"
+#include "model/table.h"
+#include "model/workbook.h"
 
 namespace tabloom::engine {
 
@@ -80,8 +84,38 @@ ExtraHandlerResult add_ins_notice(Engine&, const JsonValue&) {
   return result;
 }
 
+// Remove Duplicates of the table tools: the data command over the table
+// named, or else the one holding the active cell (its rows above the totals
+// row, its header row as the header), unless a range is given; without a
+// table it is the data command as given. `table` itself goes no further.
 ExtraHandlerResult table_remove_duplicates(Engine& engine, const JsonValue& params) {
-  return dispatch_command(engine, "data.removeDuplicates", params_object(params));
+  const JsonValue given = params_object(params);
+  JsonValue forwarded = JsonValue::object();
+  for (const auto& [key, value] : given.members()) {
+    if (key != "table") forwarded.set(key, value);
+  }
+  const std::optional<std::string> name = arg_str(params, "table");
+  const Document* doc = engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (forwarded.find("range") == nullptr && sheet != nullptr) {
+    const model::Table* table = nullptr;
+    for (const model::Table& t : sheet->tables) {
+      if (name ? core::equals_ascii_ci(t.name, *name) : t.range.contains(doc->selection.active)) {
+        table = &t;
+        break;
+      }
+    }
+    if (table == nullptr && name) {
+      return CommandError::invalid_params("table.removeDuplicates", "no table named `" + *name + "` on the active sheet");
+    }
+    if (table != nullptr) {
+      core::RangeRef rows = table->range;
+      if (table->totals_row && rows.end.row > rows.start.row) --rows.end.row;
+      forwarded.set("range", rows.to_a1());
+      if (forwarded.find("header") == nullptr) forwarded.set("header", table->header_row);
+    }
+  }
+  return dispatch_command(engine, "data.removeDuplicates", std::move(forwarded));
 }
 
 }  // namespace tabloom::engine

@@ -9,6 +9,7 @@
 #include "gui/actions/internal/actions.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/internal/ui_helpers.h"
 #include "model/sheet.h"
 #include "model/table.h"
 
@@ -36,6 +37,18 @@ bool sheet_right_to_left(const GuiApp& app) {
   const model::Sheet* s = ribbon_sheet(app);
   return s != nullptr && s->right_to_left;
 }
+bool prints_gridlines(const GuiApp& app) {
+  const model::Sheet* s = ribbon_sheet(app);
+  return s != nullptr && s->print.gridlines;
+}
+bool prints_headings(const GuiApp& app) {
+  const model::Sheet* s = ribbon_sheet(app);
+  return s != nullptr && s->print.headings;
+}
+bool sheet_protected(const GuiApp& app) {
+  const model::Sheet* s = ribbon_sheet(app);
+  return s != nullptr && s->is_protected();
+}
 bool workbook_structure_protected(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   return doc != nullptr && doc->workbook->protected_structure;
@@ -61,6 +74,18 @@ bool table_has_header(const GuiApp& app) {
   const model::Table* t = ribbon_table(app);
   return t == nullptr || t->header_row;
 }
+
+// The View tab's pickers tick the value in force.
+template <std::uint16_t Percent>
+bool interface_scale_is(const GuiApp& app) { return app.ui_state.interface_scale == Percent; }
+template <std::uint16_t Percent>
+bool grid_scale_is(const GuiApp& app) { return app.ui_state.grid_scale == Percent; }
+constexpr std::string_view kThemeModes[] = {"system", "light", "dark"};
+template <std::size_t Mode>
+bool theme_mode_is(const GuiApp& app) { return theme_mode_name(app.ui_state) == kThemeModes[Mode]; }
+constexpr std::string_view kLanguageCodes[] = {"en", "de", "es", "fr", "ja", "zh", "ko", "ru", "pt", "cs", "sr"};
+template <std::size_t Code>
+bool language_is(const GuiApp& app) { return app.ui_state.language == kLanguageCodes[Code]; }
 
 UiAction cmd(std::string_view id, std::string_view target, std::string_view args, std::string_view label,
              std::optional<Icon> icon = std::nullopt, ActionQuery checked = nullptr) {
@@ -110,6 +135,7 @@ struct StateQueries {
   ActionQuery enabled = nullptr;
   std::optional<Icon> icon = std::nullopt;
   std::string_view label{};
+  std::string_view when_checked{};
 };
 const StateQueries kStateQueries[] = {
     {"home.bold", font_bold},
@@ -129,6 +155,8 @@ const StateQueries kStateQueries[] = {
     {"view.pageLayout", view_page_layout},
     {"view.pageBreakPreview", view_page_break},
     {"view.ruler", ruler_shown, ruler_enabled},
+    {"pageLayout.printGridlines", prints_gridlines},
+    {"pageLayout.printHeadings", prints_headings},
     // Icons of keytip rows that the ribbon shows as buttons.
     {"home.increaseFontSize", nullptr, nullptr, Icon::Plus},
     {"home.decreaseFontSize", nullptr, nullptr, Icon::Minus},
@@ -139,13 +167,14 @@ const StateQueries kStateQueries[] = {
     {"dialog:pageSetup", nullptr, nullptr, Icon::Settings},
     {"arrange.bringForward", nullptr, nullptr, Icon::Shapes},
     {"arrange.sendBackward", nullptr, nullptr, Icon::Shapes},
-    {"arrange.selectionPane", nullptr, nullptr, Icon::Shapes},
+    {"arrange.selectionPane", nullptr, nullptr, Icon::Shapes, "Selection Pane"},
     {"dialog:nameManager", nullptr, nullptr, Icon::DefineName},
     {"dialog:pasteName", nullptr, nullptr, Icon::DefineName},
     {"formulas.createFromSelection", nullptr, nullptr, Icon::Table},
     {"formulas.traceDependents", nullptr, nullptr, Icon::Trace},
     {"formulas.tracePrecedents", nullptr, nullptr, Icon::Trace},
     {"formulas.removeArrows", nullptr, nullptr, Icon::Close},
+    {"formulas.traceError", nullptr, nullptr, Icon::Trace},
     {"formulas.showFormulas", nullptr, nullptr, Icon::FormulaBarFunction},
     {"dialog:errorChecking", nullptr, nullptr, Icon::Check},
     {"dialog:evaluateFormula", nullptr, nullptr, Icon::Calculator},
@@ -154,7 +183,7 @@ const StateQueries kStateQueries[] = {
     {"formulas.calculateNow", nullptr, nullptr, Icon::Calculator},
     {"data.getData", nullptr, nullptr, Icon::Folder},
     {"data.refreshAll", nullptr, nullptr, Icon::Redo},
-    {"data.queriesConnections", nullptr, nullptr, Icon::Link},
+    {"data.queriesConnections", nullptr, nullptr, Icon::Link, "Queries & Connections"},
     {"dialog:sort", nullptr, nullptr, Icon::SortFilter},
     {"data.clearFilter", nullptr, nullptr, Icon::Clear},
     {"data.reapply", nullptr, nullptr, Icon::Redo},
@@ -171,7 +200,7 @@ const StateQueries kStateQueries[] = {
     {"review.previousComment", nullptr, nullptr, Icon::ChevronLeft},
     {"review.nextComment", nullptr, nullptr, Icon::ChevronRight},
     {"review.showComments", nullptr, nullptr, Icon::Comment},
-    {"dialog:protectSheet", nullptr, nullptr, Icon::Lock},
+    {"dialog:protectSheet", sheet_protected, nullptr, Icon::Lock, {}, "dialog:unprotectSheet"},
     {"review.protectWorkbook", nullptr, nullptr, Icon::Lock},
     {"view.pageBreakPreview", nullptr, nullptr, Icon::PageBreaks},
     {"view.zoomToSelection", nullptr, nullptr, Icon::Zoom},
@@ -212,6 +241,7 @@ void add_ribbon_state_queries(std::vector<UiAction>& rows) {
       if (q.enabled != nullptr) a.enabled = q.enabled;
       if (q.icon) a.icon = q.icon;
       if (!q.label.empty()) a.label = q.label;
+      if (!q.when_checked.empty()) a.when_checked = q.when_checked;
     }
   }
 }
@@ -305,6 +335,19 @@ std::vector<UiAction> ribbon_action_rows() {
           "€ Euro"),
       cmd("home.numberFormat:accountingYen", "home.numberFormat",
           R"x({"code":"_-[$¥-411]* #,##0_-;-[$¥-411]* #,##0_-;_-[$¥-411]* \"-\"_-;_-@_-"})x", "¥ Japanese"),
+      dlg("dialog:cfQuick:greater", "cfQuick", R"({"type":"cellIs","operator":"greater","title":"Greater Than"})",
+          "Greater Than\u2026"),
+      dlg("dialog:cfQuick:less", "cfQuick", R"({"type":"cellIs","operator":"less","title":"Less Than"})",
+          "Less Than\u2026"),
+      dlg("dialog:cfQuick:between", "cfQuick", R"({"type":"cellIs","operator":"between","title":"Between"})",
+          "Between\u2026"),
+      dlg("dialog:cfQuick:equal", "cfQuick", R"({"type":"cellIs","operator":"equal","title":"Equal To"})",
+          "Equal To\u2026"),
+      dlg("dialog:cfQuick:containsText", "cfQuick", R"({"type":"containsText","title":"Text that Contains"})",
+          "Text that Contains\u2026"),
+      dlg("dialog:cfQuick:timePeriod", "cfQuick", R"({"type":"timePeriod","title":"A Date Occurring"})",
+          "A Date Occurring\u2026"),
+      dlg("dialog:newFormattingRule", "newFormattingRule", R"({"type":"expression"})", "New Rule\u2026"),
       cmd("home.conditionalFormat:duplicate", "home.conditionalFormat", R"({"rule":{"type":"duplicate"}})",
           "Duplicate Values"),
       cmd("home.conditionalFormat:top10", "home.conditionalFormat", R"({"rule":{"type":"top10","rank":10}})",
@@ -455,6 +498,7 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("review.showNote", "review.showNote", "{}", "Show/Hide Note"),
       cmd("review.showAllNotes", "review.showAllNotes", "{}", "Show All Notes"),
       cmd("review.convertToComments", "review.convertToComments", "{}", "Convert to Comments"),
+      dlg("dialog:unprotectSheet", "unprotectSheet", "{}", "Unprotect\nSheet", I::Lock),
       dlg("review.allowEditRanges", "allowEditRanges", "{}", "Allow Edit\nRanges", I::Lock),
 
       // ---- View
@@ -463,28 +507,36 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("view.formulaBar", "view.formulaBar", "{}", "Formula Bar", std::nullopt, formula_bar_shown),
       cmd("view.darkMode", "view.darkMode", "{}", "Dark Mode", I::DarkMode, dark_visuals),
       cmd("view.animations", "view.animations", "{}", "Animations", std::nullopt, animations_on),
-      cmd("view.theme:system", "view.theme", R"({"mode":"system"})", "System"),
-      cmd("view.theme:light", "view.theme", R"({"mode":"light"})", "Light"),
-      cmd("view.theme:dark", "view.theme", R"({"mode":"dark"})", "Dark"),
-      cmd("view.interfaceScale:100", "view.interfaceScale", R"({"percent":100})", "100%"),
-      cmd("view.interfaceScale:125", "view.interfaceScale", R"({"percent":125})", "125%"),
-      cmd("view.interfaceScale:150", "view.interfaceScale", R"({"percent":150})", "150%"),
-      cmd("view.interfaceScale:200", "view.interfaceScale", R"({"percent":200})", "200%"),
-      cmd("view.gridScale:75", "view.gridScale", R"({"percent":75})", "75%"),
-      cmd("view.gridScale:100", "view.gridScale", R"({"percent":100})", "100%"),
-      cmd("view.gridScale:125", "view.gridScale", R"({"percent":125})", "125%"),
-      cmd("view.gridScale:150", "view.gridScale", R"({"percent":150})", "150%"),
-      cmd("view.gridScale:200", "view.gridScale", R"({"percent":200})", "200%"),
-      cmd("app.language:en", "app.language.set", R"({"language":"en"})", "English"),
-      cmd("app.language:de", "app.language.set", R"({"language":"de"})", "Deutsch"),
-      cmd("app.language:es", "app.language.set", R"({"language":"es"})", "Español"),
-      cmd("app.language:fr", "app.language.set", R"({"language":"fr"})", "Français"),
-      cmd("app.language:ja", "app.language.set", R"({"language":"ja"})", "日本語"),
-      cmd("app.language:zh", "app.language.set", R"({"language":"zh"})", "中文"),
-      cmd("app.language:ko", "app.language.set", R"({"language":"ko"})", "한국어"),
-      cmd("app.language:ru", "app.language.set", R"({"language":"ru"})", "Русский"),
-      cmd("app.language:pt", "app.language.set", R"({"language":"pt"})", "Português"),
-      cmd("app.language:cs", "app.language.set", R"({"language":"cs"})", "Čeština"),
+      cmd("view.theme:system", "view.theme", R"({"mode":"system"})", "System", std::nullopt, theme_mode_is<0>),
+      cmd("view.theme:light", "view.theme", R"({"mode":"light"})", "Light", std::nullopt, theme_mode_is<1>),
+      cmd("view.theme:dark", "view.theme", R"({"mode":"dark"})", "Dark", std::nullopt, theme_mode_is<2>),
+      cmd("view.interfaceScale:75", "view.interfaceScale", R"({"percent":75})", "75%", std::nullopt, interface_scale_is<75>),
+      cmd("view.interfaceScale:90", "view.interfaceScale", R"({"percent":90})", "90%", std::nullopt, interface_scale_is<90>),
+      cmd("view.interfaceScale:100", "view.interfaceScale", R"({"percent":100})", "100%", std::nullopt, interface_scale_is<100>),
+      cmd("view.interfaceScale:110", "view.interfaceScale", R"({"percent":110})", "110%", std::nullopt, interface_scale_is<110>),
+      cmd("view.interfaceScale:125", "view.interfaceScale", R"({"percent":125})", "125%", std::nullopt, interface_scale_is<125>),
+      cmd("view.interfaceScale:150", "view.interfaceScale", R"({"percent":150})", "150%", std::nullopt, interface_scale_is<150>),
+      cmd("view.interfaceScale:175", "view.interfaceScale", R"({"percent":175})", "175%", std::nullopt, interface_scale_is<175>),
+      cmd("view.interfaceScale:200", "view.interfaceScale", R"({"percent":200})", "200%", std::nullopt, interface_scale_is<200>),
+      cmd("view.gridScale:75", "view.gridScale", R"({"percent":75})", "75%", std::nullopt, grid_scale_is<75>),
+      cmd("view.gridScale:90", "view.gridScale", R"({"percent":90})", "90%", std::nullopt, grid_scale_is<90>),
+      cmd("view.gridScale:100", "view.gridScale", R"({"percent":100})", "100%", std::nullopt, grid_scale_is<100>),
+      cmd("view.gridScale:110", "view.gridScale", R"({"percent":110})", "110%", std::nullopt, grid_scale_is<110>),
+      cmd("view.gridScale:125", "view.gridScale", R"({"percent":125})", "125%", std::nullopt, grid_scale_is<125>),
+      cmd("view.gridScale:150", "view.gridScale", R"({"percent":150})", "150%", std::nullopt, grid_scale_is<150>),
+      cmd("view.gridScale:175", "view.gridScale", R"({"percent":175})", "175%", std::nullopt, grid_scale_is<175>),
+      cmd("view.gridScale:200", "view.gridScale", R"({"percent":200})", "200%", std::nullopt, grid_scale_is<200>),
+      cmd("app.language:en", "app.language.set", R"({"language":"en"})", "English", std::nullopt, language_is<0>),
+      cmd("app.language:de", "app.language.set", R"({"language":"de"})", "Deutsch", std::nullopt, language_is<1>),
+      cmd("app.language:es", "app.language.set", R"({"language":"es"})", "Español", std::nullopt, language_is<2>),
+      cmd("app.language:fr", "app.language.set", R"({"language":"fr"})", "Français", std::nullopt, language_is<3>),
+      cmd("app.language:ja", "app.language.set", R"({"language":"ja"})", "日本語", std::nullopt, language_is<4>),
+      cmd("app.language:zh", "app.language.set", R"({"language":"zh"})", "中文", std::nullopt, language_is<5>),
+      cmd("app.language:ko", "app.language.set", R"({"language":"ko"})", "한국어", std::nullopt, language_is<6>),
+      cmd("app.language:ru", "app.language.set", R"({"language":"ru"})", "Русский", std::nullopt, language_is<7>),
+      cmd("app.language:pt", "app.language.set", R"({"language":"pt"})", "Português", std::nullopt, language_is<8>),
+      cmd("app.language:cs", "app.language.set", R"({"language":"cs"})", "Čeština", std::nullopt, language_is<9>),
+      cmd("app.language:sr", "app.language.set", R"({"language":"sr"})", "Srpski", std::nullopt, language_is<10>),
 
       // ---- Automate and Developer
       dlg("dialog:commandSearch", "commandSearch", "{}", "Command\nPalette", I::Search),

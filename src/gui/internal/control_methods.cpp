@@ -710,6 +710,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     panes.push_back(std::move(e));
   }
   r.set("paneControls", std::move(panes));
+  r.set("pane", app.open_pane ? JsonValue(*app.open_pane) : JsonValue());
   r.set("paneError", app.pane_error ? JsonValue(*app.pane_error) : JsonValue());
   r.set("longRun", long_run_report(app));
   r.set("quickAnalysis", quick_analysis::quick_analysis_report(app));

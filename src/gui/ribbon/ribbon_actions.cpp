@@ -10,6 +10,7 @@
 #include "engine/registry.h"
 #include "gui/internal/app.h"
 #include "gui/internal/shortcuts.h"
+#include "gui/objects/internal/objects_layer.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/sheet.h"
@@ -45,6 +46,26 @@ void add_context_params(const GuiApp& app, std::string_view command_id, JsonValu
   }
 }
 
+// Bring Forward and Send Backward act on the selected picture, shape or
+// chart; false (with the user told) when none is selected.
+bool add_selected_object(GuiApp& app, std::string_view command_id, JsonValue& params) {
+  if (!command_id.starts_with("arrange.") || params.find("id") != nullptr) return true;
+  const engine::CommandDescriptor* c = engine::find_command(command_id);
+  if (c == nullptr || engine::find_param_spec(*c, "id") == nullptr || engine::find_param_spec(*c, "kind") == nullptr)
+    return true;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<std::string> kind =
+      s != nullptr && app.selected_chart ? objects::object_kind_of(*s, *app.selected_chart) : std::nullopt;
+  if (!kind || *kind == "slicer") {
+    app.message_box = MessageBox{"YXO Sheets", "Select a picture, shape or chart first."};
+    return false;
+  }
+  params.set("kind", *kind);
+  params.set("id", static_cast<std::uint64_t>(*app.selected_chart));
+  return true;
+}
+
 void run_command_action(GuiApp& app, const UiAction& a) {
   JsonValue params = parsed_args(a.args);
   const std::string_view id = a.target;
@@ -65,6 +86,7 @@ void run_command_action(GuiApp& app, const UiAction& a) {
     params.set("color", app.ribbon.border_line_color);
   }
   add_context_params(app, id, params);
+  if (!add_selected_object(app, id, params)) return;
   if (id == "insert.recommendedCharts") {
     // The chart just made becomes the selected one, for the Chart Design tab.
     core::Result<JsonValue> r = app.execute_tracking_clipboard(id, std::move(params));
@@ -88,9 +110,16 @@ void run_command_action(GuiApp& app, const UiAction& a) {
 
 }  // namespace
 
+const UiAction& ribbon_action_now(const GuiApp& app, const UiAction& action) {
+  if (action.when_checked.empty() || action.checked == nullptr || !action.checked(app)) return action;
+  const UiAction* instead = find_ui_action(action.when_checked);
+  return instead != nullptr ? *instead : action;
+}
+
 void run_ribbon_action(GuiApp& app, std::string_view action_id) {
   const UiAction* a = find_ui_action(action_id);
   if (a == nullptr) return;
+  a = &ribbon_action_now(app, *a);
   switch (a->kind) {
     case ActionKind::Command:
     case ActionKind::CatalogCommand:

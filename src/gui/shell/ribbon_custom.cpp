@@ -358,6 +358,7 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
     if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_border_entries(p, *menu);
     ImGui::Separator();
     if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
+      close_drop_down_on_escape();
       if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr("Automatic"))) {
         p.app.ribbon.border_line_color = *chosen == "none" ? "auto" : *chosen;
         run_ribbon_action(p.app, "home.borders");

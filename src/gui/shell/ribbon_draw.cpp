@@ -157,11 +157,20 @@ void toggle_popup(std::string_view popup_id) {
   }
 }
 
+// The toolkit's keyboard navigation is off (the grid and the keytips own the
+// keys), so it would not close a drop-down on Escape: the innermost one the
+// ribbon or the title bar drew closes itself. Called inside the drop-down.
+void close_drop_down_on_escape() {
+  if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) return;  // one above it is open: that one closes
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
+}
+
 bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor) {
   const std::string id(popup_id);
   if (!ImGui::IsPopupOpen(id.c_str())) return false;
   ImGui::SetNextWindowPos(v2(anchor.x, anchor.y + anchor.h), ImGuiCond_Appearing);
   if (!ImGui::BeginPopup(id.c_str())) return false;
+  close_drop_down_on_escape();
   p.app.ribbon.open_menu = id;
   return true;
 }
@@ -182,6 +191,7 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
       const RibbonMenu* sub = find_ribbon_menu(entry.substr(5));
       if (sub == nullptr) continue;
       if (ui::begin_menu(caption_text(sub->label), sub->id)) {
+        close_drop_down_on_escape();
         draw_menu_entries(p, *sub);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
@@ -189,10 +199,12 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
       }
       continue;
     }
-    const UiAction* a = find_ui_action(entry);
-    if (a == nullptr) continue;
+    const UiAction* own = find_ui_action(entry);
+    if (own == nullptr) continue;
+    const UiAction* a = &ribbon_action_now(p.app, *own);
     const std::string label = action_label(*a);
-    const ActionState state = p.app.action_states.state(p.app, entry);
+    // An entry standing for another shows that one's label, unticked.
+    const ActionState state = a == own ? p.app.action_states.state(p.app, entry) : ActionState{true, false};
     // A header preset that names the sheet or the file shows the name.
     const std::optional<std::string> named = page_layout::header_preset_label(p.app, entry);
     const bool clicked = ui::selectable(named ? ui::as_is(*named, ui::AsIs::Name) : caption_text(label), state.checked,
@@ -362,8 +374,9 @@ float row_control_width(RibbonPaint& p, const RibbonRow& row, const UiAction& a)
 }
 
 void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
-  const UiAction* a = find_ui_action(row.action);
-  if (a == nullptr) return;
+  const UiAction* own = find_ui_action(row.action);
+  if (own == nullptr) return;
+  const UiAction* a = &ribbon_action_now(p.app, *own);
   if (row.kind == RibbonKind::Custom || row.kind == RibbonKind::Combo || row.kind == RibbonKind::ColorPicker ||
       row.kind == RibbonKind::Gallery) {
     if (const CustomDrawer* d = find_custom_drawer(row.menu)) {
@@ -401,7 +414,7 @@ float column_width(RibbonPaint& p, const RibbonColumn& column) {
   for (const auto& row : column.rows) {
     float rw = 0;
     for (const RibbonRow* c : row) {
-      if (const UiAction* a = find_ui_action(c->action)) rw += row_control_width(p, *c, *a) + 2 * p.z;
+      if (const UiAction* a = find_ui_action(c->action)) rw += row_control_width(p, *c, ribbon_action_now(p.app, *a)) + 2 * p.z;
     }
     w = std::max(w, rw);
   }
@@ -634,7 +647,6 @@ float show_ribbon(GuiApp& app, float top, float width) {
   const std::size_t kept = state.title_bar ? std::min(state.title_control_count, state.controls.size()) : 0;
   state.controls.erase(state.controls.begin() + static_cast<std::ptrdiff_t>(kept), state.controls.end());
   state.badges.clear();
-  state.open_menu.reset();
   const bool collapsed = app.ui_state.ribbon_collapsed;
   const RibbonMetrics m = ribbon_metrics(interface_zoom_factor(app.ui_state), collapsed);
   const float z = m.z;

@@ -74,6 +74,7 @@ float show_title_bar(GuiApp& app, float width) {
   state.title_controls.clear();
   state.controls.clear();  // the ribbon, drawn next, adds its own after these
   state.popups.clear();
+  state.open_menu.reset();  // the title bar's drop-down or, drawn next, the ribbon's
   const float z = std::clamp(interface_zoom_factor(app.ui_state), 0.75f, 2.0f);
   const float h = 38 * z;
   state.title_bar = Rect{0, 0, width, h};

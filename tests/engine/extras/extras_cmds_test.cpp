@@ -355,6 +355,28 @@ TEST_F(ExtrasTest, RemoveDuplicatesOfTheTableToolsIsTheDataCommand) {
   }
 }
 
+// The Table Design tab names its table: the duplicates go from the table's
+// rows (the header kept, the totals row left alone), whichever cell is active.
+TEST_F(ExtrasTest, RemoveDuplicatesOfANamedTableWorksOnItsRows) {
+  ASSERT_TRUE(ok(run("range.setValues",
+                     R"({"range":"A1:B6","values":[["k","v"],[1,2],[1,2],[3,4],[3,4],[null,null]]})")));
+  ASSERT_TRUE(ok(run("insert.table", R"({"range":"A1:B5"})")));
+  ASSERT_TRUE(ok(run("table.totalRow", R"({"table":"Table1","on":true})")));
+  ASSERT_TRUE(ok(run("selection.set", R"({"range":"D9"})")));
+  const std::string totals = sheet().value_at(5, 0).to_text();
+  const auto got = dispatch_command(engine, "table.removeDuplicates", js(R"({"table":"Table1"})"));
+  ASSERT_TRUE(got.ok()) << got.error().message();
+  EXPECT_EQ(sheet().value_at(0, 0).to_text(), "k");
+  EXPECT_EQ(sheet().value_at(1, 0).to_text(), "1");
+  EXPECT_EQ(sheet().value_at(2, 0).to_text(), "3");
+  EXPECT_EQ(sheet().value_at(3, 0).to_text(), "");
+  EXPECT_EQ(sheet().value_at(5, 0).to_text(), totals);
+  // A name that is no table is refused by that name.
+  const auto missing = dispatch_command(engine, "table.removeDuplicates", js(R"({"table":"Nope"})"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().message().find("Nope"), std::string::npos);
+}
+
 // ---- saved-model formulas ----
 
 TEST_F(ExtrasTest, SavedModelFormulasReadUpToTheLastFormula) {

@@ -113,6 +113,9 @@ struct UiAction {
   std::vector<Shortcut> shortcuts{};
   ActionQuery enabled = nullptr;  // none: the command's own availability
   ActionQuery checked = nullptr;  // none: never shown checked
+  // The action a ribbon control shows and runs instead while `checked`
+  // holds (Protect Sheet on a protected sheet is Unprotect Sheet).
+  std::string_view when_checked{};
   // The command it names is specified but not built yet: running it says
   // so until the command is registered.
   bool pending = false;

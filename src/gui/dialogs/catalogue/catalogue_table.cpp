@@ -164,6 +164,18 @@ constexpr OptionRow kSubtotalFunctions[] = {{"sum", "Sum"}, {"count", "Count"}, 
 constexpr FieldRow kSubtotal[] = {{K::Text, "groupBy", "At each change in (column letter):"},
                                   {K::Choice, "function", "Use function", kSubtotalFunctions},
                                   {K::Text, "columnsText", "Add subtotal to (columns, e.g. C,D):"}};
+constexpr FieldRow kAdvancedFilter[] = {{K::Reference, "range", "List range:"},
+                                        {K::Reference, "criteria", "Criteria range:"},
+                                        {K::Reference, "copyTo", "Copy to (blank: filter the list in place):"},
+                                        {K::Check, "unique", "Unique records only"}};
+constexpr OptionRow kConsolidateFunctions[] = {{"sum", "Sum"},      {"count", "Count"}, {"average", "Average"},
+                                               {"max", "Max"},      {"min", "Min"},     {"product", "Product"},
+                                               {"countNums", "Count Numbers"}};
+constexpr FieldRow kConsolidate[] = {{K::Choice, "function", "Function:", kConsolidateFunctions},
+                                     {K::Text, "sourcesText", "References (separated by semicolons):"},
+                                     {K::Reference, "destination", "Destination cell:"},
+                                     {K::Check, "topRow", "Use labels in top row"},
+                                     {K::Check, "leftColumn", "Use labels in left column"}};
 
 // The quick-rule fields are chosen by the rule type when the dialog opens.
 constexpr FieldRow kNone[] = {{K::Note, "", ""}};
@@ -226,6 +238,10 @@ const FormRow kRows[] = {
     {"forecastSheet", "Create Forecast Worksheet", "data.forecastSheet", kForecastSheet,
      R"({"confidenceInterval":true,"confidence":"95","seasonality":"auto","fillMissing":"interpolate","aggregate":"average","chart":"line"})"},
     {"subtotal", "Subtotal", "data.subtotal", kSubtotal, R"({"groupBy":"A","function":"sum"})"},
+    {"advancedFilter", "Advanced Filter", "data.advancedFilter", kAdvancedFilter, R"({"unique":false})",
+     prefill::advanced_filter},
+    {"consolidate", "Consolidate", "data.consolidate", kConsolidate,
+     R"({"function":"sum","topRow":false,"leftColumn":false})", prefill::consolidate},
 };
 
 }  // namespace

@@ -293,4 +293,18 @@ void data_table(FormOpening& o) {
   copy_opener_texts(o, {"range", "rowInput", "columnInput"});
 }
 
+// A selected block is the list (one cell leaves the list to the command,
+// which takes the region around it).
+void advanced_filter(FormOpening& o) {
+  if (o.selection_text.find(':') != std::string::npos) o.dialog.values.set("range", o.selection_text);
+  copy_opener_texts(o, {"range", "criteria", "copyTo"});
+}
+
+// The selected block is the first reference; the result goes to the active cell.
+void consolidate(FormOpening& o) {
+  if (o.selection_text.find(':') != std::string::npos) o.dialog.values.set("sourcesText", o.selection_text);
+  o.dialog.values.set("destination", o.active_cell_text);
+  copy_opener_texts(o, {"sourcesText", "destination"});
+}
+
 }  // namespace tabloom::gui::prefill

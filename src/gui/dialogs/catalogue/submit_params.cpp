@@ -62,6 +62,41 @@ void column_list(JsonValue& p) {
   p.set("columns", std::move(list));
 }
 
+// Cells left blank are left to the command's defaults.
+void drop_blank_texts(JsonValue& p, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys) {
+    const std::optional<std::string> text = text_param(p, key);
+    if (text && core::trim_white_space(*text).empty()) erase_key(p, key);
+  }
+}
+
+// The references typed one after another, separated by semicolons (a
+// semicolon inside a quoted sheet name belongs to the name); a blank
+// destination is the active cell.
+void consolidate_sources(JsonValue& p) {
+  drop_blank_texts(p, {"destination"});
+  const std::string text = text_param(p, "sourcesText").value_or("");
+  erase_key(p, "sourcesText");
+  JsonValue list = JsonValue::array();
+  std::string piece;
+  bool quoted = false;
+  auto take = [&] {
+    std::string ref(core::trim_white_space(piece));
+    if (!ref.empty()) list.push_back(std::move(ref));
+    piece.clear();
+  };
+  for (char c : text) {
+    if (c == '\'') quoted = !quoted;
+    if (c == ';' && !quoted) {
+      take();
+      continue;
+    }
+    piece += c;
+  }
+  take();
+  p.set("sources", std::move(list));
+}
+
 void edit_ranges(JsonValue& p) {
   std::vector<std::string> blank;
   for (const JsonValue::Member& m : p.members()) {
@@ -129,6 +164,8 @@ JsonValue command_params(const DialogState& d) {
   if (k == "dataValidation") validation(p);
   else if (k == "textToColumns") text_to_columns(p);
   else if (k == "removeDuplicates" || k == "subtotal") column_list(p);
+  else if (k == "consolidate") consolidate_sources(p);
+  else if (k == "advancedFilter") drop_blank_texts(p, {"range", "copyTo"});
   else if (k == "allowEditRanges") edit_ranges(p);
   else if (k == "zoom") zoom(p);
   else if (k == "series") series(p);

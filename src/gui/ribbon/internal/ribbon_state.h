@@ -17,6 +17,7 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct UiAction;
 
 // One control as the last frame drew it.
 struct DrawnControl {
@@ -101,6 +102,9 @@ bool ribbon_takes_pointer(const GuiApp& app, float x, float y);
 // Borders, Fill Color and Font Color with their remembered choices), a
 // dialog or pane, a drop-down opened, a tab chosen, or a grid action.
 void run_ribbon_action(GuiApp& app, std::string_view action_id);
+// The action a control shows and runs now: its own, or the one it stands
+// for while its checked query holds (`UiAction::when_checked`).
+const UiAction& ribbon_action_now(const GuiApp& app, const UiAction& action);
 // The same for an action id a control or a menu of the layout offers: an
 // error naming the id when none does.
 core::Result<core::json::JsonValue> click_ribbon_control(GuiApp& app, std::string_view action_id);

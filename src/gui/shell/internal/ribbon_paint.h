@@ -77,6 +77,8 @@ std::string keytip_id(const UiAction& action);
 // clicked. Returns whether it is open.
 void toggle_popup(std::string_view popup_id);
 bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor);
+// Inside a drop-down or sub-menu: closes it on Escape unless one above it is open.
+void close_drop_down_on_escape();
 void end_ribbon_popup(RibbonPaint& p);
 void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu);
 // The drop-down of a menu by id under `anchor`, toggled by `toggle`.

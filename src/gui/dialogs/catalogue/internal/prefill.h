@@ -32,5 +32,7 @@ void cf_quick(FormOpening& o);
 void pivot_calculated_field(FormOpening& o);
 void text_to_columns(FormOpening& o);
 void data_table(FormOpening& o);
+void advanced_filter(FormOpening& o);
+void consolidate(FormOpening& o);
 
 }  // namespace tabloom::gui::prefill
