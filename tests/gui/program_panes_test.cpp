@@ -296,6 +296,17 @@ int panes_pixels_like(const io::testing::DecodedImage& shot, const std::array<fl
   return n;
 }
 
+// The name the accessibility layer gives a node, empty when there is none.
+std::string panes_access_name(mcp::ControlClient& client, const std::string& id) {
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  const JsonValue* access = report.find("accessibility");
+  const JsonValue* nodes = access != nullptr ? access->find("nodes") : nullptr;
+  if (nodes == nullptr || !nodes->is_array()) return {};
+  for (const JsonValue& n : nodes->items())
+    if (n.find("id")->as_string() == id) return n.find("name")->as_string();
+  return {};
+}
+
 // Each pane in the dark palette (and Close in the light one): the pane's
 // ground, the comment card that stays paper-white, Close in the secondary
 // text colour, the title in the bold face at 15 points.
@@ -349,7 +360,15 @@ TEST(ProgramPanes, ThePanesInTheDarkPaletteAndTheirTitleRows) {
                                   t.find("pixels")->as_number().as_f64() == 15.0);
     }
     EXPECT_TRUE(bold_title) << core::json::to_string(drawn);
+    // The title names the pane's panel for assistive technology, and Close hangs under it.
+    EXPECT_EQ(panes_access_name(client, std::string("pane:") + pane.id), pane.title);
+    EXPECT_EQ(panes_access_name(client, std::string("pane-control:") + pane.id + ".close"), "Close");
   }
+  // In German the reader hears the pane's German title.
+  test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  EXPECT_TRUE(panes_eventually([&] { return panes_access_name(client, "pane:comments") == "Kommentare"; }))
+      << panes_access_name(client, "pane:comments");
+  test::control_call(client, "command", R"({"command":"app.language.set","params":{"language":"en"}})");
   // The comment card stays white on the dark pane, its text dark.
   const std::optional<std::array<float, 4>> link = panes_rect(client, "comment:A2");
   ASSERT_TRUE(link.has_value());

@@ -10,6 +10,7 @@
 
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/format_chart/format_chart.h"
@@ -34,6 +35,8 @@ std::shared_ptr<const chart::ResolvedChart> resolved_chart(GuiApp& app, const en
   return objects::object_layer(app).charts.resolved(doc.workbook, doc.workbook->active_sheet, chart);
 }
 
+// The small text style of the series' values.
+constexpr float kSeriesValuePoints = 11.5f;
 // The bounds of a chart's width and height in the Size fields.
 constexpr float kChartSideMin = 40.0f;
 constexpr float kChartSideMax = 4000.0f;
@@ -231,15 +234,26 @@ void error_bar_row(GuiApp& app, const model::Chart& chart, std::string_view name
 
 void series_row(GuiApp& app, const model::Chart& chart, const model::Theme& theme, std::string_view name,
                 view::Rgba colour, std::size_t series) {
+  // The swatch, the name, the values and Fill… centred on one row as high as the button.
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 14, at.y + 14), IM_COL32(colour.r, colour.g, colour.b, 255), 2.0f);
-  ImGui::Dummy(ImVec2(14, 14));
+  const float row = ImGui::GetFrameHeight();
+  const float top = at.y + (row - 14) / 2;
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, top), ImVec2(at.x + 14, top + 14),
+                                            IM_COL32(colour.r, colour.g, colour.b, 255), 2.0f);
+  ImGui::Dummy(ImVec2(14, row));
   ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
   ui::label(ui::as_is(name, ui::AsIs::Name));
   ImGui::SameLine();
-  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(110, 110, 110, 255));
-  ui::label(ui::as_is(chart.series[series].values, ui::AsIs::Name));
-  ImGui::PopStyleColor();
+  // The series' values in the small text style, grey.
+  const ui::ShownText values = ui::as_is(chart.series[series].values, ui::AsIs::Name);
+  const UiFont small = ui_font(kSeriesValuePoints, values.shown());
+  const ImVec2 extent = small.font->CalcTextSizeA(small.pixels, 1e9f, 0, chart.series[series].values.c_str());
+  const ImVec2 place = ImGui::GetCursorScreenPos();
+  const float line = ImGui::GetFrameHeight();
+  ImGui::Dummy(ImVec2(extent.x, line));
+  ui::text_at(ImGui::GetWindowDrawList(), small.font, small.pixels, place.x, place.y + (line - extent.y) / 2,
+              IM_COL32(110, 110, 110, 255), values);
   ImGui::SameLine();
   const std::string id = "formatChart.fill." + std::to_string(series);
   const std::string popup = id + ".menu";
