@@ -199,5 +199,34 @@ TEST(StatusBar, AClickOnAStatisticCopiesItsValueAlone) {
   EXPECT_EQ(copied, "3,000");
 }
 
+TEST(StatusBar, EachViewButtonSendsItsViewsCommandOnceAndThatViewIsShownPressed) {
+  test::Harness h;
+  const Rect bar{0, 974, 1400, kStatusBarPanelHeight};
+  struct Press {
+    std::size_t button;  // left to right: Normal, Page Layout, Page Break Preview
+    const char* command;
+    const char* view;
+  };
+  const Press presses[] = {{1, "view.pageLayout", "pageLayout"},
+                           {2, "view.pageBreakPreview", "pageBreakPreview"},
+                           {0, "view.normal", "normal"},
+                           {0, "view.normal", "normal"}};
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.command);
+    h.app.status_bar.layout =
+        layout_status_bar(bar, 100, {}, [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
+    const Rect r = h.app.status_bar.layout->views[p.button];
+    const std::size_t journal = h.app.engine.journal.size();
+    h.app.handle_input({InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, true, {}),
+                        InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, false, {})});
+    ASSERT_EQ(h.app.engine.journal.size(), journal + 1);
+    EXPECT_EQ(h.app.engine.journal.back().id, p.command);
+    EXPECT_EQ(core::json::to_string(h.app.engine.journal.back().args), "{}");
+    EXPECT_EQ(status_view_text(h.app), p.view);
+    EXPECT_EQ(view_button_rows()[p.button].view, p.view);
+    EXPECT_FALSE(h.app.message_box.has_value());
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -396,6 +396,8 @@ JsonValue bottom_strip_report(const GuiApp& app) {
   }
   out.set("tabs", std::move(tabs));
   out.set("renaming", app.sheet_tabs.rename ? JsonValue(app.sheet_tabs.rename->buffer) : JsonValue());
+  const std::optional<std::string> focus = tab_strip_focus_node(app);
+  out.set("focus", focus ? JsonValue(*focus) : JsonValue());
   JsonValue menu = JsonValue::array();
   if (app.sheet_tabs.menu) {
     const TabMenuGeometry g = current_tab_menu_geometry(app);
@@ -427,8 +429,19 @@ JsonValue bottom_strip_report(const GuiApp& app) {
     }
     status.set("stats", std::move(stats));
     status.set("zoomIn", rect(app.status_bar.layout->zoom_in));
+    status.set("zoomOut", rect(app.status_bar.layout->zoom_out));
+    status.set("percent", rect(app.status_bar.layout->percent));
     status.set("slider", rect(app.status_bar.layout->slider));
+    JsonValue views = JsonValue::array();
+    for (std::size_t i = 0; i < app.status_bar.layout->views.size(); ++i) {
+      JsonValue one = JsonValue::object();
+      one.set("view", std::string(view_button_rows()[i].view));
+      one.set("rect", rect(app.status_bar.layout->views[i]));
+      views.push_back(std::move(one));
+    }
+    status.set("views", std::move(views));
   }
+  status.set("view", std::string(status_view_text(app)));
   status.set("zoom", static_cast<std::int64_t>(status_zoom(app)));
   out.set("statusBar", std::move(status));
   return out;

@@ -114,12 +114,16 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
   ImGui::SetNextWindowSize(ImVec2(std::max(width - kNavWidth, 1.0f), height));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(nav_col(p.surface)));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(nav_col(p.text)));
+  const ImVec2 list_padding = ImGui::GetStyle().WindowPadding;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(44, 26));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   const int metrics = ui::push_widget_metrics();
   ImGui::Begin("##backstage_page", nullptr, file_view_window_flags(f.app) | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   f.page_width = std::min(ImGui::GetContentRegionAvail().x - 32, 760.0f);
+  // The margins are the page's own: the drop-down lists it opens keep the
+  // toolkit's padding, with no empty band above their first choice.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, list_padding);
   const BackstagePage page = current_page(f.app);
   // The title: the page's label at 28 points.
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -137,6 +141,7 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
     case BackstagePage::Export: show_export_page(f); break;
     case BackstagePage::Options: show_options_page(f); break;
   }
+  ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 32));
   ImGui::End();
   ui::pop_widget_metrics(metrics);

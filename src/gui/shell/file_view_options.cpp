@@ -63,6 +63,14 @@ void show_display_options(FileViewFrame& f) {
   }
 }
 
+// A choice of an open drop-down list, where it was drawn, for the page's
+// reader and the control channel; the list's own selectable takes its press.
+void note_choice(FileViewFrame& f, std::string id, const ui::ShownText& label, bool selected) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  f.app.file_view.items.push_back(
+      FileViewItem{std::move(id), std::string(label.shown()), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
+}
+
 void label_cell(std::string_view english) {
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(0);
@@ -87,6 +95,7 @@ void show_general_options(FileViewFrame& f) {
   if (ui::begin_combo("backstage_theme", ui::tr(theme_choice_label(mode)))) {
     for (const ThemeChoice& c : kThemeChoices) {
       if (ui::selectable(ui::tr(c.label), c.id == mode)) send(app, "view.theme", "mode", std::string(c.id));
+      note_choice(f, "theme:" + std::string(c.id), ui::tr(c.label), c.id == mode);
     }
     ImGui::EndCombo();
   }
@@ -99,6 +108,8 @@ void show_general_options(FileViewFrame& f) {
       if (ui::selectable(ui::as_is(i18n::display_name(l), ui::AsIs::Name), l == language)) {
         send(app, "app.language.set", "language", std::string(i18n::code(l)));
       }
+      note_choice(f, "language:" + std::string(i18n::code(l)), ui::as_is(i18n::display_name(l), ui::AsIs::Name),
+                  l == language);
     }
     ImGui::EndCombo();
   }
@@ -111,6 +122,8 @@ void show_general_options(FileViewFrame& f) {
       if (ui::selectable(ui::as_is(core::tag(r), ui::AsIs::Code), r == app.ui_state.format_region)) {
         send(app, "app.region.set", "region", std::string(core::tag(r)));
       }
+      note_choice(f, "region:" + std::string(core::tag(r)), ui::as_is(core::tag(r), ui::AsIs::Code),
+                  r == app.ui_state.format_region);
     }
     ImGui::EndCombo();
   }
