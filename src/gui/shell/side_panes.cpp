@@ -16,6 +16,7 @@
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/internal/view_registry.h"

@@ -25,6 +25,7 @@
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/pointer_cursor.h"
+#include "gui/shell/internal/sdl_touch.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/dialogs/rows/internal/paste_special_keys.h"
 #include "gui/shell/internal/x11_clipboard.h"
@@ -332,17 +333,12 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      // Fingers on the screen itself, in window fractions; a touchpad's
-      // fingers move the pointer instead, and the mouse events SDL makes of
-      // screen touches are dropped below.
-      if (SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT) break;
+      // Fingers on the screen itself; the mouse events SDL makes of screen
+      // touches are dropped below.
       int w = 0, h = 0;
       if (SDL_Window* window = SDL_GetWindowFromID(ev.tfinger.windowID)) SDL_GetWindowSize(window, &w, &h);
-      const InputEvent::TouchPhase phase = ev.type == SDL_FINGERDOWN   ? InputEvent::TouchPhase::Down
-                                           : ev.type == SDL_FINGERUP ? InputEvent::TouchPhase::Up
-                                                                     : InputEvent::TouchPhase::Move;
-      out.push_back(InputEvent::touch_event(phase, static_cast<std::int64_t>(ev.tfinger.fingerId),
-                                            ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h)));
+      const bool on_the_screen = SDL_GetTouchDeviceType(ev.tfinger.touchId) == SDL_TOUCH_DEVICE_DIRECT;
+      if (std::optional<InputEvent> touch = touch_from_sdl(ev, on_the_screen, w, h)) out.push_back(std::move(*touch));
       break;
     }
     case SDL_MOUSEMOTION:

@@ -1,0 +1,105 @@
+// Fingers on a touch screen from SDL's own finger events to the sheet: the
+// window's translation (window fractions to points, finger ids, phases),
+// then the frames that pan with one finger and zoom with two.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "app_harness.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/shell/internal/sdl_touch.h"
+
+namespace tabloom::gui {
+namespace {
+
+using test::Harness;
+
+constexpr int kTouchWidth = 1440;
+constexpr int kTouchHeight = 900;
+
+SDL_Event sdl_finger(Uint32 type, SDL_FingerID finger, float x, float y) {
+  SDL_Event ev{};
+  ev.type = type;
+  ev.tfinger.type = type;
+  ev.tfinger.touchId = 1;
+  ev.tfinger.fingerId = finger;
+  ev.tfinger.x = x / kTouchWidth;  // SDL gives window fractions
+  ev.tfinger.y = y / kTouchHeight;
+  return ev;
+}
+
+TEST(SdlTouch, FingerEventsBecomeTouchesInWindowPoints) {
+  using Phase = InputEvent::TouchPhase;
+  const struct {
+    Uint32 type;
+    Phase phase;
+  } kinds[] = {{SDL_FINGERDOWN, Phase::Down}, {SDL_FINGERMOTION, Phase::Move}, {SDL_FINGERUP, Phase::Up}};
+  for (const auto& k : kinds) {
+    const std::optional<InputEvent> e =
+        touch_from_sdl(sdl_finger(k.type, 7, 360, 450), true, kTouchWidth, kTouchHeight);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->kind, InputEvent::Kind::Touch);
+    EXPECT_EQ(e->touch, k.phase);
+    EXPECT_EQ(e->finger, 7);
+    EXPECT_NEAR(e->x, 360, 0.01f);
+    EXPECT_NEAR(e->y, 450, 0.01f);
+  }
+  // A touchpad's fingers, and events that are no fingers, make no touch.
+  EXPECT_FALSE(touch_from_sdl(sdl_finger(SDL_FINGERDOWN, 1, 10, 10), false, kTouchWidth, kTouchHeight).has_value());
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  EXPECT_FALSE(touch_from_sdl(wheel, true, kTouchWidth, kTouchHeight).has_value());
+}
+
+// A gesture as SDL reports it, frame by frame: each finger from its start
+// to its end in `steps` moves.
+void sdl_gesture(Harness& h, const std::vector<std::pair<view::PointF, view::PointF>>& fingers, int steps = 6) {
+  auto batch = [&](Uint32 type, float f) {
+    InputBatch out;
+    for (std::size_t i = 0; i < fingers.size(); ++i) {
+      const auto& [a, b] = fingers[i];
+      const SDL_Event ev = sdl_finger(type, static_cast<SDL_FingerID>(100 + i), a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
+      if (std::optional<InputEvent> e = touch_from_sdl(ev, true, kTouchWidth, kTouchHeight)) out.push_back(*e);
+    }
+    h.app.injected_input.push_back(std::move(out));
+  };
+  batch(SDL_FINGERDOWN, 0.0f);
+  for (int s = 1; s <= steps; ++s) batch(SDL_FINGERMOTION, static_cast<float>(s) / static_cast<float>(steps));
+  batch(SDL_FINGERUP, 1.0f);
+  h.frames(steps + 4);
+}
+
+TEST(SdlTouch, OneFingerPansAndTwoZoomOnceThroughTheFrame) {
+  Harness h;
+  h.app.ui_state.animations = false;
+  h.frame();
+  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
+  const float zoom = grid::current_viewport(h.app)->zoom;
+  const std::size_t journal = h.app.engine.journal.size();
+  sdl_gesture(h, {{{c.left + 500, c.top + 400}, {c.left + 260, c.top + 220}}});
+  EXPECT_NEAR(h.app.active_sheet_scroll_mut().first, 240 / zoom, 0.5f);
+  EXPECT_NEAR(h.app.active_sheet_scroll_mut().second, 180 / zoom, 0.5f);
+  EXPECT_EQ(h.app.engine.journal.size(), journal);  // a pan sends nothing
+  // Two fingers spread to twice their distance: one zoom once lifted.
+  sdl_gesture(h, {{{c.left + 400, c.top + 300}, {c.left + 350, c.top + 300}},
+                  {{c.left + 450, c.top + 300}, {c.left + 500, c.top + 300}}});
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  h.frames(2);
+  int zooms = 0;
+  for (std::size_t i = journal; i < h.app.engine.journal.size(); ++i) zooms += h.app.engine.journal[i].id == "view.zoom";
+  EXPECT_EQ(zooms, 1);
+  EXPECT_GT(h.app.engine.active_document()->workbook->active()->zoom, 100);
+  // Pinched back together: zoomed out again, one more zoom.
+  sdl_gesture(h, {{{c.left + 350, c.top + 300}, {c.left + 400, c.top + 300}},
+                  {{c.left + 500, c.top + 300}, {c.left + 450, c.top + 300}}});
+  for (int i = 0; i < 3; ++i) (void)grid::update_sheet_view(h.app, h.now += 20);
+  h.frames(2);
+  zooms = 0;
+  for (std::size_t i = journal; i < h.app.engine.journal.size(); ++i) zooms += h.app.engine.journal[i].id == "view.zoom";
+  EXPECT_EQ(zooms, 2);
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 100);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
