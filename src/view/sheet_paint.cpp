@@ -489,14 +489,33 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
     if (m.intersects(block)) merges.push_back(&m);
 
   const BlockCells cells(sheet, r0, r1, c0, c1);
+  // A place with nothing to paint (no value or picture, the default style
+  // with no fill, border or checkbox, no table, note or conditional look) is
+  // passed over at once: most of a wide screen is empty.
+  const model::Style& default_style = wb.styles.get(0);
+  const bool plain_default = default_style.fill.pattern == model::PatternType::None && !default_style.fill.gradient &&
+                             default_style.borders == model::Borders{} && default_style.num_fmt.code() != "checkbox";
+  auto nothing_to_paint = [&](std::uint32_t row, std::uint32_t column) {
+    if (!plain_default || cells.style_at(row, column) != 0 || cells.value_ref(row, column) != nullptr) return false;
+    const core::CellRef at{row, column};
+    if (ctx.pictures != nullptr && ctx.pictures->picture(row, column)) return false;
+    if (!sheet.tables.empty() && sheet.table_at(row, column) != nullptr) return false;
+    if (!sheet.comments.empty() && sheet.comments.find(at) != sheet.comments.end()) return false;
+    return ctx.visuals == nullptr || !ctx.visuals->conditional(row, column);
+  };
   // Fills, listing the painted cells (a merged area once).
   const auto rows = vp.visible_row_indices(r0, r1);
   const auto columns = vp.visible_column_indices(c0, c1);
   std::vector<PaintRecord> records;
   records.reserve(std::min<std::size_t>(rows.size() * columns.size(), 20000));
+  std::size_t passed_over = 0;
   for (std::uint32_t row : rows) {
     for (std::uint32_t column : columns) {
       const core::RangeRef* merge = merge_containing(merges, row, column);
+      if (merge == nullptr && nothing_to_paint(row, column)) {
+        ++passed_over;
+        continue;
+      }
       std::uint32_t cr = row;
       std::uint32_t cc = column;
       RectF rect;
@@ -538,7 +557,7 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
     if (value.is_empty() || (v.cf && v.cf->hide_value)) continue;
     paint_record_text(painter, ctx, merges, rec, value, icon_inset, c0, c1);
   }
-  if (ctx.stats != nullptr) ctx.stats->cells += records.size();
+  if (ctx.stats != nullptr) ctx.stats->cells += records.size() + passed_over;
   paint_overflow_from_outside(painter, ctx, merges, rows, c0, c1);
 
   // Borders and comment markers over everything else.

@@ -64,8 +64,10 @@ class FormulaTextSource {
   virtual std::string shown_formula(std::string_view stored) = 0;
 };
 
-// What painting visited, summed over calls: cells painted (a merged area
-// once), and cells beside a block whose overflowing text was laid out.
+// What painting visited, summed over calls: cells visited (a merged area
+// once; an empty place with nothing to paint counts though it is passed
+// over at once), and cells beside a block whose overflowing text was laid
+// out.
 struct PaintStats {
   std::uint64_t cells = 0;
   std::uint64_t overflow_cells = 0;

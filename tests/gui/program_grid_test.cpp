@@ -34,8 +34,22 @@ void command(mcp::ControlClient& client, std::string_view id, std::string_view p
   ask(client, "command", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
 }
 
+double frames_drawn(mcp::ControlClient& client) {
+  core::Result<JsonValue> r = client.call("ui.inspect", JsonValue::object());
+  const JsonValue* perf = r.ok() ? r.value().find("perf") : nullptr;
+  const JsonValue* n = perf != nullptr ? perf->find("framesDrawn") : nullptr;
+  return n != nullptr && n->is_number() ? n->as_number().as_f64() : -1;
+}
+
 // A screenshot of the next drawn frame, kept under `name` in the build folder.
+// It waits first (up to 30 s) for two frames drawn since the commands before
+// it: on a loaded machine the first frame at a new zoom (its glyphs made at
+// new sizes) can take seconds, longer than the screenshot's own wait for
+// three frames allows.
 Image shot(mcp::ControlClient& client, const std::string& name = "") {
+  const double before = frames_drawn(client);
+  for (int waited = 0; waited < 30000 && before >= 0 && frames_drawn(client) < before + 2; waited += 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   JsonValue p = JsonValue::object();
   if (!name.empty()) p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());
   core::Result<JsonValue> r = client.call("ui.screenshot", std::move(p));

@@ -501,5 +501,69 @@ TEST(SheetPaint, TableCellsTakeTheLookTheCallerGives) {
   EXPECT_EQ(blue, 8u);  // A1:B4, and nothing outside the table
 }
 
+// Empty places are passed over only when nothing would show there: a filled
+// default style, a row's style, a note and a conditional look still paint
+// an empty cell, and an empty sheet paints gridlines alone while its places
+// still count as visited.
+TEST(SheetPaint, AnEmptyPlaceIsPassedOverOnlyWhenNothingShowsThere) {
+  struct Case {
+    const char* what;
+    void (*make)(Plain&);
+    bool painted;  // something but a gridline lands on B2
+  };
+  const Case cases[] = {
+      {"an empty sheet", [](Plain&) {}, false},
+      {"a default style with a fill",
+       [](Plain& p) {
+         model::Style d;
+         d.fill = model::Fill::solid(model::Color::rgb(20, 160, 60));
+         p.wb.styles = model::StyleTable::with_default_style(d);
+       },
+       true},
+      {"a filled row",
+       [](Plain& p) {
+         model::Style row;
+         row.fill = model::Fill::solid(model::Color::rgb(20, 160, 60));
+         model::LineInfo info;
+         info.style = p.wb.styles.intern(row);
+         p.sheet->rows.insert_or_assign(1, info);
+       },
+       true},
+      {"a note on the empty cell",
+       [](Plain& p) { p.sheet->comments.emplace(core::CellRef{1, 1}, model::Comment::note("Ana", "Look")); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plain p;
+    c.make(p);
+    PaintStats stats;
+    const SheetGeometry g = SheetGeometry::of_sheet(*p.sheet);
+    ViewportSpec spec;
+    spec.cells_rect = {0, 0, 400, 200};
+    spec.view_rect = spec.cells_rect;
+    spec.zoom = 1.0f;
+    const ViewportGeometry vp(g, spec);
+    const FixedAdvanceMeasure measure;
+    LayoutCache cache;
+    RecordingPainter rec;
+    SheetPaintContext ctx{p.wb, *p.sheet, vp, measure, cache, nullptr, DisplayOptions{}};
+    ctx.stats = &stats;
+    paint_viewport(rec, ctx);
+    const RectF b2{64, 20, 128, 40};
+    bool painted = false;
+    for (const PaintedShape& s : rec.shapes) {
+      const bool gridline = s.kind == PaintedShape::Kind::Line && s.color == Rgba{225, 225, 225, 255};
+      const bool background = s.kind == PaintedShape::Kind::Rect && s.rect == spec.cells_rect;
+      if (!gridline && !background && s.rect.intersect(b2.shrunk(2)).width() > 0 &&
+          s.rect.intersect(b2.shrunk(2)).height() > 0)
+        painted = true;
+    }
+    EXPECT_EQ(painted, c.painted);
+    const auto [r0, r1] = vp.visible_rows();
+    const auto [c0, c1] = vp.visible_columns();
+    EXPECT_EQ(stats.cells, std::uint64_t{r1 - r0 + 1} * (c1 - c0 + 1));
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::view

@@ -16,6 +16,13 @@
 
 namespace tabloom::gui {
 
+// A corner of a glyph's triangle while it is cut: its place and where it
+// samples the font atlas.
+struct CutGlyphCorner {
+  ImVec2 pos;
+  ImVec2 uv;
+};
+
 namespace {
 
 ImU32 im_rgba(view::Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
@@ -73,25 +80,18 @@ void draw_placed(ImDrawList* list, ImFont* font, float size, ImVec2 top_left, Im
   }
 }
 
-// A corner of a glyph's triangle while it is cut: its place and where it
-// samples the font atlas.
-struct CutCorner {
-  ImVec2 pos;
-  ImVec2 uv;
-};
-
 // Keeps the part of a convex polygon on the inner side of one edge of a
 // rectangle: `axis` 0 cuts across x, 1 across y; `keep_below` keeps the
 // side with the smaller coordinate. The texture places follow the cut.
-void keep_side(std::vector<CutCorner>& poly, std::vector<CutCorner>& out, int axis, float edge, bool keep_below) {
+void keep_side(std::vector<CutGlyphCorner>& poly, std::vector<CutGlyphCorner>& out, int axis, float edge, bool keep_below) {
   out.clear();
-  const auto inside = [&](const CutCorner& c) {
+  const auto inside = [&](const CutGlyphCorner& c) {
     const float v = axis == 0 ? c.pos.x : c.pos.y;
     return keep_below ? v <= edge : v >= edge;
   };
   for (std::size_t i = 0; i < poly.size(); ++i) {
-    const CutCorner& a = poly[i];
-    const CutCorner& b = poly[(i + 1) % poly.size()];
+    const CutGlyphCorner& a = poly[i];
+    const CutGlyphCorner& b = poly[(i + 1) % poly.size()];
     const bool ia = inside(a);
     const bool ib = inside(b);
     if (ia) out.push_back(a);
@@ -99,7 +99,7 @@ void keep_side(std::vector<CutCorner>& poly, std::vector<CutCorner>& out, int ax
     const float va = axis == 0 ? a.pos.x : a.pos.y;
     const float vb = axis == 0 ? b.pos.x : b.pos.y;
     const float t = (edge - va) / (vb - va);
-    out.push_back(CutCorner{ImVec2(a.pos.x + (b.pos.x - a.pos.x) * t, a.pos.y + (b.pos.y - a.pos.y) * t),
+    out.push_back(CutGlyphCorner{ImVec2(a.pos.x + (b.pos.x - a.pos.x) * t, a.pos.y + (b.pos.y - a.pos.y) * t),
                             ImVec2(a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t)});
   }
   poly.swap(out);
@@ -114,14 +114,29 @@ bool inside_box(const ImVec2& p, const view::RectF& box) {
 // wholly outside go, the rest are cut with their texture places following.
 // The glyphs of a cell's text are cut at the cell without a clip change, so
 // the cells of a pane share one draw command.
-void cut_new_triangles(ImDrawList* list, int first_vertex, int first_index, const view::RectF& box) {
+}  // namespace
+
+// The cut's working lists, kept by the painter so a screen of cut texts
+// allocates them once.
+struct ImGuiPainter::CutBuffers {
+  std::vector<ImDrawVert> triangles;
+  std::vector<CutGlyphCorner> kept;  // the cut triangles, three corners each
+  std::vector<ImU32> colours;   // one per cut triangle
+  std::vector<CutGlyphCorner> poly;
+  std::vector<CutGlyphCorner> scratch;
+};
+
+namespace {
+
+void cut_new_triangles(ImDrawList* list, int first_vertex, int first_index, const view::RectF& box,
+                       ImGuiPainter::CutBuffers& b) {
   const int vertex_end = list->VtxBuffer.Size;
   bool all_inside = true;
   for (int i = first_vertex; i < vertex_end && all_inside; ++i) all_inside = inside_box(list->VtxBuffer[i].pos, box);
   if (all_inside) return;
   ImDrawCmd& cmd = list->CmdBuffer.back();
-  std::vector<ImDrawVert> triangles;
-  triangles.reserve(static_cast<std::size_t>(list->IdxBuffer.Size - first_index));
+  std::vector<ImDrawVert>& triangles = b.triangles;
+  triangles.clear();
   for (int i = first_index; i < list->IdxBuffer.Size; ++i)
     triangles.push_back(list->VtxBuffer[static_cast<int>(cmd.VtxOffset) + list->IdxBuffer[i]]);
   // Take them back out of the list, then put back what is left of them.
@@ -134,17 +149,19 @@ void cut_new_triangles(ImDrawList* list, int first_vertex, int first_index, cons
   list->_VtxWritePtr = list->VtxBuffer.Data + first_vertex;
   list->_IdxWritePtr = list->IdxBuffer.Data + first_index;
 
-  std::vector<CutCorner> kept;  // the cut triangles, three corners each
-  std::vector<ImU32> colours;   // one per cut triangle
-  std::vector<CutCorner> poly;
-  std::vector<CutCorner> scratch;
+  std::vector<CutGlyphCorner>& kept = b.kept;
+  std::vector<ImU32>& colours = b.colours;
+  std::vector<CutGlyphCorner>& poly = b.poly;
+  std::vector<CutGlyphCorner>& scratch = b.scratch;
+  kept.clear();
+  colours.clear();
   for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
     const ImDrawVert* v = &triangles[t];
     const auto all = [&](auto&& f) { return f(v[0].pos) && f(v[1].pos) && f(v[2].pos); };
     if (all([&](const ImVec2& p) { return p.x < box.left; }) || all([&](const ImVec2& p) { return p.x > box.right; }) ||
         all([&](const ImVec2& p) { return p.y < box.top; }) || all([&](const ImVec2& p) { return p.y > box.bottom; }))
       continue;
-    poly = {{v[0].pos, v[0].uv}, {v[1].pos, v[1].uv}, {v[2].pos, v[2].uv}};
+    poly.assign({{v[0].pos, v[0].uv}, {v[1].pos, v[1].uv}, {v[2].pos, v[2].uv}});
     if (!all([&](const ImVec2& p) { return inside_box(p, box); })) {
       keep_side(poly, scratch, 0, box.left, false);
       keep_side(poly, scratch, 0, box.right, true);
@@ -244,7 +261,10 @@ void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
       p = ImVec2(run.origin.x + dx * c - dy * s, run.origin.y + dx * s + dy * c);
     }
   }
-  if (cut != nullptr) cut_new_triangles(list_, first_vertex, first_index, *cut);
+  if (cut != nullptr) {
+    if (!cut_) cut_ = std::make_unique<CutBuffers>();
+    cut_new_triangles(list_, first_vertex, first_index, *cut, *cut_);
+  }
   list_->PopTextureID();
 }
 

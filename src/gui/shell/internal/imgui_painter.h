@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "view/painter.h"
@@ -47,6 +48,8 @@ class ImGuiPainter final : public view::Painter {
   void draw_textured_triangles(const view::ImageView& image, std::span<const view::TexturedVertex> vertices) override;
   void draw_image_part(const view::RectF& dest, const view::ImageView& image, const view::RectF& source) override;
 
+  struct CutBuffers;
+
  private:
   ImFont* font_for(const view::FontSpec& font, std::string_view text) const;
   void draw_run(const view::TextRun& run, const view::RectF* cut);
@@ -55,6 +58,7 @@ class ImGuiPainter final : public view::Painter {
   ImFontResolver fonts_;
   ImTextureResolver textures_;
   int pushed_ = 0;
+  std::unique_ptr<CutBuffers> cut_;
 };
 
 // Widths and metrics of the toolkit's fonts (no shaping: the toolkit draws
