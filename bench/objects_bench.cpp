@@ -1,8 +1,8 @@
 // The grid's objects layer on a 1920 × 1080 view: a sheet of 100 column
-// charts scrolled down and up over 300 frames (the chart cache resolves and
-// renders each chart once, then nothing: the counters of the frames after
-// the first pass), and 1,000 in-cell pictures scrolled past twice (each
-// decoded once).
+// charts scrolled down and up over 300 frames (the chart cache resolves each
+// chart once, then nothing; it keeps 64 scenes, so the way back lays out
+// again those that went: the counters of the frames after the first pass),
+// and 1,000 in-cell pictures scrolled past twice (each decoded once).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,7 +53,7 @@ void BM_ObjectsHundredChartsScrolled300Frames(benchmark::State& state) {
     first_resolves = view.object_stats().chart_resolves;
     first_renders = view.object_stats().chart_renders;
     state.ResumeTiming();
-    // Up again and down: nothing new to resolve or render.
+    // Up again and down: nothing new to resolve.
     for (int f = 0; f < 300; ++f) {
       const float t = static_cast<float>(f < 150 ? 149 - f : f - 150) / 149.0f;
       view.paint(painter, measure, 0, bottom * t);

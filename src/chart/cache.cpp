@@ -1,6 +1,7 @@
 // The bounded least-recently-used caches of resolved charts and scenes.
 #include "chart/cache.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "model/workbook.h"
@@ -79,7 +80,24 @@ void ChartCache::Lru<T>::insert(const ChartCacheLimits& limits, const Key& key, 
   stats.entries = order.size();
 }
 
-ChartCache::ChartCache(ChartCacheLimits limits) : limits_(limits) {}
+template <class T>
+void ChartCache::Lru<T>::retain(std::span<const model::Workbook* const> current) {
+  for (auto it = order.begin(); it != order.end();) {
+    const auto next = std::next(it);
+    if (std::find(current.begin(), current.end(), it->key.workbook) == current.end()) erase(it);
+    it = next;
+  }
+}
+
+ChartCache::ChartCache(ChartCacheLimits limits) : limits_(limits), resolution_limits_(limits) {}
+ChartCache::ChartCache(ChartCacheLimits scene_limits, ChartCacheLimits resolution_limits)
+    : limits_(scene_limits), resolution_limits_(resolution_limits) {}
+
+void ChartCache::retain_workbooks(std::span<const model::Workbook* const> current) {
+  const std::lock_guard lock(mutex_);
+  resolved_.retain(current);
+  scenes_.retain(current);
+}
 ChartCache::~ChartCache() = default;
 
 std::shared_ptr<const ResolvedChart> ChartCache::resolved(const WorkbookRef& workbook, std::size_t sheet,
@@ -92,7 +110,7 @@ std::shared_ptr<const ResolvedChart> ChartCache::resolved(const WorkbookRef& wor
   auto value = std::make_shared<const ResolvedChart>(resolve_chart(*workbook, sheet, chart));
   const std::size_t bytes = value->memory_bytes();
   const std::lock_guard lock(mutex_);
-  resolved_.insert(limits_, key, workbook, chart, value, bytes);
+  resolved_.insert(resolution_limits_, key, workbook, chart, value, bytes);
   return value;
 }
 

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 #include "chart/render.h"
@@ -44,6 +45,8 @@ class ChartCache {
   using WorkbookRef = std::shared_ptr<const model::Workbook>;
 
   explicit ChartCache(ChartCacheLimits limits = {});
+  // Scenes and resolved charts each with their own bounds.
+  ChartCache(ChartCacheLimits scene_limits, ChartCacheLimits resolution_limits);
   ~ChartCache();
   ChartCache(const ChartCache&) = delete;
   ChartCache& operator=(const ChartCache&) = delete;
@@ -53,6 +56,11 @@ class ChartCache {
   // metrics for as long as it lives.
   std::shared_ptr<const ChartScene> scene(const WorkbookRef& workbook, std::size_t sheet, const model::Chart& chart,
                                           float width, float height, const TextMeasure& measure);
+
+  // Forgets everything made from any other snapshot than these: the open
+  // documents' current ones. A closed document's charts and those of the
+  // snapshots an edit replaced go at once instead of waiting for eviction.
+  void retain_workbooks(std::span<const model::Workbook* const> current);
 
   ChartCacheStats resolution_stats() const;
   ChartCacheStats scene_stats() const;
@@ -88,9 +96,11 @@ class ChartCache {
     void insert(const ChartCacheLimits& limits, const Key& key, const WorkbookRef& owner, const model::Chart& chart,
                 std::shared_ptr<const T> value, std::size_t bytes);
     void erase(typename std::list<Entry>::iterator it);
+    void retain(std::span<const model::Workbook* const> current);
   };
 
   ChartCacheLimits limits_;
+  ChartCacheLimits resolution_limits_;
   mutable std::mutex mutex_;
   Lru<ResolvedChart> resolved_;
   Lru<ChartScene> scenes_;

@@ -91,5 +91,54 @@ TEST(ChartCacheTest, EntriesOfDeadSnapshotsAreDropped) {
   EXPECT_EQ(cache.resolution_stats().entries, 1u);
 }
 
+TEST(ChartCacheTest, RetainingTheOpenSnapshotsForgetsTheChartsOfAllOthers) {
+  FixedMeasure m;
+  ChartCache cache;
+  const auto open = workbook_with(1), closed = workbook_with(2), edited = workbook_with(3);
+  for (const auto& wb : {open, closed, edited}) {
+    cache.scene(wb, 0, chart_with_id(1), 200, 100, m);
+    cache.scene(wb, 0, chart_with_id(2), 200, 100, m);
+  }
+  EXPECT_EQ(cache.scene_stats().entries, 6u);
+  EXPECT_EQ(cache.resolution_stats().entries, 6u);
+  const std::size_t bytes_of_one = cache.scene_stats().bytes / 6;
+  const model::Workbook* current[] = {open.get()};
+  cache.retain_workbooks(current);
+  // Both kinds of entry of the other snapshots are gone, with their bytes; the open one's still hit.
+  EXPECT_EQ(cache.scene_stats().entries, 2u);
+  EXPECT_EQ(cache.resolution_stats().entries, 2u);
+  EXPECT_NEAR(static_cast<double>(cache.scene_stats().bytes), 2.0 * static_cast<double>(bytes_of_one),
+              static_cast<double>(bytes_of_one));
+  const std::size_t hits = cache.scene_stats().hits;
+  cache.scene(open, 0, chart_with_id(1), 200, 100, m);
+  EXPECT_EQ(cache.scene_stats().hits, hits + 1);
+  cache.scene(closed, 0, chart_with_id(1), 200, 100, m);
+  EXPECT_EQ(cache.scene_stats().hits, hits + 1);
+  // With no document open nothing is kept.
+  cache.retain_workbooks({});
+  EXPECT_EQ(cache.scene_stats().entries, 0u);
+  EXPECT_EQ(cache.scene_stats().bytes, 0u);
+  EXPECT_EQ(cache.resolution_stats().entries, 0u);
+}
+
+TEST(ChartCacheTest, ScenesAndResolvedChartsKeepTheirOwnBounds) {
+  FixedMeasure m;
+  ChartCacheLimits scenes;
+  scenes.max_entries = 2;
+  ChartCacheLimits resolutions;
+  resolutions.max_entries = 8;
+  ChartCache cache(scenes, resolutions);
+  const auto wb = workbook_with(1);
+  for (std::uint32_t id = 1; id <= 5; ++id) cache.scene(wb, 0, chart_with_id(id), 200, 100, m);
+  EXPECT_EQ(cache.scene_stats().entries, 2u);
+  EXPECT_EQ(cache.resolution_stats().entries, 5u);
+  // A scene that was evicted is laid out again from its kept resolution.
+  const std::size_t resolves = cache.resolution_stats().misses;
+  const std::size_t renders = cache.scene_stats().misses;
+  cache.scene(wb, 0, chart_with_id(1), 200, 100, m);
+  EXPECT_EQ(cache.scene_stats().misses, renders + 1);
+  EXPECT_EQ(cache.resolution_stats().misses, resolves);
+}
+
 }  // namespace
 }  // namespace tabloom::chart

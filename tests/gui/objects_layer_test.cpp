@@ -104,20 +104,75 @@ TEST(PictureCacheTest, EvictionTakesOneOldEntryAtATimeAndSparesThisAndTheLastFra
   ASSERT_NE(cache.get(pictures[0], objects::cell_picture_limits(), 64), nullptr);
   cache.begin_frame();
   ASSERT_NE(cache.get(pictures[1], objects::cell_picture_limits(), 64), nullptr);
-  // The last frame's and this frame's pictures stay even past the bound.
-  ASSERT_NE(cache.get(pictures[2], objects::cell_picture_limits(), 64), nullptr);
+  // The last frame's and this frame's pictures fill the store: the next
+  // one is not decoded this frame, and nothing is evicted.
+  PictureProblem problem = PictureProblem::None;
+  EXPECT_EQ(cache.get(pictures[2], objects::cell_picture_limits(), 64, &problem), nullptr);
+  EXPECT_EQ(problem, PictureProblem::NoRoom);
+  EXPECT_EQ(cache.stats().decodes, 2u);
+  EXPECT_EQ(cache.stats().deferred, 1u);
   EXPECT_EQ(cache.stats().evictions, 0u);
-  EXPECT_EQ(cache.stats().entries, 3u);
+  EXPECT_EQ(cache.stats().entries, 2u);
+  // A frame later the first picture is old enough to go, and only it goes.
+  cache.begin_frame();
+  ASSERT_NE(cache.get(pictures[2], objects::cell_picture_limits(), 64), nullptr);
+  EXPECT_EQ(cache.stats().evictions, 1u);
+  EXPECT_EQ(cache.stats().entries, 2u);
   cache.begin_frame();
   cache.begin_frame();
   ASSERT_NE(cache.get(pictures[3], objects::cell_picture_limits(), 64), nullptr);
-  // Back to the bound by evicting the oldest ones, one at a time.
   EXPECT_EQ(cache.stats().entries, 2u);
-  EXPECT_EQ(cache.stats().evictions, 2u);
+  EXPECT_EQ(cache.stats().evictions, 2u);  // the oldest, one at a time
   ASSERT_NE(cache.get(pictures[2], objects::cell_picture_limits(), 64), nullptr);
   EXPECT_EQ(cache.stats().decodes, 4u);  // the kept one is not decoded again
+  cache.begin_frame();
+  cache.begin_frame();
   ASSERT_NE(cache.get(pictures[0], objects::cell_picture_limits(), 64), nullptr);
   EXPECT_EQ(cache.stats().decodes, 5u);  // the evicted one is
+  EXPECT_LE(cache.stats().entries, 2u);
+}
+
+TEST(PictureCacheTest, TheStoreHoldsAtMost4096PicturesAndItsBytesAndNeverGrowsPastThem) {
+  // 4,096 small pictures drawn in one frame fill the store; the next one waits.
+  {
+    PictureCache cache;
+    std::vector<model::SharedBytes> pictures;
+    for (std::uint32_t w = 1; w <= 64; ++w)
+      for (std::uint32_t h = 1; h <= 64; ++h) pictures.push_back(objects_shared_bytes(io::testing::make_png(w, h)));
+    pictures.push_back(objects_shared_bytes(io::testing::make_png(65, 1)));
+    cache.begin_frame();
+    for (std::size_t i = 0; i < 4096; ++i) ASSERT_NE(cache.get(pictures[i], objects::cell_picture_limits(), 64), nullptr) << i;
+    EXPECT_EQ(cache.get(pictures[4096], objects::cell_picture_limits(), 128), nullptr);
+    EXPECT_EQ(cache.stats().entries, 4096u);
+    EXPECT_EQ(cache.stats().evictions, 0u);
+    EXPECT_EQ(cache.stats().decodes, 4096u);
+    // Two frames on, the oldest of them makes room for it.
+    cache.begin_frame();
+    cache.begin_frame();
+    EXPECT_NE(cache.get(pictures[4096], objects::cell_picture_limits(), 128), nullptr);
+    EXPECT_EQ(cache.stats().entries, 4096u);
+    EXPECT_EQ(cache.stats().evictions, 1u);
+  }
+  // Four pictures of 256 × 256 pixels fill a store of 1 MiB: a fifth, however small, waits.
+  {
+    PictureCache cache(objects::PictureCacheLimits{4096, 1u << 20});
+    std::vector<model::SharedBytes> big;
+    for (std::uint8_t i = 0; i < 4; ++i) big.push_back(objects_shared_bytes(io::testing::make_png(256, 256, i)));
+    const model::SharedBytes small = objects_shared_bytes(io::testing::make_png(1, 1, 7));
+    cache.begin_frame();
+    for (const model::SharedBytes& b : big) ASSERT_NE(cache.get(b, objects::cell_picture_limits(), 256), nullptr);
+    EXPECT_EQ(cache.stats().bytes, 1u << 20);
+    PictureProblem problem = PictureProblem::None;
+    EXPECT_EQ(cache.get(small, objects::cell_picture_limits(), 64, &problem), nullptr);
+    EXPECT_EQ(problem, PictureProblem::NoRoom);
+    EXPECT_EQ(cache.stats().bytes, 1u << 20);
+    // Shown smaller, the same pictures are decoded smaller and all fit.
+    cache.begin_frame();
+    cache.begin_frame();
+    for (const model::SharedBytes& b : big) ASSERT_NE(cache.get(b, objects::cell_picture_limits(), 128), nullptr);
+    EXPECT_NE(cache.get(small, objects::cell_picture_limits(), 64), nullptr);
+    EXPECT_LE(cache.stats().bytes, 1u << 20);
+  }
 }
 
 class ObjectsLayerTest : public test::PaintedViewFixture {
@@ -782,6 +837,41 @@ TEST_F(ObjectsLayerTest, ASlicerIsRoundedAndTakesTheColoursOfEachPalette) {
     EXPECT_EQ(layout.buttons[1].item, "South");
     EXPECT_TRUE(layout.buttons[1].selected);
   }
+}
+
+TEST_F(ObjectsLayerTest, TheLayerKeeps64ScenesAndAClosedWorkbooksChartsGoOnTheNextFrame) {
+  insert_chart();
+  paint();
+  const chart::ChartCache& charts = objects::object_layer(h.app).charts;
+  EXPECT_EQ(charts.scene_stats().entries, 1u);
+  // A second workbook with 70 charts, all drawn: 64 scenes stay, the oldest went first.
+  h.app.engine.new_workbook();
+  run("cell.set", R"({"cell":"A1","input":"1"})");
+  run("cell.set", R"({"cell":"A2","input":"2"})");
+  for (int i = 0; i < 70; ++i) {
+    run("insert.chart", R"({"range":"A1:A2","type":"column","at":"C)" + std::to_string(1 + i * 2) + R"(","width":60,"height":20})");
+  }
+  run("view.zoom", R"({"percent":10})");
+  paint();
+  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 70u);
+  EXPECT_EQ(charts.scene_stats().entries, 64u);
+  EXPECT_LE(charts.scene_stats().bytes, std::size_t{48} << 20);
+  // The first workbook's chart, the least recently drawn, went first; drawn
+  // again it comes back in place of the second workbook's oldest.
+  const std::size_t renders = charts.scene_stats().misses;
+  h.app.engine.set_active_document(0);
+  paint();
+  EXPECT_EQ(charts.scene_stats().misses, renders + 1);
+  EXPECT_EQ(charts.scene_stats().entries, 64u);
+  paint();
+  EXPECT_EQ(charts.scene_stats().misses, renders + 1);
+  // Closing the second workbook releases its scenes on the next frame,
+  // though that frame draws nothing new.
+  h.app.engine.close_document(1);
+  paint();
+  EXPECT_EQ(charts.scene_stats().misses, renders + 1);
+  EXPECT_EQ(charts.scene_stats().entries, 1u);
+  EXPECT_EQ(charts.resolution_stats().entries, 1u);
 }
 
 }  // namespace

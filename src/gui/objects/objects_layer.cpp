@@ -391,8 +391,16 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   }
 }
 
+void retain_open_documents_charts(GuiApp& app) {
+  std::vector<const model::Workbook*> open;
+  open.reserve(app.engine.documents().size());
+  for (const engine::Document& d : app.engine.documents()) open.push_back(d.workbook.get());
+  object_layer(app).charts.retain_workbooks(open);
+}
+
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
                         const grid::GridViewport& v) {
+  retain_open_documents_charts(app);
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || doc->workbook->active() == nullptr) return;
   ObjectLayer& layer = object_layer(app);

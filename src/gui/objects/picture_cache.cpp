@@ -113,6 +113,15 @@ const io::DecodedPixels* PictureCache::get(const PictureDigest& d, std::span<con
     if (problem != nullptr) *problem = header;
     return nullptr;
   }
+  // Room for the pixels it will take, fitted within the bound, before any is decoded.
+  const std::optional<io::HeaderImageSize> size =
+      io::image_size_from_header(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  const auto [fw, fh] = size ? io::fit_within(size->width, size->height, bound, bound) : std::pair<std::uint32_t, std::uint32_t>{};
+  if (!make_room(static_cast<std::uint64_t>(fw) * fh * 4)) {
+    ++stats_.deferred;
+    if (problem != nullptr) *problem = PictureProblem::NoRoom;
+    return nullptr;
+  }
   ++stats_.decodes;
   std::optional<io::DecodedPixels> decoded = io::decode_image_pixels(data, limits, bound, bound);
   if (!decoded || decoded->rgba.empty()) {
@@ -126,9 +135,7 @@ const io::DecodedPixels* PictureCache::get(const PictureDigest& d, std::span<con
   by_pixels_.emplace(order_.front().pixels.rgba.data(), order_.begin());
   stats_.bytes += order_.front().pixels.rgba.size();
   ++stats_.entries;
-  const io::DecodedPixels* out = &order_.front().pixels;
-  evict_to_limits();
-  return out;
+  return &order_.front().pixels;
 }
 
 void* PictureCache::texture_for(const std::uint8_t* rgba) {
@@ -148,14 +155,16 @@ void PictureCache::erase(std::list<Entry>::iterator it) {
   order_.erase(it);
 }
 
-void PictureCache::evict_to_limits() {
-  while (!order_.empty() && (order_.size() > limits_.max_entries || stats_.bytes > limits_.max_bytes)) {
+bool PictureCache::make_room(std::uint64_t bytes) {
+  while (order_.size() >= limits_.max_entries || stats_.bytes + bytes > limits_.max_bytes) {
+    if (order_.empty()) return false;  // alone past the bound
     auto last = std::prev(order_.end());
-    // What this frame or the last one drew stays, even past the bounds.
-    if (last->last_used + 1 >= frame_) break;
+    // What this frame or the last one drew stays.
+    if (last->last_used + 1 >= frame_) return false;
     erase(last);
     ++stats_.evictions;
   }
+  return true;
 }
 
 }  // namespace tabloom::gui::objects

@@ -510,6 +510,7 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
                               const grid::GridViewport& v) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || s.blocks.empty()) return;
+  objects::retain_open_documents_charts(app);
   objects::ObjectLayer& layer = objects::object_layer(app);
   const view::SheetGeometry& sg = v.tables().geometry;
   const std::vector<std::uint32_t> selected = objects::selected_object_ids(app);

@@ -78,8 +78,11 @@ struct SparklineValues {
 
 // The layer's state, kept by the application between frames.
 struct ObjectLayer {
-  // Room for a sheet of a hundred charts scrolled up and down.
-  chart::ChartCache charts{chart::ChartCacheLimits{256, 96u << 20, 12u << 20}};
+  // Up to 64 scenes (48 MiB) are kept, each under 12 MiB; the resolved
+  // series, cheaper to keep and dearer to make (every formula of a series
+  // is evaluated), for a sheet of a hundred charts scrolled up and down.
+  chart::ChartCache charts{chart::ChartCacheLimits{64, 48u << 20, 12u << 20},
+                           chart::ChartCacheLimits{256, 96u << 20, 12u << 20}};
   PictureCache pictures;
   BrushTextures brushes{pictures};  // ink brush textures, in the same store
   ChartTextMeasure chart_measure;
@@ -163,6 +166,11 @@ struct ObjectGridExtras {
 // Paints the layer into an unmirrored painter, clipped to the cell area.
 void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaintInput& in,
                    const ObjectGridExtras& extras = {});
+
+// Forgets the charts of every snapshot that is not an open document's
+// current one (a closed workbook's, an edited one's). Once a frame, before
+// any chart is painted.
+void retain_open_documents_charts(GuiApp& app);
 
 // The application's entry: the active sheet's objects over the grid.
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,

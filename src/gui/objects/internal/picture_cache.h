@@ -4,9 +4,11 @@
 // show each other's pictures and a replaced picture of the same length is
 // decoded again. The size, pixel and decoder-memory limits are checked on
 // the header before any pixel is decoded; a picture that fails is remembered
-// and not tried again each frame. Past its bounds the store evicts the least
-// recently used entry, one at a time, never one drawn in this frame or the
-// last. Toolkit-free: the window hands in a texture uploader.
+// and not tried again each frame. Before a picture is decoded the store
+// makes room within its bounds by evicting the least recently used entries,
+// one at a time, never one drawn in this frame or the last; when that is not
+// enough the picture is not decoded this frame. Toolkit-free: the window
+// hands in a texture uploader.
 #pragma once
 
 #include <array>
@@ -36,9 +38,11 @@ class TextureUploader {
   virtual void release(void* texture) = 0;
 };
 
+// A picture is decoded only while fewer than `max_entries` are held and its
+// decoded pixels fit under `max_bytes` with the others'.
 struct PictureCacheLimits {
-  std::size_t max_entries = 2048;
-  std::uint64_t max_bytes = 256u << 20;  // decoded pixels held
+  std::size_t max_entries = 4096;
+  std::uint64_t max_bytes = 64u << 20;  // decoded pixels held
 };
 
 struct PictureCacheStats {
@@ -47,12 +51,14 @@ struct PictureCacheStats {
   std::uint64_t refused = 0;    // pictures refused on their header, before decoding
   std::uint64_t failed = 0;     // decodes that failed
   std::uint64_t evictions = 0;
+  std::uint64_t deferred = 0;   // pictures left undecoded for want of room
   std::size_t entries = 0;
   std::uint64_t bytes = 0;
 };
 
-// Why a picture is not shown.
-enum class PictureProblem : std::uint8_t { None, Unreadable, TooLarge };
+// Why a picture is not shown. NoRoom is not remembered: the pictures of
+// this frame and the last fill the store, and the next frame tries again.
+enum class PictureProblem : std::uint8_t { None, Unreadable, TooLarge, NoRoom };
 
 // Whether a picture's header keeps the limits: encoded size, width, height,
 // pixel count and the decoder's memory (four bytes a pixel of the stored
@@ -112,7 +118,9 @@ class PictureCache {
     std::weak_ptr<const std::vector<std::uint8_t>> owner;
     PictureDigest digest;
   };
-  void evict_to_limits();
+  // Evicts until `bytes` more fit; false when what is left was all drawn
+  // in this frame or the last.
+  bool make_room(std::uint64_t bytes);
   void erase(std::list<Entry>::iterator it);
 
   PictureCacheLimits limits_;
