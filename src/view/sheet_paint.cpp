@@ -425,6 +425,27 @@ void paint_cell_picture(Painter& painter, const RectF& cell, const ImageView& im
   }
 }
 
+std::optional<ShownCellPicture> shown_cell_picture(const model::Sheet& sheet, std::uint32_t row, std::uint32_t column) {
+  // Only a cell of this sheet can hold a picture another cell shows.
+  if (sheet.cell_pictures.empty()) return std::nullopt;
+  if (const std::optional<model::CellView> c = sheet.cell(row, column); c && c->has_formula()) {
+    if (const std::optional<model::CellImage> image = model::cell_image(*c->formula())) {
+      const auto it = sheet.cell_pictures.find(image->source);
+      if (it != sheet.cell_pictures.end())
+        return ShownCellPicture{&it->second, image->fill ? CellPictureMode::Fill : CellPictureMode::Fit};
+    }
+  }
+  const auto it = sheet.cell_pictures.find(core::CellRef{row, column});
+  if (it == sheet.cell_pictures.end()) return std::nullopt;
+  return ShownCellPicture{&it->second, CellPictureMode::Fit};
+}
+
+std::pair<float, float> cell_picture_decode_size(float cw, float ch, float pw, float ph, CellPictureMode mode) {
+  if (mode == CellPictureMode::Fit || !(pw > 0) || !(ph > 0)) return {cw, ch};
+  const float k = std::max(cw / pw, ch / ph);
+  return {pw * k, ph * k};
+}
+
 bool CellPictureSource::paint_picture(Painter& painter, const RectF& cell, std::uint32_t row, std::uint32_t column) {
   const std::optional<ImageView> own = picture(row, column);
   if (!own) return false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "view/cell_display.h"
 #include "view/cell_layout.h"
@@ -19,6 +20,7 @@
 #include "view/text_measure.h"
 
 namespace tabloom::model {
+struct CellPicture;
 struct Sheet;
 struct Workbook;
 }  // namespace tabloom::model
@@ -41,6 +43,23 @@ std::optional<CellPicturePlacement> place_cell_picture(const RectF& cell, float 
                                                        CellPictureMode mode);
 // The picture drawn into the cell as placed above.
 void paint_cell_picture(Painter& painter, const RectF& cell, const ImageView& image, CellPictureMode mode);
+
+// The picture a cell shows in place of its value, and how: that of another
+// cell of the same sheet which the cell's formula names as a whole
+// (IMAGE("yxo-cell:B2"[, alt, 0 or 1]): fitted, or filling the cell), else
+// the cell's own picture, fitted; none when neither has one.
+struct ShownCellPicture {
+  const model::CellPicture* picture = nullptr;
+  CellPictureMode mode = CellPictureMode::Fit;
+};
+std::optional<ShownCellPicture> shown_cell_picture(const model::Sheet& sheet, std::uint32_t row, std::uint32_t column);
+
+// The size to decode a picture of picture_width × picture_height pixels at
+// for a cell of cell_width × cell_height: the cell's for a fitted picture,
+// the picture's scaled to cover the cell for a filling one (the cell's when
+// the picture has no size).
+std::pair<float, float> cell_picture_decode_size(float cell_width, float cell_height, float picture_width,
+                                                 float picture_height, CellPictureMode mode);
 
 // The decoded pixels of a cell's in-cell picture: view cannot decode
 // pictures, so the caller (which holds a picture cache) supplies them. The

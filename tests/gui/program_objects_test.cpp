@@ -9,6 +9,12 @@
 #include <thread>
 
 #include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "io/builtin_codecs.h"
+#include "model/features.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"
@@ -278,6 +284,73 @@ TEST(ProgramObjects, ASlicerHasRoundedCornersAndTheColoursOfEachPalette) {
     // A button's corner is cut as well: its first pixel is the body, not its fill.
     EXPECT_FALSE(is(at(6.3f, 57.3f), c.chosen)) << c.keep;
     EXPECT_TRUE(is(at(135, 60), c.chosen)) << c.keep;
+  }
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// A workbook whose B2 holds a GIF, which no cell shows (only PNG and JPEG
+// pictures are drawn; commands refuse to put one there, a file can), and
+// whose D4 shows B2's picture by an IMAGE formula.
+std::string objects_book_with_a_gif(const test::ScratchDir& dir) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  e.new_workbook();
+  auto run = [&](std::string_view id, const std::string& params) {
+    core::Result<JsonValue> r = engine::execute(e, id, core::json::parse(params).value());
+    EXPECT_TRUE(r.ok()) << id << ": " << r.error();
+  };
+  run("home.rowHeight", R"({"rows":"2:4","height":40})");
+  run("cell.set", R"j({"cell":"D4","input":"=IMAGE(\"yxo-cell:B2\",,1)"})j");
+  const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0, 0, 0, ';'};
+  const_cast<model::Workbook&>(*e.documents()[0].workbook)
+      .sheet_mut(0)
+      ->set_cell_picture(1, 1, model::CellPicture{model::make_shared_bytes(gif), "image/gif", ""});
+  const std::string path = dir.str("Gif.json");
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  run("file.saveAs", core::json::to_string(p));
+  return path;
+}
+
+TEST(ProgramObjects, APictureThatCannotBeShownDrawsTheGreyPictureIconInItsCellAndInACellThatNamesIt) {
+  test::ScratchDir dir("program-cell-placeholder");
+  const std::string book = objects_book_with_a_gif(dir);
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A20","active":"A20"}})");
+  const Shot shot = objects_screenshot(client, "objects-cell-placeholder.png");
+  ASSERT_GT(shot.width, 0u) << started.program->log();
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  const float z = objects_number(*report.find("sheetView")->find("viewport"), "zoom");
+  for (const char* cell : {"B2", "D4"}) {
+    const std::optional<test::CellBox> box = test::cell_box(client, cell);
+    ASSERT_TRUE(box.has_value()) << cell;
+    // The icon's grey stands inside the cell less 2 points, none of it in that margin.
+    auto grey_in = [&](float x0, float y0, float x1, float y1) {
+      int n = 0;
+      for (float y = y0; y < y1; y += 1)
+        for (float x = x0; x < x1; x += 1) {
+          const ObjectsPx p = objects_px_at(shot, x, y);
+          n += std::abs(p.r - 130) <= 12 && std::abs(p.g - 130) <= 12 && std::abs(p.b - 130) <= 12;
+        }
+      return n;
+    };
+    const float m = 2 * z;
+    EXPECT_GT(grey_in(box->x + m, box->y + m, box->x + box->w - m, box->y + box->h - m), 10) << cell;  // its frame
+    EXPECT_EQ(grey_in(box->x + 1, box->y + 1, box->x + m - 0.5f, box->y + box->h - 1), 0) << cell;
+    EXPECT_EQ(grey_in(box->x + 1, box->y + 1, box->x + box->w - 1, box->y + m - 0.5f), 0) << cell;
+    // No value text: only the icon.
+    int dark_text = 0;
+    for (float y = box->y + m; y < box->y + box->h - m; y += 1)
+      for (float x = box->x + m; x < box->x + box->w - m; x += 1) {
+        const ObjectsPx p = objects_px_at(shot, x, y);
+        dark_text += p.r < 60 && p.g < 60 && p.b < 60;
+      }
+    EXPECT_EQ(dark_text, 0) << cell;
   }
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();

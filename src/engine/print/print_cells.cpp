@@ -7,6 +7,7 @@
 
 #include "engine/format/cond_format_eval.h"
 #include "engine/print/internal/print_job.h"
+#include "io/image/image_header.h"
 #include "engine/tables/internal/table_style.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -52,6 +53,26 @@ std::optional<view::ImageView> PrintCellPictures::picture(std::uint32_t row, std
   // A picture that cannot be shown still hides the cell's error value.
   if (px == nullptr) return view::ImageView{};
   return view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)};
+}
+
+bool PrintCellPictures::paint_picture(view::Painter& painter, const view::RectF& cell, std::uint32_t row,
+                                      std::uint32_t column) {
+  const std::optional<view::ShownCellPicture> shown = view::shown_cell_picture(sheet_, row, column);
+  if (!shown) return false;
+  if (!(cell.width() > 0) || !(cell.height() > 0) || cell.intersect(painter.clip()).empty()) return true;
+  const std::span<const std::uint8_t> bytes = shown->picture->bytes();
+  const std::optional<io::HeaderImageSize> size =
+      io::image_size_from_header(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const auto [w, h] = view::cell_picture_decode_size(cell.width(), cell.height(),
+                                                     size ? static_cast<float>(size->width) : 0.0f,
+                                                     size ? static_cast<float>(size->height) : 0.0f, shown->mode);
+  const io::DecodedPixels* px = job_.pictures.get(bytes, cell_picture_limits(), print_pixels(w), print_pixels(h));
+  if (px == nullptr) return true;  // the value stays hidden
+  const view::ClipScope clip(painter, cell);
+  view::paint_cell_picture(painter, cell,
+                           view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)},
+                           shown->mode);
+  return true;
 }
 
 namespace {

@@ -436,45 +436,27 @@ std::optional<view::ImageView> ScreenCellPictures::picture(std::uint32_t row, st
 
 bool ScreenCellPictures::paint_picture(view::Painter& p, const view::RectF& cell, std::uint32_t row,
                                        std::uint32_t column) {
-  // Only a cell of this sheet can hold a picture another cell shows.
-  if (sheet_.cell_pictures.empty()) return false;
-  const model::CellPicture* shown = nullptr;
-  view::CellPictureMode mode = view::CellPictureMode::Fit;
-  if (const std::optional<model::CellView> c = sheet_.cell(row, column); c && c->has_formula()) {
-    if (const std::optional<model::CellImage> image = model::cell_image(*c->formula())) {
-      const auto it = sheet_.cell_pictures.find(image->source);
-      if (it != sheet_.cell_pictures.end()) {
-        shown = &it->second;
-        mode = image->fill ? view::CellPictureMode::Fill : view::CellPictureMode::Fit;
-      }
-    }
-  }
-  if (shown == nullptr) {
-    const auto it = sheet_.cell_pictures.find(core::CellRef{row, column});
-    if (it == sheet_.cell_pictures.end()) return false;
-    shown = &it->second;
-  }
+  const std::optional<view::ShownCellPicture> shown = view::shown_cell_picture(sheet_, row, column);
+  if (!shown) return false;
   if (!(cell.width() > 0) || !(cell.height() > 0) || cell.intersect(p.clip()).empty()) return true;
   // Decoded at the size it is drawn: the whole cell's width or height, or
   // for a filled cell the picture's size that covers it.
-  float w = cell.width(), h = cell.height();
-  if (mode == view::CellPictureMode::Fill) {
-    const std::span<const std::uint8_t> bytes = shown->bytes();
+  auto [w, h] = view::cell_picture_decode_size(cell.width(), cell.height(), 0, 0, shown->mode);
+  if (shown->mode == view::CellPictureMode::Fill) {
+    const std::span<const std::uint8_t> bytes = shown->picture->bytes();
     if (const auto size = io::image_size_from_header(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        size && size->width > 0 && size->height > 0) {
-      const float k = std::max(w / static_cast<float>(size->width), h / static_cast<float>(size->height));
-      w = static_cast<float>(size->width) * k;
-      h = static_cast<float>(size->height) * k;
-    }
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+      std::tie(w, h) = view::cell_picture_decode_size(cell.width(), cell.height(), static_cast<float>(size->width),
+                                                      static_cast<float>(size->height), shown->mode);
   }
-  const io::DecodedPixels* px = cache_.get(shown->data, cell_picture_limits(), picture_bound(w, h));
+  const io::DecodedPixels* px = cache_.get(shown->picture->data, cell_picture_limits(), picture_bound(w, h));
   view::ClipScope clip(p, cell);
   if (px == nullptr) {
     paint_picture_placeholder(p, cell);
   } else {
     view::paint_cell_picture(
-        p, cell, view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)}, mode);
+        p, cell, view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)},
+        shown->mode);
   }
   return true;
 }

@@ -21,6 +21,8 @@
 #include "engine/print/export.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
 #include "support/ppm_image.h"
 
 namespace tabloom::engine::print {
@@ -151,6 +153,83 @@ TEST_F(PageHarness, PdftoppmShowsFillsHeadingsGridlinesPictureAndChart) {
   const fs::path out = fs::current_path() / "print_pages";
   fs::create_directories(out);
   shell("pdftoppm -r 110 -png '" + path_ + "' '" + (out / "harness").string() + "' 2>&1");
+}
+
+// A cell's picture prints as the screen shows it: fitted into the whole
+// cell (no inset), and an IMAGE formula naming another cell's picture
+// prints that picture, fitted or covering the cell.
+TEST(PrintedCellPictures, AnImageFormulaPrintsAnotherCellsPictureFittedOrFillingTheWholeCell) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("yxo_cell_pictures_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Engine engine;
+  engine.new_workbook();
+  auto run = [&](std::string_view id, const std::string& params) {
+    auto r = execute(engine, id, core::json::parse(params).value());
+    ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+  };
+  // Red at the left, blue at the right, twice as wide as tall.
+  std::vector<std::uint8_t> px;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) px.insert(px.end(), {static_cast<std::uint8_t>(x < 20 ? 230 : 20), 20, static_cast<std::uint8_t>(x < 20 ? 20 : 230), 255});
+  const auto png = io::encode_png_rgba(px, 40, 20);
+  run("home.rowHeight", R"({"rows": "2:4", "height": 40})");
+  run("insert.picture", R"({"base64": ")" + io::encode_base64(std::string(png->begin(), png->end())) +
+                            R"(", "at": "B2", "placement": "cell"})");
+  run("cell.set", R"j({"cell": "D4", "input": "=IMAGE(\"yxo-cell:B2\",,1)"})j");
+  run("cell.set", R"j({"cell": "F4", "input": "=IMAGE(\"yxo-cell:B2\")"})j");
+  run("cell.set", R"({"cell": "A1", "input": "first"})");  // the printed range starts at A1
+  run("cell.set", R"({"cell": "H4", "input": "last"})");
+  const std::string path = (dir / "pictures.pdf").string();
+  ASSERT_TRUE(write_pdf_file(*engine.documents()[0].workbook, {}, path).ok());
+  const auto r = shell("pdftoppm -r 144 '" + path + "' '" + (dir / "page").string() + "' 2>&1");
+  ASSERT_EQ(r.first, 0) << r.second;
+  const Ppm img = read_ppm(dir / "page-1.ppm");
+  ASSERT_EQ(img.width, 1224);
+  // A cell's box in pixels (2 a point): the page's margins are 0.7 and 0.75 inch, sheet units 0.75 point.
+  const model::Sheet& sheet = *engine.documents()[0].workbook->sheets[0];
+  struct Box {
+    float left, top, right, bottom;
+  };
+  auto box = [&](std::uint32_t row, std::uint32_t col) {
+    float x = 50.4f, y = 54.0f;
+    for (std::uint32_t c = 0; c < col; ++c) x += sheet.col_width(c) * 0.75f;
+    for (std::uint32_t rr = 0; rr < row; ++rr) y += sheet.row_height(rr) * 0.75f;
+    return Box{2 * x, 2 * y, 2 * (x + sheet.col_width(col) * 0.75f), 2 * (y + sheet.row_height(row) * 0.75f)};
+  };
+  using C = std::array<int, 3>;
+  auto red = [&](float x, float y) {
+    const C p = img.at(static_cast<int>(x), static_cast<int>(y));
+    return p[0] > 180 && p[2] < 80;
+  };
+  auto blue = [&](float x, float y) {
+    const C p = img.at(static_cast<int>(x), static_cast<int>(y));
+    return p[2] > 180 && p[0] < 80;
+  };
+  auto white = [&](float x, float y) { return img.at(static_cast<int>(x), static_cast<int>(y)) == C{255, 255, 255}; };
+  // D4 is covered to its corners, red at the left and blue at the right.
+  const Box d4 = box(3, 3);
+  const float in = 2.5f;  // pixels inside the edge: within the 2-point inset an inset picture leaves white
+  EXPECT_TRUE(red(d4.left + in, d4.top + in));
+  EXPECT_TRUE(red(d4.left + in, d4.bottom - in));
+  EXPECT_TRUE(blue(d4.right - in, d4.top + in));
+  EXPECT_TRUE(blue(d4.right - in, d4.bottom - in));
+  // F4 and B2 (its own) show the whole picture as wide as the cell, paper above and below.
+  for (const Box b : {box(3, 5), box(1, 1)}) {
+    const float mid = (b.top + b.bottom) / 2;
+    EXPECT_TRUE(red(b.left + in, mid));
+    EXPECT_TRUE(blue(b.right - in, mid));
+    EXPECT_TRUE(white((b.left + b.right) / 2, b.top + in));
+    EXPECT_TRUE(white((b.left + b.right) / 2, b.bottom - in));
+  }
+  // No formula's value is printed in their place.
+  const auto text = shell("pdftotext '" + path + "' - 2>&1");
+  EXPECT_EQ(text.second.find("yxo-cell"), std::string::npos);
+  EXPECT_NE(text.second.find("last"), std::string::npos);
+  const fs::path out = fs::current_path() / "print_pages";
+  fs::create_directories(out);
+  shell("pdftoppm -r 110 -png '" + path + "' '" + (out / "cell-pictures").string() + "' 2>&1");
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -134,12 +134,16 @@ class PrintCellVisuals final : public view::CellVisualSource {
 };
 
 // In-cell pictures of one sheet, decoded through the job's store at 150
-// dots per inch of the printed cell.
+// dots per inch of the printed cell. A cell prints the picture it shows on
+// screen: the one its IMAGE formula names, fitted into the whole cell or
+// filling it, else its own fitted; one that cannot be decoded leaves the
+// cell blank.
 class PrintCellPictures final : public view::CellPictureSource {
  public:
   PrintCellPictures(PrintJob& job, const model::Sheet& sheet, float points_per_unit)
       : job_(job), sheet_(sheet), f_(points_per_unit) {}
   std::optional<view::ImageView> picture(std::uint32_t row, std::uint32_t column) override;
+  bool paint_picture(view::Painter& painter, const view::RectF& cell, std::uint32_t row, std::uint32_t column) override;
 
  private:
   PrintJob& job_;
