@@ -190,7 +190,8 @@ BENCHMARK(BM_CollectPrecedents);
 // Workbooks as a file reader stores them (filled formulas share one tree):
 // 0, the chain A1 = 1, A(n) = A(n-1) + 1 over 1,000,000 rows; 1, 100,000
 // rows of 4 inputs and 4 formulas over them; 2, B(n) = A(n)*2+$C$1 filled
-// down 1,000,000 rows.
+// down 1,000,000 rows; 3, 16 rows of 16,000 formulas filled across, each its
+// left neighbour plus one (runs down a column are 16 rows long there).
 const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
   static const auto make = [](std::int64_t kind) {
     using namespace tabloom;
@@ -204,6 +205,13 @@ const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
     if (kind == 0) {
       s.set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
       for (std::uint32_t r = 1; r < 1'000'000; ++r) put(r, 0, "A" + std::to_string(r) + "+1");
+    } else if (kind == 3) {
+      for (std::uint32_t r = 0; r < 16; ++r) {
+        s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r)));
+        for (std::uint32_t c = 1; c <= 16'000; ++c) {
+          put(r, c, core::CellRef{r, c - 1}.to_a1() + "+1");
+        }
+      }
     } else if (kind == 2) {
       for (std::uint32_t r = 0; r < 1'000'000; ++r) put(r, 1, "A" + std::to_string(r + 1) + "*2+$C$1");
     } else {
@@ -221,6 +229,10 @@ const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
   if (which == 2) {
     static const tabloom::model::Workbook fill_wb = make(2);
     return fill_wb;
+  }
+  if (which == 3) {
+    static const tabloom::model::Workbook across_wb = make(3);
+    return across_wb;
   }
   static const tabloom::model::Workbook chain_wb = make(0);
   static const tabloom::model::Workbook rows_wb = make(1);
@@ -242,7 +254,7 @@ void BM_SyncDependencies(benchmark::State& state) {
   state.counters["graph_bytes/formula"] = bytes;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
 }
-BENCHMARK(BM_SyncDependencies)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDependencies)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The same graph with one record per formula, each cell's tree walked.
 void BM_SyncDependenciesPerFormula(benchmark::State& state) {
@@ -262,7 +274,7 @@ void BM_SyncDependenciesPerFormula(benchmark::State& state) {
   state.counters["graph_bytes/formula"] = bytes;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
 }
-BENCHMARK(BM_SyncDependenciesPerFormula)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDependenciesPerFormula)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The same formulas entered as one edit (a fill down, a paste): the graph
 // CalcState::recalc_changed records, with the heap it holds per formula;
