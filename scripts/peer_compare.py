@@ -9,9 +9,13 @@ ours with `yxo-sheets-cli convert`, once from the JSON form and once from the
 system CPU, peak resident memory); a program's cost on a one-cell workbook
 (its start-up) is taken off its wall and CPU times. The median of the runs is
 reported, then each of ours against the best peer that finished; a run
-longer than --timeout seconds is reported as such. Not run by CI.
+longer than --timeout seconds is reported as such. With --before-cli, an
+earlier build of ours is timed in the same run ("before-json",
+"before-xlsx"), for a before-and-after table against the same peers. Not
+run by CI.
 
     scripts/peer_compare.py [--cli build/apps/yxo-sheets-cli/yxo-sheets-cli]
+                            [--before-cli OTHER/yxo-sheets-cli]
                             [--workloads build/bench/yxo_peer_workloads]
                             [--runs 3] [--only chain,vlookups] [--timeout 300]
 """
@@ -67,6 +71,10 @@ def timed(command, cwd, timeout):
     return wall, user + system, peak
 
 
+def label_of(tool):
+    return tool.partition("=")[0]
+
+
 def parse_wall(text):
     seconds = 0.0
     for part in text.split(":"):
@@ -76,6 +84,10 @@ def parse_wall(text):
 
 def commands(tool, workload, folder, out, cli, profile):
     xlsx = os.path.join(folder, workload + ".xlsx")
+    if tool.startswith("before-"):
+        # The earlier build, given as "before-json=PATH" or "before-xlsx=PATH".
+        form, _, cli = tool[len("before-"):].partition("=")
+        tool = "ours-" + form
     if tool == "libreoffice":
         return ["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "csv",
                 "--outdir", out, xlsx]
@@ -119,6 +131,7 @@ def main():
     root = os.path.dirname(here)
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cli", default=os.path.join(root, "build/apps/yxo-sheets-cli/yxo-sheets-cli"))
+    parser.add_argument("--before-cli", help="an earlier build of ours, timed beside the current one")
     parser.add_argument("--workloads", default=os.path.join(root, "build/bench/yxo_peer_workloads"))
     parser.add_argument("--folder", help="reuse workload files already written here")
     parser.add_argument("--runs", type=int, default=3)
@@ -126,12 +139,18 @@ def main():
     parser.add_argument("--tools", default="libreoffice,gnumeric,ours-json,ours-xlsx")
     parser.add_argument("--timeout", type=int, default=300, help="seconds a single run may take")
     args = parser.parse_args()
+    # Each run starts in its own output folder.
+    args.cli = os.path.abspath(args.cli)
+    if args.before_cli:
+        args.before_cli = os.path.abspath(args.before_cli)
 
     folder = args.folder or tempfile.mkdtemp(prefix="peer-workloads-")
     if not args.folder:
         subprocess.run([args.workloads, folder], check=True)
     profile = tempfile.mkdtemp(prefix="peer-lo-profile-")
     tools = args.tools.split(",")
+    if args.before_cli:
+        tools += ["before-json=" + args.before_cli, "before-xlsx=" + args.before_cli]
     chosen = [w for w in WORKLOADS if not args.only or w[0] in args.only.split(",")]
 
     # The start-up of each program, after one run that lets LibreOffice make its profile.
@@ -139,7 +158,7 @@ def main():
     for tool in tools:
         measure(tool, "startup", folder, args.cli, profile, 1, args.timeout)
         base[tool], _ = measure(tool, "startup", folder, args.cli, profile, args.runs, args.timeout)
-        print("start-up %-12s wall %.2fs cpu %.2fs peak %.0f MiB" % ((tool,) + base[tool]), file=sys.stderr)
+        print("start-up %-12s wall %.2fs cpu %.2fs peak %.0f MiB" % ((label_of(tool),) + base[tool]), file=sys.stderr)
 
     rows = []
     for workload, label in chosen:
@@ -148,12 +167,12 @@ def main():
             measured, last = measure(tool, workload, folder, args.cli, profile, args.runs, args.timeout)
             if measured is None:
                 result[tool] = None
-                print("%-18s %-12s %s" % (workload, tool, last), file=sys.stderr)
+                print("%-18s %-12s %s" % (workload, label_of(tool), last), file=sys.stderr)
                 continue
             wall, cpu, peak = measured
             result[tool] = (max(wall - base[tool][0], 0.001), max(cpu - base[tool][1], 0.001), peak)
             print("%-18s %-12s wall %.2fs cpu %.2fs peak %.0f MiB  last row %s" %
-                  ((workload, tool) + result[tool] + (last[:40],)), file=sys.stderr)
+                  ((workload, label_of(tool)) + result[tool] + (last[:40],)), file=sys.stderr)
         rows.append((label, result))
 
     print("| workload | tool | wall s | CPU s | peak MiB |")
@@ -161,22 +180,26 @@ def main():
     for label, result in rows:
         for tool in tools:
             if result[tool] is None:
-                print("| %s | %s | > %d | | |" % (label, tool, args.timeout))
+                print("| %s | %s | > %d | | |" % (label, label_of(tool), args.timeout))
             else:
-                print("| %s | %s | %.2f | %.2f | %.0f |" % ((label, tool) + result[tool]))
-    ours = [t for t in tools if t.startswith("ours")]
+                print("| %s | %s | %.2f | %.2f | %.0f |" % ((label, label_of(tool)) + result[tool]))
+    ours = [t for t in tools if t.startswith("ours") or t.startswith("before-")]
     peers = [t for t in tools if t in PEERS]
     if ours and peers:
         print()
-        print("| workload | ours : best peer | wall | CPU | peak memory |")
-        print("|---|---|---|---|---|")
+        # The goals speak of peak memory against Gnumeric's: its column is
+        # given apart from the best peer's.
+        print("| workload | ours : best peer | wall | CPU | peak memory | peak vs Gnumeric |")
+        print("|---|---|---|---|---|---|")
         for label, result in rows:
             finished = [p for p in peers if result[p] is not None]
             for tool in ours:
                 if not finished or result[tool] is None:
                     continue
                 ratios = [result[tool][k] / min(result[p][k] for p in finished) for k in range(3)]
-                print("| %s | %s | %.2f | %.2f | %.2f |" % ((label, tool) + tuple(ratios)))
+                gnumeric = result.get("gnumeric")
+                versus = "%.2f" % (result[tool][2] / gnumeric[2]) if gnumeric else "-"
+                print("| %s | %s | %.2f | %.2f | %.2f | %s |" % ((label, label_of(tool)) + tuple(ratios) + (versus,)))
     shutil.rmtree(profile, ignore_errors=True)
     if not args.folder:
         shutil.rmtree(folder, ignore_errors=True)
