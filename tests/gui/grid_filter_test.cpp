@@ -4,6 +4,8 @@
 // their commands, Escape sends nothing, and the list is gathered once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/grid/internal/grid_state.h"
@@ -113,6 +115,49 @@ TEST(GridFilterMenu, EverythingChosenClearsAndEscapeSendsNothing) {
   grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   filter_choose(h, "Sort Z to A");
   EXPECT_EQ(filter_last_sent(h), R"(data.sortDescending {"column":"A","filter":true})");
+}
+
+// On a protected sheet the drop-down's sort, its Apply and the cell menu's
+// filter by value are refused: each refusal shows in the message box and
+// the rows stay as they were.
+TEST(GridFilterMenu, RefusedSortsAndFiltersAreShown) {
+  struct Refused {
+    const char* name;
+    std::function<void(Harness&)> act;
+  };
+  const std::vector<Refused> cases = {
+      {"Sort A to Z", [](Harness& h) { filter_choose(h, "Sort A to Z"); }},
+      {"Apply", [](Harness& h) {
+         filter_choose(h, "banana");
+         filter_choose(h, "Apply");
+       }},
+      {"Filter by Selected Cell's Value", [](Harness& h) {
+         h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+         h.frame();
+         const view::RectF a3 = grid::current_viewport(h.app)->cell_rect(2, 0);
+         const view::PointF at{(a3.left + a3.right) / 2, (a3.top + a3.bottom) / 2};
+         h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                         InputEvent::button_event(at.x, at.y, PointerButton::Secondary, true, {}),
+                                         InputEvent::button_event(at.x, at.y, PointerButton::Secondary, false, {})});
+         h.frame();
+         filter_choose(h, "Filter by Selected Cell's Value");
+       }},
+  };
+  for (const Refused& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    open_fruit_filter(h);
+    filter_run(h, "review.protectSheet", "{}");
+    h.frame();
+    const std::size_t undo = h.app.engine.active_document()->undo.size();
+    k.act(h);
+    ASSERT_TRUE(h.app.message_box.has_value());
+    EXPECT_NE(h.app.message_box->text.find("protect"), std::string::npos) << h.app.message_box->text;
+    const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+    for (std::uint32_t row = 1; row <= 5; ++row) EXPECT_FALSE(sheet.row_hidden(row)) << row;
+    EXPECT_EQ(sheet.input_text_at(1, 0), "apple");  // unsorted
+    EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo);
+  }
 }
 
 // The labels of the drop-down's scrolling rows that show inside its list part.

@@ -575,6 +575,26 @@ TEST(GridGestures, AFillDragPreviewsWhatItsReleaseFillsWithTheKeysHeld) {
   }
 }
 
+// A fill drag the sheet refuses (it is protected) says why in the
+// program's message box and fills nothing.
+TEST(GridGestures, ARefusedFillDragIsShown) {
+  Harness h;
+  gesture_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  gesture_run(h, "selection.set", R"({"range":"A1:A2"})");
+  gesture_run(h, "review.protectSheet", "{}");
+  h.frame();
+  const grid::GridViewport v = gesture_viewport(h);
+  const view::RectF a2 = v.cell_rect(1, 0), a5 = v.cell_rect(4, 0);
+  const std::size_t undo = gesture_undo_count(h);
+  gesture_drag(h, {a2.right, a2.bottom}, {a5.left + 10, (a5.top + a5.bottom) / 2});
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
+  EXPECT_NE(h.app.message_box->text.find("protect"), std::string::npos) << h.app.message_box->text;
+  EXPECT_EQ(gesture_input_at(h, "A5"), "");
+  EXPECT_EQ(gesture_undo_count(h), undo);
+  EXPECT_FALSE(h.app.grid->popups.auto_fill.has_value());  // no options for a fill not made
+}
+
 // The tip's place by the previewed cell and the clip shrunk by 4 points.
 TEST(GridGestures, TheFillTipFlipsAtTheClipsEdgesAndStaysInside) {
   const view::RectF clip{0, 0, 400, 300};

@@ -246,6 +246,24 @@ TEST(ObjectGestures, SlicerClicksToggleItemsAndTheHeaderButtonClearsTheFilter) {
   EXPECT_NE(dragged[0].find(R"("kind":"slicer")"), std::string::npos);
 }
 
+// On a protected sheet a pen stroke is refused, and the refusal is shown
+// in the program's message box; nothing is drawn.
+TEST(ObjectGestures, ARefusedPenStrokeIsShown) {
+  Harness h;
+  og_run(h, "draw.pen", R"({"on":true})");
+  og_run(h, "review.protectSheet", "{}");
+  h.frame();
+  const std::size_t undo = og_undo_count(h);
+  const grid::GridViewport v = og_viewport(h);
+  const view::PointF from{v.column_left(1) + 8, v.row_top(1) + 8};
+  og_drag(h, from, {from.x + 80, from.y + 24});
+  EXPECT_TRUE(og_sheet(h).shapes.empty());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
+  EXPECT_NE(h.app.message_box->text.find("protect"), std::string::npos) << h.app.message_box->text;
+  EXPECT_EQ(og_undo_count(h), undo);
+}
+
 TEST(ObjectGestures, ThePenDrawsOneStrokeAtTheReleaseAndASinglePointDrawsNothing) {
   Harness h;
   og_run(h, "draw.pen", R"({"on":true})");
