@@ -595,6 +595,40 @@ TEST(GridGestures, ARefusedFillDragIsShown) {
   EXPECT_FALSE(h.app.grid->popups.auto_fill.has_value());  // no options for a fill not made
 }
 
+// A checkbox cell toggles on a click and on Space, one undo step each; a
+// drag that starts on it selects and toggles nothing, and a click on a
+// plain cell beside it toggles nothing.
+TEST(GridGestures, ACheckboxCellTogglesOnAClickAndSpaceButNotOnADrag) {
+  Harness h;
+  gesture_run(h, "insert.checkbox", R"({"range":"B2:B3"})");
+  h.frame();
+  const std::string unchecked = gesture_input_at(h, "B2");
+  auto value = [&h] { return h.app.engine.active_document()->workbook->active()->value_at(1, 1); };
+  ASSERT_TRUE(value().is_bool());
+  EXPECT_FALSE(value().bool_value());
+  const std::size_t undo = gesture_undo_count(h);
+  gesture_click(h, gesture_centre(h, "B2"));
+  EXPECT_TRUE(value().bool_value());
+  EXPECT_EQ(gesture_undo_count(h), undo + 1);
+  h.now += 600;  // no double click
+  gesture_drag(h, gesture_centre(h, "B2"), gesture_centre(h, "B3"));
+  EXPECT_TRUE(value().bool_value());
+  EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "B2:B3");
+  h.now += 600;
+  gesture_click(h, gesture_centre(h, "C2"));
+  EXPECT_TRUE(value().bool_value());
+  gesture_run(h, "selection.set", R"({"cell":"B2"})");
+  h.frame();
+  // The window sends the key and then its text, as a typed space.
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Space, true, {}), InputEvent::text_event(" "),
+                                  InputEvent::key_event(Key::Space, false, {})});
+  h.frame();
+  EXPECT_FALSE(value().bool_value());
+  EXPECT_FALSE(h.app.cell_editor.has_value());  // Space toggled; it typed nothing
+  EXPECT_EQ(gesture_undo_count(h), undo + 2);
+  EXPECT_EQ(gesture_input_at(h, "B2"), unchecked);
+}
+
 // The tip's place by the previewed cell and the clip shrunk by 4 points.
 TEST(GridGestures, TheFillTipFlipsAtTheClipsEdgesAndStaysInside) {
   const view::RectF clip{0, 0, 400, 300};

@@ -331,6 +331,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   }
   grid::popups::refresh_list_items(*this);
   if (!backstage) run_queued_key_actions(events);
+  bool space_toggled = false;  // the last key was a Space that toggled a checkbox cell
   for (const InputEvent& e : events) {
     if (message_box && message_box->on_top_a_frame && e.kind == InputEvent::Kind::Key && e.pressed &&
         (e.key == Key::Enter || e.key == Key::Escape)) {
@@ -408,6 +409,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       // and control characters do not.
       if (e.text.empty()) continue;
       if (e.kind == InputEvent::Kind::Text && (batch_has_shortcut(events) || core::has_control_character(e.text))) continue;
+      if (e.kind == InputEvent::Kind::Text && std::exchange(space_toggled, false) && e.text == " ") continue;
       if (e.kind == InputEvent::Kind::Text) {
         begin_cell_edit(e.text, false);
       } else {
@@ -431,7 +433,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     // A chord with the command key that nothing took is the ribbon's buttons' own.
     if (!perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events)) &&
         !perform_ribbon_shortcut(*this, e.key, e.modifiers)) {
-      (void)grid::input::grid_key_input(*this, e);
+      // Space on a checkbox cell toggles it; the space it would type is not typed.
+      space_toggled = grid::input::grid_key_input(*this, e) && e.key == Key::Space;
     }
     grid::input::apply_format_painter_after_key(*this, painter);
   }
