@@ -60,6 +60,17 @@ std::string gi_cell(mcp::ControlClient& client, std::string_view a1) {
   return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
 }
 
+// The selection once it is `want`, or as it stands after 2 seconds (real
+// keys reach the program in their own time).
+std::string gi_selection_becomes(mcp::ControlClient& c, std::string_view want) {
+  std::string selected = gi_selection(c);
+  for (int i = 0; i < 100 && selected != want; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    selected = gi_selection(c);
+  }
+  return selected;
+}
+
 test::CellBox gi_box(mcp::ControlClient& client, std::string_view cell) {
   const std::optional<test::CellBox> b = test::cell_box(client, cell);
   EXPECT_TRUE(b.has_value()) << cell;
@@ -162,18 +173,9 @@ TEST_F(ProgramGridInput, TheKeyTableThroughInjectedAndRealKeys) {
   ASSERT_FALSE(env.empty());
   gi_command(c, "selection.set", R"({"cell":"B2"})");
   ASSERT_EQ(std::system((env + " xdotool key --delay 40 shift+Down shift+Down shift+Right").c_str()), 0);
-  std::string selected;
-  for (int i = 0; i < 100 && selected != "B2:C4"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    selected = gi_selection(c);
-  }
-  EXPECT_EQ(selected, "B2:C4");
+  EXPECT_EQ(gi_selection_becomes(c, "B2:C4"), "B2:C4");
   ASSERT_EQ(std::system((env + " xdotool key --delay 40 ctrl+End").c_str()), 0);
-  for (int i = 0; i < 100 && selected != "E9"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    selected = gi_selection(c);
-  }
-  EXPECT_EQ(selected, "E9");
+  EXPECT_EQ(gi_selection_becomes(c, "E9"), "E9");
 }
 
 TEST_F(ProgramGridInput, FillMoveAndColumnDragsEndInOneCommandAtTheRelease) {
@@ -734,6 +736,122 @@ TEST_F(ProgramGridInput, ACompositionOverTheGridEditsTheActiveCell) {
   gi_settled(c);
   EXPECT_EQ(gi_cell(c, "C3"), "\xE6\x9B\xB8");
   EXPECT_EQ(gi_selection(c), "C4");
+}
+
+
+double gi_active_sheet(mcp::ControlClient& client) {
+  gi_settled(client);
+  const JsonValue r = gi_ask(client, "document.inspect");
+  const JsonValue* n = r.find("activeSheet");
+  return n != nullptr && n->is_number() ? n->as_number().as_f64() : -1;
+}
+
+void gi_click_cell(mcp::ControlClient& c, std::string_view a1, float across = 0.5f) {
+  const test::CellBox b = gi_box(c, a1);
+  gi_click(c, b.x + b.w * across, b.y + b.h / 2);
+}
+
+// Clicks as a user makes them: on the left of a link cell they follow it,
+// on its right fifth they only select; a checkbox cell toggles; on a
+// right-to-left sheet the cell drawn under the pointer is the one selected.
+TEST_F(ProgramGridInput, ClicksFollowLinksToggleCheckboxesAndHitMirroredCells) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "insert.link", R"({"cell":"B2","target":"#D9"})");
+  gi_command(c, "insert.checkbox", R"({"range":"C4"})");
+  gi_click_cell(c, "B2", 0.9f);
+  EXPECT_EQ(gi_selection(c), "B2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
+  gi_click_cell(c, "B2", 0.2f);
+  EXPECT_EQ(gi_selection(c), "D9");
+  gi_click_cell(c, "C4");
+  EXPECT_EQ(gi_cell(c, "C4"), "TRUE");
+  gi_command(c, "view.rightToLeft", R"({"on":true})");
+  gi_settled(c);
+  const JsonValue r = gi_ask(c, "ui.inspect");
+  const std::vector<JsonValue>& area = r.find("sheetArea")->items();
+  const float middle = static_cast<float>(area[0].as_number().as_f64() + area[2].as_number().as_f64() / 2);
+  const test::CellBox f3 = gi_box(c, "F3");
+  EXPECT_GT(f3.x, middle);  // column F stands right of the middle, mirrored
+  gi_click(c, f3.x + f3.w / 2, f3.y + f3.h / 2);
+  EXPECT_EQ(gi_selection(c), "F3");
+  (void)gi_shot(c, "grid-input-mirrored-click.png");
+}
+
+// Two clicks on one cell a short time apart edit it; the same two clicks
+// more than the double-click time apart are two single clicks.
+TEST_F(ProgramGridInput, TwoClicksEditACellOnlyWithinTheDoubleClickTime) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "cell.set", R"({"cell":"C3","input":"kept"})");
+  for (const int gap_ms : {100, 700}) {
+    SCOPED_TRACE(gap_ms);
+    gi_click_cell(c, "C3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    gi_click_cell(c, "C3");
+    const JsonValue r = gi_settled(c);
+    const JsonValue* editor = r.find("editor");
+    EXPECT_EQ(editor != nullptr && editor->is_object(), gap_ms < 450) << core::json::to_string(r).substr(0, 300);
+    if (editor != nullptr && editor->is_object()) EXPECT_EQ(editor->find("text")->as_string(), "kept");
+    gi_ask(c, "ui.key", R"({"key":"Escape"})");
+    gi_settled(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  }
+}
+
+// Ctrl+arrows jump to the data's edges and Ctrl+PageDown/PageUp change
+// sheets, injected and as real X keys; Shift+Space typed on the keyboard
+// selects the row and types no space into the cell.
+TEST_F(ProgramGridInput, CtrlArrowsCtrlPageDownAndShiftSpaceThroughTheKeyboard) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "range.setValues", R"({"range":"A1:D5","values":[[1,2,3,4],[1,2,3,4],[1,2,3,4],[1,2,3,4],[1,2,3,4]]})");
+  gi_command(c, "home.insertSheet", "{}");
+  gi_command(c, "sheet.activate", R"({"sheet":0})");
+  gi_command(c, "selection.set", R"({"cell":"A1"})");
+  gi_ask(c, "ui.key", R"({"key":"Down","ctrl":true})");
+  EXPECT_EQ(gi_selection(c), "A5");
+  gi_ask(c, "ui.key", R"({"key":"Right","ctrl":true})");
+  EXPECT_EQ(gi_selection(c), "D5");
+  gi_ask(c, "ui.key", R"({"key":"PageDown","ctrl":true})");
+  EXPECT_EQ(gi_active_sheet(c), 1);
+  gi_ask(c, "ui.key", R"({"key":"PageUp","ctrl":true})");
+  EXPECT_EQ(gi_active_sheet(c), 0);
+  if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string env = test::x_client_environment(started_.program->xauthority(), dir_);
+  ASSERT_FALSE(env.empty());
+  gi_command(c, "selection.set", R"({"cell":"A1"})");
+  ASSERT_EQ(std::system((env + " xdotool key --delay 40 ctrl+Down ctrl+Right").c_str()), 0);
+  EXPECT_EQ(gi_selection_becomes(c, "D5"), "D5");
+  ASSERT_EQ(std::system((env + " xdotool key --delay 40 shift+space").c_str()), 0);
+  EXPECT_EQ(gi_selection_becomes(c, "5:5"), "5:5");
+  const JsonValue r = gi_settled(c);
+  EXPECT_TRUE(r.find("editor")->is_null()) << core::json::to_string(*r.find("editor"));
+  EXPECT_EQ(gi_cell(c, "D5"), "4");
+  ASSERT_EQ(std::system((env + " xdotool key --delay 40 ctrl+Next").c_str()), 0);
+  double sheet = 0;
+  for (int i = 0; i < 100 && sheet != 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sheet = gi_active_sheet(c);
+  }
+  EXPECT_EQ(sheet, 1);
+}
+
+// A right click on a row's header opens the row menu of thirteen rows;
+// Delete there removes the row.
+TEST_F(ProgramGridInput, TheRowHeadersMenuDeletesTheRow) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "cell.set", R"({"cell":"A3","input":"three"})");
+  gi_command(c, "cell.set", R"({"cell":"A4","input":"four"})");
+  const test::CellBox a3 = gi_box(c, "A3");
+  gi_click(c, a3.x - 10, a3.y + a3.h / 2, R"(,"button":"right")");
+  const JsonValue r = gi_settled(c);
+  ASSERT_FALSE(r.find("popup")->find("open")->is_null());
+  EXPECT_EQ(r.find("popup")->find("open")->find("count")->as_number().as_f64(), 13);
+  EXPECT_EQ(gi_selection(c), "3:3");
+  EXPECT_NE(gi_popup_row(r, "Row Height\u2026"), nullptr);
+  (void)gi_shot(c, "grid-input-row-menu.png");
+  const JsonValue* del = gi_popup_row(r, "Delete");
+  ASSERT_NE(del, nullptr);
+  gi_click(c, gi_num(*del, "x") + 20, gi_num(*del, "y") + 8);
+  EXPECT_EQ(gi_cell(c, "A3"), "four");
 }
 
 }  // namespace
