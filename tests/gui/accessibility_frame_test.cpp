@@ -206,7 +206,9 @@ TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
   EXPECT_TRUE(items[1]->states.focused);  // the arrows went to the second choice
   EXPECT_EQ(focused, 1u);
   for (const AccessibleNode& n : f.nodes) {
-    if (n.parent != "auto-fill-menu") EXPECT_FALSE(n.states.focused) << n.id;
+    if (n.parent != "auto-fill-menu") {
+      EXPECT_FALSE(n.states.focused) << n.id;
+    }
   }
 }
 

@@ -86,9 +86,12 @@ TEST(GridFilterMenu, SearchNarrowsAndApplySendsTheChosenValues) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Apple pie"), rows.end());
   filter_choose(h, "(Select All Search Results)");  // every matching one off
   EXPECT_EQ(h.app.grid->popups.open->items_revision, gathered);
+  EXPECT_EQ(h.app.grid->popups.open->gathers, 1u);  // typing, choosing and frames read nothing
   // Backspace twice: all show again; banana is still on.
   h.app.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, {}), InputEvent::key_event(Key::Backspace, true, {})});
   h.frame();
+  h.frames(3);
+  EXPECT_EQ(h.app.grid->popups.open->gathers, 1u);
   const std::size_t journal = h.app.engine.journal.size();
   filter_choose(h, "Apply");
   ASSERT_GT(h.app.engine.journal.size(), journal);
@@ -97,6 +100,21 @@ TEST(GridFilterMenu, SearchNarrowsAndApplySendsTheChosenValues) {
   const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
   EXPECT_TRUE(sheet.row_hidden(1));
   EXPECT_FALSE(sheet.row_hidden(3));
+}
+
+// The open drop-down reads its column once, and once more after each change
+// of the workbook; frames in between read nothing.
+TEST(GridFilterMenu, TheListIsGatheredOnOpeningAndOnANewRevisionOnly) {
+  Harness h;
+  open_fruit_filter(h);
+  h.frames(5);
+  EXPECT_EQ(h.app.grid->popups.open->gathers, 1u);
+  filter_run(h, "cell.set", R"({"cell":"A7","input":"damson"})");
+  h.frames(5);
+  ASSERT_TRUE(h.app.grid->popups.open.has_value());
+  EXPECT_EQ(h.app.grid->popups.open->gathers, 2u);
+  const std::vector<std::string> rows = filter_rows(h);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "damson"), rows.end());
 }
 
 TEST(GridFilterMenu, EverythingChosenClearsAndEscapeSendsNothing) {

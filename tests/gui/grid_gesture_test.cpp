@@ -195,15 +195,19 @@ TEST(GridGestures, EachGestureSendsExactlyItsCommandAtTheRelease) {
     SCOPED_TRACE(c.name);
     Harness h;
     for (const auto& [id, params] : c.setup) gesture_run(h, id, params);
+    // The macro recorder is on: the gesture is one recorded step.
+    gesture_run(h, "automate.recordActions", R"({"name":"Gesture"})");
     h.frame();
     const std::size_t journal = h.app.engine.journal.size();
     const std::size_t undo = gesture_undo_count(h);
+    const std::uint64_t recorded = h.app.engine.recorded_steps;
     const auto [from, to] = c.path(gesture_viewport(h));
     bool quiet = false;
     gesture_drag(h, from, to, c.mods, &quiet);
     EXPECT_TRUE(quiet) << "a command ran before the release";
     EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{c.expected});
     EXPECT_EQ(gesture_undo_count(h), undo + c.undo_steps);
+    EXPECT_EQ(h.app.engine.recorded_steps, recorded + 1);
     EXPECT_FALSE(h.app.message_box.has_value()) << (h.app.message_box ? h.app.message_box->text : "");
   }
 }
@@ -295,6 +299,7 @@ TEST(GridGestures, DoubleClicksOnEdgesAndTheFillHandle) {
   const grid::GridViewport v = gesture_viewport(h);
   const view::RectF b1 = v.cell_rect(0, 1);
   std::size_t journal = h.app.engine.journal.size();
+  std::size_t undo = gesture_undo_count(h);
   const view::PointF handle{b1.right + 1, b1.bottom + 1};
   gesture_click(h, handle);
   h.now += 100;
@@ -302,12 +307,15 @@ TEST(GridGestures, DoubleClicksOnEdgesAndTheFillHandle) {
   EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{R"(edit.autoFill {"source":"B1","target":"B1:B10"})"});
   EXPECT_EQ(gesture_input_at(h, "B10"), "7");
   EXPECT_EQ(gesture_input_at(h, "B11"), "");
+  EXPECT_EQ(gesture_undo_count(h), undo + 1);
   journal = h.app.engine.journal.size();
+  undo = gesture_undo_count(h);
   const float edge = v.column_left(2) + v.tables().geometry.column_width(2) * v.zoom;
   const view::PointF on_edge{edge - 2, v.cells_rect.top - 5};
   gesture_click(h, on_edge);
   gesture_click(h, on_edge);
   EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{R"(home.autofitColumnWidth {"cols":"C:C"})"});
+  EXPECT_EQ(gesture_undo_count(h), undo + 1);
 }
 
 struct KeyRowCase {

@@ -242,6 +242,12 @@ TEST(GridPopups, ValidationListEntersTheChosenItem) {
   const std::uint64_t gathered = h.app.grid->popups.open->items_revision;
   h.frames(3);
   EXPECT_EQ(h.app.grid->popups.open->items_revision, gathered);
+  EXPECT_EQ(h.app.grid->popups.open->gathers, 1u);
+  // A change to the workbook gathers them once more, then frames gather nothing again.
+  popup_run(h, "cell.set", R"({"cell":"A1","input":"elsewhere"})");
+  h.frames(3);
+  EXPECT_EQ(h.app.grid->popups.open->gathers, 2u);
+  EXPECT_EQ(popup_labels(h), (std::vector<std::string>{"Red", "Green", "Blue"}));
   popup_choose(h, "Green");
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   EXPECT_EQ(sheet_text_for_popup(h, 3, 2), "Green");

@@ -449,7 +449,7 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
-  PreviewInputs in{viewport, *sheet, shown, app.grid->drag, app.cell_editor.has_value(), std::nullopt, std::nullopt};
+  PreviewInputs in{viewport, *sheet, shown, app.grid->drag, app.cell_editor.has_value(), std::nullopt, std::nullopt, 0.0f, {}};
   const Palette& pal = Palette::of(effective_dark(app));
   auto rgba = [](Rgba c) { return view::Rgba{c.r, c.g, c.b, c.a}; };
   in.colours = PreviewColours{rgba(pal.selection_border), rgba(pal.accent), rgba(pal.window_bg), rgba(pal.text)};

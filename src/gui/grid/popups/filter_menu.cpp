@@ -65,6 +65,7 @@ void gather(const GuiApp& app, GridPopup& popup) {
   }
   for (FilterChoice& d : popup.filter->dates) d.lower = date_search_text(d.date);
   popup.items_revision = doc->revision;
+  ++popup.gathers;
 }
 
 bool matches(const FilterChoice& c, const std::string& query) {

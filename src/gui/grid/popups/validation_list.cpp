@@ -41,6 +41,7 @@ void gather_items(const GuiApp& app, GridPopup& popup) {
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || !popup.cell) return;
   popup.items_revision = doc->revision;
+  ++popup.gathers;
   const model::Validation* rule = validation_at(*sheet, *popup.cell);
   if (rule == nullptr) return;
   popup.items = engine::list_item_texts(*doc->workbook, doc->workbook->active_sheet, *rule, popup.cell->row,

@@ -84,6 +84,7 @@ struct GridPopup {
   // The validation list's items, gathered on opening and on a new revision.
   std::vector<std::string> items;
   std::uint64_t items_revision = 0;
+  std::uint64_t gathers = 0;  // how often its list was read from the workbook
   std::optional<FilterChoices> filter;      // the AutoFilter drop-down's
   // A table's drop-down on a sheet without an AutoFilter: the table's
   // header and data rows, which its filtering and sorting name.
