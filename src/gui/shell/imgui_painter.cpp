@@ -230,31 +230,34 @@ void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
   const float scale = run.font.size / font->FontSize;
   // The toolkit places text by its top-left corner: the baseline less the ascent.
   const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
-  const char* begin = visual.empty() ? run.text.data() : visual.data();
-  const char* end = begin + (visual.empty() ? run.text.size() : visual.size());
   // The sheet painters draw what the workbook holds: cell texts, headers'
   // numbers and letters. An interface text reaches them already translated.
   const ui::ShownText shown = ui::as_is(run.text, ui::AsIs::CellContent);
   list_->PushTextureID(font->ContainerAtlas->TexID);
   const int first_vertex = list_->VtxBuffer.Size;
   const int first_index = list_->IdxBuffer.Size;
-  if (run.angle == 0.0f && run.text.find('\n') == std::string::npos) {
-    // Placed glyph by glyph where the shaper puts them: kerned pairs, marks on their letters.
-    note_wanted_glyphs(run.text);
-    draw_placed(list_, font, run.font.size, top_left, im_rgba(run.color), *placed_in(font, run.text));
+  // Placed glyph by glyph where the shaper puts them (kerned pairs, marks on
+  // their letters), line by line a font size apart as the toolkit spaces lines.
+  note_wanted_glyphs(run.text);
+  std::string_view rest = run.text;
+  for (float y = top_left.y;; y += run.font.size) {
+    const std::size_t end_of_line = rest.find('\n');
+    const std::string_view line = rest.substr(0, end_of_line);
+    if (!line.empty()) {
+      draw_placed(list_, font, run.font.size, ImVec2(top_left.x, y), im_rgba(run.color), *placed_in(font, line));
+    }
+    if (end_of_line == std::string_view::npos) break;
+    rest.remove_prefix(end_of_line + 1);
+  }
+  if (run.angle == 0.0f) {
     i18n::note_drawn(shown, i18n::DrawnFace{run.font.size, font->ConfigData != nullptr ? font->ConfigData->Name : ""});
-  } else if (run.angle == 0.0f) {
-    ui::text_at(list_, font, run.font.size, top_left.x, top_left.y, im_rgba(run.color), shown);
   } else {
     i18n::note_drawn(shown);
-    // Glyphs are laid out unclipped, then turned about the pen origin; the
+    // The glyphs, laid out unclipped, are turned about the pen origin; the
     // command's clip rectangle still clips the turned glyphs.
-    const int first = first_vertex;
-    font->RenderText(list_, run.font.size, top_left, im_rgba(run.color), ImVec4(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX),
-                     begin, end);
     const float c = std::cos(-run.angle);
     const float s = std::sin(-run.angle);
-    for (int i = first; i < list_->VtxBuffer.Size; ++i) {
+    for (int i = first_vertex; i < list_->VtxBuffer.Size; ++i) {
       ImVec2& p = list_->VtxBuffer[i].pos;
       const float dx = p.x - run.origin.x;
       const float dy = p.y - run.origin.y;

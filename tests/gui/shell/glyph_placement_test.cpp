@@ -193,5 +193,63 @@ TEST(GlyphPlacement, GlyphsAreDrawnWhereTheShaperPlacesThem) {
   EXPECT_EQ(checked, 4);
 }
 
+// The quads a run draws at an angle (radians), its lines and its origin as given.
+std::vector<DrawnQuad> drawn_quads(HeadlessToolkit& toolkit, std::string_view text, float size, view::PointF origin,
+                                   float angle) {
+  std::vector<DrawnQuad> out;
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int first = list->VtxBuffer.Size;
+    ImGuiPainter painter(list);
+    view::FontSpec font;
+    font.size = size;
+    painter.draw_text(view::TextRun{std::string(text), font, origin, angle, 0.0f, view::Rgba{0, 0, 0, 255},
+                                    std::nullopt, std::nullopt});
+    for (int i = first; i + 3 < list->VtxBuffer.Size; i += 4) {
+      out.push_back(DrawnQuad{list->VtxBuffer[i].pos.x, list->VtxBuffer[i].pos.y});
+    }
+  });
+  return out;
+}
+
+// A run with line breaks and a turned run are placed as the shaper places
+// each of their lines: every line's glyphs where that line alone would put
+// them (a font size further down per line), and a turned run's where the
+// flat run's would be, turned about its origin.
+TEST(GlyphPlacement, LinesOfARunAndATurnedRunKeepTheShapersPlaces) {
+  HeadlessToolkit toolkit(900, 600, false);
+  rebuild_toolkit_fonts(FontBuild{});
+  constexpr float kSize = 40.0f;
+  const view::PointF origin{60.3f, 200.0f};
+  const std::string first = "AVAWAY To", second = "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48 Va.";
+  const std::vector<DrawnQuad> one = drawn_quads(toolkit, first, kSize, origin, 0.0f);
+  const std::vector<DrawnQuad> two = drawn_quads(toolkit, second, kSize, origin, 0.0f);
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  const std::vector<DrawnQuad> both = drawn_quads(toolkit, first + "\n" + second, kSize, origin, 0.0f);
+  ASSERT_EQ(both.size(), one.size() + two.size());
+  for (std::size_t i = 0; i < both.size(); ++i) {
+    const bool on_first = i < one.size();
+    const DrawnQuad& alone = on_first ? one[i] : two[i - one.size()];
+    EXPECT_NEAR(both[i].left, alone.left, 0.01f) << i;
+    EXPECT_NEAR(both[i].top, alone.top + (on_first ? 0.0f : kSize), 0.01f) << i;
+  }
+  struct Turn {
+    const char* name;
+    float angle;
+  };
+  for (const Turn t : {Turn{"a quarter turn", 1.5707964f}, Turn{"45 degrees", 0.7853982f}, Turn{"back", -0.5f}}) {
+    SCOPED_TRACE(t.name);
+    const std::vector<DrawnQuad> turned = drawn_quads(toolkit, first, kSize, origin, t.angle);
+    ASSERT_EQ(turned.size(), one.size());
+    const float c = std::cos(-t.angle), s = std::sin(-t.angle);
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      const float dx = one[i].left - origin.x, dy = one[i].top - origin.y;
+      EXPECT_NEAR(turned[i].left, origin.x + dx * c - dy * s, 0.01f) << i;
+      EXPECT_NEAR(turned[i].top, origin.y + dx * s + dy * c, 0.01f) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
