@@ -456,6 +456,13 @@ TEST(HeaderEditorStops, TheNearestStopWinsAndNoStopsGiveTheEnd) {
                {0, 33, 4},  {28, 40, 6},    {28, 26.9f, 3}, {28, 27.1f, 6}, {12.9f, -50, 0}};
   for (const auto& c : cases) EXPECT_EQ(page_layout::nearest_stop(stops, c.x, c.y, 99), c.want) << c.x << "," << c.y;
   EXPECT_EQ(page_layout::nearest_stop({}, 5.0f, 0.0f, 7), 7u);
+  // Up and Down: the nearest stop on the line above or below; none there keeps the caret.
+  const struct {
+    std::size_t caret;
+    bool up;
+    std::size_t want;
+  } moves[] = {{3, false, 6}, {1, false, 4}, {6, true, 3}, {4, true, 0}, {0, true, 0}, {6, false, 6}, {5, true, 5}};
+  for (const auto& m : moves) EXPECT_EQ(page_layout::caret_on_next_line(stops, m.caret, m.up), m.want) << m.caret << m.up;
 }
 
 TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextKeepsIt) {
@@ -484,6 +491,12 @@ TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextK
   EXPECT_EQ(s.header_editor->caret, std::string("Quarterly\n").size());
   type("Q1 ");
   EXPECT_EQ(s.header_editor->text[0], "Quarterly\nQ1 Report");
+  // Up goes to the first line and Down back to the second, under the same place.
+  paint();
+  key(Key::ArrowUp);
+  EXPECT_LT(s.header_editor->caret, std::string("Quarterly").size() + 1);
+  key(Key::ArrowDown);
+  EXPECT_EQ(s.header_editor->caret, std::string("Quarterly\nQ1 ").size());
   // Stored with the break, and printed as two lines.
   EXPECT_TRUE(page_layout::store_header_editor(h.app));
   EXPECT_EQ(sheet().print.header, "&LQuarterly\nQ1 Report");

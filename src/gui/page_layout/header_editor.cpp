@@ -2,6 +2,7 @@
 // commands of the Header & Footer tab.
 #include "gui/page_layout/internal/header_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -156,6 +157,18 @@ std::size_t nearest_stop(const std::vector<CaretStop>& stops, float x, float y, 
   return best;
 }
 
+std::size_t caret_on_next_line(const std::vector<CaretStop>& stops, std::size_t caret, bool up) {
+  const auto here = std::find_if(stops.begin(), stops.end(), [caret](const CaretStop& s) { return s.at == caret; });
+  if (here == stops.end()) return caret;
+  // The nearest line above or below, by where the last frame drew it.
+  std::optional<float> line;
+  for (const CaretStop& s : stops) {
+    const bool beyond = up ? s.y < here->y : s.y > here->y;
+    if (beyond && (!line || std::abs(s.y - here->y) < std::abs(*line - here->y))) line = s.y;
+  }
+  return line ? nearest_stop(stops, here->x, *line, caret) : caret;
+}
+
 bool header_editor_open(const GuiApp& app) { return app.page_layout && app.page_layout->header_editor.has_value(); }
 
 bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_row, std::size_t page_column) {
@@ -272,6 +285,10 @@ bool header_editor_input(GuiApp& app, const InputEvent& e) {
       break;
     case Key::ArrowRight:
       ed.caret = next_boundary(text, ed.caret);
+      break;
+    case Key::ArrowUp:
+    case Key::ArrowDown:
+      ed.caret = caret_on_next_line(ed.stops[static_cast<std::size_t>(ed.section)], ed.caret, e.key == Key::ArrowUp);
       break;
     case Key::Home:
       ed.caret = 0;

@@ -2,7 +2,7 @@
 // a page's header or footer band opens it on that band's section, for the
 // texts that page prints (the first page's, the even pages' or the
 // default ones, as the sheet's options say). Typed text goes in at the
-// caret, which the arrows, Home, End and clicks move; Enter starts a new
+// caret, which the arrows (Up and Down between lines), Home, End and clicks move; Enter starts a new
 // line of the section; Tab moves to the next section; a click elsewhere
 // stores the band as one `pageLayout.headerFooter` (nothing when nothing
 // changed); Escape drops it. A refused store keeps the editor and its text and shows why. Sections
@@ -68,6 +68,9 @@ std::string_view header_footer_key(model::HeaderFooterPage kind, bool footer);
 // The caret stop nearest to (x, y) among a section's stops: on the line
 // nearest to y, the stop nearest to x; the end without stops.
 std::size_t nearest_stop(const std::vector<CaretStop>& stops, float x, float y, std::size_t fallback);
+// Where Up or Down takes the caret: the stop nearest to it on the line
+// above or below; the caret itself on the first or last line.
+std::size_t caret_on_next_line(const std::vector<CaretStop>& stops, std::size_t caret, bool up);
 
 // Opens the editor on a band (the stored text for the page's kind, in
 // display form), storing any editor open on another band first; false when
