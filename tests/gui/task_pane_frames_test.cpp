@@ -509,5 +509,33 @@ TEST(TaskPaneFrames, APanesTitleAndControlsReachTheAccessibilityLayer) {
   }
 }
 
+
+TEST(TaskPaneFrames, ASlicerIsARowOfTheSelectionPaneThatItsButtonsReorderAndDelete) {
+  PaneFrames f;
+  f.run("range.setValues", R"({"range":"A1:B3","values":[["Team","Area"],["Red","North"],["Blue","South"]]})");
+  f.run("insert.table", R"({"range":"A1:B3"})");
+  f.run("selection.set", R"({"range":"A2"})");
+  f.run("insert.slicer", R"({"column":"Team","at":"D2","width":150,"height":140})");
+  f.run("insert.slicer", R"({"column":"Area","at":"H2","width":150,"height":140})");
+  const auto slicers = [&f] { return f.h.app.engine.active_document()->workbook->active()->slicers; };
+  const std::string first = std::to_string(slicers()[0].id), second = std::to_string(slicers()[1].id);
+  f.h.app.open_pane = "selection";
+  f.frame();
+  f.frame();
+  // Topmost first: the second slicer's row above the first's.
+  ASSERT_TRUE(f.control("object:" + first).has_value());
+  ASSERT_TRUE(f.control("object:" + second).has_value());
+  EXPECT_LT(f.control("object:" + second)->y, f.control("object:" + first)->y);
+  f.click("forward:" + first);
+  EXPECT_EQ(f.last_entry(), "arrange.bringForward {\"id\":" + first + ",\"kind\":\"slicer\"}");
+  EXPECT_EQ(std::to_string(slicers()[1].id), first);
+  f.frame();
+  EXPECT_LT(f.control("object:" + first)->y, f.control("object:" + second)->y);
+  f.click("delete:" + second);
+  ASSERT_EQ(slicers().size(), 1u);
+  EXPECT_EQ(std::to_string(slicers()[0].id), first);
+  EXPECT_FALSE(f.h.app.pane_error.has_value());
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -26,6 +26,8 @@ void with_object_list(model::Sheet& sheet, const JsonValue& params, F&& f) {
     f(sheet.charts);
   } else if (kind == "image") {
     f(sheet.images);
+  } else if (kind == "slicer") {
+    f(sheet.slicers);
   } else {
     f(sheet.shapes);
   }
@@ -178,6 +180,8 @@ CommandResult<JsonValue> list_sheet_objects(Engine& engine, const JsonValue&) {
     entry.set("title", c.title ? JsonValue(*c.title) : JsonValue());
     out.push_back(std::move(entry));
   }
+  for (const model::Slicer& s : sheet->slicers)
+    out.push_back(object_entry("slicer", s.id, s.caption.empty() ? "Slicer " + std::to_string(s.id) : s.caption, s.anchor));
   return out;
 }
 

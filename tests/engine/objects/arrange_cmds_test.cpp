@@ -72,10 +72,11 @@ TEST_F(Arrange, StackingOrderMoves) {
       {"arrange.bringForward", a, R"(, "toBack": true)", {b, c, a}},
       {"arrange.bringForward", a, R"(, "toFront": false)", {b, a, c}},
       // Other kinds' texts select the shapes; an unknown id changes nothing.
-      {"arrange.bringForward", a, R"(, "kind": "slicer")", {b, a, c}},
+      {"arrange.bringForward", a, R"(, "kind": "group")", {b, a, c}},
       {"arrange.bringForward", 999, "", {a, b, c}},
-      // A chart or image kind does not reach the shapes.
+      // A chart, image or slicer kind does not reach the shapes.
       {"arrange.bringForward", a, R"(, "kind": "chart")", {a, b, c}},
+      {"arrange.bringForward", a, R"(, "kind": "slicer")", {a, b, c}},
   };
   const std::vector<model::Shape> original = sheet().shapes;
   for (const Case& k : cases) {
@@ -258,6 +259,33 @@ TEST_F(SelectionPane, ListsShapesThenImagesThenCharts) {
   const std::size_t journal = engine.journal.size();
   run("arrange.selectionPane", "{}");
   EXPECT_EQ(engine.journal.size(), journal);
+}
+
+
+TEST_F(SelectionPane, ListsSlicersLastAndBringsThemForwardAndBackward) {
+  ASSERT_FALSE(run("range.setValues", R"({"range":"A1:B3","values":[["Team","Area"],["Red","North"],["Blue","South"]]})")
+                   .starts_with("error"));
+  ASSERT_FALSE(run("insert.table", R"({"range":"A1:B3"})").starts_with("error"));
+  ASSERT_FALSE(run("selection.set", R"({"range":"A2"})").starts_with("error"));
+  ASSERT_FALSE(run("insert.slicer", R"({"column":"Team","at":"D2"})").starts_with("error"));
+  ASSERT_FALSE(run("insert.slicer", R"({"column":"Area","at":"H2"})").starts_with("error"));
+  ASSERT_FALSE(run("insert.shape", R"({"kind":"ellipse","at":"C8"})").starts_with("error"));
+  ASSERT_EQ(sheet().slicers.size(), 2u);
+  const std::string first = std::to_string(sheet().slicers[0].id), second = std::to_string(sheet().slicers[1].id);
+  const std::string listed = run("arrange.selectionPane", "{}");
+  // After the shape, each slicer by its caption.
+  const std::size_t shape_at = listed.find(R"("kind":"shape")");
+  const std::size_t slicer_at = listed.find(R"("id":)" + first + R"(,"kind":"slicer","name":")" + sheet().slicers[0].caption + "\"");
+  ASSERT_NE(shape_at, std::string::npos) << listed;
+  ASSERT_NE(slicer_at, std::string::npos) << listed;
+  EXPECT_LT(shape_at, slicer_at);
+  // Bring Forward moves the first slicer above the second; Send Backward back again.
+  EXPECT_FALSE(run("arrange.bringForward", R"({"kind":"slicer","id":)" + first + "}").starts_with("error"));
+  EXPECT_EQ(std::to_string(sheet().slicers[1].id), first);
+  EXPECT_FALSE(run("arrange.sendBackward", R"({"kind":"slicer","id":)" + first + "}").starts_with("error"));
+  EXPECT_EQ(std::to_string(sheet().slicers[0].id), first);
+  EXPECT_EQ(std::to_string(sheet().slicers[1].id), second);
+  EXPECT_EQ(sheet().shapes.size(), 1u) << "the shapes are untouched";
 }
 
 }  // namespace
