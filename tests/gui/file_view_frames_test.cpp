@@ -1,9 +1,9 @@
 // The File view drawn in a headless toolkit frame, as the window draws it:
 // every page drawn 200 times runs no engine command and writes nothing to
-// the journal (the Print page asks for its preview once, outside the
-// interface's command count); every page draws its navigation column with
-// the current page selected; a press on an entry goes to its page; a
-// refused number entry takes only the Enter that ended it.
+// the journal (the Print page lays out its preview once, on a worker);
+// every page draws its navigation column with the current page selected; a
+// press on an entry goes to its page; a refused number entry takes only the
+// Enter that ended it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "app_harness.h"
@@ -308,16 +310,82 @@ TEST(FileViewPrint, PreviewArgumentsSizesAndTheCacheKey) {
   FileViewState& state = h.app.file_view;
   state.preview_page = 7;
   const std::size_t journal = h.app.engine.journal.size();
+  // The first frame starts the worker and shows nothing yet; the list comes in a later frame.
+  EXPECT_TRUE(print_page_list(h.app, state).empty());
+  EXPECT_TRUE(print_preview_busy(state));
+  wait_for_print_preview(state);
   const std::vector<JsonValue> pages = print_page_list(h.app, state);
   ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(print_preview_busy(state));
   EXPECT_EQ(state.preview_page, 0u);  // clamped to the list
   const JsonValue* asked = &state.preview_cache->result;
   (void)print_page_list(h.app, state);
   EXPECT_EQ(&state.preview_cache->result, asked);  // the same answer while nothing changed
+  EXPECT_FALSE(print_preview_busy(state));
   run_ok(h, "cell.set", R"({"cell":"A50","value":3})");
+  (void)print_page_list(h.app, state);
+  wait_for_print_preview(state);
   (void)print_page_list(h.app, state);
   EXPECT_EQ(state.preview_cache->key.revision, h.app.engine.active_document()->revision);
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1);  // only the edit
+}
+
+// A slow layout never holds a frame: frames go on with the last list while
+// the worker lays out the next, an answer for a key that changed meanwhile
+// is dropped, and the list for the current key arrives.
+TEST(FileViewPrint, ThePageListIsLaidOutOnAWorkerWhileFramesGoOn) {
+  Harness h;
+  run_ok(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  h.app.open_backstage("print");
+  FileViewState& state = h.app.file_view;
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = true;
+    int layouts = 0;
+  };
+  auto gate = std::make_shared<Gate>();
+  // One page per sheet asked for, named by the key it was laid out for.
+  state.preview_layout = [gate](const model::Workbook&, const PreviewKey& key) {
+    std::unique_lock<std::mutex> g(gate->lock);
+    gate->opened.wait(g, [&gate] { return gate->open; });
+    ++gate->layouts;
+    JsonValue entry = JsonValue::object();
+    entry.set("sheet", std::string(key.entire_workbook ? "all" : "active"));
+    entry.set("range", "r" + std::to_string(key.revision));
+    JsonValue list = JsonValue::array();
+    list.push_back(std::move(entry));
+    JsonValue out = JsonValue::object();
+    out.set("pageList", std::move(list));
+    return out;
+  };
+  auto shown = [&] {
+    const std::vector<JsonValue> pages = print_page_list(h.app, state);
+    return pages.empty() ? std::string() : preview_caption(pages.front());
+  };
+  (void)shown();
+  wait_for_print_preview(state);
+  const std::string first = shown();
+  EXPECT_NE(first.find("active"), std::string::npos) << first;
+  // The next layouts wait at the gate: every frame still returns at once, with the last list.
+  {
+    std::lock_guard<std::mutex> g(gate->lock);
+    gate->open = false;
+  }
+  set_print_scope(state, true);
+  for (int frame = 0; frame < 50; ++frame) EXPECT_EQ(shown(), first) << frame;
+  EXPECT_TRUE(print_preview_busy(state));
+  run_ok(h, "cell.set", R"({"cell":"A3","value":3})");  // the key changes again while the worker waits
+  EXPECT_EQ(shown(), first);
+  {
+    std::lock_guard<std::mutex> g(gate->lock);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+  wait_for_print_preview(state);
+  const std::string now = shown();
+  EXPECT_EQ(now, "all \xC2\xB7 r" + std::to_string(h.app.engine.active_document()->revision));
+  EXPECT_FALSE(print_preview_busy(state));
 }
 
 TEST(FileViewNavigation, CloseAsksToSaveUnsavedChanges) {

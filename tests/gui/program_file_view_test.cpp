@@ -319,8 +319,9 @@ TEST(ProgramFileView, TheKeyboardMovesTheFocusAndActivatesItems) {
   // The ring: the entry's edge in the column's white, where the unfocused
   // entry below it shows the column's green.
   const JsonValue report = fv_call(client, "ui.inspect");
-  const FvItem* focused = fv_find(fv_items(report), "nav:new");
-  const FvItem* other = fv_find(fv_items(report), "nav:open");
+  const std::vector<FvItem> drawn = fv_items(report);  // the items the pointers below point into
+  const FvItem* focused = fv_find(drawn, "nav:new");
+  const FvItem* other = fv_find(drawn, "nav:open");
   ASSERT_TRUE(focused != nullptr && other != nullptr);
   const FvImage shot = fv_screenshot(client, "gui-file-view-focus.png");
   auto shade = [&shot](float x, float y) {

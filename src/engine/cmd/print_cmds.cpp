@@ -13,7 +13,7 @@
 #include "engine/file/file_io.h"
 #include "engine/internal/args.h"
 #include "engine/print/export.h"
-#include "engine/print/header_footer_codes.h"
+#include "engine/print/preview_list.h"
 #include "io/base64.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -31,19 +31,6 @@ JsonValue warnings_json(std::vector<std::string> warnings) {
 
 print::PrintDocumentInfo document_info(const Document& doc) {
   return print::PrintDocumentInfo{doc.display_name(), doc.path.value_or("")};
-}
-
-JsonValue sections_json(const std::array<print::HeaderFooterSection, 3>& sections) {
-  JsonValue out = JsonValue::array();
-  for (const print::HeaderFooterSection& s : sections) {
-    JsonValue entry = JsonValue::object();
-    entry.set_ordered("text", JsonValue(s.text));
-    entry.set_ordered("bold", JsonValue(s.bold));
-    entry.set_ordered("italic", JsonValue(s.italic));
-    entry.set_ordered("size", s.size ? JsonValue(static_cast<double>(*s.size)) : JsonValue());
-    out.push_back(std::move(entry));
-  }
-  return out;
 }
 
 // One end of a page range: absent (or null), else a page number from 1.
@@ -138,57 +125,19 @@ CommandResult<JsonValue> print_command(Engine& engine, const JsonValue& params) 
 CommandResult<JsonValue> print_preview_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(print::PrintRequest request, parse_print_request(params, "file.printPreview"));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  const model::Workbook& wb = *doc->workbook;
-  JsonValue list = JsonValue::array();
-  std::size_t n = 0;
-  const std::vector<print::SheetPages> layouts = print::build_print_pages(wb, request);
-  std::uint64_t total = 0;
-  for (const print::SheetPages& layout : layouts) total += layout.pages.size();
-  const print::HeaderFooterClock clock = print::header_footer_context(wb);
-  const print::PrintDocumentInfo info = document_info(*doc);
-  for (const print::SheetPages& layout : layouts) {
-    const model::Sheet* sheet = wb.sheet(layout.sheet);
-    for (std::size_t k = 0; k < layout.pages.size(); ++k) {
-      const print::PrintPage& p = layout.pages[k];
-      const print::LineSpan rows = layout.row_segments[p.row_segment];
-      const print::LineSpan cols = layout.col_segments[p.col_segment];
-      JsonValue entry = JsonValue::object();
-      entry.set_ordered("page", JsonValue(std::uint64_t{++n}));
-      entry.set_ordered("sheet", JsonValue(sheet ? sheet->name : std::string()));
-      entry.set_ordered("range", JsonValue(core::RangeRef::make(rows.first, cols.first, rows.second, cols.second).to_a1()));
-      entry.set_ordered("rows", JsonValue(std::to_string(rows.first + 1) + ":" + std::to_string(rows.second + 1)));
-      entry.set_ordered("columns", JsonValue(core::column_letters(cols.first) + ":" + core::column_letters(cols.second)));
-      entry.set_ordered("scale", JsonValue(std::round(static_cast<double>(layout.scale) * 1000.0) / 10.0));
-      entry.set_ordered("paper", JsonValue(layout.settings.paper));
-      entry.set_ordered("orientation", JsonValue(layout.settings.orientation == model::Orientation::Landscape
-                                                     ? "landscape"
-                                                     : "portrait"));
-      entry.set_ordered("width", JsonValue(static_cast<double>(layout.page_width)));
-      entry.set_ordered("height", JsonValue(static_cast<double>(layout.page_height)));
-      const print::HeaderFooterFields fields{sheet ? sheet->name : std::string(), info.display_name, info.path,
-                                             clock.date, clock.time, static_cast<std::int64_t>(n), total};
-      const model::HeaderFooterPage kind = layout.settings.page_kind(k == 0, n);
-      JsonValue hf = JsonValue::object();
-      hf.set_ordered("header", sections_json(print::format_header_footer_sections(
-                                   layout.settings.header_footer_text(kind, false), fields)));
-      hf.set_ordered("footer", sections_json(print::format_header_footer_sections(
-                                   layout.settings.header_footer_text(kind, true), fields)));
-      entry.set_ordered("headerFooter", std::move(hf));
-      list.push_back(std::move(entry));
-    }
-  }
-  JsonValue out = JsonValue::object();
-  out.set_ordered("pages", JsonValue(std::uint64_t{n}));
+  JsonValue listed = print::print_preview_list(*doc->workbook, request, document_info(*doc));
   if (std::optional<std::uint32_t> page = arg_u32(params, "page")) {
+    const auto n = static_cast<std::uint64_t>(listed.find("pages")->as_number().as_f64());
     if (*page > n) {
       return CommandError::invalid_params("file.printPreview", "there are only " + std::to_string(n) + " pages");
     }
     const std::size_t index = *page == 0 ? 0 : *page - 1;
-    out.set_ordered("page", list.items()[index]);
+    JsonValue out = JsonValue::object();
+    out.set_ordered("pages", JsonValue(n));
+    out.set_ordered("page", listed.find("pageList")->items()[index]);
     return out;
   }
-  out.set_ordered("pageList", std::move(list));
-  return out;
+  return listed;
 }
 
 }  // namespace tabloom::engine

@@ -183,7 +183,8 @@ void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonVa
   FileViewState& state = app.file_view;
   const Palette& p = f.palette;
   if (pages.empty()) {
-    hint(f, ui::tr("Nothing to print."));
+    // While the first list is laid out there is nothing to say yet.
+    if (!print_preview_busy(state)) hint(f, ui::tr("Nothing to print."));
     return;
   }
   const core::json::JsonValue& entry = pages[state.preview_page];

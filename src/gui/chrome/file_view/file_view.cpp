@@ -1,5 +1,6 @@
 // The File view's pages, its navigation column and the end of its frames.
 #include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/file_view/print/internal/print_page.h"
 
 #include <array>
 
@@ -265,7 +266,8 @@ JsonValue file_view_report(const GuiApp& app) {
   print.set("entireWorkbook", s.print_entire_workbook);
   print.set("fitToPage", s.print_fit_to_page);
   print.set("previewPage", static_cast<std::uint64_t>(s.preview_page));
-  print.set("previewAsked", s.preview_cache.has_value());
+  print.set("previewAsked", s.preview_cache.has_value() || s.preview_job != nullptr);
+  print.set("previewBusy", print_preview_busy(s));
   out.set("print", std::move(print));
   JsonValue drafts = JsonValue::array();
   for (const std::string& d : s.property_drafts) drafts.push_back(d);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,9 +18,14 @@
 #include "core/json.h"
 #include "gui/internal/rect.h"
 
+namespace tabloom::model {
+struct Workbook;
+}
+
 namespace tabloom::gui {
 
 struct PreviewSheet;  // a previewed sheet prepared for painting (print_page.cpp)
+struct PreviewJob;    // a page list being laid out on a worker (print_page.cpp)
 
 enum class BackstagePage : std::uint8_t { Home, New, Open, Info, SaveAs, Print, Export, Options };
 inline constexpr std::size_t kBackstagePageCount = 8;
@@ -57,6 +63,9 @@ struct PreviewCache {
   PreviewKey key;
   core::json::JsonValue result;  // null when the preview failed
 };
+// Lays out the page list of a workbook snapshot for a key, off the
+// interface thread: {"pages": n, "pageList": [...]}.
+using PreviewLayout = std::function<core::json::JsonValue(const model::Workbook&, const PreviewKey&)>;
 
 // One thing the view drew that a person (or a test) can press: a
 // navigation entry, a tile, a row. Kept for the accessibility layer and
@@ -77,7 +86,9 @@ struct FileViewState {
   std::size_t custom_list_index = 0;
   bool custom_list_loaded = false;
   RecentTimes recent_times;
-  std::optional<PreviewCache> preview_cache;
+  std::optional<PreviewCache> preview_cache;  // the last list that arrived, shown until the next one
+  std::shared_ptr<PreviewJob> preview_job;    // the list being laid out for the current key
+  PreviewLayout preview_layout;              // none: the engine's print layout
   std::shared_ptr<const PreviewSheet> preview_sheet;  // kept per document revision and sheet
   std::size_t preview_page = 0;
   bool print_entire_workbook = false;

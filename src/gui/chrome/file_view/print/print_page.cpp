@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
-#include "engine/executor.h"
+#include "engine/engine.h"
+#include "engine/print/preview_list.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/internal/app.h"
 
@@ -67,22 +72,93 @@ void set_print_last_page(FileViewState& state, int page, std::size_t page_count)
   if (state.print_last_page < first) state.print_first_page = state.print_last_page;
 }
 
+struct PreviewJob {
+  PreviewKey key;
+  std::mutex lock;
+  std::condition_variable done;
+  std::optional<JsonValue> result;  // set once by the worker
+};
+
+namespace {
+
+JsonValue lay_out_preview(const model::Workbook& workbook, const PreviewKey& key,
+                          const engine::print::PrintDocumentInfo& info) {
+  engine::print::PrintRequest request;
+  request.all_sheets = key.entire_workbook;
+  if (key.fit_to_page) request.fit_to_page = true;
+  return engine::print::print_preview_list(workbook, request, info);
+}
+
+// The worker's answer for the job, when it has come.
+std::optional<JsonValue> take_answer(PreviewJob& job) {
+  std::lock_guard<std::mutex> g(job.lock);
+  return std::move(job.result);
+}
+
+// Starts laying out the key's page list on a worker with the snapshot; a
+// worker that cannot be started lays it out here instead.
+void start_preview_job(FileViewState& state, const engine::Document& doc, const PreviewKey& key) {
+  auto job = std::make_shared<PreviewJob>();
+  job->key = key;
+  PreviewLayout layout = state.preview_layout;
+  if (!layout) {
+    const engine::print::PrintDocumentInfo info{doc.display_name(), doc.path.value_or("")};
+    layout = [info](const model::Workbook& wb, const PreviewKey& k) { return lay_out_preview(wb, k, info); };
+  }
+  auto work = [job, layout, workbook = doc.workbook] {
+    JsonValue result;  // a layout that fails leaves the preview empty
+    try {
+      result = layout(*workbook, job->key);
+    } catch (...) {
+      result = JsonValue();
+    }
+    std::lock_guard<std::mutex> g(job->lock);
+    job->result = std::move(result);
+    job->done.notify_all();
+  };
+  try {
+    std::thread(work).detach();
+  } catch (const std::system_error&) {
+    work();
+  }
+  state.preview_job = std::move(job);
+}
+
+}  // namespace
+
 std::vector<JsonValue> print_page_list(GuiApp& app, FileViewState& state) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return {};
   const PreviewKey key{doc->id, doc->revision, state.print_entire_workbook, state.print_fit_to_page};
-  if (!state.preview_cache || !(state.preview_cache->key == key)) {
-    // Asked of the engine directly: a failure only empties the preview.
-    core::Result<JsonValue> r = engine::execute(app.engine, "file.printPreview", print_preview_args(state));
-    state.preview_cache = PreviewCache{key, r.ok() ? std::move(r).value() : JsonValue()};
+  if (state.preview_job) {
+    if (std::optional<JsonValue> answer = take_answer(*state.preview_job)) {
+      // An answer for a key that has changed since is dropped.
+      if (state.preview_job->key == key) state.preview_cache = PreviewCache{key, std::move(*answer)};
+      state.preview_job.reset();
+    }
   }
+  const bool current = state.preview_cache && state.preview_cache->key == key;
+  if (!current && !(state.preview_job && state.preview_job->key == key)) start_preview_job(state, *doc, key);
+  // Until the answer comes the last list stays on the page; the frame asks
+  // for another soon, so the answer is drawn when it arrives.
+  if (print_preview_busy(state)) app.window.repaint_soon = true;
   std::vector<JsonValue> pages;
-  const JsonValue& result = state.preview_cache->result;
-  if (const JsonValue* list = result.is_object() ? result.find("pageList") : nullptr; list != nullptr && list->is_array()) {
+  const JsonValue* result = state.preview_cache ? &state.preview_cache->result : nullptr;
+  if (const JsonValue* list = result != nullptr && result->is_object() ? result->find("pageList") : nullptr;
+      list != nullptr && list->is_array()) {
     pages = list->items();
   }
   if (!pages.empty()) state.preview_page = std::min(state.preview_page, pages.size() - 1);
   return pages;
+}
+
+bool print_preview_busy(const FileViewState& state) { return state.preview_job != nullptr; }
+
+void wait_for_print_preview(const FileViewState& state) {
+  if (!state.preview_job) return;
+  PreviewJob& job = *state.preview_job;
+  std::unique_lock<std::mutex> g(job.lock);
+  job.done.wait(g, [&job] { return job.result.has_value(); });
 }
 
 PreviewSize preview_size(const JsonValue& entry) {

@@ -1,6 +1,6 @@
-// The Print page: the preview's arguments and its cache (asked of the
-// engine once per change of document, revision, scope or fitting, never per
-// frame), the page list, the paper's size on screen, the caption and the
+// The Print page: the preview's arguments and its page list (laid out on a
+// worker once per change of document, revision, scope or fitting, never in
+// a frame), the page list, the paper's size on screen, the caption and the
 // page navigation; and the preview of one page painted through the view
 // module's sheet painter, with the same cell layout as the grid and the
 // printed page. Toolkit-free.
@@ -29,10 +29,15 @@ class GuiApp;
 // {"sheets": "active"|"all"} with "fitToPage": true only when fitting.
 core::json::JsonValue print_preview_args(const FileViewState& state);
 
-// The page list for this frame: asks "file.printPreview" when the key
-// changed (a failure gives an empty list until it changes again), clamps
-// the shown page to the list. Empty without a workbook.
+// The page list for this frame: the last list laid out, while a worker
+// lays out the list of a changed key (document, revision, scope, fitting)
+// from the workbook's snapshot; a failure gives an empty list until the key
+// changes again. Clamps the shown page to the list. Empty without a workbook.
 std::vector<core::json::JsonValue> print_page_list(GuiApp& app, FileViewState& state);
+// A list is being laid out for the current key.
+bool print_preview_busy(const FileViewState& state);
+// Waits until the worker has answered (tests).
+void wait_for_print_preview(const FileViewState& state);
 
 // The paper's size in points (612 x 792 when the entry has none) and its
 // size on screen: at most 440 wide and 520 high.
