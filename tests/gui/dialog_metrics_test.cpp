@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app_harness.h"
+#include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/file_view_draw.h"
@@ -89,6 +90,7 @@ TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
         c.draw(h.app);
         end_dialog_controls();
       });
+      wait_for_print_preview(h.app.file_view);  // the Print page's list, laid out on a worker
     }
     const std::vector<DialogControl>& controls = last_dialog_controls();
     ASSERT_FALSE(controls.empty());

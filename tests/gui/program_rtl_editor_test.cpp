@@ -289,5 +289,66 @@ TEST(ProgramRightToLeftEditor, OnlyTheClauseTheInputMethodMarksIsUnderlined) {
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
+// A Hebrew draft under a Hebrew word of its column: the rest AutoComplete
+// proposes reads on at the draft's left, marked, not past its right end;
+// and a line of the draft that begins with a Latin letter begins at its
+// right end, so Home puts the caret before that letter.
+TEST(ProgramRightToLeftEditor, TheSuggestionsRestAndALatinLetterAtALinesStartSitWhereTheTextReads) {
+  test::ScratchDir dir("program-rtl-suggestion");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  test::control_call(client, "command", R"({"command":"home.columnWidth","params":{"cols":"B:B","width":200}})");
+  rtl_set_and_select(client, "B2", "\u05E9\u05DC\u05D5\u05DD");  // שלום
+  test::control_call(client, "command", R"({"command":"selection.set","params":{"cell":"B3"}})");
+  test::wait_frames(client);
+  test::control_call(client, "ui.text", R"({"text":"\u05E9\u05DC"})");  // של
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  std::optional<RtlEditorState> s = rtl_editor_state(client);
+  ASSERT_TRUE(s && s->rtl && s->carets.size() == 3u);  // the draft's own places only
+  const double draft_left = std::min(s->carets.front().first, s->carets.back().first);
+  const double draft_right = std::max(s->carets.front().first, s->carets.back().first);
+  const double line_top = s->carets.front().second;
+  const io::testing::DecodedImage shot = test::kept_screenshot(client, "gui-rtl-suggestion.png");
+  // The marked rest: the light set's soft accent, #DFF1E6.
+  auto marked_columns = [&](double from, double to) {
+    int found = 0;
+    for (int x = static_cast<int>(from); x < static_cast<int>(to); ++x) {
+      bool column = false;
+      for (int y = static_cast<int>(line_top) + 1; y < static_cast<int>(line_top) + 12 && !column; ++y) {
+        const auto p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        column = std::abs(p[0] - 0xDF) < 8 && std::abs(p[1] - 0xF1) < 8 && std::abs(p[2] - 0xE6) < 8;
+      }
+      found += column ? 1 : 0;
+    }
+    return found;
+  };
+  EXPECT_GT(marked_columns(draft_left - 40, draft_left - 1), 6) << "the rest reads on at the draft's left";
+  EXPECT_EQ(marked_columns(draft_right + 1, draft_right + 40), 0) << "nothing past the draft's right end";
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  test::wait_input_handled(client);
+
+  // "שלום" over "Xאב": the second line begins with X, at its right end.
+  rtl_set_and_select(client, "B5", "\u05E9\u05DC\u05D5\u05DD\nX\u05D0\u05D1");
+  test::wait_frames(client);
+  test::control_call(client, "ui.key", R"({"key":"F2"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  s = rtl_editor_state(client);
+  ASSERT_TRUE(s && s->rtl && s->carets.size() == 9u) << (s ? s->carets.size() : 0);
+  EXPECT_GT(s->carets[5].first, s->carets[6].first + 3) << "the place before X is right of it, the one after it left";
+  s = rtl_press(client, "Home");
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->cursor, 5u) << "Home goes before X, the line's first letter";
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  test::wait_input_handled(client);
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
 }  // namespace
 }  // namespace tabloom::gui

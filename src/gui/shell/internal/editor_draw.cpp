@@ -302,6 +302,8 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
       float cx = 0;
       if (i < chars.size()) {
         cx = chars[i].rtl ? chars[i].right : chars[i].left;
+        // A line that begins with left-to-right letters begins at its right end all the same.
+        if (i == 0 && !chars[i].rtl) cx = w;
       } else if (!chars.empty()) {
         cx = chars.back().rtl ? chars.back().left : chars.back().right;
       } else {
@@ -378,13 +380,28 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   auto place = [&shown, &selected, carets, selection_fill](std::size_t from, std::size_t to) {
     return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets, selection_fill};
   };
+  // The rest of an AutoComplete suggestion, marked as selected text is.
+  const std::string rest =
+      ed.suggestion && ed.suggestion->size() > ed.text.size() ? ed.suggestion->substr(ed.text.size()) : std::string();
   if (rtl_paragraph) {
     // A formula reads as its cell would align right-to-left text.
     const EditorAlign rtl_align = in_formula_bar ? EditorAlign::Right
                                   : formula      ? editor_text_align(alignment, true, std::string_view())
                                                  : align;
-    pen = draw_right_to_left_paragraph(dl, area.x + 4, right, top, line_h, rtl_align, wrap, shown, sections,
-                                       selected, caret_end, &caret_at, carets, selection_fill, text_colour);
+    // The suggestion's rest reads on from the draft's end, at its left;
+    // its places are not the draft's and are left out.
+    const std::string laid = shown + rest;
+    std::vector<TextSection> laid_sections = sections;
+    if (!rest.empty()) {
+      laid_sections.push_back(
+          TextSection{shown.size(), laid.size(), from_imgui_colour(im_colour(surface.accent_strong)), false});
+    }
+    const std::pair<std::size_t, std::size_t> laid_selected =
+        rest.empty() ? selected : std::make_pair(shown.size(), laid.size());
+    pen = draw_right_to_left_paragraph(dl, area.x + 4, right, top, line_h, rtl_align, wrap, laid, laid_sections,
+                                       laid_selected, caret_end, &caret_at, carets, selection_fill, text_colour);
+    const std::size_t rest_places = char_count(rest);
+    if (carets != nullptr && carets->size() >= rest_places) carets->resize(carets->size() - rest_places);
   }
   for (const TextSection& s : rtl_paragraph ? std::vector<TextSection>{} : sections) {
     if (s.start <= caret_end && caret_end < s.end) {
@@ -404,9 +421,8 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
     layout.right_to_left = rtl_paragraph;
     (in_formula_bar ? app.bar_editor_layout : app.cell_editor_layout) = std::move(layout);
   }
-  // The rest of an AutoComplete suggestion after the text, marked as selected text is.
-  if (ed.suggestion && ed.suggestion->size() > ed.text.size()) {
-    const std::string rest = ed.suggestion->substr(ed.text.size());
+  // Left to right, the rest follows the text's end.
+  if (!rest.empty() && !rtl_paragraph) {
     const float w = text_width(rest);
     dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), im_colour(surface.accent_soft));
     ui::text_at(dl, pen.x, pen.y, im_colour(surface.accent_strong), ui::as_is(rest, ui::AsIs::CellContent));
