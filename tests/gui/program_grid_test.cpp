@@ -428,5 +428,53 @@ TEST_F(ProgramGrid, AnIdleWindowDrawsNothing) {
   EXPECT_GT(perf().find("framesDrawn")->as_number().as_f64(), after.find("framesDrawn")->as_number().as_f64());
 }
 
+// The older renderer (OpenGL 2.1) reads each draw list's vertices from its
+// start: a screen of cut cell texts at 50 % passes 65,536 vertices, and
+// still draws whole, up to its last cells, without ending the program.
+class ProgramGridOlderRenderer : public ::testing::Test {
+ protected:
+  ProgramGridOlderRenderer() : dir_("program-grid-gl21") {}
+  void SetUp() override {
+    started_ = test::start_program(dir_, {}, {"env", "TABLOOM_GRAPHICS_BACKENDS=gl21"});
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    (void)test::inspect_when_drawn(*started_.client);
+  }
+  void TearDown() override {
+    if (started_.client) {
+      (void)started_.client->call("app.quit", JsonValue::object());
+      (void)started_.program->wait_exit(10000);
+    }
+  }
+  test::ScratchDir dir_;
+  test::StartedProgram started_;
+};
+
+TEST_F(ProgramGridOlderRenderer, AScreenPastTheVertexLimitDrawsToItsLastCells) {
+  mcp::ControlClient& c = *started_.client;
+  command(c, "range.fill", R"({"range":"A1:DZ400","input":"Text that runs on 1234567890"})");
+  command(c, "view.zoom", R"({"percent":50})");
+  const Image image = shot(c, "grid-older-renderer-dense.png");
+  const JsonValue report = ask(c, "ui.inspect");
+  ASSERT_NE(report.find("sheetView"), nullptr) << "the program ended";
+  const std::string visible = report.find("sheetView")->find("viewport")->find("visible")->as_string();
+  // The last cells the view shows in full, two rows and columns in from its corner.
+  const std::size_t colon = visible.find(':');
+  ASSERT_NE(colon, std::string::npos) << visible;
+  const core::CellRef last = core::CellRef::parse_a1(visible.substr(colon + 1)).value();
+  ASSERT_GT(last.row, 60u);
+  ASSERT_GT(last.col, 40u);
+  for (const core::CellRef cell : {core::CellRef{2, 2}, core::CellRef{last.row - 2, last.col - 2}}) {
+    const test::CellBox b = box(c, cell.to_a1());
+    int ink = 0;
+    for (float y = b.y + 1; y < b.y + b.h - 1; ++y)
+      for (float x = b.x + 1; x < b.x + b.w - 1; ++x) {
+        const auto p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        ink += p[0] + p[1] + p[2] < 3 * 150;
+      }
+    EXPECT_GT(ink, 10) << cell.to_a1();
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

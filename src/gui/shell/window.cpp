@@ -26,6 +26,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/sdl_touch.h"
+#include "gui/shell/internal/split_draw_data.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/dialogs/rows/internal/paste_special_keys.h"
 #include "gui/shell/internal/x11_clipboard.h"
@@ -503,6 +504,9 @@ GlWindow start_renderer(const WindowOptions& options, BackendSet set, const std:
       SDL_GL_MakeCurrent(w.window, w.context);
       const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
       const bool ready = w.modern ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+      // The 2.1 renderer reads each list's vertices from its start; lists of
+      // more than 65,536 vertices reach it split (SplitDrawData).
+      if (ready && !w.modern) ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
       if (ready) {
         log_record(LogLevel::Info, "tabloom::graphics",
                    std::string("OpenGL ") + (w.modern ? "3.3 core" : "2.1") + " on " +
@@ -766,7 +770,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       if (w.modern)
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       else
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(ImGui::GetDrawData()).get());
       if (app.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.
         glFinish();

@@ -1,0 +1,37 @@
+// The frame's draw data for a renderer that reads each list's vertices from
+// the list's start (the OpenGL 2.1 back-end): with 16-bit indices a list of
+// more than 65,536 vertices (a 4K screen of cell texts) starts new vertex
+// offsets, which such a renderer would draw wrongly. Each run of commands
+// at one offset is handed over as a list of its own, borrowing the original
+// list's buffers. The toolkit's header stays in the shell's sources.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+struct ImDrawData;
+struct ImDrawList;
+
+namespace tabloom::gui {
+
+class SplitDrawData {
+ public:
+  // Borrows `data` and its lists, which must outlive this object.
+  explicit SplitDrawData(ImDrawData* data);
+  ~SplitDrawData();
+  SplitDrawData(const SplitDrawData&) = delete;
+  SplitDrawData& operator=(const SplitDrawData&) = delete;
+
+  // The draw data to render: the original when no list starts a new offset.
+  ImDrawData* get();
+  // How many lists it holds.
+  int lists() const;
+
+ private:
+  ImDrawData* original_;
+  std::unique_ptr<ImDrawData> split_;
+  std::vector<std::unique_ptr<ImDrawList>> parts_;
+  std::vector<ImDrawList*> pointers_;
+};
+
+}  // namespace tabloom::gui

@@ -1,0 +1,55 @@
+// Draw lists split where their vertex offsets change, for a renderer that
+// ignores the offsets.
+#include "gui/shell/internal/split_draw_data.h"
+
+#include <imgui.h>
+
+namespace tabloom::gui {
+
+SplitDrawData::SplitDrawData(ImDrawData* data) : original_(data) {
+  bool offsets = false;
+  for (int l = 0; l < data->CmdListsCount && !offsets; ++l)
+    for (const ImDrawCmd& c : data->CmdLists[l]->CmdBuffer) offsets = offsets || c.VtxOffset != 0;
+  if (!offsets) return;
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    ImDrawList* list = data->CmdLists[l];
+    ImDrawList* part = nullptr;
+    unsigned offset = 0;
+    for (const ImDrawCmd& c : list->CmdBuffer) {
+      if (part == nullptr || c.VtxOffset != offset) {
+        offset = c.VtxOffset;
+        parts_.push_back(std::make_unique<ImDrawList>(list->_Data));
+        part = parts_.back().get();
+        part->Flags = list->Flags;
+        // Borrowed: its vertices from the offset on, all of its indices.
+        part->VtxBuffer.Data = list->VtxBuffer.Data + offset;
+        part->VtxBuffer.Size = part->VtxBuffer.Capacity = list->VtxBuffer.Size - static_cast<int>(offset);
+        part->IdxBuffer.Data = list->IdxBuffer.Data;
+        part->IdxBuffer.Size = part->IdxBuffer.Capacity = list->IdxBuffer.Size;
+        pointers_.push_back(part);
+      }
+      ImDrawCmd moved = c;
+      moved.VtxOffset = 0;
+      part->CmdBuffer.push_back(moved);
+    }
+  }
+  split_ = std::make_unique<ImDrawData>(*data);
+  split_->CmdLists = pointers_.data();
+  split_->CmdListsCount = static_cast<int>(pointers_.size());
+}
+
+SplitDrawData::~SplitDrawData() {
+  // The borrowed buffers go back untouched; only the commands were the parts' own.
+  for (const std::unique_ptr<ImDrawList>& part : parts_) {
+    part->VtxBuffer.Data = nullptr;
+    part->VtxBuffer.Size = part->VtxBuffer.Capacity = 0;
+    part->IdxBuffer.Data = nullptr;
+    part->IdxBuffer.Size = part->IdxBuffer.Capacity = 0;
+  }
+}
+
+ImDrawData* SplitDrawData::get() { return split_ ? split_.get() : original_; }
+
+int SplitDrawData::lists() const { return split_ ? split_->CmdListsCount : original_->CmdListsCount; }
+
+}  // namespace tabloom::gui
