@@ -2,7 +2,9 @@
 // charts scrolled down and up over 300 frames (the chart cache resolves each
 // chart once, then nothing; it keeps 64 scenes, so the way back lays out
 // again those that went: the counters of the frames after the first pass),
-// and 1,000 in-cell pictures scrolled past twice (each decoded once).
+// and 1,000 in-cell pictures scrolled past twice (each decoded once); 60
+// text boxes of 32,000 characters each painted for 100 frames (each text
+// wrapped once).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -102,5 +104,40 @@ void BM_ObjectsThousandCellPicturesDecodedOnce(benchmark::State& state) {
   state.counters["decodes"] = static_cast<double>(decodes);
 }
 BENCHMARK(BM_ObjectsThousandCellPicturesDecodedOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+model::Workbook sixty_long_text_boxes() {
+  engine::Engine e;
+  e.new_workbook();
+  std::string text;
+  while (text.size() < 32'000) text += "words of a long note wrapped in its box ";
+  text.resize(32'000);
+  for (int i = 0; i < 60; ++i) {
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("at", std::string(1, static_cast<char>('A' + (i % 10) * 2)) + std::to_string(1 + (i / 10) * 8));
+    p.set("width", 120);
+    p.set("height", 140);
+    p.set("text", text);
+    (void)engine::execute(e, "insert.textBox", p);
+  }
+  return e.active_document()->workbook->duplicate();
+}
+
+void BM_ObjectsSixtyLongTextBoxes100Frames(benchmark::State& state) {
+  const model::Workbook wb = sixty_long_text_boxes();
+  const view::FixedAdvanceMeasure measure;
+  std::uint64_t wraps = 0, reads = 0;
+  for (auto _ : state) {
+    gui::grid::OffscreenSheetView view(wb.duplicate(), view::RectF{0, 0, 1920, 1080});
+    bench::CountingPainter painter;
+    for (int f = 0; f < 100; ++f) view.paint(painter, measure, 0, 0);
+    wraps = view.object_stats().shape_texts_wrapped;
+    reads = view.object_stats().shape_texts_read;
+    benchmark::DoNotOptimize(painter.shapes);
+  }
+  state.counters["wraps"] = static_cast<double>(wraps);
+  state.counters["texts_read"] = static_cast<double>(reads);
+  state.counters["frames"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ObjectsSixtyLongTextBoxes100Frames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -874,5 +874,41 @@ TEST_F(ObjectsLayerTest, TheLayerKeeps64ScenesAndAClosedWorkbooksChartsGoOnTheNe
   EXPECT_EQ(charts.resolution_stats().entries, 1u);
 }
 
+TEST_F(ObjectsLayerTest, ShapeTextsAreReadAndWrappedOnceUntilTheirTextTheirWorkbookOrTheirWidthChanges) {
+  run("cell.set", R"({"cell":"B1","input":"first words"})");
+  run("insert.textBox", R"({"at":"C3","width":120,"height":80,"text":"a text long enough to wrap over several lines of the box"})");
+  run("insert.shape", R"({"kind":"rectangle","at":"F3","width":120,"height":60})");
+  // The rectangle shows B1 (a link, read from the cell).
+  engine::Document& doc = h.app.engine.documents_mut()[0];
+  auto linked = std::make_shared<model::Workbook>(*doc.workbook);
+  linked->sheet_mut(0)->shapes.at(1).text_link = "B1";
+  doc.workbook = linked;
+  const objects::ShapeTextCache& texts = objects::object_layer(h.app).shape_texts;
+  auto drawn = [](const std::vector<PaintedShape>& shapes, const std::string& text) {
+    return std::any_of(shapes.begin(), shapes.end(),
+                       [&](const PaintedShape& s) { return s.kind == PaintedShape::Kind::Text && s.text == text; });
+  };
+  EXPECT_TRUE(drawn(paint(), "first words"));
+  EXPECT_EQ(texts.texts_read(), 2u);
+  EXPECT_EQ(texts.wraps(), 2u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(drawn(paint(), "first words"));
+  EXPECT_EQ(texts.texts_read(), 2u);
+  EXPECT_EQ(texts.wraps(), 2u);
+  // An edit makes a new snapshot: both texts are read again, only the changed one is wrapped again.
+  run("cell.set", R"({"cell":"B1","input":"other words"})");
+  const std::vector<PaintedShape> edited = paint();
+  EXPECT_TRUE(drawn(edited, "other words"));
+  EXPECT_FALSE(drawn(edited, "first words"));
+  EXPECT_EQ(texts.texts_read(), 4u);
+  EXPECT_EQ(texts.wraps(), 3u);
+  // Another zoom (kept in the sheet, so a new snapshot too) is another
+  // width and font size: both are read and wrap again, once.
+  run("view.zoom", R"({"percent":150})");
+  paint();
+  paint();
+  EXPECT_EQ(texts.wraps(), 5u);
+  EXPECT_EQ(texts.texts_read(), 6u);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

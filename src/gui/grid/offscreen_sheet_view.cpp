@@ -45,6 +45,8 @@ OffscreenSheetView::ObjectStats OffscreenSheetView::object_stats() const {
   out.picture_decodes = layer.pictures.stats().decodes;
   out.charts_painted = layer.counters.charts_painted;
   out.pictures_painted = layer.counters.pictures_painted;
+  out.shape_texts_read = layer.shape_texts.texts_read();
+  out.shape_texts_wrapped = layer.shape_texts.wraps();
   return out;
 }
 

@@ -39,6 +39,8 @@ class OffscreenSheetView {
     std::uint64_t picture_decodes = 0;
     std::uint64_t charts_painted = 0;
     std::uint64_t pictures_painted = 0;
+    std::uint64_t shape_texts_read = 0;     // shown texts worked out (links read)
+    std::uint64_t shape_texts_wrapped = 0;  // texts wrapped into lines
   };
   ObjectStats object_stats() const;
 

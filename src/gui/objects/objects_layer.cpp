@@ -145,10 +145,10 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
     case ObjectKind::Shape: {
       const model::Shape& shape = sheet.shapes[o.index];
       // While its editor is open the editor shows the text instead.
-      std::optional<std::string> text;
+      std::optional<std::string_view> text;
       if (shape.kind != model::ShapeKind::Icon && shape.kind != model::ShapeKind::Ink &&
           extras.edited_text_box != std::optional<std::uint32_t>(shape.id)) {
-        text = shape_display_text(*in.workbook, in.sheet_index, shape);
+        text = layer.shape_texts.display_text(in.workbook, in.sheet_index, shape);
       }
       paint_shape(p, in.measure, shape, o.rect, z, in.workbook->theme,
                   [&](std::string_view id) -> std::optional<BrushPixels> {
@@ -160,7 +160,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
                     }
                     return std::nullopt;
                   },
-                  text);
+                  text, &layer.shape_texts);
       ++layer.counters.shapes_painted;
       break;
     }
@@ -358,6 +358,7 @@ void paint_selection_frame(view::Painter& p, const view::RectF& r) {
 void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const ObjectGridExtras& extras) {
   layer.counters = ObjectLayerCounters{};
   layer.chart_measure.set(&in.measure);
+  layer.shape_texts.begin_paint();
   const model::Sheet* sheet = in.workbook && in.sheet_index < in.workbook->sheets.size()
                                   ? in.workbook->sheets[in.sheet_index].get()
                                   : nullptr;

@@ -189,12 +189,63 @@ ShapeTextStyle shape_text_style(const model::Shape& shape, float zoom, const mod
   return s;
 }
 
+void ShapeTextCache::begin_paint() {
+  ++paint_;
+  // The layer paints once a frame, or once for each page a frame shows.
+  if (entries_.size() > 1024) std::erase_if(entries_, [this](const auto& kv) { return kv.second.used + 256 < paint_; });
+}
+
+ShapeTextCache::Entry& ShapeTextCache::entry(std::uint32_t shape_id) {
+  Entry& e = entries_[shape_id];
+  e.used = paint_;
+  return e;
+}
+
+const std::string& ShapeTextCache::display_text(const std::shared_ptr<const model::Workbook>& workbook,
+                                                std::size_t sheet, const model::Shape& shape) {
+  Entry& e = entry(shape.id);
+  // Any edit makes a new snapshot, so a text kept for this one is current.
+  if (!e.has_text || e.sheet != sheet || e.owner.expired() || e.owner.lock() != workbook) {
+    e.text = shape_display_text(*workbook, sheet, shape);
+    e.owner = workbook;
+    e.sheet = sheet;
+    e.has_text = true;
+    ++texts_read_;
+  }
+  return e.text;
+}
+
+const std::vector<std::string>& ShapeTextCache::lines(std::uint32_t shape_id, std::string_view text,
+                                                      const view::FontSpec& font, float width,
+                                                      const view::TextMeasure& measure) {
+  Entry& e = entry(shape_id);
+  // The font's widths as the measure gives them now: new fonts wrap again.
+  const float sample = measure.advance("The quick brown fox, 0123456789", font);
+  if (e.width != width || e.sample != sample || !(e.font == font) || e.wrapped != text) {
+    e.lines = wrap_lines(measure, text, font, width);
+    if (e.lines.size() > kMostTextLines) e.lines.resize(kMostTextLines);
+    e.wrapped = std::string(text);
+    e.font = font;
+    e.width = width;
+    e.sample = sample;
+    ++wraps_;
+  }
+  return e.lines;
+}
+
 void paint_shape_text(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape,
-                      std::string_view text, const view::RectF& r, float zoom, const model::Theme& theme) {
+                      std::string_view text, const view::RectF& r, float zoom, const model::Theme& theme,
+                      ShapeTextCache* texts) {
   if (text.empty()) return;
   const ShapeTextStyle style = shape_text_style(shape, zoom, theme);
-  std::vector<std::string> lines = wrap_lines(measure, text, style.font, std::max(r.width() - 2 * kTextInset, 1.0f));
-  if (lines.size() > kMostTextLines) lines.resize(kMostTextLines);
+  const float wrap_width = std::max(r.width() - 2 * kTextInset, 1.0f);
+  std::vector<std::string> own;
+  if (texts == nullptr) {
+    own = wrap_lines(measure, text, style.font, wrap_width);
+    if (own.size() > kMostTextLines) own.resize(kMostTextLines);
+  }
+  const std::vector<std::string>& lines =
+      texts != nullptr ? texts->lines(shape.id, text, style.font, wrap_width, measure) : own;
   const view::FontMetrics m = measure.metrics(style.font);
   const float line_h = m.line_height > 0 ? m.line_height : m.ascent + m.descent;
   const float block = static_cast<float>(lines.size()) * line_h;
@@ -277,7 +328,8 @@ ShapeColours shape_colours(const model::Shape& shape, const model::Theme& theme)
 }
 
 void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape, const view::RectF& r,
-                 float zoom, const model::Theme& theme, const BrushLookup& brushes, std::optional<std::string_view> text) {
+                 float zoom, const model::Theme& theme, const BrushLookup& brushes, std::optional<std::string_view> text,
+                 ShapeTextCache* texts) {
   if (shape.kind == model::ShapeKind::Ink) {
     paint_ink(p, shape, r, zoom, theme, brushes);
     return;
@@ -337,7 +389,7 @@ void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model
       if (visible(c.line)) p.stroke_rect(r, view::Stroke{1.0f, c.line});
       break;
   }
-  if (text) paint_shape_text(p, measure, shape, *text, r, zoom, theme);
+  if (text) paint_shape_text(p, measure, shape, *text, r, zoom, theme, texts);
 }
 
 namespace {

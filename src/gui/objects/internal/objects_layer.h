@@ -20,6 +20,7 @@
 #include "gui/internal/events.h"
 #include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/picture_cache.h"
+#include "gui/objects/internal/shape_paint.h"
 #include "view/painter.h"
 #include "view/sheet_paint.h"
 #include "view/text_measure.h"
@@ -87,6 +88,7 @@ struct ObjectLayer {
   BrushTextures brushes{pictures};  // ink brush textures, in the same store
   ChartTextMeasure chart_measure;
   SparklineValues sparkline_values;
+  ShapeTextCache shape_texts;
   std::vector<PlacedObject> placed;  // the last painted frame's, in painting order
   ObjectLayerCounters counters;      // of the last painted frame
 };

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/drawing.h"
@@ -44,9 +46,47 @@ ShapeColours shape_colours(const model::Shape& shape, const model::Theme& theme)
 // 10 × zoom; an arrow's head 10 points long and wide), an icon by its name,
 // ink; then `text` inside it when given (none while its editor shows it).
 // `zoom` is points per sheet unit.
+class ShapeTextCache;
 void paint_shape(view::Painter& painter, const view::TextMeasure& measure, const model::Shape& shape,
                  const view::RectF& r, float zoom, const model::Theme& theme, const BrushLookup& brushes = {},
-                 std::optional<std::string_view> text = std::nullopt);
+                 std::optional<std::string_view> text = std::nullopt, ShapeTextCache* texts = nullptr);
+
+// Shapes' texts as the layer draws them, kept between frames: the shown
+// text (a linked cell read once per workbook snapshot) and its lines,
+// wrapped once per text, font, width and the font's measure, so a frame in
+// which nothing changed reads and wraps nothing. Entries of shapes not
+// painted lately go once many are held.
+class ShapeTextCache {
+ public:
+  // Starts a paint of the layer.
+  void begin_paint();
+  const std::string& display_text(const std::shared_ptr<const model::Workbook>& workbook, std::size_t sheet,
+                                  const model::Shape& shape);
+  const std::vector<std::string>& lines(std::uint32_t shape_id, std::string_view text, const view::FontSpec& font,
+                                        float width, const view::TextMeasure& measure);
+  std::uint64_t texts_read() const { return texts_read_; }
+  std::uint64_t wraps() const { return wraps_; }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const model::Workbook> owner;
+    std::size_t sheet = 0;
+    std::string text;
+    bool has_text = false;
+    std::string wrapped;  // the text `lines` were made of, with what they were made for
+    view::FontSpec font;
+    float width = -1;
+    float sample = -1;
+    std::vector<std::string> lines;
+    std::uint64_t used = 0;
+  };
+  Entry& entry(std::uint32_t shape_id);
+
+  std::unordered_map<std::uint32_t, Entry> entries_;
+  std::uint64_t paint_ = 0;
+  std::uint64_t texts_read_ = 0;
+  std::uint64_t wraps_ = 0;
+};
 
 // An in-cell picture that cannot be shown: the picture icon in grey, 2
 // points inside the cell.
@@ -76,7 +116,8 @@ ShapeTextStyle shape_text_style(const model::Shape& shape, float zoom, const mod
 // edges it is aligned to, clipped to the box; an outline is the text drawn
 // eight times around its place in the outline colour, under it.
 void paint_shape_text(view::Painter& painter, const view::TextMeasure& measure, const model::Shape& shape,
-                      std::string_view text, const view::RectF& r, float zoom, const model::Theme& theme);
+                      std::string_view text, const view::RectF& r, float zoom, const model::Theme& theme,
+                      ShapeTextCache* texts = nullptr);
 
 // Ink: the stroke's points in its box, at its width, at 45 % strength with
 // a highlighter or past 8 points wide; stamped with its brush texture when
