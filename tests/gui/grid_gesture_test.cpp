@@ -449,6 +449,27 @@ TEST(GridKeys, CompositionStartsAnEditOfTheActiveCell) {
   EXPECT_EQ(gesture_input_at(h, "C3"), "\xE6\x9B\xB8");
 }
 
+// A composition cancelled before anything is committed ends the edit only
+// when the composition began it: the cell keeps its content; an edit
+// opened with F2 stays open.
+TEST(GridKeys, ACancelledCompositionEndsOnlyTheEditItBegan) {
+  for (const bool by_f2 : {false, true}) {
+    SCOPED_TRACE(by_f2 ? "opened with F2" : "begun by the composition");
+    Harness h;
+    gesture_run(h, "selection.set", R"({"cell":"C3"})");
+    h.frame();
+    if (by_f2) {
+      h.app.injected_input.push_back({InputEvent::key_event(Key::F2, true, {}), InputEvent::key_event(Key::F2, false, {})});
+      h.frame();
+      ASSERT_TRUE(h.app.cell_editor.has_value());
+    }
+    h.app.injected_input.push_back({InputEvent::preedit_event("\xE3\x81\x8B"), InputEvent::preedit_event("")});
+    h.frame();
+    EXPECT_EQ(h.app.cell_editor.has_value(), by_f2);
+    EXPECT_EQ(gesture_input_at(h, "C3"), "");
+  }
+}
+
 // Before an edit, the input method's cursor stands at the active cell's
 // leading edge (its right edge on a right-to-left sheet), over a merged
 // area's whole height; it is left alone while anything else has the keys.
@@ -537,11 +558,14 @@ TEST(GridGestures, AFillDragPreviewsWhatItsReleaseFillsWithTheKeysHeld) {
     const char* tip;
     const char* a5;
   };
-  const FillTipCase cases[] = {{"a series", {}, "Preview: 5", "5"}, {"Ctrl alternates", gesture_mods(false, true), "Preview: 1", "1"}};
+  // A5 repeats A1 (its format 0.0), not A2 (0.00).
+  const FillTipCase cases[] = {{"a series", {}, "Preview: 5.0", "5"}, {"Ctrl alternates", gesture_mods(false, true), "Preview: 1.0", "1"}};
   for (const FillTipCase& k : cases) {
     SCOPED_TRACE(k.name);
     Harness h;
     gesture_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+    gesture_run(h, "home.numberFormat", R"({"range":"A1","code":"0.0"})");
+    gesture_run(h, "home.numberFormat", R"({"range":"A2","code":"0.00"})");
     gesture_run(h, "selection.set", R"({"range":"A1:A2"})");
     h.frame();
     const grid::GridViewport v = gesture_viewport(h);

@@ -790,7 +790,9 @@ TEST_F(ProgramGridInput, TwoClicksEditACellOnlyWithinTheDoubleClickTime) {
     const JsonValue r = gi_settled(c);
     const JsonValue* editor = r.find("editor");
     EXPECT_EQ(editor != nullptr && editor->is_object(), gap_ms < 450) << core::json::to_string(r).substr(0, 300);
-    if (editor != nullptr && editor->is_object()) EXPECT_EQ(editor->find("text")->as_string(), "kept");
+    if (editor != nullptr && editor->is_object()) {
+      EXPECT_EQ(editor->find("text")->as_string(), "kept");
+    }
     gi_ask(c, "ui.key", R"({"key":"Escape"})");
     gi_settled(c);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));

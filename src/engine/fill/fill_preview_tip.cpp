@@ -20,9 +20,15 @@ std::optional<FillPreviewTip> fill_preview_tip(const Engine& engine, std::uint64
       fill_preview(wb, sheet, source, target, fill_mode_from_text(mode), engine.prefs.custom_lists);
   const model::Sheet* s = wb.sheet(sheet);
   if (!value || s == nullptr) return std::nullopt;
-  // The source cell the far end repeats lends its number format.
-  const core::CellRef from{std::clamp(value->first.row, source.start.row, source.end.row),
-                           std::clamp(value->first.col, source.start.col, source.end.col)};
+  // The source cell the far end repeats lends its number format: counted
+  // round the source from its first line, backwards too for an upward fill.
+  auto repeated = [](std::uint32_t at, std::uint32_t first, std::uint32_t last) {
+    const std::int64_t n = static_cast<std::int64_t>(last) - first + 1;
+    const std::int64_t d = ((static_cast<std::int64_t>(at) - first) % n + n) % n;
+    return static_cast<std::uint32_t>(first + d);
+  };
+  const core::CellRef from{repeated(value->first.row, source.start.row, source.end.row),
+                           repeated(value->first.col, source.start.col, source.end.col)};
   const std::string code(wb.styles.get(s->style_at(from.row, from.col)).num_fmt.code());
   return FillPreviewTip{value->first,
                         "Preview: " + model::format_cell_value(wb, value->second, code.empty() ? "General" : code)};

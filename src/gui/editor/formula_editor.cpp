@@ -549,13 +549,14 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       ed.composition.reset();
       ed.composition_highlight.reset();
       // An edit that the composition alone began ends with it.
-      if (ed.text.empty()) app.cancel_cell_edit();
+      if (ed.text.empty() && ed.composing_for_grid) app.cancel_cell_edit();
     }
     return true;
   }
   if (e.kind == InputEvent::Kind::Text) {
     ed.composition.reset();
     ed.composition_highlight.reset();
+    ed.composing_for_grid = false;
     if (!e.text.empty()) insert_at_cursor(app, e.text);
     return true;
   }

@@ -414,7 +414,10 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
         begin_cell_edit(e.text, false);
       } else {
         begin_cell_edit(std::string(), false);
-        if (cell_editor) (void)formula_editor_input(*this, e);
+        if (cell_editor) {
+          cell_editor->composing_for_grid = true;
+          (void)formula_editor_input(*this, e);
+        }
       }
       continue;
     }

@@ -107,6 +107,9 @@ struct CellEditor {
   std::optional<std::string> composition;
   // The bytes of `composition` the input method marks; none marks nothing.
   std::optional<std::pair<std::size_t, std::size_t>> composition_highlight;
+  // The grid's input method began this edit and nothing is committed yet:
+  // a composition cancelled now ends the edit with it.
+  bool composing_for_grid = false;
   // The cell pointed at with the arrow keys in a formula, and the reference
   // text last written for it, which the next arrow replaces.
   std::optional<core::CellRef> pointed;
