@@ -677,6 +677,9 @@ TEST(ArgumentHint, TheInnermostOpenCallAndTheArgumentIndex) {
       {"=SUM(\"a,(b\",", 0, Hint{"SUM", 1}},  // its "," and "(" do not count
       {"=(1+2", 0, std::nullopt},            // a group, not a call
       {"=SUM({1,2", 0, std::nullopt},        // inside an array constant
+      {"=SUM(Sales[[#Headers],[Q1]],", 0, Hint{"SUM", 1}},  // a structured reference's commas are its own
+      {"=SUM(Sales[[#Headers],", 0, std::nullopt},         // inside its brackets
+      {"=SUM(Sales[Q1],MAX(Sales[Q2]", 0, Hint{"MAX", 0}},
       {"SUM(1", 0, std::nullopt},
   };
   for (const Case& c : cases) {

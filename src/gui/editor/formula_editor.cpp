@@ -413,7 +413,8 @@ std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEdito
   if (!is_formula_text(editor.text)) return std::nullopt;
   const std::string_view before = std::string_view(editor.text).substr(0, byte_at_char(editor.text, editor.cursor));
   const char separator = formula::argument_separator(static_cast<formula::FormulaLanguage>(editor.formula_language));
-  // Open calls as (byte of their "(", arguments passed so far); braces nest too.
+  // Open calls as (byte of their "(", arguments passed so far); braces and
+  // the brackets of structured references nest too, their commas their own.
   struct Open {
     std::size_t paren;
     std::size_t index;
@@ -425,9 +426,9 @@ std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEdito
     const char c = before[i];
     if (c == '"') in_text = !in_text;
     if (in_text) continue;
-    if (c == '(' || c == '{') {
+    if (c == '(' || c == '{' || c == '[') {
       open.push_back(Open{i, 0, c == '('});
-    } else if ((c == ')' || c == '}') && !open.empty()) {
+    } else if ((c == ')' || c == '}' || c == ']') && !open.empty()) {
       open.pop_back();
     } else if (c == separator && !open.empty()) {
       ++open.back().index;
