@@ -400,7 +400,9 @@ TEST_F(ProgramRibbon, EscapeClosesTheDropDownAndGoesNoFurther) {
     ribbon_ask(c, "ui.key", R"({"key":"Escape"})");
     report = ribbon_inspect_until(c, [&](const JsonValue& r) { return open_menu(r).empty(); });
     EXPECT_EQ(open_menu(report), "") << k.opener << ": Escape left it open";
-    if (*k.entry != '\0') EXPECT_FALSE(control_rect(report, k.entry).found) << k.opener;
+    if (*k.entry != '\0') {
+      EXPECT_FALSE(control_rect(report, k.entry).found) << k.opener;
+    }
     report = ribbon_settled(c);
     EXPECT_TRUE(painter_armed(report)) << k.opener << ": the Escape reached the sheet";
     EXPECT_EQ(journal_size(c), journal) << k.opener;

@@ -156,6 +156,23 @@ void colour_swatches(GuiApp& app, const PenStyle& style, float z) {
   }
 }
 
+// One of the tab's toolkit combos: opened by its picker's request (a keytip
+// or the control channel) as by a click, reported as the open drop-down,
+// and closed by Escape.
+bool pens_combo(RibbonPaint& p, std::string_view picker, std::string_view id, const ui::ShownText& preview) {
+  if (!picker.empty() && take_open_request(p.app, picker)) {
+    // The toolkit names a combo's drop-down "##ComboPopup" under the combo's own id.
+    const std::string combo = "##" + std::string(id);
+    ImGui::PushID(combo.c_str());
+    ImGui::OpenPopup("##ComboPopup");
+    ImGui::PopID();
+  }
+  if (!ui::begin_combo(id, preview)) return false;
+  close_drop_down_on_escape();
+  p.app.ribbon.open_menu = std::string(id);
+  return true;
+}
+
 // The active colour's swatch opens the presets and the toolkit's picker; a
 // colour dragged in the picker follows the pointer and is sent once, when
 // it is let go.
@@ -171,7 +188,7 @@ void colour_button(RibbonPaint& p, const PenStyle& style) {
   ui::item_tooltip(ui::tr("More Colors\xE2\x80\xA6"));
   record_item(app, "pens.colorPicker", "button", false, true, ui::tr("Color"));
   const Rect anchor = last_item_rect();
-  if (pressed) toggle_popup("pen_colour_picker");
+  if (pressed || take_open_request(app, "draw.penColor")) toggle_popup("pen_colour_picker");
   float* picked = app.ribbon.pen_colour_drag;
   bool& editing = app.ribbon.pen_colour_editing;
   if (!editing) {
@@ -312,7 +329,7 @@ void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
   const std::string caption = active_pen_caption(app.engine);
   const ui::ShownText closed = any_active ? ui::as_is(caption, ui::AsIs::Name) : ui::tr("Built-in brush");
   ImGui::SetNextItemWidth(140 * z);
-  const bool open = ui::begin_combo("draw_custom_pen", closed);
+  const bool open = pens_combo(p, "draw.customPen", "draw_custom_pen", closed);
   record_item(app, "pens.customPen", "combo", false, true, label);
   if (open) {
     note_open_window(app);
@@ -356,7 +373,7 @@ void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const 
   const ui::ShownText label = ui::tr("Tool");
   row_label(label);
   ImGui::SetNextItemWidth(110 * z);
-  const bool open = ui::begin_combo("draw_brush_family", ui::tr(brush_kind_label(style.kind)));
+  const bool open = pens_combo(p, "draw.brush", "draw_brush_family", ui::tr(brush_kind_label(style.kind)));
   record_item(app, "pens.tool", "combo", false, true, label);
   if (open) {
     note_open_window(app);
@@ -375,7 +392,7 @@ void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const 
   const std::string current = active_effect_name(app.engine);
   ImGui::SetNextItemWidth(110 * z);
   const ui::ShownText closed = ui::tr_args("Effect: {effect}", {{"effect", shown(ui::tr(ink_effect_label(current)))}});
-  const bool effects = ui::begin_combo("draw_ink_effect", closed);
+  const bool effects = pens_combo(p, {}, "draw_ink_effect", closed);
   record_item(app, "pens.effect", "combo", false, true, ui::tr("Effect"));
   if (effects) {
     note_open_window(app);
@@ -416,7 +433,8 @@ void draw_texture_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, cons
                                            [&](const TextureChoice& t) { return t.id == *active; });
   const std::string name = known ? active_texture_caption(e) : shown(ui::tr("None"));
   ImGui::SetNextItemWidth(115 * z);
-  const bool open = ui::begin_combo("draw_brush_texture", ui::tr_args("Texture: {texture}", {{"texture", name}}));
+  const bool open = pens_combo(p, "draw.texture", "draw_brush_texture",
+                               ui::tr_args("Texture: {texture}", {{"texture", name}}));
   record_item(app, "pens.texture", "combo", false, true, ui::tr("Texture"));
   if (open) {
     note_open_window(app);
