@@ -153,7 +153,8 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
   // A1 and B1 were empty and now show text; C1 stays empty; the active
   // cell's frame moved from A1 to A2.
-  EXPECT_EQ(dark_pixels(before, gx, gy, kCellW, kCellH), 0);
+  // (The active cell's fill handle stands over its lower right corner.)
+  EXPECT_EQ(dark_pixels(before, gx, gy, kCellW - 6, kCellH), 0);
   EXPECT_GT(dark_pixels(after, gx, gy, kCellW, kCellH), 10);
   EXPECT_GT(dark_pixels(after, gx + kCellW, gy, kCellW, kCellH), 10);
   EXPECT_EQ(dark_pixels(after, gx + 2 * kCellW, gy, kCellW, kCellH), 0);
