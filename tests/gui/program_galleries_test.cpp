@@ -66,7 +66,14 @@ class ProgramGalleries : public test::ProgramFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (last) return *last;
-    ADD_FAILURE() << "no tile " << action;
+    // What the window showed instead, to tell a drop-down that never opened
+    // from one covered by a dialog, a message or the File view.
+    const JsonValue r = gl_settle();
+    const JsonValue* ribbon = r.find("ribbon");
+    auto shown = [&](const JsonValue* v) { return v != nullptr ? core::json::to_string(*v) : std::string("none"); };
+    ADD_FAILURE() << "no tile " << action << "; open drop-down " << shown(ribbon ? ribbon->find("openMenu") : nullptr)
+                  << ", tab " << shown(ribbon ? ribbon->find("body") : nullptr) << ", dialog " << shown(r.find("dialog"))
+                  << ", message " << shown(r.find("message")) << ", File view " << shown(r.find("backstage"));
     return {};
   }
   Image gl_shot(const std::string& name) {

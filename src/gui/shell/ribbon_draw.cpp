@@ -658,13 +658,16 @@ float show_ribbon(GuiApp& app, float top, float width) {
 
   ImGui::SetNextWindowPos(v2(panel.x, panel.y));
   ImGui::SetNextWindowSize(v2(panel.w, panel.h));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, v2(2, 2));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, v2(2, 2));
   ImGui::Begin("ribbon", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
+  // Only the panel goes without padding and border: its drop-downs and tips
+  // keep the toolkit's, so their entries do not touch their edges.
+  ImGui::PopStyleVar(2);
   p.dl = ImGui::GetWindowDrawList();
   fill(p.dl, panel, paint_colour(p.pal.chrome_bg));
   draw_tab_strip(p, top, width, collapsed);
@@ -711,7 +714,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
     state.scroll_left = state.scroll_right = false;
   }
   ImGui::End();
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar();
   // A request for a drop-down that is not on the tab drawn is dropped.
   state.open_request.reset();
   state.draw_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

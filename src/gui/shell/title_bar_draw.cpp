@@ -89,6 +89,7 @@ float show_title_bar(GuiApp& app, float width) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::PopStyleVar(2);  // the bar's drop-downs and tips keep the toolkit's padding
   p.dl = ImGui::GetWindowDrawList();
   p.dl->AddRectFilled(tv2(0, 0), tv2(width, h), paint_colour(p.pal.chrome_bg));
   const std::uint32_t secondary = paint_colour(p.pal.text_secondary);
@@ -267,7 +268,6 @@ float show_title_bar(GuiApp& app, float width) {
   }
   state.title_control_count = state.controls.size();
   ImGui::End();
-  ImGui::PopStyleVar(2);
   return h;
 }
 
