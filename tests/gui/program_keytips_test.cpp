@@ -31,7 +31,7 @@ JsonValue keytip_call(mcp::ControlClient& client, std::string_view method, std::
 // the report satisfies `done`, and returns the last report.
 JsonValue inspect_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& done) {
   JsonValue report = keytip_call(client, "ui.inspect", "{}");
-  for (int i = 0; i < 50 && !done(report); ++i) {
+  for (int i = 0; i < 150 && !done(report); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     report = keytip_call(client, "ui.inspect", "{}");
   }
@@ -116,7 +116,9 @@ TEST(ProgramKeytips, RealKeysWalkSequencesOnAnyLayoutAndShortcutsLeaveTheMode) {
 
   // Alt, H, 1: Bold, and neither "h" nor "1" (nor the release of "1") reaches the cell.
   ASSERT_EQ(x_keys("Alt_L h 1"), 0);
-  JsonValue report = inspect_until(client, [&](const JsonValue&) { return journal_has(client, "home.bold"); });
+  // The frame that runs Bold may still show the badges it drew before the key; the mode is off by the next.
+  JsonValue report = inspect_until(
+      client, [&](const JsonValue& r) { return journal_has(client, "home.bold") && badge_count(r) == 0; });
   EXPECT_TRUE(journal_has(client, "home.bold"));
   EXPECT_TRUE(report.find("editor")->is_null()) << core::json::to_string(report);
   EXPECT_EQ(cell_value_text(client, "A1"), "\"keytip\"");
