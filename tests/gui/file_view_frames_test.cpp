@@ -12,6 +12,7 @@
 #include "engine/executor.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/file_view/options/internal/options.h"
+#include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -51,6 +52,10 @@ TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
     const std::uint64_t revision = h.app.engine.active_document()->revision;
     HeadlessToolkit toolkit(1280, 900, false);
     for (int f = 0; f < 200; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
+    // The Print page lays its page list out on a worker, which a busy machine
+    // can keep past these frames: the frames after it has come back draw it.
+    wait_for_print_preview(h.app.file_view);
+    for (int f = 0; f < 2; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
     EXPECT_EQ(h.app.backstage, std::optional<std::string>(std::string(page_key(page))));
     EXPECT_EQ(h.app.engine.journal.size(), journal);
     EXPECT_EQ(h.app.engine_commands_run, commands);

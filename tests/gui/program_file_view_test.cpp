@@ -105,7 +105,11 @@ JsonValue fv_report_on(mcp::ControlClient& client, const std::optional<std::stri
     const JsonValue* shown = report.find("backstage");
     const bool closed = shown == nullptr || shown->is_null();
     const JsonValue* pending = report.find("pendingInput");
-    const bool idle = pending == nullptr || pending->as_number().as_f64() == 0;
+    // The Print page's page list comes from a worker: its preview is drawn once it is back.
+    const JsonValue* view = report.find("fileView");
+    const JsonValue* print = view != nullptr ? view->find("print") : nullptr;
+    const JsonValue* busy = print != nullptr ? print->find("previewBusy") : nullptr;
+    const bool idle = (pending == nullptr || pending->as_number().as_f64() == 0) && (busy == nullptr || !busy->as_bool());
     // The items are the last drawn frame's: the page's own entry is marked once it has been drawn.
     const std::vector<FvItem> drawn = fv_items(report);
     const FvItem* entry = page ? fv_find(drawn, "nav:" + *page) : nullptr;
