@@ -106,10 +106,7 @@ JsonValue fv_report_on(mcp::ControlClient& client, const std::optional<std::stri
     const bool closed = shown == nullptr || shown->is_null();
     const JsonValue* pending = report.find("pendingInput");
     // The Print page's page list comes from a worker: its preview is drawn once it is back.
-    const JsonValue* view = report.find("fileView");
-    const JsonValue* print = view != nullptr ? view->find("print") : nullptr;
-    const JsonValue* busy = print != nullptr ? print->find("previewBusy") : nullptr;
-    const bool idle = (pending == nullptr || pending->as_number().as_f64() == 0) && (busy == nullptr || !busy->as_bool());
+    const bool idle = (pending == nullptr || pending->as_number().as_f64() == 0) && !test::print_preview_busy(report);
     // The items are the last drawn frame's: the page's own entry is marked once it has been drawn.
     const std::vector<FvItem> drawn = fv_items(report);
     const FvItem* entry = page ? fv_find(drawn, "nav:" + *page) : nullptr;

@@ -142,6 +142,15 @@ class LaunchedProgram {
   std::string xauthority_;
 };
 
+// Whether a `ui.inspect` report says the Print page's page list is still
+// being laid out on its worker (the page fields and the preview wait for it).
+inline bool print_preview_busy(const core::json::JsonValue& report) {
+  const core::json::JsonValue* view = report.find("fileView");
+  const core::json::JsonValue* print = view != nullptr ? view->find("print") : nullptr;
+  const core::json::JsonValue* busy = print != nullptr ? print->find("previewBusy") : nullptr;
+  return busy != nullptr && busy->as_bool();
+}
+
 // The `ui.inspect` report once the window has drawn its grid: the first
 // frames build the interface fonts and draw nothing, so a report asked for
 // at once may have no grid yet. The last report after 10 s otherwise.

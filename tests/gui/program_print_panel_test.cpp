@@ -48,10 +48,7 @@ std::vector<PanelItem> panel_items_with(mcp::ControlClient& client, std::string_
     items = panel_items(report);
     // The page list is laid out on a worker: the page fields know the page
     // count only once it has come back.
-    const JsonValue* view = report.find("fileView");
-    const JsonValue* print = view != nullptr ? view->find("print") : nullptr;
-    const JsonValue* busy = print != nullptr ? print->find("previewBusy") : nullptr;
-    const bool idle = (pending == nullptr || pending->as_number().as_f64() == 0) && (busy == nullptr || !busy->as_bool());
+    const bool idle = (pending == nullptr || pending->as_number().as_f64() == 0) && !test::print_preview_busy(report);
     const bool found = id.empty() || std::any_of(items.begin(), items.end(), [id](const PanelItem& p) { return p.id == id; });
     if (idle && found && !items.empty()) {
       (void)test::control_call(client, "ui.inspect");
