@@ -782,11 +782,15 @@ TEST_F(ProgramGridInput, ClicksFollowLinksToggleCheckboxesAndHitMirroredCells) {
 TEST_F(ProgramGridInput, TwoClicksEditACellOnlyWithinTheDoubleClickTime) {
   mcp::ControlClient& c = client();
   gi_command(c, "cell.set", R"({"cell":"C3","input":"kept"})");
+  const test::CellBox b = gi_box(c, "C3");
+  const std::string at = "{" + gi_point(b.x + b.w / 2, b.y + b.h / 2) + "}";
   for (const int gap_ms : {100, 700}) {
     SCOPED_TRACE(gap_ms);
-    gi_click_cell(c, "C3");
+    // Nothing is asked between the two clicks: on a busy machine waiting
+    // for drawn frames there would stretch the gap past the double-click time.
+    gi_ask(c, "ui.click", at);
     std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
-    gi_click_cell(c, "C3");
+    gi_ask(c, "ui.click", at);
     const JsonValue r = gi_settled(c);
     const JsonValue* editor = r.find("editor");
     EXPECT_EQ(editor != nullptr && editor->is_object(), gap_ms < 450) << core::json::to_string(r).substr(0, 300);

@@ -504,7 +504,10 @@ void add_ready_pictures(std::string_view target, std::string_view language, ImFo
 void publish_glyph_status() {
   const GlyphState& g = glyph_state();
   AtlasFontStatus status;
-  status.pending = g.in_flight.has_value();
+  // Characters drawn since the last request are still to come too, even in
+  // the frame between an answer's arrival and the request for them.
+  const std::size_t asked = g.in_flight ? g.in_flight->second.wanted : g.ready_for ? g.ready_for->wanted : 0;
+  status.pending = g.in_flight.has_value() || g_wanted.size() > asked;
   status.language = g.ready_for ? g.ready_for->language : std::string();
   for (const auto& [target, pictures] : g.ready.per_target) status.pictures += pictures.size();
   status.wanted = g_wanted.size();
