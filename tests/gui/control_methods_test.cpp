@@ -224,6 +224,40 @@ TEST(ControlMethods, InjectedInputBatches) {
   EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B3"})"))), "no grid yet");
 }
 
+// A held key: the press, the keyboard's repeats and the release each reach
+// a frame of their own, and the grid moves once per press.
+TEST(ControlMethods, AHeldKeyRepeatsInFramesOfItsOwn) {
+  Harness h;
+  ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":3,"shift":true})"))));
+  ASSERT_EQ(h.app.injected_input.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const InputBatch& batch = h.app.injected_input[i];
+    ASSERT_EQ(batch.size(), 1u) << i;
+    EXPECT_EQ(batch[0].key, Key::ArrowDown);
+    EXPECT_EQ(batch[0].pressed, i < 4) << i;
+    EXPECT_EQ(batch[0].repeat, i >= 1 && i <= 3) << i;
+    EXPECT_TRUE(batch[0].modifiers.shift);
+  }
+  h.app.injected_input.clear();
+  // A key that types: each press carries its text right after it.
+  ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"A","text":"a","repeat":1})"))));
+  ASSERT_EQ(h.app.injected_input.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(h.app.injected_input[i].size(), 2u) << i;
+    EXPECT_EQ(h.app.injected_input[i][1].kind, InputEvent::Kind::Text);
+    EXPECT_EQ(h.app.injected_input[i][1].text, "a");
+  }
+  EXPECT_EQ(h.app.injected_input[2].size(), 1u);  // the release types nothing
+  h.app.injected_input.clear();
+  ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":4})"))));
+  h.frames(8);
+  EXPECT_EQ(h.app.name_box_text(), "A6");  // one press and four repeats
+  // The count is capped where it would only flood the queue.
+  h.app.injected_input.clear();
+  ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":100000})"))));
+  EXPECT_EQ(h.app.injected_input.size(), 102u);
+}
+
 ScreenshotImage image_of(std::uint64_t serial, std::uint32_t w, std::uint32_t h) {
   ScreenshotImage image{serial, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 200)};
   return image;

@@ -155,5 +155,125 @@ TEST(ProgramKeytips, RealKeysWalkSequencesOnAnyLayoutAndShortcutsLeaveTheMode) {
   keytip_call(client, "app.quit", "{}");
 }
 
+std::string name_box_of(const JsonValue& report) {
+  const JsonValue* box = report.is_object() ? report.find("nameBox") : nullptr;
+  return box != nullptr && box->is_string() ? box->as_string() : std::string();
+}
+
+bool has_object(const JsonValue& report, std::string_view key) {
+  const JsonValue* v = report.is_object() ? report.find(key) : nullptr;
+  return v != nullptr && v->is_object();
+}
+
+std::size_t journal_count(mcp::ControlClient& client, std::string_view command) {
+  std::size_t n = 0;
+  const JsonValue journal = keytip_call(client, "engine.journal", "{}");
+  for (const JsonValue& entry : journal.items()) {
+    const JsonValue* id = entry.find("command");
+    if (id != nullptr && id->is_string() && (command.empty() || id->as_string() == command)) ++n;
+  }
+  return n;
+}
+
+// Ctrl, Super and Shift pressed alone on the real keyboard: Ctrl and Super
+// end keytip mode and do nothing else, Shift keeps it, and a Shift between
+// Alt's press and release keeps that Alt from turning the mode on.
+TEST(ProgramKeytips, RealModifierKeysAloneEndTheModeOrKeepItAndDoNothingElse) {
+  test::ScratchDir dir("program-keytips-modifiers");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
+  mcp::ControlClient& client = *started.client;
+  const std::string env = test::x_client_environment(started.program->xauthority(), dir);
+  ASSERT_FALSE(env.empty());
+  auto x_keys = [&env](const std::string& keys) {
+    return std::system((env + " xdotool " + keys + " > /dev/null 2>&1").c_str());
+  };
+  keytip_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"B2"}})");
+  const std::size_t journal_before = journal_count(client, "");
+  const std::string tab_before = ribbon_tab_of(keytip_call(client, "ui.inspect", "{}"));
+  auto badges_shown = [&](bool shown) {
+    return inspect_until(client, [shown](const JsonValue& r) { return (badge_count(r) > 0) == shown; });
+  };
+
+  struct Case {
+    const char* name;
+    const char* key;
+    bool mode_stays;
+  };
+  const Case cases[] = {
+      {"left Ctrl", "Control_L", false},
+      {"right Ctrl", "Control_R", false},
+      {"left Super", "Super_L", false},
+      {"left Shift", "Shift_L", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(x_keys("key --delay 60 Alt_L"), 0);
+    ASSERT_GT(badge_count(badges_shown(true)), 0u) << started.program->log();
+    ASSERT_EQ(x_keys(std::string("key --delay 60 ") + c.key), 0);
+    if (c.mode_stays) {
+      // Proof that the key reached the program and left the mode on: a
+      // second Alt tap turns it off.
+      ASSERT_EQ(x_keys("key --delay 60 Alt_L"), 0);
+    }
+    const JsonValue report = badges_shown(false);
+    EXPECT_EQ(badge_count(report), 0u);
+    EXPECT_FALSE(has_object(report, "editor")) << core::json::to_string(report);
+    EXPECT_EQ(name_box_of(report), "B2") << started.program->log();
+    EXPECT_EQ(ribbon_tab_of(report), tab_before);
+  }
+
+  // Alt pressed, Shift pressed and released, Alt released: no tap, so the
+  // next lone tap turns the mode on (it would turn it off otherwise).
+  ASSERT_EQ(x_keys("keydown --delay 60 Alt_L keydown Shift_L keyup Shift_L keyup Alt_L"), 0);
+  ASSERT_EQ(x_keys("key --delay 60 Alt_L"), 0);
+  JsonValue report = badges_shown(true);
+  EXPECT_GT(badge_count(report), 0u) << "the Alt with a Shift in between did not toggle the mode";
+  ASSERT_EQ(x_keys("key --delay 60 Escape"), 0);
+  report = badges_shown(false);
+  EXPECT_EQ(badge_count(report), 0u);
+  EXPECT_EQ(journal_count(client, ""), journal_before) << "a modifier key alone ran a command";
+  EXPECT_EQ(name_box_of(report), "B2");
+  keytip_call(client, "app.quit", "{}");
+}
+
+// A held key as the keyboard's auto-repeat sends it: the repeats of a key
+// that finished a keytip sequence are swallowed with it, while a held arrow
+// on the sheet moves once per repeat.
+TEST(ProgramKeytips, AHeldKeysRepeatsAreTheModesWhileTheGridTakesThemOtherwise) {
+  test::ScratchDir dir("program-keytips-held");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  keytip_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"held"}})");
+  keytip_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A1"}})");
+
+  // Alt, H, then "1" held for six repeats, each typing its digit: Bold
+  // once, and no digit reaches the cell.
+  keytip_call(client, "ui.key", R"({"key":"AltLeft"})");
+  keytip_call(client, "ui.key", R"({"key":"H"})");
+  keytip_call(client, "ui.key", R"({"key":"1","text":"1","repeat":6})");
+  keytip_call(client, "ui.key", R"({"key":"F5"})");  // a key after the release, so the wait below sees it
+  // F5 opens a dialog once the held key is done.
+  JsonValue report = inspect_until(client, [](const JsonValue& r) { return has_object(r, "dialog"); });
+  ASSERT_TRUE(has_object(report, "dialog")) << started.program->log();
+  EXPECT_EQ(journal_count(client, "home.bold"), 1u);
+  EXPECT_FALSE(has_object(report, "editor")) << core::json::to_string(report);
+  EXPECT_EQ(cell_value_text(client, "A1"), "\"held\"");
+  EXPECT_EQ(badge_count(report), 0u);
+  keytip_call(client, "ui.key", R"({"key":"Escape"})");
+  (void)inspect_until(client, [](const JsonValue& r) { return !has_object(r, "dialog"); });
+
+  // Out of the mode, ArrowDown held for four repeats moves five rows.
+  keytip_call(client, "ui.key", R"({"key":"ArrowDown","repeat":4})");
+  report = inspect_until(client, [](const JsonValue& r) { return name_box_of(r) == "A6"; });
+  EXPECT_EQ(name_box_of(report), "A6");
+  EXPECT_FALSE(has_object(report, "editor"));
+  keytip_call(client, "app.quit", "{}");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -59,7 +59,7 @@ namespace {
 // is not typing.
 bool batch_has_shortcut(const InputBatch& events) {
   for (const InputEvent& e : events) {
-    if (e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt) continue;
+    if (e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt || is_lone_modifier_key(e.key)) continue;
     if (e.modifiers.ctrl || e.modifiers.command || (e.key == Key::Space && e.modifiers.shift)) return true;
   }
   return false;
@@ -333,6 +333,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   if (!backstage) run_queued_key_actions(events);
   bool space_toggled = false;  // the last key was a Space that toggled a checkbox cell
   for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::Key && is_lone_modifier_key(e.key)) continue;
     if (message_box && message_box->on_top_a_frame && e.kind == InputEvent::Kind::Key && e.pressed &&
         (e.key == Key::Enter || e.key == Key::Escape)) {
       message_box.reset();  // Enter answers the message's OK, Escape closes it

@@ -279,8 +279,26 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     const std::optional<std::string> name = text_param(params, "key");
     const Key key = name ? parse_key_name(*name) : Key::None;
     if (key == Key::None) return fail("unknown or missing `key`");
-    app.injected_input.push_back(
-        {InputEvent::key_event(key, true, mods), InputEvent::key_event(key, false, mods)});
+    // `text`: what each press types, right after it, as a keyboard sends it.
+    const std::optional<std::string> typed = text_param(params, "text");
+    auto press = [&](bool repeat) {
+      InputBatch batch{InputEvent::key_event(key, true, mods)};
+      batch.back().repeat = repeat;
+      if (typed && !typed->empty()) batch.push_back(InputEvent::text_event(*typed));
+      return batch;
+    };
+    // A held key: its press, `repeat` presses of the keyboard's auto-repeat
+    // and the release, each in a frame of its own (at most 100 repeats).
+    const std::uint64_t repeats = count_param(params, "repeat", 0);
+    if (repeats == 0) {
+      InputBatch batch = press(false);
+      batch.push_back(InputEvent::key_event(key, false, mods));
+      app.injected_input.push_back(std::move(batch));
+      return ok();
+    }
+    app.injected_input.push_back(press(false));
+    for (std::uint64_t i = 0; i < repeats; ++i) app.injected_input.push_back(press(true));
+    app.injected_input.push_back({InputEvent::key_event(key, false, mods)});
     return ok();
   }
   if (method == "ui.text") {

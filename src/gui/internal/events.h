@@ -141,6 +141,13 @@ struct Modifiers {
   bool operator==(const Modifiers&) const = default;
 };
 
+// Ctrl, Shift or Super pressed or released alone: what they modify acts,
+// they do nothing of their own (keytip mode reads them first).
+constexpr bool is_lone_modifier_key(Key k) {
+  return k == Key::ShiftLeft || k == Key::ShiftRight || k == Key::ControlLeft || k == Key::ControlRight ||
+         k == Key::SuperLeft || k == Key::SuperRight;
+}
+
 enum class PointerButton : std::uint8_t { Primary, Secondary, Middle };
 
 struct InputEvent {

@@ -110,6 +110,21 @@ Key key_of(SDL_Keycode k) {
       return Key::AltLeft;  // Alt alone turns keytip mode on
     case SDLK_RALT:
       return Key::AltRight;
+    // Ctrl, Shift and Super pressed alone: keytip mode ends on Ctrl or
+    // Super, and a Shift between Alt's press and release keeps Alt from
+    // toggling it; nothing else acts on them.
+    case SDLK_LCTRL:
+      return Key::ControlLeft;
+    case SDLK_RCTRL:
+      return Key::ControlRight;
+    case SDLK_LSHIFT:
+      return Key::ShiftLeft;
+    case SDLK_RSHIFT:
+      return Key::ShiftRight;
+    case SDLK_LGUI:
+      return Key::SuperLeft;
+    case SDLK_RGUI:
+      return Key::SuperRight;
     default:
       return Key::None;
   }
