@@ -212,6 +212,56 @@ TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
   }
 }
 
+// The link tip follows the pointer, so before any frame draws it its node
+// already stands where it will be drawn: right of and below the pointer on
+// either kind of sheet (a right-to-left sheet's pointer is already on the
+// screen), never at the cell's mirrored place, and pushed up above the
+// pointer near the window's bottom edge.
+TEST(AccessibilityFrame, ALinkTipsNodeStandsBesideThePointerOnEitherKindOfSheet) {
+  struct Case {
+    bool right_to_left;
+    const char* cell;
+    bool near_bottom;  // the pointer in the cell's lower half, near the window's edge
+  };
+  for (const Case& k : {Case{false, "C3", false}, Case{true, "J3", false}, Case{true, "J4", true}}) {
+    SCOPED_TRACE(std::string(k.right_to_left ? "right to left " : "left to right ") + k.cell);
+    Harness h;
+    if (k.right_to_left) axf_run(h, "view.rightToLeft", R"({"on":true})");
+    axf_run(h, "cell.set", std::string(R"({"cell":")") + k.cell + R"(","input":"go"})");
+    axf_run(h, "insert.link", std::string(R"({"cell":")") + k.cell + R"(","target":"#D20"})");
+    axf_paint(h);
+    const grid::GridViewport v = *grid::current_viewport(h.app);
+    const core::CellRef cell = *core::CellRef::parse_a1(k.cell);
+    const view::RectF screen = v.screen_cell_rect(cell.row, cell.col);
+    const view::PointF at{screen.left + 5, screen.top + 4};
+    h.app.window_size = {v.view_rect.right, k.near_bottom ? at.y + 30 : v.view_rect.bottom};
+    h.app.injected_input.push_back({InputEvent::moved(at.x, at.y)});
+    h.frame();
+    ASSERT_EQ(h.app.grid->hovered_cell, cell);
+    const AccessibleFrame f = build_accessible_frame(h.app);
+    const auto it = std::find_if(f.nodes.begin(), f.nodes.end(),
+                                 [&](const AccessibleNode& n) { return n.id == std::string("tip:link:") + k.cell; });
+    ASSERT_NE(it, f.nodes.end());
+    EXPECT_EQ(it->role, AccessRole::ToolTip);
+    EXPECT_NE(it->name.find("#D20:"), std::string::npos) << it->name;
+    EXPECT_FLOAT_EQ(it->x, at.x + 14);
+    EXPECT_GT(it->w, 100.0f);
+    EXPECT_LE(it->w, 240.0f + 12);
+    if (k.near_bottom) {
+      EXPECT_FLOAT_EQ(it->y + it->h, at.y - 4);  // above the pointer instead
+    } else {
+      EXPECT_FLOAT_EQ(it->y, at.y + 18);
+    }
+    // On a mirrored sheet the cell's logical rectangle lies at the other side.
+    if (k.right_to_left) {
+      const view::RectF logical = v.cell_rect(cell.row, cell.col);
+      EXPECT_GT(std::abs(logical.left - screen.left), 200.0f);
+      EXPECT_GT(it->x, screen.left);
+      EXPECT_LT(it->x, screen.right);
+    }
+  }
+}
+
 TEST(AccessibilityFrame, NoticesAndSheetChangesAreAnnouncedOnce) {
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   ::unsetenv("AT_SPI_BUS_ADDRESS");

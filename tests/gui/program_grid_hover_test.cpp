@@ -223,6 +223,15 @@ HvBounds hv_fill_bounds(const io::testing::DecodedImage& image, float x, float y
   return out;
 }
 
+// The tip's fill lies inside the one-point frame of the box a node names.
+void hv_expect_tip_fill_inside(const io::testing::DecodedImage& shot, const std::function<float(std::string_view)>& num) {
+  const HvBounds fill = hv_fill_bounds(shot, num("x"), num("y"), num("w"), num("h"), 255, 255, 225);
+  EXPECT_NEAR(fill.left, num("x") + 1, 1.5f);
+  EXPECT_NEAR(fill.top, num("y") + 1, 1.5f);
+  EXPECT_NEAR(fill.right, num("x") + num("w") - 1, 1.5f);
+  EXPECT_NEAR(fill.bottom, num("y") + num("h") - 1, 1.5f);
+}
+
 // The three tips at once: the input message "Colour" of the active cell C4,
 // the note of `note_cell` (Show All Notes on) and the tip of a link to D20
 // in `link_cell` under the pointer; the report of the frame that drew them.
@@ -250,16 +259,41 @@ TEST_F(ProgramGridHover, TheTipsAccessibleNodesStandWhereTheTipsAreDrawn) {
   for (const JsonValue& n : r.find("accessibility")->find("nodes")->items()) {
     const std::string id = hv_text(n, "id");
     if (id != "tip:input-message" && id != "tip:note:G3" && id != "tip:link:B12") continue;
-    const auto num = hv_rect(*n.find("rect"));
-    const HvBounds fill = hv_fill_bounds(shot, num("x"), num("y"), num("w"), num("h"), 255, 255, 225);
-    // The fill lies inside the one-point frame of the box the node names.
-    EXPECT_NEAR(fill.left, num("x") + 1, 1.5f) << id;
-    EXPECT_NEAR(fill.top, num("y") + 1, 1.5f) << id;
-    EXPECT_NEAR(fill.right, num("x") + num("w") - 1, 1.5f) << id;
-    EXPECT_NEAR(fill.bottom, num("y") + num("h") - 1, 1.5f) << id;
+    SCOPED_TRACE(id);
+    hv_expect_tip_fill_inside(shot, hv_rect(*n.find("rect")));
     ++checked;
   }
   EXPECT_EQ(checked, 3);
+}
+
+// A link to D20 in `cell`, the pointer at (x, y) over it; the report of a
+// frame that drew its tip.
+JsonValue hv_hover_link(mcp::ControlClient& c, const std::string& cell, float x, float y) {
+  hv_command(c, "cell.set", R"({"cell":")" + cell + R"(","input":"go"})");
+  hv_command(c, "insert.link", R"({"cell":")" + cell + R"(","target":"#D20"})");
+  hv_call(c, "ui.move", "{" + hv_point(x, y) + "}");
+  hv_settled(c);
+  test::wait_frames(c, 3);
+  return hv_call(c, "ui.inspect");
+}
+
+// On a right-to-left sheet the link tip is drawn beside the pointer, as on
+// any sheet, and its accessible node names the box drawn there.
+TEST_F(ProgramGridHover, AMirroredSheetsLinkTipAndItsNodeStandBesideThePointer) {
+  mcp::ControlClient& c = client();
+  hv_command(c, "view.rightToLeft", R"({"on":true})");
+  const test::CellBox f6 = hv_box(c, "F6");
+  const float px = f6.x + 6, py = f6.y + f6.h / 2;
+  const JsonValue r = hv_hover_link(c, "F6", px, py);
+  const io::testing::DecodedImage shot = test::kept_screenshot(c, "grid-hover-mirrored-link-tip.png");
+  const JsonValue* node = nullptr;
+  for (const JsonValue& n : r.find("accessibility")->find("nodes")->items())
+    if (hv_text(n, "id") == "tip:link:F6") node = &n;
+  ASSERT_NE(node, nullptr);
+  const auto num = hv_rect(*node->find("rect"));
+  EXPECT_NEAR(num("x"), px + 14, 0.5f);
+  EXPECT_NEAR(num("y"), py + 18, 0.5f);
+  hv_expect_tip_fill_inside(shot, num);
 }
 
 // A tip's lines as painted, top to bottom (a strong line is painted twice
@@ -355,14 +389,9 @@ TEST_F(ProgramGridHover, ALinkTipInTheWindowsCornerStaysInsideIt) {
   const std::optional<core::RangeRef> visible = core::RangeRef::parse_a1(hv_text(vp, "visible"));
   ASSERT_TRUE(visible.has_value()) << hv_text(vp, "visible");
   const std::string corner = core::CellRef{visible->end.row, visible->end.col - 1}.to_a1();
-  hv_command(c, "cell.set", R"({"cell":")" + corner + R"(","input":"go"})");
-  hv_command(c, "insert.link", R"({"cell":")" + corner + R"(","target":"#D20"})");
   const test::CellBox box = hv_box(c, corner);
   const float px = box.x + 6, py = box.y + 4;
-  hv_call(c, "ui.move", "{" + hv_point(px, py) + "}");
-  hv_settled(c);
-  test::wait_frames(c, 3);
-  const JsonValue r = hv_call(c, "ui.inspect");
+  const JsonValue r = hv_hover_link(c, corner, px, py);
   const io::testing::DecodedImage shot = test::kept_screenshot(c, "grid-hover-link-tip-corner.png");
   const JsonValue* tip = nullptr;
   for (const JsonValue& t : r.find("sheetView")->find("tips")->items())

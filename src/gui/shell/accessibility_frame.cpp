@@ -16,6 +16,7 @@
 #include "gui/internal/app.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/workbook.h"
+#include "view/text_measure.h"
 
 namespace tabloom::gui {
 
@@ -245,6 +246,25 @@ void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text,
   out.add(std::move(id), "", AccessRole::ToolTip, std::move(text), box);
 }
 
+// Where the link tip will be drawn before it is: beside the pointer (the
+// hovered cell's centre when no pointer was seen), laid out by the same
+// rule with text of an estimated width.
+view::RectF expected_link_tip(const GuiApp& app, const std::string& text, core::CellRef hovered) {
+  std::optional<view::PointF> at = app.grid->pointer;
+  if (!at) {
+    const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+    if (!v) return view::RectF{};
+    const view::RectF cell = v->screen_cell_rect(hovered.row, hovered.col);
+    at = view::PointF{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  }
+  view::FontSpec font;
+  font.family.clear();
+  font.size = 14.0f;
+  const view::FixedAdvanceMeasure measure;
+  const view::RectF window{0, 0, app.window_size.first, app.window_size.second};
+  return grid::popups::link_tip_layout(text, *at, window, font, measure).box;
+}
+
 // The fill's options button, which says whether its menu is open, and the
 // menu's four choices while it is, the one the arrows are on focused.
 void auto_fill_nodes(const GuiApp& app, NodeList& out) {
@@ -326,10 +346,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
   if (const std::optional<std::string> link = pp::link_tip(app, hovered); link && hovered) {
     std::string text = *link;
     std::replace(text.begin(), text.end(), '\n', ' ');
-    std::optional<grid::GridViewport> v = grid::current_viewport(app);
-    const view::RectF cell = v ? v->mirror_rect(v->screen_cell_rect(hovered->row, hovered->col)) : view::RectF{};
-    add_tip(app, out, "tip:link:" + hovered->to_a1(), std::move(text),
-            view::RectF{cell.left + 14, cell.bottom, cell.left + 14 + 252.0f, cell.bottom + 36.0f});
+    add_tip(app, out, "tip:link:" + hovered->to_a1(), std::move(text), expected_link_tip(app, *link, *hovered));
   }
 }
 

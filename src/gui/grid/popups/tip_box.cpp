@@ -57,6 +57,13 @@ TipBox kept_beside_pointer(TipBox tip, view::PointF pointer, const view::RectF& 
   return tip;
 }
 
+TipBox link_tip_layout(const std::string& text, view::PointF pointer, const view::RectF& window,
+                       const view::FontSpec& font, const view::TextMeasure& measure) {
+  const TipBox tip = lay_out_tip({TipParagraph{text, false, false}}, view::PointF{pointer.x + 14.0f, pointer.y + 18.0f},
+                                 false, kLinkTipWidth, font, measure);
+  return kept_beside_pointer(tip, pointer, window);
+}
+
 void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill) {
   const view::RectF& b = tip.box;
   painter.fill_rect(b, fill);

@@ -194,27 +194,30 @@ void draw_filter_buttons(GuiApp& app, ImDrawList* dl) {
 // The widest line of each tip; the link tip wraps as a note's does.
 constexpr float kInputMessageWidth = 220.0f;
 constexpr float kNoteTipWidth = 240.0f;
-constexpr float kLinkTipWidth = 240.0f;
 
-// A tip laid out by words in the interface font, painted and recorded
-// under its accessible node's identity.
-// A tip beside the pointer (`pointer` set) is kept inside the window.
-void draw_tip(GuiApp& app, ImDrawList* dl, std::string id, const std::vector<grid::popups::TipParagraph>& paragraphs,
-              view::PointF corner, bool leftwards, float width, view::Rgba fill,
-              std::optional<view::PointF> pointer = std::nullopt) {
+// Tips are laid out by words in the interface font.
+view::FontSpec tip_font() {
   view::FontSpec font;
   font.family.clear();
   font.size = ImGui::GetFontSize();
-  const ImGuiTextMeasure measure;
-  grid::popups::TipBox tip = grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure);
-  if (pointer) {
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    tip = grid::popups::kept_beside_pointer(std::move(tip), *pointer, view::RectF{0, 0, size.x, size.y});
-  }
+  return font;
+}
+
+// A laid-out tip painted and recorded under its accessible node's identity.
+void record_tip(GuiApp& app, ImDrawList* dl, std::string id, const grid::popups::TipBox& tip, const view::FontSpec& font,
+                view::Rgba fill) {
   ImGuiPainter window(dl);
   view::RecordingPainter recorder(&window);
   grid::popups::paint_tip(recorder, tip, font, fill);
   app.grid->drawn_tips.push_back(grid::GridState::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
+}
+
+void draw_tip(GuiApp& app, ImDrawList* dl, std::string id, const std::vector<grid::popups::TipParagraph>& paragraphs,
+              view::PointF corner, bool leftwards, float width, view::Rgba fill) {
+  const view::FontSpec font = tip_font();
+  const ImGuiTextMeasure measure;
+  record_tip(app, dl, std::move(id), grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure), font,
+             fill);
 }
 
 constexpr view::Rgba kTipFillColour{255, 255, 225, 255};
@@ -241,8 +244,13 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered); link && hovered) {
     // Beside the pointer as the program last saw it (moved by the window system or injected).
     const ImVec2 at = app.grid->pointer ? ImVec2(app.grid->pointer->x, app.grid->pointer->y) : ImGui::GetIO().MousePos;
-    draw_tip(app, dl, "tip:link:" + hovered->to_a1(), {grid::popups::TipParagraph{*link, false, false}},
-             view::PointF{at.x + 14, at.y + 18}, false, kLinkTipWidth, kTipFillColour, view::PointF{at.x, at.y});
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const view::FontSpec font = tip_font();
+    const ImGuiTextMeasure measure;
+    record_tip(app, dl, "tip:link:" + hovered->to_a1(),
+               grid::popups::link_tip_layout(*link, view::PointF{at.x, at.y}, view::RectF{0, 0, size.x, size.y}, font,
+                                             measure),
+               font, kTipFillColour);
   }
 }
 

@@ -43,6 +43,13 @@ TipBox lay_out_tip(const std::vector<TipParagraph>& paragraphs, view::PointF cor
 // the left or top side.
 TipBox kept_beside_pointer(TipBox tip, view::PointF pointer, const view::RectF& window);
 
+// The link tip follows the pointer, not the cell: it hangs 14 points right
+// of and 18 below it (on a right-to-left sheet too, since the pointer is
+// already on the screen), wraps at 240 points and is kept inside the window.
+inline constexpr float kLinkTipWidth = 240.0f;
+TipBox link_tip_layout(const std::string& text, view::PointF pointer, const view::RectF& window,
+                       const view::FontSpec& font, const view::TextMeasure& measure);
+
 // The frame filled with `fill`, its one-point outline, the separators and
 // the lines (a strong line twice, a point apart).
 void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill);
