@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "app_harness.h"
 #include "grid_test_steps.h"
@@ -738,7 +739,7 @@ TEST(GridGestures, TheActiveCellIsOutlinedOnlyAmongSeveralRanges) {
   struct OutlineCase {
     const char* selection;
     bool thin;   // the 1-point outline inside B2
-    bool thick;  // the 2-point frame on B2's edges
+    bool thick;  // the 2-point frame round B2
   };
   const OutlineCase cases[] = {{R"({"cell":"B2"})", false, true},
                                {R"({"range":"B2:D4","active":"B2"})", false, false},
@@ -758,10 +759,48 @@ TEST(GridGestures, TheActiveCellIsOutlinedOnlyAmongSeveralRanges) {
     for (const view::PaintedShape& s : rec.shapes) {
       if (s.kind != view::PaintedShape::Kind::Rect || s.color != view::Rgba{16, 124, 65, 255}) continue;
       thin = thin || near_rect(s.rect, view::RectF{b2.left, b2.top, b2.right, b2.top + 1});
-      thick = thick || near_rect(s.rect, view::RectF{b2.left - 1, b2.top - 1, b2.right + 1, b2.top + 1});
+      // 2 points wide, centred half a point outside the cell's edge.
+      thick = thick || near_rect(s.rect, view::RectF{b2.left - 1.5f, b2.top - 1.5f, b2.right + 1.5f, b2.top + 0.5f});
     }
     EXPECT_EQ(thin, k.thin);
     EXPECT_EQ(thick, k.thick);
+  }
+}
+
+// The selection's frame: four strips of the given width centred on the
+// rectangle's outline, overlapping at the corners, each cut to the clip
+// grown by twice the width, and none for a rectangle that is not finite.
+TEST(GridGestures, TheSelectionFramesStripsAreCentredOnTheOutlineAndCutToTheClip) {
+  struct StripCase {
+    const char* name;
+    view::RectF rect;
+    view::RectF clip;
+    std::vector<view::RectF> strips;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const StripCase cases[] = {
+      {"inside the clip",
+       {10, 20, 50, 40},
+       {0, 0, 100, 100},
+       {{9, 19, 11, 41}, {49, 19, 51, 41}, {9, 19, 51, 21}, {9, 39, 51, 41}}},
+      {"a whole column reaching far below the pane",
+       {10, 20, 50, 5000},
+       {0, 0, 100, 100},
+       {{9, 19, 11, 104}, {49, 19, 51, 104}, {9, 19, 51, 21}}},
+      {"left of the pane, its right edge in it",
+       {-300, 20, 2, 40},
+       {0, 0, 100, 100},
+       {{1, 19, 3, 41}, {-4, 19, 3, 21}, {-4, 39, 3, 41}}},
+      {"not finite", {10, 20, inf, 40}, {0, 0, 100, 100}, {}},
+  };
+  for (const StripCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<view::RectF> got = grid::input::border_strips(k.rect, 2.0f, k.clip);
+    ASSERT_EQ(got.size(), k.strips.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_TRUE(near_rect(got[i], k.strips[i]))
+          << i << ": " << got[i].left << "," << got[i].top << "," << got[i].right << "," << got[i].bottom;
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 // the build folder (grid-input-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -858,6 +860,78 @@ TEST_F(ProgramGridInput, TheRowHeadersMenuDeletesTheRow) {
   ASSERT_NE(del, nullptr);
   gi_click(c, gi_num(*del, "x") + 20, gi_num(*del, "y") + 8);
   EXPECT_EQ(gi_cell(c, "A3"), "four");
+}
+
+// The pixel rows or columns whose centres lie in a 2-point strip beside an
+// edge, from `lo` to `lo` + 2: those strictly inside must be painted; one
+// on the strip's end may or may not be (the rasteriser's tie rule differs
+// by axis), but no more than two are.
+struct GiStrip {
+  std::vector<int> inside;
+  std::vector<int> on_ends;
+};
+GiStrip gi_strip_pixels(float lo) {
+  GiStrip out;
+  for (int k = static_cast<int>(std::floor(lo)) - 3; k <= static_cast<int>(std::floor(lo)) + 5; ++k) {
+    const float centre = static_cast<float>(k) + 0.5f;
+    if (centre > lo && centre < lo + 2.0f) out.inside.push_back(k);
+    if (centre == lo || centre == lo + 2.0f) out.on_ends.push_back(k);
+  }
+  return out;
+}
+bool gi_strip_holds(const GiStrip& strip, const std::vector<int>& seen) {
+  if (seen.size() != 2) return false;
+  for (int k : strip.inside)
+    if (std::find(seen.begin(), seen.end(), k) == seen.end()) return false;
+  for (int k : seen)
+    if (std::find(strip.inside.begin(), strip.inside.end(), k) == strip.inside.end() &&
+        std::find(strip.on_ends.begin(), strip.on_ends.end(), k) == strip.on_ends.end())
+      return false;
+  return true;
+}
+
+// The selection's frame as drawn: along each side of the selected range, at
+// its middle, exactly the pixels of a 2-point strip centred half a point
+// outside the edge (1.5 points outside, 0.5 inside) show the frame's green.
+// At 115 % the edges fall between pixels, so the drawing tells that strip
+// from one centred on the edge itself.
+TEST_F(ProgramGridInput, TheSelectionFrameIsDrawnHalfAPointOutsideTheRange) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "view.zoom", R"({"percent":115})");
+  int told_apart = 0;  // sides where a frame centred on the edge would fail
+  for (const char* range : {"B3:E8", "C4:F11"}) {
+    SCOPED_TRACE(range);
+    gi_command(c, "selection.set", std::string(R"({"range":")") + range + R"("})");
+    const std::string_view text(range);
+    const std::string first(text.substr(0, text.find(':'))), last(text.substr(text.find(':') + 1));
+    const test::CellBox a = gi_box(c, first), b = gi_box(c, last);
+    gi_settled(c);
+    const io::testing::DecodedImage shot = gi_shot(c, "grid-input-selection-frame-" + first + ".png");
+    const float mid_x = (a.x + b.x + b.w) / 2, mid_y = (a.y + b.y + b.h) / 2;
+    auto green = [&](int x, int y) {
+      const auto p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      return std::abs(p[0] - 16) <= 8 && std::abs(p[1] - 124) <= 8 && std::abs(p[2] - 65) <= 8;
+    };
+    struct Side {
+      const char* name;
+      float edge;
+      bool before;    // the cells lie past the edge (left and top sides)
+      bool vertical;  // a left or right side: pixels counted along x
+    };
+    for (const Side& side : {Side{"left", a.x, true, true}, Side{"right", b.x + b.w, false, true},
+                             Side{"top", a.y, true, false}, Side{"bottom", b.y + b.h, false, false}}) {
+      SCOPED_TRACE(side.name);
+      std::vector<int> seen;
+      for (int k = static_cast<int>(std::floor(side.edge)) - 5; k <= static_cast<int>(std::floor(side.edge)) + 5; ++k) {
+        if (side.vertical ? green(k, static_cast<int>(mid_y)) : green(static_cast<int>(mid_x), k)) seen.push_back(k);
+      }
+      const GiStrip strip = gi_strip_pixels(side.before ? side.edge - 1.5f : side.edge - 0.5f);
+      EXPECT_TRUE(gi_strip_holds(strip, seen)) << "edge at " << side.edge << ", seen " << testing::PrintToString(seen);
+      told_apart += !gi_strip_holds(gi_strip_pixels(side.edge - 1.0f), seen);
+    }
+  }
+  EXPECT_GT(told_apart, 0);
+  gi_command(c, "view.zoom", R"({"percent":100})");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/formula_layout.h"
+#include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
@@ -89,17 +90,14 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
     p.fill_rect(view::RectF{box.left, i.top, i.left, i.bottom}, pal.selection_tint);
     p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, pal.selection_tint);
   }
+  // The frame is 2 points wide, centred half a point outside the range:
+  // on the gridline, mostly outside the cells. A one-cell primary range
+  // is framed as the active cell (its merged area).
   const bool range_frame = !s.ranges.empty() && s.ranges.back().start != s.ranges.back().end;
-  if (range_frame) {
-    const view::RectF box = outline.value_or(v.range_rect(s.ranges.back()));
-    p.stroke_rect(view::RectF{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, view::Stroke{2.0f, kSelectionFrame});
-  }
-  if (!range_frame) {
-    // A one-cell primary range: its frame is the active cell's.
-    const view::RectF cell = outline.value_or(active);
-    p.stroke_rect(view::RectF{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1},
-                  view::Stroke{2.0f, kSelectionFrame});
-  }
+  const view::RectF box = outline.value_or(range_frame ? v.range_rect(s.ranges.back()) : active);
+  for (const view::RectF& strip : input::border_strips(
+           view::RectF{box.left - 0.5f, box.top - 0.5f, box.right + 0.5f, box.bottom + 0.5f}, 2.0f, p.clip()))
+    p.fill_rect(strip, kSelectionFrame);
   // Among several ranges a thin line says which cell is active; inside one it stands out untinted.
   if (s.ranges.size() > 1) p.stroke_rect(active, view::Stroke{1.0f, kSelectionFrame});
 }

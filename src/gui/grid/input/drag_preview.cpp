@@ -56,6 +56,22 @@ void paint_fill_tip(view::Painter& p, const view::TextMeasure& measure, const st
   p.draw_text(run);
 }
 
+std::vector<view::RectF> border_strips(const view::RectF& r, float width, const view::RectF& clip) {
+  for (const float v : {r.left, r.top, r.right, r.bottom, clip.left, clip.top, clip.right, clip.bottom, width})
+    if (!std::isfinite(v)) return {};
+  const float h = width / 2;
+  const view::RectF room = grown_by(clip, 2 * width);
+  std::vector<view::RectF> out;
+  for (const view::RectF& strip : {view::RectF{r.left - h, r.top - h, r.left + h, r.bottom + h},
+                                   view::RectF{r.right - h, r.top - h, r.right + h, r.bottom + h},
+                                   view::RectF{r.left - h, r.top - h, r.right + h, r.top + h},
+                                   view::RectF{r.left - h, r.bottom - h, r.right + h, r.bottom + h}}) {
+    const view::RectF cut = strip.intersect(room);
+    if (!cut.empty()) out.push_back(cut);
+  }
+  return out;
+}
+
 void paint_marching_outline(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float phase) {
   constexpr float kOn = 4.0f, kPeriod = 8.0f;
   if (!std::isfinite(phase)) phase = 0.0f;

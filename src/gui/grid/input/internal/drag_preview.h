@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/copied_cells.h"
 #include "engine/selection.h"
@@ -55,6 +56,11 @@ struct PreviewInputs {
   float marquee_phase = 0.0f;
   PreviewColours colours;
 };
+
+// A frame `width` wide centred on the rectangle's outline, as its left,
+// right, top and bottom strips (the corners shared), each cut to the clip
+// grown by twice the width; none when a coordinate is not finite.
+std::vector<view::RectF> border_strips(const view::RectF& r, float width, const view::RectF& clip);
 
 // The marching outline of copied cells: 4-point dashes 4 points apart,
 // clockwise from the top-left corner, moved `phase` points along.
