@@ -239,16 +239,7 @@ void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
   // Placed glyph by glyph where the shaper puts them (kerned pairs, marks on
   // their letters), line by line a font size apart as the toolkit spaces lines.
   note_wanted_glyphs(run.text);
-  std::string_view rest = run.text;
-  for (float y = top_left.y;; y += run.font.size) {
-    const std::size_t end_of_line = rest.find('\n');
-    const std::string_view line = rest.substr(0, end_of_line);
-    if (!line.empty()) {
-      draw_placed(list_, font, run.font.size, ImVec2(top_left.x, y), im_rgba(run.color), *placed_in(font, line));
-    }
-    if (end_of_line == std::string_view::npos) break;
-    rest.remove_prefix(end_of_line + 1);
-  }
+  draw_shaped_text(list_, font, run.font.size, top_left.x, top_left.y, im_rgba(run.color), run.text);
   if (run.angle == 0.0f) {
     i18n::note_drawn(shown, i18n::DrawnFace{run.font.size, font->ConfigData != nullptr ? font->ConfigData->Name : ""});
   } else {
@@ -269,6 +260,29 @@ void ImGuiPainter::draw_run(const view::TextRun& run, const view::RectF* cut) {
     cut_new_triangles(list_, first_vertex, first_index, *cut, *cut_);
   }
   list_->PopTextureID();
+}
+
+void draw_shaped_text(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
+                      std::string_view text) {
+  for (float top = y;; top += size) {
+    const std::size_t end_of_line = text.find('\n');
+    const std::string_view line = text.substr(0, end_of_line);
+    if (!line.empty()) draw_placed(list, font, size, ImVec2(x, top), colour, *placed_in(font, line));
+    if (end_of_line == std::string_view::npos) break;
+    text.remove_prefix(end_of_line + 1);
+  }
+}
+
+float shaped_text_width(ImFont* font, float size, std::string_view text) {
+  float widest = 0;
+  for (;;) {
+    const std::size_t end_of_line = text.find('\n');
+    const std::string_view line = text.substr(0, end_of_line);
+    if (!line.empty()) widest = std::max(widest, placed_in(font, line)->advance * size / font->FontSize);
+    if (end_of_line == std::string_view::npos) break;
+    text.remove_prefix(end_of_line + 1);
+  }
+  return widest;
 }
 
 void ImGuiPainter::draw_image(const view::RectF& dest, const view::ImageView& image) {

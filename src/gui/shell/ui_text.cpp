@@ -5,9 +5,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/shaped_text.h"
 
 namespace tabloom::gui::ui {
@@ -33,6 +35,73 @@ class Visual {
   std::string copy_;
   std::string_view view_;
 };
+
+// Hebrew, Arabic and Thai labels: the toolkit would put their glyphs one
+// after the other at its own advances (marks beside their letters, no
+// kerning), so they are drawn as the shaper places them, as the ribbon and
+// the grid draw theirs. The toolkit still lays the item out and takes its
+// clicks, with the label in the colour of nothing; the label is then drawn
+// where the toolkit would have put it.
+class ShapedLabel {
+ public:
+  explicit ShapedLabel(std::string_view logical) : logical_(logical), on_(needs_visual_order(logical)) {
+    if (!on_) return;
+    colour_ = ImGui::GetColorU32(ImGuiCol_Text);
+    list_ = ImGui::GetWindowDrawList();
+    font_ = ImGui::GetFont();
+    size_ = ImGui::GetFontSize();
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  }
+  ~ShapedLabel() { item_done(); }
+  ShapedLabel(const ShapedLabel&) = delete;
+  ShapedLabel& operator=(const ShapedLabel&) = delete;
+
+  bool on() const { return on_; }
+  // The item has been laid out: its label's colour comes back.
+  void item_done() {
+    if (on_ && pushed_) ImGui::PopStyleColor();
+    pushed_ = false;
+  }
+  float width() const { return shaped_text_width(font_, size_, logical_); }
+  // The label placed in [min, max] by `align` as the toolkit aligns its
+  // labels (never left of `min`), cut at the clip rectangle when given.
+  void draw(ImVec2 min, ImVec2 max, ImVec2 align, const ImVec2* clip_min = nullptr, const ImVec2* clip_max = nullptr) {
+    item_done();
+    if (!on_) return;
+    const float lines = static_cast<float>(std::count(logical_.begin(), logical_.end(), '\n') + 1);
+    const ImVec2 size(width(), lines * size_);
+    const float x = align.x > 0 ? std::max(min.x, min.x + (max.x - min.x - size.x) * align.x) : min.x;
+    const float y = align.y > 0 ? std::max(min.y, min.y + (max.y - min.y - size.y) * align.y) : min.y;
+    if (clip_min != nullptr && clip_max != nullptr) list_->PushClipRect(*clip_min, *clip_max, true);
+    draw_shaped_text(list_, font_, size_, x, y, colour_, logical_);
+    if (clip_min != nullptr && clip_max != nullptr) list_->PopClipRect();
+  }
+  void draw_at(ImVec2 at) { draw(at, at, ImVec2(0, 0)); }
+
+ private:
+  std::string_view logical_;
+  bool on_ = false;
+  bool pushed_ = true;
+  ImU32 colour_ = 0;
+  ImDrawList* list_ = nullptr;
+  ImFont* font_ = nullptr;
+  float size_ = 0;
+};
+
+// Where a check box's or radio button's label starts: past the square and
+// the inner spacing, a frame's padding down.
+ImVec2 label_after_square() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 at = ImGui::GetItemRectMin();
+  return ImVec2(at.x + ImGui::GetFrameHeight() + style.ItemInnerSpacing.x, at.y + style.FramePadding.y);
+}
+
+// The label of the last button, inside its padding and cut at its frame.
+void draw_button_label(ShapedLabel& shaped, ImVec2 padding) {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  shaped.draw(ImVec2(min.x + padding.x, min.y + padding.y), ImVec2(max.x - padding.x, max.y - padding.y),
+              ImGui::GetStyle().ButtonTextAlign, &min, &max);
+}
 
 // A pressable item of an open dialog, where the control channel can find it.
 // Its kind and state are what assistive tools are told of it.
@@ -82,34 +151,61 @@ std::string widget_label(const ShownText& text, std::string_view id) {
 }
 
 void text_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text) {
-  const Visual v(text.shown());
-  list->AddText(ImVec2(x, y), colour, v.begin(), v.end());
-  note_drawn_here(text);
+  text_at(list, nullptr, 0, x, y, colour, text);
 }
 
 void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
              const ShownText& text) {
+  if (font == nullptr) font = ImGui::GetFont();
+  if (!(size > 0)) size = ImGui::GetFontSize();
   const Visual v(text.shown());
-  list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
+  if (needs_visual_order(text.shown())) {
+    draw_shaped_text(list, font, size, x, y, colour, text.shown());
+  } else {
+    list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
+  }
   note_drawn_in(text, font, size);
 }
 
 void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width) {
   const Visual v(text.shown());
-  list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, y), colour, v.begin(), v.end(), wrap_width);
+  // A shaped text that fits is placed by the shaper; one that wraps keeps
+  // the toolkit's line breaking.
+  if (needs_visual_order(text.shown()) &&
+      (wrap_width <= 0 || shaped_text_width(ImGui::GetFont(), ImGui::GetFontSize(), text.shown()) <= wrap_width)) {
+    draw_shaped_text(list, ImGui::GetFont(), ImGui::GetFontSize(), x, y, colour, text.shown());
+  } else {
+    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, y), colour, v.begin(), v.end(), wrap_width);
+  }
   note_drawn_here(text);
 }
 
 float text_width(const ShownText& text) {
+  if (needs_visual_order(text.shown())) return shaped_text_width(ImGui::GetFont(), ImGui::GetFontSize(), text.shown());
   const Visual v(text.shown());
   return ImGui::CalcTextSize(v.begin(), v.end()).x;
 }
 
-void label(const ShownText& text) {
+namespace {
+
+// `shaped`: whether a Hebrew, Arabic or Thai text may be drawn as the
+// shaper places it (not when the toolkit wraps it).
+void label_line(const ShownText& text, bool shaped) {
   const Visual v(text.shown());
+  if (!shaped) {
+    ImGui::TextUnformatted(v.begin(), v.end());
+    note_drawn_here(text);
+    return;
+  }
+  ShapedLabel drawn(text.shown());
   ImGui::TextUnformatted(v.begin(), v.end());
+  drawn.draw_at(ImGui::GetItemRectMin());
   note_drawn_here(text);
 }
+
+}  // namespace
+
+void label(const ShownText& text) { label_line(text, true); }
 
 void label_disabled(const ShownText& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
@@ -118,13 +214,19 @@ void label_disabled(const ShownText& text) {
 }
 
 void label_wrapped(const ShownText& text, float wrap_width) {
+  // The wrap position is a point of the window (0: its right edge); a
+  // shaped text that reaches it is wrapped by the toolkit.
+  const float wrap_at = wrap_width > 0 ? wrap_width : ImGui::GetContentRegionMax().x;
+  const bool fits = text_width(text) <= wrap_at - ImGui::GetCursorPosX();
   ImGui::PushTextWrapPos(wrap_width);
-  label(text);
+  label_line(text, fits);
   ImGui::PopTextWrapPos();
 }
 
 bool button(const ShownText& text, std::string_view id, float width, float height) {
+  ShapedLabel shaped(text.shown());
   const bool pressed = ImGui::Button(widget_label(text, id).c_str(), ImVec2(width, height));
+  if (shaped.on()) draw_button_label(shaped, ImGui::GetStyle().FramePadding);
   note_control(text);
   note_drawn_here(text);
   return pressed;
@@ -133,22 +235,29 @@ bool button(const ShownText& text, std::string_view id, float width, float heigh
 bool small_button(const ShownText& text, std::string_view id) {
   // Among the program's metrics a small button is as high as the others
   // (its padding is the window's); elsewhere it is the text's height.
-  const bool pressed = widget_min_height() > 0 ? ImGui::Button(widget_label(text, id).c_str())
-                                               : ImGui::SmallButton(widget_label(text, id).c_str());
+  ShapedLabel shaped(text.shown());
+  const bool raised = widget_min_height() > 0;
+  const bool pressed =
+      raised ? ImGui::Button(widget_label(text, id).c_str()) : ImGui::SmallButton(widget_label(text, id).c_str());
+  if (shaped.on()) draw_button_label(shaped, ImVec2(ImGui::GetStyle().FramePadding.x, raised ? ImGui::GetStyle().FramePadding.y : 0));
   note_control(text);
   note_drawn_here(text);
   return pressed;
 }
 
 bool checkbox(const ShownText& text, bool* on, std::string_view id) {
+  ShapedLabel shaped(text.shown());
   const bool changed = ImGui::Checkbox(widget_label(text, id).c_str(), on);
+  if (shaped.on()) shaped.draw_at(label_after_square());
   note_control(text, DialogControl::Kind::CheckBox, *on);
   note_drawn_here(text);
   return changed;
 }
 
 bool radio_button(const ShownText& text, bool on, std::string_view id) {
+  ShapedLabel shaped(text.shown());
   const bool pressed = ImGui::RadioButton(widget_label(text, id).c_str(), on);
+  if (shaped.on()) shaped.draw_at(label_after_square());
   note_drawn_here(text);
   return pressed;
 }
@@ -163,7 +272,21 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
     height = std::max(ImGui::GetTextLineHeight(), row - ImGui::GetStyle().ItemSpacing.y);
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(ImGui::GetStyle().SelectableTextAlign.x, 0.5f));
   }
+  ShapedLabel shaped(text.shown());
+  const float text_left = ImGui::GetCursorScreenPos().x;
   const bool pressed = ImGui::Selectable(widget_label(text, id).c_str(), selected, flags, ImVec2(width, height));
+  if (shaped.on()) {
+    // The row is the text's box grown by half the item spacing on each side
+    // (none across when it spans the columns); the text starts where the
+    // cursor stood.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float across = (flags & ImGuiSelectableFlags_SpanAllColumns) == 0 ? style.ItemSpacing.x : 0;
+    const float down = style.ItemSpacing.y;
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const ImVec2 text_min(text_left, min.y + std::floor(down * 0.5f));
+    const ImVec2 text_max(max.x - (across - std::floor(across * 0.5f)), max.y - (down - std::floor(down * 0.5f)));
+    shaped.draw(text_min, text_max, style.SelectableTextAlign, &min, &max);
+  }
   if (raised) ImGui::PopStyleVar();
   note_control(text, DialogControl::Kind::Row, selected);
   note_drawn_here(text);
@@ -198,7 +321,24 @@ bool begin_combo(std::string_view id, const ShownText& preview) {
   const std::string hidden = "##" + std::string(id);
   const std::string shown(Visual(preview.shown()).view());
   note_drawn_here(preview);
-  return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
+  if (!needs_visual_order(preview.shown())) return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
+  // The toolkit draws the frame and the arrow; the shaped choice goes where
+  // it puts its own, inside the padding and left of the arrow, into the
+  // window of the combo box (an open list is a window of its own).
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 box(ImGui::CalcItemWidth(), ImGui::GetFrameHeight());
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const bool open = ImGui::BeginCombo(hidden.c_str(), nullptr);
+  const ImVec2 clip_min(at.x + padding.x, at.y + padding.y);
+  const ImVec2 clip_max(std::max(at.x, at.x + box.x - box.y), at.y + box.y);
+  list->PushClipRect(clip_min, clip_max, true);
+  draw_shaped_text(list, font, size, at.x + padding.x, at.y + padding.y, colour, preview.shown());
+  list->PopClipRect();
+  return open;
 }
 
 void item_tooltip(const ShownText& text) {
@@ -209,6 +349,12 @@ void item_tooltip(const ShownText& text) {
 }
 
 void tooltip(const ShownText& text) {
+  if (needs_visual_order(text.shown())) {
+    ImGui::BeginTooltip();
+    label(text);
+    ImGui::EndTooltip();
+    return;
+  }
   const Visual v(text.shown());
   ImGui::SetTooltip("%.*s", static_cast<int>(v.view().size()), v.begin());
   note_drawn_here(text);

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/ui_text.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -247,6 +249,114 @@ TEST(GlyphPlacement, LinesOfARunAndATurnedRunKeepTheShapersPlaces) {
       const float dx = one[i].left - origin.x, dy = one[i].top - origin.y;
       EXPECT_NEAR(turned[i].left, origin.x + dx * c - dy * s, 0.01f) << i;
       EXPECT_NEAR(turned[i].top, origin.y + dx * s + dy * c, 0.01f) << i;
+    }
+  }
+}
+
+// A glyph's picture as drawn: its top-left corner and where it samples the atlas.
+struct InkedQuad {
+  float left = 0, top = 0;
+  ImVec2 uv;
+};
+
+std::vector<InkedQuad> glyph_quads_from(const ImDrawList* list, int first_vertex) {
+  std::vector<InkedQuad> out;
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  for (int i = first_vertex; i + 3 < list->VtxBuffer.Size;) {
+    const ImDrawVert* v = &list->VtxBuffer[i];
+    // A glyph is four corners of one rectangle of the atlas, none of them white.
+    const bool quad = v[0].uv.x != white.x && v[0].uv.x == v[3].uv.x && v[0].uv.y == v[1].uv.y &&
+                      v[1].uv.x == v[2].uv.x && v[2].uv.y == v[3].uv.y && v[0].pos.x == v[3].pos.x &&
+                      v[0].pos.y == v[1].pos.y;
+    if (!quad) {
+      ++i;
+      continue;
+    }
+    out.push_back(InkedQuad{v[0].pos.x, v[0].pos.y, v[0].uv});
+    i += 4;
+  }
+  return out;
+}
+
+// Where a widget's label was drawn: its quads, and the item's rectangle.
+struct DrawnWidget {
+  std::vector<InkedQuad> quads;
+  ImVec2 min, max;
+};
+
+using WidgetCall = std::function<void(const ui::ShownText&)>;
+
+DrawnWidget drawn_widget(HeadlessToolkit& toolkit, const WidgetCall& call, std::string_view label) {
+  DrawnWidget out;
+  toolkit.frame(InputBatch{}, [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40.0f, 80.0f));
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int first = list->VtxBuffer.Size;
+    call(ui::as_is(std::string(label), ui::AsIs::Name));
+    out.min = ImGui::GetItemRectMin();
+    out.max = ImGui::GetItemRectMax();
+    out.quads = glyph_quads_from(list, first);
+  });
+  return out;
+}
+
+// The labels of the toolkit's widgets in Hebrew, Arabic or Thai are drawn
+// as the painter draws a run: the same glyphs, in visual order, each at the
+// painter's place relative to the first (marks on their letters), and the
+// label starts where the toolkit starts a Latin one (a button's is centred).
+TEST(GlyphPlacement, WidgetLabelsAreDrawnAsTheShaperPlacesThemWhereTheToolkitPutsALabel) {
+  HeadlessToolkit toolkit(900, 600, true);
+  rebuild_toolkit_fonts(FontBuild{});
+  const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  const float size = font->FontSize;
+  struct Widget {
+    const char* name;
+    WidgetCall call;
+    bool centred;
+  };
+  bool on = true;
+  const Widget widgets[] = {
+      {"button", [](const ui::ShownText& t) { (void)ui::button(t, "w", 320.0f, 0.0f); }, true},
+      {"check box", [&on](const ui::ShownText& t) { (void)ui::checkbox(t, &on, "w"); }, false},
+      {"radio button", [](const ui::ShownText& t) { (void)ui::radio_button(t, true, "w"); }, false},
+      {"menu row", [](const ui::ShownText& t) { (void)ui::selectable(t, false, "w"); }, false},
+      {"label", [](const ui::ShownText& t) { ui::label(t); }, false},
+      {"combo box", [](const ui::ShownText& t) {
+         ImGui::SetNextItemWidth(400.0f);
+         if (ui::begin_combo("w", t)) ImGui::EndCombo();
+       }, false},
+  };
+  const std::string texts[] = {
+      "\u0628\u0650\u0633\u0652\u0645\u0650",                      // بِسْمِ
+      "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",               // שָׁלוֹם
+      "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48",                      // ที่นี่
+  };
+  // The Latin label's top-left corner: its first glyph less the glyph's bearing.
+  const ImFontGlyph* h = font->FindGlyphNoFallback(static_cast<ImWchar>('H'));
+  ASSERT_NE(h, nullptr);
+  const float painter_left = std::floor(100.0f), painter_top = std::floor(300.0f - font->Ascent);
+  for (const std::string& text : texts) {
+    const DrawnRun painted = draw_run(toolkit, text, size, view::PointF{100.0f, 300.0f});
+    ASSERT_GE(painted.quads.size(), 4u);
+    for (const Widget& w : widgets) {
+      SCOPED_TRACE(std::string(w.name) + " " + text);
+      const DrawnWidget latin = drawn_widget(toolkit, w.call, "Hg");
+      ASSERT_FALSE(latin.quads.empty());
+      const float latin_left = latin.quads[0].left - h->X0, latin_top = latin.quads[0].top - h->Y0;
+      const DrawnWidget shaped = drawn_widget(toolkit, w.call, text);
+      ASSERT_EQ(shaped.quads.size(), painted.quads.size());
+      for (std::size_t i = 0; i < shaped.quads.size(); ++i) {
+        EXPECT_NEAR(shaped.quads[i].left - shaped.quads[0].left, painted.quads[i].left - painted.quads[0].left, 0.3f) << i;
+        EXPECT_NEAR(shaped.quads[i].top - shaped.quads[0].top, painted.quads[i].top - painted.quads[0].top, 0.3f) << i;
+      }
+      const float left = shaped.quads[0].left - (painted.quads[0].left - painter_left);
+      const float top = shaped.quads[0].top - (painted.quads[0].top - painter_top);
+      EXPECT_NEAR(top, latin_top, 1.0f);
+      if (w.centred) {
+        EXPECT_NEAR(left + painted.measured / 2, (shaped.min.x + shaped.max.x) / 2, 1.0f);
+      } else {
+        EXPECT_NEAR(left, latin_left, 1.0f);
+      }
     }
   }
 }

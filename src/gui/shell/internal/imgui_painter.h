@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "view/painter.h"
@@ -60,6 +61,15 @@ class ImGuiPainter final : public view::Painter {
   int pushed_ = 0;
   std::unique_ptr<CutBuffers> cut_;
 };
+
+// Text as the shaper places it in a toolkit font at `size` pixels (the
+// logical text: each line is put in visual order, Hebrew, Arabic and Thai
+// runs shaped over their scripts' fonts, marks and kerned pairs where the
+// shaper puts them): drawn with its first line's top-left corner at (x, y)
+// and the lines a font size apart; and the widest line's advance.
+void draw_shaped_text(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
+                      std::string_view text);
+float shaped_text_width(ImFont* font, float size, std::string_view text);
 
 // Widths and metrics of the toolkit's fonts (no shaping: the toolkit draws
 // code point by code point).
