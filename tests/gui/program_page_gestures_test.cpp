@@ -235,3 +235,92 @@ TEST_F(ProgramPageGestures, TheInputMessageANoteAndATextBoxEditorStandOverTheirC
 
 }  // namespace
 }  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// The rectangles [x, y, w, h] of a list in a report.
+std::vector<std::vector<float>> ppg_boxes(const JsonValue* list) {
+  std::vector<std::vector<float>> out;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const JsonValue& box : list->items()) {
+    std::vector<float> r;
+    for (const JsonValue& v : box.items()) r.push_back(static_cast<float>(v.as_number().as_f64()));
+    if (r.size() == 4) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+TEST_F(ProgramPageGestures, ATextBoxAcrossTwoPagesIsEditedOnEitherPage) {
+  mcp::ControlClient& c = client();
+  ppg_command(c, "view.pageLayout", "{}");
+  // The first page's last column, and the second page across, from the view's own report.
+  JsonValue pages = test::pages_report(c);
+  ASSERT_TRUE(pages.is_object());
+  std::string last_column;
+  std::vector<float> second;
+  for (const JsonValue& b : pages.find("blocks")->items()) {
+    const std::string range = b.find("range")->as_string();
+    if (b.find("pageRow")->as_number().as_f64() != 0) continue;
+    if (b.find("pageColumn")->as_number().as_f64() == 0) {
+      const std::string end = range.substr(range.find(':') + 1);
+      last_column = end.substr(0, end.find_first_of("0123456789"));
+    } else if (b.find("pageColumn")->as_number().as_f64() == 1) {
+      second = test::pages_rect(b, "rect");
+    }
+  }
+  ASSERT_FALSE(last_column.empty());
+  ASSERT_EQ(second.size(), 4u) << "no second page across in " << core::json::to_string(pages);
+  // A box from the first page's last column far into the second page.
+  ppg_command(c, "insert.textBox", R"({"at":")" + last_column + R"(4","width":300,"height":70,"text":"Plan"})");
+  test::wait_frames(c, 3);
+  const test::CellBox anchor = test::cell_box(c, last_column + "4").value();
+  // A double click on the box's part on the second page opens the edit there.
+  const float y = anchor.y + 20;
+  test::control_call(c, "ui.click", "{" + ppg_point(second[0] + 60, y) + R"(,"count":2})");
+  test::wait_input_handled(c);
+  test::wait_frames(c, 3);
+  JsonValue r = test::control_call(c, "ui.inspect");
+  const JsonValue* edit = r.find("textBox");
+  ASSERT_TRUE(edit != nullptr && edit->is_object()) << core::json::to_string(r.find("selectedChart") ? *r.find("selectedChart") : r);
+  std::vector<std::vector<float>> pieces = ppg_boxes(edit->find("editorPieces"));
+  // One part on each page: the anchor's page first, the second cut at that page's cells.
+  ASSERT_EQ(pieces.size(), 2u) << core::json::to_string(*edit);
+  EXPECT_NEAR(pieces[0][0], anchor.x + 4, 0.5f);
+  EXPECT_LT(pieces[0][0] + pieces[0][2], second[0]);
+  EXPECT_NEAR(pieces[1][0], second[0], 0.5f);
+  EXPECT_NEAR(pieces[1][1], anchor.y + 4, 0.5f);
+  // A click inside the second page's part keeps the edit; typing goes on at the caret.
+  test::control_call(c, "ui.click", "{" + ppg_point(pieces[1][0] + 30, pieces[1][1] + 10) + "}");
+  test::wait_input_handled(c);
+  test::control_call(c, "ui.text", R"({"text":" ahead of the closing numbers for the quarter"})");
+  test::wait_input_handled(c);
+  test::wait_frames(c, 3);
+  r = test::control_call(c, "ui.inspect");
+  edit = r.find("textBox");
+  ASSERT_TRUE(edit != nullptr && edit->is_object()) << "the click on the second page ended the edit";
+  EXPECT_EQ(edit->find("text")->as_string(), "Plan ahead of the closing numbers for the quarter");
+  pieces = ppg_boxes(edit->find("editorPieces"));
+  ASSERT_EQ(pieces.size(), 2u);
+  const io::testing::DecodedImage shot = test::kept_screenshot(c, "gui-page-layout-text-box-two-pages.png");
+  // The line runs on across the page gap: its ink on both pages' parts.
+  for (const std::vector<float>& piece : pieces) {
+    EXPECT_GT(test::pages_pixels_like(shot, piece[0], piece[1], piece[0] + piece[2], piece[1] + 18, 0, 0, 0, 110), 20)
+        << piece[0];
+  }
+  // A click on a cell away from the box stores the text once.
+  const test::CellBox away = test::cell_box(c, "B20").value();
+  test::control_call(c, "ui.click", "{" + ppg_point(away.x + 5, away.y + 5) + "}");
+  test::wait_input_handled(c);
+  test::wait_frames(c, 2);
+  const JsonValue journal = test::control_call(c, "engine.journal");
+  std::vector<std::string> stored;
+  for (const JsonValue& e : journal.items())
+    if (e.find("command")->as_string() == "shape.setText") stored.push_back(e.find("params")->find("text")->as_string());
+  EXPECT_EQ(stored, std::vector<std::string>{"Plan ahead of the closing numbers for the quarter"});
+  r = test::control_call(c, "ui.inspect");
+  EXPECT_TRUE(r.find("textBox") == nullptr || r.find("textBox")->is_null());
+}
+
+}  // namespace
+}  // namespace tabloom::gui

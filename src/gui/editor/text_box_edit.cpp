@@ -12,6 +12,9 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/events.h"
+#include "gui/page_layout/internal/page_cells.h"
+#include "gui/page_layout/internal/page_gestures.h"
+#include "gui/page_layout/internal/page_layout_view.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 
@@ -41,7 +44,7 @@ bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id) {
     return false;
   }
   // The caret starts after the text, where typing most often goes on.
-  app.text_box_edit = TextBoxEdit{shape->text, shape->text, *key, char_count(shape->text), shape_id, true, std::nullopt, 0, 0};
+  app.text_box_edit = TextBoxEdit{shape->text, shape->text, *key, char_count(shape->text), shape_id, true, std::nullopt, {}, 0, 0};
   app.selected_chart = shape_id;
   app.drag_selecting = false;
   app.drag_anchor.reset();
@@ -164,7 +167,11 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
   }
 }
 
-std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, const model::Anchor& anchor) {
+namespace {
+
+// The box 4 points in from its edges (a box of no height counts as one
+// unit high), before any cut; none when it is not finite.
+std::optional<view::RectF> inset_box(const grid::GridViewport& v, const model::Anchor& anchor) {
   const float z = v.zoom;
   const float dx = std::isfinite(anchor.dx) ? anchor.dx : 0.0f;
   const float dy = std::isfinite(anchor.dy) ? anchor.dy : 0.0f;
@@ -172,11 +179,47 @@ std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, con
   const float top = v.row_top(anchor.cell.row) + dy * z;
   const float right = left + anchor.width * z;
   const float bottom = top + std::max(anchor.height, 1.0f) * z;
-  if (!std::isfinite(right) || !std::isfinite(bottom)) return std::nullopt;
+  if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return std::nullopt;
   // The inset is in points on the screen, whatever the zoom.
-  const view::RectF inside = view::RectF{left + 4, top + 4, right - 4, bottom - 4}.intersect(v.cells_rect);
-  if (!(inside.right > inside.left) || !(inside.bottom > inside.top)) return std::nullopt;
+  return view::RectF{left + 4, top + 4, right - 4, bottom - 4};
+}
+
+bool has_area(const view::RectF& r) { return r.right > r.left && r.bottom > r.top; }
+
+}  // namespace
+
+std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, const model::Anchor& anchor) {
+  const std::optional<view::RectF> box = inset_box(v, anchor);
+  if (!box) return std::nullopt;
+  const view::RectF inside = box->intersect(v.cells_rect);
+  if (!has_area(inside)) return std::nullopt;
   return v.mirror_rect(inside);
+}
+
+std::vector<TextBoxEditorPiece> text_box_editor_pieces(const GuiApp& app, const grid::GridViewport& grid_view,
+                                                       const model::Anchor& anchor) {
+  std::vector<TextBoxEditorPiece> pieces;
+  if (!page_layout::page_layout_shown(app) || !app.page_layout) {
+    if (const std::optional<view::RectF> r = text_box_editor_rect(grid_view, anchor)) pieces.push_back({*r, *r});
+    return pieces;
+  }
+  // The page of the box's cell first: that is where the editor opens.
+  const std::optional<std::pair<std::size_t, std::size_t>> home = page_layout::page_of_cell(app, anchor.cell);
+  for (const page_layout::PageBlock& b : app.page_layout->blocks) {
+    const std::optional<grid::GridViewport> v = page_layout::page_viewport(app, b.page_row, b.page_column);
+    if (!v) continue;
+    const std::optional<view::RectF> box = inset_box(*v, anchor);
+    if (!box) continue;
+    const view::RectF clip = box->intersect(b.rect).intersect(v->cells_rect);
+    if (!has_area(clip)) continue;
+    TextBoxEditorPiece piece{v->mirror_rect(*box), v->mirror_rect(clip)};
+    if (home == std::make_pair(b.page_row, b.page_column)) {
+      pieces.insert(pieces.begin(), piece);
+    } else {
+      pieces.push_back(piece);
+    }
+  }
+  return pieces;
 }
 
 float text_box_editor_font_size(float zoom) { return 14.0f * zoom; }
@@ -201,12 +244,18 @@ std::optional<std::pair<const model::Shape*, grid::GridViewport>> edited_box(con
 
 bool pointer_over_text_box_editor(const GuiApp& app, float x, float y) {
   if (!app.text_box_edit || app.active_sheet_key() != std::optional<SheetKey>(app.text_box_edit->sheet)) return false;
-  if (app.text_box_edit->editor_rect) return app.text_box_edit->editor_rect->contains(x, y);
-  // Not drawn yet this edit: where this frame's grid (or page) puts it.
+  const TextBoxEdit& edit = *app.text_box_edit;
+  if (edit.editor_rect) {
+    if (edit.editor_rect->contains(x, y)) return true;
+    return std::any_of(edit.editor_pieces.begin(), edit.editor_pieces.end(), [&](const Rect& r) { return r.contains(x, y); });
+  }
+  // Not drawn yet this edit: where this frame's grid (or pages) put it.
   const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box = edited_box(app);
   if (!box) return false;
-  const std::optional<view::RectF> r = text_box_editor_rect(box->second, box->first->anchor);
-  return r && r->contains(view::PointF{x, y});
+  const std::optional<grid::GridViewport> grid_view = grid::current_viewport(app);
+  for (const TextBoxEditorPiece& piece : text_box_editor_pieces(app, grid_view.value_or(box->second), box->first->anchor))
+    if (piece.clip.contains(view::PointF{x, y})) return true;
+  return false;
 }
 
 bool text_box_wheel(GuiApp& app, const InputEvent& e) {

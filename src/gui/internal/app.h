@@ -73,6 +73,9 @@ struct TextBoxEdit {
   std::uint32_t shape_id = 0;
   bool just_opened = true;
   std::optional<Rect> editor_rect;  // where the editor was drawn last; none while scrolled out of view
+  // On the Page Layout view's pages, every page's part of the editor as
+  // last drawn (the box shows, and is edited, on each page it reaches).
+  std::vector<Rect> editor_pieces;
   float scroll = 0;                 // of the editor's text, in points
   float content_height = 0;         // of the editor's text when last drawn
 };

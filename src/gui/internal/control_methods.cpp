@@ -780,6 +780,13 @@ JsonValue inspect_ui(const GuiApp& app) {
       for (float f : {e->x, e->y, e->w, e->h}) box.push_back(static_cast<double>(f));
       t.set("editor", std::move(box));
     }
+    JsonValue pieces = JsonValue::array();
+    for (const Rect& e : app.text_box_edit->editor_pieces) {
+      JsonValue box = JsonValue::array();
+      for (float f : {e.x, e.y, e.w, e.h}) box.push_back(static_cast<double>(f));
+      pieces.push_back(std::move(box));
+    }
+    t.set("editorPieces", std::move(pieces));
     t.set("scroll", static_cast<double>(app.text_box_edit->scroll));
     r.set("textBox", std::move(t));
   } else {

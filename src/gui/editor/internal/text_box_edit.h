@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "view/types.h"
 
@@ -53,6 +54,19 @@ void text_box_input(GuiApp& app, const InputEvent& e);
 // counts as one unit high), cut at the cell area, mirrored on a
 // right-to-left sheet; none when nothing of it shows.
 std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, const model::Anchor& anchor);
+// Where the editor of a box shows: each part lays the text out in `layout`
+// and shows what falls inside `clip`. On the grid that is the one editor
+// rectangle above (laid out where it shows); on the Page Layout view's
+// pages one part for each page the box reaches, each laid out over the
+// whole box as that page places it and cut at the page's cells, so the
+// text runs on from page to page as the box's own text does. Empty when
+// nothing of the box shows.
+struct TextBoxEditorPiece {
+  view::RectF layout;
+  view::RectF clip;
+};
+std::vector<TextBoxEditorPiece> text_box_editor_pieces(const GuiApp& app, const grid::GridViewport& grid_view,
+                                                       const model::Anchor& anchor);
 // The editor's text size: 14 × the viewport's zoom.
 float text_box_editor_font_size(float zoom);
 // The pointer is over the editor as last drawn: the wheel scrolls its text

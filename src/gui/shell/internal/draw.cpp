@@ -206,29 +206,32 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   if (edited == nullptr) return;
   TextBoxEdit& edit = *app.text_box_edit;
   edit.editor_rect.reset();
-  // On the pages the box stands on the page of its cell, cut at that page's printable area.
-  const bool pages = page_layout::page_layout_shown(app);
-  std::optional<grid::GridViewport> at = v;
-  std::optional<page_layout::PageCellBox> page;
-  if (pages) {
-    at = text_box_viewport(app, edited->anchor);
-    page = page_layout::page_cell_box(app, edited->anchor.cell.row, edited->anchor.cell.col);
-  }
-  if (!at || (pages && (!page || page->clip.empty()))) return;
-  std::optional<view::RectF> inside = text_box_editor_rect(*at, edited->anchor);
-  if (inside && page) inside = inside->intersect(page->clip);
-  if (!inside || inside->empty()) return;
-  edit.editor_rect = Rect{inside->left, inside->top, inside->width(), inside->height()};
-  const TextBoxClip page_clip(dl, page ? std::optional(page->clip) : std::nullopt);
+  edit.editor_pieces.clear();
+  // On the pages the box shows on every page it reaches, each part cut at
+  // that page's cells; its editor does too, so it is edited on any of them.
+  const std::vector<TextBoxEditorPiece> pieces = text_box_editor_pieces(app, v, edited->anchor);
+  if (pieces.empty()) return;
+  const std::optional<grid::GridViewport> at = page_layout::page_layout_shown(app) ? text_box_viewport(app, edited->anchor) : v;
+  const float zoom = at ? at->zoom : v.zoom;
+  const auto rect_of = [](const view::RectF& r) { return Rect{r.left, r.top, r.width(), r.height()}; };
+  edit.editor_rect = rect_of(pieces.front().clip);
+  for (const TextBoxEditorPiece& piece : pieces) edit.editor_pieces.push_back(rect_of(piece.clip));
   ImFont* font = cell_font_for("Calibri", false, false, std::string_view());
   if (font == nullptr) font = ImGui::GetFont();
   const float kept_scale = font->Scale;
-  font->Scale = text_box_editor_font_size(at->zoom) / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
+  font->Scale = text_box_editor_font_size(zoom) / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
   ImGui::PushFont(font);
-  const Rect area{inside->left, inside->top, inside->width(), inside->height()};
-  edit.content_height = draw_text_box_text(app, dl, area, edit.text, edit.cursor,
-                                          im_colour(Palette::of(effective_dark(app)).sheet_text), edit.scroll);
-  edit.scroll = std::clamp(edit.scroll, 0.0f, std::max(edit.content_height - area.h, 0.0f));
+  // The input method's caret stands where the caret shows, on whichever page that is.
+  std::optional<Rect> caret;
+  for (const TextBoxEditorPiece& piece : pieces) {
+    const TextBoxClip clip(dl, piece.clip);
+    edit.content_height = draw_text_box_text(app, dl, rect_of(piece.layout), edit.text, edit.cursor,
+                                            im_colour(Palette::of(effective_dark(app)).sheet_text), edit.scroll);
+    const std::optional<Rect>& at_caret = app.window.text_input_caret;
+    if (!caret && at_caret && piece.clip.contains(view::PointF{at_caret->x, at_caret->y + at_caret->h / 2})) caret = at_caret;
+  }
+  if (caret) app.window.text_input_caret = caret;
+  edit.scroll = std::clamp(edit.scroll, 0.0f, std::max(edit.content_height - pieces.front().layout.height(), 0.0f));
   ImGui::PopFont();
   font->Scale = kept_scale;
 }
