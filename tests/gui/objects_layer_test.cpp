@@ -839,6 +839,48 @@ TEST_F(ObjectsLayerTest, ASlicerIsRoundedAndTakesTheColoursOfEachPalette) {
   }
 }
 
+TEST_F(ObjectsLayerTest, TheClearFilterButtonIsTheInterfacesFilterIconInTheColourOfTheSlicersState) {
+  run("cell.set", R"({"cell":"A1","input":"Region"})");
+  run("cell.set", R"({"cell":"A2","input":"North"})");
+  run("cell.set", R"({"cell":"A3","input":"South"})");
+  run("insert.table", R"({"range":"A1:A3"})");
+  run("insert.slicer", R"({"column":"Region","at":"D2","width":168,"height":200})");
+  const objects::SlicerPalette& c = objects::slicer_palette(false);
+  for (const bool filtering : {false, true}) {
+    SCOPED_TRACE(filtering);
+    if (filtering) run("slicer.toggle", R"({"slicer":)" + std::to_string(sheet().slicers.at(0).id) + R"(,"value":"South"})");
+    const std::vector<PaintedShape> shapes = paint();
+    const model::Slicer& slicer = sheet().slicers.at(0);
+    const std::optional<view::RectF> r = objects::anchor_rect(*last, slicer.anchor);
+    ASSERT_TRUE(r.has_value());
+    const view::RectF clear = objects::lay_out_slicer(*h.app.engine.active_document()->workbook, slicer, *r, last->zoom).clear;
+    const view::Rgba ink = filtering ? c.selected_fill : c.unselected_text;
+    // What the icon list's "filter" icon paints into the button's square, in that colour.
+    view::RecordingPainter reference;
+    const view::FixedAdvanceMeasure measure;
+    ASSERT_TRUE(objects::paint_named_icon(reference, measure, clear, "filter", ink));
+    ASSERT_FALSE(reference.shapes.empty());
+    std::vector<const PaintedShape*> drawn;
+    for (const PaintedShape& s : shapes) {
+      if (s.kind == PaintedShape::Kind::Text) continue;
+      if (s.rect.left >= clear.left - 0.01f && s.rect.right <= clear.right + 0.01f && s.rect.top >= clear.top - 0.01f &&
+          s.rect.bottom <= clear.bottom + 0.01f)
+        drawn.push_back(&s);
+    }
+    // The slicer's button is exactly that icon: the same pieces at the same points, nothing of its own.
+    ASSERT_EQ(drawn.size(), reference.shapes.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_EQ(drawn[i]->kind, reference.shapes[i].kind) << i;
+      EXPECT_EQ(drawn[i]->color, ink) << i;
+      EXPECT_EQ(drawn[i]->points, reference.shapes[i].points) << i;
+    }
+  }
+  // A name the list does not hold paints nothing.
+  view::RecordingPainter none;
+  EXPECT_FALSE(objects::paint_named_icon(none, view::FixedAdvanceMeasure{}, view::RectF{0, 0, 16, 16}, "no such icon", view::kBlack));
+  EXPECT_TRUE(none.shapes.empty());
+}
+
 TEST_F(ObjectsLayerTest, TheLayerKeeps64ScenesAndAClosedWorkbooksChartsGoOnTheNextFrame) {
   insert_chart();
   paint();

@@ -154,6 +154,15 @@ void paint_picture_placeholder(view::Painter& p, const view::RectF& cell) {
   paint_icon(icons, IconRect{box.left, box.top, box.width(), box.height()}, Icon::Picture, IconColor{130, 130, 130, 255});
 }
 
+bool paint_named_icon(view::Painter& p, const view::TextMeasure& measure, const view::RectF& r, std::string_view name,
+                      view::Rgba colour) {
+  const std::optional<Icon> icon = icon_by_name(name);
+  if (!icon) return false;
+  ShapeIconPainter icons(p, measure);
+  paint_icon(icons, IconRect{r.left, r.top, r.width(), r.height()}, *icon, IconColor{colour.r, colour.g, colour.b, 255});
+  return true;
+}
+
 std::string shape_display_text(const model::Workbook& wb, std::size_t active_sheet, const model::Shape& shape) {
   if (!shape.text_link) return shape.text;
   std::string_view link = core::trim_white_space(*shape.text_link);
@@ -377,11 +386,7 @@ void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model
     }
     case model::ShapeKind::Icon: {
       // An unknown name paints nothing; a shape without a fill draws its icon in black.
-      if (const std::optional<Icon> icon = icon_by_name(shape.text)) {
-        const view::Rgba ink = visible(c.fill) ? c.fill : view::kBlack;
-        ShapeIconPainter icons(p, measure);
-        paint_icon(icons, IconRect{r.left, r.top, r.width(), r.height()}, *icon, IconColor{ink.r, ink.g, ink.b, 255});
-      }
+      (void)paint_named_icon(p, measure, r, shape.text, visible(c.fill) ? c.fill : view::kBlack);
       return;
     }
     default:
@@ -560,23 +565,6 @@ SlicerLayout lay_out_slicer(const model::Workbook& wb, const model::Slicer& s, c
   return out;
 }
 
-namespace {
-
-// The clear-filter button: a funnel, crossed out while the slicer filters.
-void paint_clear_filter(view::Painter& p, const view::RectF& r, bool filtering, view::Rgba c) {
-  const float w = r.width(), h = r.height();
-  const std::vector<view::PointF> funnel{{r.left + 0.1f * w, r.top + 0.15f * h}, {r.left + 0.8f * w, r.top + 0.15f * h},
-                                         {r.left + 0.52f * w, r.top + 0.5f * h}, {r.left + 0.52f * w, r.top + 0.9f * h},
-                                         {r.left + 0.38f * w, r.top + 0.8f * h}, {r.left + 0.38f * w, r.top + 0.5f * h}};
-  p.fill_simple_polygon(funnel, c);
-  if (!filtering) return;
-  const view::Stroke cross{std::max(1.0f, 0.1f * w), c};
-  p.line({r.left + 0.62f * w, r.top + 0.55f * h}, {r.left + 0.95f * w, r.top + 0.9f * h}, cross);
-  p.line({r.left + 0.95f * w, r.top + 0.55f * h}, {r.left + 0.62f * w, r.top + 0.9f * h}, cross);
-}
-
-}  // namespace
-
 const SlicerPalette& slicer_palette(bool dark) {
   static const SlicerPalette light{{243, 243, 243, 255}, {224, 224, 224, 255}, {223, 241, 230, 255},
                                    {11, 94, 49, 255},    {16, 124, 65, 255},   {97, 97, 97, 255},
@@ -616,7 +604,8 @@ void paint_slicer(view::Painter& p, const view::TextMeasure& measure, const mode
     view::ClipScope clip(p, view::RectF{r.left, r.top, layout.clear.left - 2 * z, layout.header.bottom});
     p.draw_text(run);
   }
-  paint_clear_filter(p, layout.clear, s.selected.has_value(), s.selected ? c.selected_fill : c.unselected_text);
+  // The interface's filter icon, in the chosen items' colour while the slicer filters.
+  (void)paint_named_icon(p, measure, layout.clear, "filter", s.selected ? c.selected_fill : c.unselected_text);
   const view::FontMetrics im = measure.metrics(item_font);
   for (const SlicerButton& b : layout.buttons) {
     view::ClipScope inside(p, b.rect.intersect(r));

@@ -91,6 +91,11 @@ class ShapeTextCache {
 // An in-cell picture that cannot be shown: the picture icon in grey, 2
 // points inside the cell.
 void paint_picture_placeholder(view::Painter& painter, const view::RectF& cell);
+// The icon of the interface's icon list named `name` painted into a
+// rectangle in one colour (an Icon shape, a slicer's clear-filter button);
+// false, and nothing painted, for a name the list does not hold.
+bool paint_named_icon(view::Painter& painter, const view::TextMeasure& measure, const view::RectF& r,
+                      std::string_view name, view::Rgba colour);
 
 // The text a shape shows: the display text of the one cell its link names
 // ("=Sheet2!B4" or "B4", the active sheet when no sheet is named), or its
