@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "chart/render.h"
+#include "chart/resolve.h"
+#include "model/chart.h"
+
 namespace tabloom::chart {
 namespace {
 
@@ -145,6 +149,30 @@ bool paint_chart_scene(view::Painter& painter, const ChartScene& scene, const Sc
     }
   }
   return !scene.empty();
+}
+
+std::optional<PreviewFit> fit_chart_preview(const view::RectF& box, float anchor_width, float anchor_height) {
+  const float bw = box.right - box.left, bh = box.bottom - box.top;
+  if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(bw) || !std::isfinite(bh)) return std::nullopt;
+  if (!std::isfinite(anchor_width) || !std::isfinite(anchor_height)) return std::nullopt;
+  PreviewFit fit;
+  fit.width = std::max(anchor_width, 1.0f);
+  fit.height = std::max(anchor_height, 1.0f);
+  const float scale = std::min(bw / fit.width, bh / fit.height);
+  if (!std::isfinite(scale) || !(scale > 0)) return std::nullopt;
+  fit.at = ScenePlacement{(box.left + box.right) / 2 - fit.width * scale / 2, (box.top + box.bottom) / 2 - fit.height * scale / 2,
+                          scale};
+  return fit;
+}
+
+bool paint_chart_preview(view::Painter& painter, const view::RectF& box, const model::Workbook& workbook,
+                         std::size_t sheet, const model::Chart& chart, const TextMeasure& measure, const SceneFonts& fonts) {
+  const std::optional<PreviewFit> fit = fit_chart_preview(box, chart.anchor.width, chart.anchor.height);
+  if (!fit) return false;
+  const ResolvedChart resolved = resolve_chart(workbook, sheet, chart);
+  const ChartScene scene = render_chart(chart, resolved, fit->width, fit->height, measure);
+  view::ClipScope clip(painter, box);
+  return paint_chart_scene(painter, scene, fit->at, measure, fonts);
 }
 
 }  // namespace tabloom::chart

@@ -4,12 +4,19 @@
 // text is anchored with the caller's text measure.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chart/scene.h"
 #include "view/painter.h"
+
+namespace tabloom::model {
+struct Chart;
+struct Workbook;
+}  // namespace tabloom::model
 
 namespace tabloom::chart {
 
@@ -53,5 +60,23 @@ std::vector<Point> wedge_outline(const Wedge& wedge);
 // at their painted size. True when the scene held a primitive.
 bool paint_chart_scene(view::Painter& painter, const ChartScene& scene, const ScenePlacement& at,
                        const TextMeasure& measure, const SceneFonts& fonts = {});
+
+// A chart fitted into a box with its shape kept: laid out at its anchor's
+// size (a side under one point counts as one) and painted at `at`, centred.
+struct PreviewFit {
+  float width = 1;  // the size the chart is laid out at, in points
+  float height = 1;
+  ScenePlacement at;
+};
+// None when the box has no width or height, or a side of it or of the
+// anchor is not a finite number, so nothing is drawn and nothing divides by zero.
+std::optional<PreviewFit> fit_chart_preview(const view::RectF& box, float anchor_width, float anchor_height);
+
+// A chart of a sheet resolved, laid out afresh (nothing is cached) and
+// painted fitted and centred in `box`, cut at it; false when nothing could
+// be drawn (no room, or a scene with nothing in it).
+bool paint_chart_preview(view::Painter& painter, const view::RectF& box, const model::Workbook& workbook,
+                         std::size_t sheet, const model::Chart& chart, const TextMeasure& measure,
+                         const SceneFonts& fonts = {});
 
 }  // namespace tabloom::chart

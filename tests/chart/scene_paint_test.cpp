@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "chart/scene_paint.h"
+#include "chart_test_util.h"
+#include "model/chart.h"
+#include "model/workbook.h"
 
 namespace tabloom::chart {
 namespace {
@@ -313,6 +316,83 @@ TEST(PaintChartScene, TextsAreDrawnInTheInterfaceFamiliesOrTheCellFamilyWhenItal
     ASSERT_EQ(printed.calls.size(), 1u);
     EXPECT_EQ(printed.calls[0].font.family, "Helvetica");
     EXPECT_EQ(printed.calls[0].font.bold, c.painted_bold);
+  }
+}
+
+TEST(ChartPreview, BoxesAndAnchorsOfNoSizeDrawNothingAndNeverDivideByZero) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    view::RectF box;
+    float width, height;  // the anchor's
+    bool fits;
+    float laid_w, laid_h, scale, x, y;  // when it fits
+  };
+  const Case cases[] = {
+      {"a box twice the chart's size, wider than it", {0, 0, 400, 200}, 100, 50, true, 100, 50, 4, 0, 0},
+      {"the taller side decides and the chart is centred across", {10, 20, 410, 120}, 100, 50, true, 100, 50, 2, 110, 20},
+      {"a box of no width", {5, 5, 5, 300}, 100, 50, false, 0, 0, 0, 0, 0},
+      {"a box of no height", {5, 5, 300, 5}, 100, 50, false, 0, 0, 0, 0, 0},
+      {"a box turned inside out", {300, 300, 5, 5}, 100, 50, false, 0, 0, 0, 0, 0},
+      {"a box of one hundredth of a point", {0, 0, 0.01f, 0.01f}, 100, 50, true, 100, 50, 0.0001f, -0.0, 0.0025f},
+      {"an anchor of no width counts as one point wide", {0, 0, 100, 100}, 0, 50, true, 1, 50, 2, 49, 0},
+      {"an anchor of no size is a one-point square", {0, 0, 100, 40}, 0, 0, true, 1, 1, 40, 30, 0},
+      {"a negative anchor is a one-point square", {0, 0, 10, 10}, -20, -5, true, 1, 1, 10, 0, 0},
+      {"a box without end", {0, 0, kInf, 100}, 100, 50, false, 0, 0, 0, 0, 0},
+      {"a box that is not a number", {0, 0, nan, 100}, 100, 50, false, 0, 0, 0, 0, 0},
+      {"an anchor that is not a number", {0, 0, 100, 100}, nan, 50, false, 0, 0, 0, 0, 0},
+      {"an anchor without end", {0, 0, 100, 100}, 100, kInf, false, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<PreviewFit> fit = fit_chart_preview(c.box, c.width, c.height);
+    ASSERT_EQ(fit.has_value(), c.fits);
+    if (!fit) continue;
+    EXPECT_FLOAT_EQ(fit->width, c.laid_w);
+    EXPECT_FLOAT_EQ(fit->height, c.laid_h);
+    EXPECT_NEAR(fit->at.factor, c.scale, 1e-6);
+    EXPECT_NEAR(fit->at.x, c.x, 1e-4);
+    EXPECT_NEAR(fit->at.y, c.y, 1e-4);
+    EXPECT_TRUE(std::isfinite(fit->at.x) && std::isfinite(fit->at.y) && fit->at.factor > 0);
+  }
+}
+
+TEST(ChartPreview, AChartIsResolvedLaidOutAndPaintedInsideItsBoxOrNotAtAll) {
+  model::Workbook wb;
+  testing::put_numbers(wb, 0, 0, {10, 40, 25});
+  model::Chart chart;
+  chart.kind = model::ChartKind::ColumnClustered;
+  chart.anchor.width = 300;
+  chart.anchor.height = 200;
+  model::Series series;
+  series.values = "Sheet1!$A$1:$A$3";
+  chart.series.push_back(series);
+  const testing::FixedMeasure measure;
+  const struct {
+    view::RectF box;
+    bool drawn;
+  } boxes[] = {{{20, 30, 170, 130}, true}, {{20, 30, 20, 130}, false}, {{20, 30, 170, 30}, false}, {{0, 0, 1, 1}, true}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.box.right - b.box.left);
+    CallPainter painter;
+    EXPECT_EQ(paint_chart_preview(painter, b.box, wb, 0, chart, measure), b.drawn);
+    if (!b.drawn) {
+      EXPECT_TRUE(painter.calls.empty());
+      continue;
+    }
+    ASSERT_FALSE(painter.calls.empty());
+    // Every point of the scene lands in the box: 300 × 200 fitted into 150 × 100 is a factor of one half.
+    for (const Call& call : painter.calls) {
+      if (call.kind == "text") continue;
+      for (const view::PointF& q : call.points) {
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+        EXPECT_GE(q.x, b.box.left - 0.5f);
+        EXPECT_LE(q.x, b.box.right + 0.5f);
+        EXPECT_GE(q.y, b.box.top - 0.5f);
+        EXPECT_LE(q.y, b.box.bottom + 0.5f);
+      }
+    }
   }
 }
 

@@ -224,6 +224,14 @@ class ObjectsLayerTest : public test::PaintedViewFixture {
     std::sort(best.begin(), best.end(), [](const view::RectF& a, const view::RectF& b) { return a.left < b.left; });
     return best;
   }
+  // A table of two regions and a slicer of its one column at D2.
+  void insert_region_slicer() {
+  run("cell.set", R"({"cell":"A1","input":"Region"})");
+  run("cell.set", R"({"cell":"A2","input":"North"})");
+  run("cell.set", R"({"cell":"A3","input":"South"})");
+  run("insert.table", R"({"range":"A1:A3"})");
+  run("insert.slicer", R"({"column":"Region","at":"D2","width":168,"height":200})");
+  }
   std::uint32_t insert_chart() {
     run("cell.set", R"({"cell":"A1","input":"Region"})");
     run("cell.set", R"({"cell":"B1","input":"Sales"})");
@@ -753,11 +761,7 @@ TEST_F(ObjectsLayerTest, AChartLiesOnASoftShadowAndAWhiteGroundBeneathItsScene) 
 }
 
 TEST_F(ObjectsLayerTest, ASlicerIsRoundedAndTakesTheColoursOfEachPalette) {
-  run("cell.set", R"({"cell":"A1","input":"Region"})");
-  run("cell.set", R"({"cell":"A2","input":"North"})");
-  run("cell.set", R"({"cell":"A3","input":"South"})");
-  run("insert.table", R"({"range":"A1:A3"})");
-  run("insert.slicer", R"({"column":"Region","at":"D2","width":168,"height":200})");
+  insert_region_slicer();
   run("slicer.toggle", R"({"slicer":)" + std::to_string(sheet().slicers.at(0).id) + R"(,"value":"South"})");
   const struct {
     bool dark;
@@ -840,11 +844,7 @@ TEST_F(ObjectsLayerTest, ASlicerIsRoundedAndTakesTheColoursOfEachPalette) {
 }
 
 TEST_F(ObjectsLayerTest, TheClearFilterButtonIsTheInterfacesFilterIconInTheColourOfTheSlicersState) {
-  run("cell.set", R"({"cell":"A1","input":"Region"})");
-  run("cell.set", R"({"cell":"A2","input":"North"})");
-  run("cell.set", R"({"cell":"A3","input":"South"})");
-  run("insert.table", R"({"range":"A1:A3"})");
-  run("insert.slicer", R"({"column":"Region","at":"D2","width":168,"height":200})");
+  insert_region_slicer();
   const objects::SlicerPalette& c = objects::slicer_palette(false);
   for (const bool filtering : {false, true}) {
     SCOPED_TRACE(filtering);

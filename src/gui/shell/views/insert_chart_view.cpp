@@ -47,23 +47,23 @@ void draw_chart_preview(GuiApp& app, const DialogState& d) {
   dl->AddRectFilled(at, end, IM_COL32(255, 255, 255, 255), 4.0f);
   dl->AddRect(at, end, IM_COL32(palette.border.r, palette.border.g, palette.border.b, 255), 4.0f);
   const std::shared_ptr<const ChartPreview> preview = insert_chart_preview(app, d);
-  if (!preview || preview->chart.anchor.width <= 0 || preview->chart.anchor.height <= 0) return;
+  if (!preview) return;
+  const std::optional<chart::PreviewFit> fit =
+      chart::fit_chart_preview(view::RectF{at.x + kPreviewMargin, at.y + kPreviewMargin, end.x - kPreviewMargin, end.y - kPreviewMargin},
+                               preview->chart.anchor.width, preview->chart.anchor.height);
+  if (!fit) return;
   static const ImGuiTextMeasure text_measure(chart_preview_font);
   static objects::ChartTextMeasure measure;
   measure.set(&text_measure);
   static std::shared_ptr<const ChartPreview> scene_of;
   static chart::ChartScene scene;
   if (scene_of != preview) {
-    scene = chart::render_chart(preview->chart, preview->resolved, preview->chart.anchor.width,
-                                preview->chart.anchor.height, measure);
+    scene = chart::render_chart(preview->chart, preview->resolved, fit->width, fit->height, measure);
     scene_of = preview;
   }
-  const float w = preview->chart.anchor.width, h = preview->chart.anchor.height;
-  const float factor = std::min((kPreviewW - 2 * kPreviewMargin) / w, (kPreviewH - 2 * kPreviewMargin) / h);
-  const float x = at.x + (kPreviewW - w * factor) / 2, y = at.y + (kPreviewH - h * factor) / 2;
   dl->PushClipRect(at, end, true);
   ImGuiPainter painter(dl, chart_preview_font);
-  (void)chart::paint_chart_scene(painter, scene, chart::ScenePlacement{x, y, factor}, measure);
+  (void)chart::paint_chart_scene(painter, scene, fit->at, measure);
   dl->PopClipRect();
 }
 
