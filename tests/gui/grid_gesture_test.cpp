@@ -767,6 +767,61 @@ TEST(GridGestures, TheActiveCellIsOutlinedOnlyAmongSeveralRanges) {
   }
 }
 
+// When the window loses the focus mid-gesture (Alt+Tab with the button
+// down) no release may come: the gesture ends at once as its release would,
+// where it last was and with the keys it showed, in one step; a press not
+// yet dragged is no click (a checkbox stays, a link is not followed); the
+// next move with no button does nothing more.
+TEST(GridGestures, LosingTheFocusEndsAGestureAsItsReleaseWouldButNeverAsAClick) {
+  struct FocusCase {
+    const char* name;
+    const char* from;
+    const char* to;   // null: pressed and not moved
+    bool fill_handle;  // the press is on the selection's fill handle
+    Modifiers mods;
+    std::vector<std::string> sent;
+    const char* selection;
+  };
+  const FocusCase cases[] = {
+      {"selecting", "B2", "D5", false, {}, {R"(selection.set {"active":"B2","range":"B2:D5"})"}, "B2:D5"},
+      {"filling with Ctrl", "A2", "A5", true, gesture_mods(false, true),
+       {R"(edit.autoFill {"mode":"alternate","source":"A1:A2","target":"A1:A5"})"}, "A1:A5"},
+      {"a press on a checkbox", "F2", nullptr, false, {}, {R"(selection.set {"cell":"F2"})"}, "F2"},
+      {"a press on a link", "G2", nullptr, false, {}, {R"(selection.set {"cell":"G2"})"}, "G2"},
+  };
+  for (const FocusCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    gesture_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+    gesture_run(h, "insert.checkbox", R"({"range":"F2"})");
+    gesture_run(h, "cell.set", R"({"cell":"G2","input":"go"})");
+    gesture_run(h, "insert.link", R"({"cell":"G2","target":"#Z50"})");
+    gesture_run(h, "selection.set", R"({"range":"A1:A2"})");
+    h.frame();
+    const std::string checkbox = gesture_input_at(h, "F2");
+    const view::RectF from_cell = gesture_cell(h, k.from);
+    const view::PointF from = k.fill_handle ? view::PointF{from_cell.right, from_cell.bottom} : gesture_centre(h, k.from);
+    const view::PointF to = k.to != nullptr ? gesture_centre(h, k.to) : from;
+    const std::size_t journal = h.app.engine.journal.size();
+    const std::size_t undo = gesture_undo_count(h);
+    press_and_hold(h, from, to, k.mods);
+    ASSERT_NE(h.app.grid->drag, grid::input::GridDrag{});
+    EXPECT_EQ(h.app.engine.journal.size(), journal);  // nothing before the end
+    h.app.focus_lost = true;  // the keys come up with the focus gone
+    h.frame();
+    EXPECT_EQ(h.app.grid->drag, grid::input::GridDrag{});
+    EXPECT_EQ(gesture_journal_since(h, journal), k.sent);
+    EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), k.selection);
+    EXPECT_EQ(gesture_input_at(h, "F2"), checkbox);
+    EXPECT_EQ(gesture_undo_count(h), undo + (k.fill_handle ? 1 : 0));
+    h.app.injected_input.push_back({InputEvent::moved(to.x + 60, to.y + 60)});
+    h.app.injected_input.push_back({InputEvent::button_event(to.x + 60, to.y + 60, PointerButton::Primary, false, {})});
+    h.frames(2);
+    EXPECT_EQ(gesture_journal_since(h, journal), k.sent);
+    EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), k.selection);
+  }
+}
+
 // The selection's frame: four strips of the given width centred on the
 // rectangle's outline, overlapping at the corners, each cut to the clip
 // grown by twice the width, and none for a rectangle that is not finite.

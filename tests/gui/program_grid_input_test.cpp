@@ -862,6 +862,62 @@ TEST_F(ProgramGridInput, TheRowHeadersMenuDeletesTheRow) {
   EXPECT_EQ(gi_cell(c, "A3"), "four");
 }
 
+// Another window taking the keyboard mid-drag (a focus-lost event through
+// the window's queue, as Alt+Tab sends): the drag ends then as its release
+// would, and a later release or move changes nothing; an open menu closes.
+TEST_F(ProgramGridInput, LosingTheFocusEndsADragAsItsReleaseAndClosesTheMenu) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  struct Held {
+    const char* name;
+    const char* select;  // before the drag
+    const char* from;
+    bool fill_handle;
+    const char* to;
+    const char* selection;  // after the focus went
+  };
+  for (const Held& k : {Held{"selecting", "C1", "B3", false, "D6", "B3:D6"}, Held{"filling", "A1:A2", "A2", true, "A5", "A1:A5"}}) {
+    SCOPED_TRACE(k.name);
+    gi_command(c, "selection.set", std::string(R"({"range":")") + k.select + R"("})");
+    const test::CellBox from = gi_box(c, k.from), to = gi_box(c, k.to);
+    const float fx = k.fill_handle ? from.x + from.w : from.x + from.w / 2;
+    const float fy = k.fill_handle ? from.y + from.h : from.y + from.h / 2;
+    gi_ask(c, "ui.drag", "{" + gi_point(fx, fy) + R"(,"toX":)" + std::to_string(to.x + to.w / 2) + R"(,"toY":)" +
+                             std::to_string(to.y + to.h / 2) + R"(,"steps":6,"hold":true})");
+    const double held = gi_ask(c, "engine.journal").items().size();
+    gi_settled(c);
+    gi_ask(c, "ui.loseFocus");
+    // The event comes back through the window's queue on a later frame.
+    std::string selected = gi_selection(c);
+    for (int i = 0; i < 100 && selected != k.selection; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      selected = gi_selection(c);
+    }
+    EXPECT_EQ(selected, k.selection);
+    const JsonValue after = gi_settled(c);
+    EXPECT_EQ(after.find("nameBox")->as_string(), std::string(k.selection).substr(0, 2));
+    const std::size_t sent = gi_ask(c, "engine.journal").items().size();
+    EXPECT_EQ(static_cast<double>(sent), held + 1);
+    // The button comes up over the other window's place later: nothing more.
+    gi_ask(c, "ui.move", "{" + gi_point(to.x + 3 * to.w, to.y + 4 * to.h) + "}");
+    gi_ask(c, "ui.release", "{" + gi_point(to.x + 3 * to.w, to.y + 4 * to.h) + "}");
+    gi_settled(c);
+    EXPECT_EQ(gi_ask(c, "engine.journal").items().size(), sent);
+    EXPECT_EQ(gi_selection(c), k.selection);
+  }
+  EXPECT_EQ(gi_cell(c, "A5"), "5");
+  const test::CellBox e8 = gi_box(c, "E8");
+  gi_click(c, e8.x + e8.w / 2, e8.y + e8.h / 2, R"(,"button":"right")");
+  ASSERT_FALSE(gi_settled(c).find("popup")->find("open")->is_null());
+  gi_ask(c, "ui.loseFocus");
+  bool closed = false;
+  for (int i = 0; i < 100 && !closed; ++i) {
+    closed = gi_settled(c).find("popup")->find("open")->is_null();
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(closed);
+}
+
 // The pixel rows or columns whose centres lie in a 2-point strip beside an
 // edge, from `lo` to `lo` + 2: those strictly inside must be painted; one
 // on the strip's end may or may not be (the rasteriser's tie rule differs

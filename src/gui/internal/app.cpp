@@ -327,6 +327,9 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   InputBatch events = frame_events;
   if (std::exchange(focus_lost, false)) {
     grid::popups::window_focus_lost(*this);
+    editor_drag = false;
+    pointing_drag = false;
+    grid::input::grid_focus_lost(*this);
     keytip_mode.exit();  // keys typed in another window are no keytips
   }
   grid::popups::refresh_list_items(*this);

@@ -171,6 +171,7 @@ struct WindowRequests {
   std::vector<std::uint64_t> screenshots;  // serials of screenshots of the next frame
   std::optional<std::pair<float, float>> resize;
   bool focus = false;
+  bool lose_focus = false;  // the window's queue gets the event of another window taking the focus
   bool close = false;
   std::optional<std::string> title;
   bool repaint = false;       // run another frame at once

@@ -568,6 +568,10 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     app.window.focus = true;
     return ok();
   }
+  if (method == "ui.loseFocus") {
+    app.window.lose_focus = true;
+    return ok();
+  }
   if (method == "ui.screenshot") {
     const std::optional<std::string> path = text_param(params, "path");
     // A path is a file the program writes: the session's write root decides.

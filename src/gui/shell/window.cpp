@@ -818,6 +818,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                         static_cast<int>(app.window.resize->second));
     }
     if (app.window.focus) SDL_RaiseWindow(w.window);
+    if (app.window.lose_focus) {
+      // As when another window takes the keyboard: the event goes through SDL's queue.
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      e.window.windowID = SDL_GetWindowID(w.window);
+      SDL_PushEvent(&e);
+    }
     if (app.window.text_input_caret) {
       // The input method's candidate window opens at the editor's caret.
       const Rect& c = *app.window.text_input_caret;

@@ -391,6 +391,12 @@ std::vector<GridCommand> select_lines_release(const Drag& d) {
 
 }  // namespace
 
+GridDrag without_click(GridDrag drag) {
+  if (auto* d = std::get_if<SelectCells>(&drag)) d->moved = true;
+  if (auto* d = std::get_if<Object>(&drag)) d->slicer.reset();
+  return drag;
+}
+
 ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, const Modifiers& mods) {
   ReleaseOutcome out;
   std::visit(

@@ -197,6 +197,16 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   return true;
 }
 
+void grid_focus_lost(GuiApp& app) {
+  GridState& g = *app.grid;
+  g.button_down = false;
+  g.pan.reset();
+  if (!drag_recorded(g)) return;
+  g.drag = without_click(std::move(g.drag));
+  const view::PointF at = g.drag_pointer.value_or(g.press_point);
+  (void)grid_pointer_release(app, InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, g.drag_modifiers));
+}
+
 void grid_drag_frame(GuiApp& app) {
   GridState& g = *app.grid;
   pointing_drag_frame(app);

@@ -171,6 +171,11 @@ struct ReleaseOutcome {
 };
 ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, const Modifiers& mods);
 
+// A press that will not be released as a click (the window lost the focus
+// first): its release keeps what the press and drag did but toggles no
+// checkbox, follows no link and presses no slicer button.
+GridDrag without_click(GridDrag drag);
+
 // The selection a selecting drag shows before its release; none for the others.
 std::optional<engine::Selection> pending_selection(const GridDrag& drag);
 

@@ -41,6 +41,11 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e);
 bool grid_pointer_moved(GuiApp& app, const InputEvent& e);
 // The primary button went up: the gesture's commands run.
 bool grid_pointer_release(GuiApp& app, const InputEvent& e);
+// The window lost the keyboard focus (another window took it, as Alt+Tab
+// does): the button's release may go to that window, so a gesture under
+// way ends now as its release would, at the last point it reached and with
+// the keys it was last previewed with, but never as a click.
+void grid_focus_lost(GuiApp& app);
 // Each frame while a drag lasts: auto-scroll at the pointer and the notice.
 void grid_drag_frame(GuiApp& app);
 // Each frame: the cursor and tip for where the pointer was last seen (the
