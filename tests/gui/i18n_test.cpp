@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 817u);
-  EXPECT_EQ(detail::extended_keys().size(), 536u);
+  EXPECT_EQ(detail::common_keys().size(), 842u);
+  EXPECT_EQ(detail::extended_keys().size(), 519u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1353u);
+  EXPECT_EQ(all.size(), 1361u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 847}, Size{L::zh, 817}, Size{L::ja, 817}, Size{L::ko, 817}, Size{L::ru, 817},
-                       Size{L::pt, 1326}, Size{L::de, 833}, Size{L::cs, 930}, Size{L::fr, 817}, Size{L::sr, 817}}) {
+  for (const Size s : {Size{L::es, 872}, Size{L::zh, 842}, Size{L::ja, 842}, Size{L::ko, 842}, Size{L::ru, 842},
+                       Size{L::pt, 1334}, Size{L::de, 858}, Size{L::cs, 955}, Size{L::fr, 842}, Size{L::sr, 842}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -335,7 +335,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 388},       {Codes{"pt", "cs"}, 102}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
+      {Codes{"pt"}, 371},       {Codes{"pt", "cs"}, 102}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
       {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 3},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

@@ -65,5 +65,52 @@ TEST(RibbonDrawTab, OtherTabsLeaveThePenColourAlone) {
   EXPECT_FALSE(h.app.message_box.has_value());
 }
 
+const Rect* drawn_rect_of(const GuiApp& app, std::string_view action) {
+  for (const DrawnControl& c : app.ribbon.controls) {
+    if (c.action == action) return &c.rect;
+  }
+  return nullptr;
+}
+
+// The font boxes are 180 and 58 points wide at every interface size; the
+// Sheet Options' boxes stand in two columns under their headings, the View
+// box over the Print box, the heading's row above both.
+TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
+  for (const std::uint16_t scale : {100, 150, 200}) {
+    SCOPED_TRACE(scale);
+    test::Harness h;
+    h.app.fonts_ready = true;
+    h.app.window_size = {1440, 900};
+    h.app.ui_state.interface_scale = scale;
+    const float z = static_cast<float>(scale) / 100.0f;
+    HeadlessToolkit toolkit(1440, 900, false);
+    h.app.ui_state.ribbon_tab = "Home";
+    toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+    const Rect* name = drawn_rect_of(h.app, "picker:home.fontName");
+    const Rect* size = drawn_rect_of(h.app, "picker:home.fontSize");
+    ASSERT_TRUE(name != nullptr && size != nullptr);
+    EXPECT_FLOAT_EQ(name->w, 180 * z);
+    EXPECT_FLOAT_EQ(size->w, 58 * z);
+    EXPECT_GE(size->x, name->x + name->w);
+
+    h.app.ui_state.ribbon_tab = "Page Layout";
+    h.app.ribbon.controls.clear();
+    toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+    const Rect* view_grid = drawn_rect_of(h.app, "view.gridlines");
+    const Rect* print_grid = drawn_rect_of(h.app, "pageLayout.printGridlines");
+    const Rect* view_head = drawn_rect_of(h.app, "view.headings");
+    const Rect* print_head = drawn_rect_of(h.app, "pageLayout.printHeadings");
+    const Rect* rtl = drawn_rect_of(h.app, "view.rightToLeft");
+    ASSERT_TRUE(view_grid && print_grid && view_head && print_head && rtl);
+    EXPECT_FLOAT_EQ(view_grid->x, print_grid->x);
+    EXPECT_FLOAT_EQ(view_head->x, print_head->x);
+    EXPECT_GE(print_grid->y, view_grid->y + view_grid->h);
+    EXPECT_GE(view_head->x, view_grid->x + view_grid->w);
+    EXPECT_GE(rtl->x, view_head->x + view_head->w);
+    // The heading takes the first of three rows: the View box starts in the second.
+    EXPECT_GT(view_grid->y - rtl->y, 20 * z);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -23,7 +23,7 @@ struct LanguageFacts {
 const std::vector<LanguageFacts>& language_facts() {
   static const std::vector<LanguageFacts> kFacts = {
       {Language::es, 61, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
-                          "General", "Tabular", "Color"}},
+                          "General", "Tabular", "Color", "Web"}},
       {Language::zh, 53, {"100%"}},
       {Language::ja, 7, {"100%"}},
       {Language::ko, 56, {"{label}: {value}", "100%"}},
@@ -33,11 +33,11 @@ const std::vector<LanguageFacts>& language_facts() {
                           "Diagonal \u2197", "Web", "Radar", "Link\u2026", "Zoom\u2026", "\u20ac Euro"}},
       {Language::de, 61, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
                           "Normal", "Zoom", "Solver", "100%", "Text", "System", "Link\u2026", "Version {version}",
-                          "Position"}},
+                          "Position", "Web", "Cube"}},
       {Language::cs, 61, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
       {Language::fr, 61, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
                           "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
-                          "Version {version}", "Condition"}},
+                          "Version {version}", "Condition", "Radar", "Web", "Cube"}},
       {Language::sr, 61, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula"}},
   };
   return kFacts;

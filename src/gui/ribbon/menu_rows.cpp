@@ -133,13 +133,14 @@ const std::vector<RibbonMenu>& menu_rows() {
         "app.language:sr"}},
       // Chart Design
       {"chartElements", "Add Chart Element",
-       {"chart.set:titleOn", "chart.set:titleOff", "-", "chart.set:legendRight", "chart.set:legendBottom",
-        "chart.set:legendTop", "chart.set:legendLeft", "chart.set:legendNone", "-", "chart.set:dataLabelsOn",
-        "chart.set:dataLabelsOff", "-", "chart.addElement:gridlines", "chart.addElement:dataTable"}},
+       {"chart.set:legendBottom", "chart.set:legendRight", "chart.set:legendTop", "chart.set:legendNone", "-",
+        "chart.set:dataLabelsOn", "chart.set:dataLabelsOff", "chart.set:dataTableKeys", "chart.set:dataTableNoKeys",
+        "chart.set:dataTableOff", "chart.set:gridlinesOn", "chart.set:gridlinesOff", "chart.addElement:errorBars",
+        "chart.addElement:errorBarsOff"}},
       {"chartTypes", "Change Chart Type",
-       {"chart.changeType:column", "chart.changeType:bar", "chart.changeType:line", "chart.changeType:area",
-        "chart.changeType:pie", "chart.changeType:doughnut", "chart.changeType:scatter", "chart.changeType:radar",
-        "chart.changeType:waterfall", "chart.changeType:funnel", "chart.changeType:treemap"}},
+       {"chart.set:type:column", "chart.set:type:columnStacked", "chart.set:type:bar", "chart.set:type:line",
+        "chart.set:type:area", "chart.set:type:pie", "chart.set:type:doughnut", "chart.set:type:scatter",
+        "chart.set:type:radar", "chart.set:type:waterfall", "chart.set:type:funnel", "chart.set:type:treemap"}},
   };
   return rows;
 }

@@ -52,10 +52,10 @@ constexpr RibbonRow kTabRows[] = {
     {"Page Layout", "Page Setup", 4, 0, K::Menu, "picker:pageLayout.breaks", Z::Large, "breaks"},
     {"Page Layout", "Page Setup", 5, 0, K::Button, "pageLayout.printTitles", Z::Large},
     {"Page Layout", "Page Setup", 6, 0, K::Button, "dialog:pageSetup", Z::Large},
-    {"Page Layout", "Sheet Options", 0, 0, K::Toggle, "view.gridlines", Z::Small},
-    {"Page Layout", "Sheet Options", 0, 1, K::Toggle, "pageLayout.printGridlines", Z::Small},
-    {"Page Layout", "Sheet Options", 1, 0, K::Toggle, "view.headings", Z::Small},
-    {"Page Layout", "Sheet Options", 1, 1, K::Toggle, "pageLayout.printHeadings", Z::Small},
+    {"Page Layout", "Sheet Options", 0, 0, K::Toggle, "view.gridlines", Z::Small, {}, "Sheet Options|View"},
+    {"Page Layout", "Sheet Options", 0, 1, K::Toggle, "pageLayout.printGridlines", Z::Small, {}, "Print"},
+    {"Page Layout", "Sheet Options", 1, 0, K::Toggle, "view.headings", Z::Small, {}, "Sheet Options|View"},
+    {"Page Layout", "Sheet Options", 1, 1, K::Toggle, "pageLayout.printHeadings", Z::Small, {}, "Print"},
     {"Page Layout", "Sheet Options", 2, 0, K::Toggle, "view.rightToLeft", Z::Large},
     {"Page Layout", "Arrange", 0, 0, K::Button, "arrange.bringForward", Z::Small},
     {"Page Layout", "Arrange", 0, 1, K::Button, "arrange.sendBackward", Z::Small},
@@ -175,9 +175,16 @@ constexpr RibbonGroupWidth kGroupWidths[] = {
     {"Draw", "Texture", 275},
 };
 
+constexpr RibbonColumnHeading kColumnHeadings[] = {
+    {"Page Layout", "Sheet Options", 0, "Gridlines"},
+    {"Page Layout", "Sheet Options", 1, "Headings"},
+};
+
 }  // namespace
 
 std::span<const RibbonRow> tab_ribbon_rows() { return kTabRows; }
+
+std::span<const RibbonColumnHeading> ribbon_column_headings() { return kColumnHeadings; }
 
 std::span<const RibbonGroupWidth> fixed_width_ribbon_groups() { return kGroupWidths; }
 

@@ -145,7 +145,7 @@ std::string size_text(float size) {
   return ec == std::errc() ? std::string(buffer, end) : std::to_string(size);
 }
 
-float width_font_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 150 * p.z; }
+float width_font_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 180 * p.z; }
 void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
   const std::string current = shown_style(p.app).font.name;
   static std::vector<ComboItem> items;
@@ -163,7 +163,7 @@ void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
   }
 }
 
-float width_font_size(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 50 * p.z; }
+float width_font_size(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 58 * p.z; }
 void draw_font_size(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
   static const std::vector<ComboItem> items = [] {
     std::vector<ComboItem> out;
@@ -470,50 +470,108 @@ void draw_chart_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, co
                     press.arrow || take_open_request(p.app, a.target));
 }
 
-// The function menus: the catalog's category (read once) or the recent ones.
-void draw_function_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  const std::string_view category = row.menu.substr(row.menu.find(':') + 1);
-  if (!large_opener(p, row, a, r, "ribbon_functions_" + std::string(category))) return;
-  static std::map<std::string, std::vector<std::string>, std::less<>> catalog;
-  const std::vector<std::string>* names = nullptr;
-  if (category == "Recent") {
-    names = &recent_functions(p.app);
-  } else {
-    auto it = catalog.find(category);
-    if (it == catalog.end()) {
-      // The catalog never changes while the program runs: asked once per category.
-      std::vector<std::string> list;
-      core::Result<JsonValue> result = engine::execute(p.app.engine, a.target, JsonValue::object());
-      if (result.ok()) {
-        const JsonValue* items = &result.value();
-        if (items->is_object()) {
-          for (const auto& [key, value] : items->members()) {
-            if (value.is_array()) items = &value;
-          }
-        }
-        if (items->is_array()) {
-          for (const JsonValue& v : items->items()) {
-            if (v.is_string()) list.push_back(v.as_string());
-            if (const JsonValue* n = v.is_object() ? v.find("name") : nullptr; n != nullptr && n->is_string())
-              list.push_back(n->as_string());
-          }
-        }
-      }
-      it = catalog.emplace(std::string(category), std::move(list)).first;
+// One function of a category: its English name and its signature.
+struct FunctionEntry {
+  std::string name;
+  std::string signature;
+};
+
+// The functions a listing command gives (an array, or an object holding
+// one), in its order; entries without a name are skipped.
+std::vector<FunctionEntry> listed_functions(const core::Result<JsonValue>& result) {
+  std::vector<FunctionEntry> list;
+  if (!result.ok()) return list;
+  const JsonValue* items = &result.value();
+  if (items->is_object()) {
+    for (const auto& [key, value] : items->members()) {
+      if (value.is_array()) items = &value;
     }
-    names = &it->second;
   }
-  if (names->empty()) ui::label_disabled(ui::tr("No functions"));
-  ImGui::BeginChild("##functions", cv2(200 * p.z, std::min(320 * p.z, 22 * p.z * static_cast<float>(names->size()) + 8)));
-  for (const std::string& fn : *names) {
-    if (ui::selectable(ui::as_is(fn, ui::AsIs::Function), false, fn)) {
+  if (!items->is_array()) return list;
+  for (const JsonValue& v : items->items()) {
+    if (v.is_string()) list.push_back({v.as_string(), {}});
+    const JsonValue* n = v.is_object() ? v.find("name") : nullptr;
+    if (n == nullptr || !n->is_string()) continue;
+    const JsonValue* sig = v.find("signature");
+    list.push_back({n->as_string(), sig != nullptr && sig->is_string() ? sig->as_string() : std::string()});
+  }
+  return list;
+}
+
+// The catalog never changes while the program runs: each category is asked
+// once, by its listing command with `params`.
+const std::vector<FunctionEntry>& category_functions(GuiApp& app, std::string_view category, std::string_view command,
+                                                     JsonValue params) {
+  static std::map<std::string, std::vector<FunctionEntry>, std::less<>> catalog;
+  auto it = catalog.find(category);
+  if (it == catalog.end()) {
+    it = catalog.emplace(std::string(category), listed_functions(engine::execute(app.engine, command, std::move(params))))
+             .first;
+  }
+  return it->second;
+}
+
+// A scrolling list of functions; a click inserts the chosen one.
+void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std::string_view id) {
+  if (names.empty()) ui::label_disabled(ui::tr("No functions"));
+  const std::string child = "##functions" + std::string(id);
+  // As tall as its rows, up to 320 points; longer lists scroll.
+  const float rows_h = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(names.size()) +
+                       2 * ImGui::GetStyle().WindowPadding.y;
+  ImGui::BeginChild(child.c_str(), cv2(200 * p.z, std::min(320 * p.z, rows_h)));
+  for (const FunctionEntry& fn : names) {
+    const bool clicked = ui::selectable(ui::as_is(fn.name, ui::AsIs::Function), false, fn.name);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    record_control(p.app, "function:" + fn.name, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false,
+                   true);
+    if (!fn.signature.empty() && ImGui::IsItemHovered()) ui::tooltip(ui::as_is(fn.signature, ui::AsIs::Function));
+    if (clicked) {
       JsonValue params = JsonValue::object();
-      params.set("name", fn);
+      params.set("name", fn.name);
       issue(p.app, "formulas.insertFunction", std::move(params));
       ImGui::CloseCurrentPopup();
     }
   }
   ImGui::EndChild();
+}
+
+// More Functions' sub-menus: caption and catalog category, in menu order.
+constexpr std::pair<std::string_view, std::string_view> kMoreFunctionMenus[] = {
+    {"Statistical", "Statistical"}, {"Engineering", "Engineering"},     {"Information", "Information"},
+    {"Database", "Database"},       {"Compatibility", "Compatibility"}, {"Web", "Web"},
+    {"Cube", "Cube"},               {"Add-in & Automation", "AddIn"},   {"Other Functions", "Special"}};
+
+void more_functions_menu(RibbonPaint& p) {
+  for (const auto& [caption, category] : kMoreFunctionMenus) {
+    const bool open = ui::begin_menu(caption_text(caption), category);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    record_control(p.app, "functions:" + std::string(category), "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y},
+                   open, true);
+    if (!open) continue;
+    close_drop_down_on_escape();
+    JsonValue params = JsonValue::object();
+    params.set("category", std::string(category));
+    function_list(p, category_functions(p.app, category, "formulas.functions", std::move(params)), category);
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+    ImGui::EndMenu();
+  }
+}
+
+// The function menus: a catalog category, More Functions' sub-menus, or
+// the recent ones.
+void draw_function_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  const std::string_view category = row.menu.substr(row.menu.find(':') + 1);
+  if (!large_opener(p, row, a, r, "ribbon_functions_" + std::string(category))) return;
+  if (category == "More") {
+    more_functions_menu(p);
+  } else if (category == "Recent") {
+    std::vector<FunctionEntry> recent;
+    for (const std::string& name : recent_functions(p.app)) recent.push_back({name, {}});
+    function_list(p, recent, category);
+  } else {
+    function_list(p, category_functions(p.app, category, a.target, JsonValue::object()), category);
+  }
   end_ribbon_popup(p);
 }
 

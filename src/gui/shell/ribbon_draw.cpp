@@ -181,7 +181,20 @@ void end_ribbon_popup(RibbonPaint& p) {
   ImGui::EndPopup();
 }
 
+// Entries are at least 220 points wide, and as wide as the longest caption.
+float menu_entry_width(RibbonPaint& p, const RibbonMenu& menu) {
+  float w = 220 * p.z;
+  for (std::string_view entry : menu.entries) {
+    const UiAction* a = entry == "-" || entry.starts_with("menu:") ? nullptr : find_ui_action(entry);
+    if (a == nullptr) continue;
+    const std::string shown(caption_text(action_label(ribbon_action_now(p.app, *a))).shown());
+    w = std::max(w, ImGui::CalcTextSize(shown.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x + 8 * p.z);
+  }
+  return w;
+}
+
 void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
+  const float entry_w = menu_entry_width(p, menu);
   for (std::string_view entry : menu.entries) {
     if (entry == "-") {
       ImGui::Separator();
@@ -208,7 +221,7 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
     // A header preset that names the sheet or the file shows the name.
     const std::optional<std::string> named = page_layout::header_preset_label(p.app, entry);
     const bool clicked = ui::selectable(named ? ui::as_is(*named, ui::AsIs::Name) : caption_text(label), state.checked,
-                                        entry, 0, 220 * p.z, 22 * p.z);
+                                        entry, 0, entry_w, 22 * p.z);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_named_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
                          state.enabled, named.value_or(std::string()));
@@ -231,9 +244,14 @@ void ribbon_menu_popup(RibbonPaint& p, std::string_view menu_id, std::string_vie
   end_ribbon_popup(p);
 }
 
+// The caption a control shows: its row's own, else its action's label.
+std::string row_caption(const RibbonRow& row, const UiAction& action) {
+  return row.caption.empty() ? action_label(action) : std::string(row.caption);
+}
+
 float control_width(const RibbonPaint& p, const RibbonRow& row, const UiAction& action) {
   const float z = p.z;
-  const std::string label = action_label(action);
+  const std::string label = row_caption(row, action);
   const std::string shown(caption_text(label).shown());
   switch (row.size) {
     case RibbonSize::Large: {
@@ -309,7 +327,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
       dl->AddLine(v2(arrow.x, r.y + 3 * z), v2(arrow.x, r.y + r.h - 3 * z), paint_colour(p.pal.separator));
     }
   }
-  const std::string label = action_label(action);
+  const std::string label = row_caption(row, action);
   const ui::ShownText caption = caption_text(label);
   const std::uint32_t chevron = paint_colour(p.pal.text_secondary);
   switch (row.size) {
@@ -408,7 +426,17 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
   }
 }
 
-// A column's width: its widest row (rows lay controls side by side).
+ImFont* heading_font() {
+  ImFont* bold = interface_family_font("ui-bold");
+  return bold != nullptr ? bold : ImGui::GetFont();
+}
+
+float heading_width(RibbonPaint& p, std::string_view heading) {
+  const std::string shown(caption_text(heading).shown());
+  return heading_font()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, shown.c_str()).x + 10 * p.z;
+}
+
+// A column's width: its widest row (rows lay controls side by side), or its heading.
 float column_width(RibbonPaint& p, const RibbonColumn& column) {
   float w = 0;
   for (const auto& row : column.rows) {
@@ -418,6 +446,7 @@ float column_width(RibbonPaint& p, const RibbonColumn& column) {
     }
     w = std::max(w, rw);
   }
+  if (!column.heading.empty()) w = std::max(w, heading_width(p, column.heading));
   return w;
 }
 
@@ -475,16 +504,24 @@ float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
   const float controls_h = height - 16 * z;
   for (std::size_t i = 0; i < group.columns.size(); ++i) {
     const RibbonColumn& column = group.columns[i];
-    const std::size_t n = std::max<std::size_t>(column.rows.size(), column.large ? 1 : 3);
+    // A heading takes the column's first slot, its rows the ones below.
+    const std::size_t first = column.heading.empty() ? 0 : 1;
+    const std::size_t n = std::max<std::size_t>(column.rows.size() + first, column.large ? 1 : 3);
     const float slot = controls_h / static_cast<float>(n);
+    if (first == 1) {
+      const ui::ShownText heading = caption_text(column.heading);
+      ui::text_at(p.dl, heading_font(), ImGui::GetFontSize(), cx + 5 * z,
+                  top + (slot - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text), heading);
+    }
     for (std::size_t ri = 0; ri < column.rows.size(); ++ri) {
+      const std::size_t place = ri + first;
       float rx = cx;
       for (const RibbonRow* c : column.rows[ri]) {
         const UiAction* a = find_ui_action(c->action);
         if (a == nullptr) continue;
         const float w = row_control_width(p, *c, *a);
         const float h = c->size == RibbonSize::Large ? controls_h : std::min(slot, 24 * z);
-        const float y = c->size == RibbonSize::Large ? top : top + slot * static_cast<float>(ri) + (slot - h) / 2;
+        const float y = c->size == RibbonSize::Large ? top : top + slot * static_cast<float>(place) + (slot - h) / 2;
         draw_row_control(p, *c, Rect{rx, y, w, h});
         rx += w + 2 * z;
       }

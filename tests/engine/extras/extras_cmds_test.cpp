@@ -328,6 +328,12 @@ TEST_F(ExtrasTest, CategoryCommandsListThroughTheCatalog) {
   EXPECT_EQ(run("formulas.moreFunctions", R"({"category":"Engineering"})"),
             run("formulas.functions", R"({"category":"Engineering"})"));
   EXPECT_NE(run("formulas.mathTrig", "{}").find("\"SUM\""), std::string::npos);
+  // More Functions' last two categories: add-ins and the engine's own functions.
+  for (const char* category : {"AddIn", "Special"}) {
+    const std::string listed = run("formulas.moreFunctions", std::string(R"({"category":")") + category + "\"}");
+    EXPECT_EQ(listed, run("formulas.functions", std::string(R"({"category":")") + category + "\"}"));
+    EXPECT_NE(listed.find("\"name\""), std::string::npos) << category;
+  }
 }
 
 TEST(ExtrasNoWorkbook, AddInsAndLibraryWorkWithoutAWorkbook) {

@@ -40,6 +40,9 @@ struct RibbonRow {
   std::string_view action;  // an id of the action table
   RibbonSize size = RibbonSize::Small;
   std::string_view menu{};  // the menu id (Split, Menu) or the custom control id
+  // A caption of its own (a catalogue key) instead of the action's label,
+  // where the column's heading says the rest ("View" under "Gridlines").
+  std::string_view caption{};
 };
 
 // A drop-down's entries top to bottom: action ids, "-" for a separator and
@@ -80,6 +83,7 @@ std::string_view body_tab(std::string_view ribbon_tab);
 struct RibbonColumn {
   std::vector<std::vector<const RibbonRow*>> rows;
   bool large = false;  // a column of one large control
+  std::string_view heading{};  // drawn in strong text above the rows (a catalogue key)
 };
 struct RibbonGroup {
   std::string_view name;
@@ -95,6 +99,15 @@ struct RibbonGroupWidth {
   float width = 0;
 };
 std::span<const RibbonGroupWidth> fixed_width_ribbon_groups();
+// The columns headed by a text of their own (the Sheet Options' Gridlines
+// and Headings).
+struct RibbonColumnHeading {
+  std::string_view tab;
+  std::string_view group;
+  std::uint8_t column = 0;
+  std::string_view heading;
+};
+std::span<const RibbonColumnHeading> ribbon_column_headings();
 const std::vector<RibbonGroup>& ribbon_groups(std::string_view tab);
 // The row of the control that runs this action on `tab` (first on that
 // tab, else on any tab); none when no control names it.
