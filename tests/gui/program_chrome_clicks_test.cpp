@@ -367,6 +367,71 @@ TEST_F(ProgramChromeClicks, TheOptionsListsChooseTheThemeLanguageAndRegionByClic
   for (const JsonValue& i : r.find("fileView")->find("items")->items())
     spanish = spanish || (i.find("id")->as_string() == "nav:home" && i.find("label")->as_string() != "Home");
   EXPECT_TRUE(spanish);
+
+  // The language list shows eight of its twelve choices: the last is
+  // reached by the wheel over the list, then clicked.
+  const char* last = "language:uk";
+  auto open_languages = [&] {
+    JsonValue x = report_when([&](const JsonValue& y) { return find(y, "combo:language").has_value(); });
+    const std::optional<ChromeBox> combo = find(x, "combo:language");
+    EXPECT_TRUE(combo.has_value());
+    if (!combo) return std::optional<ChromeBox>();
+    click_at(combo->cx(), combo->cy());
+    x = report_when([&](const JsonValue& y) { return find(y, "language:en").has_value(); });
+    EXPECT_TRUE(find(x, "language:en").has_value()) << "the list did not open";
+    return combo;
+  };
+  std::optional<ChromeBox> combo = open_languages();
+  ASSERT_TRUE(combo.has_value());
+  JsonValue listed = settled();
+  EXPECT_FALSE(find(listed, last).has_value()) << "the last language shows without scrolling";
+  const std::optional<ChromeBox> first_shown = find(listed, "language:en");
+  ASSERT_TRUE(first_shown.has_value());
+  for (int notch = 0; notch < 12 && !find(listed, last); ++notch) {
+    test::control_call(client(), "ui.wheel",
+                       R"({"x":)" + std::to_string(first_shown->cx()) + R"(,"y":)" +
+                           std::to_string(first_shown->cy() + 40) + R"(,"dy":-40})");
+    listed = settled();
+  }
+  std::optional<ChromeBox> choice = find(listed, last);
+  ASSERT_TRUE(choice.has_value()) << "the wheel did not scroll the list to its end";
+  EXPECT_FALSE(find(listed, "language:en").has_value()) << "the list scrolled past its first choice";
+  (void)test::kept_screenshot(client(), "gui-chrome-options-language-scrolled.png");
+  click_at(choice->cx(), choice->cy());
+  JsonValue r2 = report_when([](const JsonValue& x) { return x.find("ui")->find("language")->as_string() == "uk"; });
+  EXPECT_EQ(r2.find("ui")->find("language")->as_string(), "uk");
+
+  // By the keyboard: from Spanish, Down held to the end of the list shows
+  // the last choice, and Enter takes it; Home and Enter go back to the first.
+  command("app.language.set", R"({"language":"es"})");
+  (void)report_when([](const JsonValue& x) { return x.find("ui")->find("language")->as_string() == "es"; });
+  combo = open_languages();
+  ASSERT_TRUE(combo.has_value());
+  test::control_call(client(), "ui.key", R"({"key":"ArrowDown","repeat":12})");
+  listed = report_when([&](const JsonValue& x) { return find(x, last).has_value(); });
+  choice = find(listed, last);
+  ASSERT_TRUE(choice.has_value()) << "the highlighted last choice was not scrolled into view";
+  EXPECT_EQ(listed.find("ui")->find("language")->as_string(), "es") << "moving the highlight chose nothing";
+  (void)test::kept_screenshot(client(), "gui-chrome-options-language-keys.png");
+  test::control_call(client(), "ui.key", R"({"key":"Enter"})");
+  r2 = report_when([](const JsonValue& x) { return x.find("ui")->find("language")->as_string() == "uk"; });
+  EXPECT_EQ(r2.find("ui")->find("language")->as_string(), "uk");
+  EXPECT_FALSE(find(r2, last).has_value()) << "Enter closed the list";
+  EXPECT_TRUE(r2.find("backstage")->is_string()) << "the File view stayed open";
+  combo = open_languages();
+  ASSERT_TRUE(combo.has_value());
+  test::control_call(client(), "ui.key", R"({"key":"Home"})");
+  test::control_call(client(), "ui.key", R"({"key":"Enter"})");
+  r2 = report_when([](const JsonValue& x) { return x.find("ui")->find("language")->as_string() == "en"; });
+  EXPECT_EQ(r2.find("ui")->find("language")->as_string(), "en");
+  // Escape closes an open list and leaves the File view open.
+  combo = open_languages();
+  ASSERT_TRUE(combo.has_value());
+  test::control_call(client(), "ui.key", R"({"key":"Escape"})");
+  r2 = report_when([&](const JsonValue& x) { return !find(x, "language:en").has_value(); });
+  EXPECT_FALSE(find(r2, "language:en").has_value()) << "Escape closed the list";
+  EXPECT_TRUE(r2.find("backstage")->is_string()) << "Escape in the list kept the File view";
+  EXPECT_EQ(r2.find("ui")->find("language")->as_string(), "en");
 }
 
 }  // namespace

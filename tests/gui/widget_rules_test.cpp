@@ -60,5 +60,53 @@ TEST(WidgetRules, EnterClosesTheMessageBox) {
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A1");  // Enter did not move
 }
 
+// The keys over an open drop-down list of twelve rows.
+TEST(WidgetRules, ListKeysMoveTheHighlightAndEnterTakesIt) {
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> from;
+    ListKeys keys;
+    std::optional<std::size_t> highlight;
+    bool moved;
+    std::optional<std::size_t> chosen;
+    bool close;
+  };
+  ListKeys down, up, page_down, page_up, home, end, enter, escape, none;
+  down.down = true;
+  up.up = true;
+  page_down.page_down = true;
+  page_up.page_up = true;
+  home.home = true;
+  end.end = true;
+  enter.enter = true;
+  escape.escape = true;
+  const Case cases[] = {
+      {"down one", 3, down, 4, true, std::nullopt, false},
+      {"down stops at the last", 11, down, 11, false, std::nullopt, false},
+      {"up one", 3, up, 2, true, std::nullopt, false},
+      {"up stops at the first", 0, up, 0, false, std::nullopt, false},
+      {"page down by a list's height", 2, page_down, 10, true, std::nullopt, false},
+      {"page down stops at the last", 6, page_down, 11, true, std::nullopt, false},
+      {"page up stops at the first", 5, page_up, 0, true, std::nullopt, false},
+      {"home", 7, home, 0, true, std::nullopt, false},
+      {"end", 7, end, 11, true, std::nullopt, false},
+      {"down with nothing highlighted lands on the first", std::nullopt, down, 0, true, std::nullopt, false},
+      {"up with nothing highlighted lands on the last", std::nullopt, up, 11, true, std::nullopt, false},
+      {"a highlight past the rows is none", 40, none, std::nullopt, false, std::nullopt, false},
+      {"enter takes the highlighted row", 5, enter, 5, false, 5, true},
+      {"enter with nothing highlighted takes nothing", std::nullopt, enter, std::nullopt, false, std::nullopt, false},
+      {"escape closes", 5, escape, 5, false, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ListStep step = list_key_step(c.from, 12, c.keys);
+    EXPECT_EQ(step.highlight, c.highlight);
+    EXPECT_EQ(step.moved, c.moved);
+    EXPECT_EQ(step.chosen, c.chosen);
+    EXPECT_EQ(step.close, c.close);
+  }
+  EXPECT_EQ(list_key_step(std::nullopt, 0, down).highlight, std::nullopt);  // an empty list
+}
+
 }  // namespace
 }  // namespace tabloom::gui

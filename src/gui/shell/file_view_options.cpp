@@ -12,6 +12,7 @@
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/file_view_pages.h"
+#include "gui/shell/internal/widgets.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -67,6 +68,9 @@ void show_display_options(FileViewFrame& f) {
 // reader and the control channel; the list's own selectable takes its press.
 void note_choice(FileViewFrame& f, std::string id, const ui::ShownText& label, bool selected) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  // Only a choice a click would reach: its centre inside the list's shown part.
+  const ImVec2 centre((a.x + b.x) / 2, (a.y + b.y) / 2);
+  if (!ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1))) return;
   f.app.file_view.items.push_back(
       FileViewItem{std::move(id), std::string(label.shown()), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
 }
@@ -93,9 +97,18 @@ void show_general_options(FileViewFrame& f) {
   const std::string_view mode = theme_mode_name(app.ui_state);
   ImGui::SetNextItemWidth(160);
   if (ui::begin_combo("backstage_theme", ui::tr(theme_choice_label(mode)))) {
-    for (const ThemeChoice& c : kThemeChoices) {
-      if (ui::selectable(ui::tr(c.label), c.id == mode)) send(app, "view.theme", "mode", std::string(c.id));
-      note_choice(f, "theme:" + std::string(c.id), ui::tr(c.label), c.id == mode);
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < std::size(kThemeChoices); ++i) {
+      if (kThemeChoices[i].id == mode) chosen = i;
+    }
+    {
+      const DropDownKeys keys(std::size(kThemeChoices), chosen);
+      for (std::size_t i = 0; i < std::size(kThemeChoices); ++i) {
+        const ThemeChoice& c = kThemeChoices[i];
+        const bool pressed = ui::selectable(ui::tr(c.label), keys.shown_selected(i));
+        if (keys.taken_after(i) || pressed) send(app, "view.theme", "mode", std::string(c.id));
+        note_choice(f, "theme:" + std::string(c.id), ui::tr(c.label), c.id == mode);
+      }
     }
     ImGui::EndCombo();
   }
@@ -104,12 +117,17 @@ void show_general_options(FileViewFrame& f) {
   const i18n::Language language = i18n::language_or_english(app.ui_state.language);
   ImGui::SetNextItemWidth(160);
   if (ui::begin_combo("backstage_language", ui::as_is(i18n::display_name(language), ui::AsIs::Name))) {
-    for (const i18n::Language l : i18n::kAllLanguages) {
-      if (ui::selectable(ui::as_is(i18n::display_name(l), ui::AsIs::Name), l == language)) {
-        send(app, "app.language.set", "language", std::string(i18n::code(l)));
+    const auto& all = i18n::kAllLanguages;
+    const auto at = std::find(all.begin(), all.end(), language);
+    {
+      const DropDownKeys keys(all.size(), at != all.end() ? std::optional<std::size_t>(at - all.begin()) : std::nullopt);
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const i18n::Language l = all[i];
+        const bool pressed = ui::selectable(ui::as_is(i18n::display_name(l), ui::AsIs::Name), keys.shown_selected(i));
+        if (keys.taken_after(i) || pressed) send(app, "app.language.set", "language", std::string(i18n::code(l)));
+        note_choice(f, "language:" + std::string(i18n::code(l)), ui::as_is(i18n::display_name(l), ui::AsIs::Name),
+                    l == language);
       }
-      note_choice(f, "language:" + std::string(i18n::code(l)), ui::as_is(i18n::display_name(l), ui::AsIs::Name),
-                  l == language);
     }
     ImGui::EndCombo();
   }
@@ -118,12 +136,17 @@ void show_general_options(FileViewFrame& f) {
   const std::string_view region = core::tag(app.ui_state.format_region);
   ImGui::SetNextItemWidth(160);
   if (ui::begin_combo("backstage_format_region", ui::as_is(region, ui::AsIs::Code))) {
-    for (const core::Region r : core::all_regions()) {
-      if (ui::selectable(ui::as_is(core::tag(r), ui::AsIs::Code), r == app.ui_state.format_region)) {
-        send(app, "app.region.set", "region", std::string(core::tag(r)));
+    const auto& all = core::all_regions();
+    const auto at = std::find(all.begin(), all.end(), app.ui_state.format_region);
+    {
+      const DropDownKeys keys(all.size(), at != all.end() ? std::optional<std::size_t>(at - all.begin()) : std::nullopt);
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const core::Region r = all[i];
+        const bool pressed = ui::selectable(ui::as_is(core::tag(r), ui::AsIs::Code), keys.shown_selected(i));
+        if (keys.taken_after(i) || pressed) send(app, "app.region.set", "region", std::string(core::tag(r)));
+        note_choice(f, "region:" + std::string(core::tag(r)), ui::as_is(core::tag(r), ui::AsIs::Code),
+                    r == app.ui_state.format_region);
       }
-      note_choice(f, "region:" + std::string(core::tag(r)), ui::as_is(core::tag(r), ui::AsIs::Code),
-                  r == app.ui_state.format_region);
     }
     ImGui::EndCombo();
   }

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,9 @@ void map_toolkit_keys() {
       {ImGuiKey_X, Key::X},               {ImGuiKey_Y, Key::Y},                 {ImGuiKey_Z, Key::Z},
   };
   for (const auto& [imgui_key, key] : pairs) io.KeyMap[imgui_key] = static_cast<int>(key);
+  // A held key repeats at the window system's pace (its auto-repeat
+  // presses reach the toolkit as presses), never at the toolkit's own.
+  io.KeyRepeatDelay = FLT_MAX;
 }
 
 void feed_toolkit(const InputBatch& events, Modifiers held) {
@@ -83,6 +87,8 @@ void feed_toolkit(const InputBatch& events, Modifiers held) {
         io.KeyShift = e.modifiers.shift;
         io.KeyAlt = e.modifiers.alt;
         if (e.pressed) {
+          // An auto-repeat press of a held key: pressed again this frame.
+          if (e.repeat && io.KeysDown[key]) io.KeysDownDuration[key] = -1.0f;
           io.KeysDown[key] = true;
           pressed_now.push_back(key);
         } else if (std::find(pressed_now.begin(), pressed_now.end(), key) != pressed_now.end()) {

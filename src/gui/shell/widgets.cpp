@@ -304,6 +304,40 @@ std::optional<std::string> color_palette_menu(const model::Theme& theme, const u
   return chosen;
 }
 
+DropDownKeys::DropDownKeys(std::size_t rows, std::optional<std::size_t> chosen) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("##drop_down_keys");
+  // A list that opens starts at the chosen row.
+  const int stored = ImGui::IsWindowAppearing() ? -1 : storage->GetInt(key, -1);
+  const std::optional<std::size_t> highlight =
+      stored >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(stored)) : chosen;
+  ListKeys keys;
+  keys.up = palette_key(ImGuiKey_UpArrow);
+  keys.down = palette_key(ImGuiKey_DownArrow);
+  keys.page_up = palette_key(ImGuiKey_PageUp);
+  keys.page_down = palette_key(ImGuiKey_PageDown);
+  keys.home = palette_key(ImGuiKey_Home);
+  keys.end = palette_key(ImGuiKey_End);
+  keys.enter = palette_key(ImGuiKey_Enter);
+  // Only the innermost open list closes on Escape.
+  keys.escape = !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) && palette_key(ImGuiKey_Escape);
+  const ListStep step = list_key_step(highlight, rows, keys);
+  highlight_ = step.highlight;
+  chosen_ = step.chosen;
+  moved_ = step.moved;
+  close_ = step.close;
+  storage->SetInt(key, highlight_ ? static_cast<int>(*highlight_) : -1);
+}
+
+DropDownKeys::~DropDownKeys() {
+  if (close_) ImGui::CloseCurrentPopup();
+}
+
+bool DropDownKeys::taken_after(std::size_t i) const {
+  if (moved_ && highlight_ == i) ImGui::SetScrollHereY();
+  return chosen_ == i;
+}
+
 float notice_bar_height(const GuiApp& app) { return app.notice ? kNoticeBarHeight : 0.0f; }
 
 void show_notice_bar(GuiApp& app, float y, bool dark) {

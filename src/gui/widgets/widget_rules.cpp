@@ -50,4 +50,34 @@ DraftStep draft_field_step(std::string edited, bool lost_focus, bool escape_pres
   return step;
 }
 
+ListStep list_key_step(std::optional<std::size_t> highlight, std::size_t rows, ListKeys keys) {
+  ListStep step;
+  step.highlight = highlight && *highlight < rows ? highlight : std::nullopt;
+  if (rows > 0) {
+    const std::size_t last = rows - 1;
+    auto move = [&](std::size_t to) {
+      step.moved = step.moved || step.highlight != to;
+      step.highlight = to;
+    };
+    const std::size_t at = step.highlight.value_or(0);
+    if (keys.home) {
+      move(0);
+    } else if (keys.end) {
+      move(last);
+    } else if (keys.down || keys.page_down) {
+      const std::size_t by = keys.page_down ? kListPageRows : 1;
+      move(step.highlight ? std::min(last, at + by) : 0);
+    } else if (keys.up || keys.page_up) {
+      const std::size_t by = keys.page_up ? kListPageRows : 1;
+      move(step.highlight ? (at > by ? at - by : 0) : last);
+    }
+  }
+  if (keys.enter && step.highlight) {
+    step.chosen = step.highlight;
+    step.close = true;
+  }
+  if (keys.escape) step.close = true;
+  return step;
+}
+
 }  // namespace tabloom::gui

@@ -3,6 +3,7 @@
 // Included only by the shell's sources; the toolkit's header stays in them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,29 @@ std::optional<std::string> draft_text_field(const char* id, const std::string& c
 // button, the theme colours in six tints and the ten standard colours. The
 // chosen "#RRGGBB", "none" for the no-colour button, or nothing this frame.
 std::optional<std::string> color_palette_menu(const model::Theme& theme, const i18n::ShownText& no_colour_label);
+
+// The keyboard of an open drop-down list, made inside it before its rows:
+// arrows, Page Up or Down, Home and End move the highlighted row (from the
+// chosen one), which is drawn as the selected row and scrolled into view;
+// Enter takes it and Escape closes the list. The toolkit's own keyboard
+// navigation is off (the grid and the keytips own the keys).
+class DropDownKeys {
+ public:
+  DropDownKeys(std::size_t rows, std::optional<std::size_t> chosen);
+  ~DropDownKeys();
+  DropDownKeys(const DropDownKeys&) = delete;
+  DropDownKeys& operator=(const DropDownKeys&) = delete;
+  // Whether row `i` is drawn as the selected one.
+  bool shown_selected(std::size_t i) const { return highlight_ == i; }
+  // After row `i` is drawn: keeps a moved highlight in view; whether Enter took the row.
+  bool taken_after(std::size_t i) const;
+
+ private:
+  std::optional<std::size_t> highlight_;
+  std::optional<std::size_t> chosen_;
+  bool moved_ = false;
+  bool close_ = false;
+};
 
 // The notice bar's height when a notice is shown, else 0.
 float notice_bar_height(const GuiApp& app);

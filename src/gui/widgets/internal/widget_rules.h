@@ -37,4 +37,23 @@ struct DraftStep {
 };
 DraftStep draft_field_step(std::string edited, bool lost_focus, bool escape_pressed, bool has_focus);
 
+// The keys of one frame over an open drop-down list.
+struct ListKeys {
+  bool up = false, down = false, page_up = false, page_down = false, home = false, end = false;
+  bool enter = false, escape = false;
+};
+// The highlighted row after them (it starts at the chosen one), whether it
+// moved (to scroll it into view), the row Enter took, and whether the list
+// closes (Enter or Escape). Arrows step one row and Page Up or Down a
+// list's height (8 rows), stopping at the ends; with no row highlighted the
+// first step lands on the first or the last row.
+struct ListStep {
+  std::optional<std::size_t> highlight;
+  bool moved = false;
+  std::optional<std::size_t> chosen;
+  bool close = false;
+};
+inline constexpr std::size_t kListPageRows = 8;
+ListStep list_key_step(std::optional<std::size_t> highlight, std::size_t rows, ListKeys keys);
+
 }  // namespace tabloom::gui
