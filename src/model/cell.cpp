@@ -64,7 +64,7 @@ bool same_formula(const FormulaRef& a, const FormulaRef& b) {
 Cell Cell::from_value(core::Value value) { return Cell{std::move(value), nullptr, 0}; }
 
 Cell Cell::with_formula(SavedFormula formula) {
-  return Cell{core::Value(), std::make_shared<const SavedFormula>(std::move(formula)), 0};
+  return Cell{core::Value(), make_formula_ref(std::move(formula)), 0};
 }
 
 std::string input_text_of(const core::Value& value, const FormulaRef& formula) {

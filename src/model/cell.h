@@ -201,6 +201,10 @@ class FormulaSharer {
 
 using FormulaRef = std::shared_ptr<const SavedFormula>;
 
+// The formula in a new shared block, carved with its neighbours out of a
+// larger block: what readers and fills that make many formulas use.
+FormulaRef make_formula_ref(SavedFormula formula);
+
 // The shared empty formula reference, for views of cells without formula.
 inline const FormulaRef& no_formula() {
   static const FormulaRef none;

@@ -42,7 +42,7 @@ struct SharedFormula {
   static core::Status read(Source& s, FormulaRef& v) {
     std::optional<SavedFormula> f;
     YXO_TRY(rc::Opt<rc::Json>::read(s, f));
-    if (f) v = std::make_shared<const SavedFormula>(std::move(*f));
+    if (f) v = make_formula_ref(std::move(*f));
     return core::ok_status();
   }
   static void write(Writer& w, const FormulaRef& v) {
@@ -109,7 +109,7 @@ core::Result<Cell> Cell::read_json(Source& src) { return kCellSchema.read(src); 
 
 core::Result<Cell> Cell::read_json(Source& src, core::CellRef at, FormulaSharer& sharer) {
   YXO_ASSIGN_OR_RETURN(Cell cell, kSharedCellSchema.read(src));
-  if (cell.formula) cell.formula = std::make_shared<const SavedFormula>(sharer.share(*cell.formula, at));
+  if (cell.formula) cell.formula = make_formula_ref(sharer.share(*cell.formula, at));
   return cell;
 }
 

@@ -192,7 +192,7 @@ std::optional<double> time_part_fraction(std::string_view time) {
 }
 
 model::FormulaRef share(model::SavedFormula formula) {
-  return std::make_shared<const model::SavedFormula>(std::move(formula));
+  return model::make_formula_ref(std::move(formula));
 }
 
 std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& context, SheetDataState& state,

@@ -1,0 +1,89 @@
+// Tests of formula records carved out of shared blocks: each record keeps
+// its own formula whatever happens to its neighbours, records outlive the
+// thread that made them and may be released on another, and the blocks go
+// back to the heap once their records are gone.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/cell.h"
+
+namespace tabloom::model {
+namespace formula_blocks_test {
+namespace {
+
+std::string chain_text(std::size_t i) { return "A" + std::to_string(i + 1) + "+" + std::to_string(i % 7); }
+
+std::size_t heap_bytes_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+std::vector<FormulaRef> make_records(std::size_t count) {
+  std::vector<FormulaRef> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) out.push_back(make_formula_ref(SavedFormula::from_text(chain_text(i))));
+  return out;
+}
+
+TEST(FormulaBlocks, EachRecordKeepsItsFormulaWhenItsNeighboursGo) {
+  std::vector<FormulaRef> records = make_records(5000);
+  // Every third record survives, with copies of some of them.
+  std::vector<FormulaRef> kept;
+  for (std::size_t i = 0; i < records.size(); i += 3) kept.push_back(records[i]);
+  records.clear();
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    ASSERT_TRUE(kept[k]);
+    EXPECT_EQ(kept[k]->text(), chain_text(k * 3)) << k;
+    EXPECT_EQ(kept[k].use_count(), 1);
+  }
+  // New records made meanwhile never land on a surviving one.
+  const std::vector<FormulaRef> more = make_records(3000);
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k]->text(), chain_text(k * 3)) << k;
+  for (std::size_t i = 0; i < more.size(); ++i) EXPECT_EQ(more[i]->text(), chain_text(i)) << i;
+}
+
+TEST(FormulaBlocks, RecordsOutliveTheirThreadAndMayBeReleasedOnAnother) {
+  std::vector<FormulaRef> made;
+  std::thread maker([&made] { made = make_records(4000); });
+  maker.join();
+  ASSERT_EQ(made.size(), 4000u);
+  for (std::size_t i = 0; i < made.size(); ++i) ASSERT_EQ(made[i]->text(), chain_text(i)) << i;
+  // Two threads release alternate halves while this one reads the rest.
+  std::vector<FormulaRef> first(made.begin(), made.begin() + 2000);
+  std::vector<FormulaRef> second(made.begin() + 2000, made.end());
+  std::vector<FormulaRef> copies(made.begin() + 1000, made.begin() + 3000);
+  made.clear();
+  std::thread a([&first] { first.clear(); });
+  std::thread b([&second] { second.clear(); });
+  for (std::size_t k = 0; k < copies.size(); ++k) EXPECT_EQ(copies[k]->text(), chain_text(k + 1000)) << k;
+  a.join();
+  b.join();
+  for (std::size_t k = 0; k < copies.size(); ++k) EXPECT_EQ(copies[k]->text(), chain_text(k + 1000)) << k;
+}
+
+TEST(FormulaBlocks, RecordsSitSideBySideAndTheirBlocksGoBackToTheHeap) {
+  // Copies of one formula share its body, so what they add is the records.
+  const SavedFormula formula = SavedFormula::from_text("A1+1");
+  constexpr std::size_t kCount = 50000;
+  std::vector<FormulaRef> records;
+  records.reserve(kCount);
+  const std::size_t before = heap_bytes_in_use();
+  for (std::size_t i = 0; i < kCount; ++i) records.push_back(make_formula_ref(formula));
+  const std::size_t held = heap_bytes_in_use() - before;
+  // The record and its counts take 40 bytes; a heap block of its own would
+  // take 48.
+  EXPECT_LT(held, kCount * 44);
+  EXPECT_GE(held, kCount * sizeof(SavedFormula));
+  records.clear();
+  // This thread's current block and the heap's own caches stay, not the
+  // records' blocks.
+  EXPECT_LT(heap_bytes_in_use(), before + held / 32) << "held " << held;
+}
+
+}  // namespace
+}  // namespace formula_blocks_test
+}  // namespace tabloom::model
