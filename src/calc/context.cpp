@@ -106,7 +106,7 @@ Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, st
   if (const RunCell* cell = run.cells.find(key)) {
     // A computed run cell reads as its value, as every per-cell evaluation
     // gives it; a circular read in iterative calculation is noted.
-    if (cell->computed) {
+    if (cell->computed()) {
       if (run.iterative && !run.tainted.empty() && run.tainted.count(key) != 0) run.read_cyclic = true;
       return cell->value;
     }

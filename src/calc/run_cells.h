@@ -92,23 +92,44 @@ class CellValueMap {
 };
 
 // One formula of a run with its progress: under evaluation, and once
-// computed, its value. A run formula not computed is still pending.
-struct RunCell {
+// computed, its value. A run formula not computed is still pending. A run
+// holds one per formula it evaluates, so the two marks ride in the low bits
+// of the stored value's address (values are 8-byte aligned): 32 bytes a
+// formula rather than 40.
+class RunCell {
+ public:
+  RunCell(const model::SavedFormula* saved, const core::Value* stored)
+      : formula(saved), stored_bits_(reinterpret_cast<std::uintptr_t>(stored)) {}
+
   // Owned by the cell in the workbook, whose formulas a run does not change
   // (its write-back changes values only); may be null: the cell then reads
   // as stored. Held without a count, so storing a run's cells touches no
   // counter of a million formulas.
   const model::SavedFormula* formula = nullptr;
+  core::Value value;  // valid when computed
+
   // The cell's stored value as the run found it, in the workbook's store
   // (whose cells a run does not add or remove, and whose blocks a write
   // copies rather than changes while another workbook shares them); null
   // when not known. The write-back compares with it instead of searching
   // the store once more.
-  const core::Value* stored = nullptr;
-  core::Value value;  // valid when computed
-  bool computed = false;
-  bool in_progress = false;
+  const core::Value* stored() const { return reinterpret_cast<const core::Value*>(stored_bits_ & ~kMarks); }
+  bool computed() const { return (stored_bits_ & kComputed) != 0; }
+  bool in_progress() const { return (stored_bits_ & kInProgress) != 0; }
+  void set_computed(bool on) { set_mark(kComputed, on); }
+  void set_in_progress(bool on) { set_mark(kInProgress, on); }
+
+ private:
+  static constexpr std::uintptr_t kComputed = 1;
+  static constexpr std::uintptr_t kInProgress = 2;
+  static constexpr std::uintptr_t kMarks = kComputed | kInProgress;
+  static_assert(alignof(core::Value) > kMarks, "the marks fit below a value's alignment");
+
+  void set_mark(std::uintptr_t mark, bool on) { stored_bits_ = on ? (stored_bits_ | mark) : (stored_bits_ & ~mark); }
+
+  std::uintptr_t stored_bits_ = 0;
 };
+static_assert(sizeof(RunCell) == 32, "a run formula's entry stays 32 bytes");
 
 // The formulas a run evaluates, each with its progress, behind one lookup:
 // a cell read during the run costs one search, whatever it asks (a run
@@ -134,7 +155,7 @@ class RunCells {
       if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
     }
     keys_.push_back(key);
-    cells_.push_back(RunCell{formula, stored, core::Value(), false, false});
+    cells_.emplace_back(formula, stored);
     note_column(key);
   }
   // The cell's entry, or null when the cell is not a run formula.
@@ -154,31 +175,31 @@ class RunCells {
   // The computed value of the cell, or null.
   const core::Value* computed_value(const CellKey& key) const {
     const RunCell* cell = find(key);
-    return cell != nullptr && cell->computed ? &cell->value : nullptr;
+    return cell != nullptr && cell->computed() ? &cell->value : nullptr;
   }
   bool is_computed(const CellKey& key) const { return computed_value(key) != nullptr; }
   std::size_t computed_count() const { return computed_; }
   void set_computed(RunCell& cell, core::Value value) {
     cell.value = std::move(value);
-    if (!cell.computed) ++computed_;
-    cell.computed = true;
+    if (!cell.computed()) ++computed_;
+    cell.set_computed(true);
   }
   // Makes the cell pending again and hands back the value it had computed.
   std::optional<core::Value> take_computed(const CellKey& key) {
     RunCell* cell = find(key);
-    if (cell == nullptr || !cell->computed) return std::nullopt;
-    cell->computed = false;
+    if (cell == nullptr || !cell->computed()) return std::nullopt;
+    cell->set_computed(false);
     --computed_;
     return std::exchange(cell->value, core::Value());
   }
 
   // Evaluations nest, so the cells under evaluation come and go as a stack.
   void begin_evaluation(RunCell& cell, const CellKey& key) {
-    cell.in_progress = true;
+    cell.set_in_progress(true);
     in_progress_.push_back(key);
   }
   void end_evaluation(RunCell& cell, const CellKey& key) {
-    cell.in_progress = false;
+    cell.set_in_progress(false);
     if (!in_progress_.empty() && in_progress_.back() == key) {
       in_progress_.pop_back();
     } else if (auto it = std::find(in_progress_.rbegin(), in_progress_.rend(), key); it != in_progress_.rend()) {
@@ -187,7 +208,7 @@ class RunCells {
   }
   bool in_progress(const CellKey& key) const {
     const RunCell* cell = find(key);
-    return cell != nullptr && cell->in_progress;
+    return cell != nullptr && cell->in_progress();
   }
   // The cells under evaluation, outermost first.
   const std::vector<CellKey>& in_progress_keys() const { return in_progress_; }

@@ -306,12 +306,12 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
 // that order without a probe each.
 void SweepRunner::write_values(const RunState& run) {
   run.cells.for_each([&](const CellKey& key, const RunCell& run_cell) {
-    if (!run_cell.computed) return;
+    if (!run_cell.computed()) return;
     const Value& value = run_cell.value;
     const model::Sheet* sheet = workbook_.sheet(key.sheet);
     if (sheet == nullptr) return;
-    if (run_cell.stored != nullptr) {
-      if (!(*run_cell.stored == value)) {
+    if (run_cell.stored() != nullptr) {
+      if (!(*run_cell.stored() == value)) {
         if (auto cell = workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) cell->set_value(value);
       }
     } else {

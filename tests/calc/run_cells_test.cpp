@@ -99,8 +99,8 @@ TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
   std::vector<CellKey> walked;
   formulas.for_each([&](const CellKey& key, const RunCell& cell) {
     walked.push_back(key);
-    EXPECT_FALSE(cell.computed);
-    EXPECT_FALSE(cell.in_progress);
+    EXPECT_FALSE(cell.computed());
+    EXPECT_FALSE(cell.in_progress());
   });
   EXPECT_EQ(walked, stored);
 }
@@ -147,14 +147,20 @@ TEST(RunCellsTest, ProgressMatchesAPlainModel) {
   struct Expected {
     bool computed = false;
     double value = 0;
+    const core::Value* stored = nullptr;
   };
   std::mt19937 rng(11);
   RunCells cells;
   std::map<CellKey, Expected> expected;
+  // The stored values the cells point at (some cells know none): progress
+  // marks must never disturb them.
+  std::vector<core::Value> stored_values(60);
   for (int i = 0; i < 60; ++i) {
     const CellKey key = random_cell(rng);
-    cells.emplace(key, nullptr);
-    expected.emplace(key, Expected{});
+    stored_values[i] = core::Value::number(-i);
+    const core::Value* stored = i % 3 == 0 ? nullptr : &stored_values[i];
+    cells.emplace(key, nullptr, stored);
+    expected.emplace(key, Expected{false, 0, stored});
   }
   std::vector<CellKey> stack;
   std::size_t computed = 0;
@@ -181,7 +187,8 @@ TEST(RunCellsTest, ProgressMatchesAPlainModel) {
           stack.pop_back();
           cells.end_evaluation(*cells.find(top), top);
           if (!expected[top].computed) ++computed;
-          expected[top] = Expected{true, static_cast<double>(step)};
+          expected[top].computed = true;
+          expected[top].value = static_cast<double>(step);
           cells.set_computed(*cells.find(top), core::Value::number(step));
         }
         break;
@@ -206,6 +213,7 @@ TEST(RunCellsTest, ProgressMatchesAPlainModel) {
       EXPECT_EQ(*value, core::Value::number(it->second.value));
     }
     EXPECT_EQ(cells.in_progress(key), std::find(stack.begin(), stack.end(), key) != stack.end());
+    ASSERT_EQ(cells.find(key)->stored(), it->second.stored);
   }
 }
 

@@ -93,7 +93,7 @@ Value Sweep::circular_reference(const CellKey& key) {
     if (cycle_seen_.insert(key).second) cycle_hits_.push_back(key);
     // The formulas under way from the one met back to the one reading it
     // lie on the cycle: each settles once, as #CIRC! (see evaluate_cell).
-    if (const RunCell* met = run_.cells.find(key); met != nullptr && met->in_progress) {
+    if (const RunCell* met = run_.cells.find(key); met != nullptr && met->in_progress()) {
       for (auto it = eval_stack_.rbegin(); it != eval_stack_.rend(); ++it) {
         cyclic_.insert(*it);
         if (*it == key) break;
@@ -119,12 +119,12 @@ Value Sweep::circular_reference(const CellKey& key) {
 Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   RunCell* cell = run_.cells.find(key);
   if (cell == nullptr) return stored_value(key);
-  if (cell->computed) {
+  if (cell->computed()) {
     if (run_.iterative && run_.tainted.count(key) != 0) run_.read_cyclic = true;
     return cell->value;
   }
   if (cell->formula == nullptr) return stored_value(key);
-  if (cell->in_progress || (!waiting_.empty() && waiting_.count(key) != 0)) return circular_reference(key);
+  if (cell->in_progress() || (!waiting_.empty() && waiting_.count(key) != 0)) return circular_reference(key);
   if (run_.depth >= kMaxNestedCells) {
     // As deep as the stack may go whatever the build: the chain is taken up
     // again from here, as when the stack runs short, not called circular.
