@@ -71,9 +71,10 @@ TEST(FormCatalogue, EveryFieldIsAParameterOfItsCommand) {
     if (command == nullptr) continue;
     for (const FieldRow& f : row.fields) {
       if (f.kind == FieldKind::Note) continue;
-      // Keys the submit conversion turns into the command's own.
-      const std::set<std::string_view> converted = {"columnsText", "removePassword", "preset", "tab",
-                                                    "semicolon",   "comma",          "space",  "sourcesText"};
+      // Keys the submit conversion turns into the command's own (or checks and drops).
+      const std::set<std::string_view> converted = {"columnsText", "removePassword", "preset",     "tab",
+                                                    "semicolon",   "comma",          "space",      "sourcesText",
+                                                    "confirmPassword"};
       if (converted.contains(f.key) && row.kind != "cfQuick") continue;
       EXPECT_NE(engine::find_param_spec(*command, f.key), nullptr) << row.kind << "." << f.key;
       if (f.kind == FieldKind::Choice) {
@@ -102,6 +103,8 @@ TEST(FormCatalogue, KindPrefillFieldsConfirmCommandAndParameters) {
        R"({"to":1,"copy":false,"sheet":"Sheet1"})"},
       {"newCellStyle", "{}", "{}", "home.newCellStyle", R"({"name":"Style 1","fromCell":"B2"})"},
       {"unprotectWorkbook", "{}", R"({"password":"pw"})", "review.protectWorkbook", R"({"on":false,"password":"pw"})"},
+      {"protectWorkbook", "{}", R"({"password":"pw","confirmPassword":"pw"})", "review.protectWorkbook",
+       R"({"on":true,"password":"pw"})"},
       {"allowEditRanges", "{}", R"({"title":"  ","removePassword":true})", "review.allowEditRanges",
        R"({"action":"add","range":"B2","password":""})"},
       {"pasteSpecial", "{}", R"({"what":"values"})", "edit.pasteSpecial",

@@ -131,6 +131,8 @@ std::map<std::string, ControlCase> special_cases() {
   add({"data.solver", "B5", {}, Expect{"dialog", "solver", "Solver Parameters"}});
   add({"data.consolidate", "A1:C4", {}, Expect{"dialog", "consolidate", "Consolidate"}});
   add({"data.advancedFilter", "A1:C4", {}, Expect{"dialog", "advancedFilter", "Advanced Filter"}});
+  // Protect Workbook asks for the password first.
+  add({"review.protectWorkbook", "B2", {}, Expect{"dialog", "protectWorkbook", "Protect Structure and Windows"}});
   // The pen tiles stand in the ribbon itself: their opener opens nothing.
   add({"picker:draw.pens", "B2", {}, Expect{"none", "", ""}});
   // Arrange needs a selected object; without one it says so.
@@ -169,6 +171,13 @@ std::vector<ControlCase> extra_cases() {
       {"dialog:protectSheet", "B2", {{"review.protectSheet", "{}"}}, Expect{"dialog", "unprotectSheet", ""}},
       // Bring Forward with a chart selected moves it.
       {"arrange.bringForward", "B2", chart_selected(), Expect{"journal", "arrange.bringForward", ""}},
+      // A structure locked with a password asks for it; without one it is unlocked at once.
+      {"review.protectWorkbook", "B2", {{"review.protectWorkbook", R"({"on":true,"password":"k"})"}},
+       Expect{"dialog", "unprotectWorkbook", "Unprotect Workbook"}},
+      {"review.protectWorkbook", "B2", {{"review.protectWorkbook", R"({"on":true})"}},
+       Expect{"journal", "review.protectWorkbook", ""}},
+      // A click on the armed Format Painter turns it off and runs nothing.
+      {"edit.formatPainter", "B2", {{"edit.formatPainter", "{}"}}, Expect{"none", "", ""}},
   };
 }
 

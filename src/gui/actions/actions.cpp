@@ -104,6 +104,7 @@ ActionState ActionStates::state(const GuiApp& app, std::size_t action_index) {
   const engine::Document* doc = app.engine.active_document();
   Key key;
   key.commands_run = app.engine_commands_run;
+  key.painter_armed = app.engine.format_painter.has_value();
   if (doc != nullptr) {
     key.document = doc->id;
     key.revision = doc->revision;

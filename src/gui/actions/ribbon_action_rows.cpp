@@ -542,6 +542,8 @@ std::vector<UiAction> ribbon_action_rows() {
       dlg("dialog:commandSearch", "commandSearch", "{}", "Command\nPalette", I::Search),
       dlg("dialog:agents", "agents", "{}", "Agent\nControl", I::Settings),
       dlg("dialog:journal", "journal", "{}", "Action\nJournal", I::Book),
+      with_tooltip(dlg("dialog:about", "about", "{}", "About\nYXO Sheets", I::Info),
+                   "Version, contributors and the AI models that helped"),
       cmd("automate.recordActions", "automate.recordActions", "{}", "Record Macro", I::Macros),
       cmd("automate.vbaSource", "automate.vbaSource", "{}", "Visual Basic", I::Macros),
       cmd("automate.trustScripts", "automate.trustScripts", "{}", "Macro Security", I::Lock),

@@ -188,7 +188,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
     return;
   }
   // The title bar, the ribbon and their drop-downs take their own presses.
-  if (e.kind == InputEvent::Kind::PointerButton && ribbon_takes_pointer(*this, e.x, e.y)) return;
+  if (e.kind == InputEvent::Kind::PointerButton && ribbon_takes_pointer(*this, e.x, e.y)) {
+    if (e.pressed && e.button == PointerButton::Primary) ribbon.double_press = note_primary_press(e.x, e.y);
+    return;
+  }
   if (sheet_tabs_pointer(*this, e) || status_bar_pointer(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_completion(*this, e.x, e.y)) {
@@ -254,14 +257,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
-    // A second press within 4 points in under 450 ms is a double press, as
-    // on the cells and their edges; a third one starts over.
-    const bool double_press = last_press_at >= 0 && frame_started_at - last_press_at < grid::input::kDoublePressMs &&
-                              std::abs(e.x - last_press_x) <= 4 && std::abs(e.y - last_press_y) <= 4;
-    last_press_at = double_press ? -1.0 : frame_started_at;
-    last_press_x = e.x;
-    last_press_y = e.y;
-    if (objects::press_on_object(*this, e, double_press)) return;
+    if (objects::press_on_object(*this, e, note_primary_press(e.x, e.y))) return;
   }
   if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
     // Dragging from a pointed cell or header points at the range up to the pointer.
@@ -323,8 +319,19 @@ void GuiApp::pointer_input(const InputEvent& e) {
   (void)grid::input::grid_pointer_press(*this, e);
 }
 
+bool GuiApp::note_primary_press(float x, float y) {
+  // As on the cells and their edges.
+  const bool double_press = last_press_at >= 0 && frame_started_at - last_press_at < grid::input::kDoublePressMs &&
+                            std::abs(x - last_press_x) <= 4 && std::abs(y - last_press_y) <= 4;
+  last_press_at = double_press ? -1.0 : frame_started_at;
+  last_press_x = x;
+  last_press_y = y;
+  return double_press;
+}
+
 void GuiApp::handle_input(const InputBatch& frame_events) {
   InputBatch events = frame_events;
+  ribbon.double_press = false;
   if (std::exchange(focus_lost, false)) {
     grid::popups::window_focus_lost(*this);
     editor_drag = false;

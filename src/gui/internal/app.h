@@ -395,6 +395,9 @@ class GuiApp {
   // The last primary press (frame time, position), for double presses.
   double last_press_at = -1.0;
   float last_press_x = 0, last_press_y = 0;
+  // Records a primary press at (x, y) now: true when it is the second of a
+  // double press (within 4 points in under 450 ms; a third starts over).
+  bool note_primary_press(float x, float y);
   std::map<std::string, PaneQuery> pane_queries;
   // The side panes' controls as the last frame placed them (named for the
   // control channel and the accessibility layer), the texts typed into them

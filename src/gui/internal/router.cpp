@@ -12,6 +12,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {
@@ -145,6 +146,17 @@ void GuiApp::run_queued_key_actions(InputBatch& events) {
 }
 
 void GuiApp::run_key_action(const QueuedKeyAction& action) {
+  // A command or dialog keytip does what its ribbon button does now
+  // (Unprotect Sheet on a protected sheet, Protect Workbook's password).
+  if (action.kind == QueuedKeyAction::Kind::Command || action.kind == QueuedKeyAction::Kind::Dialog) {
+    const bool dialog = action.kind == QueuedKeyAction::Kind::Dialog;
+    const UiAction* a = find_ui_action(dialog ? "dialog:" + action.target : action.target);
+    if (a != nullptr && a->target == action.target && a->args == "{}" &&
+        a->kind == (dialog ? ActionKind::Dialog : ActionKind::Command)) {
+      run_ribbon_action(*this, a->id);
+      return;
+    }
+  }
   switch (action.kind) {
     case QueuedKeyAction::Kind::RibbonTab: {
       JsonValue p = JsonValue::object();

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/internal/app.h"
 #include "gui/internal/shortcuts.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -75,6 +76,17 @@ void run_command_action(GuiApp& app, const UiAction& a) {
   }
   if (id == "edit.paste" && params.members().empty()) {
     app.paste_into_selection();
+    return;
+  }
+  // Protect Workbook asks for a password to lock the structure, or for the
+  // one set to unlock it; a structure locked without one is unlocked at once.
+  if (id == "review.protectWorkbook" && params.members().empty()) {
+    toggle_workbook_protection(app);
+    return;
+  }
+  // A click on the armed Format Painter turns it off; nothing is picked up.
+  if (id == "edit.formatPainter" && params.members().empty() && app.engine.format_painter) {
+    app.engine.format_painter.reset();
     return;
   }
   if (id == "home.borders") {

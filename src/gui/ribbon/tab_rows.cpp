@@ -158,6 +158,7 @@ constexpr RibbonRow kTabRows[] = {
     {"Automate", "Scripts", 1, 0, K::Button, "dialog:commandSearch", Z::Large},
     {"Automate", "Agents", 0, 0, K::Button, "dialog:agents", Z::Large},
     {"Automate", "Agents", 1, 0, K::Button, "dialog:journal", Z::Large},
+    {"Automate", "About", 0, 0, K::Button, "dialog:about", Z::Large},
 
     // ---- Developer
     {"Developer", "Code", 0, 0, K::Button, "dialog:macros", Z::Large},

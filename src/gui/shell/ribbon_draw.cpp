@@ -293,7 +293,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
   ImGui::SetCursorScreenPos(v2(main.x, main.y));
   ImGui::InvisibleButton("main", v2(std::max(main.w, 1.0f), std::max(main.h, 1.0f)));
   press.main = ImGui::IsItemClicked(ImGuiMouseButton_Left) && enabled;
-  press.double_click = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  press.double_click = press.main && p.app.ribbon.double_press;
   bool hovered = ImGui::IsItemHovered();
   bool held = ImGui::IsItemActive();
   control_tooltip(action);
@@ -409,7 +409,11 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
   const ControlPress press = draw_standard_control(p, row, *a, r, checked, enabled);
   const std::string popup = popup_id_of(row, *a);
   const bool asked = a->kind == ActionKind::Picker && take_open_request(p.app, a->target);
-  if (press.main) run_ribbon_action(p.app, row.action);
+  if (press.double_click && !a->double_click.empty()) {
+    run_ribbon_action(p.app, a->double_click);
+  } else if (press.main) {
+    run_ribbon_action(p.app, row.action);
+  }
   if (has_arrow(row)) {
     ribbon_menu_popup(p, row.menu, popup, r, press.arrow || asked);
     // The drop-down's badge leads to most of its entries.

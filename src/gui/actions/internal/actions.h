@@ -116,6 +116,9 @@ struct UiAction {
   // The action a ribbon control shows and runs instead while `checked`
   // holds (Protect Sheet on a protected sheet is Unprotect Sheet).
   std::string_view when_checked{};
+  // The action a double click on its ribbon control runs instead (Format
+  // Painter kept on); empty: a double click is two clicks.
+  std::string_view double_click{};
   // The command it names is specified but not built yet: running it says
   // so until the command is registered.
   bool pending = false;
@@ -170,6 +173,7 @@ class ActionStates {
     const void* workbook = nullptr;
     std::uint64_t selection = 0;
     std::uint64_t commands_run = 0;
+    bool painter_armed = false;  // a click on the armed Format Painter disarms it without a command
     bool operator==(const Key&) const = default;
   };
   void refresh(const GuiApp& app, const Key& key);

@@ -51,6 +51,7 @@ constexpr FieldRow kAllowEditRanges[] = {{K::Choice, "action", "Action", kEditRa
                                          {K::Check, "removePassword", "Remove the password (Modify)"}};
 constexpr FieldRow kProtectWorkbook[] = {
     {K::Password, "password", "Password (optional):"},
+    {K::Password, "confirmPassword", "Confirm password:"},
     {K::Note, "",
      "Protect workbook for: Structure (sheets can't be added, moved, renamed, hidden or deleted)."}};
 constexpr FieldRow kPasswordOnly[] = {{K::Password, "password", "Password:"}};

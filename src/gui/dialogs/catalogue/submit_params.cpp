@@ -168,6 +168,7 @@ JsonValue command_params(const DialogState& d) {
   else if (k == "advancedFilter") drop_blank_texts(p, {"range", "copyTo"});
   else if (k == "allowEditRanges") edit_ranges(p);
   else if (k == "zoom") zoom(p);
+  else if (k == "protectWorkbook") erase_key(p, "confirmPassword");  // checked before OK, never sent
   else if (k == "series") series(p);
   else if (k == "defineName") define_name(p);
   else if (k == "cfQuick" || k == "newFormattingRule") {

@@ -7,6 +7,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/clipboard.h"
 #include "gui/internal/control_methods.h"
+#include "gui/internal/params.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {
@@ -72,6 +73,12 @@ bool may_submit(GuiApp& app, DialogState& dialog) {
   if (dialog.kind == "unhideSheet") {
     const JsonValue* sheet = dialog.values.find("sheet");
     if (sheet == nullptr || !sheet->is_string()) return false;
+  }
+  // A mistyped password would lock the structure for good: it is typed twice.
+  if (dialog.kind == "protectWorkbook" &&
+      text_param(dialog.values, "password").value_or("") != text_param(dialog.values, "confirmPassword").value_or("")) {
+    app.message_box = MessageBox{dialog.title, "The confirmation password does not match the password."};
+    return false;
   }
   if (dialog.kind == "openLink" && !open_link_allowed(dialog)) {
     app.message_box = MessageBox{dialog.title, "Only web (http, https) and mail (mailto) links can be opened."};

@@ -345,6 +345,14 @@ UpdateOutcome grid_update(const GestureContext& ctx, const GridDrag& drag, view:
 
 namespace {
 
+// An armed Format Painter paints the cells a plain click or drag selected
+// (once, or on every release while it is kept on).
+bool paints_release(const GestureContext& ctx, const RangeRef& range, std::vector<GridCommand>& out) {
+  if (!ctx.painter_armed || ctx.editing) return false;
+  out.push_back(command("edit.formatPainter", object_with({{"apply", JsonValue(range.to_a1())}}), CommandRoute::Report));
+  return true;
+}
+
 std::vector<GridCommand> select_cells_release(const GestureContext& ctx, const SelectCells& d,
                                               std::optional<CellRef>& anchor_after) {
   std::vector<GridCommand> out;
@@ -365,6 +373,7 @@ std::vector<GridCommand> select_cells_release(const GestureContext& ctx, const S
   }
   if (range.is_single_cell()) {
     out.push_back(command("selection.set", object_with({{"cell", JsonValue(d.anchor.to_a1())}})));
+    if (paints_release(ctx, range, out)) return out;
     // A click (not a drag) on a checkbox cell toggles it.
     if (!d.moved && is_checkbox_cell(ctx, d.anchor)) {
       out.push_back(command("cell.toggleCheckbox", object_with({{"cell", JsonValue(d.anchor.to_a1())}}),
@@ -374,6 +383,7 @@ std::vector<GridCommand> select_cells_release(const GestureContext& ctx, const S
   }
   out.push_back(command("selection.set", object_with({{"active", JsonValue(d.anchor.to_a1())},
                                                       {"range", JsonValue(range.to_a1())}})));
+  (void)paints_release(ctx, range, out);
   return out;
 }
 

@@ -48,7 +48,12 @@ FrameSheet frame_sheet(const GuiApp& app) {
 }
 
 GestureContext context_of(const GuiApp& app, const FrameSheet& f, const GridViewport& v) {
-  return GestureContext{v, *f.sheet, f.doc->selection, f.doc->workbook.get(), app.cell_editor.has_value()};
+  return GestureContext{v,
+                        *f.sheet,
+                        f.doc->selection,
+                        f.doc->workbook.get(),
+                        app.cell_editor.has_value(),
+                        app.engine.format_painter.has_value()};
 }
 
 // Resizes, objects, ink and the freeze line follow the pointer in a straight

@@ -90,6 +90,9 @@ struct RibbonState {
   std::optional<float> scroll_request;
   // A drop-down asked open by the control channel, for the next frame.
   std::optional<std::string> open_request;
+  // This frame's primary press on the ribbon is the second of a double
+  // press (however the window batched the two).
+  bool double_press = false;
 };
 
 // Whether a pointer event lands on the title bar, the ribbon or one of

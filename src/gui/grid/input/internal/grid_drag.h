@@ -121,6 +121,7 @@ struct GestureContext {
   const engine::Selection& selection;
   const model::Workbook* workbook = nullptr;  // for the checkbox format of a clicked cell
   bool editing = false;  // a cell editor is open
+  bool painter_armed = false;  // the Format Painter waits for the cells it paints
 };
 
 // The last press, for double presses: within 450 ms at the same place
