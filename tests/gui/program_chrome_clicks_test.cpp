@@ -15,6 +15,7 @@
 
 #include "core/json.h"
 #include "program_launcher.h"
+#include "program_x_keys.h"
 #include "program_screenshot.h"
 
 namespace tabloom::gui {
@@ -305,6 +306,59 @@ TEST_F(ProgramChromeClicks, TheStatusBarCopiesAStatisticSlidesTheZoomAndSwitches
     EXPECT_NEAR(p[1], 0xDD, 3);
     EXPECT_NEAR(p[2], 0xDD, 3);
   }
+}
+
+// The Tab Color palette from the real keyboard: the arrows walk the
+// swatches (the held one ringed), Enter colours the tab, and the keys move
+// nothing on the sheet; Escape closes an open palette with its menu.
+TEST_F(ProgramChromeClicks, TheTabColorPaletteTakesTheArrowKeysEnterAndEscape) {
+  if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string env = test::x_client_environment(started_.program->xauthority(), dir_);
+  ASSERT_FALSE(env.empty());
+  auto x_keys = [&env](const std::string& keys) {
+    return std::system((env + " xdotool key --delay 60 " + keys + " > /dev/null 2>&1").c_str());
+  };
+  command("home.insertSheet", R"({"name":"Keys"})");
+  command("sheet.activate", R"({"sheet":0})");
+  command("selection.set", R"({"range":"C3"})");
+  auto held_swatch = [](const JsonValue& x) {
+    for (const JsonValue& item : x.find("bottom")->find("menu")->items()) {
+      const JsonValue* held = item.find("held");
+      if (held != nullptr && held->as_bool()) return item.find("label")->as_string();
+    }
+    return std::string();
+  };
+  tab_menu("Keys", "Tab Color");
+  JsonValue r = settled();
+  ASSERT_FALSE(r.find("bottom")->find("menu")->items().empty());
+  EXPECT_EQ(held_swatch(r), "");
+  // Down shows the first swatch, two more go down the tints, Right and Up: row 1, column 1.
+  ASSERT_EQ(x_keys("Down Down Down Right Up"), 0);
+  r = report_when([&](const JsonValue& x) { return held_swatch(x) == "#CCCCCC"; });
+  EXPECT_EQ(held_swatch(r), "#CCCCCC") << core::json::to_string(*r.find("bottom")->find("menu"));
+  EXPECT_EQ(r.find("nameBox")->as_string(), "C3") << "the arrows moved the selection";
+  (void)test::kept_screenshot(client(), "gui-chrome-tab-color-keys.png");
+  ASSERT_EQ(x_keys("Return"), 0);
+  r = report_when([](const JsonValue& x) { return x.find("bottom")->find("menu")->items().empty(); });
+  EXPECT_TRUE(r.find("bottom")->find("menu")->items().empty());
+  EXPECT_EQ(r.find("nameBox")->as_string(), "C3");
+  EXPECT_EQ(r.find("editor")->is_null(), true) << "Enter reached the sheet";
+  const std::optional<ChromeBox> keys_tab = tab(r, "Keys");
+  ASSERT_TRUE(keys_tab.has_value());
+  const Image coloured = test::kept_screenshot(client(), "gui-chrome-tab-color-by-keys.png");
+  int grey = 0;
+  for (auto y = static_cast<std::uint32_t>(keys_tab->y + keys_tab->h - 6); y < static_cast<std::uint32_t>(keys_tab->y + keys_tab->h); ++y)
+    for (auto x = static_cast<std::uint32_t>(keys_tab->x + 8); x < static_cast<std::uint32_t>(keys_tab->x + keys_tab->w - 8); ++x) {
+      const auto p = coloured.pixel(x, y);
+      grey += std::abs(p[0] - 0xCC) < 6 && std::abs(p[1] - 0xCC) < 6 && std::abs(p[2] - 0xCC) < 6;
+    }
+  EXPECT_GT(grey, static_cast<int>(keys_tab->w / 2)) << "no #CCCCCC bar along the tab's foot";
+  // Escape with the palette open closes it and the menu; the tab keeps its colour.
+  tab_menu("Keys", "Tab Color");
+  ASSERT_EQ(x_keys("Down Escape"), 0);
+  r = report_when([](const JsonValue& x) { return x.find("bottom")->find("menu")->items().empty(); });
+  EXPECT_TRUE(r.find("bottom")->find("menu")->items().empty());
+  EXPECT_EQ(r.find("nameBox")->as_string(), "C3");
 }
 
 TEST_F(ProgramChromeClicks, TheOptionsListsChooseTheThemeLanguageAndRegionByClicking) {

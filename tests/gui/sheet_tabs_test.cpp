@@ -389,6 +389,50 @@ TEST(SheetTabs, TabColorIsTheColourPaletteOfTheWorkbooksThemeWithItsTints) {
   EXPECT_FALSE(sheet_tab_list(book(h.app)).back().tab_color.has_value());
 }
 
+// The Tab Color palette from the keyboard: the first arrow shows the held
+// swatch, the arrows walk the rows and wrap across the columns, Enter
+// colours the right-clicked tab; keys in the open menu reach nothing else.
+TEST(SheetTabs, TheArrowKeysWalkTheTabColorPaletteAndEnterChooses) {
+  test::Harness h;
+  h.app.window_size = {1400, 932};
+  four_sheets_one_hidden(h.app);
+  lay_out(h.app);
+  const std::string active_before = book(h.app).active()->name;
+  const Rect s4 = tab_rect(h.app, "Sheet4");
+  press(h, s4.x + 10, s4.y + 10, PointerButton::Secondary);
+  ASSERT_TRUE(h.app.sheet_tabs.menu.has_value());
+  for (const auto& [row, r] : current_tab_menu_geometry(h.app).rows) {
+    if (row.entry == TabMenuEntry::TabColor) press(h, r.x + 20, r.y + 5);
+  }
+  ASSERT_TRUE(h.app.sheet_tabs.menu && h.app.sheet_tabs.menu->submenu);
+  auto held = [&]() -> std::optional<PaletteFocus> {
+    return h.app.sheet_tabs.menu ? h.app.sheet_tabs.menu->palette_focus : std::nullopt;
+  };
+  EXPECT_EQ(held(), std::nullopt);
+  const engine::Selection selection_before = h.app.engine.active_document()->selection;
+  struct Step {
+    Key key;
+    PaletteFocus then;
+  };
+  const Step steps[] = {
+      {Key::ArrowDown, {0, 0}},   // the first press shows where the keys are
+      {Key::ArrowDown, {1, 0}},  {Key::ArrowDown, {2, 0}}, {Key::ArrowLeft, {2, 9}},  // wraps to the last column
+      {Key::ArrowRight, {2, 0}}, {Key::ArrowRight, {2, 1}}, {Key::ArrowUp, {1, 1}},
+  };
+  for (const Step& s : steps) {
+    h.app.handle_input({InputEvent::key_event(s.key, true, {}), InputEvent::key_event(s.key, false, {})});
+    EXPECT_EQ(held(), std::optional<PaletteFocus>(s.then));
+  }
+  // The arrows moved neither the cells' selection nor the active sheet.
+  EXPECT_EQ(h.app.engine.active_document()->selection.active, selection_before.active);
+  EXPECT_EQ(book(h.app).active()->name, active_before);
+  h.app.handle_input({InputEvent::key_event(Key::Enter, true, {}), InputEvent::key_event(Key::Enter, false, {})});
+  EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+  // Row 1, column 1: the dark text colour (black) 80% lighter, on the right-clicked tab.
+  EXPECT_EQ(sheet_tab_list(book(h.app)).back().tab_color, std::optional<std::uint32_t>(0xCCCCCC));
+  EXPECT_EQ(book(h.app).active()->name, active_before);
+}
+
 // A key pressed and released, with the text a key of its kind types.
 void tab_key(test::Harness& h, Key key, Modifiers m = {}) {
   InputBatch batch{InputEvent::key_event(key, true, m)};

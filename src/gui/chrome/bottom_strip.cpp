@@ -189,10 +189,44 @@ void sheet_tabs_frame(GuiApp& app) {
   if (!rename_target(tabs, *app.sheet_tabs.rename)) app.sheet_tabs.rename.reset();
 }
 
-bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
-  if ((app.sheet_tabs.menu || app.sheet_tabs.sheet_list_open) && e.kind == InputEvent::Kind::Key && e.pressed &&
-      e.key == Key::Escape) {
+// The keys of the open tab menu: in the Tab Color palette the arrows walk
+// the swatches and Enter colours the tab with the held one; Escape closes
+// the menu with its palette. The menu holds the keyboard while it is open.
+bool tab_menu_key(GuiApp& app, const InputEvent& e) {
+  TabMenu& menu = *app.sheet_tabs.menu;
+  if (e.kind != InputEvent::Kind::Key && e.kind != InputEvent::Kind::Text) return false;
+  if (e.kind != InputEvent::Kind::Key || !e.pressed) return true;
+  if (e.key == Key::Escape) {
     app.sheet_tabs.menu.reset();
+    app.sheet_tabs.sheet_list_open = false;
+    return true;
+  }
+  const bool palette = menu.submenu == TabMenuEntry::TabColor;
+  const model::Workbook* wb = active_workbook(app);
+  if (!palette || wb == nullptr) return true;
+  PaletteKeys keys;
+  keys.left = e.key == Key::ArrowLeft;
+  keys.right = e.key == Key::ArrowRight;
+  keys.up = e.key == Key::ArrowUp;
+  keys.down = e.key == Key::ArrowDown;
+  keys.enter = e.key == Key::Enter;
+  const PaletteStep step = palette_keyboard_step(wb->theme, menu.palette_focus, keys);
+  menu.palette_focus = step.focus;
+  if (!step.chosen) return true;
+  const std::uint64_t identity = menu.identity;
+  app.sheet_tabs.menu.reset();
+  for (const SheetTab& tab : current_tabs(app)) {
+    if (tab.identity != identity) continue;
+    TabSubmenuItem item;
+    item.color = JsonValue(*step.chosen);
+    run_menu_action(app, tab_submenu_action(item, tab.index), tab.index);
+  }
+  return true;
+}
+
+bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
+  if (app.sheet_tabs.menu) return tab_menu_key(app, e);
+  if (app.sheet_tabs.sheet_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
     app.sheet_tabs.sheet_list_open = false;
     return true;
   }
@@ -250,6 +284,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
       if (!row.enabled) return true;
       if (row.submenu) {
         s.menu->submenu = s.menu->submenu == row.entry ? std::nullopt : std::optional<TabMenuEntry>(row.entry);
+        s.menu->palette_focus.reset();
         return true;
       }
       s.menu.reset();
@@ -411,6 +446,8 @@ JsonValue bottom_strip_report(const GuiApp& app) {
     for (const auto& [item, r] : g.items) {
       JsonValue m = JsonValue::object();
       m.set("enabled", true);
+      // A palette swatch the arrow keys hold (drawn ringed).
+      if (item.cell) m.set("held", app.sheet_tabs.menu->palette_focus == item.cell);
       m.set("label", item.label);
       m.set("rect", rect(r));
       menu.push_back(std::move(m));

@@ -161,11 +161,13 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
           // A palette swatch: its colour, outlined, ringed in the accent when pointed at.
           dl->AddRectFilled(tl(r), br(r), col(color_from_rgb_hex(item.swatch.value_or(0))), 1.0f);
           dl->AddRect(tl(r), br(r), col(p.border), 1.0f);
-          if (hovered(r)) {
+          // The swatch the arrow keys hold is ringed as a pointed one is.
+          const bool held = app.sheet_tabs.menu->palette_focus == item.cell;
+          if (hovered(r) || held) {
             dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f), col(p.accent), 1.0f, 0,
                         1.5f);
-            ui::tooltip(ui::as_is(item.label, ui::AsIs::Name));
           }
+          if (hovered(r)) ui::tooltip(ui::as_is(item.label, ui::AsIs::Name));
           continue;
         }
         if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);

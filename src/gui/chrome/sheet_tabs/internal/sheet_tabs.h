@@ -171,6 +171,8 @@ struct TabMenu {
   std::uint64_t identity = 0;
   float x = 0, y = 0;
   std::optional<TabMenuEntry> submenu;
+  // The swatch of the open Tab Color palette that the arrow keys hold.
+  std::optional<PaletteFocus> palette_focus;
 };
 
 struct TabMenuGeometry {
