@@ -289,6 +289,50 @@ TEST(ProgramRightToLeftEditor, OnlyTheClauseTheInputMethodMarksIsUnderlined) {
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
+// A composition begun with the caret inside the draft shows at the caret:
+// its underline starts where the caret stood, not at the draft's end, and
+// the draft's rest moves on past it; Escape ends it and keeps the draft.
+TEST(ProgramRightToLeftEditor, ACompositionInsideTheDraftShowsAtTheCaret) {
+  test::ScratchDir dir("program-composition-caret");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  test::control_call(client, "command", R"({"command":"home.columnWidth","params":{"cols":"B:B","width":260}})");
+  rtl_set_and_select(client, "B2", "=1+22");
+  test::wait_frames(client);
+  test::control_call(client, "ui.key", R"({"key":"F2"})");  // the cell's edit, its arrows moving the caret
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  for (int i = 0; i < 2; ++i) test::control_call(client, "ui.key", R"({"key":"ArrowLeft"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  const std::optional<RtlEditorState> s = rtl_editor_state(client);
+  ASSERT_TRUE(s && s->carets.size() == 6u && !s->rtl) << core::json::to_string(test::control_call(client, "ui.inspect"));
+  ASSERT_EQ(s->cursor, 3u);  // between "+" and "22"
+  const double caret_x = s->carets[3].first, line_top = s->carets[3].second;
+  const double end_x = s->carets.back().first;
+
+  test::control_call(client, "ui.ime", R"({"preedit":"wwwwww"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client);
+  const std::pair<int, int> under = underline_run(test::kept_screenshot(client, "gui-composition-inside.png"), caret_x, line_top);
+  ASSERT_GT(under.second, 24) << "no composition underlined at the caret";
+  EXPECT_NEAR(under.first, caret_x, 3) << "the composition is not at the caret";
+  EXPECT_GT(std::abs(under.first - end_x), 10) << "the composition sits at the draft's end";
+
+  test::control_call(client, "ui.ime", R"({"preedit":""})");
+  test::wait_input_handled(client);
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  ASSERT_TRUE(report.find("editor")->is_object());
+  EXPECT_EQ(report.find("editor")->find("text")->as_string(), "=1+22");
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  test::wait_input_handled(client);
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
 // A Hebrew draft under a Hebrew word of its column: the rest AutoComplete
 // proposes reads on at the draft's left, marked, not past its right end;
 // and a line of the draft that begins with a Latin letter begins at its
