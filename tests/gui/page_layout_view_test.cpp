@@ -514,7 +514,7 @@ TEST_F(PageLayoutViewTest, EnterStartsANewLineInTheHeaderEditorAndTheStoredTextK
   EXPECT_EQ(sheet().print.header, "&LQuarterly\nQ1 Report");
 }
 
-// A footer's lines stand on the footer margin: a new line pushes the first one up.
+// A footer's box is its section of the band; lines past what the band holds push its top up.
 TEST_F(PageLayoutViewTest, AFootersNewLineGrowsItsBoxUpwards) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
   ASSERT_TRUE(page_layout::open_header_editor(h.app, true, 2, 0, 0));
@@ -523,19 +523,91 @@ TEST_F(PageLayoutViewTest, AFootersNewLineGrowsItsBoxUpwards) {
   ASSERT_EQ(texts(single, "One").size(), 1u);
   const float alone = texts(single, "One").front()->points.front().y;
   const view::RectF before = s.header_editor->boxes[2];
+  // Two lines fit in the band: the box stays.
   key(Key::Enter);
   type("Two");
-  const std::vector<PaintedShape> two = paint();
-  ASSERT_EQ(texts(two, "One").size(), 1u);
-  ASSERT_EQ(texts(two, "Two").size(), 1u);
-  EXPECT_NEAR(texts(two, "Two").front()->points.front().y, alone, 0.01f) << "the last line stays on the margin";
-  EXPECT_LT(texts(two, "One").front()->points.front().y, alone);
+  paint();
+  EXPECT_NEAR(s.header_editor->boxes[2].top, before.top, 0.01f);
+  EXPECT_NEAR(s.header_editor->boxes[2].bottom, before.bottom, 0.01f);
+  for (const char* more : {"Three", "Four", "Five", "Six"}) {
+    key(Key::Enter);
+    type(more);
+  }
+  const std::vector<PaintedShape> six = paint();
+  ASSERT_EQ(texts(six, "One").size(), 1u);
+  ASSERT_EQ(texts(six, "Six").size(), 1u);
+  // Its bottom stays on the page's edge, its top goes up and the lines with it.
   EXPECT_NEAR(s.header_editor->boxes[2].bottom, before.bottom, 0.01f);
   EXPECT_LT(s.header_editor->boxes[2].top, before.top);
+  EXPECT_LT(texts(six, "One").front()->points.front().y, alone);
+  EXPECT_LT(texts(six, "Six").front()->points.front().y, s.header_editor->boxes[2].bottom);
   EXPECT_TRUE(page_layout::store_header_editor(h.app));
-  EXPECT_EQ(sheet().print.footer, "&ROne\nTwo");
+  EXPECT_EQ(sheet().print.footer, "&ROne\nTwo\nThree\nFour\nFive\nSix");
 }
 
+// The editor's three boxes are the band's sections, and each section's text
+// is written in the style its own codes give it, while edited and as shown.
+TEST_F(PageLayoutViewTest, TheEditorsBoxesAreTheBandsSectionsAndEachWritesInItsOwnCodesStyle) {
+  page_layout::PageLayoutState& s = pages_of_one_cell();
+  ASSERT_TRUE(s.first_page.has_value() && s.first_printable.has_value());
+  const view::RectF page = *s.first_page, inner = *s.first_printable;
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  type("&B&18Big");
+  key(Key::Tab);
+  type("&\"Georgia,Italic\"&Usigned");
+  const std::vector<PaintedShape> editing = paint();
+  // Thirds of the printable width from the left margin, from the page's top
+  // edge to its printable area, 3 points in at the top and the bottom.
+  const float third = inner.width() / 3;
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const view::RectF& box = s.header_editor->boxes[i];
+    EXPECT_NEAR(box.left, inner.left + third * static_cast<float>(i), 0.01f);
+    EXPECT_NEAR(box.right, inner.left + third * static_cast<float>(i + 1), 0.01f);
+    EXPECT_NEAR(box.top, page.top + 3, 0.01f);
+    EXPECT_NEAR(box.bottom, inner.top - 3, 0.01f);
+  }
+  const float point = s.zoom / 0.75f;  // screen points per point of paper at print scale 100 %
+  // The centre's codes make it bold at 18 points; the right's names its family, italic and underlined.
+  const std::vector<const PaintedShape*> big = texts(editing, "&B&18Big");
+  ASSERT_EQ(big.size(), 1u);
+  EXPECT_TRUE(big[0]->font.bold);
+  EXPECT_NEAR(big[0]->font.size, 18 * point, 0.01f);
+  EXPECT_EQ(big[0]->font.family, "Calibri");
+  const std::vector<const PaintedShape*> signed_ = texts(editing, "&\"Georgia,Italic\"&Usigned");
+  ASSERT_EQ(signed_.size(), 1u);
+  EXPECT_EQ(signed_[0]->font.family, "Georgia");
+  EXPECT_TRUE(signed_[0]->font.italic);
+  EXPECT_FALSE(signed_[0]->font.bold);
+  EXPECT_NEAR(signed_[0]->font.size, 10 * point, 0.01f);
+  // Written 3 points in from the right edge it aligns to, its first line 2 below the box's top.
+  const view::RectF& right = s.header_editor->boxes[2];
+  EXPECT_NEAR(signed_[0]->points.front().x + signed_[0]->width, right.right - 3, 0.01f);
+  EXPECT_GT(signed_[0]->points.front().y, right.top + 2);
+  EXPECT_LT(signed_[0]->points.front().y, right.top + 2 + signed_[0]->font.size * 1.2f);
+  // The underline: a black rule under the text, as wide as it.
+  const auto under = [&](const std::vector<PaintedShape>& shapes, const PaintedShape& text) {
+    return std::count_if(shapes.begin(), shapes.end(), [&](const PaintedShape& r) {
+      return r.kind == PaintedShape::Kind::Rect && r.color == view::kBlack && std::abs(r.rect.left - text.points.front().x) < 0.01f &&
+             std::abs(r.rect.width() - text.width) < 0.01f && r.rect.top > text.points.front().y &&
+             r.rect.top < text.points.front().y + text.font.size * 0.5f;
+    });
+  };
+  EXPECT_EQ(under(editing, *signed_[0]), 1);
+  EXPECT_EQ(under(editing, *big[0]), 0);
+  // Stored and shown on the band the same way, the codes gone.
+  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  const std::vector<PaintedShape> shown = paint();
+  const std::vector<const PaintedShape*> big_shown = texts(shown, "Big"), signed_shown = texts(shown, "signed");
+  ASSERT_EQ(big_shown.size(), 1u);
+  ASSERT_EQ(signed_shown.size(), 1u);
+  EXPECT_TRUE(big_shown[0]->font.bold);
+  EXPECT_NEAR(big_shown[0]->font.size, 18 * point, 0.01f);
+  EXPECT_EQ(signed_shown[0]->font.family, "Georgia");
+  EXPECT_TRUE(signed_shown[0]->font.italic);
+  EXPECT_EQ(under(shown, *signed_shown[0]), 1);
+  EXPECT_EQ(under(shown, *big_shown[0]), 0);
+}
 
 TEST(PageMargins, APointerGivesAMarginHeldInsideThePaperAndItsNeighbours) {
   using page_layout::MarginKind;

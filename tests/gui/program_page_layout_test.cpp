@@ -504,6 +504,62 @@ TEST_F(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
 // A right-to-left sheet in the Page Layout view: the vertical ruler and the
 // row headings stand at the right edge; resting on a margin mark on the
 // ruler shows its value beside the pointer.
+// The rows of a rectangle [left, top, right, bottom] that hold dark ink: how tall its text is drawn.
+int layout_ink_rows(const LayoutShot& shot, const std::vector<float>& box) {
+  int rows = 0;
+  for (auto y = static_cast<std::uint32_t>(std::max(box[1] + 2, 0.0f)); y + 2 < box[3] && y < shot.height; ++y) {
+    bool ink = false;
+    for (auto x = static_cast<std::uint32_t>(std::max(box[0] + 2, 0.0f)); x + 2 < box[2] && x < shot.width && !ink; ++x) {
+      const auto p = shot.pixel(x, y);
+      ink = p[0] < 90 && p[1] < 90 && p[2] < 90;
+    }
+    rows += ink ? 1 : 0;
+  }
+  return rows;
+}
+
+TEST_F(ProgramPageLayout, EachSectionOfTheHeaderEditorWritesInTheSizeItsOwnCodesGiveAndPrintsSo) {
+  mcp::ControlClient& client = *started_.client;
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"x"}})");
+  test::control_call(client, "engine.execute", R"({"command":"ui.headerFooter.edit","params":{}})");
+  layout_editor_when_open(client);
+  // The centre section asks for 24-point bold; the right one is left at the 10 points of a band.
+  test::control_call(client, "ui.text", R"({"text":"&B&24Big"})");
+  test::control_call(client, "ui.key", R"({"key":"Tab"})");
+  test::control_call(client, "ui.text", R"({"text":"Big"})");
+  // The caret goes on to the empty left section, so that neither box measured holds it.
+  test::control_call(client, "ui.key", R"({"key":"Tab"})");
+  const JsonValue editor = layout_editor(client);
+  ASSERT_TRUE(editor.find("boxes") != nullptr) << core::json::to_string(editor);
+  std::vector<std::vector<float>> boxes;
+  for (const JsonValue& b : editor.find("boxes")->items()) {
+    std::vector<float> r;
+    for (const JsonValue& v : b.items()) r.push_back(static_cast<float>(v.as_number().as_f64()));
+    boxes.push_back(r);
+  }
+  ASSERT_EQ(boxes.size(), 3u);
+  // Three boxes side by side across the band, of one height.
+  EXPECT_NEAR(boxes[0][2], boxes[1][0], 0.5f);
+  EXPECT_NEAR(boxes[1][2], boxes[2][0], 0.5f);
+  EXPECT_NEAR(boxes[0][3] - boxes[0][1], boxes[2][3] - boxes[2][1], 0.5f);
+  const LayoutShot editing = layout_screenshot(client, "gui-header-editor-section-codes.png");
+  const int big = layout_ink_rows(editing, boxes[1]), plain = layout_ink_rows(editing, boxes[2]);
+  EXPECT_GT(plain, 4);
+  EXPECT_GT(big, plain * 2) << "the centre's text is not drawn at its own 24 points";
+  // Stored by a click on a cell, and printed on the band at the same sizes.
+  const std::optional<test::CellBox> b3 = test::cell_box(client, "B3");
+  ASSERT_TRUE(b3.has_value());
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(b3->x + b3->w / 2) + R"(,"y":)" +
+                                             std::to_string(b3->y + b3->h / 2) + "}");
+  test::pages_settled(client);
+  EXPECT_EQ(layout_text_of(layout_header_footer(client), "header"), "&C&B&24Big&RBig");
+  const LayoutShot shown = layout_screenshot(client, "gui-header-band-section-codes.png");
+  const int big_shown = layout_ink_rows(shown, boxes[1]), plain_shown = layout_ink_rows(shown, boxes[2]);
+  EXPECT_GT(plain_shown, 4);
+  EXPECT_GT(big_shown, plain_shown * 2);
+  EXPECT_NEAR(big_shown, big, 3) << "the editor writes the text as the band shows it";
+}
+
 TEST_F(ProgramPageLayout, ARightToLeftSheetPutsItsRulerRightAndAMarginMarkShowsItsValue) {
   mcp::ControlClient& client = *started_.client;
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");

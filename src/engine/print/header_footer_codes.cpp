@@ -176,8 +176,11 @@ std::array<HeaderFooterSection, 3> format_header_footer_sections(std::string_vie
       case U'"': {
         std::size_t end = i;
         while (end < text.size() && text[end] != U'"') ++end;
-        std::string spec;
+        std::string spec, family;
         for (std::size_t k = i; k < end; ++k) hf_append(spec, hf_lower(text[k]));
+        // The family is what stands before the comma, as typed; "-" keeps the default.
+        for (std::size_t k = i; k < end && text[k] != U','; ++k) hf_append(family, text[k]);
+        if (const std::string_view name = core::trim_white_space(family); name != "-") section.font = std::string(name);
         if (spec.find("bold") != std::string::npos) section.bold = true;
         if (spec.find("italic") != std::string::npos || spec.find("oblique") != std::string::npos)
           section.italic = true;
@@ -207,6 +210,9 @@ std::array<HeaderFooterSection, 3> format_header_footer_sections(std::string_vie
       }
       case U'B': section.bold = !section.bold; break;
       case U'I': section.italic = !section.italic; break;
+      case U'U': section.underline = !section.underline; break;
+      case U'E': section.double_underline = !section.double_underline; break;
+      case U'S': section.strikethrough = !section.strikethrough; break;
       case U'L': current = 0; break;
       case U'C': current = 1; break;
       case U'R': current = 2; break;

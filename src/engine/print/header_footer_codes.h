@@ -28,6 +28,10 @@ struct HeaderFooterSection {
   std::optional<float> size;  // points, 1..409; none when the text sets none
   bool bold = false;
   bool italic = false;
+  std::string font;  // the family &"family,style" names; empty for the default ("-" names it too)
+  bool underline = false;         // &U
+  bool double_underline = false;  // &E
+  bool strikethrough = false;     // &S
   bool operator==(const HeaderFooterSection&) const = default;
 };
 

@@ -87,6 +87,14 @@ JsonValue header_editor_report(const GuiApp& app) {
   JsonValue texts = JsonValue::array();
   for (const std::string& t : ed.text) texts.push_back(t);
   r.set("texts", std::move(texts));
+  // The three boxes as the last frame drew them [left, top, right, bottom].
+  JsonValue boxes = JsonValue::array();
+  for (const view::RectF& b : ed.boxes) {
+    JsonValue box = JsonValue::array();
+    for (const float v : {b.left, b.top, b.right, b.bottom}) box.push_back(static_cast<double>(v));
+    boxes.push_back(std::move(box));
+  }
+  r.set("boxes", std::move(boxes));
   return r;
 }
 

@@ -96,13 +96,66 @@ const std::array<float, 6>& shown_margins(const PageLayoutState& s, const model:
 constexpr float kBandPoints = 10.0f;
 constexpr view::Rgba kInactiveSection{160, 160, 160, 255};
 
-// One section of the band being edited, as typed: each line break starts a
-// line 1.2 times the font size lower, a header's lines hanging from its
-// margin and a footer's standing on it; the box grows with the lines. The
-// caret stops are kept for clicks; the active section shows the caret.
+// How a section's text looks, from its own codes: the family &"family,style"
+// names (the band font otherwise), its size (10 points without one, 1 to 72)
+// at `point` screen points per point of paper held to 4 to 120, bold and
+// italic, and the lines under or through it.
+struct BandStyle {
+  view::FontSpec font;
+  bool underline = false, double_underline = false, strikethrough = false;
+};
+BandStyle band_style(const engine::print::HeaderFooterSection& s, float point) {
+  BandStyle out;
+  out.font = view::FontSpec{s.font.empty() ? std::string("Calibri") : s.font,
+                            std::clamp(std::clamp(s.size.value_or(kBandPoints), 1.0f, 72.0f) * point, 4.0f, 120.0f), s.bold,
+                            s.italic};
+  out.underline = s.underline;
+  out.double_underline = s.double_underline;
+  out.strikethrough = s.strikethrough;
+  return out;
+}
+
+// The style a section's editor text is written in: its codes as typed (the
+// fields' tags read as nothing), so "&B&14" shows the text bold at 14 points.
+BandStyle typed_band_style(std::string_view display, float point) {
+  const std::string codes = engine::print::header_footer_display_to_codes(display);
+  return band_style(engine::print::format_header_footer_sections(codes, engine::print::HeaderFooterFields{})[1], point);
+}
+
+// One line of a band in its style: the text, then a line under it (two for
+// a double underline) and one through it as its codes ask.
+void band_line(view::Painter& p, const view::TextMeasure& m, std::string_view text, const BandStyle& style,
+               const view::FontMetrics& fm, float x, float baseline, int align) {
+  text_at(p, m, text, style.font, x, baseline, view::kBlack, align);
+  if (text.empty() || !(style.underline || style.double_underline || style.strikethrough)) return;
+  const float w = m.advance(text, style.font);
+  const float left = align == 0 ? x : align == 1 ? x - w / 2 : x - w;
+  const float thick = std::max(1.0f, style.font.size / 14.0f);
+  const auto rule = [&](float y) { p.fill_rect(view::RectF{left, y, left + w, y + thick}, view::kBlack); };
+  const float under = baseline + std::max(1.0f, fm.descent * 0.35f);
+  if (style.underline || style.double_underline) rule(under);
+  if (style.double_underline) rule(under + 2 * thick);
+  if (style.strikethrough) rule(baseline - fm.ascent * 0.3f - thick / 2);
+}
+
+// Section `i` (0 left, 1 centre, 2 right) of a page's header or footer band
+// on the screen: a third of the printable width, from the page's edge to
+// its printable area, 3 points in at the top and the bottom.
+view::RectF band_section_rect(const view::RectF& page, const view::RectF& inner, bool footer, int i) {
+  const float third = inner.width() / 3;
+  const float top = footer ? inner.bottom : page.top, bottom = footer ? page.bottom : inner.top;
+  return view::RectF{inner.left + third * static_cast<float>(i), top + 3, inner.left + third * static_cast<float>(i + 1),
+                     std::max(bottom - 3, top + 4)};
+}
+
+// One section of the band being edited: a white box over the section with
+// its text as typed, written in the section's own style, 3 points in from
+// the side it aligns to and 2 below the top, line under line 1.2 times the
+// size apart; a header's box grows down and a footer's up when the lines
+// need more room. The caret stops are kept for clicks; the active section
+// is framed in the accent colour and shows the caret.
 void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEditor& edit, std::size_t at, bool footer,
-                       float baseline, const view::FontMetrics& fm, const view::FontSpec& font, view::RectF box,
-                       view::Rgba frame) {
+                       view::RectF box, const BandStyle& style) {
   const std::string& t = edit.text[at];
   std::vector<std::pair<std::size_t, std::size_t>> lines;
   for (std::size_t start = 0;;) {
@@ -111,23 +164,28 @@ void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEdito
     if (end == t.size()) break;
     start = end + 1;
   }
+  const view::FontSpec& font = style.font;
+  const view::FontMetrics fm = m.metrics(font);
   const float step = font.size * 1.2f;
-  const float extra = step * static_cast<float>(lines.size() - 1);
-  const float first = footer ? baseline - extra : baseline;
-  box.top = first - fm.ascent - 3;
-  box.bottom = first + extra + fm.descent + 3;
+  const float needed = 2 + fm.ascent + step * static_cast<float>(lines.size() - 1) + fm.descent + 2;
+  if (footer) {
+    box.top = std::min(box.top, box.bottom - needed);
+  } else {
+    box.bottom = std::max(box.bottom, box.top + needed);
+  }
   const bool active = static_cast<int>(at) == edit.section;
   p.fill_rect(box, view::kWhite);
-  p.stroke_rect(box, view::Stroke{active ? 1.5f : 1.0f, frame});
+  p.stroke_rect(box, view::Stroke{active ? 1.5f : 1.0f, active ? kAccent : kInactiveSection});
   edit.boxes[at] = box;
   edit.stops[at].clear();
+  const float first = box.top + 2 + fm.ascent;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const auto [start, end] = lines[k];
     const std::string_view line = std::string_view(t).substr(start, end - start);
     const float w = m.advance(line, font);
-    const float x = at == 0 ? box.left + 4 : at == 1 ? (box.left + box.right - w) / 2 : box.right - 4 - w;
+    const float x = at == 0 ? box.left + 3 : at == 1 ? (box.left + box.right - w) / 2 : box.right - 3 - w;
     const float y = first + step * static_cast<float>(k);
-    text_at(p, m, line, font, x, y, view::kBlack, 0);
+    band_line(p, m, line, style, fm, x, y, 0);
     // Caret stops at each character boundary of the line, for clicks and for the caret.
     for (std::size_t b = start; b <= end; ++b) {
       if (b < end && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) continue;
@@ -174,15 +232,14 @@ void paint_band(view::Painter& p, const view::TextMeasure& m, engine::print::Hea
   for (int i = 0; i < 3; ++i) {
     const engine::print::HeaderFooterSection& s = sections[static_cast<std::size_t>(i)];
     if (core::trim_white_space(s.text).empty()) continue;
-    const float size = std::clamp(s.size.value_or(10.0f), 1.0f, 72.0f) * point;
-    const view::FontSpec font{"Calibri", size, s.bold, s.italic};
-    const view::FontMetrics fm = m.metrics(font);
+    const BandStyle style = band_style(s, point);
+    const view::FontMetrics fm = m.metrics(style.font);
     const std::vector<std::string_view> lines = engine::print::header_footer_lines(s.text);
-    const float step = 1.2f * size, last = static_cast<float>(lines.size() - 1);
+    const float step = 1.2f * style.font.size, last = static_cast<float>(lines.size() - 1);
     for (std::size_t k = 0; k < lines.size(); ++k) {
       const float at = static_cast<float>(k);
       const float baseline = footer ? edge - fm.descent - (last - at) * step : edge + fm.ascent + at * step;
-      text_at(p, m, lines[k], font, xs[i], baseline, view::kBlack, i);
+      band_line(p, m, lines[k], style, fm, xs[i], baseline, i);
     }
   }
 }
@@ -360,12 +417,8 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const auto outline_hovered_band = [&](bool footer) {
     if (!s.hover_band || s.hover_band->footer != footer || s.hover_band->page_row != pr || s.hover_band->page_column != pc)
       return false;
-    const float third = inner.width() / 3;
-    const float band_top = footer ? inner.bottom : page.top, band_bottom = footer ? page.bottom : inner.top;
     for (int i = 0; i < 3; ++i)
-      p.stroke_rect(view::RectF{inner.left + third * static_cast<float>(i), band_top + 3,
-                                inner.left + third * static_cast<float>(i + 1), band_bottom - 3},
-                    view::Stroke{1.0f, view::Rgba{185, 185, 185, 255}});
+      p.stroke_rect(band_section_rect(page, inner, footer, i), view::Stroke{1.0f, view::Rgba{185, 185, 185, 255}});
     return true;
   };
   if (!number) {
@@ -399,15 +452,12 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
                  static_cast<std::int64_t>(number->first), number->second);
       continue;
     }
-    // The band being edited: its three sections as typed, line by line, the current one framed with a caret.
-    const float third = inner.width() / 3;
-    const view::FontSpec font{"Calibri", kBandPoints * s.zoom / 0.75f, false, false};
+    // The band being edited: its three sections' boxes with their text as typed, the current one framed with a caret.
     HeaderEditor& edit = *s.header_editor;
     for (int i = 0; i < 3; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      edit_band_section(p, m, edit, at, footer, baseline, fm, font,
-                        view::RectF{inner.left + third * static_cast<float>(i), 0, inner.left + third * static_cast<float>(i + 1), 0},
-                        i == ed->section ? kAccent : kInactiveSection);
+      edit_band_section(p, m, edit, at, footer, band_section_rect(page, inner, footer, i),
+                        typed_band_style(edit.text[at], s.zoom / ppu));
     }
   }
 }

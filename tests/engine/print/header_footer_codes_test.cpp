@@ -74,6 +74,44 @@ TEST(HeaderFooterExpand, StyleBelongsToTheWholeSection) {
   EXPECT_TRUE(format_header_footer_sections("&\"Courier,Oblique\"x", page_of(1, 1))[1].italic);
 }
 
+TEST(HeaderFooterExpand, FontCodesNameTheFamilyAndTurnLinesOnAndOff) {
+  struct Case {
+    const char* stored;
+    std::string font;
+    bool underline, double_underline, strikethrough, bold;
+  };
+  const Case cases[] = {
+      {"&\"Arial,Bold\"x", "Arial", false, false, false, true},
+      {"&\"Times New Roman,Regular\"x", "Times New Roman", false, false, false, false},
+      {"&\" Courier New ,Italic\"x", "Courier New", false, false, false, false},
+      {"&\"-,Bold\"x", "", false, false, false, true},
+      {"&\"Arial\"&\"-,Regular\"x", "Arial", false, false, false, false},
+      {"&\"Verdana\"x", "Verdana", false, false, false, false},
+      {"&Ux", "", true, false, false, false},
+      {"&U&Ux", "", false, false, false, false},
+      {"&Ex&S", "", false, true, true, false},
+      {"&u&e&sx", "", true, true, true, false},
+      {"x", "", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const HeaderFooterSection s = format_header_footer_sections(c.stored, page_of(1, 1))[1];
+    EXPECT_EQ(s.font, c.font) << c.stored;
+    EXPECT_EQ(s.underline, c.underline) << c.stored;
+    EXPECT_EQ(s.double_underline, c.double_underline) << c.stored;
+    EXPECT_EQ(s.strikethrough, c.strikethrough) << c.stored;
+    EXPECT_EQ(s.bold, c.bold) << c.stored;
+    EXPECT_EQ(s.text, "x") << c.stored;
+  }
+  // Each section keeps its own.
+  const auto three = format_header_footer_sections("&L&\"Arial\"&Ua&Cb&R&\"Georgia\"&Sc", page_of(1, 1));
+  EXPECT_EQ(three[0].font, "Arial");
+  EXPECT_TRUE(three[0].underline);
+  EXPECT_EQ(three[1].font, "");
+  EXPECT_FALSE(three[1].underline || three[1].strikethrough);
+  EXPECT_EQ(three[2].font, "Georgia");
+  EXPECT_TRUE(three[2].strikethrough);
+}
+
 TEST(HeaderFooterExpand, SizesAreClampedAtTheirEdges) {
   const std::pair<const char*, float> cases[] = {{"&0x", 1}, {"&1x", 1}, {"&409x", 409}, {"&410x", 409}, {"&999x", 409}, {"&9x", 9}};
   for (const auto& [stored, size] : cases) {

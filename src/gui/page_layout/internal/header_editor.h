@@ -81,7 +81,7 @@ bool store_header_editor(GuiApp& app);
 // Closes the editor without storing.
 void discard_header_editor(GuiApp& app);
 bool header_editor_open(const GuiApp& app);
-// {open, key, section, caret, texts} for the control channel.
+// {open, key, section, caret, texts, boxes} for the control channel.
 core::json::JsonValue header_editor_report(const GuiApp& app);
 // Inserts a text (an element tag) at the caret of the active section.
 void insert_header_element(GuiApp& app, std::string_view tag);
