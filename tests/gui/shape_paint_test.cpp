@@ -13,6 +13,7 @@
 #include "model/display.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
+#include "view/raster_painter.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -324,6 +325,80 @@ TEST(ShapePaint, AnOutlineIsTheTextEightTimesAroundItUnderTheText) {
   model::Shape s = sp_shape(model::ShapeKind::Rectangle);
   s.format.text_outline = std::pair{model::Color::automatic(), 2.0f};
   EXPECT_EQ(sp_of(sp_paint(s, view::RectF{0, 0, 200, 100}, 1.0f, std::string_view("ab")), PaintedShape::Kind::Text).size(), 1u);
+}
+
+// Shapes painted into pixels: what a person sees of each kind at the
+// places that tell it apart (inside, on its outline, just outside, a cut
+// corner, the arrow's head, the text).
+TEST(ShapePaint, EachKindShowsItsFillOutlineHeadAndTextInThePixels) {
+  constexpr view::Rgba kWhite{255, 255, 255, 255};
+  constexpr view::Rgba kBlack{0, 0, 0, 255};
+  const view::RectF r{40, 30, 160, 110};  // 120 × 80
+  struct Probe {
+    float x, y;
+    view::Rgba colour;
+  };
+  struct Case {
+    const char* what;
+    model::Shape shape;
+    float zoom;
+    std::optional<std::string_view> text;
+    std::vector<Probe> probes;
+  };
+  model::Shape no_fill = sp_shape(model::ShapeKind::Rectangle);
+  no_fill.fill = model::Color{};
+  model::Shape no_line = sp_shape(model::ShapeKind::Line);
+  no_line.format.no_line = true;
+  model::Shape grey_line = sp_shape(model::ShapeKind::Ellipse);
+  grey_line.line = model::Color{};
+  const std::vector<Case> cases = {
+      {"a rectangle: filled, its 1-point outline inside its edges",
+       sp_shape(model::ShapeKind::Rectangle), 1, std::nullopt,
+       {{100, 70, kSpRed}, {40.5f, 70, kSpBlue}, {159.5f, 70, kSpBlue}, {100, 30.5f, kSpBlue}, {100, 109.5f, kSpBlue},
+        {39.5f, 70, kWhite}, {100, 110.5f, kWhite}, {42.5f, 70, kSpRed}}},
+      {"a rounded rectangle at 200 %: its corners cut 20 points round",
+       sp_shape(model::ShapeKind::RoundedRectangle), 2, std::nullopt,
+       {{100, 70, kSpRed}, {41.5f, 31.5f, kWhite}, {43.5f, 33.5f, kWhite}, {100, 30.5f, kSpBlue}, {60.5f, 50.5f, kSpRed}}},
+      {"an ellipse: round, its corners empty",
+       sp_shape(model::ShapeKind::Ellipse), 1, std::nullopt,
+       {{100, 70, kSpRed}, {42.5f, 32.5f, kWhite}, {157.5f, 107.5f, kWhite}, {50.5f, 70, kSpRed}, {100, 35.5f, kSpRed}}},
+      {"an ellipse without a line colour: outlined in grey 96",
+       grey_line, 1, std::nullopt, {{100, 70, kSpRed}, {39.75f, 70, kSpGrey}, {100, 29.75f, kSpGrey}}},
+      {"a triangle: its apex at the top's centre, its base along the bottom",
+       sp_shape(model::ShapeKind::Triangle), 1, std::nullopt,
+       {{100, 90, kSpRed}, {45.5f, 40.5f, kWhite}, {155.5f, 40.5f, kWhite}, {100, 36.5f, kSpRed}, {50.5f, 107.5f, kSpRed}}},
+      {"a line from the top-left to the bottom-right corner, nothing filled",
+       sp_shape(model::ShapeKind::Line), 1, std::nullopt,
+       {{100, 70, kSpBlue}, {70, 50, kSpBlue}, {100, 40, kWhite}, {60, 95, kWhite}}},
+      {"a line with no line is not seen", no_line, 1, std::nullopt, {{100, 70, kWhite}, {70, 50, kWhite}}},
+      {"an arrow: a head 10 points back and 5 to each side at the bottom-right",
+       sp_shape(model::ShapeKind::Arrow), 3, std::nullopt,
+       {{100, 70, kSpBlue}, {152.52f, 108.62f, kSpBlue}, {152.0f, 101.8f, kWhite}, {100, 40, kWhite}}},
+      {"a rectangle without a fill: only its outline", no_fill, 1, std::nullopt,
+       {{100, 70, kWhite}, {40.5f, 70, kSpBlue}, {100, 109.5f, kSpBlue}}},
+      {"a text box's text: black from 4 points in at the top-left",
+       sp_shape(model::ShapeKind::TextBox), 1, std::string_view("MMMM"),
+       {{46, 38, kBlack}, {43, 38, kSpRed}, {150, 100, kSpRed}}},
+      {"a rectangle's text: white in its middle",
+       sp_shape(model::ShapeKind::Rectangle), 1, std::string_view("MMMM"),
+       {{97, 70, kWhite}, {46, 38, kSpRed}, {100, 100, kSpRed}}},
+  };
+  const auto near = [](view::Rgba a, view::Rgba b) {
+    return std::abs(a.r - b.r) <= 60 && std::abs(a.g - b.g) <= 60 && std::abs(a.b - b.b) <= 60;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Two pixels a point, so that a 1-point line covers whole pixels.
+    view::RasterImage image(400, 280, kWhite);
+    view::RasterPainter painter(image, 2.0f);
+    const view::FixedAdvanceMeasure measure;
+    objects::paint_shape(painter, measure, c.shape, r, c.zoom, model::Theme::default_theme(), {}, c.text);
+    for (const Probe& at : c.probes) {
+      const view::Rgba got = image.pixel(static_cast<int>(at.x * 2), static_cast<int>(at.y * 2));
+      EXPECT_TRUE(near(got, at.colour)) << "at " << at.x << ", " << at.y << ": " << int(got.r) << " " << int(got.g) << " "
+                                        << int(got.b);
+    }
+  }
 }
 
 class ShapeTextLinkTest : public test::CommandFixture {};
