@@ -72,6 +72,25 @@ TEST(Clipboard, LineBreaksAndComparison) {
   }
 }
 
+// Row ends outside quoted fields become CR LF; a quote opens a field only
+// when the field ends at its closing quote.
+TEST(Clipboard, RowEndsBecomeCrLfOutsideFieldsThatAreQuotedWhole) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\tb\nc", "a\tb\r\nc"},
+      {"a\tb\r\nc", "a\tb\r\nc"},
+      {"\"x\ny\"\tz\n", "\"x\ny\"\tz\r\n"},
+      {"\"x\ny\"\r\nz", "\"x\ny\"\r\nz"},
+      {"\"x\ny\"", "\"x\ny\""},
+      {"\"a\"b\nc", "\"a\"b\r\nc"},
+      {"\"a\nb\"c\n", "\"a\r\nb\"c\r\n"},
+      {"\"open\nrow", "\"open\r\nrow"},
+      {"a b\"c\nd", "a b\"c\r\nd"},
+      {"a\rb", "a\rb"},
+      {"\"x\"\"\ny\"\tz", "\"x\"\"\ny\"\tz"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(clipboard_line_breaks(in), out) << in;
+}
+
 TEST(Clipboard, CopyThenPasteUsesTheEnginesCopyUntilAnotherProgramCopies) {
   Harness h;
   FakeClipboard clip;

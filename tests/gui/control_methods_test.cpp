@@ -23,6 +23,17 @@ using test::object_of;
 using test::reply_error;
 using test::reply_ok;
 
+TEST(ControlMethods, OnlyAFileNameWhoseExtensionIsXlsxIsAWorkbookToAutoSave) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/home/u/Budget.xlsx", true},   {"/home/u/BUDGET.XLSX", true},   {"Budget.XlSx", true},
+      {"/home/u/Budget.xlsm", false},  {"/home/u/.xlsx", false},        {".xlsx", false},
+      {"/home/u/plans.xlsx/notes", false}, {"/home/u/a.b.xlsx", true},  {"/home/u/.hidden.xlsx", true},
+      {"/home/u/Budgetxlsx", false},   {"", false},                     {"C:\\Users\\u\\Book.xlsx", true},
+      {"/home/u/Book.xlsx.bak", false},
+  };
+  for (const auto& [path, yes] : cases) EXPECT_EQ(has_xlsx_extension(path), yes) << path;
+}
+
 TEST(ControlMethods, CommandsByIdAndUnknownMethods) {
   Harness h;
   EXPECT_TRUE(reply_ok(

@@ -131,6 +131,7 @@ TEST(PrintPanel, TheOutcomeIsToldInTheInterfacesLanguage) {
       {"fr", {PrintStatusKind::Submitted, "Office-7"}, "Le travail d’impression a été envoyé : Office-7"},
       {"ja", {PrintStatusKind::Failed, "{reason}"}, "印刷に失敗しました：{reason}"},
       {"de", {PrintStatusKind::Submitted, ""}, "Der Druckauftrag wurde gesendet."},
+      {"en", {PrintStatusKind::Submitted, " \t "}, "Print job submitted."},
       {"en", {PrintStatusKind::Failed, "out of paper"}, "Print failed: out of paper"},
   };
   for (const auto& c : cases) {

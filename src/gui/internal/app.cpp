@@ -74,6 +74,14 @@ bool batch_has_text(const InputBatch& events) {
 
 }  // namespace
 
+bool has_xlsx_extension(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  return core::equals_ascii_ci(name.substr(dot + 1), "xlsx");
+}
+
 std::string user_error_text(std::string_view error) {
   // "cell.set: message" → "message": the command id means nothing to a user.
   const std::size_t colon = error.find(": ");
@@ -486,8 +494,7 @@ void GuiApp::run_auto_save(double now_ms) {
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr || !doc->is_dirty() || !doc->path) return;
   const std::string& path = *doc->path;
-  if (path.size() < 5 || !core::equals_ascii_ci(std::string_view(path).substr(path.size() - 5), ".xlsx"))
-    return;
+  if (!has_xlsx_extension(path)) return;
   auto_save_checked_at = now_ms;
   store_scroll_positions();
   (void)run_engine_command("file.save", JsonValue::object());

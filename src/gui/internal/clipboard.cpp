@@ -28,7 +28,10 @@ std::string clipboard_line_breaks(std::string_view text) {
         }
         break;
       }
-      if (j < text.size()) {
+      // Only a field that ends at its closing quote is quoted: "a"b is text.
+      const bool closes = j < text.size() && (j + 1 == text.size() || text[j + 1] == '\t' || text[j + 1] == '\n' ||
+                                              (text[j + 1] == '\r' && j + 2 < text.size() && text[j + 2] == '\n'));
+      if (closes) {
         out.append(text.substr(i, j - i + 1));
         i = j;
         field_start = false;

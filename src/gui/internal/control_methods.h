@@ -61,5 +61,8 @@ core::json::JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage&
 
 // The error text without its leading command id.
 std::string user_error_text(std::string_view error);
+// The file name at the end of a path has the extension "xlsx", in any letter
+// case: the text after its last dot, when that dot is not its first character.
+bool has_xlsx_extension(std::string_view path);
 
 }  // namespace tabloom::gui

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/unicode.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "gui/internal/host.h"
@@ -59,7 +60,8 @@ PrintStatusMessage print_status_message(const PrintStatus& status) {
     case PrintStatusKind::Submitting:
       return {"Submitting print job\u2026", {}};
     case PrintStatusKind::Submitted:
-      if (status.text.empty()) return {"Print job submitted.", {}};
+      // A receipt of blanks names no job.
+      if (core::trim_white_space(status.text).empty()) return {"Print job submitted.", {}};
       return {"Print job submitted: {receipt}", {{"receipt", status.text}}};
     case PrintStatusKind::Failed:
       return {"Print failed: {reason}", {{"reason", status.text}}};
