@@ -126,5 +126,47 @@ TEST(CopyMarquee, DashesMoveClockwiseWithThePhaseAndTurnTheCorners) {
   EXPECT_EQ(marching_dashes(r, 7), (D{{0, 3}, {7, 10}, {10, 11}, {15, 16}, {16, 19}, {23, 26}, {26, 27}, {31, 32}}));
 }
 
+// A whole column copied: its outline runs for millions of points, but only
+// the dashes reaching into the pane's clip are drawn, each where the
+// clockwise pattern puts it (the left side runs upwards, its distance
+// counted from the bottom-left corner), so a frame stays cheap.
+TEST(CopyMarquee, AWholeColumnsOutlineDrawsOnlyTheDashesInsideTheClip) {
+  const float bottom = 16'777'000.0f;  // a million rows of 16 points
+  const view::RectF r{100, 40, 151, bottom};
+  view::RecordingPainter rec;
+  rec.push_clip(view::RectF{0, 0, 800, 600});
+  input::paint_marching_outline(rec, r, view::Stroke{2.0f, view::kBlack}, 3.0f);
+  rec.pop_clip();
+  ASSERT_LT(rec.shapes.size(), 200u);
+  int top = 0, right = 0, left = 0;
+  const double around_left_start = 2.0 * r.width() + (static_cast<double>(bottom) - 40.0);
+  for (const view::PaintedShape& s : rec.shapes) {
+    ASSERT_EQ(s.kind, view::PaintedShape::Kind::Line);
+    EXPECT_LE(std::min(s.points[0].y, s.points[1].y), 600.0f + 4.0f);
+    if (s.points[0].y == 40 && s.points[1].y == 40) {
+      ++top;
+    } else if (s.points[0].x == 151) {
+      ++right;
+      // Dashes of 4 every 8 from the phase on: [3, 7) past the top-right corner's distance 51, and so on.
+      const double from = r.width() + (s.points[0].y - 40.0);
+      EXPECT_NEAR(std::fmod(from - 3.0 + 8.0 * 1e6, 8.0), 0.0, 1e-3) << from;
+    } else if (s.points[0].x == 100) {
+      ++left;
+      const double from = around_left_start + (static_cast<double>(bottom) - s.points[0].y);
+      const double offset = std::fmod(from - 3.0, 8.0);
+      EXPECT_TRUE(offset < 1e-3 || offset > 8.0 - 1e-3 || s.points[0].y == bottom) << from;
+    }
+  }
+  EXPECT_GT(top, 4);
+  EXPECT_GT(right, 60);  // 560 points of it show
+  EXPECT_GT(left, 60);
+  // A fill drag's target as long, dashed 4 on and 3 off, is as cheap.
+  view::RecordingPainter fill;
+  fill.push_clip(view::RectF{0, 0, 800, 600});
+  input::paint_dashed_ring(fill, r, view::Stroke{1.5f, view::kBlack}, 4.0f, 7.0f, 0.0f, true);
+  EXPECT_GT(fill.shapes.size(), 150u);
+  EXPECT_LT(fill.shapes.size(), 250u);
+}
+
 }  // namespace
 }  // namespace tabloom::gui::grid

@@ -17,14 +17,6 @@ constexpr view::Rgba kLineGrey{120, 120, 120, 255};
 
 view::RectF grown_by(const view::RectF& r, float d) { return view::RectF{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 
-// One dashed line round the rectangle from its top-left corner clockwise,
-// the pattern running on across the corners.
-void dashed_ring(view::Painter& p, const view::RectF& r, const view::Stroke& s, std::span<const float> pattern) {
-  const std::array<view::PointF, 5> ring{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
-                                          {r.left, r.top}}};
-  p.stroke_polyline(ring, s, pattern);
-}
-
 }  // namespace
 
 FillTipBox fill_tip_box(float text_width, float text_height, const view::RectF& cell, const view::RectF& clip) {
@@ -73,24 +65,51 @@ std::vector<view::RectF> border_strips(const view::RectF& r, float width, const 
 }
 
 void paint_marching_outline(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float phase) {
-  constexpr float kOn = 4.0f, kPeriod = 8.0f;
-  if (!std::isfinite(phase)) phase = 0.0f;
-  const view::PointF corners[] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-  float s0 = 0.0f;  // distance along the outline where this edge starts
-  for (int e = 0; e < 4; ++e) {
-    const view::PointF a = corners[e], b = corners[(e + 1) % 4];
-    const float len = std::hypot(b.x - a.x, b.y - a.y);
+  paint_dashed_ring(p, r, stroke, 4.0f, 8.0f, phase, false);
+}
+
+void paint_dashed_ring(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float on, float period,
+                       float phase, bool each_side) {
+  // Distances along the outline in doubles: a whole column's runs for
+  // millions of points. Only the dashes that reach into the clip are drawn.
+  const double kOn = on, kPeriod = period;
+  if (!(kPeriod > 0.0) || !std::isfinite(kPeriod) || !std::isfinite(kOn)) return;
+  const double shift = std::isfinite(phase) ? phase : 0.0;
+  const view::RectF c = p.clip();
+  const double pad = static_cast<double>(stroke.width) + 1.0;
+  const double clip_left = c.left - pad, clip_top = c.top - pad, clip_right = c.right + pad, clip_bottom = c.bottom + pad;
+  const std::array<std::array<double, 2>, 4> corners{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
+  double s0 = 0.0;  // distance along the outline where this edge starts
+  for (std::size_t e = 0; e < 4; ++e) {
+    const std::array<double, 2> a = corners[e], b = corners[(e + 1) % 4];
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
     if (!std::isfinite(len)) return;
-    if (len > 0.0f) {
-      const view::PointF d{(b.x - a.x) / len, (b.y - a.y) / len};
-      // The dash that covers or precedes the edge's start, then each after it.
-      float start = std::floor((s0 - phase) / kPeriod) * kPeriod + phase;
-      for (; start < s0 + len; start += kPeriod) {
-        const float from = std::max(start, s0) - s0, to = std::min(start + kOn, s0 + len) - s0;
-        if (to > from) p.line({a.x + d.x * from, a.y + d.y * from}, {a.x + d.x * to, a.y + d.y * to}, stroke);
-      }
+    if (len > 0.0) {
+      const double dx = (b[0] - a[0]) / len, dy = (b[1] - a[1]) / len;
+      // The part of this (upright or level) edge that reaches into the clip.
+      double lo = 0.0, hi = len;
+      const auto keep = [&lo, &hi](double from, double d, double low, double high) {
+        if (d > 0) {
+          lo = std::max(lo, (low - from) / d), hi = std::min(hi, (high - from) / d);
+        } else if (d < 0) {
+          lo = std::max(lo, (high - from) / d), hi = std::min(hi, (low - from) / d);
+        } else if (from < low || from > high) {
+          hi = lo;
+        }
+      };
+      keep(a[0], dx, clip_left, clip_right);
+      keep(a[1], dy, clip_top, clip_bottom);
+      // The dash that covers or precedes that part's start, then each after it.
+      if (hi > lo)
+        for (double start = std::floor((s0 + lo - shift) / kPeriod) * kPeriod + shift; start < s0 + hi; start += kPeriod) {
+          const double from = std::max(start, s0) - s0, to = std::min(start + kOn, s0 + len) - s0;
+          if (to > from) {
+            p.line({static_cast<float>(a[0] + dx * from), static_cast<float>(a[1] + dy * from)},
+                   {static_cast<float>(a[0] + dx * to), static_cast<float>(a[1] + dy * to)}, stroke);
+          }
+        }
     }
-    s0 += len;
+    if (!each_side) s0 += len;
   }
 }
 
@@ -112,8 +131,7 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
     p.fill_rect(handle, in.colours.selection_border);
   }
   if (const auto* d = std::get_if<FillHandle>(&in.drag); d && d->target) {
-    const std::array<float, 2> pattern{4.0f, 3.0f};
-    dashed_ring(p, v.range_rect(*d->target), view::Stroke{1.5f, kFillTargetGrey}, pattern);
+    paint_dashed_ring(p, v.range_rect(*d->target), view::Stroke{1.5f, kFillTargetGrey}, 4.0f, 7.0f, 0.0f, true);
     if (in.fill_tip) paint_fill_tip(p, measure, in.fill_tip->text, v.cell_rect(in.fill_tip->cell.row, in.fill_tip->cell.col), in.colours);
   }
   if (const auto* d = std::get_if<MoveCells>(&in.drag); d && d->target && d->moved) {

@@ -65,6 +65,13 @@ std::vector<view::RectF> border_strips(const view::RectF& r, float width, const 
 // The marching outline of copied cells: 4-point dashes 4 points apart,
 // clockwise from the top-left corner, moved `phase` points along.
 void paint_marching_outline(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float phase);
+// A dashed line round the rectangle, clockwise from its top-left corner:
+// `on` points drawn every `period`, moved `phase` points along, the pattern
+// running on across the corners or, `each_side`, starting again at each.
+// Only the dashes reaching into the painter's clip are drawn, however long
+// the outline.
+void paint_dashed_ring(view::Painter& p, const view::RectF& r, const view::Stroke& stroke, float on, float period,
+                       float phase, bool each_side);
 
 void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, const PreviewInputs& in);
 
