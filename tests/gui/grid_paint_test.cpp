@@ -62,7 +62,7 @@ TEST_F(GridPaintTest, FreezeHandlesAndSplitLinesMarkTheFrozenBoundaries) {
   const GridViewport& v = *last;
   const float x = v.cells_rect.left + v.frozen_width;
   const float y = v.cells_rect.top + v.frozen_height;
-  const view::Rgba grey{150, 150, 150, 255};
+  const view::Rgba grey{176, 176, 176, 255};  // the light interface's faint grey
   // Each handle a 3-point bar with rounded corners: a polygon filling the bar's box, its corners cut.
   const view::RectF column_bar{x - 1.5f, v.column_header_top(), x + 1.5f, v.column_header_top() + 0.4f * v.column_header_height};
   const view::RectF row_bar{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f};

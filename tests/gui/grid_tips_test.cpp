@@ -69,7 +69,9 @@ TEST(GridTips, TextsWrapByWordsWithinTheWidthAndTheBoxGrowsDownwards) {
     const grid::popups::TipBox tip =
         grid::popups::lay_out_tip(c.paragraphs, view::PointF{100, 50}, false, c.width, tips_font(), measure);
     view::RecordingPainter painter;
-    grid::popups::paint_tip(painter, tip, tips_font(), view::Rgba{255, 255, 225, 255});
+    grid::popups::paint_tip(painter, tip, tips_font(),
+                            grid::popups::TipColours{{255, 244, 206, 255}, {240, 195, 110, 255}, {240, 195, 110, 255},
+                                                     {36, 36, 36, 255}});
     EXPECT_EQ(tips_texts(painter), c.drawn);
     // The box: from the corner, the widest line wide and every line high.
     EXPECT_FLOAT_EQ(tip.box.left, 100);
@@ -111,8 +113,19 @@ TEST(GridTips, ATipOnARightToLeftSheetHangsLeftwardsAndRepliesStandBelowSeparato
   EXPECT_LT(tip.rules[1], tip.lines[3].origin.y - 16);
   EXPECT_GT(tip.box.bottom, tip.lines[3].origin.y + 4);  // the last descent inside
   view::RecordingPainter painter;
-  grid::popups::paint_tip(painter, tip, tips_font(), view::kWhite);
+  // Every part in the colour it is given: the fill, the separators, the text.
+  const grid::popups::TipColours colours{{48, 48, 48, 255}, {80, 80, 80, 255}, {72, 72, 72, 255}, {238, 238, 238, 255}};
+  grid::popups::paint_tip(painter, tip, tips_font(), colours);
   EXPECT_EQ(painter.count(view::PaintedShape::Kind::Line), 2u);
+  ASSERT_FALSE(painter.shapes.empty());
+  EXPECT_EQ(painter.shapes[0].color, colours.fill);
+  for (const view::PaintedShape& s : painter.shapes) {
+    if (s.kind == view::PaintedShape::Kind::Line) {
+      EXPECT_EQ(s.color, colours.rule);
+    } else if (s.kind == view::PaintedShape::Kind::Text) {
+      EXPECT_EQ(s.color, colours.text) << s.text;
+    }
+  }
   EXPECT_EQ(tips_texts(painter), (std::vector<std::string>{"Ana:", "Ana:", "Why?", "Bo: Because", "Cy: And so"}));
 }
 

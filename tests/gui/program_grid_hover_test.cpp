@@ -223,9 +223,50 @@ HvBounds hv_fill_bounds(const io::testing::DecodedImage& image, float x, float y
   return out;
 }
 
+// The fill a tip of the light interface is painted in: a note's and an
+// input message's the notice yellow, a link's the window's white. A white
+// tip over the white sheet is told from it by its frame: the fill is looked
+// for inside the box, and the box's edges must be drawn in another colour.
+struct HvTipFill {
+  int r, g, b;
+  bool over_sheet_white;
+};
+HvTipFill hv_tip_fill(const std::string& id) {
+  if (id.starts_with("tip:link:")) return HvTipFill{255, 255, 255, true};
+  return HvTipFill{255, 244, 206, false};
+}
+HvBounds hv_tip_fill_bounds(const io::testing::DecodedImage& image, const std::string& id, float x, float y, float w,
+                            float h) {
+  const HvTipFill f = hv_tip_fill(id);
+  if (!f.over_sheet_white) return hv_fill_bounds(image, x, y, w, h, f.r, f.g, f.b);
+  HvBounds out;
+  int framed = 0, edge = 0;
+  for (int py = static_cast<int>(y); py < static_cast<int>(y + h); ++py) {
+    for (int px = static_cast<int>(x); px < static_cast<int>(x + w); ++px) {
+      if (px < 0 || py < 0 || px >= static_cast<int>(image.width) || py >= static_cast<int>(image.height)) continue;
+      const auto p = image.pixel(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+      const bool fill = p[0] == f.r && p[1] == f.g && p[2] == f.b;
+      // The frame's left and right columns, a few points in from the corners.
+      if ((px == static_cast<int>(x) || px == static_cast<int>(x + w) - 1) && py > y + 3 && py < y + h - 3) {
+        ++edge;
+        framed += !fill;
+      }
+      if (!fill) continue;
+      out.left = std::min(out.left, static_cast<float>(px));
+      out.top = std::min(out.top, static_cast<float>(py));
+      out.right = std::max(out.right, static_cast<float>(px + 1));
+      out.bottom = std::max(out.bottom, static_cast<float>(py + 1));
+    }
+  }
+  EXPECT_GT(edge, 0) << id;
+  EXPECT_EQ(framed, edge) << id << ": the frame is not drawn along the box's sides";
+  return out;
+}
+
 // The tip's fill lies inside the one-point frame of the box a node names.
-void hv_expect_tip_fill_inside(const io::testing::DecodedImage& shot, const std::function<float(std::string_view)>& num) {
-  const HvBounds fill = hv_fill_bounds(shot, num("x"), num("y"), num("w"), num("h"), 255, 255, 225);
+void hv_expect_tip_fill_inside(const io::testing::DecodedImage& shot, const std::string& id,
+                               const std::function<float(std::string_view)>& num) {
+  const HvBounds fill = hv_tip_fill_bounds(shot, id, num("x"), num("y"), num("w"), num("h"));
   EXPECT_NEAR(fill.left, num("x") + 1, 1.5f);
   EXPECT_NEAR(fill.top, num("y") + 1, 1.5f);
   EXPECT_NEAR(fill.right, num("x") + num("w") - 1, 1.5f);
@@ -260,7 +301,7 @@ TEST_F(ProgramGridHover, TheTipsAccessibleNodesStandWhereTheTipsAreDrawn) {
     const std::string id = hv_text(n, "id");
     if (id != "tip:input-message" && id != "tip:note:G3" && id != "tip:link:B12") continue;
     SCOPED_TRACE(id);
-    hv_expect_tip_fill_inside(shot, hv_rect(*n.find("rect")));
+    hv_expect_tip_fill_inside(shot, id, hv_rect(*n.find("rect")));
     ++checked;
   }
   EXPECT_EQ(checked, 3);
@@ -293,7 +334,7 @@ TEST_F(ProgramGridHover, AMirroredSheetsLinkTipAndItsNodeStandBesideThePointer) 
   const auto num = hv_rect(*node->find("rect"));
   EXPECT_NEAR(num("x"), px + 14, 0.5f);
   EXPECT_NEAR(num("y"), py + 18, 0.5f);
-  hv_expect_tip_fill_inside(shot, num);
+  hv_expect_tip_fill_inside(shot, "tip:link:F6", num);
 }
 
 // A tip's lines as painted, top to bottom (a strong line is painted twice
@@ -366,7 +407,7 @@ TEST_F(ProgramGridHover, LongTipTextsWrapByWordsInsideTheirBoxes) {
       EXPECT_LE(box("w"), e.width + 13);
       // The box grew to hold the last line, and the fill is painted down to it.
       EXPECT_LT(lines.last_y, box("y") + box("h"));
-      const HvBounds fill = hv_fill_bounds(shot, box("x"), box("y"), box("w"), box("h"), 255, 255, 225);
+      const HvBounds fill = hv_tip_fill_bounds(shot, e.id, box("x"), box("y"), box("w"), box("h"));
       EXPECT_NEAR(fill.bottom, box("y") + box("h") - 1, 1.5f);
       // Ink on the last line, inside the box.
       int ink = 0;
@@ -402,7 +443,7 @@ TEST_F(ProgramGridHover, ALinkTipInTheWindowsCornerStaysInsideIt) {
   EXPECT_GE(rect("x"), 2);
   EXPECT_LE(rect("x") + rect("w"), static_cast<float>(shot.width) - 2 + 0.01f);
   EXPECT_LE(rect("y") + rect("h"), py - 4 + 0.01f);
-  const HvBounds fill = hv_fill_bounds(shot, rect("x"), rect("y"), rect("w"), rect("h"), 255, 255, 225);
+  const HvBounds fill = hv_tip_fill_bounds(shot, "tip:link:" + corner, rect("x"), rect("y"), rect("w"), rect("h"));
   EXPECT_NEAR(fill.left, rect("x") + 1, 1.5f);
   EXPECT_NEAR(fill.right, rect("x") + rect("w") - 1, 1.5f);
   EXPECT_NEAR(fill.bottom, rect("y") + rect("h") - 1, 1.5f);

@@ -252,9 +252,9 @@ TEST_F(ProgramGrid, FrozenPanesStayWhileTheWheelScrolls) {
   EXPECT_TRUE(a1_after.visible);
   EXPECT_FALSE(box(c, "C3").visible);
   EXPECT_TRUE(box(c, "A40").visible);
-  // The split lines, grey, along the frozen boundaries.
-  EXPECT_GT(count_colour(image, c3.x + 30, c3.y - 1, 80, 2, 150, 150, 150, 6), 40);
-  EXPECT_GT(count_colour(image, c3.x - box(c, "B3").w - 2, c3.y + 30, 4, 80, 150, 150, 150, 40), 40);
+  // The split lines, in the light interface's faint grey, along the frozen boundaries.
+  EXPECT_GT(count_colour(image, c3.x + 30, c3.y - 1, 80, 2, 176, 176, 176, 6), 40);
+  EXPECT_GT(count_colour(image, c3.x - box(c, "B3").w - 2, c3.y + 30, 4, 80, 176, 176, 176, 40), 40);
 }
 
 TEST_F(ProgramGrid, RealXWheelEventsScrollTheSheet) {

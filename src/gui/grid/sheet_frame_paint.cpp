@@ -30,7 +30,7 @@ namespace {
 
 struct GridPalette {
   view::Rgba background, gridline, header_bg, header_text, header_separator, header_hi_bg, header_hi_text,
-      header_full_bg, accent, selection_tint, track, thumb, thumb_active;
+      header_full_bg, accent, selection_tint, track, thumb, thumb_active, split;
 };
 
 // The grid's colours are the palette's roles; the cells stay white in both.
@@ -41,7 +41,7 @@ GridPalette grid_palette(const Palette& p) {
                      view_colour(p.header_highlight_text), view_colour(p.header_selected_bg),
                      view_colour(p.accent),             view_colour(p.selection_fill),
                      view_colour(p.chrome_bg),          view_colour(p.text_disabled),
-                     view_colour(p.text_secondary)};
+                     view_colour(p.text_secondary),     view_colour(p.text_disabled)};
 }
 // The selection's and the in-cell editor's frame: the same green in both interfaces.
 const view::Rgba kSelectionFrame = view_colour(Palette::light().selection_border);
@@ -297,7 +297,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.
     paint_border_hover_preview(app, p, v);
     const view::RectF& c = v.cells_rect;
-    const view::Stroke split{1.0f, view::Rgba{150, 150, 150, 255}};  // the freeze handles' grey
+    // The frozen panes' split lines, in the faint grey of the freeze handles and the scroll thumbs.
+    const view::Stroke split{1.0f, pal.split};
     if (v.frozen_rows > 0) p.line({c.left, c.top + v.frozen_height}, {c.right, c.top + v.frozen_height}, split);
     if (v.frozen_columns > 0) p.line({c.left + v.frozen_width, c.top}, {c.left + v.frozen_width, c.bottom}, split);
     {
@@ -326,7 +327,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     if (sheet->show_headings) {
       paint_headers(p, measure, v, shown, pal);
       // The freeze handles: a short grey bar at each frozen boundary in the headers.
-      const view::Rgba handle{150, 150, 150, 255};
+      const view::Rgba handle = pal.split;
       const float x = v.cells_rect.left + v.frozen_width;
       const float y = v.cells_rect.top + v.frozen_height;
       view::fill_rounded_rect(

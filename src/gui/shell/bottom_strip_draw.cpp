@@ -13,6 +13,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ui_text.h"
@@ -131,7 +132,7 @@ std::string_view tab_button_tooltip(TabButton b) {
 }
 
 void draw_menu_frame(ImDrawList* dl, const Palette& p, const Rect& r) {
-  dl->AddRectFilled(ImVec2(r.x + 1, r.y + 3), ImVec2(r.x + r.w + 2, r.y + r.h + 4), col(p.shadow), 8.0f);
+  paint_popup_shadow(dl, r.x, r.y, r.x + r.w, r.y + r.h, 8.0f, p.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(tl(r), br(r), col(p.window_bg), 8.0f);
   dl->AddRect(tl(r), br(r), col(p.separator), 8.0f);
 }

@@ -15,6 +15,7 @@
 
 #include "gui/internal/accessibility_layer.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
@@ -25,6 +26,7 @@
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/pointer_cursor.h"
+#include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/sdl_touch.h"
 #include "gui/shell/internal/split_draw_data.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -782,10 +784,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       glViewport(0, 0, fb_width, fb_height);
       glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
       glClear(GL_COLOR_BUFFER_BIT);
+      // The toolkit draws no shadow under its popups: each gets the palette's.
+      PopupShadows shadowed(ImGui::GetDrawData(), Palette::of(effective_dark(app)).shadow,
+                            ImGui::GetIO().FontGlobalScale);
       if (w.modern)
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ImGui_ImplOpenGL3_RenderDrawData(shadowed.get());
       else
-        ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(ImGui::GetDrawData()).get());
+        ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(shadowed.get()).get());
       if (app.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.
         glFinish();

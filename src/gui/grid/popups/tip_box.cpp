@@ -64,18 +64,18 @@ TipBox link_tip_layout(const std::string& text, view::PointF pointer, const view
   return kept_beside_pointer(tip, pointer, window);
 }
 
-void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill) {
+void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, const TipColours& colours) {
   const view::RectF& b = tip.box;
-  painter.fill_rect(b, fill);
-  painter.stroke_rect(b, view::Stroke{1.0f, view::Rgba{190, 190, 190, 255}});
+  painter.fill_rect(b, colours.fill);
+  painter.stroke_rect(b, view::Stroke{1.0f, colours.outline});
   for (const float y : tip.rules) {
     painter.line(view::PointF{b.left + kPadX, y + 0.5f}, view::PointF{b.right - kPadX, y + 0.5f},
-                 view::Stroke{1.0f, view::Rgba{200, 200, 170, 255}});
+                 view::Stroke{1.0f, colours.rule});
   }
   const view::ClipScope clip(painter, b);
   for (const TipLine& line : tip.lines) {
     if (line.text.empty()) continue;
-    view::TextRun run{line.text, font, line.origin, 0.0f, line.width - (line.strong ? kStrongShift : 0.0f), view::kBlack,
+    view::TextRun run{line.text, font, line.origin, 0.0f, line.width - (line.strong ? kStrongShift : 0.0f), colours.text,
                       std::nullopt, std::nullopt};
     painter.draw_text(run);
     if (line.strong) {

@@ -20,6 +20,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -501,6 +502,7 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
   if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4);
   // A toolkit-like popup in the interface's palette, wherever the editor is.
   const Palette& p = Palette::of(effective_dark(app));
+  paint_popup_shadow(dl, x, y, x + w, y + h, 3.0f, p.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.window_bg), 3.0f);
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.input_border), 3.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -17,6 +17,7 @@
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/ui_text.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -40,6 +41,8 @@ PopupColours popup_colours(const GuiApp& app) {
                       im_colour(p.text_secondary), im_colour(p.accent),      im_colour(p.chrome_bg)};
 }
 
+Rgba popup_shadow(const GuiApp& app) { return Palette::of(effective_dark(app)).shadow; }
+
 bool right_to_left_sheet(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
@@ -59,7 +62,7 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
   const view::RectF& f = layout->frame;
   app.grid->popup_rect = f;
   const PopupColours c = popup_colours(app);
-  dl->AddRectFilled(ImVec2(f.left + 2, f.top + 2), ImVec2(f.right + 2, f.bottom + 2), c.shadow, 3.0f);
+  paint_popup_shadow(dl, f.left, f.top, f.right, f.bottom, 3.0f, popup_shadow(app), ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.fill, 3.0f);
   dl->AddRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.outline, 3.0f);
   dl->PushClipRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), true);
@@ -203,24 +206,35 @@ view::FontSpec tip_font() {
   return font;
 }
 
-// A laid-out tip painted and recorded under its accessible node's identity.
+// A laid-out tip painted over its shadow and recorded under its accessible node's identity.
 void record_tip(GuiApp& app, ImDrawList* dl, std::string id, const grid::popups::TipBox& tip, const view::FontSpec& font,
-                view::Rgba fill) {
+                const grid::popups::TipColours& colours) {
+  paint_popup_shadow(dl, tip.box.left, tip.box.top, tip.box.right, tip.box.bottom, 0.0f, popup_shadow(app),
+                     ImGui::GetIO().FontGlobalScale);
   ImGuiPainter window(dl);
   view::RecordingPainter recorder(&window);
-  grid::popups::paint_tip(recorder, tip, font, fill);
+  grid::popups::paint_tip(recorder, tip, font, colours);
   app.grid->drawn_tips.push_back(grid::GridState::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
 }
 
 void draw_tip(GuiApp& app, ImDrawList* dl, std::string id, const std::vector<grid::popups::TipParagraph>& paragraphs,
-              view::PointF corner, bool leftwards, float width, view::Rgba fill) {
+              view::PointF corner, bool leftwards, float width, const grid::popups::TipColours& colours) {
   const view::FontSpec font = tip_font();
   const ImGuiTextMeasure measure;
   record_tip(app, dl, std::move(id), grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure), font,
-             fill);
+             colours);
 }
 
-constexpr view::Rgba kTipFillColour{255, 255, 225, 255};
+// A tip is a toolkit tooltip in the interface's roles; a note's keeps the
+// yellow of a sticky note, in the notice role that each interface gives it.
+grid::popups::TipColours plain_tip_colours(const GuiApp& app) {
+  const Palette& p = Palette::of(effective_dark(app));
+  return {view_colour(p.window_bg), view_colour(p.input_border), view_colour(p.separator), view_colour(p.text)};
+}
+grid::popups::TipColours note_tip_colours(const GuiApp& app) {
+  const Palette& p = Palette::of(effective_dark(app));
+  return {view_colour(p.warning_bg), view_colour(p.warning_border), view_colour(p.warning_border), view_colour(p.text)};
+}
 
 void draw_input_message(GuiApp& app, ImDrawList* dl) {
   const std::optional<grid::popups::InputMessage> m = grid::popups::input_message(app);
@@ -229,7 +243,8 @@ void draw_input_message(GuiApp& app, ImDrawList* dl) {
   std::vector<grid::popups::TipParagraph> paragraphs;
   if (!m->title.empty()) paragraphs.push_back(grid::popups::TipParagraph{m->title, true, false});
   paragraphs.push_back(grid::popups::TipParagraph{m->text, false, false});
-  draw_tip(app, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left, kInputMessageWidth, kTipFillColour);
+  draw_tip(app, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left, kInputMessageWidth,
+           note_tip_colours(app));
 }
 
 void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
@@ -237,9 +252,9 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   const i18n::TextScreen screen("Cell tips");
   for (const grid::popups::NoteTip& tip : grid::popups::note_tips(app, hovered)) {
     dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
-                IM_COL32(90, 90, 90, 255));
+                im_colour(Palette::of(effective_dark(app)).text_secondary));
     draw_tip(app, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor, tip.right_to_left, kNoteTipWidth,
-             tip.threaded ? view::kWhite : kTipFillColour);
+             tip.threaded ? plain_tip_colours(app) : note_tip_colours(app));
   }
   if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered); link && hovered) {
     // Beside the pointer as the program last saw it (moved by the window system or injected).
@@ -250,7 +265,7 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
     record_tip(app, dl, "tip:link:" + hovered->to_a1(),
                grid::popups::link_tip_layout(*link, view::PointF{at.x, at.y}, view::RectF{0, 0, size.x, size.y}, font,
                                              measure),
-               font, kTipFillColour);
+               font, plain_tip_colours(app));
   }
 }
 
@@ -276,13 +291,15 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   if (hovered && !s->menu_open) {
     const ui::ShownText tip = ui::tr("Auto Fill Options");
     const float w = ui::text_width(tip) + 12.0f, h = ImGui::GetTextLineHeight() + 8.0f;
+    paint_popup_shadow(dl, b->left, b->bottom + 4, b->left + w, b->bottom + 4 + h, 2.0f, popup_shadow(app),
+                       ImGui::GetIO().FontGlobalScale);
     dl->AddRectFilled(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), c.fill, 2.0f);
     dl->AddRect(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), c.outline, 2.0f);
     ui::text_at(dl, b->left + 6, b->bottom + 8, c.text, tip);
   }
   if (!s->menu_open) return;
   const view::RectF m = grid::popups::auto_fill_menu_rect(*b, v->mirror_rect(v->cells_rect), v->right_to_left);
-  dl->AddRectFilled(ImVec2(m.left + 2, m.top + 2), ImVec2(m.right + 2, m.bottom + 2), c.shadow, 3.0f);
+  paint_popup_shadow(dl, m.left, m.top, m.right, m.bottom, 3.0f, popup_shadow(app), ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), c.fill, 3.0f);
   dl->AddRect(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), c.outline, 3.0f);
   const std::vector<view::RectF> rows = grid::popups::auto_fill_entry_rects(m);

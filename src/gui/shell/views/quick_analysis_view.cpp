@@ -10,6 +10,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/shell/internal/grid_popups_view.h"
+#include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
@@ -59,7 +60,7 @@ void draw_quick_analysis(GuiApp& app) {
   qa_label(dl, layout->button, qa_colour(p.text), ui::tr("Quick Analysis"), true);
   if (!layout->popup) return;
   const view::RectF& m = *layout->popup;
-  dl->AddRectFilled(ImVec2(m.left + 2, m.top + 3), ImVec2(m.right + 2, m.bottom + 3), qa_colour(p.shadow), 6.0f);
+  paint_popup_shadow(dl, m.left, m.top, m.right, m.bottom, 6.0f, p.shadow, ImGui::GetIO().FontGlobalScale);
   qa_box(dl, m, qa_colour(p.window_bg), qa_colour(p.border), 6.0f);
   for (std::size_t i = 0; i < layout->tabs.size(); ++i) {
     const view::RectF& t = layout->tabs[i];

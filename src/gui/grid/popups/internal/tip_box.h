@@ -50,8 +50,13 @@ inline constexpr float kLinkTipWidth = 240.0f;
 TipBox link_tip_layout(const std::string& text, view::PointF pointer, const view::RectF& window,
                        const view::FontSpec& font, const view::TextMeasure& measure);
 
+// The colours a tip is painted in: the interface palette's roles.
+struct TipColours {
+  view::Rgba fill, outline, rule, text;
+};
+
 // The frame filled with `fill`, its one-point outline, the separators and
 // the lines (a strong line twice, a point apart).
-void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, view::Rgba fill);
+void paint_tip(view::Painter& painter, const TipBox& tip, const view::FontSpec& font, const TipColours& colours);
 
 }  // namespace tabloom::gui::grid::popups
