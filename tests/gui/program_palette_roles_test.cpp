@@ -1,7 +1,8 @@
 // The real program under Xvfb in the light and the dark interface: the
-// formula bar, a grid menu and a task pane are painted in the palette's
-// roles of the interface in force, and their text stands out from its
-// ground. Screenshots are kept in the build folder (gui-palette-*.png).
+// formula bar, a grid menu, a task pane, the tips, the frozen panes' split
+// lines and the popups' shadows are painted in the palette's roles of the
+// interface in force, and their text stands out from its ground.
+// Screenshots are kept in the build folder (gui-palette-*.png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,11 @@ Rgb role_pixel(const Image& image, float x, float y) {
   return Rgb{p[0], p[1], p[2]};
 }
 
+// The end of a span of pixels, inside the image (an empty or negative span ends at once).
+std::uint32_t role_end(std::uint32_t limit, float end) {
+  return end <= 0.0f ? 0u : std::min<std::uint32_t>(limit, static_cast<std::uint32_t>(end));
+}
+
 bool same_colour(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3; }
 
 double luminance(Rgb c) {
@@ -66,8 +72,8 @@ double contrast(Rgb a, Rgb b) {
 // core of a glyph's stroke where text is drawn.
 double best_text_contrast(const Image& image, const RoleRect& box, Rgb ground) {
   double best = 1.0;
-  for (auto y = static_cast<std::uint32_t>(std::max(box.y, 0.0f)); y < std::min<std::uint32_t>(image.height, box.y + box.h); ++y)
-    for (auto x = static_cast<std::uint32_t>(std::max(box.x, 0.0f)); x < std::min<std::uint32_t>(image.width, box.x + box.w); ++x)
+  for (auto y = static_cast<std::uint32_t>(std::max(box.y, 0.0f)); y < role_end(image.height, box.y + box.h); ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(box.x, 0.0f)); x < role_end(image.width, box.x + box.w); ++x)
       best = std::max(best, contrast(role_pixel(image, static_cast<float>(x), static_cast<float>(y)), ground));
   return best;
 }
@@ -75,8 +81,8 @@ double best_text_contrast(const Image& image, const RoleRect& box, Rgb ground) {
 // Pixels of the box within a few levels of a colour.
 int role_pixels(const Image& image, const RoleRect& box, Rgb c) {
   int n = 0;
-  for (auto y = static_cast<std::uint32_t>(std::max(box.y, 0.0f)); y < std::min<std::uint32_t>(image.height, box.y + box.h); ++y)
-    for (auto x = static_cast<std::uint32_t>(std::max(box.x, 0.0f)); x < std::min<std::uint32_t>(image.width, box.x + box.w); ++x)
+  for (auto y = static_cast<std::uint32_t>(std::max(box.y, 0.0f)); y < role_end(image.height, box.y + box.h); ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(box.x, 0.0f)); x < role_end(image.width, box.x + box.w); ++x)
       n += same_colour(role_pixel(image, static_cast<float>(x), static_cast<float>(y)), c);
   return n;
 }
@@ -158,6 +164,131 @@ TEST_F(ProgramPaletteRoles, FormulaBarGridMenuAndTaskPaneTakeTheRolesOfTheInterf
     test::control_call(c, "ui.key", R"({"key":"Escape"})");
     report = roles_settled(c);
     EXPECT_TRUE(report.find("popup")->find("open")->is_null());
+  }
+}
+
+// The brightest pixel of a few rows across a span: a gridline of the white
+// sheet in one row or one column does not hide the ground's own shade.
+int brightest_of_rows(const Image& image, float left, float right, float top, int rows) {
+  int best = 0;
+  for (int dy = 0; dy < rows; ++dy)
+    for (auto x = static_cast<std::uint32_t>(std::max(left, 0.0f)); x < role_end(image.width, right); ++x) {
+      const Rgb p = role_pixel(image, static_cast<float>(x), top + static_cast<float>(dy));
+      best = std::max(best, (p.r + p.g + p.b) / 3);
+    }
+  return best;
+}
+
+// The shadow under a popup over the white sheet: the rows just below its
+// frame are shaded, those well below are the sheet's own white.
+void expect_popup_shadow(const Image& shot, const RoleRect& frame, int least_shade, const std::string& what) {
+  const float left = frame.x + frame.w / 4, right = frame.x + frame.w * 3 / 4;
+  const int under = brightest_of_rows(shot, left, right, frame.y + frame.h + 2, 3);
+  const int clear = brightest_of_rows(shot, left, right, frame.y + frame.h + 28, 3);
+  EXPECT_GE(clear, 253) << what;
+  EXPECT_LE(under, 255 - least_shade) << what << ": no shadow below the frame";
+}
+
+// Pixels of the box near a colour: a one-point line drawn between pixels
+// is blended with the ground on both sides.
+int near_pixels(const Image& image, const RoleRect& box, Rgb c, int tolerance) {
+  int n = 0;
+  for (auto y = static_cast<std::uint32_t>(std::max(box.y, 0.0f)); y < role_end(image.height, box.y + box.h); ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(box.x, 0.0f)); x < role_end(image.width, box.x + box.w); ++x) {
+      const Rgb p = role_pixel(image, static_cast<float>(x), static_cast<float>(y));
+      n += std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
+    }
+  return n;
+}
+
+struct TipRoles {
+  const char* name;
+  bool dark;
+  Rgb window_bg, note_bg, faint;
+  int least_shade;  // how much the shadow darkens the sheet's white right below a popup, at least
+};
+
+TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterfaceInForce) {
+  mcp::ControlClient& c = client();
+  auto command = [&c](std::string_view name, std::string_view params) {
+    test::control_call(c, "command", R"({"command":")" + std::string(name) + R"(","params":)" + std::string(params) + "}");
+  };
+  command("view.freezePanes", R"({"cell":"B3"})");
+  command("data.validation", R"({"range":"C6","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour",)"
+                             R"("inputMessage":"Pick one of the three"})");
+  command("review.newNote", R"({"cell":"H5","text":"A note that is long enough to be wide"})");
+  command("review.showAllNotes", "{}");
+  command("cell.set", R"({"cell":"B14","input":"go"})");
+  command("insert.link", R"({"cell":"B14","target":"#D30"})");
+  const TipRoles cases[] = {
+      {"light", false, {0xFF, 0xFF, 0xFF}, {0xFF, 0xF4, 0xCE}, {0xB0, 0xB0, 0xB0}, 8},
+      {"dark", true, {0x30, 0x30, 0x30}, {0x4A, 0x3F, 0x1E}, {0x70, 0x70, 0x70}, 25},
+  };
+  for (const TipRoles& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::control_call(c, "ui.set", k.dark ? R"({"dark":true})" : R"({"dark":false})");
+    command("selection.set", R"({"cell":"C6"})");
+    const std::optional<test::CellBox> link = test::cell_box(c, "B14");
+    const std::optional<test::CellBox> c3 = test::cell_box(c, "C3");
+    ASSERT_TRUE(link && c3);
+    test::control_call(c, "ui.move", R"({"x":)" + std::to_string(link->x + 6) + R"(,"y":)" + std::to_string(link->y + link->h / 2) + "}");
+    JsonValue report = roles_settled(c);
+    Image shot = test::kept_screenshot(c, std::string("gui-palette-tips-") + k.name + ".png");
+    // Each tip filled with its role, its text legible on it; the note's tip shaded below.
+    int tips = 0;
+    for (const JsonValue& tip : report.find("sheetView")->find("tips")->items()) {
+      const std::string id = tip.find("id")->as_string();
+      const RoleRect box = role_rect_of(tip.find("rect"));
+      ASSERT_GT(box.w, 20.0f);
+      const bool note = id.starts_with("tip:note:") || id == "tip:input-message";
+      const Rgb fill = note ? k.note_bg : k.window_bg;
+      SCOPED_TRACE(id);
+      ++tips;
+      // The bottom row inside the frame, right of the text's start: the fill.
+      EXPECT_GT(role_pixels(shot, RoleRect{box.x + 2, box.y + box.h - 3, box.w - 4, 1}, fill), static_cast<int>(box.w * 0.8f));
+      EXPECT_GE(best_text_contrast(shot, RoleRect{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, fill), 4.5);
+      if (id == "tip:note:H5") expect_popup_shadow(shot, box, k.least_shade, id);
+    }
+    EXPECT_EQ(tips, 3);
+    // The split lines of the frozen rows and column, in the faint grey (the column's
+    // falls between pixels and is blended with the gridline beside it).
+    EXPECT_GT(near_pixels(shot, RoleRect{c3->x + 30, c3->y - 1, 80, 2}, k.faint, 6), 40);
+    EXPECT_GT(near_pixels(shot, RoleRect{c3->x - test::cell_box(c, "B3")->w - 2, c3->y + 30, 4, 80}, k.faint, 32), 40);
+
+    // The argument hint below the edited cell: the window's fill, the signature legible on it.
+    const std::optional<test::CellBox> e8 = test::cell_box(c, "E8");
+    ASSERT_TRUE(e8);
+    command("selection.set", R"({"cell":"E8"})");
+    test::control_call(c, "ui.move", R"({"x":)" + std::to_string(e8->x + 300) + R"(,"y":)" + std::to_string(e8->y + 200) + "}");
+    test::control_call(c, "ui.text", R"({"text":"=ROUND("})");
+    report = roles_settled(c);
+    ASSERT_TRUE(report.find("argumentTip") != nullptr && !report.find("argumentTip")->is_null());
+    shot = test::kept_screenshot(c, std::string("gui-palette-argument-hint-") + k.name + ".png");
+    const RoleRect hint{e8->x + 4, e8->y + e8->h + 8, 200, 30};
+    EXPECT_GT(role_pixels(shot, hint, k.window_bg), 2000);
+    EXPECT_GE(best_text_contrast(shot, hint, k.window_bg), 4.5);
+    test::control_call(c, "ui.key", R"({"key":"Escape"})");
+
+    // A ribbon drop-down, the toolkit's own popup: its fill and the shadow under it.
+    report = roles_settled(c);
+    RoleRect borders;
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items())
+      if (ctl.find("action")->as_string() == "home.borders") borders = role_rect_of(ctl.find("rect"));
+    ASSERT_GT(borders.w, 0.0f);
+    test::control_call(c, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" +
+                                          std::to_string(borders.y + borders.h / 2) + "}");
+    report = roles_settled(c);
+    ASSERT_EQ(report.find("shadowedPopups")->items().size(), 1u) << core::json::to_string(*report.find("shadowedPopups"));
+    const RoleRect menu = role_rect_of(&report.find("shadowedPopups")->items()[0]);
+    shot = test::kept_screenshot(c, std::string("gui-palette-ribbon-menu-") + k.name + ".png");
+    // The frame is the drop-down's, below the Borders button; its fill is the window's.
+    EXPECT_NEAR(menu.y, borders.y + borders.h, 2.0f);
+    EXPECT_GT(role_pixels(shot, RoleRect{menu.x + menu.w - 20, menu.y + 8, 12, menu.h - 16}, k.window_bg),
+              static_cast<int>(12 * (menu.h - 16) * 0.8f));
+    EXPECT_GE(best_text_contrast(shot, RoleRect{menu.x + 4, menu.y + 4, menu.w / 2, menu.h - 8}, k.window_bg), 4.5);
+    expect_popup_shadow(shot, menu, k.least_shade, "the Borders drop-down");
+    test::control_call(c, "ui.key", R"({"key":"Escape"})");
+    (void)roles_settled(c);
   }
 }
 

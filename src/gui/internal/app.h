@@ -313,6 +313,8 @@ class GuiApp {
   const void* font_check_workbook = nullptr;  // the snapshot seen at that check
   // The toolkit's popups and keyboard focus as the shell saw them.
   ToolkitKeyboard toolkit_keyboard;
+  // The frames of the toolkit's popups that the last drawn frame shaded.
+  std::vector<Rect> shadowed_popups;
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;

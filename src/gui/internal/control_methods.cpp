@@ -759,6 +759,9 @@ JsonValue inspect_ui(const GuiApp& app) {
   };
   r.set("formulaBarArea", area_json(app.formula_bar_area));
   r.set("nameBoxArea", area_json(app.name_box_area));
+  JsonValue shadowed = JsonValue::array();
+  for (const Rect& p : app.shadowed_popups) shadowed.push_back(area_json(p));
+  r.set("shadowedPopups", std::move(shadowed));
   r.set("popup", grid::popups::popup_report(app));
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.engine_commands_run);

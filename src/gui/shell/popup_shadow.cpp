@@ -74,6 +74,7 @@ PopupShadows::PopupShadows(ImDrawData* data, Rgba shadow, float z) : original_(d
       under->PushTextureID(ImGui::GetIO().Fonts->TexID);
       under->PushClipRectFullScreen();
       paint_popup_shadow(under.get(), p.min.x, p.min.y, p.max.x, p.max.y, p.rounding, shadow, z);
+      frames_.push_back({p.min.x, p.min.y, p.max.x - p.min.x, p.max.y - p.min.y});
       under->_PopUnusedDrawCmd();
       pointers_.push_back(under.get());
       shadows_.push_back(std::move(under));

@@ -787,6 +787,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // The toolkit draws no shadow under its popups: each gets the palette's.
       PopupShadows shadowed(ImGui::GetDrawData(), Palette::of(effective_dark(app)).shadow,
                             ImGui::GetIO().FontGlobalScale);
+      app.shadowed_popups.clear();
+      for (const auto& f : shadowed.frames()) app.shadowed_popups.push_back(Rect{f[0], f[1], f[2], f[3]});
       if (w.modern)
         ImGui_ImplOpenGL3_RenderDrawData(shadowed.get());
       else

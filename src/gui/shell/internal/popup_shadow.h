@@ -4,6 +4,7 @@
 // interface palette's shadow colour.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -43,14 +44,15 @@ class PopupShadows {
   PopupShadows& operator=(const PopupShadows&) = delete;
 
   ImDrawData* get();
-  // How many popups were given a shadow.
-  int shadows() const { return static_cast<int>(shadows_.size()); }
+  // The frames of the popups given a shadow, as x, y, width, height.
+  const std::vector<std::array<float, 4>>& frames() const { return frames_; }
 
  private:
   ImDrawData* original_;
   std::unique_ptr<ImDrawData> shadowed_;
   std::vector<std::unique_ptr<ImDrawList>> shadows_;
   std::vector<ImDrawList*> pointers_;
+  std::vector<std::array<float, 4>> frames_;
 };
 
 }  // namespace tabloom::gui
