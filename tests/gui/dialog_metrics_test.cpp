@@ -10,8 +10,11 @@
 #include "app_harness.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/dialog_host.h"
+#include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/file_view_draw.h"
+#include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/toolkit_input.h"
 
@@ -59,26 +62,17 @@ TEST(DialogMetrics, TabSelectorsAndListRowsAreRowsOfTheSameHeight) {
   EXPECT_GE(tabs, 6);  // Number, Alignment, Font, Border, Fill, Protection
 }
 
-TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
-  struct Case {
-    const char* name;
-    std::function<void(Harness&)> open;
-    std::function<void(GuiApp&)> draw;
-    DialogControl::Kind drawn;  // a kind of control the case draws
-  };
-  const Case cases[] = {
-      {"the selection pane",
-       [](Harness& h) {
-         (void)h.app.execute_tracking_clipboard("insert.shape", core::json::parse(R"({"kind":"rectangle"})").value());
-         h.app.open_pane = "selection";
-       },
-       [](GuiApp& app) { (void)show_side_panes(app, Rect{0, 100, 1280, 700}, false); }, DialogControl::Kind::Row},
-      {"the File view's Options page", [](Harness& h) { h.app.open_backstage("options"); },
-       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::CheckBox},
-      {"the File view's Print page", [](Harness& h) { h.app.open_backstage("print"); },
-       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::Button},
-  };
-  for (const Case& c : cases) {
+// A surface drawn for a few frames of a headless toolkit: every pressable
+// control it notes is at least 26 points tall.
+struct MetricsCase {
+  const char* name;
+  std::function<void(Harness&)> open;
+  std::function<void(GuiApp&)> draw;
+  DialogControl::Kind drawn;  // a kind of control the case draws
+};
+
+void expect_widget_metrics(const std::vector<MetricsCase>& cases) {
+  for (const MetricsCase& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
     h.app.window_size = {1280, 900};
@@ -97,6 +91,41 @@ TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
     EXPECT_TRUE(metric_kinds(controls).contains(c.drawn));
     for (const DialogControl& ctl : controls) EXPECT_GE(ctl.height, 26.0f - 0.01f) << ctl.caption;
   }
+}
+
+TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
+  expect_widget_metrics({
+      {"the selection pane",
+       [](Harness& h) {
+         (void)h.app.execute_tracking_clipboard("insert.shape", core::json::parse(R"({"kind":"rectangle"})").value());
+         h.app.open_pane = "selection";
+       },
+       [](GuiApp& app) { (void)show_side_panes(app, Rect{0, 100, 1280, 700}, false); }, DialogControl::Kind::Row},
+      {"the File view's Options page", [](Harness& h) { h.app.open_backstage("options"); },
+       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::CheckBox},
+      {"the File view's Print page", [](Harness& h) { h.app.open_backstage("print"); },
+       [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::Button},
+  });
+}
+
+// The ribbon's own panel keeps its tight rows, but its drop-downs and what
+// the window draws outside dialogs, panes and the File view (the message
+// box) take the same metrics.
+TEST(DialogMetrics, RibbonDropDownsAndTheMessageBoxTakeTheMetricsToo) {
+  expect_widget_metrics({
+      {"a ribbon drop-down",
+       [](Harness& h) {
+         h.app.fonts_ready = true;
+         ASSERT_TRUE(click_ribbon_control(h.app, "picker:home.findSelect").ok());
+       },
+       [](GuiApp& app) { (void)show_ribbon(app, 38, 1280); }, DialogControl::Kind::Row},
+      {"the message box",
+       [](Harness& h) {
+         h.app.fonts_ready = true;
+         h.app.message_box = MessageBox{"YXO Sheets", "The file could not be read.", false};
+       },
+       [](GuiApp& app) { draw_frame(app); }, DialogControl::Kind::Button},
+  });
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "core/json.h"
+#include "gui/views/internal/view_registry.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
 
@@ -290,6 +292,111 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     test::control_call(c, "ui.key", R"({"key":"Escape"})");
     (void)roles_settled(c);
   }
+}
+
+// The colour most pixels of the box have: the ground a control is drawn on.
+Rgb ground_of(const Image& image, const RoleRect& box) {
+  std::map<int, int> counts;
+  for (auto y = static_cast<std::uint32_t>(std::max(box.y, 0.0f)); y < role_end(image.height, box.y + box.h); ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(box.x, 0.0f)); x < role_end(image.width, box.x + box.w); ++x) {
+      const Rgb p = role_pixel(image, static_cast<float>(x), static_cast<float>(y));
+      ++counts[(p.r << 16) | (p.g << 8) | p.b];
+    }
+  int best = 0, seen = -1;
+  for (const auto& [colour, n] : counts)
+    if (n > seen) best = colour, seen = n;
+  return Rgb{(best >> 16) & 0xFF, (best >> 8) & 0xFF, best & 0xFF};
+}
+
+std::string rgb_text(Rgb c) {
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+// A control of the dark interface reads when it stands on a dark ground (no
+// light-only fill left behind) and its text or glyph stands out from it.
+// Returns what is wrong, empty when nothing is.
+std::string dark_control_fault(const Image& shot, const RoleRect& r, double least_contrast) {
+  const RoleRect inner{r.x + 2, r.y + 2, r.w - 4, r.h - 4};
+  if (inner.w < 4 || inner.h < 4) return {};
+  const Rgb ground = ground_of(shot, inner);
+  if (luminance(ground) > 0.12) return "a light ground " + rgb_text(ground);
+  const double c = best_text_contrast(shot, inner, ground);
+  if (c < least_contrast) return "contrast " + std::to_string(c) + " on " + rgb_text(ground);
+  return {};
+}
+
+RoleRect node_rect(const JsonValue& node) { return role_rect_of(node.find("rect")); }
+
+TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
+  mcp::ControlClient& c = client();
+  auto command = [&c](std::string_view name, std::string_view params) {
+    return test::control_call(c, "command", R"({"command":")" + std::string(name) + R"(","params":)" + std::string(params) + "}");
+  };
+  command("range.setValues", R"({"range":"A1:B4","values":[["Item","Amount"],["Rent",900],["Food",300],["Rent",50]]})");
+  command("formulas.defineName", R"({"name":"Amounts","refersTo":"=Sheet1!$B$2:$B$4"})");
+  command("selection.set", R"({"range":"A1:B4"})");
+  const JsonValue chart = command("insert.chart", R"({"type":"column"})");
+  command("selection.set", R"({"range":"A6"})");
+  test::control_call(c, "ui.set", R"({"dark":true})");
+  const Rgb window_bg{0x30, 0x30, 0x30};
+  std::vector<std::string> faults;
+  int dialogs = 0, controls = 0;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind != ViewKind::Dialog || row.placeholder) continue;
+    JsonValue open = JsonValue::object();
+    open.set("name", std::string(row.id));
+    if (row.id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
+    if (!c.call("ui.dialog", open).ok()) continue;
+    const JsonValue report = roles_settled(c);
+    const Image shot = test::kept_screenshot(c, "palette-dialogs-dark/" + std::string(row.id) + ".png");
+    const std::string dialog = "dialog:" + std::string(row.id == "comment" ? "comment" : row.id);
+    std::optional<RoleRect> window;
+    for (const JsonValue& n : report.find("accessibility")->find("nodes")->items()) {
+      if (n.find("id")->as_string() == dialog) window = node_rect(n);
+      if (n.find("parent")->as_string() != dialog) continue;
+      const std::string role = n.find("role")->as_string();
+      if (role != "button" && role != "checkBox" && role != "listItem") continue;
+      ++controls;
+      const std::string fault = dark_control_fault(shot, node_rect(n), 4.5);
+      if (!fault.empty()) faults.push_back(std::string(row.id) + " \u201c" + n.find("name")->as_string() + "\u201d: " + fault);
+    }
+    // (A dialog whose controls are all off the screen, or that has none, has no box to look at.)
+    if (window && window->w > 40 && window->h > 20 && window->x >= 0 && window->y >= 0 &&
+        window->x + window->w <= static_cast<float>(shot.width) && window->y + window->h <= static_cast<float>(shot.height)) {
+      ++dialogs;
+      // The window's body between its controls is the window fill of the dark set.
+      const Rgb ground = ground_of(shot, *window);
+      if (!same_colour(ground, window_bg)) faults.push_back(std::string(row.id) + ": the window is " + rgb_text(ground));
+    }
+    (void)c.call("ui.dialog.cancel", JsonValue::object());
+    (void)c.call("ui.message.dismiss", JsonValue::object());
+  }
+  EXPECT_GT(dialogs, 50);
+  EXPECT_GT(controls, 250);
+  // Each ribbon tab: its controls on the dark body, their captions and glyphs clear of it.
+  const JsonValue tabs = *roles_settled(c).find("ribbon")->find("tabs");
+  for (const JsonValue& tab : tabs.items()) {
+    const std::string caption = tab.find("caption")->as_string();
+    test::control_call(c, "ui.ribbon", R"({"tab":")" + caption + R"("})");
+    const JsonValue report = roles_settled(c);
+    const Image shot = test::kept_screenshot(c, "gui-palette-ribbon-" + caption + "-dark.png");
+    const RoleRect panel = role_rect_of(report.find("ribbon")->find("panel"));
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
+      const std::string kind = ctl.find("kind")->as_string();
+      // The document's own colours, and the pen's colour shown as a sample.
+      if (kind == "galleryTile" || kind == "swatch" || ctl.find("action")->as_string() == "pens.colorPicker") continue;
+      // A disabled control is faint on purpose; one scrolled under the body's arrows is not shown whole.
+      if (!ctl.find("enabled")->as_bool()) continue;
+      const RoleRect r = role_rect_of(ctl.find("rect"));
+      if (r.x < panel.x + 30 || r.x + r.w > panel.x + panel.w - 50) continue;
+      // Glyphs and captions: the contrast asked of graphics, text standing out far more.
+      const std::string fault = dark_control_fault(shot, r, 3.0);
+      if (!fault.empty()) faults.push_back(caption + " " + ctl.find("action")->as_string() + " (" + kind + "): " + fault);
+    }
+  }
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/addr.h"
 #include "engine/engine.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "model/workbook.h"
@@ -200,8 +201,13 @@ std::string line_span_text(OutlineAxis axis, std::uint32_t first, std::uint32_t 
 }  // namespace
 
 const OutlinePalette& outline_palette(bool dark) {
-  static const OutlinePalette kDark{{41, 41, 41, 255}, {69, 69, 69, 255}, {204, 204, 204, 255}, {48, 48, 48, 255}};
-  static const OutlinePalette kLight{{243, 243, 243, 255}, {214, 214, 214, 255}, {66, 66, 66, 255}, {248, 248, 248, 255}};
+  // The gutters sit beside the headers and take the chrome's and the headers' roles.
+  auto of = [](const Palette& p) {
+    return OutlinePalette{view_colour(p.chrome_bg), view_colour(p.header_border), view_colour(p.header_text),
+                          view_colour(p.header_bg)};
+  };
+  static const OutlinePalette kDark = of(Palette::dark());
+  static const OutlinePalette kLight = of(Palette::light());
   return dark ? kDark : kLight;
 }
 

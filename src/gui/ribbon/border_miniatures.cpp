@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/app.h"
 #include "view/decorations.h"
@@ -57,8 +58,9 @@ std::array<model::BorderStyle, 6> border_preset_edges(std::string_view key) {
 }
 
 void paint_border_miniature(view::Painter& p, float left, float centre_y, std::string_view key, bool dark) {
-  const view::Rgba faint = dark ? view::Rgba{112, 112, 112, 255} : view::Rgba{176, 176, 176, 255};
-  const view::Rgba ink = dark ? view::Rgba{238, 238, 238, 255} : view::Rgba{36, 36, 36, 255};
+  const Palette& pal = Palette::of(dark);
+  const view::Rgba faint = view_colour(pal.text_disabled);
+  const view::Rgba ink = view_colour(pal.text);
   const float cx = left + 16, cy = centre_y;
   const float l = cx - 10, r = cx + 10, t = cy - 8, b = cy + 8;
   const std::array<std::pair<view::PointF, view::PointF>, 6> segments = {{

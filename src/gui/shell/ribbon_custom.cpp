@@ -395,7 +395,7 @@ void table_style_gallery(RibbonPaint& p, std::string_view command) {
       const bool clicked = ImGui::InvisibleButton("tile", cv2(54 * z, 38 * z));
       const Rect t{at.x, at.y, 54 * z, 38 * z};
       (void)paint_gallery_tile(ImGui::GetWindowDrawList(), samples, name, t);
-      ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), IM_COL32(210, 210, 210, 255));
+      ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), paint_colour(p.pal.border));
       if (ImGui::IsItemHovered()) {
         ImGui::GetWindowDrawList()->AddRect(cv2(t.x - 1.5f, t.y - 1.5f), cv2(t.x + t.w + 1.5f, t.y + t.h + 1.5f),
                                             IM_COL32(0xE8, 0x7D, 0x2B, 255), 2, 0, 2);
@@ -442,7 +442,7 @@ void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
       (void)paint_gallery_tile(ImGui::GetWindowDrawList(), samples, name, t);
       const bool hovered = ImGui::IsItemHovered();
       ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h),
-                                          hovered ? IM_COL32(0xE8, 0x7D, 0x2B, 255) : IM_COL32(210, 210, 210, 255), 0,
+                                          hovered ? IM_COL32(0xE8, 0x7D, 0x2B, 255) : paint_colour(p.pal.border), 0,
                                           0, hovered ? 2.0f : 1.0f);
       if (hovered) ui::tooltip(ui::as_is(name, ui::AsIs::Name));
       record_control(p.app, name, "galleryTile", t, false, true);

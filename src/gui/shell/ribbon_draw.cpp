@@ -120,7 +120,7 @@ void paint_badge(RibbonPaint& p, std::string_view keys, float x, float y) {
   // Badges of controls scrolled out of the body are not shown.
   if (box.x + box.w / 2 < p.clip.x || box.x + box.w / 2 > p.clip.x + p.clip.w) return;
   dl->PushClipRect(v2(p.clip.x, p.clip.y), v2(p.clip.x + p.clip.w, p.clip.y + p.clip.h + 40 * p.z), true);
-  dl->AddRectFilled(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h), paint_colour(p.pal.is_dark ? Rgba{0x1F, 0x1F, 0x1F, 255} : Rgba{0xFF, 0xFF, 0xFF, 255}), 2);
+  dl->AddRectFilled(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h), paint_colour(p.pal.input_bg), 2);
   dl->AddRect(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h), paint_colour(p.pal.text_secondary), 2);
   ui::text_at(dl, font, size, box.x + 4.5f, box.y + 2.5f, paint_colour(p.pal.text), ui::as_is(*text, ui::AsIs::Symbol));
   dl->PopClipRect();
@@ -170,6 +170,9 @@ bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& a
   if (!ImGui::IsPopupOpen(id.c_str())) return false;
   ImGui::SetNextWindowPos(v2(anchor.x, anchor.y + anchor.h), ImGuiCond_Appearing);
   if (!ImGui::BeginPopup(id.c_str())) return false;
+  // The panel's own tight spacing stops at its drop-downs, whose entries
+  // take the program's metrics as every other toolkit widget does.
+  p.popup_metrics.push_back(ui::push_widget_metrics());
   close_drop_down_on_escape();
   p.app.ribbon.open_menu = id;
   return true;
@@ -178,6 +181,10 @@ bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& a
 void end_ribbon_popup(RibbonPaint& p) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  if (!p.popup_metrics.empty()) {
+    ui::pop_widget_metrics(p.popup_metrics.back());
+    p.popup_metrics.pop_back();
+  }
   ImGui::EndPopup();
 }
 
@@ -694,7 +701,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
   const Rect panel{0, top, width, m.panel};
   state.panel = panel;
   const bool dark = effective_dark(app);
-  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{}, std::nullopt};
+  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}};
   if (app.keytip_mode.active) p.typed = app.keytip_mode.typed;
 
   ImGui::SetNextWindowPos(v2(panel.x, panel.y));

@@ -1,6 +1,7 @@
 // The Draw tab's controls: the ink tools, the pens, the pen's style and the
 // brush textures, each control recorded for the control channel's report
 // with the name assistive technology reads.
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/ribbon_pens.h"
 
 #include <imgui.h>
@@ -141,8 +142,9 @@ void colour_swatches(GuiApp& app, const PenStyle& style, float z) {
     const bool pressed = ImGui::InvisibleButton("swatch", ImVec2(side, side));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(a, ImVec2(a.x + side, a.y + side), colour_of(hex), 2.0f);
-    dl->AddRect(a, ImVec2(a.x + side, a.y + side), on ? IM_COL32(16, 124, 65, 255) : IM_COL32(160, 160, 160, 255),
-                2.0f, 0, on ? 2.0f : 1.0f);
+    const Palette& pal = Palette::of(effective_dark(app));
+    dl->AddRect(a, ImVec2(a.x + side, a.y + side), paint_colour(on ? pal.accent : pal.input_border), 2.0f, 0,
+                on ? 2.0f : 1.0f);
     const ui::ShownText code = ui::as_is(std::string(hex), ui::AsIs::Code);
     ui::item_tooltip(code);
     record_item(app, "pens.color." + std::string(hex), "button", on, true, code);

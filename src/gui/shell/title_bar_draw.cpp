@@ -26,8 +26,9 @@ namespace {
 ImVec2 tv2(float x, float y) { return ImVec2(x, y); }
 
 // An icon button of the bar; its rectangle is kept out of the drag area.
+// A disabled one (nothing to undo or redo) is drawn faint and reported so.
 bool bar_button(RibbonPaint& p, std::string_view id, Icon icon, const ui::ShownText& tip, const Rect& r,
-                std::uint32_t colour) {
+                std::uint32_t colour, bool enabled = true) {
   ImGui::PushID(id.data(), id.data() + id.size());
   ImGui::SetCursorScreenPos(tv2(r.x, r.y));
   const bool clicked = ImGui::InvisibleButton("b", tv2(r.w, r.h));
@@ -39,7 +40,7 @@ bool bar_button(RibbonPaint& p, std::string_view id, Icon icon, const ui::ShownT
   const float side = 16 * p.z;
   paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
   p.app.ribbon.title_controls.push_back(r);
-  record_control(p.app, id, "titleButton", r, false, true);
+  record_control(p.app, id, "titleButton", r, false, enabled);
   return clicked;
 }
 
@@ -79,7 +80,7 @@ float show_title_bar(GuiApp& app, float width) {
   const float h = 38 * z;
   state.title_bar = Rect{0, 0, width, h};
   const bool dark = effective_dark(app);
-  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt};
+  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt, {}};
   if (app.keytip_mode.active) p.typed = app.keytip_mode.typed;
   ImGui::SetNextWindowPos(tv2(0, 0));
   ImGui::SetNextWindowSize(tv2(width, h));
@@ -133,7 +134,7 @@ float show_title_bar(GuiApp& app, float width) {
   x += 26 * z + 2 * z;
   const Rect undo{x, by, 26 * z, 26 * z};
   if (bar_button(p, "edit.undo", Icon::Undo, ui::as_is(ribbon_tooltip(*find_ui_action("edit.undo")), ui::AsIs::Id), undo,
-                 can_undo ? secondary : disabled) &&
+                 can_undo ? secondary : disabled, can_undo) &&
       can_undo) {
     app.execute_and_report("edit.undo", JsonValue::object());
   }
@@ -159,7 +160,7 @@ float show_title_bar(GuiApp& app, float width) {
   x += 14 * z + 2 * z;
   const Rect redo{x, by, 26 * z, 26 * z};
   if (bar_button(p, "edit.redo", Icon::Redo, ui::as_is(ribbon_tooltip(*find_ui_action("edit.redo")), ui::AsIs::Id), redo,
-                 can_redo ? secondary : disabled) &&
+                 can_redo ? secondary : disabled, can_redo) &&
       can_redo) {
     app.execute_and_report("edit.redo", JsonValue::object());
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/internal/events.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -18,6 +19,14 @@ std::string value_as_text(const core::json::JsonValue* v);
 bool edit_text(const char* id, std::string& text, float width, bool multiline = false, bool masked = false,
                const ui::ShownText* hint = nullptr);
 void strong_text(const ui::ShownText& text);
+// The button that does what the dialog is for: the accent's soft fill with
+// the interface's text on it, so that it reads in both interfaces.
+bool primary_button(const Palette& p, const ui::ShownText& text, std::string_view id = {});
+// An error or alert line, wrapped, in the palette's danger colour.
+void alert_text(const Palette& p, const ui::ShownText& text, bool strong = false);
+// A warning wrapped inside a notice box: the warning fill and outline, the
+// interface's text on it.
+void warning_note(const Palette& p, const ui::ShownText& text);
 // A key of the program's own (the toolkit is fed them by index) pressed this
 // frame, repeats not counted.
 bool key_pressed(Key key);

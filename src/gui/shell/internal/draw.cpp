@@ -342,11 +342,9 @@ void apply_toolkit_visuals(bool dark) {
   style.FrameBorderSize = 1.0f;  // idle widgets show their outline
 }
 
-void draw_frame(GuiApp& app) {
-  g_palette = frame_colours(Palette::of(effective_dark(app)));
-  // Every text of the frame is translated into the interface language.
-  i18n::set_frame_language(i18n::language_or_english(app.ui_state.language));
-  ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
+namespace {
+
+void draw_frame_parts(GuiApp& app) {
   const float width = app.window_size.first;
   const float height = app.window_size.second;
   if (app.backstage) {
@@ -388,6 +386,20 @@ void draw_frame(GuiApp& app) {
   draw_dialog(app);
   show_message_box(app);
   show_toast(app, app.frame_started_at);
+}
+
+}  // namespace
+
+void draw_frame(GuiApp& app) {
+  g_palette = frame_colours(Palette::of(effective_dark(app)));
+  // Every text of the frame is translated into the interface language.
+  i18n::set_frame_language(i18n::language_or_english(app.ui_state.language));
+  ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
+  // Every toolkit widget of the window, not only those of dialogs, panes
+  // and the File view, takes the program's spacing and widget height.
+  const int metrics = ui::push_widget_metrics();
+  draw_frame_parts(app);
+  ui::pop_widget_metrics(metrics);
 }
 
 }  // namespace tabloom::gui

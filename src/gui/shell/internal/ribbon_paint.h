@@ -32,6 +32,8 @@ struct RibbonPaint {
   Rect clip;
   // Keytip mode's typed keys; none while it is off.
   std::optional<std::string> typed;
+  // The widget metrics pushed by each open drop-down, popped as it ends.
+  std::vector<int> popup_metrics;
 };
 
 std::uint32_t paint_colour(Rgba c);

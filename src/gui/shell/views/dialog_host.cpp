@@ -72,10 +72,9 @@ void draw_dialog_window(GuiApp& app) {
   const ui::ShownText shown_title = placeholder                     ? ui::as_is(d.title, ui::AsIs::Id)
                                     : d.title == i18n::kProductName ? ui::as_is(d.title, ui::AsIs::Product)
                                                                     : ui::tr(d.title);
-  // Fields, check boxes and radio buttons outlined, so they read as fields
-  // on the window's light background.
+  // Fields, check boxes and radio buttons outlined in the idle widgets'
+  // border of the palette, so they read as fields on the window's fill.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-  ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.62f, 0.64f, 0.68f, 1.0f));
   const int metrics = ui::push_widget_metrics();
   const UiFont heading = ui_bold_font(kHeadingPoints, shown_title.shown());
   const std::string id = "dialog." + d.kind;
@@ -98,7 +97,6 @@ void draw_dialog_window(GuiApp& app) {
   ImGui::EndDisabled();
   end_dialog_controls();
   ImGui::End();
-  ImGui::PopStyleColor();
   ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar();
   // A run the body started keeps the dialog until it has answered.

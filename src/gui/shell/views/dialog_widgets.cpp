@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tabloom::gui {
@@ -41,6 +42,56 @@ void strong_text(const ui::ShownText& text) {
   // The default font has no bold face: a second pass one pixel over thickens it.
   const ImVec2 at = ImGui::GetItemRectMin();
   ui::text_at(ImGui::GetWindowDrawList(), at.x + 1, at.y, ImGui::GetColorU32(ImGuiCol_Text), text);
+}
+
+namespace {
+
+ImVec4 widget_colour(Rgba c) {
+  return ImVec4(static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
+                static_cast<float>(c.a) / 255.0f);
+}
+
+}  // namespace
+
+bool primary_button(const Palette& p, const ui::ShownText& text, std::string_view id) {
+  ImGui::PushStyleColor(ImGuiCol_Button, widget_colour(p.accent_soft));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, widget_colour(p.hover));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, widget_colour(p.pressed));
+  ImGui::PushStyleColor(ImGuiCol_Border, widget_colour(p.accent));
+  ImGui::PushStyleColor(ImGuiCol_Text, widget_colour(p.text));
+  const bool pressed = ui::button(text, id);
+  ImGui::PopStyleColor(5);
+  return pressed;
+}
+
+void alert_text(const Palette& p, const ui::ShownText& text, bool strong) {
+  ImGui::PushStyleColor(ImGuiCol_Text, widget_colour(p.danger));
+  if (strong) {
+    strong_text(text);
+  } else {
+    ui::label_wrapped(text, 0.0f);
+  }
+  ImGui::PopStyleColor();
+}
+
+void warning_note(const Palette& p, const ui::ShownText& text) {
+  // The text goes on the upper channel, the box it needed under it.
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  const float pad = 6.0f;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + pad);
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pad);
+  ImGui::PushStyleColor(ImGuiCol_Text, widget_colour(p.text));
+  ui::label_wrapped(text, ImGui::GetContentRegionMax().x - pad);
+  ImGui::PopStyleColor();
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  dl->ChannelsSetCurrent(0);
+  const ImVec2 from(a.x - pad, a.y - pad), to(std::max(b.x, ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x), b.y + pad);
+  dl->AddRectFilled(from, to, ImGui::ColorConvertFloat4ToU32(widget_colour(p.warning_bg)), 4.0f);
+  dl->AddRect(from, to, ImGui::ColorConvertFloat4ToU32(widget_colour(p.warning_border)), 4.0f);
+  dl->ChannelsMerge();
+  ImGui::Dummy(ImVec2(0, pad));
 }
 
 }  // namespace tabloom::gui

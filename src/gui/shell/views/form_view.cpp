@@ -12,6 +12,7 @@
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -170,9 +171,7 @@ void reference_row(DialogFrame& f, const DialogField& field, float width = kFiel
   }
   if (d.pending_pick && *d.pending_pick == field.key) {
     if (d.noncontiguous_pick) {
-      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.72f, 0.42f, 0.0f, 1.0f));
-      ui::label(ui::tr("Select one contiguous range"));
-      ImGui::PopStyleColor();
+      alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));
     } else {
       ui::label_disabled(ui::tr("Select the cells on the sheet"));
     }
@@ -284,11 +283,7 @@ void draw_reference_bar(DialogFrame& f) {
   if (ui::button(ui::as_is("\xE2\x86\x97", ui::AsIs::Symbol), "expand", 28, 24) || key_pressed(Key::Enter))
     d.reference_edit.reset();
   ui::item_tooltip(ui::tr("Expand dialog"));
-  if (d.noncontiguous_pick) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.72f, 0.42f, 0.0f, 1.0f));
-    ui::label(ui::tr("Select one contiguous range"));
-    ImGui::PopStyleColor();
-  }
+  if (d.noncontiguous_pick) alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));
 }
 
 void draw_form_fields(DialogFrame& f) {
@@ -348,10 +343,7 @@ void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open) {
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - ok_w - cancel_w - style.ItemSpacing.x));
   if (ui::button(cancel)) keep_open = false;
   ImGui::SameLine();
-  ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
-  const bool clicked = ui::button(ok);
-  ImGui::PopStyleColor(2);
+  const bool clicked = primary_button(Palette::of(effective_dark(f.app)), ok);
   const bool enter = key_pressed(Key::Enter);
   if (clicked || (enter && !f.outcome.enter_taken)) confirm = true;
 }

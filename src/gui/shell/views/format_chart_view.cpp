@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/chrome/internal/palette.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/format_chart/format_chart.h"
@@ -253,7 +256,7 @@ void series_row(GuiApp& app, const model::Chart& chart, const model::Theme& them
   const float line = ImGui::GetFrameHeight();
   ImGui::Dummy(ImVec2(extent.x, line));
   ui::text_at(ImGui::GetWindowDrawList(), small.font, small.pixels, place.x, place.y + (line - extent.y) / 2,
-              IM_COL32(110, 110, 110, 255), values);
+              im_colour(Palette::of(effective_dark(app)).text_secondary), values);
   ImGui::SameLine();
   const std::string id = "formatChart.fill." + std::to_string(series);
   const std::string popup = id + ".menu";

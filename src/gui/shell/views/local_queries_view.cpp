@@ -5,6 +5,7 @@
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/local_queries/internal/state.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -157,9 +158,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
     if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) erase_tool_value(d, "askReplace");
   }
   if (const std::string error = tool_text(d, "error"); !error.empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(196, 43, 28, 255));
-    ui::label_wrapped(ui::as_is(error, ui::AsIs::Message), 0.0f);
-    ImGui::PopStyleColor();
+    alert_text(Palette::of(effective_dark(f.app)), ui::as_is(error, ui::AsIs::Message));
   }
   query_result_view(d);
 }

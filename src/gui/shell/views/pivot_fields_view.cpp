@@ -67,8 +67,8 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
     for (std::size_t i = 0; i < area.items.size(); ++i) {
       const std::string& item = area.items[i];
       ImGui::PushID(static_cast<int>(i));
-      ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(255, 255, 255, 255));
-      ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(32, 32, 32, 255));
+      ImGui::PushStyleColor(ImGuiCol_Button, pivot_colour(palette.input_bg));
+      ImGui::PushStyleColor(ImGuiCol_Text, pivot_colour(palette.text));
       const std::string caption = item + " \xE2\x96\xBE";
       if (ui::button(ui::as_is(caption, ui::AsIs::Name), "item", ImGui::GetContentRegionAvail().x, 20))
         ImGui::OpenPopup("pivot_item_menu");

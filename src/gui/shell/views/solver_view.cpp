@@ -5,6 +5,7 @@
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/solver/internal/state.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -119,9 +120,8 @@ void solver_model_rows(DialogFrame& f) {
     if (ui::button(ui::tr("Cancel replace"), "model.cancelReplace")) erase_tool_value(d, "saveOverwriteConfirm");
   }
   if (tool_flag(d, "saveOverwriteConfirm", false)) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.78f, 0.45f, 0.0f, 1.0f));
-    ui::label_wrapped(ui::tr("Those cells contain data. Confirm Replace saved model to overwrite them."), 0.0f);
-    ImGui::PopStyleColor();
+    warning_note(Palette::of(effective_dark(f.app)),
+                 ui::tr("Those cells contain data. Confirm Replace saved model to overwrite them."));
   }
   if (tool_text(d, "loadFrom").empty()) d.values.set("loadFrom", "H1");
   ui::label(ui::tr("Load from:"));
@@ -179,10 +179,7 @@ void draw_solver_dialog(DialogFrame& f) {
   ImGui::SetCursorPosX(right - 150);
   if (ui::button(ui::tr("Close"), "close")) f.outcome.keep_open = false;
   ImGui::SameLine();
-  ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
-  const bool solve = ui::button(ui::tr("Solve"), "solve");
-  ImGui::PopStyleColor(2);
+  const bool solve = primary_button(Palette::of(effective_dark(f.app)), ui::tr("Solve"), "solve");
   if (solve && solver_solve(f.app, d).ok()) f.outcome.keep_open = false;
 }
 

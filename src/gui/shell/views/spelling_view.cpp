@@ -4,6 +4,7 @@
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/spelling/internal/state.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -24,9 +25,7 @@ void draw_spelling_dialog(DialogFrame& f) {
     return;
   }
   ui::label(ui::tr_args("Not in Dictionary ({cell}):", {{"cell", issue->cell}}));
-  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(196, 43, 28, 255));
-  strong_text(ui::as_is(issue->word, ui::AsIs::CellContent));
-  ImGui::PopStyleColor();
+  alert_text(Palette::of(effective_dark(f.app)), ui::as_is(issue->word, ui::AsIs::CellContent), true);
   ui::label(ui::tr("Suggestions:"));
   const std::string pick = tool_text(d, "pick");
   if (issue->suggestions.empty()) {
