@@ -197,9 +197,9 @@ TEST_F(ProgramPageGestures, TheInputMessageANoteAndATextBoxEditorStandOverTheirC
   EXPECT_NEAR(note[0], e9.x + e9.w + 10, 1.0f);
   EXPECT_NEAR(note[1], e9.y, 1.0f);
   const io::testing::DecodedImage tips = test::kept_screenshot(c, "gui-page-layout-tips.png");
-  // The message's pale fill inside its frame.
+  // The message's pale fill (the light interface's notice yellow) inside its frame.
   EXPECT_GT(test::pages_pixels_like(tips, message[0] + 2, message[1] + 2, message[0] + message[2] - 2, message[1] + message[3] - 2, 255,
-                       255, 225, 4),
+                       244, 206, 4),
             static_cast<int>(message[2] * message[3] / 3));
   // A double click on the text box opens its editor over the box on the page.
   test::control_call(c, "ui.click", "{" + ppg_point(b14.x + 20, b14.y + 10) + R"(,"count":2})");

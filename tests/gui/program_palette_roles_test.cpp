@@ -290,6 +290,24 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
     EXPECT_GE(best_text_contrast(shot, RoleRect{menu.x + 4, menu.y + 4, menu.w / 2, menu.h - 8}, k.window_bg), 4.5);
     expect_popup_shadow(shot, menu, k.least_shade, "the Borders drop-down");
     test::control_call(c, "ui.key", R"({"key":"Escape"})");
+
+    // A ribbon screen tip, the toolkit's tooltip: shaded as its popups are, its text legible on the window fill.
+    report = roles_settled(c);
+    RoleRect bold;
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items())
+      if (ctl.find("action")->as_string() == "home.bold") bold = role_rect_of(ctl.find("rect"));
+    ASSERT_GT(bold.w, 0.0f);
+    test::control_call(c, "ui.move", R"({"x":)" + std::to_string(bold.x + bold.w / 2) + R"(,"y":)" +
+                                         std::to_string(bold.y + bold.h / 2) + "}");
+    report = roles_settled(c);
+    ASSERT_EQ(report.find("shadowedPopups")->items().size(), 1u) << "no screen tip, or it has no shadow";
+    const RoleRect tip = role_rect_of(&report.find("shadowedPopups")->items()[0]);
+    shot = test::kept_screenshot(c, std::string("gui-palette-screen-tip-") + k.name + ".png");
+    EXPECT_GT(tip.y, bold.y);  // below the pointer
+    EXPECT_GT(role_pixels(shot, RoleRect{tip.x + 2, tip.y + tip.h - 3, tip.w - 4, 1}, k.window_bg),
+              static_cast<int>(tip.w * 0.8f));
+    EXPECT_GE(best_text_contrast(shot, RoleRect{tip.x + 2, tip.y + 2, tip.w - 4, tip.h - 4}, k.window_bg), 4.5);
+    test::control_call(c, "ui.move", R"({"x":700,"y":600})");
     (void)roles_settled(c);
   }
 }

@@ -326,6 +326,7 @@ void draw_hover_tip(GuiApp& app, ImDrawList* dl) {
   const float x = std::max(std::min(app.grid->pointer->x + 14.0f, size.x - w - 2.0f), 2.0f);
   const float y = std::max(std::min(app.grid->pointer->y + 18.0f, size.y - h - 2.0f), 2.0f);
   const PopupColours c = popup_colours(app);
+  paint_popup_shadow(dl, x, y, x + w, y + h, 2.0f, popup_shadow(app), ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), c.fill, 2.0f);
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), c.outline, 2.0f);
   ui::text_at(dl, x + 6, y + 5, c.text, text);
@@ -334,16 +335,20 @@ void draw_hover_tip(GuiApp& app, ImDrawList* dl) {
 }  // namespace
 
 void draw_grid_popups(GuiApp& app) {
+  // What belongs to the sheet (its buttons and tips) lies over the cells but
+  // under every window: a drop-down, a pane or a dialog covers it. The
+  // grid's own menus stand over everything.
+  ImDrawList* sheet = ImGui::GetBackgroundDrawList();
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   app.grid->drawn_tips.clear();
   // The list and filter buttons stand on the normal grid only.
   if (!page_layout::page_layout_shown(app)) {
-    draw_filter_buttons(app, dl);
-    draw_list_button(app, dl);
+    draw_filter_buttons(app, sheet);
+    draw_list_button(app, sheet);
   }
-  draw_input_message(app, dl);
-  if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, dl);
-  if (!app.dialog) draw_hover_tip(app, dl);
+  draw_input_message(app, sheet);
+  if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, sheet);
+  if (!app.dialog) draw_hover_tip(app, sheet);
   if (!app.dialog) draw_auto_fill(app, dl);
   draw_open_popup(app, dl);
 }
