@@ -14,66 +14,90 @@ namespace tabloom::model {
 
 namespace {
 
-// A block holds its live records and, while it is its thread's current
-// block, one more count for the thread. Blocks are aligned to their size,
-// so a record finds its block's count from its own address. A block whose
-// records all went is freed; its slots are never handed out twice, so the
-// block size bounds what a few surviving records keep alive.
+// Records are carved from 4 KiB blocks, each aligned to its size so that a
+// record finds its block's header from its own address, and blocks come 31
+// or 32 at a time out of one ordinary heap block (a slab): the heap's own
+// aligned allocation would leave a fragment beside every block. A slab
+// counts its live records and, while it is its thread's current slab, one
+// more for the thread; the last release frees it. Slots are never handed
+// out twice, so the slab size bounds what a few surviving records keep
+// alive.
 constexpr std::size_t kBlockBytes = 4096;
+constexpr std::size_t kSlabBytes = 32 * kBlockBytes;
 
-struct BlockHeader {
+struct SlabHeader {
   std::atomic<std::uint32_t> live;
 };
+struct BlockHeader {
+  SlabHeader* slab;
+};
 
-constexpr std::size_t kHeaderBytes = alignof(std::max_align_t) > sizeof(BlockHeader)
-                                         ? alignof(std::max_align_t)
-                                         : sizeof(BlockHeader);
+constexpr std::size_t kHeaderBytes = alignof(std::max_align_t);
+static_assert(sizeof(SlabHeader) <= kHeaderBytes && sizeof(BlockHeader) <= kHeaderBytes);
 
-BlockHeader* header_of(void* p) {
-  return static_cast<BlockHeader*>(
-      reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{kBlockBytes - 1}));
-}
+std::uintptr_t block_start(std::uintptr_t address) { return address & ~std::uintptr_t{kBlockBytes - 1}; }
 
 // Records may be released on any thread (snapshots travel): the count is
-// atomic, and the last release frees the block.
-void release_block(BlockHeader* header) {
-  if (header->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    header->~BlockHeader();
-    std::free(header);
+// atomic, and the last release frees the slab.
+void release_slab(SlabHeader* slab) {
+  if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    slab->~SlabHeader();
+    std::free(slab);
   }
 }
 
-// The block this thread carves records from.
+void release_record(void* p) {
+  release_slab(reinterpret_cast<BlockHeader*>(block_start(reinterpret_cast<std::uintptr_t>(p)))->slab);
+}
+
+// The slab and block this thread carves records from.
 class Arena {
  public:
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    if (block_ != nullptr) release_block(block_);
+    if (slab_ != nullptr) release_slab(slab_);
   }
 
-  // Room for one record of `bytes` (a multiple of `align`, at most
-  // kBlockBytes - kHeaderBytes); null when no block can be had.
+  // Room for one record of `bytes` (at most kBlockBytes - kHeaderBytes)
+  // aligned to `align` (at most kHeaderBytes); null when the heap has no
+  // slab to give.
   void* take(std::size_t bytes, std::size_t align) {
-    used_ = (used_ + align - 1) & ~(align - 1);
-    if (block_ == nullptr || used_ + bytes > kBlockBytes) {
-      if (block_ != nullptr) release_block(block_);
-      block_ = nullptr;
-      void* raw = std::aligned_alloc(kBlockBytes, kBlockBytes);
-      if (raw == nullptr) return nullptr;
-      block_ = new (raw) BlockHeader{1};
-      used_ = (kHeaderBytes + align - 1) & ~(align - 1);
+    std::uintptr_t at = (next_ + align - 1) & ~std::uintptr_t{align - 1};
+    if (slab_ == nullptr || at + bytes > block_end_) {
+      if (!next_block()) return nullptr;
+      at = (next_ + align - 1) & ~std::uintptr_t{align - 1};
     }
-    block_->live.fetch_add(1, std::memory_order_relaxed);
-    void* out = reinterpret_cast<char*>(block_) + used_;
-    used_ += bytes;
-    return out;
+    slab_->live.fetch_add(1, std::memory_order_relaxed);
+    next_ = at + bytes;
+    return reinterpret_cast<void*>(at);
   }
 
  private:
-  BlockHeader* block_ = nullptr;
-  std::size_t used_ = 0;
+  // Moves to the slab's next block, or to a new slab after its last.
+  bool next_block() {
+    std::uintptr_t block = block_end_;
+    if (slab_ == nullptr || block + kBlockBytes > slab_end_) {
+      if (slab_ != nullptr) release_slab(slab_);
+      slab_ = nullptr;
+      void* raw = std::malloc(kSlabBytes);
+      if (raw == nullptr) return false;
+      slab_ = new (raw) SlabHeader{1};
+      const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+      slab_end_ = start + kSlabBytes;
+      block = block_start(start + kHeaderBytes + kBlockBytes - 1);
+    }
+    new (reinterpret_cast<void*>(block)) BlockHeader{slab_};
+    block_end_ = block + kBlockBytes;
+    next_ = block + kHeaderBytes;
+    return true;
+  }
+
+  SlabHeader* slab_ = nullptr;
+  std::uintptr_t slab_end_ = 0;
+  std::uintptr_t block_end_ = 0;  // the current block's end
+  std::uintptr_t next_ = 0;       // the first free byte in it
 };
 
 Arena& thread_arena() {
@@ -99,7 +123,7 @@ struct BlockAllocator {
     }
     throw std::bad_alloc();
   }
-  void deallocate(T* p, std::size_t) noexcept { release_block(header_of(p)); }
+  void deallocate(T* p, std::size_t) noexcept { release_record(p); }
 
   template <class U>
   bool operator==(const BlockAllocator<U>&) const noexcept {

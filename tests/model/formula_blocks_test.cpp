@@ -74,14 +74,14 @@ TEST(FormulaBlocks, RecordsSitSideBySideAndTheirBlocksGoBackToTheHeap) {
   const std::size_t before = heap_bytes_in_use();
   for (std::size_t i = 0; i < kCount; ++i) records.push_back(make_formula_ref(formula));
   const std::size_t held = heap_bytes_in_use() - before;
-  // The record and its counts take 40 bytes; a heap block of its own would
-  // take 48.
+  // The record and its counts take 40 bytes, plus the blocks' headers and
+  // the slabs' alignment; a heap block of its own would take 48.
   EXPECT_LT(held, kCount * 44);
   EXPECT_GE(held, kCount * sizeof(SavedFormula));
   records.clear();
-  // This thread's current block and the heap's own caches stay, not the
-  // records' blocks.
-  EXPECT_LT(heap_bytes_in_use(), before + held / 32) << "held " << held;
+  // This thread's current slab (128 KiB) and the heap's own caches stay,
+  // not the records' slabs.
+  EXPECT_LT(heap_bytes_in_use(), before + held / 8) << "held " << held;
 }
 
 }  // namespace
