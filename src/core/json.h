@@ -238,6 +238,10 @@ class Source {
   // sequence"; typed readers wanting their own expectation peek first.
   virtual Status begin_object() = 0;
   virtual Result<std::optional<std::string>> next_key() = 0;
+  // next_key with the key as a view, valid until the next call on this
+  // source: for readers that look at the key before reading its value,
+  // which spares building a string for every key of every record.
+  virtual Result<std::optional<std::string_view>> next_key_view();
   virtual Status end_object() = 0;
   // Arrays: begin_array consumes '['; next_element is true when an element
   // follows and false when ']' is next (end_array consumes it; called while
@@ -287,6 +291,9 @@ class Source {
   // "null", "map", "sequence"...). Consumes a scalar; leaves an array or
   // object unconsumed (the error is raised where it starts).
   virtual Result<std::string> describe_next() = 0;
+
+ private:
+  std::string key_scratch_;  // the key next_key_view handed out
 };
 
 // Where a streamed TextSource takes its text from: each call copies the next
@@ -323,6 +330,7 @@ class TextSource final : public Source {
   Result<std::string> read_string() override;
   Status begin_object() override;
   Result<std::optional<std::string>> next_key() override;
+  Result<std::optional<std::string_view>> next_key_view() override;
   Status end_object() override;
   Status begin_array() override;
   Result<bool> next_element() override;

@@ -81,6 +81,13 @@ std::string describe_string(std::string_view text) {
   return s;
 }
 
+Result<std::optional<std::string_view>> Source::next_key_view() {
+  YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, next_key());
+  if (!key) return std::optional<std::string_view>();
+  key_scratch_ = std::move(*key);
+  return std::optional<std::string_view>(key_scratch_);
+}
+
 Error Source::invalid_type(std::string_view expected) {
   Result<std::string> found = describe_next();
   if (!found.ok()) return std::move(found).take_error();

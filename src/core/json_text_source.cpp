@@ -152,6 +152,7 @@ struct TextSource::Impl {
   };
   std::vector<Level> levels;  // open arrays and objects; its size is the depth
   bool colon_pending = false;  // a key was read; its ':' is not yet consumed
+  std::string key_scratch;     // a key next_key_view could not show in place
 
   explicit Impl(std::string_view t) : buf(t.data()), limit(t.size()) {}
   Impl(ChunkReader& r, std::size_t chunk_bytes)
@@ -592,11 +593,13 @@ struct TextSource::Impl {
     return peek_err("trailing characters");
   }
 
-  Result<std::optional<std::string>> next_key() {
+  // Up to the opening quote of the next key, consumed: true; false when
+  // '}' is next.
+  Result<bool> key_start() {
     assert(!levels.empty() && levels.back().object);
     Level& level = levels.back();
     int c = skip_ws();
-    if (c == '}') return std::optional<std::string>();
+    if (c == '}') return false;
     if (c < 0) return peek_err(kEofObject);
     if (c == ',' && !level.first) {
       ++pos;
@@ -608,14 +611,42 @@ struct TextSource::Impl {
     }
     if (c == '"') {
       ++pos;
-      Result<std::optional<std::string>> key{std::optional<std::string>(std::in_place)};
-      YXO_TRY(string_into(**key));
-      colon_pending = true;
-      return key;
+      return true;
     }
     if (c == '}') return peek_err("trailing comma");
     if (c < 0) return peek_err(kEofValue);
     return peek_err("key must be a string");
+  }
+
+  Result<std::optional<std::string>> next_key() {
+    YXO_ASSIGN_OR_RETURN(bool more, key_start());
+    if (!more) return std::optional<std::string>();
+    Result<std::optional<std::string>> key{std::optional<std::string>(std::in_place)};
+    YXO_TRY(string_into(**key));
+    colon_pending = true;
+    return key;
+  }
+
+  // The key where it stands in the text when it is one plain run inside
+  // the window (most keys), else decoded into key_scratch.
+  Result<std::optional<std::string_view>> next_key_view() {
+    YXO_ASSIGN_OR_RETURN(bool more, key_start());
+    if (!more) return std::optional<std::string_view>();
+    const std::size_t start = pos;
+    scan_plain();
+    if (pos < limit && ch(pos) == '"') {
+      const std::string_view key(ptr(start), pos - start);
+      ++pos;
+      if (!valid_utf8(key)) return err("invalid unicode code point");
+      colon_pending = true;
+      return std::optional<std::string_view>(key);
+    }
+    // An escape, a control character or the window's end: read as next_key does.
+    pos = start;
+    key_scratch.clear();
+    YXO_TRY(string_into(key_scratch));
+    colon_pending = true;
+    return std::optional<std::string_view>(key_scratch);
   }
 
   Status end_object() {
@@ -781,6 +812,12 @@ Result<std::optional<std::string>> TextSource::next_key() {
   Impl& s = *impl_;
   if (s.colon_pending) YXO_TRY(skip_value());
   return s.next_key();
+}
+
+Result<std::optional<std::string_view>> TextSource::next_key_view() {
+  Impl& s = *impl_;
+  if (s.colon_pending) YXO_TRY(skip_value());
+  return s.next_key_view();
 }
 
 Status TextSource::end_object() { return impl_->end_object(); }

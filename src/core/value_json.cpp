@@ -57,14 +57,14 @@ Result<int> read_unit_variant(json::Source& src, const std::vector<std::string_v
     return src.peek_error("expected value");
   }
   YXO_TRY(src.begin_object());
-  YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
+  YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> key, src.next_key_view());
   if (!key) return is_buffered(src) ? src.error("invalid value: map, expected map with a single key")
                                     : src.peek_error("expected value");
   YXO_ASSIGN_OR_RETURN(int index, index_of_variant(src, *key, names));
   YXO_ASSIGN_OR_RETURN(json::Peek content, src.peek());
   if (content != json::Peek::Null) return src.invalid_type("unit");
   YXO_TRY(src.read_null());
-  YXO_ASSIGN_OR_RETURN(std::optional<std::string> extra, src.next_key());
+  YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> extra, src.next_key_view());
   if (extra) return is_buffered(src) ? src.error("invalid value: map, expected map with a single key")
                                      : src.error("expected value");
   YXO_TRY(src.end_object());
@@ -279,7 +279,7 @@ Result<Value> Value::read_json(json::Source& src) {
   std::optional<Value> content;
   std::optional<json::JsonValue> buffered;  // "v" met before "t"
   for (;;) {
-    YXO_ASSIGN_OR_RETURN(std::optional<std::string> next, src.next_key());
+    YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> next, src.next_key_view());
     if (!next) break;
     const std::string_view key = *next;
     if (key == "t") {

@@ -43,7 +43,7 @@ Status read_record_core(Source& src, std::string_view what, std::size_t count, K
     YXO_TRY(src.begin_object());
     std::bitset<kMaxRecordFields> seen;
     for (;;) {
-      YXO_ASSIGN_OR_RETURN(std::optional<std::string> name, src.next_key());
+      YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> name, src.next_key_view());
       if (!name) break;
       std::size_t index = count;
       for (std::size_t i = 0; i < count; ++i) {
@@ -127,14 +127,14 @@ Result<VariantHead> open_variant(Source& src, std::span<const std::string_view> 
     YXO_ASSIGN_OR_RETURN(Peek key_kind, src.peek());
     if (key_kind != Peek::String) return src.invalid_type("variant identifier");
   }
-  YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
+  YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> key, src.next_key_view());
   if (!key) return single_key_error(src, true);
   YXO_ASSIGN_OR_RETURN(std::size_t index, index_of_variant(src, *key, names));
   return VariantHead{index, false};
 }
 
 Status close_variant(Source& src) {
-  YXO_ASSIGN_OR_RETURN(std::optional<std::string> extra, src.next_key());
+  YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> extra, src.next_key_view());
   if (extra) return single_key_error(src, false);
   return src.end_object();
 }

@@ -78,7 +78,7 @@ core::Status read_row_cells(Source& src, std::uint32_t row, StoreReading& readin
   std::vector<std::pair<std::uint32_t, Cell>>& cells = reading.row_cells;
   cells.clear();
   for (;;) {
-    YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
+    YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> key, src.next_key_view());
     if (!key) break;
     YXO_ASSIGN_OR_RETURN(std::uint32_t col, parse_index_key(src, *key));
     if (col >= core::kMaxCols)
@@ -104,7 +104,7 @@ core::Status read_rows(Source& src, StoreReading& reading) {
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
   for (;;) {
-    YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
+    YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> key, src.next_key_view());
     if (!key) break;
     YXO_ASSIGN_OR_RETURN(std::uint32_t row, parse_index_key(src, *key));
     if (row >= core::kMaxRows)
@@ -147,7 +147,7 @@ struct Bands {
     if (kind != Peek::Object) return s.invalid_type("a map");
     YXO_TRY(s.begin_object());
     for (;;) {
-      YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
+      YXO_ASSIGN_OR_RETURN(std::optional<std::string_view> key, s.next_key_view());
       if (!key) break;
       YXO_TRY(parse_index_key(s, *key));
       BandRecord band{0, nullptr, r.reading};

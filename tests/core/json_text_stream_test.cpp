@@ -39,10 +39,18 @@ std::string outcome(TextSource& src) {
   return to_string(*v);
 }
 
+// "@line:column" for a text source, nothing for a tree.
+std::string position(const Source& src) {
+  const auto* text = dynamic_cast<const TextSource*>(&src);
+  if (text == nullptr) return "";
+  return "@" + std::to_string(text->line()) + ":" + std::to_string(text->column());
+}
+
 // Walks a document through the typed-reader calls: every second member of an
 // object is skipped whole, scalars are read by kind, and the source's position
-// is noted after each container.
-std::string walk(TextSource& src) {
+// is noted after each container. Keys are taken as strings, or as views
+// (read before the member's value, as view readers do).
+std::string walk(Source& src, bool key_views = false) {
   std::string trace;
   std::vector<bool> in_object;
   auto fail = [&](const std::string& e) { return trace + " | error: " + e; };
@@ -50,17 +58,25 @@ std::string walk(TextSource& src) {
   for (;;) {
     if (!in_object.empty()) {
       if (in_object.back()) {
-        Result<std::optional<std::string>> key = src.next_key();
-        if (!key.ok()) return fail(key.error());
-        if (!*key) {
+        std::optional<std::string> key;
+        if (key_views) {
+          Result<std::optional<std::string_view>> view = src.next_key_view();
+          if (!view.ok()) return fail(view.error());
+          if (*view) key.emplace(**view);
+        } else {
+          Result<std::optional<std::string>> owned = src.next_key();
+          if (!owned.ok()) return fail(owned.error());
+          key = std::move(*owned);
+        }
+        if (!key) {
           Status s = src.end_object();
           if (!s.ok()) return fail(s.error());
           in_object.pop_back();
-          trace += "}@" + std::to_string(src.line()) + ":" + std::to_string(src.column()) + " ";
+          trace += "}" + position(src) + " ";
           if (in_object.empty()) break;
           continue;
         }
-        trace += **key + "=";
+        trace += *key + "=";
         if (++member % 2 == 0) {
           Status s = src.skip_value();
           if (!s.ok()) return fail(s.error());
@@ -74,7 +90,7 @@ std::string walk(TextSource& src) {
           Status s = src.end_array();
           if (!s.ok()) return fail(s.error());
           in_object.pop_back();
-          trace += "]@" + std::to_string(src.line()) + ":" + std::to_string(src.column()) + " ";
+          trace += "]" + position(src) + " ";
           if (in_object.empty()) break;
           continue;
         }
@@ -103,7 +119,9 @@ std::string walk(TextSource& src) {
     }
     if (in_object.empty()) break;
   }
-  Status end = src.finish();
+  auto* text = dynamic_cast<TextSource*>(&src);
+  if (text == nullptr) return trace;
+  Status end = text->finish();
   return end.ok() ? trace : fail(end.error());
 }
 
@@ -157,6 +175,12 @@ std::vector<std::string> documents() {
   broken.insert(broken.size() - 30, "@");
   docs.push_back(broken);
   docs.push_back("[\"" + std::string(5000, 'y') + "\"]");
+  // Keys that cannot be shown where they stand, or that end a window.
+  docs.push_back("{\"a\\\"b\": 1, \"\\u00e9t\u00e9\": 2, \"plain\": 3, \"\xc3\xa9\": [4]}");
+  docs.push_back("{\"ok\": 1, \"\xff\": 2}");
+  docs.push_back("{\"ok\": 1, \"a\tb\": 2}");
+  docs.push_back("{\"ok\": 1, \"unterminated");
+  docs.push_back("{\"" + std::string(300, 'k') + "\": 1, \"" + std::string(70, 'j') + "\\n\": {\"x\": 2}}");
   return docs;
 }
 
@@ -183,6 +207,26 @@ TEST(JsonTextStream, TypedReadingSkipsAndPositionsMatchTheWholeText) {
       TextSource streamed(reader, 64);
       EXPECT_EQ(walk(streamed), expected) << "doc: " << doc << " step " << step;
     }
+  }
+}
+
+TEST(JsonTextStream, KeyViewsReadAndFailAsKeyStrings) {
+  for (const std::string& doc : documents()) {
+    TextSource whole(doc);
+    const std::string expected = walk(whole);
+    TextSource whole_views(doc);
+    EXPECT_EQ(walk(whole_views, true), expected) << "doc: " << doc;
+    for (std::size_t step : {1, 3, 7, 100000}) {
+      SteppedReader reader(doc, step);
+      TextSource streamed(reader, 64);
+      EXPECT_EQ(walk(streamed, true), expected) << "doc: " << doc << " step " << step;
+    }
+    // A tree hands its keys out through the same call.
+    Result<JsonValue> tree = parse(doc);
+    if (!tree.ok()) continue;
+    TreeSource from_tree(*tree);
+    TreeSource from_tree_views(*tree);
+    EXPECT_EQ(walk(from_tree_views, true), walk(from_tree)) << "doc: " << doc;
   }
 }
 
