@@ -15,18 +15,14 @@
 
 #include "gui/grid/offscreen_sheet_view.h"
 #include "counting_painter.h"
+#include "grid_fixture.h"
 #include "memory_stats.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/raster_painter.h"
 #include "view/text_measure.h"
 
-namespace {
-
-using namespace tabloom;
-
-constexpr std::uint32_t kRows = 1000000;
-constexpr std::uint32_t kColumns = 12;
+namespace tabloom::bench {
 
 model::Workbook grid_fixture(bool empty) {
   model::Workbook wb = model::Workbook::without_sheets();
@@ -51,7 +47,7 @@ model::Workbook grid_fixture(bool empty) {
     const auto w = wb.styles.intern(wrapped);
     const auto t = wb.styles.intern(turned);
     const auto p = wb.styles.intern(pct);
-    for (std::uint32_t r = 0; r < kRows; ++r) {
+    for (std::uint32_t r = 0; r < kGridFixtureRows; ++r) {
       sheet.set_cell(r, 0, model::Cell::from_value(core::Value::text(r % 2 ? "Widget" : "Gadget")));
       for (std::uint32_t c = 1; c <= 6; ++c) {
         model::Cell cell = model::Cell::from_value(core::Value::number((r % 1000) * 12.25 + c));
@@ -70,10 +66,10 @@ model::Workbook grid_fixture(bool empty) {
       sheet.set_cell(r, 10, model::Cell::from_value(core::Value::number(static_cast<double>(r % 37))));
       if (r % 50 == 0) sheet.set_cell(r, 11, model::Cell::from_value(core::Value::text("Merged note")));
     }
-    for (std::uint32_t r = 0; r + 1 < kRows; r += 50) sheet.merges.push_back(core::RangeRef::make(r, 11, r + 1, 11));
-    const core::RangeRef col_b = core::RangeRef::make(0, 1, kRows - 1, 1);
-    const core::RangeRef col_k = core::RangeRef::make(0, 10, kRows - 1, 10);
-    const core::RangeRef col_c = core::RangeRef::make(0, 2, kRows - 1, 2);
+    for (std::uint32_t r = 0; r + 1 < kGridFixtureRows; r += 50) sheet.merges.push_back(core::RangeRef::make(r, 11, r + 1, 11));
+    const core::RangeRef col_b = core::RangeRef::make(0, 1, kGridFixtureRows - 1, 1);
+    const core::RangeRef col_k = core::RangeRef::make(0, 10, kGridFixtureRows - 1, 10);
+    const core::RangeRef col_c = core::RangeRef::make(0, 2, kGridFixtureRows - 1, 2);
     model::CondFormat bar;
     bar.ranges = {col_b};
     bar.rule = model::cf::DataBar{};
@@ -94,6 +90,15 @@ model::Workbook grid_fixture(bool empty) {
   wb.push_sheet(std::move(sheet));
   return wb;
 }
+
+}  // namespace tabloom::bench
+
+namespace {
+
+using namespace tabloom;
+using bench::grid_fixture;
+
+constexpr std::uint32_t kRows = bench::kGridFixtureRows;
 
 // One sheet view over the fixture (kept for the process: building it is slow).
 gui::grid::OffscreenSheetView& fixture_app(bool empty) {

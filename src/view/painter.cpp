@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace tabloom::view {
@@ -109,10 +110,12 @@ Rgba gradient_color_at(std::span<const GradientStopColor> stops, float t) {
   return span > 0.0f ? mix(lo.color, hi.color, (t - lo.t) / span) : hi.color;
 }
 
-std::vector<PointF> clip_polygon_to_half_plane(std::span<const PointF> polygon, PointF normal, float offset,
-                                               bool keep_greater) {
-  std::vector<PointF> out;
-  if (polygon.empty()) return out;
+namespace {
+
+// The clip of `clip_polygon_to_half_plane`, handing each kept point to `keep`.
+template <typename Keep>
+void clip_to_half_plane(std::span<const PointF> polygon, PointF normal, float offset, bool keep_greater, Keep keep) {
+  if (polygon.empty()) return;
   auto dot = [&](PointF p) { return normal.x * p.x + normal.y * p.y; };
   auto inside = [&](PointF p) { return keep_greater ? dot(p) >= offset : dot(p) <= offset; };
   PointF prev = polygon.back();
@@ -121,11 +124,30 @@ std::vector<PointF> clip_polygon_to_half_plane(std::span<const PointF> polygon, 
     const float dc = dot(cur);
     if (inside(prev) != inside(cur) && std::fabs(dc - dp) > 1.1920929e-7f) {
       const float t = std::clamp((offset - dp) / (dc - dp), 0.0f, 1.0f);
-      out.push_back(PointF{prev.x + (cur.x - prev.x) * t, prev.y + (cur.y - prev.y) * t});
+      keep(PointF{prev.x + (cur.x - prev.x) * t, prev.y + (cur.y - prev.y) * t});
     }
-    if (inside(cur)) out.push_back(cur);
+    if (inside(cur)) keep(cur);
     prev = cur;
   }
+}
+
+// A polygon of a few corners on the stack: a band of a gradient over a
+// rectangle (four corners, two cuts) has at most six.
+struct SmallPolygon {
+  PointF points[8];
+  std::size_t size = 0;
+  void keep(PointF p) {
+    if (size < std::size(points)) points[size++] = p;
+  }
+  std::span<const PointF> view() const { return {points, size}; }
+};
+
+}  // namespace
+
+std::vector<PointF> clip_polygon_to_half_plane(std::span<const PointF> polygon, PointF normal, float offset,
+                                               bool keep_greater) {
+  std::vector<PointF> out;
+  clip_to_half_plane(polygon, normal, offset, keep_greater, [&out](PointF p) { out.push_back(p); });
   return out;
 }
 
@@ -146,9 +168,11 @@ void Painter::fill_linear_gradient(const RectF& r, float angle_degrees, std::spa
   for (int k = 0; k < n; ++k) {
     const float t0 = static_cast<float>(k) / static_cast<float>(n);
     const float t1 = static_cast<float>(k + 1) / static_cast<float>(n);
-    auto band = clip_polygon_to_half_plane(corners, dir, pmin + span * t0, true);
-    band = clip_polygon_to_half_plane(band, dir, pmin + span * t1, false);
-    if (band.size() >= 3) fill_polygon(band, gradient_color_at(stops, (t0 + t1) / 2.0f));
+    // Cut on the stack: a screen of data bars is thousands of bands a frame.
+    SmallPolygon from, band;
+    clip_to_half_plane(corners, dir, pmin + span * t0, true, [&from](PointF p) { from.keep(p); });
+    clip_to_half_plane(from.view(), dir, pmin + span * t1, false, [&band](PointF p) { band.keep(p); });
+    if (band.size >= 3) fill_polygon(band.view(), gradient_color_at(stops, (t0 + t1) / 2.0f));
   }
 }
 

@@ -20,55 +20,73 @@ RecordingPainter::RecordingPainter(Painter* inner) : inner_(inner) {
   clips_.push_back(inner != nullptr ? inner->clip() : RectF{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX});
 }
 
-void RecordingPainter::add(PaintedShape shape) {
-  shape.clip = clip();
-  shapes.push_back(std::move(shape));
+RecordingPainter::RecordingPainter(Painter* inner, std::vector<PaintedShape> recycled) : RecordingPainter(inner) {
+  shapes = std::move(recycled);
+}
+
+std::vector<PaintedShape> RecordingPainter::take() {
+  shapes.resize(std::min(used_, shapes.size()));
+  used_ = 0;
+  return std::move(shapes);
+}
+
+PaintedShape& RecordingPainter::add(PaintedShape::Kind kind) {
+  if (used_ >= shapes.size()) {  // (a caller may have taken or cleared `shapes`)
+    used_ = shapes.size();
+    shapes.emplace_back();
+  } else {
+    // Written over: the defaults again, the points' and text's room kept.
+    PaintedShape& old = shapes[used_];
+    std::vector<PointF> points = std::move(old.points);
+    std::string text = std::move(old.text);
+    old = PaintedShape{};
+    points.clear();
+    text.clear();
+    old.points = std::move(points);
+    old.text = std::move(text);
+  }
+  PaintedShape& s = shapes[used_++];
+  s.kind = kind;
+  s.clip = clip();
+  return s;
 }
 
 void RecordingPainter::fill_rect(const RectF& rect, Rgba color) {
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Rect;
+  PaintedShape& s = add(PaintedShape::Kind::Rect);
   s.rect = rect;
   s.color = color;
-  add(std::move(s));
   if (inner_ != nullptr) inner_->fill_rect(rect, color);
 }
 
 void RecordingPainter::fill_polygon(std::span<const PointF> points, Rgba color) {
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Polygon;
+  PaintedShape& s = add(PaintedShape::Kind::Polygon);
   s.points.assign(points.begin(), points.end());
   s.rect = bounds_of(points);
   s.color = color;
-  add(std::move(s));
   if (inner_ != nullptr) inner_->fill_polygon(points, color);
 }
 
 void RecordingPainter::line(PointF a, PointF b, const Stroke& stroke) {
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Line;
-  s.points = {a, b};
+  PaintedShape& s = add(PaintedShape::Kind::Line);
+  s.points.assign({a, b});
   s.rect = bounds_of(s.points);
   s.color = stroke.color;
   s.width = stroke.width;
-  add(std::move(s));
   if (inner_ != nullptr) inner_->line(a, b, stroke);
 }
 
 void RecordingPainter::record_text(const TextRun& run, const RectF& clip) {
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Text;
-  s.points = {run.origin};
+  PaintedShape& s = add(PaintedShape::Kind::Text);
+  s.points.assign({run.origin});
   s.rect = RectF{run.origin.x, run.origin.y, run.origin.x + run.width, run.origin.y};
   s.color = run.color;
   s.width = run.width;
-  s.text = std::string(run.text);
+  s.text.assign(run.text);
   s.font = run.font;
   s.angle = run.angle;
   s.halign = run.halign;
   s.valign = run.valign;
   s.clip = clip;
-  shapes.push_back(std::move(s));
 }
 
 void RecordingPainter::draw_text(const TextRun& run) {
@@ -82,40 +100,32 @@ void RecordingPainter::draw_text_in(const TextRun& run, const RectF& box) {
 }
 
 void RecordingPainter::draw_image(const RectF& dest, const ImageView& image) {
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Image;
+  PaintedShape& s = add(PaintedShape::Kind::Image);
   s.rect = dest;
-  add(std::move(s));
   if (inner_ != nullptr) inner_->draw_image(dest, image);
 }
 
 void RecordingPainter::draw_image_part(const RectF& dest, const ImageView& image, const RectF& source) {
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Image;
+  PaintedShape& s = add(PaintedShape::Kind::Image);
   s.rect = dest;
   s.source = source;
-  add(std::move(s));
   if (inner_ != nullptr) inner_->draw_image_part(dest, image, source);
 }
 
 void RecordingPainter::fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) {
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Pattern;
+  PaintedShape& s = add(PaintedShape::Kind::Pattern);
   s.rect = rect;
   s.color = fg;
-  add(std::move(s));
   if (inner_ != nullptr) inner_->fill_pattern(rect, pattern, fg, bg);
 }
 
 void RecordingPainter::draw_textured_triangles(const ImageView& image, std::span<const TexturedVertex> vertices) {
   // One shape for the whole mesh: its vertices, in the first one's colour.
-  PaintedShape s;
-  s.kind = PaintedShape::Kind::Mesh;
+  PaintedShape& s = add(PaintedShape::Kind::Mesh);
   for (const TexturedVertex& v : vertices) s.points.push_back(v.at);
   s.rect = bounds_of(s.points);
   if (!vertices.empty()) s.color = vertices.front().color;
   s.width = static_cast<float>(image.width);
-  add(std::move(s));
   if (inner_ != nullptr) inner_->draw_textured_triangles(image, vertices);
 }
 

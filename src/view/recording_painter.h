@@ -26,12 +26,18 @@ struct PaintedShape {
   std::optional<model::HAlign> halign;  // a cell's text: its alignment as drawn
   std::optional<model::VAlign> valign;
   RectF source{0, 0, 1, 1};  // an Image's part of its picture, 0..1 across and down
+  bool operator==(const PaintedShape&) const = default;
 };
 
 class RecordingPainter final : public Painter {
  public:
   // Records into `shapes`; when `inner` is given every call also reaches it.
   explicit RecordingPainter(Painter* inner = nullptr);
+  // Records over `recycled`, a list an earlier frame recorded: its shapes
+  // are written over in place, so that once the list has grown a frame of
+  // recording allocates next to nothing. Until `take`, `shapes` may end in
+  // shapes of that earlier frame.
+  RecordingPainter(Painter* inner, std::vector<PaintedShape> recycled);
 
   void fill_rect(const RectF& rect, Rgba color) override;
   void fill_polygon(std::span<const PointF> points, Rgba color) override;
@@ -48,17 +54,21 @@ class RecordingPainter final : public Painter {
   void draw_image_part(const RectF& dest, const ImageView& image, const RectF& source) override;
 
   std::vector<PaintedShape> shapes;
+  // What this painter recorded, and nothing of a recycled list.
+  std::vector<PaintedShape> take();
 
   // The text shapes whose text is exactly `text`.
   std::vector<const PaintedShape*> texts(const std::string& text) const;
   std::size_t count(PaintedShape::Kind kind) const;
 
  private:
-  void add(PaintedShape shape);
+  // The next shape's place, cleared, with its kind and the clip in force.
+  PaintedShape& add(PaintedShape::Kind kind);
   void record_text(const TextRun& run, const RectF& clip);
 
   Painter* inner_;
   std::vector<RectF> clips_;
+  std::size_t used_ = 0;  // shapes recorded; the rest of `shapes` is recycled room
 };
 
 }  // namespace tabloom::view

@@ -408,6 +408,12 @@ TEST_F(GridPaintTest, CellsAndHeadersKnowTheirPlaceTextAndMergedSpan) {
   const grid::AccessNode* row_3 = node("Row 3");
   ASSERT_NE(row_3, nullptr);
   EXPECT_EQ(std::make_pair(row_3->row, row_3->column), std::make_pair(2, -1));
+  // Identities: the kind, the document, the sheet and the place.
+  const std::string doc = std::to_string(h.app.engine.active_document()->id);
+  EXPECT_EQ(c3->id, "accessible-cell:" + doc + ":0:2:2");
+  EXPECT_EQ(a1->id, "accessible-cell:" + doc + ":0:0:0");
+  EXPECT_EQ(column_c->id, "accessible-column-header:" + doc + ":0:2");
+  EXPECT_EQ(row_3->id, "accessible-row-header:" + doc + ":0:2");
 }
 
 // Through the cache a frame gives exactly the nodes a fresh build gives,

@@ -241,6 +241,54 @@ TEST(RecordingPainter, RecordsShapesWithTheirClipAndPassesThemOn) {
   EXPECT_EQ(img.pixel(5, 30), kWhite);
 }
 
+// Two frames of shapes, the second shorter and plainer than the first, so
+// that a list recycled from the first has longer texts, more points and
+// set fields in the places the second writes over.
+void rp_paint_frame(Painter& p, bool first) {
+  ClipScope clip(p, first ? RectF{0, 0, 90, 90} : RectF{5, 5, 60, 60});
+  TextRun run{first ? "a text longer than any small-string buffer" : "b", FontSpec{"Courier New", 20.0f, true, true},
+              PointF{4, 30}, first ? 0.5f : 0.0f, 40.0f, kBlack, std::nullopt, std::nullopt};
+  if (first) {
+    run.halign = model::HAlign::Right;
+    run.valign = model::VAlign::Top;
+  }
+  p.draw_text_in(run, RectF{0, 0, 50, 50});
+  const PointF many[] = {{0, 0}, {10, 0}, {12, 5}, {10, 10}, {0, 10}};
+  p.fill_polygon(first ? std::span<const PointF>(many) : std::span<const PointF>(many, 3), Rgba{1, 2, 3, 255});
+  const ImageView picture{};
+  if (first) p.draw_image_part(RectF{0, 0, 8, 8}, picture, RectF{0.25f, 0.25f, 0.5f, 0.5f});
+  p.line(PointF{0, 1}, PointF{9, 1}, Stroke{first ? 3.0f : 1.0f, Rgba{9, 9, 9, 255}});
+  p.fill_rect(RectF{1, 1, 2, 2}, kWhite);
+  if (first) p.fill_pattern(RectF{0, 0, 4, 4}, FillPattern{}, kBlack, kWhite);
+  if (!first) p.draw_image(RectF{2, 2, 6, 6}, picture);
+}
+
+TEST(RecordingPainter, ARecycledListRecordsWhatAFreshOneDoes) {
+  RecordingPainter earlier;
+  rp_paint_frame(earlier, true);
+  const std::size_t first_shapes = earlier.shapes.size();
+  for (const bool first : {false, true}) {
+    RecordingPainter fresh;
+    rp_paint_frame(fresh, first);
+    RecordingPainter recycled(nullptr, RecordingPainter(earlier).take());
+    rp_paint_frame(recycled, first);
+    const std::vector<PaintedShape> got = recycled.take();
+    ASSERT_EQ(got.size(), fresh.shapes.size()) << first;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == fresh.shapes[i]) << first << " shape " << i;
+  }
+  // Recording again over its own taken list.
+  std::vector<PaintedShape> list = earlier.take();
+  ASSERT_EQ(list.size(), first_shapes);
+  for (int frame = 0; frame < 3; ++frame) {
+    RecordingPainter again(nullptr, std::move(list));
+    rp_paint_frame(again, frame % 2 == 0);
+    list = again.take();
+    RecordingPainter fresh;
+    rp_paint_frame(fresh, frame % 2 == 0);
+    EXPECT_TRUE(list == fresh.shapes) << frame;
+  }
+}
+
 TEST(RasterPainter, PicturesAreScaledIntoTheirRectangle) {
   // A 2×2 picture (red, green / blue, white) drawn into 20×20 points.
   const std::uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};

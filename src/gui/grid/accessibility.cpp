@@ -2,6 +2,7 @@
 #include "gui/grid/internal/accessibility.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "gui/grid/internal/grid_viewport.h"
@@ -20,9 +21,22 @@ std::string column_letters_of(std::uint32_t column) {
 
 std::string node_id(std::string_view kind, std::uint64_t document, std::uint64_t sheet, std::uint32_t a,
                     std::optional<std::uint32_t> b = std::nullopt) {
-  std::string id(kind);
-  id += ':' + std::to_string(document) + ':' + std::to_string(sheet) + ':' + std::to_string(a);
-  if (b) id += ':' + std::to_string(*b);
+  // "kind:document:sheet:a[:b]", written in one buffer: a frame names
+  // thousands of nodes.
+  char numbers[4 * 21];
+  char* at = numbers;
+  char* const end = numbers + sizeof numbers;
+  for (const std::uint64_t n : {document, sheet, std::uint64_t{a}}) {
+    *at++ = ':';
+    at = std::to_chars(at, end, n).ptr;
+  }
+  if (b) {
+    *at++ = ':';
+    at = std::to_chars(at, end, *b).ptr;
+  }
+  std::string id;
+  id.reserve(kind.size() + static_cast<std::size_t>(at - numbers));
+  id.append(kind).append(numbers, at);
   return id;
 }
 

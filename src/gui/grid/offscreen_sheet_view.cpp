@@ -28,6 +28,7 @@ void OffscreenSheetView::paint(view::Painter& painter, const view::TextMeasure& 
   GuiApp& app = *state_->app;
   app.active_sheet_scroll_mut() = {scroll_x, scroll_y};
   app.grid->build_accessibility = accessibility_;
+  app.grid->record = recording_;
   if (const std::optional<GridViewport> v = update_sheet_view(app, 0)) paint_sheet_view(app, painter, measure, *v, {});
 }
 

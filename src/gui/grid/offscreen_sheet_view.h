@@ -28,6 +28,9 @@ class OffscreenSheetView {
   // Whether frames build the accessibility nodes, as the window does while
   // a control channel or a desktop reader reads them (not by default).
   void set_accessibility(bool on) { accessibility_ = on; }
+  // Whether frames record their display list, as the window does while it
+  // has a control channel (not by default).
+  void set_recording(bool on) { recording_ = on; }
   const view::PaintStats& last_stats() const;
   std::uint64_t line_table_builds() const;
 
@@ -48,6 +51,7 @@ class OffscreenSheetView {
   struct State;
   std::unique_ptr<State> state_;
   bool accessibility_ = false;
+  bool recording_ = false;
 };
 
 }  // namespace tabloom::gui::grid

@@ -263,7 +263,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   GridState& g = *app.grid;
   const model::Workbook& wb = *doc->workbook;
   const GridPalette pal = grid_palette(Palette::of(options.dark));
-  view::RecordingPainter recorder(&painter);
+  // The display list is recorded over the last frame's, whose room it reuses.
+  view::RecordingPainter recorder(&painter, g.record ? std::move(g.display_list) : std::vector<view::PaintedShape>{});
   view::Painter& base = g.record ? static_cast<view::Painter&>(recorder) : painter;
   view::MirrorPainter mirror(base, v.view_rect.left + v.view_rect.right);
   view::Painter& p = v.right_to_left ? static_cast<view::Painter&>(mirror) : base;
@@ -365,7 +366,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     }
   }
 
-  if (g.record) g.display_list = std::move(recorder.shapes);
+  if (g.record) g.display_list = recorder.take();
   const std::optional<std::string> selection =
       doc->selection.ranges.size() == 1 && doc->selection.ranges.front().start == doc->selection.ranges.front().end
           ? std::nullopt

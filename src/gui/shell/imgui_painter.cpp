@@ -117,13 +117,14 @@ bool inside_box(const ImVec2& p, const view::RectF& box) {
 }  // namespace
 
 // The cut's working lists, kept by the painter so a screen of cut texts
-// allocates them once.
+// (or of polygons) allocates them once.
 struct ImGuiPainter::CutBuffers {
   std::vector<ImDrawVert> triangles;
   std::vector<CutGlyphCorner> kept;  // the cut triangles, three corners each
   std::vector<ImU32> colours;   // one per cut triangle
   std::vector<CutGlyphCorner> poly;
   std::vector<CutGlyphCorner> scratch;
+  std::vector<ImVec2> polygon;  // a polygon's corners as the toolkit takes them
 };
 
 namespace {
@@ -203,8 +204,9 @@ void ImGuiPainter::fill_rect(const view::RectF& r, view::Rgba color) {
 
 void ImGuiPainter::fill_polygon(std::span<const view::PointF> points, view::Rgba color) {
   if (points.size() < 3) return;
-  std::vector<ImVec2> v;
-  v.reserve(points.size());
+  if (!cut_) cut_ = std::make_unique<CutBuffers>();
+  std::vector<ImVec2>& v = cut_->polygon;
+  v.clear();
   for (const view::PointF& p : points) v.emplace_back(p.x, p.y);
   list_->AddConvexPolyFilled(v.data(), static_cast<int>(v.size()), im_rgba(color));
 }

@@ -405,7 +405,10 @@ void place_piece(std::string_view run, const VisualCharPiece& piece, const Decod
 
 std::shared_ptr<const PlacedLine> placed_line(std::string_view line, const LineFont& font,
                                               const std::function<float(char32_t)>& atlas_advance) {
-  std::string key(reinterpret_cast<const char*>(&font.font), sizeof font.font);
+  // The key is made in a buffer kept per thread: a frame asks for thousands
+  // of lines, nearly all of them found.
+  thread_local std::string key;
+  key.assign(reinterpret_cast<const char*>(&font.font), sizeof font.font);
   const float pixels = font.atlas_pixels;
   key.append(reinterpret_cast<const char*>(&pixels), sizeof pixels);
   key += line;
@@ -431,7 +434,7 @@ std::shared_ptr<const PlacedLine> placed_line(std::string_view line, const LineF
                 atlas_advance, *out);
   }
   if (g_placed_lines.size() >= kPlacedLinesLimit) g_placed_lines.clear();
-  g_placed_lines.emplace(std::move(key), out);
+  g_placed_lines.emplace(key, out);
   return out;
 }
 

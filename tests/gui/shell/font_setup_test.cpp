@@ -134,6 +134,23 @@ TEST(FontSetup, CellFontsDrawInTheFamiliesOfTheCandidateTable) {
   toolkit.frame(InputBatch{}, [] {
     EXPECT_EQ(cell_font_for("Calibri", false, false, "\xE2\x98\x85 5"), nullptr);  // "★ 5": the interface font
     EXPECT_EQ(cell_font_for("Calibri", true, false, "Total"), cell_font("Calibri", true, false));
+    // A frame's memo of the cell fonts chooses as `cell_font_for` does, asked
+    // in any order: a text its family cannot draw after one it can.
+    const struct {
+      std::string_view name;
+      bool bold, italic;
+      std::string_view text;
+    } asks[] = {{"Calibri", false, false, "Total"},     {"Calibri", false, false, "\xE2\x98\x85 5"},
+                {"Calibri", true, false, "Total"},      {"Calibri", false, false, "12.5"},
+                {"Courier New", false, false, "x"},     {"Calibri", false, true, "\xD0\x96"},  // Cyrillic, Carlito's own
+                {"Calibri", false, false, "\xE2\x98\x85"}, {"Times New Roman", true, false, "Total"}};
+    CellFontMemo memo;
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& a : asks) {
+        EXPECT_EQ(memo.font_for(a.name, a.bold, a.italic, a.text), cell_font_for(a.name, a.bold, a.italic, a.text))
+            << a.name << " " << a.bold << a.italic << " " << a.text << " round " << round;
+      }
+    }
   });
   set_loaded_font_families(kept);
 }

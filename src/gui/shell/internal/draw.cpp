@@ -250,10 +250,11 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (viewport && sheet != nullptr) {
-    const ImFontResolver fonts = [](const view::FontSpec& f, std::string_view text) -> ImFont* {
+    CellFontMemo cell_fonts;  // a screen of cells looks each family up once
+    const ImFontResolver fonts = [&cell_fonts](const view::FontSpec& f, std::string_view text) -> ImFont* {
       if (f.family.empty()) return nullptr;
       if (f.family == "ui-bold") return interface_family_font("ui-bold");
-      return cell_font_for(f.family, f.bold, f.italic, text);
+      return cell_fonts.font_for(f.family, f.bold, f.italic, text);
     };
     ImGuiPainter painter(dl, fonts, object_texture_resolver(app));
     const ImGuiTextMeasure measure(fonts);

@@ -837,6 +837,17 @@ ImFont* cell_font_for(std::string_view name, bool bold, bool italic, std::string
   return regular != nullptr && !lacks(regular) ? regular : nullptr;
 }
 
+ImFont* CellFontMemo::font_for(std::string_view name, bool bold, bool italic, std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return cell_font_for(name, bold, italic, text);
+  for (const Entry& e : entries_) {
+    if (e.bold == bold && e.italic == italic && e.name == name) return e.font;
+  }
+  ImFont* font = cell_font(name, bold, italic);
+  entries_.push_back(Entry{std::string(name), bold, italic, font});
+  return font;
+}
+
 std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std::string_view language,
                                                                              GlyphUse use) {
   ImVector<ImWchar> ranges;

@@ -114,4 +114,22 @@ ImFont* cell_font(std::string_view name, bool bold, bool italic);
 // families' common set), so the text draws whole in the interface font.
 ImFont* cell_font_for(std::string_view name, bool bold, bool italic, std::string_view text);
 
+// `cell_font_for` over one frame: a text of ASCII characters alone never
+// needs another font than its family's, so that choice is remembered per
+// (name, bold, italic) and a screen of cells looks each family up once.
+// Lives no longer than a frame (fonts load and atlases rebuild between them).
+class CellFontMemo {
+ public:
+  ImFont* font_for(std::string_view name, bool bold, bool italic, std::string_view text);
+
+ private:
+  struct Entry {
+    std::string name;
+    bool bold;
+    bool italic;
+    ImFont* font;
+  };
+  std::vector<Entry> entries_;
+};
+
 }  // namespace tabloom::gui

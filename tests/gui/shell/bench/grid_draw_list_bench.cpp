@@ -2,7 +2,10 @@
 // toolkit's draw list (headless, no renderer): a screen of cells whose texts
 // run past their cells and are cut there, painted as the window paints it.
 // The counters say how many draw commands (one per clip change or texture)
-// and vertices the frame hands the renderer.
+// and vertices the frame hands the renderer. A second screen is the grid
+// painting benchmarks' formatted million rows (`grid_fixture.h`), scrolled
+// a row a frame, with and without the display list recorded (as the window
+// records it while a control channel is open).
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "grid_fixture.h"
 #include "gui/grid/offscreen_sheet_view.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -73,6 +77,29 @@ void BM_GridDrawList4KCutTexts(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_GridDrawList4KCutTexts)->Unit(benchmark::kMillisecond);
+
+// Argument: 1 records the display list as well.
+void BM_GridDrawList4KFormattedScroll(benchmark::State& state) {
+  static grid::OffscreenSheetView view(tabloom::bench::grid_fixture(false), view::RectF{0, 0, 3840, 2160});
+  view.set_recording(state.range(0) != 0);
+  HeadlessToolkit toolkit(3840, 2160);
+  const ImGuiTextMeasure measure;
+  float at = 20.0f * 500000;
+  auto frame = [&] {
+    toolkit.frame(InputBatch{}, [&] {
+      ImGuiPainter painter(ImGui::GetWindowDrawList());
+      view.paint(painter, measure, 0.0f, at);
+    });
+  };
+  frame();
+  for (auto _ : state) {
+    at += 20.0f;
+    frame();
+  }
+  view.set_recording(false);
+  state.counters["cells"] = static_cast<double>(view.last_stats().cells);
+}
+BENCHMARK(BM_GridDrawList4KFormattedScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grid_draw_list_bench
