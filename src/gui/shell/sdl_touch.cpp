@@ -5,10 +5,12 @@
 
 namespace tabloom::gui {
 
-std::optional<InputEvent> touch_from_sdl(const SDL_Event& ev, bool on_the_screen, int window_width,
+bool is_touch_screen(int sdl_touch_device_type) { return sdl_touch_device_type == SDL_TOUCH_DEVICE_DIRECT; }
+
+std::optional<InputEvent> touch_from_sdl(const SDL_Event& ev, int sdl_touch_device_type, int window_width,
                                          int window_height) {
   if (ev.type != SDL_FINGERDOWN && ev.type != SDL_FINGERMOTION && ev.type != SDL_FINGERUP) return std::nullopt;
-  if (!on_the_screen) return std::nullopt;
+  if (!is_touch_screen(sdl_touch_device_type)) return std::nullopt;
   const InputEvent::TouchPhase phase = ev.type == SDL_FINGERDOWN   ? InputEvent::TouchPhase::Down
                                        : ev.type == SDL_FINGERUP ? InputEvent::TouchPhase::Up
                                                                  : InputEvent::TouchPhase::Move;

@@ -355,8 +355,8 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       // touches are dropped below.
       int w = 0, h = 0;
       if (SDL_Window* window = SDL_GetWindowFromID(ev.tfinger.windowID)) SDL_GetWindowSize(window, &w, &h);
-      const bool on_the_screen = SDL_GetTouchDeviceType(ev.tfinger.touchId) == SDL_TOUCH_DEVICE_DIRECT;
-      if (std::optional<InputEvent> touch = touch_from_sdl(ev, on_the_screen, w, h)) out.push_back(std::move(*touch));
+      if (std::optional<InputEvent> touch = touch_from_sdl(ev, SDL_GetTouchDeviceType(ev.tfinger.touchId), w, h))
+        out.push_back(std::move(*touch));
       break;
     }
     case SDL_MOUSEMOTION:

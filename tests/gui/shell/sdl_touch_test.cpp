@@ -37,7 +37,7 @@ TEST(SdlTouch, FingerEventsBecomeTouchesInWindowPoints) {
   } kinds[] = {{SDL_FINGERDOWN, Phase::Down}, {SDL_FINGERMOTION, Phase::Move}, {SDL_FINGERUP, Phase::Up}};
   for (const auto& k : kinds) {
     const std::optional<InputEvent> e =
-        touch_from_sdl(sdl_finger(k.type, 7, 360, 450), true, kTouchWidth, kTouchHeight);
+        touch_from_sdl(sdl_finger(k.type, 7, 360, 450), SDL_TOUCH_DEVICE_DIRECT, kTouchWidth, kTouchHeight);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind, InputEvent::Kind::Touch);
     EXPECT_EQ(e->touch, k.phase);
@@ -45,11 +45,26 @@ TEST(SdlTouch, FingerEventsBecomeTouchesInWindowPoints) {
     EXPECT_NEAR(e->x, 360, 0.01f);
     EXPECT_NEAR(e->y, 450, 0.01f);
   }
-  // A touchpad's fingers, and events that are no fingers, make no touch.
-  EXPECT_FALSE(touch_from_sdl(sdl_finger(SDL_FINGERDOWN, 1, 10, 10), false, kTouchWidth, kTouchHeight).has_value());
+  // Only a touch screen's fingers touch the sheet: a touchpad's (either kind
+  // SDL tells of) move the pointer, and a device SDL cannot name is no screen.
+  const struct {
+    SDL_TouchDeviceType device;
+    bool touches;
+  } devices[] = {{SDL_TOUCH_DEVICE_DIRECT, true},
+                 {SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE, false},
+                 {SDL_TOUCH_DEVICE_INDIRECT_RELATIVE, false},
+                 {SDL_TOUCH_DEVICE_INVALID, false}};
+  for (const auto& d : devices) {
+    EXPECT_EQ(is_touch_screen(d.device), d.touches) << d.device;
+    for (const auto& k : kinds) {
+      EXPECT_EQ(touch_from_sdl(sdl_finger(k.type, 1, 10, 10), d.device, kTouchWidth, kTouchHeight).has_value(), d.touches)
+          << d.device << " " << k.type;
+    }
+  }
+  // Events that are no fingers make no touch.
   SDL_Event wheel{};
   wheel.type = SDL_MOUSEWHEEL;
-  EXPECT_FALSE(touch_from_sdl(wheel, true, kTouchWidth, kTouchHeight).has_value());
+  EXPECT_FALSE(touch_from_sdl(wheel, SDL_TOUCH_DEVICE_DIRECT, kTouchWidth, kTouchHeight).has_value());
 }
 
 // A gesture as SDL reports it, frame by frame: each finger from its start
@@ -60,7 +75,8 @@ void sdl_gesture(Harness& h, const std::vector<std::pair<view::PointF, view::Poi
     for (std::size_t i = 0; i < fingers.size(); ++i) {
       const auto& [a, b] = fingers[i];
       const SDL_Event ev = sdl_finger(type, static_cast<SDL_FingerID>(100 + i), a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
-      if (std::optional<InputEvent> e = touch_from_sdl(ev, true, kTouchWidth, kTouchHeight)) out.push_back(*e);
+      if (std::optional<InputEvent> e = touch_from_sdl(ev, SDL_TOUCH_DEVICE_DIRECT, kTouchWidth, kTouchHeight))
+        out.push_back(*e);
     }
     h.app.injected_input.push_back(std::move(out));
   };
