@@ -35,15 +35,10 @@ PaintedShape& RecordingPainter::add(PaintedShape::Kind kind) {
     used_ = shapes.size();
     shapes.emplace_back();
   } else {
-    // Written over: the defaults again, the points' and text's room kept.
-    PaintedShape& old = shapes[used_];
-    std::vector<PointF> points = std::move(old.points);
-    std::string text = std::move(old.text);
-    old = PaintedShape{};
-    points.clear();
-    text.clear();
-    old.points = std::move(points);
-    old.text = std::move(text);
+    // Written over with the defaults: assigning an empty list and text
+    // keeps the room they had.
+    static const PaintedShape blank;
+    shapes[used_] = blank;
   }
   PaintedShape& s = shapes[used_++];
   s.kind = kind;

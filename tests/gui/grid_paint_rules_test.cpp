@@ -519,5 +519,100 @@ TEST_F(GridPaintRules, TheFreezeDragLineIsInTheAccentColour) {
   h.app.grid->drag = grid::input::GridDrag{};
 }
 
+// The marks' own geometry: a circle rings its cell two points outside it,
+// 2 points wide; the printed area has a 3-point border outside its edge and
+// each page a dashed 2-point outline in the pages' blue.
+TEST_F(GridPaintRules, ACircleRingsItsCellAndThePrintedAreaIsBorderedOutside) {
+  run("home.columnWidth", R"({"cols":"C:C","width":80})");  // 64 points at 100 %
+  run("home.rowHeight", R"({"rows":"3:3","height":25})");   // 20 points
+  run("data.validation", R"({"range":"C3","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
+  run("cell.set", R"({"cell":"C3","input":"50"})");
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+  run("view.pageBreakPreview", "{}");
+  (void)paint();
+  h.app.grid->page_breaks.wait();
+  const std::vector<PaintedShape> shapes = paint();
+  const view::RectF c3 = last->cell_rect(2, 2);
+  ASSERT_NEAR(c3.width(), 64, 0.01);
+  ASSERT_NEAR(c3.height(), 20, 0.01);
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  std::size_t strokes = 0;
+  for (const PaintedShape& s : shapes) {
+    if (s.kind != PaintedShape::Kind::Line || s.color != view::Rgba{216, 36, 36, 255}) continue;
+    ++strokes;
+    EXPECT_EQ(s.width, 2.0f);
+    for (const view::PointF& q : s.points) {
+      left = std::min(left, q.x);
+      right = std::max(right, q.x);
+      top = std::min(top, q.y);
+      bottom = std::max(bottom, q.y);
+    }
+  }
+  ASSERT_GT(strokes, 8u);
+  // Radii 34 and 12 around the cell's centre.
+  EXPECT_NEAR(left, c3.left - 2, 0.05);
+  EXPECT_NEAR(right, c3.right + 2, 0.05);
+  EXPECT_NEAR(top, c3.top - 2, 0.05);
+  EXPECT_NEAR(bottom, c3.bottom + 2, 0.05);
+
+  const grid::PageList pages = grid::lay_out_page_boxes(*h.app.engine.active_document()->workbook, 0);
+  ASSERT_EQ(pages.pages.size(), 1u);
+  const view::RectF area = last->range_rect(pages.pages.front().range);
+  const view::Rgba blue{46, 111, 216, 255};
+  std::size_t dashes = 0;
+  bool border_right = false, border_bottom = false;
+  for (const PaintedShape& s : shapes) {
+    if (s.color != blue) continue;
+    if (s.kind == PaintedShape::Kind::Line && s.width == 2.0f) ++dashes;
+    // The border: 3 points wide, wholly outside the area.
+    if (s.kind == PaintedShape::Kind::Rect && std::abs(s.rect.left - area.right) < 0.01f &&
+        std::abs(s.rect.width() - 3) < 0.01f)
+      border_right = true;
+    if (s.kind == PaintedShape::Kind::Rect && std::abs(s.rect.top - area.bottom) < 0.01f &&
+        std::abs(s.rect.height() - 3) < 0.01f)
+      border_bottom = true;
+  }
+  EXPECT_GT(dashes, 4u) << "the page's outline is dashed";
+  EXPECT_TRUE(border_right);
+  EXPECT_TRUE(border_bottom);
+}
+
+// Headers: a column's header once when the frozen rows' pane and the
+// scrolled pane share its left edge; no header nodes with the headings
+// hidden, the cells' nodes still there; the vertical track below frozen rows.
+TEST_F(GridPaintRules, HeadersOncePerColumnAndNoneWhenHidden) {
+  run("cell.set", R"({"cell":"B5","input":"kept"})");
+  run("view.freezePanes", R"({"cell":"A4"})");
+  h.app.grid->build_accessibility = true;
+  const std::vector<PaintedShape> frozen = paint();
+  for (const char* letter : {"A", "B", "C"}) {
+    EXPECT_EQ(std::count_if(frozen.begin(), frozen.end(), [&](const PaintedShape& s) {
+                return s.kind == PaintedShape::Kind::Text && s.text == letter;
+              }), 1) << letter;
+  }
+  // The vertical bar's track, beside the scrolled rows only.
+  const GridViewport& v = *last;
+  const auto track = std::find_if(frozen.begin(), frozen.end(), [&](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Rect && s.color == view::Rgba{243, 243, 243, 255} &&
+           s.rect.left >= v.view_rect.right - 0.01f;
+  });
+  ASSERT_NE(track, frozen.end());
+  EXPECT_NEAR(track->rect.top, v.cells_rect.top + v.frozen_height, 0.01);
+  EXPECT_NEAR(track->rect.bottom, v.cells_rect.bottom, 0.01);
+  auto kinds = [&](grid::AccessNode::Kind kind) {
+    const std::vector<grid::AccessNode>& nodes = h.app.grid->access.nodes;
+    return std::count_if(nodes.begin(), nodes.end(), [&](const grid::AccessNode& n) { return n.kind == kind; });
+  };
+  EXPECT_GT(kinds(grid::AccessNode::Kind::ColumnHeader), 0);
+  EXPECT_GT(kinds(grid::AccessNode::Kind::RowHeader), 0);
+  run("view.headings", R"({"on":false})");
+  const std::vector<PaintedShape> hidden = paint();
+  EXPECT_FALSE(drawn(hidden, "B"));
+  EXPECT_EQ(kinds(grid::AccessNode::Kind::ColumnHeader), 0);
+  EXPECT_EQ(kinds(grid::AccessNode::Kind::RowHeader), 0);
+  const std::vector<grid::AccessNode>& nodes = h.app.grid->access.nodes;
+  EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const grid::AccessNode& n) { return n.label == "B5: kept"; }));
+}
+
 }  // namespace
 }  // namespace tabloom::gui

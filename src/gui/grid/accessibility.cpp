@@ -328,6 +328,14 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
       merges.push_back(&m);
   }
   for (const core::RangeRef& block : blocks) {
+    if (sheet.spill_values.empty()) {
+      // Only the stored cells of the block: a screen of them is read in one pass.
+      for (const model::CellEntry& e : sheet.cells.iter_range(block)) {
+        if (e.cell.is_filled() && !e.cell.value().is_empty() && rows.size(e.pos.row) > 0 && columns.size(e.pos.col) > 0)
+          candidates.push_back(e.pos);
+      }
+      continue;
+    }
     for (std::uint32_t r : rows.visible_in(block.start.row, block.end.row)) {
       for (std::uint32_t c : columns.visible_in(block.start.col, block.end.col)) {
         const core::Value* value = sheet.value_ref(r, c);
