@@ -131,6 +131,8 @@ TEST(FormCatalogue, KindPrefillFieldsConfirmCommandAndParameters) {
       {"cfQuick", R"({"type":"cellIs","operator":"greater"})", R"({"value":"5"})", "home.conditionalFormat",
        R"({"rule":{"preset":"lightRedFillDarkRedText","period":"today","type":"cellIs","operator":"greater","value":"5"}})"},
       {"headerFooter", "{}", "{}", "pageLayout.headerFooter", R"({"header":"&LBudget","footer":"&RPage &P"})"},
+      // Print Titles: blank fields are left out (no titles), typed ones sent as typed.
+      {"printTitles", "{}", R"({"rows":"$1:$2","cols":"  "})", "pageLayout.printTitles", R"({"rows":"$1:$2"})"},
       {"defaultWidth", "{}", "{}", "home.defaultWidth", R"({"width":80.0})"},
       {"pageSetup", "{}", R"({"left":1.5,"pageOrder":"overThenDown"})", "pageLayout.pageSetup",
        R"({"left":1.5,"right":0.7,"top":0.75,"bottom":0.75,"header":0.3,"footer":0.3,"pageOrder":"overThenDown"})"},
@@ -209,6 +211,13 @@ TEST(FormCatalogue, PrefillsReadTheWorkbook) {
   h.app.run_command("pageSetup", JsonValue::object());
   EXPECT_EQ(*h.app.dialog->values.find("left"), JsonValue(0.7));
   EXPECT_EQ(*h.app.dialog->values.find("pageOrder"), JsonValue("downThenOver"));
+  // Print Titles shows the titles in force, blank where there are none.
+  h.app.run_command("printTitles", JsonValue::object());
+  EXPECT_EQ(*h.app.dialog->values.find("rows"), JsonValue(""));
+  run(h, "pageLayout.printTitles", R"({"rows":"2:3","cols":"B:AA"})");
+  h.app.run_command("printTitles", JsonValue::object());
+  EXPECT_EQ(*h.app.dialog->values.find("rows"), JsonValue("$2:$3"));
+  EXPECT_EQ(*h.app.dialog->values.find("cols"), JsonValue("$B:$AA"));
   h.app.dialog.reset();
   run(h, "pageLayout.pageSetup", R"({"left":1.25,"pageOrder":"overThenDown"})");
   h.app.run_command("pageSetup", JsonValue::object());

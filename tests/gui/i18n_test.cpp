@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 842u);
-  EXPECT_EQ(detail::extended_keys().size(), 519u);
+  EXPECT_EQ(detail::common_keys().size(), 854u);
+  EXPECT_EQ(detail::extended_keys().size(), 516u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1361u);
+  EXPECT_EQ(all.size(), 1370u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 872}, Size{L::zh, 842}, Size{L::ja, 842}, Size{L::ko, 842}, Size{L::ru, 842},
-                       Size{L::pt, 1334}, Size{L::de, 858}, Size{L::cs, 955}, Size{L::fr, 842}, Size{L::sr, 842}}) {
+  for (const Size s : {Size{L::es, 884}, Size{L::zh, 854}, Size{L::ja, 854}, Size{L::ko, 854}, Size{L::ru, 854},
+                       Size{L::pt, 1343}, Size{L::de, 870}, Size{L::cs, 966}, Size{L::fr, 854}, Size{L::sr, 854}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -314,7 +314,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
   EXPECT_EQ(placeholders, 44u);
-  EXPECT_EQ(two_line, 61u);
+  EXPECT_EQ(two_line, 62u);
   EXPECT_EQ(prefixed, 10u);
 }
 
@@ -335,7 +335,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 371},       {Codes{"pt", "cs"}, 102}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
+      {Codes{"pt"}, 369},       {Codes{"pt", "cs"}, 101}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
       {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 3},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

@@ -35,8 +35,9 @@ TEST(Keytips, TableShape) {
   // (AD, AQ, HFDP, MW, AK, AO, APS, WMR, WMV) open the Consolidate and
   // Advanced Filter dialogs, the Selection and Watch panes, Local Queries
   // and Macros rather than running a command that needs what they ask for.
-  EXPECT_EQ(kinds[KeytipKind::Command], 243);
-  EXPECT_EQ(kinds[KeytipKind::Dialog], 70);
+  // PI opens the Print Titles form: the bare command would clear the titles.
+  EXPECT_EQ(kinds[KeytipKind::Command], 242);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 71);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
   EXPECT_EQ(kinds[KeytipKind::Picker], 23);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);

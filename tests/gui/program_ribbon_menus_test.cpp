@@ -4,9 +4,11 @@
 // keys, gridlines, error bars) and Change Chart Type's twelve types, each
 // checked against the journal, the chart the engine keeps and what the chart
 // draws; More Functions' nine sub-menus listing their catalogue categories;
-// the Page Layout tab's Sheet Options headed "Gridlines" and "Headings" over
-// their View and Print boxes, Sheet Right-to-Left lit while the sheet runs
-// right to left; the font boxes' widths at 100 % and 150 %. Screenshots stay
+// function names in the interface's formula language; the Page Layout tab's
+// Sheet Options headed "Gridlines" and "Headings" over their View and Print
+// boxes, Sheet Right-to-Left lit while the sheet runs right to left, the
+// Themes menu's accents and the Size menu's papers, Print Titles opening its
+// form; the font boxes' widths at 100 % and 150 %. Screenshots stay
 // in the build folder (gui-ribbon-menus-*.png).
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "engine/themes.h"
 #include "image_fixtures.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
@@ -414,6 +417,105 @@ TEST_F(ProgramRibbonMenus, MoreFunctionsListsNineCategoriesEachFromTheCatalogue)
   report = menus_settled(c);
   EXPECT_EQ(menus_last_journal(c), "formulas.insertFunction {\"name\":\"" + shown.front().first.substr(9) + "\"}");
   EXPECT_TRUE(report.find("ribbon")->find("openMenu")->is_null());
+}
+
+// In a German interface the function menus name the functions as German
+// formulas write them; a click still inserts the English name.
+TEST_F(ProgramRibbonMenus, FunctionMenusShowTheInterfacesFormulaNames) {
+  if (!started()) return;
+  mcp::ControlClient& c = client();
+  test::control_call(c, "engine.execute", R"({"command":"app.language.set","params":{"language":"de"}})");
+  test::control_call(c, "ui.ribbon", R"({"tab":"Formulas"})");
+  JsonValue report = menus_settled(c);
+  test::control_call(c, "ui.drawnTexts", R"({"record":true})");
+  menus_click(c, menus_control(report, "picker:formulas.logical"));
+  report = menus_settled(c);
+  const JsonValue texts = test::control_call(c, "ui.drawnTexts");
+  test::control_call(c, "ui.drawnTexts", R"({"record":false})");
+  std::vector<std::string> drawn;
+  for (const JsonValue& t : texts.find("texts")->items()) drawn.push_back(t.find("text")->as_string());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "WENN"), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "FALSCH"), drawn.end());
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "IF"), drawn.end());
+  (void)test::kept_screenshot(c, "gui-ribbon-menus-functions-de.png");
+  const MenuBox if_entry = menus_control(report, "function:IF");
+  ASSERT_TRUE(if_entry.found);
+  menus_click(c, if_entry);
+  (void)menus_settled(c);
+  EXPECT_EQ(menus_last_journal(c), R"(formulas.insertFunction {"name":"IF"})");
+  test::control_call(c, "engine.execute", R"({"command":"app.language.set","params":{"language":"en"}})");
+}
+
+// The Themes menu lists the seven built-in themes, each with its six accent
+// colours drawn before its name; a click applies that theme. The Size menu
+// lists the papers by their English names; Print Titles opens its form and
+// leaves the titles as they were.
+TEST_F(ProgramRibbonMenus, ThemesShowTheirAccentsSizesListTheirPapersAndPrintTitlesOpensItsForm) {
+  if (!started()) return;
+  mcp::ControlClient& c = client();
+  test::control_call(c, "ui.ribbon", R"({"tab":"Page Layout"})");
+  JsonValue report = menus_settled(c);
+  menus_click(c, menus_control(report, "picker:pageLayout.themes"));
+  report = menus_settled(c);
+  const std::vector<engine::BuiltinTheme> themes = engine::builtin_themes();
+  ASSERT_EQ(themes.size(), 7u);
+  std::vector<std::pair<float, std::string>> rows;
+  for (const auto& [action, box] : menus_controls_starting(report, "pageLayout.theme:")) rows.emplace_back(box.y, action.substr(17));
+  std::sort(rows.begin(), rows.end());
+  ASSERT_EQ(rows.size(), 7u);
+  const io::testing::DecodedImage image = test::kept_screenshot(c, "gui-ribbon-menus-themes.png");
+  for (std::size_t i = 0; i < themes.size(); ++i) {
+    SCOPED_TRACE(themes[i].name);
+    EXPECT_EQ(rows[i].second, themes[i].name);
+    const MenuBox at = menus_control(report, "pageLayout.theme:" + themes[i].name);
+    // Each accent is a swatch on the entry's row, left to right in slot order.
+    float last_x = -1;
+    for (std::size_t k = 4; k < 10; ++k) {
+      const std::uint32_t want = themes[i].colors[k];
+      std::optional<float> found;
+      for (auto x = static_cast<std::uint32_t>(at.x); x < static_cast<std::uint32_t>(at.x + at.w) && !found; ++x) {
+        const auto p = image.pixel(x, static_cast<std::uint32_t>(at.y + at.h / 2));
+        if (p[0] == ((want >> 16) & 0xFF) && p[1] == ((want >> 8) & 0xFF) && p[2] == (want & 0xFF) && x > last_x + 4)
+          found = static_cast<float>(x);
+      }
+      ASSERT_TRUE(found.has_value()) << "accent " << k - 3;
+      EXPECT_GT(*found, last_x);
+      last_x = *found;
+    }
+  }
+  menus_click(c, menus_control(report, "pageLayout.theme:Ocean"));
+  report = menus_settled(c);
+  EXPECT_EQ(menus_last_journal(c), R"(pageLayout.theme {"name":"Ocean"})");
+  const JsonValue doc = test::control_call(c, "engine.execute", R"({"command":"document.inspect","params":{}})");
+  const JsonValue* result = doc.find("result") != nullptr ? doc.find("result") : &doc;
+  EXPECT_EQ(result->find("theme")->as_string(), "Ocean");
+  EXPECT_TRUE(report.find("ribbon")->find("openMenu")->is_null());
+
+  // Sizes: seven papers in order, then the Page Setup dialog.
+  menus_click(c, menus_control(report, "picker:pageLayout.size"));
+  report = menus_settled(c);
+  std::vector<std::pair<float, std::string>> papers;
+  for (const auto& [action, box] : menus_controls_starting(report, "pageLayout.size:")) papers.emplace_back(box.y, action.substr(16));
+  std::sort(papers.begin(), papers.end());
+  std::vector<std::string> order;
+  for (const auto& p : papers) order.push_back(p.second);
+  EXPECT_EQ(order, (std::vector<std::string>{"letter", "legal", "tabloid", "executive", "a3", "a4", "a5"}));
+  menus_click(c, menus_control(report, "pageLayout.size:a5"));
+  (void)menus_settled(c);
+  EXPECT_EQ(menus_last_journal(c), R"(pageLayout.size {"paper":"A5"})");
+
+  // Print Titles opens its form with the titles in force; nothing is sent before OK.
+  test::control_call(c, "engine.execute", R"({"command":"pageLayout.printTitles","params":{"rows":"1:2"}})");
+  report = menus_settled(c);
+  const std::string before = menus_last_journal(c);
+  menus_click(c, menus_control(report, "dialog:printTitles"));
+  report = menus_settled(c);
+  const JsonValue* dialog = report.find("dialog");
+  ASSERT_TRUE(dialog != nullptr && dialog->is_object());
+  EXPECT_EQ(dialog->find("name")->as_string(), "printTitles");
+  EXPECT_EQ(dialog->find("title")->as_string(), "Print Titles");
+  EXPECT_EQ(menus_last_journal(c), before);
+  (void)test::kept_screenshot(c, "gui-ribbon-menus-print-titles.png");
 }
 
 TEST_F(ProgramRibbonMenus, SheetOptionsHeadTheirViewAndPrintBoxesAndRightToLeftIsLit) {

@@ -16,7 +16,7 @@
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/view/internal/header_footer.h"
-#include "engine/view/internal/themes.h"
+#include "engine/themes.h"
 #include "engine/view/internal/view_handlers.h"
 #include "model/print_settings.h"
 #include "model/sheet.h"
@@ -199,7 +199,28 @@ ViewHandlerResult page_print_area(Engine& engine, const JsonValue& params) {
   });
 }
 
+namespace {
+
+// A title text that names no rows ("rows") or no columns ("cols") is
+// refused rather than read as none, which would clear the titles in force.
+std::optional<std::string> bad_title_text(const JsonValue& params, std::string_view key, bool rows) {
+  const std::optional<std::string> text = arg_str(params, key);
+  if (!text) return std::nullopt;
+  const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(*text);
+  const bool wrong_kind = range && (rows ? range->is_whole_columns() && !range->is_whole_rows()
+                                         : range->is_whole_rows() && !range->is_whole_columns());
+  if (range && !wrong_kind) return std::nullopt;
+  return "`" + std::string(key) + "` must name " + (rows ? "rows such as \"1:2\"" : "columns such as \"A:B\"") +
+         ", not `" + *text + "`";
+}
+
+}  // namespace
+
 ViewHandlerResult page_print_titles(Engine& engine, const JsonValue& params) {
+  for (const auto& [key, rows] : {std::pair{"rows", true}, std::pair{"cols", false}}) {
+    if (std::optional<std::string> bad = bad_title_text(params, key, rows))
+      return CommandError::invalid_params("pageLayout.printTitles", std::move(*bad));
+  }
   const auto rows = title_span(params, "rows", true);
   const auto cols = title_span(params, "cols", false);
   return edit_print_settings(engine, [&](model::PrintSettings& print) {

@@ -573,10 +573,8 @@ const std::vector<UiAction>& keytip_action_rows() {
        .kind = A::Command,
        .target = "pageLayout.background",
        .keytips = {"PGB"}},
-      {.id = "pageLayout.printTitles",
-       .kind = A::Command,
-       .target = "pageLayout.printTitles",
-       .keytips = {"PI"}},
+      // A form, not the bare command: that would clear the sheet's print titles.
+      {.id = "dialog:printTitles", .kind = A::Dialog, .target = "printTitles", .keytips = {"PI"}},
       {.id = "pageLayout.margins",
        .kind = A::Command,
        .target = "pageLayout.margins",

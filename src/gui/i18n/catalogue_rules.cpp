@@ -22,23 +22,23 @@ struct LanguageFacts {
 
 const std::vector<LanguageFacts>& language_facts() {
   static const std::vector<LanguageFacts> kFacts = {
-      {Language::es, 61, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
+      {Language::es, 62, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
                           "General", "Tabular", "Color", "Web"}},
-      {Language::zh, 53, {"100%"}},
+      {Language::zh, 54, {"100%"}},
       {Language::ja, 7, {"100%"}},
-      {Language::ko, 56, {"{label}: {value}", "100%"}},
-      {Language::ru, 60, {"{label}: {value}", "100%"}},
-      {Language::pt, 60, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Solver", "Zoom", "100%",
+      {Language::ko, 57, {"{label}: {value}", "100%"}},
+      {Language::ru, 61, {"{label}: {value}", "100%"}},
+      {Language::pt, 61, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Solver", "Zoom", "100%",
                           "OK", "Macros", "Linear", "Zeros", "Decimal", "Vertical", "Diagonal \u2198",
                           "Diagonal \u2197", "Web", "Radar", "Link\u2026", "Zoom\u2026", "\u20ac Euro"}},
-      {Language::de, 61, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
+      {Language::de, 62, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
                           "Normal", "Zoom", "Solver", "100%", "Text", "System", "Link\u2026", "Version {version}",
                           "Position", "Web", "Cube"}},
-      {Language::cs, 61, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
-      {Language::fr, 61, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
+      {Language::cs, 62, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
+      {Language::fr, 62, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
                           "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
-                          "Version {version}", "Condition", "Radar", "Web", "Cube"}},
-      {Language::sr, 61, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula"}},
+                          "Version {version}", "Condition", "Radar", "Web", "Cube", "Type"}},
+      {Language::sr, 62, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula"}},
   };
   return kFacts;
 }

@@ -44,13 +44,13 @@ constexpr RibbonRow kTabRows[] = {
     {"Draw", "Texture", 0, 1, K::Custom, "dialog:drawTextureImport", Z::Small, "textureActions"},
 
     // ---- Page Layout
-    {"Page Layout", "Themes", 0, 0, K::Menu, "picker:pageLayout.themes", Z::Large, "themes"},
+    {"Page Layout", "Themes", 0, 0, K::Custom, "picker:pageLayout.themes", Z::Large, "themes"},
     {"Page Layout", "Page Setup", 0, 0, K::Menu, "picker:pageLayout.margins", Z::Large, "margins"},
     {"Page Layout", "Page Setup", 1, 0, K::Menu, "picker:pageLayout.orientation", Z::Large, "pageOrientation"},
     {"Page Layout", "Page Setup", 2, 0, K::Menu, "picker:pageLayout.size", Z::Large, "paperSize"},
     {"Page Layout", "Page Setup", 3, 0, K::Menu, "picker:pageLayout.printArea", Z::Large, "printArea"},
     {"Page Layout", "Page Setup", 4, 0, K::Menu, "picker:pageLayout.breaks", Z::Large, "breaks"},
-    {"Page Layout", "Page Setup", 5, 0, K::Button, "pageLayout.printTitles", Z::Large},
+    {"Page Layout", "Page Setup", 5, 0, K::Button, "dialog:printTitles", Z::Large},
     {"Page Layout", "Page Setup", 6, 0, K::Button, "dialog:pageSetup", Z::Large},
     {"Page Layout", "Sheet Options", 0, 0, K::Toggle, "view.gridlines", Z::Small, {}, "Sheet Options|View"},
     {"Page Layout", "Sheet Options", 0, 1, K::Toggle, "pageLayout.printGridlines", Z::Small, {}, "Print"},

@@ -14,6 +14,8 @@
 
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/themes.h"
+#include "gui/editor/internal/formula_language.h"
 #include "gui/internal/app.h"
 #include "gui/internal/font_registry.h"
 #include "gui/keytips/internal/keytips.h"
@@ -382,6 +384,42 @@ bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
   return begin_ribbon_popup(p, popup, r);
 }
 
+// The Themes menu: a row per built-in theme, its six accents as swatches
+// before its name (a proper name, shown as it is).
+void draw_themes_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  if (!large_opener(p, row, a, r, "ribbon_menu_themes")) return;
+  static const std::vector<engine::BuiltinTheme> themes = engine::builtin_themes();
+  const RibbonMenu* menu = find_ribbon_menu(row.menu);
+  const float z = p.z;
+  for (std::string_view entry : menu != nullptr ? menu->entries : std::vector<std::string_view>{}) {
+    const UiAction* e = find_ui_action(entry);
+    if (e == nullptr) continue;
+    const std::string name = action_label(*e);
+    const auto theme = std::find_if(themes.begin(), themes.end(), [&](const auto& t) { return t.name == name; });
+    ImGui::PushID(entry.data(), entry.data() + entry.size());
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float swatches = 6 * 15 * z;
+    ImGui::SetCursorScreenPos(cv2(at.x + swatches + 4 * z, at.y));
+    const bool clicked = ui::selectable(ui::as_is(name, ui::AsIs::Name), false, entry, 0, 140 * z, 22 * z);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    record_control(p.app, entry, "menuEntry", Rect{at.x, min.y, max.x - at.x, max.y - min.y}, false, true);
+    if (theme != themes.end()) {
+      for (int k = 0; k < 6; ++k) {
+        const std::uint32_t c = theme->colors[4 + static_cast<std::size_t>(k)];
+        const float x = at.x + static_cast<float>(k) * 15 * z, y = (min.y + max.y) / 2 - 6 * z;
+        ImGui::GetWindowDrawList()->AddRectFilled(cv2(x, y), cv2(x + 12 * z, y + 12 * z),
+                                                  IM_COL32((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255), 1 * z);
+      }
+    }
+    ImGui::PopID();
+    if (clicked) {
+      run_ribbon_action(p.app, entry);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  end_ribbon_popup(p);
+}
+
 void table_style_gallery(RibbonPaint& p, std::string_view command) {
   static constexpr std::pair<const char*, int> kSections[] = {{"Light", 21}, {"Medium", 28}, {"Dark", 11}};
   const float z = p.z;
@@ -511,8 +549,11 @@ const std::vector<FunctionEntry>& category_functions(GuiApp& app, std::string_vi
   return it->second;
 }
 
-// A scrolling list of functions; a click inserts the chosen one.
+// A scrolling list of functions, each named and described in the interface's
+// formula language; a click inserts the chosen one by its English name.
 void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std::string_view id) {
+  const formula::FormulaLanguage lang = formula_language_for(p.app.ui_state.language);
+  const engine::Document* doc = p.app.engine.active_document();
   if (names.empty()) ui::label_disabled(ui::tr("No functions"));
   const std::string child = "##functions" + std::string(id);
   // As tall as its rows, up to 320 points; longer lists scroll.
@@ -520,11 +561,18 @@ void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std:
                        2 * ImGui::GetStyle().WindowPadding.y;
   ImGui::BeginChild(child.c_str(), cv2(200 * p.z, std::min(320 * p.z, rows_h)));
   for (const FunctionEntry& fn : names) {
-    const bool clicked = ui::selectable(ui::as_is(fn.name, ui::AsIs::Function), false, fn.name);
+    const std::string shown =
+        doc != nullptr ? display_function_name(fn.name, lang, *doc->workbook, doc->workbook->active_sheet) : fn.name;
+    const bool clicked = ui::selectable(ui::as_is(shown, ui::AsIs::Function), false, fn.name);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    record_control(p.app, "function:" + fn.name, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false,
+    // Only the rows the list shows now can be pointed at.
+    if (ImGui::IsItemVisible())
+      record_control(p.app, "function:" + fn.name, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false,
                    true);
-    if (!fn.signature.empty() && ImGui::IsItemHovered()) ui::tooltip(ui::as_is(fn.signature, ui::AsIs::Function));
+    if (ImGui::IsItemHovered()) {
+      const std::string signature = localized_function_signature(fn.name, lang).value_or(fn.signature);
+      if (!signature.empty()) ui::tooltip(ui::as_is(signature, ui::AsIs::Function));
+    }
     if (clicked) {
       JsonValue params = JsonValue::object();
       params.set("name", fn.name);
@@ -695,6 +743,7 @@ const CustomDrawer kDrawers[] = {
     {"functions:Lookup", width_large, draw_function_menu},
     {"functions:MathTrig", width_large, draw_function_menu},
     {"functions:More", width_large, draw_function_menu},
+    {"themes", width_large, draw_themes_menu},
 };
 
 }  // namespace

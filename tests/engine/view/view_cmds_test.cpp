@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/view/internal/header_footer.h"
-#include "engine/view/internal/themes.h"
+#include "engine/themes.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -137,6 +137,16 @@ TEST_F(ViewTest, PageSetupCommands) {
   run("pageLayout.printTitles", R"({"rows":"1:2"})");
   EXPECT_EQ(sheet().print.title_rows, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
   EXPECT_FALSE(sheet().print.title_cols.has_value());
+  // A text that names no rows (or columns) is refused and the titles stay.
+  for (const char* bad : {R"({"rows":"not rows"})", R"({"rows":"A:B"})", R"({"cols":"3:4"})", R"({"rows":"1:2","cols":"?"})"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(run("pageLayout.printTitles", bad).find("error"), std::string::npos);
+    EXPECT_EQ(sheet().print.title_rows, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
+  }
+  run("pageLayout.printTitles", R"({"rows":"$1:$1","cols":"$A:$B"})");
+  EXPECT_EQ(sheet().print.title_rows, (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+  EXPECT_EQ(sheet().print.title_cols, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
+  run("pageLayout.printTitles", R"({"rows":"1:2"})");
   run("pageLayout.scaleToFit", R"({"scale":5})");
   EXPECT_EQ(sheet().print.scale, 10);
   run("pageLayout.scaleToFit", R"({"width":1.5,"height":70000})");

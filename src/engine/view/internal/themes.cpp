@@ -1,5 +1,5 @@
 // The table of built-in workbook themes.
-#include "engine/view/internal/themes.h"
+#include "engine/themes.h"
 
 namespace tabloom::engine {
 

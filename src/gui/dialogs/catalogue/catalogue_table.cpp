@@ -165,6 +165,8 @@ constexpr OptionRow kSubtotalFunctions[] = {{"sum", "Sum"}, {"count", "Count"}, 
 constexpr FieldRow kSubtotal[] = {{K::Text, "groupBy", "At each change in (column letter):"},
                                   {K::Choice, "function", "Use function", kSubtotalFunctions},
                                   {K::Text, "columnsText", "Add subtotal to (columns, e.g. C,D):"}};
+constexpr FieldRow kPrintTitles[] = {{K::Reference, "rows", "Rows to repeat at top:"},
+                                     {K::Reference, "cols", "Columns to repeat at left:"}};
 constexpr FieldRow kAdvancedFilter[] = {{K::Reference, "range", "List range:"},
                                         {K::Reference, "criteria", "Criteria range:"},
                                         {K::Reference, "copyTo", "Copy to (blank: filter the list in place):"},
@@ -221,6 +223,7 @@ const FormRow kRows[] = {
     {"pageSetup", "Page Setup", "pageLayout.pageSetup", kPageSetup,
      R"({"left":0.7,"right":0.7,"top":0.75,"bottom":0.75,"header":0.3,"footer":0.3,"pageOrder":"downThenOver"})",
      prefill::page_setup},
+    {"printTitles", "Print Titles", "pageLayout.printTitles", kPrintTitles, "{}", prefill::print_titles},
     {"zoom", "Zoom", "view.zoom", kZoom, R"({"percent":100})", prefill::zoom},
     {"defineName", "New Name", "formulas.defineName", kDefineName, "{}", prefill::define_name},
     {"dataValidation", "Data Validation", "data.validation", kNone, "{}", prefill::data_validation},

@@ -234,6 +234,17 @@ void page_setup(FormOpening& o) {
   o.dialog.values.set("pageOrder", order == model::PageOrder::OverThenDown ? "overThenDown" : "downThenOver");
 }
 
+// The rows and columns the sheet repeats on every page, blank for none.
+void print_titles(FormOpening& o) {
+  std::string rows, cols;
+  if (const model::Sheet* s = active_sheet(o)) {
+    if (const auto& r = s->print.title_rows) rows = "$" + std::to_string(r->first + 1) + ":$" + std::to_string(r->second + 1);
+    if (const auto& c = s->print.title_cols) cols = "$" + core::column_letters(c->first) + ":$" + core::column_letters(c->second);
+  }
+  o.dialog.values.set("rows", rows);
+  o.dialog.values.set("cols", cols);
+}
+
 void zoom(FormOpening& o) {
   if (const model::Sheet* s = active_sheet(o)) o.dialog.values.set("percent", static_cast<std::uint64_t>(s->zoom));
 }

@@ -166,6 +166,7 @@ JsonValue command_params(const DialogState& d) {
   else if (k == "removeDuplicates" || k == "subtotal") column_list(p);
   else if (k == "consolidate") consolidate_sources(p);
   else if (k == "advancedFilter") drop_blank_texts(p, {"range", "copyTo"});
+  else if (k == "printTitles") drop_blank_texts(p, {"rows", "cols"});
   else if (k == "allowEditRanges") edit_ranges(p);
   else if (k == "zoom") zoom(p);
   else if (k == "protectWorkbook") erase_key(p, "confirmPassword");  // checked before OK, never sent

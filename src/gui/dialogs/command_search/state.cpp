@@ -1,6 +1,8 @@
 // Matching the action table and running the chosen action.
 #include "gui/dialogs/command_search/internal/state.h"
 
+#include <algorithm>
+
 #include "core/unicode.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
@@ -50,7 +52,9 @@ std::vector<CommandMatch> search_commands(std::string_view query, const engine::
     if (!q.empty() && lowered(label).find(q) == std::string::npos && lowered(a.id).find(q) == std::string::npos &&
         lowered(a.target).find(q) == std::string::npos)
       continue;
+    // A two-line ribbon caption reads as one line here.
     std::string text = label;
+    std::replace(text.begin(), text.end(), '\n', ' ');
     std::string shortcut;
     if (a.kind == ActionKind::Command) {
       if (const engine::CommandDescriptor* c = engine::find_command(a.target)) {

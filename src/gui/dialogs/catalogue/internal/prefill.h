@@ -34,5 +34,6 @@ void text_to_columns(FormOpening& o);
 void data_table(FormOpening& o);
 void advanced_filter(FormOpening& o);
 void consolidate(FormOpening& o);
+void print_titles(FormOpening& o);
 
 }  // namespace tabloom::gui::prefill

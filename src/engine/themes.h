@@ -1,4 +1,4 @@
-// The built-in workbook themes offered by the Themes gallery and the theme
+// The built-in workbook themes offered by the Themes menu and the theme
 // command: a name and the twelve slot colours of each.
 #pragma once
 
