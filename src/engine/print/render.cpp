@@ -127,6 +127,18 @@ void paint_headings(pdf::PdfPage& page, const SheetJob& sj, const PageBlock& b, 
   }
 }
 
+// The lines a section's codes draw under (&U, two for &E) or through (&S)
+// one printed line of text whose baseline starts at (x, y).
+void paint_header_footer_rules(pdf::PdfPage& page, const HeaderFooterSection& section, float x, float y, float w,
+                               float size) {
+  if (w <= 0) return;
+  const float thick = std::max(size / 16.0f, 0.5f);
+  const pdf::PdfColor black{0, 0, 0};
+  if (section.underline || section.double_underline) page.line(x, y + size * 0.12f, x + w, y + size * 0.12f, black, thick);
+  if (section.double_underline) page.line(x, y + size * 0.12f + 2 * thick, x + w, y + size * 0.12f + 2 * thick, black, thick);
+  if (section.strikethrough) page.line(x, y - size * 0.28f, x + w, y - size * 0.28f, black, thick);
+}
+
 void paint_header_footer(pdf::PdfPage& page, const SheetPages& layout, model::HeaderFooterPage kind,
                          const HeaderFooterFields& fields) {
   for (const bool footer : {false, true}) {
@@ -137,7 +149,10 @@ void paint_header_footer(pdf::PdfPage& page, const SheetPages& layout, model::He
       const HeaderFooterSection& section = sections[s];
       if (core::trim_white_space(section.text).empty()) continue;
       const float size = std::clamp(section.size.value_or(10.0f), 1.0f, 72.0f);
-      const pdf::StandardFont font = pdf::standard_font_index(pdf::FontFamily::Helvetica, section.bold, section.italic);
+      // The family a section's &"family,style" code names, as the standard fonts have it.
+      const pdf::FontFamily family =
+          section.font.empty() ? pdf::FontFamily::Helvetica : pdf::font_family_for_name(section.font);
+      const pdf::StandardFont font = pdf::standard_font_index(family, section.bold, section.italic);
       const std::vector<std::string_view> lines = header_footer_lines(section.text);
       const float n = static_cast<float>(lines.size());
       for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -147,6 +162,7 @@ void paint_header_footer(pdf::PdfPage& page, const SheetPages& layout, model::He
         const float y = footer ? layout.page_height - layout.margins[5] - size * 0.22f - (n - 1 - fi) * size * 1.2f
                                : layout.margins[4] + size * 0.8f + fi * size * 1.2f;
         page.text(x, y, size, font, pdf::PdfColor{0, 0, 0}, lines[i]);
+        paint_header_footer_rules(page, section, x, y, w, size);
       }
     }
   }

@@ -294,6 +294,24 @@ TEST_F(RenderTest, HeaderSectionsDrawTwentyLinesAtMostAndSizesUpTo72) {
   EXPECT_NE(p.find("/F1 72 Tf"), std::string::npos);
 }
 
+TEST_F(RenderTest, AHeaderSectionPrintsInTheFamilyItsCodesNameWithItsLinesUnderAndThrough) {
+  run("cell.set", R"({"cell": "A1", "input": "x"})");
+  run("pageLayout.pageSetup", R"({"header": "&LUnder&CTitle&RBoth"})");
+  const std::string plain = pdf().bytes;
+  const std::size_t plain_lines = count_of(page_streams(plain)[0], " l S");
+  EXPECT_EQ(plain.find("/Times-Bold"), std::string::npos);
+  run("pageLayout.pageSetup", R"({"header": "&L&UUnder&C&\"Times New Roman,Bold\"Title&R&E&SBoth"})");
+  const std::string styled = pdf().bytes;
+  const std::string p = page_streams(styled)[0];
+  // The centre in the serif family's bold face, the texts as before.
+  EXPECT_NE(styled.find("/Times-Bold"), std::string::npos);
+  for (const char* text : {"(Under) Tj", "(Title) Tj", "(Both) Tj"}) EXPECT_NE(p.find(text), std::string::npos) << text;
+  // One line under the left, two under and one through the right, none at the centre.
+  EXPECT_EQ(count_of(p, " l S"), plain_lines + 4);
+  // The left's underline starts at the margin, 1.2 points under its baseline 762.4 points up the page.
+  EXPECT_NE(p.find("50.4 761.2 m"), std::string::npos);
+}
+
 TEST_F(RenderTest, EveryPositionUpTo60000IsOfferedToConditionalFormats) {
   // A format that colours every cell of its range, stored or not.
   run("cell.set", R"({"cell": "B2", "input": "1"})");
