@@ -159,6 +159,22 @@ TEST(ShortcutActions, MenusAndListsOfTheActiveCell) {
   const Rect cell = *h.app.cell_screen_rect(2, 1);
   EXPECT_FLOAT_EQ(h.app.context_menu_at->first, cell.x + cell.w / 2);
   EXPECT_FLOAT_EQ(h.app.context_menu_at->second, cell.y + cell.h / 2);
+  // On a filter button's cell it opens that filter's menu; a list on the same cell comes first.
+  h.app.open_cell_list.reset();
+  run_command_ok(h, "cell.set", R"({"cell":"D1","input":"Fruit"})");
+  run_command_ok(h, "cell.set", R"({"cell":"D2","input":"apple"})");
+  run_command_ok(h, "data.filter", R"({"range":"D1:D2"})");
+  run_command_ok(h, "selection.set", R"({"range":"D1"})");
+  EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
+  ASSERT_TRUE(h.app.open_filter_menu.has_value());
+  EXPECT_EQ(h.app.open_filter_menu->to_a1(), "D1");
+  EXPECT_FALSE(h.app.open_cell_list.has_value());
+  h.app.open_filter_menu.reset();
+  run_command_ok(h, "data.validation", R"({"range":"D1","type":"list","formula1":"\"x,y\"","dropdown":true})");
+  EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
+  ASSERT_TRUE(h.app.open_cell_list.has_value());
+  EXPECT_EQ(h.app.open_cell_list->to_a1(), "D1");
+  EXPECT_FALSE(h.app.open_filter_menu.has_value());
 }
 
 }  // namespace
