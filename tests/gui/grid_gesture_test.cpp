@@ -822,6 +822,45 @@ TEST(GridGestures, LosingTheFocusEndsAGestureAsItsReleaseWouldButNeverAsAClick) 
   }
 }
 
+// Holding a selection drag near the cell area's edges scrolls the sheet on
+// every frame, by the raw pointer: 20 sheet units up within 12 points of
+// the top (never below 0), 30 across within 24 points of the right side,
+// and nothing once the pointer is back inside.
+TEST(GridGestures, AHeldSelectionDragScrollsNearTheEdgesEachFrame) {
+  Harness h;
+  h.frame();
+  h.app.active_sheet_scroll_mut() = {0.0f, 1000.0f};
+  h.frame();
+  const view::RectF cells = gesture_viewport(h).cells_rect;
+  const float x = cells.left + 150;
+  press_and_hold(h, {x, cells.top + 200}, {x, cells.top + 10}, {});
+  ASSERT_TRUE(std::holds_alternative<grid::input::SelectCells>(h.app.grid->drag));
+  const float held = h.app.active_sheet_scroll_mut().second;
+  ASSERT_GT(held, 100.0f);
+  ASSERT_LT(held, 1000.0f);
+  for (int i = 1; i <= 3; ++i) {
+    h.frame();
+    EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().second, held - 20.0f * static_cast<float>(i));
+  }
+  h.app.active_sheet_scroll_mut().second = 30.0f;
+  h.frames(3);
+  EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().second, 0.0f);
+  EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().first, 0.0f);
+  // Back inside: still; then near the right side, across.
+  h.app.injected_input.push_back({InputEvent::moved(x, cells.top + 100)});
+  h.frames(2);
+  EXPECT_EQ(h.app.active_sheet_scroll_mut(), (std::pair<float, float>{0.0f, 0.0f}));
+  h.app.injected_input.push_back({InputEvent::moved(cells.right - 10, cells.top + 100)});
+  h.frame();
+  const float across = h.app.active_sheet_scroll_mut().first;
+  h.frame();
+  EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().first, across + 30.0f);
+  EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().second, 0.0f);
+  h.app.injected_input.push_back({InputEvent::button_event(cells.right - 10, cells.top + 100, PointerButton::Primary, false, {})});
+  h.frame();
+  EXPECT_EQ(h.app.grid->drag, grid::input::GridDrag{});
+}
+
 // The selection's frame: four strips of the given width centred on the
 // rectangle's outline, overlapping at the corners, each cut to the clip
 // grown by twice the width, and none for a rectangle that is not finite.

@@ -246,6 +246,49 @@ TEST(ObjectGestures, SlicerClicksToggleItemsAndTheHeaderButtonClearsTheFilter) {
   EXPECT_NE(dragged[0].find(R"("kind":"slicer")"), std::string::npos);
 }
 
+// A slicer's button is pressed, and before the release something else
+// (an automation client, a script) takes away what it stood for: the
+// item's value, or the slicer. The release's command is refused, and the
+// refusal is shown in the program's message box; nothing is filtered.
+TEST(ObjectGestures, ASlicerClickWhoseItemWentAwayIsRefusedAndShown) {
+  struct GoneCase {
+    const char* name;
+    const char* command;
+    const char* params;
+    const char* said;  // a part of the message
+  };
+  const GoneCase cases[] = {
+      {"the item's value changed", "cell.set", R"({"cell":"A3","input":"Green"})", "not in the column"},
+      {"the slicer deleted", "slicer.delete", "{}", "no slicer"},
+  };
+  for (const GoneCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Harness h;
+    og_slicer(h);
+    const model::Slicer s = og_sheet(h).slicers.at(0);
+    const objects::SlicerLayout layout =
+        objects::lay_out_slicer(*h.app.engine.active_document()->workbook, s, og_rect(h, s.anchor), og_viewport(h).zoom);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    const view::RectF blue = layout.buttons[1].rect;
+    const view::PointF at{blue.left + 8, blue.top + 6};
+    h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                    InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {})});
+    h.frame();
+    og_run(h, k.command, k.params);
+    const std::size_t undo = og_undo_count(h);
+    const std::size_t journal = h.app.engine.journal.size();
+    h.app.injected_input.push_back({InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+    h.frame();
+    EXPECT_EQ(og_journal_since(h, journal), std::vector<std::string>{});
+    EXPECT_EQ(og_undo_count(h), undo);
+    ASSERT_TRUE(h.app.message_box.has_value());
+    EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
+    EXPECT_NE(h.app.message_box->text.find(k.said), std::string::npos) << h.app.message_box->text;
+    EXPECT_EQ(h.app.message_box->text.find("slicer.toggle:"), std::string::npos) << h.app.message_box->text;
+    for (const model::Slicer& left : og_sheet(h).slicers) EXPECT_FALSE(left.selected.has_value());
+  }
+}
+
 // On a protected sheet a pen stroke is refused, and the refusal is shown
 // in the program's message box; nothing is drawn.
 TEST(ObjectGestures, ARefusedPenStrokeIsShown) {
