@@ -64,6 +64,23 @@ TEST(GridHover, EachPlaceShowsTheCursorOfWhatAPressThereDoes) {
          return view::PointF{r.right + 4.5f, r.bottom + 4.5f};
        },
        "crosshair", fill_tip},
+      {"4.6 points past the fill handle's corner is off it", b2c3,
+       [](const grid::GridViewport& v) {
+         const view::RectF r = gh_range(v, "B2:C3");
+         return view::PointF{r.right + 4.6f, r.bottom + 4.6f};
+       },
+       "cell", std::nullopt},
+      {"a fill handle scrolled beneath the frozen rows is not there",
+       [](Harness& h) {
+         test::run_command_ok(h, "view.freezePanes", R"({"cell":"A5"})");
+         gh_select(h, "B10:C11");
+         h.app.active_sheet_scroll_mut() = {0.0f, 160.0f};  // the scrolled rows start at 13
+       },
+       [](const grid::GridViewport& v) {
+         const view::RectF r = gh_range(v, "B10:C11");
+         return view::PointF{r.right, r.bottom};
+       },
+       "cell", std::nullopt},
       {"just past the fill handle is the border", b2c3,
        [](const grid::GridViewport& v) {
          const view::RectF r = gh_range(v, "B2:C3");
