@@ -410,6 +410,15 @@ TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
       // Glyphs and captions: the contrast asked of graphics, text standing out far more.
       const std::string fault = dark_control_fault(shot, r, 3.0);
       if (!fault.empty()) faults.push_back(caption + " " + ctl.find("action")->as_string() + " (" + kind + "): " + fault);
+      // A ticked box of the View tab (Gridlines, Headings): its mark stands out from the accent it sits on.
+      if (kind == "toggle" && ctl.find("checked")->as_bool() && r.h < 40) {
+        const RoleRect box{r.x + 6, r.y + r.h / 2 - 5.5f, 11, 11};
+        const Rgb fill = ground_of(shot, box);
+        const double mark = best_text_contrast(shot, box, fill);
+        if (mark < 4.5)
+          faults.push_back(caption + " " + ctl.find("action")->as_string() + ": a tick of contrast " + std::to_string(mark) +
+                           " on " + rgb_text(fill));
+      }
     }
   }
   std::string all;

@@ -358,7 +358,8 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
         if (checked) fill(dl, box, paint_colour(p.pal.accent), 2 * z);
         dl->AddRect(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h),
                     paint_colour(checked ? p.pal.accent : p.pal.text_secondary), 2 * z);
-        if (checked) icon_at(dl, Icon::Check, box.x + box.w / 2, box.y + box.h / 2, 11 * z, IM_COL32(255, 255, 255, 255));
+        // The mark in the field colour: white on the light set's dark green, near black on the dark set's light one.
+        if (checked) icon_at(dl, Icon::Check, box.x + box.w / 2, box.y + box.h / 2, 11 * z, paint_colour(p.pal.input_bg));
       } else {
         icon_at(dl, icon_of(action), r.x + 12 * z, r.y + r.h / 2, 16 * z, text);
       }

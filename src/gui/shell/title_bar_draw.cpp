@@ -113,7 +113,8 @@ float show_title_bar(GuiApp& app, float width) {
     const std::uint32_t accent = paint_colour(p.pal.accent);
     if (app.auto_save) {
       p.dl->AddRectFilled(tv2(sw.x, sw.y), tv2(sw.x + sw.w, sw.y + sw.h), accent, 8 * z);
-      p.dl->AddCircleFilled(tv2(sw.x + sw.w - 8 * z, sw.y + sw.h / 2), 5 * z, IM_COL32(255, 255, 255, 255));
+      // The knob in the field colour, so that it stands out from either set's accent.
+      p.dl->AddCircleFilled(tv2(sw.x + sw.w - 8 * z, sw.y + sw.h / 2), 5 * z, paint_colour(p.pal.input_bg));
     } else {
       p.dl->AddRect(tv2(sw.x, sw.y), tv2(sw.x + sw.w, sw.y + sw.h), secondary, 8 * z);
       p.dl->AddCircleFilled(tv2(sw.x + 8 * z, sw.y + sw.h / 2), 5 * z, secondary);
