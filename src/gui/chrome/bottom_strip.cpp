@@ -346,7 +346,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     const SheetTab tab = layout.tabs[*slot].tab;
     if (e.button == PointerButton::Secondary) {
       // Above the tab, so the tabs stay readable under the open menu.
-      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y - 2, std::nullopt};
+      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y - 2, std::nullopt, std::nullopt};
       return true;
     }
     if (e.button != PointerButton::Primary) return true;
