@@ -69,7 +69,7 @@ TEST(I18nLookup, FallbackRules) {
     for (const Case& c : cases) EXPECT_EQ(translate(language, c.text), c.shown) << code(language) << " " << c.text;
   }
   for (Language language : kAllLanguages) {
-    EXPECT_EQ(translate(language, "Auto Outline"), "Auto Outline");
+    EXPECT_EQ(translate(language, "Outline Settings"), "Outline Settings");
     EXPECT_EQ(translate(language, "Options|Editing"), "Editing");
     EXPECT_EQ(translate(language, "Options|Import"), "Import");
     EXPECT_EQ(translate(language, "a|b|c"), "c");
@@ -135,7 +135,7 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::de, "Calculate Sheet", "Blatt berechnen"},
       {L::de, "Calculate Sheet (⇧F9)", "Calculate Sheet (⇧F9)"},
       {L::de, "Cancel", "Cancel"},
-      {L::de, "Row Height", "Row Height"},
+      {L::de, "Row Height", "Zeilenhöhe"},
       {L::ja, "Conditional\nFormatting", "条件付き書式"},
       {L::ja, "{label}: {value}", "{label}：{value}"},
       {L::ja, "Page {page} of {pages}", "{page} / {pages} ページ"},
@@ -160,7 +160,7 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::es, "Calculated Field…", "Campo calculado…"},
       {L::es, "Tabular", "Tabular"},
       {L::es, "Cancel", "Cancel"},
-      {L::es, "Row Height", "Row Height"},
+      {L::es, "Row Height", "Alto de fila"},
       {L::pt, "{n} min ago", "há {n} min"},
       {L::pt, "Data\nAnalysis", "Análise de Dados"},
       {L::pt, "Options|General", "Geral"},
@@ -289,17 +289,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 854u);
-  EXPECT_EQ(detail::extended_keys().size(), 516u);
+  EXPECT_EQ(detail::common_keys().size(), 1045u);
+  EXPECT_EQ(detail::extended_keys().size(), 442u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1370u);
+  EXPECT_EQ(all.size(), 1487u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 884}, Size{L::zh, 854}, Size{L::ja, 854}, Size{L::ko, 854}, Size{L::ru, 854},
-                       Size{L::pt, 1343}, Size{L::de, 870}, Size{L::cs, 966}, Size{L::fr, 854}, Size{L::sr, 854}}) {
+  for (const Size s : {Size{L::es, 1073}, Size{L::zh, 1045}, Size{L::ja, 1045}, Size{L::ko, 1045}, Size{L::ru, 1045},
+                       Size{L::pt, 1461}, Size{L::de, 1059}, Size{L::cs, 1116}, Size{L::fr, 1045}, Size{L::sr, 1045}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -314,7 +314,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
   EXPECT_EQ(placeholders, 44u);
-  EXPECT_EQ(two_line, 62u);
+  EXPECT_EQ(two_line, 64u);
   EXPECT_EQ(prefixed, 10u);
 }
 
@@ -335,13 +335,13 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 369},       {Codes{"pt", "cs"}, 101}, {Codes{"es"}, 27},      {Codes{"pt", "de", "cs"}, 11},
-      {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 3},
+      {Codes{"pt"}, 338},       {Codes{"pt", "cs"}, 62}, {Codes{"es"}, 26},      {Codes{"pt", "de", "cs"}, 9},
+      {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 2},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";
   // Texts that stay English where the table lacks them, as the lists fix.
   EXPECT_EQ(translate(L::de, "Cancel"), "Cancel");
-  EXPECT_EQ(translate(L::ja, "Row Height"), "Row Height");
+  EXPECT_EQ(translate(L::ja, "Show password"), "Show password");
   EXPECT_EQ(translate(L::fr, "PivotTable Fields"), "PivotTable Fields");
   // Texts of the later screens, in every language.
   for (Language language : kAllLanguages) {
