@@ -37,7 +37,7 @@ const std::vector<LanguageFacts>& language_facts() {
       {Language::cs, 64, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
       {Language::fr, 64, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
                           "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
-                          "Version {version}", "Condition", "Radar", "Web", "Cube", "Agents", "Code",
+                          "Version {version}", "Condition", "Radar", "Web", "Cube", "Type", "Agents", "Code",
                           "Illustrations", "Macros", "Navigation", "Page 1", "Rectangle", "Scripts", "Triangle",
                           "\u20ac Euro"}},
       {Language::sr, 64, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula", "Font"}},

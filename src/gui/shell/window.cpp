@@ -702,8 +702,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     io.DisplayFramebufferScale =
         ImVec2(width > 0 ? static_cast<float>(fb_width) / static_cast<float>(width) : 1.0f,
                height > 0 ? static_cast<float>(fb_height) / static_cast<float>(height) : 1.0f);
-    io.DeltaTime = static_cast<float>((t - last) / 1000.0 > 0 ? (t - last) / 1000.0 : 1.0 / 60.0);
-    last = t;
     // A toolkit widget that held the keyboard when the last frame ended
     // (a text field, the colour palette) gets this frame's keys; the grid
     // and the application's own editors get them otherwise.
@@ -752,22 +750,28 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       }
     }
     if (app.window.visuals_dark) apply_toolkit_visuals(*app.window.visuals_dark);
-    if (w.modern)
-      ImGui_ImplOpenGL3_NewFrame();
-    else
-      ImGui_ImplOpenGL2_NewFrame();
-    renderer_ready = true;
-    ImGui::NewFrame();
-    // Until the fonts are in use and settled nothing is drawn, and the
-    // window keeps showing the last frame it drew.
     // A wake-up of the idle timer that finds the window's state as it was
-    // last drawn draws nothing.
+    // last drawn draws nothing. Until the fonts are in use and settled
+    // nothing is drawn either, and the window keeps showing the last frame
+    // it drew.
     const bool idle = timer_wake && !woke_by_event && events.empty() && !app.window.repaint &&
                       !app.window.repaint_soon && capture_serials.empty() && app.pending_screenshots.empty() &&
                       app.idle_signature() == app.last_drawn_signature;
     if (idle) ++app.idle_frames_skipped;
     const bool draws = !idle && app.frame_draws();
+    // The toolkit has a frame only when the window draws one: a toolkit
+    // frame in which no window is submitted takes the focus from an open
+    // drop-down and closes it (the workbook's fonts settling, an idle wake).
     if (draws) {
+      // Its clock runs from its own last frame.
+      io.DeltaTime = static_cast<float>((t - last) / 1000.0 > 0 ? (t - last) / 1000.0 : 1.0 / 60.0);
+      last = t;
+      if (w.modern)
+        ImGui_ImplOpenGL3_NewFrame();
+      else
+        ImGui_ImplOpenGL2_NewFrame();
+      renderer_ready = true;
+      ImGui::NewFrame();
       draw_frame(app);
       apply_pointer_cursor(app);
       int window_x = 0, window_y = 0;
@@ -779,8 +783,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     app.end_frame(now_ms(), std::move(captured));
     captured.clear();
-    ImGui::Render();
     if (draws) {
+      ImGui::Render();
       glViewport(0, 0, fb_width, fb_height);
       glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
       glClear(GL_COLOR_BUFFER_BIT);
