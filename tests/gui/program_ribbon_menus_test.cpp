@@ -633,5 +633,96 @@ TEST_F(ProgramRibbonMenus, TheFontBoxesKeepTheirWidthsAtEveryInterfaceSize) {
   }
 }
 
+// The first pixel of exactly this colour inside the box, scanning rows.
+std::optional<MenuBox> menus_find_colour(const io::testing::DecodedImage& image, const MenuBox& area, int r, int g, int b) {
+  for (auto y = static_cast<std::uint32_t>(std::max(area.y, 0.0f)); y < std::min<std::uint32_t>(image.height, area.y + area.h); ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(area.x, 0.0f)); x < std::min<std::uint32_t>(image.width, area.x + area.w); ++x) {
+      const auto p = image.pixel(x, y);
+      // The middle of a swatch: the same colour three pixels on.
+      if (p[0] == r && p[1] == g && p[2] == b && x + 3 < image.width) {
+        const auto q = image.pixel(x + 3, y + 3 < image.height ? y + 3 : y);
+        if (q[0] == r && q[1] == g && q[2] == b) return MenuBox{static_cast<float>(x + 3), static_cast<float>(y + 3), 0, 0, true};
+      }
+    }
+  return std::nullopt;
+}
+
+// The Fill Color drop-down's standard red fills the selection and becomes
+// what the button's main part sends; the number-format box takes a typed
+// filter and Enter, and the cell then shows its value in that format.
+TEST_F(ProgramRibbonMenus, TheFillColourAndNumberFormatPickersFormatTheSelection) {
+  if (!started()) return;
+  mcp::ControlClient& c = client();
+  test::control_call(c, "engine.execute", R"({"command":"cell.set","params":{"cell":"B2","input":"0.25"}})");
+  test::control_call(c, "engine.execute", R"({"command":"selection.set","params":{"range":"B2"}})");
+  test::control_call(c, "ui.ribbon", R"({"tab":"Home"})");
+  JsonValue report = menus_settled(c);
+  const MenuBox fill = menus_control(report, "picker:home.fillColor");
+  ASSERT_TRUE(fill.found);
+  // The arrow is the split's right end.
+  menus_click(c, MenuBox{fill.x + fill.w - 8, fill.y, 4, fill.h, true});
+  report = menus_settled(c);
+  ASSERT_FALSE(report.find("ribbon")->find("openMenu")->is_null());
+  const io::testing::DecodedImage menu = test::kept_screenshot(c, "gui-ribbon-menus-fill-colours.png");
+  const std::optional<MenuBox> red = menus_find_colour(menu, MenuBox{fill.x - 300, fill.y + fill.h, 600, 400, true}, 255, 0, 0);
+  ASSERT_TRUE(red.has_value()) << "no standard red under the Fill Color button";
+  menus_click(c, *red);
+  report = menus_settled(c);
+  EXPECT_EQ(menus_last_journal(c), R"(home.fillColor {"color":"#FF0000"})");
+  EXPECT_TRUE(report.find("ribbon")->find("openMenu")->is_null());
+  auto filled_red = [&](std::string_view cell) {
+    const test::CellBox box = test::cell_box(c, cell).value_or(test::CellBox{});
+    for (const JsonValue& s : menus_drawn_in(c, MenuBox{box.x, box.y, box.w, box.h, true})) {
+      if (s.find("kind")->as_string() == "rect" && menus_rgb(s) == std::array<int, 3>{255, 0, 0}) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(filled_red("B2"));
+  // The main part sends the colour picked last, to another cell.
+  test::control_call(c, "engine.execute", R"({"command":"selection.set","params":{"range":"C2"}})");
+  (void)menus_settled(c);
+  menus_click(c, MenuBox{fill.x + 2, fill.y, fill.w / 2, fill.h, true});
+  (void)menus_settled(c);
+  EXPECT_EQ(menus_last_journal(c), R"(home.fillColor {"color":"#FF0000"})");
+  EXPECT_TRUE(filled_red("C2"));
+
+  // Number format: "Percent" typed into the box's filter, Enter takes Percentage.
+  test::control_call(c, "engine.execute", R"({"command":"selection.set","params":{"range":"B2"}})");
+  report = menus_settled(c);
+  menus_click(c, menus_control(report, "picker:home.numberFormat"));
+  (void)menus_settled(c);
+  test::control_call(c, "ui.text", R"({"text":"Percent"})");
+  test::wait_input_handled(c);
+  test::control_call(c, "ui.key", R"({"key":"Enter"})");
+  report = menus_settled(c);
+  EXPECT_EQ(menus_last_journal(c), R"(home.numberFormat {"code":"0.00%"})");
+  const test::CellBox b2 = test::cell_box(c, "B2").value_or(test::CellBox{});
+  EXPECT_EQ(menus_texts(menus_drawn_in(c, MenuBox{b2.x, b2.y, b2.w, b2.h, true}), "25.00%").size(), 1u);
+  (void)test::kept_screenshot(c, "gui-ribbon-menus-number-format.png");
+}
+
+// The View tab's three view buttons: the sheet's view is lit, the others not.
+TEST_F(ProgramRibbonMenus, TheViewButtonsLightTheSheetsView) {
+  if (!started()) return;
+  mcp::ControlClient& c = client();
+  test::control_call(c, "ui.ribbon", R"({"tab":"View"})");
+  JsonValue report = menus_settled(c);
+  const char* views[] = {"view.normal", "view.pageBreakPreview", "view.pageLayout"};
+  auto lit = [&](const JsonValue& r) {
+    std::vector<std::string> out;
+    for (const char* v : views)
+      if (menus_control(r, v).checked) out.emplace_back(v);
+    return out;
+  };
+  EXPECT_EQ(lit(report), std::vector<std::string>{"view.normal"});
+  for (const char* v : {"view.pageLayout", "view.pageBreakPreview", "view.normal"}) {
+    SCOPED_TRACE(v);
+    menus_click(c, menus_control(report, v));
+    report = menus_settled(c);
+    EXPECT_EQ(menus_last_journal(c).substr(0, std::string(v).size()), v);
+    EXPECT_EQ(lit(report), std::vector<std::string>{v});
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
