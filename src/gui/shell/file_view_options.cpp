@@ -238,6 +238,9 @@ void show_calculation_options(FileViewFrame& f, const model::CalcSettings& calc)
   hint(f, ui::tr("Calculation settings are saved with the workbook."));
 }
 
+// The custom list editor shows six items at a time.
+constexpr int kCustomListRows = 6;
+
 void show_custom_lists(FileViewFrame& f) {
   GuiApp& app = f.app;
   FileViewState& state = app.file_view;
@@ -259,7 +262,7 @@ void show_custom_lists(FileViewFrame& f) {
     }
   }
   ui::label(ui::as_is("Enter one item per line:", ui::AsIs::Message));
-  (void)edit_text("##custom_list_editor", state.custom_list_text, 420, true);
+  (void)edit_text("##custom_list_editor", state.custom_list_text, 420, true, false, nullptr, kCustomListRows);
   note_item(f, "field:customList", "Enter one item per line:");
   if (ui::button(ui::as_is("Add", ui::AsIs::Message), "custom_list_add")) add_custom_list(app, state);
   ImGui::SameLine();

@@ -15,9 +15,10 @@ namespace tabloom::gui {
 // A value shown as text: a text as it is, null as "", anything else as JSON.
 std::string value_as_text(const core::json::JsonValue* v);
 // A text box over `text`; true when it changed. Multi-line boxes take Enter
-// as a line break. The hint shows while the box is empty.
+// as a line break and are `rows` lines high. The hint shows while the box
+// is empty.
 bool edit_text(const char* id, std::string& text, float width, bool multiline = false, bool masked = false,
-               const ui::ShownText* hint = nullptr);
+               const ui::ShownText* hint = nullptr, int rows = 4);
 void strong_text(const ui::ShownText& text);
 // The button that does what the dialog is for: the accent's soft fill with
 // the interface's text on it, so that it reads in both interfaces.

@@ -13,13 +13,14 @@ std::string value_as_text(const core::json::JsonValue* v) {
   return v->is_string() ? v->as_string() : core::json::to_string(*v);
 }
 
-bool edit_text(const char* id, std::string& text, float width, bool multiline, bool masked, const ui::ShownText* hint) {
+bool edit_text(const char* id, std::string& text, float width, bool multiline, bool masked, const ui::ShownText* hint,
+               int rows) {
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
   bool changed = false;
   if (multiline) {
     changed = ImGui::InputTextMultiline(id, buffer.data(), buffer.size(),
-                                        ImVec2(width, ImGui::GetTextLineHeight() * 4 + 8));
+                                        ImVec2(width, ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8));
   } else {
     ImGui::SetNextItemWidth(width);
     const ImGuiInputTextFlags flags = masked ? ImGuiInputTextFlags_Password : 0;
