@@ -70,8 +70,9 @@ TEST(I18nLookup, FallbackRules) {
   }
   for (Language language : kAllLanguages) {
     EXPECT_EQ(translate(language, "Outline Settings"), "Outline Settings");
-    EXPECT_EQ(translate(language, "Options|Editing"), "Editing");
-    EXPECT_EQ(translate(language, "Options|Import"), "Import");
+    // Keys with a context that no table holds show the part after the bar.
+    EXPECT_EQ(translate(language, "Options|Proofing"), "Proofing");
+    EXPECT_EQ(translate(language, "Options|Trust Center"), "Trust Center");
     EXPECT_EQ(translate(language, "a|b|c"), "c");
     EXPECT_EQ(translate(language, "x|"), "");
     EXPECT_EQ(translate(language, ""), "");
@@ -289,17 +290,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1045u);
+  EXPECT_EQ(detail::common_keys().size(), 1049u);
   EXPECT_EQ(detail::extended_keys().size(), 442u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1487u);
+  EXPECT_EQ(all.size(), 1491u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1073}, Size{L::zh, 1045}, Size{L::ja, 1045}, Size{L::ko, 1045}, Size{L::ru, 1045},
-                       Size{L::pt, 1461}, Size{L::de, 1059}, Size{L::cs, 1116}, Size{L::fr, 1045}, Size{L::sr, 1045}}) {
+  for (const Size s : {Size{L::es, 1077}, Size{L::zh, 1049}, Size{L::ja, 1049}, Size{L::ko, 1049}, Size{L::ru, 1049},
+                       Size{L::pt, 1465}, Size{L::de, 1063}, Size{L::cs, 1120}, Size{L::fr, 1049}, Size{L::sr, 1049}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -315,7 +316,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
   }
   EXPECT_EQ(placeholders, 44u);
   EXPECT_EQ(two_line, 64u);
-  EXPECT_EQ(prefixed, 10u);
+  EXPECT_EQ(prefixed, 12u);
 }
 
 // Only a fixed set of texts is held by some languages and shown in English
