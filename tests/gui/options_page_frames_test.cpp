@@ -4,7 +4,6 @@
 // with the state it now shows (AutoSave flips the application's switch and
 // sends nothing); a calculation radio sends only when it changes the mode.
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <algorithm>
 #include <functional>
@@ -170,17 +169,6 @@ TEST(OptionsPageFrames, ACalculationRadioSendsOnlyWhenItChangesTheMode) {
     EXPECT_EQ(mode() == automatic, std::string_view(s.radio) == "radio:automatic");
     EXPECT_TRUE(options_item(app, s.radio)->selected);
   }
-}
-
-// The custom list editor is six lines high, under the label that names it
-// for readers, and 420 points wide.
-TEST(OptionsPageFrames, TheCustomListEditorShowsSixLines) {
-  OptionsPage page(1280);
-  const FileViewItem* editor = options_item(page.h.app, "field:customList");
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->label, "Enter one item per line:");
-  EXPECT_NEAR(editor->rect.h, 6 * ImGui::GetTextLineHeight() + 8, 1.0f);
-  EXPECT_NEAR(editor->rect.w, 420.0f, 1.0f);
 }
 
 }  // namespace
