@@ -427,6 +427,15 @@ TEST_F(ProgramRibbonMenus, FunctionMenusShowTheInterfacesFormulaNames) {
   test::control_call(c, "engine.execute", R"({"command":"app.language.set","params":{"language":"de"}})");
   test::control_call(c, "ui.ribbon", R"({"tab":"Formulas"})");
   JsonValue report = menus_settled(c);
+  // Nothing entered yet: Recently Used says so, in English in every language.
+  test::control_call(c, "ui.drawnTexts", R"({"record":true})");
+  menus_click(c, menus_control(report, "picker:formulas.recentlyUsed"));
+  (void)menus_settled(c);
+  const std::vector<std::string> recent = test::drawn_text_list(test::control_call(c, "ui.drawnTexts"));
+  EXPECT_NE(std::find(recent.begin(), recent.end(), "No recently used functions"), recent.end());
+  test::control_call(c, "ui.key", R"({"key":"Escape"})");
+  report = menus_settled(c);
+  test::control_call(c, "ui.drawnTexts", R"({"record":false})");
   test::control_call(c, "ui.drawnTexts", R"({"record":true})");
   menus_click(c, menus_control(report, "picker:formulas.logical"));
   report = menus_settled(c);

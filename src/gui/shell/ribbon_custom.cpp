@@ -554,7 +554,10 @@ const std::vector<FunctionEntry>& category_functions(GuiApp& app, std::string_vi
 void function_list(RibbonPaint& p, const std::vector<FunctionEntry>& names, std::string_view id) {
   const formula::FormulaLanguage lang = formula_language_for(p.app.ui_state.language);
   const engine::Document* doc = p.app.engine.active_document();
-  if (names.empty()) ui::label_disabled(ui::tr("No functions"));
+  if (names.empty()) {
+    // The empty Recently Used list says so in these words in every language.
+    ui::label_disabled(id == "Recent" ? ui::as_is("No recently used functions", ui::AsIs::Message) : ui::tr("No functions"));
+  }
   const std::string child = "##functions" + std::string(id);
   // As tall as its rows, up to 320 points; longer lists scroll.
   const float rows_h = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(names.size()) +
