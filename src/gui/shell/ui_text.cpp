@@ -3,13 +3,20 @@
 #include "gui/shell/internal/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
+#include "core/unicode.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/label_lines.h"
 #include "gui/shell/internal/shaped_text.h"
 
 namespace tabloom::gui::ui {
@@ -88,6 +95,122 @@ class ShapedLabel {
   float size_ = 0;
 };
 
+// The identity of a widget's label, the same in every language: the key,
+// or `id` when one is given.
+std::string_view label_identity(const ShownText& text, std::string_view id) {
+  return !id.empty() ? id : text.key().empty() ? text.shown() : text.key();
+}
+
+// The toolkit's label of a widget whose text the shaper draws: the
+// toolkit shows and measures nothing, and the item keeps the identity that
+// `widget_label` gives it.
+std::string hidden_label(const ShownText& text, std::string_view id) {
+  std::string label = "###";
+  label += label_identity(text, id);
+  return label;
+}
+
+// A shaped text with its first line's top-left corner at `at` in the
+// current font and `colour` (0: the text colour), cut at [clip_min,
+// clip_max] when given.
+void draw_shaped_here(ImDrawList* list, ImVec2 at, std::string_view text, const ImVec2* clip_min = nullptr,
+                      const ImVec2* clip_max = nullptr, ImU32 colour = 0) {
+  if (colour == 0) colour = ImGui::GetColorU32(ImGuiCol_Text);
+  if (clip_min != nullptr && clip_max != nullptr) list->PushClipRect(*clip_min, *clip_max, true);
+  draw_shaped_text(list, ImGui::GetFont(), ImGui::GetFontSize(), at.x, at.y, colour, text);
+  if (clip_min != nullptr && clip_max != nullptr) list->PopClipRect();
+}
+
+float shaped_width_here(std::string_view text) {
+  return shaped_text_width(ImGui::GetFont(), ImGui::GetFontSize(), text);
+}
+
+// The text cut after whole character clusters, with an ellipsis after
+// them, so that it fits `room` (at least one cluster stays); as the
+// toolkit cuts a label too long for its box. The ellipsis follows the
+// text in reading order, so a right-to-left text loses its left end.
+std::string shaped_ellipsis(std::string_view text, float room) {
+  const ImFont* font = ImGui::GetFont();
+  std::string dots;
+  if (font->EllipsisChar != static_cast<ImWchar>(-1)) {
+    core::append_utf8(dots, static_cast<char32_t>(font->EllipsisChar));
+  } else {
+    dots = "...";
+  }
+  const std::vector<std::size_t> clusters = cluster_starts(text);
+  std::string best = std::string(text.substr(0, clusters.size() > 1 ? clusters[1] : text.size())) + dots;
+  for (std::size_t i = 2; i + 1 < clusters.size(); ++i) {
+    std::string cut = std::string(text.substr(0, clusters[i])) + dots;
+    if (shaped_width_here(cut) > room) break;
+    best = std::move(cut);
+  }
+  return best;
+}
+
+// The lines of a shaped text wrapped at `width` points in the current font,
+// each as it is to be shaped alone, and the widest line's width.
+struct WrappedLabel {
+  std::vector<std::string> lines;
+  float width = 0;
+};
+
+WrappedLabel wrapped_label(std::string_view text, float width) {
+  WrappedLabel out;
+  for (const LabelLine& line : label_lines(text, width, shaped_width_here)) {
+    out.lines.push_back(label_line_text(text, line));
+    out.width = std::max(out.width, shaped_width_here(out.lines.back()));
+  }
+  return out;
+}
+
+// Draws the wrapped lines a font size apart from `at` (colour 0: the
+// text colour).
+void draw_wrapped_label(ImDrawList* list, ImVec2 at, const WrappedLabel& wrapped, ImU32 colour = 0) {
+  const float step = ImGui::GetFontSize();
+  for (const std::string& line : wrapped.lines) {
+    draw_shaped_here(list, at, line, nullptr, nullptr, colour);
+    at.y += step;
+  }
+}
+
+// The logical labels of each table's columns, by the table's identity, as
+// `table_column` set them up (the toolkit keeps only the shown form).
+std::unordered_map<ImGuiID, std::vector<std::string>>& table_labels() {
+  static std::unordered_map<ImGuiID, std::vector<std::string>> labels;
+  return labels;
+}
+
+// A header cell of the current column with a label the shaper draws,
+// laid out and cut as the toolkit lays out and cuts its own: from the
+// cell's start, left of the sort arrow and order, with an ellipsis when
+// it is too long. The column's fitted width counts the shaped label.
+void shaped_header(ImGuiTable* table, int column_n, const char* name, const std::string& logical) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float size = ImGui::GetFontSize();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const char* identity = std::strstr(name, "###");
+  ImGui::TableHeader(identity != nullptr ? identity : "###");
+  ImGuiTableColumn* column = &table->Columns[column_n];
+  float w_arrow = 0, w_order = 0;
+  if ((table->Flags & ImGuiTableFlags_Sortable) != 0 && (column->Flags & ImGuiTableColumnFlags_NoSort) == 0) {
+    w_arrow = std::floor(size * 0.65f + style.FramePadding.x);
+    if (column->SortOrder > 0) {
+      char order[8];
+      std::snprintf(order, sizeof order, "%d", column->SortOrder + 1);
+      w_order = style.ItemInnerSpacing.x + ImGui::CalcTextSize(order).x;
+    }
+  }
+  const float width = shaped_width_here(logical);
+  column->ContentMaxXHeadersIdeal = std::max(column->ContentMaxXHeadersIdeal, at.x + width + w_order + w_arrow);
+  const float right = ImGui::TableGetCellBgRect(table, column_n).Max.x - w_arrow - w_order;
+  const float height = std::max(size, table->RowMinHeight - table->CellPaddingY * 2.0f);
+  const ImVec2 clip_max(right, at.y + height + style.FramePadding.y);
+  if (right <= at.x || !ImGui::IsRectVisible(at, clip_max)) return;
+  const std::string shown = width > right - at.x ? shaped_ellipsis(logical, right - at.x) : logical;
+  draw_shaped_here(list, at, shown, &at, &clip_max);
+}
+
 // Where a check box's or radio button's label starts: past the square and
 // the inner spacing, a frame's padding down.
 ImVec2 label_after_square() {
@@ -146,7 +269,7 @@ float widget_min_height() { return g_metrics_depth > 0 ? kWidgetHeight * ImGui::
 std::string widget_label(const ShownText& text, std::string_view id) {
   std::string label(Visual(text.shown()).view());
   label += "###";
-  label += id.empty() ? (text.key().empty() ? text.shown() : text.key()) : id;
+  label += label_identity(text, id);
   return label;
 }
 
@@ -168,13 +291,12 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
 }
 
 void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width) {
-  const Visual v(text.shown());
-  // A shaped text that fits is placed by the shaper; one that wraps keeps
-  // the toolkit's line breaking.
-  if (needs_visual_order(text.shown()) &&
-      (wrap_width <= 0 || shaped_text_width(ImGui::GetFont(), ImGui::GetFontSize(), text.shown()) <= wrap_width)) {
-    draw_shaped_text(list, ImGui::GetFont(), ImGui::GetFontSize(), x, y, colour, text.shown());
+  if (needs_visual_order(text.shown())) {
+    // Broken where the text may be broken and never inside a cluster, each
+    // line placed by the shaper in its paragraph's direction.
+    if (colour != 0) draw_wrapped_label(list, ImVec2(x, y), wrapped_label(text.shown(), wrap_width), colour);
   } else {
+    const Visual v(text.shown());
     list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, y), colour, v.begin(), v.end(), wrap_width);
   }
   note_drawn_here(text);
@@ -214,13 +336,26 @@ void label_disabled(const ShownText& text) {
 }
 
 void label_wrapped(const ShownText& text, float wrap_width) {
-  // The wrap position is a point of the window (0: its right edge); a
-  // shaped text that reaches it is wrapped by the toolkit.
+  // The wrap position is a point of the window (0: its right edge).
   const float wrap_at = wrap_width > 0 ? wrap_width : ImGui::GetContentRegionMax().x;
-  const bool fits = text_width(text) <= wrap_at - ImGui::GetCursorPosX();
-  ImGui::PushTextWrapPos(wrap_width);
-  label_line(text, fits);
-  ImGui::PopTextWrapPos();
+  const float room = wrap_at - ImGui::GetCursorPosX();
+  if (!needs_visual_order(text.shown()) || text_width(text) <= room) {
+    ImGui::PushTextWrapPos(wrap_width);
+    label_line(text, true);
+    ImGui::PopTextWrapPos();
+    return;
+  }
+  // A shaped text that reaches the wrap position: its lines laid out as
+  // the toolkit lays out a text item, from the line's text baseline.
+  note_drawn_here(text);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  const WrappedLabel wrapped = wrapped_label(text.shown(), std::max(room, 1.0f));
+  const ImVec2 at(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+  const ImVec2 size(wrapped.width, ImGui::GetFontSize() * static_cast<float>(wrapped.lines.size()));
+  ImGui::ItemSize(size, 0.0f);
+  if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + size.x, at.y + size.y)), 0)) return;
+  draw_wrapped_label(window->DrawList, at, wrapped);
 }
 
 bool button(const ShownText& text, std::string_view id, float width, float height) {
@@ -295,23 +430,115 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
 
 bool begin_menu(const ShownText& text, std::string_view id) {
   note_drawn_here(text);
-  return ImGui::BeginMenu(widget_label(text, id).c_str());
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (!needs_visual_order(text.shown()) || window->SkipItems || window->DC.LayoutType != ImGuiLayoutType_Vertical) {
+    return ImGui::BeginMenu(widget_label(text, id).c_str());
+  }
+  // The menu's label column counts the shaped label (as the toolkit counts
+  // its own), and the label goes where the toolkit puts one: at the
+  // column's offset on the line's text baseline, in the menu's window (an
+  // open sub-menu is a window of its own).
+  const float check_mark = std::floor(ImGui::GetFontSize() * 1.20f);
+  (void)window->DC.MenuColumns.DeclColumns(0.0f, shaped_width_here(text.shown()), 0.0f, check_mark);
+  const ImVec2 at(window->DC.CursorPos.x + static_cast<float>(window->DC.MenuColumns.OffsetLabel),
+                  window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+  ImDrawList* list = window->DrawList;
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  const bool open = ImGui::BeginMenu(hidden_label(text, id).c_str());
+  draw_shaped_text(list, ImGui::GetFont(), ImGui::GetFontSize(), at.x, at.y, colour, text.shown());
+  return open;
 }
 
 bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
                   std::string_view id) {
-  const bool changed = ImGui::SliderFloat(widget_label(text, id).c_str(), value, min, max, format);
   note_drawn_here(text);
+  if (!needs_visual_order(text.shown())) return ImGui::SliderFloat(widget_label(text, id).c_str(), value, min, max, format);
+  // The label right of the frame, on its padding, counted into the item as
+  // the toolkit counts its own.
+  const bool changed = ImGui::SliderFloat(hidden_label(text, id).c_str(), value, min, max, format);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 frame_min = ImGui::GetItemRectMin(), frame_max = ImGui::GetItemRectMax();
+  const ImVec2 at(frame_max.x + style.ItemInnerSpacing.x, frame_min.y + style.FramePadding.y);
+  draw_shaped_here(ImGui::GetWindowDrawList(), at, text.shown());
+  const float right = at.x + shaped_width_here(text.shown());
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DC.CursorPosPrevLine.x = std::max(window->DC.CursorPosPrevLine.x, right);
+  window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, right);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  g.LastItemData.Rect.Max.x = std::max(g.LastItemData.Rect.Max.x, right);
   return changed;
 }
 
 void table_column(const ShownText& text, std::string_view id) {
+  if (ImGuiTable* table = ImGui::GetCurrentTable(); table != nullptr) {
+    std::vector<std::string>& labels = table_labels()[table->ID];
+    const auto column = static_cast<std::size_t>(table->DeclColumnsCount);
+    if (labels.size() <= column) labels.resize(column + 1);
+    labels[column] = text.shown();
+  }
   ImGui::TableSetupColumn(widget_label(text, id).c_str());
   note_drawn_here(text);
 }
 
+void table_headers_row() {
+  ImGuiTable* table = ImGui::GetCurrentTable();
+  const auto found = table != nullptr ? table_labels().find(table->ID) : table_labels().end();
+  const bool shaped = found != table_labels().end() &&
+                      std::any_of(found->second.begin(), found->second.end(),
+                                  [](const std::string& l) { return needs_visual_order(l); });
+  if (!shaped) {
+    ImGui::TableHeadersRow();
+    return;
+  }
+  // The toolkit's header row, with the shaped labels drawn by the shaper.
+  const float row_top = ImGui::GetCursorScreenPos().y;
+  const float row_height = ImGui::TableGetHeaderRowHeight();
+  ImGui::TableNextRow(ImGuiTableRowFlags_Headers, row_height);
+  if (table->HostSkipItems) return;
+  const int columns = ImGui::TableGetColumnCount();
+  const std::vector<std::string>& labels = found->second;
+  for (int c = 0; c < columns; ++c) {
+    if (!ImGui::TableSetColumnIndex(c)) continue;
+    const bool unlabelled = (ImGui::TableGetColumnFlags(c) & ImGuiTableColumnFlags_NoHeaderLabel) != 0;
+    const char* name = unlabelled ? "" : ImGui::TableGetColumnName(c);
+    ImGui::PushID(table->InstanceCurrent * table->ColumnsCount + c);
+    const auto at = static_cast<std::size_t>(c);
+    if (!unlabelled && at < labels.size() && needs_visual_order(labels[at])) {
+      shaped_header(table, c, name, labels[at]);
+    } else {
+      ImGui::TableHeader(name);
+    }
+    ImGui::PopID();
+  }
+  // The table's menu opens from right of the last column too.
+  const float y = ImGui::GetMousePos().y;
+  if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::TableGetHoveredColumn() == columns && y >= row_top &&
+      y < row_top + row_height) {
+    ImGui::TableOpenContextMenu(-1);
+  }
+}
+
 bool collapsing_header(const ShownText& text, std::string_view id) {
-  const bool open = ImGui::CollapsingHeader(widget_label(text, id).c_str());
+  if (!needs_visual_order(text.shown())) {
+    const bool open = ImGui::CollapsingHeader(widget_label(text, id).c_str());
+    note_control(text, DialogControl::Kind::Section, open);
+    note_drawn_here(text);
+    return open;
+  }
+  // The label right of the arrow on the frame's padding, cut at the
+  // frame's end; the header's width counts it as the toolkit counts its own.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const float size = ImGui::GetFontSize();
+  const ImVec2 start = window->DC.CursorPos;
+  const ImVec2 at(start.x + size + padding.x * 3, start.y + std::max(padding.y, window->DC.CurrLineTextBaseOffset));
+  const float width = shaped_width_here(text.shown());
+  const bool open = ImGui::CollapsingHeader(hidden_label(text, id).c_str());
+  window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, start.x + size + width + padding.x * 2);
+  if (ImGui::IsItemVisible()) {
+    const ImVec2 frame_max = ImGui::GetItemRectMax();
+    draw_shaped_here(window->DrawList, at, text.shown(), &at, &frame_max);
+  }
   note_control(text, DialogControl::Kind::Section, open);
   note_drawn_here(text);
   return open;

@@ -286,18 +286,46 @@ struct DrawnWidget {
 
 using WidgetCall = std::function<void(const ui::ShownText&)>;
 
-DrawnWidget drawn_widget(HeadlessToolkit& toolkit, const WidgetCall& call, std::string_view label) {
+// Where a label kind drew: the draw list it drew into (a menu's entry
+// draws into its menu's window) and the vertices it added.
+struct KindCapture {
+  ImDrawList* list = nullptr;
+  int first = 0;
+  ImVec2 min, max;  // the item's rectangle
+  void begin() {
+    list = ImGui::GetWindowDrawList();
+    first = list->VtxBuffer.Size;
+  }
+  void end() {
+    min = ImGui::GetItemRectMin();
+    max = ImGui::GetItemRectMax();
+  }
+};
+
+using KindCall = std::function<void(const ui::ShownText&, KindCapture&)>;
+
+DrawnWidget drawn_kind(HeadlessToolkit& toolkit, const KindCall& call, std::string_view label) {
   DrawnWidget out;
   toolkit.frame(InputBatch{}, [&] {
     ImGui::SetCursorScreenPos(ImVec2(40.0f, 80.0f));
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    const int first = list->VtxBuffer.Size;
-    call(ui::as_is(std::string(label), ui::AsIs::Name));
-    out.min = ImGui::GetItemRectMin();
-    out.max = ImGui::GetItemRectMax();
-    out.quads = glyph_quads_from(list, first);
+    KindCapture capture;
+    call(ui::as_is(std::string(label), ui::AsIs::Name), capture);
+    out.min = capture.min;
+    out.max = capture.max;
+    if (capture.list != nullptr) out.quads = glyph_quads_from(capture.list, capture.first);
   });
   return out;
+}
+
+DrawnWidget drawn_widget(HeadlessToolkit& toolkit, const WidgetCall& call, std::string_view label) {
+  return drawn_kind(
+      toolkit,
+      [&call](const ui::ShownText& t, KindCapture& c) {
+        c.begin();
+        call(t);
+        c.end();
+      },
+      label);
 }
 
 // The labels of the toolkit's widgets in Hebrew, Arabic or Thai are drawn
@@ -356,6 +384,121 @@ TEST(GlyphPlacement, WidgetLabelsAreDrawnAsTheShaperPlacesThemWhereTheToolkitPut
         EXPECT_NEAR(left + painted.measured / 2, (shaped.min.x + shaped.max.x) / 2, 1.0f);
       } else {
         EXPECT_NEAR(left, latin_left, 1.0f);
+      }
+    }
+  }
+}
+
+// Table headers, collapsing headers, slider labels, sub-menu entries and
+// wrapped labels in Arabic, Hebrew and Thai with their marks are drawn as
+// the painter draws each of their lines alone: the same glyphs at the
+// shaper's places relative to the first, the first line where the toolkit
+// starts a Latin label of that kind, the next lines a font size lower. A
+// wrapped label breaks between its words, the first words on the first
+// line; a slider's and a wrapped label's item is as wide as the shaper
+// measures.
+TEST(GlyphPlacement, HeadersSlidersSubMenusAndWrappedLinesAreDrawnAsTheShaperPlacesThem) {
+  HeadlessToolkit toolkit(900, 600, true);
+  rebuild_toolkit_fonts(FontBuild{});
+  const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  const float size = font->FontSize;
+  struct Script {
+    const char* name;
+    std::vector<std::string> words;
+  };
+  const Script scripts[] = {
+      // بِسْمِ كِتَابٌ قَلَمٌ
+      {"Arabic", {"\u0628\u0650\u0633\u0652\u0645\u0650", "\u0643\u0650\u062A\u064E\u0627\u0628\u064C",
+                  "\u0642\u064E\u0644\u064E\u0645\u064C"}},
+      // שָׁלוֹם עוֹלָם בַּיִת
+      {"Hebrew", {"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", "\u05E2\u05D5\u05B9\u05DC\u05B8\u05DD",
+                  "\u05D1\u05BC\u05B7\u05D9\u05B4\u05EA"}},
+      // ฝั่ง ป่า ปั้น: the tone marks stacked over mai han-akat, moved left of a tall consonant
+      {"Thai", {"\u0E1D\u0E31\u0E48\u0E07", "\u0E1B\u0E48\u0E32", "\u0E1B\u0E31\u0E49\u0E19"}},
+  };
+  float wrap = 0;  // the room of a wrapped label: its widest word, and a little
+  struct Kind {
+    const char* name;
+    KindCall call;
+    bool wraps = false;
+    bool measured = false;  // the item ends where the shaped label ends
+  };
+  float slider_value = 4.0f;
+  const Kind kinds[] = {
+      {"table header", [](const ui::ShownText& t, KindCapture& c) {
+         if (!ImGui::BeginTable("headers", 1, ImGuiTableFlags_Borders, ImVec2(500.0f, 0.0f))) return;
+         ui::table_column(t, "w");
+         c.begin();
+         ui::table_headers_row();
+         c.end();
+         ImGui::EndTable();
+       }},
+      {"collapsing header", [](const ui::ShownText& t, KindCapture& c) {
+         c.begin();
+         (void)ui::collapsing_header(t, "w");
+         c.end();
+       }},
+      {"slider", [&slider_value](const ui::ShownText& t, KindCapture& c) {
+         ImGui::SetNextItemWidth(200.0f);
+         c.begin();
+         (void)ui::slider_float(t, &slider_value, 0.0f, 10.0f, "", "w");
+         c.end();
+       }, false, true},
+      {"sub-menu", [](const ui::ShownText& t, KindCapture& c) {
+         ImGui::OpenPopup("menu");
+         ImGui::SetNextWindowPos(ImVec2(40.0f, 80.0f));
+         if (!ImGui::BeginPopup("menu")) return;
+         c.begin();
+         if (ui::begin_menu(t, "w")) ImGui::EndMenu();
+         c.end();
+         ImGui::EndPopup();
+       }},
+      {"wrapped label", [&wrap](const ui::ShownText& t, KindCapture& c) {
+         c.begin();
+         ui::label_wrapped(t, ImGui::GetCursorPosX() + wrap);
+         c.end();
+       }, true, true},
+  };
+  const ImFontGlyph* h = font->FindGlyphNoFallback(static_cast<ImWchar>('H'));
+  ASSERT_NE(h, nullptr);
+  const float painter_left = std::floor(100.0f), painter_top = std::floor(300.0f - font->Ascent);
+  for (const Script& script : scripts) {
+    std::vector<DrawnRun> painted;
+    wrap = 0;
+    for (const std::string& word : script.words) {
+      painted.push_back(draw_run(toolkit, word, size, view::PointF{100.0f, 300.0f}));
+      ASSERT_GE(painted.back().quads.size(), 2u);
+      wrap = std::max(wrap, painted.back().measured + 2.0f);
+    }
+    const std::string sentence = script.words[0] + " " + script.words[1] + " " + script.words[2];
+    for (const Kind& k : kinds) {
+      SCOPED_TRACE(std::string(k.name) + " " + script.name);
+      const DrawnWidget latin = drawn_kind(toolkit, k.call, "Hg");
+      ASSERT_FALSE(latin.quads.empty());
+      const float latin_left = latin.quads[0].left - h->X0, latin_top = latin.quads[0].top - h->Y0;
+      const std::size_t lines = k.wraps ? script.words.size() : 1;
+      const DrawnWidget shaped = drawn_kind(toolkit, k.call, k.wraps ? sentence : script.words[0]);
+      std::size_t total = 0;
+      for (std::size_t l = 0; l < lines; ++l) total += painted[l].quads.size();
+      ASSERT_EQ(shaped.quads.size(), total);
+      std::size_t q = 0;
+      float widest = 0;
+      for (std::size_t l = 0; l < lines; ++l) {
+        const DrawnRun& run = painted[l];
+        widest = std::max(widest, run.measured);
+        const InkedQuad& first = shaped.quads[q];
+        // The line's top-left corner, from its first glyph less that glyph's place in the painter's run.
+        const float left = first.left - (run.quads[0].left - painter_left);
+        const float top = first.top - (run.quads[0].top - painter_top);
+        EXPECT_NEAR(left, latin_left, 1.0f) << "line " << l;
+        EXPECT_NEAR(top, latin_top + static_cast<float>(l) * size, 1.0f) << "line " << l;
+        for (std::size_t i = 0; i < run.quads.size(); ++i, ++q) {
+          EXPECT_NEAR(shaped.quads[q].left - first.left, run.quads[i].left - run.quads[0].left, 0.3f) << l << ":" << i;
+          EXPECT_NEAR(shaped.quads[q].top - first.top, run.quads[i].top - run.quads[0].top, 0.3f) << l << ":" << i;
+        }
+      }
+      if (k.measured) {
+        EXPECT_NEAR(shaped.max.x, latin_left + widest, 1.5f);
       }
     }
   }

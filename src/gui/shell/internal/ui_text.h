@@ -44,7 +44,9 @@ std::string widget_label(const ShownText& text, std::string_view id = {});
 void text_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text);
 void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
              const ShownText& text);
-// Text at a point in the current font, wrapped at `wrap_width` points.
+// Text at a point in the current font, wrapped at `wrap_width` points
+// (Hebrew, Arabic and Thai texts at the places the text may be broken,
+// never inside a character cluster).
 void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width);
 // Width and height of the text in the current font.
 float text_width(const ShownText& text);
@@ -61,14 +63,17 @@ bool radio_button(const ShownText& text, bool on, std::string_view id = {});
 // `flags` are the toolkit's selectable flags.
 bool selectable(const ShownText& text, bool selected, std::string_view id = {}, int flags = 0, float width = 0,
                 float height = 0);
-// A slider over `value` with its label after it; `format` shows the value.
 // A sub-menu entry of an open menu; true while its sub-menu is open (then
 // end it with ImGui::EndMenu).
 bool begin_menu(const ShownText& text, std::string_view id = {});
+// A slider over `value` with its label after it; `format` shows the value.
 bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
                   std::string_view id = {});
-// A column of the current table, its header drawn by the table's header row.
+// A column of the current table, its header drawn by `table_headers_row`.
 void table_column(const ShownText& text, std::string_view id = {});
+// The current table's header row: the toolkit's, with the labels of
+// `table_column` that read right to left or in Thai drawn by the shaper.
+void table_headers_row();
 bool collapsing_header(const ShownText& text, std::string_view id = {});
 // A combo box showing `preview`; true while its list is open (end it with
 // the toolkit's EndCombo).

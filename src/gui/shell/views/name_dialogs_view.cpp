@@ -88,7 +88,7 @@ void draw_name_manager(DialogFrame& f) {
       ui::label_disabled(ui::tr("No names defined"));
     } else if (ImGui::BeginTable("nameTable", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
       for (const char* h : {"Name", "Value", "Refers To", "Scope"}) ui::table_column(ui::tr(h));
-      ImGui::TableHeadersRow();
+      ui::table_headers_row();
       for (std::size_t i = 0; i < n; ++i) {
         const JsonValue& e = list.items()[i];
         ImGui::TableNextRow();

@@ -1,0 +1,113 @@
+// Shaped labels broken into lines: at spaces and between Thai words, a
+// word too wide only between character clusters (a mark stays with its
+// letter), each line in its paragraph's direction. Widths here count the
+// characters that take room (10 points each; marks and direction marks
+// none), so every expected break can be worked out by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/unicode.h"
+#include "gui/shell/internal/label_lines.h"
+
+namespace tabloom::gui {
+namespace {
+
+bool takes_no_room(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x05B0 && c <= 0x05C7) || (c >= 0x064B && c <= 0x065F) ||
+         c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E) || c == 0x200E || c == 0x200F;
+}
+
+float counted_width(std::string_view text) {
+  float w = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!takes_no_room(core::decode_utf8(text, at))) w += 10;
+  }
+  return w;
+}
+
+std::vector<std::string> line_texts(std::string_view text, float width) {
+  std::vector<std::string> out;
+  for (const LabelLine& line : label_lines(text, width, counted_width)) {
+    out.emplace_back(text.substr(line.begin, line.end - line.begin));
+  }
+  return out;
+}
+
+struct LinesCase {
+  const char* name;
+  std::string text;
+  float width;
+  std::vector<std::string> lines;
+};
+
+TEST(LabelLines, LinesBreakWhereTheTextMayBreakAndAWideWordBetweenClusters) {
+  const LinesCase cases[] = {
+      {"words that fit", "alpha beta gamma", 100, {"alpha beta", "gamma"}},
+      {"a text that fits stays whole", "alpha beta", 100, {"alpha beta"}},
+      {"no width keeps a line", "alpha beta gamma", 0, {"alpha beta gamma"}},
+      {"line feeds, an empty line kept", "one\n\ntwo", 100, {"one", "", "two"}},
+      {"spaces at the break hang", "aaaa    bbbb", 50, {"aaaa", "bbbb"}},
+      {"a hyphen is a break", "well-known", 60, {"well-", "known"}},
+      // A word wider than the line: whole letters with their acute accents.
+      {"Latin marks stay on their letters", "e\u0301e\u0301e\u0301e\u0301e\u0301", 25,
+       {"e\u0301e\u0301", "e\u0301e\u0301", "e\u0301"}},
+      // بِسْمِ: each letter keeps its kasra or sukun.
+      {"Arabic marks stay on their letters", "\u0628\u0650\u0633\u0652\u0645\u0650", 15,
+       {"\u0628\u0650", "\u0633\u0652", "\u0645\u0650"}},
+      // שָׁלוֹם: qamats and shin dot stay on the shin, holam on the vav.
+      {"Hebrew points stay on their letters", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", 25,
+       {"\u05E9\u05B8\u05C1\u05DC", "\u05D5\u05B9\u05DD"}},
+      // ที่นี่มีน้ำ ("here there is water"), no spaces: broken between words.
+      {"Thai breaks between words", "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48\u0E21\u0E35\u0E19\u0E49\u0E33", 30,
+       {"\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48\u0E21\u0E35", "\u0E19\u0E49\u0E33"}},
+      // A Thai word wider than the line: the tone mark and vowel stay over their consonant.
+      {"Thai marks stay on their consonant", "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48", 15,
+       {"\u0E17\u0E35\u0E48", "\u0E19\u0E35\u0E48"}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = line_texts(c.text, c.width);
+    EXPECT_EQ(lines, c.lines);
+    for (const std::string& line : lines) {
+      if (c.width > 0 && counted_width(line) > 10) {
+        EXPECT_LE(counted_width(line), c.width) << line;
+      }
+    }
+  }
+}
+
+// Lines are cut in reading order; a line of a right-to-left paragraph that
+// starts with a Latin word is led by a right-to-left mark, so it is laid
+// out right to left as its paragraph is (and the same the other way round).
+TEST(LabelLines, EachLineKeepsItsParagraphsDirection) {
+  // שלום עולם hello world
+  const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD hello world";
+  const std::vector<LabelLine> rtl = label_lines(hebrew, 110, counted_width);
+  ASSERT_EQ(rtl.size(), 2u);
+  EXPECT_EQ(hebrew.substr(rtl[0].begin, rtl[0].end - rtl[0].begin), "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+  EXPECT_EQ(hebrew.substr(rtl[1].begin, rtl[1].end - rtl[1].begin), "hello world");
+  EXPECT_TRUE(rtl[0].rtl);
+  EXPECT_TRUE(rtl[1].rtl);
+  EXPECT_EQ(label_line_text(hebrew, rtl[0]), "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+  EXPECT_EQ(label_line_text(hebrew, rtl[1]), "\u200Fhello world");
+
+  const std::string latin = "hello world \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+  const std::vector<LabelLine> ltr = label_lines(latin, 110, counted_width);
+  ASSERT_EQ(ltr.size(), 2u);
+  EXPECT_FALSE(ltr[1].rtl);
+  EXPECT_EQ(label_line_text(latin, ltr[1]), "\u200E\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+  EXPECT_EQ(label_line_text(latin, ltr[0]), "hello world");
+}
+
+TEST(LabelLines, ClustersHoldALetterWithItsMarks) {
+  // e + acute, Arabic beh + kasra, Thai tho + sara ii + mai ek, then "a".
+  const std::string text = "e\u0301\u0628\u0650\u0E17\u0E35\u0E48a";
+  const std::vector<std::size_t> starts = cluster_starts(text);
+  EXPECT_EQ(starts, (std::vector<std::size_t>{0, 3, 7, 16, 17}));
+  EXPECT_EQ(cluster_starts(""), (std::vector<std::size_t>{0}));
+}
+
+}  // namespace
+}  // namespace tabloom::gui
