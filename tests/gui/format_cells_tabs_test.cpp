@@ -139,27 +139,27 @@ TEST(FormatCellsBorder, ThePreviewHitTestFindsTheNearestEdge) {
   SelectionEdges two_by_two;
   two_by_two.inside_rows = two_by_two.inside_columns = true;
   const SelectionEdges single;
-  // 200 × 130 with 14-point margins: cells from (14, 14) to (186, 116).
+  // The 248 × 104 preview box: cells on its inner box, from (30, 20) to (218, 84).
   struct Case {
     const SelectionEdges* edges;
     float x, y;
     std::optional<BorderEdge> hit;
   } cases[] = {
-      {&two_by_two, 60, 15, BorderEdge::Top},
-      {&two_by_two, 60, 112, BorderEdge::Bottom},
-      {&two_by_two, 10, 40, BorderEdge::Left},
-      {&two_by_two, 190, 40, BorderEdge::Right},
-      {&two_by_two, 60, 66, BorderEdge::InsideHorizontal},
-      {&two_by_two, 101, 30, BorderEdge::InsideVertical},
-      {&single, 60, 66, std::nullopt},  // no inside line on one cell, and off its diagonals
-      {&single, 100, 65, BorderEdge::DiagonalDown},
-      {&two_by_two, 35.5f, 26.75f, BorderEdge::DiagonalDown},  // in the top-left cell
-      {&two_by_two, 78.5f, 26.75f, BorderEdge::DiagonalUp},
+      {&two_by_two, 60, 21, BorderEdge::Top},
+      {&two_by_two, 60, 80, BorderEdge::Bottom},
+      {&two_by_two, 26, 40, BorderEdge::Left},
+      {&two_by_two, 222, 40, BorderEdge::Right},
+      {&two_by_two, 60, 53, BorderEdge::InsideHorizontal},
+      {&two_by_two, 125, 30, BorderEdge::InsideVertical},
+      {&single, 60, 53, std::nullopt},  // no inside line on one cell, and off its diagonals
+      {&single, 124, 52, BorderEdge::DiagonalDown},
+      {&two_by_two, 53.5f, 28, BorderEdge::DiagonalDown},  // in the top-left cell
+      {&two_by_two, 100.5f, 28, BorderEdge::DiagonalUp},
       {&two_by_two, 100, 200, std::nullopt},
       {&two_by_two, 2, 2, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(border_preview_hit(*c.edges, 200, 130, c.x, c.y), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(border_preview_hit(*c.edges, 248, 104, c.x, c.y), c.hit) << c.x << "," << c.y;
   }
   // A click on an inside edge the range lacks changes nothing.
   SelectionEdges e = single;

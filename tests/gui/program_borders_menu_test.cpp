@@ -138,6 +138,19 @@ TEST(ProgramBordersMenu, MiniaturesForEachPresetAndAPreviewOnTheSelectionBeforeT
   const JsonValue last = test::control_call(client, "engine.journal").items().back();
   EXPECT_EQ(last.find("command")->as_string(), "home.borders");
   EXPECT_EQ(last.find("params")->find("preset")->as_string(), "thickOutside");
+  // The range is drawn with its thick outline once the drop-down has closed
+  // and the selection has gone elsewhere: dark all along its four sides, not
+  // between its cells.
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"H12"}})");
+  (void)borders_until(client, [](const JsonValue& r) { return !borders_control(r, "home.borders:inside").found; });
+  const BordersShot applied = borders_screenshot(client, "gui-borders-applied.png");
+  EXPECT_GT(borders_dark(applied, left + 4, top - 2, right - 4, top + 2), (right - left - 8) * 2);
+  EXPECT_GT(borders_dark(applied, left + 4, bottom - 2, right - 4, bottom + 2), (right - left - 8) * 2);
+  EXPECT_GT(borders_dark(applied, left - 2, top + 4, left + 2, bottom - 4), (bottom - top - 8) * 2);
+  EXPECT_GT(borders_dark(applied, right - 2, top + 4, right + 3, bottom - 4), (bottom - top - 8) * 2);
+  EXPECT_LT(borders_dark(applied, left + 4, b3->y + b3->h - 1, right - 4, b3->y + b3->h + 1), 5);
+  const JsonValue b3_style = test::control_call(client, "cell.get", R"({"cell":"B3"})");
+  EXPECT_EQ(b3_style.find("style")->find("borders")->find("top")->find("style")->as_string(), "Thick");
 
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();

@@ -272,10 +272,11 @@ TEST(ProgramDialogs, FormatCellsSampleBorderClicksAndGradient) {
   const int px = static_cast<int>(area->items()[0].as_number().as_f64());
   const int py = static_cast<int>(area->items()[1].as_number().as_f64());
   const Image before = dialog_shot(client).second;
-  EXPECT_LT(dark_on_row(before, px + 30, px + 90, py + 14), 5);
+  // The preview box's inner box runs from (30, 20) to (218, 84); unset edges are light dotted guides.
+  EXPECT_LT(dark_on_row(before, px + 50, px + 110, py + 20), 5);
   // Each press and release in a frame of its own, as a hand makes them (a
   // drag of one step that does not move).
-  for (const auto& [x, y] : {std::pair{60, 14}, {60, 116}, {14, 40}, {186, 40}}) {
+  for (const auto& [x, y] : {std::pair{80, 20}, {80, 84}, {30, 50}, {218, 50}}) {
     const std::string at = std::to_string(px + x) + R"(,"y":)" + std::to_string(py + y);
     const std::string to = std::to_string(px + x) + R"(,"toY":)" + std::to_string(py + y);
     (void)ask_dialog(client, "ui.drag", R"({"x":)" + at + R"(,"toX":)" + to + R"(,"steps":1})");
@@ -283,8 +284,8 @@ TEST(ProgramDialogs, FormatCellsSampleBorderClicksAndGradient) {
   }
   const auto [border_png, after] = dialog_shot(client);
   std::ofstream(gallery / "formatCells-Border-selection.png", std::ios::binary) << border_png;
-  EXPECT_GT(dark_on_row(after, px + 30, px + 90, py + 14), 50) << "the clicked top edge is not drawn";
-  EXPECT_LT(dark_on_row(after, px + 30, px + 90, py + 65), 5) << "an inside line was drawn";
+  EXPECT_GT(dark_on_row(after, px + 50, px + 110, py + 20), 50) << "the clicked top edge is not drawn";
+  EXPECT_LT(dark_on_row(after, px + 50, px + 110, py + 52), 5) << "an inside line was drawn";
   const JsonValue edges = *ask_dialog(client, "ui.inspect", "{}").find("dialog")->find("values")->find("edges");
   EXPECT_EQ(edges.find("top")->find("style")->as_string(), "Thin") << core::json::to_string(edges);
   (void)ask_dialog(client, "ui.dialog.confirm", "{}");

@@ -1,10 +1,12 @@
-// The Borders drop-down's miniatures and the preview of a preset.
+// The Borders drop-down's miniatures, the preview of a preset and the
+// Format Cells border preview box.
 #include "gui/ribbon/internal/border_miniatures.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
+#include "model/theme.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/app.h"
@@ -93,6 +95,59 @@ void paint_border_preset_preview(view::Painter& p, const view::RectF& box, std::
     for (float y : rows) view::paint_border_line(p, {box.left, y}, {box.right, y}, e[4], ink);
   if (e[5] != S::None)
     for (float x : columns) view::paint_border_line(p, {x, box.top}, {x, box.bottom}, e[5], ink);
+}
+
+BorderPreviewLines border_preview_lines(const model::Borders& b) {
+  BorderPreviewLines out;
+  out.top.line = b.top;
+  out.bottom.line = b.bottom;
+  out.left.line = b.left;
+  out.right.line = b.right;
+  out.diag_down.line = b.diag_down;
+  out.diag_up.line = b.diag_up;
+  return out;
+}
+
+view::RectF border_preview_inner_box(const view::RectF& box) {
+  return view::RectF{box.left + kBorderPreviewInsetX, box.top + kBorderPreviewInsetY, box.right - kBorderPreviewInsetX,
+                     box.bottom - kBorderPreviewInsetY};
+}
+
+void paint_border_preview_box(view::Painter& p, const view::RectF& box, const BorderPreviewLines& lines,
+                              const model::Theme& theme, bool dark) {
+  const Palette& pal = Palette::of(dark);
+  view::fill_rounded_rect(p, box, 4, view::kWhite);
+  view::stroke_rounded_rect(p, box, 4, view::Stroke{1, view_colour(pal.input_border)});
+  const view::RectF in = border_preview_inner_box(box);
+  const float l = in.left, t = in.top, r = in.right, b = in.bottom;
+  const float mx = (l + r) / 2, my = (t + b) / 2;
+  constexpr view::Rgba kGuide{190, 190, 190, 255};
+  constexpr view::Rgba kMixed{160, 160, 160, 255};
+  // A straight edge without a line shows where it would go; a diagonal does not.
+  const auto edge = [&](const BorderPreviewLine& e, view::PointF a, view::PointF z, bool guide) {
+    if (e.mixed) {
+      view::paint_border_line(p, a, z, S::Dashed, kMixed);
+    } else if (!e.line.is_none()) {
+      view::paint_border_line(p, a, z, e.line.style, view::resolve_color_or(e.line.color, theme, view::kBlack));
+    } else if (guide) {
+      dotted(p, a, z, 0.5f, 4.0f, kGuide);
+    }
+  };
+  edge(lines.top, {l, t}, {r, t}, true);
+  edge(lines.bottom, {l, b}, {r, b}, true);
+  edge(lines.left, {l, t}, {l, b}, true);
+  edge(lines.right, {r, t}, {r, b}, true);
+  if (lines.inside_horizontal) edge(*lines.inside_horizontal, {l, my}, {r, my}, true);
+  if (lines.inside_vertical) edge(*lines.inside_vertical, {mx, t}, {mx, b}, true);
+  const int rows = lines.inside_horizontal ? 2 : 1, columns = lines.inside_vertical ? 2 : 1;
+  const float cw = (r - l) / static_cast<float>(columns), ch = (b - t) / static_cast<float>(rows);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      const float x0 = l + cw * static_cast<float>(col), y0 = t + ch * static_cast<float>(row);
+      edge(lines.diag_down, {x0, y0}, {x0 + cw, y0 + ch}, false);
+      edge(lines.diag_up, {x0, y0 + ch}, {x0 + cw, y0}, false);
+    }
+  }
 }
 
 void paint_border_hover_preview(GuiApp& app, view::Painter& p, const grid::GridViewport& v) {

@@ -21,6 +21,7 @@
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/ribbon/internal/custom_pens.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/ribbon/internal/gallery_samples.h"
@@ -306,6 +307,22 @@ void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const 
   colour_split(p, a, r, p.app.ribbon.last_font_color, "home.fontColor", "Automatic");
 }
 
+// One entry of the Borders drop-down: a row of 254 by 26 points with the
+// miniature of the edges the preset `key` sets, and beside it the label in
+// the 12.5-point interface font. Whether it was clicked this frame.
+bool borders_menu_item(RibbonPaint& p, const ui::ShownText& label, std::string_view key, bool checked) {
+  // The row's own label is drawn beside its miniature below.
+  const bool clicked = ui::selectable(ui::as_is("", ui::AsIs::Symbol), checked, "border_preset", 0, 254 * p.z, 26 * p.z);
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImGuiPainter painter(dl);
+  const float centre = (min.y + max.y) / 2;
+  paint_border_miniature(painter, min.x, centre, key, p.pal.is_dark);
+  const UiFont font = ui_font(12.5f, label.shown());
+  ui::text_at(dl, font.font, font.pixels, min.x + 36, centre - font.pixels / 2, paint_colour(p.pal.text), label);
+  return clicked;
+}
+
 // The Borders drop-down's entries: each preset a row with its miniature and
 // label; pointing at one previews it on the selection.
 void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
@@ -319,19 +336,13 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const std::string_view key = entry.substr(kPreset.size());
     const ActionState state = p.app.action_states.state(p.app, entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
-    // The row's own label is drawn beside its miniature below.
-    const bool clicked = ui::selectable(ui::as_is("", ui::AsIs::Symbol), state.checked, "border_preset", 0, 254 * p.z,
-                                        26 * p.z);
+    const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked);
     ImGui::PopID();
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
                    state.enabled);
     if (ImGui::IsItemHovered()) p.app.ribbon.border_preview = std::string(key);
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    ImGuiPainter painter(dl);
     const float centre = (min.y + max.y) / 2;
-    paint_border_miniature(painter, min.x, centre, key, p.pal.is_dark);
-    ui::text_at(dl, min.x + 36, centre - ImGui::GetFontSize() / 2, paint_colour(p.pal.text), caption_text(action_label(*a)));
     if (p.typed && !p.typed->empty()) {
       const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(*a));
       if (!keys.empty()) paint_badge(p, keys.front(), max.x - 10 * p.z, centre);

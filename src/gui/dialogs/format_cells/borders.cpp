@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/views/internal/dialog_state.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -206,9 +207,8 @@ void store_dialog_edges(DialogState& dialog, const SelectionEdges& edges) {
 }
 
 BorderPreviewCells border_preview_cells(const SelectionEdges& edges, float width, float height) {
-  constexpr float kMargin = 14.0f;
-  return BorderPreviewCells{kMargin, kMargin, width - kMargin, height - kMargin, edges.inside_rows ? 2 : 1,
-                            edges.inside_columns ? 2 : 1};
+  return BorderPreviewCells{kBorderPreviewInsetX, kBorderPreviewInsetY, width - kBorderPreviewInsetX,
+                            height - kBorderPreviewInsetY, edges.inside_rows ? 2 : 1, edges.inside_columns ? 2 : 1};
 }
 
 std::optional<BorderEdge> border_preview_hit(const SelectionEdges& edges, float width, float height, float x,

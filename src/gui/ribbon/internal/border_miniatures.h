@@ -3,15 +3,21 @@
 // miniature beside the entry's label (dotted guides where it sets nothing),
 // and the preview of a preset over a range of the grid while its entry is
 // pointed at, before it is chosen. Lines are the grid's own border lines,
-// so a style looks alike in the menu and on the sheet. Toolkit-free.
+// so a style looks alike in the menu and on the sheet. Also the preview box
+// of the Format Cells dialog's Border tab. Toolkit-free.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "model/border.h"
 #include "view/painter.h"
+
+namespace tabloom::model {
+struct Theme;
+}
 
 namespace tabloom::gui {
 
@@ -37,5 +43,40 @@ void paint_border_preset_preview(view::Painter& painter, const view::RectF& box,
 // The preset the Borders drop-down points at, taken for this frame and
 // drawn over the selection's primary range in the cell area.
 void paint_border_hover_preview(GuiApp& app, view::Painter& painter, const grid::GridViewport& v);
+
+// The border preview box: 248 by 104 points, white in both interfaces,
+// framed 1 point inside in the interface's input-border colour; the edges
+// run along an inner box 30 points in from the sides and 20 from the top and
+// bottom, diagonals corner to corner.
+inline constexpr float kBorderPreviewWidth = 248;
+inline constexpr float kBorderPreviewHeight = 104;
+inline constexpr float kBorderPreviewInsetX = 30;
+inline constexpr float kBorderPreviewInsetY = 20;
+
+// One edge as the preview shows it: its line, or "mixed" where the cells
+// along it differ (drawn as a grey dashed line).
+struct BorderPreviewLine {
+  model::BorderLine line;
+  bool mixed = false;
+};
+
+// What the preview draws: a cell's six lines, and for a range of several
+// rows or columns the lines between them (which split the inner box in two
+// and give each part its own diagonals).
+struct BorderPreviewLines {
+  BorderPreviewLine top, bottom, left, right, diag_down, diag_up;
+  std::optional<BorderPreviewLine> inside_horizontal, inside_vertical;
+};
+BorderPreviewLines border_preview_lines(const model::Borders& borders);
+
+// The inner box of a preview box: the edges' rectangle.
+view::RectF border_preview_inner_box(const view::RectF& box);
+
+// Paints the preview box into `box`: unset outer and inner edges as dotted
+// guides (diagonals get none), every set edge in its style and its colour
+// resolved against `theme` (an automatic colour black in both interfaces).
+// No sample text.
+void paint_border_preview_box(view::Painter& painter, const view::RectF& box, const BorderPreviewLines& lines,
+                              const model::Theme& theme, bool dark);
 
 }  // namespace tabloom::gui

@@ -10,7 +10,10 @@
 #include "gui/dialogs/format_cells/internal/gradient.h"
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
+#include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -225,57 +228,53 @@ bool pen_swatch(model::BorderStyle style, bool selected, view::Rgba ink) {
   return pressed;
 }
 
+// The border preview: 8 points down, "Preview", then the preview box of the
+// lines (which the Borders drop-down's pictures share). True when the box
+// was clicked; `origin` is its top-left corner on the screen.
+bool paint_border_preview(const GuiApp& app, const BorderPreviewLines& lines, const model::Theme& theme,
+                          ImVec2& origin) {
+  ImGui::Dummy(ImVec2(0, 8));
+  ui::label(ui::tr("Preview"));
+  const bool pressed = ImGui::InvisibleButton("##borderPreview", ImVec2(kBorderPreviewWidth, kBorderPreviewHeight));
+  origin = ImGui::GetItemRectMin();
+  note_dialog_control(ui::tr("Border preview").shown(), origin.x, origin.y, kBorderPreviewWidth, kBorderPreviewHeight);
+  ImGuiPainter painter(ImGui::GetWindowDrawList());
+  paint_border_preview_box(painter,
+                           view::RectF{origin.x, origin.y, origin.x + kBorderPreviewWidth, origin.y + kBorderPreviewHeight},
+                           lines, theme, effective_dark(app));
+  return pressed;
+}
+
+// The selection's edges as the preview shows them: the lines between rows
+// and columns only where the range has them.
+BorderPreviewLines preview_lines_of(const SelectionEdges& edges) {
+  const auto line = [&](BorderEdge e) { return BorderPreviewLine{edges.at(e).line, edges.at(e).mixed}; };
+  BorderPreviewLines out;
+  out.top = line(BorderEdge::Top);
+  out.bottom = line(BorderEdge::Bottom);
+  out.left = line(BorderEdge::Left);
+  out.right = line(BorderEdge::Right);
+  out.diag_down = line(BorderEdge::DiagonalDown);
+  out.diag_up = line(BorderEdge::DiagonalUp);
+  if (edges.inside_rows) out.inside_horizontal = line(BorderEdge::InsideHorizontal);
+  if (edges.inside_columns) out.inside_vertical = line(BorderEdge::InsideVertical);
+  return out;
+}
+
 // The preview of the selection's edges; a click on an edge toggles it.
-bool border_preview(DialogState& d, SelectionEdges& edges, const model::BorderLine& pen, const model::Theme& theme) {
-  constexpr float kW = 200, kH = 130;
-  const bool pressed = ImGui::InvisibleButton("##borderPreview", ImVec2(kW, kH));
-  const ImVec2 o = ImGui::GetItemRectMin();
+bool border_preview(const GuiApp& app, DialogState& d, SelectionEdges& edges, const model::BorderLine& pen,
+                    const model::Theme& theme) {
+  ImVec2 o;
+  const bool pressed = paint_border_preview(app, preview_lines_of(edges), theme, o);
   // Where the preview lies on the screen, so a driver of the window can click its edges.
   JsonValue area = JsonValue::array();
-  for (float v : {o.x, o.y, kW, kH}) area.push_back(static_cast<double>(v));
+  for (float v : {o.x, o.y, kBorderPreviewWidth, kBorderPreviewHeight}) area.push_back(static_cast<double>(v));
   if (const JsonValue* was = d.values.find("previewArea"); was == nullptr || !(*was == area))
     d.values.set("previewArea", std::move(area));
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(o, ImVec2(o.x + kW, o.y + kH), IM_COL32(255, 255, 255, 255));
-  dl->AddRect(o, ImVec2(o.x + kW, o.y + kH), ImGui::GetColorU32(ImGuiCol_Border));
-  const BorderPreviewCells c = border_preview_cells(edges, kW, kH);
-  const float l = o.x + c.left, t = o.y + c.top, r = o.x + c.right, btm = o.y + c.bottom;
-  const float mx = (l + r) / 2, my = (t + btm) / 2;
-  // Corner marks where the cells' corners are, as guides for the clicks.
-  const ImU32 guide = IM_COL32(170, 170, 170, 255);
-  for (float x : {l, c.columns == 2 ? mx : l, r}) {
-    for (float y : {t, c.rows == 2 ? my : t, btm}) {
-      dl->AddLine(ImVec2(x - 5, y), ImVec2(x + 5, y), guide);
-      dl->AddLine(ImVec2(x, y - 5), ImVec2(x, y + 5), guide);
-    }
-  }
-  ImGuiPainter painter(dl);
-  const auto draw = [&](BorderEdge e, view::PointF a, view::PointF b) {
-    const EdgeLook& look = edges.at(e);
-    if (look.mixed) {
-      view::paint_border_line(painter, a, b, model::BorderStyle::Dashed, view::Rgba{160, 160, 160, 255});
-    } else if (!look.line.is_none()) {
-      view::paint_border_line(painter, a, b, look.line.style, rgba_of(look.line.color, theme));
-    }
-  };
-  draw(BorderEdge::Top, {l, t}, {r, t});
-  draw(BorderEdge::Bottom, {l, btm}, {r, btm});
-  draw(BorderEdge::Left, {l, t}, {l, btm});
-  draw(BorderEdge::Right, {r, t}, {r, btm});
-  if (c.rows == 2) draw(BorderEdge::InsideHorizontal, {l, my}, {r, my});
-  if (c.columns == 2) draw(BorderEdge::InsideVertical, {mx, t}, {mx, btm});
-  const float cw = (r - l) / static_cast<float>(c.columns), ch = (btm - t) / static_cast<float>(c.rows);
-  for (int row = 0; row < c.rows; ++row) {
-    for (int col = 0; col < c.columns; ++col) {
-      const float x0 = l + cw * static_cast<float>(col), y0 = t + ch * static_cast<float>(row);
-      draw(BorderEdge::DiagonalDown, {x0, y0}, {x0 + cw, y0 + ch});
-      draw(BorderEdge::DiagonalUp, {x0, y0 + ch}, {x0 + cw, y0});
-      ui::text_at(dl, x0 + cw / 2 - 14, y0 + ch / 2 - 7, IM_COL32(110, 110, 110, 255), ui::tr("Text"));
-    }
-  }
   if (!pressed) return false;
   const ImVec2 m = ImGui::GetIO().MousePos;
-  const std::optional<BorderEdge> hit = border_preview_hit(edges, kW, kH, m.x - o.x, m.y - o.y);
+  const std::optional<BorderEdge> hit =
+      border_preview_hit(edges, kBorderPreviewWidth, kBorderPreviewHeight, m.x - o.x, m.y - o.y);
   if (!hit) return false;
   toggle_border_edge(edges, *hit, pen);
   return true;
@@ -327,8 +326,8 @@ void border_tab(const GuiApp& app, DialogState& d) {
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0, 4));
   strong_text(ui::tr("Border"));
-  edges_changed |= border_preview(d, edges, pen, theme);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 220);
+  edges_changed |= border_preview(app, d, edges, pen, theme);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kBorderPreviewWidth);
   ui::label_disabled(ui::tr("Click the preview or a preset to add or remove lines with the selected style."));
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();

@@ -90,8 +90,9 @@ void store_dialog_edges(DialogState& dialog, const SelectionEdges& edges);
 
 namespace tabloom::gui {
 
-// The preview's cells inside a preview of the given size (local points):
-// one cell, or two rows and/or two columns when the range has inside lines.
+// The preview's cells inside a preview of the given size (local points), on
+// the preview box's inner box: one cell, or two rows and/or two columns when
+// the range has inside lines.
 struct BorderPreviewCells {
   float left = 0, top = 0, right = 0, bottom = 0;
   int rows = 1, columns = 1;
