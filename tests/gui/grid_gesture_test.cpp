@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app_harness.h"
+#include "gui/chrome/internal/palette.h"
 #include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/drag_preview.h"
@@ -527,7 +528,7 @@ std::vector<view::PaintedShape> held_preview(Harness& h) {
   rec.push_clip(v.cells_rect);
   const engine::Selection shown =
       grid::input::shown_pending_selection(h.app).value_or(h.app.engine.active_document()->selection);
-  grid::input::paint_gesture_preview(h.app, rec, measure, v, shown);
+  grid::input::paint_gesture_preview(h.app, rec, measure, v, shown, Palette::light());
   rec.pop_clip();
   return rec.shapes;
 }

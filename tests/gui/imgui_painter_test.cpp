@@ -22,9 +22,8 @@ namespace {
 
 using view::PointF;
 using view::RectF;
-using view::Rgba;
 
-bool has_vertex(const DrawListCopy& copy, float x, float y, Rgba color) {
+bool has_vertex(const DrawListCopy& copy, float x, float y, view::Rgba color) {
   return std::any_of(copy.vertices.begin(), copy.vertices.end(), [&](const DrawListCopy::Vertex& v) {
     return std::fabs(v.x - x) < 0.01f && std::fabs(v.y - y) < 0.01f && v.color == color;
   });
@@ -45,13 +44,13 @@ DrawListCopy paint_sheet_into_draw_list(const model::Workbook& wb, const model::
 }
 
 TEST(ImGuiPainter, ShapesAndClipsReachTheDrawList) {
-  const Rgba red{200, 30, 30, 255};
+  const view::Rgba red{200, 30, 30, 255};
   const auto copy = paint_into_headless_draw_list(400, 300, [&](view::Painter& p, const view::TextMeasure&) {
     p.fill_rect(RectF{10, 20, 50, 40}, red);
     {
       view::ClipScope clip(p, RectF{100, 100, 150, 130});
       EXPECT_EQ(p.clip(), (RectF{100, 100, 150, 130}));
-      p.fill_rect(RectF{90, 90, 200, 200}, Rgba{0, 0, 255, 255});
+      p.fill_rect(RectF{90, 90, 200, 200}, view::Rgba{0, 0, 255, 255});
     }
     p.pop_clip();  // an unbalanced pop is ignored
   });
@@ -64,7 +63,7 @@ TEST(ImGuiPainter, ShapesAndClipsReachTheDrawList) {
 }
 
 TEST(ImGuiPainter, TurnedTextTurnsAboutItsPenOrigin) {
-  const Rgba ink{10, 10, 10, 255};
+  const view::Rgba ink{10, 10, 10, 255};
   auto glyph_box = [&](float angle) {
     const auto copy = paint_into_headless_draw_list(400, 300, [&](view::Painter& p, const view::TextMeasure& m) {
       view::FontSpec font;
@@ -99,15 +98,15 @@ TEST(ImGuiPainter, ASheetBlockPaintsThroughTheDrawList) {
   sheet.set_cell(1, 1, std::move(cell));
   const DrawListCopy copy = paint_sheet_into_draw_list(wb, sheet, 400, 300);
   // B2's fill at 64..128 × 20..40, gridlines in their grey.
-  EXPECT_TRUE(has_vertex(copy, 64, 20, Rgba{68, 114, 196, 255}));
-  EXPECT_TRUE(has_vertex(copy, 128, 40, Rgba{68, 114, 196, 255}));
+  EXPECT_TRUE(has_vertex(copy, 64, 20, view::Rgba{68, 114, 196, 255}));
+  EXPECT_TRUE(has_vertex(copy, 128, 40, view::Rgba{68, 114, 196, 255}));
   const bool grid = std::any_of(copy.vertices.begin(), copy.vertices.end(),
-                                [](const auto& v) { return v.color == Rgba{225, 225, 225, 255}; });
+                                [](const auto& v) { return v.color == view::Rgba{225, 225, 225, 255}; });
   EXPECT_TRUE(grid);
 }
 
 // Vertices of the colour, and whether all of them lie inside the box.
-std::vector<DrawListCopy::Vertex> of_colour(const DrawListCopy& copy, Rgba color) {
+std::vector<DrawListCopy::Vertex> of_colour(const DrawListCopy& copy, view::Rgba color) {
   std::vector<DrawListCopy::Vertex> out;
   for (const auto& v : copy.vertices)
     if (v.color == color) out.push_back(v);
@@ -122,7 +121,7 @@ std::size_t drawn_commands(const DrawListCopy& copy) {
 // Text cut at a box: every glyph corner inside it, glyphs crossing the
 // edge cut there (not dropped), and no clip change of its own.
 TEST(ImGuiPainter, TextInABoxIsCutAtTheBoxWithoutAClipChange) {
-  const Rgba ink{20, 90, 160, 255};
+  const view::Rgba ink{20, 90, 160, 255};
   struct Case {
     const char* name;
     std::string text;
@@ -182,8 +181,8 @@ TEST(ImGuiPainter, AScreenOfCutTextsIsAFewDrawCommands) {
   model::Workbook wb = model::Workbook::without_sheets();
   wb.push_sheet(model::Sheet("S"));
   model::Sheet& sheet = *wb.sheet_mut(0);
-  const Rgba even{200, 20, 20, 255};
-  const Rgba odd{20, 20, 200, 255};
+  const view::Rgba even{200, 20, 20, 255};
+  const view::Rgba odd{20, 20, 200, 255};
   model::Style red;
   red.font.color = model::Color::rgb(even.r, even.g, even.b);
   model::Style blue;
@@ -226,14 +225,14 @@ TEST(ImGuiPainter, PatternedFillsShowTheirFlatColour) {
     model::PatternType pattern;
     model::Color fg;
     model::Color bg;
-    Rgba shown;
+    view::Rgba shown;
   };
   const Case cases[] = {
-      {model::PatternType::Gray50, model::Color::rgb(255, 0, 0), model::Color::rgb(255, 255, 255), Rgba{255, 191, 191, 255}},
-      {model::PatternType::Gray50, model::Color::automatic(), model::Color::automatic(), Rgba{191, 191, 191, 255}},
-      {model::PatternType::Gray125, model::Color::rgb(0, 128, 0), model::Color::automatic(), Rgba{191, 223, 191, 255}},
-      {model::PatternType::DarkHorizontal, model::Color::rgb(0, 0, 255), model::Color::rgb(255, 255, 0), Rgba{191, 191, 63, 255}},
-      {model::PatternType::Gray75, model::Color::automatic(), model::Color::rgb(10, 20, 30), Rgba{7, 15, 22, 255}},
+      {model::PatternType::Gray50, model::Color::rgb(255, 0, 0), model::Color::rgb(255, 255, 255), view::Rgba{255, 191, 191, 255}},
+      {model::PatternType::Gray50, model::Color::automatic(), model::Color::automatic(), view::Rgba{191, 191, 191, 255}},
+      {model::PatternType::Gray125, model::Color::rgb(0, 128, 0), model::Color::automatic(), view::Rgba{191, 223, 191, 255}},
+      {model::PatternType::DarkHorizontal, model::Color::rgb(0, 0, 255), model::Color::rgb(255, 255, 0), view::Rgba{191, 191, 63, 255}},
+      {model::PatternType::Gray75, model::Color::automatic(), model::Color::rgb(10, 20, 30), view::Rgba{7, 15, 22, 255}},
   };
   for (const Case& c : cases) {
     model::Workbook wb = model::Workbook::without_sheets();

@@ -8,6 +8,7 @@
 
 #include "painted_view_fixture.h"
 #include "engine/engine.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -824,10 +825,12 @@ TEST_F(ObjectsLayerTest, ASlicerIsRoundedAndTakesTheColoursOfEachPalette) {
       return out;
     }();
     EXPECT_EQ(captions.size(), 1u) << c.dark;
-    // South is chosen (white on the selected fill), North not; buttons rounded by 3 × zoom.
+    // South is chosen (white on the light interface's green, the dark text
+    // field's ground on the dark one's light green), North not; buttons
+    // rounded by 3 × zoom.
     for (const objects::SlicerButton& b : layout.buttons) {
       const view::Rgba fill = b.selected ? c.selected : c.unselected_fill;
-      const view::Rgba ink = b.selected ? view::kWhite : c.unselected_text;
+      const view::Rgba ink = b.selected ? (c.dark ? view::Rgba{31, 31, 31, 255} : view::kWhite) : c.unselected_text;
       const auto button = std::find_if(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
         return s.kind == PaintedShape::Kind::Polygon && s.color == fill && std::abs(s.rect.left - b.rect.left) < 0.01f &&
                std::abs(s.rect.top - b.rect.top) < 0.01f;
@@ -845,7 +848,7 @@ TEST_F(ObjectsLayerTest, ASlicerIsRoundedAndTakesTheColoursOfEachPalette) {
 
 TEST_F(ObjectsLayerTest, TheClearFilterButtonIsTheInterfacesFilterIconInTheColourOfTheSlicersState) {
   insert_region_slicer();
-  const objects::SlicerPalette& c = objects::slicer_palette(false);
+  const objects::SlicerPalette c = objects::slicer_palette(Palette::light());
   for (const bool filtering : {false, true}) {
     SCOPED_TRACE(filtering);
     if (filtering) run("slicer.toggle", R"({"slicer":)" + std::to_string(sheet().slicers.at(0).id) + R"(,"value":"South"})");

@@ -7,6 +7,7 @@
 
 #include "command_fixture.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 
@@ -21,7 +22,7 @@ class PaintedViewFixture : public CommandFixture {
     last = grid::update_sheet_view(h.app, h.now);
     EXPECT_TRUE(last.has_value());
     view::RecordingPainter recorder;
-    if (last) grid::paint_sheet_view(h.app, recorder, measure, *last, {});
+    if (last) grid::paint_sheet_view(h.app, recorder, measure, *last, grid::SheetPaintOptions{effective_dark(h.app)});
     return recorder.shapes;
   }
 

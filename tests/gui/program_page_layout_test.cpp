@@ -599,5 +599,68 @@ TEST_F(ProgramPageLayout, ARightToLeftSheetPutsItsRulerRightAndAMarginMarkShowsI
   quit_cleanly();
 }
 
+// In the dark interface the chrome standing on and around the pages is
+// dark while the paper stays white: a slicer's panel on a page, the desk,
+// the shadow, and the tip of a margin mark pointed at on the ruler.
+TEST_F(ProgramPageLayout, InTheDarkInterfaceASlicerOnAPageAndTheMarginTipAreDarkChromeAroundWhitePaper) {
+  mcp::ControlClient& client = *started_.client;
+  for (const auto& [cell, input] :
+       std::vector<std::pair<std::string, std::string>>{{"A1", "Region"}, {"A2", "North"}, {"A3", "South"}}) {
+    test::control_call(client, "engine.execute",
+                       R"({"command":"cell.set","params":{"cell":")" + cell + R"(","input":")" + input + R"("}})");
+  }
+  test::control_call(client, "engine.execute", R"({"command":"insert.table","params":{"range":"A1:A3"}})");
+  const JsonValue inserted = test::control_call(
+      client, "engine.execute", R"({"command":"insert.slicer","params":{"column":"Region","at":"C6","width":150,"height":140}})");
+  const JsonValue* result = inserted.find("result") != nullptr ? inserted.find("result") : &inserted;
+  const int id = static_cast<int>(layout_num(*result, "slicer"));
+  test::control_call(client, "engine.execute",
+                     R"({"command":"slicer.toggle","params":{"slicer":)" + std::to_string(id) + R"(,"value":"South"}})");
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A20","active":"A20"}})");
+  test::control_call(client, "engine.execute", R"({"command":"view.pageLayout","params":{}})");
+  test::control_call(client, "ui.set", R"({"dark":true})");
+  const JsonValue layout = settled_pages();
+  ASSERT_TRUE(layout.is_object());
+  const std::vector<float> page = test::pages_box(layout, "firstPage");
+  const std::vector<float> inner = test::pages_box(layout, "firstPrintable");
+  const std::vector<float> ruler = test::pages_box(layout, "topRuler");
+  // Rest on the left margin's mark of the top ruler: its tip shows.
+  const float mx = inner[0], my = (ruler[1] + ruler[3]) / 2;
+  test::control_call(client, "ui.move", R"({"x":)" + std::to_string(mx) + R"(,"y":)" + std::to_string(my) + "}");
+  test::pages_settled(client);
+  const LayoutShot shot = layout_screenshot(client, "gui-page-layout-dark-slicer.png");
+  ASSERT_GT(shot.width, 0u);
+  const std::optional<test::CellBox> c6 = test::cell_box(client, "C6");
+  ASSERT_TRUE(c6.has_value());
+
+  // The desk dark, the paper white in the margin below the tip.
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] - 10, page[1] + 120, page[0] - 2, page[1] + 200, 58, 58, 58, 1), 300);
+  EXPECT_GT(test::pages_pixels_like(shot, page[0] + 3, page[1] + 120, inner[0] - 3, page[1] + 200, 255, 255, 255, 0), 300);
+  // The slicer's panel in the dark chrome's ground on the white page, its header dark green.
+  const float panel_w = 150 * c6->w / 64, panel_h = 140 * c6->w / 64;
+  const float sx0 = c6->x, sy0 = c6->y, sx1 = c6->x + panel_w, sy1 = c6->y + panel_h;
+  EXPECT_GT(test::pages_pixels_like(shot, sx0, sy0, sx1, sy1, 41, 41, 41, 2), static_cast<int>(panel_w * panel_h / 8));
+  EXPECT_GT(test::pages_pixels_like(shot, sx0, sy0, sx1, sy0 + 16, 35, 69, 49, 2), static_cast<int>(panel_w * 4));
+  EXPECT_GT(test::pages_pixels_like(shot, sx1 + 4, sy0, sx1 + 24, sy1, 255, 255, 255, 0), static_cast<int>(panel_h * 10));
+  // The chosen item: the dark accent's light green, written dark enough to read, never in white.
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  for (int y = static_cast<int>(sy0); y < static_cast<int>(sy1) && y < static_cast<int>(shot.height); ++y)
+    for (int x = static_cast<int>(sx0); x < static_cast<int>(sx1) && x < static_cast<int>(shot.width); ++x) {
+      const auto px = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      if (std::abs(px[0] - 92) <= 2 && std::abs(px[1] - 197) <= 2 && std::abs(px[2] - 135) <= 2) {
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+    }
+  ASSERT_GT(right - left, 20) << "no chosen item";
+  ASSERT_GT(bottom - top, 8);
+  EXPECT_GT(test::pages_pixels_like(shot, left, top, right, bottom, 31, 31, 31, 40), 10);
+  EXPECT_EQ(test::pages_pixels_like(shot, left, top, right, bottom, 255, 255, 255, 30), 0);
+  // The margin's tip: the dark window ground with light text, beside the pointer.
+  EXPECT_GT(test::pages_pixels_like(shot, mx + 14, my + 18, mx + 120, my + 34, 48, 48, 48, 1), 200);
+  EXPECT_GT(test::pages_pixels_like(shot, mx + 14, my + 18, mx + 150, my + 36, 238, 238, 238, 60), 20);
+  EXPECT_EQ(test::pages_pixels_like(shot, mx + 14, my + 18, mx + 120, my + 34, 255, 255, 255, 0), 0);
+  quit_cleanly();
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -200,14 +200,15 @@ std::string line_span_text(OutlineAxis axis, std::uint32_t first, std::uint32_t 
 
 }  // namespace
 
-const OutlinePalette& outline_palette(bool dark) {
+OutlinePalette outline_palette(const Palette& p) {
   // The gutters sit beside the headers and take the chrome's and the headers' roles.
-  auto of = [](const Palette& p) {
-    return OutlinePalette{view_colour(p.chrome_bg), view_colour(p.header_border), view_colour(p.header_text),
-                          view_colour(p.header_bg)};
-  };
-  static const OutlinePalette kDark = of(Palette::dark());
-  static const OutlinePalette kLight = of(Palette::light());
+  return OutlinePalette{view_colour(p.chrome_bg), view_colour(p.header_border), view_colour(p.header_text),
+                        view_colour(p.header_bg)};
+}
+
+const OutlinePalette& outline_palette(bool dark) {
+  static const OutlinePalette kDark = outline_palette(Palette::dark());
+  static const OutlinePalette kLight = outline_palette(Palette::light());
   return dark ? kDark : kLight;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/data/validation_check.h"
+#include "gui/chrome/internal/sheet_colours.h"
 #include "gui/grid/internal/grid_state.h"
 #include "model/workbook.h"
 
@@ -13,10 +14,6 @@ namespace tabloom::gui::grid {
 namespace {
 
 using core::json::JsonValue;
-
-constexpr view::Rgba kCircleRed{216, 36, 36, 255};
-constexpr view::Rgba kTraceBlue{31, 95, 201, 255};
-constexpr view::Rgba kErrorRed{215, 47, 47, 255};
 
 std::string text_member(const JsonValue& v, std::string_view key) {
   const JsonValue* m = v.find(key);
@@ -144,7 +141,8 @@ void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, con
       if (v.geometry().is_under_frozen_panes(c.row, c.col)) continue;
       const view::RectF r = v.cell_rect(c.row, c.col);
       if (r.intersect(p.clip()).empty()) continue;
-      stroke_ellipse(p, centre_of(r), r.width() / 2 + 2, r.height() / 2 + 2, view::Stroke{2.0f, kCircleRed});
+      stroke_ellipse(p, centre_of(r), r.width() / 2 + 2, r.height() / 2 + 2,
+                     view::Stroke{2.0f, sheet_colours::kInvalidCircle});
     }
   }
   for (const TraceArrow& a : app.grid->arrows) {
@@ -154,13 +152,14 @@ void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, con
     if (a.box_from) {
       for (const view::RectF& pane : v.geometry().pane_rects(a.from)) {
         view::ClipScope clip(p, pane);
-        p.stroke_rect(from, view::Stroke{1.5f, kTraceBlue});
+        p.stroke_rect(from, view::Stroke{1.5f, sheet_colours::kTraceArrow});
       }
     }
     if (a.error_trace) {
-      paint_trace_arrow(p, centre_of(from), centre_of(to), 2.0f, 3.5f, a.error_kind ? kErrorRed : kTraceBlue);
+      paint_trace_arrow(p, centre_of(from), centre_of(to), 2.0f, 3.5f,
+                        a.error_kind ? sheet_colours::kErrorTrace : sheet_colours::kTraceArrow);
     } else {
-      paint_trace_arrow(p, centre_of(from), centre_of(to), 1.5f, 3.0f, kTraceBlue);
+      paint_trace_arrow(p, centre_of(from), centre_of(to), 1.5f, 3.0f, sheet_colours::kTraceArrow);
     }
   }
 }

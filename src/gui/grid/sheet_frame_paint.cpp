@@ -262,7 +262,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   if (sheet == nullptr) return;
   GridState& g = *app.grid;
   const model::Workbook& wb = *doc->workbook;
-  const GridPalette pal = grid_palette(Palette::of(options.dark));
+  const Palette& roles = options.palette != nullptr ? *options.palette : Palette::of(options.dark);
+  const GridPalette pal = grid_palette(roles);
   // The display list is recorded over the last frame's, whose room it reuses.
   view::RecordingPainter recorder(&painter, g.record ? std::move(g.display_list) : std::vector<view::PaintedShape>{});
   view::Painter& base = g.record ? static_cast<view::Painter&>(recorder) : painter;
@@ -275,7 +276,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   const engine::Selection& shown = pending ? *pending : doc->selection;
 
   objects::object_layer(app).pictures.begin_frame();
-  if (page_layout::paint_page_layout_view(app, base, measure, v)) {
+  if (page_layout::paint_page_layout_view(app, base, measure, v, roles)) {
     // The pages take the whole view; the scrollbars follow below.
   } else {
     view::ClipScope whole(p, v.view_rect);
@@ -304,10 +305,10 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     if (v.frozen_columns > 0) p.line({c.left + v.frozen_width, c.top}, {c.left + v.frozen_width, c.bottom}, split);
     {
       view::ClipScope cells(p, c);
-      input::paint_gesture_preview(app, p, measure, v, shown);
+      input::paint_gesture_preview(app, p, measure, v, shown, roles);
     }
     // Objects are moved whole to their mirrored places, so they take the unmirrored painter.
-    objects::paint_object_layer(app, base, measure, v);
+    objects::paint_object_layer(app, base, measure, v, roles);
     // The audit marks and the page outlines lie over the objects: a chart
     // never hides a circled cell or where a page ends.
     {
@@ -338,7 +339,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
           p, view::RectF{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f}, 1.0f,
           handle);
     }
-    paint_outline_buttons(p, measure, v, *sheet, outline_palette(options.dark));
+    paint_outline_buttons(p, measure, v, *sheet, outline_palette(roles));
   }
 
   // The scrollbars are placed for the sheet's direction already.

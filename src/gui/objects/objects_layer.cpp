@@ -11,12 +11,12 @@
 #include "chart/scene_paint.h"
 #include "core/unicode.h"
 #include "formula/parser.h"
+#include "gui/chrome/internal/sheet_colours.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "io/image/image_header.h"
 #include "model/sheet.h"
@@ -107,7 +107,7 @@ void paint_sparklines(view::Painter& p, ObjectLayer& layer, const ObjectPaintInp
       kept.by_index[i] = sparkline_values_of(*in.workbook, in.sheet_index, s);
       ++layer.counters.sparklines_evaluated;
     }
-    view::Rgba colour = view::resolve_color_or(s.color, in.workbook->theme, view::Rgba{43, 124, 211, 255});
+    view::Rgba colour = view::resolve_color_or(s.color, in.workbook->theme, sheet_colours::kSparkline);
     colour.a = 255;
     const chart::ChartScene scene = chart::render_sparkline(s.kind, *kept.by_index[i], chart_rgba(colour), s.markers,
                                                             box.width() / v.zoom, box.height() / v.zoom);
@@ -119,10 +119,11 @@ void paint_sparklines(view::Painter& p, ObjectLayer& layer, const ObjectPaintInp
 
 // A picture that cannot be shown: a grey box with a cross.
 void paint_missing_picture(view::Painter& p, const view::RectF& r) {
-  p.fill_rect(r, view::Rgba{230, 230, 230, 255});
-  p.stroke_rect(r, view::Stroke{1.0f, view::Rgba{160, 160, 160, 255}});
-  p.line({r.left, r.top}, {r.right, r.bottom}, view::Stroke{1.0f, view::Rgba{160, 160, 160, 255}});
-  p.line({r.right, r.top}, {r.left, r.bottom}, view::Stroke{1.0f, view::Rgba{160, 160, 160, 255}});
+  const view::Stroke cross{1.0f, sheet_colours::kMissingPictureCross};
+  p.fill_rect(r, sheet_colours::kMissingPicture);
+  p.stroke_rect(r, cross);
+  p.line({r.left, r.top}, {r.right, r.bottom}, cross);
+  p.line({r.right, r.top}, {r.left, r.bottom}, cross);
 }
 
 void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const ObjectGridExtras& extras,
@@ -171,7 +172,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
                              std::max(c.anchor.height, 0.0f), layer.chart_measure);
       // A soft shadow just below the chart, then its white ground.
       view::fill_rounded_rect(p, view::RectF{o.rect.left, o.rect.top + 1.5f, o.rect.right, o.rect.bottom + 1.5f}, 2.0f,
-                              view::Rgba{0, 0, 0, 18});
+                              sheet_colours::kObjectShadow);
       p.fill_rect(o.rect, view::kWhite);
       if (scene) {
         view::ClipScope inside(p, o.rect);
@@ -181,7 +182,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
       break;
     }
     case ObjectKind::Slicer:
-      paint_slicer(p, in.measure, *in.workbook, sheet.slicers[o.index], o.rect, z, in.dark);
+      paint_slicer(p, in.measure, *in.workbook, sheet.slicers[o.index], o.rect, z, in.palette);
       ++layer.counters.slicers_painted;
       break;
   }
@@ -193,7 +194,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
 // pane it shows in.
 void paint_chart_ranges(view::Painter& p, const grid::GridViewport& v, const model::Sheet& sheet,
                         const model::Chart& chart) {
-  const view::Stroke blue{1.5f, view::Rgba{46, 111, 216, 255}};
+  const view::Stroke blue{1.5f, sheet_colours::kChartSourceRange};
   const view::RectF cells = v.mirror_rect(v.cells_rect);
   for (const model::Series& series : chart.series) {
     std::string_view text = series.values;
@@ -225,8 +226,8 @@ void paint_drag_outline(view::Painter& p, const view::RectF& r) {
   const float dashes[] = {4.0f, 3.0f};
   const std::vector<view::PointF> ring{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
                                        {r.left, r.top}};
-  p.stroke_polyline(ring, view::Stroke{1.5f, view::Rgba{255, 255, 255, 255}}, {});
-  p.stroke_polyline(ring, view::Stroke{1.0f, view::Rgba{60, 60, 60, 255}}, dashes);
+  p.stroke_polyline(ring, view::Stroke{1.5f, view::kWhite}, {});
+  p.stroke_polyline(ring, view::Stroke{1.0f, sheet_colours::kDragOutline}, dashes);
 }
 
 }  // namespace
@@ -342,7 +343,7 @@ std::vector<view::PointF> selection_handles(const view::RectF& f) {
 
 void paint_selection_frame(view::Painter& p, const view::RectF& r) {
   p.stroke_rect(view::RectF{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1},
-                view::Stroke{1.0f, view::Rgba{120, 120, 120, 255}});
+                view::Stroke{1.0f, sheet_colours::kObjectFrame});
   std::vector<view::PointF> ring;
   for (const view::PointF& c : selection_handles(r)) {
     p.fill_circle(c, 4.0f, view::kWhite);
@@ -351,7 +352,7 @@ void paint_selection_frame(view::Painter& p, const view::RectF& r) {
       const float a = static_cast<float>(k) * 6.2831853f / 16.0f;
       ring.push_back({c.x + 4.0f * std::cos(a), c.y + 4.0f * std::sin(a)});
     }
-    p.stroke_polyline(ring, view::Stroke{1.0f, view::Rgba{100, 100, 100, 255}}, {});
+    p.stroke_polyline(ring, view::Stroke{1.0f, sheet_colours::kObjectHandleRing}, {});
   }
 }
 
@@ -388,7 +389,7 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   for (const view::RectF& r : extras.dragged_group) paint_drag_outline(p, r);
   if (extras.marquee) paint_drag_outline(p, *extras.marquee);
   if (extras.ink_stroke.size() > 1) {
-    p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, view::Rgba{31, 95, 201, 255}}, {});
+    p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, sheet_colours::kInkPreview}, {});
   }
 }
 
@@ -400,7 +401,7 @@ void retain_open_documents_charts(GuiApp& app) {
 }
 
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                        const grid::GridViewport& v) {
+                        const grid::GridViewport& v, const Palette& palette) {
   retain_open_documents_charts(app);
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || doc->workbook->active() == nullptr) return;
@@ -419,8 +420,7 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   if (app.text_box_edit && is_editing_text_box(app, app.text_box_edit->shape_id))
     extras.edited_text_box = app.text_box_edit->shape_id;
   paint_objects(painter, layer,
-                ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart,
-                                 effective_dark(app)},
+                ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart, palette},
                 extras);
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/unicode.h"
 #include "formula/parser.h"
+#include "gui/chrome/internal/palette.h"
+#include "gui/chrome/internal/sheet_colours.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/shape_paint.h"
@@ -116,7 +118,7 @@ class ShapeIconPainter final : public IconPainter {
  private:
   // Icon colours are premultiplied; the painter's are not.
   static view::Rgba rgba(IconColor c) {
-    if (c.a == 0) return view::Rgba{0, 0, 0, 0};
+    if (c.a == 0) return sheet_colours::kTransparent;
     auto un = [&](std::uint8_t v) {
       return static_cast<std::uint8_t>(std::min<long>(std::lround(v * 255.0 / c.a), 255));
     };
@@ -151,7 +153,9 @@ void paint_picture_placeholder(view::Painter& p, const view::RectF& cell) {
   if (box.empty()) return;
   static const view::FixedAdvanceMeasure kNoText;  // the picture icon has no text
   ShapeIconPainter icons(p, kNoText);
-  paint_icon(icons, IconRect{box.left, box.top, box.width(), box.height()}, Icon::Picture, IconColor{130, 130, 130, 255});
+  constexpr view::Rgba kGrey = sheet_colours::kPictureIcon;
+  paint_icon(icons, IconRect{box.left, box.top, box.width(), box.height()}, Icon::Picture,
+             IconColor{kGrey.r, kGrey.g, kGrey.b, kGrey.a});
 }
 
 bool paint_named_icon(view::Painter& p, const view::TextMeasure& measure, const view::RectF& r, std::string_view name,
@@ -330,9 +334,9 @@ std::vector<std::string> wrap_lines(const view::TextMeasure& measure, std::strin
 
 ShapeColours shape_colours(const model::Shape& shape, const model::Theme& theme) {
   ShapeColours c;
-  c.fill = resolved(shape.fill, theme).value_or(view::Rgba{0, 0, 0, 0});
-  c.line = shape.format.no_line ? view::Rgba{0, 0, 0, 0}
-                                : resolved(shape.line, theme).value_or(view::Rgba{96, 96, 96, 255});
+  c.fill = resolved(shape.fill, theme).value_or(sheet_colours::kTransparent);
+  c.line = shape.format.no_line ? sheet_colours::kTransparent
+                                : resolved(shape.line, theme).value_or(sheet_colours::kShapeLine);
   return c;
 }
 
@@ -399,7 +403,8 @@ void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model
 
 namespace {
 
-// Each effect's colours from the start of the stroke to its end.
+// Each ink effect's colours from the start of the stroke to its end: the
+// effect's own, in both interfaces, as a pen's colour is.
 const std::vector<std::vector<view::Rgba>>& effect_stops() {
   static const std::vector<std::vector<view::Rgba>> kStops = {
       {{245, 70, 75, 255}, {255, 174, 67, 255}, {245, 224, 79, 255}, {75, 193, 125, 255}, {62, 157, 242, 255}, {168, 104, 230, 255}},  // rainbow
@@ -414,6 +419,7 @@ const std::vector<std::vector<view::Rgba>>& effect_stops() {
   return kStops;
 }
 
+constexpr view::Rgba kGalaxySparkle{216, 236, 255, 255};
 constexpr std::size_t kMaxColouredSegments = 4096;
 constexpr float kThinnestInk = 0.1f;
 
@@ -450,7 +456,7 @@ void paint_ink_effect_stroke(view::Painter& p, std::span<const view::PointF> poi
     const float w = pressed ? pressed_width(width, pressures[i + 1]) : std::max(width, kThinnestInk);
     p.line(points[i], points[i + 1], view::Stroke{w, c});
     // A galaxy stroke sparkles every ninth segment.
-    if (galaxy && i % 9 == 0) p.fill_circle(points[i + 1], std::clamp(width * 0.22f, 0.8f, 2.2f), view::Rgba{216, 236, 255, 255});
+    if (galaxy && i % 9 == 0) p.fill_circle(points[i + 1], std::clamp(width * 0.22f, 0.8f, 2.2f), kGalaxySparkle);
   }
   // Past the coloured segments the stroke goes on in its last colour.
   const view::Stroke rest{std::max(width, kThinnestInk), ink_effect_color(effect, 1.0f)};
@@ -462,8 +468,8 @@ void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r
   const std::optional<std::vector<model::InkPoint>> points = model::parse_ink_points(shape.text);
   if (!points || points->size() < 2) return;
   const model::InkStyle style = shape.ink.value_or(model::InkStyle{});
-  view::Rgba colour = shape.format.no_line ? view::Rgba{0, 0, 0, 0}
-                                           : resolved(shape.line, theme).value_or(view::Rgba{96, 96, 96, 255});
+  view::Rgba colour = shape.format.no_line ? sheet_colours::kTransparent
+                                           : resolved(shape.line, theme).value_or(sheet_colours::kShapeLine);
   const float width = static_cast<float>(style.stroke_width_px()) * zoom;
   // A highlighter, and any stroke this wide, lets the cells show through at
   // 45 % strength; its colour stays (colours here are not premultiplied).
@@ -565,24 +571,22 @@ SlicerLayout lay_out_slicer(const model::Workbook& wb, const model::Slicer& s, c
   return out;
 }
 
-const SlicerPalette& slicer_palette(bool dark) {
-  static const SlicerPalette light{{243, 243, 243, 255}, {224, 224, 224, 255}, {223, 241, 230, 255},
-                                   {11, 94, 49, 255},    {16, 124, 65, 255},   {97, 97, 97, 255},
-                                   {235, 235, 235, 255}};
-  static const SlicerPalette night{{41, 41, 41, 255},    {72, 72, 72, 255},    {35, 69, 49, 255},
-                                   {63, 168, 108, 255},  {92, 197, 135, 255},  {176, 176, 176, 255},
-                                   {66, 66, 66, 255}};
-  return dark ? night : light;
+SlicerPalette slicer_palette(const Palette& pal) {
+  // A slicer is chrome standing on the sheet: the panel's ground and its
+  // lines, a green header with its caption, the chosen items in the accent.
+  return SlicerPalette{view_colour(pal.chrome_bg),     view_colour(pal.separator), view_colour(pal.accent_soft),
+                       view_colour(pal.accent_strong), view_colour(pal.accent),    view_colour(pal.input_bg),
+                       view_colour(pal.text_secondary), view_colour(pal.hover)};
 }
 
 void paint_slicer(view::Painter& p, const view::TextMeasure& measure, const model::Workbook& wb, const model::Slicer& s,
-                  const view::RectF& r, float zoom, bool dark) {
+                  const view::RectF& r, float zoom, const Palette& palette) {
   const float z = zoom;
   const SlicerLayout layout = lay_out_slicer(wb, s, r, zoom);
-  const SlicerPalette& c = slicer_palette(dark);
+  const SlicerPalette c = slicer_palette(palette);
   const float corner = 4 * z;
   view::fill_rounded_rect(p, view::RectF{r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, corner,
-                          view::Rgba{0, 0, 0, 18});
+                          sheet_colours::kObjectShadow);
   view::fill_rounded_rect(p, r, corner, c.body);
   view::stroke_rounded_rect(p, r, corner, view::Stroke{1.0f, c.outline});
   // Only the header's top corners are round: its bottom strip is filled square.
@@ -615,7 +619,7 @@ void paint_slicer(view::Painter& p, const view::TextMeasure& measure, const mode
     t.font = item_font;
     t.width = measure.advance(b.item, item_font);
     t.origin = {b.rect.left + 6 * z, (b.rect.top + b.rect.bottom + im.ascent - im.descent) / 2};
-    t.color = b.selected ? view::kWhite : c.unselected_text;
+    t.color = b.selected ? c.selected_text : c.unselected_text;
     p.draw_text(t);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "engine/print/header_footer_codes.h"
 #include "core/unicode.h"
+#include "gui/chrome/internal/sheet_colours.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
@@ -15,7 +16,6 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/margins.h"
@@ -29,27 +29,42 @@ namespace tabloom::gui::page_layout {
 
 namespace {
 
-constexpr view::Rgba kPageEdge{200, 200, 200, 255};  // the editor's and the tip's boxes
-constexpr view::Rgba kAccent{16, 124, 65, 255};      // the editor's open section
-constexpr view::Rgba kHint{150, 150, 150, 255};
-
-// The view's colours in the light and the dark palette: the desk the pages
-// lie on, their shadow, the rulers (their ground, a page's span, its
-// printable span between the margins, ticks and numbers, the border towards
-// the cells) and the headings.
+// The view's colours: the palette's roles for the desk the pages lie on,
+// their shadow, the rulers (their ground, a page's span, its printable span
+// between the margins, ticks and numbers, the border towards the cells) and
+// the headings, as the grid's headers take them; the selection as the
+// grid's. What lies on the paper is the sheet's own (sheet_colours.h).
 struct PagePalette {
   view::Rgba desk, shadow, ruler, ruler_page, ruler_printable, ruler_ink, ruler_border;
-  view::Rgba heading_back, heading_text, heading_line, heading_lit, accent, selection_tint;
+  view::Rgba heading_back, heading_text, heading_line, heading_lit, heading_lit_text, heading_marker;
+  view::Rgba selection_tint, selection_frame, paper, gridline;
+  view::Rgba tip_fill, tip_outline, tip_text;
 };
-constexpr PagePalette kLightPages{{222, 222, 222, 255}, {0, 0, 0, 40},       {243, 243, 243, 255}, {225, 225, 225, 255},
-                                  {248, 248, 248, 255}, {66, 66, 66, 255},   {214, 214, 214, 255}, {248, 248, 248, 255},
-                                  {66, 66, 66, 255},    {214, 214, 214, 255}, {225, 225, 225, 255}, {16, 124, 65, 255},
-                                  {16, 124, 65, 36}};
-constexpr PagePalette kDarkPages{{58, 58, 58, 255},    {0, 0, 0, 90},       {41, 41, 41, 255},    {69, 69, 69, 255},
-                                 {48, 48, 48, 255},    {204, 204, 204, 255}, {69, 69, 69, 255},   {48, 48, 48, 255},
-                                 {204, 204, 204, 255}, {69, 69, 69, 255},    {69, 69, 69, 255},   {92, 197, 135, 255},
-                                 {16, 124, 65, 40}};
-const PagePalette& palette_of(const PageLayoutState& s) { return s.dark ? kDarkPages : kLightPages; }
+PagePalette page_palette(const Palette& p) {
+  PagePalette c;
+  c.desk = view_colour(p.page_surround);
+  c.shadow = view_colour(p.shadow);
+  c.ruler = view_colour(p.chrome_bg);
+  c.ruler_page = view_colour(p.header_highlight_bg);
+  c.ruler_printable = view_colour(p.header_bg);
+  c.ruler_ink = view_colour(p.header_text);
+  c.ruler_border = view_colour(p.header_border);
+  c.heading_back = view_colour(p.header_bg);
+  c.heading_text = view_colour(p.header_text);
+  c.heading_line = view_colour(p.header_border);
+  c.heading_lit = view_colour(p.header_highlight_bg);
+  c.heading_lit_text = view_colour(p.header_highlight_text);
+  c.heading_marker = view_colour(p.accent);
+  c.selection_tint = view_colour(p.selection_fill);
+  c.selection_frame = view_colour(p.selection_border);
+  c.paper = view_colour(p.sheet_bg);
+  c.gridline = view_colour(p.gridline);
+  c.tip_fill = view_colour(p.window_bg);
+  c.tip_outline = view_colour(p.input_border);
+  c.tip_text = view_colour(p.text);
+  return c;
+}
+PagePalette palette_of(const PageLayoutState& s) { return page_palette(s.palette); }
 
 // All four channels scaled: the ruler's ticks are its ink at 60 %.
 view::Rgba scaled(view::Rgba c, float k) {
@@ -94,7 +109,6 @@ const std::array<float, 6>& shown_margins(const PageLayoutState& s, const model:
 
 // The editor's font: the 10 points a band prints without a size of its own.
 constexpr float kBandPoints = 10.0f;
-constexpr view::Rgba kInactiveSection{160, 160, 160, 255};
 
 // How a section's text looks, from its own codes: the family &"family,style"
 // names (the band font otherwise), its size (10 points without one, 1 to 72)
@@ -153,9 +167,9 @@ view::RectF band_section_rect(const view::RectF& page, const view::RectF& inner,
 // the side it aligns to and 2 below the top, line under line 1.2 times the
 // size apart; a header's box grows down and a footer's up when the lines
 // need more room. The caret stops are kept for clicks; the active section
-// is framed in the accent colour and shows the caret.
+// is framed in the selection's green and shows the caret.
 void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEditor& edit, std::size_t at, bool footer,
-                       view::RectF box, const BandStyle& style) {
+                       view::RectF box, const BandStyle& style, view::Rgba frame) {
   const std::string& t = edit.text[at];
   std::vector<std::pair<std::size_t, std::size_t>> lines;
   for (std::size_t start = 0;;) {
@@ -175,7 +189,7 @@ void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEdito
   }
   const bool active = static_cast<int>(at) == edit.section;
   p.fill_rect(box, view::kWhite);
-  p.stroke_rect(box, view::Stroke{active ? 1.5f : 1.0f, active ? kAccent : kInactiveSection});
+  p.stroke_rect(box, view::Stroke{active ? 1.5f : 1.0f, active ? frame : sheet_colours::kSectionIdle});
   edit.boxes[at] = box;
   edit.stops[at].clear();
   const float first = box.top + 2 + fm.ascent;
@@ -266,7 +280,8 @@ void paint_page_selection(view::Painter& p, const view::ViewportGeometry& pv, co
     p.fill_rect(view::RectF{box.left, i.top, i.left, i.bottom}, tint);
     p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, tint);
   }
-  p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1}, view::Stroke{2.0f, c.accent});
+  p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1},
+                view::Stroke{2.0f, c.selection_frame});
 }
 
 std::string column_letters(std::uint32_t column) {
@@ -309,13 +324,13 @@ void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const Pag
         const bool lit = lit_column(c);
         if (lit) {
           p.fill_rect(cell, pal.heading_lit);
-          p.fill_rect(view::RectF{cell.left, cell.bottom - 2.5f, cell.right, cell.bottom}, pal.accent);
+          p.fill_rect(view::RectF{cell.left, cell.bottom - 2.5f, cell.right, cell.bottom}, pal.heading_marker);
         }
         p.line({cell.right - 0.5f, cell.top + 3}, {cell.right - 0.5f, cell.bottom}, view::Stroke{1.0f, pal.heading_line});
         const std::string label = column_letters(c);
         if (m.advance(label, font) < w - 1)
           text_at(p, m, label, font, (cell.left + cell.right) / 2, (cell.top + cell.bottom + fm.ascent - fm.descent) / 2,
-                  lit ? pal.accent : pal.heading_text, 1);
+                  lit ? pal.heading_lit_text : pal.heading_text, 1);
         x += w;
       }
     }
@@ -330,12 +345,12 @@ void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const Pag
         const bool lit = lit_row(r);
         if (lit) {
           p.fill_rect(cell, pal.heading_lit);
-          p.fill_rect(view::RectF{cell.right - 2.5f, cell.top, cell.right, cell.bottom}, pal.accent);
+          p.fill_rect(view::RectF{cell.right - 2.5f, cell.top, cell.right, cell.bottom}, pal.heading_marker);
         }
         p.line({cell.left + 3, cell.bottom - 0.5f}, {cell.right, cell.bottom - 0.5f}, view::Stroke{1.0f, pal.heading_line});
         if (fm.ascent + fm.descent < h + 2)
           text_at(p, m, std::to_string(r + 1), font, (cell.left + cell.right) / 2,
-                  (cell.top + cell.bottom + fm.ascent - fm.descent) / 2, lit ? pal.accent : pal.heading_text, 1);
+                  (cell.top + cell.bottom + fm.ascent - fm.descent) / 2, lit ? pal.heading_lit_text : pal.heading_text, 1);
         y += h;
       }
     }
@@ -345,7 +360,7 @@ void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const Pag
 // A sheet of paper on a soft shadow 1.5 points to the right and 2 down.
 void paint_paper(view::Painter& p, const view::RectF& page, const PagePalette& c) {
   p.fill_rect(view::RectF{page.left + 1.5f, page.top + 2, page.right + 1.5f, page.bottom + 2}, c.shadow);
-  p.fill_rect(page, view::kWhite);
+  p.fill_rect(page, c.paper);
 }
 
 void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageLayoutState& s,
@@ -378,7 +393,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   grid::GridState& gs = *app.grid;
   objects::ScreenCellPictures pictures(objects::object_layer(app).pictures, sheet, s.zoom);
   const view::SheetPaintContext ctx{wb, sheet, pv, m, gs.layouts, &gs.visuals, grid::interface_display_options(app),
-                                    view::Rgba{225, 225, 225, 255}, view::kWhite, &pictures, &gs.paint_stats,
+                                    palette_of(s).gridline, palette_of(s).paper, &pictures, &gs.paint_stats,
                                     grid::frame_shown_formulas(app)};
   {
     view::ClipScope clip(p, cells);
@@ -386,11 +401,12 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   }
   if (!number) {
     // A page past the data: its cells washed out, the hint over them.
-    p.fill_rect(inner, view::Rgba{255, 255, 255, 191});
+    p.fill_rect(inner, sheet_colours::kBlankPageWash);
     const view::FontSpec hint_font{"Calibri", std::clamp(s.zoom * 14.0f / 0.8f, 8.0f, 22.0f), false, false};
     const view::FontMetrics fm = m.metrics(hint_font);
     const std::string hint(i18n::tr("Click to add data").shown());
-    text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2, kHint, 1);
+    text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2,
+            sheet_colours::kBlankPageHint, 1);
     ++s.blank_pages_painted;
     if (!s.first_blank) s.first_blank = page;
   } else {
@@ -410,7 +426,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
       bool tip = true;
       if (const auto* fill = std::get_if<grid::input::FillHandle>(&grid::input::current_drag(app)); fill && fill->target)
         tip = page_of_cell(app, fill->target->end) == std::make_pair(pr, pc);
-      grid::input::paint_gesture_preview(app, p, m, *gesture, sel, tip);
+      grid::input::paint_gesture_preview(app, p, m, *gesture, sel, s.palette, tip);
     }
   }
   // The band under the pointer shows its three sections, on blank pages too.
@@ -418,7 +434,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     if (!s.hover_band || s.hover_band->footer != footer || s.hover_band->page_row != pr || s.hover_band->page_column != pc)
       return false;
     for (int i = 0; i < 3; ++i)
-      p.stroke_rect(band_section_rect(page, inner, footer, i), view::Stroke{1.0f, view::Rgba{185, 185, 185, 255}});
+      p.stroke_rect(band_section_rect(page, inner, footer, i), view::Stroke{1.0f, sheet_colours::kSectionPointed});
     return true;
   };
   if (!number) {
@@ -446,7 +462,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
         // An empty band under the pointer invites a text.
         const view::FontSpec font{"", 10.0f * s.zoom / 0.75f, false, false};
         text_at(p, m, std::string(i18n::tr(footer ? "Add footer" : "Add header").shown()), font,
-                (inner.left + inner.right) / 2, baseline, view::Rgba{120, 120, 120, 255}, 1);
+                (inner.left + inner.right) / 2, baseline, sheet_colours::kBandInvite, 1);
       }
       paint_band(p, m, fields, text, inner, footer ? footer_y : header_y, footer, s.zoom / ppu,
                  static_cast<std::int64_t>(number->first), number->second);
@@ -457,7 +473,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     for (int i = 0; i < 3; ++i) {
       const auto at = static_cast<std::size_t>(i);
       edit_band_section(p, m, edit, at, footer, band_section_rect(page, inner, footer, i),
-                        typed_band_style(edit.text[at], s.zoom / ppu));
+                        typed_band_style(edit.text[at], s.zoom / ppu), palette_of(s).selection_frame);
     }
   }
 }
@@ -590,7 +606,7 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
       extras.edited_text_box = app.text_box_edit->shape_id;
     objects::paint_objects(p, layer,
                            objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m,
-                                                     app.selected_chart, effective_dark(app)},
+                                                     app.selected_chart, s.palette},
                            extras);
     for (const objects::PlacedObject& o : layer.placed) {
       objects::PlacedObject cut = o;
@@ -642,7 +658,8 @@ std::optional<std::pair<int, std::size_t>> margin_under(const PageLayoutState& s
 }
 
 // The value of the margin being dragged or pointed at, beside the pointer.
-void paint_margin_tip(view::Painter& p, const view::TextMeasure& m, int margin, float inches, view::PointF at) {
+void paint_margin_tip(view::Painter& p, const view::TextMeasure& m, const PagePalette& c, int margin, float inches,
+                      view::PointF at) {
   const bool centimetres = ruler_in_centimetres();
   const auto kind = static_cast<MarginKind>(margin);
   const std::string text = std::string(i18n::tr(margin_label(kind)).shown()) +
@@ -651,9 +668,9 @@ void paint_margin_tip(view::Painter& p, const view::TextMeasure& m, int margin, 
   const view::FontMetrics fm = m.metrics(font);
   const float w = m.advance(text, font);
   const view::RectF box{at.x + 12, at.y + 16, at.x + 12 + w + 10, at.y + 16 + fm.ascent + fm.descent + 6};
-  p.fill_rect(box, view::kWhite);
-  p.stroke_rect(box, view::Stroke{1.0f, kPageEdge});
-  text_at(p, m, text, font, box.left + 5, box.top + 3 + fm.ascent, view::kBlack, 0);
+  p.fill_rect(box, c.tip_fill);
+  p.stroke_rect(box, view::Stroke{1.0f, c.tip_outline});
+  text_at(p, m, text, font, box.left + 5, box.top + 3 + fm.ascent, c.tip_text, 0);
 }
 
 }  // namespace
@@ -691,12 +708,13 @@ std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::ui
   return {up(rows, kGrowRows, core::kMaxRows - 1), up(columns, kGrowColumns, core::kMaxCols - 1)};
 }
 
-bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasure& m, const grid::GridViewport& v) {
+bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasure& m, const grid::GridViewport& v,
+                            const Palette& palette) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout) return false;
   PageLayoutState& s = page_layout_state(app);
-  s.dark = effective_dark(app);
+  s.palette = palette;
   // The extent asked for grows in steps; the active cell is always laid out.
   const auto [need_rows, need_cols] = grown_extent(doc->selection.active.row, doc->selection.active.col);
   s.want_rows = std::max(s.want_rows, need_rows);
@@ -821,9 +839,11 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
       }
   }
   if (s.drag) {
-    paint_margin_tip(p, m, s.drag->margin, s.drag->now[static_cast<std::size_t>(s.drag->margin)], s.drag->pointer);
+    const auto at = static_cast<std::size_t>(s.drag->margin);
+    paint_margin_tip(p, m, palette_of(s), s.drag->margin, s.drag->now[at], s.drag->pointer);
   } else if (s.hover) {
-    paint_margin_tip(p, m, s.hover->margin, sheet->print.margins[static_cast<std::size_t>(s.hover->margin)], s.hover->pointer);
+    const auto at = static_cast<std::size_t>(s.hover->margin);
+    paint_margin_tip(p, m, palette_of(s), s.hover->margin, sheet->print.margins[at], s.hover->pointer);
   }
   // The corners between the rulers and the headings.
   if (rulers) {

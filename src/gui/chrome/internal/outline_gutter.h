@@ -21,6 +21,8 @@ struct Sheet;
 
 namespace tabloom::gui {
 
+struct Palette;
+
 namespace grid {
 class GridViewport;
 }
@@ -106,6 +108,7 @@ struct OutlinePalette {
   view::Rgba button;
 };
 const OutlinePalette& outline_palette(bool dark);
+OutlinePalette outline_palette(const Palette& palette);
 // A button's face: filled with corners of one point's radius and outlined
 // inside its edges with a 1-point line.
 void paint_outline_button_face(view::Painter& painter, const view::RectF& r, const OutlinePalette& palette);

@@ -460,14 +460,13 @@ std::optional<engine::Selection> shown_pending_selection(const GuiApp& app) {
 }
 
 void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                           const GridViewport& viewport, const engine::Selection& shown, bool with_tip) {
+                           const GridViewport& viewport, const engine::Selection& shown, const Palette& palette,
+                           bool with_tip) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
   PreviewInputs in{viewport, *sheet, shown, app.grid->drag, app.cell_editor.has_value(), std::nullopt, std::nullopt, 0.0f, {}};
-  const Palette& pal = Palette::of(effective_dark(app));
-  auto rgba = [](Rgba c) { return view::Rgba{c.r, c.g, c.b, c.a}; };
-  in.colours = PreviewColours{rgba(pal.selection_border), rgba(pal.accent), rgba(pal.window_bg), rgba(pal.text)};
+  in.colours = preview_colours(palette);
   if (std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
       copied && copied->document == doc->id && copied->sheet_identity == sheet->identity) {
     in.copied = std::move(copied);

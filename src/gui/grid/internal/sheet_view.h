@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/app.h"
 #include "gui/internal/events.h"
@@ -63,6 +64,8 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e);
 
 struct SheetPaintOptions {
   bool dark = false;
+  // The roles every surface of the view reads; the set of `dark` when none.
+  const Palette* palette = nullptr;
 };
 // Paints the sheet view of the viewport (from update_sheet_view).
 void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure, const GridViewport& viewport,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart/cache.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/events.h"
 #include "gui/objects/ink_texture.h"
@@ -147,7 +148,7 @@ struct ObjectPaintInput {
   const grid::GridViewport& viewport;
   const view::TextMeasure& measure;
   std::optional<std::uint32_t> selected;
-  bool dark = false;  // the dark palette's slicers
+  const Palette& palette = Palette::light();  // the interface's roles, for the slicers
 };
 
 // What the grid adds to a paint of the layer: objects added to the
@@ -176,7 +177,7 @@ void retain_open_documents_charts(GuiApp& app);
 
 // The application's entry: the active sheet's objects over the grid.
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                        const grid::GridViewport& v);
+                        const grid::GridViewport& v, const Palette& palette);
 
 // A primary press on the cell area: on an object it selects it (Ctrl adds
 // it to the selected ones) and records the object's drag, whose release

@@ -22,6 +22,10 @@ struct Theme;
 struct Workbook;
 }  // namespace tabloom::model
 
+namespace tabloom::gui {
+struct Palette;
+}
+
 namespace tabloom::gui::objects {
 
 // A brush texture's pixels with the record's pixel size.
@@ -157,19 +161,20 @@ struct SlicerLayout {
 // scroll, so items whose button would start past the box are left out.
 SlicerLayout lay_out_slicer(const model::Workbook& workbook, const model::Slicer& slicer, const view::RectF& r, float zoom);
 
-// A slicer's colours in the light or the dark palette.
+// A slicer's colours: the interface palette's roles.
 struct SlicerPalette {
   view::Rgba body, outline, header, caption;
-  view::Rgba selected_fill;    // and the clear-filter button while the slicer filters
+  view::Rgba selected_fill;  // and the clear-filter button while the slicer filters
+  view::Rgba selected_text;  // white in the light interface, dark on the dark one's light green
   view::Rgba unselected_text;  // and the clear-filter button otherwise
   view::Rgba unselected_fill;
 };
-const SlicerPalette& slicer_palette(bool dark);
+SlicerPalette slicer_palette(const Palette& palette);
 
 // The panel with rounded corners over a soft shadow, its header, caption,
 // clear-filter button and item buttons, in the palette's colours.
 void paint_slicer(view::Painter& painter, const view::TextMeasure& measure, const model::Workbook& workbook,
-                  const model::Slicer& slicer, const view::RectF& r, float zoom, bool dark = false);
+                  const model::Slicer& slicer, const view::RectF& r, float zoom, const Palette& palette);
 // The button under a point, by its item.
 std::optional<std::string> slicer_button_at(const SlicerLayout& layout, view::PointF p);
 

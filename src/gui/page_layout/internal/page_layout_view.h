@@ -17,6 +17,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/print/page_layout.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/page_layout/internal/header_editor.h"
@@ -71,7 +72,7 @@ struct PageBlock {
 };
 
 struct PageLayoutState {
-  bool dark = false;  // this frame's palette
+  Palette palette = Palette::light();  // this frame's roles
   engine::print::PageLayoutCache cache{4};
   std::shared_ptr<const engine::print::PageLayoutFrame> frame;
   std::uint32_t want_rows = kGrowRows - 1;
@@ -114,7 +115,7 @@ std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::ui
 // Paints the view into the cell area of the viewport (and the rulers along
 // its top and left edges); true when the sheet is in the Page Layout view.
 bool paint_page_layout_view(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                            const grid::GridViewport& v);
+                            const grid::GridViewport& v, const Palette& palette);
 
 // What the last frame of the view showed, for the control channel: pages
 // and blank pages painted, the first page's paper and printable rectangles,

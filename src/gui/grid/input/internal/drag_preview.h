@@ -11,19 +11,22 @@
 
 #include "engine/copied_cells.h"
 #include "engine/selection.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/input/internal/grid_drag.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
 
 namespace tabloom::gui::grid::input {
 
-// The palette's colours the marks take.
+// The palette's roles the marks take; the greys of the targets and lines
+// are the sheet's own, the same in both interfaces.
 struct PreviewColours {
-  view::Rgba selection_border{16, 124, 65, 255};
-  view::Rgba accent{16, 124, 65, 255};
-  view::Rgba panel{255, 255, 255, 255};  // the tip's background
-  view::Rgba text{32, 32, 32, 255};
+  view::Rgba selection_border;
+  view::Rgba accent;
+  view::Rgba panel;  // the tip's background
+  view::Rgba text;
 };
+PreviewColours preview_colours(const Palette& palette);
 
 // The fill drag's tip: the value the fill puts into its far cell.
 struct FillTip {

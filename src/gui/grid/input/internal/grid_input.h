@@ -16,6 +16,7 @@
 
 namespace tabloom::gui {
 class GuiApp;
+struct Palette;
 }
 
 namespace tabloom::gui::grid::input {
@@ -104,10 +105,12 @@ void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands);
 // a selecting drag's pending selection, else the document's.
 std::optional<engine::Selection> shown_pending_selection(const GuiApp& app);
 // The previews of the gesture under way and the copied cells' outline,
-// painted in logical coordinates over the cell area.
-// `with_tip`: the fill drag's "Preview:" tip too (one page of several shows it).
+// painted in logical coordinates over the cell area
+// in the palette's roles in force. `with_tip`: the fill drag's "Preview:"
+// tip too (one page of several shows it).
 void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
-                           const GridViewport& viewport, const engine::Selection& shown, bool with_tip = true);
+                           const GridViewport& viewport, const engine::Selection& shown, const Palette& palette,
+                           bool with_tip = true);
 
 // The drag under way (the preview's and the tests' view of it).
 const GridDrag& current_drag(const GuiApp& app);
