@@ -1,7 +1,10 @@
 // Fuzz target: the XML element tree and pull reader on untrusted bytes, with
-// production and with small limits, streamed and not; and the XML text
+// production and with small limits, streamed and not, read in memory and
+// through small windows of a stream; and the XML text
 // helpers, whose output must read back as what was written.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +110,62 @@ void check_reader(std::string_view bytes) {
   }
 }
 
+// Hands out bytes at most `piece` a call.
+class FuzzPieces final : public package::XmlByteSource {
+ public:
+  FuzzPieces(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  package::XlsxResult<std::size_t> read(char* dest, std::size_t room) override {
+    const std::size_t n = std::min({room, piece_, bytes_.size() - pos_});
+    bytes_.copy(dest, n, pos_);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+  std::size_t pos_ = 0;
+};
+
+// One line per event, with what a reader may ask of it.
+std::string fuzz_event_line(const package::XmlReader& reader) {
+  std::string line = std::to_string(static_cast<int>(reader.kind())) + "@" + std::to_string(reader.offset()) + "-" +
+                     std::to_string(reader.end_offset()) + " " + std::string(reader.name()) + "|" +
+                     std::string(reader.content());
+  if (reader.kind() == package::XmlEventKind::StartTag || reader.kind() == package::XmlEventKind::EmptyTag) {
+    line += " {" + std::string(reader.resolve_element_name(reader.name()).uri) + "}";
+    for (const auto& a : reader.attributes()) {
+      line += " " + std::string(a.name) + "=" + std::string(a.value) + "{" +
+              std::string(reader.resolve_attribute_name(a.name).uri) + "}";
+    }
+  }
+  return line;
+}
+
+std::vector<std::string> fuzz_events(package::XmlReader& reader) {
+  std::vector<std::string> out;
+  while (reader.next()) {
+    out.push_back(fuzz_event_line(reader));
+    if (reader.kind() == package::XmlEventKind::End) return out;
+  }
+  out.push_back("error " + reader.error().text);
+  return out;
+}
+
+// The reader over a stream, through small windows and pieces, gives the
+// events of the text in memory.
+void check_windowed_reader(std::string_view bytes) {
+  std::string storage;
+  package::XmlReader whole(package::decode_xml_text_bytes(bytes, storage), package::XmlReaderOptions{.namespaces = true});
+  const std::vector<std::string> expected = fuzz_events(whole);
+  const std::size_t windows[] = {1, 2, 7, bytes.size() / 3 + 1};
+  for (std::size_t i = 0; i < std::size(windows); ++i) {
+    FuzzPieces source(bytes, i % 2 == 0 ? windows[i] : 3);
+    package::XmlReader streamed(source, package::XmlReaderOptions{.namespaces = true}, windows[i]);
+    FUZZ_CHECK(fuzz_events(streamed) == expected, "window " << windows[i] << " on " << quote_bytes(bytes));
+  }
+}
+
 // The characters of `text` that XML can hold.
 std::string xml_chars_only(std::string_view text) {
   std::string out;
@@ -172,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   small.max_text_bytes = 48;
   fuzz::check_parse(bytes, small);
   fuzz::check_reader(bytes);
+  fuzz::check_windowed_reader(bytes);
   fuzz::check_text_helpers(bytes);
   return 0;
 }

@@ -16,6 +16,14 @@ void ImportWarnings::push(std::string text) {
   texts_.push_back(std::move(text));
 }
 
+void ImportWarnings::roll_back(Mark mark) {
+  while (texts_.size() > mark.texts) {
+    seen_.erase(texts_.back());
+    texts_.pop_back();
+  }
+  if (losses_.size() > mark.losses) losses_.resize(mark.losses);
+}
+
 void ImportWarnings::push_loss(std::string text) {
   if (losses_.size() < kMaxWarnings) losses_.push_back(text);
   push(std::move(text));

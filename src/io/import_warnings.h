@@ -33,6 +33,14 @@ class ImportWarnings {
   bool empty() const { return texts_.empty(); }
   std::size_t size() const { return texts_.size(); }
   bool contains(std::string_view text) const;
+  // Where the list stands, and going back there: for a reader whose work
+  // since then is thrown away.
+  struct Mark {
+    std::size_t texts = 0;
+    std::size_t losses = 0;
+  };
+  Mark mark() const { return {texts_.size(), losses_.size()}; }
+  void roll_back(Mark mark);
 
  private:
   std::vector<std::string> texts_;

@@ -103,6 +103,11 @@ struct RowFields {
 // parser's error after the rows before it were read.
 XlsxResult<XmlElement> read_sheet_xml(WorkbookReadContext& context, std::string_view text, model::Sheet& sheet,
                                       SheetDataState& state);
+// The same read from a stream of the part's bytes, held a window of about
+// `window_bytes` at a time, never whole.
+XlsxResult<XmlElement> read_sheet_stream(WorkbookReadContext& context, package::XmlByteSource& source,
+                                         model::Sheet& sheet, SheetDataState& state,
+                                         std::size_t window_bytes = 256 * 1024);
 // The same read through the element tree: each `row` is built as an element
 // and handed to read_row. Gives what read_sheet_xml gives.
 XlsxResult<XmlElement> read_sheet_xml_elements(WorkbookReadContext& context, std::string_view text,

@@ -2,6 +2,8 @@
 // over the sheet-level elements, then the comment parts of the sheet.
 #include "io/xlsx/sheet_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "io/xlsx/preserve/internal/scan.h"
 #include "io/xlsx/sheet_data.h"
 #include "package/opc/xml_part.h"
+#include "package/xml/utf8.h"
 
 namespace tabloom::io::xlsx {
 
@@ -170,14 +173,102 @@ XlsxResult<void> read_comment_parts(WorkbookReadContext& context,
   return {};
 }
 
+// Passes a part's bytes on, noting whether "extLst" occurs in them (as a
+// search of the whole text finds it) and keeping their first bytes, which
+// tell UTF-16 apart.
+class PartBytesWatch final : public package::XmlByteSource {
+ public:
+  explicit PartBytesWatch(package::XmlByteSource& inner) : inner_(inner) {}
+
+  XlsxResult<std::size_t> read(char* dest, std::size_t room) override {
+    auto got = inner_.read(dest, room);
+    if (got.ok() && *got > 0) look(std::string_view(dest, *got));
+    return got;
+  }
+  bool names_extension_list() const { return seen_; }
+  bool utf16() const {
+    std::string storage;
+    const std::string_view decoded = package::decode_xml_text_bytes(head_, storage);
+    return decoded.data() == storage.data() && !head_.empty() && decoded.data() != head_.data();
+  }
+
+ private:
+  static constexpr std::string_view kWord = "extLst";
+
+  void look(std::string_view bytes) {
+    if (head_.size() < 4) head_.append(bytes.substr(0, 4 - head_.size()));
+    if (seen_) return;
+    std::string joined = tail_;
+    joined.append(bytes.substr(0, kWord.size() - 1));
+    seen_ = joined.find(kWord) != std::string::npos || bytes.find(kWord) != std::string_view::npos;
+    tail_ += bytes.substr(bytes.size() - std::min(bytes.size(), kWord.size() - 1));
+    tail_.erase(0, tail_.size() - std::min(tail_.size(), kWord.size() - 1));
+  }
+
+  package::XmlByteSource& inner_;
+  std::string head_;
+  std::string tail_;
+  bool seen_ = false;
+};
+
+// Checks the bytes it passes on as UTF-8: the scan reads only UTF-8 parts.
+class Utf8Source final : public package::XmlByteSource {
+ public:
+  explicit Utf8Source(package::XmlByteSource& inner) : inner_(inner) {}
+  XlsxResult<std::size_t> read(char* dest, std::size_t room) override {
+    auto got = inner_.read(dest, room);
+    if (!got.ok() || *got == 0) return got;
+    if (!check_.take(std::string_view(dest, *got))) return XlsxError::xml("not UTF-8");
+    return got;
+  }
+  bool valid() const { return check_.finish(); }
+
+ private:
+  package::XmlByteSource& inner_;
+  package::Utf8StreamCheck check_;
+};
+
+// The extension records of a worksheet part that names "extLst", read again
+// from the package (the first read kept none of its bytes).
+WorkbookReadContext::ScannedExtensions rescan_extension_records(WorkbookReadContext& context,
+                                                                std::string_view part_name, bool utf16) {
+  WorkbookReadContext::ScannedExtensions extensions;
+  auto stream = package::open_xml_part_stream(context.package, part_name, package::XmlLimits{}.max_text_bytes, true);
+  if (!stream.ok() || !stream->has_value()) return extensions;
+  if (utf16) {
+    // Read whole and decoded, as the scan of a text in memory reads it.
+    std::string bytes;
+    std::array<char, 65536> piece;
+    for (;;) {
+      auto got = (*stream)->read(piece.data(), piece.size());
+      if (!got.ok()) return extensions;
+      if (*got == 0) break;
+      bytes.append(piece.data(), *got);
+    }
+    std::string storage;
+    if (package::decode_xml_text_bytes(bytes, storage).find("extLst") == std::string_view::npos) {
+      extensions.records.emplace();
+    } else {
+      extensions.records = scan_extension_records(bytes, &extensions.passed_over);
+    }
+    return extensions;
+  }
+  Utf8Source checked(**stream);
+  package::XmlReader reader(checked);
+  extensions.records = scan_extension_records_from(reader, &extensions.passed_over);
+  if (extensions.records && (!(*stream)->finish().ok() || !checked.valid())) extensions.records.reset();
+  return extensions;
+}
+
 }  // namespace
 
 XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::string_view part_name,
                                              std::string_view sheet_name) {
-  // A text past the XML limit ends the read while the part is inflated.
-  auto bytes = package::read_xml_package_part(context.package, part_name, package::XmlLimits{}.max_text_bytes);
-  if (!bytes.ok()) return std::move(bytes).take_error();
-  if (!bytes->has_value()) return XlsxError::invalid("missing part " + std::string(part_name));
+  // The part streams through the row reader, never held whole; a text past
+  // the XML limit ends the read while the part is inflated.
+  auto stream = package::open_xml_part_stream(context.package, part_name, package::XmlLimits{}.max_text_bytes);
+  if (!stream.ok()) return std::move(stream).take_error();
+  if (!stream->has_value()) return XlsxError::invalid("missing part " + std::string(part_name));
 
   auto read_relationships = read_relationships_or_warn(
       context, part_name, "worksheet relationships for \"" + std::string(sheet_name) + "\"",
@@ -187,8 +278,15 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
 
   model::Sheet sheet = model::Sheet::new_named(sheet_name);
   SheetDataState state;
-  const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
-  auto parsed = read_sheet_xml(context, text, sheet, state);
+  const io::ImportWarnings::Mark before_rows = context.warnings.mark();
+  PartBytesWatch watch(**stream);
+  auto parsed = read_sheet_stream(context, watch, sheet, state);
+  // Every check of the part's bytes (its size, its CRC, the text runs)
+  // counts before its cells: a part that fails one reads as not read.
+  if (auto checked = (*stream)->finish(); !checked.ok()) {
+    context.warnings.roll_back(before_rows);
+    return std::move(checked).take_error();
+  }
   XmlElement root;
   if (parsed.ok()) {
     root = std::move(parsed).value();
@@ -196,16 +294,14 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
     context.warnings.push_loss(sheet_warning(sheet_name, "is damaged (" + parsed.error().text + "); kept " +
                                                         std::to_string(state.rows_seen) + " rows"));
   }
-  // Most sheets have no extension list: one search spares the scan.
+  // Most sheets have no extension list: the bytes name none.
   WorkbookReadContext::ScannedExtensions extensions;
-  if (text.find("extLst") == std::string_view::npos) {
-    extensions.records.emplace();
+  if (watch.utf16() || watch.names_extension_list()) {
+    extensions = rescan_extension_records(context, part_name, watch.utf16());
   } else {
-    extensions.records = scan_extension_records(text, &extensions.passed_over);
+    extensions.records.emplace();
   }
   context.scanned_extensions.insert_or_assign(std::string(part_name), std::move(extensions));
-  // The rows are stored; the part's bytes are no longer needed.
-  bytes->reset();
 
   context.extension_ids.clear();
   if (state.dropped > 0) {

@@ -1,6 +1,7 @@
 // Reading a worksheet's rows straight from the XML pull reader: each `row`
 // is taken apart as it streams past, without building elements, and its
 // cells go to the same cell logic as rows read from the element tree.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -126,6 +127,15 @@ class RowReader {
   };
 
   XlsxResult<void> read_row(XmlReader& reader, XmlStreamBudget& budget) {
+    // The row's views (attributes, values where they stand) stay valid
+    // while the reader's window moves on.
+    const std::size_t earlier_pin = reader.pin(reader.offset());
+    auto result = read_pinned_row(reader, budget);
+    reader.unpin(earlier_pin);
+    return result;
+  }
+
+  XlsxResult<void> read_pinned_row(XmlReader& reader, XmlStreamBudget& budget) {
     const std::size_t held_before = budget.held;
     row_ = RowFields{};
     cell_count_ = 0;
@@ -286,10 +296,11 @@ class RowReader {
   bool scan_plain_row(XmlReader& reader, const XmlStreamBudget& budget) {
     constexpr std::size_t kMaxSpaces = 4096;
     if (budget.depth + 3 >= budget.limits.max_depth) return false;
-    const std::string_view text = reader.text();
+    if (!window_holds_row_end(reader)) return false;
+    const std::string_view text = reader.window();
     const std::size_t size = text.size();
     const std::size_t max_text = budget.limits.max_text_bytes;
-    std::size_t pos = reader.end_offset();
+    std::size_t pos = reader.end_offset() - reader.window_offset();
     std::size_t count = 0;
     std::size_t elements = 0;
     std::size_t spaces = 0;
@@ -358,8 +369,28 @@ class RowReader {
     }
     if (spaces > kMaxSpaces || spaces > max_text || budget.held + elements > budget.limits.max_elements) return false;
     cell_count_ = count;
-    reader.skip_to(pos);
+    longest_row_ = std::max(longest_row_, reader.window_offset() + pos - reader.offset());
+    reader.skip_to(reader.window_offset() + pos);
     return reader.next() && reader.kind() == XmlEventKind::EndTag;
+  }
+
+  // Widens the reader's window until it holds a "</row>" after the current
+  // event, so that a plain row is taken apart in one piece; false when the
+  // bytes end first (the events then read the row).
+  bool window_holds_row_end(XmlReader& reader) const {
+    constexpr std::string_view kEnd = "</row>";
+    std::size_t from = reader.end_offset();
+    // Far from the window's end a row like those before it ends inside: no search.
+    const std::size_t left = reader.window_offset() + reader.window().size() - from;
+    if (!reader.more_to_come() || left / 4 > std::max<std::size_t>(longest_row_, 16384)) return true;
+    for (;;) {
+      const std::string_view text = reader.window();
+      const std::size_t at = from - reader.window_offset();
+      if (text.substr(at).find(kEnd) != std::string_view::npos) return true;
+      if (!reader.more_to_come()) return false;
+      from = reader.window_offset() + std::max(at, text.size() - std::min(text.size(), kEnd.size() - 1));
+      if (!reader.widen_window()) return false;
+    }
   }
 
   // The events up to the row's end tag, or the end of input (the open
@@ -529,6 +560,7 @@ class RowReader {
   std::vector<std::string> texts_;
   std::vector<CellRecord> cells_;  // reused from row to row; the first cell_count_ are this row's
   std::size_t cell_count_ = 0;
+  std::size_t longest_row_ = 0;  // bytes of the longest plain row so far
   std::deque<std::string> owned_;  // attribute values that normalising changed
 };
 
@@ -541,6 +573,15 @@ XlsxResult<XmlElement> read_sheet_xml(WorkbookReadContext& context, std::string_
     return rows.read(reader, budget);
   };
   return XmlElement::parse_with_readers(text, streamed_names(), handler);
+}
+
+XlsxResult<XmlElement> read_sheet_stream(WorkbookReadContext& context, package::XmlByteSource& source,
+                                         model::Sheet& sheet, SheetDataState& state, std::size_t window_bytes) {
+  RowReader rows(context, sheet, state);
+  const package::XmlRawHandler handler = [&rows](XmlReader& reader, XmlStreamBudget& budget) {
+    return rows.read(reader, budget);
+  };
+  return XmlElement::parse_stream_with_readers(source, streamed_names(), handler, {}, window_bytes);
 }
 
 }  // namespace tabloom::io::xlsx

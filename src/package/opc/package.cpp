@@ -3,6 +3,7 @@
 #include "package/opc/package.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/unicode.h"
@@ -92,6 +93,77 @@ XlsxResult<std::optional<Bytes>> read_xml_package_part(Package& package, std::st
     return XlsxError::xml("an element's text is longer than " + std::to_string(max_text_bytes) + " bytes");
   };
   return read_package_part(package, name, kDefaultPartLimit, &watch);
+}
+
+XlsxResult<std::optional<PartStream>> open_xml_part_stream(Package& package, std::string_view name,
+                                                           std::uint64_t max_text_bytes, bool again) {
+  const auto index = package.entry_of(name);
+  if (!index) return std::optional<PartStream>();
+  const std::string prefix = std::string(name) + ": ";
+  PartStream stream(package, name, max_text_bytes);
+  stream.part_limit_ = std::min(kDefaultPartLimit, package.limits_.max_part_bytes);
+  const zip::ZipArchive& archive = package.archive_;
+  auto opened = archive.open_entry(*index);
+  if (!opened.ok()) return opened.error().prefixed(prefix);
+  stream.declared_ = archive.entry(*index).uncompressed_size;
+  if (stream.declared_ > stream.part_limit_) {
+    return XlsxError::too_large(std::string(name) + " expands to " + std::to_string(stream.declared_) + " bytes");
+  }
+  const std::uint64_t budget = package.limits_.package_budget;
+  stream.remaining_ = package.expanded_bytes_ < budget ? budget - package.expanded_bytes_ : 0;
+  if (again) stream.remaining_ = stream.part_limit_;
+  stream.charged_ = !again;
+  stream.effective_ = std::min(stream.part_limit_, stream.remaining_);
+  auto entry = archive.stream(*index, stream.effective_);
+  if (!entry.ok()) return entry.error().prefixed(prefix);
+  stream.entry_ = std::move(entry).value();
+  return std::optional<PartStream>(std::move(stream));
+}
+
+XlsxResult<std::size_t> PartStream::failed(XlsxError error) {
+  if (!done_ && charged_) {
+    // A damaged part costs what it declared, as a whole read charges it.
+    const std::uint64_t budget = package_->limits_.package_budget;
+    package_->expanded_bytes_ =
+        std::min(budget, package_->expanded_bytes_ + std::min(declared_, effective_));
+  }
+  done_ = true;
+  error_ = std::move(error);
+  return *error_;
+}
+
+XlsxResult<std::size_t> PartStream::read(char* dest, std::size_t room) {
+  if (error_) return *error_;
+  if (done_) return std::size_t{0};
+  auto got = entry_.read(reinterpret_cast<std::uint8_t*>(dest), room);
+  if (!got.ok()) return failed(got.error().prefixed(name_ + ": "));
+  if (*got == 0) {
+    const std::uint64_t budget = package_->limits_.package_budget;
+    if (entry_.over_limit()) {
+      if (charged_) package_->expanded_bytes_ = budget;
+      done_ = true;
+      if (remaining_ < part_limit_) error_ = XlsxError::too_large("package expands to more than 1 GB");
+      else error_ = XlsxError::too_large(name_ + " expands to more than " + std::to_string(part_limit_) + " bytes");
+      return *error_;
+    }
+    if (charged_) package_->expanded_bytes_ += entry_.produced();
+    done_ = true;
+    return std::size_t{0};
+  }
+  if (!runs_.take(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(dest), *got))) {
+    return failed(XlsxError::xml("an element's text is longer than " + std::to_string(max_text_bytes_) + " bytes")
+                      .prefixed(name_ + ": "));
+  }
+  return got;
+}
+
+XlsxResult<void> PartStream::finish() {
+  std::array<char, 16384> sink;
+  for (;;) {
+    auto got = read(sink.data(), sink.size());
+    if (!got.ok()) return std::move(got).take_error();
+    if (*got == 0) return {};
+  }
 }
 
 bool package_has_part(const Package& package, std::string_view name) {

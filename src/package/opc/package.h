@@ -12,13 +12,22 @@
 #include <vector>
 
 #include "package/opc/part_names.h"
+#include "package/opc/text_runs.h"
 #include "package/xlsx_error.h"
+#include "package/xml/reader.h"
 #include "package/zip/zip_reader.h"
 #include "package/zip/zip_writer.h"
 
 namespace tabloom::package {
 
 using Bytes = std::vector<std::uint8_t>;
+
+class Package;
+class PartStream;
+// (Below.) `again`: a part already read whole once, read again under its
+// part limit and not charged to the budget a second time.
+XlsxResult<std::optional<PartStream>> open_xml_part_stream(Package& package, std::string_view name,
+                                                           std::uint64_t max_text_bytes, bool again = false);
 
 // The limits of reading one package. The defaults are the production
 // values; tests lower them.
@@ -49,6 +58,8 @@ class Package {
   friend XlsxResult<Package> open_package(std::span<const std::uint8_t>, const PackageLimits&);
   friend XlsxResult<std::optional<Bytes>> read_package_part(Package&, std::string_view, std::uint64_t,
                                                              const zip::InflateWatch*);
+  friend class PartStream;
+  friend XlsxResult<std::optional<PartStream>> open_xml_part_stream(Package&, std::string_view, std::uint64_t, bool);
 
   zip::ZipArchive archive_;
   std::unordered_map<std::string, std::size_t> part_index_;
@@ -72,6 +83,43 @@ XlsxResult<std::optional<Bytes>> read_package_part_default(Package& package, std
 XlsxResult<std::optional<Bytes>> read_xml_package_part(Package& package, std::string_view name,
                                                        std::uint64_t max_text_bytes);
 bool package_has_part(const Package& package, std::string_view name);
+
+// An XML part handed out step by step, for a reader that never holds it
+// whole: the limits, the budget, the errors and the text-run watch of
+// read_xml_package_part, each found as the bytes arrive (the size and CRC
+// checks at the end). The budget is charged as the whole read charges it
+// once the stream ends or fails.
+class PartStream final : public XmlByteSource {
+ public:
+  PartStream(PartStream&&) noexcept = default;
+  PartStream& operator=(PartStream&&) noexcept = default;
+  ~PartStream() override = default;
+
+  XlsxResult<std::size_t> read(char* dest, std::size_t room) override;
+  // Reads what is left, keeping none of it, so that every check is made:
+  // the stream's error, if any (the same on every call).
+  XlsxResult<void> finish();
+
+ private:
+  friend XlsxResult<std::optional<PartStream>> open_xml_part_stream(Package&, std::string_view, std::uint64_t,
+                                                                    bool);
+  PartStream(Package& package, std::string_view name, std::uint64_t max_text_bytes)
+      : package_(&package), name_(name), runs_(max_text_bytes), max_text_bytes_(max_text_bytes) {}
+  XlsxResult<std::size_t> failed(XlsxError error);
+
+  Package* package_;
+  std::string name_;
+  zip::EntryStream entry_;
+  TextRunWatch runs_;
+  std::uint64_t max_text_bytes_;
+  std::uint64_t part_limit_ = 0;
+  std::uint64_t remaining_ = 0;   // of the package budget when the stream opened
+  std::uint64_t effective_ = 0;   // the limit the entry is read under
+  std::uint64_t declared_ = 0;
+  bool charged_ = true;
+  bool done_ = false;
+  std::optional<XlsxError> error_;
+};
 
 // Writing: one deflated entry per part, then the finished archive.
 zip::ZipWriter new_zip_writer();

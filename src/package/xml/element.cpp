@@ -294,6 +294,15 @@ XlsxResult<XmlElement> XmlElement::parse_with_readers(std::string_view bytes,
   return parse_document(bytes, streamed, nullptr, &raw, limits);
 }
 
+XlsxResult<XmlElement> XmlElement::parse_stream_with_readers(XmlByteSource& source,
+                                                             const std::vector<std::string_view>& streamed,
+                                                             const XmlRawHandler& raw, const XmlLimits& limits,
+                                                             std::size_t window_bytes) {
+  XmlReader reader(source, XmlReaderOptions{limits.max_attributes, false}, window_bytes);
+  std::size_t held = 0;
+  return TreeBuilder(streamed, nullptr, &raw, limits, 0, held).run(reader);
+}
+
 XlsxResult<XmlElement> read_xml_subtree(XmlReader& reader, XmlStreamBudget& budget,
                                         const std::vector<std::string_view>& streamed,
                                         const XmlRawHandler& raw) {

@@ -85,6 +85,12 @@ struct XmlElement {
   static XlsxResult<XmlElement> parse_with_readers(std::string_view bytes,
                                                    const std::vector<std::string_view>& streamed,
                                                    const XmlRawHandler& reader, const XmlLimits& limits = {});
+  // As parse_with_readers, reading the bytes from `source` through a window
+  // of about `window_bytes` (see XmlReader): the part is never held whole.
+  static XlsxResult<XmlElement> parse_stream_with_readers(XmlByteSource& source,
+                                                          const std::vector<std::string_view>& streamed,
+                                                          const XmlRawHandler& reader, const XmlLimits& limits = {},
+                                                          std::size_t window_bytes = 256 * 1024);
 
   // The first attribute of that local name.
   std::optional<std::string_view> attr(std::string_view attr_name) const;

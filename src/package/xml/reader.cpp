@@ -2,6 +2,7 @@
 // attribute-value normalisation.
 #include "package/xml/reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -156,10 +157,25 @@ bool is_doctype_refusal(const XlsxError& error) {
 
 XmlReader::XmlReader(std::string_view text, XmlReaderOptions options) : text_(text), options_(options) {}
 
+XmlReader::XmlReader(XmlByteSource& source, XmlReaderOptions options, std::size_t window_bytes)
+    : options_(options),
+      source_(&source),
+      at_end_(false),
+      started_(false),
+      window_bytes_(std::max<std::size_t>(window_bytes, 1)) {}
+
 bool XmlReader::fail(std::string_view what, std::size_t at) {
   failed_ = true;
-  error_ = XlsxError::xml(std::string(what) + " at byte " + std::to_string(at));
+  error_ = XlsxError::xml(std::string(what) + " at byte " + std::to_string(base_ + at));
   return false;
+}
+
+bool XmlReader::fail_at_end(std::string_view what, std::size_t at) {
+  if (!at_end_) {
+    need_more_ = true;
+    return false;
+  }
+  return fail(what, at);
 }
 
 bool XmlReader::next() {
@@ -168,15 +184,139 @@ bool XmlReader::next() {
     pop_namespace_scope();
     pop_scope_pending_ = false;
   }
-  name_ = {};
-  content_ = {};
-  event_offset_ = pos_;
-  if (pos_ >= text_.size()) {
-    kind_ = XmlEventKind::End;
+  if (!started_ && !start_stream()) return false;
+  for (;;) {
+    name_ = {};
+    content_ = {};
+    event_offset_ = pos_;
+    if (pos_ >= text_.size() && at_end_) {
+      kind_ = XmlEventKind::End;
+      return true;
+    }
+    need_more_ = false;
+    const bool read = pos_ < text_.size() && read_event();
+    if (read || failed_) return read;
+    // The event runs past the window: again from its start with more bytes.
+    if (!refill(pos_, pin_ != static_cast<std::size_t>(-1))) return false;
+  }
+}
+
+bool XmlReader::read_event() { return text_[pos_] == '<' ? read_markup() : read_text(); }
+
+// The first bytes decide the encoding as decode_xml_text_bytes does: a
+// UTF-8 byte-order mark is passed over, UTF-16 is read whole and decoded.
+bool XmlReader::start_stream() {
+  started_ = true;
+  if (!refill(0, false)) return false;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]); };
+  while (text_.size() < 4 && !at_end_) {
+    if (!refill(0, false)) return false;
+  }
+  if (text_.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    // Offsets count from after the mark.
+    std::memmove(window_.bytes.get(), text_.data() + 3, text_.size() - 3);
+    text_ = std::string_view(window_.bytes.get(), text_.size() - 3);
     return true;
   }
-  if (text_[pos_] == '<') return read_markup();
-  return read_text();
+  const std::string_view head = text_.substr(0, 4);
+  std::string storage;
+  if (decode_xml_text_bytes(head, storage).data() == head.data()) return true;
+  // UTF-16: every byte is needed before any is decoded.
+  while (!at_end_) {
+    if (!refill(0, false)) return false;
+  }
+  decoded_.clear();
+  const std::string_view decoded = decode_xml_text_bytes(text_, decoded_);
+  if (decoded.data() != decoded_.data()) decoded_.assign(decoded);
+  text_ = decoded_;
+  window_ = {};
+  return true;
+}
+
+bool XmlReader::widen_window() {
+  if (failed_ || at_end_) return false;
+  return refill(event_offset_, true);
+}
+
+std::size_t XmlReader::pin(std::size_t offset) {
+  const std::size_t earlier = pin_;
+  if (offset >= base_ && (pin_ == static_cast<std::size_t>(-1) || offset < pin_)) pin_ = offset;
+  return earlier;
+}
+
+void XmlReader::unpin(std::size_t earlier) {
+  pin_ = earlier;
+  if (pin_ != static_cast<std::size_t>(-1)) return;
+  for (Window& w : retired_) {
+    if (spare_.size() < 2) spare_.push_back(std::move(w));
+  }
+  retired_.clear();
+}
+
+bool XmlReader::refill(std::size_t keep_from, bool retire) {
+  if (source_ == nullptr || at_end_) {
+    at_end_ = true;
+    return true;
+  }
+  if (pin_ != static_cast<std::size_t>(-1)) keep_from = std::min(keep_from, pin_ - base_);
+  const std::size_t kept = text_.size() - keep_from;
+  // Room for about a window after what is kept: an event longer than that
+  // doubles it.
+  const std::size_t wanted = std::max(window_bytes_, kept + std::max(kept, window_bytes_ / 2));
+  if (!retire) {
+    for (Window& w : retired_) {
+      if (spare_.size() < 2) spare_.push_back(std::move(w));
+    }
+    retired_.clear();
+  }
+  if (retire || window_.capacity < wanted) {
+    Window next;
+    for (std::size_t i = 0; i < spare_.size(); ++i) {
+      if (spare_[i].capacity >= wanted) {
+        next = std::move(spare_[i]);
+        spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+    if (!next.bytes) {
+      next.capacity = wanted;
+      next.bytes = std::make_unique_for_overwrite<char[]>(wanted);
+    }
+    if (kept > 0) std::memcpy(next.bytes.get(), text_.data() + keep_from, kept);
+    if (retire && window_.bytes) {
+      retired_.push_back(std::move(window_));
+    } else if (window_.bytes && spare_.size() < 2) {
+      spare_.push_back(std::move(window_));
+    }
+    window_ = std::move(next);
+  } else if (kept > 0 && keep_from > 0) {
+    std::memmove(window_.bytes.get(), text_.data() + keep_from, kept);
+  }
+  base_ += keep_from;
+  pos_ -= keep_from;
+  event_offset_ -= std::min(event_offset_, keep_from);
+  std::size_t filled = kept;
+  while (filled < window_.capacity) {
+    auto got = source_->read(window_.bytes.get() + filled, window_.capacity - filled);
+    if (!got.ok()) {
+      failed_ = true;
+      error_ = std::move(got).take_error();
+      text_ = std::string_view(window_.bytes.get(), filled);
+      return false;
+    }
+    if (*got == 0) {
+      at_end_ = true;
+      break;
+    }
+    filled += *got;
+  }
+  text_ = std::string_view(window_.bytes.get(), filled);
+  return true;
+}
+
+std::string_view XmlReader::keep_binding(std::string_view text) {
+  if (source_ == nullptr) return text;
+  return binding_texts_.emplace_back(text);
 }
 
 bool XmlReader::read_text() {
@@ -184,6 +324,8 @@ bool XmlReader::read_text() {
   const std::size_t size = text_.size();
   const void* lt_ptr = std::memchr(base + pos_, '<', size - pos_);
   const std::size_t lt = lt_ptr ? static_cast<std::size_t>(static_cast<const char*>(lt_ptr) - base) : size;
+  // Character data is one event up to the next markup, however long.
+  if (!lt_ptr && !at_end_) return fail_at_end("", pos_);
   std::size_t from = pos_;
   while (from < lt) {
     const void* amp_ptr = std::memchr(base + from, '&', lt - from);
@@ -214,12 +356,12 @@ bool XmlReader::read_text() {
 bool XmlReader::read_markup() {
   const std::size_t start = pos_;
   const std::string_view rest = text_.substr(start);
-  if (rest.size() < 2) return fail("unexpected end of input after '<'", start);
+  if (rest.size() < 2) return fail_at_end("unexpected end of input after '<'", start);
   const char c = rest[1];
   if (c == '/') return read_tag(true);
   if (c == '?') {
     const std::size_t close = find_from(text_, start + 2, "?>");
-    if (close == std::string_view::npos) return fail("unclosed processing instruction", start);
+    if (close == std::string_view::npos) return fail_at_end("unclosed processing instruction", start);
     std::size_t name_end = start + 2;
     while (name_end < close && !is_space(text_[name_end])) ++name_end;
     kind_ = XmlEventKind::Instruction;
@@ -229,9 +371,11 @@ bool XmlReader::read_markup() {
     return true;
   }
   if (c == '!') {
+    // The longest opening to tell apart is "<!DOCTYPE".
+    if (rest.size() < 9 && !at_end_) return fail_at_end("invalid markup declaration", start);
     if (rest.starts_with("<!--")) {
       const std::size_t close = find_from(text_, start + 4, "-->");
-      if (close == std::string_view::npos) return fail("unclosed comment", start);
+      if (close == std::string_view::npos) return fail_at_end("unclosed comment", start);
       kind_ = XmlEventKind::Comment;
       content_ = text_.substr(start + 4, close - start - 4);
       pos_ = close + 3;
@@ -239,7 +383,7 @@ bool XmlReader::read_markup() {
     }
     if (rest.starts_with("<![CDATA[")) {
       const std::size_t close = find_from(text_, start + 9, "]]>");
-      if (close == std::string_view::npos) return fail("unclosed CDATA section", start);
+      if (close == std::string_view::npos) return fail_at_end("unclosed CDATA section", start);
       kind_ = XmlEventKind::CData;
       content_ = text_.substr(start + 9, close - start - 9);
       pos_ = close + 3;
@@ -260,13 +404,13 @@ bool XmlReader::read_tag(bool end_tag) {
   const std::size_t name_begin = pos;
   while (pos < size && !kNameStop[static_cast<unsigned char>(text_[pos])]) ++pos;
   if (pos == name_begin) {
-    if (pos >= size) return fail("unclosed tag", start);
+    if (pos >= size) return fail_at_end("unclosed tag", start);
     return fail(end_tag ? "invalid end tag" : "invalid tag name", start);
   }
   name_ = text_.substr(name_begin, pos - name_begin);
   if (end_tag) {
     while (pos < size && is_space(text_[pos])) ++pos;
-    if (pos >= size) return fail("unclosed end tag", start);
+    if (pos >= size) return fail_at_end("unclosed end tag", start);
     if (text_[pos] != '>') return fail("invalid end tag", start);
     kind_ = XmlEventKind::EndTag;
     pos_ = pos + 1;
@@ -287,7 +431,7 @@ bool XmlReader::read_attributes(std::size_t& pos) {
   const std::size_t size = text_.size();
   for (;;) {
     while (pos < size && is_space(text_[pos])) ++pos;
-    if (pos >= size) return fail("unclosed tag", start);
+    if (pos >= size) return fail_at_end("unclosed tag", start);
     const char c = text_[pos];
     if (c == '>') {
       kind_ = XmlEventKind::StartTag;
@@ -308,15 +452,15 @@ bool XmlReader::read_attributes(std::size_t& pos) {
     while (pos < size && !kNameStop[static_cast<unsigned char>(text_[pos])]) ++pos;
     const std::string_view name = text_.substr(name_begin, pos - name_begin);
     while (pos < size && is_space(text_[pos])) ++pos;
-    if (pos >= size) return fail("unclosed tag", start);
+    if (pos >= size) return fail_at_end("unclosed tag", start);
     if (text_[pos] != '=') continue;  // an attribute without a value is skipped
     ++pos;
     while (pos < size && is_space(text_[pos])) ++pos;
-    if (pos >= size) return fail("unclosed tag", start);
+    if (pos >= size) return fail_at_end("unclosed tag", start);
     const char quote = text_[pos];
     if (quote == '"' || quote == '\'') {
       const void* close_ptr = std::memchr(text_.data() + pos + 1, quote, size - pos - 1);
-      if (!close_ptr) return fail("unclosed attribute value", pos);
+      if (!close_ptr) return fail_at_end("unclosed attribute value", pos);
       const auto close = static_cast<std::size_t>(static_cast<const char*>(close_ptr) - text_.data());
       if (!name.empty()) {
         if (attributes_.size() >= options_.max_attributes) {
@@ -338,11 +482,11 @@ bool XmlReader::read_attributes(std::size_t& pos) {
 void XmlReader::push_namespace_scope() {
   std::uint32_t added = 0;
   for (const XmlRawAttribute& a : attributes_) {
-    if (a.name == "xmlns") {
-      bindings_.emplace_back(std::string_view{}, a.value);
-      ++added;
-    } else if (a.name.starts_with("xmlns:")) {
-      bindings_.emplace_back(a.name.substr(6), a.value);
+    // A streamed read keeps its own copies: the window moves on.
+    // (Two texts a binding.)
+    if (a.name == "xmlns" || a.name.starts_with("xmlns:")) {
+      const std::string_view prefix = keep_binding(a.name.substr(std::min<std::size_t>(a.name.size(), 6)));
+      bindings_.emplace_back(prefix, keep_binding(a.value));
       ++added;
     }
   }
@@ -351,6 +495,7 @@ void XmlReader::push_namespace_scope() {
 
 void XmlReader::pop_namespace_scope() {
   if (scope_sizes_.empty()) return;
+  if (source_ != nullptr) binding_texts_.resize(binding_texts_.size() - 2 * scope_sizes_.back());
   bindings_.resize(bindings_.size() - scope_sizes_.back());
   scope_sizes_.pop_back();
 }

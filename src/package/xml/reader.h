@@ -1,10 +1,13 @@
 // The XML pull reader under every XML part: a tokenizer over UTF-8 text that
 // hands out tags, character data, references and the rest one event at a time,
-// with optional namespace resolution for the readers that need URIs.
+// with optional namespace resolution for the readers that need URIs. It reads
+// a text in memory, or a stream of bytes through a window of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +67,16 @@ inline constexpr std::string_view kDoctypeRefusal = "a document type declaration
 // True for the reader's refusal of a document type declaration.
 bool is_doctype_refusal(const XlsxError& error);
 
+// Bytes of an XML part handed out in order, for a reader that never holds
+// the whole part.
+class XmlByteSource {
+ public:
+  virtual ~XmlByteSource() = default;
+  // Fills `dest` with up to `room` (> 0) next bytes: how many, 0 only at the
+  // end. An error ends the read (the reader reports it as its own).
+  virtual XlsxResult<std::size_t> read(char* dest, std::size_t room) = 0;
+};
+
 // Tokenizes `text` (UTF-8, see decode_xml_text_bytes) without copying it. A
 // document type declaration is refused (no entity is ever declared, expanded
 // or fetched); malformed markup ends the read with an Xml error naming the
@@ -73,6 +86,15 @@ bool is_doctype_refusal(const XlsxError& error);
 class XmlReader {
  public:
   explicit XmlReader(std::string_view text, XmlReaderOptions options = {});
+  // Reads the bytes of `source` (which must outlive the reader) through a
+  // window of about `window_bytes`, refilled as the events move on; an event
+  // larger than the window widens it. Offsets, events and errors are those of
+  // the text in memory (decode_xml_text_bytes applied: a UTF-16 part is read
+  // whole and decoded). Views handed out stay valid until the next call of
+  // next(), and those at or after a pin until the pin is released.
+  explicit XmlReader(XmlByteSource& source, XmlReaderOptions options = {}, std::size_t window_bytes = 256 * 1024);
+  XmlReader(const XmlReader&) = delete;
+  XmlReader& operator=(const XmlReader&) = delete;
 
   // Moves to the next event; false (with error() set) when the text is malformed.
   bool next();
@@ -85,17 +107,32 @@ class XmlReader {
   // The attributes of the current start or empty tag, malformed ones left out.
   const std::vector<XmlRawAttribute>& attributes() const { return attributes_; }
   // Byte offset at which the current event starts.
-  std::size_t offset() const { return event_offset_; }
+  std::size_t offset() const { return base_ + event_offset_; }
   // Byte offset just past the current event (where the next one starts).
-  std::size_t end_offset() const { return pos_; }
+  std::size_t end_offset() const { return base_ + pos_; }
   const XlsxError& error() const { return error_; }
-  // The whole text being read.
-  std::string_view text() const { return text_; }
-  // Makes the next event start at `offset`, at or after end_offset(): for a
-  // reader that took the markup in between apart itself (balanced elements
-  // without namespace declarations). Nothing in between is checked.
+  // The text in memory from window_offset() on: the whole text when reading
+  // from memory, else the bytes read so far that are still held (at least
+  // from the current event's start, or from the pin when there is one).
+  std::string_view window() const { return text_; }
+  std::size_t window_offset() const { return base_; }
+  // Whether bytes past the window are still to come.
+  bool more_to_come() const { return !at_end_; }
+  // Reads more bytes into the window, keeping the current event and what is
+  // pinned (views of them stay valid); false at the end of the bytes or on a
+  // source error (then error() says why and the read ends).
+  bool widen_window();
+  // Keeps every byte from `offset` (at or after the window's start) on in
+  // the window, with the views into them, until the pin is moved back; gives
+  // the earlier pin (none: npos) to hand back to unpin.
+  std::size_t pin(std::size_t offset);
+  void unpin(std::size_t earlier);
+  // Makes the next event start at `offset`, at or after end_offset() and
+  // within the window: for a reader that took the markup in between apart
+  // itself (balanced elements without namespace declarations). Nothing in
+  // between is checked.
   void skip_to(std::size_t offset) {
-    if (offset >= pos_ && offset <= text_.size()) pos_ = offset;
+    if (offset >= base_ + pos_ && offset <= base_ + text_.size()) pos_ = offset - base_;
   }
 
   // Namespace resolution (only with options.namespaces): valid for the current
@@ -106,6 +143,15 @@ class XmlReader {
 
  private:
   bool fail(std::string_view what, std::size_t at);
+  // A failure found at the end of the window: more bytes may mend it.
+  bool fail_at_end(std::string_view what, std::size_t at);
+  bool read_event();
+  bool start_stream();
+  // Moves the window on so that it holds the bytes from `keep_from` (in the
+  // window) on and room after them, then fills it; `retire` keeps the old
+  // window's memory for the views into it.
+  bool refill(std::size_t keep_from, bool retire);
+  std::string_view keep_binding(std::string_view text);
   bool read_markup();
   bool read_tag(bool end_tag);
   bool read_attributes(std::size_t& pos);
@@ -113,8 +159,27 @@ class XmlReader {
   void push_namespace_scope();
   void pop_namespace_scope();
 
-  std::string_view text_;
+  // Windows of a streamed read: the current one, earlier ones that pinned
+  // views still point into, and free ones for reuse.
+  struct Window {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+  };
+
+  std::string_view text_;  // the window (the whole text when reading from memory)
   XmlReaderOptions options_;
+  XmlByteSource* source_ = nullptr;
+  bool at_end_ = true;  // no bytes past text_
+  bool need_more_ = false;
+  bool started_ = true;
+  std::size_t base_ = 0;  // offset of text_[0] in the text
+  std::size_t window_bytes_ = 0;
+  std::size_t pin_ = static_cast<std::size_t>(-1);
+  Window window_;
+  std::vector<Window> retired_;
+  std::vector<Window> spare_;
+  std::string decoded_;  // a UTF-16 part, decoded whole
+  std::deque<std::string> binding_texts_;  // namespace URIs and prefixes of a streamed read
   std::size_t pos_ = 0;
   XmlEventKind kind_ = XmlEventKind::End;
   std::string_view name_;

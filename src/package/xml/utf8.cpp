@@ -1,6 +1,7 @@
 // UTF-8 validation and lossy copying for the XML layer.
 #include "package/xml/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -110,6 +111,48 @@ std::string utf8_lossy(std::string_view text) {
   std::string out;
   append_utf8_lossy(out, text);
   return out;
+}
+
+namespace {
+
+// The length a lead byte announces; 1 for any other byte (the validator
+// then judges it).
+std::size_t announced_length(unsigned char lead) {
+  if (lead >= 0xC0 && lead < 0xE0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  return 1;
+}
+
+// The bytes at the end of `piece` that begin a sequence longer than what is left.
+std::size_t unfinished_tail(std::string_view piece) {
+  const std::size_t size = piece.size();
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto b = static_cast<unsigned char>(piece[size - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    return announced_length(b) > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool Utf8StreamCheck::take(std::string_view piece) {
+  if (!valid_) return false;
+  if (!carry_.empty()) {
+    const std::size_t wanted = announced_length(static_cast<unsigned char>(carry_[0])) - carry_.size();
+    const std::size_t n = std::min(wanted, piece.size());
+    carry_.append(piece.substr(0, n));
+    piece.remove_prefix(n);
+    if (n < wanted) return true;
+    valid_ = find_invalid_utf8(carry_) == std::string_view::npos;
+    carry_.clear();
+    if (!valid_) return false;
+  }
+  const std::size_t tail = unfinished_tail(piece);
+  valid_ = find_invalid_utf8(piece.substr(0, piece.size() - tail)) == std::string_view::npos;
+  if (valid_) carry_.assign(piece.substr(piece.size() - tail));
+  return valid_;
 }
 
 }  // namespace tabloom::package

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -114,6 +117,143 @@ XlsxResult<std::uint64_t> inflate_bounded(std::span<const std::uint8_t> data, st
   }
   out.resize(static_cast<std::size_t>(kept));
   return kept + counted;
+}
+
+}  // namespace tabloom::package::zip
+
+namespace tabloom::package::zip {
+
+struct EntryStreamState {
+  std::span<const std::uint8_t> data;
+  bool stored = false;
+  std::uint64_t declared = 0;
+  std::uint64_t limit = 0;
+  std::uint64_t keep = 0;  // bytes given out at most
+  std::uint32_t expected_crc = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t produced = 0;  // bytes the data expanded to so far
+  std::uint64_t in_pos = 0;
+  bool finished = false;
+  bool inflate_done = false;
+  bool over_limit = false;
+  std::optional<XlsxError> failure;  // a stream that failed gives the same error again
+  std::unique_ptr<inflate_state> inflater;
+};
+
+EntryStream::EntryStream() = default;
+EntryStream::EntryStream(EntryStream&&) noexcept = default;
+EntryStream& EntryStream::operator=(EntryStream&&) noexcept = default;
+EntryStream::~EntryStream() = default;
+
+bool EntryStream::over_limit() const { return state_ && state_->over_limit; }
+std::uint64_t EntryStream::produced() const { return state_ ? std::min(state_->produced, state_->keep) : 0; }
+
+namespace {
+
+XlsxError entry_damaged(std::string what) { return XlsxError::zip(std::move(what)); }
+
+// The checks once every byte has arrived: those of ZipArchive::read, in its order.
+std::optional<XlsxError> end_checks(EntryStreamState& s) {
+  if (!s.stored && s.produced > s.declared && s.declared < s.limit) {
+    return entry_damaged("entry expands to more than the " + std::to_string(s.declared) +
+                         " bytes its directory record says");
+  }
+  if (s.produced > s.limit) {
+    s.over_limit = true;
+    return std::nullopt;
+  }
+  if (s.produced != s.declared) {
+    return entry_damaged("entry expands to " + std::to_string(s.produced) + " bytes, not the " +
+                         std::to_string(s.declared) + " its directory record says");
+  }
+  if (s.crc != s.expected_crc) return entry_damaged("CRC mismatch");
+  return std::nullopt;
+}
+
+}  // namespace
+
+XlsxResult<std::size_t> EntryStream::read(std::uint8_t* dest, std::size_t room) {
+  EntryStreamState& s = *state_;
+  if (s.failure) return *s.failure;
+  if (s.finished || room == 0) return std::size_t{0};
+  const auto fail = [&s](XlsxError error) -> XlsxResult<std::size_t> {
+    s.failure = error;
+    return error;
+  };
+  const auto finish = [&s, &fail]() -> XlsxResult<std::size_t> {
+    s.finished = true;
+    if (std::optional<XlsxError> error = end_checks(s)) return fail(std::move(*error));
+    return std::size_t{0};
+  };
+  if (s.stored) {
+    if (s.produced >= s.data.size()) return finish();
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room, s.data.size() - s.produced));
+    std::memcpy(dest, s.data.data() + s.produced, n);
+    s.crc = crc32(std::span<const std::uint8_t>(dest, n), s.crc);
+    s.produced += n;
+    return n;
+  }
+  // Past the bytes kept, inflating goes on into scratch only to count one
+  // step further, as the whole read does, and then ends.
+  if (s.inflate_done) return finish();
+  constexpr std::uint64_t kStep = std::uint64_t{1} << 30;
+  inflate_state& z = *s.inflater;
+  std::array<std::uint8_t, 4096> scratch;
+  for (;;) {
+    if (z.avail_in == 0 && s.in_pos < s.data.size()) {
+      const std::uint64_t n = std::min<std::uint64_t>(s.data.size() - s.in_pos, kStep);
+      z.next_in = const_cast<std::uint8_t*>(s.data.data() + s.in_pos);
+      z.avail_in = static_cast<std::uint32_t>(n);
+      s.in_pos += n;
+    }
+    const bool keeping = s.produced < s.keep;
+    std::uint8_t* out = keeping ? dest : scratch.data();
+    const std::uint64_t cap =
+        keeping ? std::min<std::uint64_t>({room, s.keep - s.produced, kStep}) : std::uint64_t{scratch.size()};
+    z.next_out = out;
+    z.avail_out = static_cast<std::uint32_t>(cap);
+    const std::uint32_t in_before = z.avail_in;
+    const int rc = isal_inflate(&z);
+    const auto made = static_cast<std::uint32_t>(cap - z.avail_out);
+    if (rc < 0) return fail(entry_damaged("damaged deflate data"));
+    s.produced += made;
+    if (keeping && made != 0) s.crc = crc32(std::span<const std::uint8_t>(out, made), s.crc);
+    if (z.block_state == ISAL_BLOCK_FINISH || s.produced > s.keep) s.inflate_done = true;
+    if (keeping && made != 0) return std::size_t{made};
+    if (s.inflate_done) return finish();
+    if (made == 0 && z.avail_in == in_before) return fail(entry_damaged("deflate data ends early"));
+  }
+}
+
+XlsxResult<EntryStream> ZipArchive::stream(std::size_t i, std::uint64_t limit) const {
+  auto data = open_entry(i);
+  YXO_XLSX_TRY(data);
+  const ZipEntry& e = entries_[i];
+  EntryStream stream;
+  stream.state_ = std::make_unique<EntryStreamState>();
+  EntryStreamState& s = *stream.state_;
+  s.data = *data;
+  s.stored = e.method == kMethodStored;
+  s.declared = e.uncompressed_size;
+  s.limit = limit;
+  s.expected_crc = e.crc;
+  if (s.stored) {
+    s.keep = s.data.size();
+    // What the whole read finds before reading: the stored bytes are all there.
+    if (s.data.size() > limit) {
+      s.finished = true;
+      s.over_limit = true;
+    } else if (s.data.size() != e.uncompressed_size) {
+      s.failure = entry_damaged("entry expands to " + std::to_string(s.data.size()) + " bytes, not the " +
+                                std::to_string(e.uncompressed_size) + " its directory record says");
+    }
+    return stream;
+  }
+  s.keep = std::min(e.uncompressed_size, limit);
+  s.inflater = std::make_unique<inflate_state>();
+  isal_inflate_init(s.inflater.get());
+  s.inflater->crc_flag = ISAL_DEFLATE;
+  return stream;
 }
 
 }  // namespace tabloom::package::zip

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,31 @@ struct EntryRead {
   bool over_limit = false;          // more than the limit arrived; `bytes` is then empty
 };
 
+struct EntryStreamState;
+
+// One entry inflated step by step into the caller's buffers, with the
+// checks of ZipArchive::read: at most `limit` bytes, never more than the
+// entry declares; the declared size and the CRC checked at the end. A read
+// that gives 0 bytes without an error has passed them (or is over_limit()).
+class EntryStream {
+ public:
+  EntryStream();
+  EntryStream(EntryStream&&) noexcept;
+  EntryStream& operator=(EntryStream&&) noexcept;
+  ~EntryStream();
+
+  // Up to `room` bytes into `dest`; 0 at the end.
+  XlsxResult<std::size_t> read(std::uint8_t* dest, std::size_t room);
+  // More than the limit arrived: the read stopped there, its bytes are not whole.
+  bool over_limit() const;
+  // Bytes given out so far.
+  std::uint64_t produced() const;
+
+ private:
+  friend class ZipArchive;
+  std::unique_ptr<EntryStreamState> state_;
+};
+
 class ZipArchive {
  public:
   // Reads the central directory of `bytes`, which must outlive the archive.
@@ -62,6 +88,9 @@ class ZipArchive {
   // `watch` (when given) sees the kept bytes as they arrive.
   XlsxResult<EntryRead> read(std::size_t i, std::uint64_t limit, std::uint64_t first_reserve,
                              const InflateWatch* watch = nullptr) const;
+  // Entry i as a stream under `limit`: the errors of read, found as the
+  // bytes arrive (open_entry's at once).
+  XlsxResult<EntryStream> stream(std::size_t i, std::uint64_t limit) const;
 
  private:
   std::span<const std::uint8_t> bytes_;

@@ -3,12 +3,15 @@
 // records, warnings and the handling of damaged text must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include <utility>
 
 #include "io/xlsx/sheet_data.h"
 #include "sheet_test_util.h"
+#include "support/text_pieces.h"
 
 namespace tabloom::io::xlsx {
 namespace sheet_row_reader_test {
@@ -29,9 +32,10 @@ struct Outcome {
   std::vector<std::string> warnings;
 };
 
-enum class Path { Direct, Elements };
+enum class Path { Direct, Elements, Streamed };
 
-Outcome read_with(Path path, std::string_view text, bool rows_whole = true) {
+// Streamed reads go through a window of `window` bytes.
+Outcome read_with(Path path, std::string_view text, bool rows_whole = true, std::size_t window = 0) {
   auto fixture = SheetFixture::of(worksheet(""));
   WorkbookReadContext& context = fixture.context();
   context.shared_strings = {core::Value::text("zero"), core::Value::text("one")};
@@ -40,8 +44,10 @@ Outcome read_with(Path path, std::string_view text, bool rows_whole = true) {
   out.sheet = model::Sheet::new_named("Data");
   SheetDataState state;
   state.store_rows_whole = rows_whole;
-  auto read = path == Path::Direct ? read_sheet_xml(context, text, out.sheet, state)
-                                   : read_sheet_xml_elements(context, text, out.sheet, state);
+  tabloom::testing::TextPieces pieces(text, window == 0 ? 1 : window);
+  auto read = path == Path::Direct     ? read_sheet_xml(context, text, out.sheet, state)
+              : path == Path::Streamed ? read_sheet_stream(context, pieces, out.sheet, state, window)
+                                       : read_sheet_xml_elements(context, text, out.sheet, state);
   out.ok = read.ok();
   if (read.ok()) {
     out.root = std::move(read).value();
@@ -55,10 +61,7 @@ Outcome read_with(Path path, std::string_view text, bool rows_whole = true) {
   return out;
 }
 
-void expect_same(std::string_view text, std::string_view label) {
-  const Outcome direct = read_with(Path::Direct, text);
-  const Outcome elements = read_with(Path::Elements, text);
-  SCOPED_TRACE(label);
+void expect_same_outcome(const Outcome& direct, const Outcome& elements) {
   EXPECT_EQ(direct.ok, elements.ok);
   EXPECT_EQ(direct.error, elements.error);
   EXPECT_TRUE(direct.root == elements.root);
@@ -68,6 +71,19 @@ void expect_same(std::string_view text, std::string_view label) {
   EXPECT_EQ(direct.dropped, elements.dropped);
   EXPECT_EQ(direct.next_row, elements.next_row);
   EXPECT_EQ(direct.warnings, elements.warnings);
+}
+
+// The direct reader, and the streamed one through each window, read as the
+// element tree does.
+void expect_same(std::string_view text, std::string_view label,
+                 std::initializer_list<std::size_t> windows = {1, 2, 5, 64, 4096}) {
+  const Outcome elements = read_with(Path::Elements, text);
+  SCOPED_TRACE(label);
+  expect_same_outcome(read_with(Path::Direct, text), elements);
+  for (const std::size_t window : windows) {
+    SCOPED_TRACE(::testing::Message() << "streamed through " << window << " bytes");
+    expect_same_outcome(read_with(Path::Streamed, text, true, window), elements);
+  }
 }
 
 // Rows and cells of every kind the reader meets, with prefixes, references,
@@ -121,7 +137,7 @@ TEST(SheetRowReader, VariedSheetReadsAsThroughTheElementTree) {
 
 TEST(SheetRowReader, EveryTruncationReadsAsThroughTheElementTree) {
   for (std::size_t size = 0; size <= kVaried.size(); ++size) {
-    expect_same(std::string_view(kVaried).substr(0, size), "cut at " + std::to_string(size));
+    expect_same(std::string_view(kVaried).substr(0, size), "cut at " + std::to_string(size), {1, 7});
   }
 }
 
@@ -213,7 +229,7 @@ TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
   const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
   expect_same(sheet, "plain rows");
   for (std::size_t size = 0; size <= sheet.size(); ++size) {
-    expect_same(std::string_view(sheet).substr(0, size), "cut at " + std::to_string(size));
+    expect_same(std::string_view(sheet).substr(0, size), "cut at " + std::to_string(size), {1, 7});
   }
   const Outcome direct = read_with(Path::Direct, sheet);
   EXPECT_TRUE(direct.ok);
@@ -226,6 +242,28 @@ TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
   EXPECT_EQ(testing::formula_at(direct.sheet, "B17"), "IF(A17<>\"&\",1,2)");
 }
 
+// A window's edge may fall anywhere in a row: inside a plain row taken
+// apart from the text, inside one read event by event, inside a nested row
+// or an inline string, inside the sheet-level elements after the rows.
+TEST(SheetRowReader, EveryWindowSizeReadsAsThroughTheElementTree) {
+  const std::string sheet = worksheet(
+      "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\"><f t=\"shared\" ref=\"C1:C2\" si=\"0\">A1*2</f><v>3</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>a&amp;b<!-- c --></v></c><c r=\"C2\"><f t=\"shared\" si=\"0\"/></c>"
+      "<c r=\"D2\" t=\"inlineStr\"><is><t>in</t></is></c><row r=\"7\"><c><v>7</v></c></row></row>"
+      "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>");
+  for (std::size_t window = 1; window <= sheet.size() + 1; ++window) {
+    const Outcome elements = read_with(Path::Elements, sheet);
+    SCOPED_TRACE(window);
+    expect_same_outcome(read_with(Path::Streamed, sheet, true, window), elements);
+  }
+  const Outcome streamed = read_with(Path::Streamed, sheet, true, 3);
+  EXPECT_EQ(testing::value_at(streamed.sheet, "A2"), core::Value::text("a&b"));
+  EXPECT_EQ(testing::formula_at(streamed.sheet, "C2"), "A2*2");
+  EXPECT_EQ(testing::value_at(streamed.sheet, "A7"), core::Value::number(7));
+  EXPECT_EQ(streamed.root.children.size(), 2u);
+}
+
 // Rows of plain cells count against the element limit as the tree does.
 TEST(SheetRowReader, PlainRowsOverTheElementLimitFailAsTheTreeDoes) {
   // The count goes back when a row ends: only one row past the limit fails.
@@ -233,7 +271,7 @@ TEST(SheetRowReader, PlainRowsOverTheElementLimitFailAsTheTreeDoes) {
   for (int c = 0; c < 500001; ++c) rows += "<c><v>1</v></c>";
   rows += "</row>";
   const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
-  expect_same(sheet, "over the limit");
+  expect_same(sheet, "over the limit", {4096, 1 << 20});
   const Outcome direct = read_with(Path::Direct, sheet);
   EXPECT_FALSE(direct.ok);
   EXPECT_EQ(direct.rows_seen, 1u);
@@ -281,8 +319,8 @@ TEST(SheetRowReader, RowsStoredWholeGiveTheCellsStoredOneByOne) {
                  "<c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>6</v></c></row></sheetData>")},
   };
   for (const auto& [name, text] : cases) {
-    for (const Path path : {Path::Direct, Path::Elements}) {
-      SCOPED_TRACE(name + (path == Path::Direct ? ", direct" : ", elements"));
+    for (const Path path : {Path::Direct, Path::Elements, Path::Streamed}) {
+      SCOPED_TRACE(name + (path == Path::Direct ? ", direct" : path == Path::Streamed ? ", streamed" : ", elements"));
       const Outcome whole = read_with(path, text, true);
       const Outcome one_by_one = read_with(path, text, false);
       EXPECT_TRUE(whole.ok);

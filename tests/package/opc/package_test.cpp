@@ -205,6 +205,77 @@ TEST(Package, DamagedEntriesNameThePartAndCostTheirDeclaredSize) {
   EXPECT_EQ(text_of(read_package_part_default(*package, "xl/ok.xml")), "ok");
 }
 
+// A part read step by step: its text, or its error.
+std::string streamed_text_of(Package& package, std::string_view name, std::uint64_t max_text_bytes) {
+  auto stream = open_xml_part_stream(package, name, max_text_bytes);
+  if (!stream.ok()) return "error: " + stream.error().message();
+  if (!stream->has_value()) return "<absent>";
+  std::string text;
+  char piece[5];
+  for (;;) {
+    auto got = (*stream)->read(piece, sizeof piece);
+    if (!got.ok()) {
+      // finish() gives the same error again.
+      EXPECT_EQ((*stream)->finish().error(), got.error());
+      return "error: " + got.error().message();
+    }
+    if (*got == 0) break;
+    text.append(piece, *got);
+  }
+  EXPECT_TRUE((*stream)->finish().ok());
+  return text;
+}
+
+std::string whole_text_of(Package& package, std::string_view name, std::uint64_t max_text_bytes) {
+  auto read = read_xml_package_part(package, name, max_text_bytes);
+  if (!read.ok()) return "error: " + read.error().message();
+  return text_of(read);
+}
+
+// Parts streamed give the whole read's text or error, and leave the budget
+// where the whole read leaves it, part after part: damaged and lying
+// entries, zip bombs, the part limit, the budget running out, text runs
+// past their limit.
+TEST(Package, StreamedPartsReadAndFailAsWholeReads) {
+  RawEntry bad = stored("xl/bad.xml", "abc");
+  bad.crc = 7;
+  RawEntry locked = stored("xl/locked.xml", "abc");
+  locked.flags = 1;
+  PackageLimits small;
+  small.max_part_bytes = 1000;
+  small.package_budget = 1500;
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    PackageLimits limits;
+    std::vector<std::string> parts;
+    std::uint64_t max_text = 1u << 20;
+  };
+  const Case cases[] = {
+      {"damaged", build_raw_zip({bad, locked, stored("xl/ok.xml", "<ok/>")}), {},
+       {"xl/locked.xml", "xl/ok.xml", "/xl/bad.xml", "xl/ok.xml", "xl/none.xml"}},
+      {"bomb", build_raw_zip({testing::zero_bomb("xl/bomb.xml", 1u << 20, 1000), stored("xl/small.xml", "s")}), {},
+       {"xl/bomb.xml", "xl/small.xml"}},
+      {"limits", build_raw_zip({testing::zero_bomb("p", 5000, 1000), stored("q", "abcdefghij"),
+                                testing::zero_bomb("r", 5000, 1000), testing::zero_bomb("s", 5000, 10),
+                                testing::zero_bomb("t", 5000, 5000)}),
+       small, {"q", "q", "q", "s", "p", "q", "r", "t"}},
+      {"text runs", build_raw_zip({stored("xl/small.xml", "<a>12345</a><b>123456</b>"),
+                                   testing::zero_bomb("xl/zeros.xml", 1u << 16, 1u << 16)}),
+       {}, {"xl/small.xml", "xl/zeros.xml", "xl/small.xml"}, 7},
+  };
+  for (const Case& c : cases) {
+    auto whole = open_package(c.bytes, c.limits);
+    auto streamed = open_package(c.bytes, c.limits);
+    ASSERT_TRUE(whole.ok() && streamed.ok()) << c.name;
+    for (std::size_t i = 0; i < c.parts.size(); ++i) {
+      SCOPED_TRACE(c.name + ", part " + std::to_string(i) + " " + c.parts[i]);
+      EXPECT_EQ(streamed_text_of(*streamed, c.parts[i], c.max_text), whole_text_of(*whole, c.parts[i], c.max_text));
+      EXPECT_EQ(streamed->expanded_bytes(), whole->expanded_bytes());
+    }
+  }
+}
+
 TEST(Package, OpensAtMost200000Entries) {
   std::vector<RawEntry> entries;
   for (int i = 0; i < 200'000; ++i) entries.push_back(stored(std::to_string(i), ""));

@@ -3,7 +3,9 @@
 // stopped as soon as the limit is passed.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "package/zip/internal/zip_names.h"
@@ -253,7 +255,13 @@ TEST(ZipReader, DamagedArchivesAreZipErrors) {
   }
 }
 
-TEST(ZipReader, EntriesThatCannotBeReadGiveZipErrors) {
+struct DamagedEntry {
+  RawEntry entry;
+  const char* text;
+};
+
+// Entries that cannot be read, each with the error of reading it.
+std::vector<DamagedEntry> damaged_entries() {
   RawEntry encrypted = stored("enc", "abc");
   encrypted.flags = kFlagEncrypted;
   RawEntry aes = stored("aes", "abc");
@@ -271,11 +279,9 @@ TEST(ZipReader, EntriesThatCannotBeReadGiveZipErrors) {
   short_stream.payload.resize(short_stream.payload.size() / 2);
   RawEntry deflated_lie = testing::zero_bomb("deflated_lie", 1000, 999);
   deflated_lie.crc = testing::reference_crc32(Bytes(1000, 0));
-  struct Case {
-    RawEntry entry;
-    const char* text;
-  };
-  const Case cases[] = {
+  RawEntry zeros_bad_crc = testing::zero_bomb("zeros_crc", 1000, 1000);
+  zeros_bad_crc.crc = 7;
+  return {
       {encrypted, "entry is encrypted"},
       {aes, "entry is encrypted"},
       {bzip2, "unsupported compression method 12"},
@@ -285,8 +291,12 @@ TEST(ZipReader, EntriesThatCannotBeReadGiveZipErrors) {
       {short_stream, "deflate data ends early"},
       // Inflating stops one byte past the declared size.
       {deflated_lie, "entry expands to more than the 999 bytes its directory record says"},
+      {zeros_bad_crc, "CRC mismatch"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(ZipReader, EntriesThatCannotBeReadGiveZipErrors) {
+  for (const DamagedEntry& c : damaged_entries()) {
     const Bytes bytes = build_raw_zip({c.entry});
     auto archive = ZipArchive::open(bytes, 10);
     ASSERT_TRUE(archive.ok()) << c.entry.name;
@@ -294,6 +304,84 @@ TEST(ZipReader, EntriesThatCannotBeReadGiveZipErrors) {
     ASSERT_FALSE(read.ok()) << c.entry.name;
     EXPECT_EQ(read.error().kind, XlsxErrorKind::Zip);
     EXPECT_EQ(read.error().text, c.text) << c.entry.name;
+  }
+}
+
+// What an entry read step by step gave: its bytes and how it ended.
+struct StreamedEntry {
+  Bytes bytes;
+  bool over_limit = false;
+  std::optional<std::string> error;
+};
+
+StreamedEntry stream_entry(const ZipArchive& archive, std::uint64_t limit, std::size_t step) {
+  StreamedEntry out;
+  auto stream = archive.stream(0, limit);
+  if (!stream.ok()) {
+    out.error = stream.error().text;
+    return out;
+  }
+  std::vector<std::uint8_t> piece(step);
+  for (;;) {
+    auto got = stream->read(piece.data(), piece.size());
+    if (!got.ok()) {
+      out.error = got.error().text;
+      // The same error again, never bytes after it.
+      auto again = stream->read(piece.data(), piece.size());
+      EXPECT_FALSE(again.ok());
+      return out;
+    }
+    if (*got == 0) break;
+    out.bytes.insert(out.bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(*got));
+  }
+  out.over_limit = stream->over_limit();
+  EXPECT_EQ(stream->produced(), out.bytes.size());
+  return out;
+}
+
+// An entry inflated step by step into small buffers gives the bytes, the
+// limit and the errors of the whole read, for good entries, lying ones and
+// damaged ones, under limits below, at and above their size.
+TEST(ZipReader, StreamedEntriesGiveWhatTheWholeReadGives) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i % 97) + "</v></c>";
+  ZipWriter writer;
+  ASSERT_TRUE(writer.add("text.xml", to_bytes(text)).ok());
+  auto written = writer.finish();
+  ASSERT_TRUE(written.ok());
+  RawEntry zeros = testing::zero_bomb("zeros", 1000, 1000);
+  zeros.crc = testing::reference_crc32(Bytes(1000, 0));
+  RawEntry claims_more = testing::zero_bomb("long_claim", 1000, 1200);
+  claims_more.crc = testing::reference_crc32(Bytes(1000, 0));
+  std::vector<std::pair<std::string, Bytes>> archives = {
+      {"deflated text", *written},
+      {"stored", build_raw_zip({stored("s", "stored bytes")})},
+      {"zeros", build_raw_zip({zeros})},
+      {"claims more", build_raw_zip({claims_more})},
+  };
+  for (const DamagedEntry& damaged : damaged_entries()) {
+    archives.emplace_back(damaged.entry.name, build_raw_zip({damaged.entry}));
+  }
+  for (const auto& [name, bytes] : archives) {
+    auto archive = ZipArchive::open(bytes, 10);
+    ASSERT_TRUE(archive.ok()) << name;
+    const std::uint64_t size = archive->entry(0).uncompressed_size;
+    for (const std::uint64_t limit : {kNoLimit, std::uint64_t{0}, size / 2, size - 1, size, size + 1}) {
+      auto whole = archive->read(0, limit, 1 << 20);
+      for (const std::size_t step : {1u, 7u, 4096u, 1u << 20}) {
+        SCOPED_TRACE(::testing::Message() << name << ", limit " << limit << ", step " << step);
+        const StreamedEntry streamed = stream_entry(*archive, limit, step);
+        ASSERT_EQ(whole.ok(), !streamed.error.has_value()) << (streamed.error ? *streamed.error : whole.error().text);
+        if (!whole.ok()) {
+          EXPECT_EQ(*streamed.error, whole.error().text);
+          continue;
+        }
+        EXPECT_EQ(streamed.over_limit, whole->over_limit);
+        if (!whole->over_limit) {
+          EXPECT_EQ(streamed.bytes, whole->bytes);
+        }
+      }
+    }
   }
 }
 

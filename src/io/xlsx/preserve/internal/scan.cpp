@@ -165,6 +165,11 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
   const auto text = scannable_text(bytes, storage);
   if (!text) return std::nullopt;
   XmlReader reader(*text);
+  return scan_extension_records_from(reader, passed_over);
+}
+
+std::optional<std::vector<std::string>> scan_extension_records_from(XmlReader& reader, std::size_t* passed_over) {
+  if (passed_over) *passed_over = 0;
   RootDeclarations declarations;
   std::vector<std::string> records;
   std::size_t total = 0;
@@ -172,8 +177,12 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
   bool in_list = false;
   std::size_t record_start = 0;
   bool in_record = false;
+  // A record's bytes are in the reader's window: its start is pinned while
+  // it is read.
+  std::size_t earlier_pin = 0;
   auto take = [&](std::size_t start, std::size_t end) {
-    std::string record = standalone_fragment(text->substr(start, end - start), declarations);
+    const std::string_view raw = reader.window().substr(start - reader.window_offset(), end - start);
+    std::string record = standalone_fragment(raw, declarations);
     if (record.size() > kMaxExtensionRecordBytes || records.size() >= kMaxExtensionRecords ||
         total + record.size() > kMaxExtensionRecordTotal) {
       if (passed_over) ++*passed_over;
@@ -209,8 +218,10 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
         if (kind == XmlEventKind::EmptyTag) {
           take(reader.offset(), reader.end_offset());
         } else {
+          if (in_record) reader.unpin(earlier_pin);  // an earlier record never closed
           record_start = reader.offset();
           in_record = true;
+          earlier_pin = reader.pin(record_start);
         }
       }
       if (kind == XmlEventKind::StartTag) ++depth;
@@ -219,6 +230,7 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
       if (in_list && depth == 3 && local == "ext" && in_record) {
         take(record_start, reader.end_offset());
         in_record = false;
+        reader.unpin(earlier_pin);
       }
       if (in_list && depth == 2 && local == "extLst") in_list = false;
       if (depth > 0) --depth;

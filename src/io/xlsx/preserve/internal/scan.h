@@ -38,6 +38,10 @@ std::optional<WorksheetScan> try_scan_worksheet(std::string_view bytes);
 // in `passed_over` when given.
 std::optional<std::vector<std::string>> scan_extension_records(std::string_view bytes,
                                                                std::size_t* passed_over = nullptr);
+// The same scan from a reader at the part's start (a streamed read: the
+// caller checks that the bytes are UTF-8); none when the reader fails.
+std::optional<std::vector<std::string>> scan_extension_records_from(package::XmlReader& reader,
+                                                                    std::size_t* passed_over = nullptr);
 // The fragment with the root's declarations that its start tag lacks added
 // right after its element name.
 std::string standalone_fragment(std::string_view fragment, const RootDeclarations& declarations);
