@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "gui/i18n/internal/tables.h"
+#include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/translate.h"
 
 namespace tabloom::gui::i18n {
@@ -42,6 +43,10 @@ ShownText tr(std::string_view english) {
   ShownText t;
   t.view_ = translate(g_language, english);
   t.key_ = english;
+  if (pseudo_script() != PseudoScript::none) {
+    t.owned_ = true;
+    t.text_ = pseudo_text(t.view_, pseudo_script());
+  }
   return t;
 }
 
@@ -49,6 +54,7 @@ ShownText tr_args(std::string_view english, const std::vector<std::pair<std::str
   ShownText t;
   t.owned_ = true;
   t.text_ = translate_with_args(g_language, english, pairs);
+  if (pseudo_script() != PseudoScript::none) t.text_ = pseudo_text(t.text_, pseudo_script());
   t.key_ = english;
   return t;
 }

@@ -16,11 +16,13 @@
 #include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/grid/internal/grid_inspect.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/app.h"
+#include "gui/internal/drawn_labels.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
@@ -537,6 +539,12 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     }
     if (const auto c = flag_param(params, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
     if (const auto a = flag_param(params, "animations")) app.ui_state.animations = *a;
+    if (const auto name = text_param(params, "pseudoTexts")) {
+      const std::optional<i18n::PseudoScript> script = i18n::pseudo_script_named(*name);
+      if (!script) return fail("`pseudoTexts` is arabic, hebrew or none");
+      i18n::set_pseudo_script(*script);
+      app.window.repaint = true;
+    }
     JsonValue state = app.ui_state.to_json_value();
     state.set("formulaBar", app.engine.prefs.formula_bar);
     return ok(std::move(state));
@@ -762,6 +770,20 @@ JsonValue inspect_ui(const GuiApp& app) {
   JsonValue shadowed = JsonValue::array();
   for (const Rect& p : app.shadowed_popups) shadowed.push_back(area_json(p));
   r.set("shadowedPopups", std::move(shadowed));
+  JsonValue labels = JsonValue::array();
+  for (const DrawnLabel& l : drawn_labels()) {
+    JsonValue label = JsonValue::object();
+    label.set("text", l.text);
+    JsonValue glyphs = JsonValue::array();
+    for (const auto& g : l.glyphs) {
+      JsonValue box = JsonValue::array();
+      for (float f : g) box.push_back(static_cast<double>(f));
+      glyphs.push_back(std::move(box));
+    }
+    label.set("glyphs", std::move(glyphs));
+    labels.push_back(std::move(label));
+  }
+  r.set("shapedLabels", std::move(labels));
   r.set("popup", grid::popups::popup_report(app));
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.engine_commands_run);

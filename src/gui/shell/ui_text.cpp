@@ -14,6 +14,7 @@
 
 #include "core/unicode.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/internal/drawn_labels.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/label_lines.h"
@@ -42,6 +43,24 @@ class Visual {
   std::string copy_;
   std::string_view view_;
 };
+
+// A label drawn as the shaper places it (`draw_shaped_text`); while a test
+// records the drawn texts, the glyph pictures it put into the draw list are
+// noted with it.
+void draw_label(ImDrawList* list, ImFont* font, float size, float x, float y, ImU32 colour, std::string_view text) {
+  const int first = list->VtxBuffer.Size;
+  draw_shaped_text(list, font, size, x, y, colour, text);
+  if (!i18n::recording_drawn_texts()) return;
+  DrawnLabel drawn;
+  drawn.text = std::string(text);
+  // Each glyph is one rectangle: its corners top-left, top-right,
+  // bottom-right, bottom-left.
+  for (int i = first; i + 3 < list->VtxBuffer.Size; i += 4) {
+    const ImVec2 a = list->VtxBuffer[i].pos, b = list->VtxBuffer[i + 2].pos;
+    drawn.glyphs.push_back({a.x, a.y, b.x - a.x, b.y - a.y});
+  }
+  note_drawn_label(std::move(drawn));
+}
 
 // Hebrew, Arabic and Thai labels: the toolkit would put their glyphs one
 // after the other at its own advances (marks beside their letters, no
@@ -80,7 +99,7 @@ class ShapedLabel {
     const float x = align.x > 0 ? std::max(min.x, min.x + (max.x - min.x - size.x) * align.x) : min.x;
     const float y = align.y > 0 ? std::max(min.y, min.y + (max.y - min.y - size.y) * align.y) : min.y;
     if (clip_min != nullptr && clip_max != nullptr) list_->PushClipRect(*clip_min, *clip_max, true);
-    draw_shaped_text(list_, font_, size_, x, y, colour_, logical_);
+    draw_label(list_, font_, size_, x, y, colour_, logical_);
     if (clip_min != nullptr && clip_max != nullptr) list_->PopClipRect();
   }
   void draw_at(ImVec2 at) { draw(at, at, ImVec2(0, 0)); }
@@ -117,7 +136,7 @@ void draw_shaped_here(ImDrawList* list, ImVec2 at, std::string_view text, const 
                       const ImVec2* clip_max = nullptr, ImU32 colour = 0) {
   if (colour == 0) colour = ImGui::GetColorU32(ImGuiCol_Text);
   if (clip_min != nullptr && clip_max != nullptr) list->PushClipRect(*clip_min, *clip_max, true);
-  draw_shaped_text(list, ImGui::GetFont(), ImGui::GetFontSize(), at.x, at.y, colour, text);
+  draw_label(list, ImGui::GetFont(), ImGui::GetFontSize(), at.x, at.y, colour, text);
   if (clip_min != nullptr && clip_max != nullptr) list->PopClipRect();
 }
 
@@ -283,7 +302,7 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
   if (!(size > 0)) size = ImGui::GetFontSize();
   const Visual v(text.shown());
   if (needs_visual_order(text.shown())) {
-    draw_shaped_text(list, font, size, x, y, colour, text.shown());
+    draw_label(list, font, size, x, y, colour, text.shown());
   } else {
     list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
   }
@@ -445,7 +464,7 @@ bool begin_menu(const ShownText& text, std::string_view id) {
   ImDrawList* list = window->DrawList;
   const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
   const bool open = ImGui::BeginMenu(hidden_label(text, id).c_str());
-  draw_shaped_text(list, ImGui::GetFont(), ImGui::GetFontSize(), at.x, at.y, colour, text.shown());
+  draw_label(list, ImGui::GetFont(), ImGui::GetFontSize(), at.x, at.y, colour, text.shown());
   return open;
 }
 
@@ -563,7 +582,7 @@ bool begin_combo(std::string_view id, const ShownText& preview) {
   const ImVec2 clip_min(at.x + padding.x, at.y + padding.y);
   const ImVec2 clip_max(std::max(at.x, at.x + box.x - box.y), at.y + box.y);
   list->PushClipRect(clip_min, clip_max, true);
-  draw_shaped_text(list, font, size, at.x + padding.x, at.y + padding.y, colour, preview.shown());
+  draw_label(list, font, size, at.x + padding.x, at.y + padding.y, colour, preview.shown());
   list->PopClipRect();
   return open;
 }

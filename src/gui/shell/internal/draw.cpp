@@ -14,6 +14,7 @@
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
+#include "gui/internal/drawn_labels.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -396,6 +397,7 @@ void draw_frame(GuiApp& app) {
   // Every text of the frame is translated into the interface language.
   i18n::set_frame_language(i18n::language_or_english(app.ui_state.language));
   ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
+  clear_drawn_labels();
   // Every toolkit widget of the window, not only those of dialogs, panes
   // and the File view, takes the program's spacing and widget height.
   const int metrics = ui::push_widget_metrics();
