@@ -282,6 +282,7 @@ struct Chart {
   std::optional<ChartUpDownBars> up_down_bars;
   ChartAxisNumberFormats axis_number_formats;
   ChartTextStyles text;
+  bool hidden = false;  // as Image::hidden
 
   bool operator==(const Chart&) const = default;
 
@@ -290,7 +291,8 @@ struct Chart {
   bool supports_data_table() const;
 
   // 17 to 22 keys: the style parts, up/down bars, axis formats and text
-  // styles are left out when empty, absent or default.
+  // styles are left out when empty, absent or default; `hidden` follows
+  // only when true (it is no element of the array form).
   void write_json(core::json::Writer& w) const;
   static core::Result<Chart> read_json(core::json::Source& src);
 };

@@ -1,5 +1,5 @@
 // JSON form of the chart record: its 22 keys in field order, five of which
-// are left out when empty, absent or default.
+// are left out when empty, absent or default, and `hidden` when false.
 #include "model/chart.h"
 #include "model/internal/chart_names.h"
 #include "model/object_json.h"
@@ -14,6 +14,7 @@ namespace names = chart_names;
 namespace rc = record_codec;
 using rc::D;
 using rc::O;
+using rc::Ext;
 
 using Ch = Chart;
 constexpr auto kChartSchema = rc::schema<Ch>(
@@ -35,7 +36,8 @@ constexpr auto kChartSchema = rc::schema<Ch>(
     rc::field<&Ch::up_down_bars, rc::Opt<rc::Json>, rc::IfAbsent>("up_down_bars", D),
     rc::field<&Ch::axis_number_formats, rc::Json, rc::IfTrue<&ChartAxisNumberFormats::is_empty>>(
         "axis_number_formats", D),
-    rc::field<&Ch::text, rc::Json, rc::IfTrue<&ChartTextStyles::is_default>>("text", D));
+    rc::field<&Ch::text, rc::Json, rc::IfTrue<&ChartTextStyles::is_default>>("text", D),
+    rc::field<&Ch::hidden, rc::Bool, rc::IfFalse>("hidden", Ext));
 
 }  // namespace
 

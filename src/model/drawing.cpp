@@ -29,7 +29,7 @@ std::string_view variant_name(InkEffect effect) {
 
 bool Image::operator==(const Image& other) const {
   if (id != other.id || anchor != other.anchor || mime != other.mime || alt != other.alt ||
-      hyperlink != other.hyperlink)
+      hyperlink != other.hyperlink || hidden != other.hidden)
     return false;
   auto a = bytes();
   auto b = other.bytes();

@@ -71,6 +71,8 @@ struct Image {
   std::string mime;
   std::string alt;
   std::optional<DrawingHyperlink> hyperlink;
+  // Kept but not shown, hit or printed; listed by the selection pane.
+  bool hidden = false;
 
   std::span<const std::uint8_t> bytes() const {
     return data ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>();
@@ -170,6 +172,7 @@ struct Shape {
   ShapeFormat format;
   std::optional<InkStyle> ink;
   std::optional<DrawingHyperlink> hyperlink;
+  bool hidden = false;  // as Image::hidden
 
   bool operator==(const Shape&) const = default;
 
@@ -185,6 +188,7 @@ struct Slicer {
   Anchor anchor;
   std::optional<std::vector<std::string>> selected;  // absent: nothing filtered
   std::uint32_t columns = 1;                         // of item buttons
+  bool hidden = false;                               // as Image::hidden
 
   bool operator==(const Slicer&) const = default;
 

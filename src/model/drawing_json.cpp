@@ -16,6 +16,7 @@ using core::ok_status;
 namespace rc = record_codec;
 using rc::D;
 using rc::O;
+using rc::Ext;
 
 using Anc = Anchor;
 constexpr auto kAnchorSchema = rc::schema<Anc>(
@@ -35,7 +36,8 @@ using I = Image;
 constexpr auto kImageSchema = rc::schema<I>(
     "struct Image", rc::field<&I::id, rc::U32>("id"), rc::field<&I::anchor, rc::Json>("anchor"),
     rc::field<&I::data, rc::SharedBase64>("data"), rc::field<&I::mime, rc::Str>("mime"),
-    rc::field<&I::alt, rc::Str>("alt"), rc::field<&I::hyperlink, rc::Opt<rc::Json>, rc::IfAbsent>("hyperlink", D));
+    rc::field<&I::alt, rc::Str>("alt"), rc::field<&I::hyperlink, rc::Opt<rc::Json>, rc::IfAbsent>("hyperlink", D),
+    rc::field<&I::hidden, rc::Bool, rc::IfFalse>("hidden", Ext));
 
 using Sl = Slicer;
 constexpr auto kSlicerSchema =
@@ -43,7 +45,8 @@ constexpr auto kSlicerSchema =
                    rc::field<&Sl::table, rc::Str>("table"), rc::field<&Sl::column, rc::Str>("column"),
                    rc::field<&Sl::caption, rc::Str>("caption"), rc::field<&Sl::anchor, rc::Json>("anchor"),
                    rc::field<&Sl::selected, rc::Opt<rc::List<rc::Str>>>("selected", O),
-                   rc::field<&Sl::columns, rc::U32>("columns"));
+                   rc::field<&Sl::columns, rc::U32>("columns"),
+                   rc::field<&Sl::hidden, rc::Bool, rc::IfFalse>("hidden", Ext));
 
 }  // namespace
 

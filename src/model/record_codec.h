@@ -37,6 +37,7 @@ using record_json::FieldKind;
 // can all take them with `using rc::D;`.
 inline constexpr FieldKind D = FieldKind::Default;
 inline constexpr FieldKind O = FieldKind::Optional;
+inline constexpr FieldKind Ext = FieldKind::Extension;
 
 // A field with its record erased; rows are only made by `field` below, which
 // binds the thunks to the record type of the schema they go into.
@@ -76,6 +77,11 @@ struct IfEmpty {
   static bool omit(const T& v) {
     return v.empty();
   }
+};
+
+// Left out when false.
+struct IfFalse {
+  static bool omit(bool v) { return !v; }
 };
 
 // Left out when the value's own test (a const member function) says so.

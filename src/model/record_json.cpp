@@ -66,12 +66,14 @@ Status read_record_core(Source& src, std::string_view what, std::size_t count, K
     return core::ok_status();
   }
   if (kind == Peek::Array) {
+    std::size_t elements = count;
+    while (elements > 0 && kind_of(elements - 1) == FieldKind::Extension) --elements;
     YXO_TRY(src.begin_array());
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < elements; ++i) {
       YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
       if (!more) {
         if (kind_of(i) == FieldKind::Default) continue;
-        return after_closing_array(src, [&] { return src.invalid_length(i, length_expectation(what, count)); });
+        return after_closing_array(src, [&] { return src.invalid_length(i, length_expectation(what, elements)); });
       }
       YXO_TRY(read_field(i, src));
     }

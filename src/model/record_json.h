@@ -29,6 +29,10 @@ enum class FieldKind : std::uint8_t {
   Required,  // missing key: "missing field"; missing element: "invalid length"
   Optional,  // missing key: absent; missing element: "invalid length"
   Default,   // missing key or element: the default already in the record
+  // A key of this program's own after the record's fields: read from the
+  // object form only (missing: the default), never an element of the array
+  // form nor counted in its length. Rows of this kind come last.
+  Extension,
 };
 
 inline constexpr std::size_t kMaxRecordFields = 256;

@@ -11,6 +11,7 @@ using namespace object_json;
 namespace dnames = drawing_names;
 namespace rc = record_codec;
 using rc::D;
+using rc::Ext;
 
 using SF = ShapeFormat;
 constexpr auto kFormatSchema = rc::schema<SF>(
@@ -41,7 +42,8 @@ constexpr auto kShapeSchema = rc::schema<SH>(
     rc::field<&SH::fill, rc::Json>("fill"), rc::field<&SH::line, rc::Json>("line"),
     rc::field<&SH::text, rc::Str>("text"), rc::field<&SH::format, rc::Json>("format", D),
     rc::field<&SH::ink, rc::Opt<rc::Json>>("ink", D),
-    rc::field<&SH::hyperlink, rc::Opt<rc::Json>, rc::IfAbsent>("hyperlink", D));
+    rc::field<&SH::hyperlink, rc::Opt<rc::Json>, rc::IfAbsent>("hyperlink", D),
+    rc::field<&SH::hidden, rc::Bool, rc::IfFalse>("hidden", Ext));
 
 }  // namespace
 

@@ -421,6 +421,64 @@ TEST_F(ObjectsLayerTest, ASelectedTextBoxHasItsHandlesDrawnOverItWhileShownAndWh
   }
 }
 
+TEST_F(ObjectsLayerTest, AHiddenObjectIsNeitherPaintedNorHitAndComesBackWhenShown) {
+  const std::uint32_t chart = insert_chart();
+  run("insert.table", R"({"range":"A1:B3"})");
+  run("insert.slicer", R"({"column":"Region","at":"L2","width":168,"height":200})");
+  run("insert.shape", R"({"kind":"rectangle","at":"B14","width":100,"height":50,"fill":"FF0000"})");
+  paint();
+  const grid::GridViewport v = *last;
+  const view::RectF chart_box = *objects::anchor_rect(v, sheet().charts.at(0).anchor);
+  const view::RectF slicer_box = *objects::anchor_rect(v, sheet().slicers.at(0).anchor);
+  const view::RectF shape_box = *objects::anchor_rect(v, sheet().shapes.at(0).anchor);
+  const std::uint32_t slicer = sheet().slicers.at(0).id;
+  const view::PointF in_chart{(chart_box.left + chart_box.right) / 2, (chart_box.top + chart_box.bottom) / 2};
+  const view::PointF in_slicer{(slicer_box.left + slicer_box.right) / 2, slicer_box.bottom - 4};
+  const view::PointF in_shape{(shape_box.left + shape_box.right) / 2, (shape_box.top + shape_box.bottom) / 2};
+  const view::Rgba red{255, 0, 0, 255};
+  auto hit_id = [&](view::PointF at) -> std::optional<std::uint32_t> {
+    const std::optional<objects::ObjectHit> hit = objects::object_hit_at(v, sheet(), at);
+    return hit ? std::optional<std::uint32_t>(hit->id) : std::nullopt;
+  };
+  // The chart is selected when it is hidden: no frame is left behind either.
+  h.app.selected_chart = chart;
+  run("arrange.setHidden", R"({"id":)" + std::to_string(chart) + R"(,"hidden":true})");
+  std::vector<PaintedShape> shapes = paint();
+  const objects::ObjectLayerCounters& counters = objects::object_layer(h.app).counters;
+  EXPECT_EQ(counters.charts_painted, 0u);
+  EXPECT_EQ(counters.slicers_painted, 1u);
+  EXPECT_TRUE(bars_in(shapes, chart_box).empty());
+  for (const PaintedShape& s : shapes) {
+    EXPECT_FALSE(s.kind == PaintedShape::Kind::Text && s.text == "Sales" && chart_box.contains(s.points.front()));
+    EXPECT_FALSE(s.color == (view::Rgba{0, 0, 0, 18}) && std::abs(s.rect.left - chart_box.left) < 0.01f)
+        << "the chart's shadow";
+    EXPECT_FALSE(s.color == (view::Rgba{120, 120, 120, 255}) && s.rect.left <= chart_box.left && s.rect.right >= chart_box.right)
+        << "a selection frame " << s.rect.left << "," << s.rect.top << " " << s.rect.right << "," << s.rect.bottom;
+  }
+  EXPECT_FALSE(fills_in(shapes, shape_box, red).empty());
+  EXPECT_EQ(hit_id(in_chart), std::nullopt);
+  EXPECT_EQ(hit_id(in_shape), std::optional<std::uint32_t>(sheet().shapes.at(0).id));
+  // A press where the chart was selects nothing there.
+  h.app.selected_chart.reset();
+  click(in_chart.x, in_chart.y);
+  EXPECT_FALSE(h.app.selected_chart.has_value());
+
+  run("arrange.setHidden", R"({"id":)" + std::to_string(slicer) + R"(,"hidden":true})");
+  paint();
+  EXPECT_EQ(objects::object_layer(h.app).counters.slicers_painted, 0u);
+  EXPECT_EQ(hit_id(in_slicer), std::nullopt);
+
+  // Undone, the slicer is back; shown, the chart is back with its bars at the same place.
+  run("edit.undo", "{}");
+  run("arrange.setHidden", R"({"id":)" + std::to_string(chart) + R"(,"hidden":false})");
+  shapes = paint();
+  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 1u);
+  EXPECT_EQ(objects::object_layer(h.app).counters.slicers_painted, 1u);
+  EXPECT_EQ(bars_in(shapes, chart_box).size(), 2u);
+  EXPECT_EQ(hit_id(in_chart), std::optional<std::uint32_t>(chart));
+  EXPECT_EQ(hit_id(in_slicer), std::optional<std::uint32_t>(slicer));
+}
+
 TEST_F(ObjectsLayerTest, ALineOfNoHeightIsDrawnOneUnitHighAndTwoPointsWide) {
   run("insert.shape", R"({"kind":"line","at":"C3","width":100})");
   ASSERT_EQ(sheet().shapes.at(0).anchor.height, 0.0f);

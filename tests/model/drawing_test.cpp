@@ -1,6 +1,7 @@
 // Drawing records: anchors, hyperlinks, pictures, shapes, shape formats, ink
 // brushes and slicers (keys written, defaults of missing keys, reader
-// errors, floats that always read back), ink stroke keys and stroke points.
+// errors, floats that always read back), the hidden flag of every kind of
+// object, ink stroke keys and stroke points.
 #include "model/drawing.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "model/chart.h"
 #include "style_test_util.h"
 
 namespace tabloom::model {
@@ -404,6 +406,70 @@ TEST(SlicerJson, KeysAndReading) {
   EXPECT_EQ(text_error<Slicer>(R"({"id":1,"table":"T","column":"C","caption":"C","anchor":)" + anchor + "}",
                                &Slicer::read_json),
             "missing field `columns`");
+}
+
+// ---- the hidden flag ----
+
+// The record's JSON with and without `hidden`: the key is written only when
+// true, read back, and is no element of the array form, whose length errors
+// stay as they were.
+template <class T>
+void expect_hidden_round_trip(T record, const std::string& array_without_last, const std::string& length_error) {
+  record.hidden = false;
+  const std::string shown = to_json(record);
+  EXPECT_EQ(shown.find("\"hidden\""), std::string::npos) << shown;
+  record.hidden = true;
+  const std::string hidden = to_json(record);
+  ASSERT_TRUE(hidden.ends_with(R"(,"hidden":true})")) << hidden;
+  const T back = read_ok<T>(hidden, &T::read_json);
+  EXPECT_TRUE(back.hidden);
+  EXPECT_TRUE(back == record);
+  record.hidden = false;
+  EXPECT_FALSE(back == record) << "the flag takes part in equality";
+  EXPECT_FALSE(read_ok<T>(shown, &T::read_json).hidden);
+  // The same object written with the key between others reads the same.
+  std::string moved = shown;
+  moved.insert(1, R"("hidden":true,)");
+  EXPECT_TRUE(read_ok<T>(moved, &T::read_json).hidden);
+  std::string wrong = shown;
+  wrong.insert(1, R"("hidden":1,)");
+  EXPECT_EQ(text_error<T>(wrong, &T::read_json), "invalid type: integer `1`, expected a boolean");
+  std::string twice = hidden;
+  twice.insert(1, R"("hidden":false,)");
+  EXPECT_EQ(text_error<T>(twice, &T::read_json), "duplicate field `hidden`");
+  EXPECT_EQ(text_error<T>(array_without_last, &T::read_json), length_error);
+}
+
+TEST(HiddenJson, EveryKindOfObjectKeepsTheFlagOutsideItsArrayForm) {
+  const std::string anchor = kAnchorJson;
+  {
+    SCOPED_TRACE("image");
+    expect_hidden_round_trip(sample_image(), "[1," + anchor + R"(,"","image/png"])",
+                             "invalid length 4, expected struct Image with 6 elements");
+    // Seven elements are one too many: the flag has no place in the array.
+    EXPECT_EQ(text_error<Image>("[1," + anchor + R"(,"","image/png","",null,true])", &Image::read_json),
+              "trailing characters");
+  }
+  {
+    SCOPED_TRACE("shape");
+    expect_hidden_round_trip(sample_shape(), "[1]", "invalid length 3, expected struct Shape with 11 elements");
+  }
+  {
+    SCOPED_TRACE("slicer");
+    Slicer sl;
+    sl.id = 3;
+    sl.caption = "Region";
+    expect_hidden_round_trip(sl, R"([1,"T","C","C",)" + anchor + "]",
+                             "invalid length 5, expected struct Slicer with 7 elements");
+  }
+  {
+    SCOPED_TRACE("chart");
+    Chart chart;
+    chart.id = 9;
+    chart.title = "Sales";
+    expect_hidden_round_trip(chart, R"([1,"ColumnClustered",)" + anchor + "]",
+                             "invalid length 3, expected struct Chart with 22 elements");
+  }
 }
 
 // ---- floats that cannot be written as numbers ----

@@ -1,5 +1,6 @@
 // The Arrange group: bringing an object forward or sending it back within
-// its kind's list, aligning and grouping objects, and the selection pane.
+// its kind's list, aligning and grouping objects, the selection pane and
+// showing or hiding objects.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -107,11 +108,14 @@ void align_list(const model::Sheet& sheet, std::vector<T>& list, const std::vect
   }
 }
 
-JsonValue object_entry(std::string_view kind, std::uint32_t id, std::string name,
-                       const model::Anchor& anchor) {
+template <class Object>
+JsonValue object_entry(std::string_view kind, const Object& object, std::string name) {
+  const model::Anchor& anchor = object.anchor;
+  const std::uint32_t id = object.id;
   JsonValue entry = JsonValue::object();
   entry.set("anchorMode", anchor_mode_name(anchor.mode));
   entry.set("at", anchor.cell.to_a1());
+  entry.set("hidden", object.hidden);
   entry.set("id", static_cast<std::uint64_t>(id));
   entry.set("kind", kind);
   entry.set("name", std::move(name));
@@ -131,7 +135,72 @@ CommandResult<JsonValue> edit_active_sheet(Engine& engine, F&& step) {
   });
 }
 
+// Calls `f` on each object of the sheet, of every kind.
+template <class F>
+void for_each_object(model::Sheet& sheet, F&& f) {
+  for (model::Shape& o : sheet.shapes) f(o);
+  for (model::Image& o : sheet.images) f(o);
+  for (model::Chart& o : sheet.charts) f(o);
+  for (model::Slicer& o : sheet.slicers) f(o);
+}
+
+// The `hidden` flag asked for: required and true or false.
+CommandResult<bool> hidden_param(const JsonValue& params, std::string_view command) {
+  const std::optional<bool> hidden = arg_bool(params, "hidden");
+  if (!hidden) return CommandError::invalid_params(command, "`hidden` must be true or false");
+  return *hidden;
+}
+
+// Refuses a protected sheet, then runs `step` on the sheet `sheet` names
+// (the active one without it) in one edit.
+template <class F>
+CommandResult<JsonValue> edit_named_sheet(Engine& engine, const JsonValue& params, F&& step) {
+  YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, resolve_sheet(engine, params));
+  YXO_CMD_TRY(check_objects_unprotected(engine, sheet_index));
+  return run_edit(engine, [&](EditContext& ctx) -> EditResult {
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
+    return step(*sheet);
+  });
+}
+
 }  // namespace
+
+CommandResult<JsonValue> set_object_hidden(Engine& engine, const JsonValue& params) {
+  constexpr std::string_view kId = "arrange.setHidden";
+  const std::optional<std::uint32_t> id = arg_u32(params, "id");
+  if (!id) return CommandError::invalid_params(kId, "missing `id`");
+  YXO_CMD_ASSIGN_OR_RETURN(const bool hidden, hidden_param(params, kId));
+  return edit_named_sheet(engine, params, [&](model::Sheet& sheet) -> EditResult {
+    bool found = false;
+    // Ids are unique across kinds: the id alone names the object.
+    for_each_object(sheet, [&](auto& object) {
+      if (object.id != *id || found) return;
+      object.hidden = hidden;
+      found = true;
+    });
+    if (!found) return CommandError::invalid_params(kId, "no object with id " + std::to_string(*id) + " on the sheet");
+    JsonValue out = JsonValue::object();
+    out.set("hidden", hidden);
+    out.set("id", static_cast<std::uint64_t>(*id));
+    return out;
+  });
+}
+
+CommandResult<JsonValue> set_all_objects_hidden(Engine& engine, const JsonValue& params) {
+  YXO_CMD_ASSIGN_OR_RETURN(const bool hidden, hidden_param(params, "arrange.setAllHidden"));
+  return edit_named_sheet(engine, params, [&](model::Sheet& sheet) -> EditResult {
+    std::uint64_t changed = 0;
+    for_each_object(sheet, [&](auto& object) {
+      if (object.hidden == hidden) return;
+      object.hidden = hidden;
+      ++changed;
+    });
+    JsonValue out = JsonValue::object();
+    out.set("changed", changed);
+    out.set("hidden", hidden);
+    return out;
+  });
+}
 
 CommandResult<JsonValue> order_object(Engine& engine, const JsonValue& params, bool forward) {
   const std::optional<std::uint32_t> id = arg_u32(params, "id");
@@ -171,17 +240,15 @@ CommandResult<JsonValue> list_sheet_objects(Engine& engine, const JsonValue&) {
   if (sheet == nullptr) return CommandError::failed("no workbook open");
   JsonValue out = JsonValue::array();
   for (const model::Shape& s : sheet->shapes)
-    out.push_back(object_entry(
-        "shape", s.id, std::string(model::variant_name(s.kind)) + " " + std::to_string(s.id), s.anchor));
-  for (const model::Image& i : sheet->images)
-    out.push_back(object_entry("image", i.id, "Picture " + std::to_string(i.id), i.anchor));
+    out.push_back(object_entry("shape", s, std::string(model::variant_name(s.kind)) + " " + std::to_string(s.id)));
+  for (const model::Image& i : sheet->images) out.push_back(object_entry("image", i, "Picture " + std::to_string(i.id)));
   for (const model::Chart& c : sheet->charts) {
-    JsonValue entry = object_entry("chart", c.id, "Chart " + std::to_string(c.id), c.anchor);
+    JsonValue entry = object_entry("chart", c, "Chart " + std::to_string(c.id));
     entry.set("title", c.title ? JsonValue(*c.title) : JsonValue());
     out.push_back(std::move(entry));
   }
   for (const model::Slicer& s : sheet->slicers)
-    out.push_back(object_entry("slicer", s.id, s.caption.empty() ? "Slicer " + std::to_string(s.id) : s.caption, s.anchor));
+    out.push_back(object_entry("slicer", s, s.caption.empty() ? "Slicer " + std::to_string(s.id) : s.caption));
   return out;
 }
 

@@ -225,8 +225,9 @@ std::optional<core::RangeRef> sheet_print_range(const model::Sheet& sheet) {
   if (sheet.print.print_area) return clip_print_range(sheet, *sheet.print.print_area);
   std::optional<core::RangeRef> range = sheet.used_range();
   // Charts, pictures and shapes print too: each from its anchor cell to the
-  // cell under its bottom-right corner.
-  auto widen = [&](const model::Anchor& a) {
+  // cell under its bottom-right corner. Hidden ones do not print.
+  auto widen = [&](const model::Anchor& a, bool hidden) {
+    if (hidden) return;
     const std::uint32_t row = sheet.row_at_offset(sheet.row_offset(a.cell.row) + a.dy + std::max(a.height, 0.0f));
     const std::uint32_t col = sheet.col_at_offset(sheet.col_offset(a.cell.col) + a.dx + std::max(a.width, 0.0f));
     const core::RangeRef extent = core::RangeRef::make(std::min(a.cell.row, row), std::min(a.cell.col, col),
@@ -238,9 +239,9 @@ std::optional<core::RangeRef> sheet_print_range(const model::Sheet& sheet) {
     range = core::RangeRef::make(std::min(range->start.row, extent.start.row), std::min(range->start.col, extent.start.col),
                                  std::max(range->end.row, extent.end.row), std::max(range->end.col, extent.end.col));
   };
-  for (const model::Chart& c : sheet.charts) widen(c.anchor);
-  for (const model::Image& i : sheet.images) widen(i.anchor);
-  for (const model::Shape& s : sheet.shapes) widen(s.anchor);
+  for (const model::Chart& c : sheet.charts) widen(c.anchor, c.hidden);
+  for (const model::Image& i : sheet.images) widen(i.anchor, i.hidden);
+  for (const model::Shape& s : sheet.shapes) widen(s.anchor, s.hidden);
   return range;
 }
 

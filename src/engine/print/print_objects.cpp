@@ -1,5 +1,5 @@
-// Sheet objects on printed pages (sparklines, pictures, shapes, charts),
-// the job's picture store and the text helpers they share with cells.
+// Sheet objects on printed pages (sparklines, pictures, shapes, charts;
+// hidden objects are left off), the job's picture store and the text helpers they share with cells.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -173,6 +173,7 @@ void paint_sparklines(view::Painter& painter, PrintJob& job, std::size_t sheet_i
 void paint_pictures(view::Painter& painter, PrintJob& job, const model::Sheet& sheet, const PageBlock& b,
                     const SheetBounds& sb) {
   for (const model::Image& image : sheet.images) {
+    if (image.hidden) continue;
     const std::optional<PageRect> r = object_rect(sheet, image.anchor, sb, b);
     if (!r) continue;
     const io::DecodedPixels* px =
@@ -230,6 +231,7 @@ void paint_shapes(view::Painter& painter, PrintJob& job, const model::Sheet& she
                   const SheetBounds& sb, float scale) {
   const model::Theme& theme = job.workbook.theme;
   for (const model::Shape& shape : sheet.shapes) {
+    if (shape.hidden) continue;
     const std::optional<PageRect> found = object_rect(sheet, shape.anchor, sb, b);
     if (!found) continue;
     const PageRect r = *found;
@@ -279,6 +281,7 @@ void paint_shapes(view::Painter& painter, PrintJob& job, const model::Sheet& she
 void paint_charts(view::Painter& painter, PrintJob& job, std::size_t sheet_index, const model::Sheet& sheet,
                   const PageBlock& b, const SheetBounds& sb) {
   for (const model::Chart& c : sheet.charts) {
+    if (c.hidden) continue;
     const std::optional<PageRect> r = object_rect(sheet, c.anchor, sb, b);
     if (!r) continue;
     const std::shared_ptr<const chart::ChartScene> scene = job.charts.scene(

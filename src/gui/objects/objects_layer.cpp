@@ -52,8 +52,13 @@ std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model:
 
 namespace {
 
-void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKind kind, std::uint32_t id,
-           std::size_t index, const model::Anchor& a) {
+// A hidden object is not placed: it is neither painted nor hit.
+template <class Object>
+void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKind kind, std::size_t index,
+           const Object& object) {
+  if (object.hidden) return;
+  const model::Anchor& a = object.anchor;
+  const std::uint32_t id = object.id;
   const std::optional<view::RectF> r = anchor_rect(v, a);
   if (!r) return;
   const view::RectF clip = v.mirror_rect(v.pane_rect_of(a.cell.row, a.cell.col));
@@ -234,14 +239,10 @@ void paint_drag_outline(view::Painter& p, const view::RectF& r) {
 
 std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet) {
   std::vector<PlacedObject> out;
-  for (std::size_t i = 0; i < sheet.shapes.size(); ++i)
-    place(out, v, ObjectKind::Shape, sheet.shapes[i].id, i, sheet.shapes[i].anchor);
-  for (std::size_t i = 0; i < sheet.images.size(); ++i)
-    place(out, v, ObjectKind::Picture, sheet.images[i].id, i, sheet.images[i].anchor);
-  for (std::size_t i = 0; i < sheet.charts.size(); ++i)
-    place(out, v, ObjectKind::Chart, sheet.charts[i].id, i, sheet.charts[i].anchor);
-  for (std::size_t i = 0; i < sheet.slicers.size(); ++i)
-    place(out, v, ObjectKind::Slicer, sheet.slicers[i].id, i, sheet.slicers[i].anchor);
+  for (std::size_t i = 0; i < sheet.shapes.size(); ++i) place(out, v, ObjectKind::Shape, i, sheet.shapes[i]);
+  for (std::size_t i = 0; i < sheet.images.size(); ++i) place(out, v, ObjectKind::Picture, i, sheet.images[i]);
+  for (std::size_t i = 0; i < sheet.charts.size(); ++i) place(out, v, ObjectKind::Chart, i, sheet.charts[i]);
+  for (std::size_t i = 0; i < sheet.slicers.size(); ++i) place(out, v, ObjectKind::Slicer, i, sheet.slicers[i]);
   return out;
 }
 

@@ -1,6 +1,6 @@
 // The Arrange commands through the dispatcher: stacking order within a kind's
-// list, aligning and grouping objects, the selection pane, and their errors,
-// protection, journal and undo.
+// list, aligning and grouping objects, the selection pane, hiding and showing
+// objects, and their errors, protection, journal and undo.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -253,8 +253,8 @@ TEST_F(SelectionPane, ListsShapesThenImagesThenCharts) {
   const std::string c = std::to_string(chart), s = std::to_string(shape);
   const std::string chart_at = sheet().charts[0].anchor.cell.to_a1();
   EXPECT_EQ(run("arrange.selectionPane", "{}"),
-            R"([{"anchorMode":"absolute","at":"C4","id":)" + s + R"(,"kind":"shape","name":"Ellipse )" + s +
-                R"("},{"anchorMode":"moveAndSize","at":")" + chart_at + R"(","id":)" + c +
+            R"([{"anchorMode":"absolute","at":"C4","hidden":false,"id":)" + s + R"(,"kind":"shape","name":"Ellipse )" + s +
+                R"("},{"anchorMode":"moveAndSize","at":")" + chart_at + R"(","hidden":false,"id":)" + c +
                 R"(,"kind":"chart","name":"Chart )" + c + R"(","title":"Sales"}])");
   const std::size_t journal = engine.journal.size();
   run("arrange.selectionPane", "{}");
@@ -286,6 +286,160 @@ TEST_F(SelectionPane, ListsSlicersLastAndBringsThemForwardAndBackward) {
   EXPECT_EQ(std::to_string(sheet().slicers[0].id), first);
   EXPECT_EQ(std::to_string(sheet().slicers[1].id), second);
   EXPECT_EQ(sheet().shapes.size(), 1u) << "the shapes are untouched";
+}
+
+// A chart, a picture, a shape and a slicer on the first sheet; a shape on a
+// second sheet.
+class HideObjects : public test_util::CommandTest {
+ protected:
+  void SetUp() override {
+    test_util::CommandTest::SetUp();
+    ASSERT_FALSE(run("range.setValues", R"({"range":"A1:B3","values":[["Team","Score"],["Red",1],["Blue",2]]})")
+                     .starts_with("error"));
+    ASSERT_FALSE(run("insert.table", R"({"range":"A1:B3"})").starts_with("error"));
+    ASSERT_FALSE(run("selection.set", R"({"range":"A2"})").starts_with("error"));
+    ASSERT_FALSE(run("insert.slicer", R"({"column":"Team","at":"H2"})").starts_with("error"));
+    ASSERT_FALSE(run("insert.chart", R"({"range":"A1:B3","at":"D2"})").starts_with("error"));
+    ASSERT_FALSE(run("insert.shape", R"({"kind":"rectangle","at":"D12"})").starts_with("error"));
+    prepare([](model::Workbook&, model::Sheet& s) {
+      model::Image picture;
+      picture.id = 900;
+      picture.anchor.cell = core::CellRef{20, 3};
+      picture.anchor.width = 40;
+      picture.anchor.height = 30;
+      picture.mime = "image/png";
+      s.images.push_back(std::move(picture));
+    });
+    ASSERT_FALSE(run("home.insertSheet", R"({"name":"Sheet2","before":1})").starts_with("error"));
+    ASSERT_FALSE(run("sheet.activate", R"({"sheet":1})").starts_with("error"));
+    ASSERT_FALSE(run("insert.shape", R"({"kind":"ellipse","at":"B2"})").starts_with("error"));
+    ASSERT_FALSE(run("sheet.activate", R"({"sheet":0})").starts_with("error"));
+    ASSERT_EQ(sheet(1).shapes.size(), 1u);
+    other_shape = sheet(1).shapes[0].id;
+  }
+  // The hidden flags of the first sheet's objects: chart, picture, shape, slicer.
+  std::vector<bool> flags(std::size_t sheet_index = 0) {
+    const model::Sheet& s = sheet(sheet_index);
+    std::vector<bool> out;
+    for (const model::Chart& o : s.charts) out.push_back(o.hidden);
+    for (const model::Image& o : s.images) out.push_back(o.hidden);
+    for (const model::Shape& o : s.shapes) out.push_back(o.hidden);
+    for (const model::Slicer& o : s.slicers) out.push_back(o.hidden);
+    return out;
+  }
+  std::string hide(std::uint32_t id, bool hidden, std::string_view extra = "") {
+    return run("arrange.setHidden", R"({"id":)" + std::to_string(id) + R"(,"hidden":)" + (hidden ? "true" : "false") +
+                                        std::string(extra) + "}");
+  }
+  std::uint32_t chart() { return sheet().charts.at(0).id; }
+  std::uint32_t picture() { return sheet().images.at(0).id; }
+  std::uint32_t shape() { return sheet().shapes.at(0).id; }
+  std::uint32_t slicer() { return sheet().slicers.at(0).id; }
+  std::uint32_t other_shape = 0;
+};
+
+TEST_F(HideObjects, EachKindIsHiddenAndShownByItsIdAlone) {
+  ASSERT_EQ(flags(), (std::vector<bool>{false, false, false, false}));
+  struct Case {
+    std::uint32_t id;
+    bool hidden;
+    std::vector<bool> expected;
+  };
+  const Case cases[] = {
+      {chart(), true, {true, false, false, false}},
+      {picture(), true, {true, true, false, false}},
+      {shape(), true, {true, true, true, false}},
+      {slicer(), true, {true, true, true, true}},
+      {chart(), false, {false, true, true, true}},
+      // Hiding what is hidden changes nothing but is no error.
+      {picture(), true, {false, true, true, true}},
+      {slicer(), false, {false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.hidden ? " hide" : " show"));
+    EXPECT_EQ(hide(c.id, c.hidden),
+              std::string(R"({"hidden":)") + (c.hidden ? "true" : "false") + R"(,"id":)" + std::to_string(c.id) + "}");
+    EXPECT_EQ(flags(), c.expected);
+  }
+  EXPECT_EQ(flags(1), (std::vector<bool>{false})) << "the other sheet is untouched";
+}
+
+TEST_F(HideObjects, TheSelectionPaneListsHiddenObjectsWithTheirFlag) {
+  ASSERT_EQ(hide(chart(), true), R"({"hidden":true,"id":)" + std::to_string(chart()) + "}");
+  const core::json::JsonValue listed = test_util::js(run("arrange.selectionPane", "{}"));
+  ASSERT_TRUE(listed.is_array());
+  ASSERT_EQ(listed.items().size(), 4u);
+  for (const core::json::JsonValue& entry : listed.items()) {
+    const bool is_chart = entry.find("id")->as_number().u == chart();
+    EXPECT_EQ(entry.find("hidden")->as_bool(), is_chart) << core::json::to_string(entry);
+  }
+}
+
+TEST_F(HideObjects, OneUndoStepAndJournalEntryEach) {
+  const std::size_t undo = doc().undo.size();
+  const std::size_t journal = engine.journal.size();
+  ASSERT_EQ(hide(shape(), true), R"({"hidden":true,"id":)" + std::to_string(shape()) + "}");
+  EXPECT_EQ(doc().undo.size(), undo + 1);
+  ASSERT_EQ(engine.journal.size(), journal + 1);
+  EXPECT_EQ(engine.journal.back().id, "arrange.setHidden");
+  ASSERT_EQ(run("arrange.setAllHidden", R"({"hidden":true})"), R"({"changed":3,"hidden":true})");
+  EXPECT_EQ(flags(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(doc().undo.size(), undo + 2);
+  ASSERT_EQ(engine.journal.size(), journal + 2);
+  EXPECT_EQ(engine.journal.back().id, "arrange.setAllHidden");
+  // Undo takes back all four of Hide All at once, then the one shape.
+  run("edit.undo", "{}");
+  EXPECT_EQ(flags(), (std::vector<bool>{false, false, true, false}));
+  run("edit.undo", "{}");
+  EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, false}));
+  run("edit.redo", "{}");
+  EXPECT_EQ(flags(), (std::vector<bool>{false, false, true, false}));
+  ASSERT_EQ(run("arrange.setAllHidden", R"({"hidden":false})"), R"({"changed":1,"hidden":false})");
+  EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(HideObjects, TheSheetParameterNamesAnotherSheet) {
+  EXPECT_EQ(hide(other_shape, true, R"(,"sheet":"Sheet2")"), R"({"hidden":true,"id":)" + std::to_string(other_shape) + "}");
+  EXPECT_EQ(flags(1), (std::vector<bool>{true}));
+  EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(run("arrange.setAllHidden", R"({"hidden":false,"sheet":1})"), R"({"changed":1,"hidden":false})");
+  EXPECT_EQ(flags(1), (std::vector<bool>{false}));
+}
+
+TEST_F(HideObjects, RefusalsChangeNothing) {
+  const std::size_t undo = doc().undo.size();
+  const std::string other = std::to_string(other_shape);
+  struct Case {
+    const char* command;
+    std::string params;
+    std::string error;
+  };
+  const Case cases[] = {
+      // An object of another sheet is not on this one.
+      {"arrange.setHidden", R"({"id":)" + other + R"(,"hidden":true})",
+       "error: invalid parameters for `arrange.setHidden`: no object with id " + other + " on the sheet"},
+      {"arrange.setHidden", R"({"id":4000000,"hidden":true})",
+       "error: invalid parameters for `arrange.setHidden`: no object with id 4000000 on the sheet"},
+      {"arrange.setHidden", R"({"hidden":true})", ""},
+      {"arrange.setHidden", R"({"id":1})", ""},
+      {"arrange.setHidden", R"({"id":1,"hidden":"yes"})", ""},
+      {"arrange.setAllHidden", "{}", ""},
+      {"arrange.setAllHidden", R"({"hidden":true,"sheet":"Nowhere"})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    const std::string got = run(c.command, c.params);
+    EXPECT_TRUE(got.starts_with("error: ")) << got;
+    if (!c.error.empty()) EXPECT_EQ(got, c.error);
+  }
+  EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(doc().undo.size(), undo);
+
+  run("review.protectSheet", "{}");
+  const std::string refusal = "error: The cell or chart you're trying to change is on a protected sheet.";
+  EXPECT_EQ(hide(chart(), true), refusal);
+  EXPECT_EQ(run("arrange.setAllHidden", R"({"hidden":true})"), refusal);
+  EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, false}));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // page numbers across sheets, the first page number, warnings that name
 // pages and cells, conditional formats, fills of whole rows in a block too
 // large to visit by position, pictures (shared, limited, budgeted), charts
-// across page breaks, and the helpers of text and overflow.
+// across page breaks, hidden objects left off, and the helpers of text and
+// overflow.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -224,6 +225,47 @@ TEST_F(RenderTest, AChartAcrossAPageBreakPrintsOnBothPages) {
     EXPECT_NE(p.find("(Regions) Tj"), std::string::npos);
     EXPECT_GT(count_of(p, " rg\n"), 3u);
   }
+}
+
+TEST_F(RenderTest, HiddenObjectsPrintNothingAndAddNoPages) {
+  run("cell.set", R"({"cell": "A1", "input": "North"})");
+  run("cell.set", R"({"cell": "B1", "input": "12"})");
+  // The chart runs past the first page's columns; the box and the picture stay on it.
+  run("insert.chart", R"({"range": "A1:B1", "type": "column", "title": "Regions", "at": "H3", "width": 400, "height": 200})");
+  run("insert.shape", R"({"kind": "textBox", "at": "D5", "width": 120, "height": 60, "text": "Note"})");
+  run("insert.picture", R"({"base64": ")" + png_base64(4, 4, 0, 0, 255) + R"(", "at": "D10", "width": 40, "height": 40})");
+  const model::Sheet& sheet = *engine.documents()[0].workbook->sheet(0);
+  const std::string chart = std::to_string(sheet.charts.at(0).id);
+  const std::string box = std::to_string(sheet.shapes.at(0).id);
+  const std::string picture = std::to_string(sheet.images.at(0).id);
+  struct Shown {
+    std::size_t pages;
+    bool chart, box, picture;
+  };
+  auto printed = [&] {
+    const std::vector<std::string> pages = page_streams(pdf().bytes);
+    std::string all;
+    for (const std::string& p : pages) all += p;
+    return Shown{pages.size(), all.find("(Regions) Tj") != std::string::npos, all.find("(Note) Tj") != std::string::npos,
+                 all.find("/Im1 Do") != std::string::npos};
+  };
+  const Shown before = printed();
+  EXPECT_EQ(before.pages, 2u);
+  EXPECT_TRUE(before.chart && before.box && before.picture);
+  // The hidden chart neither prints nor widens the printed range to a second page.
+  run("arrange.setHidden", R"({"id": )" + chart + R"(, "hidden": true})");
+  Shown now = printed();
+  EXPECT_EQ(now.pages, 1u);
+  EXPECT_FALSE(now.chart);
+  EXPECT_TRUE(now.box && now.picture);
+  run("arrange.setHidden", R"({"id": )" + box + R"(, "hidden": true})");
+  run("arrange.setHidden", R"({"id": )" + picture + R"(, "hidden": true})");
+  now = printed();
+  EXPECT_FALSE(now.chart || now.box || now.picture);
+  run("arrange.setAllHidden", R"({"hidden": false})");
+  now = printed();
+  EXPECT_EQ(now.pages, 2u);
+  EXPECT_TRUE(now.chart && now.box && now.picture);
 }
 
 TEST(PrintPicturesBudget, PicturesPastTheJobBudgetAreLeftOut) {

@@ -1,5 +1,5 @@
-// Handlers of the Arrange group: stacking order, alignment, grouping and the
-// selection pane's list of the active sheet's floating objects.
+// Handlers of the Arrange group: stacking order, alignment, grouping, the
+// selection pane's list of the active sheet's floating objects and hiding them.
 #pragma once
 
 #include "core/json.h"
@@ -18,6 +18,11 @@ CommandResult<core::json::JsonValue> send_backward_command(Engine& engine, const
 CommandResult<core::json::JsonValue> align_objects(Engine& engine, const core::json::JsonValue& params);
 // A left alignment of `ids`, whatever `align` says.
 CommandResult<core::json::JsonValue> group_objects_command(Engine& engine, const core::json::JsonValue& params);
+// Hides or shows the object `id` (of any kind) of the sheet `sheet` (the
+// active one without it); an unknown id is refused. {"hidden", "id"}.
+CommandResult<core::json::JsonValue> set_object_hidden(Engine& engine, const core::json::JsonValue& params);
+// Hides or shows every object of the sheet in one step. {"changed", "hidden"}.
+CommandResult<core::json::JsonValue> set_all_objects_hidden(Engine& engine, const core::json::JsonValue& params);
 // The active sheet's shapes, pictures and charts, each list in stacking order.
 CommandResult<core::json::JsonValue> list_sheet_objects(Engine& engine, const core::json::JsonValue& params);
 

@@ -108,7 +108,7 @@ std::optional<view::ImageView> brush_texture(GuiApp& app, const std::shared_ptr<
 std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model::Anchor& anchor);
 
 // The sheet's objects that meet the cell area, in painting order (shapes
-// and text boxes, pictures, charts, slicers).
+// and text boxes, pictures, charts, slicers); hidden ones are left out.
 std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet);
 
 // The object a press at a screen point takes: slicers first, then charts

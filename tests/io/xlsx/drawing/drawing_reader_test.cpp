@@ -397,6 +397,54 @@ TEST(ReadDrawingPart, SimpleGroupMembersBecomeSheetShapes) {
             }));
 }
 
+// The object's first cNvPr with `attrs` put before its id, as other programs
+// may order them.
+std::string with_c_nv_pr(std::string xml, std::string_view attrs) {
+  const std::size_t at = xml.find("<xdr:cNvPr ");
+  if (at != std::string::npos) xml.insert(at + 11, std::string(attrs) + " ");
+  return xml;
+}
+
+TEST(ReadDrawingPart, TheHiddenFlagOfEveryKindOfObjectIsRead) {
+  const std::string bar_chart =
+      R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart><c:plotArea>)"
+      R"(<c:barChart><c:barDir val="col"/><c:ser><c:idx val="0"/><c:val><c:numRef><c:f>Data!$B$1:$B$2</c:f>)"
+      R"(</c:numRef></c:val></c:ser><c:axId val="1"/><c:axId val="2"/></c:barChart></c:plotArea></c:chart></c:chartSpace>)";
+  const std::string chart_frame = frame(graphic(kChartUri, R"(<c:chart r:id="rId3"/>)"));
+  std::string hidden_group = group(member("sp", 0, 0, 1000, 500) + member("sp", 1000, 500, 1000, 500));
+  const std::string bare_group = "<xdr:nvGrpSpPr/>";
+  hidden_group.replace(hidden_group.find(bare_group), bare_group.size(),
+                       R"(<xdr:nvGrpSpPr><xdr:cNvPr id="8" name="Group 1" hidden="1"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>)");
+  DrawingFixture fixture(
+      ws_dr(anchored(with_c_nv_pr(picture("rId1"), R"(hidden="1")")) + anchored(picture("rId1")) +
+            anchored(with_c_nv_pr(rect_shape("Hidden box"), R"(hidden="true")")) +
+            anchored(with_c_nv_pr(rect_shape("Shown box"), R"(hidden="0")")) +
+            anchored(with_c_nv_pr(rect_shape("Odd box"), R"(hidden="yes")")) +
+            anchored(with_c_nv_pr(chart_frame, R"(hidden="1")")) + anchored(chart_frame) + hidden_group),
+      {{"rId1", "image", "../media/image1.png"}, {"rId3", "chart", "../charts/chart1.xml"}},
+      {{"xl/media/image1.png", "\x89PNG bytes"}, {"xl/charts/chart1.xml", bar_chart}});
+  const model::Sheet& sheet = fixture.sheet();
+  ASSERT_EQ(sheet.images.size(), 2u);
+  EXPECT_TRUE(sheet.images[0].hidden);
+  EXPECT_FALSE(sheet.images[1].hidden);
+  ASSERT_EQ(sheet.shapes.size(), 5u);
+  struct Expected {
+    const char* name;
+    bool hidden;
+  };
+  // A value that is no XML boolean leaves the object shown; members of a
+  // hidden group are hidden with it.
+  const Expected shapes[] = {{"Hidden box", true}, {"Shown box", false}, {"Odd box", false}, {"m", true}, {"m", true}};
+  for (std::size_t i = 0; i < std::size(shapes); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sheet.shapes[i].name, shapes[i].name);
+    EXPECT_EQ(sheet.shapes[i].hidden, shapes[i].hidden);
+  }
+  ASSERT_EQ(sheet.charts.size(), 2u) << (fixture.warnings().empty() ? "" : fixture.warnings().front());
+  EXPECT_TRUE(sheet.charts[0].hidden);
+  EXPECT_FALSE(sheet.charts[1].hidden);
+}
+
 }  // namespace
 }  // namespace drawing_reader_test
 }  // namespace tabloom::io::xlsx

@@ -1,12 +1,13 @@
 // A sheet's floating objects saved into a package and read back: pictures,
 // every kind of shape with its text format and hyperlink, ink strokes and
-// extended charts come back equal in the model (their object ids are given
+// extended charts, hidden or shown, come back equal in the model (their object ids are given
 // anew on reading, so they are left out of the comparison).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "../xlsx_test_util.h"
 #include "core/json.h"
 #include "core/value.h"
 #include "io/xlsx/workbook_reader.h"
@@ -51,6 +52,20 @@ template <class T>
 std::vector<T> without_ids(std::vector<T> objects) {
   for (T& o : objects) o.id = 0;
   return objects;
+}
+
+// A blue pen stroke of three points over 120 × 60 at the cell.
+model::Shape ink_stroke_at(std::uint32_t row, std::uint32_t col) {
+  model::Shape stroke;
+  stroke.kind = model::ShapeKind::Ink;
+  stroke.anchor = anchor_at(row, col, 120, 60);
+  stroke.text = "0,0;60.5,30.25;120,60";
+  stroke.line = model::Color::from_rgb_value(0x1F5FC9);
+  stroke.fill = model::Color::rgb(2, 0, 0);
+  stroke.ink = model::InkStyle{};
+  stroke.ink->key = "{0b8d1c52-3f4e-4a9b-8c7d-6e5f4a3b2c1d}";
+  stroke.ink->order = 1;
+  return stroke;
 }
 
 model::Workbook data_workbook() {
@@ -141,15 +156,7 @@ TEST(DrawingRoundTrip, ShapesOfEveryKindKeepTheirTextFormatAndLink) {
 
 TEST(DrawingRoundTrip, InkStrokesComeBackAsInk) {
   model::Workbook wb = data_workbook();
-  model::Shape stroke;
-  stroke.kind = model::ShapeKind::Ink;
-  stroke.anchor = anchor_at(2, 2, 120, 60);
-  stroke.text = "0,0;60.5,30.25;120,60";
-  stroke.line = model::Color::from_rgb_value(0x1F5FC9);
-  stroke.fill = model::Color::rgb(2, 0, 0);
-  stroke.ink = model::InkStyle{};
-  stroke.ink->key = "{0b8d1c52-3f4e-4a9b-8c7d-6e5f4a3b2c1d}";
-  stroke.ink->order = 1;
+  const model::Shape stroke = ink_stroke_at(2, 2);
   wb.sheet_mut(0)->shapes.push_back(stroke);
 
   const model::Workbook back = read_back(wb);
@@ -241,6 +248,67 @@ TEST(DrawingRoundTrip, ClassicChartsComeBackEqual) {
     EXPECT_TRUE(got == wb.sheet(0)->charts[i]) << "chart " << i << "\nread:    " << json_of(got)
                                                 << "\nwritten: " << json_of(wb.sheet(0)->charts[i]);
   }
+}
+
+TEST(DrawingRoundTrip, HiddenObjectsOfEveryKindStayHidden) {
+  model::Workbook wb = data_workbook();
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (const bool hidden : {true, false}) {
+    model::Image image;
+    image.anchor = anchor_at(hidden ? 1 : 5, 6, 40, 30);
+    image.data = model::make_shared_bytes({0x89, 'P', 'N', 'G'});
+    image.mime = "image/png";
+    image.hidden = hidden;
+    sheet.images.push_back(image);
+    model::Shape box;
+    box.name = hidden ? "Hidden" : "Shown";
+    box.anchor = anchor_at(hidden ? 10 : 14, 6, 50, 20);
+    box.hidden = hidden;
+    sheet.shapes.push_back(box);
+  }
+  model::Shape stroke = ink_stroke_at(20, 2);
+  stroke.hidden = true;
+  sheet.shapes.push_back(stroke);
+  for (const model::ChartKind kind : {model::ChartKind::ColumnClustered, model::ChartKind::Waterfall}) {
+    model::Chart chart;
+    chart.kind = kind;
+    chart.anchor = anchor_at(30, 3, 320, 200);
+    model::Series series;
+    series.values = "Data!$B$2:$B$5";
+    chart.series.push_back(series);
+    chart.hidden = kind == model::ChartKind::Waterfall;
+    sheet.charts.push_back(chart);
+  }
+
+  // The flag sits on the object's own cNvPr: one picture, one shape, the ink
+  // stroke's frame and its fallback picture, the extended chart's frame and
+  // the fallback its readers show instead.
+  auto bytes = write_xlsx_package(wb, PackageKind::Xlsx, nullptr);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message();
+  std::string drawing;
+  for (auto& [name, text] : testing::unzip_package(*bytes))
+    if (name == "xl/drawings/drawing1.xml") drawing = text;
+  std::size_t marks = 0;
+  for (auto at = drawing.find(R"( hidden="1")"); at != std::string::npos; at = drawing.find(R"( hidden="1")", at + 1))
+    ++marks;
+  EXPECT_EQ(marks, 6u) << drawing;
+  EXPECT_NE(drawing.find(R"(" hidden="1" name="Hidden")"), std::string::npos) << drawing;
+  EXPECT_EQ(drawing.find(R"(" hidden="1" name="Shown")"), std::string::npos) << drawing;
+
+  const model::Workbook back = read_back(wb);
+  const model::Sheet& got = *back.sheet(0);
+  ASSERT_EQ(got.images.size(), 2u);
+  EXPECT_TRUE(got.images[0].hidden);
+  EXPECT_FALSE(got.images[1].hidden);
+  ASSERT_EQ(got.shapes.size(), 3u);
+  for (std::size_t i = 0; i < got.shapes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got.shapes[i].kind, sheet.shapes[i].kind);
+    EXPECT_EQ(got.shapes[i].hidden, sheet.shapes[i].hidden);
+  }
+  ASSERT_EQ(got.charts.size(), 2u);
+  EXPECT_FALSE(got.charts[0].hidden);
+  EXPECT_TRUE(got.charts[1].hidden);
 }
 
 }  // namespace

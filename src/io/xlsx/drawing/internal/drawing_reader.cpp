@@ -15,6 +15,7 @@
 #include "io/xlsx/preserve/internal/chart_style.h"
 #include "package/drawing/element_helpers.h"
 #include "package/drawing/ink_shapes.h"
+#include "package/xml/number.h"
 
 namespace tabloom::io::xlsx {
 
@@ -50,6 +51,19 @@ bool is_declared_image_part(WorkbookReadContext& context, std::string_view part_
   const auto declared = declared_content_type(context, part_name);
   const std::string type = declared ? core::to_ascii_lower(*declared) : media_mime_type(part_name);
   return type.starts_with("image/");
+}
+
+// The object's `hidden` flag, on the `cNvPr` of its non-visual properties
+// (`nvSpPr`, `nvPicPr`, `nvGraphicFramePr`, `nvGrpSpPr`, ...).
+bool hidden_object(const XmlElement& object) {
+  for (const XmlElement& child : object.children) {
+    if (!child.name.starts_with("nv")) continue;
+    const XmlElement* c_nv_pr = child.child("cNvPr");
+    if (c_nv_pr == nullptr) continue;
+    const std::optional<std::string_view> hidden = c_nv_pr->attr("hidden");
+    return hidden && package::parse_xml_bool(*hidden).value_or(false);
+  }
+  return false;
 }
 
 bool is_cell_anchor_detail(std::string_view name) {
@@ -132,6 +146,7 @@ class DrawingPartReader {
     shape->id = context_.take_object_id();
     shape->hyperlink = object_hyperlink(content_part.child_path({"nvContentPartPr", "cNvPr"}),
                                         pd::unsupported_link_warning(part_, object_));
+    shape->hidden = hidden_object(content_part);
     sheet_.shapes.push_back(std::move(*shape));
     return true;
   }
@@ -179,6 +194,7 @@ class DrawingPartReader {
     image.anchor = anchor;
     image.data = model::make_shared_bytes(std::move(**bytes));
     image.mime = media_mime_type(target);
+    image.hidden = hidden_object(picture);
     sheet_.images.push_back(std::move(image));
     return {};
   }
@@ -217,14 +233,16 @@ class DrawingPartReader {
     }
     chart->id = context_.take_object_id();
     chart->anchor = anchor;
+    chart->hidden = hidden_object(frame);
     keep_chart_style_parts(context_, target, *chart);
     YXO_XLSX_TRY(read_chart_user_shapes(context_, target, *chart, sheet_));
     sheet_.charts.push_back(std::move(*chart));
     return {};
   }
 
+  // A member of a hidden group is hidden with it.
   void add_shape(const XmlElement& element, const model::Anchor& anchor, std::string_view unsupported,
-                 std::string_view link_dropped) {
+                 std::string_view link_dropped, bool in_hidden_group = false) {
     auto shape = read_drawing_shape(element, anchor);
     if (!shape) {
       warn(unsupported);
@@ -232,6 +250,7 @@ class DrawingPartReader {
     }
     shape->id = context_.take_object_id();
     shape->hyperlink = object_hyperlink(element.child_path({"nvSpPr", "cNvPr"}), link_dropped);
+    shape->hidden = in_hidden_group || hidden_object(element);
     sheet_.shapes.push_back(std::move(*shape));
   }
 
@@ -252,13 +271,14 @@ class DrawingPartReader {
       return;
     }
     const std::string link_dropped = object_warning(kGroupedLinkDropped, part_, object_);
+    const bool hidden = hidden_object(group);
     for (const XmlElement* member : members.carried) {
       const auto member_anchor = pd::map_child_transform(*transform, *member);
       if (!member_anchor) {
         warn("a grouped shape with unsupported geometry was skipped");
         continue;
       }
-      add_shape(*member, *member_anchor, "an unsupported grouped shape was skipped", link_dropped);
+      add_shape(*member, *member_anchor, "an unsupported grouped shape was skipped", link_dropped, hidden);
     }
   }
 

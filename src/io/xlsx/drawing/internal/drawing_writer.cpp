@@ -184,7 +184,30 @@ const model::Anchor& object_anchor(const DrawingObject& object) {
   return std::get<DrawingInk>(object).shape->anchor;
 }
 
+bool object_hidden(const DrawingObject& object) {
+  if (const auto* picture = std::get_if<DrawingPicture>(&object)) return picture->image->hidden;
+  if (const auto* chart = std::get_if<DrawingChart>(&object)) return chart->chart->hidden;
+  if (const auto* shape = std::get_if<DrawingShape>(&object)) return shape->shape->hidden;
+  return std::get<DrawingInk>(object).shape->hidden;
+}
+
 }  // namespace
+
+std::string mark_cnvpr_hidden(std::string_view element) {
+  constexpr std::string_view kNeedle = "cNvPr id=\"";
+  std::string out;
+  out.reserve(element.size() + 24);
+  std::size_t from = 0;
+  for (std::size_t at = element.find(kNeedle); at != std::string_view::npos; at = element.find(kNeedle, from)) {
+    const std::size_t close = element.find('"', at + kNeedle.size());
+    if (close == std::string_view::npos) break;
+    out += element.substr(from, close + 1 - from);
+    out += " hidden=\"1\"";
+    from = close + 1;
+  }
+  out += element.substr(from);
+  return out;
+}
 
 std::string write_drawing_part(const model::Sheet& sheet, const model::Theme& theme,
                                std::span<const DrawingObject> objects, std::vector<std::size_t>* left_out) {
@@ -202,7 +225,7 @@ std::string write_drawing_part(const model::Sheet& sheet, const model::Theme& th
       continue;
     }
     out += anchor_open(grid, object_anchor(objects[i]));
-    out += *element;
+    out += object_hidden(objects[i]) ? mark_cnvpr_hidden(*element) : *element;
     out += kClientData;
     out += kAnchorClose;
   }

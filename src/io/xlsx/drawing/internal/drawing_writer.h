@@ -74,6 +74,10 @@ std::pair<std::string, std::string> write_run_properties(const model::ShapeForma
 // unchanged for an empty hyperlink or when that tag is not found.
 std::string insert_cnvpr_hyperlink(std::string_view element, std::uint32_t id, std::string_view hyperlink);
 
+// The element text with ` hidden="1"` after the id of every `cNvPr id="..."`
+// (an ink stroke's frame and its fallback picture alike).
+std::string mark_cnvpr_hidden(std::string_view element);
+
 // `<a:hlinkClick .../>`: r:id when a relationship id is given, otherwise a
 // location for an internal link with a target; then tooltip and action.
 std::string write_hlink_click(const model::DrawingHyperlink& hyperlink,
