@@ -290,17 +290,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1050u);
+  EXPECT_EQ(detail::common_keys().size(), 1054u);
   EXPECT_EQ(detail::extended_keys().size(), 442u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1492u);
+  EXPECT_EQ(all.size(), 1496u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1078}, Size{L::zh, 1050}, Size{L::ja, 1050}, Size{L::ko, 1050}, Size{L::ru, 1050},
-                       Size{L::pt, 1466}, Size{L::de, 1064}, Size{L::cs, 1121}, Size{L::fr, 1050}, Size{L::sr, 1050}}) {
+  for (const Size s : {Size{L::es, 1082}, Size{L::zh, 1054}, Size{L::ja, 1054}, Size{L::ko, 1054}, Size{L::ru, 1054},
+                       Size{L::pt, 1470}, Size{L::de, 1068}, Size{L::cs, 1125}, Size{L::fr, 1054}, Size{L::sr, 1054}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);

@@ -3,10 +3,12 @@
 // on the emptied field sends nothing; a refused reply keeps its draft and says why)
 // and resolved, a watch is removed, an object deleted from the Selection
 // pane, a chart's title typed into Format Chart, and the formula pop-up's
-// argument tip shows the argument being typed in bold. Screenshots of the
+// argument tip shows the argument being typed in bold; a chart hidden from
+// the Selection pane leaves the grid and comes back with Ctrl+Z. Screenshots of the
 // panes in the light and dark palettes stay in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -383,6 +385,136 @@ TEST(ProgramPanes, ThePanesInTheDarkPaletteAndTheirTitleRows) {
   const io::testing::DecodedImage light = test::kept_screenshot(client, "gui-comments-pane-light-close.png");
   EXPECT_GT(panes_pixels_like(light, *close, 97, 97, 97, 12), 6);
   (void)test::control_call(client, "ui.drawnTexts", R"({"record":false})");
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// A column chart and a green rectangle on the grid: the chart hidden by its
+// eye in the Selection pane (its pixels go, the rectangle's stay, the eye's
+// accessible name turns to "Show Object", a click there takes nothing),
+// Ctrl+Z brings it back; "Hide All" and "Show All" are one step each.
+// The `hidden` flag the Selection pane's list gives the object.
+std::optional<bool> panes_hidden_flag(mcp::ControlClient& client, const std::string& id) {
+  const JsonValue list = panes_run(client, "arrange.selectionPane", "{}");
+  if (!list.is_array()) return std::nullopt;
+  for (const JsonValue& o : list.items()) {
+    if (core::json::to_string(*o.find("id")) != id) continue;
+    const JsonValue* h = o.find("hidden");
+    return h != nullptr && h->is_bool() ? std::optional<bool>(h->as_bool()) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool panes_saturated(const io::testing::DecodedImage& s, float x, float y) {
+  const auto p = s.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+  return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60;
+}
+
+// Columns of the box with more than eight saturated pixels: the chart's bars.
+int panes_bar_columns(const io::testing::DecodedImage& s, const test::CellBox& at, float w, float h) {
+  int columns = 0;
+  for (float x = at.x + 2; x < at.x + w - 2; x += 1) {
+    int count = 0;
+    for (float y = at.y + 2; y < at.y + h - 2; y += 1) count += panes_saturated(s, x, y) ? 1 : 0;
+    columns += count > 8 ? 1 : 0;
+  }
+  return columns;
+}
+
+bool panes_green_at(const io::testing::DecodedImage& s, float x, float y) {
+  const auto p = s.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+  return p[0] == 0 && p[1] == 176 && p[2] == 80;
+}
+
+std::size_t panes_undo_depth(mcp::ControlClient& client) {
+  const JsonValue doc = test::control_call(client, "document.inspect");
+  const JsonValue* undo = doc.find("undo");
+  return undo != nullptr && undo->is_array() ? undo->items().size() : 0;
+}
+
+TEST(ProgramPanes, AChartHiddenFromTheSelectionPaneLeavesTheGridAndUndoBringsItBack) {
+  test::ScratchDir dir("program-panes-hide");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const JsonValue report = test::inspect_when_drawn(client);
+  const JsonValue* viewport = report.find("sheetView")->find("viewport");
+  const float zoom = static_cast<float>(viewport->find("zoom")->as_number().as_f64());
+  ASSERT_GT(zoom, 0.0f);
+
+  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
+           {"A1", "Region"}, {"B1", "Sales"}, {"A2", "North"}, {"B2", "10"}, {"A3", "South"}, {"B3", "40"}}) {
+    panes_run(client, "cell.set", R"({"cell":")" + cell + R"(","input":")" + input + R"("})");
+  }
+  const JsonValue chart = panes_run(client, "insert.chart", R"({"range":"A1:B3","type":"column","at":"D2","width":300,"height":220})");
+  ASSERT_TRUE(chart.find("chart") != nullptr) << core::json::to_string(chart);
+  const std::string chart_id = core::json::to_string(*chart.find("chart"));
+  panes_run(client, "insert.shape", R"({"kind":"rectangle","at":"A14","width":120,"height":60,"fill":"00B050"})");
+  panes_run(client, "selection.set", R"({"range":"A25","active":"A25"})");
+  test::control_call(client, "ui.dialog", R"({"name":"selectionPane"})");
+  const std::optional<PanesSpot> eye = panes_control(client, "visibility:" + chart_id);
+  ASSERT_TRUE(eye.has_value()) << started.program->log();
+  EXPECT_EQ(panes_access_name(client, "pane-control:visibility:" + chart_id), "Hide Object");
+
+  const std::optional<test::CellBox> d2 = test::cell_box(client, "D2");
+  const std::optional<test::CellBox> a14 = test::cell_box(client, "A14");
+  ASSERT_TRUE(d2 && a14);
+  const float cw = 300 * zoom, ch = 220 * zoom;
+  const PanesSpot green{a14->x + 60 * zoom, a14->y + 30 * zoom};
+  const io::testing::DecodedImage shown = test::kept_screenshot(client, "gui-selection-pane-chart-shown.png");
+  ASSERT_GT(shown.width, 0u);
+  ASSERT_GT(panes_bar_columns(shown, *d2, cw, ch), 20) << "the chart's bars before hiding";
+  ASSERT_TRUE(panes_green_at(shown, green.x, green.y));
+
+  // The chart's eye: one step, the chart's pixels gone, the rectangle's kept.
+  const std::size_t undo_before = panes_undo_depth(client);
+  panes_click(client, *eye);
+  ASSERT_TRUE(panes_eventually([&] { return panes_hidden_flag(client, chart_id) == std::optional<bool>(true); }));
+  EXPECT_EQ(panes_undo_depth(client), undo_before + 1);
+  EXPECT_TRUE(panes_eventually(
+      [&] { return panes_access_name(client, "pane-control:visibility:" + chart_id) == "Show Object"; }));
+  const io::testing::DecodedImage hidden = test::kept_screenshot(client, "gui-selection-pane-chart-hidden.png");
+  EXPECT_EQ(panes_bar_columns(hidden, *d2, cw, ch), 0) << "no bar of the hidden chart";
+  // Where the chart stood the cells show: white inside a cell, away from its gridlines.
+  const std::optional<test::CellBox> f5 = test::cell_box(client, "F5");
+  ASSERT_TRUE(f5.has_value());
+  const auto cell_px =
+      hidden.pixel(static_cast<std::uint32_t>(f5->x + f5->w / 2), static_cast<std::uint32_t>(f5->y + f5->h / 2));
+  EXPECT_EQ(cell_px[0] + cell_px[1] + cell_px[2], 3 * 255);
+  EXPECT_TRUE(panes_green_at(hidden, green.x, green.y)) << "the rectangle stays";
+  // Nothing takes a click where the hidden chart was.
+  panes_click(client, PanesSpot{d2->x + cw / 2, d2->y + ch / 2});
+  test::wait_input_handled(client);
+  const JsonValue after_click = test::control_call(client, "ui.inspect");
+  const JsonValue* selected = after_click.find("selectedChart");
+  EXPECT_TRUE(selected == nullptr || selected->is_null() || core::json::to_string(*selected) != chart_id);
+
+  // Ctrl+Z brings it back.
+  test::control_call(client, "ui.key", R"({"key":"Z","ctrl":true})");
+  ASSERT_TRUE(panes_eventually([&] { return panes_hidden_flag(client, chart_id) == std::optional<bool>(false); }));
+  const io::testing::DecodedImage back = test::kept_screenshot(client, "gui-selection-pane-chart-back.png");
+  EXPECT_GT(panes_bar_columns(back, *d2, cw, ch), 20) << "the chart's bars after undo";
+
+  // Hide All and Show All: each one step over both objects.
+  const std::size_t before_all = panes_undo_depth(client);
+  const std::optional<PanesSpot> hide_all = panes_control(client, "selection.hideAll");
+  ASSERT_TRUE(hide_all.has_value());
+  panes_click(client, *hide_all);
+  ASSERT_TRUE(panes_eventually([&] { return panes_hidden_flag(client, chart_id) == std::optional<bool>(true); }));
+  EXPECT_EQ(panes_undo_depth(client), before_all + 1);
+  const io::testing::DecodedImage none = test::kept_screenshot(client, "gui-selection-pane-all-hidden.png");
+  EXPECT_EQ(panes_bar_columns(none, *d2, cw, ch), 0);
+  EXPECT_FALSE(panes_green_at(none, green.x, green.y));
+  const std::optional<PanesSpot> show_all = panes_control(client, "selection.showAll");
+  ASSERT_TRUE(show_all.has_value());
+  panes_click(client, *show_all);
+  ASSERT_TRUE(panes_eventually([&] { return panes_hidden_flag(client, chart_id) == std::optional<bool>(false); }));
+  EXPECT_EQ(panes_undo_depth(client), before_all + 2);
+  const io::testing::DecodedImage all_back = test::kept_screenshot(client, "gui-selection-pane-all-shown.png");
+  EXPECT_GT(panes_bar_columns(all_back, *d2, cw, ch), 20);
+  EXPECT_TRUE(panes_green_at(all_back, green.x, green.y));
 
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();

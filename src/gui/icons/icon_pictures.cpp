@@ -57,6 +57,14 @@ void paint_sheet_grid(const Pen& p) {
   p.line({{10, 2}, {10, 14}}, p.c.muted);
 }
 
+// An open eye: the lid's outline and the pupil.
+void paint_eye(const Pen& p, IconColor colour) {
+  p.poly({{1.5f, 8}, {3.5f, 5.4f}, {5.8f, 4.1f}, {8, 3.7f}, {10.2f, 4.1f}, {12.5f, 5.4f}, {14.5f, 8},
+          {12.5f, 10.6f}, {10.2f, 11.9f}, {8, 12.3f}, {5.8f, 11.9f}, {3.5f, 10.6f}, {1.5f, 8}},
+         colour, 1.2f);
+  p.circle(8, 8, 2.2f, colour, std::nullopt);
+}
+
 void paint_magnifier(const Pen& p) {
   p.circle(6.5f, 6.5f, 4, std::nullopt, p.c.main);
   p.poly({{9.5f, 9.5f}, {14, 14}}, p.c.main, 1.6f);
@@ -716,6 +724,14 @@ void paint_picture_c(const Pen& p, Icon icon) {
       p.page(4.5f, 1.5f, 7, 4);
       p.rect(1.5f, 5.5f, 13, 6, p.c.muted, p.c.main);
       p.page(4.5f, 9, 7, 5.5f);
+      break;
+    case Icon::Eye:
+      paint_eye(p, p.c.main);
+      break;
+    case Icon::EyeHidden:
+      // The eye faded and struck through.
+      paint_eye(p, p.c.muted);
+      p.poly({{2.5f, 13.5f}, {13.5f, 2.5f}}, p.c.main, 1.4f);
       break;
     default:
       break;

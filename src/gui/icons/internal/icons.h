@@ -24,9 +24,9 @@ enum class Icon : std::uint8_t {
   Validation, Group, Ungroup, Subtotal, Lock, Spelling, FreezePanes, Zoom, Sheet, Theme, Margins,
   PageOrientation, RightToLeft, PaperSize, PrintArea, Macros, Pen, Share, Search, Settings, DarkMode,
   SheetGrid, AllSheets, Book, Folder, GoToHeader, GoToFooter, PageNumber, NumberOfPages, CurrentDate,
-  CurrentTime, FileName, Back, NewDocument, Open, Info, Print,
+  CurrentTime, FileName, Back, NewDocument, Open, Info, Print, Eye, EyeHidden,
 };
-inline constexpr std::size_t kIconCount = static_cast<std::size_t>(Icon::Print) + 1;
+inline constexpr std::size_t kIconCount = static_cast<std::size_t>(Icon::EyeHidden) + 1;
 
 // Premultiplied RGBA, as the toolkit's colours are.
 struct IconColor {

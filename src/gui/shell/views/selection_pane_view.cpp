@@ -1,14 +1,20 @@
-// The Selection pane's body: the sheet's objects, topmost first, each a
-// row whose name selects it and whose "▲", "▼" and "✕" bring it forward,
-// send it backward or delete it (slicers too: the engine decides what
-// each kind allows and says why it refuses).
+// The Selection pane's body: "Show All" and "Hide All" over the sheet's
+// objects, topmost first, each a row whose name selects it, whose eye shows
+// or hides it and whose "▲", "▼" and "✕" bring it forward, send it backward
+// or delete it (slicers too: the engine decides what each kind allows and
+// says why it refuses). A hidden object's name is greyed and its eye struck.
 #include <imgui.h>
 
 #include <algorithm>
 
+#include "gui/chrome/internal/palette.h"
+#include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
+#include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/selection_pane/selection_pane.h"
 
 namespace tabloom::gui {
@@ -28,6 +34,30 @@ constexpr RowButton kRowButtons[] = {
     {"\u2715", "Delete", "object.delete", "delete:"},
 };
 
+// The eye button's side: the height of the row's text buttons.
+float eye_side() { return ImGui::GetFrameHeight(); }
+
+// "Show All" and "Hide All", each usable only when it would change something;
+// the command to run when one was pressed.
+std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(GuiApp& app, bool any_hidden,
+                                                                               bool any_shown) {
+  std::optional<std::pair<std::string, core::json::JsonValue>> act;
+  const std::pair<const char*, bool> buttons[] = {{"Show All", false}, {"Hide All", true}};
+  for (const auto& [text, hide] : buttons) {
+    if (hide) ImGui::SameLine();
+    ImGui::BeginDisabled(hide ? !any_shown : !any_hidden);
+    const ui::ShownText label = ui::tr(text);
+    const bool pressed = ui::button(label, hide ? "hideAll" : "showAll");
+    ImGui::EndDisabled();
+    note_pane_control(app, hide ? "selection.hideAll" : "selection.showAll", label.shown());
+    if (!pressed) continue;
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("hidden", hide);
+    act.emplace("arrange.setAllHidden", std::move(p));
+  }
+  return act;
+}
+
 }  // namespace
 
 void draw_selection_pane(GuiApp& app) {
@@ -38,11 +68,20 @@ void draw_selection_pane(GuiApp& app) {
     return;
   }
   const auto& items = result.items();
+  auto is_hidden = [](const core::json::JsonValue& entry) {
+    const core::json::JsonValue* hidden = entry.is_object() ? entry.find("hidden") : nullptr;
+    return hidden != nullptr && hidden->is_bool() && hidden->as_bool();
+  };
+  const bool any_hidden = std::any_of(items.begin(), items.end(), is_hidden);
+  const bool any_shown = std::any_of(items.begin(), items.end(), [&](const auto& e) { return e.is_object() && !is_hidden(e); });
+  std::optional<std::pair<std::string, core::json::JsonValue>> act = show_hide_all_row(app, any_hidden, any_shown);
+
+  const bool dark = effective_dark(app);
+  const Palette& palette = Palette::of(dark);
   const float gap = ImGui::GetStyle().ItemSpacing.x;
-  float buttons = 0;
+  float buttons = eye_side() + gap;
   for (const RowButton& b : kRowButtons)
     buttons += ui::text_width(ui::as_is(b.sign, ui::AsIs::Symbol)) + ImGui::GetStyle().FramePadding.x * 2 + gap;
-  std::optional<std::pair<std::string, core::json::JsonValue>> act;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->is_object()) continue;
     const core::json::JsonValue* kind = it->find("kind");
@@ -53,16 +92,31 @@ void draw_selection_pane(GuiApp& app) {
     const auto object_id =
         id != nullptr && id->is_number() ? static_cast<std::uint32_t>(id->as_number().as_f64()) : std::uint32_t{0};
     const std::string id_text = std::to_string(object_id);
+    const bool hidden = is_hidden(*it);
     // A row without a name still says what it is, for the eye and the reader.
     const std::string shown =
         name != nullptr && name->is_string() ? name->as_string() : (kind_text + " " + id_text);
     const bool selected = app.selected_chart == std::optional<std::uint32_t>(object_id);
     ImGui::PushID(static_cast<int>(it - items.rbegin()));
-    // The object's name as the engine gives it.
+    // The object's name as the engine gives it, greyed while the object is hidden.
+    if (hidden) ImGui::PushStyleColor(ImGuiCol_Text, im_colour(palette.text_disabled));
     if (ui::selectable(ui::as_is(shown, ui::AsIs::Name), selected, "object" + id_text, 0,
                        std::max(ImGui::GetContentRegionAvail().x - buttons, 40.0f)))
       app.selected_chart = object_id;
+    if (hidden) ImGui::PopStyleColor();
     note_pane_control(app, "object:" + id_text, shown);
+    ImGui::SameLine();
+    // The eye shows what the object is now; pressing it turns that over.
+    const ui::ShownText eye_text = ui::tr(hidden ? "Show Object" : "Hide Object");
+    const WidgetResponse eye = icon_button(hidden ? Icon::EyeHidden : Icon::Eye, icon_colour(im_colour(palette.text)),
+                                           eye_text, eye_side(), eye_side(), dark);
+    note_pane_control(app, "visibility:" + id_text, eye_text.shown());
+    if (eye.clicked) {
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("hidden", !hidden);
+      p.set("id", object_id);
+      act.emplace("arrange.setHidden", std::move(p));
+    }
     for (const RowButton& b : kRowButtons) {
       ImGui::SameLine();
       const bool pressed = ui::small_button(ui::as_is(b.sign, ui::AsIs::Symbol), b.control);
@@ -77,10 +131,18 @@ void draw_selection_pane(GuiApp& app) {
     ImGui::PopID();
   }
   if (!act) return;
-  const bool deleted = act->first == "object.delete";
-  const std::uint32_t target = static_cast<std::uint32_t>(act->second.find("id")->as_number().as_f64());
-  if (run_pane_command(app, act->first, std::move(act->second)) && deleted && app.selected_chart == target)
-    app.selected_chart.reset();
+  const std::string command = act->first;
+  const core::json::JsonValue* target_id = act->second.find("id");
+  const std::optional<std::uint32_t> target =
+      target_id != nullptr ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(target_id->as_number().as_f64()))
+                           : std::nullopt;
+  const core::json::JsonValue* hide = act->second.find("hidden");
+  const bool hiding = hide != nullptr && hide->is_bool() && hide->as_bool();
+  if (!run_pane_command(app, command, std::move(act->second))) return;
+  // An object deleted or hidden is no longer selected: nothing of it shows to act on.
+  const bool gone = command == "object.delete" || (command == "arrange.setHidden" && hiding);
+  if (gone && target && app.selected_chart == target) app.selected_chart.reset();
+  if (command == "arrange.setAllHidden" && hiding) app.selected_chart.reset();
 }
 
 }  // namespace tabloom::gui
