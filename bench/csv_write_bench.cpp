@@ -3,6 +3,7 @@
 // second case, every other column under a "0.00" format. Items are cells.
 #include <benchmark/benchmark.h>
 
+#include "core/json.h"
 #include "io/builtin_codecs.h"
 #include "io/codecs.h"
 #include "model/sheet.h"
@@ -44,6 +45,30 @@ void run_csv_write(benchmark::State& state, bool formatted) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * kCols);
 }
+
+// Counts what it is handed, keeping nothing: the file's part of a save.
+class CountingSink final : public core::json::Sink {
+ public:
+  bool write(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    return true;
+  }
+  std::size_t bytes_ = 0;
+};
+
+// The same text handed over in chunks as a save into a file takes it.
+void BM_CsvWriteNumbersStreamed(benchmark::State& state) {
+  io::install_builtin_codecs();
+  const model::Workbook wb = numbers_workbook(false);
+  for (auto _ : state) {
+    CountingSink sink;
+    auto status = io::format_codecs().row("csv")->write_to(wb, {}, sink);
+    if (!status.ok()) state.SkipWithError(status.error().c_str());
+    benchmark::DoNotOptimize(sink.bytes_);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * kCols);
+}
+BENCHMARK(BM_CsvWriteNumbersStreamed)->Unit(benchmark::kMillisecond);
 
 void BM_CsvWriteNumbers(benchmark::State& state) { run_csv_write(state, false); }
 void BM_CsvWriteFormattedNumbers(benchmark::State& state) { run_csv_write(state, true); }

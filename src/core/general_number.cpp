@@ -166,7 +166,10 @@ bool append_short_plain_decimal(std::string& out, double x) {
   for (std::size_t k = 0; k < std::size(kPowers); ++k) {
     const double y = a * kPowers[k];
     if (!(y < kLimit)) return false;
-    const double m = std::nearbyint(y);
+    // std::nearbyint for 0 <= y < 2^50, without the library call: adding
+    // 2^52 leaves no bits below the units, so the sum rounds y to the
+    // nearest integer, ties to even, as the default rounding mode does.
+    const double m = (y + 0x1p52) - 0x1p52;
     if (m / kPowers[k] != a) continue;
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m));

@@ -62,6 +62,13 @@ core::Result<std::string> write_csv_row(const model::Workbook& workbook, const W
 core::Result<std::string> write_tsv_row(const model::Workbook& workbook, const WriteOptions&) {
   return write_delimited_text(workbook, workbook.active_sheet, '\t', kDelimitedTextLimit);
 }
+core::Status write_csv_row_to(const model::Workbook& workbook, const WriteOptions&, core::json::Sink& sink) {
+  return write_delimited_text_to(workbook, workbook.active_sheet, workbook.csv_delimiter.value_or(','),
+                                 kDelimitedTextLimit, sink);
+}
+core::Status write_tsv_row_to(const model::Workbook& workbook, const WriteOptions&, core::json::Sink& sink) {
+  return write_delimited_text_to(workbook, workbook.active_sheet, '\t', kDelimitedTextLimit, sink);
+}
 core::Result<std::string> write_json_row(const model::Workbook& workbook, const WriteOptions&) {
   return write_json_workbook(workbook);
 }
@@ -94,6 +101,9 @@ FormatCodecs make_builtin_codecs() {
   }
   codecs.row("csv")->write = write_csv_row;
   codecs.row("tsv")->write = write_tsv_row;
+  // Text files go into the file as they are made, never held whole.
+  codecs.row("csv")->write_to = write_csv_row_to;
+  codecs.row("tsv")->write_to = write_tsv_row_to;
   codecs.row("html")->write = write_html_row;
   CodecRow& json = *codecs.row("json");
   json.read = read_json_row;

@@ -457,6 +457,7 @@ FormatCodecs fake_packages() {
     c.row(text)->write = [](const model::Workbook&, const io::WriteOptions&) -> core::Result<std::string> {
       return std::string("a,b\r\n");
     };
+    c.row(text)->write_to = nullptr;
   }
   c.row("html")->write = [](const model::Workbook&, const io::WriteOptions&) -> core::Result<std::string> {
     return std::string("<table></table>");

@@ -3,6 +3,7 @@
 // cells go to the same cell logic as rows read from the element tree.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -518,9 +519,15 @@ class RowReader {
     if (!index) return;
     std::uint32_t next_col = 0;
     begin_row_cells(state_);
+    const PlainReferences plain(*index);
     for (std::size_t i = 0; i < cell_count_; ++i) {
       CellRecord& cell = cells_[i];
-      const auto at = cell_position(state_, *index, next_col, cell.reference);
+      std::optional<core::CellRef> at;
+      if (cell.reference && plain.names(*cell.reference, next_col)) {
+        at = core::CellRef{*index, next_col++};
+      } else {
+        at = cell_position(state_, *index, next_col, cell.reference);
+      }
       if (!at) continue;
       if (cell.has_value) cell.fields.value = cell.value.text();
       if (cell.has_inline_string) cell.fields.inline_string = &cell.inline_string;
@@ -532,6 +539,32 @@ class RowReader {
     }
     store_row_cells(sheet_, state_);
   }
+
+  // Whether a cell's reference is the plain text of the column after the
+  // previous cell in this row ("C7" after B7): most files name each cell so,
+  // and the position is then known without reading the reference.
+  class PlainReferences {
+   public:
+    explicit PlainReferences(std::uint32_t row) {
+      const auto written = std::to_chars(digits_, digits_ + sizeof digits_, std::uint64_t{row} + 1);
+      digit_count_ = static_cast<std::size_t>(written.ptr - digits_);
+    }
+    bool names(std::string_view reference, std::uint32_t col) const {
+      if (col > core::kLastCol || reference.size() <= digit_count_) return false;
+      const std::size_t letters = reference.size() - digit_count_;
+      if (letters > 3 || std::memcmp(reference.data() + letters, digits_, digit_count_) != 0) return false;
+      std::uint32_t n = col + 1;  // the column's letters from the last: bijective base 26
+      for (std::size_t k = letters; k-- > 0;) {
+        if (n == 0 || reference[k] != static_cast<char>('A' + (n - 1) % 26)) return false;
+        n = (n - 1) / 26;
+      }
+      return n == 0;
+    }
+
+   private:
+    char digits_[16];
+    std::size_t digit_count_ = 0;
+  };
 
   // The text buffer of the open element at `depth` (text outside values is
   // only checked, never used).

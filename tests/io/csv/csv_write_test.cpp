@@ -39,8 +39,43 @@ void put(model::Workbook& wb, std::uint32_t row, std::uint32_t col, Value v, std
   }
 }
 
+// Collects what a streamed write hands over; refuses after `accept` chunks.
+class CsvChunks final : public core::json::Sink {
+ public:
+  explicit CsvChunks(std::size_t accept = SIZE_MAX) : accept_(accept) {}
+  bool write(std::string_view bytes) override {
+    if (chunks_ >= accept_) return false;
+    ++chunks_;
+    text_ += bytes;
+    return true;
+  }
+  const std::string& text() const { return text_; }
+  std::size_t chunks() const { return chunks_; }
+
+ private:
+  std::size_t accept_;
+  std::size_t chunks_ = 0;
+  std::string text_;
+};
+
+// The text, or the error, of a write in memory; the streamed write must
+// give the same.
+core::Result<std::string> written_both_ways(const model::Workbook& wb, std::uint64_t sheet, std::uint8_t delimiter,
+                                            std::size_t limit) {
+  core::Result<std::string> r = write_delimited_text(wb, sheet, delimiter, limit);
+  CsvChunks chunks;
+  const core::Status streamed = write_delimited_text_to(wb, sheet, delimiter, limit, chunks);
+  EXPECT_EQ(streamed.ok(), r.ok());
+  if (r.ok()) {
+    EXPECT_TRUE(chunks.text() == r.value()) << "streamed " << chunks.text().size() << " bytes, not " << r->size();
+  } else if (!streamed.ok()) {
+    EXPECT_EQ(streamed.error(), r.error());
+  }
+  return r;
+}
+
 std::string csv(const model::Workbook& wb, std::uint8_t delimiter = 0, std::size_t limit = 1 << 20) {
-  core::Result<std::string> r = write_delimited_text(wb, 0, delimiter, limit);
+  core::Result<std::string> r = written_both_ways(wb, 0, delimiter, limit);
   EXPECT_TRUE(r.ok()) << r.error();
   return r.ok() ? r.value() : std::string();
 }
@@ -106,7 +141,7 @@ TEST(WriteDelimitedText, SpilledValuesAreWrittenLikeStoredOnes) {
 TEST(WriteDelimitedText, NothingToWriteGivesNoBytes) {
   model::Workbook wb;
   EXPECT_EQ(csv(wb), "");
-  core::Result<std::string> past = write_delimited_text(wb, 7, 0, 100);
+  core::Result<std::string> past = written_both_ways(wb, 7, 0, 100);
   ASSERT_TRUE(past.ok());
   EXPECT_EQ(past.value(), "");
 }
@@ -116,7 +151,7 @@ TEST(WriteDelimitedText, LimitsRefuseBeforeAndWhileWriting) {
   // A1 and XFD1048576: the delimiters alone pass the limit, found before any row is written.
   put(wb, 0, 0, Value::number(1));
   put(wb, 1'048'575, 16'383, Value::number(2));
-  core::Result<std::string> wide = write_delimited_text(wb, 0, 0, 536'870'912);
+  core::Result<std::string> wide = written_both_ways(wb, 0, 0, 536'870'912);
   ASSERT_FALSE(wide.ok());
   EXPECT_EQ(wide.error(),
             "the CSV would be at least 16385 MiB (1048576 rows by 16384 columns), over the limit of 512 MiB; "
@@ -126,12 +161,35 @@ TEST(WriteDelimitedText, LimitsRefuseBeforeAndWhileWriting) {
   // Long texts pass the limit only once written: the row that passes it is named.
   model::Workbook texts;
   for (std::uint32_t row = 0; row < 4; ++row) put(texts, row, 0, Value::text(std::string(400'000, 'x')));
-  core::Result<std::string> r = write_delimited_text(texts, 0, 0, 1'048'576);
+  core::Result<std::string> r = written_both_ways(texts, 0, 0, 1'048'576);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(),
             "the CSV would be more than 1 MiB (stopped at row 3), over the limit of 1 MiB; export a smaller "
             "range");
-  EXPECT_TRUE(write_delimited_text(texts, 0, 0, 2'000'000).ok());
+  EXPECT_TRUE(written_both_ways(texts, 0, 0, 2'000'000).ok());
+}
+
+// A large sheet goes over in chunks, each whole rows of about 256 KiB, the
+// text never held whole; a sink that refuses ends the write with an error.
+TEST(WriteDelimitedText, StreamedTextComesInChunksOfWholeRows) {
+  model::Workbook wb;
+  for (std::uint32_t row = 0; row < 40'000; ++row) {
+    for (std::uint32_t col = 0; col < 4; ++col) put(wb, row, col, Value::number(row * 4 + col + 0.25));
+  }
+  put(wb, 39'999, 6, Value::text("a \"quoted\", text"));
+  const std::string whole = csv(wb, 0, 1 << 30);
+  ASSERT_GT(whole.size(), 1'000'000u);
+  CsvChunks chunks;
+  ASSERT_TRUE(write_delimited_text_to(wb, 0, 0, 1 << 30, chunks).ok());
+  EXPECT_TRUE(chunks.text() == whole);
+  EXPECT_GE(chunks.chunks(), whole.size() / (300 * 1024));
+  EXPECT_LE(chunks.chunks(), whole.size() / (256 * 1024) + 1);
+  CsvChunks refusing(1);
+  const core::Status refused = write_delimited_text_to(wb, 0, 0, 1 << 30, refusing);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "the text could not be written");
+  EXPECT_EQ(refusing.chunks(), 1u);
+  EXPECT_TRUE(whole.starts_with(refusing.text()));
 }
 
 TEST(WriteDelimitedText, NumbersReadBackExactly) {

@@ -225,7 +225,11 @@ TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
       // References in attribute values; a quote inside the other quotes and DEL; a letter beyond ASCII.
       "<row r=\"21\"><c r=\"B&#50;1\"><v>1</v></c><c r=\"C21\" t=\"&#115;tr\"><v>x</v></c></row>"
       "<row r=\"22\"><c r='D22' t='s\"'><v>1</v></c><c r=\"E22\" t=\"s\x7f\"><v>1</v></c></row>"
-      "<row r=\"23\"><c r=\"F23\" t=\"\xc3\xa9\"><v>1</v></c></row>";
+      "<row r=\"23\"><c r=\"F23\" t=\"\xc3\xa9\"><v>1</v></c></row>"
+      // References that name the next column, or almost: other rows, letters rolling over, the grid's edge.
+      "<row r=\"24\"><c r=\"Y24\"/><c r=\"Z24\"><v>1</v></c><c r=\"AA24\"><v>2</v></c><c r=\"AB25\"><v>3</v></c>"
+      "<c r=\"AC24\"><v>4</v></c><c r=\"A24\"><v>5</v></c><c r=\"B024\"><v>6</v></c><c r=\"C2\"><v>7</v></c></row>"
+      "<row r=\"25\"><c r=\"XFC25\"/><c r=\"XFD25\"><v>1</v></c><c r=\"XFE25\"><v>2</v></c><c><v>3</v></c></row>";
   const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
   expect_same(sheet, "plain rows");
   for (std::size_t size = 0; size <= sheet.size(); ++size) {
@@ -240,6 +244,10 @@ TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
   EXPECT_EQ(testing::formula_at(direct.sheet, "H3"), "A3*2");
   EXPECT_EQ(testing::value_at(direct.sheet, "A17"), core::Value::text("<>\"'&"));
   EXPECT_EQ(testing::formula_at(direct.sheet, "B17"), "IF(A17<>\"&\",1,2)");
+  EXPECT_EQ(testing::value_at(direct.sheet, "AA24"), core::Value::number(2));
+  EXPECT_EQ(testing::value_at(direct.sheet, "AB25"), core::Value::number(3));
+  EXPECT_EQ(testing::value_at(direct.sheet, "AC24"), core::Value::number(4));
+  EXPECT_EQ(testing::value_at(direct.sheet, "XFD25"), core::Value::number(1));
 }
 
 // A window's edge may fall anywhere in a row: inside a plain row taken

@@ -97,8 +97,13 @@ std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& s
   return out;
 }
 
-core::Result<std::string> write_delimited_text(const model::Workbook& workbook, std::uint64_t sheet_index,
-                                               std::uint8_t delimiter_byte, std::size_t limit) {
+namespace {
+
+// The text in memory (no sink), or handed to `sink` a chunk at a time (the
+// result then holds what was not yet handed over: nothing).
+core::Result<std::string> write_delimited(const model::Workbook& workbook, std::uint64_t sheet_index,
+                                          std::uint8_t delimiter_byte, std::size_t limit, core::json::Sink* sink) {
+  constexpr std::size_t kChunk = 256 * 1024;
   if (sheet_index >= workbook.sheet_count()) return std::string();
   const model::Sheet& sheet = *workbook.sheet(sheet_index);
   const std::optional<core::RangeRef> used = sheet.used_range();
@@ -114,7 +119,9 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
                             std::to_string(limit / kMiB) + " MiB; export a smaller range");
   }
   std::string out;
-  out.reserve(static_cast<std::size_t>(least));
+  out.reserve(sink != nullptr ? kChunk + kChunk / 4 : static_cast<std::size_t>(least));
+  std::size_t handed = 0;  // bytes given to the sink so far
+  bool sink_failed = false;
   std::string scratch;
   GeneralStyleMemo memo(workbook);
   const std::uint32_t first_col = used->start.col;
@@ -123,16 +130,35 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
   std::uint32_t at_col = first_col;     // the column of its last field begun
   bool too_long = false;
   // Ends the rows before `next_row`; false once the text has passed the limit.
+  // After the first rows, room for all of them at the length those had
+  // (a quarter more): the text is not copied again as it grows.
+  constexpr std::uint32_t kSampleRows = 64;
+  const auto reserve_from_sample = [&] {
+    if (rows <= kSampleRows || sink != nullptr) return;
+    const double per_row = static_cast<double>(out.size()) / kSampleRows;
+    const double wanted = per_row * static_cast<double>(rows) * 1.25;
+    const double most = static_cast<double>(limit) + 1;
+    out.reserve(static_cast<std::size_t>(wanted < most ? wanted : most));
+  };
   const auto end_rows_before = [&](std::uint32_t next_row) {
     while (row < next_row && row <= used->end.row) {
       out.append(last_col - at_col, delimiter);
       out += "\r\n";
-      if (out.size() > limit) {
+      if (handed + out.size() > limit) {
         too_long = true;
         return false;
       }
       ++row;
       at_col = first_col;
+      if (row - used->start.row == kSampleRows) reserve_from_sample();
+      if (sink != nullptr && out.size() >= kChunk) {
+        handed += out.size();
+        if (!sink->write(out)) {
+          sink_failed = true;
+          return false;
+        }
+        out.clear();
+      }
     }
     return true;
   };
@@ -170,7 +196,7 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
     if (spill_here) ++spilled;
     return value == nullptr || put_field(entry.pos, *value, entry.cell.style());
   });
-  if (!too_long && put_spills_before(core::CellRef{core::kLastRow, core::kLastCol})) {
+  if (!too_long && !sink_failed && put_spills_before(core::CellRef{core::kLastRow, core::kLastCol})) {
     if (spilled != spilled_end && spilled->first.row <= used->end.row &&
         spilled->first.col >= first_col && spilled->first.col <= last_col)
       put_field(spilled->first, spilled->second, sheet.style_at(spilled->first.row, spilled->first.col));
@@ -181,7 +207,25 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
                             std::to_string(row + 1) + "), over the limit of " + std::to_string(limit / kMiB) +
                             " MiB; export a smaller range");
   }
+  if (sink != nullptr) {
+    if (sink_failed || (!out.empty() && !sink->write(out))) return core::make_error("the text could not be written");
+    out.clear();
+  }
   return out;
+}
+
+}  // namespace
+
+core::Result<std::string> write_delimited_text(const model::Workbook& workbook, std::uint64_t sheet_index,
+                                               std::uint8_t delimiter_byte, std::size_t limit) {
+  return write_delimited(workbook, sheet_index, delimiter_byte, limit, nullptr);
+}
+
+core::Status write_delimited_text_to(const model::Workbook& workbook, std::uint64_t sheet_index,
+                                     std::uint8_t delimiter_byte, std::size_t limit, core::json::Sink& sink) {
+  auto written = write_delimited(workbook, sheet_index, delimiter_byte, limit, &sink);
+  if (!written.ok()) return core::make_error(written.error());
+  return core::ok_status();
 }
 
 }  // namespace tabloom::io

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/json.h"
 #include "core/result.h"
 
 namespace tabloom::model {
@@ -31,5 +32,9 @@ std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& s
 // end gives no bytes.
 core::Result<std::string> write_delimited_text(const model::Workbook& workbook, std::uint64_t sheet,
                                                std::uint8_t delimiter, std::size_t limit);
+// The same text handed to `sink` in chunks as it is made, never held whole;
+// what was handed over before a refusal stays with the sink.
+core::Status write_delimited_text_to(const model::Workbook& workbook, std::uint64_t sheet, std::uint8_t delimiter,
+                                     std::size_t limit, core::json::Sink& sink);
 
 }  // namespace tabloom::io
