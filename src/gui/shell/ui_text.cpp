@@ -608,7 +608,25 @@ void tooltip(const ShownText& text) {
 
 std::string window_title(const ShownText& text, std::string_view id) {
   note_drawn_here(text);
-  return widget_label(text, id);
+  return needs_visual_order(text.shown()) ? hidden_label(text, id) : widget_label(text, id);
+}
+
+void draw_window_title(const ShownText& text, bool closable) {
+  if (!needs_visual_order(text.shown())) return;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if ((window->Flags & ImGuiWindowFlags_NoTitleBar) != 0) return;
+  // Where the toolkit puts a title: inside the bar's padding, centred
+  // down, left of the close button; drawn over the bar, outside the
+  // window's own clip rectangle.
+  const ImRect bar = window->TitleBarRect();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float size = ImGui::GetFontSize();
+  const float button = closable ? size + style.ItemInnerSpacing.x : 0.0f;
+  const ImVec2 at(bar.Min.x + style.FramePadding.x, bar.Min.y + (bar.GetHeight() - size) / 2);
+  const ImVec2 clip_max(bar.Max.x - style.FramePadding.x - button, bar.Max.y);
+  window->DrawList->PushClipRect(ImVec2(at.x, bar.Min.y), clip_max, false);
+  draw_label(window->DrawList, ImGui::GetFont(), size, at.x, at.y, ImGui::GetColorU32(ImGuiCol_Text), text.shown());
+  window->DrawList->PopClipRect();
 }
 
 }  // namespace tabloom::gui::ui

@@ -389,8 +389,8 @@ TEST(GlyphPlacement, WidgetLabelsAreDrawnAsTheShaperPlacesThemWhereTheToolkitPut
   }
 }
 
-// Table headers, collapsing headers, slider labels, sub-menu entries and
-// wrapped labels in Arabic, Hebrew and Thai with their marks are drawn as
+// Table headers, collapsing headers, slider labels, sub-menu entries,
+// window titles and wrapped labels in Arabic, Hebrew and Thai with their marks are drawn as
 // the painter draws each of their lines alone: the same glyphs at the
 // shaper's places relative to the first, the first line where the toolkit
 // starts a Latin label of that kind, the next lines a font size lower. A
@@ -452,6 +452,18 @@ TEST(GlyphPlacement, HeadersSlidersSubMenusAndWrappedLinesAreDrawnAsTheShaperPla
          if (ui::begin_menu(t, "w")) ImGui::EndMenu();
          c.end();
          ImGui::EndPopup();
+       }},
+      {"window title", [](const ui::ShownText& t, KindCapture& c) {
+         ImGui::SetNextWindowPos(ImVec2(40.0f, 80.0f));
+         ImGui::SetNextWindowSize(ImVec2(420.0f, 120.0f));
+         ImGui::Begin(ui::window_title(t, "w").c_str(), nullptr,
+                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+         // The title is drawn first into the window's own list.
+         c.list = ImGui::GetWindowDrawList();
+         c.first = 0;
+         ui::draw_window_title(t, false);
+         c.end();
+         ImGui::End();
        }},
       {"wrapped label", [&wrap](const ui::ShownText& t, KindCapture& c) {
          c.begin();

@@ -82,7 +82,12 @@ bool begin_combo(std::string_view id, const ShownText& preview);
 void item_tooltip(const ShownText& text);
 // A tooltip now.
 void tooltip(const ShownText& text);
-// A window's title with its identity kept across languages.
+// A window's title with its identity kept across languages (the toolkit
+// shows none of a Hebrew, Arabic or Thai title: `draw_window_title` does).
 std::string window_title(const ShownText& text, std::string_view id);
+// Draws a Hebrew, Arabic or Thai title of the current window in its title
+// bar as the shaper places it (`closable`: the bar has a close button);
+// call it right after the window begins. Other titles the toolkit draws.
+void draw_window_title(const ShownText& text, bool closable);
 
 }  // namespace tabloom::gui::ui

@@ -82,6 +82,7 @@ void draw_dialog_window(GuiApp& app) {
   ImGui::Begin(title.c_str(), &out.window_open,
                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   if (heading.bold_face) draw_heading_title(shown_title, heading);
+  else ui::draw_window_title(shown_title, true);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
   DialogFrame frame{app, d, out};
@@ -122,6 +123,7 @@ void draw_long_run_window(GuiApp& app) {
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
+  ui::draw_window_title(ui::tr(p->title), false);
   ui::label(ui::as_is(p->text, ui::AsIs::Message));
   const float fraction =
       p->total == 0 ? 0.0f : static_cast<float>(static_cast<double>(std::min(p->done, p->total)) / static_cast<double>(p->total));
