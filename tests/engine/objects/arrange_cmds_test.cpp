@@ -430,7 +430,9 @@ TEST_F(HideObjects, RefusalsChangeNothing) {
     SCOPED_TRACE(std::string(c.command) + " " + c.params);
     const std::string got = run(c.command, c.params);
     EXPECT_TRUE(got.starts_with("error: ")) << got;
-    if (!c.error.empty()) EXPECT_EQ(got, c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(got, c.error);
+    }
   }
   EXPECT_EQ(flags(), (std::vector<bool>{false, false, false, false}));
   EXPECT_EQ(doc().undo.size(), undo);
