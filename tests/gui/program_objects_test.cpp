@@ -2,7 +2,8 @@
 // at the heights of their values, a two-colour picture fitted in a cell, a
 // filled rectangle, a rainbow ink stroke and a slicer; the chart moved whole
 // on a right-to-left sheet; a slicer's rounded panel in the light and the
-// dark palette. The screenshots stay in the build folder.
+// dark palette; a pen stroke thickening with its pressure and a rainbow
+// stroke. The screenshots stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -352,6 +353,90 @@ TEST(ProgramObjects, APictureThatCannotBeShownDrawsTheGreyPictureIconInItsCellAn
       }
     EXPECT_EQ(dark_text, 0) << cell;
   }
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// Where a level stroke lies in a box of the screenshot: the columns that
+// hold its pixels (those passing `test`), each with how many it holds.
+template <class Test>
+std::vector<std::pair<float, int>> objects_stroke_columns(const Shot& s, float x0, float y0, float x1, float y1,
+                                                          Test&& test) {
+  std::vector<std::pair<float, int>> out;
+  for (float x = x0; x < x1; x += 1) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 1) n += test(objects_px_at(s, x, y)) ? 1 : 0;
+    if (n > 0) out.emplace_back(x, n);
+  }
+  return out;
+}
+
+// The thickness of the stroke at a fraction of its length.
+int objects_thickness_at(const std::vector<std::pair<float, int>>& columns, float fraction) {
+  if (columns.empty()) return 0;
+  const float x = columns.front().first + fraction * (columns.back().first - columns.front().first);
+  for (const auto& [cx, n] : columns)
+    if (cx >= x) return n;
+  return 0;
+}
+
+// A level pen stroke pressed ever harder is drawn ever thicker; a rainbow
+// stroke changes colour along its length.
+TEST(ProgramObjects, APressedStrokeThickensWithThePressureAndARainbowStrokeChangesColourAlongIt) {
+  test::ScratchDir dir("program-ink-pressure");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const JsonValue report = test::inspect_when_drawn(client);
+  const float zoom = objects_number(*report.find("sheetView")->find("viewport"), "zoom");
+  ASSERT_GT(zoom, 0.0f);
+  // Each segment is drawn at the pressure of its end point (a quarter of the
+  // width plus three quarters times the pressure): 2,000, 16,000, then the
+  // whole 32,767 twice. Eight units wide, both strokes stay opaque.
+  test::control_call(client, "engine.execute",
+                     R"({"command":"draw.stroke","params":{"points":[[100,100],[200,100],[300,100],[400,100],[500,100]],)"
+                     R"("width":8,"color":"#1F5FC9","pressure":[2000,2000,16000,32767,32767]}})");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"draw.stroke","params":{"points":[[100,300],[200,300],[300,300],[400,300],[500,300]],)"
+                     R"("width":8,"effect":"rainbow"}})");
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A40","active":"A40"}})");
+  const Shot shot = objects_screenshot(client, "objects-ink-pressure-rainbow.png");
+  ASSERT_GT(shot.width, 0u) << started.program->log();
+  const std::optional<test::CellBox> a1 = test::cell_box(client, "A1");
+  ASSERT_TRUE(a1.has_value());
+  const float x0 = a1->x + 4, x1 = a1->x + 600 * zoom;
+
+  auto pen_blue = [](const ObjectsPx& p) { return p.b > 150 && p.b - p.r > 100; };
+  const auto pen = objects_stroke_columns(shot, x0, a1->y + 4, x1, a1->y + 160 * zoom, pen_blue);
+  ASSERT_GT(pen.size(), 100u) << "the pen stroke's columns";
+  const int light = objects_thickness_at(pen, 0.125f), middle = objects_thickness_at(pen, 0.375f);
+  const int heavy = objects_thickness_at(pen, 0.875f);
+  // 8 × (0.25 + 0.75 × 2,000 / 32,767) = 2.4 against 8 units.
+  EXPECT_GT(light, 0);
+  EXPECT_GT(middle, light);
+  EXPECT_GT(heavy, middle);
+  EXPECT_GE(heavy, 2 * light) << light << " then " << heavy;
+
+  const auto rainbow = objects_stroke_columns(shot, x0, a1->y + 180 * zoom, x1, a1->y + 330 * zoom, objects_saturated);
+  ASSERT_GT(rainbow.size(), 100u) << "the rainbow stroke's columns";
+  // The colour in the middle of the stroke's thickness near each end.
+  auto colour_at = [&](float fraction) {
+    const float x = rainbow.front().first + fraction * (rainbow.back().first - rainbow.front().first);
+    std::optional<float> top, bottom;
+    for (float y = a1->y + 180 * zoom; y < a1->y + 330 * zoom; y += 1) {
+      if (!objects_saturated(objects_px_at(shot, x, y))) continue;
+      if (!top) top = y;
+      bottom = y;
+    }
+    return objects_px_at(shot, x, top ? (*top + *bottom) / 2 : a1->y);
+  };
+  const ObjectsPx start = colour_at(0.05f), end = colour_at(0.95f);
+  EXPECT_TRUE(objects_saturated(start)) << start.r << "," << start.g << "," << start.b;
+  EXPECT_TRUE(objects_saturated(end)) << end.r << "," << end.g << "," << end.b;
+  EXPECT_GT(std::abs(start.r - end.r) + std::abs(start.g - end.g) + std::abs(start.b - end.b), 150)
+      << "the rainbow's two ends are of different colours";
+
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
