@@ -12,7 +12,11 @@ to the finished picture (`frameMs`, the renderer waited for before the swap).
 Prints p50 and p95 of each, per scenario, as a table and as JSON.
 
   scripts/grid_frame_times.py [--build build] [--rows 1000000] [--events 120]
-                              [--reader]
+                              [--reader] [--page-layout]
+
+--page-layout measures the same scenarios in the Page Layout view, whose
+pages are laid out in steps as the view moves down the sheet: its first
+jump to row 900,000 pays for the steps up to there.
 
 --reader runs the program inside a session bus with the accessibility bus,
 as on a desktop with a screen reader, so its accessibility bridge is live.
@@ -115,6 +119,7 @@ def main():
     ap.add_argument("--rows", type=int, default=1000000)
     ap.add_argument("--events", type=int, default=120)
     ap.add_argument("--reader", action="store_true")
+    ap.add_argument("--page-layout", action="store_true")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     cli = os.path.join(build, "apps", "yxo-sheets-cli", "yxo-sheets-cli")
@@ -148,6 +153,9 @@ def main():
         time.sleep(1.0)
         view = ch.call("ui.inspect")
         bridge = view.get("accessibility", {}).get("bridge")
+        if args.page_layout:
+            ch.call("view.pageLayout")
+            time.sleep(1.0)
         rect = ch.call("ui.cell.rect", {"cell": "D10"})
         cells = [rect["x"], rect["y"], 1600.0, 1000.0]
         ch.call("selection.set", {"range": "A500000"})
@@ -156,6 +164,8 @@ def main():
         results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells)
         results["jumps between row 2 and row 900,000"] = measure(ch, "jump", args.events, cells)
         ch.call("home.insertSheet", {"name": "Empty"})
+        if args.page_layout:
+            ch.call("view.pageLayout")
         time.sleep(0.5)
         results["empty sheet (the floor)"] = measure(ch, "scroll", args.events, cells)
         ch.call("app.quit")
@@ -164,13 +174,14 @@ def main():
             proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
             proc.kill()
+    print("view: %s" % ("Page Layout" if args.page_layout else "Normal"))
     print("accessibility bridge: %s" % bridge)
     print("%-40s %8s | %15s | %15s | %15s" % ("scenario", "frames", "grid p50/p95", "build p50/p95", "frame p50/p95"))
     for name, r in results.items():
         def pair(key):
             return "%6.2f/%6.2f" % (r[key]["p50"], r[key]["p95"])
         print("%-40s %8d | %15s | %15s | %15s" % (name, r["frames"], pair("gridMs"), pair("buildMs"), pair("frameMs")))
-    print(json.dumps({"bridge": bridge, "scenarios": results}))
+    print(json.dumps({"bridge": bridge, "pageLayout": args.page_layout, "scenarios": results}))
     return 0
 
 
