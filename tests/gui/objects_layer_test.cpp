@@ -320,6 +320,37 @@ TEST_F(ObjectsLayerTest, ASelectedChartOutlinesTheRangesOfItsSeriesOnThisSheetOn
   }
 }
 
+TEST_F(ObjectsLayerTest, AChartRangeAcrossFrozenColumnsIsOutlinedInBothPanesEachClippedToItsPane) {
+  const std::uint32_t id = insert_chart();
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  wb.sheet_mut(0)->charts.at(0).series.at(0).values = "$A$2:$C$3";
+  doc.workbook = engine::make_workbook_ref(std::move(wb));
+  run("view.freezePanes", R"({"cell":"B1"})");
+  h.app.selected_chart = id;
+  const std::vector<PaintedShape> shapes = paint();
+  const grid::GridViewport& v = *last;
+  const view::RectF range = v.range_rect(core::RangeRef::make(1, 0, 2, 2));
+  std::vector<view::RectF> clips;
+  std::size_t sides = 0;
+  for (const PaintedShape& s : shapes) {
+    if (s.kind != PaintedShape::Kind::Rect || !(s.color == view::Rgba{46, 111, 216, 255})) continue;
+    ++sides;
+    // Each side belongs to the whole range's rectangle, whichever pane draws it.
+    EXPECT_GE(s.rect.left, range.left - 0.01f);
+    EXPECT_LE(s.rect.right, range.right + 0.01f);
+    if (std::find(clips.begin(), clips.end(), s.clip) == clips.end()) clips.push_back(s.clip);
+  }
+  EXPECT_EQ(sides, 8u) << "four sides in each of the two panes";
+  ASSERT_EQ(clips.size(), 2u);
+  std::sort(clips.begin(), clips.end(), [](const view::RectF& a, const view::RectF& b) { return a.left < b.left; });
+  // The frozen column's pane ends where column B starts, and the scrolling pane begins there.
+  EXPECT_NEAR(clips[0].right, v.column_left(1), 0.01);
+  EXPECT_NEAR(clips[1].left, v.column_left(1), 0.01);
+  EXPECT_LE(clips[0].left, range.left + 0.01f);
+  EXPECT_GE(clips[1].right, range.right - 0.01f);
+}
+
 TEST_F(ObjectsLayerTest, FramesOfAnUnchangedSheetResolveAndRenderNothingNew) {
   insert_chart();
   paint();
