@@ -445,6 +445,43 @@ TEST_F(PageLayoutViewTest, TheCaretMovesByCharactersAndTagsGoInAtIt) {
   EXPECT_EQ(h.app.engine.active_document()->revision, revision);
 }
 
+// The keys over a section with codes: the codes stay hidden and in place,
+// a field goes with one Backspace, a typed "&" is text, and the caret is
+// drawn where the shown text puts it.
+TEST_F(PageLayoutViewTest, TheEditorHidesASectionsCodesAndItsKeysTakeFieldsWhole) {
+  page_layout::PageLayoutState& s = pages_of_one_cell();
+  run("pageLayout.headerFooter", R"({"header":"&C&B&24Big &P"})");
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  EXPECT_EQ(s.header_editor->text[1], "&B&24Big &[Page]");
+  key(Key::Backspace);  // the page number's field, whole
+  type("R&B");
+  key(Key::Home);
+  key(Key::Delete);  // the "B" of "Big", not a code
+  key(Key::ArrowRight);
+  const std::vector<PaintedShape> editing = paint();
+  const std::vector<const PaintedShape*> shown = texts(editing, "ig R&B");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0]->font.bold);
+  EXPECT_NEAR(shown[0]->font.size, 24 * s.zoom / 0.75f, 0.01f);
+  EXPECT_TRUE(texts(editing, "&B&24ig R&&B").empty());
+  // The caret stands after the shown "i": one black upright line there.
+  const view::TextMeasure& m = measure;
+  const float after_i = shown[0]->points.front().x + m.advance("i", shown[0]->font) + 0.5f;
+  const auto caret = std::count_if(editing.begin(), editing.end(), [&](const PaintedShape& c) {
+    return c.kind == PaintedShape::Kind::Line && c.color == view::kBlack && c.points.size() == 2 &&
+           std::abs(c.points[0].x - after_i) < 0.01f && std::abs(c.points[1].x - after_i) < 0.01f;
+  });
+  EXPECT_EQ(caret, 1);
+  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_EQ(sheet().print.header, "&C&B&24ig R&&B");
+  // Emptied of all it shows, the section is stored empty: its codes alone print nothing.
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
+  for (int i = 0; i < 6; ++i) key(Key::Backspace);
+  EXPECT_EQ(s.header_editor->text[1], "&B&24");
+  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_EQ(sheet().print.header, "");
+}
+
 TEST(HeaderEditorStops, TheNearestStopWinsAndNoStopsGiveTheEnd) {
   // Two lines: offsets 0, 1, 3 on the first (y 20), 4, 6 on the second (y 34).
   const std::vector<page_layout::CaretStop> stops = {{0, 10.0f, 20}, {1, 16.0f, 20}, {3, 25.0f, 20}, {4, 10.0f, 34},
@@ -546,16 +583,18 @@ TEST_F(PageLayoutViewTest, AFootersNewLineGrowsItsBoxUpwards) {
 }
 
 // The editor's three boxes are the band's sections, and each section's text
-// is written in the style its own codes give it, while edited and as shown.
+// is written in the style its own codes give it, while edited (the codes
+// hidden) and as shown.
 TEST_F(PageLayoutViewTest, TheEditorsBoxesAreTheBandsSectionsAndEachWritesInItsOwnCodesStyle) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
   ASSERT_TRUE(s.first_page.has_value() && s.first_printable.has_value());
   const view::RectF page = *s.first_page, inner = *s.first_printable;
+  run("pageLayout.headerFooter", R"({"header":"&C&B&18Bi&R&\"Georgia,Italic\"&Usigned"})");
   ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
-  type("&B&18Big");
-  key(Key::Tab);
-  type("&\"Georgia,Italic\"&Usigned");
+  type("g");
   const std::vector<PaintedShape> editing = paint();
+  EXPECT_TRUE(texts(editing, "&B&18Big").empty()) << "the codes are shown";
+  EXPECT_TRUE(texts(editing, "&\"Georgia,Italic\"&Usigned").empty()) << "the codes are shown";
   // Thirds of the printable width from the left margin, from the page's top
   // edge to its printable area, 3 points in at the top and the bottom.
   const float third = inner.width() / 3;
@@ -569,12 +608,12 @@ TEST_F(PageLayoutViewTest, TheEditorsBoxesAreTheBandsSectionsAndEachWritesInItsO
   }
   const float point = s.zoom / 0.75f;  // screen points per point of paper at print scale 100 %
   // The centre's codes make it bold at 18 points; the right's names its family, italic and underlined.
-  const std::vector<const PaintedShape*> big = texts(editing, "&B&18Big");
+  const std::vector<const PaintedShape*> big = texts(editing, "Big");
   ASSERT_EQ(big.size(), 1u);
   EXPECT_TRUE(big[0]->font.bold);
   EXPECT_NEAR(big[0]->font.size, 18 * point, 0.01f);
   EXPECT_EQ(big[0]->font.family, "Calibri");
-  const std::vector<const PaintedShape*> signed_ = texts(editing, "&\"Georgia,Italic\"&Usigned");
+  const std::vector<const PaintedShape*> signed_ = texts(editing, "signed");
   ASSERT_EQ(signed_.size(), 1u);
   EXPECT_EQ(signed_[0]->font.family, "Georgia");
   EXPECT_TRUE(signed_[0]->font.italic);
@@ -595,8 +634,9 @@ TEST_F(PageLayoutViewTest, TheEditorsBoxesAreTheBandsSectionsAndEachWritesInItsO
   };
   EXPECT_EQ(under(editing, *signed_[0]), 1);
   EXPECT_EQ(under(editing, *big[0]), 0);
-  // Stored and shown on the band the same way, the codes gone.
+  // Stored with the codes where they stood, and shown on the band the same way.
   EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_EQ(sheet().print.header, "&C&B&18Big&R&\"Georgia,Italic\"&Usigned");
   const std::vector<PaintedShape> shown = paint();
   const std::vector<const PaintedShape*> big_shown = texts(shown, "Big"), signed_shown = texts(shown, "signed");
   ASSERT_EQ(big_shown.size(), 1u);

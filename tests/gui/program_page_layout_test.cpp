@@ -518,18 +518,38 @@ int layout_ink_rows(const LayoutShot& shot, const std::vector<float>& box) {
   return rows;
 }
 
+// The width of the ink in a box [left, top, right, bottom], in pixels.
+int layout_ink_width(const LayoutShot& shot, const std::vector<float>& box) {
+  int left = -1, right = -1;
+  for (auto y = static_cast<std::uint32_t>(std::max(box[1] + 2, 0.0f)); y + 2 < box[3] && y < shot.height; ++y) {
+    for (auto x = static_cast<std::uint32_t>(std::max(box[0] + 2, 0.0f)); x + 2 < box[2] && x < shot.width; ++x) {
+      const auto p = shot.pixel(x, y);
+      if (!(p[0] < 90 && p[1] < 90 && p[2] < 90)) continue;
+      const int at = static_cast<int>(x);
+      left = left < 0 ? at : std::min(left, at);
+      right = std::max(right, at);
+    }
+  }
+  return left < 0 ? 0 : right - left + 1;
+}
+
 TEST_F(ProgramPageLayout, EachSectionOfTheHeaderEditorWritesInTheSizeItsOwnCodesGiveAndPrintsSo) {
   mcp::ControlClient& client = *started_.client;
   test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"x"}})");
+  // The centre section's codes ask for 24-point bold; the editor hides them and writes its text so.
+  test::control_call(client, "engine.execute",
+                     R"({"command":"pageLayout.headerFooter","params":{"header":"&C&B&24Big"}})");
   test::control_call(client, "engine.execute", R"({"command":"ui.headerFooter.edit","params":{}})");
   layout_editor_when_open(client);
-  // The centre section asks for 24-point bold; the right one is left at the 10 points of a band.
-  test::control_call(client, "ui.text", R"({"text":"&B&24Big"})");
+  // The right one is typed and left at the 10 points of a band.
   test::control_call(client, "ui.key", R"({"key":"Tab"})");
   test::control_call(client, "ui.text", R"({"text":"Big"})");
   // The caret goes on to the empty left section, so that neither box measured holds it.
   test::control_call(client, "ui.key", R"({"key":"Tab"})");
   const JsonValue editor = layout_editor(client);
+  ASSERT_TRUE(editor.find("texts") != nullptr && editor.find("codes") != nullptr) << core::json::to_string(editor);
+  EXPECT_EQ(editor.find("texts")->items()[1].as_string(), "Big");
+  EXPECT_EQ(editor.find("codes")->items()[1].as_string(), "&B&24Big");
   ASSERT_TRUE(editor.find("boxes") != nullptr) << core::json::to_string(editor);
   std::vector<std::vector<float>> boxes;
   for (const JsonValue& b : editor.find("boxes")->items()) {
@@ -546,6 +566,10 @@ TEST_F(ProgramPageLayout, EachSectionOfTheHeaderEditorWritesInTheSizeItsOwnCodes
   const int big = layout_ink_rows(editing, boxes[1]), plain = layout_ink_rows(editing, boxes[2]);
   EXPECT_GT(plain, 4);
   EXPECT_GT(big, plain * 2) << "the centre's text is not drawn at its own 24 points";
+  // "Big" at 24 points is some 2.4 times as wide as at 10: its codes are not drawn.
+  const int big_wide = layout_ink_width(editing, boxes[1]), plain_wide = layout_ink_width(editing, boxes[2]);
+  EXPECT_GT(big_wide, plain_wide * 1.8);
+  EXPECT_LT(big_wide, plain_wide * 3.2) << "the centre's codes are drawn";
   // Stored by a click on a cell, and printed on the band at the same sizes.
   const std::optional<test::CellBox> b3 = test::cell_box(client, "B3");
   ASSERT_TRUE(b3.has_value());
@@ -558,6 +582,7 @@ TEST_F(ProgramPageLayout, EachSectionOfTheHeaderEditorWritesInTheSizeItsOwnCodes
   EXPECT_GT(plain_shown, 4);
   EXPECT_GT(big_shown, plain_shown * 2);
   EXPECT_NEAR(big_shown, big, 3) << "the editor writes the text as the band shows it";
+  EXPECT_NEAR(layout_ink_width(shown, boxes[1]), big_wide, 3);
 }
 
 TEST_F(ProgramPageLayout, ARightToLeftSheetPutsItsRulerRightAndAMarginMarkShowsItsValue) {

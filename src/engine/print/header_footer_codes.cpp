@@ -130,6 +130,23 @@ std::string header_footer_display_to_codes(std::string_view display) {
   return out;
 }
 
+std::size_t header_footer_tag_length(std::string_view display, std::size_t at) {
+  if (at >= display.size() || display[at] != '&') return 0;
+  for (const HfFieldTag& t : kHfFieldTags) {
+    // The tags are ASCII: byte for byte.
+    std::size_t k = 0;
+    while (k < t.tag.size() && at + k < display.size() && static_cast<unsigned char>(display[at + k]) == t.tag[k]) ++k;
+    if (k == t.tag.size()) return k;
+  }
+  return 0;
+}
+
+bool header_footer_ampersand_is_text(std::string_view display, std::size_t at) {
+  if (at + 1 >= display.size()) return true;
+  const auto next = static_cast<unsigned char>(display[at + 1]);
+  return hf_tag_of_code(next) != nullptr || hf_is_section_letter(next);
+}
+
 HeaderFooterClock header_footer_context_at(const model::Workbook& workbook, double serial_1900) {
   double serial = std::isfinite(serial_1900) ? serial_1900 : 46302.5;
   if (workbook.date_system == core::DateSystem::D1904) serial -= 1462;

@@ -52,6 +52,13 @@ std::string header_footer_codes_to_display(std::string_view stored);
 // font codes typed in the editor pass through.
 std::string header_footer_display_to_codes(std::string_view display);
 
+// How the conversion back to codes reads a display text at an ampersand
+// (byte offset `at`): the length in bytes of the field tag that starts there
+// (0 when none does), and whether a lone ampersand there, starting no tag
+// and not doubled, is text (stored doubled) rather than a code's start.
+std::size_t header_footer_tag_length(std::string_view display, std::size_t at);
+bool header_footer_ampersand_is_text(std::string_view display, std::size_t at);
+
 struct HeaderFooterClock {
   std::string date;  // m/d/yyyy
   std::string time;  // h:mm AM/PM

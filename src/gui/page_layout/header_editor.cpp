@@ -10,6 +10,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/events.h"
 #include "gui/internal/params.h"
+#include "gui/page_layout/internal/header_text.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -21,22 +22,6 @@ using core::json::JsonValue;
 namespace {
 
 constexpr std::string_view kTab = "Header & Footer";
-
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-std::size_t previous_boundary(const std::string& t, std::size_t at) {
-  if (at == 0) return 0;
-  std::size_t i = std::min(at, t.size()) - 1;
-  while (i > 0 && continuation(t[i])) --i;
-  return i;
-}
-
-std::size_t next_boundary(const std::string& t, std::size_t at) {
-  if (at >= t.size()) return t.size();
-  std::size_t i = at + 1;
-  while (i < t.size() && continuation(t[i])) ++i;
-  return i;
-}
 
 const model::Sheet* edited_sheet(const GuiApp& app, const HeaderEditor& ed) {
   const engine::Document* doc = app.engine.active_document();
@@ -84,9 +69,14 @@ JsonValue header_editor_report(const GuiApp& app) {
   r.set("key", std::string(header_footer_key(ed.kind, ed.footer)));
   r.set("section", static_cast<std::uint64_t>(ed.section));
   r.set("caret", static_cast<std::uint64_t>(ed.caret));
-  JsonValue texts = JsonValue::array();
-  for (const std::string& t : ed.text) texts.push_back(t);
+  // What each section shows (codes hidden, fields as tags), and its text with its codes.
+  JsonValue texts = JsonValue::array(), codes = JsonValue::array();
+  for (const std::string& t : ed.text) {
+    texts.push_back(header_shown_text(t));
+    codes.push_back(t);
+  }
   r.set("texts", std::move(texts));
+  r.set("codes", std::move(codes));
   // The three boxes as the last frame drew them [left, top, right, bottom].
   JsonValue boxes = JsonValue::array();
   for (const view::RectF& b : ed.boxes) {
@@ -128,7 +118,8 @@ std::string join_header_sections(const std::array<std::string, 3>& display) {
   static constexpr const char* kCodes[] = {"&L", "&C", "&R"};
   std::string out;
   for (std::size_t i = 0; i < 3; ++i) {
-    if (display[i].empty()) continue;
+    // Codes alone print nothing: a section cleared of its text is stored empty.
+    if (!header_shows_something(display[i])) continue;
     out += kCodes[i];
     out += engine::print::header_footer_display_to_codes(display[i]);
   }
@@ -236,9 +227,7 @@ void insert_header_element(GuiApp& app, std::string_view tag) {
   if (!header_editor_open(app)) return;
   HeaderEditor& ed = *app.page_layout->header_editor;
   std::string& text = ed.text[static_cast<std::size_t>(ed.section)];
-  ed.caret = std::min(ed.caret, text.size());
-  text.insert(ed.caret, tag);
-  ed.caret += tag.size();
+  ed.caret = header_insert_tag(text, ed.caret, tag);
   app.window.repaint_soon = true;
 }
 
@@ -265,10 +254,9 @@ bool header_editor_input(GuiApp& app, const InputEvent& e) {
   if (!s.header_editor) return false;
   HeaderEditor& ed = *s.header_editor;
   std::string& text = ed.text[static_cast<std::size_t>(ed.section)];
-  ed.caret = std::min(ed.caret, text.size());
+  ed.caret = header_caret_stop(text, ed.caret);
   if (e.kind == InputEvent::Kind::Text) {
-    text.insert(ed.caret, e.text);
-    ed.caret += e.text.size();
+    ed.caret = header_type(text, ed.caret, e.text);
     app.window.repaint_soon = true;
     return true;
   }
@@ -280,8 +268,7 @@ bool header_editor_input(GuiApp& app, const InputEvent& e) {
       return true;
     case Key::Enter:
       // A line break in the section: headers and footers print several lines.
-      text.insert(ed.caret, "\n");
-      ++ed.caret;
+      ed.caret = header_type(text, ed.caret, "\n");
       break;
     case Key::Tab: {
       ed.section = (ed.section + (e.modifiers.shift ? 2 : 1)) % 3;
@@ -289,30 +276,22 @@ bool header_editor_input(GuiApp& app, const InputEvent& e) {
       break;
     }
     case Key::ArrowLeft:
-      ed.caret = previous_boundary(text, ed.caret);
-      break;
     case Key::ArrowRight:
-      ed.caret = next_boundary(text, ed.caret);
+      ed.caret = header_caret_step(text, ed.caret, e.key == Key::ArrowRight);
       break;
     case Key::ArrowUp:
     case Key::ArrowDown:
       ed.caret = caret_on_next_line(ed.stops[static_cast<std::size_t>(ed.section)], ed.caret, e.key == Key::ArrowUp);
       break;
     case Key::Home:
-      ed.caret = 0;
+      ed.caret = header_caret_stop(text, 0);
       break;
     case Key::End:
       ed.caret = text.size();
       break;
     case Key::Backspace:
-      if (ed.caret > 0) {
-        const std::size_t from = previous_boundary(text, ed.caret);
-        text.erase(from, ed.caret - from);
-        ed.caret = from;
-      }
-      break;
     case Key::Delete:
-      if (ed.caret < text.size()) text.erase(ed.caret, next_boundary(text, ed.caret) - ed.caret);
+      ed.caret = header_erase(text, ed.caret, e.key == Key::Delete);
       break;
     default:
       break;

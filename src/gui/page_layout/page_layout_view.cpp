@@ -18,6 +18,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/header_text.h"
 #include "gui/page_layout/internal/margins.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
@@ -163,21 +164,15 @@ view::RectF band_section_rect(const view::RectF& page, const view::RectF& inner,
 }
 
 // One section of the band being edited: a white box over the section with
-// its text as typed, written in the section's own style, 3 points in from
-// the side it aligns to and 2 below the top, line under line 1.2 times the
-// size apart; a header's box grows down and a footer's up when the lines
-// need more room. The caret stops are kept for clicks; the active section
-// is framed in the selection's green and shows the caret.
+// its text as it prints, its formatting codes hidden and written in the
+// section's own style, fields as their tags, 3 points in from the side it
+// aligns to and 2 below the top, line under line 1.2 times the size apart;
+// a header's box grows down and a footer's up when the lines need more
+// room. The caret stops are kept for clicks; the active section is framed
+// in the selection's green and shows the caret.
 void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEditor& edit, std::size_t at, bool footer,
                        view::RectF box, const BandStyle& style, view::Rgba frame) {
-  const std::string& t = edit.text[at];
-  std::vector<std::pair<std::size_t, std::size_t>> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = std::min(t.find('\n', start), t.size());
-    lines.emplace_back(start, end);
-    if (end == t.size()) break;
-    start = end + 1;
-  }
+  const std::vector<HeaderShownLine> lines = header_shown_lines(edit.text[at]);
   const view::FontSpec& font = style.font;
   const view::FontMetrics fm = m.metrics(font);
   const float step = font.size * 1.2f;
@@ -193,21 +188,19 @@ void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEdito
   edit.boxes[at] = box;
   edit.stops[at].clear();
   const float first = box.top + 2 + fm.ascent;
+  const std::size_t caret = header_caret_stop(edit.text[at], edit.caret);
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const auto [start, end] = lines[k];
-    const std::string_view line = std::string_view(t).substr(start, end - start);
+    const std::string_view line = lines[k].text;
     const float w = m.advance(line, font);
     const float x = at == 0 ? box.left + 3 : at == 1 ? (box.left + box.right - w) / 2 : box.right - 3 - w;
     const float y = first + step * static_cast<float>(k);
     band_line(p, m, line, style, fm, x, y, 0);
-    // Caret stops at each character boundary of the line, for clicks and for the caret.
-    for (std::size_t b = start; b <= end; ++b) {
-      if (b < end && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) continue;
-      edit.stops[at].push_back(CaretStop{b, x + m.advance(line.substr(0, b - start), font), y - (fm.ascent - fm.descent) / 2});
-    }
-    if (active && edit.caret >= start && edit.caret <= end) {
-      const float cx = x + m.advance(line.substr(0, edit.caret - start), font) + 0.5f;
-      p.line({cx, y - fm.ascent}, {cx, y + fm.descent}, view::Stroke{1.0f, view::kBlack});
+    // The caret's places on the line, for clicks and for the caret.
+    for (const auto& [display_at, shown_at] : lines[k].stops) {
+      const float sx = x + m.advance(line.substr(0, shown_at), font);
+      edit.stops[at].push_back(CaretStop{display_at, sx, y - (fm.ascent - fm.descent) / 2});
+      if (active && display_at == caret)
+        p.line({sx + 0.5f, y - fm.ascent}, {sx + 0.5f, y + fm.descent}, view::Stroke{1.0f, view::kBlack});
     }
   }
 }

@@ -6,7 +6,8 @@
 // line of the section; Tab moves to the next section; a click elsewhere
 // stores the band as one `pageLayout.headerFooter` (nothing when nothing
 // changed); Escape drops it. A refused store keeps the editor and its text and shows why. Sections
-// are edited in the display form (fields as tags such as "&[Page]"); a
+// are edited in the display form (fields as tags such as "&[Page]") and
+// shown as they print, their formatting codes hidden (header_text.h); a
 // typed "&" stays text. While it is open the ribbon shows its Header &
 // Footer tab, and closing returns to the tab shown before. Toolkit-free.
 #pragma once
@@ -59,8 +60,9 @@ struct HeaderEditor {
 // The stored text's sections (left, centre, right) in the stored form; text
 // before any section code belongs to the centre.
 std::array<std::string, 3> split_header_sections(std::string_view stored);
-// The sections in display form joined into the stored text: each non-empty
-// one after its section code, with "&" typed as text escaped.
+// The sections in display form joined into the stored text: each one that
+// shows something (not codes alone) after its section code, with "&" typed
+// as text escaped.
 std::string join_header_sections(const std::array<std::string, 3>& display);
 // The name of the page setup's text for a page kind and band ("header",
 // "evenFooter", "firstHeader" ...), as the command takes it.
@@ -81,7 +83,8 @@ bool store_header_editor(GuiApp& app);
 // Closes the editor without storing.
 void discard_header_editor(GuiApp& app);
 bool header_editor_open(const GuiApp& app);
-// {open, key, section, caret, texts, boxes} for the control channel.
+// {open, key, section, caret, texts (as shown), codes (display form), boxes}
+// for the control channel.
 core::json::JsonValue header_editor_report(const GuiApp& app);
 // Inserts a text (an element tag) at the caret of the active section.
 void insert_header_element(GuiApp& app, std::string_view tag);
