@@ -165,6 +165,26 @@ void BM_ReadSheetFormulas(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSheetFormulas)->Unit(benchmark::kMillisecond);
 
+// The same sheet with the part inflated whole first and its text parsed in
+// memory, as before parts were streamed: against BM_ReadSheetNumbers.
+void BM_ReadSheetNumbersWholePart(benchmark::State& state) {
+  for (auto _ : state) {
+    package::Package package = open_book();
+    io::xlsx::WorkbookReadContext context(package);
+    auto bytes = package::read_package_part_default(package, "xl/worksheets/sheet1.xml");
+    if (!bytes.ok() || !bytes->has_value()) state.SkipWithError("inflate failed");
+    model::Sheet sheet = model::Sheet::new_named("Sheet");
+    io::xlsx::SheetDataState data;
+    const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
+    auto root = io::xlsx::read_sheet_xml(context, text, sheet, data);
+    if (!root.ok() || sheet.cells.len() != 10 * kRows) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(sheet);
+  }
+  state.SetItemsProcessed(state.iterations() * 10 * kRows);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(workbook().numbers_bytes));
+}
+BENCHMARK(BM_ReadSheetNumbersWholePart)->Unit(benchmark::kMillisecond);
+
 // The share of inflating the part.
 void BM_InflateNumbersPart(benchmark::State& state) {
   for (auto _ : state) {
