@@ -47,6 +47,29 @@ TEST(Utf16Lenient, ReadsEitherByteOrder) {
   EXPECT_EQ(decode_utf16le_lenient(le), want);
 }
 
+// A text checked in pieces is judged as the whole text is, wherever the
+// cuts fall: inside sequences of every length, in truncated, overlong,
+// surrogate and out-of-range forms, and in runs of continuation bytes.
+TEST(Utf8StreamCheck, PiecesAreJudgedAsTheWholeText) {
+  const std::string texts[] = {
+      "plain ASCII",      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3",         "a\xE2\x82",
+      "\xF0\x9F\x98",      "\xC0\xAF",                           "\xE0\x80\xAF",  "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\x80\x80\x80x",                       "\xC3\xA9\xA9", "\xFF",
+      "\xE2\x82\xACx\xC3", "\xC3x",                               "",
+  };
+  for (const std::string& text : texts) {
+    const bool valid = find_invalid_utf8(text) == std::string_view::npos;
+    for (std::size_t a = 0; a <= text.size(); ++a) {
+      for (std::size_t b = a; b <= text.size(); ++b) {
+        Utf8StreamCheck check;
+        const std::string_view t(text);
+        const bool taken = check.take(t.substr(0, a)) & check.take(t.substr(a, b - a)) & check.take(t.substr(b));
+        EXPECT_EQ(taken && check.finish(), valid) << "cut at " << a << " and " << b << " of " << ::testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace utf8_test
 }  // namespace tabloom::package
