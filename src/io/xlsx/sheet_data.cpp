@@ -2,9 +2,11 @@
 #include "io/xlsx/sheet_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -115,16 +117,60 @@ std::optional<std::uint32_t> u32_text(std::optional<std::string_view> text) {
   return static_cast<std::uint32_t>(*value);
 }
 
+constexpr double kTenPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Digits ("d+" or "d+.d+") of at most eight bytes in all, read eight at a
+// time without a branch per byte: the digits as an integer and how many
+// follow the point. False for any other text (the byte-wise reader decides).
+bool eight_byte_digits(std::string_view text, std::uint64_t& mantissa, std::size_t& fraction) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    const std::size_t n = text.size();
+    if (n == 0 || n > 8) return false;
+    // Right-aligned, with '0' bytes in front: the first byte in memory is the
+    // most significant digit.
+    std::uint64_t v = 0x3030303030303030ull;
+    std::memcpy(reinterpret_cast<char*>(&v) + (8 - n), text.data(), n);
+    fraction = 0;
+    const std::uint64_t dots = v ^ 0x2E2E2E2E2E2E2E2Eull;
+    const std::uint64_t dot_bytes = (dots - 0x0101010101010101ull) & ~dots & 0x8080808080808080ull;
+    if (dot_bytes != 0) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(dot_bytes) / 8);  // the first '.'
+      // Digits on both sides of it.
+      if (at <= 8 - n || at >= 7) return false;
+      fraction = 7 - at;
+      const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
+      const std::uint64_t above = ~((below << 8) | 0xFF);
+      v = ((v & below) << 8) | (v & above) | 0x30;  // the bytes before it move up over it
+    }
+    // Every byte a digit.
+    if (((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull) return false;
+    v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    mantissa = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    return true;
+  }
+}
+
 // Decimal text of at most 15 digits ("-"? digits ("." digits)?), as
 // from_chars reads it: the digits as an integer are exact in a double, and
 // so is the power of ten, so one correctly rounded division gives the
 // correctly rounded value. None for any other text.
 std::optional<double> parse_short_decimal(std::string_view text) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto& kPowers = kTenPowers;
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) ++i;
+  {
+    std::uint64_t digits = 0;
+    std::size_t after_point = 0;
+    if (eight_byte_digits(text.substr(i), digits, after_point)) {
+      const double value = static_cast<double>(digits) / kPowers[after_point];
+      return negative ? -value : value;
+    }
+  }
   std::uint64_t mantissa = 0;
   std::size_t digits = 0;
   std::size_t fraction = 0;
