@@ -9,7 +9,8 @@ ours with `yxo-sheets-cli convert`, once from the JSON form and once from the
 system CPU, peak resident memory); a program's cost on a one-cell workbook
 (its start-up) is taken off its wall and CPU times. The median of the runs is
 reported, then each of ours against the best peer that finished; a run
-longer than --timeout seconds is reported as such. With --before-cli, an
+longer than --timeout seconds is reported as such. The tools take turns
+run by run, so that a change of the machine's load falls on all alike. With --before-cli, an
 earlier build of ours is timed in the same run ("before-json",
 "before-xlsx"), for a before-and-after table against the same peers. Not
 run by CI.
@@ -100,6 +101,42 @@ def commands(tool, workload, folder, out, cli, profile):
     raise ValueError(tool)
 
 
+def run_once(tool, workload, folder, cli, profile, timeout):
+    """One run: (wall, cpu, peak) and the output's last line; TimedOut past `timeout`."""
+    out = tempfile.mkdtemp(prefix="peer-out-")
+    try:
+        sample = timed(commands(tool, workload, folder, out, cli, profile), out, timeout)
+        return sample, last_csv_line(out)
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
+def measure_interleaved(tools, workload, folder, cli, profile, runs, timeout):
+    """Per tool, the median (wall, cpu, peak) and the last line, or None and
+    why. The tools take turns run by run, so that a change in the machine's
+    load during the measurement falls on all of them alike."""
+    samples = {tool: [] for tool in tools}
+    last = {tool: "" for tool in tools}
+    timed_out = set()
+    for _ in range(runs):
+        for tool in tools:
+            if tool in timed_out:
+                continue
+            try:
+                sample, last[tool] = run_once(tool, workload, folder, cli, profile, timeout)
+                samples[tool].append(sample)
+            except TimedOut:
+                timed_out.add(tool)
+                last[tool] = "timed out after %ds" % timeout
+    result = {}
+    for tool in tools:
+        if tool in timed_out:
+            result[tool] = (None, last[tool])
+        else:
+            result[tool] = (tuple(statistics.median(s[k] for s in samples[tool]) for k in range(3)), last[tool])
+    return result
+
+
 def measure(tool, workload, folder, cli, profile, runs, timeout):
     """Median (wall, cpu, peak) of the runs and the output's last line; None
     for the times when a run took longer than `timeout` seconds."""
@@ -163,8 +200,9 @@ def main():
     rows = []
     for workload, label in chosen:
         result = {}
+        measurements = measure_interleaved(tools, workload, folder, args.cli, profile, args.runs, args.timeout)
         for tool in tools:
-            measured, last = measure(tool, workload, folder, args.cli, profile, args.runs, args.timeout)
+            measured, last = measurements[tool]
             if measured is None:
                 result[tool] = None
                 print("%-18s %-12s %s" % (workload, label_of(tool), last), file=sys.stderr)
