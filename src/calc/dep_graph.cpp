@@ -67,7 +67,8 @@ std::vector<SheetRange> DependencyGraph::precedents_of(const CellKey& key) const
   if (id != kNoValue) {
     load_ranges(id, out);
   } else if (const std::uint32_t run = run_members_ == 0 ? kNoValue : find_run(key); run != kNoValue) {
-    for (const detail::RunRange& r : runs_[run].shape) out.push_back(r.at(key.row));
+    const Run& r = runs_[run];
+    for (std::size_t i = 0; i < r.shape.size(); ++i) out.push_back(r.precedent(i, r.position(key)));
   }
   return out;
 }
@@ -161,7 +162,7 @@ void DependencyGraph::add_formula(const CellKey& key, const FormulaPrecedents& p
   std::uint32_t id = find_id(key);
   if (id == kNoValue) {
     if (run_members_ != 0) {
-      if (const std::uint32_t run = find_run(key); run != kNoValue) split_run(run, key.row);
+      if (const std::uint32_t run = find_run(key); run != kNoValue) split_run(run, runs_[run].position(key));
     }
     id = allocate_id(key);
   } else {
@@ -193,7 +194,7 @@ void DependencyGraph::remove_formula(const CellKey& key) {
       key_index_.find(h, [&](const IdSlot& s) { return s.tag == tag && keys_[s.id] == key; });
   if (slot == key_index_.npos) {
     if (run_members_ != 0) {
-      if (const std::uint32_t run = find_run(key); run != kNoValue) split_run(run, key.row);
+      if (const std::uint32_t run = find_run(key); run != kNoValue) split_run(run, runs_[run].position(key));
     }
     return;
   }
@@ -375,6 +376,7 @@ void DependencyGraph::touch_sheet(std::uint64_t sheet) {
 }
 
 void DependencyGraph::flush() {
+  left_alone_ = {};
   tighten_runs();
   std::vector<std::uint32_t> bands = std::move(touched_bands_);
   touched_bands_ = {};
@@ -402,15 +404,16 @@ void DependencyGraph::flush() {
 void DependencyGraph::dependents_of(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                     std::vector<CellKey>& out) const {
   for_each_cell_dependent(CellKey{sheet, row, col}, [&](std::uint32_t id) { out.push_back(keys_[id]); });
+  const core::RangeRef cell{core::CellRef{row, col}, core::CellRef{row, col}};
   if (auto it = column_bands_.find({sheet, col}); it != column_bands_.end()) {
     for (std::uint32_t band : it->second) {
       bands_[band].index.visit_overlapping(
-          row, row, [&](const Span<RowPayload>& s) { append_payload(s.payload.id, row, row, out); });
+          row, row, [&](const Span<RowPayload>& s) { append_payload(s.payload.id, cell, out); });
     }
   }
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_overlapping(row, row, [&](const Span<RectPayload>& s) {
-      if (s.payload.contains_col(col)) append_payload(s.payload.id, row, row, out);
+      if (s.payload.contains_col(col)) append_payload(s.payload.id, cell, out);
     });
   }
 }
@@ -436,7 +439,8 @@ bool DependencyGraph::claim_once(const CellKey& key, ClosureMarks& marks) const 
   if (const std::uint32_t id = find_id(key); id != kNoValue) return claim_id(id, marks);
   const std::uint32_t run = run_members_ == 0 ? kNoValue : find_run(key);
   if (run == kNoValue) return false;
-  return report_run_rows(run, key.row, key.row, marks, nullptr) != 0;
+  const std::uint32_t pos = runs_[run].position(key);
+  return report_run_rows(run, pos, pos, marks, nullptr) != 0;
 }
 
 void DependencyGraph::collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
@@ -447,13 +451,13 @@ void DependencyGraph::collect_once(std::uint64_t sheet, std::uint32_t row, std::
   if (auto it = column_bands_.find({sheet, col}); it != column_bands_.end()) {
     for (std::uint32_t band : it->second) {
       bands_[band].index.visit_once(row, col, marks.bands_[band], [&](const Span<RowPayload>& s) {
-        return append_payload_once(s.payload.id, row, marks, claim, out);
+        return append_payload_once(s.payload.id, row, col, marks, claim, out);
       });
     }
   }
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_once(row, col, marks.sheets_[sheet], [&](const Span<RectPayload>& s) {
-      return append_payload_once(s.payload.id, row, marks, claim, out);
+      return append_payload_once(s.payload.id, row, col, marks, claim, out);
     });
   }
 }
@@ -477,7 +481,7 @@ void DependencyGraph::dependents_of_range(std::uint64_t sheet, const core::Range
   // bands as the range has columns, else by scanning the bands.
   auto query_band = [&](std::uint32_t band) {
     bands_[band].index.visit_overlapping(range.start.row, range.end.row, [&](const Span<RowPayload>& s) {
-      append_payload(s.payload.id, range.start.row, range.end.row, out);
+      append_payload(s.payload.id, range, out);
     });
   };
   if (band_ids_.size() >= range.col_count()) {
@@ -498,7 +502,7 @@ void DependencyGraph::dependents_of_range(std::uint64_t sheet, const core::Range
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_overlapping(range.start.row, range.end.row, [&](const Span<RectPayload>& s) {
       if (s.payload.meets_cols(range.start.col, range.end.col)) {
-        append_payload(s.payload.id, range.start.row, range.end.row, out);
+        append_payload(s.payload.id, range, out);
       }
     });
   }
@@ -535,11 +539,13 @@ std::size_t DependencyGraph::memory_bytes() const {
   for (const auto& [key, list] : column_bands_) bytes += kNode + sizeof(key) + sizeof(list) + list.capacity() * 4;
   bytes += column_bands_.bucket_count() * sizeof(void*);
   for (const auto& [sheet, index] : rect_spans_) bytes += kNode + sizeof(sheet) + sizeof(index) + index.memory_bytes();
-  // Runs, and per column a red-black tree node (three pointers, a colour, two ids) per run.
+  // Runs, and per column or row a red-black tree node (three pointers, a colour, two ids) per run.
   bytes += runs_.capacity() * sizeof(Run) + free_runs_.capacity() * 4 + grown_runs_.capacity() * 4;
   for (const Run& run : runs_) bytes += run.shape.capacity() * sizeof(detail::RunRange);
-  for (const auto& [key, list] : column_runs_) bytes += kNode + sizeof(key) + sizeof(list) + list.size() * 40;
-  bytes += column_runs_.bucket_count() * sizeof(void*);
+  for (const LineRuns* lines : {&column_runs_, &row_runs_}) {
+    for (const auto& [key, list] : *lines) bytes += kNode + sizeof(key) + sizeof(list) + list.size() * 40;
+    bytes += lines->bucket_count() * sizeof(void*);
+  }
   return bytes;
 }
 

@@ -301,12 +301,35 @@ class PrecedentWalk {
 
 }  // namespace
 
+bool GraphFiller::below_follows(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                                const model::SavedFormula& formula) const {
+  const void* body = formula.body_id();
+  if (body == nullptr || row >= core::kLastRow) return false;
+  const model::Sheet* s = workbook_.sheet(sheet);
+  const std::optional<model::CellView> below = s == nullptr ? std::nullopt : s->cell(row + 1, col);
+  if (!below || !below->has_formula()) return false;
+  const model::SavedFormula& next = *below->formula();
+  return next.body_id() == body && std::int64_t{next.row_offset()} == std::int64_t{formula.row_offset()} + 1 &&
+         next.col_offset() == formula.col_offset();
+}
+
+bool GraphFiller::left_below_follows(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const {
+  if (col == 0) return false;
+  if (left_.sheet == sheet && left_.row == row && left_.col + 1 == col && left_.body != nullptr) {
+    return left_.below_follows;
+  }
+  const model::Sheet* s = workbook_.sheet(sheet);
+  const std::optional<model::CellView> left = s == nullptr ? std::nullopt : s->cell(row, col - 1);
+  return left && left->has_formula() && below_follows(sheet, row, col - 1, *left->formula());
+}
+
 bool GraphFiller::add(std::uint64_t sheet, core::CellRef pos, const model::SavedFormula& formula) {
   const CellKey key{sheet, pos.row, pos.col};
   Tail& tail = tails_[{sheet, pos.col}];
   const model::ExprRef& shared = formula.cached_expr();
-  const bool follows = shared != nullptr && tail.body == formula.body_id() && pos.row != 0 &&
-                       tail.row + 1 == pos.row && std::int64_t{tail.row_offset} + 1 == formula.row_offset() &&
+  const void* body = formula.body_id();
+  const bool follows = shared != nullptr && tail.body == body && pos.row != 0 && tail.row + 1 == pos.row &&
+                       std::int64_t{tail.row_offset} + 1 == formula.row_offset() &&
                        tail.col_offset == formula.col_offset();
   // Two cells above of the same tree in one run pin down which rows of the
   // run's shape are relative: this cell's precedents are that shape here.
@@ -314,6 +337,23 @@ bool GraphFiller::add(std::uint64_t sheet, core::CellRef pos, const model::Saved
     ++tail.row;
     ++tail.row_offset;
     ++tail.streak;
+    left_ = Left{tail, sheet, pos.col, true};
+    left_.streak = 0;
+    return true;
+  }
+  // The same across the row, for a cell that is not to join the cell above
+  // (a tree that moves with the row moves with the column too).
+  const bool follows_left = shared != nullptr && left_.body == body && left_.sheet == sheet && left_.row == pos.row &&
+                            pos.col != 0 && left_.col + 1 == pos.col && left_.row_offset == formula.row_offset() &&
+                            std::int64_t{left_.col_offset} + 1 == formula.col_offset();
+  const bool down_next = below_follows(sheet, pos.row, pos.col, formula);
+  if (follows_left && !follows && !down_next && left_.moves_with_row && left_.streak >= 2 &&
+      graph_.extend_run_right(key, left_.run_hint)) {
+    ++left_.col;
+    ++left_.col_offset;
+    ++left_.streak;
+    left_.below_follows = false;
+    tail = Tail{body, pos.row, formula.row_offset(), formula.col_offset(), 1, detail::kNoValue, left_.moves_with_row};
     return true;
   }
   bool moves_with_row = false;
@@ -325,12 +365,36 @@ bool GraphFiller::add(std::uint64_t sheet, core::CellRef pos, const model::Saved
     record_ = collect_precedents(*tree, workbook_, sheet, pos.row, pos.col);
   } else {
     tail = Tail{};
+    left_ = Left{};
     return false;
   }
-  const bool joined = graph_.add_formula_in_run(key, record_);
-  tail = Tail{formula.body_id(),      pos.row, formula.row_offset(), formula.col_offset(),
-              joined && follows ? tail.streak + 1 : 1, detail::kNoValue, moves_with_row};
+  // Runs across give way to runs down: neither this cell nor the one left
+  // of it joins across when the cell below either continues its tree.
+  const bool across = !down_next && !left_below_follows(sheet, pos.row, pos.col);
+  const DependencyGraph::Joined joined = graph_.add_formula_joining(key, record_, across);
+  using Joined = DependencyGraph::Joined;
+  tail = Tail{body,          pos.row, formula.row_offset(), formula.col_offset(),
+              joined == Joined::Above && follows ? tail.streak + 1 : 1, detail::kNoValue, moves_with_row};
+  const std::uint32_t streak =
+      joined == Joined::Left ? (follows_left ? left_.streak + 1 : 1) : joined == Joined::Above ? 0 : 1;
+  left_ = Left{Tail{body, pos.row, formula.row_offset(), formula.col_offset(), streak, detail::kNoValue, moves_with_row},
+               sheet, pos.col, down_next};
   return true;
+}
+
+bool GraphFiller::join_right(const CellKey& key) {
+  if (key.col >= core::kLastCol) return false;
+  const model::Sheet* s = workbook_.sheet(key.sheet);
+  if (s == nullptr) return false;
+  const std::optional<model::CellView> right = s->cell(key.row, key.col + 1);
+  if (!right || !right->has_formula()) return false;
+  const std::optional<model::CellView> here = s->cell(key.row, key.col);
+  if (!here || !here->has_formula()) return false;
+  if (below_follows(key.sheet, key.row, key.col, *here->formula()) ||
+      below_follows(key.sheet, key.row, key.col + 1, *right->formula())) {
+    return false;
+  }
+  return graph_.join_with_right(key);
 }
 
 FormulaPrecedents collect_precedents(const formula::Expr& tree, const model::Workbook& workbook, std::uint64_t sheet,

@@ -2,7 +2,8 @@
 // relative to their rows: each precedent's rows are fixed or the formula's
 // row plus a delta, its sheet and columns fixed. Turns a shape back into the
 // precedents of one member and finds by arithmetic which members read a
-// given block of rows.
+// given block of rows. A run across a row is the same thing with rows and
+// columns swapped: its ranges are kept transposed.
 #pragma once
 
 #include <algorithm>
@@ -56,6 +57,20 @@ struct RunRange {
     }
   }
 };
+
+// The range with rows and columns swapped: how a run across a row keeps
+// its precedents, so that the arithmetic of runs down a column serves it.
+inline SheetRange transposed(const SheetRange& r) {
+  return SheetRange{core::RangeRef{core::CellRef{r.range.start.col, r.range.start.row},
+                                   core::CellRef{r.range.end.col, r.range.end.row}},
+                    r.sheet};
+}
+
+inline void transpose_ranges(const std::vector<SheetRange>& ranges, std::vector<SheetRange>& out) {
+  out.clear();
+  out.reserve(ranges.size());
+  for (const SheetRange& r : ranges) out.push_back(transposed(r));
+}
 
 // The shape under which `lower` (the precedents of the formula at row + 1)
 // are `upper` (those of the formula at `row`) moved down one row: rows that

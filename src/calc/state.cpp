@@ -230,14 +230,16 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
   }
   std::vector<SheetRange> freed;
   // Recorded row by row, as a rebuild fills the graph, so that a block of
-  // formulas filled or pasted down a column shares one run record and joins
-  // the runs it touches above and below.
+  // formulas filled or pasted down a column (or across a row) shares one run
+  // record and joins the runs it touches above and below (left and right).
   std::vector<CellKey> in_order(changed.begin(), changed.end());
   std::sort(in_order.begin(), in_order.end());
   in_order.erase(std::unique(in_order.begin(), in_order.end()), in_order.end());
   GraphFiller filler(state.graph, workbook);
-  std::vector<CellKey> block_ends;  // recorded formulas whose cell below was not changed
-  for (const CellKey& key : in_order) {
+  std::vector<CellKey> block_ends;   // recorded formulas whose cell below was not changed
+  std::vector<CellKey> right_ends;   // and those whose cell to the right was not
+  for (std::size_t i = 0; i < in_order.size(); ++i) {
+    const CellKey& key = in_order[i];
     state.graph.remove_formula(key);
     const model::Sheet* sheet = workbook.sheet(key.sheet);
     if (sheet != nullptr) {
@@ -246,6 +248,11 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
           if (key.row < core::kLastRow &&
               !std::binary_search(in_order.begin(), in_order.end(), CellKey{key.sheet, key.row + 1, key.col})) {
             block_ends.push_back(key);
+          }
+          // In key order the cell to the right, when changed, comes next.
+          if (key.col < core::kLastCol && !filler.last_went_down() &&
+              (i + 1 == in_order.size() || in_order[i + 1] != CellKey{key.sheet, key.row, key.col + 1})) {
+            right_ends.push_back(key);
           }
           continue;
         }
@@ -259,7 +266,50 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
       set_stored_value(workbook, key, Value::error(CellError::Name));
     }
   }
+  // Runs down first: they are preferred where both would do.
   for (const CellKey& key : block_ends) state.graph.join_with_below(key);
+  for (const CellKey& key : right_ends) filler.join_right(key);
+  // An unchanged formula beside a changed cell may have left a run with it,
+  // or may no longer give way to a run down through the changed cell: it
+  // joins its other neighbours as a rebuild would join it.
+  std::vector<CellKey> beside;
+  auto note_beside = [&](const CellKey& key) {
+    if (state.graph.holds_plain_record(key) && !std::binary_search(in_order.begin(), in_order.end(), key)) {
+      beside.push_back(key);
+    }
+  };
+  for (std::size_t i = 0; i < in_order.size(); ++i) {
+    const CellKey& key = in_order[i];
+    if (key.row > 0) note_beside(CellKey{key.sheet, key.row - 1, key.col});
+    if (key.row < core::kLastRow) note_beside(CellKey{key.sheet, key.row + 1, key.col});
+    // Changed neighbours in the row sit next to `key` in key order.
+    if (key.col > 0 && (i == 0 || in_order[i - 1] != CellKey{key.sheet, key.row, key.col - 1})) {
+      note_beside(CellKey{key.sheet, key.row, key.col - 1});
+    }
+    if (key.col < core::kLastCol &&
+        (i + 1 == in_order.size() || in_order[i + 1] != CellKey{key.sheet, key.row, key.col + 1})) {
+      note_beside(CellKey{key.sheet, key.row, key.col + 1});
+    }
+  }
+  // So may a formula a split left alone, also where those joins split runs
+  // in turn (a few rounds at most in practice; bounded all the same).
+  for (const CellKey& key : state.graph.take_left_alone()) {
+    if (state.graph.holds_plain_record(key)) beside.push_back(key);
+  }
+  for (int round = 0; !beside.empty() && round < 64; ++round) {
+    for (const CellKey& key : beside) {
+      if (key.row > 0) state.graph.join_with_below(CellKey{key.sheet, key.row - 1, key.col});
+      state.graph.join_with_below(key);
+    }
+    for (const CellKey& key : beside) {
+      if (key.col > 0) filler.join_right(CellKey{key.sheet, key.row, key.col - 1});
+      filler.join_right(key);
+    }
+    beside.clear();
+    for (const CellKey& key : state.graph.take_left_alone()) {
+      if (state.graph.holds_plain_record(key)) beside.push_back(key);
+    }
+  }
   state.graph.flush();
   for (const CellKey& key : changed) state.update_spill_blocked(workbook, key);
 

@@ -2,9 +2,11 @@
 // and found by arithmetic, which shapes join and which do not, edits that
 // split a run, a randomized comparison with a graph of one record per
 // formula, and recalculation after edits compared with a full one.
+// YXO_RANDOM_SCALE (a whole number) multiplies the randomized rounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -23,6 +25,12 @@ namespace {
 
 using namespace testutil;
 using testing::num;
+
+std::uint32_t runs_random_scale() {
+  const char* text = std::getenv("YXO_RANDOM_SCALE");
+  const long scale = text == nullptr ? 1 : std::strtol(text, nullptr, 10);
+  return scale < 1 ? 1 : static_cast<std::uint32_t>(scale);
+}
 
 FormulaPrecedents prec_of(std::initializer_list<SheetRange> ranges, bool is_volatile = false) {
   return FormulaPrecedents{std::vector<SheetRange>(ranges), is_volatile};
@@ -76,7 +84,8 @@ TEST(DependencyRuns, FilledDownFormulasShareOneRecord) {
 }
 
 // Each case fills rows 1..20 (0-based) of column E with the precedents the
-// function gives and states how many runs that makes.
+// function gives and states how many runs that makes; then the same
+// transposed, columns 1..20 of row 5 filled across.
 TEST(DependencyRuns, WhichShapesJoin) {
   struct Case {
     const char* name;
@@ -99,31 +108,47 @@ TEST(DependencyRuns, WhichShapesJoin) {
       {"volatile every other row", [](std::uint32_t r) { return prec_of({rows_of(r, r, 0)}, r % 2 == 0); }, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    DependencyGraph joined, plain;
-    for (std::uint32_t r = 1; r <= 20; ++r) {
-      joined.add_formula_in_run(CellKey{0, r, 4}, c.at(r));
-      plain.add_formula(CellKey{0, r, 4}, c.at(r));
-    }
-    joined.flush();
-    EXPECT_EQ(joined.run_count(), c.runs);
-    EXPECT_EQ(joined.formula_count(), 20u);
-    for (std::uint32_t r = 1; r <= 20; ++r) {
-      const CellKey k{0, r, 4};
-      EXPECT_EQ(joined.precedents_of(k), plain.precedents_of(k)) << r;
-      EXPECT_EQ(joined.is_volatile(k), plain.is_volatile(k)) << r;
-    }
-    for (std::uint32_t r = 0; r < 45; ++r) {
-      for (std::uint32_t col : {0u, 1u, 50u}) {
-        for (std::uint64_t sheet : {0u, 1u}) {
-          std::vector<CellKey> a, b;
-          joined.dependents_of(sheet, r, col, a);
-          plain.dependents_of(sheet, r, col, b);
-          EXPECT_EQ(texts(a), texts(b)) << sheet << "/" << r << "/" << col;
+    for (const bool across : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (across ? ", across" : ", down"));
+      // Position r of the line: row r of column E, or column r of row 5.
+      auto cell_at = [&](std::uint32_t r, std::uint32_t other) {
+        return across ? CellKey{0, other == 4 ? 5 : other, r} : CellKey{0, r, other};
+      };
+      auto precedents_at = [&](std::uint32_t r) {
+        FormulaPrecedents p = c.at(r);
+        if (across) {
+          for (SheetRange& range : p.ranges) range = detail::transposed(range);
+        }
+        return p;
+      };
+      DependencyGraph joined, plain;
+      for (std::uint32_t r = 1; r <= 20; ++r) {
+        joined.add_formula_in_run(cell_at(r, 4), precedents_at(r));
+        plain.add_formula(cell_at(r, 4), precedents_at(r));
+      }
+      joined.flush();
+      EXPECT_EQ(joined.run_count(), c.runs);
+      EXPECT_EQ(joined.across_run_count(), across ? c.runs : 0u);
+      EXPECT_EQ(joined.formula_count(), 20u);
+      EXPECT_EQ(joined.formula_keys(), plain.formula_keys());
+      for (std::uint32_t r = 1; r <= 20; ++r) {
+        const CellKey k = cell_at(r, 4);
+        EXPECT_EQ(joined.precedents_of(k), plain.precedents_of(k)) << r;
+        EXPECT_EQ(joined.is_volatile(k), plain.is_volatile(k)) << r;
+      }
+      for (std::uint32_t r = 0; r < 45; ++r) {
+        for (std::uint32_t other : {0u, 1u, 50u}) {
+          for (std::uint64_t sheet : {0u, 1u}) {
+            const CellKey probe = across ? CellKey{sheet, other, r} : CellKey{sheet, r, other};
+            std::vector<CellKey> a, b;
+            joined.dependents_of(probe.sheet, probe.row, probe.col, a);
+            plain.dependents_of(probe.sheet, probe.row, probe.col, b);
+            EXPECT_EQ(texts(a), texts(b)) << text(probe);
+          }
         }
       }
+      EXPECT_EQ(joined.volatile_keys(), plain.volatile_keys());
     }
-    EXPECT_EQ(joined.volatile_keys(), plain.volatile_keys());
   }
 }
 
@@ -217,16 +242,23 @@ TEST(DependencyRuns, ClosureWalksTheChainAndReportsEachMemberOnce) {
   EXPECT_EQ(texts(out).size(), 9999u);
 }
 
-// Precedent shapes for a formula at a given row; a formula holds up to
-// three and is filled down a block of rows of one column.
+// Precedent shapes for a formula at a given cell; a formula holds up to
+// three and is filled down a block of rows of one column, across a block of
+// columns of one row, or over a rectangle. Kinds 0 to 7 move with the row
+// only, 8 to 11 with the column too.
+constexpr std::uint32_t kShapeKinds = 12;
 struct Shape {
   int kind = 0;
   std::uint32_t a = 0;
   std::uint32_t b = 0;
 };
 
-SheetRange shape_at(const Shape& s, std::uint32_t row) {
+SheetRange shape_at(const Shape& s, std::uint32_t row, std::uint32_t col) {
   switch (s.kind) {
+    case 8: return SheetRange{core::RangeRef::make(row, col - 1 - s.a % 3, row, col - 1 - s.a % 3), 0};
+    case 9: return SheetRange{core::RangeRef::make(row, col - 2, row + s.b % 3, col), 0};
+    case 10: return SheetRange{core::RangeRef::make(s.a % 40, s.b % 8, s.a % 40, col), s.a % 5 == 0 ? 1u : 0u};
+    case 11: return SheetRange{core::RangeRef::make(row, col, row, col + 70 + s.b % 10), 0};
     case 0: return rows_of(row == 0 ? 0 : row - 1, row == 0 ? 0 : row - 1, s.a % 8);
     case 1: return rows_of(row, row, s.a % 8);
     case 2: return rows_of(s.a % 40, s.a % 40, s.b % 8);
@@ -241,10 +273,10 @@ SheetRange shape_at(const Shape& s, std::uint32_t row) {
 struct Template {
   std::vector<Shape> shapes;
   bool is_volatile = false;
-  FormulaPrecedents at(std::uint32_t row) const {
+  FormulaPrecedents at(std::uint32_t row, std::uint32_t col) const {
     FormulaPrecedents p;
     p.is_volatile = is_volatile;
-    for (const Shape& s : shapes) p.ranges.push_back(shape_at(s, row));
+    for (const Shape& s : shapes) p.ranges.push_back(shape_at(s, row, col));
     return p;
   }
 };
@@ -266,7 +298,7 @@ void expect_same_answers(const DependencyGraph& runs, const DependencyGraph& pla
   }
   for (std::uint64_t sheet : {0u, 1u}) {
     for (std::uint32_t r = 0; r < rows; ++r) {
-      for (std::uint32_t c : {0u, 1u, 2u, 3u, 7u, 8u, 21u, 75u}) {
+      for (std::uint32_t c : {0u, 1u, 2u, 3u, 7u, 8u, 18u, 20u, 21u, 23u, 26u, 29u, 33u, 75u, 95u}) {
         ASSERT_EQ(runs.contains(CellKey{sheet, r, c + first_col}), plain.contains(CellKey{sheet, r, c + first_col}));
         std::vector<CellKey> a, b;
         runs.dependents_of(sheet, r, c, a);
@@ -285,7 +317,7 @@ void expect_same_answers(const DependencyGraph& runs, const DependencyGraph& pla
   ClosureMarks ma, mb;
   std::vector<CellKey> a, b, seeds;
   for (int probe = 0; probe < 40; ++probe) {
-    const CellKey k{pick(2), pick(rows), pick(10)};
+    const CellKey k{pick(2), pick(rows), pick(2) == 0 ? pick(10) : 15 + pick(20)};
     seeds.push_back(k);
     runs.collect_dependents_once(k.sheet, k.row, k.col, ma, a);
     plain.collect_dependents_once(k.sheet, k.row, k.col, mb, b);
@@ -317,29 +349,43 @@ void expect_same_answers(const DependencyGraph& runs, const DependencyGraph& pla
 }
 
 // A graph built with runs and one with a record per formula must answer
-// every question alike, through fills, single edits, clears and flushes.
+// every question alike, through fills down columns, across rows and over
+// rectangles, single edits, clears and flushes.
 TEST(DependencyRuns, RandomEditsMatchAGraphWithoutRuns) {
   std::mt19937 rnd(4302);
   auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
-  auto random_template = [&] {
+  // Shapes that move with the column only when `across` (a template filled
+  // across may be one that moves with the row only: every member reads the
+  // same there).
+  auto random_template = [&](bool across = false) {
     Template t;
-    for (std::uint32_t n = pick(4); n > 0; --n) t.shapes.push_back(Shape{static_cast<int>(pick(8)), pick(100), pick(100)});
+    for (std::uint32_t n = pick(4); n > 0; --n) {
+      const auto kind = static_cast<int>(across && pick(3) != 0 ? 8 + pick(4) : pick(8));
+      t.shapes.push_back(Shape{kind, pick(100), pick(100)});
+    }
     t.is_volatile = pick(8) == 0;
     return t;
   };
   DependencyGraph runs, plain;
-  // Fills of a template down rows of one column, added row by row.
-  auto fill = [&](std::uint32_t col, std::uint32_t first, std::uint32_t last, bool joined) {
-    const Template t = random_template();
+  // A template over rows first..last of columns first_col..last_col, added
+  // row by row.
+  auto fill_block = [&](std::uint32_t first, std::uint32_t last, std::uint32_t first_col, std::uint32_t last_col,
+                        bool joined) {
+    const Template t = random_template(first_col != last_col);
     for (std::uint32_t r = first; r <= last; ++r) {
-      const CellKey k{0, r, col};
-      if (joined) {
-        runs.add_formula_in_run(k, t.at(r));
-      } else {
-        runs.add_formula(k, t.at(r));
+      for (std::uint32_t c = first_col; c <= last_col; ++c) {
+        const CellKey k{0, r, c};
+        if (joined) {
+          runs.add_formula_in_run(k, t.at(r, c));
+        } else {
+          runs.add_formula(k, t.at(r, c));
+        }
+        plain.add_formula(k, t.at(r, c));
       }
-      plain.add_formula(k, t.at(r));
     }
+  };
+  auto fill = [&](std::uint32_t col, std::uint32_t first, std::uint32_t last, bool joined) {
+    fill_block(first, last, col, col, joined);
   };
   for (std::uint32_t col = 20; col < 26; ++col) {
     for (std::uint32_t row = 0; row < 60;) {
@@ -348,20 +394,25 @@ TEST(DependencyRuns, RandomEditsMatchAGraphWithoutRuns) {
       row += len + 1 + pick(2);
     }
   }
+  // Rows filled across, and a rectangle.
+  for (std::uint32_t row = 60; row < 66; ++row) fill_block(row, row, 20 + pick(3), 24 + pick(8), true);
+  fill_block(0, 4 + pick(5), 26, 27 + pick(4), true);
   runs.flush();
   plain.flush();
   ASSERT_GT(runs.run_count(), 5u);
+  ASSERT_GT(runs.across_run_count(), 2u);
 
   auto compare = [&](int round) {
     SCOPED_TRACE(round);
     expect_same_answers(runs, plain, rnd, 70, 19);
   };
   compare(-1);
-  for (int round = 0; round < 30; ++round) {
+  const int rounds = 30 * static_cast<int>(runs_random_scale());
+  for (int round = 0; round < rounds; ++round) {
     for (int edit = 0; edit < 12; ++edit) {
-      const std::uint32_t col = 20 + pick(6);
-      const std::uint32_t row = pick(62);
-      switch (pick(5)) {
+      const std::uint32_t col = 20 + pick(12);
+      const std::uint32_t row = pick(66);
+      switch (pick(7)) {
         case 0: {
           const CellKey k{0, row, col};
           runs.remove_formula(k);
@@ -370,15 +421,17 @@ TEST(DependencyRuns, RandomEditsMatchAGraphWithoutRuns) {
         }
         case 1: fill(col, row, std::min(row + pick(15), 65u), true); break;
         case 2: fill(col, row, std::min(row + pick(4), 65u), false); break;
+        case 3: fill_block(row, row, col, std::min(col + pick(10), 33u), pick(4) != 0); break;
+        case 4: fill_block(row, std::min(row + pick(4), 65u), col, std::min(col + pick(4), 33u), true); break;
         default: {
-          const Template t = random_template();
+          const Template t = random_template(pick(2) == 0);
           const CellKey k{0, row, col};
           if (pick(2) == 0) {
-            runs.add_formula(k, t.at(row));
+            runs.add_formula(k, t.at(row, col));
           } else {
-            runs.add_formula_in_run(k, t.at(row));
+            runs.add_formula_in_run(k, t.at(row, col));
           }
-          plain.add_formula(k, t.at(row));
+          plain.add_formula(k, t.at(row, col));
         }
       }
     }
@@ -405,6 +458,22 @@ std::string fill_text(std::uint32_t kind, std::uint32_t r) {
     case 6: return "SUM((A" + n(r) + ":B" + n(r) + "):C" + n(r) + ")";
     case 7: return "rate*A" + n(r);
     default: return "SUM(A1:CZ" + n(r) + ")";
+  }
+}
+
+// Formula texts for a cell at 0-based (r, c), c >= 20, whose references
+// move with the column too: filled across a row or over a rectangle, equal
+// relative forms share one tree. They read columns A:J of both sheets only.
+std::string across_text(std::uint32_t kind, std::uint32_t r, std::uint32_t c) {
+  const auto at = [](std::uint32_t row, std::uint32_t col) { return core::CellRef{row, col}.to_a1(); };
+  const std::string letters = at(0, c - 19).substr(0, at(0, c - 19).size() - 1);  // column c - 19
+  const std::uint32_t k = c - 20;                                              // A at column U
+  switch (kind % 5) {
+    case 0: return at(r, k) + "*2";
+    case 1: return "SUM($A" + std::to_string(r + 1) + ":" + at(r, k) + ")";
+    case 2: return at(r, k) + "+" + letters + "$3";
+    case 3: return "Sheet2!" + at(r == 0 ? 0 : r - 1, k) + "-$B$2";
+    default: return "SUM(" + at(r, k) + ":" + at(r + 2, k + 1) + ")";
   }
 }
 
@@ -437,6 +506,24 @@ TEST(DependencyRuns, FilledGraphMatchesOneRecordPerFormula) {
     const std::uint32_t target = r < 50 ? core::kLastRow - 49 + r : r - 50;
     texts_at[CellKey{0, r, 27}] = "A" + std::to_string(target + 1);
   }
+  // Rows filled across, some of one kind over several rows (rectangles).
+  for (std::uint64_t sheet : {0u, 1u}) {
+    for (std::uint32_t row = 82; row < 96;) {
+      const std::uint32_t kind = pick(5);
+      const std::uint32_t rows = pick(3) == 0 ? 2 + pick(3) : 1;
+      const std::uint32_t first = 20 + pick(4);
+      const std::uint32_t last = first + pick(25);
+      for (std::uint32_t r = row; r < std::min(row + rows, 96u); ++r) {
+        for (std::uint32_t c = first; c <= last; ++c) texts_at[CellKey{sheet, r, c}] = across_text(kind, r, c);
+      }
+      row += rows;
+    }
+  }
+  // References that reach the last column and go on from the first one.
+  for (std::uint32_t c = 20; c < 40; ++c) {
+    const std::uint32_t target = (c + core::kLastCol - 23) % (core::kLastCol + 1);
+    texts_at[CellKey{0, 97, c}] = core::CellRef{3, target}.to_a1() + "+1";
+  }
   for (std::uint64_t sheet : {0u, 1u}) {
     model::FormulaSharer sharer;
     for (const auto& [k, formula_text] : texts_at) {
@@ -460,8 +547,9 @@ TEST(DependencyRuns, FilledGraphMatchesOneRecordPerFormula) {
   }
   plain.flush();
   EXPECT_GT(state.graph.run_count(), 20u);
+  EXPECT_GT(state.graph.across_run_count(), 5u);
   EXPECT_EQ(plain.formula_count(), texts_at.size());
-  expect_same_answers(state.graph, plain, rnd, 90, 19);
+  expect_same_answers(state.graph, plain, rnd, 100, 19);
 }
 
 // Formulas entered by edits (blocks filled or pasted down columns, with
@@ -483,7 +571,8 @@ TEST(DependencyRuns, EditedFormulasJoinRunsLikeARebuild) {
   }
   CalcState state;
   state.recalc_all(wb);
-  // Kinds 0..7 of fill_text read columns A:D and Sheet2 only: no cycles.
+  // Kinds 0..7 of fill_text read columns A:D and Sheet2 only, across_text
+  // columns A:J: no cycles.
   auto write_block = [&](std::uint64_t sheet, std::uint32_t col, std::uint32_t first, std::uint32_t last,
                          std::uint32_t kind, bool shared, std::vector<CellKey>& changed) {
     model::FormulaSharer sharer;
@@ -494,15 +583,35 @@ TEST(DependencyRuns, EditedFormulasJoinRunsLikeARebuild) {
       changed.push_back(CellKey{sheet, r, col});
     }
   };
+  // A block filled across (one row) or over a rectangle, one tree when shared.
+  auto write_across = [&](std::uint64_t sheet, std::uint32_t first, std::uint32_t last, std::uint32_t first_col,
+                          std::uint32_t last_col, std::uint32_t kind, bool shared, std::vector<CellKey>& changed) {
+    model::FormulaSharer sharer;
+    for (std::uint32_t r = first; r <= last; ++r) {
+      for (std::uint32_t c = first_col; c <= last_col; ++c) {
+        model::SavedFormula f(across_text(kind, r, c), {}, std::nullopt, false);
+        if (shared) f = sharer.share(std::move(f), core::CellRef{r, c});
+        wb.sheet_mut(sheet)->set_cell(r, c, model::Cell::with_formula(std::move(f)));
+        changed.push_back(CellKey{sheet, r, c});
+      }
+    }
+  };
   auto plain_records = [](const DependencyGraph& g) { return g.formula_count() - g.run_member_count(); };
-  for (int round = 0; round < 60; ++round) {
+  const int rounds = 60 * static_cast<int>(runs_random_scale());
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     std::vector<CellKey> changed;
     for (int edit = 1 + static_cast<int>(pick(3)); edit > 0; --edit) {
       const std::uint64_t sheet = pick(4) == 0 ? 1 : 0;
       const std::uint32_t col = 20 + pick(4);
       const std::uint32_t row = pick(80);
-      switch (pick(6)) {
+      switch (pick(8)) {
+        case 6:
+        case 7: {  // a block filled across a row, or over a rectangle
+          const std::uint32_t last = pick(2) == 0 ? row : std::min(row + pick(6), 85u);
+          write_across(sheet, row, last, col, col + pick(5), pick(5), pick(4) != 0, changed);
+          break;
+        }
         case 0:
         case 1: {  // a block filled or pasted, maybe over several columns
           const std::uint32_t last = std::min(row + pick(40), 85u);
@@ -542,6 +651,7 @@ TEST(DependencyRuns, EditedFormulasJoinRunsLikeARebuild) {
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(state.graph.run_count(), 10u);
+  EXPECT_GT(state.graph.across_run_count(), 0u);
 }
 
 // A fill down entered as one edit is one run record, a different formula
@@ -580,6 +690,211 @@ TEST(DependencyRuns, FilledBlockSplitsAndJoinsAgain) {
   EXPECT_EQ(state.graph.run_count(), 1u);
   EXPECT_EQ(state.graph.run_member_count(), kRows);
   EXPECT_EQ(range_texts(state.graph.precedents_of(key("D2501"))), (std::vector<std::string>{"B5", "C2501"}));
+}
+
+// A formula filled across a row is one record: its members are found by
+// column arithmetic, queries over cells and ranges and the key order come
+// out as with one record per formula, a closure reports each member once,
+// and a different formula typed inside (or a cleared member) splits it.
+TEST(DependencyRuns, FilledAcrossFormulasShareOneRecord) {
+  // C5:ALL5 (columns 2..999 of row 4) read their left neighbour, $A$1 and
+  // the three cells above from one column left.
+  auto at = [](std::uint32_t c) {
+    return prec_of({SheetRange{core::RangeRef::make(4, c - 1, 4, c - 1), 0}, sr("A1"),
+                    SheetRange{core::RangeRef::make(3, c - 1, 3, c + 1), 0}});
+  };
+  DependencyGraph g;
+  g.add_formula(key("B6"), prec_of({sr("C5")}));
+  for (std::uint32_t c = 2; c <= 999; ++c) g.add_formula_in_run(CellKey{0, 4, c}, at(c));
+  g.add_formula(key("B4"), prec_of({sr("ALL5")}));
+  g.flush();
+  EXPECT_EQ(g.run_count(), 1u);
+  EXPECT_EQ(g.across_run_count(), 1u);
+  EXPECT_EQ(g.across_run_member_count(), 998u);
+  EXPECT_EQ(g.formula_count(), 1000u);
+  EXPECT_EQ(g.cell_edge_count(), 2u);  // the two plain formulas
+
+  EXPECT_EQ(deps(g, "D5"), key_texts({"E5"}));
+  EXPECT_EQ(deps(g, "E4"), key_texts({"D5", "E5", "F5"}));
+  EXPECT_EQ(deps(g, "C5"), key_texts({"D5", "B6"}));
+  EXPECT_EQ(deps(g, "ALL5"), key_texts({"B4"}));
+  EXPECT_EQ(deps(g, "A1").size(), 998u);
+  EXPECT_EQ(deps(g, "E6"), std::vector<std::string>{});
+  EXPECT_TRUE(g.contains(key("C5")));
+  EXPECT_TRUE(g.contains(key("ALL5")));
+  EXPECT_FALSE(g.contains(key("B5")));
+  EXPECT_FALSE(g.contains(key("AMA5")));
+  EXPECT_FALSE(g.contains(key("C6")));
+  EXPECT_EQ(range_texts(g.precedents_of(key("Z5"))), (std::vector<std::string>{"Y5", "A1", "Y4:AA4"}));
+  std::vector<CellKey> out;
+  g.dependents_of_range(0, rng("J4:K5"), out);
+  EXPECT_EQ(texts(out), key_texts({"I5", "J5", "K5", "L5"}));
+  const std::vector<CellKey> keys = g.formula_keys();
+  ASSERT_EQ(keys.size(), 1000u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(keys.front(), key("B4"));
+  EXPECT_EQ(keys[1], key("C5"));
+  EXPECT_EQ(keys.back(), key("B6"));
+
+  // Every cell of rows 4 and 5 changed: each member and B6 once.
+  ClosureMarks marks;
+  out.clear();
+  for (std::uint32_t row : {3u, 4u}) {
+    for (std::uint32_t c = 0; c <= 1000; ++c) g.collect_dependents_once(0, row, c, marks, out);
+  }
+  EXPECT_EQ(out.size(), 1000u);
+  EXPECT_EQ(texts(out).size(), 1000u);
+
+  g.add_formula(key("M5"), prec_of({sr("A2")}));
+  EXPECT_EQ(g.run_count(), 2u);
+  EXPECT_EQ(deps(g, "L5"), std::vector<std::string>{});
+  EXPECT_EQ(deps(g, "M5"), key_texts({"N5"}));
+  EXPECT_EQ(deps(g, "A2"), key_texts({"M5"}));
+  g.remove_formula(key("D5"));  // C5 is left alone: a plain record
+  g.flush();
+  EXPECT_EQ(g.run_count(), 2u);
+  EXPECT_EQ(g.formula_count(), 999u);
+  EXPECT_EQ(g.run_member_count(), 995u);
+  EXPECT_EQ(deps(g, "C5"), key_texts({"B6"}));
+  EXPECT_EQ(range_texts(g.precedents_of(key("C5"))), (std::vector<std::string>{"B5", "A1", "B4:D4"}));
+}
+
+// The A1 name of the cell left of (r, c).
+std::string left_of(std::uint32_t r, std::uint32_t c) { return core::CellRef{r, c - 1}.to_a1(); }
+
+// Formulas filled into a workbook share records down a column where one
+// tree goes on down, and across a row where it does not; the graph a
+// rebuild fills and the one an edit entering every cell records agree.
+TEST(DependencyRuns, FilledRowsShareRunsAcrossAndBlocksRunDown) {
+  using TextAt = std::string (*)(std::uint32_t r, std::uint32_t c);
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> rows;
+    std::uint32_t cols;
+    TextAt text;
+    std::size_t down, across, plain;
+  };
+  const Case cases[] = {
+      {"one row", {0}, 60, [](std::uint32_t r, std::uint32_t c) { return left_of(r, c) + "+1"; }, 0, 1, 0},
+      // Each row its own shape: the rows above and below differ.
+      {"rows of three shapes",
+       {0, 1, 2, 3, 4, 5},
+       40,
+       [](std::uint32_t r, std::uint32_t c) {
+         switch (r % 3) {
+           case 0: return left_of(r, c) + "+1";
+           case 1: return left_of(r, c) + "+$A$1";
+           default: return left_of(r, c) + "*" + core::CellRef{r - 1, c}.to_a1();
+         }
+       },
+       0, 6, 0},
+      {"one tree over a block", {0, 1, 2, 3, 4}, 30,
+       [](std::uint32_t r, std::uint32_t c) { return left_of(r, c) + "*2"; }, 30, 0, 0},
+      {"one tree on every other row", {0, 2, 4, 6}, 20,
+       [](std::uint32_t r, std::uint32_t c) { return left_of(r, c) + "*2"; }, 0, 4, 0},
+      // A row of fixed references below a row of the same: down, column by column.
+      {"fixed cells", {0, 1}, 10, [](std::uint32_t, std::uint32_t) { return std::string("$A$1+1"); }, 10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook wb = testing::workbook_with_sheets({"Sheet1"});
+    model::FormulaSharer sharer;
+    std::vector<CellKey> changed;
+    for (std::uint32_t r : c.rows) {
+      wb.sheet_mut(0)->set_cell(r, 0, model::Cell::from_value(core::Value::number(r + 1)));
+      for (std::uint32_t col = 1; col <= c.cols; ++col) {
+        model::SavedFormula f = sharer.share(model::SavedFormula(c.text(r, col), {}, std::nullopt, false),
+                                             core::CellRef{r, col});
+        wb.sheet_mut(0)->set_cell(r, col, model::Cell::with_formula(std::move(f)));
+        changed.push_back(CellKey{0, r, col});
+      }
+    }
+    CalcState rebuilt;
+    rebuilt.sync_dependencies(wb);
+    std::shuffle(changed.begin(), changed.end(), std::mt19937(5));
+    CalcState edited;
+    edited.recalc_changed(wb, changed);
+    for (const DependencyGraph* g : {&rebuilt.graph, &edited.graph}) {
+      EXPECT_EQ(g->formula_count(), c.rows.size() * c.cols);
+      EXPECT_EQ(g->run_count() - g->across_run_count(), c.down);
+      EXPECT_EQ(g->across_run_count(), c.across);
+      EXPECT_EQ(g->formula_count() - g->run_member_count(), c.plain);
+    }
+    std::mt19937 rnd(9);
+    expect_same_answers(edited.graph, rebuilt.graph, rnd, 8, 0);
+  }
+}
+
+// A formula entered next to runs is recorded as a rebuild records it, with
+// no more plain records: each case enters its first cells as one edit, then
+// the next ones as another (numbers where a text is no formula).
+TEST(DependencyRuns, FormulasEnteredNextToRunsJoinThemAsARebuildDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> first, then;
+  };
+  auto column = [](char col, int first, int last, std::string (*text)(int row)) {
+    std::vector<std::pair<const char*, std::string>> out;
+    static std::vector<std::string> names;  // the cell names outlive the cases
+    names.reserve(1000);
+    for (int r = first; r <= last; ++r) {
+      names.push_back(std::string(1, col) + std::to_string(r));
+      out.emplace_back(names.back().c_str(), text(r));
+    }
+    return out;
+  };
+  const Case cases[] = {
+      // B11:B30 read the cell one row up in A; B10 and B11 both read A10:
+      // filled in order, B11 joins B10 and B12:B30 make the run.
+      {"the first member of a run of another shape",
+       column('B', 11, 30, [](int r) { return "=A" + std::to_string(r - 1); }),
+       {{"B10", "=A10"}}},
+      // B3:B4 share a fixed A4; B5 reads A5. Entering B1:B3 as =A1.. makes
+      // B4 and then B5 join the new run.
+      {"plain formulas below that now continue the run",
+       {{"B3", "=A4"}, {"B4", "=A4"}, {"B5", "=A5"}},
+       column('B', 1, 3, [](int r) { return "=A" + std::to_string(r); })},
+      // B2:D2 each read their left neighbour; B1 above reads A1: B2 leaves
+      // the run across for one down with B1.
+      {"a member of a run across that continues down",
+       {{"B2", "=A2*2"}, {"C2", "=B2*2"}, {"D2", "=C2*2"}},
+       {{"B1", "=A1*2"}}},
+      // B1:B2 and C1 read $A$1; B1 runs down with B2 until B2 becomes a
+      // number, then joins C1 across.
+      {"a formula left alone by a changed cell below",
+       {{"B1", "=$A$1"}, {"C1", "=$A$1"}, {"B2", "=$A$1"}},
+       {{"B2", "7"}}},
+      // C2 and D2 read the cell above; C1:D1 across as well: C2 typed last
+      // joins D2, the run across C1:D1 stays.
+      {"the first member of a run across",
+       {{"C1", "=$A$1"}, {"D1", "=$A$1"}, {"D2", "=$A$3"}, {"E2", "=$A$3"}},
+       {{"C2", "=$A$3"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook wb = testing::workbook_with_sheets({"Sheet1"});
+    CalcState state;
+    for (const auto* step : {&c.first, &c.then}) {
+      std::vector<CellKey> changed;
+      for (const auto& [a1, input] : *step) {
+        const CellKey k = key(a1);
+        if (input[0] == '=') {
+          wb.sheet_mut(0)->set_cell(k.row, k.col, model::Cell::with_formula(model::SavedFormula::from_text(input)));
+        } else {
+          wb.sheet_mut(0)->set_cell(k.row, k.col, model::Cell::from_value(core::Value::number(std::stod(input))));
+        }
+        changed.push_back(k);
+      }
+      state.recalc_changed(wb, changed);
+    }
+    CalcState rebuilt;
+    rebuilt.sync_dependencies(wb);
+    const auto plain = [](const DependencyGraph& g) { return g.formula_count() - g.run_member_count(); };
+    EXPECT_EQ(plain(rebuilt.graph), 0u);
+    EXPECT_EQ(plain(state.graph), 0u);
+    std::mt19937 rnd(3);
+    expect_same_answers(state.graph, rebuilt.graph, rnd, 35, 0);
+  }
 }
 
 using RunRecalcTest = testing::RecalcTest;

@@ -1,8 +1,9 @@
-// Formulas filled down columns, whose dependency records are shared runs,
-// through the commands that break runs (rows inserted and deleted inside
-// them, another formula typed in the middle, cells cleared, a fill over
-// part of a column, a sort): after each command the values equal those of
-// a full recalculation of the same workbook.
+// Formulas filled down columns or across rows, whose dependency records are
+// shared runs, through the commands that break runs (rows or columns
+// inserted and deleted inside them, another formula typed in the middle,
+// cells cleared, a fill over part of a column or row, a sort): after each
+// command the values equal those of a full recalculation of the same
+// workbook.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +17,25 @@
 namespace tabloom::engine {
 namespace {
 
-class DependencyRunsTest : public test_util::CommandTest {};
+class DependencyRunsTest : public test_util::CommandTest {
+ protected:
+  // Runs the command, then checks that the values equal those of a full
+  // recalculation of the workbook and that the graph holds the formulas and
+  // precedents of the graph that recalculation rebuilt, which is left in
+  // `rebuilt`.
+  void run_like_a_rebuild(const std::string& id, const std::string& params, calc::CalcState& rebuilt) {
+    const std::string result = run(id, params);
+    ASSERT_NE(result.rfind("error", 0), 0u) << result;
+    const calc::DependencyGraph& graph = doc().calc.graph;
+    model::Workbook full = doc().workbook->duplicate();
+    rebuilt.recalc_all(full);
+    EXPECT_EQ(doc().workbook->to_json_bytes(), full.to_json_bytes());
+    ASSERT_EQ(graph.formula_keys(), rebuilt.graph.formula_keys());
+    for (const calc::CellKey& k : rebuilt.graph.formula_keys()) {
+      ASSERT_EQ(graph.precedents_of(k), rebuilt.graph.precedents_of(k)) << k.row << "/" << k.col;
+    }
+  }
+};
 
 TEST_F(DependencyRunsTest, CommandsThatBreakRunsRecalculateLikeAFullRecalculation) {
   constexpr std::uint32_t kRows = 150;
@@ -88,25 +107,58 @@ TEST_F(DependencyRunsTest, FormulasEnteredByCommandsShareRunsAsARebuildDoes) {
   };
   for (const auto& [id, params] : commands) {
     SCOPED_TRACE(id + " " + params);
-    const std::string result = run(id, params);
-    ASSERT_NE(result.rfind("error", 0), 0u) << result;
-    const calc::DependencyGraph& graph = doc().calc.graph;
-    model::Workbook full = doc().workbook->duplicate();
     calc::CalcState rebuilt;
-    rebuilt.recalc_all(full);
-    EXPECT_EQ(doc().workbook->to_json_bytes(), full.to_json_bytes());
-    ASSERT_EQ(graph.formula_keys(), rebuilt.graph.formula_keys());
-    EXPECT_EQ(graph.run_count(), rebuilt.graph.run_count());
-    EXPECT_EQ(graph.run_member_count(), rebuilt.graph.run_member_count());
-    for (const calc::CellKey& k : rebuilt.graph.formula_keys()) {
-      ASSERT_EQ(graph.precedents_of(k), rebuilt.graph.precedents_of(k)) << k.row << "/" << k.col;
-    }
+    run_like_a_rebuild(id, params, rebuilt);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(doc().calc.graph.run_count(), rebuilt.graph.run_count());
+    EXPECT_EQ(doc().calc.graph.run_member_count(), rebuilt.graph.run_member_count());
   }
   // Column B is one run of 2,000 formulas again; column C a plain =B1 and
   // two runs around the cleared cells.
   EXPECT_EQ(doc().calc.graph.run_count(), 3u);
   EXPECT_EQ(doc().calc.graph.run_member_count(), 2000u + 1098u);
   EXPECT_EQ(doc().calc.graph.formula_count(), 2000u + 1099u);
+}
+
+// Rows filled across, each row its own shape, so that their records are
+// runs across the rows: after each command the values equal a full
+// recalculation's, and the graph answers as the one rebuilt from the
+// workbook, with no more plain records.
+TEST_F(DependencyRunsTest, CommandsOverRowsFilledAcrossRecalculateLikeAFullRecalculation) {
+  prepare([](model::Workbook&, model::Sheet& s) {
+    for (std::uint32_t r = 0; r < 4; ++r) s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r + 1)));
+  });
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"range.fill", R"({"range":"B1:CV1","input":"=A1+1"})"},
+      {"range.fill", R"({"range":"B2:CV2","input":"=A2*2-B$1"})"},
+      {"range.fill", R"json({"range":"B3:CV3","input":"=SUM($A3:A3)"})json"},
+      {"cell.set", R"({"cell":"A1","input":"5"})"},
+      {"home.insertColumns", R"({"cols":"M:N"})"},
+      {"cell.set", R"({"cell":"A2","input":"-3"})"},
+      {"home.deleteColumns", R"({"cols":"X"})"},
+      {"cell.set", R"({"cell":"Q1","input":"=A1*10"})"},
+      {"cell.set", R"({"cell":"A1","input":"8"})"},
+      {"edit.clearContents", R"({"range":"T2:U2"})"},
+      {"cell.set", R"({"cell":"A2","input":"9"})"},
+      {"edit.fillRight", R"({"range":"S2:W2"})"},
+      {"cell.set", R"({"cell":"Q1","input":"=P1+1"})"},
+      {"cell.set", R"({"cell":"A3","input":"4"})"},
+  };
+  const auto plain = [](const calc::DependencyGraph& g) { return g.formula_count() - g.run_member_count(); };
+  for (const auto& [id, params] : commands) {
+    SCOPED_TRACE(id + " " + params);
+    calc::CalcState rebuilt;
+    run_like_a_rebuild(id, params, rebuilt);
+    if (HasFatalFailure()) return;
+    EXPECT_LE(plain(doc().calc.graph), plain(rebuilt.graph));
+  }
+  // 98 formulas a row are left, in runs across on both sides of the
+  // inserted columns (the first formula right of them reads across the gap,
+  // a plain record) and of the typed Q1.
+  const calc::DependencyGraph& graph = doc().calc.graph;
+  EXPECT_GE(graph.across_run_count(), 6u);
+  EXPECT_EQ(graph.formula_count(), 3u * 98u);
+  EXPECT_LE(plain(graph), 4u);
 }
 
 }  // namespace
