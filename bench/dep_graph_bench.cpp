@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "calc/dep_graph.h"
@@ -191,7 +192,10 @@ BENCHMARK(BM_CollectPrecedents);
 // 0, the chain A1 = 1, A(n) = A(n-1) + 1 over 1,000,000 rows; 1, 100,000
 // rows of 4 inputs and 4 formulas over them; 2, B(n) = A(n)*2+$C$1 filled
 // down 1,000,000 rows; 3, 16 rows of 16,000 formulas filled across, each its
-// left neighbour plus one (runs down a column are 16 rows long there).
+// left neighbour plus one (runs down a column are 16 rows long there); 4,
+// 1,000 rows of 200 formulas filled across, each row of a shape unlike the
+// row above (no runs down a column); 5, one row of 16,383 formulas filled
+// across, each its left neighbour plus one.
 const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
   static const auto make = [](std::int64_t kind) {
     using namespace tabloom;
@@ -212,6 +216,24 @@ const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
           put(r, c, core::CellRef{r, c - 1}.to_a1() + "+1");
         }
       }
+    } else if (kind == 4) {
+      for (std::uint32_t r = 0; r < 1'000; ++r) {
+        s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r)));
+        const std::string n = std::to_string(r + 1);
+        for (std::uint32_t c = 1; c <= 200; ++c) {
+          const std::string left = core::CellRef{r, c - 1}.to_a1();
+          const std::string col = core::CellRef{0, c}.to_a1();
+          switch (r % 4) {
+            case 0: put(r, c, left + "+1"); break;
+            case 1: put(r, c, left + "*2-" + col.substr(0, col.size() - 1) + "$1"); break;
+            case 2: put(r, c, "SUM($A" + n + ":" + left + ")"); break;
+            default: put(r, c, left + "+" + core::CellRef{r - 1, c}.to_a1()); break;
+          }
+        }
+      }
+    } else if (kind == 5) {
+      s.set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
+      for (std::uint32_t c = 1; c <= tabloom::core::kLastCol; ++c) put(0, c, core::CellRef{0, c - 1}.to_a1() + "+1");
     } else if (kind == 2) {
       for (std::uint32_t r = 0; r < 1'000'000; ++r) put(r, 1, "A" + std::to_string(r + 1) + "*2+$C$1");
     } else {
@@ -234,6 +256,14 @@ const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
     static const tabloom::model::Workbook across_wb = make(3);
     return across_wb;
   }
+  if (which == 4) {
+    static const tabloom::model::Workbook row_fill_wb = make(4);
+    return row_fill_wb;
+  }
+  if (which == 5) {
+    static const tabloom::model::Workbook long_row_wb = make(5);
+    return long_row_wb;
+  }
   static const tabloom::model::Workbook chain_wb = make(0);
   static const tabloom::model::Workbook rows_wb = make(1);
   return which == 0 ? chain_wb : rows_wb;
@@ -254,7 +284,7 @@ void BM_SyncDependencies(benchmark::State& state) {
   state.counters["graph_bytes/formula"] = bytes;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
 }
-BENCHMARK(BM_SyncDependencies)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDependencies)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The same graph with one record per formula, each cell's tree walked.
 void BM_SyncDependenciesPerFormula(benchmark::State& state) {
@@ -274,7 +304,39 @@ void BM_SyncDependenciesPerFormula(benchmark::State& state) {
   state.counters["graph_bytes/formula"] = bytes;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
 }
-BENCHMARK(BM_SyncDependenciesPerFormula)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDependenciesPerFormula)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// A full recalculation of the filled workbooks 4 and 5 (the graph filled,
+// then every formula evaluated), and one edit of an input: the first
+// column's cell of a row, which every formula of that row's run reads
+// through its left neighbours.
+void BM_RowFillRecalcAll(benchmark::State& state) {
+  const tabloom::model::Workbook& filled = filled_workbook(state.range(0));
+  tabloom::model::Workbook wb = filled.duplicate();
+  for (auto _ : state) {
+    tabloom::calc::CalcState calc;
+    calc.recalc_all(wb);
+    benchmark::DoNotOptimize(calc.last_run_count);
+  }
+}
+BENCHMARK(BM_RowFillRecalcAll)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_RowFillEditInput(benchmark::State& state) {
+  const tabloom::model::Workbook& filled = filled_workbook(state.range(0));
+  tabloom::model::Workbook wb = filled.duplicate();
+  tabloom::calc::CalcState calc;
+  calc.recalc_all(wb);
+  const CellKey input{0, 0, 0};
+  double value = 0;
+  std::size_t evaluated = 0;
+  for (auto _ : state) {
+    wb.sheet_mut(0)->set_cell(0, 0, tabloom::model::Cell::from_value(tabloom::core::Value::number(++value)));
+    calc.recalc_changed(wb, std::span<const CellKey>(&input, 1));
+    evaluated = calc.last_run_count;
+  }
+  state.counters["evaluated"] = static_cast<double>(evaluated);
+}
+BENCHMARK(BM_RowFillEditInput)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The same formulas entered as one edit (a fill down, a paste): the graph
 // CalcState::recalc_changed records, with the heap it holds per formula;
