@@ -75,13 +75,15 @@ TEST(FileViewKeys, FocusMovesThroughTheColumnAndThePageAndEnterActivates) {
       {std::nullopt, Key::Tab, true, "recent:1"},          // Shift+Tab at the last
       {std::nullopt, Key::ArrowDown, false, "nav:open"},   // an arrow starts at the current page's entry
       {"nav:options", Key::Tab, false, "tile:blank"},      // from the column into the page
-      {"tile:blank", Key::Tab, false, "recent:0"},         // text fields and lists are passed over
+      {"tile:blank", Key::Tab, false, "recent:0"},         // text fields are passed over
+      {"recent:0", Key::Tab, false, "combo:theme"},        // a combo box takes the focus
       {"recent:1", Key::Tab, false, "nav:back"},           // round again
       {"nav:back", Key::Tab, true, "recent:1"},
       {"nav:info", Key::ArrowDown, false, "nav:close"},    // arrows stay in their group
       {"nav:options", Key::ArrowDown, false, "nav:options"},
       {"tile:blank", Key::ArrowUp, false, "tile:blank"},
-      {"recent:0", Key::ArrowDown, false, "recent:1"},
+      {"recent:0", Key::ArrowDown, false, "combo:theme"},
+      {"combo:theme", Key::ArrowDown, false, "recent:1"},
       {"nav:home", Key::ArrowRight, false, "tile:blank"},  // Right enters the page
       {"recent:0", Key::ArrowLeft, false, "nav:open"},     // Left returns to the current entry
       {"nav:home", Key::ArrowLeft, false, "nav:home"},
@@ -102,6 +104,10 @@ TEST(FileViewKeys, FocusMovesThroughTheColumnAndThePageAndEnterActivates) {
   EXPECT_TRUE(file_view_key(s, Key::Space, false));
   EXPECT_EQ(s.activated, std::optional<std::string>("tile:blank"));
   s.activated.reset();
+  s.focused = "combo:theme";  // which opens its list
+  EXPECT_TRUE(file_view_key(s, Key::Space, false));
+  EXPECT_EQ(s.activated, std::optional<std::string>("combo:theme"));
+  s.activated.reset();
   s.focused.reset();
   EXPECT_FALSE(file_view_key(s, Key::Enter, false));
   EXPECT_FALSE(s.activated);
@@ -109,6 +115,7 @@ TEST(FileViewKeys, FocusMovesThroughTheColumnAndThePageAndEnterActivates) {
   EXPECT_FALSE(file_view_key(s, Key::Delete, false));
   EXPECT_FALSE(file_view_focusable("property:title"));
   EXPECT_TRUE(file_view_focusable("switch:autoSave"));
+  EXPECT_TRUE(file_view_focusable("combo:printer"));
 }
 
 TEST(FileViewRecent, AgesInWords) {

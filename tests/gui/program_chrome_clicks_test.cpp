@@ -47,14 +47,7 @@ class ProgramChromeClicks : public test::ProgramFixture {
     return test::control_call(client(), "ui.inspect");
   }
   // The report once `ready` holds (up to 5 s), for what lands a frame or two after the input.
-  JsonValue report_when(const std::function<bool(const JsonValue&)>& ready) {
-    JsonValue r = settled();
-    for (int i = 0; i < 250 && !ready(r); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      r = test::control_call(client(), "ui.inspect");
-    }
-    return r;
-  }
+  JsonValue report_when(const std::function<bool(const JsonValue&)>& ready) { return test::inspect_until(client(), ready); }
   void command(std::string_view id, std::string_view params = "{}") {
     test::control_call(client(), "command",
                        R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -243,6 +244,21 @@ inline core::json::JsonValue control_call(mcp::ControlClient& client, std::strin
   core::Result<core::json::JsonValue> r = client.call(method, core::json::parse(params).value());
   EXPECT_TRUE(r.ok()) << method << " " << params << ": " << (r.ok() ? "" : r.error());
   return r.ok() ? std::move(r).value() : core::json::JsonValue();
+}
+
+// `ui.inspect` once the input is handled and three frames are drawn, then
+// again until `ready` holds (up to 5 s), for what lands a frame or two after
+// the input (real keys from another X client land later still).
+inline core::json::JsonValue inspect_until(mcp::ControlClient& client,
+                                           const std::function<bool(const core::json::JsonValue&)>& ready) {
+  wait_input_handled(client);
+  wait_frames(client, 3);
+  core::json::JsonValue r = control_call(client, "ui.inspect");
+  for (int i = 0; i < 250 && !ready(r); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    r = control_call(client, "ui.inspect");
+  }
+  return r;
 }
 
 // A cell's screen rectangle as the program lays it out now (ui.cell.rect).

@@ -379,7 +379,9 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     // The File view covers the sheet: its pages take their input through
     // the toolkit, and keys move its own focus while no field has them.
     if (backstage) {
-      if (e.kind == InputEvent::Kind::Key && e.pressed && !toolkit_keyboard.widget_focused) {
+      // An open list keeps its keys, and Alt+Down is a focused combo box's.
+      if (e.kind == InputEvent::Kind::Key && e.pressed && !toolkit_keyboard.widget_focused &&
+          !toolkit_keyboard.popup_open && !e.modifiers.alt) {
         (void)file_view_key(file_view, e.key, e.modifiers.shift);
       }
       continue;

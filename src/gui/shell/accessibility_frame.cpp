@@ -400,8 +400,8 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
       n.states.checkable = c.kind == K::CheckBox;
       n.states.checked = c.kind == K::CheckBox && c.on;
       n.states.selected = c.kind == K::Row && c.on;
-      n.states.expandable = c.kind == K::Section;
-      n.states.expanded = c.kind == K::Section && c.on;
+      n.states.expandable = c.kind == K::Section || c.kind == K::ComboBox;
+      n.states.expanded = n.states.expandable && c.on;
       n.states.focused = c.focused && !app.message_box;
     }
   }

@@ -96,61 +96,50 @@ void show_general_options(FileViewFrame& f) {
   label_cell("Display theme");
   const std::string_view mode = theme_mode_name(app.ui_state);
   ImGui::SetNextItemWidth(160);
-  if (ui::begin_combo("backstage_theme", ui::tr(theme_choice_label(mode)))) {
+  {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < std::size(kThemeChoices); ++i) {
       if (kThemeChoices[i].id == mode) chosen = i;
     }
-    {
-      const DropDownKeys keys(std::size(kThemeChoices), chosen);
-      for (std::size_t i = 0; i < std::size(kThemeChoices); ++i) {
-        const ThemeChoice& c = kThemeChoices[i];
-        const bool pressed = ui::selectable(ui::tr(c.label), keys.shown_selected(i));
-        if (keys.taken_after(i) || pressed) send(app, "view.theme", "mode", std::string(c.id));
-        note_choice(f, "theme:" + std::string(c.id), ui::tr(c.label), c.id == mode);
-      }
+    PageCombo list(f, "backstage_theme", "combo:theme", ui::tr(theme_choice_label(mode)), std::size(kThemeChoices),
+                   chosen);
+    for (std::size_t i = 0; list && i < std::size(kThemeChoices); ++i) {
+      const ThemeChoice& c = kThemeChoices[i];
+      if (list.row(i, ui::tr(c.label))) send(app, "view.theme", "mode", std::string(c.id));
+      note_choice(f, "theme:" + std::string(c.id), ui::tr(c.label), c.id == mode);
     }
-    ImGui::EndCombo();
   }
-  note_item(f, "combo:theme", std::string(ui::tr(theme_choice_label(mode)).shown()));
   label_cell("Interface language");
   const i18n::Language language = i18n::language_or_english(app.ui_state.language);
   ImGui::SetNextItemWidth(160);
-  if (ui::begin_combo("backstage_language", ui::as_is(i18n::display_name(language), ui::AsIs::Name))) {
+  {
     const auto& all = i18n::kAllLanguages;
     const auto at = std::find(all.begin(), all.end(), language);
-    {
-      const DropDownKeys keys(all.size(), at != all.end() ? std::optional<std::size_t>(at - all.begin()) : std::nullopt);
-      for (std::size_t i = 0; i < all.size(); ++i) {
-        const i18n::Language l = all[i];
-        const bool pressed = ui::selectable(ui::as_is(i18n::display_name(l), ui::AsIs::Name), keys.shown_selected(i));
-        if (keys.taken_after(i) || pressed) send(app, "app.language.set", "language", std::string(i18n::code(l)));
-        note_choice(f, "language:" + std::string(i18n::code(l)), ui::as_is(i18n::display_name(l), ui::AsIs::Name),
-                    l == language);
-      }
+    PageCombo list(f, "backstage_language", "combo:language", ui::as_is(i18n::display_name(language), ui::AsIs::Name),
+                   all.size(), at != all.end() ? std::optional<std::size_t>(at - all.begin()) : std::nullopt);
+    for (std::size_t i = 0; list && i < all.size(); ++i) {
+      const i18n::Language l = all[i];
+      if (list.row(i, ui::as_is(i18n::display_name(l), ui::AsIs::Name)))
+        send(app, "app.language.set", "language", std::string(i18n::code(l)));
+      note_choice(f, "language:" + std::string(i18n::code(l)), ui::as_is(i18n::display_name(l), ui::AsIs::Name),
+                  l == language);
     }
-    ImGui::EndCombo();
   }
-  note_item(f, "combo:language", std::string(i18n::display_name(language)));
   label_cell("Regional format");
   const std::string_view region = core::tag(app.ui_state.format_region);
   ImGui::SetNextItemWidth(160);
-  if (ui::begin_combo("backstage_format_region", ui::as_is(region, ui::AsIs::Code))) {
+  {
     const auto& all = core::all_regions();
     const auto at = std::find(all.begin(), all.end(), app.ui_state.format_region);
-    {
-      const DropDownKeys keys(all.size(), at != all.end() ? std::optional<std::size_t>(at - all.begin()) : std::nullopt);
-      for (std::size_t i = 0; i < all.size(); ++i) {
-        const core::Region r = all[i];
-        const bool pressed = ui::selectable(ui::as_is(core::tag(r), ui::AsIs::Code), keys.shown_selected(i));
-        if (keys.taken_after(i) || pressed) send(app, "app.region.set", "region", std::string(core::tag(r)));
-        note_choice(f, "region:" + std::string(core::tag(r)), ui::as_is(core::tag(r), ui::AsIs::Code),
-                    r == app.ui_state.format_region);
-      }
+    PageCombo list(f, "backstage_format_region", "combo:region", ui::as_is(region, ui::AsIs::Code), all.size(),
+                   at != all.end() ? std::optional<std::size_t>(at - all.begin()) : std::nullopt);
+    for (std::size_t i = 0; list && i < all.size(); ++i) {
+      const core::Region r = all[i];
+      if (list.row(i, ui::as_is(core::tag(r), ui::AsIs::Code))) send(app, "app.region.set", "region", std::string(core::tag(r)));
+      note_choice(f, "region:" + std::string(core::tag(r)), ui::as_is(core::tag(r), ui::AsIs::Code),
+                  r == app.ui_state.format_region);
     }
-    ImGui::EndCombo();
   }
-  note_item(f, "combo:region", std::string(region));
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(1);
   hint(f, ui::tr("Controls numeric and date entry/display independently of the interface language."));
@@ -250,15 +239,13 @@ void show_custom_lists(FileViewFrame& f) {
   const std::vector<std::vector<std::string>> lists = app.engine.prefs.custom_lists;
   if (!lists.empty()) {
     const std::string closed = "Custom List " + std::to_string(state.custom_list_index + 1);
-    if (ui::begin_combo("backstage_custom_list", ui::as_is(closed, ui::AsIs::Name))) {
-      for (std::size_t i = 0; i < lists.size(); ++i) {
-        const std::string label = lists[i].empty() ? std::string("Custom List") : lists[i].front();
-        if (ui::selectable(ui::as_is(label, ui::AsIs::CellContent), i == state.custom_list_index,
-                           "custom_list_" + std::to_string(i))) {
-          choose_custom_list(app, state, i);
-        }
+    PageCombo list(f, "backstage_custom_list", "combo:customList", ui::as_is(closed, ui::AsIs::Name), lists.size(),
+                   state.custom_list_index);
+    for (std::size_t i = 0; list && i < lists.size(); ++i) {
+      const std::string label = lists[i].empty() ? std::string("Custom List") : lists[i].front();
+      if (list.row(i, ui::as_is(label, ui::AsIs::CellContent), "custom_list_" + std::to_string(i))) {
+        choose_custom_list(app, state, i);
       }
-      ImGui::EndCombo();
     }
   }
   ui::label(ui::as_is("Enter one item per line:", ui::AsIs::Message));

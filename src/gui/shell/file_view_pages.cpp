@@ -56,6 +56,19 @@ bool note_item(FileViewFrame& f, std::string id, std::string label, bool selecte
   return activated;
 }
 
+PageCombo::PageCombo(FileViewFrame& f, std::string_view id, std::string item, const ui::ShownText& preview,
+                     std::size_t rows, std::optional<std::size_t> chosen)
+    : f_(f), id_(id), item_(std::move(item)), label_(preview.shown()) {
+  const FileViewState& s = f.app.file_view;
+  list_ = std::make_unique<ComboList>(id, preview, rows, chosen, ComboFocus{s.focused == item_, false});
+}
+
+PageCombo::~PageCombo() {
+  list_.reset();  // the box is the last item again
+  if (ImGui::IsItemActivated()) f_.app.file_view.focused = item_;
+  if (note_item(f_, item_, label_)) open_combo_list(id_);
+}
+
 void section_heading(FileViewFrame& f, std::string_view english) {
   ImGui::Dummy(ImVec2(0, 6));
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -316,13 +329,18 @@ void show_save_as_page(FileViewFrame& f) {
   ui::label(ui::tr("Save as type"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(280);
-  if (ui::begin_combo("backstage_save_type", ui::tr(save_as_type_label(state.save_as_type)))) {
-    for (const SaveAsType& t : kSaveAsTypes) {
-      if (ui::selectable(ui::tr(t.label), t.key == state.save_as_type)) state.save_as_type = std::string(t.key);
+  {
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < std::size(kSaveAsTypes); ++i)
+      if (kSaveAsTypes[i].key == state.save_as_type) chosen = i;
+    PageCombo list(f, "backstage_save_type", "combo:saveAsType", ui::tr(save_as_type_label(state.save_as_type)),
+                   std::size(kSaveAsTypes), chosen);
+    for (std::size_t i = 0; list && i < std::size(kSaveAsTypes); ++i) {
+      const SaveAsType& t = kSaveAsTypes[i];
+      if (list.row(i, ui::tr(t.label), t.key)) state.save_as_type = std::string(t.key);
+      note_item(f, "entry:saveAsType:" + std::string(t.key), std::string(ui::tr(t.label).shown()), chosen == i);
     }
-    ImGui::EndCombo();
   }
-  note_item(f, "combo:saveAsType", std::string(ui::tr(save_as_type_label(state.save_as_type)).shown()));
   ImGui::Dummy(ImVec2(0, 14));
   const bool download = !app.host.pick_save_path && app.host.download_file;
   const std::string download_label = std::string(ui::tr("Download").shown()) + " (." + state.save_as_type + ")";

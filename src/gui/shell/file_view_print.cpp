@@ -57,13 +57,16 @@ void print_panel_controls(FileViewFrame& f, std::size_t page_count) {
   ImGui::SetNextItemWidth(w);
   const std::string shown = printer_shown(panel);
   const ui::ShownText printer = panel.printer && !panel.printer->empty() ? ui::as_is(shown, ui::AsIs::Name) : ui::tr("Select a printer");
-  if (ui::begin_combo("printer", printer)) {
-    for (const PrinterEntry& p : panel.printers) {
-      if (ui::selectable(ui::as_is(p.name, ui::AsIs::Name), panel.printer == p.name, p.name)) panel.printer = p.name;
+  {
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < panel.printers.size(); ++i)
+      if (panel.printer == panel.printers[i].name) chosen = i;
+    PageCombo list(f, "printer", "combo:printer", printer, panel.printers.size(), chosen);
+    for (std::size_t i = 0; list && i < panel.printers.size(); ++i) {
+      const std::string name = panel.printers[i].name;
+      if (list.row(i, ui::as_is(name, ui::AsIs::Name), name)) panel.printer = name;
     }
-    ImGui::EndCombo();
   }
-  note_item(f, "combo:printer", std::string(printer.shown()));
   ImGui::BeginDisabled(panel.is_discovering());
   if (ui::button(ui::tr("Refresh printers"), "refresh_printers")) panel.start_discovery(app.host);
   note_item(f, "button:refreshPrinters", std::string(ui::tr("Refresh printers").shown()));
@@ -79,15 +82,14 @@ void print_panel_controls(FileViewFrame& f, std::size_t page_count) {
   ui::label(ui::tr("Two-sided printing"));
   ImGui::SetNextItemWidth(w);
   const ui::ShownText sides = ui::tr(duplex_label(duplex_index(panel)));
-  if (ui::begin_combo("duplex", sides)) {
-    for (std::size_t i = 0; i < kDuplexChoices; ++i) {
-      const bool on = duplex_index(panel) == i;
-      if (ui::selectable(ui::tr(duplex_label(i)), on)) set_duplex_index(panel, i);
-      note_item(f, "entry:duplex:" + std::to_string(i), std::string(ui::tr(duplex_label(i)).shown()), on);
+  {
+    const std::size_t chosen = duplex_index(panel);
+    PageCombo list(f, "duplex", "combo:duplex", sides, kDuplexChoices, chosen);
+    for (std::size_t i = 0; list && i < kDuplexChoices; ++i) {
+      if (list.row(i, ui::tr(duplex_label(i)))) set_duplex_index(panel, i);
+      note_item(f, "entry:duplex:" + std::to_string(i), std::string(ui::tr(duplex_label(i)).shown()), chosen == i);
     }
-    ImGui::EndCombo();
   }
-  note_item(f, "combo:duplex", std::string(sides.shown()));
   ui::checkbox(ui::tr("Grayscale"), &panel.grayscale);
   note_item(f, "check:grayscale", std::string(ui::tr("Grayscale").shown()), panel.grayscale);
   ImGui::EndDisabled();
@@ -100,15 +102,13 @@ template <typename Choose>
 void page_setup_combo(FileViewFrame& f, std::string_view id, const ui::ShownText& shown, std::size_t count,
                       int current, ui::ShownText (*label)(std::size_t), Choose choose) {
   ImGui::SetNextItemWidth(230);
-  if (ui::begin_combo(id, shown)) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const ui::ShownText entry = label(i);
-      if (ui::selectable(entry, static_cast<int>(i) == current)) choose(i);
-      note_item(f, "entry:" + std::string(id) + ":" + std::to_string(i), std::string(entry.shown()), static_cast<int>(i) == current);
-    }
-    ImGui::EndCombo();
+  PageCombo list(f, id, "combo:" + std::string(id), shown, count,
+                 current >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(current)) : std::nullopt);
+  for (std::size_t i = 0; list && i < count; ++i) {
+    const ui::ShownText entry = label(i);
+    if (list.row(i, entry)) choose(i);
+    note_item(f, "entry:" + std::string(id) + ":" + std::to_string(i), std::string(entry.shown()), static_cast<int>(i) == current);
   }
-  note_item(f, "combo:" + std::string(id), std::string(shown.shown()));
 }
 
 ui::ShownText orientation_label(std::size_t i) { return i == 0 ? ui::tr("Portrait Orientation") : ui::tr("Landscape Orientation"); }
@@ -156,12 +156,15 @@ void print_settings_column(FileViewFrame& f, std::size_t page_count) {
   ImGui::Dummy(ImVec2(0, 16));
   ImGui::SetNextItemWidth(230);
   const ui::ShownText scope = state.print_entire_workbook ? ui::tr("Print Entire Workbook") : ui::tr("Print Active Sheets");
-  if (ui::begin_combo("backstage_print_scope", scope)) {
-    if (ui::selectable(ui::tr("Print Active Sheets"), !state.print_entire_workbook)) set_print_scope(state, false);
-    if (ui::selectable(ui::tr("Print Entire Workbook"), state.print_entire_workbook)) set_print_scope(state, true);
-    ImGui::EndCombo();
+  {
+    PageCombo list(f, "backstage_print_scope", "combo:printScope", scope, 2, state.print_entire_workbook ? 1 : 0);
+    for (std::size_t i = 0; list && i < 2; ++i) {
+      const ui::ShownText entry = i == 0 ? ui::tr("Print Active Sheets") : ui::tr("Print Entire Workbook");
+      if (list.row(i, entry)) set_print_scope(state, i == 1);
+      note_item(f, "entry:printScope:" + std::to_string(i), std::string(entry.shown()),
+                state.print_entire_workbook == (i == 1));
+    }
   }
-  note_item(f, "combo:printScope", std::string(scope.shown()));
   ImGui::Dummy(ImVec2(0, 8));
   bool fit = state.print_fit_to_page;
   if (ui::checkbox(ui::tr("Fit Sheet on One Page"), &fit)) set_print_fit(state, fit);

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "model/color.h"
 
 namespace tabloom::gui {
@@ -158,21 +160,16 @@ void colour_swatches(GuiApp& app, const PenStyle& style, float z) {
   }
 }
 
-// One of the tab's toolkit combos: opened by its picker's request (a keytip
-// or the control channel) as by a click, reported as the open drop-down,
-// and closed by Escape.
-bool pens_combo(RibbonPaint& p, std::string_view picker, std::string_view id, const ui::ShownText& preview) {
-  if (!picker.empty() && take_open_request(p.app, picker)) {
-    // The toolkit names a combo's drop-down "##ComboPopup" under the combo's own id.
-    const std::string combo = "##" + std::string(id);
-    ImGui::PushID(combo.c_str());
-    ImGui::OpenPopup("##ComboPopup");
-    ImGui::PopID();
-  }
-  if (!ui::begin_combo(id, preview)) return false;
-  close_drop_down_on_escape();
-  p.app.ribbon.open_menu = std::string(id);
-  return true;
+// One of the tab's combos: opened by its picker's request (a keytip or the
+// control channel) as by a click, reported as the open drop-down; its list
+// takes the drop-down keys (Escape closes it). The list ends with the object.
+std::unique_ptr<ComboList> pens_combo(RibbonPaint& p, std::string_view picker, std::string_view id,
+                                      const ui::ShownText& preview, std::size_t rows,
+                                      std::optional<std::size_t> chosen) {
+  if (!picker.empty() && take_open_request(p.app, picker)) open_combo_list(id);
+  auto list = std::make_unique<ComboList>(id, preview, rows, chosen);
+  if (*list) p.app.ribbon.open_menu = std::string(id);
+  return list;
 }
 
 // The active colour's swatch opens the presets and the toolkit's picker; a
@@ -331,21 +328,26 @@ void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
   const std::string caption = active_pen_caption(app.engine);
   const ui::ShownText closed = any_active ? ui::as_is(caption, ui::AsIs::Name) : ui::tr("Built-in brush");
   ImGui::SetNextItemWidth(140 * z);
-  const bool open = pens_combo(p, "draw.customPen", "draw_custom_pen", closed);
+  std::optional<std::size_t> active_row = any_active ? std::nullopt : std::optional<std::size_t>(0);
+  for (std::size_t i = 0; i < pens.size(); ++i)
+    if (pens[i].active) active_row = i + 1;
+  std::unique_ptr<ComboList> open =
+      pens_combo(p, "draw.customPen", "draw_custom_pen", closed, pens.size() + 1, active_row);
   record_item(app, "pens.customPen", "combo", false, true, label);
-  if (open) {
+  if (*open) {
     note_open_window(app);
     const ui::ShownText builtin = ui::tr("Built-in brush");
-    if (ui::selectable(builtin, !any_active, "pen.builtin") && any_active)
+    if (open->row(0, builtin, "pen.builtin") && any_active)
       app.execute_and_report("draw.penDeselect", JsonValue::object());
     record_item(app, "pens.customPen.builtin", "menuEntry", !any_active, true, builtin);
-    for (const SavedPen& pen : pens) {
+    for (std::size_t i = 0; i < pens.size(); ++i) {
+      const SavedPen& pen = pens[i];
       ImGui::PushStyleColor(ImGuiCol_Text, colour_of(pen.color));
       ui::label(ui::as_is("\xE2\x97\x8F", ui::AsIs::Symbol));
       ImGui::PopStyleColor();
       ImGui::SameLine();
       const ui::ShownText entry = ui::as_is(pen.name + " \xC2\xB7 " + pen.kind, ui::AsIs::Name);
-      if (ui::selectable(entry, pen.active, "pen." + std::to_string(pen.id)) && !pen.active) {
+      if (open->row(i + 1, entry, "pen." + std::to_string(pen.id)) && !pen.active) {
         app.ribbon.custom_pen_name = pen.name;
         JsonValue params = JsonValue::object();
         params.set("id", pen.id);
@@ -353,8 +355,8 @@ void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
       }
       record_item(app, "pens.customPen." + pen.name, "menuEntry", pen.active, true, entry);
     }
-    ImGui::EndCombo();
   }
+  open.reset();
   ImGui::SameLine();
   const ui::ShownText manage = ui::tr("Manage pens\xE2\x80\xA6");
   const bool pressed = ui::button(manage, "pens.manage");
@@ -375,36 +377,44 @@ void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const 
   const ui::ShownText label = ui::tr("Tool");
   row_label(label);
   ImGui::SetNextItemWidth(110 * z);
-  const bool open = pens_combo(p, "draw.brush", "draw_brush_family", ui::tr(brush_kind_label(style.kind)));
+  std::optional<std::size_t> kind_row;
+  for (std::size_t i = 0; i < std::size(kBrushKinds); ++i)
+    if (kBrushKinds[i].first == style.kind) kind_row = i;
+  std::unique_ptr<ComboList> open = pens_combo(p, "draw.brush", "draw_brush_family", ui::tr(brush_kind_label(style.kind)),
+                                               std::size(kBrushKinds), kind_row);
   record_item(app, "pens.tool", "combo", false, true, label);
-  if (open) {
+  if (*open) {
     note_open_window(app);
-    for (const auto& [kind, caption] : kBrushKinds) {
+    for (std::size_t i = 0; i < std::size(kBrushKinds); ++i) {
+      const auto& [kind, caption] = kBrushKinds[i];
       const ui::ShownText entry = ui::tr(caption);
-      if (ui::selectable(entry, style.kind == kind, kind) && style.kind != kind) {
+      if (open->row(i, entry, kind) && style.kind != kind) {
         PenStyle next = style;
         next.kind = std::string(kind);
         send_style(app, next);
       }
       record_item(app, "pens.tool." + std::string(kind), "menuEntry", style.kind == kind, true, entry);
     }
-    ImGui::EndCombo();
   }
+  open.reset();
   ImGui::SameLine();
   const std::string current = active_effect_name(app.engine);
   ImGui::SetNextItemWidth(110 * z);
   const ui::ShownText closed = ui::tr_args("Effect: {effect}", {{"effect", shown(ui::tr(ink_effect_label(current)))}});
-  const bool effects = pens_combo(p, {}, "draw_ink_effect", closed);
+  std::optional<std::size_t> effect_row;
+  for (std::size_t i = 0; i < std::size(kInkEffects); ++i)
+    if (kInkEffects[i].first == current) effect_row = i;
+  std::unique_ptr<ComboList> effects = pens_combo(p, {}, "draw_ink_effect", closed, std::size(kInkEffects), effect_row);
   record_item(app, "pens.effect", "combo", false, true, ui::tr("Effect"));
-  if (effects) {
+  if (*effects) {
     note_open_window(app);
-    for (const auto& [name, caption] : kInkEffects) {
+    for (std::size_t i = 0; i < std::size(kInkEffects); ++i) {
+      const auto& [name, caption] = kInkEffects[i];
       const ui::ShownText entry = ui::tr(caption);
-      if (ui::selectable(entry, current == name, name) && current != name)
+      if (effects->row(i, entry, name) && current != name)
         app.execute_and_report("draw.effectSelect", effect_select_params(name));
       record_item(app, "pens.effect." + std::string(name), "menuEntry", current == name, true, entry);
     }
-    ImGui::EndCombo();
   }
 }
 
@@ -435,24 +445,29 @@ void draw_texture_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, cons
                                            [&](const TextureChoice& t) { return t.id == *active; });
   const std::string name = known ? active_texture_caption(e) : shown(ui::tr("None"));
   ImGui::SetNextItemWidth(115 * z);
-  const bool open = pens_combo(p, "draw.texture", "draw_brush_texture",
-                               ui::tr_args("Texture: {texture}", {{"texture", name}}));
+  std::optional<std::size_t> texture_row = active ? std::nullopt : std::optional<std::size_t>(0);
+  for (std::size_t i = 0; i < textures.size(); ++i)
+    if (active == textures[i].id) texture_row = i + 1;
+  std::unique_ptr<ComboList> open = pens_combo(p, "draw.texture", "draw_brush_texture",
+                                               ui::tr_args("Texture: {texture}", {{"texture", name}}),
+                                               textures.size() + 1, texture_row);
   record_item(app, "pens.texture", "combo", false, true, ui::tr("Texture"));
-  if (open) {
+  if (*open) {
     note_open_window(app);
     const ui::ShownText none = ui::tr("None");
-    if (ui::selectable(none, !active, "texture.none") && active)
+    if (open->row(0, none, "texture.none") && active)
       app.execute_and_report("draw.textureSelect", texture_select_params(std::nullopt, scale));
     record_item(app, "pens.texture.none", "menuEntry", !active, true, none);
-    for (const TextureChoice& t : textures) {
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+      const TextureChoice& t = textures[i];
       const bool on = active == t.id;
       const ui::ShownText entry = ui::as_is(t.name, ui::AsIs::Name);
-      if (ui::selectable(entry, on, "texture." + t.id) && !on)
+      if (open->row(i + 1, entry, "texture." + t.id) && !on)
         app.execute_and_report("draw.textureSelect", texture_select_params(t.id, scale));
       record_item(app, "pens.texture." + t.name, "menuEntry", on, true, entry);
     }
-    ImGui::EndCombo();
   }
+  open.reset();
   if (!app.engine.brush_texture) return;
   ImGui::SameLine(0, 8 * z);
   if (let_go_slider(app, "pens.textureScale", ui::tr("Scale"), app.ribbon.texture_scale_drag, scale, 0.1f, 10.0f,

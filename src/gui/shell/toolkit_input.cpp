@@ -22,6 +22,14 @@ std::vector<int>& deferred_toolkit_releases() {
   return keys;
 }
 
+// The rest of a batch in which a key was pressed a second time (typed
+// faster than the frames come): the toolkit would see one press of the two,
+// so the second and what followed it are its input at the next feed.
+InputBatch& held_over_input() {
+  static InputBatch events;
+  return events;
+}
+
 // Pointer buttons pressed and released in one batch (an injected click):
 // the toolkit sees the press in this frame and the release in the next,
 // or it would see no click at all.
@@ -49,7 +57,9 @@ void map_toolkit_keys() {
   io.KeyRepeatDelay = FLT_MAX;
 }
 
-void feed_toolkit(const InputBatch& events, Modifiers held) {
+void feed_toolkit(const InputBatch& batch, Modifiers held) {
+  InputBatch events = std::exchange(held_over_input(), InputBatch{});
+  events.insert(events.end(), batch.begin(), batch.end());
   ImGuiIO& io = ImGui::GetIO();
   io.KeyCtrl = held.ctrl;
   io.KeyShift = held.shift;
@@ -62,7 +72,13 @@ void feed_toolkit(const InputBatch& events, Modifiers held) {
   deferred_buttons.clear();
   std::vector<int> pressed_now;
   std::vector<int> buttons_pressed_now;
-  for (const InputEvent& e : events) {
+  for (auto at = events.begin(); at != events.end(); ++at) {
+    const InputEvent& e = *at;
+    if (e.kind == InputEvent::Kind::Key && e.pressed && !e.repeat &&
+        std::find(pressed_now.begin(), pressed_now.end(), static_cast<int>(e.key)) != pressed_now.end()) {
+      held_over_input().assign(at, events.end());
+      break;
+    }
     switch (e.kind) {
       case InputEvent::Kind::PointerMoved:
         io.MousePos = ImVec2(e.x, e.y);
@@ -83,12 +99,19 @@ void feed_toolkit(const InputBatch& events, Modifiers held) {
       }
       case InputEvent::Kind::Key: {
         const int key = static_cast<int>(e.key);
-        io.KeyCtrl = e.modifiers.ctrl;
-        io.KeyShift = e.modifiers.shift;
-        io.KeyAlt = e.modifiers.alt;
+        // A chord typed within one frame (Alt+Down: Alt, Down, and both let
+        // go) keeps the modifiers its key was pressed with for this frame;
+        // the next starts from what is held then.
+        if (e.pressed || pressed_now.empty()) {
+          io.KeyCtrl = e.modifiers.ctrl;
+          io.KeyShift = e.modifiers.shift;
+          io.KeyAlt = e.modifiers.alt;
+        }
         if (e.pressed) {
-          // An auto-repeat press of a held key: pressed again this frame.
-          if (e.repeat && io.KeysDown[key]) io.KeysDownDuration[key] = -1.0f;
+          // An auto-repeat press of a held key, or a key let go since the
+          // last frame and pressed again: pressed afresh this frame.
+          if ((e.repeat && io.KeysDown[key]) || (!e.repeat && io.KeysDownDuration[key] >= 0.0f))
+            io.KeysDownDuration[key] = -1.0f;
           io.KeysDown[key] = true;
           pressed_now.push_back(key);
         } else if (std::find(pressed_now.begin(), pressed_now.end(), key) != pressed_now.end()) {
@@ -127,7 +150,9 @@ void feed_toolkit(const InputBatch& events, Modifiers held) {
   }
 }
 
-bool toolkit_release_pending() { return !deferred_toolkit_releases().empty() || !deferred_button_releases().empty(); }
+bool toolkit_release_pending() {
+  return !deferred_toolkit_releases().empty() || !deferred_button_releases().empty() || !held_over_input().empty();
+}
 
 ToolkitKeyboard toolkit_keyboard_state() {
   ToolkitKeyboard state;
@@ -170,6 +195,10 @@ HeadlessToolkit::HeadlessToolkit(float width, float height, bool body_window) : 
 }
 
 HeadlessToolkit::~HeadlessToolkit() {
+  // What the context had yet to see goes with it.
+  held_over_input().clear();
+  deferred_toolkit_releases().clear();
+  deferred_button_releases().clear();
   forget_toolkit_fonts();
   ImGui::DestroyContext();
 }

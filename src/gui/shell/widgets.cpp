@@ -2,6 +2,7 @@
 #include "gui/shell/internal/widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -9,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/internal/app.h"
 #include "gui/widgets/internal/palette.h"
 #include "model/color.h"
@@ -336,6 +338,61 @@ DropDownKeys::~DropDownKeys() {
 bool DropDownKeys::taken_after(std::size_t i) const {
   if (moved_ && highlight_ == i) ImGui::SetScrollHereY();
   return chosen_ == i;
+}
+
+void open_combo_list(std::string_view id) {
+  // The toolkit names a combo's list "##ComboPopup" under the box's own id.
+  const std::string box = "##" + std::string(id);
+  ImGui::PushID(box.c_str());
+  ImGui::OpenPopup("##ComboPopup");
+  ImGui::PopID();
+}
+
+ComboList::ComboList(std::string_view id, const ui::ShownText& preview, std::size_t rows,
+                     std::optional<std::size_t> chosen, std::optional<ComboFocus> focus) {
+  const std::string box = "##" + std::string(id);
+  ImGui::PushID(box.c_str());
+  const bool was_open = ImGui::IsPopupOpen("##ComboPopup");
+  ImGui::PopID();
+  // Without a focus of the caller's the box holds the keyboard while it is
+  // the toolkit's focus: after a click on it, and again once its list closed.
+  const bool held = focus ? focus->held : ImGui::GetFocusID() == ImGui::GetID(box.c_str()) && ImGui::IsWindowFocused();
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool alt_down = io.KeyAlt && !io.KeyCtrl && palette_key(ImGuiKey_DownArrow);
+  const bool space = !focus && !io.KeyAlt && !io.KeyCtrl && palette_key(ImGuiKey_Space);
+  if (!was_open && ((focus && focus->open) || (held && (alt_down || space)))) open_combo_list(id);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size(ImGui::CalcItemWidth(), ImGui::GetFrameHeight());
+  const bool open = ui::begin_combo(id, preview);
+  note_dialog_control(preview.shown(), at.x, at.y, size.x, size.y, DialogControl::Kind::ComboBox, open, held);
+  if (open) {
+    keys_.emplace(rows, chosen);
+  } else if (held && !focus) {
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x - 2, at.y - 2), ImVec2(at.x + size.x + 2, at.y + size.y + 2),
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 4.0f, 0, 2.0f);
+  }
+}
+
+ComboList::~ComboList() {
+  if (!keys_) return;
+  keys_.reset();  // its Escape or Enter closes the list before it ends
+  ImGui::EndCombo();
+}
+
+bool ComboList::row(std::size_t i, const ui::ShownText& text, std::string_view id) {
+  if (!keys_) return false;
+  const bool pressed = ui::selectable(text, keys_->shown_selected(i), id);
+  return keys_->taken_after(i) || pressed;
+}
+
+std::optional<std::size_t> combo_choice(std::string_view id, const ui::ShownText& preview,
+                                        const std::vector<ui::ShownText>& rows, std::optional<std::size_t> chosen) {
+  std::optional<std::size_t> taken;
+  ComboList list(id, preview, rows.size(), chosen);
+  for (std::size_t i = 0; list && i < rows.size(); ++i) {
+    if (list.row(i, rows[i])) taken = i;
+  }
+  return taken;
 }
 
 float notice_bar_height(const GuiApp& app) { return app.notice ? kNoticeBarHeight : 0.0f; }

@@ -149,7 +149,7 @@ void finish_file_view_frame(GuiApp& app, const FileViewNav& nav) {
 }
 
 bool file_view_focusable(std::string_view id) {
-  for (std::string_view prefix : {"field:", "property:", "combo:", "preview:"}) {
+  for (std::string_view prefix : {"field:", "property:", "preview:"}) {
     if (id.starts_with(prefix)) return false;
   }
   return !id.empty();

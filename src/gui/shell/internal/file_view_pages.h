@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "gui/chrome/internal/palette.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 
 struct ImDrawList;
 struct ImVec2;
@@ -45,6 +48,29 @@ bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::Sho
 // the accessibility layer, with its focus ring when the keyboard is on it;
 // true when Enter or Space activated it, which the caller takes as a click.
 bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected = false);
+// A combo box of a page (gui/shell/internal/widgets.h), noted as the item
+// `item` with its preview once its list has ended. It is part of the page's
+// keyboard focus: Tab reaches it, Enter, Space or Alt+Down opens its list,
+// and a click gives it the focus.
+class PageCombo {
+ public:
+  PageCombo(FileViewFrame& f, std::string_view id, std::string item, const ui::ShownText& preview, std::size_t rows,
+            std::optional<std::size_t> chosen);
+  ~PageCombo();
+  PageCombo(const PageCombo&) = delete;
+  PageCombo& operator=(const PageCombo&) = delete;
+  explicit operator bool() const { return static_cast<bool>(*list_); }
+  // Row `i`; true when it was clicked or Enter took it.
+  bool row(std::size_t i, const ui::ShownText& text, std::string_view id = {}) { return list_->row(i, text, id); }
+
+ private:
+  FileViewFrame& f_;
+  std::string id_;
+  std::string item_;
+  std::string label_;
+  std::unique_ptr<ComboList> list_;
+};
+
 // The keyboard's part of an item at [a, b]: the focus ring in `ring` when
 // it has the focus (`inset` points inside the item, outside when negative);
 // true (once) when it was activated.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "gui/i18n/shown_text.h"
 #include "gui/icons/internal/icons.h"
@@ -69,6 +70,45 @@ class DropDownKeys {
   bool moved_ = false;
   bool close_ = false;
 };
+
+// How a combo box holds the keyboard when its caller keeps a focus of its
+// own (the File view): `held` draws nothing (the caller rings the box) and
+// lets Alt+Down open the list; `open` opens it now (Enter or Space on the box).
+struct ComboFocus {
+  bool held = false;
+  bool open = false;
+};
+
+// A combo box showing `preview` and, while open, its list of `rows` rows
+// with the drop-down keyboard above (DropDownKeys), `chosen` being the row
+// in force. A click opens it; so do Alt+Down and Space while the box holds
+// the keyboard (without `focus`, the toolkit's: the box last clicked or
+// chosen from, ringed then). Every drop-down list of the program is one of
+// these, so that none lacks the keys. Draw the rows with `row` (nothing is
+// drawn while the list is closed); the list ends with the object.
+class ComboList {
+ public:
+  ComboList(std::string_view id, const i18n::ShownText& preview, std::size_t rows, std::optional<std::size_t> chosen,
+            std::optional<ComboFocus> focus = std::nullopt);
+  ~ComboList();
+  ComboList(const ComboList&) = delete;
+  ComboList& operator=(const ComboList&) = delete;
+  // Whether the list is open this frame.
+  explicit operator bool() const { return keys_.has_value(); }
+  // Row `i` as a selectable row (`id` tells rows of one text apart); true
+  // when it was clicked or Enter took it. False while the list is closed.
+  bool row(std::size_t i, const i18n::ShownText& text, std::string_view id = {});
+
+ private:
+  std::optional<DropDownKeys> keys_;
+};
+
+// A combo box over the rows given; the row taken this frame, if any.
+std::optional<std::size_t> combo_choice(std::string_view id, const i18n::ShownText& preview,
+                                        const std::vector<i18n::ShownText>& rows, std::optional<std::size_t> chosen);
+
+// Opens the list of the combo box `id` (shown from the next frame).
+void open_combo_list(std::string_view id);
 
 // The notice bar's height when a notice is shown, else 0.
 float notice_bar_height(const GuiApp& app);

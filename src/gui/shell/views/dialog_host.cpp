@@ -55,7 +55,9 @@ void draw_dialog_window(GuiApp& app) {
   out.escape = key_pressed(Key::Escape) && !app.message_box && !d.message_was_open;
   // An Enter that dismisses the message box does not also confirm.
   out.enter_taken = app.message_box.has_value() || d.message_was_open;
-  if (running) {
+  // With a drop-down list of the dialog open, Escape and Enter are the
+  // list's: Escape closes only the list, Enter takes its row.
+  if (running || app.toolkit_keyboard.popup_open) {
     out.escape = false;
     out.enter_taken = true;
   }

@@ -16,6 +16,7 @@
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
 
 namespace tabloom::gui {
@@ -200,14 +201,16 @@ void choice_row(DialogFrame& f, const DialogField& field) {
       if (o.value == current) shown = choice_caption(o.label);
     }
     ImGui::SetNextItemWidth(300.0f);
-    if (ui::begin_combo("dataValidation." + field.key, shown)) {
-      for (const ChoiceOption& o : field.options) {
-        if (ui::selectable(choice_caption(o.label), o.value == current, o.value)) {
-          clear_pending_pick(d);
-          d.set_param(field.key, o.value);
-        }
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < field.options.size(); ++i)
+      if (field.options[i].value == current) chosen = i;
+    ComboList list("dataValidation." + field.key, shown, field.options.size(), chosen);
+    for (std::size_t i = 0; list && i < field.options.size(); ++i) {
+      const ChoiceOption& o = field.options[i];
+      if (list.row(i, choice_caption(o.label), o.value)) {
+        clear_pending_pick(d);
+        d.set_param(field.key, o.value);
       }
-      ImGui::EndCombo();
     }
     return;
   }

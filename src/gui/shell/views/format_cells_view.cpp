@@ -34,14 +34,13 @@ bool enum_combo(const char* id, E& value, const char* const (&labels)[N]) {
   const auto index = static_cast<std::size_t>(value);
   bool changed = false;
   ImGui::SetNextItemWidth(260);
-  if (ui::begin_combo(id, index < N ? ui::tr(labels[index]) : ui::as_is("", ui::AsIs::Symbol))) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (ui::selectable(ui::tr(labels[i]), i == index)) {
-        value = static_cast<E>(i);
-        changed = true;
-      }
+  ComboList list(id, index < N ? ui::tr(labels[index]) : ui::as_is("", ui::AsIs::Symbol), N,
+                 index < N ? std::optional<std::size_t>(index) : std::nullopt);
+  for (std::size_t i = 0; list && i < N; ++i) {
+    if (list.row(i, ui::tr(labels[i]))) {
+      value = static_cast<E>(i);
+      changed = true;
     }
-    ImGui::EndCombo();
   }
   return changed;
 }

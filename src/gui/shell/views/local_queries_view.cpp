@@ -9,6 +9,7 @@
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/internal/dialog_state.h"
 #include "model/workbook.h"
 
@@ -37,11 +38,15 @@ void query_choice_row(DialogState& d, const char* key, const std::vector<std::pa
     if (value == current) shown = label;
   }
   ImGui::SetNextItemWidth(200);
-  if (ui::begin_combo(std::string("query.") + key, ui::tr_if_key(shown, ui::AsIs::Name))) {
-    for (const auto& [value, label] : options) {
-      if (ui::selectable(ui::tr_if_key(label, ui::AsIs::Name), value == current, value)) current = value;
+  {
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < options.size(); ++i)
+      if (options[i].first == current) chosen = i;
+    ComboList list(std::string("query.") + key, ui::tr_if_key(shown, ui::AsIs::Name), options.size(), chosen);
+    for (std::size_t i = 0; list && i < options.size(); ++i) {
+      const auto& [value, label] = options[i];
+      if (list.row(i, ui::tr_if_key(label, ui::AsIs::Name), value)) current = value;
     }
-    ImGui::EndCombo();
   }
   d.values.set(key, current);
 }

@@ -15,6 +15,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/pivot_fields/pivot_fields.h"
 
 namespace tabloom::gui {
@@ -164,11 +165,12 @@ void draw_pivot_fields_pane(GuiApp& app) {
   if (ui::button(calc, "pv_calc", place(text_w(calc)))) action = pivot_calculated_field(*name);
   note_pane_control(app, "pivotFields.calculatedField", calc.shown());
   ImGui::SetNextItemWidth(place(140.0f));
-  if (ui::begin_combo("pv_layout", ui::tr("Report Layout"))) {
-    for (const PivotAction& a : pivot_layout_entries(*name)) {
-      if (ui::selectable(ui::tr(a.label), false, a.label)) action = a;
+  {
+    const auto entries = pivot_layout_entries(*name);
+    ComboList list("pv_layout", ui::tr("Report Layout"), entries.size(), std::nullopt);
+    for (std::size_t i = 0; list && i < entries.size(); ++i) {
+      if (list.row(i, ui::tr(entries[i].label), entries[i].label)) action = entries[i];
     }
-    ImGui::EndCombo();
   }
   note_pane_control(app, "pivotFields.reportLayout", "Report Layout");
   if (action) (void)run_pivot_action(app, *action);

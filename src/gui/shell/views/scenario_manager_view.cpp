@@ -13,6 +13,7 @@
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_state.h"
 
@@ -122,15 +123,17 @@ void scenario_merge_body(DialogFrame& f) {
   std::string title;
   for (const MergeSource& m : sources) title = m.from == from ? m.title : title;
   ImGui::SetNextItemWidth(250);
-  // The closed list is pressable by its text, before its open entries.
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  note_dialog_control(title, at.x, at.y, 250, ImGui::GetFrameHeight());
-  if (ui::begin_combo("scenario.mergeFrom", ui::as_is(title, ui::AsIs::Name))) {
-    for (const MergeSource& m : sources) {
-      if (ui::selectable(ui::as_is(m.title, ui::AsIs::Name), m.from == from, "book." + m.from) && m.from != from)
+  {
+    // The closed list is pressable by its text, before its open entries.
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      if (sources[i].from == from) chosen = i;
+    ComboList list("scenario.mergeFrom", ui::as_is(title, ui::AsIs::Name), sources.size(), chosen);
+    for (std::size_t i = 0; list && i < sources.size(); ++i) {
+      const MergeSource& m = sources[i];
+      if (list.row(i, ui::as_is(m.title, ui::AsIs::Name), "book." + m.from) && m.from != from)
         choose_merge_source(f.app, d, m.from);
     }
-    ImGui::EndCombo();
   }
   ui::label(ui::tr("Sheet:"));
   const std::string sheet = tool_text(d, "mergeSheet");

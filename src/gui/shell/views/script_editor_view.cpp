@@ -20,6 +20,7 @@
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 
 namespace tabloom::gui {
 
@@ -61,11 +62,16 @@ void typed_input_form(DialogState& d) {
   ImGui::SameLine();
   const std::string type = text_of(p, "scriptNewInputType", "text");
   ImGui::SetNextItemWidth(110);
-  if (ui::begin_combo("scriptTypedInputType", ui::as_is(type, ui::AsIs::Code))) {
-    for (const char* choice : {"text", "number", "boolean", "JSON"}) {
-      if (ui::selectable(ui::as_is(choice, ui::AsIs::Code), type == choice)) p.set("scriptNewInputType", choice);
+  {
+    static constexpr const char* kTypes[] = {"text", "number", "boolean", "JSON"};
+    std::vector<ui::ShownText> rows;
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+      rows.push_back(ui::as_is(kTypes[i], ui::AsIs::Code));
+      if (type == kTypes[i]) chosen = i;
     }
-    ImGui::EndCombo();
+    if (const auto i = combo_choice("scriptTypedInputType", ui::as_is(type, ui::AsIs::Code), rows, chosen))
+      p.set("scriptNewInputType", kTypes[*i]);
   }
   ui::label(ui::tr("Value"));
   ImGui::SameLine();
@@ -97,14 +103,13 @@ std::optional<JsonValue> reference_editor(std::string_view key, const JsonValue&
   ui::label(key == "cell" ? ui::tr("Cell") : ui::tr("Range"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(200);
-  if (ui::begin_combo("scriptReferenceMode",
-                      offset_mode ? ui::tr("Run-start selection offset") : ui::tr("A1 reference"))) {
-    if (ui::selectable(ui::tr("A1 reference"), !offset_mode) && offset_mode) offset_mode = false, changed = true;
-    if (ui::selectable(ui::tr("Run-start selection offset"), offset_mode) && !offset_mode) {
-      offset_mode = true;
-      changed = true;
-    }
-    ImGui::EndCombo();
+  if (const auto i = combo_choice("scriptReferenceMode",
+                                  offset_mode ? ui::tr("Run-start selection offset") : ui::tr("A1 reference"),
+                                  {ui::tr("A1 reference"), ui::tr("Run-start selection offset")},
+                                  offset_mode ? 1 : 0);
+      i && (*i == 1) != offset_mode) {
+    offset_mode = *i == 1;
+    changed = true;
   }
   std::string a1 = value.is_string() ? value.as_string() : std::string("A1");
   std::array<std::int32_t, 4> offsets = se::read_relative_offsets(value, key).value_or(std::array<std::int32_t, 4>{});
@@ -148,6 +153,19 @@ std::string picker_label(const std::vector<se::PickerChoice>& choices, std::stri
   return std::string(id);
 }
 
+// A drop-down of the picker's commands; the id of the one taken this frame.
+std::optional<std::string> picker_combo(std::string_view id, const ui::ShownText& preview,
+                                        const std::vector<se::PickerChoice>& choices, std::string_view command) {
+  std::vector<ui::ShownText> rows;
+  std::optional<std::size_t> at;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    rows.push_back(ui::tr(choices[i].label));
+    if (choices[i].id == command) at = i;
+  }
+  const std::optional<std::size_t> taken = combo_choice(id, preview, rows, at);
+  return taken ? std::optional<std::string>(choices[*taken].id) : std::nullopt;
+}
+
 // One command step's parameters (a picker command).
 void command_params_editor(JsonValue& step, std::size_t index, const DialogState& d) {
   const std::string command = text_of(step, "command");
@@ -168,11 +186,10 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
     ui::label(ui::tr("Value"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(190);
-    if (ui::begin_combo("scriptInputValueMode", token ? ui::tr("Typed input token") : ui::tr("Literal text or formula"))) {
-      if (ui::selectable(ui::tr("Literal text or formula"), !token)) token = false;
-      if (ui::selectable(ui::tr("Typed input token"), token)) token = true;
-      ImGui::EndCombo();
-    }
+    if (const auto i = combo_choice("scriptInputValueMode",
+                                    token ? ui::tr("Typed input token") : ui::tr("Literal text or formula"),
+                                    {ui::tr("Literal text or formula"), ui::tr("Typed input token")}, token ? 1 : 0))
+      token = *i == 1;
     JsonValue next;
     if (token) {
       std::vector<std::string> names;
@@ -183,12 +200,13 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
       std::string chosen = token_mode ? input->find("$input")->as_string() : names.empty() ? "input" : names[0];
       ImGui::SameLine();
       ImGui::SetNextItemWidth(140);
-      if (ui::begin_combo("scriptInputName", ui::as_is(chosen, ui::AsIs::Name))) {
-        for (const std::string& n : names) {
-          if (ui::selectable(ui::as_is(n, ui::AsIs::Name), n == chosen)) chosen = n;
-        }
-        ImGui::EndCombo();
+      std::vector<ui::ShownText> rows;
+      std::optional<std::size_t> at;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        rows.push_back(ui::as_is(names[i], ui::AsIs::Name));
+        if (names[i] == chosen) at = i;
       }
+      if (const auto i = combo_choice("scriptInputName", ui::as_is(chosen, ui::AsIs::Name), rows, at)) chosen = names[*i];
       next = JsonValue::object();
       next.set("$input", chosen);
     } else {
@@ -230,13 +248,11 @@ void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
     ui::label(ui::as_is(std::to_string(i + 1) + ".", ui::AsIs::Number));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(180);
-    if (ui::begin_combo("nestedCommand", se::is_picker_command(command) ? ui::tr(picker_label(choices, command))
-                                                                        : ui::as_is(command, ui::AsIs::Code))) {
-      for (const se::PickerChoice& c : choices) {
-        if (ui::selectable(ui::tr(c.label), c.id == command)) (void)se::replace_branch_command(*steps, i, c.id);
-      }
-      ImGui::EndCombo();
-    }
+    if (const auto c = picker_combo("nestedCommand",
+                                    se::is_picker_command(command) ? ui::tr(picker_label(choices, command))
+                                                                   : ui::as_is(command, ui::AsIs::Code),
+                                    choices, command))
+      (void)se::replace_branch_command(*steps, i, *c);
     ImGui::SameLine();
     if (ui::small_button(ui::tr("Remove"), "removeNested")) remove = i;
     if (se::is_picker_command(text_of(steps->items()[i], "command"))) {
@@ -282,11 +298,15 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
     ui::label(ui::tr("Condition"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120);
-    if (ui::begin_combo("scriptIfOperator", ui::as_is(op, ui::AsIs::Code))) {
-      for (std::string_view o : se::kIfOperators) {
-        if (ui::selectable(ui::as_is(o, ui::AsIs::Code), o == op)) op = std::string(o);
+    {
+      std::vector<ui::ShownText> rows;
+      std::optional<std::size_t> at;
+      for (std::size_t i = 0; i < std::size(se::kIfOperators); ++i) {
+        rows.push_back(ui::as_is(se::kIfOperators[i], ui::AsIs::Code));
+        if (se::kIfOperators[i] == op) at = i;
       }
-      ImGui::EndCombo();
+      if (const auto i = combo_choice("scriptIfOperator", ui::as_is(op, ui::AsIs::Code), rows, at))
+        op = std::string(se::kIfOperators[*i]);
     }
     if (text_of(*test, "operator") != op || (op != "blank" && op != "notBlank" && test->find("value") == nullptr) ||
         (se::is_numeric_operator(op) && se::if_value_type(step) != "number")) {
@@ -301,12 +321,16 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
         ui::label(ui::as_is("number", ui::AsIs::Code));
       } else {
         ImGui::SetNextItemWidth(100);
-        if (ui::begin_combo("scriptIfValueType", ui::as_is(type, ui::AsIs::Code))) {
-          for (const char* t : {"text", "number", "boolean"}) {
-            if (ui::selectable(ui::as_is(t, ui::AsIs::Code), type == t) && type != t) se::set_if_value_type(step, t);
-          }
-          ImGui::EndCombo();
+        static constexpr const char* kValueTypes[] = {"text", "number", "boolean"};
+        std::vector<ui::ShownText> rows;
+        std::optional<std::size_t> at;
+        for (std::size_t i = 0; i < std::size(kValueTypes); ++i) {
+          rows.push_back(ui::as_is(kValueTypes[i], ui::AsIs::Code));
+          if (type == kValueTypes[i]) at = i;
         }
+        if (const auto i = combo_choice("scriptIfValueType", ui::as_is(type, ui::AsIs::Code), rows, at);
+            i && type != kValueTypes[*i])
+          se::set_if_value_type(step, kValueTypes[*i]);
       }
       test = step.find("test");
       const JsonValue* value = test->find("value");
@@ -358,12 +382,8 @@ std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonVal
   ImGui::Separator();
   ui::label(ui::tr("Build a command step"));
   ImGui::SetNextItemWidth(180);
-  if (ui::begin_combo("scriptBuilderCommand", ui::tr(picker_label(choices, command)))) {
-    for (const se::PickerChoice& c : choices) {
-      if (ui::selectable(ui::tr(c.label), c.id == command)) command = c.id;
-    }
-    ImGui::EndCombo();
-  }
+  if (const auto c = picker_combo("scriptBuilderCommand", ui::tr(picker_label(choices, command)), choices, command))
+    command = *c;
   if (text_of(p, "scriptBuilderCommand") != command) p.set("scriptBuilderCommand", command);
   std::optional<JsonValue> added;
   auto add = [&](auto append) {

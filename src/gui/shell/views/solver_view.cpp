@@ -9,6 +9,7 @@
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_state.h"
 
@@ -88,11 +89,15 @@ void solver_constraints(DialogFrame& f) {
   ImGui::SameLine();
   ImGui::SetNextItemWidth(60);
   const std::string op = tool_text(d, "newOp");
-  if (ui::begin_combo("solverOp", ui::as_is(op, ui::AsIs::Symbol))) {
-    for (const std::string& o : solver_operators()) {
-      if (ui::selectable(ui::as_is(o, ui::AsIs::Symbol), o == op, o)) d.values.set("newOp", o);
+  {
+    const auto& ops = solver_operators();
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < ops.size(); ++i)
+      if (ops[i] == op) chosen = i;
+    ComboList list("solverOp", ui::as_is(op, ui::AsIs::Symbol), ops.size(), chosen);
+    for (std::size_t i = 0; list && i < ops.size(); ++i) {
+      if (list.row(i, ui::as_is(ops[i], ui::AsIs::Symbol), ops[i])) d.values.set("newOp", std::string(ops[i]));
     }
-    ImGui::EndCombo();
   }
   if (solver_operator_takes_rhs(tool_text(d, "newOp"))) {
     ImGui::SameLine();
@@ -164,12 +169,16 @@ void draw_solver_dialog(DialogFrame& f) {
   ImGui::SameLine();
   const SolverMethod& method = solver_method(tool_text(d, "method"));
   ImGui::SetNextItemWidth(160);
-  if (ui::begin_combo("solverMethod", ui::tr(std::string(method.label)))) {
-    for (const SolverMethod& m : solver_methods()) {
-      if (ui::selectable(ui::tr(std::string(m.label)), tool_text(d, "method") == m.id, m.id))
-        d.values.set("method", std::string(m.id));
+  {
+    const auto& methods = solver_methods();
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < methods.size(); ++i)
+      if (tool_text(d, "method") == methods[i].id) chosen = i;
+    ComboList list("solverMethod", ui::tr(std::string(method.label)), methods.size(), chosen);
+    for (std::size_t i = 0; list && i < methods.size(); ++i) {
+      if (list.row(i, ui::tr(std::string(methods[i].label)), methods[i].id))
+        d.values.set("method", std::string(methods[i].id));
     }
-    ImGui::EndCombo();
   }
   ui::label_wrapped(ui::tr(std::string(solver_method(tool_text(d, "method")).description)), 0.0f);
   ImGui::Separator();

@@ -8,6 +8,7 @@
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_state.h"
 
@@ -31,11 +32,15 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
   ImGui::SameLine();
   const std::string by = level.find("by")->as_string();
   ImGui::SetNextItemWidth(100);
-  if (ui::begin_combo("by", ui::tr(std::string(sort_by_label(by))))) {
-    for (const SortChoice& c : sort_by_choices()) {
-      if (ui::selectable(ui::tr(c.label), c.value == by, c.value)) level.set("by", c.value);
+  {
+    const std::vector<SortChoice>& all = sort_by_choices();
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (all[i].value == by) chosen = i;
+    ComboList list("by", ui::tr(std::string(sort_by_label(by))), all.size(), chosen);
+    for (std::size_t i = 0; list && i < all.size(); ++i) {
+      if (list.row(i, ui::tr(all[i].label), all[i].value)) level.set("by", all[i].value);
     }
-    ImGui::EndCombo();
   }
   normalise_sort_level(level, lists.size());
   if (level.find("by")->as_string() == "values") {
@@ -46,17 +51,19 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
     ImGui::SetNextItemWidth(110);
     const ui::ShownText preview = chosen == 0 ? ui::tr("Cell Values")
                                               : ui::tr_args("Custom List {n}", {{"n", std::to_string(chosen)}});
-    if (ui::begin_combo("sort_custom_list", preview)) {
-      for (const CustomListChoice& c : choices) {
-        const ui::ShownText label =
-            c.list ? ui::tr_args("Custom List {n}", {{"n", std::to_string(*c.list)}}) : ui::tr("Cell Values");
-        if (ui::selectable(label, c.list.value_or(0) == chosen, c.label)) {
-          if (c.list) level.set("customList", static_cast<std::uint64_t>(*c.list));
-          else std::erase_if(level.members(), [](const JsonValue::Member& m) { return m.first == "customList"; });
-        }
-        if (!c.hover.empty()) ui::item_tooltip(ui::as_is(c.hover, ui::AsIs::CellContent));
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+      if (choices[i].list.value_or(0) == chosen) at = i;
+    ComboList combo("sort_custom_list", preview, choices.size(), at);
+    for (std::size_t i = 0; combo && i < choices.size(); ++i) {
+      const CustomListChoice& c = choices[i];
+      const ui::ShownText label =
+          c.list ? ui::tr_args("Custom List {n}", {{"n", std::to_string(*c.list)}}) : ui::tr("Cell Values");
+      if (combo.row(i, label, c.label)) {
+        if (c.list) level.set("customList", static_cast<std::uint64_t>(*c.list));
+        else std::erase_if(level.members(), [](const JsonValue::Member& m) { return m.first == "customList"; });
       }
-      ImGui::EndCombo();
+      if (!c.hover.empty()) ui::item_tooltip(ui::as_is(c.hover, ui::AsIs::CellContent));
     }
   }
   ImGui::SameLine();

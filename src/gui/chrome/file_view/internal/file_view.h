@@ -50,8 +50,8 @@ bool run_file_view_command(GuiApp& app, std::string_view id, core::json::JsonVal
 // keyboard: Tab and Shift+Tab move the focus through every item in drawing
 // order, Up and Down within the navigation column or the page, Right from
 // the column to the page and Left back to the current page's entry; Enter
-// and Space activate the focused item. False for any other key. Text
-// fields, lists and the preview take no focus of this kind.
+// and Space activate the focused item (a combo box opens its list). False
+// for any other key. Text fields and the preview take no focus of this kind.
 bool file_view_key(FileViewState& state, Key key, bool shift);
 // Whether an item of that id takes the File view's keyboard focus.
 bool file_view_focusable(std::string_view id);

@@ -12,12 +12,12 @@
 namespace tabloom::gui {
 
 struct DialogControl {
-  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section };
+  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section, ComboBox };
   std::string caption;  // as drawn
   float x = 0, y = 0, width = 0, height = 0;
   std::string tip;  // its tooltip, when it has one
   Kind kind = Kind::Button;
-  bool on = false;       // a check box checked, a row selected, a section open
+  bool on = false;       // a check box checked, a row selected, a section or a combo's list open
   bool focused = false;  // it has the keyboard
 };
 
