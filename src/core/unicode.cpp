@@ -1,8 +1,13 @@
 // Unicode helpers over ICU's character data.
 #include "core/unicode.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unicode/utext.h>
+
+#include <memory>
 
 namespace tabloom::core {
 
@@ -228,6 +233,40 @@ std::size_t utf16_length(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < text.size();) units += decode_utf8(text, pos) >= 0x10000 ? 2 : 1;
   return units;
+}
+
+std::vector<std::size_t> grapheme_cluster_starts(std::string_view text) {
+  std::vector<std::size_t> out{0};
+  if (text.empty()) return out;
+  // One iterator a thread, made on first use; its positions over UTF-8
+  // text are byte offsets.
+  thread_local std::unique_ptr<icu::BreakIterator> clusters = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
+  }();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (clusters && U_SUCCESS(status)) {
+    clusters->setText(utext, status);
+    if (U_SUCCESS(status)) {
+      for (int32_t b = clusters->following(0); b != icu::BreakIterator::DONE && static_cast<std::size_t>(b) < text.size();
+           b = clusters->next()) {
+        out.push_back(static_cast<std::size_t>(b));
+      }
+    }
+  }
+  // Without the break rules each character stands alone.
+  if (out.size() == 1 && !(clusters && U_SUCCESS(status))) {
+    for (std::size_t at = 0;;) {
+      decode_utf8(text, at);
+      if (at >= text.size()) break;
+      out.push_back(at);
+    }
+  }
+  utext_close(utext);
+  out.push_back(text.size());
+  return out;
 }
 
 }  // namespace tabloom::core

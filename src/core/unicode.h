@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabloom::core {
 
@@ -49,5 +50,11 @@ bool has_control_character(std::string_view text);
 
 // Number of UTF-16 code units the text takes (characters outside the BMP count 2).
 std::size_t utf16_length(std::string_view text);
+
+// The byte offsets where the text's character clusters (extended grapheme
+// clusters: a letter with its marks, a Hangul syllable, an emoji sequence)
+// begin, then the text's size; {0} for an empty text. Text is never broken
+// inside one.
+std::vector<std::size_t> grapheme_cluster_starts(std::string_view text);
 
 }  // namespace tabloom::core

@@ -14,36 +14,32 @@ namespace tabloom::view {
 
 namespace {
 
-// Bytes of the (possibly malformed) UTF-8 character at i, at least one.
-std::size_t utf8_length_at(std::string_view s, std::size_t i) {
-  std::size_t next = i;
-  core::decode_utf8(s, next);
-  return std::max<std::size_t>(next - i, 1);
-}
-
 void add_line(MeasuredText& out, std::string_view text, const FontSpec& font, const TextMeasure& measure) {
   const float w = measure.advance(text, font);
   out.lines.push_back(MeasuredLine{std::string(text), w});
   out.width = std::max(out.width, w);
 }
 
-// Breaks a word wider than the line between characters: as many as fit on
-// each line, at least one. The measured prefixes never pass one line, so
-// the cost follows the word's length.
+// Breaks a word wider than the line between its character clusters (a
+// letter keeps its marks): as many as fit on each line, at least one. The
+// measured prefixes never pass one line, so the cost follows the word's
+// length.
 std::string_view break_long_word(MeasuredText& out, std::string_view word, const FontSpec& font, float width,
                                  const TextMeasure& measure) {
-  while (!word.empty()) {
-    std::size_t end = utf8_length_at(word, 0);
-    while (end < word.size()) {
-      const std::size_t step = utf8_length_at(word, end);
-      if (measure.advance(word.substr(0, end + step), font) > width) break;
-      end += step;
+  const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(word);
+  std::size_t first = 0;  // the cluster the open line starts with
+  while (first + 1 < clusters.size()) {
+    const std::size_t begin = clusters[first];
+    std::size_t last = first + 1;  // one past the clusters taken
+    while (last + 1 < clusters.size() &&
+           !(measure.advance(word.substr(begin, clusters[last + 1] - begin), font) > width)) {
+      ++last;
     }
-    if (end == word.size()) return word;  // the rest fits: it starts the next line
-    add_line(out, word.substr(0, end), font, measure);
-    word.remove_prefix(end);
+    if (last + 1 == clusters.size()) return word.substr(begin);  // the rest fits: it starts the next line
+    add_line(out, word.substr(begin, clusters[last] - begin), font, measure);
+    first = last;
   }
-  return word;
+  return word.substr(word.size());
 }
 
 // Greedy breaking of one paragraph at spaces. Words are measured one at a

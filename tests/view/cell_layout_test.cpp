@@ -398,5 +398,32 @@ TEST(MeasureText, LongParagraphsWrapInOnePassAndKeepEveryWord) {
   EXPECT_EQ(unbroken, expected);
 }
 
+// A word wider than the cell is broken between character clusters: no line
+// starts with a mark torn from its letter (5 points a character, marks too).
+TEST(MeasureText, AWordWiderThanTheLineBreaksBetweenClustersNeverBeforeAMark) {
+  const FixedAdvanceMeasure measure;
+  FontSpec font;
+  font.size = 10;
+  struct Case {
+    const char* name;
+    std::string word;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // é written as e and an acute: two characters a cluster, 10 points.
+      {"Latin marks", "ééééé", {"éé", "éé", "é"}},
+      // ที่นี่: a consonant with its vowel and tone mark, 15 points a cluster.
+      {"Thai marks", "ที่นี่", {"ที่", "นี่"}},
+      {"plain letters", "abcdefghij", {"abcde", "fghij"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MeasuredText m = measure_text(c.word, font, 25.0f, measure);
+    std::vector<std::string> lines;
+    for (const MeasuredLine& line : m.lines) lines.push_back(line.text);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::view

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "core/unicode.h"
 #include "gui/shell/internal/shaped_text.h"
 
 namespace tabloom::gui {
@@ -40,21 +41,11 @@ class Breaks {
   bool ok_ = false;
 };
 
-// One iterator of each kind for the thread, made on first use.
+// One line iterator for the thread, made on first use.
 icu::BreakIterator* line_iterator() {
   thread_local std::unique_ptr<icu::BreakIterator> it = [] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-    return U_SUCCESS(status) ? std::move(made) : nullptr;
-  }();
-  return it.get();
-}
-
-icu::BreakIterator* cluster_iterator() {
-  thread_local std::unique_ptr<icu::BreakIterator> it = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     return U_SUCCESS(status) ? std::move(made) : nullptr;
   }();
   return it.get();
@@ -89,7 +80,7 @@ void break_paragraph(std::string_view text, std::size_t begin, std::size_t end, 
     if (taken == std::string_view::npos) {
       // Not even the first word fits: as many whole clusters as do, at
       // least one.
-      const std::vector<std::size_t> clusters = cluster_starts(para.substr(start));
+      const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(para.substr(start));
       std::size_t cut = clusters.size() > 1 ? clusters[1] : para.size() - start;
       for (std::size_t i = 2; i < clusters.size() && fits(start, start + clusters[i]); ++i) cut = clusters[i];
       taken = start + cut;
@@ -124,23 +115,6 @@ std::string label_line_text(std::string_view text, const LabelLine& line) {
   std::string out;
   if (first_strong_is_right_to_left(piece) != line.rtl) out = line.rtl ? "\u200F" : "\u200E";
   out += piece;
-  return out;
-}
-
-std::vector<std::size_t> cluster_starts(std::string_view text) {
-  std::vector<std::size_t> out;
-  if (text.empty()) {
-    out.push_back(0);
-    return out;
-  }
-  out.push_back(0);
-  Breaks breaks(cluster_iterator(), text);
-  if (breaks.ok()) {
-    for (std::size_t b = breaks.after(0); b != std::string_view::npos && b < text.size(); b = breaks.after(b)) {
-      out.push_back(b);
-    }
-  }
-  out.push_back(text.size());
   return out;
 }
 

@@ -156,7 +156,7 @@ std::string shaped_ellipsis(std::string_view text, float room) {
   } else {
     dots = "...";
   }
-  const std::vector<std::size_t> clusters = cluster_starts(text);
+  const std::vector<std::size_t> clusters = core::grapheme_cluster_starts(text);
   std::string best = std::string(text.substr(0, clusters.size() > 1 ? clusters[1] : text.size())) + dots;
   for (std::size_t i = 2; i + 1 < clusters.size(); ++i) {
     std::string cut = std::string(text.substr(0, clusters[i])) + dots;

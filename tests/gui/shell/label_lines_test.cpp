@@ -101,13 +101,5 @@ TEST(LabelLines, EachLineKeepsItsParagraphsDirection) {
   EXPECT_EQ(label_line_text(latin, ltr[0]), "hello world");
 }
 
-TEST(LabelLines, ClustersHoldALetterWithItsMarks) {
-  // e + acute, Arabic beh + kasra, Thai tho + sara ii + mai ek, then "a".
-  const std::string text = "e\u0301\u0628\u0650\u0E17\u0E35\u0E48a";
-  const std::vector<std::size_t> starts = cluster_starts(text);
-  EXPECT_EQ(starts, (std::vector<std::size_t>{0, 3, 7, 16, 17}));
-  EXPECT_EQ(cluster_starts(""), (std::vector<std::size_t>{0}));
-}
-
 }  // namespace
 }  // namespace tabloom::gui

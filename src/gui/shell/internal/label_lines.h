@@ -36,8 +36,4 @@ std::vector<LabelLine> label_lines(std::string_view text, float width, const Lin
 // when its own first strong character would turn the paragraph's direction.
 std::string label_line_text(std::string_view text, const LabelLine& line);
 
-// The byte offsets where character clusters of the text begin, and its
-// size last (a base letter and its marks form one cluster).
-std::vector<std::size_t> cluster_starts(std::string_view text);
-
 }  // namespace tabloom::gui
