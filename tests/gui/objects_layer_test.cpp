@@ -510,6 +510,53 @@ TEST_F(ObjectsLayerTest, AHiddenObjectIsNeitherPaintedNorHitAndComesBackWhenShow
   EXPECT_EQ(hit_id(in_slicer), std::optional<std::uint32_t>(slicer));
 }
 
+TEST_F(ObjectsLayerTest, ThePointFindsTheTopmostObjectWithinItsKindsMarginInsideTheCellArea) {
+  const std::uint32_t chart = insert_chart();
+  run("insert.table", R"({"range":"A1:B3"})");
+  run("insert.slicer", R"({"column":"Region","at":"F4","width":120,"height":120})");
+  run("insert.shape", R"({"kind":"rectangle","at":"A12","width":100,"height":50})");
+  run("insert.shape", R"({"kind":"ellipse","at":"A12","width":100,"height":50})");
+  const std::vector<std::uint8_t> png = io::testing::make_png(8, 8, 200);
+  const std::string b64 = io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  run("insert.picture", R"({"base64":")" + b64 + R"(","mime":"image/png","at":"H14","width":80,"height":40})");
+  paint();
+  const grid::GridViewport v = *last;
+  const view::RectF c = *objects::anchor_rect(v, sheet().charts.at(0).anchor);
+  const view::RectF sl = *objects::anchor_rect(v, sheet().slicers.at(0).anchor);
+  const view::RectF sh = *objects::anchor_rect(v, sheet().shapes.at(1).anchor);
+  const view::RectF pic = *objects::anchor_rect(v, sheet().images.at(0).anchor);
+  const std::uint32_t slicer = sheet().slicers.at(0).id, later_shape = sheet().shapes.at(1).id;
+  const std::uint32_t picture = sheet().images.at(0).id;
+  ASSERT_GT(sh.left, v.cells_rect.left - 0.01f);
+  const float sy = (sh.top + sh.bottom) / 2, cy = (c.top + c.bottom) / 2, py = (pic.top + pic.bottom) / 2;
+  struct Case {
+    const char* what;
+    view::PointF at;
+    std::optional<std::uint32_t> found;
+  };
+  const Case cases[] = {
+      {"shape 3 points right", {sh.right + 3, sy}, later_shape},
+      {"shape 3.5 points right", {sh.right + 3.5f, sy}, std::nullopt},
+      {"chart 4 points left", {c.left - 4, cy}, chart},
+      {"chart 4.5 points left", {c.left - 4.5f, cy}, std::nullopt},
+      {"picture on its edge", {pic.right, py}, picture},
+      {"picture half a point out", {pic.right + 0.5f, py}, std::nullopt},
+      {"slicer over the chart", {(sl.left + sl.right) / 2, (sl.top + sl.bottom) / 2}, slicer},
+      {"chart beside the slicer", {c.left + 10, cy}, chart},
+      // Within the shape's margin but over the row headers: nothing.
+      {"row headers", {v.cells_rect.left - 1, sy}, std::nullopt},
+  };
+  for (const Case& k : cases) {
+    const std::optional<objects::ObjectHit> hit = objects::object_hit_at(v, sheet(), k.at);
+    EXPECT_EQ(hit ? std::optional<std::uint32_t>(hit->id) : std::nullopt, k.found) << k.what;
+  }
+  // The rectangle returned is the object's own, not the grown one.
+  const std::optional<objects::ObjectHit> near_chart = objects::object_hit_at(v, sheet(), {c.left - 2, cy});
+  ASSERT_TRUE(near_chart.has_value());
+  EXPECT_EQ(near_chart->kind, "chart");
+  EXPECT_EQ(near_chart->rect, c);
+}
+
 TEST_F(ObjectsLayerTest, ALineOfNoHeightIsDrawnOneUnitHighAndTwoPointsWide) {
   run("insert.shape", R"({"kind":"line","at":"C3","width":100})");
   ASSERT_EQ(sheet().shapes.at(0).anchor.height, 0.0f);
