@@ -557,6 +557,48 @@ TEST_F(ObjectsLayerTest, ThePointFindsTheTopmostObjectWithinItsKindsMarginInside
   EXPECT_EQ(near_chart->rect, c);
 }
 
+TEST_F(ObjectsLayerTest, AtTwiceTheZoomAnUnreadablePictureIsAGreyBoxTwiceItsSizeWhoseFrameAndHandlesKeepTheirSize) {
+  paint();
+  const float base = last->zoom;
+  run("view.zoom", R"({"percent":200})");
+  constexpr std::uint32_t kPicture = 9000;
+  {
+    engine::Document& doc = *h.app.engine.active_document_mut();
+    model::Workbook wb = doc.workbook->duplicate();
+    model::Image broken;
+    broken.id = kPicture;
+    broken.anchor = model::Anchor{core::CellRef{4, 2}, 6, 4, 80, 40, model::AnchorMode::MoveAndSize};
+    broken.data = model::make_shared_bytes({0x89, 'P', 'N', 'G', 1, 2, 3});
+    broken.mime = "image/png";
+    wb.sheet_mut(0)->images.push_back(std::move(broken));
+    doc.workbook = engine::make_workbook_ref(std::move(wb));
+  }
+  h.app.selected_chart = kPicture;
+  const std::vector<PaintedShape> shapes = paint();
+  const grid::GridViewport& v = *last;
+  ASSERT_NEAR(v.zoom, 2 * base, 1e-4);
+  // Offsets and size double on screen.
+  const view::RectF box{v.column_left(2) + 6 * v.zoom, v.row_top(4) + 4 * v.zoom, v.column_left(2) + 86 * v.zoom,
+                        v.row_top(4) + 44 * v.zoom};
+  const std::vector<view::RectF> grey = fills_in(shapes, box, view::Rgba{230, 230, 230, 255});
+  ASSERT_EQ(grey.size(), 1u) << "the grey box of a picture that cannot be shown";
+  EXPECT_NEAR(grey[0].left, box.left, 0.01);
+  EXPECT_NEAR(grey[0].right, box.right, 0.01);
+  EXPECT_NEAR(grey[0].bottom, box.bottom, 0.01);
+  // Its frame is one point wide just outside it, whatever the zoom.
+  const view::RectF frame{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+  const std::vector<view::RectF> sides = fills_in(shapes, frame, view::Rgba{120, 120, 120, 255});
+  ASSERT_EQ(sides.size(), 4u);
+  for (const view::RectF& side : sides) EXPECT_NEAR(std::min(side.width(), side.height()), 1.0f, 0.01f);
+  // Eight white handles of radius 4 on it.
+  for (const view::PointF& c : objects::selection_handles(box)) {
+    const std::vector<view::RectF> handle =
+        fills_in(shapes, view::RectF{c.x - 4.01f, c.y - 4.01f, c.x + 4.01f, c.y + 4.01f}, view::kWhite);
+    ASSERT_EQ(handle.size(), 1u);
+    EXPECT_NEAR(handle[0].width(), 8.0f, 0.25f);  // a polygon within a tenth of a point of the circle
+  }
+}
+
 TEST_F(ObjectsLayerTest, ALineOfNoHeightIsDrawnOneUnitHighAndTwoPointsWide) {
   run("insert.shape", R"({"kind":"line","at":"C3","width":100})");
   ASSERT_EQ(sheet().shapes.at(0).anchor.height, 0.0f);
