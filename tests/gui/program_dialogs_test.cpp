@@ -271,6 +271,12 @@ TEST(ProgramDialogs, FormatCellsSampleBorderClicksAndGradient) {
   ASSERT_TRUE(area != nullptr && area->is_array() && area->items().size() == 4);
   const int px = static_cast<int>(area->items()[0].as_number().as_f64());
   const int py = static_cast<int>(area->items()[1].as_number().as_f64());
+  // The box is the control "Border preview" (as the accessibility layer names it), 248 by 104 points.
+  const JsonValue named = ask_dialog(client, "ui.button.rect", R"({"caption":"Border preview"})");
+  ASSERT_TRUE(named.find("width") != nullptr) << core::json::to_string(named);
+  EXPECT_EQ(named.find("x")->as_number().as_f64(), area->items()[0].as_number().as_f64());
+  EXPECT_EQ(named.find("width")->as_number().as_f64(), 248.0);
+  EXPECT_EQ(named.find("height")->as_number().as_f64(), 104.0);
   const Image before = dialog_shot(client).second;
   // The preview box's inner box runs from (30, 20) to (218, 84); unset edges are light dotted guides.
   EXPECT_LT(dark_on_row(before, px + 50, px + 110, py + 20), 5);
