@@ -74,7 +74,7 @@ void make_headers_unique(std::vector<std::string>& headers) {
 // "Table1", "Table2"...: the first name that neither a table nor a defined
 // name of any scope already bears, so the new table's name stays usable in
 // formulas.
-std::string unused_table_name(const model::Workbook& wb) {
+std::string unused_forecast_table_name(const model::Workbook& wb) {
   for (std::uint64_t n = 1;; ++n) {
     std::string name = "Table" + std::to_string(n);
     if (wb.table_by_name(name)) continue;
@@ -334,7 +334,7 @@ CommandResult<JsonValue> forecast_sheet(Engine& engine, const JsonValue& params)
   layout.time_format = format_at(wb, *sheet, ranges.timeline, first_data);
   layout.value_format = format_at(wb, *sheet, ranges.values, first_data);
   layout.sheet_name = wb.unused_sheet_name();
-  layout.table_name = unused_table_name(wb);
+  layout.table_name = unused_forecast_table_name(wb);
   const core::Result<std::uint32_t> next_id = wb.next_object_id();
   if (!next_id.ok() || next_id.value() == UINT32_MAX) {
     return CommandError::failed("The workbook has no free object id left for the forecast's table and chart.");

@@ -8,7 +8,7 @@ namespace tabloom::gui::grid {
 
 namespace {
 
-bool meets(const view::RectF& a, const view::RectF& b) {
+bool glide_rects_meet(const view::RectF& a, const view::RectF& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
@@ -23,7 +23,7 @@ float ease_out_cubic(float t) {
 
 std::array<float, 4> glide_offset(const view::RectF& previous, const view::RectF& target, const view::RectF& cells) {
   const view::RectF reach{cells.left - 48, cells.top - 48, cells.right + 48, cells.bottom + 48};
-  if (!meets(reach, previous) || !meets(reach, target)) return {};
+  if (!glide_rects_meet(reach, previous) || !glide_rects_meet(reach, target)) return {};
   const float a = finite_or_zero(std::abs(cells.width()));
   const float b = finite_or_zero(std::abs(cells.height()));
   const std::array<float, 4> out{std::clamp(previous.left - target.left, -a, a), std::clamp(previous.top - target.top, -b, b),
