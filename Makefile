@@ -5,6 +5,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 UNITY ?= ON
+UNITY_BATCH ?= 32
 DEBUG_DIR ?= build-debug
 ASAN_DIR  ?= build-asan
 CLANG_DIR ?= build-clang
@@ -22,7 +23,8 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DYXO_UNITY=$(UNITY) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DYXO_UNITY=$(UNITY) \
+	  -DYXO_UNITY_BATCH=$(UNITY_BATCH) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
