@@ -337,7 +337,8 @@ bool GraphFiller::add(std::uint64_t sheet, core::CellRef pos, const model::Saved
     ++tail.row;
     ++tail.row_offset;
     ++tail.streak;
-    left_ = Left{tail, sheet, pos.col, true};
+    // Nothing joins this cell across; two stores, not a copy, on this path.
+    left_.body = nullptr;
     left_.streak = 0;
     return true;
   }
