@@ -181,7 +181,7 @@ def main():
     if args.before_cli:
         args.before_cli = os.path.abspath(args.before_cli)
 
-    folder = args.folder or tempfile.mkdtemp(prefix="peer-workloads-")
+    folder = os.path.abspath(args.folder) if args.folder else tempfile.mkdtemp(prefix="peer-workloads-")
     if not args.folder:
         subprocess.run([args.workloads, folder], check=True)
     profile = tempfile.mkdtemp(prefix="peer-lo-profile-")
