@@ -167,23 +167,33 @@ BENCHMARK(BM_ReadSheetFormulas)->Unit(benchmark::kMillisecond);
 
 // The same sheet with the part inflated whole first and its text parsed in
 // memory, as before parts were streamed: against BM_ReadSheetNumbers.
-void BM_ReadSheetNumbersWholePart(benchmark::State& state) {
+void read_sheet_whole_part(benchmark::State& state, std::string_view part, std::size_t part_bytes,
+                           std::int64_t cells) {
   for (auto _ : state) {
     package::Package package = open_book();
     io::xlsx::WorkbookReadContext context(package);
-    auto bytes = package::read_package_part_default(package, "xl/worksheets/sheet1.xml");
+    auto bytes = package::read_package_part_default(package, part);
     if (!bytes.ok() || !bytes->has_value()) state.SkipWithError("inflate failed");
     model::Sheet sheet = model::Sheet::new_named("Sheet");
     io::xlsx::SheetDataState data;
     const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
     auto root = io::xlsx::read_sheet_xml(context, text, sheet, data);
-    if (!root.ok() || sheet.cells.len() != 10 * kRows) state.SkipWithError("read failed");
+    if (!root.ok() || sheet.cells.len() != static_cast<std::uint64_t>(cells)) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(sheet);
   }
-  state.SetItemsProcessed(state.iterations() * 10 * kRows);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(workbook().numbers_bytes));
+  state.SetItemsProcessed(state.iterations() * cells);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(part_bytes));
+}
+
+void BM_ReadSheetNumbersWholePart(benchmark::State& state) {
+  read_sheet_whole_part(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, 10 * kRows);
 }
 BENCHMARK(BM_ReadSheetNumbersWholePart)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSheetFormulasWholePart(benchmark::State& state) {
+  read_sheet_whole_part(state, "xl/worksheets/sheet2.xml", workbook().formulas_bytes, 5 * kRows);
+}
+BENCHMARK(BM_ReadSheetFormulasWholePart)->Unit(benchmark::kMillisecond);
 
 // The share of inflating the part.
 void BM_InflateNumbersPart(benchmark::State& state) {

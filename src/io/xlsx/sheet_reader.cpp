@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -200,9 +201,24 @@ class PartBytesWatch final : public package::XmlByteSource {
     if (seen_) return;
     std::string joined = tail_;
     joined.append(bytes.substr(0, kWord.size() - 1));
-    seen_ = joined.find(kWord) != std::string::npos || bytes.find(kWord) != std::string_view::npos;
+    seen_ = joined.find(kWord) != std::string::npos || holds_word(bytes);
     tail_ += bytes.substr(bytes.size() - std::min(bytes.size(), kWord.size() - 1));
     tail_.erase(0, tail_.size() - std::min(tail_.size(), kWord.size() - 1));
+  }
+
+  // Whether the word lies wholly inside `bytes`: found from its "L", a
+  // letter cells and tags seldom hold ("e" is in every "shared" and "true").
+  static bool holds_word(std::string_view bytes) {
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    for (std::size_t from = 3; from + 2 < size;) {
+      const void* found = std::memchr(data + from, 'L', size - 2 - from);
+      if (found == nullptr) return false;
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      if (std::memcmp(data + at - 3, "extLst", 6) == 0) return true;
+      from = at + 1;
+    }
+    return false;
   }
 
   package::XmlByteSource& inner_;

@@ -381,13 +381,14 @@ class RowReader {
   bool window_holds_row_end(XmlReader& reader) const {
     constexpr std::string_view kEnd = "</row>";
     std::size_t from = reader.end_offset();
-    // Far from the window's end a row like those before it ends inside: no search.
+    // Far from the window's end a row like those before it ends inside: no
+    // search (a longer one that does not is read by the events).
     const std::size_t left = reader.window_offset() + reader.window().size() - from;
-    if (!reader.more_to_come() || left / 4 > std::max<std::size_t>(longest_row_, 16384)) return true;
+    if (!reader.more_to_come() || left > 2 * longest_row_ + 4096) return true;
     for (;;) {
       const std::string_view text = reader.window();
       const std::size_t at = from - reader.window_offset();
-      if (text.substr(at).find(kEnd) != std::string_view::npos) return true;
+      if (memmem(text.data() + at, text.size() - at, kEnd.data(), kEnd.size()) != nullptr) return true;
       if (!reader.more_to_come()) return false;
       from = reader.window_offset() + std::max(at, text.size() - std::min(text.size(), kEnd.size() - 1));
       if (!reader.widen_window()) return false;

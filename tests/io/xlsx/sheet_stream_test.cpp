@@ -103,6 +103,21 @@ TEST(WorksheetStream, ExtensionRecordsAreThoseOfTheWholeText) {
             -1);
 }
 
+// The word is noticed wherever the stream's pieces cut it: a part that
+// names it in a cell and is not UTF-8 further on could not be scanned.
+TEST(WorksheetStream, TheWordIsFoundAcrossThePiecesEdges) {
+  const std::string before = worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>");
+  // Where the cell's text starts in the part.
+  const std::size_t start = before.size() - std::string_view("</worksheet>").size();
+  for (std::size_t shift = 0; shift <= 12; ++shift) {
+    // The word ends a few bytes either side of the first window's end.
+    const std::size_t pad = 256 * 1024 - start - 9 + shift;
+    const std::string sheet = worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + std::string(pad, 'p') +
+                                        "extLst</v></c></row></sheetData><x a=\"\xC3\"/>");
+    EXPECT_EQ(expect_scanned_as_whole(sheet, "shift " + std::to_string(shift)), -1);
+  }
+}
+
 }  // namespace
 }  // namespace sheet_stream_test
 }  // namespace tabloom::io::xlsx
