@@ -44,10 +44,30 @@ class Visual {
   std::string_view view_;
 };
 
+// The font to shape a text in: `font`, or the interface font when `font`
+// lacks letters of the text that the interface font holds (a bold or sized
+// face carries no Hebrew, Arabic or Thai of its own, so their glyph
+// pictures would be missing from it).
+ImFont* font_with_letters(ImFont* font, std::string_view text) {
+  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+  ImFont* interface_font = fonts.Size > 0 ? fonts[0] : nullptr;
+  if (font == nullptr || interface_font == nullptr || font == interface_font) return font;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = core::decode_utf8(text, pos);
+    if (c < 0x80 || c > 0xFFFF) continue;
+    const auto w = static_cast<ImWchar>(c);
+    if (font->FindGlyphNoFallback(w) == nullptr && interface_font->FindGlyphNoFallback(w) != nullptr) {
+      return interface_font;
+    }
+  }
+  return font;
+}
+
 // A label drawn as the shaper places it (`draw_shaped_text`); while a test
 // records the drawn texts, the glyph pictures it put into the draw list are
 // noted with it.
 void draw_label(ImDrawList* list, ImFont* font, float size, float x, float y, ImU32 colour, std::string_view text) {
+  font = font_with_letters(font, text);
   const int first = list->VtxBuffer.Size;
   draw_shaped_text(list, font, size, x, y, colour, text);
   if (!i18n::recording_drawn_texts()) return;
@@ -74,7 +94,7 @@ class ShapedLabel {
     if (!on_) return;
     colour_ = ImGui::GetColorU32(ImGuiCol_Text);
     list_ = ImGui::GetWindowDrawList();
-    font_ = ImGui::GetFont();
+    font_ = font_with_letters(ImGui::GetFont(), logical);
     size_ = ImGui::GetFontSize();
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
   }
@@ -141,7 +161,7 @@ void draw_shaped_here(ImDrawList* list, ImVec2 at, std::string_view text, const 
 }
 
 float shaped_width_here(std::string_view text) {
-  return shaped_text_width(ImGui::GetFont(), ImGui::GetFontSize(), text);
+  return shaped_text_width(font_with_letters(ImGui::GetFont(), text), ImGui::GetFontSize(), text);
 }
 
 // The text cut after whole character clusters, with an ellipsis after
@@ -322,7 +342,7 @@ void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, c
 }
 
 float text_width(const ShownText& text) {
-  if (needs_visual_order(text.shown())) return shaped_text_width(ImGui::GetFont(), ImGui::GetFontSize(), text.shown());
+  if (needs_visual_order(text.shown())) return shaped_width_here(text.shown());
   const Visual v(text.shown());
   return ImGui::CalcTextSize(v.begin(), v.end()).x;
 }

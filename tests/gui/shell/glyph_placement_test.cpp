@@ -516,5 +516,63 @@ TEST(GlyphPlacement, HeadersSlidersSubMenusAndWrappedLinesAreDrawnAsTheShaperPla
   }
 }
 
+// A face that has no Hebrew, Arabic or Thai letters of its own (the bold
+// interface face) draws such a label in the interface font's glyph
+// pictures, at the same places, rather than its own missing-glyph boxes;
+// through a draw list and as a widget's label under that face alike.
+TEST(GlyphPlacement, AFaceWithoutTheScriptsLettersDrawsThemInTheInterfaceFont) {
+  HeadlessToolkit toolkit(900, 600, true);
+  rebuild_toolkit_fonts(FontBuild{});
+  ImFont* regular = ImGui::GetIO().Fonts->Fonts[0];
+  ImFont* bold = interface_family_font("ui-bold");
+  ASSERT_NE(bold, nullptr);
+  ASSERT_EQ(bold->FindGlyphNoFallback(static_cast<ImWchar>(0x0628)), nullptr) << "the bold face has Arabic letters";
+  const float size = regular->FontSize;
+  using Draw = std::function<void(const ui::ShownText&)>;
+  const auto quads_of = [&](const Draw& draw, std::string_view text) {
+    std::vector<InkedQuad> out;
+    toolkit.frame(InputBatch{}, [&] {
+      ImGui::SetCursorScreenPos(ImVec2(40.0f, 80.0f));
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      const int first = list->VtxBuffer.Size;
+      draw(ui::as_is(std::string(text), ui::AsIs::Name));
+      out = glyph_quads_from(list, first);
+    });
+    return out;
+  };
+  const Draw in_regular = [&](const ui::ShownText& t) {
+    ui::text_at(ImGui::GetWindowDrawList(), regular, size, 100.0f, 300.0f, IM_COL32_BLACK, t);
+  };
+  const struct {
+    const char* name;
+    Draw draw;
+  } faces[] = {
+      {"a draw list's text in the bold face",
+       [&](const ui::ShownText& t) { ui::text_at(ImGui::GetWindowDrawList(), bold, size, 100.0f, 300.0f, IM_COL32_BLACK, t); }},
+      {"a label under the bold face",
+       [&](const ui::ShownText& t) {
+         ImGui::PushFont(bold);
+         ui::label(t);
+         ImGui::PopFont();
+       }},
+  };
+  for (const std::string text : {"\u0628\u0650\u0633\u0652\u0645\u0650", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",
+                                 "\u0E1D\u0E31\u0E48\u0E07"}) {
+    const std::vector<InkedQuad> want = quads_of(in_regular, text);
+    ASSERT_GE(want.size(), 2u);
+    for (const auto& face : faces) {
+      SCOPED_TRACE(std::string(face.name) + " " + text);
+      const std::vector<InkedQuad> got = quads_of(face.draw, text);
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].uv.x, want[i].uv.x) << i;
+        EXPECT_EQ(got[i].uv.y, want[i].uv.y) << i;
+        EXPECT_NEAR(got[i].left - got[0].left, want[i].left - want[0].left, 0.3f) << i;
+        EXPECT_NEAR(got[i].top - got[0].top, want[i].top - want[0].top, 0.3f) << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui
