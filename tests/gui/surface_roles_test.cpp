@@ -11,7 +11,7 @@
 
 #include "painted_view_fixture.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/chrome/internal/sheet_colours.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -251,10 +251,10 @@ TEST_F(SurfaceRolesTest, TheSheetsOwnMarksKeepTheirColoursWhateverThePalette) {
          h.app.grid->page_breaks.wait();
        },
        {},
-       {{sheet_colours::kPageBreak, K::Line}, {sheet_colours::kOutsidePrintArea, K::Rect},
-        {sheet_colours::kPageNumber, K::Text}}},
+       {{fixed_colours::kPageBreak, K::Line}, {fixed_colours::kOutsidePrintArea, K::Rect},
+        {fixed_colours::kPageNumber, K::Text}}},
       {"fill target", [&] { two_numbers(); }, [&] { hold_fill_drag(); },
-       {{sheet_colours::kFillTarget, K::Line}, {sheet_colours::kHandleRing, K::Rect}}},
+       {{fixed_colours::kFillTarget, K::Line}, {fixed_colours::kHandleRing, K::Rect}}},
       {"circled value",
        [&] {
          run("data.validation", R"({"range":"B2","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
@@ -262,7 +262,7 @@ TEST_F(SurfaceRolesTest, TheSheetsOwnMarksKeepTheirColoursWhateverThePalette) {
          ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
        },
        {},
-       {{sheet_colours::kInvalidCircle, K::Line}}},
+       {{fixed_colours::kInvalidCircle, K::Line}}},
       {"selected chart",
        [&] {
          run("cell.set", R"({"cell":"A1","input":"1"})");
@@ -271,7 +271,7 @@ TEST_F(SurfaceRolesTest, TheSheetsOwnMarksKeepTheirColoursWhateverThePalette) {
          h.app.selected_chart = sheet().charts.at(0).id;
        },
        {},
-       {{sheet_colours::kObjectFrame, K::Rect}, {sheet_colours::kObjectShadow, K::Polygon}}},
+       {{fixed_colours::kObjectFrame, K::Rect}, {fixed_colours::kObjectShadow, K::Polygon}}},
   };
   const Palette probe = probe_palette();
   for (const auto& c : cases) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/data/validation_check.h"
-#include "gui/chrome/internal/sheet_colours.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/grid/internal/grid_state.h"
 #include "model/workbook.h"
 
@@ -142,7 +142,7 @@ void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, con
       const view::RectF r = v.cell_rect(c.row, c.col);
       if (r.intersect(p.clip()).empty()) continue;
       stroke_ellipse(p, centre_of(r), r.width() / 2 + 2, r.height() / 2 + 2,
-                     view::Stroke{2.0f, sheet_colours::kInvalidCircle});
+                     view::Stroke{2.0f, fixed_colours::kInvalidCircle});
     }
   }
   for (const TraceArrow& a : app.grid->arrows) {
@@ -152,14 +152,14 @@ void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, con
     if (a.box_from) {
       for (const view::RectF& pane : v.geometry().pane_rects(a.from)) {
         view::ClipScope clip(p, pane);
-        p.stroke_rect(from, view::Stroke{1.5f, sheet_colours::kTraceArrow});
+        p.stroke_rect(from, view::Stroke{1.5f, fixed_colours::kTraceArrow});
       }
     }
     if (a.error_trace) {
       paint_trace_arrow(p, centre_of(from), centre_of(to), 2.0f, 3.5f,
-                        a.error_kind ? sheet_colours::kErrorTrace : sheet_colours::kTraceArrow);
+                        a.error_kind ? fixed_colours::kErrorTrace : fixed_colours::kTraceArrow);
     } else {
-      paint_trace_arrow(p, centre_of(from), centre_of(to), 1.5f, 3.0f, sheet_colours::kTraceArrow);
+      paint_trace_arrow(p, centre_of(from), centre_of(to), 1.5f, 3.0f, fixed_colours::kTraceArrow);
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/print/pages.h"
-#include "gui/chrome/internal/sheet_colours.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "model/workbook.h"
 
@@ -106,12 +106,12 @@ void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& m
   }
   const view::RectF r = v.range_rect(all);
   const view::RectF c = painter.clip();
-  const view::Rgba shade = sheet_colours::kOutsidePrintArea;
+  const view::Rgba shade = fixed_colours::kOutsidePrintArea;
   painter.fill_rect(view::RectF{c.left, c.top, c.right, r.top}, shade);
   painter.fill_rect(view::RectF{c.left, r.bottom, c.right, c.bottom}, shade);
   painter.fill_rect(view::RectF{c.left, std::max(r.top, c.top), r.left, std::min(r.bottom, c.bottom)}, shade);
   painter.fill_rect(view::RectF{r.right, std::max(r.top, c.top), c.right, std::min(r.bottom, c.bottom)}, shade);
-  const view::Rgba blue = sheet_colours::kPageBreak;
+  const view::Rgba blue = fixed_colours::kPageBreak;
   const float dash[] = {6.0f, 3.0f};
   for (const PageBox& p : pages) {
     const view::RectF b = v.range_rect(p.range);
@@ -130,7 +130,7 @@ void paint_page_break_preview(view::Painter& painter, const view::TextMeasure& m
     const view::FontMetrics m = measure.metrics(run.font);
     run.width = width;
     run.origin = view::PointF{(b.left + b.right - width) / 2.0f, (b.top + b.bottom + m.ascent - m.descent) / 2.0f};
-    run.color = sheet_colours::kPageNumber;
+    run.color = fixed_colours::kPageNumber;
     painter.draw_text(run);
   }
   // The printed area's border, outside its edge.

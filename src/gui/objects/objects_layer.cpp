@@ -11,7 +11,7 @@
 #include "chart/scene_paint.h"
 #include "core/unicode.h"
 #include "formula/parser.h"
-#include "gui/chrome/internal/sheet_colours.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
@@ -112,7 +112,7 @@ void paint_sparklines(view::Painter& p, ObjectLayer& layer, const ObjectPaintInp
       kept.by_index[i] = sparkline_values_of(*in.workbook, in.sheet_index, s);
       ++layer.counters.sparklines_evaluated;
     }
-    view::Rgba colour = view::resolve_color_or(s.color, in.workbook->theme, sheet_colours::kSparkline);
+    view::Rgba colour = view::resolve_color_or(s.color, in.workbook->theme, fixed_colours::kSparkline);
     colour.a = 255;
     const chart::ChartScene scene = chart::render_sparkline(s.kind, *kept.by_index[i], chart_rgba(colour), s.markers,
                                                             box.width() / v.zoom, box.height() / v.zoom);
@@ -124,8 +124,8 @@ void paint_sparklines(view::Painter& p, ObjectLayer& layer, const ObjectPaintInp
 
 // A picture that cannot be shown: a grey box with a cross.
 void paint_missing_picture(view::Painter& p, const view::RectF& r) {
-  const view::Stroke cross{1.0f, sheet_colours::kMissingPictureCross};
-  p.fill_rect(r, sheet_colours::kMissingPicture);
+  const view::Stroke cross{1.0f, fixed_colours::kMissingPictureCross};
+  p.fill_rect(r, fixed_colours::kMissingPicture);
   p.stroke_rect(r, cross);
   p.line({r.left, r.top}, {r.right, r.bottom}, cross);
   p.line({r.right, r.top}, {r.left, r.bottom}, cross);
@@ -177,7 +177,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
                              std::max(c.anchor.height, 0.0f), layer.chart_measure);
       // A soft shadow just below the chart, then its white ground.
       view::fill_rounded_rect(p, view::RectF{o.rect.left, o.rect.top + 1.5f, o.rect.right, o.rect.bottom + 1.5f}, 2.0f,
-                              sheet_colours::kObjectShadow);
+                              fixed_colours::kObjectShadow);
       p.fill_rect(o.rect, view::kWhite);
       if (scene) {
         view::ClipScope inside(p, o.rect);
@@ -199,7 +199,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
 // pane it shows in.
 void paint_chart_ranges(view::Painter& p, const grid::GridViewport& v, const model::Sheet& sheet,
                         const model::Chart& chart) {
-  const view::Stroke blue{1.5f, sheet_colours::kChartSourceRange};
+  const view::Stroke blue{1.5f, fixed_colours::kChartSourceRange};
   const view::RectF cells = v.mirror_rect(v.cells_rect);
   for (const model::Series& series : chart.series) {
     std::string_view text = series.values;
@@ -232,7 +232,7 @@ void paint_drag_outline(view::Painter& p, const view::RectF& r) {
   const std::vector<view::PointF> ring{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
                                        {r.left, r.top}};
   p.stroke_polyline(ring, view::Stroke{1.5f, view::kWhite}, {});
-  p.stroke_polyline(ring, view::Stroke{1.0f, sheet_colours::kDragOutline}, dashes);
+  p.stroke_polyline(ring, view::Stroke{1.0f, fixed_colours::kDragOutline}, dashes);
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ std::vector<view::PointF> selection_handles(const view::RectF& f) {
 
 void paint_selection_frame(view::Painter& p, const view::RectF& r) {
   p.stroke_rect(view::RectF{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1},
-                view::Stroke{1.0f, sheet_colours::kObjectFrame});
+                view::Stroke{1.0f, fixed_colours::kObjectFrame});
   std::vector<view::PointF> ring;
   for (const view::PointF& c : selection_handles(r)) {
     p.fill_circle(c, 4.0f, view::kWhite);
@@ -353,7 +353,7 @@ void paint_selection_frame(view::Painter& p, const view::RectF& r) {
       const float a = static_cast<float>(k) * 6.2831853f / 16.0f;
       ring.push_back({c.x + 4.0f * std::cos(a), c.y + 4.0f * std::sin(a)});
     }
-    p.stroke_polyline(ring, view::Stroke{1.0f, sheet_colours::kObjectHandleRing}, {});
+    p.stroke_polyline(ring, view::Stroke{1.0f, fixed_colours::kObjectHandleRing}, {});
   }
 }
 
@@ -390,7 +390,7 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   for (const view::RectF& r : extras.dragged_group) paint_drag_outline(p, r);
   if (extras.marquee) paint_drag_outline(p, *extras.marquee);
   if (extras.ink_stroke.size() > 1) {
-    p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, sheet_colours::kInkPreview}, {});
+    p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, fixed_colours::kInkPreview}, {});
   }
 }
 

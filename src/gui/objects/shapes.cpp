@@ -6,7 +6,7 @@
 #include "core/unicode.h"
 #include "formula/parser.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/chrome/internal/sheet_colours.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/icons/internal/icons.h"
 #include "gui/objects/ink_texture.h"
 #include "gui/objects/internal/shape_paint.h"
@@ -118,7 +118,7 @@ class ShapeIconPainter final : public IconPainter {
  private:
   // Icon colours are premultiplied; the painter's are not.
   static view::Rgba rgba(IconColor c) {
-    if (c.a == 0) return sheet_colours::kTransparent;
+    if (c.a == 0) return fixed_colours::kTransparent;
     auto un = [&](std::uint8_t v) {
       return static_cast<std::uint8_t>(std::min<long>(std::lround(v * 255.0 / c.a), 255));
     };
@@ -153,7 +153,7 @@ void paint_picture_placeholder(view::Painter& p, const view::RectF& cell) {
   if (box.empty()) return;
   static const view::FixedAdvanceMeasure kNoText;  // the picture icon has no text
   ShapeIconPainter icons(p, kNoText);
-  constexpr view::Rgba kGrey = sheet_colours::kPictureIcon;
+  constexpr view::Rgba kGrey = fixed_colours::kPictureIcon;
   paint_icon(icons, IconRect{box.left, box.top, box.width(), box.height()}, Icon::Picture,
              IconColor{kGrey.r, kGrey.g, kGrey.b, kGrey.a});
 }
@@ -334,9 +334,9 @@ std::vector<std::string> wrap_lines(const view::TextMeasure& measure, std::strin
 
 ShapeColours shape_colours(const model::Shape& shape, const model::Theme& theme) {
   ShapeColours c;
-  c.fill = resolved(shape.fill, theme).value_or(sheet_colours::kTransparent);
-  c.line = shape.format.no_line ? sheet_colours::kTransparent
-                                : resolved(shape.line, theme).value_or(sheet_colours::kShapeLine);
+  c.fill = resolved(shape.fill, theme).value_or(fixed_colours::kTransparent);
+  c.line = shape.format.no_line ? fixed_colours::kTransparent
+                                : resolved(shape.line, theme).value_or(fixed_colours::kShapeLine);
   return c;
 }
 
@@ -419,7 +419,6 @@ const std::vector<std::vector<view::Rgba>>& effect_stops() {
   return kStops;
 }
 
-constexpr view::Rgba kGalaxySparkle{216, 236, 255, 255};
 constexpr std::size_t kMaxColouredSegments = 4096;
 constexpr float kThinnestInk = 0.1f;
 
@@ -456,7 +455,8 @@ void paint_ink_effect_stroke(view::Painter& p, std::span<const view::PointF> poi
     const float w = pressed ? pressed_width(width, pressures[i + 1]) : std::max(width, kThinnestInk);
     p.line(points[i], points[i + 1], view::Stroke{w, c});
     // A galaxy stroke sparkles every ninth segment.
-    if (galaxy && i % 9 == 0) p.fill_circle(points[i + 1], std::clamp(width * 0.22f, 0.8f, 2.2f), kGalaxySparkle);
+    if (galaxy && i % 9 == 0)
+      p.fill_circle(points[i + 1], std::clamp(width * 0.22f, 0.8f, 2.2f), fixed_colours::kGalaxySparkle);
   }
   // Past the coloured segments the stroke goes on in its last colour.
   const view::Stroke rest{std::max(width, kThinnestInk), ink_effect_color(effect, 1.0f)};
@@ -468,8 +468,8 @@ void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r
   const std::optional<std::vector<model::InkPoint>> points = model::parse_ink_points(shape.text);
   if (!points || points->size() < 2) return;
   const model::InkStyle style = shape.ink.value_or(model::InkStyle{});
-  view::Rgba colour = shape.format.no_line ? sheet_colours::kTransparent
-                                           : resolved(shape.line, theme).value_or(sheet_colours::kShapeLine);
+  view::Rgba colour = shape.format.no_line ? fixed_colours::kTransparent
+                                           : resolved(shape.line, theme).value_or(fixed_colours::kShapeLine);
   const float width = static_cast<float>(style.stroke_width_px()) * zoom;
   // A highlighter, and any stroke this wide, lets the cells show through at
   // 45 % strength; its colour stays (colours here are not premultiplied).
@@ -586,7 +586,7 @@ void paint_slicer(view::Painter& p, const view::TextMeasure& measure, const mode
   const SlicerPalette c = slicer_palette(palette);
   const float corner = 4 * z;
   view::fill_rounded_rect(p, view::RectF{r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, corner,
-                          sheet_colours::kObjectShadow);
+                          fixed_colours::kObjectShadow);
   view::fill_rounded_rect(p, r, corner, c.body);
   view::stroke_rounded_rect(p, r, corner, view::Stroke{1.0f, c.outline});
   // Only the header's top corners are round: its bottom strip is filled square.

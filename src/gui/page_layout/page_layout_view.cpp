@@ -8,7 +8,7 @@
 
 #include "engine/print/header_footer_codes.h"
 #include "core/unicode.h"
-#include "gui/chrome/internal/sheet_colours.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
@@ -34,7 +34,7 @@ namespace {
 // their shadow, the rulers (their ground, a page's span, its printable span
 // between the margins, ticks and numbers, the border towards the cells) and
 // the headings, as the grid's headers take them; the selection as the
-// grid's. What lies on the paper is the sheet's own (sheet_colours.h).
+// grid's. What lies on the paper is the sheet's own (fixed_colours.h).
 struct PagePalette {
   view::Rgba desk, shadow, ruler, ruler_page, ruler_printable, ruler_ink, ruler_border;
   view::Rgba heading_back, heading_text, heading_line, heading_lit, heading_lit_text, heading_marker;
@@ -184,7 +184,7 @@ void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEdito
   }
   const bool active = static_cast<int>(at) == edit.section;
   p.fill_rect(box, view::kWhite);
-  p.stroke_rect(box, view::Stroke{active ? 1.5f : 1.0f, active ? frame : sheet_colours::kSectionIdle});
+  p.stroke_rect(box, view::Stroke{active ? 1.5f : 1.0f, active ? frame : fixed_colours::kSectionIdle});
   edit.boxes[at] = box;
   edit.stops[at].clear();
   const float first = box.top + 2 + fm.ascent;
@@ -394,12 +394,12 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   }
   if (!number) {
     // A page past the data: its cells washed out, the hint over them.
-    p.fill_rect(inner, sheet_colours::kBlankPageWash);
+    p.fill_rect(inner, fixed_colours::kBlankPageWash);
     const view::FontSpec hint_font{"Calibri", std::clamp(s.zoom * 14.0f / 0.8f, 8.0f, 22.0f), false, false};
     const view::FontMetrics fm = m.metrics(hint_font);
     const std::string hint(i18n::tr("Click to add data").shown());
     text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2,
-            sheet_colours::kBlankPageHint, 1);
+            fixed_colours::kBlankPageHint, 1);
     ++s.blank_pages_painted;
     if (!s.first_blank) s.first_blank = page;
   } else {
@@ -427,7 +427,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     if (!s.hover_band || s.hover_band->footer != footer || s.hover_band->page_row != pr || s.hover_band->page_column != pc)
       return false;
     for (int i = 0; i < 3; ++i)
-      p.stroke_rect(band_section_rect(page, inner, footer, i), view::Stroke{1.0f, sheet_colours::kSectionPointed});
+      p.stroke_rect(band_section_rect(page, inner, footer, i), view::Stroke{1.0f, fixed_colours::kSectionPointed});
     return true;
   };
   if (!number) {
@@ -455,7 +455,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
         // An empty band under the pointer invites a text.
         const view::FontSpec font{"", 10.0f * s.zoom / 0.75f, false, false};
         text_at(p, m, std::string(i18n::tr(footer ? "Add footer" : "Add header").shown()), font,
-                (inner.left + inner.right) / 2, baseline, sheet_colours::kBandInvite, 1);
+                (inner.left + inner.right) / 2, baseline, fixed_colours::kBandInvite, 1);
       }
       paint_band(p, m, fields, text, inner, footer ? footer_y : header_y, footer, s.zoom / ppu,
                  static_cast<std::int64_t>(number->first), number->second);

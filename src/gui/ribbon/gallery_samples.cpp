@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/cell_visuals.h"
 #include "gui/internal/app.h"
 #include "model/workbook.h"
@@ -197,9 +198,9 @@ bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measu
   grid::EngineCellVisuals visuals;
   visuals.begin_frame(*samples.workbook, 0, 0, 0);
   const view::SheetPaintContext ctx{*samples.workbook, *sheet,  viewport, measure, layouts, &visuals, {},
-                                    view::Rgba{225, 225, 225, 255}, view::kWhite};
+                                    view_colour(Palette::light().gridline), view_colour(Palette::light().sheet_bg)};
   view::ClipScope clip(painter, spec.cells_rect);
-  painter.fill_rect(spec.cells_rect, view::kWhite);
+  painter.fill_rect(spec.cells_rect, view_colour(Palette::light().sheet_bg));
   view::paint_cells(painter, ctx, block->start.row, block->end.row, block->start.col, block->end.col);
   return true;
 }

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
@@ -62,8 +64,8 @@ void draw_nav_column(FileViewFrame& f, float height) {
   const Palette& p = f.palette;
   const bool dark = p.is_dark;
   const ImU32 fill = nav_col(dark ? p.accent_soft : p.accent);
-  const ImU32 fg = dark ? nav_col(p.text) : IM_COL32(255, 255, 255, 255);
-  const ImU32 highlight = dark ? IM_COL32(255, 255, 255, 30) : IM_COL32(0, 0, 0, 46);
+  const ImU32 fg = dark ? nav_col(p.text) : packed_colour(fixed_colours::kNavOnAccent);
+  const ImU32 highlight = packed_colour(dark ? fixed_colours::kNavChosenOnDark : fixed_colours::kNavChosenOnAccent);
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImVec2(kNavWidth, height));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(fill));

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -116,6 +117,8 @@ bool inside_box(const ImVec2& p, const view::RectF& box) {
 // the cells of a pane share one draw command.
 }  // namespace
 
+std::uint32_t packed_colour(view::Rgba c) { return im_rgba(c); }
+
 // The cut's working lists, kept by the painter so a screen of cut texts
 // (or of polygons) allocates them once.
 struct ImGuiPainter::CutBuffers {
@@ -185,6 +188,7 @@ void cut_new_triangles(ImDrawList* list, int first_vertex, int first_index, cons
 }
 
 }  // namespace
+
 
 ImGuiPainter::ImGuiPainter(ImDrawList* list, ImFontResolver fonts, ImTextureResolver textures)
     : list_(list), fonts_(std::move(fonts)), textures_(std::move(textures)) {}
@@ -290,7 +294,7 @@ float shaped_text_width(ImFont* font, float size, std::string_view text) {
 void ImGuiPainter::draw_image(const view::RectF& dest, const view::ImageView& image) {
   void* texture = textures_ ? textures_(image) : nullptr;
   if (texture == nullptr) {
-    fill_rect(dest, view::Rgba{220, 220, 220, 255});
+    fill_rect(dest, fixed_colours::kPictureLoading);
     return;
   }
   list_->AddImage(static_cast<ImTextureID>(texture), ImVec2(dest.left, dest.top), ImVec2(dest.right, dest.bottom));
@@ -299,7 +303,7 @@ void ImGuiPainter::draw_image(const view::RectF& dest, const view::ImageView& im
 void ImGuiPainter::draw_image_part(const view::RectF& dest, const view::ImageView& image, const view::RectF& source) {
   void* texture = textures_ ? textures_(image) : nullptr;
   if (texture == nullptr) {
-    fill_rect(dest, view::Rgba{220, 220, 220, 255});
+    fill_rect(dest, fixed_colours::kPictureLoading);
     return;
   }
   list_->AddImage(static_cast<ImTextureID>(texture), ImVec2(dest.left, dest.top), ImVec2(dest.right, dest.bottom),

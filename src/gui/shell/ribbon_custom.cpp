@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/themes.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/internal/app.h"
 #include "gui/internal/font_registry.h"
@@ -447,7 +448,7 @@ void table_style_gallery(RibbonPaint& p, std::string_view command) {
       ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), paint_colour(p.pal.border));
       if (ImGui::IsItemHovered()) {
         ImGui::GetWindowDrawList()->AddRect(cv2(t.x - 1.5f, t.y - 1.5f), cv2(t.x + t.w + 1.5f, t.y + t.h + 1.5f),
-                                            IM_COL32(0xE8, 0x7D, 0x2B, 255), 2, 0, 2);
+                                            packed_colour(fixed_colours::kSwatchPointed), 2, 0, 2);
         ui::tooltip(ui::as_is(name, ui::AsIs::Name));
       }
       record_control(p.app, name, "galleryTile", t, false, true);
@@ -491,7 +492,7 @@ void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
       (void)paint_gallery_tile(ImGui::GetWindowDrawList(), samples, name, t);
       const bool hovered = ImGui::IsItemHovered();
       ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h),
-                                          hovered ? IM_COL32(0xE8, 0x7D, 0x2B, 255) : paint_colour(p.pal.border), 0,
+                                          hovered ? packed_colour(fixed_colours::kSwatchPointed) : paint_colour(p.pal.border), 0,
                                           0, hovered ? 2.0f : 1.0f);
       if (hovered) ui::tooltip(ui::as_is(name, ui::AsIs::Name));
       record_control(p.app, name, "galleryTile", t, false, true);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/internal/app.h"
 #include "gui/ribbon/internal/custom_pens.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
@@ -35,7 +37,8 @@ Rect last_item_rect() {
 
 ImU32 colour_of(std::string_view hex) {
   const std::optional<model::Color> c = model::parse_hex_color(hex);
-  const std::uint32_t v = c ? c->value : 0x1F5FC9u;
+  if (!c) return packed_colour(fixed_colours::kDefaultInk);
+  const std::uint32_t v = c->value;
   return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255);
 }
 
@@ -299,7 +302,7 @@ void draw_pen_gallery(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
     if (pen.name == "Galaxy") {
       // Sparks of the galaxy effect along the barrel.
       for (const auto& [dx, dy] : {std::pair{2.0f, -5.0f}, {-4.0f, 1.0f}, {5.0f, 1.5f}})
-        dl->AddCircleFilled(ImVec2(c.x + dx * z, c.y + dy * z), 1.1f * z, IM_COL32(255, 255, 255, 220));
+        dl->AddCircleFilled(ImVec2(c.x + dx * z, c.y + dy * z), 1.1f * z, packed_colour(fixed_colours::kPenSparkle));
     }
     const ui::ShownText caption = ui::tr(name);
     ImFont* font = ImGui::GetFont();

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/internal/app.h"
 #include "gui/widgets/internal/palette.h"
@@ -17,6 +18,7 @@
 #include "gui/widgets/internal/widget_rules.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
@@ -251,10 +253,10 @@ bool color_swatch(const std::string& text, bool focused) {
   const WidgetResponse r = widget_click_rect(text, "swatch", 16, 14);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(rgb.r, rgb.g, rgb.b, 255), 1);
-  dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(200, 200, 200, 255), 1);
+  dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), packed_colour(fixed_colours::kSwatchEdge), 1);
   if (r.hovered || focused) {
     dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f),
-                IM_COL32(232, 125, 43, 255), 1, 0, 1.5f);
+                packed_colour(fixed_colours::kSwatchPointed), 1, 0, 1.5f);
   }
   if (r.hovered) ui::tooltip(ui::as_is(text, ui::AsIs::Number));
   return r.clicked;
@@ -457,12 +459,12 @@ void show_message_box(GuiApp& app) {
                                  ImGuiWindowFlags_NoSavedSettings)) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddCircleFilled(ImVec2(at.x + 18, at.y + 18), 16, IM_COL32(242, 195, 46, 255));
+    dl->AddCircleFilled(ImVec2(at.x + 18, at.y + 18), 16, packed_colour(fixed_colours::kAlertBadge));
     // The badge's "!" and the title in the bold interface family when it loaded.
     ImFont* bold = interface_family_font("ui-bold");
     ImFont* strong = bold != nullptr ? bold : ImGui::GetFont();
     const ImVec2 bang = strong->CalcTextSizeA(20.0f, FLT_MAX, 0.0f, "!");
-    ui::text_at(dl, strong, 20.0f, at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2, IM_COL32(255, 255, 255, 255),
+    ui::text_at(dl, strong, 20.0f, at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2, packed_colour(fixed_colours::kAlertBadgeMark),
                 ui::as_is("!", ui::AsIs::Symbol));
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine();

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "gui/chrome/internal/sheet_colours.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "model/sheet.h"
 
@@ -129,11 +129,11 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
     // A 6-point square on the selection's corner, ringed in white.
     const view::RectF r = v.range_rect(primary);
     const view::RectF handle{r.right - 3.0f, r.bottom - 3.0f, r.right + 3.0f, r.bottom + 3.0f};
-    p.fill_rect(grown_by(handle, 1.0f), sheet_colours::kHandleRing);
+    p.fill_rect(grown_by(handle, 1.0f), fixed_colours::kHandleRing);
     p.fill_rect(handle, in.colours.selection_border);
   }
   if (const auto* d = std::get_if<FillHandle>(&in.drag); d && d->target) {
-    paint_dashed_ring(p, v.range_rect(*d->target), view::Stroke{1.5f, sheet_colours::kFillTarget}, 4.0f, 7.0f, 0.0f,
+    paint_dashed_ring(p, v.range_rect(*d->target), view::Stroke{1.5f, fixed_colours::kFillTarget}, 4.0f, 7.0f, 0.0f,
                       true);
     if (in.fill_tip) paint_fill_tip(p, measure, in.fill_tip->text, v.cell_rect(in.fill_tip->cell.row, in.fill_tip->cell.col), in.colours);
   }
@@ -143,7 +143,7 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
         d->target->row, d->target->col, std::min<std::uint32_t>(d->target->row + (s.end.row - s.start.row), core::kLastRow),
         std::min<std::uint32_t>(d->target->col + (s.end.col - s.start.col), core::kLastCol));
     // Centred on the landing range's outline.
-    p.stroke_rect(grown_by(v.range_rect(landing), 1.0f), view::Stroke{2.0f, sheet_colours::kMoveTarget});
+    p.stroke_rect(grown_by(v.range_rect(landing), 1.0f), view::Stroke{2.0f, fixed_colours::kMoveTarget});
   }
   if (const auto* d = std::get_if<MoveColumns>(&in.drag); d && d->before) {
     const float x = v.column_left(*d->before);
@@ -152,13 +152,13 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
   if (const auto* d = std::get_if<ResizeColumn>(&in.drag)) {
     const float x = v.column_left(d->column) + d->width * v.zoom;
     const std::array<float, 2> pattern{2.0f, 2.0f};
-    p.dashed_line({x, v.column_header_top()}, {x, cells.bottom}, view::Stroke{1.0f, sheet_colours::kResizeLine},
+    p.dashed_line({x, v.column_header_top()}, {x, cells.bottom}, view::Stroke{1.0f, fixed_colours::kResizeLine},
                   pattern);
   }
   if (const auto* d = std::get_if<ResizeRow>(&in.drag)) {
     const float y = v.row_top(d->row) + d->height * v.zoom;
     const std::array<float, 2> pattern{2.0f, 2.0f};
-    p.dashed_line({v.row_header_left(), y}, {cells.right, y}, view::Stroke{1.0f, sheet_colours::kResizeLine},
+    p.dashed_line({v.row_header_left(), y}, {cells.right, y}, view::Stroke{1.0f, fixed_colours::kResizeLine},
                   pattern);
   }
   if (const auto* d = std::get_if<Freeze>(&in.drag); d && d->split) {

@@ -18,6 +18,9 @@ struct ImFont;
 
 namespace tabloom::gui {
 
+// A colour packed as the toolkit's draw lists take it.
+std::uint32_t packed_colour(view::Rgba c);
+
 // The toolkit font that draws a view font (family, bold, italic); the size is
 // applied when drawing. None gives the toolkit's current font.
 // The font for a text in a cell font: the text is given so that a family

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/comments/comments.h"
@@ -22,15 +24,15 @@ namespace {
 
 // The card's colours, the same on the light and the dark pane: the card is
 // paper, so its text stays dark.
-constexpr ImU32 kCardFill = IM_COL32(255, 255, 255, 255);
-constexpr ImU32 kResolvedFill = IM_COL32(240, 240, 240, 255);
-constexpr ImU32 kCardBorder = IM_COL32(215, 215, 215, 255);
-constexpr ImU32 kCardText = IM_COL32(36, 36, 36, 255);
-constexpr ImU32 kAuthor = IM_COL32(90, 90, 90, 255);
-constexpr ImU32 kReply = IM_COL32(60, 60, 60, 255);
-constexpr ImU32 kResolvedText = IM_COL32(16, 124, 65, 255);
-constexpr ImU32 kLink = IM_COL32(5, 99, 193, 255);
-constexpr ImU32 kLinkHover = IM_COL32(3, 64, 125, 255);
+const ImU32 kCardFill = packed_colour(fixed_colours::kCardFill);
+const ImU32 kResolvedFill = packed_colour(fixed_colours::kCardResolvedFill);
+const ImU32 kCardBorder = packed_colour(fixed_colours::kCardBorder);
+const ImU32 kCardText = packed_colour(fixed_colours::kCardText);
+const ImU32 kAuthor = packed_colour(fixed_colours::kCardAuthor);
+const ImU32 kReply = packed_colour(fixed_colours::kCardReply);
+const ImU32 kResolvedText = packed_colour(fixed_colours::kCardResolvedText);
+const ImU32 kLink = packed_colour(fixed_colours::kCardLink);
+const ImU32 kLinkHover = packed_colour(fixed_colours::kCardLinkHover);
 constexpr float kCardMargin = 8.0f;
 // The small text style ("Resolved") and the bold face of the address.
 constexpr float kSmallTextPoints = 11.5f;
@@ -167,12 +169,12 @@ void comment_card(GuiApp& app, const core::CellRef& cell, const model::Comment& 
   dl->ChannelsSetCurrent(1);
   // The card is paper in both palettes: dark text, a light field.
   ImGui::PushStyleColor(ImGuiCol_Text, kCardText);
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
-  ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(190, 190, 190, 255));
-  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(235, 235, 235, 255));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(222, 222, 222, 255));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(205, 205, 205, 255));
-  ImGui::PushStyleColor(ImGuiCol_TextDisabled, IM_COL32(120, 120, 120, 255));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, packed_colour(fixed_colours::kCardField));
+  ImGui::PushStyleColor(ImGuiCol_Border, packed_colour(fixed_colours::kCardFieldBorder));
+  ImGui::PushStyleColor(ImGuiCol_Button, packed_colour(fixed_colours::kCardButton));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, packed_colour(fixed_colours::kCardButtonHovered));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, packed_colour(fixed_colours::kCardButtonPressed));
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, packed_colour(fixed_colours::kCardTextDisabled));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   ImGui::SetCursorScreenPos(ImVec2(at.x + kCardMargin, at.y + kCardMargin));
   ImGui::BeginGroup();

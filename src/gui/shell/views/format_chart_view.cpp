@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/chrome/internal/fixed_colours.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
@@ -355,7 +356,7 @@ void draw_format_chart_pane(GuiApp& app) {
       const std::string name = known ? resolved->series[i].name : "Series " + std::to_string(i + 1);
       const view::Rgba colour = known ? view::Rgba{resolved->series[i].color.r, resolved->series[i].color.g,
                                                    resolved->series[i].color.b, 255}
-                                      : view::Rgba{160, 160, 160, 255};
+                                      : fixed_colours::kUnknownSeries;
       series_row(app, *chart, doc->workbook->theme, name, colour, i);
     }
   }

@@ -6,6 +6,7 @@
 
 #include "core/addr.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
+#include "gui/chrome/internal/fixed_colours.h"
 #include "model/workbook.h"
 #include "view/layout_cache.h"
 #include "view/sheet_paint.h"
@@ -27,7 +28,6 @@ using core::json::JsonValue;
 
 constexpr std::uint32_t kMaxPreviewRows = 200;
 constexpr std::uint32_t kMaxPreviewColumns = 60;
-constexpr view::Rgba kPreviewGridline{210, 210, 210, 255};
 
 double number_or(const JsonValue& o, std::string_view key, double fallback) {
   const JsonValue* v = o.is_object() ? o.find(key) : nullptr;
@@ -151,7 +151,7 @@ PreviewPaintStats paint_preview_page(view::Painter& painter, const view::TextMea
   if (spec.cells_rect.right > spec.cells_rect.left && spec.cells_rect.bottom > spec.cells_rect.top) {
     const view::ViewportGeometry viewport(geometry, spec);
     view::LayoutCache layouts(1024);
-    const view::SheetPaintContext ctx{workbook, sheet, viewport, measure, layouts, nullptr, {}, kPreviewGridline,
+    const view::SheetPaintContext ctx{workbook, sheet, viewport, measure, layouts, nullptr, {}, fixed_colours::kPrintedGridline,
                                       view::kWhite};
     view::ClipScope clip(painter, content);
     view::paint_cells(painter, ctx, r0, r1, c0, c1);
