@@ -576,5 +576,28 @@ TEST(FileViewInfo, ProtectionTileUnlocksAtOnceWithoutAPassword) {
   EXPECT_EQ(h.app.dialog->kind, "protectWorkbook");
 }
 
+TEST(FileViewNavigation, KeytipKeysWaitWhileTheFileViewIsOpen) {
+  // An Alt tap, then W as keytips read it (the View tab).
+  Modifiers alt;
+  alt.alt = true;
+  const InputBatch alt_then_w = {InputEvent::key_event(Key::AltLeft, true, alt),
+                                 InputEvent::key_event(Key::AltLeft, false, Modifiers{}),
+                                 InputEvent::key_event(Key::W, true, Modifiers{}), InputEvent::text_event("w"),
+                                 InputEvent::key_event(Key::W, false, Modifiers{})};
+  Harness h;
+  h.app.ui_state.ribbon_tab = "Home";
+  h.app.open_backstage("info");
+  const std::size_t journal = h.app.engine.journal.size();
+  h.app.handle_input(alt_then_w);
+  EXPECT_FALSE(h.app.keytip_mode.active);
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home");
+  EXPECT_EQ(h.app.backstage, std::optional<std::string>("info"));
+  EXPECT_EQ(h.app.engine.journal.size(), journal);
+  // Closed, the same keys switch the tab.
+  h.app.backstage.reset();
+  h.app.handle_input(alt_then_w);
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "View");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
