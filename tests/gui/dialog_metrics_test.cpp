@@ -36,7 +36,10 @@ TEST(DialogMetrics, EveryPressableControlIsAtLeastTwentySixPointsTall) {
     for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_dialog(h.app); });
     const std::vector<DialogControl>& controls = last_dialog_controls();
     ASSERT_FALSE(controls.empty());
-    for (const DialogControl& c : controls) EXPECT_GE(c.height, 26.0f - 0.01f) << c.caption;
+    for (const DialogControl& c : controls) {
+      if (c.kind == DialogControl::Kind::Text) continue;
+      EXPECT_GE(c.height, 26.0f - 0.01f) << c.caption;
+    }
   }
 }
 
@@ -89,7 +92,10 @@ void expect_widget_metrics(const std::vector<MetricsCase>& cases) {
     const std::vector<DialogControl>& controls = last_dialog_controls();
     ASSERT_FALSE(controls.empty());
     EXPECT_TRUE(metric_kinds(controls).contains(c.drawn));
-    for (const DialogControl& ctl : controls) EXPECT_GE(ctl.height, 26.0f - 0.01f) << ctl.caption;
+    for (const DialogControl& ctl : controls) {
+      if (ctl.kind == DialogControl::Kind::Text) continue;
+      EXPECT_GE(ctl.height, 26.0f - 0.01f) << ctl.caption;
+    }
   }
 }
 

@@ -349,9 +349,11 @@ TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
     const std::string name = ax_text(c, "name");
     EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
         << name;
-    arrows += name != "OK" && name != "Cancel";
+    arrows += ax_text(c, "role") == "push button" && name != "OK" && name != "Cancel";
   }
   EXPECT_EQ(arrows, 2u);  // the set cell and the changing cell
+  // And its texts are read out as labels.
+  EXPECT_NE(ax_find(*dialog, [](const JsonValue& n) { return ax_text(n, "role") == "label"; }), nullptr);
   EXPECT_NE(ax_named(*dialog, "push button", "Cancel"), nullptr);
   // Check boxes and the tab rows say their states.
   (void)test::control_call(client(), "ui.dialog.cancel");

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/json.h"
@@ -224,7 +226,7 @@ TEST_F(ProgramPaletteRoles, TipsSplitLinesAndPopupShadowsTakeTheRolesOfTheInterf
   command("insert.link", R"({"cell":"B14","target":"#D30"})");
   const TipRoles cases[] = {
       {"light", false, {0xFF, 0xFF, 0xFF}, {0xFF, 0xF4, 0xCE}, {0xB0, 0xB0, 0xB0}, 8},
-      {"dark", true, {0x30, 0x30, 0x30}, {0x4A, 0x3F, 0x1E}, {0x70, 0x70, 0x70}, 25},
+      {"dark", true, {0x30, 0x30, 0x30}, {0x4A, 0x3F, 0x1E}, {0x80, 0x80, 0x80}, 25},
   };
   for (const TipRoles& k : cases) {
     SCOPED_TRACE(k.name);
@@ -359,23 +361,40 @@ TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
   const Rgb window_bg{0x30, 0x30, 0x30};
   std::vector<std::string> faults;
   int dialogs = 0, controls = 0;
+  std::vector<std::string> silent;  // dialogs that told of no control to look at
   for (const ViewRow& row : view_registry()) {
     if (row.kind != ViewKind::Dialog || row.placeholder) continue;
     JsonValue open = JsonValue::object();
     open.set("name", std::string(row.id));
     if (row.id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
+    // Insert Chart asks for the data first.
+    command("selection.set", row.id == "recommendedCharts" ? R"({"range":"A1:B4"})" : R"({"range":"A6"})");
     if (!c.call("ui.dialog", open).ok()) continue;
     const JsonValue report = roles_settled(c);
     const Image shot = test::kept_screenshot(c, "palette-dialogs-dark/" + std::string(row.id) + ".png");
     const std::string dialog = "dialog:" + std::string(row.id == "comment" ? "comment" : row.id);
     std::optional<RoleRect> window;
+    int looked_at = 0;
     for (const JsonValue& n : report.find("accessibility")->find("nodes")->items()) {
       if (n.find("id")->as_string() == dialog) window = node_rect(n);
       if (n.find("parent")->as_string() != dialog) continue;
       const std::string role = n.find("role")->as_string();
-      if (role != "button" && role != "checkBox" && role != "listItem") continue;
+      // Buttons (combo boxes among them), check boxes, rows and boxes of text.
+      if (role != "button" && role != "checkBox" && role != "listItem" && role != "label") continue;
       ++controls;
-      const std::string fault = dark_control_fault(shot, node_rect(n), 4.5);
+      ++looked_at;
+      const std::string name = n.find("name")->as_string();
+      if (name == "chart_preview") continue;  // a preview of the document, in its own colours
+      // A faint text (a hint, an empty list's note) as clear as the palette's
+      // disabled text; a symbol alone (an arrow, a separator) as a graphic.
+      const bool faint = role == "label" && n.find("states") != nullptr &&
+                         core::json::to_string(*n.find("states")).find("disabled") != std::string::npos;
+      const bool symbol = std::none_of(name.begin(), name.end(), [](char ch) {
+        // (Letters of other scripts start at U+00C0; U+2000 to U+2FFF are punctuation and symbols.)
+        const auto u = static_cast<unsigned char>(ch);
+        return std::isalnum(u) || (u >= 0xC3 && u != 0xE2);
+      });
+      const std::string fault = dark_control_fault(shot, node_rect(n), faint || symbol ? 3.0 : 4.5);
       if (!fault.empty()) faults.push_back(std::string(row.id) + " \u201c" + n.find("name")->as_string() + "\u201d: " + fault);
     }
     // (A dialog whose controls are all off the screen, or that has none, has no box to look at.)
@@ -386,41 +405,74 @@ TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
       const Rgb ground = ground_of(shot, *window);
       if (!same_colour(ground, window_bg)) faults.push_back(std::string(row.id) + ": the window is " + rgb_text(ground));
     }
+    if (looked_at == 0) silent.push_back(std::string(row.id));
     (void)c.call("ui.dialog.cancel", JsonValue::object());
     (void)c.call("ui.message.dismiss", JsonValue::object());
   }
   EXPECT_GT(dialogs, 50);
   EXPECT_GT(controls, 250);
-  // Each ribbon tab: its controls on the dark body, their captions and glyphs clear of it.
+  std::string unseen;
+  for (const std::string& id : silent) unseen += " " + id;
+  EXPECT_TRUE(silent.empty()) << "dialogs with nothing to look at:" << unseen;
+  // Each ribbon tab: its controls on the dark body, their captions and glyphs
+  // clear of it; disabled ones faint, yet as clear as the disabled text of
+  // the palette. A body wider than the window is scrolled through, so that
+  // every control is looked at whole once.
   const JsonValue tabs = *roles_settled(c).find("ribbon")->find("tabs");
+  int disabled = 0;
   for (const JsonValue& tab : tabs.items()) {
     const std::string caption = tab.find("caption")->as_string();
     test::control_call(c, "ui.ribbon", R"({"tab":")" + caption + R"("})");
-    const JsonValue report = roles_settled(c);
-    const Image shot = test::kept_screenshot(c, "gui-palette-ribbon-" + caption + "-dark.png");
-    const RoleRect panel = role_rect_of(report.find("ribbon")->find("panel"));
-    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
-      const std::string kind = ctl.find("kind")->as_string();
-      // The document's own colours, and the pen's colour shown as a sample.
-      if (kind == "galleryTile" || kind == "swatch" || ctl.find("action")->as_string() == "pens.colorPicker") continue;
-      // A disabled control is faint on purpose; one scrolled under the body's arrows is not shown whole.
-      if (!ctl.find("enabled")->as_bool()) continue;
-      const RoleRect r = role_rect_of(ctl.find("rect"));
-      if (r.x < panel.x + 30 || r.x + r.w > panel.x + panel.w - 50) continue;
-      // Glyphs and captions: the contrast asked of graphics, text standing out far more.
-      const std::string fault = dark_control_fault(shot, r, 3.0);
-      if (!fault.empty()) faults.push_back(caption + " " + ctl.find("action")->as_string() + " (" + kind + "): " + fault);
-      // A ticked box of the View tab (Gridlines, Headings): its mark stands out from the accent it sits on.
-      if (kind == "toggle" && ctl.find("checked")->as_bool() && r.h < 40) {
-        const RoleRect box{r.x + 6, r.y + r.h / 2 - 5.5f, 11, 11};
-        const Rgb fill = ground_of(shot, box);
-        const double mark = best_text_contrast(shot, box, fill);
-        if (mark < 4.5)
-          faults.push_back(caption + " " + ctl.find("action")->as_string() + ": a tick of contrast " + std::to_string(mark) +
-                           " on " + rgb_text(fill));
+    test::control_call(c, "ui.ribbon", R"({"scroll":0})");
+    std::set<std::string> seen, checked;
+    for (int step = 0; step < 12; ++step) {
+      const JsonValue report = roles_settled(c);
+      const JsonValue& scroll = *report.find("ribbon")->find("scroll");
+      const float offset = static_cast<float>(scroll.find("offset")->as_number().as_f64());
+      const float viewport = static_cast<float>(scroll.find("viewport")->as_number().as_f64());
+      const float content = static_cast<float>(scroll.find("content")->as_number().as_f64());
+      const Image shot = test::kept_screenshot(
+          c, "gui-palette-ribbon-" + caption + (step == 0 ? std::string() : "-" + std::to_string(step)) + "-dark.png");
+      const RoleRect panel = role_rect_of(report.find("ribbon")->find("panel"));
+      for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
+        const std::string kind = ctl.find("kind")->as_string();
+        const std::string action = ctl.find("action")->as_string() + "#" + kind;
+        // The document's own colours, the pen's colour shown as a sample, and the body's scroll arrows.
+        if (kind == "galleryTile" || kind == "swatch" || kind == "scrollArrow" ||
+            ctl.find("action")->as_string() == "pens.colorPicker")
+          continue;
+        const RoleRect r = role_rect_of(ctl.find("rect"));
+        // The body lies below the 32-point strip of tabs; its controls are
+        // cut 40 points inside the window's sides, where its arrows are: one
+        // not shown whole is looked at once scrolled into view.
+        const bool in_body = r.y >= panel.y + 32 && r.y + r.h <= panel.y + panel.h;
+        if (in_body) seen.insert(action);
+        const float left = panel.x + (in_body ? 40 : 30), right = panel.x + panel.w - (in_body ? 40 : 50);
+        if (r.x < left - 0.5f || r.x + r.w > right + 0.5f || !checked.insert(action).second) continue;
+        const bool enabled = ctl.find("enabled")->as_bool();
+        disabled += !enabled;
+        // Glyphs and captions: the contrast asked of graphics, text standing out far more.
+        const std::string fault = dark_control_fault(shot, r, 3.0);
+        if (!fault.empty())
+          faults.push_back(caption + " " + ctl.find("action")->as_string() + " (" + kind + (enabled ? "" : ", disabled") +
+                           "): " + fault);
+        // A ticked box of the View tab (Gridlines, Headings): its mark stands out from the accent it sits on.
+        if (kind == "toggle" && ctl.find("checked")->as_bool() && r.h < 40) {
+          const RoleRect box{r.x + 6, r.y + r.h / 2 - 5.5f, 11, 11};
+          const Rgb fill = ground_of(shot, box);
+          const double mark = best_text_contrast(shot, box, fill);
+          if (mark < 4.5)
+            faults.push_back(caption + " " + ctl.find("action")->as_string() + ": a tick of contrast " + std::to_string(mark) +
+                             " on " + rgb_text(fill));
+        }
       }
+      if (offset + viewport >= content - 1) break;
+      test::control_call(c, "ui.ribbon", R"({"scroll":)" + std::to_string(offset + viewport / 2) + "}");
     }
+    for (const std::string& a : seen)
+      if (!checked.count(a)) faults.push_back(caption + " " + a + ": never shown whole");
   }
+  EXPECT_GT(disabled, 0) << "no disabled control was looked at";
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;

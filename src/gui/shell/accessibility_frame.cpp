@@ -395,14 +395,18 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
       using K = DialogControl::Kind;
       const AccessRole role = c.kind == K::CheckBox ? AccessRole::CheckBox
                               : c.kind == K::Row    ? AccessRole::ListItem
+                              : c.kind == K::Text   ? AccessRole::Label
                                                     : AccessRole::Button;
-      AccessibleNode& n = out.add("dialog-control:" + name, parent, role, name, c.x, c.y, c.width, c.height);
+      // (A text's node is kept apart from the control of the same name.)
+      const std::string prefix = c.kind == K::Text ? "dialog-text:" : "dialog-control:";
+      AccessibleNode& n = out.add(prefix + name, parent, role, name, c.x, c.y, c.width, c.height);
       n.states.checkable = c.kind == K::CheckBox;
       n.states.checked = c.kind == K::CheckBox && c.on;
       n.states.selected = c.kind == K::Row && c.on;
       n.states.expandable = c.kind == K::Section || c.kind == K::ComboBox;
       n.states.expanded = n.states.expandable && c.on;
       n.states.focused = c.focused && !app.message_box;
+      n.states.enabled = c.kind != K::Text || !c.on;
     }
   }
   if (app.message_box) {

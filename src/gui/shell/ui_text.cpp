@@ -353,14 +353,19 @@ namespace {
 // shaper places it (not when the toolkit wraps it).
 void label_line(const ShownText& text, bool shaped) {
   const Visual v(text.shown());
+  // A dialog's texts are told of too (faint ones as such), so that what a
+  // dialog says can be read and checked, not only what it lets one press.
+  const bool faint = ImGui::GetColorU32(ImGuiCol_Text) == ImGui::GetColorU32(ImGuiCol_TextDisabled);
   if (!shaped) {
     ImGui::TextUnformatted(v.begin(), v.end());
+    note_control(text, DialogControl::Kind::Text, faint);
     note_drawn_here(text);
     return;
   }
   ShapedLabel drawn(text.shown());
   ImGui::TextUnformatted(v.begin(), v.end());
   drawn.draw_at(ImGui::GetItemRectMin());
+  note_control(text, DialogControl::Kind::Text, faint);
   note_drawn_here(text);
 }
 

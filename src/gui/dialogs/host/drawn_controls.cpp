@@ -40,7 +40,7 @@ void note_dialog_control_tip(std::string_view tip) {
 
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth) {
   for (const DialogControl& c : g_last) {
-    if (c.caption == caption && nth-- == 0) return c;
+    if (c.kind != DialogControl::Kind::Text && c.caption == caption && nth-- == 0) return c;
   }
   return std::nullopt;
 }

@@ -5,11 +5,13 @@
 
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/dialogs/command_search/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/name_manager/internal/state.h"
 #include "gui/dialogs/rules_manager/internal/state.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/params.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -25,25 +27,30 @@ bool padded_button(const ui::ShownText& text) {
   return ui::button(ui::reshown(text, " " + std::string(text.shown()) + " "));
 }
 
-// After a command search row: the command's menu path and shortcut.
-void draw_menu_path(const UiAction& action, const std::string& shortcut, float x) {
+// After a command search row: the command's menu path and shortcut, in the
+// secondary text, or the text's own on the chosen or hovered row (the
+// faint disabled text does not read on either).
+void draw_menu_path(const UiAction& action, const std::string& shortcut, float x, const Palette& p, bool highlighted) {
   if (action.kind != ActionKind::Command) return;
   const engine::CommandDescriptor* c = engine::find_command(action.target);
   if (c == nullptr) return;
+  const Rgba ink = highlighted ? p.text : p.text_secondary;
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(ink.r, ink.g, ink.b, 255));
   for (std::size_t i = 0; i < c->menu.size(); ++i) {
     if (i > 0) {
       ImGui::SameLine(x);
-      ui::label_disabled(ui::as_is(" \u203A ", ui::AsIs::Symbol));
+      ui::label(ui::as_is(" \u203A ", ui::AsIs::Symbol));
       x += ImGui::GetItemRectSize().x;
     }
     ImGui::SameLine(x);
-    ui::label_disabled(ui::tr(c->menu[i]));
+    ui::label(ui::tr(c->menu[i]));
     x += ImGui::GetItemRectSize().x;
   }
   if (!shortcut.empty()) {
     ImGui::SameLine(x + 16.0f);
-    ui::label_disabled(ui::as_is(shortcut, ui::AsIs::Symbol));
+    ui::label(ui::as_is(shortcut, ui::AsIs::Symbol));
   }
+  ImGui::PopStyleColor();
 }
 
 // A name's value as the sheet shows arrays: {900;300;50}, rows split by ";".
@@ -178,8 +185,9 @@ void draw_command_search(DialogFrame& f) {
         d.list_index = i;
         run = true;
       }
+      const bool highlighted = i == d.list_index || ImGui::IsItemHovered();
       const float x = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + ui::text_width(shown) + 24.0f;
-      draw_menu_path(*rows[i].action, rows[i].shortcut, x);
+      draw_menu_path(*rows[i].action, rows[i].shortcut, x, Palette::of(effective_dark(f.app)), highlighted);
       ImGui::PopID();
     }
   }

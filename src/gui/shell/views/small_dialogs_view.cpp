@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "engine/registry.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
 #include "gui/dialogs/small/internal/state.h"
@@ -28,6 +29,11 @@ void scroll_text(const ui::ShownText& text, bool monospaced = false) {
   if (ImGui::BeginChild("report", ImVec2(0, 360), true)) ui::label(text);
   ImGui::EndChild();
   if (mono != nullptr) ImGui::PopFont();
+  // The box of text is what assistive tools (and the control channel) find
+  // of the dialog, named by its first line.
+  const std::string_view shown = text.shown();
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  note_dialog_control(shown.substr(0, shown.find('\n')), a.x, a.y, b.x - a.x, b.y - a.y, DialogControl::Kind::Text);
 }
 
 void save_copy(DialogFrame& f) {

@@ -12,12 +12,12 @@
 namespace tabloom::gui {
 
 struct DialogControl {
-  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section, ComboBox };
+  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section, ComboBox, Text };
   std::string caption;  // as drawn
   float x = 0, y = 0, width = 0, height = 0;
   std::string tip;  // its tooltip, when it has one
   Kind kind = Kind::Button;
-  bool on = false;       // a check box checked, a row selected, a section or a combo's list open
+  bool on = false;       // a check box checked, a row selected, a section or a combo's list open, a text faint
   bool focused = false;  // it has the keyboard
 };
 
@@ -29,7 +29,8 @@ void note_dialog_control(std::string_view caption, float x, float y, float width
                          DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false, bool focused = false);
 // The tooltip of the control noted last (no-op outside a dialog's frame).
 void note_dialog_control_tip(std::string_view tip);
-// The `nth` (from 0) control of the last frame with this caption.
+// The `nth` (from 0) control of the last frame with this caption (texts
+// are not controls one presses, and are passed over).
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth = 0);
 // Every control of the last frame, in drawing order.
 const std::vector<DialogControl>& last_dialog_controls();
