@@ -296,9 +296,9 @@ EvalResult evaluate_row_column(Evaluator& evaluator, std::string_view name, std:
   if (target.is_lambda()) return value_error();
   if (target.is_value()) return target.value().is_error() ? target : value_error();
   if (target.reference().empty()) return EvalResult::error(CellError::Ref);
-  const SheetRange& area = target.reference().front();
-  RangeRef range = area.range;
-  if (range.is_whole_columns() || range.is_whole_rows()) range = clip_whole_lines(evaluator, area);
+  // Whole rows and columns count in full, wherever the used range ends: the
+  // numbers are the reference's, not the stored cells'.
+  const RangeRef& range = target.reference().front().range;
   return row ? line_numbers(range.start.row, range.end.row, true)
              : line_numbers(range.start.col, range.end.col, false);
 }
