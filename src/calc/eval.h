@@ -21,6 +21,7 @@
 namespace tabloom::calc {
 
 struct Lambda;
+struct ReferenceGrid;
 // Lambdas are shared, never changed after they are made.
 using LambdaRef = std::shared_ptr<const Lambda>;
 
@@ -185,6 +186,10 @@ class Evaluator {
   // own: defined names' formulas and lambda bodies.
   std::int32_t tree_row_offset = 0;
   std::int32_t tree_col_offset = 0;
+  // Where the OFFSET or INDIRECT call evaluated next puts its references when
+  // it is given an array of several positions (taken and cleared by that
+  // call); null when its consumer wants values.
+  ReferenceGrid* reference_grid_request = nullptr;
   // The whole formula of the run cell this evaluator computes; none for
   // one-off evaluations, nested evaluators and legacy array formulas.
   const formula::Expr* formula_root = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/internal/eval_context.h"
+#include "calc/internal/fn_reference.h"
 #include "calc/internal/special.h"
 #include "calc/internal/util.h"
 #include "core/unicode.h"
@@ -425,24 +426,17 @@ bool collect_stored_cells(Evaluator& evaluator, const SubtotalRules& rules, cons
   collect_cells(evaluator, rules, *sheet, area.sheet, range, values);
 }
 
-// Whether the argument is an OFFSET or INDIRECT call: over an array of
-// positions they answer the values of the cells they reach, one per
-// element, and those stand for the cells.
-bool is_cells_of_positions(const Expr& arg) {
-  const Expr* e = &arg;
-  while (const auto* paren = e->get_if<formula::ParenNode>()) e = paren->inner.get();
-  const auto* call = e->get_if<formula::FunctionNode>();
-  return call != nullptr && (call->name == "OFFSET" || call->name == "INDIRECT");
-}
-
-// Adds one evaluated data argument; an error value ends the call.
+// Adds one evaluated data argument; an error value ends the call. For
+// AGGREGATE, OFFSET or INDIRECT over an array of positions (`of_positions`)
+// answer the values of the cells they reach, and those stand for the cells.
 [[gnu::noinline]] std::optional<Value> take_data(Evaluator& evaluator, const SubtotalRules& rules,
-                                                 const Expr& arg, const EvalResult& r, std::vector<Value>& values) {
+                                                 bool of_positions, const EvalResult& r,
+                                                 std::vector<Value>& values) {
   if (r.is_reference()) {
     for (const SheetRange& area : r.reference()) collect_area(evaluator, rules, area, values);
     return std::nullopt;
   }
-  if (r.is_value() && r.value().is_array() && is_cells_of_positions(arg)) {
+  if (r.is_value() && r.value().is_array() && of_positions) {
     for (const Value& e : r.value().array_value().values()) append_cell_value(rules, e, values);
     return std::nullopt;
   }
@@ -459,6 +453,42 @@ bool is_cells_of_positions(const Expr& arg) {
     values.push_back(v);
   }
   return std::nullopt;
+}
+
+// SUBTOTAL once per element of the arrays of references (OFFSET or INDIRECT
+// over several positions), each element's areas joined to what the other
+// arguments hold; an element that is an error gives that error.
+[[gnu::noinline]] EvalResult subtotal_per_reference(Evaluator& evaluator, const SubtotalRules& rules,
+                                                    const std::vector<Value>& others,
+                                                    std::span<const ReferenceGrid> grids, const std::optional<Value>& k) {
+  std::uint64_t rows = 0;
+  std::uint64_t cols = 0;
+  for (const ReferenceGrid& grid : grids) {
+    rows = std::max(rows, grid.rows);
+    cols = std::max(cols, grid.cols);
+  }
+  std::vector<Value> cells;
+  cells.reserve(rows * cols);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    for (std::uint64_t j = 0; j < cols; ++j) {
+      std::vector<Value> values = others;
+      std::optional<Value> ended;
+      for (const ReferenceGrid& grid : grids) {
+        const EvalResult element = grid.at(i, j);
+        if (element.is_reference()) {
+          ended = take_data(evaluator, rules, false, element, values);
+        } else {
+          ended = evaluator.to_value(element);
+        }
+        if (ended) break;
+      }
+      cells.push_back(ended ? std::move(*ended)
+                            : functions::aggregate_by_number(rules.function_number, values, k).to_scalar());
+    }
+  }
+  std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
+  if (!out) return EvalResult::error(CellError::Value);
+  return Value::from_array(std::move(*out));
 }
 
 EvalResult evaluate_subtotal(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
@@ -488,10 +518,22 @@ EvalResult evaluate_subtotal(Evaluator& evaluator, std::string_view name, std::s
     if (args.size() > end_data) k = evaluator.evaluate_value(args[end_data]);
   }
   std::vector<Value> values;
+  std::vector<ReferenceGrid> grids;
   for (std::size_t i = first_data; i < end_data; ++i) {
-    const EvalResult r = evaluator.evaluate(args[i]);
-    if (std::optional<Value> ended = take_data(evaluator, rules, args[i], r, values)) return std::move(*ended);
+    // SUBTOTAL answers once per reference of an array of them; AGGREGATE
+    // joins their cells.
+    ReferenceArgument r = aggregate ? ReferenceArgument{evaluator.evaluate(args[i]), std::nullopt}
+                                    : evaluate_reference_argument(evaluator, args[i]);
+    if (r.grid) {
+      grids.push_back(std::move(*r.grid));
+      continue;
+    }
+    const bool of_positions = aggregate && is_reference_function_call(args[i]);
+    if (std::optional<Value> ended = take_data(evaluator, rules, of_positions, r.single, values)) {
+      return std::move(*ended);
+    }
   }
+  if (!grids.empty()) return subtotal_per_reference(evaluator, rules, values, grids, k);
   return functions::aggregate_by_number(function_number, values, k);
 }
 

@@ -1,7 +1,8 @@
 // The general call path through the function registry: argument-count
 // check, cached conditional aggregates, the SUM/COUNT/AVERAGE accumulation,
 // argument evaluation into FunctionArg records (hints, lambdas, SUMIF
-// stretching, COUNTBLANK of huge ranges), TAKE/DROP of references, and
+// stretching, COUNTBLANK of huge ranges), the criteria functions once per
+// element of an array of references, TAKE/DROP of references, and
 // calls of unregistered names that resolve to lambdas.
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "calc/dispatch.h"
 #include "calc/internal/agg_cache_call.h"
 #include "calc/internal/eval_context.h"
+#include "calc/internal/fn_reference.h"
 #include "calc/internal/util.h"
 #include "functions/criteria.h"
 #include "functions/registry.h"
@@ -273,18 +275,23 @@ struct ArgumentRules {
   return std::nullopt;
 }
 
-// Evaluates the arguments; a result that ends the call early is returned.
-std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const FunctionSpec& spec,
-                                             std::string_view name, std::span<const Expr> args,
-                                             CallState& state) {
+ArgumentRules argument_rules(const FunctionSpec& spec, std::string_view name, std::size_t count) {
   ArgumentRules rules;
   rules.take_drop = spec.name == "TAKE" || spec.name == "DROP";
   rules.countblank = spec.name == "COUNTBLANK";
-  rules.stretch = (name == "SUMIF" || name == "AVERAGEIF") && args.size() == 3;
+  rules.stretch = (name == "SUMIF" || name == "AVERAGEIF") && count == 3;
   rules.database = spec.category == functions::FunctionCategory::Database;
   rules.groupby = name == "GROUPBY";
   rules.pivotby = name == "PIVOTBY";
   rules.query = name == "QUERY";
+  return rules;
+}
+
+// Evaluates the arguments; a result that ends the call early is returned.
+std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const FunctionSpec& spec,
+                                             std::string_view name, std::span<const Expr> args,
+                                             CallState& state) {
+  const ArgumentRules rules = argument_rules(spec, name, args.size());
   state.args.reserve(args.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
     EvalResult r = evaluator.evaluate(args[i]);
@@ -293,7 +300,96 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
   return std::nullopt;
 }
 
-// ---- D. TAKE and DROP of a reference ----
+// ---- D. criteria over arrays of references ----
+
+// The functions whose ranges may each be an array of references (OFFSET or
+// INDIRECT over several positions, as in the sum over a list of sheets):
+// they answer once per reference.
+bool takes_reference_arrays(std::string_view name) {
+  constexpr std::string_view kNames[] = {"COUNTIF",  "SUMIF",      "AVERAGEIF", "COUNTIFS",  "SUMIFS",
+                                         "AVERAGEIFS", "MAXIFS", "MINIFS",    "COUNTBLANK"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// One call with the element (row, col) of every array of references and of
+// every criterion given as an array; an element that is an error gives it.
+Value call_at_element(Evaluator& evaluator, const FunctionSpec& spec, const ArgumentRules& rules,
+                      std::span<const ReferenceArgument> evaluated, std::uint64_t row, std::uint64_t col) {
+  CallState state;
+  state.args.reserve(evaluated.size());
+  for (std::size_t i = 0; i < evaluated.size(); ++i) {
+    const ReferenceArgument& a = evaluated[i];
+    EvalResult r;
+    if (a.grid) {
+      r = a.grid->at(row, col);
+      if (!r.is_reference()) return evaluator.to_value(r);
+    } else if (spec.lifts_argument(i) && a.single.is_value() && a.single.value().is_array()) {
+      r = a.single.value().array_value().get_broadcast(row, col);
+    } else {
+      r = a.single;
+    }
+    if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, r, state)) {
+      return evaluator.to_value(*ended);
+    }
+  }
+  FunctionContext context(evaluator, state.hint, std::move(state.lambda));
+  return context.invoke(spec, state.args).to_scalar();
+}
+
+[[gnu::noinline]] std::optional<EvalResult> call_over_reference_arrays(Evaluator& evaluator,
+                                                                       const FunctionSpec& spec,
+                                                                       std::string_view name,
+                                                                       std::span<const Expr> args) {
+  if (!takes_reference_arrays(spec.name)) return std::nullopt;
+  bool candidate = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    candidate = candidate || (!spec.lifts_argument(i) && is_reference_function_call(args[i]));
+  }
+  if (!candidate) return std::nullopt;
+  std::vector<ReferenceArgument> evaluated;
+  evaluated.reserve(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    evaluated.push_back(spec.lifts_argument(i) ? ReferenceArgument{evaluator.evaluate(args[i]), std::nullopt}
+                                               : evaluate_reference_argument(evaluator, args[i]));
+  }
+  const ArgumentRules rules = argument_rules(spec, name, args.size());
+  std::uint64_t rows = 0;
+  std::uint64_t cols = 0;
+  bool any_grid = false;
+  for (std::size_t i = 0; i < evaluated.size(); ++i) {
+    const ReferenceArgument& a = evaluated[i];
+    if (a.grid) {
+      any_grid = true;
+      rows = std::max(rows, a.grid->rows);
+      cols = std::max(cols, a.grid->cols);
+    } else if (spec.lifts_argument(i) && a.single.is_value() && a.single.value().is_array()) {
+      rows = std::max<std::uint64_t>(rows, a.single.value().array_value().rows());
+      cols = std::max<std::uint64_t>(cols, a.single.value().array_value().cols());
+    }
+  }
+  if (!any_grid) {
+    // Every position was single: the ordinary call, with the arguments as
+    // they were evaluated.
+    CallState state;
+    for (std::size_t i = 0; i < evaluated.size(); ++i) {
+      if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, evaluated[i].single, state)) {
+        return ended;
+      }
+    }
+    FunctionContext context(evaluator, state.hint, std::move(state.lambda));
+    return EvalResult(context.invoke(spec, state.args));
+  }
+  std::vector<Value> cells;
+  cells.reserve(rows * cols);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    for (std::uint64_t j = 0; j < cols; ++j) cells.push_back(call_at_element(evaluator, spec, rules, evaluated, i, j));
+  }
+  std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
+  if (!out) return EvalResult::error(CellError::Value);
+  return EvalResult(Value::from_array(std::move(*out)));
+}
+
+// ---- E. TAKE and DROP of a reference ----
 
 [[gnu::noinline]] std::optional<EvalResult> take_drop_reference(Evaluator& evaluator,
                                                                 const FunctionSpec& spec, CallState& state) {
@@ -329,6 +425,9 @@ EvalResult call_registered_function(Evaluator& evaluator, std::string_view name,
   if (!spec->accepts_arg_count(args.size())) return EvalResult::error(CellError::Value);
 
   if (std::optional<EvalResult> cached = cached_conditional_aggregate(evaluator, *spec, args)) return *cached;
+  if (std::optional<EvalResult> per_reference = call_over_reference_arrays(evaluator, *spec, name, args)) {
+    return *per_reference;
+  }
   if (std::optional<EvalResult> cached = cached_criteria_pairs_call(evaluator, *spec, args)) return *cached;
   if (spec->name == "SUM") return accumulate_call(evaluator, AccumulateKind::Sum, args);
   if (spec->name == "COUNT") return accumulate_call(evaluator, AccumulateKind::Count, args);

@@ -246,6 +246,36 @@ model::Workbook fn_subtotal_book() {
   return wb;
 }
 
+// Sheet1: A1:A5 "a" .. "e", B1:B5 10, 20, 30, 40, 50 with row 2 hidden by
+// hand; F1:F3 the names of the three month sheets. Jan: A1:A3 "x", "y", "x"
+// over B1:B3 1, 2, 3. Feb: A1:A2 "x", "x" over B1:B2 10, 20. Mar: A1 "y"
+// over B1 7, A4 "x" over B4 100.
+model::Workbook reference_arrays_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Jan", "Feb", "Mar"});
+  const char* letters[] = {"a", "b", "c", "d", "e"};
+  for (int i = 0; i < 5; ++i) {
+    put(wb, 0, "A" + std::to_string(i + 1), txt(letters[i]));
+    put(wb, 0, "B" + std::to_string(i + 1), num(10.0 * (i + 1)));
+  }
+  wb.sheet_mut(0)->rows[1].hidden = true;
+  put(wb, 0, "F1", txt("Jan"));
+  put(wb, 0, "F2", txt("Feb"));
+  put(wb, 0, "F3", txt("Mar"));
+  put(wb, 1, "A1", txt("x"));
+  put(wb, 1, "A2", txt("y"));
+  put(wb, 1, "A3", txt("x"));
+  for (int i = 1; i <= 3; ++i) put(wb, 1, "B" + std::to_string(i), num(i));
+  put(wb, 2, "A1", txt("x"));
+  put(wb, 2, "A2", txt("x"));
+  put(wb, 2, "B1", num(10));
+  put(wb, 2, "B2", num(20));
+  put(wb, 3, "A1", txt("y"));
+  put(wb, 3, "B1", num(7));
+  put(wb, 3, "A4", txt("x"));
+  put(wb, 3, "B4", num(100));
+  return wb;
+}
+
 // The lookup sheet with H1 = 99, an if-not-found value held in a cell.
 model::Workbook lookup_xlookup_book() {
   model::Workbook wb = lookup_book();
@@ -841,6 +871,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"query_dates1904", query_dates1904_book},
       {"query_sales", query_sales_book},
       {"reference", reference_book},
+      {"reference_arrays", reference_arrays_book},
       {"stat_desc_aggregate", stat_desc_aggregate_book},
       {"stat_desc_descriptive", stat_desc_descriptive_book},
       {"stat_desc_order", stat_desc_order_book},

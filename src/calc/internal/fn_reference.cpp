@@ -1,5 +1,5 @@
-// OFFSET, INDIRECT and INDEX, R1C1 reference texts, and the clipping of
-// whole-line references to the used range.
+// OFFSET, INDIRECT and INDEX, their arrays of references, R1C1 reference
+// texts, and the clipping of whole-line references to the used range.
 #include "calc/internal/fn_reference.h"
 #include "calc/internal/util.h"
 
@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "calc/internal/special.h"
@@ -265,6 +266,45 @@ core::CellResult<RangeRef> offset_area(const RangeRef& origin, const std::int64_
                         static_cast<std::uint32_t>(bottom), static_cast<std::uint32_t>(right));
 }
 
+// The results of a broadcast OFFSET or INDIRECT, one per element: into the
+// grid asked for, else each read as the element's value.
+class GridBuilder {
+ public:
+  GridBuilder(Evaluator& ev, std::uint64_t rows, std::uint64_t cols, ReferenceGrid* grid)
+      : ev_(ev), rows_(rows), cols_(cols), grid_(grid) {
+    if (grid_ != nullptr) {
+      grid_->rows = rows;
+      grid_->cols = cols;
+      grid_->cells.clear();
+      grid_->cells.reserve(rows * cols);
+    } else {
+      values_.reserve(rows * cols);
+    }
+  }
+  void add(EvalResult picked) {
+    if (grid_ != nullptr) {
+      grid_->cells.push_back(std::move(picked));
+    } else {
+      values_.push_back(element_value(ev_, picked));
+    }
+  }
+  // The call's value: the array of the elements' values, or (the references
+  // being in the grid) an empty one.
+  EvalResult finish() {
+    if (grid_ != nullptr) return Value();
+    std::optional<core::Array> out = core::Array::create(rows_, cols_, std::move(values_));
+    if (!out) return EvalResult::error(CellError::Value);
+    return Value::from_array(std::move(*out));
+  }
+
+ private:
+  Evaluator& ev_;
+  std::uint64_t rows_;
+  std::uint64_t cols_;
+  ReferenceGrid* grid_;
+  std::vector<Value> values_;
+};
+
 // Whether any operand is an array of several elements: then the function
 // answers one value per element.
 bool any_many(std::span<const std::optional<Value>> operands) {
@@ -273,10 +313,11 @@ bool any_many(std::span<const std::optional<Value>> operands) {
   });
 }
 
-// OFFSET over arrays of positions or sizes: each element's area is read as
-// that element's value, so N, SUBTOTAL and the aggregates reduce them.
+// OFFSET over arrays of positions or sizes: each element's area, into the
+// grid when one was asked for, else read as that element's value (which N
+// and the aggregates reduce).
 EvalResult broadcast_offset(Evaluator& ev, const SheetRange& origin, const std::optional<Value> (&operands)[4],
-                            const double (&fallbacks)[4]) {
+                            const double (&fallbacks)[4], ReferenceGrid* grid) {
   Value arrays[4];
   const core::Array* shapes[4] = {};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -286,8 +327,7 @@ EvalResult broadcast_offset(Evaluator& ev, const SheetRange& origin, const std::
   const auto shape = broadcast_shape(ev, shapes);
   if (!shape.ok()) return EvalResult::error(shape.error());
   const auto [rows, cols] = shape.value();
-  std::vector<Value> cells;
-  cells.reserve(rows * cols);
+  GridBuilder out(ev, rows, cols, grid);
   for (std::uint64_t i = 0; i < rows; ++i) {
     for (std::uint64_t j = 0; j < cols; ++j) {
       std::int64_t numbers[4] = {};
@@ -301,25 +341,24 @@ EvalResult broadcast_offset(Evaluator& ev, const SheetRange& origin, const std::
         }
       }
       if (error) {
-        cells.push_back(Value::error(*error));
+        out.add(EvalResult::error(*error));
         continue;
       }
       const core::CellResult<RangeRef> area = offset_area(origin.range, numbers);
       if (!area.ok()) {
-        cells.push_back(Value::error(area.error()));
+        out.add(EvalResult::error(area.error()));
         continue;
       }
-      cells.push_back(element_value(ev, Reference{SheetRange{area.value(), origin.sheet}}));
+      out.add(Reference{SheetRange{area.value(), origin.sheet}});
     }
   }
-  std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
-  if (!out) return EvalResult::error(CellError::Value);
-  return Value::from_array(std::move(*out));
+  return out.finish();
 }
 
 }  // namespace
 
 EvalResult evaluate_offset(Evaluator& ev, std::span<const Expr> args) {
+  ReferenceGrid* const grid = std::exchange(ev.reference_grid_request, nullptr);
   ev.context().note_volatile();
   if (args.size() < 3 || args.size() > 5) return EvalResult::error(CellError::Value);
   const EvalResult base = ev.evaluate(args[0]);
@@ -334,7 +373,7 @@ EvalResult evaluate_offset(Evaluator& ev, std::span<const Expr> args) {
   for (std::size_t i = 0; i < 4; ++i) {
     if (is_given(args, i + 1)) operands[i] = ev.evaluate_value(args[i + 1]);
   }
-  if (any_many(operands)) return broadcast_offset(ev, origin, operands, fallbacks);
+  if (any_many(operands)) return broadcast_offset(ev, origin, operands, fallbacks, grid);
 
   std::int64_t numbers[4] = {};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -388,6 +427,7 @@ EvalResult indirect_reference(Evaluator& ev, const Value& operand, bool a1) {
 }  // namespace
 
 EvalResult evaluate_indirect(Evaluator& ev, std::span<const Expr> args) {
+  ReferenceGrid* const grid = std::exchange(ev.reference_grid_request, nullptr);
   ev.context().note_volatile();
   if (args.empty() || args.size() > 2) return EvalResult::error(CellError::Value);
   const Value operand = ev.evaluate_value(args[0]);
@@ -400,22 +440,50 @@ EvalResult evaluate_indirect(Evaluator& ev, std::span<const Expr> args) {
   if (!operand.is_array() || operand.array_value().cell_count() < 2) {
     return indirect_reference(ev, operand.to_scalar(), a1);
   }
-  // Several texts: one value per text, as the cells they name hold.
+  // Several texts: one reference per text, or the value of the cell it names.
   const core::Array& texts = operand.array_value();
   const core::Array* shapes[] = {&texts};
   const auto shape = broadcast_shape(ev, shapes);
   if (!shape.ok()) return EvalResult::error(shape.error());
   const auto [rows, cols] = shape.value();
-  std::vector<Value> cells;
-  cells.reserve(rows * cols);
+  GridBuilder out(ev, rows, cols, grid);
   for (std::uint64_t i = 0; i < rows; ++i) {
-    for (std::uint64_t j = 0; j < cols; ++j) {
-      cells.push_back(element_value(ev, indirect_reference(ev, texts.get_broadcast(i, j), a1)));
-    }
+    for (std::uint64_t j = 0; j < cols; ++j) out.add(indirect_reference(ev, texts.get_broadcast(i, j), a1));
   }
-  std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
-  if (!out) return EvalResult::error(CellError::Value);
-  return Value::from_array(std::move(*out));
+  return out.finish();
+}
+
+// ---- arrays of references ----
+
+EvalResult ReferenceGrid::at(std::uint64_t row, std::uint64_t col) const {
+  if (rows == 1) row = 0;
+  if (cols == 1) col = 0;
+  if (row >= rows || col >= cols) return EvalResult::error(CellError::NA);
+  return cells[row * cols + col];
+}
+
+bool is_reference_function_call(const Expr& arg) {
+  const Expr* e = &arg;
+  while (const auto* paren = e->get_if<formula::ParenNode>()) e = paren->inner.get();
+  const auto* call = e->get_if<formula::FunctionNode>();
+  return call != nullptr && (call->name == "OFFSET" || call->name == "INDIRECT");
+}
+
+ReferenceArgument evaluate_reference_argument(Evaluator& ev, const Expr& arg) {
+  ReferenceArgument out;
+  if (!is_reference_function_call(arg)) {
+    out.single = ev.evaluate(arg);
+    return out;
+  }
+  ReferenceGrid grid;
+  ReferenceGrid* const saved = std::exchange(ev.reference_grid_request, &grid);
+  out.single = ev.evaluate(arg);
+  // A call that never reached OFFSET or INDIRECT (a guard's error) leaves
+  // the request standing: it is withdrawn here.
+  const bool filled = ev.reference_grid_request == nullptr && !grid.cells.empty();
+  ev.reference_grid_request = saved;
+  if (filled) out.grid = std::move(grid);
+  return out;
 }
 
 // ---- R1C1 texts ----

@@ -1,4 +1,5 @@
-// INDEX, OFFSET and INDIRECT, the reading of R1C1 reference texts, and the
+// INDEX, OFFSET and INDIRECT, their arrays of references for the functions
+// that take references, the reading of R1C1 reference texts, and the
 // used-range clipping of references the reference functions share.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/eval.h"
 #include "core/addr.h"
@@ -30,6 +32,32 @@ core::Value broadcast_operand(const std::optional<core::Value>& operand);
 
 // A number truncated toward zero into signed 64 bits, saturating; NaN is 0.
 std::int64_t truncate_to_i64(double x);
+
+// ---- arrays of references ----
+
+// What OFFSET or INDIRECT give over an array of several positions or texts
+// to a function that takes references (SUBTOTAL, COUNTIF and their kin): one
+// result per element, each a reference or an error value, row-major.
+struct ReferenceGrid {
+  std::uint64_t rows = 0;
+  std::uint64_t cols = 0;
+  std::vector<EvalResult> cells;
+
+  // The element at (row, col) of a broadcast to a larger shape: a dimension
+  // of 1 repeats, an element beyond the grid is #N/A.
+  EvalResult at(std::uint64_t row, std::uint64_t col) const;
+};
+
+// An argument where a function takes references: the grid of an OFFSET or
+// INDIRECT call (parentheses aside) over an array of several positions, or
+// else the argument's ordinary result.
+struct ReferenceArgument {
+  EvalResult single;
+  std::optional<ReferenceGrid> grid;
+};
+ReferenceArgument evaluate_reference_argument(Evaluator& evaluator, const formula::Expr& arg);
+// Whether the argument is an OFFSET or INDIRECT call, parentheses aside.
+bool is_reference_function_call(const formula::Expr& arg);
 
 // ---- R1C1 reference texts ----
 struct ReferenceTextResult {
