@@ -4,13 +4,16 @@
 #include "calc/eval.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "calc/dispatch.h"
 #include "calc/internal/operators.h"
 #include "formula/adjust.h"
 #include "formula/language.h"
 #include "formula/parser.h"
+#include "functions/catalog.h"
 #include "model/workbook.h"
 #include "platform/thread.h"
 
@@ -28,11 +31,6 @@ std::uint64_t saturating_inc(std::uint64_t x) {
   return x == std::numeric_limits<std::uint64_t>::max() ? x : x + 1;
 }
 std::uint64_t saturating_dec(std::uint64_t x) { return x == 0 ? 0 : x - 1; }
-
-bool is_array_arg_function(std::string_view name) {
-  return name == "ROWS" || name == "MMULT" || name == "COLUMNS" || name == "FREQUENCY" ||
-         name == "SUMPRODUCT";
-}
 
 }  // namespace
 
@@ -121,9 +119,44 @@ inline bool Evaluator::node_guard_fails() {
 EvalResult Evaluator::evaluate(const Expr& expr) {
   if (node_guard_fails()) return EvalResult::error(CellError::Num);
   ++eval_depth;
-  EvalResult result = evaluate_node(expr);
+  EvalResult result = legacy_call_.node != nullptr ? evaluate_legacy_argument(expr) : evaluate_node(expr);
   --eval_depth;
   return result;
+}
+
+EvalResult Evaluator::evaluate_legacy_argument(const Expr& expr) {
+  const std::vector<Expr>& args = legacy_call_.node->args;
+  const auto at = reinterpret_cast<std::uintptr_t>(&expr);
+  const auto first = reinterpret_cast<std::uintptr_t>(args.data());
+  if (legacy_call_.row == nullptr || at < first || at >= first + args.size() * sizeof(Expr)) {
+    return evaluate_node(expr);
+  }
+  const std::size_t position = (at - first) / sizeof(Expr);
+  switch (functions::legacy_argument(*legacy_call_.row, position)) {
+    case functions::LegacyArgument::Array: {
+      // Nothing inside an array argument is cut, however deep.
+      const LegacyCall saved = std::exchange(legacy_call_, LegacyCall{});
+      array_arg_depth = saturating_inc(array_arg_depth);
+      EvalResult result = evaluate_node(expr);
+      array_arg_depth = saturating_dec(array_arg_depth);
+      legacy_call_ = saved;
+      return result;
+    }
+    case functions::LegacyArgument::Single: {
+      // A range where one value is taken stands for its cell in line with
+      // the formula, still a reference.
+      EvalResult result = evaluate_node(expr);
+      if (!result.is_reference()) return result;
+      const Reference& ref = result.reference();
+      if (ref.size() != 1) return EvalResult::error(CellError::Value);
+      const std::optional<CellRef> cell = implicit_intersection(ref.front().range);
+      if (!cell) return EvalResult::error(CellError::Value);
+      return Reference{SheetRange{RangeRef::make(cell->row, cell->col, cell->row, cell->col), ref.front().sheet}};
+    }
+    case functions::LegacyArgument::Reference:
+      break;
+  }
+  return evaluate_node(expr);
 }
 
 EvalResult Evaluator::evaluate_node(const Expr& expr) {
@@ -289,7 +322,10 @@ Value Evaluator::evaluate_value(const Expr& expr) {
     // reference built on the heap: the most common operand of all.
     v = node_guard_fails() ? Value::error(CellError::Num) : context_.cell_value(sheet, at->row, at->col);
   } else {
-    v = to_value(evaluate(expr));
+    // A legacy formula whose result is a reference gives the cell in line
+    // with it.
+    const EvalResult full = evaluate(expr);
+    v = intersect_mode && call_depth == 0 && full.is_reference() ? intersect_reference(full) : to_value(full);
   }
   if (intersect_mode && call_depth == 0 && v.is_array()) return v.to_scalar();
   return v;
@@ -576,10 +612,12 @@ EvalResult Evaluator::evaluate_structured_reference(const formula::StructuredRef
 
 EvalResult Evaluator::evaluate_function_node(const formula::FunctionNode& node) {
   call_depth = saturating_inc(call_depth);
-  const bool array_arg = intersect_mode && is_array_arg_function(node.name);
-  if (array_arg) array_arg_depth = saturating_inc(array_arg_depth);
+  const LegacyCall saved = legacy_call_;
+  legacy_call_ = intersect_mode && array_arg_depth == 0
+                     ? LegacyCall{&node, functions::find_catalog_row(node.name)}
+                     : LegacyCall{};
   EvalResult result = evaluate_call(*this, node.name, node.args);
-  if (array_arg) array_arg_depth = saturating_dec(array_arg_depth);
+  legacy_call_ = saved;
   call_depth = saturating_dec(call_depth);
   return result;
 }

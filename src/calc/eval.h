@@ -22,6 +22,13 @@ namespace tabloom::calc {
 
 struct Lambda;
 struct ReferenceGrid;
+}  // namespace tabloom::calc
+
+namespace tabloom::functions {
+struct CatalogRow;
+}  // namespace tabloom::functions
+
+namespace tabloom::calc {
 // Lambdas are shared, never changed after they are made.
 using LambdaRef = std::shared_ptr<const Lambda>;
 
@@ -207,9 +214,21 @@ class Evaluator {
   EvalResult evaluate_function_node(const formula::FunctionNode& node);
   [[gnu::noinline]] EvalResult evaluate_invoke_node(const formula::InvokeNode& node);
   [[gnu::noinline]] core::Value intersect_reference(const EvalResult& full);
+  // A node of a legacy formula that may be an argument of the call being
+  // made: read as its parameter takes it (see functions::LegacyArgument).
+  [[gnu::noinline]] EvalResult evaluate_legacy_argument(const formula::Expr& expr);
   // The part of an area a read not in full holds: all of a small one, the
   // part within the used range of a large one.
   core::RangeRef held_extent(const SheetRange& area);
+
+  // The call whose arguments a legacy formula reads by their parameters:
+  // set while a function node is evaluated with implicit intersection on and
+  // no array argument around it.
+  struct LegacyCall {
+    const formula::FunctionNode* node = nullptr;
+    const functions::CatalogRow* row = nullptr;
+  };
+  LegacyCall legacy_call_;
 
   RecalcContext& context_;
   EvalShared own_shared_;

@@ -70,17 +70,37 @@ std::vector<ArgKind> expand_arg_kinds(std::string_view pattern) {
   return kinds;
 }
 
-bool takes_argument_whole(const CatalogRow& row, std::size_t position) {
-  const std::string_view pattern = row.arg_kinds;
-  if (pattern.empty()) return true;
+namespace {
+
+// The letter of a non-empty pattern that stands for the argument at position.
+char letter_at(std::string_view pattern, std::size_t position) {
   const std::size_t open = pattern.find('(');
   const std::string_view fixed = pattern.substr(0, open);
-  if (position < fixed.size()) return kind_of(fixed[position]) == ArgKind::Array;
-  if (open == std::string_view::npos) return kind_of(fixed.back()) == ArgKind::Array;
+  if (position < fixed.size()) return fixed[position];
+  if (open == std::string_view::npos) return fixed.back();
   std::string_view group = pattern.substr(open + 1);
   if (group.ends_with(')')) group.remove_suffix(1);
-  if (group.empty()) return fixed.empty() || kind_of(fixed.back()) == ArgKind::Array;
-  return kind_of(group[(position - fixed.size()) % group.size()]) == ArgKind::Array;
+  if (group.empty()) return fixed.empty() ? 'A' : fixed.back();
+  return group[(position - fixed.size()) % group.size()];
+}
+
+}  // namespace
+
+bool takes_argument_whole(const CatalogRow& row, std::size_t position) {
+  if (row.arg_kinds.empty()) return true;
+  return kind_of(letter_at(row.arg_kinds, position)) == ArgKind::Array;
+}
+
+LegacyArgument legacy_argument(const CatalogRow& row, std::size_t position) {
+  if (row.arg_kinds.empty()) return LegacyArgument::Reference;
+  switch (letter_at(row.arg_kinds, position)) {
+    case 'S':
+      return LegacyArgument::Single;
+    case 'R':
+      return LegacyArgument::Reference;
+    default:
+      return LegacyArgument::Array;
+  }
 }
 
 }  // namespace tabloom::functions

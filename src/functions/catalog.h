@@ -17,6 +17,13 @@ namespace tabloom::functions {
 // call element-wise over it.
 enum class ArgKind : std::uint8_t { Array = 0, Scalar = 1 };
 
+// How a formula computed with implicit intersection (one written before
+// formulas could spill) reads a parameter. Single: one value, a range there
+// is cut to the cell in line with the formula. Reference: a reference passes
+// whole, any other expression there is one value (its ranges cut). Array:
+// the whole argument is an array, nothing inside it is cut.
+enum class LegacyArgument : std::uint8_t { Single = 0, Reference, Array };
+
 enum class FunctionCategory : std::uint8_t {
   Financial = 0,
   Logical,
@@ -98,9 +105,10 @@ struct CatalogRow {
   FunctionCategory category;
   std::uint64_t min_args;
   std::uint64_t max_args;
-  // The argument kinds, one letter each ('A' Array, 'S' Scalar), the last
-  // repeating; a trailing group in parentheses repeats up to 256 kinds
-  // ("A(AS)": a range, then range and criterion pairs). Empty lifts nothing.
+  // The argument kinds, one letter each ('A' Array, 'S' Scalar, 'R' an
+  // Array that a legacy formula takes as a Reference), the last repeating; a
+  // trailing group in parentheses repeats up to 256 kinds ("R(RS)": a range,
+  // then range and criterion pairs). Empty lifts nothing.
   std::string_view arg_kinds;
   bool is_volatile;  // evaluated in every recalculation
   CallRoute route;
@@ -126,5 +134,10 @@ std::vector<ArgKind> expand_arg_kinds(std::string_view pattern);
 // there. A row without argument kinds (one the evaluator computes from its
 // unevaluated arguments) takes every argument whole.
 bool takes_argument_whole(const CatalogRow& row, std::size_t position);
+
+// How a legacy formula reads the row's argument at `position` (from 0): 'S'
+// Single, 'R' Reference, 'A' Array. A row without argument kinds takes every
+// argument as a Reference.
+LegacyArgument legacy_argument(const CatalogRow& row, std::size_t position);
 
 }  // namespace tabloom::functions

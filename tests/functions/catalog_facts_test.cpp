@@ -41,6 +41,31 @@ TEST(CatalogFacts, ArgumentsTakenWhole) {
   }
 }
 
+// How a legacy formula reads arguments where it matters most: the lookups
+// and the array functions take arrays, the aggregates references, the
+// numbers and criteria single values; the evaluator's own forms references.
+TEST(CatalogFacts, LegacyReadingOfArguments) {
+  struct Case {
+    std::string_view name;
+    std::size_t position;
+    LegacyArgument kind;
+  };
+  const Case cases[] = {
+      {"SUMPRODUCT", 3, LegacyArgument::Array}, {"LOOKUP", 1, LegacyArgument::Array},
+      {"LOOKUP", 0, LegacyArgument::Single},    {"MATCH", 1, LegacyArgument::Array},
+      {"INDEX", 0, LegacyArgument::Array},      {"INDEX", 1, LegacyArgument::Single},
+      {"AGGREGATE", 2, LegacyArgument::Array},  {"AGGREGATE", 0, LegacyArgument::Reference},
+      {"MMULT", 1, LegacyArgument::Array},      {"ROWS", 0, LegacyArgument::Array},
+      {"SUM", 0, LegacyArgument::Reference},    {"SUMIF", 1, LegacyArgument::Single},
+      {"SUMIF", 2, LegacyArgument::Reference},  {"COUNTIFS", 2, LegacyArgument::Reference},
+      {"COUNTIFS", 3, LegacyArgument::Single},  {"IF", 0, LegacyArgument::Reference},
+      {"ROUND", 0, LegacyArgument::Single},     {"OFFSET", 1, LegacyArgument::Reference},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(legacy_argument(row_of(c.name), c.position), c.kind) << c.name << " at " << c.position;
+  }
+}
+
 // The whole-argument test agrees with the registry's lifting, which expands
 // the same pattern, for every registry row and the first 12 positions.
 TEST(CatalogFacts, WholeArgumentsAgreeWithLifting) {
