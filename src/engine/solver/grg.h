@@ -1,24 +1,26 @@
-// The GRG Nonlinear engine: an augmented-Lagrangian search for a local
-// optimum of a smooth model. The outer loop keeps one multiplier per
-// constraint row and a penalty weight; the inner loop minimises the merit
-// function over the box of bounds with projected gradient steps
-// (Barzilai–Borwein lengths, Armijo backtracking) and central differences.
+// The GRG Nonlinear engine: a search for a local optimum of a smooth model
+// by sequential quadratic programming. At each point the objective and every
+// constraint row are linearised with central differences (second-order
+// one-sided differences at a bound), a quadratic model of the Lagrangian
+// (a damped BFGS approximation of its Hessian) is minimised over the
+// linearised rows and the box of bounds, with elastic slacks so that the
+// subproblem always has a solution, and the step is cut back until an exact
+// penalty merit decreases enough. A point is reported as converged only when
+// it satisfies the rows and the first-order optimality conditions hold
+// there: the projected gradient of the Lagrangian vanishes, every multiplier
+// has its sign, and inactive rows carry none.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <span>
-#include <vector>
 
 #include "engine/solver/simplex.h"
 
 namespace tabloom::engine::solver {
 
-double augmented_merit(const ScoredPoint& point, std::span<const RowSense> senses, std::span<const double> lambda,
-                       double mu);
-
-std::optional<std::vector<double>> merit_gradient(Evaluator& evaluator, std::span<const double> x,
-                                                  std::span<const double> lower, std::span<const double> upper,
-                                                  const SolverGoal& goal, std::span<const double> lambda, double mu);
+// The search stops after this many iterations if the evaluation limit has
+// not stopped it before.
+inline constexpr std::uint32_t kGrgIterationLimit = 500;
 
 SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std::span<const double> lower,
                        std::span<const double> upper, const SolverGoal& goal);

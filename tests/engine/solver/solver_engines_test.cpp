@@ -6,6 +6,7 @@
 // all-different group are never feasible).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,7 @@
 #include "engine/solver/dispatch.h"
 #include "engine/solver/evolutionary.h"
 #include "engine/solver/grg.h"
+#include "engine/solver/qp.h"
 #include "engine/solver/simplex.h"
 
 namespace tabloom::engine::solver {
@@ -236,6 +238,152 @@ TEST(GrgTest, ConstrainedMinimumMeetsItsRow) {
   EXPECT_NEAR(o.x[0], 1, 1e-3);
   EXPECT_NEAR(o.x[1], 1, 1e-3);
   EXPECT_GE(o.x[0] + o.x[1], 2 - 2e-6);
+}
+
+// A linear model given by costs and rows (a x <= b, >= b or = b), scored
+// as the Solver scores a workbook's rows: violation = a x - b, negated for >=.
+FunctionEvaluator linear_model(std::vector<double> costs, std::vector<LinearRow> rows, std::uint64_t limit) {
+  std::vector<RowSense> senses;
+  std::vector<double> constants;
+  for (const LinearRow& r : rows) {
+    senses.push_back(r.sense);
+    constants.push_back(r.rhs);
+  }
+  return FunctionEvaluator(senses, constants, limit, [costs, rows](std::span<const double> x) {
+    PointEvaluation p;
+    for (std::size_t j = 0; j < costs.size(); ++j) p.objective += costs[j] * x[j];
+    for (const LinearRow& r : rows) {
+      double lhs = 0;
+      for (std::size_t j = 0; j < r.coefficients.size(); ++j) lhs += r.coefficients[j] * x[j];
+      p.residuals.push_back(lhs - r.rhs);
+    }
+    return p;
+  });
+}
+
+// Linear models end on their optimal vertex, proven by the first-order
+// conditions, not where the steps first grow small.
+TEST(GrgTest, LinearModelsReachTheirOptimalVertex) {
+  struct LinearCase {
+    const char* name;
+    std::vector<double> costs;
+    std::vector<LinearRow> rows;
+    GoalKind goal;
+    double optimum;
+  };
+  const std::vector<LinearCase> cases = {
+      {"diet: three rows, one active at the first boundary point",
+       {0.6, 0.35, 0.8, 0.25},
+       {{{8, 2, 6, 1}, RowSense::Ge, 20}, {{1, 5, 2, 1}, RowSense::Ge, 12}, {{2, 1, 1, 6}, RowSense::Ge, 15}},
+       GoalKind::Min,
+       2.1197674418604646},
+      {"product mix",
+       {75, 90, 120},
+       {{{2, 3, 4}, RowSense::Le, 1200}, {{3, 2, 3}, RowSense::Le, 1000}, {{1, 2, 5}, RowSense::Le, 900}},
+       GoalKind::Max,
+       37800},
+      {"an equality row", {1, 2}, {{{1, 1}, RowSense::Eq, 3}, {{1, -1}, RowSense::Le, 1}}, GoalKind::Min, 4},
+  };
+  for (const LinearCase& c : cases) {
+    FunctionEvaluator e = linear_model(c.costs, c.rows, 20000);
+    const std::size_t n = c.costs.size();
+    const SolveOutcome o = grg_solve(e, std::vector<double>(n, 0.0), std::vector<double>(n, 0.0),
+                                     std::vector<double>(n, kInf), SolverGoal{c.goal, 0});
+    ASSERT_EQ(o.kind, Kind::Solved) << c.name;
+    EXPECT_TRUE(o.complete) << c.name;
+    const double objective = c.goal == GoalKind::Max ? -o.score : o.score;
+    EXPECT_NEAR(objective, c.optimum, 1e-9 * std::max(1.0, c.optimum)) << c.name;
+    EXPECT_LT(e.evaluations(), 1000u) << c.name;
+  }
+}
+
+TEST(GrgTest, AnUnboundedLinearModelIsUnboundedFromAFeasibleStart) {
+  // Maximise 3x + 2y with x - y <= 4 and y - 2x <= 3: the ray (1, 1) is
+  // feasible from the start (1, 1).
+  for (std::uint64_t limit : {20000u, 200000u}) {
+    FunctionEvaluator e = linear_model({3, 2}, {{{1, -1}, RowSense::Le, 4}, {{-2, 1}, RowSense::Le, 3}}, limit);
+    const SolveOutcome o = grg_solve(e, std::vector<double>{1, 1}, std::vector<double>{0, 0},
+                                     std::vector<double>{kInf, kInf}, SolverGoal{GoalKind::Max, 0});
+    EXPECT_EQ(o.kind, Kind::Unbounded) << limit;
+    EXPECT_LT(e.evaluations(), 1000u) << limit;
+  }
+}
+
+TEST(GrgTest, ContradictoryRowsAreInfeasible) {
+  FunctionEvaluator e = linear_model({1, 1}, {{{1, 1}, RowSense::Le, 2}, {{1, 2}, RowSense::Ge, 6}}, 20000);
+  const SolveOutcome o = grg_solve(e, std::vector<double>{0.5, 0.5}, std::vector<double>{0, 0},
+                                   std::vector<double>{1, 1}, SolverGoal{GoalKind::Min, 0});
+  EXPECT_EQ(o.kind, Kind::Infeasible);
+  EXPECT_FALSE(e.exhausted());
+}
+
+// A limit that stops the search on its way gives the feasible point it
+// reached, never marked as converged.
+TEST(GrgTest, AStopShortOfTheOptimumIsNotConverged) {
+  FunctionEvaluator e({}, {}, 40, [](std::span<const double> x) {
+    const double a = x[1] - x[0] * x[0];
+    return PointEvaluation{{}, 100 * a * a + (1 - x[0]) * (1 - x[0])};
+  });
+  const SolveOutcome o = grg_solve(e, std::vector<double>{-1.2, 1}, std::vector<double>{-kInf, -kInf},
+                                   std::vector<double>{kInf, kInf}, SolverGoal{GoalKind::Min, 0});
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_FALSE(o.complete);
+  EXPECT_GT(o.score, 1e-3);
+}
+
+TEST(GrgTest, RosenbrockConvergesToItsMinimum) {
+  FunctionEvaluator e({}, {}, 20000, [](std::span<const double> x) {
+    const double a = x[1] - x[0] * x[0];
+    return PointEvaluation{{}, 100 * a * a + (1 - x[0]) * (1 - x[0])};
+  });
+  const SolveOutcome o = grg_solve(e, std::vector<double>{-1.2, 1}, std::vector<double>{-kInf, -kInf},
+                                   std::vector<double>{kInf, kInf}, SolverGoal{GoalKind::Min, 0});
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_TRUE(o.complete);
+  EXPECT_NEAR(o.x[0], 1, 1e-5);
+  EXPECT_NEAR(o.x[1], 1, 1e-5);
+  EXPECT_LT(e.evaluations(), 1000u);
+}
+
+TEST(QpTest, TableOfPrograms) {
+  struct QpCase {
+    const char* name;
+    QpProblem qp;
+    std::vector<double> start;
+    std::vector<double> z;
+    std::vector<double> multipliers;
+  };
+  const std::vector<QpCase> cases = {
+      {"unconstrained", {2, {1, 0, 0, 1}, {-1, -2}, {}, {-kInf, -kInf}, {kInf, kInf}}, {0, 0}, {1, 2}, {}},
+      {"upper bound", {2, {1, 0, 0, 1}, {-1, -2}, {}, {-kInf, -kInf}, {kInf, 1}}, {0, 0}, {1, 1}, {}},
+      {"row z1 + z2 >= 2",
+       {2, {2, 0, 0, 2}, {0, 0}, {{{1, 1}, 2, false}}, {-kInf, -kInf}, {kInf, kInf}},
+       {2, 0},
+       {1, 1},
+       {2}},
+      {"equality z1 + z2 = 1", {2, {1, 0, 0, 3}, {0, 0}, {{{1, 1}, 1, true}}, {-kInf, -kInf}, {kInf, kInf}},
+       {1, 0}, {0.75, 0.25}, {0.75}},
+      {"inactive row and a lower bound",
+       {2, {1, 0, 0, 1}, {1, -1}, {{{-1, -1}, -5, false}}, {0, 0}, {kInf, kInf}},
+       {0, 0},
+       {0, 1},
+       {0}},
+      {"started on two rows, one stays active",
+       {2, {1, 0, 0, 1}, {-4, -4}, {{{-1, 0}, -3, false}, {{0, 1}, 0, false}}, {-kInf, -kInf}, {kInf, kInf}},
+       {3, 0},
+       {3, 4},
+       {1, 0}},
+  };
+  for (const QpCase& c : cases) {
+    const QpSolution s = solve_convex_qp(c.qp, c.start);
+    EXPECT_TRUE(s.optimal) << c.name;
+    ASSERT_EQ(s.z.size(), c.z.size()) << c.name;
+    for (std::size_t i = 0; i < c.z.size(); ++i) EXPECT_NEAR(s.z[i], c.z[i], 1e-12) << c.name << " z" << i;
+    ASSERT_EQ(s.multipliers.size(), c.multipliers.size()) << c.name;
+    for (std::size_t j = 0; j < c.multipliers.size(); ++j) {
+      EXPECT_NEAR(s.multipliers[j], c.multipliers[j], 1e-12) << c.name << " multiplier " << j;
+    }
+  }
 }
 
 TEST(EvolutionaryTest, SameSeedRepeatsExactlyAndAnotherSeedDiffers) {
