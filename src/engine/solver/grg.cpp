@@ -115,11 +115,22 @@ class Search {
       // A probe point equal to x reads x's own values.
       const Sample& a = s1 ? *s1 : at;
       const Sample& b = s2 ? *s2 : at;
-      if (!s1) w0 += w1, w1 = 0;
-      if (!s2) w0 += w2, w2 = 0;
+      if (!s1) {
+        w0 += w1;
+        w1 = 0;
+      }
+      if (!s2) {
+        w0 += w2;
+        w2 = 0;
+      }
+      // Where one probe shows an error, the difference to the other side
+      // stands in; with errors on both sides the slope counts as 0.
       auto quotient = [&](double f0, double f1, double f2) {
         const double q = (w0 * f0 + w1 * f1 + w2 * f2) / div;
-        return std::isfinite(q) ? q : 0.0;
+        if (std::isfinite(q)) return q;
+        if (s2 && std::isfinite(f2 - f0)) return (f2 - f0) / (p2 - xi);
+        if (s1 && std::isfinite(f1 - f0)) return (f1 - f0) / (p1 - xi);
+        return 0.0;
       };
       lin.g[i] = quotient(at.score, a.score, b.score);
       for (std::size_t j = 0; j < m_; ++j) lin.jac[j * n_ + i] = quotient(at.v[j], a.v[j], b.v[j]);

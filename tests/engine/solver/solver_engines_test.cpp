@@ -331,6 +331,19 @@ TEST(GrgTest, AStopShortOfTheOptimumIsNotConverged) {
   EXPECT_GT(o.score, 1e-3);
 }
 
+// Minimising x where the sheet shows an error below 0.5: the search ends at
+// the edge, whose slope is still 1, so it is not reported as converged.
+TEST(GrgTest, TheEdgeOfAnErrorRegionIsNotAnOptimum) {
+  FunctionEvaluator e({}, {}, 20000, [](std::span<const double> x) {
+    return PointEvaluation{{}, x[0] < 0.5 ? std::nan("") : x[0]};
+  });
+  const SolveOutcome o = grg_solve(e, std::vector<double>{5}, std::vector<double>{-10}, std::vector<double>{10},
+                                   SolverGoal{GoalKind::Min, 0});
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_FALSE(o.complete);
+  EXPECT_NEAR(o.x[0], 0.5, 1e-5);
+}
+
 TEST(GrgTest, RosenbrockConvergesToItsMinimum) {
   FunctionEvaluator e({}, {}, 20000, [](std::span<const double> x) {
     const double a = x[1] - x[0] * x[0];
