@@ -21,6 +21,8 @@
 namespace tabloom::gui {
 namespace {
 
+using test::Harness;
+
 TEST(DialogMetrics, EveryPressableControlIsAtLeastTwentySixPointsTall) {
   // Buttons and fields; list rows (Go To's names, Sort's levels); tab
   // selectors (Format Cells, Find and Replace); small buttons (Sort's Delete).

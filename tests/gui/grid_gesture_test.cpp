@@ -5,6 +5,7 @@
 // double-click time edge; the key table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <thread>
 
+#include "core/addr.h"
 #include "core/json.h"
 #include "image_fixtures.h"
 #include "io/base64.h"

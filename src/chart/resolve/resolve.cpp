@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "chart/resolve.h"
 #include "chart/resolve/internal/resolve_refs.h"

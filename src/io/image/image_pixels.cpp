@@ -5,6 +5,7 @@
 #include "io/image/image_pixels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdlib>
