@@ -6,6 +6,9 @@
 // the range's cell in that row written out. The program's own registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
