@@ -2,9 +2,9 @@
 // that are answered a few frames later.
 #include <cerrno>
 
-#include "gui/control_protocol.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/internal/control_protocol.h"
 #include "gui/internal/control_server.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"
@@ -31,30 +31,30 @@ void send(const std::shared_ptr<std::promise<JsonValue>>& reply, JsonValue value
 }  // namespace
 
 void GuiApp::control_pump(double now_ms) {
-  if (!control_requests) return;
-  std::shared_ptr<ControlQueue> queue = control_requests;
+  if (!control.requests) return;
+  std::shared_ptr<ControlQueue> queue = control.requests;
   while (std::optional<PendingControlRequest> request = queue->try_pop()) {
-    if (control_policy) engine::install_automation_policy(engine, control_policy);
+    if (control.policy) engine::install_automation_policy(engine, control.policy);
     engine.automation_session = true;
     ControlOutcome outcome = dispatch_control_method(*this, request->method, request->params);
     engine.automation_session = false;
-    if (control_policy) engine::clear_automation_policy(engine);
+    if (control.policy) engine::clear_automation_policy(engine);
     if (outcome.deferred_screenshot) {
-      const std::uint64_t serial = ++screenshot_serial;
-      pending_screenshots.push_back(PendingScreenshot{serial, now_ms + kScreenshotDelayMs, 0});
-      pending_screenshot_replies.push_back(PendingScreenshotReply{request->reply, outcome.screenshot_path,
-                                                                  serial, now_ms + kScreenshotDeadlineMs});
+      const std::uint64_t serial = ++screenshots.serial;
+      screenshots.pending.push_back(PendingScreenshot{serial, now_ms + kScreenshotDelayMs, 0});
+      screenshots.replies.push_back(PendingScreenshotReply{request->reply, outcome.screenshot_path, serial,
+                                                           now_ms + kScreenshotDeadlineMs});
     } else {
       send(request->reply, std::move(*outcome.reply));
     }
     window.repaint = true;
   }
-  if (!injected_input.empty()) window.repaint = true;
+  if (!control.injected_input.empty()) window.repaint = true;
 }
 
 void keep_control_ticking(GuiApp& app, double now_ms) {
   std::vector<PendingScreenshot> waiting;
-  for (PendingScreenshot& p : app.pending_screenshots) {
+  for (PendingScreenshot& p : app.screenshots.pending) {
     ++p.frames;
     if (now_ms >= p.not_before && p.frames >= kScreenshotFrames) {
       app.window.screenshots.push_back(p.serial);
@@ -62,24 +62,23 @@ void keep_control_ticking(GuiApp& app, double now_ms) {
       waiting.push_back(p);
     }
   }
-  app.pending_screenshots = std::move(waiting);
-  if (!app.pending_screenshots.empty() || !app.pending_screenshot_replies.empty())
-    app.window.repaint_soon = true;
+  app.screenshots.pending = std::move(waiting);
+  if (!app.screenshots.pending.empty() || !app.screenshots.replies.empty()) app.window.repaint_soon = true;
 }
 
 void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage> images) {
-  if (app.pending_screenshot_replies.empty()) return;
+  if (app.screenshots.replies.empty()) return;
   for (const ScreenshotImage& image : images) {
-    for (auto it = app.pending_screenshot_replies.begin(); it != app.pending_screenshot_replies.end(); ++it) {
+    for (auto it = app.screenshots.replies.begin(); it != app.screenshots.replies.end(); ++it) {
       if (it->serial != image.serial) continue;
       PendingScreenshotReply waiting = std::move(*it);
-      app.pending_screenshot_replies.erase(it);
+      app.screenshots.replies.erase(it);
       send(waiting.reply, screenshot_reply(app, image, waiting.path));
       break;
     }
   }
   std::vector<PendingScreenshotReply> still;
-  for (PendingScreenshotReply& r : app.pending_screenshot_replies) {
+  for (PendingScreenshotReply& r : app.screenshots.replies) {
     if (r.deadline <= now_ms) {
       send(r.reply,
            control_error_reply("no frame was presented before the screenshot timeout; make the window "
@@ -88,7 +87,7 @@ void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage
       still.push_back(std::move(r));
     }
   }
-  app.pending_screenshot_replies = std::move(still);
+  app.screenshots.replies = std::move(still);
 }
 
 JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image,
@@ -101,8 +100,8 @@ JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image,
   JsonValue r = JsonValue::object();
   if (path) {
     // Checked again when writing: the policy holds for the file written now.
-    if (app.control_policy) {
-      if (auto refused = app.control_policy->check_path(*path, engine::AccessMode::Write)) {
+    if (app.control.policy) {
+      if (auto refused = app.control.policy->check_path(*path, engine::AccessMode::Write)) {
         return control_error_reply(*refused);
       }
     }

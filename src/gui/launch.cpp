@@ -5,18 +5,18 @@
 #include <cstdio>
 
 #include "engine/executor.h"
+#include "engine/file/program_codecs.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/settings.h"
+#include "gui/chrome/internal/startup_helpers.h"
 #include "gui/internal/accessibility_layer.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
 #include "gui/internal/control_token.h"
 #include "gui/internal/desktop_services.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/log.h"
-#include "gui/internal/settings.h"
 #include "gui/internal/shell.h"
-#include "gui/chrome/internal/startup_helpers.h"
-#include "engine/file/program_codecs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -142,8 +142,8 @@ int app_main(int argc, char** argv) {
   GuiApp app(std::move(engine));
   app.host = desktop_host_services();
   add_desktop_services(app.host);
-  app.desktop_theme = spawn_desktop_theme_thread();
-  app.control_policy = policy.value();
+  app.display.desktop_theme = spawn_desktop_theme_thread();
+  app.control.policy = policy.value();
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app);
   open_workbook_paths(app, options.files);
@@ -168,7 +168,7 @@ int app_main(int argc, char** argv) {
                LogLevel::Error);
       return;
     }
-    app.control_requests = started.value().queue;
+    app.control.requests = started.value().queue;
     log_line(started.value().token_file.empty() ? "control channel authentication uses TABLOOM_CONTROL_TOKEN"
                                                 : "control channel token file: " + started.value().token_file,
              LogLevel::Info, "tabloom::control_server");

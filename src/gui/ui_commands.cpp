@@ -3,18 +3,18 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
-#include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/font_registry.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/header_editor.h"
-#include "platform/files.h"
 #include "gui/views/handoffs/handoffs.h"
 #include "gui/views/internal/view_registry.h"
+#include "platform/files.h"
 
 namespace tabloom::gui {
 
@@ -204,7 +204,7 @@ core::Result<JsonValue> file_view(GuiApp& app, const JsonValue& params) {
   const std::optional<std::string> given = text_param(params, "page");
   const std::string page(given ? core::trim_white_space(*given) : std::string_view("home"));
   if (page == "close" || page == "none" || page.empty()) {
-    app.backstage.reset();
+    app.file_host.backstage.reset();
   } else {
     if (!is_file_view_page(page)) {
       return core::Result<JsonValue>(
@@ -213,11 +213,11 @@ core::Result<JsonValue> file_view(GuiApp& app, const JsonValue& params) {
     }
     app.open_backstage(page);
   }
-  return single("page", app.backstage ? JsonValue(*app.backstage) : JsonValue());
+  return single("page", app.file_host.backstage ? JsonValue(*app.file_host.backstage) : JsonValue());
 }
 
 core::Result<JsonValue> print_settings(GuiApp& app, const JsonValue& params) {
-  return apply_print_settings_json(app.print_panel, params, app.host);
+  return apply_print_settings_json(app.printing.print_panel, params, app.host);
 }
 
 core::Result<JsonValue> print_submit(GuiApp& app, const JsonValue& params) {
@@ -262,28 +262,28 @@ core::Result<JsonValue> set_region(GuiApp& app, const JsonValue& params) {
 }
 
 core::Result<JsonValue> dismiss_message(GuiApp& app, const JsonValue&) {
-  app.message_box.reset();
+  app.messages.message_box.reset();
   return nothing();
 }
 
 core::Result<JsonValue> notice(GuiApp& app, const JsonValue&) {
-  if (!app.notice) return nothing();
+  if (!app.messages.notice) return nothing();
   JsonValue r = JsonValue::object();
-  if (app.notice->action) {
+  if (app.messages.notice->action) {
     JsonValue action = JsonValue::array();
-    action.push_back(app.notice->action->first);
-    action.push_back(app.notice->action->second);
+    action.push_back(app.messages.notice->action->first);
+    action.push_back(app.messages.notice->action->second);
     r.set("action", std::move(action));
   } else {
     r.set("action", JsonValue());
   }
-  r.set("kind", app.notice->warning ? "warning" : "info");
-  r.set("text", app.notice->text);
+  r.set("kind", app.messages.notice->warning ? "warning" : "info");
+  r.set("text", app.messages.notice->text);
   return core::Result<JsonValue>(std::move(r));
 }
 
 core::Result<JsonValue> dismiss_notice(GuiApp& app, const JsonValue&) {
-  app.notice.reset();
+  app.messages.notice.reset();
   return nothing();
 }
 
@@ -371,20 +371,20 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
 
 void GuiApp::run_command(std::string_view id, const JsonValue& params) {
   if (std::optional<std::string> error = commit_text_box_edit(*this)) {
-    message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return;
   }
   if (id.empty()) return;
   core::Status opened = open_view(*this, id, params);
-  if (!opened.ok()) message_box = MessageBox{"YXO Sheets", opened.error()};
+  if (!opened.ok()) messages.message_box = MessageBox{"YXO Sheets", opened.error()};
 }
 
 void GuiApp::open_backstage(std::string page) {
-  if (!backstage_enabled) return;
-  if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+  if (!file_host.backstage_enabled) return;
+  if (editing.cell_editor && !commit_cell_edit(0, 0, false, false)) return;
   // A fresh opening starts from the initial values; an open view only changes its page.
-  if (!backstage) file_view = FileViewState{};
-  backstage = std::move(page);
+  if (!file_host.backstage) file_host.file_view = FileViewState{};
+  file_host.backstage = std::move(page);
 }
 
 }  // namespace tabloom::gui

@@ -33,8 +33,9 @@ void axf_run(Harness& h, std::string_view id, std::string_view params) {
 }
 
 void axf_press(Harness& h, view::PointF at, PointerButton button) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, button, true, {}),
-                                  InputEvent::button_event(at.x, at.y, button, false, {})});
+  h.app.control.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                          InputEvent::button_event(at.x, at.y, button, true, {}),
+                                          InputEvent::button_event(at.x, at.y, button, false, {})});
   h.frame();
 }
 
@@ -71,9 +72,10 @@ TEST(AccessibilityFrame, TheValidationListAndItsInputMessageAreAListAndATip) {
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(tip->role, AccessRole::ToolTip);
   // Alt+Down opens the list; Down highlights its first item.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, Modifiers{true, false, false, false, false})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::ArrowDown, true, Modifiers{true, false, false, false, false})});
   h.frame();
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {})});
   axf_paint(h);
   f = build_accessible_frame(h.app);
   const AccessibleNode* list = axf_node(f, "Validation list");
@@ -98,7 +100,7 @@ TEST(AccessibilityFrame, TheValidationListAndItsInputMessageAreAListAndATip) {
   ASSERT_NE(c4, nullptr);
   EXPECT_TRUE(c4->states.selected);
   EXPECT_FALSE(c4->states.focused);
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   axf_paint(h);
   ASSERT_FALSE(h.app.grid->popups.open.has_value());
   EXPECT_TRUE(axf_node(build_accessible_frame(h.app), "C4: blank, active cell")->states.focused);
@@ -184,9 +186,11 @@ TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
   EXPECT_TRUE(axf_children(f, "auto-fill-menu").empty());
 
   axf_press(h, {b.left + 5, b.top + 5}, PointerButton::Primary);
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, false, {})});
   h.frame();
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, false, {})});
   axf_paint(h);
   f = build_accessible_frame(h.app);
   button = axf_node(f, name);
@@ -234,8 +238,8 @@ TEST(AccessibilityFrame, ALinkTipsNodeStandsBesideThePointerOnEitherKindOfSheet)
     const core::CellRef cell = *core::CellRef::parse_a1(k.cell);
     const view::RectF screen = v.screen_cell_rect(cell.row, cell.col);
     const view::PointF at{screen.left + 5, screen.top + 4};
-    h.app.window_size = {v.view_rect.right, k.near_bottom ? at.y + 30 : v.view_rect.bottom};
-    h.app.injected_input.push_back({InputEvent::moved(at.x, at.y)});
+    h.app.display.window_size = {v.view_rect.right, k.near_bottom ? at.y + 30 : v.view_rect.bottom};
+    h.app.control.injected_input.push_back({InputEvent::moved(at.x, at.y)});
     h.frame();
     ASSERT_EQ(h.app.grid->hovered_cell, cell);
     const AccessibleFrame f = build_accessible_frame(h.app);
@@ -268,7 +272,7 @@ TEST(AccessibilityFrame, NoticesAndSheetChangesAreAnnouncedOnce) {
   Harness h;
   h.frame();
   publish_accessibility(h.app, 0, 0, true);
-  h.app.notice = Notice{"The range has no numbers.", false, std::nullopt, false};
+  h.app.messages.notice = Notice{"The range has no numbers.", false, std::nullopt, false};
   publish_accessibility(h.app, 0, 0, true);
   publish_accessibility(h.app, 0, 0, true);  // the same notice again: nothing new
   axf_run(h, "home.insertSheet", R"({"name":"Rates"})");

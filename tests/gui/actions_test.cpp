@@ -10,8 +10,8 @@
 
 #include "app_harness.h"
 #include "engine/registry.h"
-#include "gui/internal/control_methods.h"
-#include "gui/internal/shortcuts.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/shortcuts.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -254,7 +254,7 @@ TEST(ActionTable, APendingCommandSaysItIsNotAvailableYet) {
 
 TEST(ActionStates, ComputedOncePerSnapshotAndSelection) {
   Harness h;
-  ActionStates& states = h.app.action_states;
+  ActionStates& states = h.app.chrome.action_states;
   EXPECT_TRUE(states.state(h.app, "view.gridlines").checked);
   EXPECT_TRUE(states.state(h.app, "home.bold").enabled);
   const std::uint64_t once = states.refreshes();
@@ -289,9 +289,9 @@ TEST(ActionStates, ComputedOncePerSnapshotAndSelection) {
 
 TEST(ActionStates, CommandsThatNeedAWorkbookAreDisabledWithoutOne) {
   GuiApp app{engine::Engine{}};
-  EXPECT_FALSE(app.action_states.state(app, "home.bold").enabled);
-  EXPECT_FALSE(app.action_states.state(app, "view.gridlines").checked);
-  EXPECT_TRUE(app.action_states.state(app, "file.new").enabled);
+  EXPECT_FALSE(app.chrome.action_states.state(app, "home.bold").enabled);
+  EXPECT_FALSE(app.chrome.action_states.state(app, "view.gridlines").checked);
+  EXPECT_TRUE(app.chrome.action_states.state(app, "file.new").enabled);
 }
 
 }  // namespace

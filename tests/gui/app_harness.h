@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/internal/control_server.h"
 
 namespace tabloom::gui::test {
@@ -16,8 +16,8 @@ namespace tabloom::gui::test {
 class Harness {
  public:
   Harness() : app(make_engine()) {
-    app.control_requests = queue;
-    app.grid_area = Rect{0, 30, 1440, 848};
+    app.control.requests = queue;
+    app.sheet_view.grid_area = Rect{0, 30, 1440, 848};
   }
 
   static engine::Engine make_engine() {

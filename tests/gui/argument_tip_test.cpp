@@ -1,9 +1,10 @@
 // The formula pop-up's bold argument and the date and time stamps typed
 // by the shortcuts.
+#include "gui/editor/internal/argument_tip.h"
+
 #include <gtest/gtest.h>
 
-#include "gui/editor/internal/argument_tip.h"
-#include "gui/internal/shortcuts.h"
+#include "gui/app/internal/shortcuts.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -45,17 +45,17 @@ TEST(AutoComplete, StoredWhenTheTypedTextStillLeadsToIt) {
   Harness h;
   put(h, "A1", "Apple");
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"A2"})")).ok());
-  h.app.injected_input.push_back({InputEvent::text_event("app")});
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::text_event("app")});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
   h.frames(2);
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(1, 0), "Apple");
-  h.app.injected_input.push_back({InputEvent::text_event("apx")});
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::text_event("apx")});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
   h.frames(2);
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(2, 0), "apx");
   h.app.ui_state.autocomplete = false;
-  h.app.injected_input.push_back({InputEvent::text_event("app")});
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::text_event("app")});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
   h.frames(2);
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(3, 0), "app");
 }

@@ -4,9 +4,9 @@
 
 #include "command_fixture.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/editor/internal/formula_editor.h"
-#include "gui/internal/app.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -19,11 +19,11 @@ using test::object_of;
 class CellEditTest : public test::CommandFixture {
  protected:
   void key(Key k, Modifiers m = {}) {
-    h.app.injected_input.push_back({InputEvent::key_event(k, true, m)});
+    h.app.control.injected_input.push_back({InputEvent::key_event(k, true, m)});
     h.frame();
   }
   void type(const std::string& text) {
-    h.app.injected_input.push_back({InputEvent::text_event(text)});
+    h.app.control.injected_input.push_back({InputEvent::text_event(text)});
     h.frame();
   }
   std::string input_at(const char* a1) const {
@@ -40,10 +40,10 @@ TEST_F(CellEditTest, MergedAreaIsEditedInItsTopLeftCell) {
   run("home.mergeCells", "{}");
   run("selection.set", R"({"active":"C3","range":"C3"})");
   key(Key::F2);
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->row, 1u);
-  EXPECT_EQ(h.app.cell_editor->col, 1u);
-  EXPECT_EQ(h.app.cell_editor->text, "top");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->row, 1u);
+  EXPECT_EQ(h.app.editing.cell_editor->col, 1u);
+  EXPECT_EQ(h.app.editing.cell_editor->text, "top");
 }
 
 TEST_F(CellEditTest, APictureInTheCellOpensOnlyForTyping) {
@@ -53,10 +53,10 @@ TEST_F(CellEditTest, APictureInTheCellOpensOnlyForTyping) {
   doc.install_view_change(std::move(wb));
   EXPECT_EQ(formula_bar_display_text(h.app), "Picture in cell");
   key(Key::F2);
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   type("x");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "x");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "x");
 }
 
 TEST_F(CellEditTest, APictureWithAltTextShowsItInTheBarInAnyLanguage) {
@@ -78,8 +78,8 @@ TEST_F(CellEditTest, FormulaShowsInTheInterfaceLanguageAndStoresTheSameCanonical
   run("cell.set", R"j({"cell":"A1","input":"=SUM(B1,B2)"})j");
   h.app.ui_state.language = "es";
   key(Key::F2);
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=SUMA(B1;B2)");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUMA(B1;B2)");
   EXPECT_EQ(formula_bar_display_text(h.app), "=SUMA(B1;B2)");
   key(Key::Enter);
   EXPECT_EQ(input_at("A1"), "=SUM(B1,B2)");
@@ -94,8 +94,8 @@ TEST_F(CellEditTest, AutoCompleteCommitsTheSuggestionOnlyWhileItExtendsTheText) 
   run("cell.set", R"({"cell":"A1","input":"Apple"})");
   run("selection.set", R"({"range":"A2"})");
   type("app");
-  ASSERT_TRUE(h.app.cell_editor && h.app.cell_editor->suggestion);
-  EXPECT_EQ(*h.app.cell_editor->suggestion, "Apple");
+  ASSERT_TRUE(h.app.editing.cell_editor && h.app.editing.cell_editor->suggestion);
+  EXPECT_EQ(*h.app.editing.cell_editor->suggestion, "Apple");
   key(Key::Enter);
   EXPECT_EQ(input_at("A2"), "Apple");
   type("apx");
@@ -105,10 +105,10 @@ TEST_F(CellEditTest, AutoCompleteCommitsTheSuggestionOnlyWhileItExtendsTheText) 
   run("cell.set", R"({"cell":"C1","input":"Banana"})");
   run("selection.set", R"({"range":"C2"})");
   type("ba");
-  ASSERT_TRUE(h.app.cell_editor->suggestion.has_value());
+  ASSERT_TRUE(h.app.editing.cell_editor->suggestion.has_value());
   key(Key::Backspace);
-  EXPECT_EQ(h.app.cell_editor->text, "ba");
-  EXPECT_FALSE(h.app.cell_editor->suggestion.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "ba");
+  EXPECT_FALSE(h.app.editing.cell_editor->suggestion.has_value());
 }
 
 TEST_F(CellEditTest, ValidationStopKeepsTheDraftAndWarningStoresWithAToast) {
@@ -117,22 +117,22 @@ TEST_F(CellEditTest, ValidationStopKeepsTheDraftAndWarningStoresWithAToast) {
       R"({"type":"whole","operator":"between","formula1":"1","formula2":"10","errorTitle":"Range","errorMessage":"1 to 10"})");
   type("50");
   key(Key::Enter);
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Range");
-  EXPECT_EQ(h.app.message_box->text, "1 to 10");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Range");
+  EXPECT_EQ(h.app.messages.message_box->text, "1 to 10");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.edit_mode, EditMode::Edit);
   EXPECT_EQ(input_at("A1"), "");
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   h.app.cancel_cell_edit();
   run("selection.set", R"({"range":"B1"})");
   run("data.validation",
       R"({"type":"whole","operator":"between","formula1":"1","formula2":"10","errorStyle":"warning","errorMessage":"odd"})");
   type("50");
   key(Key::Enter);
-  EXPECT_FALSE(h.app.message_box.has_value());
-  ASSERT_TRUE(h.app.toast.has_value());
-  EXPECT_EQ(h.app.toast->first, "odd");
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
+  ASSERT_TRUE(h.app.messages.toast.has_value());
+  EXPECT_EQ(h.app.messages.toast->first, "odd");
   EXPECT_EQ(input_at("B1"), "50");
 }
 
@@ -140,33 +140,33 @@ TEST_F(CellEditTest, ArrowsAfterTypingStoreOrPointAtCells) {
   // After a letter no reference can follow: Right stores =A1 and moves right.
   type("=A1");
   key(Key::ArrowRight);
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   EXPECT_EQ(input_at("A1"), "=A1");
   EXPECT_EQ(active(), "B1");
   // Right after "=" the arrow points at the cell on the right, Shift extends.
   type("=");
   key(Key::ArrowRight);
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=C1");
-  EXPECT_EQ(h.app.edit_mode, EditMode::Point);
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=C1");
+  EXPECT_EQ(h.app.editing.edit_mode, EditMode::Point);
   key(Key::ArrowDown, Modifiers{.shift = true});
-  EXPECT_EQ(h.app.cell_editor->text, "=C1:C2");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=C1:C2");
   type("+");
   key(Key::ArrowLeft);
-  EXPECT_EQ(h.app.cell_editor->text, "=C1:C2+A1");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=C1:C2+A1");
   key(Key::Enter);
   EXPECT_EQ(input_at("B1"), "=C1:C2+A1");
   // A space after "(" still leaves room for a reference; a draft opened by "+" points too.
   type("=SUM( ");
   key(Key::ArrowRight);
-  EXPECT_EQ(h.app.cell_editor ? h.app.cell_editor->text : "", "=SUM( C2");
+  EXPECT_EQ(h.app.editing.cell_editor ? h.app.editing.cell_editor->text : "", "=SUM( C2");
   key(Key::Escape);
   type("+");
   key(Key::ArrowRight);
-  EXPECT_FALSE(h.app.cell_editor.has_value());  // a lone sign is stored, not a formula
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());  // a lone sign is stored, not a formula
   type("+1*");
   key(Key::ArrowLeft);
-  EXPECT_EQ(h.app.cell_editor ? h.app.cell_editor->text : "", "+1*B2");
+  EXPECT_EQ(h.app.editing.cell_editor ? h.app.editing.cell_editor->text : "", "+1*B2");
 }
 
 // Presses and drags on the harness's grid, at cells and headers as drawn.
@@ -177,15 +177,17 @@ class PointingTest : public CellEditTest {
     return *h.app.cell_screen_rect(c.row, c.col);
   }
   void press(float x, float y, Modifiers m = {}) {
-    h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, m)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, m)});
     h.frame();
   }
   void move_to(float x, float y) {
-    h.app.injected_input.push_back({InputEvent::moved(x, y)});
+    h.app.control.injected_input.push_back({InputEvent::moved(x, y)});
     h.frame();
   }
   void release(float x, float y) {
-    h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
     h.frame();
   }
   void click(float x, float y, Modifiers m = {}) {
@@ -201,7 +203,9 @@ class PointingTest : public CellEditTest {
     const Rect b = box(a1);
     click(box("A1").x - 6, b.y + b.h / 2, m);
   }
-  std::string text() const { return h.app.cell_editor ? h.app.cell_editor->text : "(no editor)"; }
+  std::string text() const {
+    return h.app.editing.cell_editor ? h.app.editing.cell_editor->text : "(no editor)";
+  }
   std::string formula_on(std::uint64_t sheet, const char* a1) const {
     const core::CellRef c = *core::CellRef::parse_a1(a1);
     return h.app.engine.active_document()->workbook->sheet(sheet)->input_text_at(c.row, c.col);
@@ -228,7 +232,7 @@ TEST_F(PointingTest, ReferencesPointedOnAnotherSheetNameIt) {
     run("selection.set", std::string(R"({"cell":")") + c.edited + R"("})");
     type("=SUM(");
     activate_sheet(h.app, c.sheet);
-    ASSERT_TRUE(h.app.cell_editor.has_value());
+    ASSERT_TRUE(h.app.editing.cell_editor.has_value());
     ASSERT_EQ(h.app.engine.active_document()->workbook->active_sheet, c.sheet);
     key(Key::ArrowUp);
     EXPECT_EQ(text(), "=SUM(" + p + "B" + std::to_string(c.edited[1] - '0' - 1));
@@ -251,7 +255,7 @@ TEST_F(PointingTest, ReferencesPointedOnAnotherSheetNameIt) {
     EXPECT_EQ(text(), "=SUM(" + p + "B:B," + p + "D:D");
     type(")");
     key(Key::Enter);
-    EXPECT_FALSE(h.app.cell_editor.has_value());
+    EXPECT_FALSE(h.app.editing.cell_editor.has_value());
     // Stored where the edit began, which shows again; the pointed sheet is untouched.
     EXPECT_EQ(formula_on(0, c.edited), "=SUM(" + p + "B:B," + p + "D:D)");
     EXPECT_EQ(formula_on(c.sheet, c.edited), "");
@@ -323,7 +327,8 @@ TEST_F(PointingTest, APointingDragPastTheCellsClampsAndScrolls) {
   const Rect b2 = box("B2");
   press(b2.x + 5, b2.y + 5);
   // Far below the grid: the reference reaches the last row shown, not nothing.
-  const Rect area{h.app.grid_area->x, h.app.grid_area->y, h.app.grid_area->w, h.app.grid_area->h};
+  const Rect area{h.app.sheet_view.grid_area->x, h.app.sheet_view.grid_area->y, h.app.sheet_view.grid_area->w,
+                  h.app.sheet_view.grid_area->h};
   move_to(b2.x + 5, area.y + area.h + 200);
   const std::string first = text();
   ASSERT_EQ(first.substr(0, 4), "=B2:") << first;
@@ -382,18 +387,19 @@ TEST_F(CellEditTest, AChordsTextAndControlCharactersDoNotStartAnEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    h.app.injected_input.push_back(c.batch);
+    h.app.control.injected_input.push_back(c.batch);
     h.frame();
     if (c.edited) {
-      ASSERT_TRUE(h.app.cell_editor.has_value());
-      EXPECT_EQ(h.app.cell_editor->text, *c.edited);
+      ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+      EXPECT_EQ(h.app.editing.cell_editor->text, *c.edited);
       key(Key::Escape);
     } else {
-      EXPECT_FALSE(h.app.cell_editor.has_value());
+      EXPECT_FALSE(h.app.editing.cell_editor.has_value());
     }
   }
   // Shift+Space did select the row.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Space, true, shift), InputEvent::text_event(" ")});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::Space, true, shift), InputEvent::text_event(" ")});
   h.frame();
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "3:3");
 }
@@ -409,70 +415,71 @@ TEST_F(CellEditTest, RightToLeftSheetTurnsTheColumnStep) {
 
 TEST_F(CellEditTest, CompletionListTakesTabArrowsAndEscapeFirst) {
   type("=SUMI");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  ASSERT_FALSE(h.app.cell_editor->completions.empty());
-  EXPECT_EQ(h.app.cell_editor->completions.front(), "SUMIF");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  ASSERT_FALSE(h.app.editing.cell_editor->completions.empty());
+  EXPECT_EQ(h.app.editing.cell_editor->completions.front(), "SUMIF");
   key(Key::ArrowDown);
-  EXPECT_EQ(h.app.cell_editor->completion_index, 1u);
+  EXPECT_EQ(h.app.editing.cell_editor->completion_index, 1u);
   key(Key::ArrowUp);
   key(Key::Tab);
-  EXPECT_EQ(h.app.cell_editor->text, "=SUMIF(");
-  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUMIF(");
+  EXPECT_TRUE(h.app.editing.cell_editor->completions.empty());
   // Escape closes an open list first, then cancels.
   type("S");
-  ASSERT_FALSE(h.app.cell_editor->completions.empty());
+  ASSERT_FALSE(h.app.editing.cell_editor->completions.empty());
   key(Key::Escape);
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_TRUE(h.app.editing.cell_editor->completions.empty());
   key(Key::Escape);
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   // Enter with the list open stores the text as typed.
   type("=SUMI");
   key(Key::Enter);
-  EXPECT_FALSE(h.app.cell_editor.has_value());
-  EXPECT_TRUE(h.app.message_box.has_value() || !input_at("A1").empty());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
+  EXPECT_TRUE(h.app.messages.message_box.has_value() || !input_at("A1").empty());
 }
 
 TEST_F(CellEditTest, CompletionOffersTheWorkbooksNamesAndTakesThemWithoutACall) {
   run("formulas.defineName", R"({"name":"SalesTotal","refersTo":"=Sheet1!$B$2:$B$4"})");
   run("selection.set", R"({"range":"A1"})");
   type("=SUM(Sales");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->completions, std::vector<std::string>{"SalesTotal"});
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->completions, std::vector<std::string>{"SalesTotal"});
   key(Key::Tab);
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(SalesTotal");  // a name of cells opens no call
-  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(SalesTotal");  // a name of cells opens no call
+  EXPECT_TRUE(h.app.editing.cell_editor->completions.empty());
   // Written out in full, the name is offered no more.
   type(")+salestotal");
-  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  EXPECT_TRUE(h.app.editing.cell_editor->completions.empty());
 }
 
 TEST_F(CellEditTest, PressOnACompletionRowTakesThatName) {
   type("=SUMI");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  ASSERT_GE(h.app.cell_editor->completions.size(), 2u);
-  const std::string second = h.app.cell_editor->completions[1];
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  ASSERT_GE(h.app.editing.cell_editor->completions.size(), 2u);
+  const std::string second = h.app.editing.cell_editor->completions[1];
   // The rows as the frame drew them, over the grid below the editor.
-  h.app.completion_rows = {Rect{44, 70, 220, 16}, Rect{44, 86, 220, 16}};
-  const std::uint64_t commands = h.app.engine_commands_run;
-  h.app.injected_input.push_back({InputEvent::button_event(100, 94, PointerButton::Primary, true, {})});
+  h.app.editing.completion_rows = {Rect{44, 70, 220, 16}, Rect{44, 86, 220, 16}};
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(100, 94, PointerButton::Primary, true, {})});
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=" + second + "(");
-  EXPECT_TRUE(h.app.cell_editor->completions.empty());
-  EXPECT_EQ(h.app.engine_commands_run, commands);  // the cell under the list was not selected
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=" + second + "(");
+  EXPECT_TRUE(h.app.editing.cell_editor->completions.empty());
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands);  // the cell under the list was not selected
   // Rows left from an earlier frame take nothing once the list is gone.
-  h.app.completion_rows = {Rect{44, 70, 220, 16}, Rect{44, 86, 220, 16}};
+  h.app.editing.completion_rows = {Rect{44, 70, 220, 16}, Rect{44, 86, 220, 16}};
   type("1)");
   EXPECT_FALSE(press_on_completion(h.app, 100, 94));
-  EXPECT_EQ(h.app.cell_editor->text, "=" + second + "(1)");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=" + second + "(1)");
 }
 
 TEST_F(CellEditTest, LineBreaksArrayEntryFillAndF4) {
   type("a");
   key(Key::Enter, Modifiers{.alt = true});
   type("b");
-  EXPECT_EQ(h.app.cell_editor->text, "a\nb");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "a\nb");
   key(Key::Enter);
   EXPECT_EQ(input_at("A1"), "a\nb");
   run("selection.set", R"({"active":"B1","range":"B1:B3"})");
@@ -483,8 +490,8 @@ TEST_F(CellEditTest, LineBreaksArrayEntryFillAndF4) {
   run("selection.set", R"({"range":"C1"})");
   type("=D1");
   key(Key::F4);
-  EXPECT_EQ(h.app.cell_editor->text, "=$D$1");
-  EXPECT_EQ(h.app.cell_editor->cursor, 5u);
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=$D$1");
+  EXPECT_EQ(h.app.editing.cell_editor->cursor, 5u);
   key(Key::Enter, Modifiers{.ctrl = true, .shift = true, .command = true});
   const engine::Document* doc = h.app.engine.active_document();
   const std::optional<model::CellView> c = doc->workbook->active()->cell(0, 2);
@@ -494,23 +501,23 @@ TEST_F(CellEditTest, LineBreaksArrayEntryFillAndF4) {
 }
 
 TEST_F(CellEditTest, CompositionShowsUntilCommittedAndAnEmptyOneEndsAnEditItBegan) {
-  h.app.injected_input.push_back({InputEvent::preedit_event("ni")});
+  h.app.control.injected_input.push_back({InputEvent::preedit_event("ni")});
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->composition, std::optional<std::string>("ni"));
-  EXPECT_EQ(h.app.cell_editor->text, "");
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->composition, std::optional<std::string>("ni"));
+  EXPECT_EQ(h.app.editing.cell_editor->text, "");
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
   h.frame();  // Enter belongs to the input method while it composes
-  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   type("\u4f60");
-  EXPECT_EQ(h.app.cell_editor->text, "\u4f60");
-  EXPECT_FALSE(h.app.cell_editor->composition.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "\u4f60");
+  EXPECT_FALSE(h.app.editing.cell_editor->composition.has_value());
   key(Key::Enter);
   EXPECT_EQ(input_at("A1"), "\u4f60");
-  h.app.injected_input.push_back({InputEvent::preedit_event("x")});
-  h.app.injected_input.push_back({InputEvent::preedit_event("")});
+  h.app.control.injected_input.push_back({InputEvent::preedit_event("x")});
+  h.app.control.injected_input.push_back({InputEvent::preedit_event("")});
   h.frames(2);
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
 }
 
 TEST(CompositionHighlight, TheMarkedCharactersAsBytesClampedToTheComposition) {
@@ -537,33 +544,35 @@ TEST_F(CellEditTest, TheInputMethodsMarkedClauseIsKeptWithItsComposition) {
   type("=1+");
   InputEvent e = InputEvent::preedit_event("\u304b\u3093\u3058");
   e.ime_range = std::make_pair(std::size_t{1}, std::size_t{2});
-  h.app.injected_input.push_back({e});
+  h.app.control.injected_input.push_back({e});
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->composition_highlight, (std::optional<std::pair<std::size_t, std::size_t>>({3, 6})));
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->composition_highlight,
+            (std::optional<std::pair<std::size_t, std::size_t>>({3, 6})));
   type("\u6f22");  // committed
-  EXPECT_FALSE(h.app.cell_editor->composition_highlight.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=1+\u6f22");
+  EXPECT_FALSE(h.app.editing.cell_editor->composition_highlight.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=1+\u6f22");
 }
 
 TEST_F(CellEditTest, ClicksMoveTheEditBetweenTheBarAndTheCell) {
-  h.app.formula_bar_area = Rect{150, 4, 1000, 22};
+  h.app.formula_bar.area = Rect{150, 4, 1000, 22};
   type("=12");
-  h.app.injected_input.push_back({InputEvent::button_event(300, 10, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(300, 10, PointerButton::Primary, true, {})});
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_TRUE(h.app.cell_editor->formula_bar);
-  EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_TRUE(h.app.editing.cell_editor->formula_bar);
+  EXPECT_EQ(h.app.editing.edit_mode, EditMode::Edit);
   key(Key::ArrowLeft);  // moves the caret now, stores nothing
   type("0");
-  EXPECT_EQ(h.app.cell_editor->text, "=102");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=102");
   const auto centre = h.app.cell_screen_center(0, 0);
   ASSERT_TRUE(centre.has_value());
-  h.app.injected_input.push_back(
+  h.app.control.injected_input.push_back(
       {InputEvent::button_event(centre->first, centre->second, PointerButton::Primary, true, {})});
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_FALSE(h.app.cell_editor->formula_bar);
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor->formula_bar);
   key(Key::Enter);
   EXPECT_EQ(input_at("A1"), "=102");
 }
@@ -577,45 +586,48 @@ TEST_F(CellEditTest, ShiftSelectsTextThatTypingReplacesAndTheClipboardTakes) {
   key(Key::Home);
   key(Key::ArrowRight, Modifiers{.shift = true});
   key(Key::ArrowRight, Modifiers{.shift = true});
-  EXPECT_EQ(selected_bytes(*h.app.cell_editor), std::make_optional(std::make_pair<std::size_t, std::size_t>(0, 2)));
+  EXPECT_EQ(selected_bytes(*h.app.editing.cell_editor),
+            std::make_optional(std::make_pair<std::size_t, std::size_t>(0, 2)));
   type("X");
-  EXPECT_EQ(h.app.cell_editor->text, "Xllo");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "Xllo");
   const Modifiers ctrl{.ctrl = true, .command = true};
   key(Key::A, ctrl);
   key(Key::C, ctrl);
   EXPECT_EQ(clipboard, "Xllo");
   key(Key::End);
-  EXPECT_FALSE(selected_bytes(*h.app.cell_editor).has_value());
+  EXPECT_FALSE(selected_bytes(*h.app.editing.cell_editor).has_value());
   clipboard = "ab\r\n";
   key(Key::V, ctrl);
-  EXPECT_EQ(h.app.cell_editor->text, "Xlloab");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "Xlloab");
   key(Key::ArrowLeft, Modifiers{.shift = true});
   key(Key::X, ctrl);
   EXPECT_EQ(clipboard, "b");
-  EXPECT_EQ(h.app.cell_editor->text, "Xlloa");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "Xlloa");
   key(Key::Home, Modifiers{.shift = true});
   key(Key::Backspace);
-  EXPECT_EQ(h.app.cell_editor->text, "");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "");
   key(Key::Escape);
   EXPECT_EQ(input_at("A1"), "hello");
 }
 
 TEST_F(CellEditTest, PressAndDragInTheEditorPlaceTheCaretAndSelect) {
-  h.app.formula_bar_area = Rect{150, 4, 1000, 22};
+  h.app.formula_bar.area = Rect{150, 4, 1000, 22};
   run("cell.set", R"({"cell":"A1","input":"abcd"})");
   key(Key::F2);
   // As the bar drew it: 10 points a character from x = 200, one line.
-  h.app.bar_editor_layout = EditorLayout{Rect{150, 4, 1000, 22}, 16, {{200, 6}, {210, 6}, {220, 6}, {230, 6}, {240, 6}}};
-  h.app.injected_input.push_back({InputEvent::button_event(212, 10, PointerButton::Primary, true, {}),
-                                  InputEvent::moved(238, 12),
-                                  InputEvent::button_event(238, 12, PointerButton::Primary, false, {})});
+  h.app.editing.bar_editor_layout =
+      EditorLayout{Rect{150, 4, 1000, 22}, 16, {{200, 6}, {210, 6}, {220, 6}, {230, 6}, {240, 6}}};
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(212, 10, PointerButton::Primary, true, {}), InputEvent::moved(238, 12),
+       InputEvent::button_event(238, 12, PointerButton::Primary, false, {})});
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_TRUE(h.app.cell_editor->formula_bar);
-  EXPECT_EQ(selected_bytes(*h.app.cell_editor), std::make_optional(std::make_pair<std::size_t, std::size_t>(1, 4)));
-  EXPECT_FALSE(h.app.editor_drag);
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_TRUE(h.app.editing.cell_editor->formula_bar);
+  EXPECT_EQ(selected_bytes(*h.app.editing.cell_editor),
+            std::make_optional(std::make_pair<std::size_t, std::size_t>(1, 4)));
+  EXPECT_FALSE(h.app.editing.editor_drag);
   type("Z");
-  EXPECT_EQ(h.app.cell_editor->text, "aZ");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "aZ");
   // Below or past the text the nearest caret place on the nearest line wins.
   const EditorLayout two_lines{Rect{}, 10, {{0, 0}, {8, 0}, {16, 0}, {0, 10}, {8, 10}}};
   EXPECT_EQ(caret_index_at(two_lines, 100, 3), 2u);

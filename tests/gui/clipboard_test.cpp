@@ -1,6 +1,6 @@
 // The clipboard bridge: copies reach a fake system clipboard, pastes choose
 // between the engine's own copy and the system's text.
-#include "gui/internal/clipboard.h"
+#include "gui/app/internal/clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST(Clipboard, CopyThenPasteUsesTheEnginesCopyUntilAnotherProgramCopies) {
   attach(h, clip, true);
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"A2","input":"=A1*2"})")).ok());
   select(h, "A2");
-  h.app.injected_input.push_back(
+  h.app.control.injected_input.push_back(
       {InputEvent::key_event(Key::C, true, Modifiers{false, true, false, false, true})});
   h.frame();
   ASSERT_TRUE(clip.text.has_value());
@@ -121,12 +121,12 @@ TEST(Clipboard, CutPastedTwiceDoesNotPasteTheOldText) {
   attach(h, clip, false);
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"A1","input":"7"})")).ok());
   h.app.copy_to_system_clipboard("edit.cut");
-  ASSERT_TRUE(h.app.cut_text.has_value());
+  ASSERT_TRUE(h.app.session.cut_text.has_value());
   select(h, "B2");
   h.app.paste_into_selection();
   EXPECT_EQ(input_at(h, 1, 1), "7");
   EXPECT_EQ(input_at(h, 0, 0), "");
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   select(h, "C3");
   h.app.paste_into_selection();
   EXPECT_EQ(input_at(h, 2, 2), "");  // the cut's text is not pasted again

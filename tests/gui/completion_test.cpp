@@ -1,6 +1,6 @@
 // Completion words and argument hints: LAMBDA names, the catalog, and
 // matching by whole words and by their parts.
-#include "gui/internal/completion.h"
+#include "gui/editor/internal/completion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The control method table served by the frame: commands, the automation
 // policy on every command and path, secrets kept out of the report,
 // injected input, key names and screenshots.
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/control_methods.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "app_harness.h"
 #include "engine/automation.h"
+#include "engine/file/program_codecs.h"
 #include "gui/internal/events.h"
 #include "io/base64.h"
-#include "engine/file/program_codecs.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -97,7 +97,7 @@ class ConfinedControl : public ::testing::Test {
     core::Result<engine::AutomationPolicy> policy =
         engine::AutomationPolicy::make(allowed, dir_.str("in"), dir_.str("out"));
     ASSERT_TRUE(policy.ok()) << policy.error();
-    h_.app.control_policy = std::make_shared<const engine::AutomationPolicy>(std::move(policy).value());
+    h_.app.control.policy = std::make_shared<const engine::AutomationPolicy>(std::move(policy).value());
   }
   test::ScratchDir dir_{"confined"};
   Harness h_;
@@ -111,7 +111,7 @@ TEST_F(ConfinedControl, CommandsOutsideTheListAreRefusedButTheUserIsNot) {
   EXPECT_NE(reply_error(h_.call("sheet.read", object_of("{}"))).find("is not allowed"), std::string::npos);
   // The policy is the control channel's: the person at the window is not confined.
   EXPECT_EQ(h_.app.engine.automation_policy, nullptr);
-  h_.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {})});
+  h_.app.control.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {})});
   h_.frame();
   EXPECT_EQ(h_.app.name_box_text(), "A2");
 }
@@ -124,7 +124,7 @@ TEST_F(ConfinedControl, OpenSaveAndScreenshotPathsAreChecked) {
   const JsonValue shot =
       h_.call("ui.screenshot", object_of(R"({"path":")" + dir_.str("in/shot.png") + R"("})"));
   EXPECT_FALSE(reply_ok(shot));
-  EXPECT_TRUE(h_.app.pending_screenshots.empty());
+  EXPECT_TRUE(h_.app.screenshots.pending.empty());
   // Inside the write root the save goes through.
   const JsonValue saved = h_.call("app.save", object_of(R"({"path":")" + dir_.str("out/a.xlsx") + R"("})"));
   EXPECT_TRUE(reply_ok(saved)) << reply_error(saved);
@@ -213,25 +213,25 @@ TEST(ControlMethods, InjectedInputBatches) {
   EXPECT_EQ(reply_error(h.call("ui.key", object_of(R"({"key":"f5"})"))), "unknown or missing `key`");
   ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"a","ctrl":true})"))));
   // Served in the frame, delivered in the next one: still queued here.
-  ASSERT_EQ(h.app.injected_input.size(), 1u);
-  const InputBatch& keys = h.app.injected_input.front();
+  ASSERT_EQ(h.app.control.injected_input.size(), 1u);
+  const InputBatch& keys = h.app.control.injected_input.front();
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_TRUE(keys[0].pressed && !keys[1].pressed);
   EXPECT_TRUE(keys[0].modifiers.ctrl && keys[0].modifiers.command);
-  h.app.injected_input.clear();
+  h.app.control.injected_input.clear();
   h.send("ui.click", object_of(R"({"x":5,"y":6,"count":2})"));
   h.send("ui.drag", object_of(R"({"x":0,"y":0,"toX":10,"toY":20,"steps":0})"));
   h.app.begin_frame(h.now);
-  ASSERT_EQ(h.app.injected_input.size(), 2u + 4u);
-  EXPECT_EQ(h.app.injected_input[1].size(), 4u);  // two press/release pairs in one frame
-  EXPECT_EQ(h.app.injected_input[4][0].x, 10.0f);
-  EXPECT_EQ(h.app.injected_input[4][0].y, 20.0f);
+  ASSERT_EQ(h.app.control.injected_input.size(), 2u + 4u);
+  EXPECT_EQ(h.app.control.injected_input[1].size(), 4u);  // two press/release pairs in one frame
+  EXPECT_EQ(h.app.control.injected_input[4][0].x, 10.0f);
+  EXPECT_EQ(h.app.control.injected_input[4][0].y, 20.0f);
   const JsonValue centre = h.call("ui.cell.click", object_of(R"({"cell":"B3"})"));
   ASSERT_TRUE(reply_ok(centre));
   const Rect b3 = *h.app.cell_screen_rect(2, 1);
   EXPECT_EQ(centre.find("result")->find("x")->as_number().as_f64(), b3.x + b3.w / 2);
   EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B"})"))), "missing `cell`");
-  h.app.grid_area.reset();
+  h.app.sheet_view.grid_area.reset();
   EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B3"})"))), "no grid yet");
 }
 
@@ -240,33 +240,33 @@ TEST(ControlMethods, InjectedInputBatches) {
 TEST(ControlMethods, AHeldKeyRepeatsInFramesOfItsOwn) {
   Harness h;
   ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":3,"shift":true})"))));
-  ASSERT_EQ(h.app.injected_input.size(), 5u);
+  ASSERT_EQ(h.app.control.injected_input.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
-    const InputBatch& batch = h.app.injected_input[i];
+    const InputBatch& batch = h.app.control.injected_input[i];
     ASSERT_EQ(batch.size(), 1u) << i;
     EXPECT_EQ(batch[0].key, Key::ArrowDown);
     EXPECT_EQ(batch[0].pressed, i < 4) << i;
     EXPECT_EQ(batch[0].repeat, i >= 1 && i <= 3) << i;
     EXPECT_TRUE(batch[0].modifiers.shift);
   }
-  h.app.injected_input.clear();
+  h.app.control.injected_input.clear();
   // A key that types: each press carries its text right after it.
   ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"A","text":"a","repeat":1})"))));
-  ASSERT_EQ(h.app.injected_input.size(), 3u);
+  ASSERT_EQ(h.app.control.injected_input.size(), 3u);
   for (std::size_t i = 0; i < 2; ++i) {
-    ASSERT_EQ(h.app.injected_input[i].size(), 2u) << i;
-    EXPECT_EQ(h.app.injected_input[i][1].kind, InputEvent::Kind::Text);
-    EXPECT_EQ(h.app.injected_input[i][1].text, "a");
+    ASSERT_EQ(h.app.control.injected_input[i].size(), 2u) << i;
+    EXPECT_EQ(h.app.control.injected_input[i][1].kind, InputEvent::Kind::Text);
+    EXPECT_EQ(h.app.control.injected_input[i][1].text, "a");
   }
-  EXPECT_EQ(h.app.injected_input[2].size(), 1u);  // the release types nothing
-  h.app.injected_input.clear();
+  EXPECT_EQ(h.app.control.injected_input[2].size(), 1u);  // the release types nothing
+  h.app.control.injected_input.clear();
   ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":4})"))));
   h.frames(8);
   EXPECT_EQ(h.app.name_box_text(), "A6");  // one press and four repeats
   // The count is capped where it would only flood the queue.
-  h.app.injected_input.clear();
+  h.app.control.injected_input.clear();
   ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowDown","repeat":100000})"))));
-  EXPECT_EQ(h.app.injected_input.size(), 102u);
+  EXPECT_EQ(h.app.control.injected_input.size(), 102u);
 }
 
 ScreenshotImage image_of(std::uint64_t serial, std::uint32_t w, std::uint32_t h) {

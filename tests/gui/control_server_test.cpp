@@ -51,7 +51,7 @@ class ServedApp : public ::testing::Test {
     core::Result<ControlServerStart> s = start_control_server(port_, [this] { wakeups_++; });
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_TRUE(s.value().token_file.empty());
-    h_.app.control_requests = s.value().queue;
+    h_.app.control.requests = s.value().queue;
     ui_ = std::thread([this] {
       while (!stop_) {
         h_.frame();
@@ -148,7 +148,7 @@ class ShortHandshake : public ServedApp {
     ASSERT_NE(port_, 0);
     core::Result<ControlServerStart> s = start_control_server(port_, nullptr, 600);
     ASSERT_TRUE(s.ok()) << s.error();
-    h_.app.control_requests = s.value().queue;
+    h_.app.control.requests = s.value().queue;
     ui_ = std::thread([this] {
       while (!stop_) {
         h_.frame();

@@ -95,18 +95,19 @@ TEST(DataToolDialogs, ReplaceTellsItsCountAndItsRefusal) {
   d.values.set("with", "plum");
   ASSERT_TRUE(replace_one(h.app, d).ok());
   EXPECT_EQ(cell_text(h, "A1"), "plum");
-  ASSERT_TRUE(h.app.toast.has_value());
-  EXPECT_EQ(h.app.toast->first, "Replaced 1 cell.");
+  ASSERT_TRUE(h.app.messages.toast.has_value());
+  EXPECT_EQ(h.app.messages.toast->first, "Replaced 1 cell.");
   // The next match is the active cell now: Replace All takes the rest.
   ASSERT_TRUE(replace_all(h.app, d).ok());
   EXPECT_EQ(cell_text(h, "A3"), "plum pie");
-  EXPECT_EQ(h.app.toast->first, "All done. We made 1 replacements.");
+  EXPECT_EQ(h.app.messages.toast->first, "All done. We made 1 replacements.");
   // An empty Find what is refused, and the refusal is shown under the title.
   d.values.set("what", "");
   EXPECT_FALSE(replace_one(h.app, d).ok());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Find and Replace");
-  EXPECT_NE(h.app.message_box->text.find("missing `what`"), std::string::npos) << h.app.message_box->text;
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Find and Replace");
+  EXPECT_NE(h.app.messages.message_box->text.find("missing `what`"), std::string::npos)
+      << h.app.messages.message_box->text;
 }
 
 TEST(DataToolDialogs, FindAllListsAndFindNextMovesOverTheControlChannel) {
@@ -133,9 +134,9 @@ TEST(DataToolDialogs, GoToKeepsTheDialogAndTheInputWhenTheMoveFails) {
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->values.find("reference")->as_string(), "NoSuchName");
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Go To");
-  h.app.message_box.reset();
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Go To");
+  h.app.messages.message_box.reset();
   GoToNames names;
   const std::vector<std::string>& listed = go_to_names(names, h.app.engine.active_document());
   ASSERT_EQ(listed.size(), 1u);
@@ -201,7 +202,7 @@ TEST(DataToolDialogs, SortRunsTwoLevelsAndKeepsTheDialogWhenRefused) {
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(sort_levels(*h.app.dialog).size(), 2u);
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   levels[0].set("column", "A");
   set_sort_levels(*h.app.dialog, levels);
   ASSERT_TRUE(confirm_open_dialog(h.app).ok());
@@ -232,25 +233,28 @@ TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
   const std::size_t journal = h.app.engine.journal.size();
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   EXPECT_EQ(h.app.engine.journal.size(), journal) << "nothing is sent for a target that is no number";
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "To value: \u201c" "abc" "\u201d is not a number.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text,
+            "To value: \u201c"
+            "abc"
+            "\u201d is not a number.");
   ASSERT_TRUE(h.app.dialog.has_value());
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   h.app.dialog->values.set("to", " 36");
   ASSERT_TRUE(confirm_open_dialog(h.app).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(cell_text(h, "A1"), "12");
-  ASSERT_TRUE(h.app.toast.has_value());
-  EXPECT_EQ(h.app.toast->first, "Goal Seeking found a solution: 12");
+  ASSERT_TRUE(h.app.messages.toast.has_value());
+  EXPECT_EQ(h.app.messages.toast->first, "Goal Seeking found a solution: 12");
 
   // A formula that never reaches the target: told, and the dialog stays.
   run_on(h, "cell.set", R"({"cell":"C1","input":"=A1*A1"})");
   open(h, "goalSeek", R"({"set":"C1","to":"-4","changing":"A1"})");
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_NE(h.app.message_box->text.find("may not have found a solution"), std::string::npos)
-      << h.app.message_box->text;
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_NE(h.app.messages.message_box->text.find("may not have found a solution"), std::string::npos)
+      << h.app.messages.message_box->text;
 }
 
 TEST(DataToolDialogs, SolverConstraintsKeepTheirFormThroughAddAndDelete) {
@@ -352,8 +356,8 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   EXPECT_EQ(cell_text(h, "D1"), "later");
   EXPECT_EQ(cell_text(h, "B1"), "3");
-  ASSERT_TRUE(h.app.message_box.has_value());
-  h.app.message_box.reset();
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  h.app.messages.message_box.reset();
   (void)cancel_open_dialog(h.app);
 
   // Solved again with nothing after it: Restore undoes the solve alone.
@@ -383,23 +387,24 @@ TEST(DataToolDialogs, SolverModelSaveAsksBeforeReplacingAndLoadNeedsAModel) {
   run_on(h, "range.setValues", R"({"range":"H2","values":[["busy"]]})");
   EXPECT_FALSE(solver_save_model(h.app, d).ok());
   EXPECT_TRUE(tool_flag(d, "saveOverwriteConfirm", false));
-  EXPECT_FALSE(h.app.message_box.has_value()) << "the occupied cells are asked about, not shown as a failure";
+  EXPECT_FALSE(h.app.messages.message_box.has_value())
+      << "the occupied cells are asked about, not shown as a failure";
   ASSERT_TRUE(solver_save_model(h.app, d).ok());
   EXPECT_FALSE(tool_flag(d, "saveOverwriteConfirm", false));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Model saved beginning at H1.");
-  h.app.message_box.reset();
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Model saved beginning at H1.");
+  h.app.messages.message_box.reset();
   // Loading from cells that hold no model.
   d.values.set("loadFrom", "Z50");
   EXPECT_FALSE(solver_load_model(h.app, d).ok());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Solver");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Solver");
   EXPECT_EQ(d.values.find("objective")->as_string(), "B3") << "nothing replaced";
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   d.values.set("loadFrom", "H1");
   d.values.set("objective", "B9");
   ASSERT_TRUE(solver_load_model(h.app, d).ok());
-  EXPECT_EQ(h.app.message_box->text, "Saved model loaded into Solver Parameters.");
+  EXPECT_EQ(h.app.messages.message_box->text, "Saved model loaded into Solver Parameters.");
   EXPECT_NE(d.values.find("objective")->as_string(), "B9");
 }
 
@@ -410,11 +415,11 @@ TEST(DataToolDialogs, SpellingSelectsOncePerWordAndNeverSendsAStalePick) {
   ASSERT_TRUE(spelling_issue(*h.app.dialog).has_value());
   EXPECT_EQ(spelling_issue(*h.app.dialog)->cell, "A1");
   EXPECT_EQ(journal_count(h, "selection.set"), 1u);
-  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
   HeadlessToolkit toolkit(900, 700);
   for (int i = 0; i < 100; ++i) toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
   EXPECT_EQ(journal_count(h, "selection.set"), 1u);
-  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   DialogState& d = *h.app.dialog;
   const std::vector<std::string> first = spelling_issue(d)->suggestions;
   ASSERT_FALSE(first.empty());
@@ -450,7 +455,7 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   d.values.set("output", "D1");
   EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, d)).ok());
   EXPECT_TRUE(tool_flag(d, "askOverwrite", false));
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(cell_text(h, "D1"), "keep?");
   ASSERT_TRUE(analysis_replace(h.app, d).ok());
   EXPECT_EQ(d.values.find("overwrite"), nullptr) << "a Replace allows its own run only";
@@ -508,7 +513,7 @@ TEST(DataToolDialogs, InsertFunctionEntriesPadTheNameToEighteen) {
 TEST(DataToolDialogs, InsertFunctionFiltersWithoutCommands) {
   Harness h;
   open(h, "insertFunction");
-  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
   const std::vector<FunctionRow>& rows = insert_function_rows(h.app, *h.app.dialog);
   ASSERT_GT(rows.size(), 300u);
   EXPECT_EQ(filter_function_rows(rows, "").size(), 300u);
@@ -520,7 +525,7 @@ TEST(DataToolDialogs, InsertFunctionFiltersWithoutCommands) {
     const bool in_text = rows[i].lower_description.find("sumif") != std::string::npos;
     EXPECT_TRUE(in_name || in_text) << rows[i].name;
   }
-  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   h.app.dialog->search = "sum";
   const std::vector<std::size_t> shown = filter_function_rows(rows, "sum");
   std::size_t at = 0;
@@ -529,8 +534,8 @@ TEST(DataToolDialogs, InsertFunctionFiltersWithoutCommands) {
   h.app.dialog->list_index = at;
   ASSERT_TRUE(confirm_open_dialog(h.app).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(");
 }
 
 TEST(DataToolDialogs, InsertChartSwitchesTabsAndSelectsTheNewChart) {
@@ -553,23 +558,23 @@ TEST(DataToolDialogs, InsertChartSwitchesTabsAndSelectsTheNewChart) {
   select_chart_choice(d, 4);
   ASSERT_TRUE(confirm_open_dialog(h.app).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
-  ASSERT_TRUE(h.app.selected_chart.has_value());
+  ASSERT_TRUE(h.app.sheet_view.selected_chart.has_value());
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->charts.size(), 1u);
 }
 
 TEST(DataToolDialogs, TheMessageBoxTakesEnterAndEscapeOnlyOnceOnTop) {
   for (Key key : {Key::Enter, Key::Escape}) {
     Harness h;
-    h.app.message_box = MessageBox{"Sort", "Refused."};
+    h.app.messages.message_box = MessageBox{"Sort", "Refused."};
     InputEvent press;
     press.kind = InputEvent::Kind::Key;
     press.key = key;
     press.pressed = true;
     h.app.handle_input({press});
-    EXPECT_TRUE(h.app.message_box.has_value()) << "the key that made the box does not close it";
+    EXPECT_TRUE(h.app.messages.message_box.has_value()) << "the key that made the box does not close it";
     h.frame();  // on top for a whole frame
     h.app.handle_input({press});
-    EXPECT_FALSE(h.app.message_box.has_value());
+    EXPECT_FALSE(h.app.messages.message_box.has_value());
   }
 }
 
@@ -581,7 +586,7 @@ TEST(DataToolDialogs, InsertChartPreviewsEachChoiceOverTheSelectionWithoutTouchi
   ASSERT_TRUE(h.app.dialog.has_value());
   DialogState& d = *h.app.dialog;
   const std::size_t journal = h.app.engine.journal.size();
-  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
   struct Case {
     const char* label;
     model::ChartKind kind;
@@ -608,7 +613,7 @@ TEST(DataToolDialogs, InsertChartPreviewsEachChoiceOverTheSelectionWithoutTouchi
   ASSERT_TRUE(after != nullptr);
   EXPECT_EQ(after->resolved.series[0].values[0], std::optional<double>(7));
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1) << "only the edit was journalled";
-  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   EXPECT_TRUE(h.app.engine.active_document()->workbook->active()->charts.empty()) << "no chart was inserted";
   EXPECT_EQ(chart_family_icon("pie"), Icon::PieChart);
   EXPECT_EQ(chart_family_icon("area"), Icon::LineChart);

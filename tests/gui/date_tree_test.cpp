@@ -27,8 +27,9 @@ void dt_run(Harness& h, std::string_view id, std::string_view params) {
 }
 
 void dt_click(Harness& h, float x, float y) {
-  h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back({InputEvent::moved(x, y),
+                                          InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
+                                          InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
   h.frame();
 }
 
@@ -84,7 +85,7 @@ void dt_open(Harness& h, std::string_view range) {
 }
 
 void dt_type(Harness& h, std::string_view text) {
-  h.app.injected_input.push_back({InputEvent::text_event(std::string(text))});
+  h.app.control.injected_input.push_back({InputEvent::text_event(std::string(text))});
   h.frame();
 }
 
@@ -125,8 +126,9 @@ TEST(DateTree, YearsOpenToMonthsAndDaysAndAYearsBoxTakesOnlyWhatTheSearchShows) 
   dt_type(h, "mar");
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 - [ ]", "1:March (03) - [ ]", "2:05 [ ]", "2:20 [ ]"}));
   dt_press(h, "2024", false);
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, {}), InputEvent::key_event(Key::Backspace, true, {}),
-                                  InputEvent::key_event(Key::Backspace, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, {}),
+                                          InputEvent::key_event(Key::Backspace, true, {}),
+                                          InputEvent::key_event(Key::Backspace, true, {})});
   h.frame();
   // The search gone, the nodes the user opened stay open; November is not chosen.
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 - [-]", "1:March (03) - [x]", "2:05 [x]", "2:20 [x]",
@@ -183,11 +185,11 @@ TEST(DateTree, ASearchOpensTheMatchingNodesAndClearingItFoldsThemAgain) {
   // A node closed during the search stays closed after it.
   dt_press(h, "March (03)", true);
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 - [x]", "1:March (03) + [x]"}));
-  h.app.injected_input.push_back(InputBatch(7, InputEvent::key_event(Key::Backspace, true, {})));
+  h.app.control.injected_input.push_back(InputBatch(7, InputEvent::key_event(Key::Backspace, true, {})));
   h.frame();
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 + [x]", "0:2025 - [x]", "1:January (01) + [x]"}));
   // Kept when the drop-down is closed and opened again.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   h.frame();
   const grid::GridViewport v = *grid::current_viewport(h.app);
   grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{v.cell_rect(0, 0).right, 40});
@@ -200,10 +202,10 @@ TEST(DateTree, ASearchOpensTheMatchingNodesAndClearingItFoldsThemAgain) {
   while (year < entries.size() && entries[year].label != "2024") ++year;
   ASSERT_LT(year, entries.size());
   h.app.grid->popups.open->highlighted = year;
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowRight, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::ArrowRight, true, {})});
   h.frame();
   EXPECT_EQ(dt_tree(h)[0], "0:2024 - [x]");
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowLeft, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::ArrowLeft, true, {})});
   h.frame();
   EXPECT_EQ(dt_tree(h)[0], "0:2024 + [x]");
 }

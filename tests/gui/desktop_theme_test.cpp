@@ -1,16 +1,14 @@
 // Following the desktop's dark setting: the watcher sends the first answer
 // and each change only, the frame keeps the last known answer, and the
 // theme in force follows the desktop only while the interface state says so.
-#include "gui/internal/desktop_theme_watch.h"
-
 #include <gtest/gtest.h>
-
-#include "gui/editor/internal/formula_language.h"
 
 #include <atomic>
 #include <thread>
 
 #include "app_harness.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/editor/internal/formula_language.h"
 
 namespace tabloom::gui {
 namespace {
@@ -36,17 +34,17 @@ TEST(DesktopTheme, WatcherSendsTheFirstAnswerAndChangesOnly) {
 
 TEST(DesktopTheme, FrameKeepsTheLastKnownAnswer) {
   test::Harness h;
-  h.app.desktop_theme = std::make_shared<DesktopThemeChannel>();
+  h.app.display.desktop_theme = std::make_shared<DesktopThemeChannel>();
   h.app.ui_state.system_theme = true;
   h.app.ui_state.dark = false;
-  h.app.desktop_theme->send(DesktopDarkMode::Dark);
+  h.app.display.desktop_theme->send(DesktopDarkMode::Dark);
   h.frame();
-  EXPECT_EQ(h.app.desktop_dark, true);
+  EXPECT_EQ(h.app.display.desktop_dark, true);
   EXPECT_TRUE(effective_dark(h.app));
   // Unknown leaves the last answer; a theme of its own ignores the desktop.
-  h.app.desktop_theme->send(DesktopDarkMode::Unknown);
+  h.app.display.desktop_theme->send(DesktopDarkMode::Unknown);
   h.frame();
-  EXPECT_EQ(h.app.desktop_dark, true);
+  EXPECT_EQ(h.app.display.desktop_dark, true);
   h.app.ui_state.system_theme = false;
   EXPECT_FALSE(effective_dark(h.app));
   // "view.darkMode" while following a dark desktop turns the theme light and off-system.
@@ -75,7 +73,7 @@ TEST(DesktopTheme, AnswersAndFormulaLanguages) {
 
 TEST(DesktopTheme, ToolkitVisualsFollowTheThemeInForce) {
   test::Harness h;
-  h.app.desktop_theme = std::make_shared<DesktopThemeChannel>();
+  h.app.display.desktop_theme = std::make_shared<DesktopThemeChannel>();
   h.app.ui_state.system_theme = true;
   h.app.ui_state.dark = false;
   h.frame();
@@ -83,7 +81,7 @@ TEST(DesktopTheme, ToolkitVisualsFollowTheThemeInForce) {
   h.frame();
   EXPECT_FALSE(h.app.window.visuals_dark.has_value());  // unchanged: nothing to install
   // The desktop turns dark while the setting follows it.
-  h.app.desktop_theme->send(DesktopDarkMode::Dark);
+  h.app.display.desktop_theme->send(DesktopDarkMode::Dark);
   h.frame();
   EXPECT_EQ(h.app.window.visuals_dark, std::optional<bool>(true));
   EXPECT_TRUE(h.app.window.repaint);
@@ -93,7 +91,7 @@ TEST(DesktopTheme, ToolkitVisualsFollowTheThemeInForce) {
   EXPECT_TRUE(test::reply_ok(h.call("ui.set", std::move(p))));
   h.frame();
   EXPECT_EQ(h.app.window.visuals_dark, std::optional<bool>(false));
-  EXPECT_EQ(h.app.toolkit_dark, std::optional<bool>(false));
+  EXPECT_EQ(h.app.display.toolkit_dark, std::optional<bool>(false));
   h.frame();
   EXPECT_FALSE(h.app.window.visuals_dark.has_value());
 }

@@ -57,7 +57,7 @@ TEST(DialogBodies, DrawingAHundredFramesRunsNoCommand) {
     if (!h.app.dialog) continue;  // a dialog that needs more than the ribbon gives it
     const std::size_t journal = h.app.engine.journal.size();
     const std::size_t undo = h.app.engine.active_document()->undo.size();
-    const std::uint64_t commands = h.app.engine_commands_run;
+    const std::uint64_t commands = h.app.clock.engine_commands_run;
     const std::uint64_t revision = h.app.engine.active_document()->revision;
     HeadlessToolkit toolkit(900, 700);
     for (int i = 0; i < 100 && h.app.dialog; ++i) {
@@ -66,7 +66,7 @@ TEST(DialogBodies, DrawingAHundredFramesRunsNoCommand) {
     EXPECT_TRUE(h.app.dialog.has_value());
     EXPECT_EQ(h.app.engine.journal.size(), journal);
     EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo);
-    EXPECT_EQ(h.app.engine_commands_run, commands);
+    EXPECT_EQ(h.app.clock.engine_commands_run, commands);
     EXPECT_EQ(h.app.engine.active_document()->revision, revision);
   }
 }
@@ -166,8 +166,8 @@ TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {
   // Used on another sheet, a sheet-level name is qualified so it names the same thing.
   EXPECT_EQ(paste_name_text(h.app, *tax), "Rates!Tax");
   insert_name_into_formula(h.app, paste_name_text(h.app, *tax));
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=Rates!Tax");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=Rates!Tax");
   h.app.cancel_cell_edit();
   // Deleting from the Name Manager: the row is gone the next time the list is read.
   delete_defined_name(h.app, *tax);
@@ -326,7 +326,7 @@ TEST(SaveCopyDialog, AsksBeforeReplacingAndClosesOnlyOnceSaved) {
   h.app.dialog->values.set("path", (dir / "missing" / "copy.xlsx").string());
   h.app.dialog->values.set("askOverwrite", false);
   EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
-  EXPECT_TRUE(h.app.message_box.has_value());
+  EXPECT_TRUE(h.app.messages.message_box.has_value());
   std::filesystem::remove_all(dir);
 }
 

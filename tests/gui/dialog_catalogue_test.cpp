@@ -257,8 +257,8 @@ TEST(FormCatalogue, AFailedOkKeepsTheDialogAndItsValues) {
   EXPECT_FALSE(reply_ok(reply));
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("bad/name?"));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Rename Sheet");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Rename Sheet");
 }
 
 TEST(FormCatalogue, PasswordsAreNeverReportedAndAreClearedOnClose) {
@@ -288,7 +288,7 @@ TEST(FormCatalogue, PrefilledPathsPassTheAutomationPolicy) {
   h.app.engine.automation_policy = std::make_shared<engine::AutomationPolicy>(std::move(policy).value());
   h.app.run_command("insertPicture", object_of(R"({"path":"/etc/shadow"})"));
   EXPECT_FALSE(h.app.dialog.has_value());
-  ASSERT_TRUE(h.app.message_box.has_value());
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
   h.app.engine.automation_policy.reset();
   h.app.run_command("insertPicture", object_of(R"({"path":"/etc/shadow"})"));
   EXPECT_TRUE(h.app.dialog.has_value());

@@ -3,8 +3,8 @@
 // decision.
 #pragma once
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui::test {

@@ -73,8 +73,8 @@ TEST(DialogHost, DecisionTable) {
     const std::string parent = h.app.dialog && h.app.dialog->parent ? h.app.dialog->parent->kind : std::string();
     EXPECT_EQ(parent, c.slot_parent);
     if (std::string_view(c.submit) == "test.fails") {
-      ASSERT_TRUE(h.app.message_box.has_value());
-      EXPECT_EQ(h.app.message_box->title, "d title");
+      ASSERT_TRUE(h.app.messages.message_box.has_value());
+      EXPECT_EQ(h.app.messages.message_box->title, "d title");
       EXPECT_EQ(*h.app.dialog->values.find("v"), JsonValue(1));
     }
   }
@@ -172,14 +172,14 @@ TEST(DialogHost, APickRefusedForAnotherWorkbookStaysRefused) {
   ok.submitted = true;
   EXPECT_FALSE(finish_dialog_frame(h.app, std::move(d), ok).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_NE(h.app.message_box->text.find("no longer active"), std::string::npos);
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_NE(h.app.messages.message_box->text.find("no longer active"), std::string::npos);
   // A second OK is refused too: the command never runs on that workbook's selection.
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   std::optional<DialogState> again = take_dialog(h.app);
   EXPECT_FALSE(finish_dialog_frame(h.app, std::move(*again), ok).ok());
   EXPECT_TRUE(h.app.dialog.has_value());
-  EXPECT_TRUE(h.app.message_box.has_value());
+  EXPECT_TRUE(h.app.messages.message_box.has_value());
 }
 
 }  // namespace
@@ -197,22 +197,25 @@ TEST(DialogHost, APressOnTheGridWhileAPickWaitsSelectsThere) {
   h.app.dialog->window_area = std::array<float, 4>{900, 300, 380, 200};
   const std::optional<core::CellRef> target = h.app.cell_at(150, 120);
   ASSERT_TRUE(target.has_value());
-  h.app.injected_input.push_back({InputEvent::moved(150, 120),
-                                  InputEvent::button_event(150, 120, PointerButton::Primary, true, Modifiers{}),
-                                  InputEvent::button_event(150, 120, PointerButton::Primary, false, Modifiers{})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(150, 120),
+       InputEvent::button_event(150, 120, PointerButton::Primary, true, Modifiers{}),
+       InputEvent::button_event(150, 120, PointerButton::Primary, false, Modifiers{})});
   h.frame();
   offer_grid_selection(h.app, *h.app.dialog);
   EXPECT_EQ(*h.app.dialog->values.find("rowInput"), JsonValue(target->to_a1()));
   // A press inside the window is the window's, not the grid's.
-  h.app.injected_input.push_back({InputEvent::button_event(950, 350, PointerButton::Primary, true, Modifiers{}),
-                                  InputEvent::button_event(950, 350, PointerButton::Primary, false, Modifiers{})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(950, 350, PointerButton::Primary, true, Modifiers{}),
+       InputEvent::button_event(950, 350, PointerButton::Primary, false, Modifiers{})});
   h.frame();
   offer_grid_selection(h.app, *h.app.dialog);
   EXPECT_EQ(*h.app.dialog->values.find("rowInput"), JsonValue(target->to_a1()));
   // Without a waiting pick the grid takes no presses while a dialog is open.
   clear_pending_pick(*h.app.dialog);
   const std::string before = h.app.engine.active_document()->selection.to_a1_text();
-  h.app.injected_input.push_back({InputEvent::button_event(300, 200, PointerButton::Primary, true, Modifiers{})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(300, 200, PointerButton::Primary, true, Modifiers{})});
   h.frame();
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), before);
 }

@@ -30,7 +30,7 @@ TEST(DialogMetrics, EveryPressableControlIsAtLeastTwentySixPointsTall) {
                            "sort"}) {
     SCOPED_TRACE(kind);
     Harness h;
-    h.app.window_size = {1280, 900};
+    h.app.display.window_size = {1280, 900};
     h.app.run_command(kind, core::json::JsonValue::object());
     ASSERT_TRUE(h.app.dialog.has_value());
     HeadlessToolkit toolkit(1280, 900, false);
@@ -54,7 +54,7 @@ std::set<DialogControl::Kind> metric_kinds(const std::vector<DialogControl>& con
 
 TEST(DialogMetrics, TabSelectorsAndListRowsAreRowsOfTheSameHeight) {
   Harness h;
-  h.app.window_size = {1280, 900};
+  h.app.display.window_size = {1280, 900};
   h.app.run_command("formatCells", core::json::JsonValue::object());
   HeadlessToolkit toolkit(1280, 900, false);
   for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_dialog(h.app); });
@@ -80,7 +80,7 @@ void expect_widget_metrics(const std::vector<MetricsCase>& cases) {
   for (const MetricsCase& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
-    h.app.window_size = {1280, 900};
+    h.app.display.window_size = {1280, 900};
     c.open(h);
     HeadlessToolkit toolkit(1280, 900, false);
     for (int f = 0; f < 3; ++f) {
@@ -89,7 +89,7 @@ void expect_widget_metrics(const std::vector<MetricsCase>& cases) {
         c.draw(h.app);
         end_dialog_controls();
       });
-      wait_for_print_preview(h.app.file_view);  // the Print page's list, laid out on a worker
+      wait_for_print_preview(h.app.file_host.file_view);  // the Print page's list, laid out on a worker
     }
     const std::vector<DialogControl>& controls = last_dialog_controls();
     ASSERT_FALSE(controls.empty());
@@ -106,9 +106,12 @@ TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
       {"the selection pane",
        [](Harness& h) {
          (void)h.app.execute_tracking_clipboard("insert.shape", core::json::parse(R"({"kind":"rectangle"})").value());
-         h.app.open_pane = "selection";
+         h.app.panes.open_pane = "selection";
        },
-       [](GuiApp& app) { (void)show_side_panes(app, Rect{0, 100, 1280, 700}, false); }, DialogControl::Kind::Row},
+       [](GuiApp& app) {
+         (void)show_side_panes(app, Rect{0, 100, 1280, 700}, false);
+       },
+       DialogControl::Kind::Row},
       {"the File view's Options page", [](Harness& h) { h.app.open_backstage("options"); },
        [](GuiApp& app) { draw_file_view(app); }, DialogControl::Kind::CheckBox},
       {"the File view's Print page", [](Harness& h) { h.app.open_backstage("print"); },
@@ -123,14 +126,14 @@ TEST(DialogMetrics, RibbonDropDownsAndTheMessageBoxTakeTheMetricsToo) {
   expect_widget_metrics({
       {"a ribbon drop-down",
        [](Harness& h) {
-         h.app.fonts_ready = true;
+         h.app.fonts.ready = true;
          ASSERT_TRUE(click_ribbon_control(h.app, "picker:home.findSelect").ok());
        },
        [](GuiApp& app) { (void)show_ribbon(app, 38, 1280); }, DialogControl::Kind::Row},
       {"the message box",
        [](Harness& h) {
-         h.app.fonts_ready = true;
-         h.app.message_box = MessageBox{"YXO Sheets", "The file could not be read.", false};
+         h.app.fonts.ready = true;
+         h.app.messages.message_box = MessageBox{"YXO Sheets", "The file could not be read.", false};
        },
        [](GuiApp& app) { draw_frame(app); }, DialogControl::Kind::Button},
   });

@@ -15,9 +15,9 @@
 
 #include "app_harness.h"
 #include "core/json.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -33,13 +33,13 @@ using test::Harness;
 struct ListScreen {
   Harness h;
   HeadlessToolkit toolkit{1280, 1000, false};
-  ListScreen() { h.app.window_size = {1280, 1000}; }
+  ListScreen() { h.app.display.window_size = {1280, 1000}; }
   void draw(const InputBatch& events = {}) {
     toolkit.frame(events, [this] {
-      if (h.app.backstage) draw_file_view(h.app);
+      if (h.app.file_host.backstage) draw_file_view(h.app);
       draw_dialog(h.app);
     });
-    h.app.toolkit_keyboard = toolkit_keyboard_state();
+    h.app.display.toolkit_keyboard = toolkit_keyboard_state();
   }
   void settle() {
     for (int i = 0; i < 3; ++i) draw();
@@ -55,7 +55,7 @@ struct ListScreen {
     settle();
   }
   const FileViewItem* item(std::string_view id) const {
-    const auto& items = h.app.file_view.items;
+    const auto& items = h.app.file_host.file_view.items;
     const auto at = std::find_if(items.begin(), items.end(), [id](const FileViewItem& i) { return i.id == id; });
     return at == items.end() ? nullptr : &*at;
   }
@@ -66,7 +66,7 @@ struct ListScreen {
     return std::nullopt;
   }
   // Whether a list of the toolkit is open.
-  bool list_open() const { return h.app.toolkit_keyboard.popup_open; }
+  bool list_open() const { return h.app.display.toolkit_keyboard.popup_open; }
 };
 
 std::string level_by(const GuiApp& app) {
@@ -98,33 +98,94 @@ struct ListCase {
 TEST(DropDownLists, EveryListWalksWithTheKeysTakesWithEnterAndEscapeClosesOnlyTheList) {
   const auto label_of = [](std::string id) {
     return [id](const GuiApp& app) {
-      for (const FileViewItem& i : app.file_view.items)
+      for (const FileViewItem& i : app.file_host.file_view.items)
         if (i.id == id) return i.label;
       return std::string("?");
     };
   };
   const ListCase cases[] = {
-      {"print scope by End", "print", "", "combo:printScope", Opening::Click, {Key::End, Key::Enter},
-       [](const GuiApp& app) { return std::string(app.file_view.print_entire_workbook ? "workbook" : "active"); },
-       "active", "workbook"},
-      {"save as type by Down", "saveAs", "", "combo:saveAsType", Opening::Click, {Key::ArrowDown, Key::Enter},
-       [](const GuiApp& app) { return app.file_view.save_as_type; }, "xlsx", "csv"},
-      {"save as type, Escape keeps it", "saveAs", "", "combo:saveAsType", Opening::Click,
-       {Key::ArrowDown, Key::ArrowDown, Key::Escape}, [](const GuiApp& app) { return app.file_view.save_as_type; },
-       "xlsx", "xlsx"},
-      {"orientation opened by Enter", "print", "", "combo:printOrientation", Opening::EnterOnFocus,
-       {Key::ArrowDown, Key::Enter}, label_of("combo:printOrientation"), "Portrait Orientation",
+      {"print scope by End",
+       "print",
+       "",
+       "combo:printScope",
+       Opening::Click,
+       {Key::End, Key::Enter},
+       [](const GuiApp& app) {
+         return std::string(app.file_host.file_view.print_entire_workbook ? "workbook" : "active");
+       },
+       "active",
+       "workbook"},
+      {"save as type by Down",
+       "saveAs",
+       "",
+       "combo:saveAsType",
+       Opening::Click,
+       {Key::ArrowDown, Key::Enter},
+       [](const GuiApp& app) { return app.file_host.file_view.save_as_type; },
+       "xlsx",
+       "csv"},
+      {"save as type, Escape keeps it",
+       "saveAs",
+       "",
+       "combo:saveAsType",
+       Opening::Click,
+       {Key::ArrowDown, Key::ArrowDown, Key::Escape},
+       [](const GuiApp& app) { return app.file_host.file_view.save_as_type; },
+       "xlsx",
+       "xlsx"},
+      {"orientation opened by Enter",
+       "print",
+       "",
+       "combo:printOrientation",
+       Opening::EnterOnFocus,
+       {Key::ArrowDown, Key::Enter},
+       label_of("combo:printOrientation"),
+       "Portrait Orientation",
        "Landscape Orientation"},
-      {"paper by Page Down, Home and Down", "print", "", "combo:printPaper", Opening::Click,
-       {Key::PageDown, Key::Home, Key::ArrowDown, Key::Enter}, label_of("combo:printPaper"), "Letter", "Legal"},
-      {"sort by, Down Down", "", "sort", "0", Opening::Click, {Key::ArrowDown, Key::ArrowDown, Key::Enter}, level_by,
-       "values", "fontColor"},
-      {"sort by, Up from the top stays", "", "sort", "0", Opening::Click, {Key::ArrowUp, Key::Enter}, level_by,
-       "values", "values"},
-      {"validation allow by Alt+Down", "", "dataValidation", "0", Opening::AltDownAfterEscape, {Key::End, Key::Enter},
-       [](const GuiApp& app) { return dialog_text(app, "type"); }, "list", "custom"},
-      {"validation allow by Space", "", "dataValidation", "0", Opening::SpaceAfterChoosing,
-       {Key::Home, Key::PageDown, Key::Enter}, [](const GuiApp& app) { return dialog_text(app, "type"); }, "list",
+      {"paper by Page Down, Home and Down",
+       "print",
+       "",
+       "combo:printPaper",
+       Opening::Click,
+       {Key::PageDown, Key::Home, Key::ArrowDown, Key::Enter},
+       label_of("combo:printPaper"),
+       "Letter",
+       "Legal"},
+      {"sort by, Down Down",
+       "",
+       "sort",
+       "0",
+       Opening::Click,
+       {Key::ArrowDown, Key::ArrowDown, Key::Enter},
+       level_by,
+       "values",
+       "fontColor"},
+      {"sort by, Up from the top stays",
+       "",
+       "sort",
+       "0",
+       Opening::Click,
+       {Key::ArrowUp, Key::Enter},
+       level_by,
+       "values",
+       "values"},
+      {"validation allow by Alt+Down",
+       "",
+       "dataValidation",
+       "0",
+       Opening::AltDownAfterEscape,
+       {Key::End, Key::Enter},
+       [](const GuiApp& app) { return dialog_text(app, "type"); },
+       "list",
+       "custom"},
+      {"validation allow by Space",
+       "",
+       "dataValidation",
+       "0",
+       Opening::SpaceAfterChoosing,
+       {Key::Home, Key::PageDown, Key::Enter},
+       [](const GuiApp& app) { return dialog_text(app, "type"); },
+       "list",
        "custom"},
   };
   for (const ListCase& c : cases) {
@@ -156,10 +217,10 @@ TEST(DropDownLists, EveryListWalksWithTheKeysTakesWithEnterAndEscapeClosesOnlyTh
         s.click(x, y);
         break;
       case Opening::EnterOnFocus:
-        s.h.app.file_view.focused = c.box;
+        s.h.app.file_host.file_view.focused = c.box;
         s.settle();
         ASSERT_FALSE(s.list_open());
-        EXPECT_TRUE(file_view_key(s.h.app.file_view, Key::Enter, false));
+        EXPECT_TRUE(file_view_key(s.h.app.file_host.file_view, Key::Enter, false));
         s.settle();
         break;
       case Opening::AltDownAfterEscape:
@@ -195,7 +256,7 @@ TEST(DropDownLists, EveryListWalksWithTheKeysTakesWithEnterAndEscapeClosesOnlyTh
     EXPECT_EQ(c.value(s.h.app), c.after);
     // The page or the dialog stays, the box keeps the keyboard.
     if (*c.page != '\0') {
-      EXPECT_TRUE(s.h.app.backstage.has_value());
+      EXPECT_TRUE(s.h.app.file_host.backstage.has_value());
     } else {
       ASSERT_TRUE(s.h.app.dialog.has_value()) << "the list's key closed the dialog";
       EXPECT_EQ(s.h.app.dialog->kind, kind);

@@ -24,7 +24,7 @@ using core::json::JsonValue;
 using test::Harness;
 
 const FileViewItem* drawn_item(const GuiApp& app, std::string_view id) {
-  const auto& items = app.file_view.items;
+  const auto& items = app.file_host.file_view.items;
   const auto found = std::find_if(items.begin(), items.end(), [id](const FileViewItem& i) { return i.id == id; });
   return found == items.end() ? nullptr : &*found;
 }
@@ -45,22 +45,22 @@ TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
     SCOPED_TRACE(std::string(page_key(page)));
     Harness h;
     fill_for_pages(h);
-    h.app.window_size = {1280, 900};
+    h.app.display.window_size = {1280, 900};
     h.app.open_backstage(std::string(page_key(page)));
     const std::size_t journal = h.app.engine.journal.size();
-    const std::uint64_t commands = h.app.engine_commands_run;
+    const std::uint64_t commands = h.app.clock.engine_commands_run;
     const std::uint64_t revision = h.app.engine.active_document()->revision;
     HeadlessToolkit toolkit(1280, 900, false);
     for (int f = 0; f < 200; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
     // The Print page lays its page list out on a worker, which a busy machine
     // can keep past these frames: the frames after it has come back draw it.
-    wait_for_print_preview(h.app.file_view);
+    wait_for_print_preview(h.app.file_host.file_view);
     for (int f = 0; f < 2; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
-    EXPECT_EQ(h.app.backstage, std::optional<std::string>(std::string(page_key(page))));
+    EXPECT_EQ(h.app.file_host.backstage, std::optional<std::string>(std::string(page_key(page))));
     EXPECT_EQ(h.app.engine.journal.size(), journal);
-    EXPECT_EQ(h.app.engine_commands_run, commands);
+    EXPECT_EQ(h.app.clock.engine_commands_run, commands);
     EXPECT_EQ(h.app.engine.active_document()->revision, revision);
-    EXPECT_FALSE(h.app.message_box.has_value());
+    EXPECT_FALSE(h.app.messages.message_box.has_value());
     // The column: Back, the pages, Save and Close, the current page selected.
     const std::string nav = "nav:" + std::string(page_key(page));
     ASSERT_NE(drawn_item(h.app, nav), nullptr);
@@ -68,7 +68,7 @@ TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
     for (const char* id : {"nav:back", "nav:save", "nav:close", "nav:options"}) EXPECT_NE(drawn_item(h.app, id), nullptr) << id;
     // The same entries are what the accessibility layer hears.
     const grid::AccessibilityTree tree = file_view_accessibility(h.app);
-    EXPECT_EQ(tree.nodes.size(), h.app.file_view.items.size());
+    EXPECT_EQ(tree.nodes.size(), h.app.file_host.file_view.items.size());
     // Each page draws its own pieces.
     const std::pair<BackstagePage, std::string_view> pieces[] = {{BackstagePage::Print, "preview:page"},
                                                                  {BackstagePage::Home, "tile:budget"},
@@ -84,7 +84,7 @@ TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
 
 TEST(FileViewFrames, APressOnAnEntryGoesToItsPageAndBackCloses) {
   Harness h;
-  h.app.window_size = {1280, 900};
+  h.app.display.window_size = {1280, 900};
   h.app.open_backstage("home");
   HeadlessToolkit toolkit(1280, 900, false);
   auto draw = [&h] { draw_file_view(h.app); };
@@ -99,11 +99,11 @@ TEST(FileViewFrames, APressOnAnEntryGoesToItsPageAndBackCloses) {
     toolkit.frame({}, draw);
   };
   press("nav:info");
-  EXPECT_EQ(h.app.backstage, std::optional<std::string>("info"));
+  EXPECT_EQ(h.app.file_host.backstage, std::optional<std::string>("info"));
   press("nav:options");
-  EXPECT_EQ(h.app.backstage, std::optional<std::string>("options"));
+  EXPECT_EQ(h.app.file_host.backstage, std::optional<std::string>("options"));
   press("nav:back");
-  EXPECT_FALSE(h.app.backstage.has_value());
+  EXPECT_FALSE(h.app.file_host.backstage.has_value());
 }
 
 // A refused Maximum Iterations entry ended by Enter takes that Enter from
@@ -114,7 +114,7 @@ TEST(FileViewFrames, ARefusedNumberEntryTakesOnlyTheEnterThatEndedIt) {
   JsonValue on = JsonValue::object();
   on.set("iterative", true);
   ASSERT_TRUE(engine::execute(h.app.engine, "formulas.calculationOptions", std::move(on)).ok());
-  h.app.window_size = {1280, 2400};
+  h.app.display.window_size = {1280, 2400};
   h.app.open_backstage("options");
   HeadlessToolkit toolkit(1280, 2400, false);
   bool enter_after = false, f5_after = false;
@@ -149,13 +149,13 @@ TEST(FileViewFrames, ARefusedNumberEntryTakesOnlyTheEnterThatEndedIt) {
         InputEvent::key_event(Key::F5, true, {})}},
   };
   for (const Case& c : cases) {
-    h.app.message_box.reset();
+    h.app.messages.message_box.reset();
     type_zero();
     const CalculationDrafts* drafts = calculation_drafts_of(h.app, h.app.engine.active_document()->id);
     ASSERT_TRUE(drafts != nullptr && drafts->max_iterations == std::optional<std::string>("0")) << c.name;
     toolkit.frame(c.ending, draw);
-    ASSERT_TRUE(h.app.message_box.has_value()) << c.name;
-    EXPECT_EQ(h.app.message_box->text, "Maximum Iterations must be between 1 and 32,767.") << c.name;
+    ASSERT_TRUE(h.app.messages.message_box.has_value()) << c.name;
+    EXPECT_EQ(h.app.messages.message_box->text, "Maximum Iterations must be between 1 and 32,767.") << c.name;
     EXPECT_FALSE(enter_after) << c.name << ": the Enter that ended it is gone";
     EXPECT_TRUE(f5_after) << c.name << ": another key of the frame stays";
     toolkit.frame({InputEvent::key_event(Key::Enter, false, {}), InputEvent::key_event(Key::F5, false, {}),

@@ -22,13 +22,13 @@ using test::Harness;
 // The items the last frame drew whose id starts with `prefix`, in drawing order.
 std::vector<FileViewItem> fvl_items(const GuiApp& app, std::string_view prefix) {
   std::vector<FileViewItem> out;
-  for (const FileViewItem& i : app.file_view.items)
+  for (const FileViewItem& i : app.file_host.file_view.items)
     if (i.id.rfind(prefix, 0) == 0) out.push_back(i);
   return out;
 }
 
 void fvl_draw(Harness& h, std::string_view page, float width) {
-  h.app.window_size = {width, 900};
+  h.app.display.window_size = {width, 900};
   h.app.open_backstage(std::string(page));
   HeadlessToolkit toolkit(width, 900, false);
   for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });

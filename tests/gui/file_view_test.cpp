@@ -49,12 +49,12 @@ TEST(FileViewPages, KeysAreExactAndAnOpenViewKeepsItsState) {
   EXPECT_FALSE(page_from_key(""));
   Harness h;
   h.app.open_backstage("saveAs");
-  h.app.file_view.save_as_type = "pdf";
+  h.app.file_host.file_view.save_as_type = "pdf";
   h.app.open_backstage("print");  // open: only the page changes
-  EXPECT_EQ(h.app.file_view.save_as_type, "pdf");
-  h.app.backstage.reset();
+  EXPECT_EQ(h.app.file_host.file_view.save_as_type, "pdf");
+  h.app.file_host.backstage.reset();
   h.app.open_backstage("saveAs");  // a new opening starts afresh
-  EXPECT_EQ(h.app.file_view.save_as_type, "xlsx");
+  EXPECT_EQ(h.app.file_host.file_view.save_as_type, "xlsx");
   const JsonValue refused = h.call("ui.backstage", object_of(R"({"page":"Info"})"));
   EXPECT_FALSE(test::reply_ok(refused));
 }
@@ -257,7 +257,7 @@ TEST(FileViewOptions, CustomListsAddDeleteAndReloadTheEditor) {
   Harness h;
   h.app.engine.prefs.custom_lists.clear();
   h.app.open_backstage("options");
-  FileViewState& s = h.app.file_view;
+  FileViewState& s = h.app.file_host.file_view;
   s.custom_list_text = " North \nSouth\n";
   add_custom_list(h.app, s);
   ASSERT_EQ(h.app.engine.prefs.custom_lists.size(), 1u);
@@ -268,7 +268,7 @@ TEST(FileViewOptions, CustomListsAddDeleteAndReloadTheEditor) {
   add_custom_list(h.app, s);
   EXPECT_EQ(h.app.engine.prefs.custom_lists.size(), 1u);
   EXPECT_EQ(s.custom_list_text, "a\n\nb");
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   delete_custom_list(h.app, s);
   EXPECT_TRUE(h.app.engine.prefs.custom_lists.empty());
   EXPECT_EQ(s.custom_list_text, "");
@@ -291,8 +291,8 @@ TEST(FileViewOptions, CalculationDraftsBelongToTheirWorkbook) {
   EXPECT_EQ(calculation_drafts_of(h.app, first)->max_iterations, std::optional<std::string>("250"));
   // A refused text shows the message and sends nothing.
   EXPECT_TRUE(commit_max_change(h.app, "-1"));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, kMaxChangeRefused);
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, kMaxChangeRefused);
 }
 
 TEST(FileViewPrint, PreviewArgumentsSizesAndTheCacheKey) {
@@ -314,7 +314,7 @@ TEST(FileViewPrint, PreviewArgumentsSizesAndTheCacheKey) {
   Harness h;
   run_ok(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
   h.app.open_backstage("print");
-  FileViewState& state = h.app.file_view;
+  FileViewState& state = h.app.file_host.file_view;
   state.preview_page = 7;
   const std::size_t journal = h.app.engine.journal.size();
   // The first frame starts the worker and shows nothing yet; the list comes in a later frame.
@@ -344,7 +344,7 @@ TEST(FileViewPrint, ThePageListIsLaidOutOnAWorkerWhileFramesGoOn) {
   Harness h;
   run_ok(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
   h.app.open_backstage("print");
-  FileViewState& state = h.app.file_view;
+  FileViewState& state = h.app.file_host.file_view;
   struct Gate {
     std::mutex lock;
     std::condition_variable opened;
@@ -410,7 +410,7 @@ TEST(FileViewNavigation, CloseAsksToSaveUnsavedChanges) {
   // Cancel keeps the workbook and the view.
   h.app.dialog.reset();
   finish_file_view_frame(h.app, nav);
-  EXPECT_TRUE(h.app.backstage.has_value());
+  EXPECT_TRUE(h.app.file_host.backstage.has_value());
 }
 
 TEST(FileViewNavigation, EscapeBelongsToAFocusedFieldOrAnOpenListBeforeTheView) {
@@ -431,14 +431,14 @@ TEST(FileViewNavigation, EscapeBelongsToAFocusedFieldOrAnOpenListBeforeTheView) 
   for (const Case& c : cases) {
     Harness h;
     h.app.open_backstage("info");
-    h.app.file_view.property_drafts[0] = "Half typ";
-    h.app.file_view.focused_property = 0;
-    h.app.toolkit_keyboard = c.keyboard;
-    h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, c.modifiers)});
+    h.app.file_host.file_view.property_drafts[0] = "Half typ";
+    h.app.file_host.file_view.focused_property = 0;
+    h.app.display.toolkit_keyboard = c.keyboard;
+    h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, c.modifiers)});
     h.frame();
-    EXPECT_EQ(!h.app.backstage.has_value(), c.closes) << c.name;
+    EXPECT_EQ(!h.app.file_host.backstage.has_value(), c.closes) << c.name;
     if (!c.closes) {
-      EXPECT_EQ(h.app.file_view.property_drafts[0], "Half typ") << c.name;
+      EXPECT_EQ(h.app.file_host.file_view.property_drafts[0], "Half typ") << c.name;
     }
   }
 }
@@ -457,12 +457,12 @@ TEST(FileViewNavigation, SaveClosesTheViewOnlyWhenTheSaveSucceeded) {
   FileViewNav nav;
   save_from_file_view(h.app, nav);
   EXPECT_FALSE(nav.close);
-  EXPECT_TRUE(h.app.message_box.has_value());
-  h.app.message_box.reset();
+  EXPECT_TRUE(h.app.messages.message_box.has_value());
+  h.app.messages.message_box.reset();
   std::filesystem::create_directories(dir.path() / "kept");
   save_from_file_view(h.app, nav);
   EXPECT_TRUE(nav.close);
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   // A workbook never saved goes to Save As.
   run_ok(h, "file.new", "{}");
   FileViewNav unsaved;
@@ -523,7 +523,7 @@ TEST(FileViewExport, TheDialogsPathTakesTheFormatsExtensionAndACancelKeepsThePag
   // Cancelled: nothing written, no message; an unknown key does nothing.
   answer.reset();
   EXPECT_FALSE(export_workbook_as(h.app, "csv"));
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_FALSE(export_workbook_as(h.app, "docx"));
   // Without a picker the bytes go to the download, under the engine's name.
   h.app.host.pick_save_path = nullptr;
@@ -535,14 +535,15 @@ TEST(FileViewExport, TheDialogsPathTakesTheFormatsExtensionAndACancelKeepsThePag
   // With neither, the message says why.
   h.app.host.download_file = nullptr;
   EXPECT_FALSE(export_workbook_as(h.app, "pdf"));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Exporting needs a file picker, which this window doesn't have.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text,
+            "Exporting needs a file picker, which this window doesn't have.");
 }
 
 TEST(FileViewInfo, ADraftIsCommittedBeforeTheFieldsAreRefreshed) {
   Harness h;
   h.app.open_backstage("info");
-  FileViewState& s = h.app.file_view;
+  FileViewState& s = h.app.file_host.file_view;
   property_drafts_frame(h.app, s, std::nullopt);
   // Typing into Title, then a click elsewhere: the field no longer has the keyboard.
   property_drafts_frame(h.app, s, 0);
@@ -589,12 +590,12 @@ TEST(FileViewNavigation, KeytipKeysWaitWhileTheFileViewIsOpen) {
   h.app.open_backstage("info");
   const std::size_t journal = h.app.engine.journal.size();
   h.app.handle_input(alt_then_w);
-  EXPECT_FALSE(h.app.keytip_mode.active);
+  EXPECT_FALSE(h.app.chrome.keytip_mode.active);
   EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home");
-  EXPECT_EQ(h.app.backstage, std::optional<std::string>("info"));
+  EXPECT_EQ(h.app.file_host.backstage, std::optional<std::string>("info"));
   EXPECT_EQ(h.app.engine.journal.size(), journal);
   // Closed, the same keys switch the tab.
-  h.app.backstage.reset();
+  h.app.file_host.backstage.reset();
   h.app.handle_input(alt_then_w);
   EXPECT_EQ(h.app.ui_state.ribbon_tab, "View");
 }

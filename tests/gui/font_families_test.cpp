@@ -1,12 +1,13 @@
 // The named font families' rules: the family a workbook font draws in, the
 // substitutes of families without a file, the script fallback names and
 // the size at which a merged fallback draws at its family's em.
+#include "gui/chrome/fonts/internal/font_families.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "gui/chrome/fonts/internal/font_families.h"
-#include "gui/internal/font_registry.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 
 namespace tabloom::gui {
 namespace {

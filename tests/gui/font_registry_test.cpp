@@ -1,6 +1,6 @@
 // The font-family registry: picker names before and after the scan, the face
 // chosen for each style, registration of a family's files, the loaded set.
-#include "gui/internal/font_registry.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -73,8 +73,8 @@ TEST(FormDialog, OkWithAProblemTellsItAndKeepsTheDialog) {
   ASSERT_TRUE(open_command_form(h.app, kRenameRow, JsonValue::object()).ok());
   form_received().reset();
   press_form_ok(h.app);
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Enter a value for Name.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Enter a value for Name.");
   EXPECT_TRUE(h.app.dialog.has_value());
   EXPECT_FALSE(form_received().has_value());
 }

@@ -7,11 +7,11 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "engine/file/program_codecs.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/internal/desktop_services.h"
-#include "gui/internal/font_registry.h"
 #include "gui/internal/workbook_payloads.h"
 #include "io/base64.h"
-#include "engine/file/program_codecs.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -40,7 +40,7 @@ TEST(QueuedWorkbooks, OpenInArrivalOrderAndShowFailures) {
   Harness h;
   auto queue = std::make_shared<WorkbookPayloadQueue>();
   h.app.host.workbook_payloads = queue;
-  h.app.backstage = "open";
+  h.app.file_host.backstage = "open";
   queue->push(WorkbookPayload{"First.xlsx", saved_workbook_bytes("one")});
   queue->push(WorkbookPayload{"Second.xlsx", saved_workbook_bytes("two")});
   h.frame();
@@ -48,17 +48,18 @@ TEST(QueuedWorkbooks, OpenInArrivalOrderAndShowFailures) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->display_name(), "Second.xlsx");  // the later one opened last
   EXPECT_EQ(doc->workbook->active()->input_text_at(0, 0), "two");
-  EXPECT_FALSE(h.app.backstage.has_value());
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.file_host.backstage.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_TRUE(queue->drain().empty());  // each payload is opened once
   h.app.ui_state.recent.clear();
 
   // A package cut off after its first bytes.
   queue->push(WorkbookPayload{"Broken.xlsx", saved_workbook_bytes("three").substr(0, 40)});
   h.frame();
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "YXO Sheets") << h.app.message_box->text;
-  EXPECT_EQ(h.app.engine.active_document()->display_name(), "Second.xlsx") << h.app.message_box->text;
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "YXO Sheets") << h.app.messages.message_box->text;
+  EXPECT_EQ(h.app.engine.active_document()->display_name(), "Second.xlsx")
+      << h.app.messages.message_box->text;
   EXPECT_TRUE(h.app.ui_state.recent.empty());  // bytes have no path to remember
 }
 
@@ -66,9 +67,9 @@ TEST(QueuedWorkbooks, AnIdleFrameRunsNoEngineCommand) {
   Harness h;
   h.app.host.workbook_payloads = std::make_shared<WorkbookPayloadQueue>();
   h.frame();
-  const std::uint64_t before = h.app.engine_commands_run;
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   h.frames(5);
-  EXPECT_EQ(h.app.engine_commands_run, before);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before);
 }
 
 struct FakePrintWorker {
@@ -90,20 +91,20 @@ TEST(PrintFlow, FilePrintWithAWorker) {
   cmd.ctrl = true;
   cmd.command = true;
   for (bool by_key : {false, true}) {
-    h.app.backstage.reset();
-    h.app.message_box.reset();
-    const std::uint64_t before = h.app.engine_commands_run;
+    h.app.file_host.backstage.reset();
+    h.app.messages.message_box.reset();
+    const std::uint64_t before = h.app.clock.engine_commands_run;
     if (by_key) {
-      h.app.injected_input.push_back({InputEvent::key_event(Key::P, true, cmd)});
+      h.app.control.injected_input.push_back({InputEvent::key_event(Key::P, true, cmd)});
       h.frame();
     } else {
       h.app.execute_and_report("file.print", JsonValue::object());
     }
-    EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered before the user chooses
+    EXPECT_EQ(h.app.clock.engine_commands_run, before);  // nothing rendered before the user chooses
     EXPECT_TRUE(worker.pdfs.empty());
     // The user picks printer and copies on the Print page.
-    EXPECT_EQ(h.app.backstage, std::optional<std::string>("print"));
-    EXPECT_FALSE(h.app.message_box.has_value());
+    EXPECT_EQ(h.app.file_host.backstage, std::optional<std::string>("print"));
+    EXPECT_FALSE(h.app.messages.message_box.has_value());
   }
 }
 
@@ -115,8 +116,8 @@ TEST(PrintFlow, SubmittingHandsTheRenderedPdfToTheWorker) {
   ASSERT_TRUE(r.ok()) << r.error();
   ASSERT_EQ(worker.pdfs.size(), 1u);
   EXPECT_EQ(worker.pdfs[0].substr(0, 5), "%PDF-");
-  EXPECT_TRUE(h.app.print_panel.is_submitting());
-  EXPECT_FALSE(h.app.notice.has_value());  // nothing the fonts could not show
+  EXPECT_TRUE(h.app.printing.print_panel.is_submitting());
+  EXPECT_FALSE(h.app.messages.notice.has_value());  // nothing the fonts could not show
   // The control channel reaches the same engine command, not a refusal.
   const JsonValue reply = h.call("engine.execute", test::object_of(R"({"command":"file.print","params":{}})"));
   EXPECT_TRUE(test::reply_ok(reply)) << test::reply_error(reply);
@@ -145,7 +146,7 @@ TEST(FileDialogs, OpenAndSaveAsGoThroughTheDesktopPickers) {
   EXPECT_TRUE(asked[0].save);
   EXPECT_EQ(asked[0].initial_name, shown + ".xlsx");
   EXPECT_FALSE(asked[1].save);
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
   // A name typed without extension is saved as a workbook.
@@ -156,7 +157,7 @@ TEST(FileDialogs, OpenAndSaveAsGoThroughTheDesktopPickers) {
   ASSERT_TRUE(engine::execute(h.app.engine, "file.new", JsonValue::object()).ok());
   answer = saved;
   h.app.run_command("open", JsonValue::object());
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.engine.active_document()->display_name(), "Budget.xlsx");
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(0, 0), "kept");
   EXPECT_EQ(h.app.ui_state.recent.front(), saved);

@@ -27,8 +27,9 @@ void filter_run(Harness& h, std::string_view id, std::string_view params) {
 }
 
 void filter_click(Harness& h, view::PointF at) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
   h.frame();
 }
 
@@ -79,7 +80,7 @@ TEST(GridFilterMenu, SearchNarrowsAndApplySendsTheChosenValues) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Blanks"), rows.end());
   const std::uint64_t gathered = h.app.grid->popups.open->items_revision;
   // Typing "ap": only the entries holding it show; the box then speaks of the search.
-  h.app.injected_input.push_back({InputEvent::text_event("a"), InputEvent::text_event("p")});
+  h.app.control.injected_input.push_back({InputEvent::text_event("a"), InputEvent::text_event("p")});
   h.frame();
   rows = filter_rows(h);
   EXPECT_EQ(std::find(rows.begin(), rows.end(), "banana"), rows.end());
@@ -88,7 +89,8 @@ TEST(GridFilterMenu, SearchNarrowsAndApplySendsTheChosenValues) {
   EXPECT_EQ(h.app.grid->popups.open->items_revision, gathered);
   EXPECT_EQ(h.app.grid->popups.open->gathers, 1u);  // typing, choosing and frames read nothing
   // Backspace twice: all show again; banana is still on.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, {}), InputEvent::key_event(Key::Backspace, true, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::Backspace, true, {}), InputEvent::key_event(Key::Backspace, true, {})});
   h.frame();
   h.frames(3);
   EXPECT_EQ(h.app.grid->popups.open->gathers, 1u);
@@ -126,7 +128,7 @@ TEST(GridFilterMenu, EverythingChosenClearsAndEscapeSendsNothing) {
   const view::RectF a1 = v.cell_rect(0, 0);
   grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   const std::size_t journal = h.app.engine.journal.size();
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   h.frame();
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   EXPECT_EQ(h.app.engine.journal.size(), journal);
@@ -145,18 +147,21 @@ TEST(GridFilterMenu, RefusedSortsAndFiltersAreShown) {
   };
   const std::vector<Refused> cases = {
       {"Sort A to Z", [](Harness& h) { filter_choose(h, "Sort A to Z"); }},
-      {"Apply", [](Harness& h) {
+      {"Apply",
+       [](Harness& h) {
          filter_choose(h, "banana");
          filter_choose(h, "Apply");
        }},
-      {"Filter by Selected Cell's Value", [](Harness& h) {
-         h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+      {"Filter by Selected Cell's Value",
+       [](Harness& h) {
+         h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
          h.frame();
          const view::RectF a3 = grid::current_viewport(h.app)->cell_rect(2, 0);
          const view::PointF at{(a3.left + a3.right) / 2, (a3.top + a3.bottom) / 2};
-         h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
-                                         InputEvent::button_event(at.x, at.y, PointerButton::Secondary, true, {}),
-                                         InputEvent::button_event(at.x, at.y, PointerButton::Secondary, false, {})});
+         h.app.control.injected_input.push_back(
+             {InputEvent::moved(at.x, at.y),
+              InputEvent::button_event(at.x, at.y, PointerButton::Secondary, true, {}),
+              InputEvent::button_event(at.x, at.y, PointerButton::Secondary, false, {})});
          h.frame();
          filter_choose(h, "Filter by Selected Cell's Value");
        }},
@@ -169,8 +174,9 @@ TEST(GridFilterMenu, RefusedSortsAndFiltersAreShown) {
     h.frame();
     const std::size_t undo = h.app.engine.active_document()->undo.size();
     k.act(h);
-    ASSERT_TRUE(h.app.message_box.has_value());
-    EXPECT_NE(h.app.message_box->text.find("protect"), std::string::npos) << h.app.message_box->text;
+    ASSERT_TRUE(h.app.messages.message_box.has_value());
+    EXPECT_NE(h.app.messages.message_box->text.find("protect"), std::string::npos)
+        << h.app.messages.message_box->text;
     const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
     for (std::uint32_t row = 1; row <= 5; ++row) EXPECT_FALSE(sheet.row_hidden(row)) << row;
     EXPECT_EQ(sheet.input_text_at(1, 0), "apple");  // unsorted
@@ -191,13 +197,14 @@ std::vector<std::string> filter_shown_list(const Harness& h) {
 }
 
 void filter_wheel(Harness& h, view::PointF at, float dy) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::wheel_event(at.x, at.y, 0, dy, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(at.x, at.y), InputEvent::wheel_event(at.x, at.y, 0, dy, {})});
   h.frame();
 }
 
 TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
   Harness h;
-  h.app.window_size = {1440, 900};
+  h.app.display.window_size = {1440, 900};
   JsonValue values = JsonValue::array();
   auto row_of = [](std::string text) {
     JsonValue row = JsonValue::array();
@@ -257,7 +264,7 @@ TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
   EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, 0.0f);
   std::vector<InputEvent> keys;
   for (int i = 0; i < 56; ++i) keys.push_back(InputEvent::key_event(Key::ArrowDown, true, {}));
-  h.app.injected_input.push_back(keys);
+  h.app.control.injected_input.push_back(keys);
   h.frame();
   ASSERT_TRUE(h.app.grid->popups.open->highlighted.has_value());
   EXPECT_EQ(grid::popups::open_popup_entries(h.app)[*h.app.grid->popups.open->highlighted].label, "v050");
@@ -318,14 +325,14 @@ TEST(GridFilterMenu, ATableColumnsDropDownListsAndFiltersTheTableWithoutASheetFi
 TEST(GridFilterMenu, PopupsCloseWhenTheWindowLosesTheFocus) {
   Harness h;
   open_fruit_filter(h);
-  h.app.focus_lost = true;
+  h.app.display.focus_lost = true;
   h.frame();
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   filter_run(h, "data.validation", R"({"range":"C4","type":"list","formula1":"Red,Green"})");
   grid::popups::open_validation_list(h.app, core::CellRef{3, 2});
   h.frame();
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
-  h.app.focus_lost = true;
+  h.app.display.focus_lost = true;
   h.frame();
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   // The auto-fill button stays without its menu, and goes with an open one.
@@ -337,7 +344,7 @@ TEST(GridFilterMenu, PopupsCloseWhenTheWindowLosesTheFocus) {
     h.app.grid->popups.auto_fill->menu_open = menu_open;
     h.frame();
     ASSERT_TRUE(h.app.grid->popups.auto_fill.has_value());
-    h.app.focus_lost = true;
+    h.app.display.focus_lost = true;
     h.frame();
     EXPECT_EQ(h.app.grid->popups.auto_fill.has_value(), !menu_open);
   }

@@ -46,24 +46,30 @@ std::string fu_last(const Harness& h) {
 }
 
 void fu_click(Harness& h, float x, float y, Modifiers m = {}) {
-  h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, m),
-                                  InputEvent::button_event(x, y, PointerButton::Primary, false, m)});
+  h.app.control.injected_input.push_back({InputEvent::moved(x, y),
+                                          InputEvent::button_event(x, y, PointerButton::Primary, true, m),
+                                          InputEvent::button_event(x, y, PointerButton::Primary, false, m)});
   h.frame();
 }
 
 void fu_drag(Harness& h, view::PointF from, view::PointF to, bool release = true) {
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
-  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::moved(from.x, from.y)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, {})});
   for (int i = 1; i <= 6; ++i) {
     const float f = static_cast<float>(i) / 6.0f;
-    h.app.injected_input.push_back({InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
   }
-  if (release) h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, {})});
+  if (release)
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, {})});
   h.frames(9);
 }
 
 void fu_key(Harness& h, Key k, Modifiers m = {}) {
-  h.app.injected_input.push_back({InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)});
   h.frame();
 }
 
@@ -254,12 +260,12 @@ TEST(FormatPainterByKeys, NavigationKeysPaintWhereTheSelectionGoes) {
   test::run_command_ok(h, "selection.set", R"({"range":"A:A","active":"A1"})");
   const std::size_t before_wide = h.app.engine.journal.size();
   fu_key(h, Key::ArrowRight, Modifiers{false, false, true, false, false});
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Format Painter cannot apply to more than 2,000,000 cells.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Format Painter cannot apply to more than 2,000,000 cells.");
   EXPECT_EQ(h.app.engine.journal.size(), before_wide + 1);
   EXPECT_GT(h.app.engine.journal.size(), journal);
   // Not armed: keys paint nothing.
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   fu_key(h, Key::Escape);
   EXPECT_FALSE(h.app.engine.format_painter.has_value());
   const std::size_t disarmed = h.app.engine.journal.size();
@@ -273,19 +279,19 @@ TEST(HeaderPointing, HeadersPutWholeLinesIntoAFormula) {
   h.frame();
   h.app.begin_cell_edit(std::string("=SUM("), false);
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF b1 = fu_cell(h, "B1"), d1 = fu_cell(h, "D1"), a3 = fu_cell(h, "A3"), a5 = fu_cell(h, "A5");
   const float column_band = (v.column_header_top() + v.cells_rect.top) / 2;
   const float row_band = (v.row_header_left() + v.cells_rect.left) / 2;
   // A column header, then dragged across to D.
   fu_drag(h, {b1.left + 10, column_band}, {d1.left + 10, column_band});
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(B:D");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(B:D");
   // A row header replaces it; Shift stretches it.
   fu_click(h, row_band, a3.top + 5);
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(3:3");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(3:3");
   fu_click(h, row_band, a5.top + 5, Modifiers{false, false, true, false, false});
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(3:5");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(3:5");
   // Nothing was selected or committed on the way.
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "E2");
   EXPECT_EQ(fu_input(h, "E2"), "");
@@ -297,7 +303,7 @@ void fu_touch(Harness& h, std::vector<std::pair<view::PointF, view::PointF>> fin
   for (std::size_t i = 0; i < fingers.size(); ++i) {
     down.push_back(InputEvent::touch_event(Phase::Down, static_cast<std::int64_t>(i), fingers[i].first.x, fingers[i].first.y));
   }
-  h.app.injected_input.push_back(down);
+  h.app.control.injected_input.push_back(down);
   for (int s = 1; s <= steps; ++s) {
     const float f = static_cast<float>(s) / static_cast<float>(steps);
     InputBatch moved;
@@ -305,13 +311,13 @@ void fu_touch(Harness& h, std::vector<std::pair<view::PointF, view::PointF>> fin
       const auto& [a, b] = fingers[i];
       moved.push_back(InputEvent::touch_event(Phase::Move, static_cast<std::int64_t>(i), a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f));
     }
-    h.app.injected_input.push_back(moved);
+    h.app.control.injected_input.push_back(moved);
   }
   InputBatch up;
   for (std::size_t i = 0; i < fingers.size(); ++i) {
     up.push_back(InputEvent::touch_event(Phase::Up, static_cast<std::int64_t>(i), fingers[i].second.x, fingers[i].second.y));
   }
-  h.app.injected_input.push_back(up);
+  h.app.control.injected_input.push_back(up);
   h.frames(steps + 4);
 }
 
@@ -367,8 +373,8 @@ TEST(TouchOnTheSheet, APinchShowsItsZoomLiveAndSendsOneZoomAtTheRelease) {
     return out;
   };
   auto fingers_at = [&](Phase phase, float half_spread) {
-    h.app.injected_input.push_back({InputEvent::touch_event(phase, 0, x - half_spread, y),
-                                    InputEvent::touch_event(phase, 1, x + half_spread, y)});
+    h.app.control.injected_input.push_back({InputEvent::touch_event(phase, 0, x - half_spread, y),
+                                            InputEvent::touch_event(phase, 1, x + half_spread, y)});
     h.frames(2);
   };
   auto shown_scale = [&] { return grid::current_viewport(h.app)->scale; };
@@ -453,11 +459,12 @@ TEST(ReferencePicks, HeadersAndArrowsFeedTheWaitingField) {
 
 TEST(MirroredPopups, MenusHangLeftwardsFromThePointAndStayOnScreen) {
   Harness h;
-  h.app.window_size = {1440, 900};
+  h.app.display.window_size = {1440, 900};
   h.frame();
   auto menu_at = [&h](float x, float y) {
-    h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Secondary, true, {}),
-                                    InputEvent::button_event(x, y, PointerButton::Secondary, false, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Secondary, true, {}),
+         InputEvent::button_event(x, y, PointerButton::Secondary, false, {})});
     h.frame();
     const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
     EXPECT_TRUE(layout.has_value());
@@ -489,13 +496,14 @@ TEST(StatusBarDuringADrag, ItCountsThePendingCellsWithoutAnEngineCommand) {
   h.frame();
   const view::RectF b2 = fu_cell(h, "B2"), b4 = fu_cell(h, "B4");
   fu_drag(h, {b2.left + 10, b2.top + 5}, {b4.left + 10, b4.top + 5}, false);
-  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
   std::vector<std::string> shown;
   for (const StatItem& s : status_stat_items_of(h.app)) shown.push_back(s.text);
   EXPECT_EQ(shown, (std::vector<std::string>{"Average: 2.3333333333", "Count: 3", "Sum: 7"}));
-  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A1");
-  h.app.injected_input.push_back({InputEvent::button_event(b4.left + 10, b4.top + 5, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(b4.left + 10, b4.top + 5, PointerButton::Primary, false, {})});
   h.frame();
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "B2:B4");
 }

@@ -185,15 +185,15 @@ class GridFrameTest : public test::CommandFixture {
 TEST_F(GridFrameTest, WheelEventsScrollAndClampAtTheTop) {
   ASSERT_TRUE(frame().has_value());
   const float x = 400, y = 300;
-  h.app.injected_input.push_back({InputEvent::wheel_event(x, y, 0, -480, Modifiers{})});
+  h.app.control.injected_input.push_back({InputEvent::wheel_event(x, y, 0, -480, Modifiers{})});
   const std::optional<GridViewport> v = frame();
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 480 / 0.8f);
   EXPECT_EQ(v->visible_rows().first, 30u);
-  h.app.injected_input.push_back({InputEvent::wheel_event(x, y, 0, 4800, Modifiers{})});
+  h.app.control.injected_input.push_back({InputEvent::wheel_event(x, y, 0, 4800, Modifiers{})});
   (void)frame();
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 0.0f);
   // A wheel outside the sheet view scrolls nothing.
-  h.app.injected_input.push_back({InputEvent::wheel_event(x, 5, 0, -480, Modifiers{})});
+  h.app.control.injected_input.push_back({InputEvent::wheel_event(x, 5, 0, -480, Modifiers{})});
   (void)frame();
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 0.0f);
 }
@@ -201,14 +201,16 @@ TEST_F(GridFrameTest, WheelEventsScrollAndClampAtTheTop) {
 TEST_F(GridFrameTest, TheMiddleButtonPansTheSheet) {
   ASSERT_TRUE(frame().has_value());
   h.app.active_sheet_scroll_mut() = {400.0f, 400.0f};
-  h.app.injected_input.push_back({InputEvent::button_event(500, 400, PointerButton::Middle, true, Modifiers{}),
-                                  InputEvent::moved(460, 360)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(500, 400, PointerButton::Middle, true, Modifiers{}),
+       InputEvent::moved(460, 360)});
   (void)frame();
   // The sheet follows the pointer: 40 points up and left scroll 50 units on.
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().first, 450.0f);
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 450.0f);
-  h.app.injected_input.push_back({InputEvent::button_event(460, 360, PointerButton::Middle, false, Modifiers{}),
-                                  InputEvent::moved(300, 200)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(460, 360, PointerButton::Middle, false, Modifiers{}),
+       InputEvent::moved(300, 200)});
   (void)frame();
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 450.0f);  // released: no more panning
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A1");
@@ -217,12 +219,12 @@ TEST_F(GridFrameTest, TheMiddleButtonPansTheSheet) {
 TEST_F(GridFrameTest, AZoomGestureSendsOneZoomCommandWithItsFinalLevel) {
   ASSERT_TRUE(frame().has_value());
   h.app.ui_state.animations = true;
-  h.app.control_requests.reset();  // no control work waiting: the animation runs
+  h.app.control.requests.reset();  // no control work waiting: the animation runs
   // Three notches with Ctrl in quick succession: 100 → 120 → 140 → 170.
   for (int i = 0; i < 3; ++i) {
     Modifiers ctrl;
     ctrl.ctrl = true;
-    h.app.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
+    h.app.control.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
     (void)frame();
   }
   const auto* doc = h.app.engine.active_document();
@@ -236,7 +238,7 @@ TEST_F(GridFrameTest, AZoomGestureSendsOneZoomCommandWithItsFinalLevel) {
   EXPECT_GT(frames, 1u);  // animated over several frames
   EXPECT_TRUE(std::is_sorted(zooms.begin(), zooms.end()));
   EXPECT_EQ(doc->workbook->active()->zoom, 170);
-  EXPECT_EQ(h.app.engine_commands_run, 1u);  // one view.zoom for the whole gesture
+  EXPECT_EQ(h.app.clock.engine_commands_run, 1u);  // one view.zoom for the whole gesture
 }
 
 TEST_F(GridFrameTest, AnUnchangedFrameBuildsNoLineTables) {
@@ -252,7 +254,7 @@ TEST_F(GridFrameTest, AnUnchangedFrameBuildsNoLineTables) {
 TEST_F(GridFrameTest, KeyboardRevealScrollsToTheActiveCell) {
   ASSERT_TRUE(frame().has_value());
   run("selection.set", R"({"range":"A500"})");
-  h.app.scroll_to_active = true;
+  h.app.sheet_view.scroll_to_active = true;
   const std::optional<GridViewport> v = frame();
   const view::RectF r = v->cell_rect(499, 0);
   EXPECT_GE(r.top, v->cells_rect.top);

@@ -78,8 +78,10 @@ void gesture_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods
 }
 
 void gesture_click(Harness& h, view::PointF at, Modifiers mods = {}) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(at.x, at.y),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
   h.frame();
 }
 
@@ -211,7 +213,8 @@ TEST(GridGestures, EachGestureSendsExactlyItsCommandAtTheRelease) {
     EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{c.expected});
     EXPECT_EQ(gesture_undo_count(h), undo + c.undo_steps);
     EXPECT_EQ(h.app.engine.recorded_steps, recorded + 1);
-    EXPECT_FALSE(h.app.message_box.has_value()) << (h.app.message_box ? h.app.message_box->text : "");
+    EXPECT_FALSE(h.app.messages.message_box.has_value())
+        << (h.app.messages.message_box ? h.app.messages.message_box->text : "");
   }
 }
 
@@ -243,32 +246,35 @@ TEST(GridGestures, ResizeShowsItsSizeWhileDragging) {
   const grid::GridViewport v = gesture_viewport(h);
   const float x = v.column_left(0) + v.tables().geometry.column_width(0) * v.zoom;
   const float y = v.cells_rect.top - 5;
-  h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {})});
-  h.app.injected_input.push_back({InputEvent::moved(x - 200, y)});
+  h.app.control.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::moved(x - 200, y)});
   h.frames(2);
-  ASSERT_TRUE(h.app.toast.has_value());
-  EXPECT_EQ(h.app.toast->first, "Width: 0.00 (0 pixels)");
-  h.app.injected_input.push_back({InputEvent::moved(x, y)});
+  ASSERT_TRUE(h.app.messages.toast.has_value());
+  EXPECT_EQ(h.app.messages.toast->first, "Width: 0.00 (0 pixels)");
+  h.app.control.injected_input.push_back({InputEvent::moved(x, y)});
   h.frame();
-  EXPECT_EQ(h.app.toast->first, "Width: 8.43 (64 pixels)");
+  EXPECT_EQ(h.app.messages.toast->first, "Width: 8.43 (64 pixels)");
   // In the interface's language.
   h.app.ui_state.language = "de";
-  h.app.injected_input.push_back({InputEvent::moved(x + 16, y)});
+  h.app.control.injected_input.push_back({InputEvent::moved(x + 16, y)});
   h.frame();
-  EXPECT_EQ(h.app.toast->first, "Breite: 11.29 (84 Pixel)");
-  h.app.injected_input.push_back({InputEvent::button_event(x + 16, y, PointerButton::Primary, false, {})});
+  EXPECT_EQ(h.app.messages.toast->first, "Breite: 11.29 (84 Pixel)");
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(x + 16, y, PointerButton::Primary, false, {})});
   h.frame();
   // A row's height likewise.
   const float row_edge = v.row_top(0) + v.tables().geometry.row_height(0) * v.zoom;
   const float header_x = v.cells_rect.left - 5;
   h.now += 1000;
-  h.app.injected_input.push_back({InputEvent::button_event(header_x, row_edge, PointerButton::Primary, true, {})});
-  h.app.injected_input.push_back({InputEvent::moved(header_x, row_edge + 4)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(header_x, row_edge, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::moved(header_x, row_edge + 4)});
   h.frames(2);
-  ASSERT_TRUE(h.app.toast.has_value());
-  EXPECT_EQ(h.app.toast->first.rfind("H\xC3\xB6he: ", 0), 0u) << h.app.toast->first;
-  EXPECT_NE(h.app.toast->first.find(" Pixel)"), std::string::npos);
-  h.app.injected_input.push_back({InputEvent::button_event(header_x, row_edge + 4, PointerButton::Primary, false, {})});
+  ASSERT_TRUE(h.app.messages.toast.has_value());
+  EXPECT_EQ(h.app.messages.toast->first.rfind("H\xC3\xB6he: ", 0), 0u) << h.app.messages.toast->first;
+  EXPECT_NE(h.app.messages.toast->first.find(" Pixel)"), std::string::npos);
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(header_x, row_edge + 4, PointerButton::Primary, false, {})});
   h.frame();
 }
 
@@ -281,7 +287,7 @@ TEST(GridGestures, DoubleClickEdgeIs450Milliseconds) {
     gesture_click(h, at);
     h.now += gap - 20;  // the next frame adds 20
     gesture_click(h, at);
-    EXPECT_EQ(h.app.cell_editor.has_value(), gap < 450.0);
+    EXPECT_EQ(h.app.editing.cell_editor.has_value(), gap < 450.0);
     EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "C3");
   }
   // A Shift-click is never the second click of a double-click.
@@ -290,7 +296,7 @@ TEST(GridGestures, DoubleClickEdgeIs450Milliseconds) {
   const view::PointF at = gesture_centre(h, "C3");
   gesture_click(h, at);
   gesture_click(h, at, gesture_mods(true, false));
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
 }
 
 TEST(GridGestures, DoubleClicksOnEdgesAndTheFillHandle) {
@@ -405,7 +411,8 @@ TEST(GridKeys, KeysReachTheWorkbookThroughTheApplication) {
   gesture_run(h, "selection.set", R"({"cell":"B2"})");
   h.frame();
   auto press = [&h](Key k, Modifiers m) {
-    h.app.injected_input.push_back({InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)});
     h.frame();
   };
   press(Key::ArrowDown, gesture_mods(true, false));
@@ -437,17 +444,18 @@ TEST(GridKeys, CompositionStartsAnEditOfTheActiveCell) {
   gesture_run(h, "cell.set", R"({"cell":"C3","input":"old"})");
   gesture_run(h, "selection.set", R"({"cell":"C3"})");
   h.frame();
-  h.app.injected_input.push_back({InputEvent::preedit_event("\xE3\x81\x8B")});  // か, composing
+  h.app.control.injected_input.push_back({InputEvent::preedit_event("\xE3\x81\x8B")});  // か, composing
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->row, 2u);
-  EXPECT_EQ(h.app.cell_editor->col, 2u);
-  EXPECT_EQ(h.app.cell_editor->composition, std::optional<std::string>("\xE3\x81\x8B"));
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->row, 2u);
+  EXPECT_EQ(h.app.editing.cell_editor->col, 2u);
+  EXPECT_EQ(h.app.editing.cell_editor->composition, std::optional<std::string>("\xE3\x81\x8B"));
   // The committed text replaces the cell's content, as typing does.
-  h.app.injected_input.push_back({InputEvent::preedit_event(""), InputEvent::text_event("\xE6\x9B\xB8")});  // 書
+  h.app.control.injected_input.push_back(
+      {InputEvent::preedit_event(""), InputEvent::text_event("\xE6\x9B\xB8")});  // 書
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "\xE6\x9B\xB8");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "\xE6\x9B\xB8");
   ASSERT_TRUE(h.app.commit_cell_edit(0, 0, false, false));
   EXPECT_EQ(gesture_input_at(h, "C3"), "\xE6\x9B\xB8");
 }
@@ -462,13 +470,15 @@ TEST(GridKeys, ACancelledCompositionEndsOnlyTheEditItBegan) {
     gesture_run(h, "selection.set", R"({"cell":"C3"})");
     h.frame();
     if (by_f2) {
-      h.app.injected_input.push_back({InputEvent::key_event(Key::F2, true, {}), InputEvent::key_event(Key::F2, false, {})});
+      h.app.control.injected_input.push_back(
+          {InputEvent::key_event(Key::F2, true, {}), InputEvent::key_event(Key::F2, false, {})});
       h.frame();
-      ASSERT_TRUE(h.app.cell_editor.has_value());
+      ASSERT_TRUE(h.app.editing.cell_editor.has_value());
     }
-    h.app.injected_input.push_back({InputEvent::preedit_event("\xE3\x81\x8B"), InputEvent::preedit_event("")});
+    h.app.control.injected_input.push_back(
+        {InputEvent::preedit_event("\xE3\x81\x8B"), InputEvent::preedit_event("")});
     h.frame();
-    EXPECT_EQ(h.app.cell_editor.has_value(), by_f2);
+    EXPECT_EQ(h.app.editing.cell_editor.has_value(), by_f2);
     EXPECT_EQ(gesture_input_at(h, "C3"), "");
   }
 }
@@ -536,12 +546,13 @@ std::vector<view::PaintedShape> held_preview(Harness& h) {
 
 // A press at `from` and moves to `to` with the keys held, the button kept down.
 void press_and_hold(Harness& h, view::PointF from, view::PointF to, Modifiers mods) {
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
-  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
+  h.app.control.injected_input.push_back({InputEvent::moved(from.x, from.y)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
   for (int i = 1; i <= 4; ++i) {
     InputEvent e = InputEvent::moved(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
     e.modifiers = mods;
-    h.app.injected_input.push_back({e});
+    h.app.control.injected_input.push_back({e});
   }
   h.frames(6);
 }
@@ -604,7 +615,8 @@ TEST(GridGestures, AFillDragPreviewsWhatItsReleaseFillsWithTheKeysHeld) {
     EXPECT_FLOAT_EQ(tip->points[0].y, a5.top - hgt - 5 + 4 + m.ascent);
     EXPECT_GT(w, 14.0f);
     // Released with the same keys: the cell gets what the tip said.
-    h.app.injected_input.push_back({InputEvent::button_event(a5.left + 10, (a5.top + a5.bottom) / 2, PointerButton::Primary, false, k.mods)});
+    h.app.control.injected_input.push_back({InputEvent::button_event(a5.left + 10, (a5.top + a5.bottom) / 2,
+                                                                     PointerButton::Primary, false, k.mods)});
     h.frame();
     EXPECT_EQ(gesture_input_at(h, "A5"), k.a5);
   }
@@ -622,9 +634,10 @@ TEST(GridGestures, ARefusedFillDragIsShown) {
   const view::RectF a2 = v.cell_rect(1, 0), a5 = v.cell_rect(4, 0);
   const std::size_t undo = gesture_undo_count(h);
   gesture_drag(h, {a2.right, a2.bottom}, {a5.left + 10, (a5.top + a5.bottom) / 2});
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
-  EXPECT_NE(h.app.message_box->text.find("protect"), std::string::npos) << h.app.message_box->text;
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "YXO Sheets");
+  EXPECT_NE(h.app.messages.message_box->text.find("protect"), std::string::npos)
+      << h.app.messages.message_box->text;
   EXPECT_EQ(gesture_input_at(h, "A5"), "");
   EXPECT_EQ(gesture_undo_count(h), undo);
   EXPECT_FALSE(h.app.grid->popups.auto_fill.has_value());  // no options for a fill not made
@@ -655,11 +668,12 @@ TEST(GridGestures, ACheckboxCellTogglesOnAClickAndSpaceButNotOnADrag) {
   gesture_run(h, "selection.set", R"({"cell":"B2"})");
   h.frame();
   // The window sends the key and then its text, as a typed space.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Space, true, {}), InputEvent::text_event(" "),
-                                  InputEvent::key_event(Key::Space, false, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Space, true, {}),
+                                          InputEvent::text_event(" "),
+                                          InputEvent::key_event(Key::Space, false, {})});
   h.frame();
   EXPECT_FALSE(value().bool_value());
-  EXPECT_FALSE(h.app.cell_editor.has_value());  // Space toggled; it typed nothing
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());  // Space toggled; it typed nothing
   EXPECT_EQ(gesture_undo_count(h), undo + 2);
   EXPECT_EQ(gesture_input_at(h, "B2"), unchecked);
 }
@@ -712,7 +726,8 @@ TEST(GridGestures, MoveTargetsAreDrawnAtTheirPlaces) {
   }
   EXPECT_TRUE(top);
   const std::size_t journal = h.app.engine.journal.size();
-  h.app.injected_input.push_back({InputEvent::button_event(e5.left + 2, e5.top + 2, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(e5.left + 2, e5.top + 2, PointerButton::Primary, false, {})});
   h.frame();
   EXPECT_EQ(gesture_input_at(h, "E5"), "1") << testing::PrintToString(gesture_journal_since(h, journal));
 
@@ -730,7 +745,8 @@ TEST(GridGestures, MoveTargetsAreDrawnAtTheirPlaces) {
                     near_rect(s.rect, view::RectF{f1.left - 1.5f, v.view_rect.top, f1.left + 1.5f, v.view_rect.bottom}));
   }
   EXPECT_TRUE(line);
-  h.app.injected_input.push_back({InputEvent::button_event(f1.left + 4, header_y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(f1.left + 4, header_y, PointerButton::Primary, false, {})});
   h.frame();
 }
 
@@ -809,15 +825,16 @@ TEST(GridGestures, LosingTheFocusEndsAGestureAsItsReleaseWouldButNeverAsAClick) 
     press_and_hold(h, from, to, k.mods);
     ASSERT_NE(h.app.grid->drag, grid::input::GridDrag{});
     EXPECT_EQ(h.app.engine.journal.size(), journal);  // nothing before the end
-    h.app.focus_lost = true;  // the keys come up with the focus gone
+    h.app.display.focus_lost = true;                  // the keys come up with the focus gone
     h.frame();
     EXPECT_EQ(h.app.grid->drag, grid::input::GridDrag{});
     EXPECT_EQ(gesture_journal_since(h, journal), k.sent);
     EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), k.selection);
     EXPECT_EQ(gesture_input_at(h, "F2"), checkbox);
     EXPECT_EQ(gesture_undo_count(h), undo + (k.fill_handle ? 1 : 0));
-    h.app.injected_input.push_back({InputEvent::moved(to.x + 60, to.y + 60)});
-    h.app.injected_input.push_back({InputEvent::button_event(to.x + 60, to.y + 60, PointerButton::Primary, false, {})});
+    h.app.control.injected_input.push_back({InputEvent::moved(to.x + 60, to.y + 60)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(to.x + 60, to.y + 60, PointerButton::Primary, false, {})});
     h.frames(2);
     EXPECT_EQ(gesture_journal_since(h, journal), k.sent);
     EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), k.selection);
@@ -849,16 +866,17 @@ TEST(GridGestures, AHeldSelectionDragScrollsNearTheEdgesEachFrame) {
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().second, 0.0f);
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().first, 0.0f);
   // Back inside: still; then near the right side, across.
-  h.app.injected_input.push_back({InputEvent::moved(x, cells.top + 100)});
+  h.app.control.injected_input.push_back({InputEvent::moved(x, cells.top + 100)});
   h.frames(2);
   EXPECT_EQ(h.app.active_sheet_scroll_mut(), (std::pair<float, float>{0.0f, 0.0f}));
-  h.app.injected_input.push_back({InputEvent::moved(cells.right - 10, cells.top + 100)});
+  h.app.control.injected_input.push_back({InputEvent::moved(cells.right - 10, cells.top + 100)});
   h.frame();
   const float across = h.app.active_sheet_scroll_mut().first;
   h.frame();
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().first, across + 30.0f);
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll_mut().second, 0.0f);
-  h.app.injected_input.push_back({InputEvent::button_event(cells.right - 10, cells.top + 100, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(cells.right - 10, cells.top + 100, PointerButton::Primary, false, {})});
   h.frame();
   EXPECT_EQ(h.app.grid->drag, grid::input::GridDrag{});
 }

@@ -30,7 +30,7 @@ using test::Harness;
 grid::GridViewport gh_viewport(const Harness& h) { return grid::current_viewport(h.app).value(); }
 
 void gh_hover(Harness& h, view::PointF at) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y)});
+  h.app.control.injected_input.push_back({InputEvent::moved(at.x, at.y)});
   h.frame();
 }
 
@@ -171,11 +171,12 @@ TEST(GridHover, ASelectedObjectsHandlesShowTheirResizeCursors) {
   gh_hover(h, {r.left, r.top});
   EXPECT_EQ(gh_cursor(h), "cell");
   const view::PointF inside{r.left + 30, r.top + 20};
-  h.app.injected_input.push_back({InputEvent::moved(inside.x, inside.y),
-                                  InputEvent::button_event(inside.x, inside.y, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(inside.x, inside.y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(inside.x, inside.y),
+       InputEvent::button_event(inside.x, inside.y, PointerButton::Primary, true, {}),
+       InputEvent::button_event(inside.x, inside.y, PointerButton::Primary, false, {})});
   h.frame();
-  ASSERT_TRUE(h.app.selected_chart.has_value());
+  ASSERT_TRUE(h.app.sheet_view.selected_chart.has_value());
   const float mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
   const std::vector<std::pair<view::PointF, std::string>> handles = {
       {{r.left + 3, r.top + 3}, "diagonalNwSe"},   {{mx, r.top - 2}, "verticalResize"},
@@ -214,19 +215,21 @@ TEST(GridHover, APressWhereAHandleCursorShowsGrabsThatHandle) {
     h.frame();
     const model::Shape before = h.app.engine.active_document()->workbook->active()->shapes.front();
     const view::RectF r = objects::anchor_rect(gh_viewport(h), before.anchor).value();
-    h.app.selected_chart = before.id;
+    h.app.sheet_view.selected_chart = before.id;
     const view::PointF at = k.at(r);
     gh_hover(h, at);
     EXPECT_EQ(gh_cursor(h), grid::input::cursor_name(grid::input::handle_cursor(k.handle)));
     const std::size_t undo = h.app.engine.active_document()->undo.size();
-    h.app.injected_input.push_back({InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {})});
     h.frame();
     const auto* drag = std::get_if<grid::input::Object>(&h.app.grid->drag);
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(drag->handle, k.handle);
-    h.app.injected_input.push_back({InputEvent::moved(at.x + 16, at.y + 16)});
+    h.app.control.injected_input.push_back({InputEvent::moved(at.x + 16, at.y + 16)});
     h.frame();
-    h.app.injected_input.push_back({InputEvent::button_event(at.x + 16, at.y + 16, PointerButton::Primary, false, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(at.x + 16, at.y + 16, PointerButton::Primary, false, {})});
     h.frame();
     const model::Shape after = h.app.engine.active_document()->workbook->active()->shapes.front();
     EXPECT_FALSE(after.anchor.width == before.anchor.width && after.anchor.height == before.anchor.height);
@@ -240,7 +243,7 @@ TEST(GridHover, APressWhereAHandleCursorShowsGrabsThatHandle) {
   h.frame();
   const model::Shape shape = h.app.engine.active_document()->workbook->active()->shapes.front();
   const view::RectF r = objects::anchor_rect(gh_viewport(h), shape.anchor).value();
-  h.app.selected_chart = shape.id;
+  h.app.sheet_view.selected_chart = shape.id;
   const view::PointF over_header{(r.left + r.right) / 2, r.top - 6};
   ASSERT_LT(over_header.y, gh_viewport(h).cells_rect.top);
   gh_hover(h, over_header);
@@ -259,11 +262,12 @@ TEST(GridHover, ADragKeepsItsCursorAndHidesTheTips) {
   const view::PointF edge{gh_range(v, "B1").right, v.column_header_top() + v.column_header_height * 0.7f};
   gh_hover(h, edge);
   EXPECT_EQ(gh_cursor(h), "columnResize");
-  h.app.injected_input.push_back({InputEvent::button_event(edge.x, edge.y, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(edge.x, edge.y, PointerButton::Primary, true, {})});
   h.frame();
   gh_hover(h, {edge.x + 20, edge.y + 200});
   EXPECT_EQ(gh_cursor(h), "columnResize");
-  h.app.injected_input.push_back(
+  h.app.control.injected_input.push_back(
       {InputEvent::button_event(edge.x + 20, edge.y + 200, PointerButton::Primary, false, {})});
   h.frame();
   EXPECT_EQ(gh_cursor(h), "cell");  // the pointer is over the cells now
@@ -272,22 +276,24 @@ TEST(GridHover, ADragKeepsItsCursorAndHidesTheTips) {
   const view::PointF handle{v.cells_rect.left + 1.0f, v.column_header_top() + 2.0f};
   gh_hover(h, handle);
   EXPECT_EQ(h.app.grid->hover.tip, std::optional<std::string>("Drag to freeze columns"));
-  h.app.injected_input.push_back({InputEvent::button_event(handle.x, handle.y, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(handle.x, handle.y, PointerButton::Primary, true, {})});
   h.frame();
   gh_hover(h, {handle.x + 150, handle.y + 100});
   EXPECT_EQ(gh_cursor(h), "horizontalResize");
   EXPECT_FALSE(h.app.grid->hover.tip.has_value());
-  h.app.injected_input.push_back(
+  h.app.control.injected_input.push_back(
       {InputEvent::button_event(handle.x + 150, handle.y + 100, PointerButton::Primary, false, {})});
   h.frame();
   // The fill handle's tip is not shown while the button is held on it.
   gh_select(h, "B2");
   h.frame();
   const view::RectF b2 = gh_range(gh_viewport(h), "B2");
-  h.app.injected_input.push_back({InputEvent::moved(b2.right, b2.bottom)});
+  h.app.control.injected_input.push_back({InputEvent::moved(b2.right, b2.bottom)});
   h.frame();
   EXPECT_TRUE(h.app.grid->hover.tip.has_value());
-  h.app.injected_input.push_back({InputEvent::button_event(b2.right, b2.bottom, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(b2.right, b2.bottom, PointerButton::Primary, true, {})});
   h.frame();
   EXPECT_EQ(gh_cursor(h), "crosshair");
   EXPECT_FALSE(h.app.grid->hover.tip.has_value());
@@ -302,18 +308,22 @@ void gh_fill_a6(Harness& h) {
   const view::RectF handle = grid::input::fill_handle_rect(v, core::RangeRef::parse_a1("A1:A2").value());
   const view::PointF from = gh_centre(handle);
   const view::RectF a6 = gh_range(v, "A6");
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
-  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::moved(from.x, from.y)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, {})});
   for (int i = 1; i <= 6; ++i) {
     const float f = static_cast<float>(i) / 6.0f;
-    h.app.injected_input.push_back({InputEvent::moved(from.x + (a6.left + 10 - from.x) * f, from.y + (a6.top + 8 - from.y) * f)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(from.x + (a6.left + 10 - from.x) * f, from.y + (a6.top + 8 - from.y) * f)});
   }
-  h.app.injected_input.push_back({InputEvent::button_event(a6.left + 10, a6.top + 8, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(a6.left + 10, a6.top + 8, PointerButton::Primary, false, {})});
   h.frames(9);
 }
 
 void gh_key(Harness& h, Key k, Modifiers m = {}) {
-  h.app.injected_input.push_back({InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)});
   h.frame();
 }
 

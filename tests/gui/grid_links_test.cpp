@@ -45,7 +45,7 @@ TEST(GridLinks, TargetsAreGoneToOpenedOrRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     h.app.dialog.reset();
-    h.app.message_box.reset();
+    h.app.messages.message_box.reset();
     const std::size_t journal = h.app.engine.journal.size();
     grid::popups::follow_link(h.app, c.target);
     if (!c.reference.empty()) {
@@ -55,13 +55,13 @@ TEST(GridLinks, TargetsAreGoneToOpenedOrRefused) {
       links_run(h, "sheet.activate", R"({"sheet":0})");
     }
     EXPECT_EQ(h.app.dialog ? h.app.dialog->kind : std::string(), c.dialog);
-    EXPECT_EQ(h.app.message_box ? h.app.message_box->text : std::string(), c.message);
+    EXPECT_EQ(h.app.messages.message_box ? h.app.messages.message_box->text : std::string(), c.message);
   }
   // A place that is not there is said so, not dropped.
-  h.app.message_box.reset();
+  h.app.messages.message_box.reset();
   grid::popups::follow_link(h.app, "#Nowhere!A1");
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Hyperlink");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Hyperlink");
 }
 
 TEST(GridLinks, AClickLeftOfFourFifthsFollowsTheLink) {
@@ -72,8 +72,9 @@ TEST(GridLinks, AClickLeftOfFourFifthsFollowsTheLink) {
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF b2 = v.cell_rect(1, 1);
   auto click = [&h](float x, float y, Modifiers m) {
-    h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, m),
-                                    InputEvent::button_event(x, y, PointerButton::Primary, false, m)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, m),
+         InputEvent::button_event(x, y, PointerButton::Primary, false, m)});
     h.frame();
     h.now += 600;
   };

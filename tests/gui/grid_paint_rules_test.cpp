@@ -166,8 +166,8 @@ TEST_F(GridPaintRules, TheRecordedCellAreaIsMirroredOnARightToLeftSheet) {
     run("view.rightToLeft", rtl ? R"({"on":true})" : R"({"on":false})");
     (void)paint();
     const GridViewport& v = *last;
-    ASSERT_TRUE(h.app.grid_rect.has_value());
-    const Rect g = *h.app.grid_rect;
+    ASSERT_TRUE(h.app.sheet_view.grid_rect.has_value());
+    const Rect g = *h.app.sheet_view.grid_rect;
     const float left = rtl ? v.view_rect.left : v.view_rect.left + v.row_header_width;
     const float right = rtl ? v.view_rect.right - v.row_header_width : v.view_rect.right;
     EXPECT_NEAR(g.x, left, 0.01) << rtl;
@@ -208,16 +208,16 @@ TEST_F(GridPaintRules, TheWheelOverAScrollbarScrollsAlongIt) {
     // The bottom strip's slot for the bar, below the sheet's area.
     TabStripLayout tabs;
     tabs.scrollbar_slot = Rect{300, 880, 700, 14};
-    h.app.sheet_tabs.layout = tabs;
+    h.app.chrome.sheet_tabs.layout = tabs;
     h.app.active_sheet_scroll_mut() = c.start;
     (void)paint();
-    const grid::SheetViewLayout layout =
-        grid::lay_out_sheet_view(*h.app.grid_area, c.right_to_left, true, true, tabs.scrollbar_slot);
+    const grid::SheetViewLayout layout = grid::lay_out_sheet_view(
+        *h.app.sheet_view.grid_area, c.right_to_left, true, true, tabs.scrollbar_slot);
     const view::RectF bar = c.over_vertical ? *layout.vertical_bar : *layout.horizontal_bar;
     const float x = (bar.left + bar.right) / 2, y = (bar.top + bar.bottom) / 2;
     Modifiers m;
     m.shift = c.shift;
-    h.app.injected_input.push_back({InputEvent::wheel_event(x, y, c.dx, c.dy, m)});
+    h.app.control.injected_input.push_back({InputEvent::wheel_event(x, y, c.dx, c.dy, m)});
     h.frame();
     const std::pair<float, float> got = h.app.active_sheet_scroll();
     EXPECT_NEAR(got.first, c.after.first, 0.01) << c.name;
@@ -228,25 +228,27 @@ TEST_F(GridPaintRules, TheWheelOverAScrollbarScrollsAlongIt) {
 TEST_F(GridPaintRules, AThumbTakesTheActiveColourWhileItsBarIsPointedAt) {
   TabStripLayout tabs;
   tabs.scrollbar_slot = Rect{300, 880, 700, 14};
-  h.app.sheet_tabs.layout = tabs;
+  h.app.chrome.sheet_tabs.layout = tabs;
   const view::Rgba idle{176, 176, 176, 255}, active{97, 97, 97, 255};
   auto thumbs = [&](const std::vector<PaintedShape>& shapes, view::Rgba c, const view::RectF& track) {
     return std::count_if(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
       return s.kind == PaintedShape::Kind::Rect && s.color == c && track.contains(view::PointF{(s.rect.left + s.rect.right) / 2, (s.rect.top + s.rect.bottom) / 2});
     });
   };
-  const grid::SheetViewLayout layout = grid::lay_out_sheet_view(*h.app.grid_area, false, true, true, tabs.scrollbar_slot);
+  const grid::SheetViewLayout layout =
+      grid::lay_out_sheet_view(*h.app.sheet_view.grid_area, false, true, true, tabs.scrollbar_slot);
   for (const bool vertical : {true, false}) {
     const view::RectF track = vertical ? *layout.vertical_bar : *layout.horizontal_bar;
     const view::RectF other = vertical ? *layout.horizontal_bar : *layout.vertical_bar;
     // The pointer over the cells: both thumbs idle.
-    h.app.injected_input.push_back({InputEvent::moved(400, 300)});
+    h.app.control.injected_input.push_back({InputEvent::moved(400, 300)});
     std::vector<PaintedShape> shapes = paint();
     EXPECT_GT(thumbs(shapes, idle, track), 0) << vertical;
     EXPECT_EQ(thumbs(shapes, active, track), 0) << vertical;
     // Over the bar: this thumb active, the other not.
-    h.app.injected_input.push_back({InputEvent::moved(vertical ? (track.left + track.right) / 2 : track.right - 4,
-                                                      vertical ? track.bottom - 4 : (track.top + track.bottom) / 2)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(vertical ? (track.left + track.right) / 2 : track.right - 4,
+                           vertical ? track.bottom - 4 : (track.top + track.bottom) / 2)});
     shapes = paint();
     EXPECT_GT(thumbs(shapes, active, track), 0) << vertical;
     EXPECT_EQ(thumbs(shapes, idle, track), 0) << vertical;
@@ -257,10 +259,10 @@ TEST_F(GridPaintRules, AThumbTakesTheActiveColourWhileItsBarIsPointedAt) {
 TEST_F(GridPaintRules, AZoomChangedElsewhereDuringTheAnimationStands) {
   (void)paint();
   h.app.ui_state.animations = true;
-  h.app.control_requests.reset();  // no control work waiting: the animation runs
+  h.app.control.requests.reset();  // no control work waiting: the animation runs
   Modifiers ctrl;
   ctrl.ctrl = true;
-  h.app.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
+  h.app.control.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
   (void)paint();
   ASSERT_TRUE(h.app.grid->zoom.target.has_value()) << "still animating toward 120 %";
   // The zoom slider (or an undo) sets another level meanwhile.
@@ -268,13 +270,13 @@ TEST_F(GridPaintRules, AZoomChangedElsewhereDuringTheAnimationStands) {
   for (int i = 0; i < 50; ++i) (void)paint();
   EXPECT_FALSE(h.app.grid->zoom.target.has_value());
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 50);
-  EXPECT_EQ(h.app.engine_commands_run, 0u) << "no view.zoom of the dropped gesture";
+  EXPECT_EQ(h.app.clock.engine_commands_run, 0u) << "no view.zoom of the dropped gesture";
   EXPECT_NEAR(last->zoom, 0.8f * 0.5f, 0.001f);
   // A new gesture starts from the level that stood.
-  h.app.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
+  h.app.control.injected_input.push_back({InputEvent::wheel_event(400, 300, 0, 48, ctrl)});
   for (int i = 0; i < 50 && (i == 0 || h.app.grid->zoom.target); ++i) (void)paint();
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 60);
-  EXPECT_EQ(h.app.engine_commands_run, 1u);
+  EXPECT_EQ(h.app.clock.engine_commands_run, 1u);
 }
 
 TEST_F(GridPaintRules, TheInCellEditorShowsTheCellsGradient) {
@@ -320,19 +322,20 @@ TEST_F(GridPaintRules, TheMiddleButtonPansUnderAClosedHand) {
     return result->find("sheetView")->find("cursor")->as_string();
   };
   (void)paint();
-  h.app.injected_input.push_back({InputEvent::moved(400, 300)});
+  h.app.control.injected_input.push_back({InputEvent::moved(400, 300)});
   h.frame();
   EXPECT_EQ(cursor(), "cell");
-  h.app.injected_input.push_back({InputEvent::button_event(400, 300, PointerButton::Middle, true, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(400, 300, PointerButton::Middle, true, {})});
   h.frame();
   EXPECT_EQ(cursor(), "grab");
   // The hand stays while the pan goes on, even past the sheet's edge.
-  h.app.injected_input.push_back({InputEvent::moved(300, 200), InputEvent::moved(300, 10)});
+  h.app.control.injected_input.push_back({InputEvent::moved(300, 200), InputEvent::moved(300, 10)});
   h.frame();
   EXPECT_EQ(cursor(), "grab");
   EXPECT_GT(h.app.active_sheet_scroll().first, 0.0f);
-  h.app.injected_input.push_back({InputEvent::moved(300, 250),
-                                  InputEvent::button_event(300, 250, PointerButton::Middle, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(300, 250), InputEvent::button_event(300, 250, PointerButton::Middle, false, {})});
   h.frame();
   EXPECT_EQ(cursor(), "cell");
 }
@@ -354,18 +357,18 @@ TEST_F(GridPaintRules, AFailingPageLayoutIsToldOnceInTheNoticeBar) {
   for (const FailCase& c : cases) {
     h.app.grid->page_breaks.set_layout(c.layout);
     run("cell.set", R"({"cell":"A2","input":"new revision"})");
-    h.app.notice.reset();
+    h.app.messages.notice.reset();
     (void)paint();
     h.app.grid->page_breaks.wait();
     const std::vector<PaintedShape> shapes = paint();
-    ASSERT_TRUE(h.app.notice.has_value()) << c.name;
-    EXPECT_EQ(h.app.notice->text, c.told) << c.name;
-    EXPECT_TRUE(h.app.notice->warning) << c.name;
+    ASSERT_TRUE(h.app.messages.notice.has_value()) << c.name;
+    EXPECT_EQ(h.app.messages.notice->text, c.told) << c.name;
+    EXPECT_TRUE(h.app.messages.notice->warning) << c.name;
     EXPECT_FALSE(drawn(shapes, "Page 1")) << c.name;
     // Once: a later frame of the same revision does not tell it again.
-    h.app.notice.reset();
+    h.app.messages.notice.reset();
     (void)paint();
-    EXPECT_FALSE(h.app.notice.has_value()) << c.name;
+    EXPECT_FALSE(h.app.messages.notice.has_value()) << c.name;
   }
 }
 
@@ -461,7 +464,7 @@ TEST_F(GridPaintRules, CirclesStayWithTheirSheetAndNeverShowUnderFrozenRows) {
   run("data.validation", R"({"range":"A1:A40","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
   for (const char* cell : {"A2", "A8", "A30"}) run("cell.set", std::string(R"({"cell":")") + cell + R"(","input":"99"})");
   ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
-  ASSERT_EQ(h.app.validation_circles->cells.size(), 3u);
+  ASSERT_EQ(h.app.sheet_view.validation_circles->cells.size(), 3u);
   auto red_strokes = [](const std::vector<PaintedShape>& shapes) {
     return std::count_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
       return s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{216, 36, 36, 255};

@@ -104,7 +104,7 @@ TEST_F(GridPaintTest, AFormulaBeingTypedShadesAndFramesItsReferencesInTheirColou
   run("sheet.activate", R"({"sheet":"Sheet1"})");
   run("selection.set", R"({"cell":"H10"})");
   h.app.begin_cell_edit(std::string("=B2+D4:E5+Other!A1+B2"), false);
-  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   const std::vector<PaintedShape> shapes = paint();
   const GridViewport& v = *last;
   // B2 in the first colour (both times), D4:E5 in the second; Other's A1 is not on this sheet.
@@ -122,7 +122,7 @@ TEST_F(GridPaintTest, AFormulaBeingTypedShadesAndFramesItsReferencesInTheirColou
                         static_cast<std::uint8_t>(c >> 8), 255};
   EXPECT_TRUE(has_fill(shapes, view::RectF{d4e5.left, d4e5.top, d4e5.right, d4e5.top + kReferenceFrameWidth}, full));
   // Not while the text is not a formula, nor once the edit ends.
-  h.app.cell_editor->text = "B2+D4";
+  h.app.editing.cell_editor->text = "B2+D4";
   EXPECT_TRUE(reference_shades(paint(), 0).empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(GridPaintTest, CirclesGoOnceTheirCellIsValid) {
   run("cell.set", R"({"cell":"A2","input":"5"})");
   run("cell.set", R"({"cell":"A3","input":"70"})");
   ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
-  ASSERT_EQ(h.app.validation_circles->cells.size(), 2u);
+  ASSERT_EQ(h.app.sheet_view.validation_circles->cells.size(), 2u);
   auto red_lines = [](const std::vector<PaintedShape>& shapes) {
     std::size_t n = 0;
     for (const PaintedShape& s : shapes) n += s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{216, 36, 36, 255};
@@ -224,8 +224,8 @@ TEST_F(GridPaintTest, CirclesGoOnceTheirCellIsValid) {
   run("cell.set", R"({"cell":"A1","input":"7"})");
   const std::size_t one = red_lines(paint());
   EXPECT_EQ(one * 2, two);
-  EXPECT_EQ(h.app.validation_circles->cells.size(), 1u);
-  EXPECT_EQ(h.app.validation_circles->cells.front().to_a1(), "A3");
+  EXPECT_EQ(h.app.sheet_view.validation_circles->cells.size(), 1u);
+  EXPECT_EQ(h.app.sheet_view.validation_circles->cells.front().to_a1(), "A3");
 }
 
 TEST_F(GridPaintTest, TraceArrowsStayWithTheTracedCell) {
@@ -349,15 +349,15 @@ TEST_F(GridPaintTest, AccessibilityNodesAreBuiltOnlyWhileSomeoneReadsThem) {
   };
   (void)paint();
   EXPECT_GT(cell_nodes(), 0) << "the control channel reads them";
-  const std::shared_ptr<ControlQueue> channel = std::exchange(h.app.control_requests, nullptr);
+  const std::shared_ptr<ControlQueue> channel = std::exchange(h.app.control.requests, nullptr);
   (void)paint();
   EXPECT_EQ(cell_nodes(), 0);
   EXPECT_TRUE(h.app.grid->access.view_label.empty());
-  h.app.accessibility_read = true;
+  h.app.display.accessibility_read = true;
   (void)paint();
   EXPECT_GT(cell_nodes(), 0) << "a desktop reader reads them";
-  h.app.accessibility_read = false;
-  h.app.control_requests = channel;
+  h.app.display.accessibility_read = false;
+  h.app.control.requests = channel;
   (void)paint();
   EXPECT_GT(cell_nodes(), 0);
 }
@@ -492,14 +492,14 @@ TEST_F(GridPaintTest, TheEditorCoversAMergedCellAndGrowsWithItsText) {
   ASSERT_TRUE(box.has_value());
   const view::RectF merge = last->range_rect(*core::RangeRef::parse_a1("B2:C4"));
   EXPECT_EQ(box->box, merge);
-  h.app.cell_editor->text = std::string(80, 'w');
+  h.app.editing.cell_editor->text = std::string(80, 'w');
   const std::optional<grid::InCellEditorBox> wide = grid::in_cell_editor_box(h.app, *last, measure);
   EXPECT_GT(wide->box.width(), merge.width());
-  EXPECT_NEAR(wide->box.width(), measure.advance(h.app.cell_editor->text, wide->font) + 14, 0.01);
-  h.app.cell_editor->text = std::string(4000, 'w');
+  EXPECT_NEAR(wide->box.width(), measure.advance(h.app.editing.cell_editor->text, wide->font) + 14, 0.01);
+  h.app.editing.cell_editor->text = std::string(4000, 'w');
   const std::optional<grid::InCellEditorBox> capped = grid::in_cell_editor_box(h.app, *last, measure);
   EXPECT_FLOAT_EQ(capped->box.right, last->cells_rect.right);
-  h.app.cell_editor->text = "a\n";
+  h.app.editing.cell_editor->text = "a\n";
   const std::optional<grid::InCellEditorBox> two = grid::in_cell_editor_box(h.app, *last, measure);
   EXPECT_NEAR(two->box.height(), std::max(two->font.size * 1.3f * 2 + 4, merge.height()), 0.01);
 }

@@ -34,8 +34,9 @@ view::PointF popup_cell_centre(const Harness& h, std::string_view a1) {
 }
 
 void popup_press(Harness& h, view::PointF at, PointerButton button) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, button, true, {}),
-                                  InputEvent::button_event(at.x, at.y, button, false, {})});
+  h.app.control.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                          InputEvent::button_event(at.x, at.y, button, true, {}),
+                                          InputEvent::button_event(at.x, at.y, button, false, {})});
   h.frame();
 }
 
@@ -79,7 +80,7 @@ TEST(GridPopups, MenusHaveTheirEntriesAndFollowTheClipboard) {
   EXPECT_EQ(cell.back(), "Link\u2026");
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "C3");
   // Escape closes it.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   h.frame();
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
 
@@ -253,11 +254,13 @@ TEST(GridPopups, ValidationListEntersTheChosenItem) {
   EXPECT_EQ(sheet_text_for_popup(h, 3, 2), "Green");
   EXPECT_EQ(h.app.engine.journal.back().id, "cell.set");
   // Alt+Down opens the list from the keyboard; Down and Enter choose.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, Modifiers{true, false, false, false, false})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::ArrowDown, true, Modifiers{true, false, false, false, false})});
   h.frame();
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
-  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, true, {}),
-                                  InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::Enter, true, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::ArrowDown, true, {}),
+       InputEvent::key_event(Key::ArrowDown, true, {}), InputEvent::key_event(Key::Enter, true, {})});
   h.frame();
   EXPECT_EQ(sheet_text_for_popup(h, 3, 2), "Blue");
 }

@@ -21,30 +21,32 @@ class GridBarsTest : public test::PaintedViewFixture {
  protected:
   GridBarsTest() {
     // A narrow window, so that the 26 columns of an empty sheet are more than a page.
-    h.app.grid_area = Rect{0, 30, 800, 600};
+    h.app.sheet_view.grid_area = Rect{0, 30, 800, 600};
     TabStripLayout tabs;
     tabs.scrollbar_slot = Rect{300, 640, 400, 14};
-    h.app.sheet_tabs.layout = tabs;
+    h.app.chrome.sheet_tabs.layout = tabs;
   }
   grid::ScrollbarGeometry horizontal() {
-    const grid::SheetViewLayout layout = grid::lay_out_sheet_view(
-        *h.app.grid_area, last->right_to_left, true, true, h.app.sheet_tabs.layout->scrollbar_slot);
+    const grid::SheetViewLayout layout =
+        grid::lay_out_sheet_view(*h.app.sheet_view.grid_area, last->right_to_left, true, true,
+                                 h.app.chrome.sheet_tabs.layout->scrollbar_slot);
     std::optional<grid::ScrollbarGeometry> bar =
         grid::horizontal_scrollbar(*last, *layout.horizontal_bar, h.app.active_sheet_scroll().first, std::nullopt);
     EXPECT_TRUE(bar.has_value());
     return bar.value_or(grid::ScrollbarGeometry{});
   }
   void press(float x, float y) {
-    h.app.injected_input.push_back(
+    h.app.control.injected_input.push_back(
         {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {})});
     (void)paint();
   }
   void move_to(float x, float y) {
-    h.app.injected_input.push_back({InputEvent::moved(x, y)});
+    h.app.control.injected_input.push_back({InputEvent::moved(x, y)});
     (void)paint();
   }
   void release(float x, float y) {
-    h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
     (void)paint();
   }
 };

@@ -26,17 +26,21 @@ inline void run_command_ok(Harness& h, std::string_view id, std::string_view par
 inline bool drag_in_six_steps(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {},
                               const std::function<void()>& held = {}) {
   const std::size_t before = h.app.engine.journal.size();
-  const std::uint64_t commands_before = h.app.engine_commands_run;
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
-  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
+  const std::uint64_t commands_before = h.app.clock.engine_commands_run;
+  h.app.control.injected_input.push_back({InputEvent::moved(from.x, from.y)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
   for (int i = 1; i <= 6; ++i) {
     const float f = static_cast<float>(i) / 6.0f;
-    h.app.injected_input.push_back({InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
   }
   h.frames(8);
-  const bool quiet = h.app.engine.journal.size() == before && h.app.engine_commands_run == commands_before;
+  const bool quiet =
+      h.app.engine.journal.size() == before && h.app.clock.engine_commands_run == commands_before;
   if (held) held();
-  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, mods)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, mods)});
   h.frame();
   return quiet;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/app/internal/app.h"
 #include "gui/icons/internal/icons.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/toolkit_input.h"
 

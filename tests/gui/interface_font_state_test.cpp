@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
-#include "gui/internal/font_registry.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 
 namespace tabloom::gui {
 namespace {
@@ -50,11 +50,11 @@ TEST(InterfaceFontState, LanguageThenWorkbookFamiliesThenDrawing) {
   EXPECT_TRUE(f.build->families.empty());  // the interface fonts alone first
   EXPECT_FALSE(f.draws);
   EXPECT_TRUE(h.app.window.repaint);  // the next frame comes without input
-  EXPECT_EQ(h.app.fonts_glyph_language, std::optional<std::string>(""));
+  EXPECT_EQ(h.app.fonts.glyph_language, std::optional<std::string>(""));
 
   f = font_frame(h);  // the fonts are in use
   EXPECT_FALSE(f.build.has_value());
-  EXPECT_TRUE(h.app.fonts_ready);
+  EXPECT_TRUE(h.app.fonts.ready);
 
   f = font_frame(h);  // the workbook's families are added and settle for a frame
   ASSERT_TRUE(f.build.has_value());
@@ -133,7 +133,7 @@ TEST(InterfaceFontState, ChineseKoreanAndJapaneseEachBuildTheirOwnGlyphs) {
     EXPECT_FALSE(f.draws);
     h.frames(4);
     EXPECT_TRUE(h.app.frame_draws()) << code;
-    EXPECT_EQ(h.app.fonts_glyph_language, std::optional<std::string>(code));
+    EXPECT_EQ(h.app.fonts.glyph_language, std::optional<std::string>(code));
   }
   // Locale tags name no glyph language; only the interface codes do.
   EXPECT_EQ(east_asian_glyph_language("zh-CN"), "");

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "gui/internal/font_registry.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 
 namespace tabloom::gui {
 namespace {

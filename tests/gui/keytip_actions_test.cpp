@@ -53,7 +53,7 @@ InputBatch join(std::initializer_list<InputBatch> parts) {
 
 // One frame with the batch injected as the window would deliver it.
 void frame_with(Harness& h, InputBatch batch) {
-  h.app.injected_input.push_back(std::move(batch));
+  h.app.control.injected_input.push_back(std::move(batch));
   h.frame();
 }
 
@@ -246,21 +246,21 @@ TEST(KeytipActions, RunInTheFrameWithoutTypingIntoCells) {
   frame_with(h, typed_keys("h"));
   EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home");
   EXPECT_FALSE(h.app.ui_state.ribbon_collapsed);  // the ribbon shows for the tab's keys
-  EXPECT_FALSE(h.app.cell_editor.has_value());      // the letter was the keytip's
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());  // the letter was the keytip's
   frame_with(h, typed_keys("fc"));
   EXPECT_EQ(h.app.ui_state.keytip_menu, std::optional<std::string>("home.fontColor"));
   h.frame();
   EXPECT_FALSE(h.app.ui_state.keytip_menu.has_value());  // for one frame only
-  EXPECT_FALSE(h.app.keytip_mode.active);
+  EXPECT_FALSE(h.app.chrome.keytip_mode.active);
   // Out of keytip mode, typing starts a cell edit again.
   frame_with(h, typed_keys("x"));
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "x");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "x");
   // With the draft open, Alt does not start the mode and letters stay the editor's.
   frame_with(h, alt_tap());
   frame_with(h, typed_keys("h"));
-  EXPECT_FALSE(h.app.keytip_mode.active);
-  EXPECT_EQ(h.app.cell_editor->text, "xh");
+  EXPECT_FALSE(h.app.chrome.keytip_mode.active);
+  EXPECT_EQ(h.app.editing.cell_editor->text, "xh");
 }
 
 TEST(KeytipActions, ToolkitPopupsAndFocusKeepTheKeysFromKeytips) {
@@ -284,15 +284,15 @@ TEST(KeytipActions, ToolkitPopupsAndFocusKeepTheKeysFromKeytips) {
   for (const Case& c : cases) {
     Harness h;
     h.app.ui_state.ribbon_tab = "Data";
-    h.app.toolkit_keyboard = c.before;
+    h.app.display.toolkit_keyboard = c.before;
     frame_with(h, alt_tap());
     frame_with(h, typed_keys("h"));
     EXPECT_EQ(h.app.ui_state.ribbon_tab == "Home", c.tab_opened) << c.name;
-    h.app.toolkit_keyboard = c.during;
-    const std::uint64_t before = h.app.engine_commands_run;
+    h.app.display.toolkit_keyboard = c.during;
+    const std::uint64_t before = h.app.clock.engine_commands_run;
     frame_with(h, typed_keys("1"));  // Home, Bold
-    EXPECT_EQ(h.app.engine_commands_run > before, c.command_ran) << c.name;
-    EXPECT_FALSE(h.app.keytip_mode.active) << c.name;
+    EXPECT_EQ(h.app.clock.engine_commands_run > before, c.command_ran) << c.name;
+    EXPECT_FALSE(h.app.chrome.keytip_mode.active) << c.name;
   }
 }
 
@@ -313,7 +313,7 @@ TEST(KeytipActions, CopyGoesToTheSystemClipboardAndDialogsOpen) {
   frame_with(h, alt_tap());
   frame_with(h, typed_keys("HC"));
   EXPECT_EQ(system_text.value_or("").substr(0, 6), "keytip");
-  EXPECT_FALSE(h.app.copied_text.has_value());  // a keytip copy leaves the memory empty
+  EXPECT_FALSE(h.app.session.copied_text.has_value());  // a keytip copy leaves the memory empty
   frame_with(h, alt_tap());
   frame_with(h, typed_keys("YM"));
   ASSERT_TRUE(h.app.dialog.has_value());
@@ -328,19 +328,19 @@ TEST(KeytipActions, ShortcutsAndLeavingTheWindowEndTheModeAndShortcutsStillAct) 
   ctrl.ctrl = true;
   ctrl.command = true;
   frame_with(h, alt_tap());
-  ASSERT_TRUE(h.app.keytip_mode.active);
+  ASSERT_TRUE(h.app.chrome.keytip_mode.active);
   frame_with(h, typed_keys("c", "", ctrl));
-  EXPECT_FALSE(h.app.keytip_mode.active);
+  EXPECT_FALSE(h.app.chrome.keytip_mode.active);
   EXPECT_EQ(system_text.value_or("").substr(0, 6), "copied");  // the copy happened
   // The window losing the keyboard ends a sequence under way.
   frame_with(h, alt_tap());
   frame_with(h, typed_keys("h"));
-  ASSERT_EQ(h.app.keytip_mode.typed, "H");
-  h.app.focus_lost = true;
+  ASSERT_EQ(h.app.chrome.keytip_mode.typed, "H");
+  h.app.display.focus_lost = true;
   h.frame();
-  EXPECT_FALSE(h.app.keytip_mode.active);
+  EXPECT_FALSE(h.app.chrome.keytip_mode.active);
   frame_with(h, typed_keys("1"));
-  EXPECT_TRUE(h.app.cell_editor.has_value());  // the key was the grid's again, Bold did not run
+  EXPECT_TRUE(h.app.editing.cell_editor.has_value());  // the key was the grid's again, Bold did not run
   EXPECT_TRUE(h.app.engine.journal.empty() || h.app.engine.journal.back().id != "home.bold");
 }
 
@@ -351,26 +351,26 @@ TEST(KeytipActions, InputHeldBackByAFrameStaysAheadOfTheNextFramesKeys) {
   Harness h;
   Modifiers alt;
   alt.alt = true;
-  h.app.injected_input.push_front({key(Key::AltLeft, true, alt), key(Key::AltLeft, false)});
-  h.app.held_back_input = true;
+  h.app.control.injected_input.push_front({key(Key::AltLeft, true, alt), key(Key::AltLeft, false)});
+  h.app.control.held_back_input = true;
   InputBatch window = typed_keys("h");
   h.app.inject_queued_input(window);
   ASSERT_EQ(window.size(), 5u);
   EXPECT_EQ(window[0].key, Key::AltLeft);
   EXPECT_EQ(window[1].key, Key::AltLeft);
   EXPECT_EQ(window[2].key, Key::H);
-  EXPECT_FALSE(h.app.held_back_input);
+  EXPECT_FALSE(h.app.control.held_back_input);
   // Batches of the control channel still come after the window's own events.
-  h.app.injected_input.push_back({key(Key::Escape, true)});
+  h.app.control.injected_input.push_back({key(Key::Escape, true)});
   InputBatch next = typed_keys("1");
   h.app.inject_queued_input(next);
   ASSERT_EQ(next.size(), 4u);
   EXPECT_EQ(next.back().key, Key::Escape);
   // Through the frame: the tap, then the tab's key.
-  h.app.injected_input.push_front({key(Key::AltLeft, true, alt), key(Key::AltLeft, false)});
-  h.app.held_back_input = true;
+  h.app.control.injected_input.push_front({key(Key::AltLeft, true, alt), key(Key::AltLeft, false)});
+  h.app.control.held_back_input = true;
   h.app.ui_state.ribbon_tab = "Data";
-  h.app.injected_input.push_back(typed_keys("h"));
+  h.app.control.injected_input.push_back(typed_keys("h"));
   h.frame();
   h.frame();
   EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home");
@@ -391,19 +391,19 @@ TEST(KeytipActions, SequencesThatOnceNamedMissingCommandsReachTheirDialogOrComma
   frame_with(h, typed_keys("AD"));
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "consolidate");
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.engine.journal.size(), before);
 }
 
 TEST(KeytipActions, CatalogCommandsRunOnlyWhenTheEngineKnowsThem) {
   Harness h;
-  const std::uint64_t before = h.app.engine_commands_run;
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   h.app.run_key_action(QueuedKeyAction{QueuedKeyAction::Kind::CatalogCommand, "insert.noSuchThing"});
-  EXPECT_EQ(h.app.engine_commands_run, before);
-  EXPECT_FALSE(h.app.message_box.has_value());
-  EXPECT_FALSE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.clock.engine_commands_run, before);
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.toast.has_value());
   h.app.run_key_action(QueuedKeyAction{QueuedKeyAction::Kind::CatalogCommand, "view.gridlines"});
-  EXPECT_EQ(h.app.engine_commands_run, before + 1);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
 }
 
 }  // namespace

@@ -110,10 +110,10 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
   EXPECT_EQ(*query_replace_question(*h.app.dialog),
             "The output of Query1 would overwrite existing cells. Replace them?");
   EXPECT_EQ(query_cell(h, "J2"), "mine");
-  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
   HeadlessToolkit toolkit(900, 800);
   for (int i = 0; i < 100; ++i) toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
-  EXPECT_EQ(h.app.engine_commands_run, commands) << "the saved names are read once per revision";
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands) << "the saved names are read once per revision";
   EXPECT_EQ(query_cell(h, "J2"), "mine");
   for (const engine::JournalEntry& e : h.app.engine.journal) {
     const JsonValue* replace = e.args.is_object() ? e.args.find("replace") : nullptr;

@@ -58,9 +58,10 @@ void og_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {}
 }
 
 void og_click(Harness& h, view::PointF at, Modifiers mods = {}) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(at.x, at.y),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
   h.frame();
   h.now += 600;  // the next click is no double click
 }
@@ -138,7 +139,7 @@ TEST(ObjectGestures, MovesAndResizesSendOneObjectMoveAtTheRelease) {
     EXPECT_TRUE(quiet) << "nothing is sent while the object is dragged";
     EXPECT_EQ(og_journal_since(h, journal), std::vector<std::string>{c.expected});
     EXPECT_EQ(og_undo_count(h), undo + 1);
-    EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(1));
+    EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(1));
   }
 }
 
@@ -152,7 +153,7 @@ TEST(ObjectGestures, TwoDragsAreTwoUndoStepsAndAClickMovesNothing) {
   view::RectF r = og_rect(h, og_sheet(h).shapes.at(0).anchor);
   og_click(h, {r.left + 30, r.top + 20});
   EXPECT_TRUE(og_journal_since(h, journal).empty());
-  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(1));
+  EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(1));
   og_drag(h, {r.left + 30, r.top + 20}, {r.left + 30 + 10 * z, r.top + 20});
   r = og_rect(h, og_sheet(h).shapes.at(0).anchor);
   og_drag(h, {r.left + 30, r.top + 20}, {r.left + 30 + 10 * z, r.top + 20});
@@ -190,9 +191,10 @@ TEST(ObjectGestures, TheDraggedObjectIsOutlinedWhereItWillGo) {
   const float z = og_viewport(h).zoom;
   const view::RectF r = og_rect(h, og_sheet(h).shapes.at(0).anchor);
   const view::PointF from{r.left + 30, r.top + 20};
-  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y),
-                                  InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, {}),
-                                  InputEvent::moved(from.x + 40 * z, from.y + 20 * z)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(from.x, from.y),
+       InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, {}),
+       InputEvent::moved(from.x + 40 * z, from.y + 20 * z)});
   h.frames(2);
   const grid::input::DragOutline outline =
       grid::input::drag_outline(h.app.grid->drag, og_viewport(h), og_sheet(h));
@@ -236,7 +238,7 @@ TEST(ObjectGestures, SlicerClicksToggleItemsAndTheHeaderButtonClearsTheFilter) {
                                       R"(slicer.clear {"slicer":)" + sid + "}"}));
   EXPECT_EQ(og_undo_count(h), undo + 3);
   EXPECT_FALSE(og_sheet(h).slicers.at(0).selected.has_value());
-  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
+  EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(id));
   // A drag that starts on a button moves the slicer and filters nothing.
   const std::size_t before_drag = h.app.engine.journal.size();
   og_drag(h, {blue.left + 8, blue.top + 6}, {blue.left + 8 + 40, blue.top + 6});
@@ -271,20 +273,24 @@ TEST(ObjectGestures, ASlicerClickWhoseItemWentAwayIsRefusedAndShown) {
     ASSERT_EQ(layout.buttons.size(), 2u);
     const view::RectF blue = layout.buttons[1].rect;
     const view::PointF at{blue.left + 8, blue.top + 6};
-    h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
-                                    InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(at.x, at.y),
+         InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {})});
     h.frame();
     og_run(h, k.command, k.params);
     const std::size_t undo = og_undo_count(h);
     const std::size_t journal = h.app.engine.journal.size();
-    h.app.injected_input.push_back({InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
     h.frame();
     EXPECT_EQ(og_journal_since(h, journal), std::vector<std::string>{});
     EXPECT_EQ(og_undo_count(h), undo);
-    ASSERT_TRUE(h.app.message_box.has_value());
-    EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
-    EXPECT_NE(h.app.message_box->text.find(k.said), std::string::npos) << h.app.message_box->text;
-    EXPECT_EQ(h.app.message_box->text.find("slicer.toggle:"), std::string::npos) << h.app.message_box->text;
+    ASSERT_TRUE(h.app.messages.message_box.has_value());
+    EXPECT_EQ(h.app.messages.message_box->title, "YXO Sheets");
+    EXPECT_NE(h.app.messages.message_box->text.find(k.said), std::string::npos)
+        << h.app.messages.message_box->text;
+    EXPECT_EQ(h.app.messages.message_box->text.find("slicer.toggle:"), std::string::npos)
+        << h.app.messages.message_box->text;
     for (const model::Slicer& left : og_sheet(h).slicers) EXPECT_FALSE(left.selected.has_value());
   }
 }
@@ -301,9 +307,10 @@ TEST(ObjectGestures, ARefusedPenStrokeIsShown) {
   const view::PointF from{v.column_left(1) + 8, v.row_top(1) + 8};
   og_drag(h, from, {from.x + 80, from.y + 24});
   EXPECT_TRUE(og_sheet(h).shapes.empty());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
-  EXPECT_NE(h.app.message_box->text.find("protect"), std::string::npos) << h.app.message_box->text;
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "YXO Sheets");
+  EXPECT_NE(h.app.messages.message_box->text.find("protect"), std::string::npos)
+      << h.app.messages.message_box->text;
   EXPECT_EQ(og_undo_count(h), undo);
 }
 
@@ -388,7 +395,7 @@ TEST(ObjectGestures, CtrlAddsObjectsAndDeleteRemovesThemAllInOneStep) {
   og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
   const std::size_t journal = h.app.engine.journal.size();
   const std::size_t undo = og_undo_count(h);
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Delete, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Delete, true, {})});
   h.frame();
   EXPECT_EQ(og_journal_since(h, journal), std::vector<std::string>{R"(object.delete {"ids":[1,2]})"});
   EXPECT_EQ(og_undo_count(h), undo + 1);
@@ -398,7 +405,7 @@ TEST(ObjectGestures, CtrlAddsObjectsAndDeleteRemovesThemAllInOneStep) {
   // One selected object keeps the single form.
   const view::RectF c = og_rect(h, og_sheet(h).shapes[0].anchor);
   og_click(h, {c.left + 10, c.top + 10});
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Delete, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Delete, true, {})});
   h.frame();
   EXPECT_EQ(og_journal_since(h, journal).back(), R"(object.delete {"id":3,"kind":"shape"})");
 }
@@ -462,9 +469,10 @@ TEST(ObjectGestures, ResizingOneOfSeveralSelectedObjectsScalesThemAllInOneStep) 
   // The first one's right handle 50 units out: one and a half times as wide.
   const view::PointF handle{a.right, (a.top + a.bottom) / 2};
   const view::PointF to{handle.x + 50 * z, handle.y};
-  h.app.injected_input.push_back({InputEvent::moved(handle.x, handle.y),
-                                  InputEvent::button_event(handle.x, handle.y, PointerButton::Primary, true, {}),
-                                  InputEvent::moved(to.x, to.y)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(handle.x, handle.y),
+       InputEvent::button_event(handle.x, handle.y, PointerButton::Primary, true, {}),
+       InputEvent::moved(to.x, to.y)});
   h.frames(2);
   // While dragging: both outlined where they will go, nothing sent, both still selected.
   const grid::input::DragOutline outline = grid::input::drag_outline(h.app.grid->drag, og_viewport(h), og_sheet(h));
@@ -474,7 +482,8 @@ TEST(ObjectGestures, ResizingOneOfSeveralSelectedObjectsScalesThemAllInOneStep) 
   EXPECT_NEAR(outline.group[0].width(), 90 * z, 0.01);
   EXPECT_NEAR(outline.group[0].left - a.left, (b_left - a_left) * 1.5 * z, 0.05);
   EXPECT_EQ(h.app.engine.journal.size(), journal);
-  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, {})});
   h.frame();
   const std::vector<std::string> sent = og_journal_since(h, journal);
   ASSERT_EQ(sent.size(), 1u);
@@ -497,27 +506,28 @@ TEST(ObjectGestures, ADoublePressOnAChartOpensFormatChart) {
   Harness h;
   og_run(h, "range.setValues", R"({"range":"A1:B2","values":[["x","y"],["a",1]]})");
   og_run(h, "insert.chart", R"({"range":"A1:B2","type":"column","at":"D2","width":200,"height":150})");
-  h.app.selected_chart.reset();
+  h.app.sheet_view.selected_chart.reset();
   h.frame();
   const view::RectF r = og_rect(h, og_sheet(h).charts.at(0).anchor);
   const view::PointF at{r.left + 50, r.top + 50};
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {}),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {}),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
   h.frame();
-  EXPECT_EQ(h.app.open_pane, std::optional<std::string>("formatChart"));
-  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(og_sheet(h).charts.at(0).id));
+  EXPECT_EQ(h.app.panes.open_pane, std::optional<std::string>("formatChart"));
+  EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(og_sheet(h).charts.at(0).id));
 }
 
 void og_double_click(Harness& h, view::PointF at) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
   h.frame();
-  h.app.injected_input.push_back({InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
   h.frame();
   h.now += 600;
 }
@@ -546,9 +556,9 @@ TEST(PivotDoubleClick, AValueCellShowsItsRecordsOnANewSheetAndALabelIsEdited) {
   // The row label is no value cell: the double-click edits it, sending nothing.
   const std::size_t journal = h.app.engine.journal.size();
   og_double_click(h, centre(*east));
-  EXPECT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.editing.cell_editor.has_value());
   EXPECT_TRUE(og_journal_since(h, journal).size() <= 1u);  // the click's selection only
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   h.frame();
   const core::CellRef value{east->row, east->col + 1};
   const std::size_t before = h.app.engine.journal.size();
@@ -556,7 +566,7 @@ TEST(PivotDoubleClick, AValueCellShowsItsRecordsOnANewSheetAndALabelIsEdited) {
   const std::vector<std::string> sent = og_journal_since(h, before);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), R"(pivot.showDetails {"cell":")" + value.to_a1() + R"("})");
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   const model::Workbook& wb = *h.app.engine.active_document()->workbook;
   EXPECT_EQ(wb.active()->name, "Details");
   // East's two records and the header row.
@@ -588,7 +598,7 @@ TEST(ObjectGestures, ADoublePressOnAnObjectIsTheCellsDoubleClick) {
     og_run(h, "range.setValues", R"({"range":"A1:B2","values":[["x","y"],["a",1]]})");
     og_run(h, k.insert_id, k.insert);
     og_run(h, "selection.set", R"({"cell":"A5"})");
-    h.app.selected_chart.reset();
+    h.app.sheet_view.selected_chart.reset();
     h.frame();
     const model::Sheet& sheet = og_sheet(h);
     const bool chart = !sheet.charts.empty();
@@ -597,19 +607,20 @@ TEST(ObjectGestures, ADoublePressOnAnObjectIsTheCellsDoubleClick) {
     const view::RectF r = og_rect(h, a);
     const view::PointF at{r.left + 20, std::min(r.top + 20, (r.top + r.bottom) / 2)};
     auto press = [&h, at] {
-      h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
-                                      InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
-                                      InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+      h.app.control.injected_input.push_back(
+          {InputEvent::moved(at.x, at.y),
+           InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+           InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
       h.frame();
     };
     press();
-    EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
+    EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(id));
     h.now += k.gap_ms - 20;  // the next frame adds 20
     press();
     if (chart) {
-      EXPECT_EQ(h.app.open_pane == std::optional<std::string>("formatChart"), k.opens);
+      EXPECT_EQ(h.app.panes.open_pane == std::optional<std::string>("formatChart"), k.opens);
     } else {
-      EXPECT_EQ(h.app.text_box_edit.has_value(), k.opens);
+      EXPECT_EQ(h.app.editing.text_box_edit.has_value(), k.opens);
     }
     EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A5");  // no cell was pressed
   }

@@ -40,9 +40,10 @@ void om_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {}
 }
 
 void om_click(Harness& h, view::PointF at, Modifiers mods = {}) {
-  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
-                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(at.x, at.y),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
+       InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
   h.frame();
   h.now += 600;
 }
@@ -61,7 +62,7 @@ TEST(ObjectMarquee, ABandFromAnEmptyPlaceSelectsTheObjectsWhollyInsideIt) {
   test::run_command_ok(h, "draw.lasso", "{}");
   const view::RectF first = om_rect(h, 0), second = om_rect(h, 1), far = om_rect(h, 2);
   const std::size_t journal = h.app.engine.journal.size();
-  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
   bool outlined = false;
   om_drag(h, {first.left - 12, first.top - 8}, {second.right + 10, second.bottom + 10}, {}, [&] {
     const grid::input::DragOutline o = grid::input::drag_outline(grid::input::current_drag(h.app),
@@ -72,7 +73,7 @@ TEST(ObjectMarquee, ABandFromAnEmptyPlaceSelectsTheObjectsWhollyInsideIt) {
   EXPECT_EQ(objects::selected_object_ids(h.app),
             (std::vector<std::uint32_t>{om_sheet(h).shapes[0].id, om_sheet(h).shapes[1].id}));
   EXPECT_EQ(h.app.engine.journal.size(), journal);
-  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A1");  // the cells stay as they were
   // A band that only cuts an object does not take it.
   om_drag(h, {first.left - 12, first.top - 8}, {second.left + 10, second.bottom + 10});
@@ -81,7 +82,8 @@ TEST(ObjectMarquee, ABandFromAnEmptyPlaceSelectsTheObjectsWhollyInsideIt) {
   om_drag(h, {far.left - 200, far.top - 60}, {far.left - 100, far.top - 20});
   EXPECT_TRUE(objects::selected_object_ids(h.app).empty());
   // Escape puts the tool down: the same drag selects cells.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {}), InputEvent::key_event(Key::Escape, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::key_event(Key::Escape, true, {}), InputEvent::key_event(Key::Escape, false, {})});
   h.frame();
   EXPECT_FALSE(h.app.engine.ink_mode.has_value());
   om_drag(h, {far.left - 200, far.top - 60}, {far.left - 100, far.top - 20});

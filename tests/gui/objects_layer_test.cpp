@@ -180,8 +180,9 @@ class ObjectsLayerTest : public test::PaintedViewFixture {
  protected:
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
   void click(float x, float y) {
-    h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
-                                    InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+    h.app.control.injected_input.push_back(
+        {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
+         InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
     h.frame();
     h.now += 600;
   }
@@ -302,9 +303,9 @@ TEST_F(ObjectsLayerTest, ASelectedChartOutlinesTheRangesOfItsSeriesOnThisSheetOn
       if (s.kind == PaintedShape::Kind::Rect && s.color == (view::Rgba{46, 111, 216, 255})) out.push_back(s.rect);
     return out;
   };
-  h.app.selected_chart.reset();
+  h.app.sheet_view.selected_chart.reset();
   EXPECT_TRUE(outlines().empty()) << "no outline while the chart is not selected";
-  h.app.selected_chart = id;
+  h.app.sheet_view.selected_chart = id;
   const std::vector<view::RectF> lines = outlines();
   const grid::GridViewport& v = *last;
   // Four sides 1.5 wide for B2:B3 and for A6:A8, inside their cells.
@@ -327,7 +328,7 @@ TEST_F(ObjectsLayerTest, AChartRangeAcrossFrozenColumnsIsOutlinedInBothPanesEach
   wb.sheet_mut(0)->charts.at(0).series.at(0).values = "$A$2:$C$3";
   doc.workbook = engine::make_workbook_ref(std::move(wb));
   run("view.freezePanes", R"({"cell":"B1"})");
-  h.app.selected_chart = id;
+  h.app.sheet_view.selected_chart = id;
   const std::vector<PaintedShape> shapes = paint();
   const grid::GridViewport& v = *last;
   const view::RectF range = v.range_rect(core::RangeRef::make(1, 0, 2, 2));
@@ -389,9 +390,9 @@ TEST_F(ObjectsLayerTest, AShapeIsFilledAtItsAnchorAndAPressSelectsItWithEightHan
   const grid::GridViewport& v = *last;
   const view::RectF box{v.column_left(2), v.row_top(2), v.column_left(2) + 100 * v.zoom, v.row_top(2) + 50 * v.zoom};
   EXPECT_FALSE(fills_in(shapes, box, view::Rgba{255, 0, 0, 255}).empty());
-  EXPECT_FALSE(h.app.selected_chart.has_value());
+  EXPECT_FALSE(h.app.sheet_view.selected_chart.has_value());
   click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(sheet().shapes.at(0).id));
+  EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(sheet().shapes.at(0).id));
   shapes = paint();
   // A white handle of radius 4 at each corner and edge middle, whatever the zoom.
   for (const view::PointF& c : objects::selection_handles(box)) {
@@ -399,13 +400,13 @@ TEST_F(ObjectsLayerTest, AShapeIsFilledAtItsAnchorAndAPressSelectsItWithEightHan
   }
   // A press beside it selects nothing.
   click(box.right + 40, box.bottom + 40);
-  EXPECT_FALSE(h.app.selected_chart.has_value());
+  EXPECT_FALSE(h.app.sheet_view.selected_chart.has_value());
 }
 
 TEST_F(ObjectsLayerTest, ASelectedTextBoxHasItsHandlesDrawnOverItWhileShownAndWhileEdited) {
   run("insert.textBox", R"({"at":"C3","width":120,"height":60,"text":"Note"})");
   const std::uint32_t id = sheet().shapes.at(0).id;
-  h.app.selected_chart = id;
+  h.app.sheet_view.selected_chart = id;
   for (const bool editing : {false, true}) {
     SCOPED_TRACE(editing ? "edited" : "shown");
     if (editing) {
@@ -472,7 +473,7 @@ TEST_F(ObjectsLayerTest, AHiddenObjectIsNeitherPaintedNorHitAndComesBackWhenShow
     return hit ? std::optional<std::uint32_t>(hit->id) : std::nullopt;
   };
   // The chart is selected when it is hidden: no frame is left behind either.
-  h.app.selected_chart = chart;
+  h.app.sheet_view.selected_chart = chart;
   run("arrange.setHidden", R"({"id":)" + std::to_string(chart) + R"(,"hidden":true})");
   std::vector<PaintedShape> shapes = paint();
   const objects::ObjectLayerCounters& counters = objects::object_layer(h.app).counters;
@@ -490,9 +491,9 @@ TEST_F(ObjectsLayerTest, AHiddenObjectIsNeitherPaintedNorHitAndComesBackWhenShow
   EXPECT_EQ(hit_id(in_chart), std::nullopt);
   EXPECT_EQ(hit_id(in_shape), std::optional<std::uint32_t>(sheet().shapes.at(0).id));
   // A press where the chart was selects nothing there.
-  h.app.selected_chart.reset();
+  h.app.sheet_view.selected_chart.reset();
   click(in_chart.x, in_chart.y);
-  EXPECT_FALSE(h.app.selected_chart.has_value());
+  EXPECT_FALSE(h.app.sheet_view.selected_chart.has_value());
 
   run("arrange.setHidden", R"({"id":)" + std::to_string(slicer) + R"(,"hidden":true})");
   paint();
@@ -573,7 +574,7 @@ TEST_F(ObjectsLayerTest, AtTwiceTheZoomAnUnreadablePictureIsAGreyBoxTwiceItsSize
     wb.sheet_mut(0)->images.push_back(std::move(broken));
     doc.workbook = engine::make_workbook_ref(std::move(wb));
   }
-  h.app.selected_chart = kPicture;
+  h.app.sheet_view.selected_chart = kPicture;
   const std::vector<PaintedShape> shapes = paint();
   const grid::GridViewport& v = *last;
   ASSERT_NEAR(v.zoom, 2 * base, 1e-4);

@@ -12,8 +12,8 @@
 #include "app_harness.h"
 #include "core/json.h"
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/calc_settings.h"
@@ -26,7 +26,7 @@ using core::json::JsonValue;
 using test::Harness;
 
 const FileViewItem* options_item(const GuiApp& app, std::string_view id) {
-  const auto& items = app.file_view.items;
+  const auto& items = app.file_host.file_view.items;
   const auto found = std::find_if(items.begin(), items.end(), [id](const FileViewItem& i) { return i.id == id; });
   return found == items.end() ? nullptr : &*found;
 }
@@ -36,7 +36,7 @@ struct OptionsPage {
   Harness h;
   HeadlessToolkit toolkit;
   explicit OptionsPage(float width) : toolkit(width, 1800, false) {
-    h.app.window_size = {width, 1800};
+    h.app.display.window_size = {width, 1800};
     h.app.open_backstage("options");
     draw();
   }
@@ -115,7 +115,7 @@ TEST(OptionsPageFrames, EachSwitchSendsItsCommandOnceWithTheStateItNowShows) {
       {"switch:view.formulaBar", "view.formulaBar", true, false, [](const GuiApp& a) { return a.engine.prefs.formula_bar; }},
       {"switch:options.autoComplete", "options.autoComplete", false, false, [](const GuiApp& a) { return a.ui_state.autocomplete; }},
       {"switch:options.csvAsText", "options.csvAsText", false, false, [](const GuiApp& a) { return a.ui_state.csv_as_text; }},
-      {"switch:autoSave", "", false, false, [](const GuiApp& a) { return a.auto_save; }},
+      {"switch:autoSave", "", false, false, [](const GuiApp& a) { return a.session.auto_save; }},
       {"switch:view.showHorizontalScrollBar", "view.showHorizontalScrollBar", true, true,
        [&](const GuiApp& a) { return workbook(a).show_horizontal_scroll; }},
       {"switch:view.showVerticalScrollBar", "view.showVerticalScrollBar", true, true,
@@ -128,24 +128,24 @@ TEST(OptionsPageFrames, EachSwitchSendsItsCommandOnceWithTheStateItNowShows) {
     GuiApp& app = page.h.app;
     for (const bool expect : {!s.value(app), s.value(app)}) {
       const std::size_t journal = app.engine.journal.size();
-      const std::uint64_t commands = app.engine_commands_run;
+      const std::uint64_t commands = app.clock.engine_commands_run;
       page.click(s.item);
       EXPECT_EQ(s.value(app), expect);
       const FileViewItem* drawn = options_item(app, s.item);
       ASSERT_NE(drawn, nullptr);
       EXPECT_EQ(drawn->selected, expect);  // the box shows what the store now holds
       if (!s.engine) {
-        EXPECT_EQ(app.engine_commands_run, commands);
+        EXPECT_EQ(app.clock.engine_commands_run, commands);
         EXPECT_EQ(app.engine.journal.size(), journal);
         continue;
       }
-      EXPECT_EQ(app.engine_commands_run, commands + 1);
+      EXPECT_EQ(app.clock.engine_commands_run, commands + 1);
       if (!s.journaled) continue;
       const std::vector<JsonValue> sent = page.sent(journal, s.command);
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(core::json::to_string(sent.front()), std::string(R"({"on":)") + (expect ? "true" : "false") + "}");
     }
-    EXPECT_FALSE(app.message_box.has_value());
+    EXPECT_FALSE(app.messages.message_box.has_value());
   }
 }
 
@@ -161,10 +161,10 @@ TEST(OptionsPageFrames, ACalculationRadioSendsOnlyWhenItChangesTheMode) {
   const Step steps[] = {{"radio:automatic", 0}, {"radio:manual", 1}, {"radio:manual", 0}, {"radio:automatic", 1}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.radio);
-    const std::uint64_t before = app.engine_commands_run;
+    const std::uint64_t before = app.clock.engine_commands_run;
     const std::size_t journal = app.engine.journal.size();
     page.click(s.radio);
-    EXPECT_EQ(app.engine_commands_run, before + static_cast<std::uint64_t>(s.commands));
+    EXPECT_EQ(app.clock.engine_commands_run, before + static_cast<std::uint64_t>(s.commands));
     EXPECT_EQ(page.sent(journal, "formulas.calculationOptions").size(), static_cast<std::size_t>(s.commands));
     EXPECT_EQ(mode() == automatic, std::string_view(s.radio) == "radio:automatic");
     EXPECT_TRUE(options_item(app, s.radio)->selected);

@@ -190,7 +190,7 @@ TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
   ASSERT_EQ(buttons.size(), 3u);  // levels 1 and 2, the group's button
   const Rect r = buttons.back().rect;
   const std::string before = h.app.engine.active_document()->selection.active.to_a1();
-  h.app.injected_input.push_back(
+  h.app.control.injected_input.push_back(
       {InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, true, Modifiers{}),
        InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, false, Modifiers{})});
   h.frame();

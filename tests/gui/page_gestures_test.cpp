@@ -54,7 +54,7 @@ class PageGesturesTest : public test::PaintedViewFixture {
   // whether anything ran before the release.
   std::vector<std::string> drag(view::PointF from, view::PointF to, bool* quiet = nullptr, Modifiers mods = {}) {
     const std::size_t before = h.app.engine.journal.size();
-    const std::uint64_t commands = h.app.engine_commands_run;
+    const std::uint64_t commands = h.app.clock.engine_commands_run;
     move(from);
     button(from, true, mods);
     for (int i = 1; i <= 8; ++i) {
@@ -62,7 +62,8 @@ class PageGesturesTest : public test::PaintedViewFixture {
       move(view::PointF{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
     }
     paint();  // the preview frame
-    if (quiet != nullptr) *quiet = h.app.engine.journal.size() == before && h.app.engine_commands_run == commands;
+    if (quiet != nullptr)
+      *quiet = h.app.engine.journal.size() == before && h.app.clock.engine_commands_run == commands;
     button(to, false, mods);
     std::vector<std::string> out;
     for (std::size_t i = before; i < h.app.engine.journal.size(); ++i)
@@ -313,7 +314,7 @@ struct PageHoverCase {
 TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
   run("selection.set", R"({"range":"B2:C3","active":"B2"})");
   run("insert.shape", R"({"kind":"rectangle","at":"F12","width":100,"height":50})");
-  h.app.selected_chart = sheet().shapes.back().id;
+  h.app.sheet_view.selected_chart = sheet().shapes.back().id;
   paint();
   page_layout::PageLayoutState& s = state();
   const view::PageLayoutGeometry& g = s.frame->geometry();
@@ -416,8 +417,8 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   const view::PointF inside{boxed_box.left + 80 * zoom, boxed_box.top + 30 * zoom};
   move(inside);
   for (const bool down : {true, false, true, false}) button(inside, down);
-  ASSERT_TRUE(h.app.text_box_edit.has_value());
-  EXPECT_EQ(h.app.text_box_edit->shape_id, sheet().shapes.back().id);
+  ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
+  EXPECT_EQ(h.app.editing.text_box_edit->shape_id, sheet().shapes.back().id);
   const std::optional<grid::GridViewport> v = text_box_viewport(h.app, sheet().shapes.back().anchor);
   ASSERT_TRUE(v.has_value());
   const std::optional<view::RectF> editor = text_box_editor_rect(*v, sheet().shapes.back().anchor);

@@ -280,7 +280,7 @@ TEST_F(PageLayoutViewTest, ZoomedFarOutOnlyTheFirstPagesShowCellsAndTheRestArePl
   run("cell.set", R"({"cell":"A1","input":"x"})");
   run("view.pageLayout", "{}");
   run("view.zoom", R"({"percent":10})");
-  h.app.grid_area = Rect{0, 30, 3200, 2000};  // a large window
+  h.app.sheet_view.grid_area = Rect{0, 30, 3200, 2000};  // a large window
   for (int i = 0; i < 12; ++i) paint();  // the pages are laid out further step by step
   const std::vector<PaintedShape> shapes = paint();
   page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
@@ -331,7 +331,7 @@ TEST_F(PageLayoutViewTest, TheHeaderIsEditedInPlaceAndStoredOnceWithItsCodes) {
   key(Key::Tab);
   type("Page &[Page]");
   // The typing went into the editor, not into a cell.
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   const std::vector<PaintedShape> editing = paint();
   EXPECT_FALSE(texts(editing, "R&D").empty());
   // A click elsewhere on the page stores the band.
@@ -378,8 +378,8 @@ TEST_F(PageLayoutViewTest, ARefusedHeaderStoreKeepsTheEditorAndItsText) {
   EXPECT_FALSE(page_layout::store_header_editor(h.app));
   ASSERT_TRUE(s.header_editor.has_value());
   EXPECT_EQ(s.header_editor->text[0], "Draft");
-  ASSERT_TRUE(h.app.notice.has_value());
-  EXPECT_NE(h.app.notice->text.find("The header or footer could not be stored"), std::string::npos);
+  ASSERT_TRUE(h.app.messages.notice.has_value());
+  EXPECT_NE(h.app.messages.notice->text.find("The header or footer could not be stored"), std::string::npos);
   key(Key::Escape);
   EXPECT_FALSE(s.header_editor.has_value());
 }
@@ -797,7 +797,7 @@ TEST_F(PageLayoutViewTest, AFormulaBeingTypedFramesItsReferencesOnThePagesInThei
   paint();
   run("selection.set", R"({"cell":"C10"})");
   h.app.begin_cell_edit(std::string("=B2+D4:E5+Other!A1+B2"), false);
-  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   const std::vector<PaintedShape> shapes = paint();
   // The frame of each reference: its colour's rectangles, spanning the cells' boxes on the page
   // (the 4-point squares on its corners aside).
@@ -844,11 +844,11 @@ TEST_F(PageLayoutViewTest, ArrowKeysPointingWhileAFormulaIsTypedFrameThePointedC
   const std::uint32_t last = s.blocks.front().last_row;
   run("selection.set", R"({"cell":")" + core::CellRef{last - 2, 2}.to_a1() + R"("})");
   type("=SUM(");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   // Down three times: the reference moves onto the next page down, where the frame is drawn.
   for (int i = 0; i < 3; ++i) key(Key::ArrowDown);
   const std::string below = core::CellRef{last + 1, 2}.to_a1();
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(" + below);
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(" + below);
   const auto frame_boxes = [&](const std::vector<PaintedShape>& shapes) {
     const std::uint32_t c = reference_colour(0);
     std::vector<view::RectF> out;  // the shades, one for each page the range reaches
@@ -871,7 +871,7 @@ TEST_F(PageLayoutViewTest, ArrowKeysPointingWhileAFormulaIsTypedFrameThePointedC
   key(Key::ArrowUp, shift);
   key(Key::ArrowUp, shift);
   const std::string up_two = core::CellRef{last - 1, 2}.to_a1();
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(" + up_two + ":" + below);
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(" + up_two + ":" + below);
   boxes = frame_boxes(paint());
   ASSERT_EQ(boxes.size(), 2u);
   const std::optional<page_layout::PageCellBox> above = page_layout::page_cell_box(h.app, last - 1, 2);
@@ -1012,7 +1012,7 @@ TEST_F(PageLayoutViewTest, DraggingAMarginReflowsThePagesLiveAndEscapeRestoresTh
   const float top_y = s.origin_y + static_cast<float>(inner.y) * s.zoom;
   const float ruler_x = (s.left_ruler.left + s.left_ruler.right) / 2;
   const std::size_t undo_before = h.app.engine.active_document()->undo.size();
-  const std::uint64_t commands_before = h.app.engine_commands_run;
+  const std::uint64_t commands_before = h.app.clock.engine_commands_run;
   // The top margin two inches further down: the first page holds fewer rows while the button is held.
   press(ruler_x, top_y, true);
   ASSERT_TRUE(s.drag.has_value());
@@ -1027,7 +1027,7 @@ TEST_F(PageLayoutViewTest, DraggingAMarginReflowsThePagesLiveAndEscapeRestoresTh
   EXPECT_EQ(s.drag->previews_built, 1u);
   paint();  // the same value lays nothing out again
   EXPECT_EQ(s.drag->previews_built, 1u);
-  EXPECT_EQ(h.app.engine_commands_run, commands_before);
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands_before);
   EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before);
   // Escape: the pages as they were, nothing sent.
   key(Key::Escape);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
 

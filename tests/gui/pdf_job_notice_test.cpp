@@ -32,11 +32,11 @@ TEST(PdfJobNotice, ExportNamesTheReplacedCharactersAndTheirCell) {
 
   h.app.execute_and_report("file.exportPdf", JsonValue::object());
 
-  EXPECT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  EXPECT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   EXPECT_EQ(test::read_all(target).substr(0, 5), "%PDF-");  // written all the same
-  ASSERT_TRUE(h.app.notice.has_value());
-  EXPECT_TRUE(h.app.notice->warning);
-  const std::string& text = h.app.notice->text;
+  ASSERT_TRUE(h.app.messages.notice.has_value());
+  EXPECT_TRUE(h.app.messages.notice->warning);
+  const std::string& text = h.app.messages.notice->text;
   EXPECT_EQ(text.rfind("The PDF was exported with a warning: ", 0), 0u) << text;
   EXPECT_NE(text.find("2 characters that the standard PDF fonts cannot show printed as \"?\""), std::string::npos)
       << text;
@@ -53,12 +53,12 @@ TEST(PdfJobNotice, ExportNamesTheReplacedCharactersAndTheirCell) {
   // A clean export takes the job's notice down...
   set_cell(h, "B3", "Nihon");
   h.app.execute_and_report("file.exportPdf", JsonValue::object());
-  EXPECT_FALSE(h.app.notice.has_value()) << h.app.notice->text;
+  EXPECT_FALSE(h.app.messages.notice.has_value()) << h.app.messages.notice->text;
   // ...but never a notice about something else.
   h.app.show_open_notes(test::object_of(R"({"warnings":["A chart was dropped."]})"));
   h.app.execute_and_report("file.exportPdf", JsonValue::object());
-  ASSERT_TRUE(h.app.notice.has_value());
-  EXPECT_EQ(h.app.notice->text, "A chart was dropped.");
+  ASSERT_TRUE(h.app.messages.notice.has_value());
+  EXPECT_EQ(h.app.messages.notice->text, "A chart was dropped.");
 }
 
 TEST(PdfJobNotice, PrintingSaysWhatThePagesCouldNotShow) {
@@ -70,11 +70,11 @@ TEST(PdfJobNotice, PrintingSaysWhatThePagesCouldNotShow) {
 
   h.app.execute_and_report("file.print", JsonValue::object());
 
-  EXPECT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  EXPECT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(handed[0].substr(0, 5), "%PDF-");
-  ASSERT_TRUE(h.app.notice.has_value());
-  const std::string& text = h.app.notice->text;
+  ASSERT_TRUE(h.app.messages.notice.has_value());
+  const std::string& text = h.app.messages.notice->text;
   EXPECT_EQ(text.rfind("The print job was made with a warning: ", 0), 0u) << text;
   EXPECT_NE(text.find("3 characters"), std::string::npos) << text;
   const std::string sheet = active_sheet_name(h);

@@ -95,12 +95,12 @@ TEST(PivotPane, TheDescriptionIsAskedForOncePerRevision) {
   run("range.setValues", R"({"range":"A1:B4","values":[["Fruit","Qty"],["apple",3],["pear",4],["apple",5]]})");
   run("insert.pivotTable", R"({"range":"A1:B4","destination":"Sheet1!D2","rows":["Fruit"],"values":["Qty"]})");
   const std::string pivot = "PivotTable1";
-  const std::uint64_t before = h.app.engine_commands_run;
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   const PivotPaneModel* m = pivot_pane_model(h.app, pivot);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(pane_items(*m, 2), "Fruit|");
   for (int i = 0; i < 100; ++i) (void)pivot_pane_model(h.app, pivot);
-  EXPECT_EQ(h.app.engine_commands_run, before + 1);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   // A drop on Columns is one command, and the next read shows it.
   ASSERT_TRUE(run_pivot_action(h.app, *pivot_drop(pivot, "Fruit", std::string_view("rows"), "columns")).ok());
   m = pivot_pane_model(h.app, pivot);
@@ -109,8 +109,8 @@ TEST(PivotPane, TheDescriptionIsAskedForOncePerRevision) {
   EXPECT_EQ(pane_items(*m, 2), "");
   // A refusal goes to the message box under "PivotTable".
   EXPECT_FALSE(run_pivot_action(h.app, *pivot_drop(pivot, "NoField", std::nullopt, "rows")).ok());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "PivotTable");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "PivotTable");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(PrintPanel, SettingsDiscoveryAndReadiness) {
   EXPECT_FALSE(print_settings(h, R"({"printer":"Gone"})").find("ready")->as_bool());
   core::Result<JsonValue> bad = h.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"duplex":"both","copies":3})"));
   EXPECT_FALSE(bad.ok());
-  EXPECT_EQ(h.app.print_panel.copies, 999u);
+  EXPECT_EQ(h.app.printing.print_panel.copies, 999u);
   EXPECT_EQ(print_settings(h, R"({"duplex":null})").find("duplex")->as_string(), "printerDefault");
   EXPECT_EQ(print_settings(h, R"({"copies":0})").find("copies")->as_number().as_f64(), 1);
 }
@@ -89,33 +89,34 @@ TEST(PrintPanel, JobOutcomeIsToldOnce) {
   Harness h;
   ScriptedPrinting printing;
   printing.install(h.app.host);
-  ASSERT_TRUE(h.app.print_panel.begin_submission(printing.job).ok());
-  EXPECT_EQ(h.app.print_panel.begin_submission(printing.job).error(), "A print job is already being submitted.");
-  EXPECT_TRUE(h.app.print_panel.is_submitting());
+  ASSERT_TRUE(h.app.printing.print_panel.begin_submission(printing.job).ok());
+  EXPECT_EQ(h.app.printing.print_panel.begin_submission(printing.job).error(),
+            "A print job is already being submitted.");
+  EXPECT_TRUE(h.app.printing.print_panel.is_submitting());
   h.frame();
-  EXPECT_FALSE(h.app.toast.has_value());
+  EXPECT_FALSE(h.app.messages.toast.has_value());
   printing.job->send(PrintJobResult(std::string("request id is Office-7")));
   h.frame();
-  EXPECT_FALSE(h.app.print_panel.is_submitting());
-  ASSERT_TRUE(h.app.toast.has_value());
-  EXPECT_EQ(h.app.toast->first, "Print job submitted: request id is Office-7");
-  h.app.toast.reset();
+  EXPECT_FALSE(h.app.printing.print_panel.is_submitting());
+  ASSERT_TRUE(h.app.messages.toast.has_value());
+  EXPECT_EQ(h.app.messages.toast->first, "Print job submitted: request id is Office-7");
+  h.app.messages.toast.reset();
   h.frame();
-  EXPECT_FALSE(h.app.toast.has_value());  // told once
+  EXPECT_FALSE(h.app.messages.toast.has_value());  // told once
   // A failed job goes to the message box; a worker that stopped says so.
   auto failing = std::make_shared<PrintResultChannel>();
-  ASSERT_TRUE(h.app.print_panel.begin_submission(failing).ok());
+  ASSERT_TRUE(h.app.printing.print_panel.begin_submission(failing).ok());
   failing->send(PrintJobResult(core::make_error("out of paper")));
   h.frame();
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Print failed: out of paper");
-  h.app.message_box.reset();
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Print failed: out of paper");
+  h.app.messages.message_box.reset();
   auto stopped = std::make_shared<PrintResultChannel>();
-  ASSERT_TRUE(h.app.print_panel.begin_submission(stopped).ok());
+  ASSERT_TRUE(h.app.printing.print_panel.begin_submission(stopped).ok());
   stopped->close();
   h.frame();
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Print failed: the printing worker stopped.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Print failed: the printing worker stopped.");
 }
 
 // The outcome is told in the interface's language, the receipt and the
@@ -141,18 +142,18 @@ TEST(PrintPanel, TheOutcomeIsToldInTheInterfacesLanguage) {
   h.app.ui_state.language = "de";
   ScriptedPrinting printing;
   printing.install(h.app.host);
-  ASSERT_TRUE(h.app.print_panel.begin_submission(printing.job).ok());
+  ASSERT_TRUE(h.app.printing.print_panel.begin_submission(printing.job).ok());
   printing.job->send(PrintJobResult(std::string("request id is Office-7")));
   h.frame();
-  ASSERT_TRUE(h.app.toast.has_value());
-  EXPECT_EQ(h.app.toast->first, "Der Druckauftrag wurde gesendet: request id is Office-7");
+  ASSERT_TRUE(h.app.messages.toast.has_value());
+  EXPECT_EQ(h.app.messages.toast->first, "Der Druckauftrag wurde gesendet: request id is Office-7");
   EXPECT_EQ(print_settings(h, "{}").find("detail")->as_string(), "Print job submitted: request id is Office-7");
   auto failing = std::make_shared<PrintResultChannel>();
-  ASSERT_TRUE(h.app.print_panel.begin_submission(failing).ok());
+  ASSERT_TRUE(h.app.printing.print_panel.begin_submission(failing).ok());
   failing->send(PrintJobResult(core::make_error("out of paper")));
   h.frame();
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Drucken fehlgeschlagen: out of paper");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Drucken fehlgeschlagen: out of paper");
 }
 
 // The Print tile sends the chosen pages and the collation with the job:
@@ -201,8 +202,8 @@ TEST(PrintPanel, TheChosenPagesAndCollationReachTheJob) {
     FileViewNav nav;
     pdfs.clear();
     printing.requests.clear();
-    h.app.print_panel = PrintPanel{};
-    h.app.print_panel.collate = false;
+    h.app.printing.print_panel = PrintPanel{};
+    h.app.printing.print_panel.collate = false;
     print_from_file_view(h.app, state, nav);
     ASSERT_EQ(pdfs.size(), 1u);
     EXPECT_EQ(page_count(pdfs[0]), c.pages);
@@ -228,7 +229,7 @@ TEST(PrintPanel, SubmissionThatCannotGoAhead) {
   Harness h;
   ScriptedPrinting printing;
   printing.install(h.app.host);
-  h.app.print_panel.printer = "Nowhere";
+  h.app.printing.print_panel.printer = "Nowhere";
   core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Select an available printer in File > Print before submitting.");

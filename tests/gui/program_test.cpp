@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "core/json.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/font_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "mcp/control_client.h"

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/font_registry.h"
 #include "gui/views/internal/view_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"

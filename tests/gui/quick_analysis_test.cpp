@@ -155,7 +155,7 @@ TEST_F(QuickAnalysisTest, OfferedForSeveralCellsWithDataOnly) {
   EXPECT_FALSE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("A1"), sheet())) << "one cell";
   EXPECT_TRUE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("A1:A2"), sheet()));
   EXPECT_FALSE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("D4:E9"), sheet())) << "no data";
-  h.app.message_box = MessageBox{"t", "m"};
+  h.app.messages.message_box = MessageBox{"t", "m"};
   EXPECT_FALSE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("A1:A2"), sheet())) << "under a message";
 }
 

@@ -54,11 +54,12 @@ TEST(ReferenceBoxes, AColumnHeaderPointedAtWhileTypingAFormulaBoxesTheWholeColum
   grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF b = v.range_rect(core::RangeRef::parse_a1("B1").value());
   const float band = (v.column_header_top() + v.cells_rect.top) / 2;
-  h.app.injected_input.push_back({InputEvent::moved(b.left + 10, band),
-                                  InputEvent::button_event(b.left + 10, band, PointerButton::Primary, true, {}),
-                                  InputEvent::button_event(b.left + 10, band, PointerButton::Primary, false, {})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::moved(b.left + 10, band),
+       InputEvent::button_event(b.left + 10, band, PointerButton::Primary, true, {}),
+       InputEvent::button_event(b.left + 10, band, PointerButton::Primary, false, {})});
   h.frame();
-  ASSERT_EQ(h.app.cell_editor->text, "=SUM(B:B");
+  ASSERT_EQ(h.app.editing.cell_editor->text, "=SUM(B:B");
   v = *grid::update_sheet_view(h.app, h.now);
   view::RecordingPainter p;
   view::FixedAdvanceMeasure measure;
@@ -79,7 +80,7 @@ TEST(ReferenceBoxes, AColumnHeaderPointedAtWhileTypingAFormulaBoxesTheWholeColum
   EXPECT_EQ(top, 3);
   EXPECT_EQ(bottom, 3);
   // A cell pointed at next gets a square centred on each corner.
-  h.app.cell_editor->text = "=SUM(B:B,C3";
+  h.app.editing.cell_editor->text = "=SUM(B:B,C3";
   view::RecordingPainter cell;
   grid::paint_sheet_view(h.app, cell, measure, *grid::update_sheet_view(h.app, h.now), {});
   const view::RectF c3 = v.range_rect(core::RangeRef::parse_a1("C3").value());

@@ -34,39 +34,39 @@ TEST(RibbonDrawTab, ThePenColourIsMadeAColourBeforeTheTabDraws) {
     // without a command, and the message box opens only for a text that was
     // meant as a colour.
     test::Harness h;
-    h.app.fonts_ready = true;
-    h.app.window_size = {1440, 900};
+    h.app.fonts.ready = true;
+    h.app.display.window_size = {1440, 900};
     h.app.ui_state.ribbon_tab = "Draw";
     h.app.engine.ink_color = std::string(c.colour);
     const std::size_t journal = h.app.engine.journal.size();
-    const std::uint64_t commands = h.app.engine_commands_run;
+    const std::uint64_t commands = h.app.clock.engine_commands_run;
     HeadlessToolkit toolkit(1440, 900, false);
     for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
     EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>(c.after));
-    ASSERT_EQ(h.app.message_box.has_value(), c.message);
+    ASSERT_EQ(h.app.messages.message_box.has_value(), c.message);
     if (c.message) {
-      EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
-      EXPECT_EQ(h.app.message_box->text, kInvalidPenColourMessage);
+      EXPECT_EQ(h.app.messages.message_box->title, "YXO Sheets");
+      EXPECT_EQ(h.app.messages.message_box->text, kInvalidPenColourMessage);
     }
     EXPECT_EQ(h.app.engine.journal.size(), journal);
-    EXPECT_EQ(h.app.engine_commands_run, commands);
+    EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   }
 }
 
 // Another tab leaves the colour alone: the check is the Draw tab's.
 TEST(RibbonDrawTab, OtherTabsLeaveThePenColourAlone) {
   test::Harness h;
-  h.app.fonts_ready = true;
+  h.app.fonts.ready = true;
   h.app.ui_state.ribbon_tab = "Home";
   h.app.engine.ink_color = std::string("1F5FC9");
   HeadlessToolkit toolkit(1440, 900, false);
   toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
   EXPECT_EQ(h.app.engine.ink_color, std::optional<std::string>("1F5FC9"));
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
 
 const Rect* drawn_rect_of(const GuiApp& app, std::string_view action) {
-  for (const DrawnControl& c : app.ribbon.controls) {
+  for (const DrawnControl& c : app.chrome.ribbon.controls) {
     if (c.action == action) return &c.rect;
   }
   return nullptr;
@@ -79,8 +79,8 @@ TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
   for (const std::uint16_t scale : {100, 150, 200}) {
     SCOPED_TRACE(scale);
     test::Harness h;
-    h.app.fonts_ready = true;
-    h.app.window_size = {1440, 900};
+    h.app.fonts.ready = true;
+    h.app.display.window_size = {1440, 900};
     h.app.ui_state.interface_scale = scale;
     const float z = static_cast<float>(scale) / 100.0f;
     HeadlessToolkit toolkit(1440, 900, false);
@@ -94,7 +94,7 @@ TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
     EXPECT_GE(size->x, name->x + name->w);
 
     h.app.ui_state.ribbon_tab = "Page Layout";
-    h.app.ribbon.controls.clear();
+    h.app.chrome.ribbon.controls.clear();
     toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
     const Rect* view_grid = drawn_rect_of(h.app, "view.gridlines");
     const Rect* print_grid = drawn_rect_of(h.app, "pageLayout.printGridlines");

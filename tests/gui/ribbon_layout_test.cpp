@@ -11,7 +11,7 @@
 #include <set>
 
 #include "engine/registry.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/views/internal/view_registry.h"

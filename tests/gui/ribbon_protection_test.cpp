@@ -79,9 +79,9 @@ TEST(RibbonProtection, ProtectWorkbookAsksForThePasswordTwiceAndUnlocksWithIt) {
     // A confirmation that differs keeps the dialog open and locks nothing.
     JsonValue reply = protect_confirm(h, {{"password", "tulip-42"}, {"confirmPassword", "tulip-24"}});
     EXPECT_FALSE(test::reply_ok(reply));
-    ASSERT_TRUE(h.app.message_box.has_value());
-    EXPECT_EQ(h.app.message_box->text, "The confirmation password does not match the password.");
-    h.app.message_box.reset();
+    ASSERT_TRUE(h.app.messages.message_box.has_value());
+    EXPECT_EQ(h.app.messages.message_box->text, "The confirmation password does not match the password.");
+    h.app.messages.message_box.reset();
     ASSERT_TRUE(h.app.dialog.has_value());
     EXPECT_FALSE(structure_locked(h));
     reply = protect_confirm(h, {{"confirmPassword", "tulip-42"}});
@@ -91,7 +91,7 @@ TEST(RibbonProtection, ProtectWorkbookAsksForThePasswordTwiceAndUnlocksWithIt) {
     ASSERT_FALSE(h.app.engine.journal.empty());
     EXPECT_EQ(h.app.engine.journal.back().id, "review.protectWorkbook");
     EXPECT_EQ(core::json::to_string(h.app.engine.journal.back().args), R"({"on":true})");
-    EXPECT_TRUE(h.app.action_states.state(h.app, "review.protectWorkbook").checked);
+    EXPECT_TRUE(h.app.chrome.action_states.state(h.app, "review.protectWorkbook").checked);
 
     // Locked with a password: the same button asks for it.
     press_protect_workbook(h, way);
@@ -100,7 +100,7 @@ TEST(RibbonProtection, ProtectWorkbookAsksForThePasswordTwiceAndUnlocksWithIt) {
     reply = protect_confirm(h, {{"password", "tulip-24"}});
     EXPECT_FALSE(test::reply_ok(reply));
     EXPECT_TRUE(structure_locked(h));
-    h.app.message_box.reset();
+    h.app.messages.message_box.reset();
     reply = protect_confirm(h, {{"password", "tulip-42"}});
     ASSERT_TRUE(test::reply_ok(reply)) << test::reply_error(reply);
     EXPECT_FALSE(structure_locked(h));
@@ -176,7 +176,7 @@ TEST(RibbonProtection, FormatPainterClicksArmDisarmAndKeepItOn) {
   protect_run_ok(h, "home.bold", R"({"range":"A1","on":true})");
   protect_run_ok(h, "selection.set", R"({"cell":"A1"})");
   const auto armed = [&] { return h.app.engine.format_painter.has_value(); };
-  const auto lit = [&] { return h.app.action_states.state(h.app, "edit.formatPainter").checked; };
+  const auto lit = [&] { return h.app.chrome.action_states.state(h.app, "edit.formatPainter").checked; };
   run_ribbon_action(h.app, "edit.formatPainter");
   EXPECT_TRUE(armed());
   EXPECT_TRUE(lit());

@@ -7,8 +7,8 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
-#include "gui/internal/control_methods.h"
-#include "gui/internal/shortcuts.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/shortcuts.h"
 #include "gui/keytips/internal/keytip_mode.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "model/sheet.h"
@@ -91,8 +91,8 @@ TEST(RibbonChords, EachChordDoesWhatItsButtonDoes) {
     prepare(by_key, c.selection);
     prepare(by_button, c.selection);
     const ChordOutcome before = outcome_of(by_key.app);
-    by_key.app.injected_input.push_back({InputEvent::key_event(c.key, true, ribbon_ctrl(c.shift)),
-                                         InputEvent::key_event(c.key, false, ribbon_ctrl(c.shift))});
+    by_key.app.control.injected_input.push_back({InputEvent::key_event(c.key, true, ribbon_ctrl(c.shift)),
+                                                 InputEvent::key_event(c.key, false, ribbon_ctrl(c.shift))});
     by_key.frame();
     run_ribbon_action(by_button.app, c.button);
     const ChordOutcome key = outcome_of(by_key.app), button = outcome_of(by_button.app);
@@ -109,8 +109,8 @@ TEST(RibbonChords, ATypedCellEditKeepsItsOwnKeys) {
   // Ctrl+B while a cell is being edited is the editor's, not the ribbon's.
   Harness h;
   h.app.begin_cell_edit(std::string("x"), false);
-  h.app.injected_input.push_back(
-      {InputEvent::key_event(Key::B, true, ribbon_ctrl()), InputEvent::key_event(Key::B, false, ribbon_ctrl())});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::B, true, ribbon_ctrl()),
+                                          InputEvent::key_event(Key::B, false, ribbon_ctrl())});
   h.frame();
   EXPECT_TRUE(h.app.engine.journal.empty() || h.app.engine.journal.back().id != "home.bold");
 }
@@ -139,7 +139,7 @@ TEST(RibbonClicks, ControlsRunTheirTargetsThroughTheChannel) {
   ASSERT_TRUE(test::reply_ok(r)) << core::json::to_string(r);
   ASSERT_FALSE(h.app.engine.journal.empty());
   EXPECT_EQ(h.app.engine.journal.back().id, "home.borders");
-  EXPECT_EQ(h.app.ribbon.last_border_preset, "thickBottom");
+  EXPECT_EQ(h.app.chrome.ribbon.last_border_preset, "thickBottom");
   // The Borders main part then repeats the preset picked last.
   (void)h.call("ui.ribbon", object_of(R"({"click":"home.borders"})"));
   EXPECT_EQ(core::json::to_string(*h.app.engine.journal.back().args.find("preset")), "\"thickBottom\"");
@@ -149,7 +149,7 @@ TEST(RibbonClicks, ControlsRunTheirTargetsThroughTheChannel) {
   EXPECT_EQ(h.app.dialog->kind, "pageSetup");
   h.app.dialog.reset();
   (void)h.call("ui.ribbon", object_of(R"({"click":"picker:home.sortFilter"})"));
-  EXPECT_EQ(h.app.ribbon.open_request, std::optional<std::string>("home.sortFilter"));
+  EXPECT_EQ(h.app.chrome.ribbon.open_request, std::optional<std::string>("home.sortFilter"));
   // An interface verb.
   const bool dark = h.app.ui_state.dark;
   (void)h.call("ui.ribbon", object_of(R"({"click":"view.darkMode"})"));
@@ -172,15 +172,16 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
   ASSERT_GT(h.app.engine.journal.size(), before);
   EXPECT_EQ(h.app.engine.journal.back().id, "table.totalRow");
   EXPECT_NE(h.app.engine.journal.back().args.find("table"), nullptr);
-  EXPECT_TRUE(h.app.action_states.state(h.app, "table.totalRow").checked);
+  EXPECT_TRUE(h.app.chrome.action_states.state(h.app, "table.totalRow").checked);
   // Outside the table the tab goes.
   ribbon_run_ok(h, "selection.set", R"({"range":"D9"})");
   EXPECT_TRUE(contextual_tabs(h.app).empty());
   // A press on the ribbon's panel as last drawn never reaches the grid.
-  h.app.ribbon.panel = Rect{0, 38, 1440, 134};
+  h.app.chrome.ribbon.panel = Rect{0, 38, 1440, 134};
   const std::string before_selection = h.app.name_box_text();
-  h.app.injected_input.push_back({InputEvent::button_event(300, 100, PointerButton::Primary, true, Modifiers{}),
-                                  InputEvent::button_event(300, 100, PointerButton::Primary, false, Modifiers{})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::button_event(300, 100, PointerButton::Primary, true, Modifiers{}),
+       InputEvent::button_event(300, 100, PointerButton::Primary, false, Modifiers{})});
   h.frame();
   EXPECT_EQ(h.app.name_box_text(), before_selection);
 }
@@ -191,7 +192,7 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
 // says so and sends nothing).
 TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
   Harness h;
-  auto checked = [&](std::string_view id) { return h.app.action_states.state(h.app, id).checked; };
+  auto checked = [&](std::string_view id) { return h.app.chrome.action_states.state(h.app, id).checked; };
   for (std::string_view print : {"pageLayout.printGridlines", "pageLayout.printHeadings"}) {
     EXPECT_FALSE(checked(print)) << print;
     ribbon_run_ok(h, print, R"({"on":true})");
@@ -216,16 +217,16 @@ TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
   const std::size_t before = h.app.engine.journal.size();
   run_ribbon_action(h.app, "arrange.bringForward");
   EXPECT_EQ(h.app.engine.journal.size(), before);
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Select a picture, shape or chart first.");
-  h.app.message_box.reset();
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Select a picture, shape or chart first.");
+  h.app.messages.message_box.reset();
   core::Result<JsonValue> shape = engine::execute(h.app.engine, "insert.shape", object_of(R"({"kind":"rectangle"})"));
   ASSERT_TRUE(shape.ok()) << shape.error();
   const JsonValue* id = shape.value().find("shape");
   ASSERT_TRUE(id != nullptr && id->is_number()) << core::json::to_string(shape.value());
-  h.app.selected_chart = static_cast<std::uint32_t>(id->as_number().as_f64());
+  h.app.sheet_view.selected_chart = static_cast<std::uint32_t>(id->as_number().as_f64());
   run_ribbon_action(h.app, "arrange.bringForward");
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   ASSERT_GT(h.app.engine.journal.size(), before);
   const engine::JournalEntry& sent = h.app.engine.journal.back();
   EXPECT_EQ(sent.id, "arrange.bringForward");
@@ -238,12 +239,12 @@ TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
 TEST(RibbonClicks, RecentFunctionsAreReadOncePerRevision) {
   Harness h;
   (void)recent_functions(h.app);
-  const std::uint64_t reads = h.app.ribbon.recent_functions.reads;
+  const std::uint64_t reads = h.app.chrome.ribbon.recent_functions.reads;
   for (int i = 0; i < 50; ++i) (void)recent_functions(h.app);
-  EXPECT_EQ(h.app.ribbon.recent_functions.reads, reads);
+  EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads);
   ribbon_run_ok(h, "cell.set", R"x({"cell":"B2","input":"=SUM(1,2)"})x");
   const std::vector<std::string>& after = recent_functions(h.app);
-  EXPECT_EQ(h.app.ribbon.recent_functions.reads, reads + 1);
+  EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads + 1);
   EXPECT_NE(std::find(after.begin(), after.end(), "SUM"), after.end());
 }
 

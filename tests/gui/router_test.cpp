@@ -1,18 +1,18 @@
 // The command router's guard, text-box editing, and the open, save, print
 // and export flows around the engine's file commands.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "command_fixture.h"
 #include "engine/executor.h"
+#include "engine/file/program_codecs.h"
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
-#include "engine/file/program_codecs.h"
 #include "model/workbook.h"
 #include "scratch_dir.h"
 
@@ -38,22 +38,22 @@ TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
   const std::uint32_t id = add_text_box("hello");
   ASSERT_TRUE(begin_text_box_edit(h.app, id));
   EXPECT_TRUE(is_editing_text_box(h.app, id));
-  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
-  const std::uint64_t before = h.app.engine_commands_run;
+  EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(id));
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
-  EXPECT_EQ(h.app.engine_commands_run, before);  // unchanged: no command
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_EQ(h.app.clock.engine_commands_run, before);  // unchanged: no command
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
 
   ASSERT_TRUE(begin_text_box_edit(h.app, id));
-  h.app.injected_input.push_back({InputEvent::text_event(" world")});
+  h.app.control.injected_input.push_back({InputEvent::text_event(" world")});
   h.frame();
-  EXPECT_EQ(h.app.text_box_edit->text, "hello world");
+  EXPECT_EQ(h.app.editing.text_box_edit->text, "hello world");
   // Another sheet becomes active: the edit cannot be stored there.
   run("home.insertSheet", "{}");
   run("sheet.activate", R"({"sheet":1})");
   EXPECT_FALSE(is_editing_text_box(h.app, id));
   EXPECT_EQ(commit_text_box_edit(h.app), std::optional<std::string>("The text box's worksheet is no longer active."));
-  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
   run("sheet.activate", R"({"sheet":0})");
   EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
   EXPECT_EQ(sheet().shapes.back().text, "hello world");
@@ -115,14 +115,15 @@ TEST_F(RouterTest, CtrlSWhileATextBoxIsEditedSavesWhatWasTypedAndTypesNothing) {
   ASSERT_TRUE(begin_text_box_edit(h.app, id));
   Modifiers ctrl;
   ctrl.ctrl = true;
-  h.app.injected_input.push_back({InputEvent::text_event("!"), InputEvent::key_event(Key::S, true, ctrl),
-                                  InputEvent::key_event(Key::S, false, ctrl)});
+  h.app.control.injected_input.push_back({InputEvent::text_event("!"),
+                                          InputEvent::key_event(Key::S, true, ctrl),
+                                          InputEvent::key_event(Key::S, false, ctrl)});
   h.frame();
-  EXPECT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  EXPECT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "notes.xlsx"));
   // The edit was stored before the save, with no "s" in it.
   EXPECT_EQ(sheet().shapes.back().text, "hello!");
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
 }
 
 TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
@@ -134,19 +135,20 @@ TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
   const std::optional<view::RectF> r = text_box_editor_rect(*v, sheet().shapes.back().anchor);
   ASSERT_TRUE(r.has_value());
   // What the window records when it draws the editor: its place and a text taller than it.
-  h.app.text_box_edit->editor_rect = Rect{r->left, r->top, r->width(), r->height()};
-  h.app.text_box_edit->content_height = r->height() + 200;
+  h.app.editing.text_box_edit->editor_rect = Rect{r->left, r->top, r->width(), r->height()};
+  h.app.editing.text_box_edit->content_height = r->height() + 200;
   const std::pair<float, float> scroll = h.app.active_sheet_scroll();
   const float cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
   EXPECT_TRUE(pointer_over_text_box_editor(h.app, cx, cy));
   EXPECT_FALSE(pointer_over_text_box_editor(h.app, r->left - 2, cy));  // on the box's rim
-  h.app.injected_input.push_back({InputEvent::wheel_event(cx, cy, 0, -1, Modifiers{})});
+  h.app.control.injected_input.push_back({InputEvent::wheel_event(cx, cy, 0, -1, Modifiers{})});
   h.frame();
   EXPECT_EQ(h.app.active_sheet_scroll(), scroll);
-  EXPECT_GT(h.app.text_box_edit->scroll, 0.0f);
-  EXPECT_LE(h.app.text_box_edit->scroll, 200.0f);
+  EXPECT_GT(h.app.editing.text_box_edit->scroll, 0.0f);
+  EXPECT_LE(h.app.editing.text_box_edit->scroll, 200.0f);
   // Off the editor the wheel scrolls the sheet again.
-  h.app.injected_input.push_back({InputEvent::wheel_event(r->right + 40, r->bottom + 40, 0, -1, Modifiers{})});
+  h.app.control.injected_input.push_back(
+      {InputEvent::wheel_event(r->right + 40, r->bottom + 40, 0, -1, Modifiers{})});
   h.frame();
   EXPECT_GT(h.app.active_sheet_scroll().second, scroll.second);
 }
@@ -155,26 +157,27 @@ TEST_F(RouterTest, AnEditWhoseTextBoxIsDeletedEndsWithoutAMessage) {
   const std::uint32_t id = add_text_box("hello");
   ASSERT_TRUE(begin_text_box_edit(h.app, id));
   EXPECT_FALSE(drop_edit_of_missing_text_box(h.app));  // the box is there
-  EXPECT_TRUE(h.app.text_box_edit.has_value());
+  EXPECT_TRUE(h.app.editing.text_box_edit.has_value());
   JsonValue p = JsonValue::object();
   p.set("kind", "shape");
   p.set("id", static_cast<std::uint64_t>(id));
   ASSERT_TRUE(h.app.run_engine_command("object.delete", std::move(p)).ok());
   EXPECT_TRUE(drop_edit_of_missing_text_box(h.app));
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
 
 TEST_F(RouterTest, TextBoxEditRefusesOtherShapesAndProtectedSheets) {
   run("insert.shape", R"({"kind":"rectangle"})");
   EXPECT_FALSE(begin_text_box_edit(h.app, sheet().shapes.back().id));
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   const std::uint32_t id = add_text_box("t");
   run("review.protectSheet", "{}");
   EXPECT_FALSE(begin_text_box_edit(h.app, id));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Text Box");
-  EXPECT_EQ(h.app.message_box->text, "The cell or chart you're trying to change is on a protected sheet.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Text Box");
+  EXPECT_EQ(h.app.messages.message_box->text,
+            "The cell or chart you're trying to change is on a protected sheet.");
 }
 
 TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
@@ -182,19 +185,19 @@ TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
   run("sheet.activate", R"({"sheet":0})");
   const std::uint32_t id = add_text_box("a");
   ASSERT_TRUE(begin_text_box_edit(h.app, id));
-  h.app.text_box_edit->text = "changed";
+  h.app.editing.text_box_edit->text = "changed";
   // The shape goes away behind the editor's back.
   run("object.delete", std::string(R"({"id":)") + std::to_string(id) + "}");
   const std::size_t before = active_sheet();
   core::Result<JsonValue> r = h.app.execute_tracking_clipboard("sheet.next", JsonValue::object());
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(active_sheet(), before);
-  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
   // A dialog does not open either; the message box says why.
   h.app.run_command("formatCells", JsonValue::object());
   EXPECT_FALSE(h.app.dialog.has_value());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "Text Box");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "Text Box");
   cancel_text_box_edit(h.app);
   EXPECT_TRUE(h.app.execute_tracking_clipboard("sheet.next", JsonValue::object()).ok());
 }
@@ -205,16 +208,17 @@ TEST_F(RouterTest, EngineResultsUpdateCirclesAndTheSelectedChart) {
   run("selection.set", R"({"range":"A1:A2"})");
   run("data.validation", R"({"type":"whole","operator":"between","formula1":"1","formula2":"10"})");
   ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", JsonValue::object()).ok());
-  ASSERT_TRUE(h.app.validation_circles.has_value());
-  EXPECT_EQ(h.app.validation_circles->sheet, h.app.active_sheet_key());
-  EXPECT_EQ(h.app.validation_circles->cells, (std::vector<core::CellRef>{{0, 0}}));
+  ASSERT_TRUE(h.app.sheet_view.validation_circles.has_value());
+  EXPECT_EQ(h.app.sheet_view.validation_circles->sheet, h.app.active_sheet_key());
+  EXPECT_EQ(h.app.sheet_view.validation_circles->cells, (std::vector<core::CellRef>{{0, 0}}));
   ASSERT_TRUE(h.app.execute_tracking_clipboard("data.clearValidationCircles", JsonValue::object()).ok());
-  EXPECT_FALSE(h.app.validation_circles.has_value());
+  EXPECT_FALSE(h.app.sheet_view.validation_circles.has_value());
   core::Result<JsonValue> chart =
       h.app.execute_tracking_clipboard("insert.chart", object_of(R"({"range":"A1:A2","type":"column"})"));
   ASSERT_TRUE(chart.ok()) << chart.error();
-  ASSERT_TRUE(h.app.selected_chart.has_value());
-  EXPECT_EQ(*h.app.selected_chart, static_cast<std::uint32_t>(chart.value().find("chart")->as_number().as_f64()));
+  ASSERT_TRUE(h.app.sheet_view.selected_chart.has_value());
+  EXPECT_EQ(*h.app.sheet_view.selected_chart,
+            static_cast<std::uint32_t>(chart.value().find("chart")->as_number().as_f64()));
 }
 
 TEST_F(RouterTest, FormulaBarShowsTheSpillAnchorsFormulaAndDatesAsTyped) {
@@ -235,9 +239,9 @@ TEST_F(RouterTest, CopyFromTheRibbonLeavesNoCopiedTextButTheRouterRecordsIt) {
   run("cell.set", R"({"cell":"A1","input":"x"})");
   h.app.copy_to_system_clipboard("edit.copy");
   EXPECT_EQ(system_clipboard, "x\r\n");
-  EXPECT_FALSE(h.app.copied_text.has_value());
+  EXPECT_FALSE(h.app.session.copied_text.has_value());
   ASSERT_TRUE(h.app.execute_tracking_clipboard("edit.copy", JsonValue::object()).ok());
-  EXPECT_EQ(h.app.copied_text, std::optional<std::string>("x\r\n"));
+  EXPECT_EQ(h.app.session.copied_text, std::optional<std::string>("x\r\n"));
 }
 
 TEST_F(RouterTest, SaveAsAddsXlsxToAPathWithoutExtension) {
@@ -250,7 +254,7 @@ TEST_F(RouterTest, SaveAsAddsXlsxToAPathWithoutExtension) {
   };
   const std::string shown_name = h.app.engine.active_document()->display_name();
   h.app.run_command("saveAs", JsonValue::object());
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(suggested, shown_name);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "report.xlsx"));
   // Without a dialog the bytes go to the host's download.
@@ -272,42 +276,42 @@ TEST_F(RouterTest, OpenKeepsRecentFilesAndShowsWhatTheReaderChanged) {
   run("file.save", std::string(R"({"path":")") + path + R"("})");
   h.app.ui_state.recent = {"x", path, "y"};
   h.app.open_workbook_payload(path);
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.ui_state.recent, (std::vector<std::string>{path, "x", "y"}));
   for (int i = 0; i < 25; ++i) h.app.after_workbook_opened(std::to_string(i), JsonValue::object());
   EXPECT_EQ(h.app.ui_state.recent.size(), 20u);
   EXPECT_EQ(h.app.ui_state.recent.front(), "24");
   h.app.open_workbook_payload(dir.str("missing.xlsx"));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->title, "YXO Sheets");
 
   h.app.show_open_notes(object_of(R"({"warnings":["A chart was dropped."]})"));
-  ASSERT_TRUE(h.app.notice.has_value());
-  EXPECT_EQ(h.app.notice->text, "A chart was dropped.");
-  EXPECT_FALSE(h.app.notice->warning);
+  ASSERT_TRUE(h.app.messages.notice.has_value());
+  EXPECT_EQ(h.app.messages.notice->text, "A chart was dropped.");
+  EXPECT_FALSE(h.app.messages.notice->warning);
   h.app.show_open_notes(object_of(R"({"warnings":["one","two","three"]})"));
-  EXPECT_EQ(h.app.notice->text, "3 items in this file were handled differently. First: one");
+  EXPECT_EQ(h.app.messages.notice->text, "3 items in this file were handled differently. First: one");
   h.app.show_open_notes(object_of(R"({"warnings":["one","The VBA project is kept."]})"));
-  EXPECT_TRUE(h.app.notice->warning);
-  ASSERT_TRUE(h.app.notice->action.has_value());
-  EXPECT_EQ(h.app.notice->action->second, "macros");
+  EXPECT_TRUE(h.app.messages.notice->warning);
+  ASSERT_TRUE(h.app.messages.notice->action.has_value());
+  EXPECT_EQ(h.app.messages.notice->action->second, "macros");
   h.app.show_open_notes(object_of(R"({"warnings":[]})"));
-  EXPECT_FALSE(h.app.notice.has_value());
+  EXPECT_FALSE(h.app.messages.notice.has_value());
 }
 
 TEST_F(RouterTest, PrintingAndPdfExportSayWhatIsUnavailable) {
-  const std::uint64_t before = h.app.engine_commands_run;
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   core::Result<JsonValue> printed = h.app.print_to_worker(JsonValue::object());
   ASSERT_FALSE(printed.ok());
   EXPECT_EQ(printed.error(), "Printing is unavailable here; export a PDF instead.");
-  EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered
+  EXPECT_EQ(h.app.clock.engine_commands_run, before);  // nothing rendered
   core::Result<JsonValue> submitted = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
   ASSERT_FALSE(submitted.ok());
   EXPECT_EQ(submitted.error(), printed.error());
   h.app.execute_and_report("file.print", JsonValue::object());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Printing is unavailable here; export a PDF instead.");
-  h.app.message_box.reset();
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Printing is unavailable here; export a PDF instead.");
+  h.app.messages.message_box.reset();
   std::string suggested;
   const std::string target =
       (std::filesystem::temp_directory_path() / ("yxo-router-export-" + std::to_string(::getpid()) + ".pdf"))
@@ -319,7 +323,7 @@ TEST_F(RouterTest, PrintingAndPdfExportSayWhatIsUnavailable) {
   h.app.begin_cell_edit(std::string("9"), false);
   h.app.execute_and_report("file.exportPdf", JsonValue::object());
   EXPECT_EQ(suggested.substr(suggested.size() - 4), ".pdf");
-  EXPECT_FALSE(h.app.cell_editor.has_value());  // the draft was stored first
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());  // the draft was stored first
   // The export is built: the chosen file holds a PDF of the sheet.
   std::ifstream written(target, std::ios::binary);
   std::string head(5, '\0');

@@ -4,8 +4,8 @@
 // and End go to the ends of the caret's line as the screen shows it.
 #include <gtest/gtest.h>
 
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 namespace {

@@ -441,9 +441,10 @@ TEST(MacrosSaveChanges, ADraftIsNotStoredInATextFileAndTheWorkbookStaysOpen) {
   ASSERT_EQ(h.app.dialog->kind, "saveChanges");
   const std::size_t documents = h.app.engine.documents().size();
   EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text,
-            "A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to keep the script.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(
+      h.app.messages.message_box->text,
+      "A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to keep the script.");
   // Nothing was saved or closed, and the draft still waits, unsaved.
   EXPECT_EQ(h.app.engine.documents().size(), documents);
   EXPECT_FALSE(engine::execute(h.app.engine, "automate.getScript", object_of(R"({"name":"Waiting"})")).ok());
@@ -480,7 +481,7 @@ TEST(MacrosFrames, ALongDraftDrawsWithoutRunningCommands) {
   ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
   h.app.dialog->values.set("scriptEditor", long_draft());
   h.app.dialog->values.set("scriptSelectedStep", 5);
-  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::uint64_t commands = h.app.clock.engine_commands_run;
   const std::size_t journal = h.app.engine.journal.size();
   const std::uint64_t revision = h.app.engine.active_document()->revision;
   HeadlessToolkit toolkit(1440, 900);
@@ -488,7 +489,7 @@ TEST(MacrosFrames, ALongDraftDrawsWithoutRunningCommands) {
     toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
   }
   ASSERT_TRUE(h.app.dialog.has_value());
-  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   EXPECT_EQ(h.app.engine.journal.size(), journal);
   EXPECT_EQ(h.app.engine.active_document()->revision, revision);
   // The draft's text is as it was: drawing the builder on the Repeat changed nothing.

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
-#include "gui/internal/settings.h"
+#include "gui/app/internal/settings.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -58,10 +58,11 @@ TEST(SettingsFiles, RepairedPenColoursAreAnnouncedAndWrittenBack) {
   EXPECT_EQ(h.app.engine.prefs.custom_ink_pens[0].color, "#1F5FC9");
   EXPECT_EQ(h.app.engine.prefs.custom_ink_pens[1].color, "#AABBCC");
   h.app.drain_host_requests();
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text,
-            "A saved custom brush had an invalid color and was reset to blue. You can choose a new color on the "
-            "Draw tab.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(
+      h.app.messages.message_box->text,
+      "A saved custom brush had an invalid color and was reset to blue. You can choose a new color on the "
+      "Draw tab.");
   // Written back at once, before the exit's save.
   const std::string text = test::read_all(prefs.string());
   EXPECT_NE(text.find("#1F5FC9"), std::string::npos) << text;

@@ -1,6 +1,6 @@
 // The interface state file: fixed keys, one bad member keeps the rest, and
 // writes that replace the file whole.
-#include "gui/internal/settings.h"
+#include "gui/app/internal/settings.h"
 
 #include <gtest/gtest.h>
 

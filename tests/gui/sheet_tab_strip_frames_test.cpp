@@ -8,8 +8,8 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/workbook.h"
@@ -24,7 +24,7 @@ void strip_run(GuiApp& app, std::string_view id, std::string_view params) {
 
 // Whether the active tab lies wholly inside the strip as the last frame laid it out.
 bool active_tab_shown(const GuiApp& app) {
-  const TabStripLayout& l = *app.sheet_tabs.layout;
+  const TabStripLayout& l = *app.chrome.sheet_tabs.layout;
   for (const TabSlot& slot : l.tabs) {
     if (slot.tab.active) return slot.rect.x >= l.strip.x - 0.5f && slot.rect.x + slot.rect.w <= l.strip.x + l.strip.w + 0.5f;
   }
@@ -34,7 +34,7 @@ bool active_tab_shown(const GuiApp& app) {
 TEST(SheetTabStripFrames, TheActiveTabIsRevealedOnlyWhenTheTabsOrTheActiveSheetChangeAndTheWheelScrolls) {
   test::Harness h;
   constexpr float kWidth = 900, kHeight = 600;
-  h.app.window_size = {kWidth, kHeight};
+  h.app.display.window_size = {kWidth, kHeight};
   for (int i = 2; i <= 24; ++i) strip_run(h.app, "home.insertSheet", R"({"name":"Quarterly figures )" + std::to_string(i) + R"("})");
   strip_run(h.app, "sheet.activate", R"({"sheet":0})");
   HeadlessToolkit toolkit(kWidth, kHeight, false);
@@ -42,32 +42,33 @@ TEST(SheetTabStripFrames, TheActiveTabIsRevealedOnlyWhenTheTabsOrTheActiveSheetC
     toolkit.frame(events, [&] { draw_bottom_strip(h.app, kWidth, kHeight); });
   };
   frame();
-  ASSERT_TRUE(h.app.sheet_tabs.layout.has_value());
-  ASSERT_GT(h.app.sheet_tabs.layout->content_width, h.app.sheet_tabs.layout->strip.w);  // the tabs overflow
-  EXPECT_EQ(h.app.sheet_tabs.scroll, 0.0f);
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.layout.has_value());
+  ASSERT_GT(h.app.chrome.sheet_tabs.layout->content_width,
+            h.app.chrome.sheet_tabs.layout->strip.w);  // the tabs overflow
+  EXPECT_EQ(h.app.chrome.sheet_tabs.scroll, 0.0f);
   // The last sheet made active: the strip scrolls to its tab.
   strip_run(h.app, "sheet.activate", R"({"sheet":23})");
   frame();
-  EXPECT_GT(h.app.sheet_tabs.scroll, 0.0f);
+  EXPECT_GT(h.app.chrome.sheet_tabs.scroll, 0.0f);
   EXPECT_TRUE(active_tab_shown(h.app));
   // The user scrolls back to the start: nothing changed, so the strip stays there.
-  h.app.sheet_tabs.scroll = 0.0f;
+  h.app.chrome.sheet_tabs.scroll = 0.0f;
   for (int i = 0; i < 3; ++i) frame();
-  EXPECT_EQ(h.app.sheet_tabs.scroll, 0.0f);
+  EXPECT_EQ(h.app.chrome.sheet_tabs.scroll, 0.0f);
   EXPECT_FALSE(active_tab_shown(h.app));
   // A renamed sheet changes the tabs: the active tab comes back into view.
   strip_run(h.app, "sheet.rename", R"({"sheet":23,"name":"Year end"})");
   frame();
   EXPECT_TRUE(active_tab_shown(h.app));
   // The wheel over the tabs moves them sideways, back towards the start for an upward turn.
-  const Rect strip = h.app.sheet_tabs.layout->strip;
-  const float before = h.app.sheet_tabs.scroll;
+  const Rect strip = h.app.chrome.sheet_tabs.layout->strip;
+  const float before = h.app.chrome.sheet_tabs.scroll;
   const float x = strip.x + strip.w / 2, y = strip.y + strip.h / 2;
   frame({InputEvent::moved(x, y)});
   frame({InputEvent::wheel_event(x, y, 0, 1, {})});
   frame();
-  EXPECT_LT(h.app.sheet_tabs.scroll, before);
-  EXPECT_GE(h.app.sheet_tabs.scroll, 0.0f);
+  EXPECT_LT(h.app.chrome.sheet_tabs.scroll, before);
+  EXPECT_GE(h.app.chrome.sheet_tabs.scroll, 0.0f);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void lay_out(GuiApp& app) {
   TabStripInput input;
   input.tabs = tabs;
   input.document_open = true;
-  app.sheet_tabs.layout = layout_tab_strip(input, kPanel, kTextWidth);
+  app.chrome.sheet_tabs.layout = layout_tab_strip(input, kPanel, kTextWidth);
 }
 
 // Sheet1, Hidden (hidden), Sheet3, Sheet4.
@@ -53,7 +53,7 @@ void four_sheets_one_hidden(GuiApp& app) {
 }
 
 Rect tab_rect(const GuiApp& app, std::string_view name) {
-  for (const TabSlot& s : app.sheet_tabs.layout->tabs) {
+  for (const TabSlot& s : app.chrome.sheet_tabs.layout->tabs) {
     if (s.tab.name == name) return s.rect;
   }
   ADD_FAILURE() << "no tab " << name;
@@ -70,7 +70,7 @@ TEST(SheetTabs, ListsVisibleSheetsWithTheirWorkbookIndexAndLaysThemOutByTheirNam
   run(h.app, "home.insertSheet", R"({"name":"A very long sheet name indeed","before":4})");
   run(h.app, "home.insertSheet", R"({"name":"B","before":5})");
   lay_out(h.app);
-  const TabStripLayout& l = *h.app.sheet_tabs.layout;
+  const TabStripLayout& l = *h.app.chrome.sheet_tabs.layout;
   ASSERT_EQ(l.tabs.size(), 5u);
   EXPECT_EQ(l.tabs[0].tab.index, 0u);
   EXPECT_EQ(l.tabs[1].tab.index, 2u);  // the hidden sheet has no tab but is counted
@@ -120,7 +120,7 @@ TEST(SheetTabs, DragTargetsCountVisibleTabsAndClampToTheEnds) {
   test::Harness h;
   four_sheets_one_hidden(h.app);  // visible: Sheet1 (0), Sheet3 (2), Sheet4 (3)
   lay_out(h.app);
-  const TabStripLayout& l = *h.app.sheet_tabs.layout;
+  const TabStripLayout& l = *h.app.chrome.sheet_tabs.layout;
   struct Case {
     std::size_t slot;
     float widths;  // pointer offset from the tab's centre, in its widths
@@ -149,23 +149,23 @@ TEST(SheetTabs, ClickActivatesDragMovesAndADropPastTheEndGoesThereWithoutAnError
   press(h, s3.x + 10, s3.y + 10);
   EXPECT_EQ(book(h.app).active_sheet, 2u);
   // Sheet1 dragged one tab to the right lands after Sheet3, the hidden sheet in between counted.
-  h.app.sheet_tabs.last_press_at = -1e9;
+  h.app.chrome.sheet_tabs.last_press_at = -1e9;
   const Rect s1 = tab_rect(h.app, "Sheet1");
   const float cy = s1.y + 10;
   h.app.handle_input({InputEvent::button_event(s1.x + 36, cy, PointerButton::Primary, true, {}),
                       InputEvent::moved(s1.x + 80, cy), InputEvent::moved(s1.x + 36 + 72, cy),
                       InputEvent::button_event(s1.x + 36 + 72, cy, PointerButton::Primary, false, {})});
   EXPECT_EQ(sheet_names(h.app), (std::vector<std::string>{"Hidden", "Sheet3", "Sheet1", "Sheet4"}));
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   // Sheet3 dragged far past the last tab becomes the last sheet, with no error box.
   lay_out(h.app);
   const Rect again = tab_rect(h.app, "Sheet3");
-  h.app.sheet_tabs.last_press_at = -1e9;
+  h.app.chrome.sheet_tabs.last_press_at = -1e9;
   h.app.handle_input({InputEvent::button_event(again.x + 10, cy, PointerButton::Primary, true, {}),
                       InputEvent::moved(again.x + 400, cy), InputEvent::moved(1300, cy),
                       InputEvent::button_event(1300, cy, PointerButton::Primary, false, {})});
   EXPECT_EQ(sheet_names(h.app), (std::vector<std::string>{"Hidden", "Sheet1", "Sheet4", "Sheet3"}));
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
 
 TEST(SheetTabs, DoubleClickRenamesByTypingAndEscapeOrAnUnchangedNameSendsNothing) {
@@ -175,18 +175,18 @@ TEST(SheetTabs, DoubleClickRenamesByTypingAndEscapeOrAnUnchangedNameSendsNothing
   const Rect s3 = tab_rect(h.app, "Sheet3");
   press(h, s3.x + 10, s3.y + 10);
   press(h, s3.x + 10, s3.y + 10);
-  ASSERT_TRUE(h.app.sheet_tabs.rename.has_value());
-  EXPECT_EQ(h.app.sheet_tabs.rename->buffer, "Sheet3");
-  const std::uint64_t before = h.app.engine_commands_run;
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.rename.has_value());
+  EXPECT_EQ(h.app.chrome.sheet_tabs.rename->buffer, "Sheet3");
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   // Escape: nothing sent.
   h.app.handle_input({InputEvent::key_event(Key::Backspace, true, {}), InputEvent::text_event("X"),
                       InputEvent::key_event(Key::Escape, true, {})});
-  EXPECT_FALSE(h.app.sheet_tabs.rename.has_value());
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.rename.has_value());
   EXPECT_EQ(sheet_names(h.app)[2], "Sheet3");
   // Enter on the name as it was: nothing sent either.
   begin_tab_rename(h.app, 2);
   h.app.handle_input({InputEvent::key_event(Key::Enter, true, {})});
-  EXPECT_EQ(h.app.engine_commands_run, before);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before);
   // Typed text replaces the name after Backspace; Enter stores it.
   begin_tab_rename(h.app, 2);
   InputBatch keys;
@@ -201,7 +201,7 @@ TEST(SheetTabs, DoubleClickRenamesByTypingAndEscapeOrAnUnchangedNameSendsNothing
   // A refused name is told in the message box; the sheet keeps its name.
   begin_tab_rename(h.app, 2);
   h.app.handle_input({InputEvent::text_event("]"), InputEvent::key_event(Key::Enter, true, {})});
-  EXPECT_TRUE(h.app.message_box.has_value());
+  EXPECT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(sheet_names(h.app)[2], "Donnes");
 }
 
@@ -213,19 +213,19 @@ TEST(SheetTabs, RenameFollowsItsSheetAndEndsWhenTheSheetIsDeletedOrHidden) {
   // A sheet inserted before it moves it to index 4: the rename goes with it.
   run(h.app, "home.insertSheet", R"({"name":"New","before":0})");
   h.frame();
-  ASSERT_TRUE(h.app.sheet_tabs.rename.has_value());
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.rename.has_value());
   h.app.handle_input({InputEvent::key_event(Key::Enter, true, {})});
   EXPECT_EQ(sheet_names(h.app), (std::vector<std::string>{"New", "Sheet1", "Hidden", "Sheet3", "Sheet4b"}));
   // Hidden or deleted under the field, the rename ends and renames nothing.
   begin_tab_rename(h.app, 3);
   run(h.app, "sheet.hide", R"({"sheet":3})");
   h.frame();
-  EXPECT_FALSE(h.app.sheet_tabs.rename.has_value());
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.rename.has_value());
   begin_tab_rename(h.app, 4);
   h.app.handle_input({InputEvent::text_event("x")});
   run(h.app, "home.deleteSheet", R"({"sheet":4})");
   h.frame();
-  EXPECT_FALSE(h.app.sheet_tabs.rename.has_value());
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.rename.has_value());
   EXPECT_EQ(sheet_names(h.app), (std::vector<std::string>{"New", "Sheet1", "Hidden", "Sheet3"}));
 }
 
@@ -276,13 +276,13 @@ TEST(SheetTabs, MenuRowsSendTheirCommandsForTheRightClickedSheet) {
 
 TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
   test::Harness h;
-  h.app.window_size = {1400, 932};
+  h.app.display.window_size = {1400, 932};
   four_sheets_one_hidden(h.app);
   lay_out(h.app);
   auto choose = [&](TabMenuEntry entry) {
     const Rect s4 = tab_rect(h.app, "Sheet4");
     press(h, s4.x + 10, s4.y + 10, PointerButton::Secondary);
-    EXPECT_TRUE(h.app.sheet_tabs.menu.has_value());
+    EXPECT_TRUE(h.app.chrome.sheet_tabs.menu.has_value());
     for (const auto& [row, r] : current_tab_menu_geometry(h.app).rows) {
       if (row.entry == entry) press(h, r.x + 20, r.y + 5);
     }
@@ -294,9 +294,9 @@ TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
   };
   // Tab Color opens its submenu; Red colours the right-clicked sheet, No Color clears it.
   choose(TabMenuEntry::TabColor);
-  ASSERT_TRUE(h.app.sheet_tabs.menu && h.app.sheet_tabs.menu->submenu);
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.menu && h.app.chrome.sheet_tabs.menu->submenu);
   choose_item("Red");
-  EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.menu.has_value());
   ASSERT_TRUE(book(h.app).sheet(3)->tab_color.has_value());
   EXPECT_EQ(sheet_tab_list(book(h.app)).back().tab_color, std::optional<std::uint32_t>(0xFF0000));
   choose(TabMenuEntry::TabColor);
@@ -309,27 +309,27 @@ TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
   // Rename from the menu starts the field on that sheet.
   lay_out(h.app);
   choose(TabMenuEntry::Rename);
-  ASSERT_TRUE(h.app.sheet_tabs.rename.has_value());
-  EXPECT_EQ(h.app.sheet_tabs.rename->buffer, "Sheet4");
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.rename.has_value());
+  EXPECT_EQ(h.app.chrome.sheet_tabs.rename->buffer, "Sheet4");
   h.app.handle_input({InputEvent::key_event(Key::Escape, true, {})});
   // Select All Sheets closes the menu and changes nothing; Delete deletes the right-clicked sheet, not the active one.
   choose(TabMenuEntry::SelectAllSheets);
-  EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.menu.has_value());
   EXPECT_EQ(book(h.app).sheet_count(), 4u);
   choose(TabMenuEntry::Delete);
   EXPECT_EQ(sheet_names(h.app), (std::vector<std::string>{"Sheet1", "Hidden", "Sheet3"}));
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
 
 TEST(SheetTabs, TabColorIsTheColourPaletteOfTheWorkbooksThemeWithItsTints) {
   test::Harness h;
-  h.app.window_size = {1400, 932};
+  h.app.display.window_size = {1400, 932};
   four_sheets_one_hidden(h.app);
   lay_out(h.app);
   auto open_palette = [&] {
     const Rect s4 = tab_rect(h.app, "Sheet4");
     press(h, s4.x + 10, s4.y + 10, PointerButton::Secondary);
-    if (!h.app.sheet_tabs.menu) {
+    if (!h.app.chrome.sheet_tabs.menu) {
       ADD_FAILURE() << "no menu";
       return TabMenuGeometry{};
     }
@@ -351,7 +351,7 @@ TEST(SheetTabs, TabColorIsTheColourPaletteOfTheWorkbooksThemeWithItsTints) {
   EXPECT_EQ(g.headings[0].first, "Theme Colors");
   EXPECT_EQ(g.headings[1].first, "Standard Colors");
   h.app.handle_input({InputEvent::key_event(Key::Escape, true, {})});
-  EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.menu.has_value());
   // Swatches by their place: (row, column) -> the tab colour a click gives the right-clicked sheet.
   struct Case {
     std::uint8_t row, column;
@@ -375,15 +375,15 @@ TEST(SheetTabs, TabColorIsTheColourPaletteOfTheWorkbooksThemeWithItsTints) {
       }
     }
     ASSERT_TRUE(pressed);
-    EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+    EXPECT_FALSE(h.app.chrome.sheet_tabs.menu.has_value());
     EXPECT_EQ(sheet_tab_list(book(h.app)).back().tab_color, std::optional<std::uint32_t>(c.rgb));
-    EXPECT_FALSE(h.app.message_box.has_value());
+    EXPECT_FALSE(h.app.messages.message_box.has_value());
   }
   // A press between two swatches keeps the palette open and sends nothing; "No Color" clears the colour.
   const TabMenuGeometry open = open_palette();
   const Rect first = open.items[1].second;
   press(h, first.x + first.w + 2, first.y + first.h / 2);
-  EXPECT_TRUE(h.app.sheet_tabs.menu && h.app.sheet_tabs.menu->submenu);
+  EXPECT_TRUE(h.app.chrome.sheet_tabs.menu && h.app.chrome.sheet_tabs.menu->submenu);
   EXPECT_EQ(sheet_tab_list(book(h.app)).back().tab_color, std::optional<std::uint32_t>(0xFF0000));
   press(h, open.items.front().second.x + 20, open.items.front().second.y + 5);
   EXPECT_FALSE(sheet_tab_list(book(h.app)).back().tab_color.has_value());
@@ -394,19 +394,19 @@ TEST(SheetTabs, TabColorIsTheColourPaletteOfTheWorkbooksThemeWithItsTints) {
 // colours the right-clicked tab; keys in the open menu reach nothing else.
 TEST(SheetTabs, TheArrowKeysWalkTheTabColorPaletteAndEnterChooses) {
   test::Harness h;
-  h.app.window_size = {1400, 932};
+  h.app.display.window_size = {1400, 932};
   four_sheets_one_hidden(h.app);
   lay_out(h.app);
   const std::string active_before = book(h.app).active()->name;
   const Rect s4 = tab_rect(h.app, "Sheet4");
   press(h, s4.x + 10, s4.y + 10, PointerButton::Secondary);
-  ASSERT_TRUE(h.app.sheet_tabs.menu.has_value());
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.menu.has_value());
   for (const auto& [row, r] : current_tab_menu_geometry(h.app).rows) {
     if (row.entry == TabMenuEntry::TabColor) press(h, r.x + 20, r.y + 5);
   }
-  ASSERT_TRUE(h.app.sheet_tabs.menu && h.app.sheet_tabs.menu->submenu);
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.menu && h.app.chrome.sheet_tabs.menu->submenu);
   auto held = [&]() -> std::optional<PaletteFocus> {
-    return h.app.sheet_tabs.menu ? h.app.sheet_tabs.menu->palette_focus : std::nullopt;
+    return h.app.chrome.sheet_tabs.menu ? h.app.chrome.sheet_tabs.menu->palette_focus : std::nullopt;
   };
   EXPECT_EQ(held(), std::nullopt);
   const engine::Selection selection_before = h.app.engine.active_document()->selection;
@@ -427,7 +427,7 @@ TEST(SheetTabs, TheArrowKeysWalkTheTabColorPaletteAndEnterChooses) {
   EXPECT_EQ(h.app.engine.active_document()->selection.active, selection_before.active);
   EXPECT_EQ(book(h.app).active()->name, active_before);
   h.app.handle_input({InputEvent::key_event(Key::Enter, true, {}), InputEvent::key_event(Key::Enter, false, {})});
-  EXPECT_FALSE(h.app.sheet_tabs.menu.has_value());
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.menu.has_value());
   // Row 1, column 1: the dark text colour (black) 80% lighter, on the right-clicked tab.
   EXPECT_EQ(sheet_tab_list(book(h.app)).back().tab_color, std::optional<std::uint32_t>(0xCCCCCC));
   EXPECT_EQ(book(h.app).active()->name, active_before);
@@ -443,11 +443,11 @@ void tab_key(test::Harness& h, Key key, Modifiers m = {}) {
 
 TEST(SheetTabs, TheKeyboardWalksTheStripAndActivatesWhatItHoldsAsAClickWould) {
   test::Harness h;
-  h.app.window_size = {1400, 932};
+  h.app.display.window_size = {1400, 932};
   four_sheets_one_hidden(h.app);  // Sheet1 active
   lay_out(h.app);
   auto focus_label = [&]() -> std::string {
-    const std::optional<TabFocus>& f = h.app.sheet_tabs.focus;
+    const std::optional<TabFocus>& f = h.app.chrome.sheet_tabs.focus;
     if (!f) return "none";
     if (f->button) return std::string(tab_button_node_id(*f->button));
     for (const SheetTab& t : sheet_tab_list(book(h.app))) {
@@ -483,7 +483,7 @@ TEST(SheetTabs, TheKeyboardWalksTheStripAndActivatesWhatItHoldsAsAClickWould) {
   ASSERT_EQ(focus_label(), "Sheet3");
   tab_key(h, Key::Space);
   EXPECT_EQ(active_name(), "Sheet3");
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   // The navigator's buttons by the keyboard: Previous sends its command, Ctrl+Enter on Next goes to the last tab.
   const std::vector<SheetTab> order = sheet_tab_list(book(h.app));
   std::string before_sheet3;
@@ -498,8 +498,8 @@ TEST(SheetTabs, TheKeyboardWalksTheStripAndActivatesWhatItHoldsAsAClickWould) {
   // The "All sheets" button opens its list.
   tab_key(h, Key::ArrowRight);
   tab_key(h, Key::Enter);
-  EXPECT_TRUE(h.app.sheet_tabs.sheet_list_open);
-  h.app.sheet_tabs.sheet_list_open = false;
+  EXPECT_TRUE(h.app.chrome.sheet_tabs.sheet_list_open);
+  h.app.chrome.sheet_tabs.sheet_list_open = false;
   // The item that holds the keyboard is what a reader hears focused, and nothing of the sheet is.
   platform::AccessibleFrame frame = build_accessible_frame(h.app);
   std::vector<std::string> focused;
@@ -513,8 +513,8 @@ TEST(SheetTabs, TheKeyboardWalksTheStripAndActivatesWhatItHoldsAsAClickWould) {
   h.app.handle_input({InputEvent::key_event(Key::A, true, {}), InputEvent::text_event("a"),
                       InputEvent::key_event(Key::A, false, {})});
   EXPECT_EQ(focus_label(), "none");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "a");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "a");
   // While a cell is edited F6 stays the editor's.
   tab_key(h, Key::F6);
   EXPECT_EQ(focus_label(), "none");
@@ -522,14 +522,14 @@ TEST(SheetTabs, TheKeyboardWalksTheStripAndActivatesWhatItHoldsAsAClickWould) {
 
 TEST(SheetTabs, TheRenameFieldIsATextFieldNamedByTheSheetsCurrentName) {
   test::Harness h;
-  h.app.window_size = {1400, 932};
+  h.app.display.window_size = {1400, 932};
   four_sheets_one_hidden(h.app);
   lay_out(h.app);
   const Rect s3 = tab_rect(h.app, "Sheet3");
   press(h, s3.x + 10, s3.y + 10);
-  h.app.frame_started_at += 100;
+  h.app.clock.frame_started_at += 100;
   press(h, s3.x + 10, s3.y + 10);
-  ASSERT_TRUE(h.app.sheet_tabs.rename.has_value());
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.rename.has_value());
   h.app.handle_input({InputEvent::text_event(" draft")});
   const platform::AccessibleFrame frame = build_accessible_frame(h.app);
   const platform::AccessibleNode* field = nullptr;
@@ -549,11 +549,11 @@ TEST(SheetTabs, TheRenameFieldIsATextFieldNamedByTheSheetsCurrentName) {
 
 TEST(SheetTabs, NavigatorButtonsAndTheNewSheetButton) {
   test::Harness h;
-  h.app.window_size = {1400, 932};
+  h.app.display.window_size = {1400, 932};
   four_sheets_one_hidden(h.app);
   lay_out(h.app);
   auto button = [&](TabButton b) {
-    for (const auto& [which, r] : h.app.sheet_tabs.layout->buttons) {
+    for (const auto& [which, r] : h.app.chrome.sheet_tabs.layout->buttons) {
       if (which == b) return r;
     }
     return Rect{};
@@ -571,13 +571,13 @@ TEST(SheetTabs, NavigatorButtonsAndTheNewSheetButton) {
   // "All sheets" lists the visible sheets above the button; a row activates its sheet.
   const Rect all = button(TabButton::AllSheets);
   press(h, all.x + 5, all.y + 5);
-  ASSERT_TRUE(h.app.sheet_tabs.sheet_list_open);
+  ASSERT_TRUE(h.app.chrome.sheet_tabs.sheet_list_open);
   const auto rows = sheet_list_geometry(all, sheet_tab_list(book(h.app)), {1400, 932});
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].first.name, "Sheet3");
   EXPECT_LE(rows.back().second.y + rows.back().second.h, all.y);
   press(h, rows[1].second.x + 10, rows[1].second.y + 5);
-  EXPECT_FALSE(h.app.sheet_tabs.sheet_list_open);
+  EXPECT_FALSE(h.app.chrome.sheet_tabs.sheet_list_open);
   EXPECT_EQ(book(h.app).active_sheet, 2u);
   const Rect add = button(TabButton::NewSheet);
   press(h, add.x + 5, add.y + 5);

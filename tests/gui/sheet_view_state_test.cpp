@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "gui/internal/app.h"
-#include "gui/internal/font_registry.h"
+#include "gui/app/internal/app.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -31,14 +31,14 @@ TEST_F(SheetViewStateTest, SavedViewGivesTheScrollAndSavesWriteItBack) {
   // Scrolled two more rows down; a save stores the new top-left cell and
   // leaves the document clean.
   h.app.active_sheet_scroll_mut().second += static_cast<float>(sheet().row_offset(7) - sheet().row_offset(5));
-  EXPECT_EQ(h.app.sheet_scroll.size(), 1u);
+  EXPECT_EQ(h.app.sheet_view.sheet_scroll.size(), 1u);
   const bool dirty = doc().is_dirty();
   h.app.store_scroll_positions();
   EXPECT_EQ(sheet().view_top_left, (core::CellRef{7, 3}));
   EXPECT_EQ(doc().is_dirty(), dirty);
   // A key of another document is left alone.
-  h.app.sheet_scroll.clear();
-  h.app.sheet_scroll[SheetKey{doc().id + 1, sheet().identity}] = {0, 0};
+  h.app.sheet_view.sheet_scroll.clear();
+  h.app.sheet_view.sheet_scroll[SheetKey{doc().id + 1, sheet().identity}] = {0, 0};
   h.app.store_scroll_positions();
   EXPECT_EQ(sheet().view_top_left, (core::CellRef{7, 3}));
 }
@@ -61,26 +61,26 @@ TEST_F(SheetViewStateTest, FontsAreAskedForAgainOnlyWhenTheWorkbookNamesOthers) 
   // The first frames build the interface fonts alone and put them in use;
   // the next one asks for the workbook's families and lets them settle.
   h.frames(2);
-  ASSERT_TRUE(h.app.fonts_ready);
+  ASSERT_TRUE(h.app.fonts.ready);
   h.frame();
   ASSERT_TRUE(h.app.window.fonts.has_value());
-  EXPECT_EQ(h.app.window.fonts->families, h.app.workbook_fonts);
-  EXPECT_TRUE(h.app.fonts_settling);
-  const std::set<std::string> first = h.app.workbook_fonts;
+  EXPECT_EQ(h.app.window.fonts->families, h.app.fonts.workbook_fonts);
+  EXPECT_TRUE(h.app.fonts.settling);
+  const std::set<std::string> first = h.app.fonts.workbook_fonts;
   for (int i = 0; i < 3; ++i) {
     h.frame();
     EXPECT_FALSE(h.app.window.fonts.has_value());  // idle frames compare nothing new
   }
-  EXPECT_FALSE(h.app.fonts_settling);
+  EXPECT_FALSE(h.app.fonts.settling);
   run("cell.set", R"({"cell":"A1","input":"1"})");
   h.frame();
   EXPECT_FALSE(h.app.window.fonts.has_value());  // a change that names no other family
   run("home.fontName", R"({"range":"A1","name":"Georgia"})");
   h.frame();
   ASSERT_TRUE(h.app.window.fonts.has_value());
-  EXPECT_EQ(h.app.workbook_fonts.count("Georgia"), 1u);
+  EXPECT_EQ(h.app.fonts.workbook_fonts.count("Georgia"), 1u);
   EXPECT_EQ(h.app.window.fonts->families.count("Georgia"), 1u);
-  EXPECT_NE(h.app.workbook_fonts, first);
+  EXPECT_NE(h.app.fonts.workbook_fonts, first);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
-#include "gui/internal/shortcuts.h"
+#include "gui/app/internal/shortcuts.h"
 
 namespace tabloom::gui {
 namespace {
@@ -48,14 +48,14 @@ TEST(ShortcutActions, FrameInputCarriesPlaceAndTypedText) {
   Harness h;
   // AltGr+Q on a German layout: Ctrl+Alt with the typed "@" in the same frame.
   InputEvent altgr = InputEvent::key_event(Key::Q, true, ctrl_alt_keys());
-  h.app.injected_input.push_back({altgr, InputEvent::text_event("@")});
+  h.app.control.injected_input.push_back({altgr, InputEvent::text_event("@")});
   h.frame();
   EXPECT_FALSE(h.app.dialog.has_value());
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "@");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "@");
   h.app.cancel_cell_edit();
   // Ctrl+Alt+V alone opens Paste Special (it is not Ctrl+V's paste).
-  h.app.injected_input.push_back({InputEvent::key_event(Key::V, true, ctrl_alt_keys())});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::V, true, ctrl_alt_keys())});
   h.frame();
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "pasteSpecial");
@@ -63,7 +63,7 @@ TEST(ShortcutActions, FrameInputCarriesPlaceAndTypedText) {
   // A key whose place is the US layout's F, with Ctrl+Shift, opens Format Cells on its Font tab.
   InputEvent placed = InputEvent::key_event(Key::None, true, ctrl_keys(true));
   placed.physical = Key::F;
-  h.app.injected_input.push_back({placed});
+  h.app.control.injected_input.push_back({placed});
   h.frame();
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "formatCells");
@@ -72,11 +72,11 @@ TEST(ShortcutActions, FrameInputCarriesPlaceAndTypedText) {
 TEST(ShortcutActions, TimeAndDateStartAnEdit) {
   Harness h;
   EXPECT_TRUE(perform_key_action(h.app, Key::Semicolon, ctrl_keys(true)));
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  const std::string time = h.app.cell_editor->text;
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  const std::string time = h.app.editing.cell_editor->text;
   EXPECT_NE(time.find(':'), std::string::npos) << time;
   EXPECT_TRUE(time.ends_with("AM") || time.ends_with("PM")) << time;
-  EXPECT_EQ(h.app.cell_editor->cursor, time.size());
+  EXPECT_EQ(h.app.editing.cell_editor->cursor, time.size());
   // Stored, the text is a time of day: a fraction of a day.
   ASSERT_TRUE(h.app.commit_cell_edit(0, 0, false, false));
   const core::Value v = h.app.engine.active_document()->workbook->active()->value_at(0, 0);
@@ -95,22 +95,22 @@ TEST(ShortcutActions, ZoomStepsAreClamped) {
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 10);
   EXPECT_TRUE(perform_key_action(h.app, Key::Equals, ctrl_alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 20);
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
 
 TEST(ShortcutActions, PageMovesByVisibleColumns) {
   Harness h;
   // 1,024 points of cells at 100 % (0.8 points per sheet unit): twenty default columns.
-  h.app.grid_rect = Rect{44, 50, 1024, 600};
+  h.app.sheet_view.grid_rect = Rect{44, 50, 1024, 600};
   EXPECT_TRUE(perform_key_action(h.app, Key::PageDown, alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "U1");
-  EXPECT_TRUE(h.app.scroll_to_active);
+  EXPECT_TRUE(h.app.sheet_view.scroll_to_active);
   // Shift extends from the anchor.
   EXPECT_TRUE(perform_key_action(h.app, Key::PageUp, alt_keys(true)));
-  EXPECT_TRUE(h.app.reveal_far_corner);
+  EXPECT_TRUE(h.app.sheet_view.reveal_far_corner);
   // A grid narrower than one column still moves by one.
   run_command_ok(h, "selection.set", R"({"range":"C3"})");
-  h.app.grid_rect = Rect{44, 50, 20, 600};
+  h.app.sheet_view.grid_rect = Rect{44, 50, 20, 600};
   EXPECT_TRUE(perform_key_action(h.app, Key::PageDown, alt_keys()));
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "D3");
   EXPECT_TRUE(perform_key_action(h.app, Key::PageUp, alt_keys()));
@@ -146,35 +146,35 @@ TEST(ShortcutActions, MenusAndListsOfTheActiveCell) {
   run_command_ok(h, "selection.set", R"({"range":"B2"})");
   // Alt+Down on a cell without a list or filter button opens nothing but is claimed.
   EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
-  EXPECT_FALSE(h.app.open_cell_list || h.app.open_filter_menu);
+  EXPECT_FALSE(h.app.sheet_view.open_cell_list || h.app.sheet_view.open_filter_menu);
   run_command_ok(h, "data.validation",
       R"({"range":"B2:B4","type":"list","formula1":"\"a,b\"","dropdown":true})");
   run_command_ok(h, "selection.set", R"({"range":"B3"})");
   EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
-  ASSERT_TRUE(h.app.open_cell_list.has_value());
-  EXPECT_EQ(h.app.open_cell_list->to_a1(), "B3");
+  ASSERT_TRUE(h.app.sheet_view.open_cell_list.has_value());
+  EXPECT_EQ(h.app.sheet_view.open_cell_list->to_a1(), "B3");
   // Shift+F10 opens the cell menu at the centre of the active cell.
   EXPECT_TRUE(perform_key_action(h.app, Key::F10, Modifiers{false, false, true, false, false}));
-  ASSERT_TRUE(h.app.context_menu_at.has_value());
+  ASSERT_TRUE(h.app.sheet_view.context_menu_at.has_value());
   const Rect cell = *h.app.cell_screen_rect(2, 1);
-  EXPECT_FLOAT_EQ(h.app.context_menu_at->first, cell.x + cell.w / 2);
-  EXPECT_FLOAT_EQ(h.app.context_menu_at->second, cell.y + cell.h / 2);
+  EXPECT_FLOAT_EQ(h.app.sheet_view.context_menu_at->first, cell.x + cell.w / 2);
+  EXPECT_FLOAT_EQ(h.app.sheet_view.context_menu_at->second, cell.y + cell.h / 2);
   // On a filter button's cell it opens that filter's menu; a list on the same cell comes first.
-  h.app.open_cell_list.reset();
+  h.app.sheet_view.open_cell_list.reset();
   run_command_ok(h, "cell.set", R"({"cell":"D1","input":"Fruit"})");
   run_command_ok(h, "cell.set", R"({"cell":"D2","input":"apple"})");
   run_command_ok(h, "data.filter", R"({"range":"D1:D2"})");
   run_command_ok(h, "selection.set", R"({"range":"D1"})");
   EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
-  ASSERT_TRUE(h.app.open_filter_menu.has_value());
-  EXPECT_EQ(h.app.open_filter_menu->to_a1(), "D1");
-  EXPECT_FALSE(h.app.open_cell_list.has_value());
-  h.app.open_filter_menu.reset();
+  ASSERT_TRUE(h.app.sheet_view.open_filter_menu.has_value());
+  EXPECT_EQ(h.app.sheet_view.open_filter_menu->to_a1(), "D1");
+  EXPECT_FALSE(h.app.sheet_view.open_cell_list.has_value());
+  h.app.sheet_view.open_filter_menu.reset();
   run_command_ok(h, "data.validation", R"({"range":"D1","type":"list","formula1":"\"x,y\"","dropdown":true})");
   EXPECT_TRUE(perform_key_action(h.app, Key::ArrowDown, alt_keys()));
-  ASSERT_TRUE(h.app.open_cell_list.has_value());
-  EXPECT_EQ(h.app.open_cell_list->to_a1(), "D1");
-  EXPECT_FALSE(h.app.open_filter_menu.has_value());
+  ASSERT_TRUE(h.app.sheet_view.open_cell_list.has_value());
+  EXPECT_EQ(h.app.sheet_view.open_cell_list->to_a1(), "D1");
+  EXPECT_FALSE(h.app.sheet_view.open_filter_menu.has_value());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The keyboard shortcut map: rows tried in order with their modifier
 // classes, and the actions carried out against the app.
-#include "gui/internal/shortcuts.h"
+#include "gui/app/internal/shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ TEST(Shortcuts, ActionsOnTheApp) {
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"B2"})")).ok());
   // Ctrl+' starts an edit holding the text of the cell above.
   EXPECT_TRUE(perform_key_action(h.app, Key::Quote, ctrl()));
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "7.5");
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "7.5");
   h.app.cancel_cell_edit();
   // Shift+Home extends to column A, keeping the anchor.
   EXPECT_TRUE(perform_key_action(h.app, Key::Home, plain(true)));
@@ -60,20 +60,20 @@ TEST(Shortcuts, ActionsOnTheApp) {
   // Ctrl+' in row 1 is consumed and changes nothing.
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"C1"})")).ok());
   EXPECT_TRUE(perform_key_action(h.app, Key::Quote, ctrl()));
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   // Ctrl+B is not in the map; F5 opens Go To; Shift+Space typed on the keyboard selects the row.
   EXPECT_FALSE(perform_key_action(h.app, Key::B, ctrl()));
   EXPECT_TRUE(perform_key_action(h.app, Key::F5, plain()));
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "goTo");
   h.app.dialog.reset();
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Space, true, plain(true))});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Space, true, plain(true))});
   h.frame();
-  ASSERT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  ASSERT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   EXPECT_EQ(h.app.engine.active_document()->selection.primary_range().to_a1(), "1:1");
   // A command the engine does not know is reported to the user, without its id.
   EXPECT_TRUE(perform_key_action(h.app, Key::Num2, ctrl()));
-  EXPECT_TRUE(h.app.message_box.has_value() || h.app.engine.journal.back().id == "home.bold");
+  EXPECT_TRUE(h.app.messages.message_box.has_value() || h.app.engine.journal.back().id == "home.bold");
 }
 
 // A saved script's Ctrl+Shift+letter runs it (one atomic run) before the

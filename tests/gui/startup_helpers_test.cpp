@@ -36,7 +36,7 @@ TEST(StartupHelpers, WorkbooksOpenInOrder) {
   }
   test::Harness h;
   open_workbook_paths(h.app, {paths[0], "", std::string("bad\xFF.csv"), paths[1]});
-  EXPECT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  EXPECT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   // The later one is active and first in the recent list.
   EXPECT_EQ(h.app.engine.active_document()->display_name(), "second.csv");
   ASSERT_GE(h.app.ui_state.recent.size(), 2u);
@@ -44,8 +44,9 @@ TEST(StartupHelpers, WorkbooksOpenInOrder) {
   EXPECT_EQ(h.app.ui_state.recent[1], paths[0]);
   // A file that cannot be opened is reported, without the command id.
   open_workbook_paths(h.app, {dir.str("missing.xlsx")});
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text.rfind("file.open", 0), std::string::npos) << h.app.message_box->text;
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text.rfind("file.open", 0), std::string::npos)
+      << h.app.messages.message_box->text;
 }
 
 TEST(StartupHelpersDeathTest, FaultHookReportsTheFault) {

@@ -103,14 +103,14 @@ TEST(StatusBar, StatisticsAreAskedOncePerRevisionAndSelection) {
   set_cell(h.app, "A1", "1000");
   set_cell(h.app, "A2", "2000");
   select(h.app, "A1:A2");
-  const std::uint64_t before = h.app.engine_commands_run;
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   for (int i = 0; i < 200; ++i) (void)status_stat_items_of(h.app);
-  EXPECT_EQ(h.app.engine_commands_run, before + 1);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   set_cell(h.app, "A2", "3000");  // a new revision
   EXPECT_EQ(texts(status_stat_items_of(h.app)).back(), "Sum: 4,000");
   select(h.app, "A1:A3");  // a new selection
   (void)status_stat_items_of(h.app);
-  EXPECT_EQ(h.app.engine_commands_run, before + 3);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 3);
   // Another sheet with the same selection and no edit: its own figures.
   run_bar_command(h.app, "home.insertSheet", R"({"name":"Other"})");
   set_cell(h.app, "A1", "5");
@@ -137,7 +137,7 @@ TEST(StatusBar, LabelsModeAndNoticesFollowTheInterfaceLanguage) {
   run_bar_command(h.app, "sheet.rename", R"({"sheet":0,"name":"Data"})");
   run_bar_command(h.app, "formulas.calculationOptions", R"({"mode":"manual"})");
   set_cell(h.app, "B1", "=B1+1");
-  h.app.copied_text = "x";
+  h.app.session.copied_text = "x";
   std::vector<std::string> left;
   for (const StatusNotice& n : status_left_texts(h.app)) left.push_back(n.text);
   ASSERT_GE(left.size(), 3u);
@@ -165,21 +165,21 @@ TEST(StatusBar, LayoutPlacesStatisticsLeftOfTheViewButtonsAndTheZoomAtTheRight) 
 TEST(StatusBar, SliderPreviewsLocallyAndSendsOneZoomOnRelease) {
   test::Harness h;
   const Rect bar{0, 974, 1400, kStatusBarPanelHeight};
-  h.app.status_bar.layout =
+  h.app.chrome.status_bar.layout =
       layout_status_bar(bar, 100, {}, [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
-  const Rect s = h.app.status_bar.layout->slider;
+  const Rect s = h.app.chrome.status_bar.layout->slider;
   const float y = s.y + s.h / 2;
-  const std::uint64_t before = h.app.engine_commands_run;
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   h.app.handle_input({InputEvent::button_event(s.x + 2, y, PointerButton::Primary, true, {})});
   for (int i = 1; i <= 20; ++i) h.app.handle_input({InputEvent::moved(s.x + s.w * static_cast<float>(i) / 20, y)});
   EXPECT_EQ(status_zoom(h.app), 400);  // the preview
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 100);
-  EXPECT_EQ(h.app.engine_commands_run, before);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before);
   h.app.handle_input({InputEvent::button_event(s.x + s.w * 0.5f, y, PointerButton::Primary, false, {})});
-  EXPECT_EQ(h.app.engine_commands_run, before + 1);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, zoom_at_slider_fraction(0.5f));
   // Zoom In steps from there.
-  const Rect in = h.app.status_bar.layout->zoom_in;
+  const Rect in = h.app.chrome.status_bar.layout->zoom_in;
   h.app.handle_input({InputEvent::button_event(in.x + 5, in.y + 5, PointerButton::Primary, true, {})});
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, zoom_in_percent(zoom_at_slider_fraction(0.5f)));
 }
@@ -192,9 +192,10 @@ TEST(StatusBar, AClickOnAStatisticCopiesItsValueAlone) {
   set_cell(h.app, "A2", "2000");
   select(h.app, "A1:A2");
   const Rect bar{0, 974, 1400, kStatusBarPanelHeight};
-  h.app.status_bar.layout = layout_status_bar(bar, 100, status_stat_items_of(h.app),
-                                              [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
-  const Rect sum = h.app.status_bar.layout->stats.back().second;
+  h.app.chrome.status_bar.layout =
+      layout_status_bar(bar, 100, status_stat_items_of(h.app),
+                        [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
+  const Rect sum = h.app.chrome.status_bar.layout->stats.back().second;
   h.app.handle_input({InputEvent::button_event(sum.x + 3, sum.y + 5, PointerButton::Primary, true, {})});
   EXPECT_EQ(copied, "3,000");
 }
@@ -213,9 +214,9 @@ TEST(StatusBar, EachViewButtonSendsItsViewsCommandOnceAndThatViewIsShownPressed)
                            {0, "view.normal", "normal"}};
   for (const Press& p : presses) {
     SCOPED_TRACE(p.command);
-    h.app.status_bar.layout =
-        layout_status_bar(bar, 100, {}, [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
-    const Rect r = h.app.status_bar.layout->views[p.button];
+    h.app.chrome.status_bar.layout = layout_status_bar(
+        bar, 100, {}, [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
+    const Rect r = h.app.chrome.status_bar.layout->views[p.button];
     const std::size_t journal = h.app.engine.journal.size();
     h.app.handle_input({InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, true, {}),
                         InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, false, {})});
@@ -224,7 +225,7 @@ TEST(StatusBar, EachViewButtonSendsItsViewsCommandOnceAndThatViewIsShownPressed)
     EXPECT_EQ(core::json::to_string(h.app.engine.journal.back().args), "{}");
     EXPECT_EQ(status_view_text(h.app), p.view);
     EXPECT_EQ(view_button_rows()[p.button].view, p.view);
-    EXPECT_FALSE(h.app.message_box.has_value());
+    EXPECT_FALSE(h.app.messages.message_box.has_value());
   }
 }
 

@@ -269,7 +269,7 @@ TEST_F(SurfaceRolesTest, TheSheetsOwnMarksKeepTheirColoursWhateverThePalette) {
          run("cell.set", R"({"cell":"A1","input":"1"})");
          run("cell.set", R"({"cell":"A2","input":"2"})");
          run("insert.chart", R"({"range":"A1:A2","type":"column","at":"C2","width":200,"height":120})");
-         h.app.selected_chart = sheet().charts.at(0).id;
+         h.app.sheet_view.selected_chart = sheet().charts.at(0).id;
        },
        {},
        {{fixed_colours::kObjectFrame, K::Rect}, {fixed_colours::kObjectShadow, K::Polygon}}},

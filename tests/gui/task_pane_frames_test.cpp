@@ -41,7 +41,7 @@ struct PaneFrames {
     toolkit.frame(events, [this] { left = show_side_panes(h.app, area, dark); });
   }
   std::optional<Rect> control(std::string_view name) const {
-    for (const GuiApp::PaneControl& c : h.app.pane_controls)
+    for (const GuiApp::PaneControl& c : h.app.panes.pane_controls)
       if (c.name == name) return c.rect;
     return std::nullopt;
   }
@@ -102,7 +102,7 @@ TEST(TaskPaneFrames, EnterInTheReplyFieldSendsTheDraftOnceAndAnEmptyFieldSendsNo
   ASSERT_NE(f.comment("B2"), nullptr);
   ASSERT_EQ(f.comment("B2")->replies.size(), 1u);
   EXPECT_EQ(f.comment("B2")->replies[0].second, "Thanks Ana");
-  EXPECT_FALSE(f.h.app.pane_drafts.contains("reply:B2"));
+  EXPECT_FALSE(f.h.app.panes.pane_drafts.contains("reply:B2"));
   f.frame();
   EXPECT_EQ(f.journal(), before + 1);
   // Enter on the empty field sends nothing.
@@ -114,7 +114,7 @@ TEST(TaskPaneFrames, EnterInTheReplyFieldSendsTheDraftOnceAndAnEmptyFieldSendsNo
   f.type("Later");
   f.click_at(f.area.w - 150, f.area.h - 20);
   EXPECT_EQ(f.journal(), before + 1);
-  EXPECT_EQ(f.h.app.pane_drafts["reply:B2"], "Later");
+  EXPECT_EQ(f.h.app.panes.pane_drafts["reply:B2"], "Later");
   // Send sends the kept draft.
   f.click("send:B2");
   EXPECT_EQ(f.last_entry(), R"(review.replyComment {"cell":"B2","text":"Later"})");
@@ -162,10 +162,10 @@ TEST(TaskPaneFrames, ANoteIsACardLikeAnyThreadAndItsAddressSelectsTheCell) {
   f.click("resolve:D9");
   EXPECT_EQ(f.last_entry(), R"(review.resolveComment {"cell":"D9","resolved":false})");
   // The address selects its cell and asks the grid to bring it into view.
-  f.h.app.scroll_to_active = false;
+  f.h.app.sheet_view.scroll_to_active = false;
   f.click("comment:A10");
   EXPECT_EQ(f.h.app.engine.active_document()->selection.active.to_a1(), "A10");
-  EXPECT_TRUE(f.h.app.scroll_to_active);
+  EXPECT_TRUE(f.h.app.sheet_view.scroll_to_active);
 }
 
 TEST(TaskPaneFrames, TheTitleRowNamesThePaneAndThePaneWidensToItsLimit) {
@@ -177,7 +177,7 @@ TEST(TaskPaneFrames, TheTitleRowNamesThePaneAndThePaneWidensToItsLimit) {
   for (const Case c : {Case{500, 300}, Case{1000, 500}, Case{1600, 800}}) {
     SCOPED_TRACE(c.window);
     PaneFrames f(c.window, 600);
-    f.h.app.open_pane = "formatChart";
+    f.h.app.panes.open_pane = "formatChart";
     f.frame();
     f.frame();
     const std::optional<Rect> pane = f.control("formatChart.pane");
@@ -213,7 +213,7 @@ TEST(TaskPaneFrames, TheTitleRowNamesThePaneAndThePaneWidensToItsLimit) {
 TEST(TaskPaneFrames, TheTitleRowsCaptionAndCloseButton) {
   PaneFrames f;
   i18n::record_drawn_texts(true);
-  f.h.app.open_pane = "formatChart";
+  f.h.app.panes.open_pane = "formatChart";
   f.frame();
   f.frame();
   const std::optional<Rect> close = f.control("formatChart.close");
@@ -234,7 +234,7 @@ TEST(TaskPaneFrames, TheTitleRowsCaptionAndCloseButton) {
   i18n::record_drawn_texts(false);
   EXPECT_TRUE(title);
   EXPECT_TRUE(tip);
-  for (const GuiApp::PaneControl& c : f.h.app.pane_controls) {
+  for (const GuiApp::PaneControl& c : f.h.app.panes.pane_controls) {
     if (c.name == "formatChart.title") {
       EXPECT_EQ(c.label, "Format Chart Area");
     }
@@ -242,7 +242,7 @@ TEST(TaskPaneFrames, TheTitleRowsCaptionAndCloseButton) {
   // Close takes the pane away and sends nothing.
   const std::size_t journal = f.journal();
   f.click("formatChart.close");
-  EXPECT_FALSE(f.h.app.open_pane.has_value());
+  EXPECT_FALSE(f.h.app.panes.open_pane.has_value());
   EXPECT_EQ(f.journal(), journal);
 }
 
@@ -259,7 +259,7 @@ TEST(TaskPaneFrames, TheWatchWindowHasItsHeaderRowAndACrossThatRemovesAWatch) {
   f.run("cell.set", R"({"cell":"B2","input":"=1+2"})");
   f.run("formulas.watchWindow", R"({"add":"Sheet1!B2"})");
   f.run("formulas.watchWindow", R"({"add":"Sheet1!C3"})");
-  f.h.app.open_pane = "watch";
+  f.h.app.panes.open_pane = "watch";
   i18n::record_drawn_texts(true);
   f.frame();
   f.frame();
@@ -304,12 +304,12 @@ TEST(TaskPaneFrames, EverySelectionRowBringsForwardSendsBackwardAndDeletesItsObj
   const std::string bottom = core::json::to_string(*list.items()[0].find("id"));
   const std::string top = core::json::to_string(*list.items()[1].find("id"));
   const std::string kind = list.items()[0].find("kind")->as_string();
-  f.h.app.open_pane = "selection";
+  f.h.app.panes.open_pane = "selection";
   i18n::record_drawn_texts(true);
   f.frame();
   f.frame();
   // No object is selected, and every row has its three buttons.
-  EXPECT_FALSE(f.h.app.selected_chart.has_value());
+  EXPECT_FALSE(f.h.app.sheet_view.selected_chart.has_value());
   for (const std::string& id : {bottom, top})
     for (const char* control : {"forward:", "backward:", "delete:"}) EXPECT_TRUE(f.control(control + id).has_value()) << control << id;
   std::vector<std::string> shown;
@@ -344,21 +344,21 @@ TEST(TaskPaneFrames, EverySelectionRowBringsForwardSendsBackwardAndDeletesItsObj
   EXPECT_EQ(f.last_entry(), "arrange.sendBackward {\"id\":" + bottom + ",\"kind\":\"" + kind + "\"}");
   // Delete on a row that is not selected leaves the selection alone.
   f.click("object:" + top);
-  ASSERT_EQ(f.h.app.selected_chart, std::optional<std::uint32_t>(std::stoul(top)));
+  ASSERT_EQ(f.h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(std::stoul(top)));
   f.click("delete:" + bottom);
   EXPECT_EQ(f.last_entry(), "object.delete {\"id\":" + bottom + ",\"kind\":\"" + kind + "\"}");
-  EXPECT_EQ(f.h.app.selected_chart, std::optional<std::uint32_t>(std::stoul(top)));
+  EXPECT_EQ(f.h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(std::stoul(top)));
   f.click("delete:" + top);
-  EXPECT_FALSE(f.h.app.selected_chart.has_value());
+  EXPECT_FALSE(f.h.app.sheet_view.selected_chart.has_value());
   EXPECT_TRUE(f.result_of("arrange.selectionPane", "{}").items().empty());
 }
 
 TEST(TaskPaneFrames, EveryListedEntryIsARowWithItsButtonsAlsoASlicerAndOneWithoutAKind) {
   PaneFrames f;
-  f.h.app.open_pane = "selection";
+  f.h.app.panes.open_pane = "selection";
   // The list as the engine could give it: a slicer, and an entry without a kind or a name.
   const engine::Document* doc = f.h.app.engine.active_document();
-  PaneQuery& q = f.h.app.pane_queries["arrange.selectionPane {}"];
+  PaneQuery& q = f.h.app.panes.pane_queries["arrange.selectionPane {}"];
   q.asked = true;
   q.document = doc->id;
   q.revision = doc->revision;
@@ -371,7 +371,7 @@ TEST(TaskPaneFrames, EveryListedEntryIsARowWithItsButtonsAlsoASlicerAndOneWithou
     for (const std::string control : {"object:", "forward:", "backward:", "delete:"})
       EXPECT_TRUE(f.control(control + id).has_value()) << control;
   }
-  for (const GuiApp::PaneControl& c : f.h.app.pane_controls) {
+  for (const GuiApp::PaneControl& c : f.h.app.panes.pane_controls) {
     if (c.name == "object:77") {
       EXPECT_EQ(c.label, "Team");
     }
@@ -379,7 +379,7 @@ TEST(TaskPaneFrames, EveryListedEntryIsARowWithItsButtonsAlsoASlicerAndOneWithou
       EXPECT_EQ(c.label, "Bring Forward");
     }
   }
-  EXPECT_FALSE(f.h.app.selected_chart.has_value());
+  EXPECT_FALSE(f.h.app.sheet_view.selected_chart.has_value());
 }
 
 TEST(TaskPaneFrames, FormatChartStartsClosedAndSendsTitleAndSizeWhenTheFieldIsLeft) {
@@ -389,8 +389,9 @@ TEST(TaskPaneFrames, FormatChartStartsClosedAndSendsTitleAndSizeWhenTheFieldIsLe
       f.result_of("insert.chart", R"({"range":"A1:B3","type":"column","at":"D2","width":300,"height":200,"title":"Old"})");
   ASSERT_TRUE(inserted.find("chart") != nullptr) << core::json::to_string(inserted);
   const std::string id = core::json::to_string(*inserted.find("chart"));
-  f.h.app.selected_chart = static_cast<std::uint32_t>(inserted.find("chart")->as_number().as_f64());
-  f.h.app.open_pane = "formatChart";
+  f.h.app.sheet_view.selected_chart =
+      static_cast<std::uint32_t>(inserted.find("chart")->as_number().as_f64());
+  f.h.app.panes.open_pane = "formatChart";
   f.frame();
   f.frame();
   // Eight sections in order, all closed at first.
@@ -466,7 +467,7 @@ TEST(TaskPaneFrames, FormatChartStartsClosedAndSendsTitleAndSizeWhenTheFieldIsLe
   for (int i = 0; i < 5; ++i) f.frame();
   EXPECT_EQ(f.journal(), before_escape + 1);
   EXPECT_EQ(f.h.app.engine.journal.back().args.find("height")->as_number().as_f64(), 200.0);
-  EXPECT_FALSE(f.h.app.pane_drafts.contains("formatChart.size:" + id));
+  EXPECT_FALSE(f.h.app.panes.pane_drafts.contains("formatChart.size:" + id));
 }
 
 
@@ -483,7 +484,7 @@ TEST(TaskPaneFrames, APanesTitleAndControlsReachTheAccessibilityLayer) {
     if (opened_by.empty()) {
       f.run("review.showComments", R"({"on":true})");
     } else {
-      f.h.app.open_pane = opened_by;
+      f.h.app.panes.open_pane = opened_by;
     }
     f.frame();
     f.frame();
@@ -519,7 +520,7 @@ TEST(TaskPaneFrames, ASlicerIsARowOfTheSelectionPaneThatItsButtonsReorderAndDele
   f.run("insert.slicer", R"({"column":"Area","at":"H2","width":150,"height":140})");
   const auto slicers = [&f] { return f.h.app.engine.active_document()->workbook->active()->slicers; };
   const std::string first = std::to_string(slicers()[0].id), second = std::to_string(slicers()[1].id);
-  f.h.app.open_pane = "selection";
+  f.h.app.panes.open_pane = "selection";
   f.frame();
   f.frame();
   // Topmost first: the second slicer's row above the first's.
@@ -534,7 +535,7 @@ TEST(TaskPaneFrames, ASlicerIsARowOfTheSelectionPaneThatItsButtonsReorderAndDele
   f.click("delete:" + second);
   ASSERT_EQ(slicers().size(), 1u);
   EXPECT_EQ(std::to_string(slicers()[0].id), first);
-  EXPECT_FALSE(f.h.app.pane_error.has_value());
+  EXPECT_FALSE(f.h.app.panes.pane_error.has_value());
 }
 
 }  // namespace

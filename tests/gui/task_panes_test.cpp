@@ -39,16 +39,16 @@ TEST(TaskPanes, WhichPaneShows) {
   Harness h;
   EXPECT_FALSE(decide_task_pane(h.app));
   // Opening Comments moves into the comments flag.
-  h.app.open_pane = "comments";
+  h.app.panes.open_pane = "comments";
   EXPECT_EQ(decide_task_pane(h.app), "comments");
-  EXPECT_FALSE(h.app.open_pane);
+  EXPECT_FALSE(h.app.panes.open_pane);
   EXPECT_TRUE(h.app.engine.show_comments);
   EXPECT_EQ(decide_task_pane(h.app), "comments");
   // Another pane hides the comments.
-  h.app.open_pane = "selection";
+  h.app.panes.open_pane = "selection";
   EXPECT_EQ(decide_task_pane(h.app), "selection");
   EXPECT_FALSE(h.app.engine.show_comments);
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
 
 TEST(TaskPanes, WatchReferenceQuotesTheSheet) {
@@ -60,16 +60,16 @@ TEST(TaskPanes, WatchReferenceQuotesTheSheet) {
 
 TEST(TaskPanes, IdleFramesRepeatNoQuery) {
   Harness h;
-  const std::uint64_t before = h.app.engine_commands_run;
+  const std::uint64_t before = h.app.clock.engine_commands_run;
   const core::json::JsonValue& first = pane_query(h.app, "arrange.selectionPane", core::json::JsonValue::object());
   EXPECT_TRUE(first.is_array());
-  EXPECT_EQ(h.app.engine_commands_run, before + 1);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   for (int i = 0; i < 5; ++i) (void)pane_query(h.app, "arrange.selectionPane", core::json::JsonValue::object());
-  EXPECT_EQ(h.app.engine_commands_run, before + 1);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   // A change of the document asks again.
   run_in(h, "cell.set", R"({"cell":"A1","input":"1"})");
   (void)pane_query(h.app, "arrange.selectionPane", core::json::JsonValue::object());
-  EXPECT_EQ(h.app.engine_commands_run, before + 2);
+  EXPECT_EQ(h.app.clock.engine_commands_run, before + 2);
   // A failing command answers null.
   EXPECT_TRUE(pane_query(h.app, "pivot.fields", object_of(R"({"pivot":"none"})")).is_null());
 }

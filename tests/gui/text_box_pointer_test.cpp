@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "command_fixture.h"
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/internal/app.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 
@@ -31,12 +31,13 @@ class GridPointerTest : public test::CommandFixture {
   }
   // A press and release in a frame of its own.
   void click(std::pair<float, float> at, Modifiers m = {}) {
-    h.app.injected_input.push_back({InputEvent::button_event(at.first, at.second, PointerButton::Primary, true, m),
-                                    InputEvent::button_event(at.first, at.second, PointerButton::Primary, false, m)});
+    h.app.control.injected_input.push_back(
+        {InputEvent::button_event(at.first, at.second, PointerButton::Primary, true, m),
+         InputEvent::button_event(at.first, at.second, PointerButton::Primary, false, m)});
     h.frame();
   }
   void type(const std::string& text) {
-    h.app.injected_input.push_back({InputEvent::text_event(text)});
+    h.app.control.injected_input.push_back({InputEvent::text_event(text)});
     h.frame();
   }
 };
@@ -75,23 +76,23 @@ TEST_F(GridPointerTest, APressSelectsATextBoxAndADoublePressEditsIt) {
   const core::CellRef active = h.app.engine.active_document()->selection.active;
 
   click(at);
-  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(id));
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
   // The press went to the box, not to the cell beneath it.
   EXPECT_EQ(h.app.engine.active_document()->selection.active, active);
 
   click(at);  // the second press, 20 ms later: a double press
-  ASSERT_TRUE(h.app.text_box_edit.has_value());
-  EXPECT_EQ(h.app.text_box_edit->text, "Notes");
+  ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
+  EXPECT_EQ(h.app.editing.text_box_edit->text, "Notes");
   type(" for Q1");
-  EXPECT_EQ(h.app.text_box_edit->text, "Notes for Q1");
+  EXPECT_EQ(h.app.editing.text_box_edit->text, "Notes for Q1");
 
   // Pressing inside the box being edited keeps the edit; a press on a cell
   // outside it stores the text.
   click(at);
-  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
   click(cell_centre("A20"));
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
   EXPECT_EQ(last_shape().text, "Notes for Q1");
 }
 
@@ -118,23 +119,23 @@ TEST_F(GridPointerTest, TypingStopsAtTheTextBoxLimitAndTheFullTextIsStored) {
   const std::uint32_t id = last_shape().id;
   ASSERT_TRUE(begin_text_box_edit(h.app, id));
   type("bcdefghij");  // nine typed, seven fit
-  EXPECT_EQ(h.app.text_box_edit->text.size(), 32'767u);
-  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefgh");
-  EXPECT_EQ(h.app.text_box_edit->cursor, 32'767u);
+  EXPECT_EQ(h.app.editing.text_box_edit->text.size(), 32'767u);
+  EXPECT_EQ(h.app.editing.text_box_edit->text.substr(32'760), "bcdefgh");
+  EXPECT_EQ(h.app.editing.text_box_edit->cursor, 32'767u);
   type("x");
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, Modifiers{})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Enter, true, Modifiers{})});
   h.frame();
-  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefgh");  // no more, and no line break
+  EXPECT_EQ(h.app.editing.text_box_edit->text.substr(32'760), "bcdefgh");  // no more, and no line break
   // Room made by a Backspace takes one unit again, not a two-unit character.
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, Modifiers{})});
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, Modifiers{})});
   h.frame();
   type(smile);
-  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefg");
+  EXPECT_EQ(h.app.editing.text_box_edit->text.substr(32'760), "bcdefg");
   type("z");
-  EXPECT_EQ(h.app.text_box_edit->text.substr(32'760), "bcdefgz");
+  EXPECT_EQ(h.app.editing.text_box_edit->text.substr(32'760), "bcdefgz");
   // The full box is stored: the command takes exactly the limit.
   EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
   EXPECT_EQ(last_shape().text.size(), 32'767u);
   EXPECT_EQ(last_shape().text.substr(32'760), "bcdefgz");
 }
@@ -144,31 +145,31 @@ TEST_F(GridPointerTest, PressesFarApartOrSlowAreNoDoublePress) {
   const auto at = centre_of(last_shape());
   click(at);
   click({at.first + 10, at.second});  // moved too far
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
   h.frames(30);  // 600 ms later
   click({at.first + 10, at.second});
-  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
 }
 
 TEST_F(GridPointerTest, APressOnACellPointsAtItWhileAFormulaWaitsForAReference) {
   run("selection.set", R"({"active":"C1","range":"C1"})");
   type("=SUM(");
-  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   click(cell_centre("A2"));
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2");
-  EXPECT_EQ(h.app.edit_mode, EditMode::Point);
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(A2");
+  EXPECT_EQ(h.app.editing.edit_mode, EditMode::Point);
   // Another press replaces the pointed reference; Shift extends it to a range.
   click(cell_centre("B3"));
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(B3");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(B3");
   Modifiers shift;
   shift.shift = true;
   click(cell_centre("B5"), shift);
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(B3:B5");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(B3:B5");
   type(")");
   // After a character that cannot precede a reference the press commits and selects.
   click(cell_centre("E7"));
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   const core::CellRef c1{0, 2};
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(c1.row, c1.col), "=SUM(B3:B5)");
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "E7");
@@ -179,21 +180,21 @@ TEST_F(GridPointerTest, DraggingFromAPointedCellPointsAtTheRange) {
   type("=SUM(");
   const auto from = cell_centre("A2");
   const auto to = cell_centre("B4");
-  h.app.injected_input.push_back(
+  h.app.control.injected_input.push_back(
       {InputEvent::button_event(from.first, from.second, PointerButton::Primary, true, Modifiers{})});
   h.frame();
-  h.app.injected_input.push_back({InputEvent::moved(to.first, to.second)});
+  h.app.control.injected_input.push_back({InputEvent::moved(to.first, to.second)});
   h.frame();
-  ASSERT_TRUE(h.app.cell_editor.has_value());
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2:B4");
-  h.app.injected_input.push_back(
+  ASSERT_TRUE(h.app.editing.cell_editor.has_value());
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(A2:B4");
+  h.app.control.injected_input.push_back(
       {InputEvent::button_event(to.first, to.second, PointerButton::Primary, false, Modifiers{})});
   h.frame();
   // After the release, moving the pointer changes nothing.
   const auto away = cell_centre("F9");
-  h.app.injected_input.push_back({InputEvent::moved(away.first, away.second)});
+  h.app.control.injected_input.push_back({InputEvent::moved(away.first, away.second)});
   h.frame();
-  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2:B4");
+  EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(A2:B4");
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "D1");
 }
 
@@ -201,7 +202,7 @@ TEST_F(GridPointerTest, APressOnACellCommitsPlainText) {
   run("selection.set", R"({"active":"C1","range":"C1"})");
   type("abc");
   click(cell_centre("A2"));
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(0, 2), "abc");
 }
 

@@ -132,14 +132,14 @@ TEST(ToolkitInput, TheApplicationKeepsItsKeysUnlessAToolkitWidgetHoldsThem) {
 TEST(ToolkitInput, ToastAsksForAFrameIn200MsUntilItExpires) {
   test::Harness h;
   HeadlessToolkit toolkit(400, 200);
-  h.app.toast = std::make_pair(std::string("Saved"), 1000.0);
+  h.app.messages.toast = std::make_pair(std::string("Saved"), 1000.0);
   toolkit.frame({}, [&h] { show_toast(h.app, 3400.0); });  // 2.4 s later: shown
-  EXPECT_TRUE(h.app.toast.has_value());
+  EXPECT_TRUE(h.app.messages.toast.has_value());
   EXPECT_EQ(h.app.window.repaint_after_ms, std::optional<double>(200.0));
   EXPECT_FALSE(h.app.window.repaint_soon);
   h.app.window = WindowRequests{};
   toolkit.frame({}, [&h] { show_toast(h.app, 3600.0); });  // 2.6 s later: gone
-  EXPECT_FALSE(h.app.toast.has_value());
+  EXPECT_FALSE(h.app.messages.toast.has_value());
   EXPECT_FALSE(h.app.window.repaint_after_ms.has_value());
 }
 

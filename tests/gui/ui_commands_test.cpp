@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app_harness.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/internal/params.h"
 
 namespace tabloom::gui {
@@ -59,7 +59,7 @@ TEST(UiCommands, ThemeScaleLanguageRegionAndBackstage) {
   EXPECT_EQ(run(h, "ui.backstage", R"({"page":" print "})"), object_of(R"({"page":"print"})"));
   EXPECT_EQ(
       run(h, "ui.backstage", R"({"page":"nope"})").as_string().rfind("error: unknown File page nope", 0), 0u);
-  EXPECT_EQ(h.app.backstage, "print");  // a failure changes nothing
+  EXPECT_EQ(h.app.file_host.backstage, "print");  // a failure changes nothing
   EXPECT_EQ(h.call("ui.inspect").find("result")->find("backstage")->as_string(), "print");
 }
 
@@ -88,7 +88,7 @@ TEST(InvalidDraftPrompt, QuitWithABadDraftAsksAndExitAnywayCloses) {
   EXPECT_EQ(*quit.find("result"), object_of(R"({"pending":true})"));
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "invalidDraftClose");
-  EXPECT_FALSE(h.app.message_box.has_value());  // its text became the reason
+  EXPECT_FALSE(h.app.messages.message_box.has_value());  // its text became the reason
   EXPECT_FALSE(text_param(h.app.dialog->values, "reason").value_or("").empty());
   EXPECT_EQ(reply_error(h.call("ui.dialog.confirm")),
             "set dialog field `choice` to `edit` or `exitAnyway` before confirming");
@@ -97,14 +97,14 @@ TEST(InvalidDraftPrompt, QuitWithABadDraftAsksAndExitAnywayCloses) {
   // "edit" goes back to the draft; the prompt closes.
   ASSERT_TRUE(reply_ok(h.call("ui.dialog.cancel")));
   EXPECT_FALSE(h.app.dialog.has_value());
-  EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
+  EXPECT_EQ(h.app.editing.edit_mode, EditMode::Edit);
   ASSERT_TRUE(reply_ok(h.call("app.quit")));
   std::future<JsonValue> resolved = h.send("ui.draftClose.resolve", object_of(R"({"choice":"exitAnyway"})"));
   h.app.window = WindowRequests{};
   h.app.begin_frame(h.now);
   EXPECT_EQ(*resolved.get().find("result"), object_of(R"({"quit":true})"));
   EXPECT_TRUE(h.app.window.close);
-  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
 }
 
 TEST(InvalidDraftPrompt, ClosingTheWindowCommitsAGoodDraftOrAsks) {

@@ -66,8 +66,8 @@ TEST(ViewRegistry, EveryDialogRowOpensItsOwnDialog) {
     // Select Data needs a chart of the active sheet and says so instead.
     if (row.id == "selectData") {
       EXPECT_FALSE(h.app.dialog.has_value());
-      ASSERT_TRUE(h.app.message_box.has_value());
-      EXPECT_EQ(h.app.message_box->text, "Select a chart first.");
+      ASSERT_TRUE(h.app.messages.message_box.has_value());
+      EXPECT_EQ(h.app.messages.message_box->text, "Select a chart first.");
       continue;
     }
     ASSERT_TRUE(h.app.dialog.has_value()) << row.id;
@@ -81,8 +81,8 @@ TEST(ViewRegistry, AnUnknownIdIsAnErrorNamingIt) {
   h.app.run_command("pasteSpecial", JsonValue::object());
   ASSERT_TRUE(h.app.dialog.has_value());
   h.app.run_command("FormatCells", JsonValue::object());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "There is no dialog or pane named \u201cFormatCells\u201d.");
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "There is no dialog or pane named \u201cFormatCells\u201d.");
   // The dialog that was open is not replaced by an empty window.
   EXPECT_EQ(h.app.dialog->kind, "pasteSpecial");
 
@@ -90,7 +90,7 @@ TEST(ViewRegistry, AnUnknownIdIsAnErrorNamingIt) {
   const JsonValue reply = c.call("ui.dialog", object_of(R"({"name":"fromatCells"})"));
   EXPECT_EQ(reply_error(reply), "There is no dialog or pane named \u201cfromatCells\u201d.");
   EXPECT_FALSE(c.app.dialog.has_value());
-  EXPECT_FALSE(c.app.message_box.has_value());
+  EXPECT_FALSE(c.app.messages.message_box.has_value());
 }
 
 TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
@@ -104,15 +104,15 @@ TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
     h.app.run_command("find", JsonValue::object());
     h.app.run_command(c.id, JsonValue::object());
     EXPECT_FALSE(h.app.dialog.has_value()) << c.id;
-    EXPECT_EQ(h.app.open_pane, c.pane) << c.id;
+    EXPECT_EQ(h.app.panes.open_pane, c.pane) << c.id;
   }
   Harness h;
   h.app.run_command("comments", JsonValue::object());
   EXPECT_TRUE(h.app.engine.show_comments);
   // The PivotTable Fields pane follows the active cell; asked for by id it says so.
   h.app.run_command("pivotFields", JsonValue::object());
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_NE(h.app.message_box->text.find("active cell is in a PivotTable"), std::string::npos);
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_NE(h.app.messages.message_box->text.find("active cell is in a PivotTable"), std::string::npos);
 }
 
 TEST(ViewRegistry, ThePlaceholderKeepsTheOpenersValuesButItsName) {

@@ -49,14 +49,14 @@ TEST(WidgetRules, PaletteRolesPerTheme) {
 
 TEST(WidgetRules, EnterClosesTheMessageBox) {
   test::Harness h;
-  h.app.message_box = MessageBox{"YXO Sheets", "Something happened."};
-  h.app.injected_input.push_back({InputEvent::text_event("x")});
+  h.app.messages.message_box = MessageBox{"YXO Sheets", "Something happened."};
+  h.app.control.injected_input.push_back({InputEvent::text_event("x")});
   h.frame();
-  EXPECT_TRUE(h.app.message_box.has_value());  // typing does not reach the grid or close it
-  EXPECT_FALSE(h.app.cell_editor.has_value());
-  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, Modifiers{})});
+  EXPECT_TRUE(h.app.messages.message_box.has_value());  // typing does not reach the grid or close it
+  EXPECT_FALSE(h.app.editing.cell_editor.has_value());
+  h.app.control.injected_input.push_back({InputEvent::key_event(Key::Enter, true, Modifiers{})});
   h.frame();
-  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A1");  // Enter did not move
 }
 

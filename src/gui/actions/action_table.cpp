@@ -4,7 +4,7 @@
 // the actions that only the keyboard reaches.
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
 #include "model/sheet.h"
 

@@ -6,8 +6,8 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -103,7 +103,7 @@ std::optional<std::string> pending_command_text(std::string_view command_id) {
 ActionState ActionStates::state(const GuiApp& app, std::size_t action_index) {
   const engine::Document* doc = app.engine.active_document();
   Key key;
-  key.commands_run = app.engine_commands_run;
+  key.commands_run = app.clock.engine_commands_run;
   key.painter_armed = app.engine.format_painter.has_value();
   if (doc != nullptr) {
     key.document = doc->id;

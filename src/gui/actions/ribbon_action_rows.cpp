@@ -7,8 +7,8 @@
 
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "model/sheet.h"
 #include "model/table.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "core/json.h"
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/app.h"
 #include "model/display.h"
 #include "model/workbook.h"
 
@@ -41,8 +41,8 @@ std::vector<SheetTab> current_tabs(const GuiApp& app) {
 // Ends the rename: sends "sheet.rename" when the text differs from the name
 // of the sheet it follows (wherever that sheet now stands).
 void end_rename(GuiApp& app, bool commit) {
-  std::optional<TabRename> rename = std::move(app.sheet_tabs.rename);
-  app.sheet_tabs.rename.reset();
+  std::optional<TabRename> rename = std::move(app.chrome.sheet_tabs.rename);
+  app.chrome.sheet_tabs.rename.reset();
   if (!commit || !rename) return;
   const std::vector<SheetTab> tabs = current_tabs(app);
   const std::optional<SheetTab> tab = rename_target(tabs, *rename);
@@ -84,7 +84,7 @@ void press_tab_button(GuiApp& app, TabButton button, bool command) {
       break;
     }
     case TabButton::AllSheets:
-      app.sheet_tabs.sheet_list_open = !tabs.empty();
+      app.chrome.sheet_tabs.sheet_list_open = !tabs.empty();
       break;
     case TabButton::NewSheet:
       app.execute_and_report("home.insertSheet", JsonValue::object());
@@ -97,7 +97,7 @@ void press_tab_button(GuiApp& app, TabButton button, bool command) {
 // click would, Escape and F6 give the keyboard back to the sheet. Other
 // keys give it back too and go on to the sheet.
 bool focused_strip_key(GuiApp& app, const InputEvent& e) {
-  SheetTabsState& s = app.sheet_tabs;
+  SheetTabsState& s = app.chrome.sheet_tabs;
   if (!s.layout) {
     s.focus.reset();
     return false;
@@ -158,21 +158,22 @@ std::vector<TabSubmenuItem> submenu_items(const GuiApp& app, const TabMenu& menu
 }  // namespace
 
 TabMenuGeometry current_tab_menu_geometry(const GuiApp& app) {
-  const TabMenu& menu = *app.sheet_tabs.menu;
+  const TabMenu& menu = *app.chrome.sheet_tabs.menu;
   const model::Workbook* wb = active_workbook(app);
   const model::Sheet* active = wb != nullptr ? wb->active() : nullptr;
   bool any_hidden = false;
   if (wb != nullptr) any_hidden = !unhide_items(*wb).empty();
-  return tab_menu_geometry(menu, tab_menu_rows(active != nullptr && active->protection.has_value(), any_hidden),
-                           submenu_items(app, menu), app.window_size);
+  return tab_menu_geometry(menu,
+                           tab_menu_rows(active != nullptr && active->protection.has_value(), any_hidden),
+                           submenu_items(app, menu), app.display.window_size);
 }
 
 void activate_sheet(GuiApp& app, std::uint64_t index) {
-  if (app.cell_editor && can_insert_reference(*app.cell_editor)) {
+  if (app.editing.cell_editor && can_insert_reference(*app.editing.cell_editor)) {
     (void)app.run_engine_command("sheet.activate", sheet_params(index));
     return;
   }
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
   app.execute_and_report("sheet.activate", sheet_params(index));
 }
 
@@ -180,25 +181,25 @@ void begin_tab_rename(GuiApp& app, std::uint64_t index) {
   const model::Workbook* wb = active_workbook(app);
   const model::Sheet* sheet = wb != nullptr ? wb->sheet(index) : nullptr;
   if (sheet == nullptr) return;
-  app.sheet_tabs.rename = TabRename{sheet->identity, sheet->name, sheet->name.size()};
+  app.chrome.sheet_tabs.rename = TabRename{sheet->identity, sheet->name, sheet->name.size()};
 }
 
 void sheet_tabs_frame(GuiApp& app) {
-  if (!app.sheet_tabs.rename) return;
+  if (!app.chrome.sheet_tabs.rename) return;
   const std::vector<SheetTab> tabs = current_tabs(app);
-  if (!rename_target(tabs, *app.sheet_tabs.rename)) app.sheet_tabs.rename.reset();
+  if (!rename_target(tabs, *app.chrome.sheet_tabs.rename)) app.chrome.sheet_tabs.rename.reset();
 }
 
 // The keys of the open tab menu: in the Tab Color palette the arrows walk
 // the swatches and Enter colours the tab with the held one; Escape closes
 // the menu with its palette. The menu holds the keyboard while it is open.
 bool tab_menu_key(GuiApp& app, const InputEvent& e) {
-  TabMenu& menu = *app.sheet_tabs.menu;
+  TabMenu& menu = *app.chrome.sheet_tabs.menu;
   if (e.kind != InputEvent::Kind::Key && e.kind != InputEvent::Kind::Text) return false;
   if (e.kind != InputEvent::Kind::Key || !e.pressed) return true;
   if (e.key == Key::Escape) {
-    app.sheet_tabs.menu.reset();
-    app.sheet_tabs.sheet_list_open = false;
+    app.chrome.sheet_tabs.menu.reset();
+    app.chrome.sheet_tabs.sheet_list_open = false;
     return true;
   }
   const bool palette = menu.submenu == TabMenuEntry::TabColor;
@@ -214,7 +215,7 @@ bool tab_menu_key(GuiApp& app, const InputEvent& e) {
   menu.palette_focus = step.focus;
   if (!step.chosen) return true;
   const std::uint64_t identity = menu.identity;
-  app.sheet_tabs.menu.reset();
+  app.chrome.sheet_tabs.menu.reset();
   for (const SheetTab& tab : current_tabs(app)) {
     if (tab.identity != identity) continue;
     TabSubmenuItem item;
@@ -225,20 +226,22 @@ bool tab_menu_key(GuiApp& app, const InputEvent& e) {
 }
 
 bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
-  if (app.sheet_tabs.menu) return tab_menu_key(app, e);
-  if (app.sheet_tabs.sheet_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
-    app.sheet_tabs.sheet_list_open = false;
+  if (app.chrome.sheet_tabs.menu) return tab_menu_key(app, e);
+  if (app.chrome.sheet_tabs.sheet_list_open && e.kind == InputEvent::Kind::Key && e.pressed &&
+      e.key == Key::Escape) {
+    app.chrome.sheet_tabs.sheet_list_open = false;
     return true;
   }
-  if (!app.sheet_tabs.rename && app.sheet_tabs.focus) return focused_strip_key(app, e);
+  if (!app.chrome.sheet_tabs.rename && app.chrome.sheet_tabs.focus) return focused_strip_key(app, e);
   // F6 hands the keyboard from the sheet to the strip, at the active tab.
-  if (!app.sheet_tabs.rename && !app.cell_editor && app.sheet_tabs.layout && e.kind == InputEvent::Kind::Key &&
-      e.pressed && e.key == Key::F6 && !e.modifiers.command && !e.modifiers.alt) {
-    app.sheet_tabs.focus = tab_focus_step(*app.sheet_tabs.layout, std::nullopt, 0);
-    return app.sheet_tabs.focus.has_value();
+  if (!app.chrome.sheet_tabs.rename && !app.editing.cell_editor && app.chrome.sheet_tabs.layout &&
+      e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::F6 && !e.modifiers.command &&
+      !e.modifiers.alt) {
+    app.chrome.sheet_tabs.focus = tab_focus_step(*app.chrome.sheet_tabs.layout, std::nullopt, 0);
+    return app.chrome.sheet_tabs.focus.has_value();
   }
-  if (!app.sheet_tabs.rename) return false;
-  TabRename& rename = *app.sheet_tabs.rename;
+  if (!app.chrome.sheet_tabs.rename) return false;
+  TabRename& rename = *app.chrome.sheet_tabs.rename;
   if (e.kind == InputEvent::Kind::Text) {
     rename_insert(rename, e.text);
     return true;
@@ -260,7 +263,7 @@ bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
 }
 
 bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
-  SheetTabsState& s = app.sheet_tabs;
+  SheetTabsState& s = app.chrome.sheet_tabs;
   const bool press = e.kind == InputEvent::Kind::PointerButton && e.pressed;
   const bool release = e.kind == InputEvent::Kind::PointerButton && !e.pressed;
   if (press) s.focus.reset();  // the pointer takes the keyboard back from the strip's items
@@ -301,7 +304,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     if (!s.layout) return true;
     for (const auto& [b, r] : s.layout->buttons) {
       if (b != TabButton::AllSheets) continue;
-      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(app), app.window_size)) {
+      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(app), app.display.window_size)) {
         if (row.contains(e.x, e.y)) activate_sheet(app, tab.index);
       }
     }
@@ -350,10 +353,10 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
       return true;
     }
     if (e.button != PointerButton::Primary) return true;
-    const bool double_press =
-        s.last_press_identity == tab.identity && app.frame_started_at - s.last_press_at <= kDoublePressMs;
+    const bool double_press = s.last_press_identity == tab.identity &&
+                              app.clock.frame_started_at - s.last_press_at <= kDoublePressMs;
     s.last_press_identity = double_press ? 0 : tab.identity;
-    s.last_press_at = app.frame_started_at;
+    s.last_press_at = app.clock.frame_started_at;
     if (double_press) {
       begin_tab_rename(app, tab.index);
       return true;
@@ -377,7 +380,7 @@ std::string_view tab_button_node_id(TabButton b) {
 }
 
 std::optional<std::string> tab_strip_focus_node(const GuiApp& app) {
-  const std::optional<TabFocus>& f = app.sheet_tabs.focus;
+  const std::optional<TabFocus>& f = app.chrome.sheet_tabs.focus;
   if (!f) return std::nullopt;
   if (f->button) return std::string(tab_button_node_id(*f->button));
   return "tab:" + std::to_string(f->identity);
@@ -385,8 +388,8 @@ std::optional<std::string> tab_strip_focus_node(const GuiApp& app) {
 
 std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app) {
   std::vector<grid::AccessNode> out;
-  if (!app.sheet_tabs.layout) return out;
-  const TabStripLayout& layout = *app.sheet_tabs.layout;
+  if (!app.chrome.sheet_tabs.layout) return out;
+  const TabStripLayout& layout = *app.chrome.sheet_tabs.layout;
   auto node = [](std::string id, std::string label, const Rect& r, bool selected) {
     grid::AccessNode n;
     n.kind = grid::AccessNode::Kind::Button;
@@ -418,8 +421,8 @@ JsonValue bottom_strip_report(const GuiApp& app) {
   };
   JsonValue out = JsonValue::object();
   JsonValue tabs = JsonValue::array();
-  if (app.sheet_tabs.layout) {
-    for (const TabSlot& slot : app.sheet_tabs.layout->tabs) {
+  if (app.chrome.sheet_tabs.layout) {
+    for (const TabSlot& slot : app.chrome.sheet_tabs.layout->tabs) {
       JsonValue t = JsonValue::object();
       t.set("active", slot.tab.active);
       t.set("index", slot.tab.index);
@@ -430,11 +433,12 @@ JsonValue bottom_strip_report(const GuiApp& app) {
     }
   }
   out.set("tabs", std::move(tabs));
-  out.set("renaming", app.sheet_tabs.rename ? JsonValue(app.sheet_tabs.rename->buffer) : JsonValue());
+  out.set("renaming",
+          app.chrome.sheet_tabs.rename ? JsonValue(app.chrome.sheet_tabs.rename->buffer) : JsonValue());
   const std::optional<std::string> focus = tab_strip_focus_node(app);
   out.set("focus", focus ? JsonValue(*focus) : JsonValue());
   JsonValue menu = JsonValue::array();
-  if (app.sheet_tabs.menu) {
+  if (app.chrome.sheet_tabs.menu) {
     const TabMenuGeometry g = current_tab_menu_geometry(app);
     for (const auto& [row, r] : g.rows) {
       JsonValue m = JsonValue::object();
@@ -447,7 +451,7 @@ JsonValue bottom_strip_report(const GuiApp& app) {
       JsonValue m = JsonValue::object();
       m.set("enabled", true);
       // A palette swatch the arrow keys hold (drawn ringed).
-      if (item.cell) m.set("held", app.sheet_tabs.menu->palette_focus == item.cell);
+      if (item.cell) m.set("held", app.chrome.sheet_tabs.menu->palette_focus == item.cell);
       m.set("label", item.label);
       m.set("rect", rect(r));
       menu.push_back(std::move(m));
@@ -455,9 +459,9 @@ JsonValue bottom_strip_report(const GuiApp& app) {
   }
   out.set("menu", std::move(menu));
   JsonValue status = JsonValue::object();
-  if (app.status_bar.layout) {
+  if (app.chrome.status_bar.layout) {
     JsonValue stats = JsonValue::array();
-    for (const auto& [item, r] : app.status_bar.layout->stats) {
+    for (const auto& [item, r] : app.chrome.status_bar.layout->stats) {
       JsonValue one = JsonValue::object();
       one.set("rect", rect(r));
       one.set("text", item.text);
@@ -465,15 +469,15 @@ JsonValue bottom_strip_report(const GuiApp& app) {
       stats.push_back(std::move(one));
     }
     status.set("stats", std::move(stats));
-    status.set("zoomIn", rect(app.status_bar.layout->zoom_in));
-    status.set("zoomOut", rect(app.status_bar.layout->zoom_out));
-    status.set("percent", rect(app.status_bar.layout->percent));
-    status.set("slider", rect(app.status_bar.layout->slider));
+    status.set("zoomIn", rect(app.chrome.status_bar.layout->zoom_in));
+    status.set("zoomOut", rect(app.chrome.status_bar.layout->zoom_out));
+    status.set("percent", rect(app.chrome.status_bar.layout->percent));
+    status.set("slider", rect(app.chrome.status_bar.layout->slider));
     JsonValue views = JsonValue::array();
-    for (std::size_t i = 0; i < app.status_bar.layout->views.size(); ++i) {
+    for (std::size_t i = 0; i < app.chrome.status_bar.layout->views.size(); ++i) {
       JsonValue one = JsonValue::object();
       one.set("view", std::string(view_button_rows()[i].view));
-      one.set("rect", rect(app.status_bar.layout->views[i]));
+      one.set("rect", rect(app.chrome.status_bar.layout->views[i]));
       views.push_back(std::move(one));
     }
     status.set("views", std::move(views));
@@ -489,7 +493,7 @@ JsonValue bottom_strip_report(const GuiApp& app) {
 std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
   const i18n::Language language = i18n::language_or_english(app.ui_state.language);
   std::vector<StatusNotice> out;
-  const std::string_view mode = edit_mode_name(app.edit_mode);
+  const std::string_view mode = edit_mode_name(app.editing.edit_mode);
   out.push_back({std::string(i18n::translate(language, mode)), false, mode});
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return out;
@@ -502,7 +506,7 @@ std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
     const std::string cell = (sheet != nullptr ? sheet->name : std::string()) + "!" + core::CellRef{c.row, c.col}.to_a1();
     out.push_back({i18n::translate_with_args(language, "Circular References: {cell}", {{"cell", cell}}), true});
   }
-  if (app.copied_text && !app.cell_editor) {
+  if (app.session.copied_text && !app.editing.cell_editor) {
     out.push_back(
         {std::string(i18n::translate(language, "Select destination and press Enter or choose Paste")), false,
          "Select destination and press Enter or choose Paste"});
@@ -525,7 +529,7 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
   });
   if (one_cell) return {};
   StatsKey key{doc->id, doc->revision, doc->workbook->active_sheet, sel.ranges, sel.active};
-  StatusBarState& s = app.status_bar;
+  StatusBarState& s = app.chrome.status_bar;
   if (s.stats_key != key) {
     // Asked again only when the document, its revision or the selection changed.
     s.stats_key = key;
@@ -555,7 +559,7 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
 }
 
 int status_zoom(const GuiApp& app) {
-  if (app.status_bar.zoom_preview) return *app.status_bar.zoom_preview;
+  if (app.chrome.status_bar.zoom_preview) return *app.chrome.status_bar.zoom_preview;
   const model::Workbook* wb = active_workbook(app);
   const model::Sheet* sheet = wb != nullptr ? wb->active() : nullptr;
   return sheet != nullptr ? sheet->zoom : 100;
@@ -568,7 +572,7 @@ std::string_view status_view_text(const GuiApp& app) {
 }
 
 bool status_bar_pointer(GuiApp& app, const InputEvent& e) {
-  StatusBarState& s = app.status_bar;
+  StatusBarState& s = app.chrome.status_bar;
   if (!s.layout) return false;
   const StatusBarLayout& l = *s.layout;
   auto slider_zoom = [&](float x) { return zoom_at_slider_fraction((x - l.slider.x) / l.slider.w); };

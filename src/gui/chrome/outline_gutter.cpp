@@ -320,7 +320,7 @@ bool press_on_outline_gutter(GuiApp& app, float x, float y) {
   const std::optional<OutlineAction> hit = outline_hit_test(outline_frame_of(*viewport), *sheet, viewport->mirror_x(x), y);
   if (!hit) return false;
   // An open draft is stored first, as a press elsewhere on the grid would.
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
   auto [id, params] = outline_command(*hit);
   app.execute_and_report(id, std::move(params));
   return true;

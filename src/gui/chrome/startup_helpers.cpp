@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "core/unicode.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/internal/log.h"
 
 namespace tabloom::gui {

@@ -11,12 +11,12 @@
 #include "engine/engine.h"
 #include "formula/language.h"
 #include "formula/printer.h"
+#include "gui/app/internal/app.h"
+#include "gui/editor/internal/completion.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/app.h"
-#include "gui/internal/completion.h"
 #include "gui/internal/events.h"
 #include "model/display.h"
 #include "model/workbook.h"
@@ -46,8 +46,8 @@ bool left_to_right_char(char32_t c) {
 
 const model::Sheet* edited_sheet(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
-  if (doc == nullptr || !app.cell_editor) return nullptr;
-  return doc->workbook->sheet(app.cell_editor->sheet);
+  if (doc == nullptr || !app.editing.cell_editor) return nullptr;
+  return doc->workbook->sheet(app.editing.cell_editor->sheet);
 }
 
 // The sheet the grid shows, which pointing refers to; it may differ from the
@@ -60,7 +60,9 @@ const model::Sheet* shown_sheet(const GuiApp& app) {
 // A reference pointed on another sheet than the edited cell's names that sheet.
 std::string pointed_sheet_prefix(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
-  if (doc == nullptr || !app.cell_editor || doc->workbook->active_sheet == app.cell_editor->sheet) return {};
+  if (doc == nullptr || !app.editing.cell_editor ||
+      doc->workbook->active_sheet == app.editing.cell_editor->sheet)
+    return {};
   const model::Sheet* shown = doc->workbook->active();
   return shown == nullptr ? std::string() : formula::quote_sheet_name(shown->name) + "!";
 }
@@ -149,8 +151,8 @@ void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, boo
   ed.wants_cursor_move = true;
   ed.completions.clear();
   ed.suggestion.reset();
-  app.edit_mode = EditMode::Point;
-  if (reveal) app.scroll_to_active = true;
+  app.editing.edit_mode = EditMode::Point;
+  if (reveal) app.sheet_view.scroll_to_active = true;
 }
 
 void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
@@ -168,8 +170,8 @@ void stop_pointing(CellEditor& ed) {
 }  // namespace
 
 bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, bool add_argument) {
-  if (!app.cell_editor) return false;
-  CellEditor& ed = *app.cell_editor;
+  if (!app.editing.cell_editor) return false;
+  CellEditor& ed = *app.editing.cell_editor;
   if (!ed.pointed && !can_insert_reference(ed)) return false;
   const core::CellRef at = rows ? core::CellRef{line, 0} : core::CellRef{0, line};
   // Ctrl keeps the reference pointed before and adds the new one as a
@@ -192,15 +194,15 @@ bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, boo
 }
 
 bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend) {
-  if (!app.cell_editor) return false;
-  CellEditor& ed = *app.cell_editor;
+  if (!app.editing.cell_editor) return false;
+  CellEditor& ed = *app.editing.cell_editor;
   if (!ed.pointed && !can_insert_reference(ed)) return false;
   write_pointed_reference(app, ed, cell, extend);
   return true;
 }
 
 void editor_text_changed(GuiApp& app) {
-  CellEditor& ed = *app.cell_editor;
+  CellEditor& ed = *app.editing.cell_editor;
   ed.suggestion.reset();
   const bool at_end = byte_at_char(ed.text, ed.cursor) >= ed.text.size();
   if (app.ui_state.autocomplete && !is_formula_text(ed.text) && at_end) app.refresh_suggestion();
@@ -217,9 +219,9 @@ void editor_text_changed(GuiApp& app) {
     ed.completions = matching_completions(names, word);
   }
   if (can_insert_reference(ed)) {
-    app.edit_mode = EditMode::Point;
+    app.editing.edit_mode = EditMode::Point;
   } else {
-    app.edit_mode = ed.typing ? EditMode::Enter : EditMode::Edit;
+    app.editing.edit_mode = ed.typing ? EditMode::Enter : EditMode::Edit;
   }
 }
 
@@ -244,7 +246,7 @@ void move_caret(CellEditor& ed, std::size_t to, bool extend) {
 }
 
 void insert_at_cursor(GuiApp& app, std::string_view text) {
-  CellEditor& ed = *app.cell_editor;
+  CellEditor& ed = *app.editing.cell_editor;
   delete_selection(ed);
   ed.text.insert(byte_at_char(ed.text, ed.cursor), text);
   ed.cursor += char_count(text);
@@ -289,7 +291,7 @@ std::pair<model::Alignment, bool> edited_cell_alignment(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = edited_sheet(app);
   if (doc == nullptr || sheet == nullptr) return {model::Alignment{}, false};
-  std::uint32_t row = app.cell_editor->row, col = app.cell_editor->col;
+  std::uint32_t row = app.editing.cell_editor->row, col = app.editing.cell_editor->col;
   if (const std::optional<core::RangeRef> merge = sheet->merge_at(row, col)) {
     row = merge->start.row;
     col = merge->start.col;
@@ -360,7 +362,7 @@ std::string completion_word(const CellEditor& editor) {
 namespace {
 
 bool highlighted_completion_opens_call(const GuiApp& app) {
-  const CellEditor& ed = *app.cell_editor;
+  const CellEditor& ed = *app.editing.cell_editor;
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || ed.completions.empty()) return true;
   const std::string& name = ed.completions[std::min(ed.completion_index, ed.completions.size() - 1)];
@@ -370,17 +372,18 @@ bool highlighted_completion_opens_call(const GuiApp& app) {
 }  // namespace
 
 bool press_on_completion(GuiApp& app, float x, float y) {
-  if (!app.cell_editor || app.cell_editor->completions.empty()) return false;
-  for (std::size_t i = 0; i < app.completion_rows.size() && i < app.cell_editor->completions.size(); ++i) {
-    if (!app.completion_rows[i].contains(x, y)) continue;
-    app.cell_editor->completion_index = i;
-    accept_completion(*app.cell_editor, highlighted_completion_opens_call(app));
+  if (!app.editing.cell_editor || app.editing.cell_editor->completions.empty()) return false;
+  for (std::size_t i = 0;
+       i < app.editing.completion_rows.size() && i < app.editing.cell_editor->completions.size(); ++i) {
+    if (!app.editing.completion_rows[i].contains(x, y)) continue;
+    app.editing.cell_editor->completion_index = i;
+    accept_completion(*app.editing.cell_editor, highlighted_completion_opens_call(app));
     editor_text_changed(app);
-    app.cell_editor->completions.clear();
+    app.editing.cell_editor->completions.clear();
     // The keys go on into the editor, its caret after the name's parenthesis.
-    app.cell_editor->wants_focus = true;
-    app.cell_editor->wants_cursor_move = true;
-    app.completion_rows.clear();
+    app.editing.cell_editor->wants_focus = true;
+    app.editing.cell_editor->wants_cursor_move = true;
+    app.editing.completion_rows.clear();
     return true;
   }
   return false;
@@ -512,22 +515,23 @@ std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
 }
 
 void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e) {
-  if (!app.cell_editor || !layout || layout->carets.empty()) return;
-  CellEditor& ed = *app.cell_editor;
+  if (!app.editing.cell_editor || !layout || layout->carets.empty()) return;
+  CellEditor& ed = *app.editing.cell_editor;
   const std::size_t at = std::min(caret_index_at(*layout, e.x, e.y), char_count(ed.text));
   move_caret(ed, at, e.modifiers.shift);
   if (!ed.selection_anchor) ed.selection_anchor = at;  // the fixed end of a drag
   stop_pointing(ed);
   ed.completions.clear();
-  app.editor_drag = true;
+  app.editing.editor_drag = true;
 }
 
 void drag_in_editor(GuiApp& app, const InputEvent& e) {
-  if (!app.cell_editor) return;
+  if (!app.editing.cell_editor) return;
   const std::optional<EditorLayout>& layout =
-      app.cell_editor->formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+      app.editing.cell_editor->formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout;
   if (!layout || layout->carets.empty()) return;
-  app.cell_editor->cursor = std::min(caret_index_at(*layout, e.x, e.y), char_count(app.cell_editor->text));
+  app.editing.cell_editor->cursor =
+      std::min(caret_index_at(*layout, e.x, e.y), char_count(app.editing.cell_editor->text));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> composition_highlight_bytes(
@@ -540,8 +544,8 @@ std::optional<std::pair<std::size_t, std::size_t>> composition_highlight_bytes(
 }
 
 bool formula_editor_input(GuiApp& app, const InputEvent& e) {
-  if (!app.cell_editor) return false;
-  CellEditor& ed = *app.cell_editor;
+  if (!app.editing.cell_editor) return false;
+  CellEditor& ed = *app.editing.cell_editor;
   if (e.kind == InputEvent::Kind::ImePreedit) {
     if (!e.text.empty()) {
       ed.composition = e.text;
@@ -578,7 +582,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
     case Key::Enter:
       if (m.alt) {
         insert_at_cursor(app, "\n");
-        app.cell_editor->wants_cursor_move = true;
+        app.editing.cell_editor->wants_cursor_move = true;
       } else if (ctrl && m.shift) {
         commit = CommitRequest{0, 0, true, false};
       } else if (ctrl) {
@@ -591,7 +595,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       if (!ed.completions.empty() && !m.shift) {
         accept_completion(ed, highlighted_completion_opens_call(app));
         editor_text_changed(app);
-        app.cell_editor->completions.clear();
+        app.editing.cell_editor->completions.clear();
       } else {
         commit = CommitRequest{0, m.shift ? -1 : 1, false, false};
       }
@@ -659,14 +663,14 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       } else if (delete_selection(ed)) {
         stop_pointing(ed);
         editor_text_changed(app);
-        app.cell_editor->suggestion.reset();
+        app.editing.cell_editor->suggestion.reset();
       } else if (ed.cursor > 0) {
         const std::size_t from = byte_at_char(ed.text, ed.cursor - 1);
         ed.text.erase(from, byte_at_char(ed.text, ed.cursor) - from);
         --ed.cursor;
         stop_pointing(ed);
         editor_text_changed(app);
-        app.cell_editor->suggestion.reset();  // deleting never completes
+        app.editing.cell_editor->suggestion.reset();  // deleting never completes
       }
       break;
     case Key::Delete:
@@ -684,7 +688,8 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       // In a text with right-to-left letters, to the end of the caret's line
       // on the screen: Home to where the line starts (the right in a
       // right-to-left paragraph), End to the other side.
-      const std::optional<EditorLayout>& drawn = ed.formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+      const std::optional<EditorLayout>& drawn =
+          ed.formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout;
       const bool home = e.key == Key::Home;
       std::optional<std::size_t> to;
       if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
@@ -723,7 +728,8 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       // selects. In a text with right-to-left letters they move it on the
       // screen, to the nearest place left or right of it on its line.
       if (!vertical) {
-        const std::optional<EditorLayout>& drawn = ed.formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+        const std::optional<EditorLayout>& drawn =
+            ed.formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout;
         if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
           // At the line's end on the screen the caret stays.
           if (const std::optional<std::size_t> step = screen_caret_step(*drawn, ed.cursor, e.key == Key::ArrowLeft)) {

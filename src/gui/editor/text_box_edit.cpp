@@ -6,11 +6,11 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/internal/events.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
@@ -23,7 +23,7 @@ namespace tabloom::gui {
 bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id) {
   if (!app.commit_cell_edit(0, 0, false, false)) return false;
   if (std::optional<std::string> error = commit_text_box_edit(app)) {
-    app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return false;
   }
   const engine::Document* doc = app.engine.active_document();
@@ -39,26 +39,27 @@ bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id) {
   }
   if (shape == nullptr) return false;
   if (sheet->is_protected()) {
-    app.message_box =
+    app.messages.message_box =
         MessageBox{kTextBoxTitle, "The cell or chart you're trying to change is on a protected sheet."};
     return false;
   }
   // The caret starts after the text, where typing most often goes on.
-  app.text_box_edit = TextBoxEdit{shape->text, shape->text, *key, char_count(shape->text), shape_id, true, std::nullopt, {}, 0, 0};
-  app.selected_chart = shape_id;
-  app.drag_selecting = false;
-  app.drag_anchor.reset();
-  app.drag_last.reset();
-  app.focus_text_box_editor = true;
+  app.editing.text_box_edit = TextBoxEdit{
+      shape->text, shape->text, *key, char_count(shape->text), shape_id, true, std::nullopt, {}, 0, 0};
+  app.sheet_view.selected_chart = shape_id;
+  app.sheet_view.drag_selecting = false;
+  app.sheet_view.drag_anchor.reset();
+  app.sheet_view.drag_last.reset();
+  app.editing.focus_text_box_editor = true;
   return true;
 }
 
 std::optional<std::string> commit_text_box_edit(GuiApp& app) {
-  if (!app.text_box_edit) return std::nullopt;
-  TextBoxEdit edit = std::move(*app.text_box_edit);
-  app.text_box_edit.reset();
+  if (!app.editing.text_box_edit) return std::nullopt;
+  TextBoxEdit edit = std::move(*app.editing.text_box_edit);
+  app.editing.text_box_edit.reset();
   if (app.active_sheet_key() != std::optional<SheetKey>(edit.sheet)) {
-    app.text_box_edit = std::move(edit);
+    app.editing.text_box_edit = std::move(edit);
     return std::string("The text box's worksheet is no longer active.");
   }
   if (edit.text == edit.initial_text) return std::nullopt;
@@ -67,33 +68,35 @@ std::optional<std::string> commit_text_box_edit(GuiApp& app) {
   params.set("text", edit.text);
   core::Result<core::json::JsonValue> done = app.run_engine_command("shape.setText", std::move(params));
   if (!done.ok()) {
-    app.text_box_edit = std::move(edit);
+    app.editing.text_box_edit = std::move(edit);
     return done.error();
   }
-  app.focus_text_box_editor = false;
+  app.editing.focus_text_box_editor = false;
   app.drain_host_requests();
   return std::nullopt;
 }
 
 void cancel_text_box_edit(GuiApp& app) {
-  app.text_box_edit.reset();
-  app.focus_text_box_editor = false;
+  app.editing.text_box_edit.reset();
+  app.editing.focus_text_box_editor = false;
 }
 
 bool drop_edit_of_missing_text_box(GuiApp& app) {
-  if (!app.text_box_edit || app.active_sheet_key() != std::optional<SheetKey>(app.text_box_edit->sheet)) return false;
+  if (!app.editing.text_box_edit ||
+      app.active_sheet_key() != std::optional<SheetKey>(app.editing.text_box_edit->sheet))
+    return false;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
   for (const model::Shape& s : sheet->shapes)
-    if (s.id == app.text_box_edit->shape_id && s.kind == model::ShapeKind::TextBox) return false;
+    if (s.id == app.editing.text_box_edit->shape_id && s.kind == model::ShapeKind::TextBox) return false;
   cancel_text_box_edit(app);
   return true;
 }
 
 bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id) {
-  if (!app.text_box_edit || app.text_box_edit->shape_id != shape_id) return false;
-  return app.active_sheet_key() == std::optional<SheetKey>(app.text_box_edit->sheet);
+  if (!app.editing.text_box_edit || app.editing.text_box_edit->shape_id != shape_id) return false;
+  return app.active_sheet_key() == std::optional<SheetKey>(app.editing.text_box_edit->sheet);
 }
 
 std::string_view text_box_room_for(std::string_view text, std::string_view typed) {
@@ -124,7 +127,7 @@ void text_box_insert(TextBoxEdit& edit, std::string_view typed) {
 }  // namespace
 
 void text_box_input(GuiApp& app, const InputEvent& e) {
-  TextBoxEdit& edit = *app.text_box_edit;
+  TextBoxEdit& edit = *app.editing.text_box_edit;
   edit.just_opened = false;
   if (e.kind == InputEvent::Kind::Text) {
     text_box_insert(edit, e.text);
@@ -143,7 +146,7 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
     case Key::Enter:
       if (e.modifiers.command || e.modifiers.ctrl) {
         if (std::optional<std::string> error = commit_text_box_edit(app)) {
-          app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+          app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
         }
       } else {
         text_box_insert(edit, "\n");
@@ -230,9 +233,9 @@ namespace {
 std::optional<std::pair<const model::Shape*, grid::GridViewport>> edited_box(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr || !app.text_box_edit) return std::nullopt;
+  if (sheet == nullptr || !app.editing.text_box_edit) return std::nullopt;
   for (const model::Shape& s : sheet->shapes) {
-    if (s.id != app.text_box_edit->shape_id || s.kind != model::ShapeKind::TextBox) continue;
+    if (s.id != app.editing.text_box_edit->shape_id || s.kind != model::ShapeKind::TextBox) continue;
     std::optional<grid::GridViewport> v = text_box_viewport(app, s.anchor);
     if (!v) return std::nullopt;
     return std::make_pair(&s, std::move(*v));
@@ -243,8 +246,10 @@ std::optional<std::pair<const model::Shape*, grid::GridViewport>> edited_box(con
 }  // namespace
 
 bool pointer_over_text_box_editor(const GuiApp& app, float x, float y) {
-  if (!app.text_box_edit || app.active_sheet_key() != std::optional<SheetKey>(app.text_box_edit->sheet)) return false;
-  const TextBoxEdit& edit = *app.text_box_edit;
+  if (!app.editing.text_box_edit ||
+      app.active_sheet_key() != std::optional<SheetKey>(app.editing.text_box_edit->sheet))
+    return false;
+  const TextBoxEdit& edit = *app.editing.text_box_edit;
   if (edit.editor_rect) {
     if (edit.editor_rect->contains(x, y)) return true;
     return std::any_of(edit.editor_pieces.begin(), edit.editor_pieces.end(), [&](const Rect& r) { return r.contains(x, y); });
@@ -260,7 +265,7 @@ bool pointer_over_text_box_editor(const GuiApp& app, float x, float y) {
 
 bool text_box_wheel(GuiApp& app, const InputEvent& e) {
   if (!pointer_over_text_box_editor(app, e.x, e.y)) return false;
-  TextBoxEdit& edit = *app.text_box_edit;
+  TextBoxEdit& edit = *app.editing.text_box_edit;
   if (e.zoom > 0.0f && e.zoom != 1.0f) return true;
   if (e.modifiers.ctrl || e.modifiers.command || !edit.editor_rect) return true;
   // A notch moves the text three lines of its size.
@@ -300,10 +305,10 @@ bool press_on_text_box(GuiApp& app, std::uint32_t id, float x, float y, bool dou
   // A single press stores any open draft and selects the box.
   if (!app.commit_cell_edit(0, 0, false, false)) return true;
   if (std::optional<std::string> error = commit_text_box_edit(app)) {
-    app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return true;
   }
-  app.selected_chart = id;
+  app.sheet_view.selected_chart = id;
   return true;
 }
 

@@ -90,15 +90,16 @@ void keep_trace_arrows(GuiApp& app, const JsonValue& result) {
 void clear_trace_arrows(GuiApp& app) { app.grid->arrows.clear(); }
 
 void recheck_validation_circles(GuiApp& app, const engine::Document& doc) {
-  if (!app.validation_circles || app.validation_circles->sheet.document != doc.id) return;
+  if (!app.sheet_view.validation_circles || app.sheet_view.validation_circles->sheet.document != doc.id)
+    return;
   const std::pair<std::uint64_t, std::uint64_t> key{doc.id, doc.revision};
   if (app.grid->circles_checked == key) return;
   app.grid->circles_checked = key;
   const model::Workbook& wb = *doc.workbook;
   for (std::uint64_t i = 0; i < wb.sheets.size(); ++i) {
     const model::Sheet* s = wb.sheet(i);
-    if (s == nullptr || s->identity != app.validation_circles->sheet.sheet) continue;
-    std::vector<core::CellRef>& cells = app.validation_circles->cells;
+    if (s == nullptr || s->identity != app.sheet_view.validation_circles->sheet.sheet) continue;
+    std::vector<core::CellRef>& cells = app.sheet_view.validation_circles->cells;
     std::erase_if(cells, [&](core::CellRef c) {
       return !engine::validate_input_at(wb, i, c.row, c.col, s->input_text_at(c.row, c.col));
     });
@@ -135,9 +136,9 @@ void stroke_ellipse(view::Painter& p, view::PointF c, float rx, float ry, const 
 void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, const engine::Document& doc,
                        const model::Sheet& sheet) {
   recheck_validation_circles(app, doc);
-  if (app.validation_circles && app.validation_circles->sheet.document == doc.id &&
-      app.validation_circles->sheet.sheet == sheet.identity) {
-    for (const core::CellRef c : app.validation_circles->cells) {
+  if (app.sheet_view.validation_circles && app.sheet_view.validation_circles->sheet.document == doc.id &&
+      app.sheet_view.validation_circles->sheet.sheet == sheet.identity) {
+    for (const core::CellRef c : app.sheet_view.validation_circles->cells) {
       if (v.geometry().is_under_frozen_panes(c.row, c.col)) continue;
       const view::RectF r = v.cell_rect(c.row, c.col);
       if (r.intersect(p.clip()).empty()) continue;

@@ -2,9 +2,9 @@
 #include "gui/grid/offscreen_sheet_view.h"
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
 #include "gui/objects/internal/objects_layer.h"
 
 namespace tabloom::gui::grid {
@@ -18,7 +18,7 @@ OffscreenSheetView::OffscreenSheetView(model::Workbook workbook, const view::Rec
   engine::Engine e;
   e.add_document(engine::Document::make_new(std::move(workbook), std::nullopt, "Sheet view"));
   state_->app = std::make_unique<GuiApp>(std::move(e));
-  state_->app->grid_area = Rect{area.left, area.top, area.width(), area.height()};
+  state_->app->sheet_view.grid_area = Rect{area.left, area.top, area.width(), area.height()};
 }
 
 OffscreenSheetView::~OffscreenSheetView() = default;

@@ -106,12 +106,15 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
 // colours its text shows them in.
 std::vector<ReferenceFrame> typed_reference_frames(const GuiApp& app, const engine::Document& doc,
                                                    const model::Sheet& sheet) {
-  if (!app.cell_editor || app.cell_editor->text.empty() || app.cell_editor->text.front() != '=') return {};
-  const model::Sheet* editing = doc.workbook->sheet(app.cell_editor->sheet);
+  if (!app.editing.cell_editor || app.editing.cell_editor->text.empty() ||
+      app.editing.cell_editor->text.front() != '=')
+    return {};
+  const model::Sheet* editing = doc.workbook->sheet(app.editing.cell_editor->sheet);
   if (editing == nullptr) return {};
-  return formula_reference_frames(app.cell_editor->text,
-                                  static_cast<formula::FormulaLanguage>(app.cell_editor->formula_language), sheet.name,
-                                  editing->name);
+  return formula_reference_frames(
+      app.editing.cell_editor->text,
+      static_cast<formula::FormulaLanguage>(app.editing.cell_editor->formula_language), sheet.name,
+      editing->name);
 }
 
 // Each referenced range shaded and outlined over the pane it shows in, as
@@ -136,8 +139,11 @@ view::RectF glided_outline(GuiApp& app, const GridViewport& v, const engine::Doc
   const core::RangeRef primary = range_frame ? s.ranges.back() : core::RangeRef{s.active, s.active};
   const view::RectF target = range_frame ? v.range_rect(primary) : v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
   GridState& g = *app.grid;
-  const GlideInput in{GlideKey{doc.id, doc.workbook->active_sheet, primary}, target, v.cells_rect,
-                      app.frame_started_at / 1000.0, g.frames_painted,
+  const GlideInput in{GlideKey{doc.id, doc.workbook->active_sheet, primary},
+                      target,
+                      v.cells_rect,
+                      app.clock.frame_started_at / 1000.0,
+                      g.frames_painted,
                       app.ui_state.animations && !app.control_work_waiting()};
   const view::RectF drawn = glide_selection(g.glide, in);
   if (g.glide.animating) app.window.repaint_soon = true;
@@ -322,7 +328,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
           app.window.repaint_after_ms = 30.0;  // the worker's list shows once it is ready
         }
         if (std::optional<std::string> error = g.page_breaks.take_error()) {
-          app.notice = Notice{"The page breaks could not be shown: " + *error, true, std::nullopt};
+          app.messages.notice = Notice{"The page breaks could not be shown: " + *error, true, std::nullopt};
         }
       }
     }
@@ -343,8 +349,9 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   }
 
   // The scrollbars are placed for the sheet's direction already.
-  const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, v.right_to_left, wb.show_vertical_scroll,
-                                                    wb.show_horizontal_scroll, horizontal_bar_slot(app));
+  const SheetViewLayout layout =
+      lay_out_sheet_view(*app.sheet_view.grid_area, v.right_to_left, wb.show_vertical_scroll,
+                         wb.show_horizontal_scroll, horizontal_bar_slot(app));
   const ScrollbarColors colors{pal.track, pal.thumb, pal.thumb_active};
   const std::optional<float> vdrag =
       g.scrollbar_drag && g.scrollbar_drag->vertical ? std::optional<float>(g.scrollbar_drag->extent) : std::nullopt;
@@ -392,12 +399,12 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
 }
 
 std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewport& v, const view::TextMeasure& measure) {
-  if (!app.cell_editor || app.cell_editor->formula_bar) return std::nullopt;
+  if (!app.editing.cell_editor || app.editing.cell_editor->formula_bar) return std::nullopt;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr || doc->workbook->active_sheet != app.cell_editor->sheet) return std::nullopt;
-  const std::uint32_t row = app.cell_editor->row;
-  const std::uint32_t col = app.cell_editor->col;
+  if (sheet == nullptr || doc->workbook->active_sheet != app.editing.cell_editor->sheet) return std::nullopt;
+  const std::uint32_t row = app.editing.cell_editor->row;
+  const std::uint32_t col = app.editing.cell_editor->col;
   // On the Page Layout view's pages the cell stands on its page, unmirrored.
   const std::optional<page_layout::PageCellBox> on_page = page_layout::page_cell_box(app, row, col);
   const view::RectF cell = on_page ? on_page->cell : v.cell_or_merge_rect(*sheet, row, col);
@@ -405,7 +412,7 @@ std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewpor
   InCellEditorBox out;
   // On a page the cells are drawn at the page's zoom, which follows the print scale.
   out.font = view::cell_font(look.style.font, on_page && app.page_layout ? app.page_layout->zoom : v.zoom);
-  const std::string& text = app.cell_editor->text;
+  const std::string& text = app.editing.cell_editor->text;
   float widest = 0;
   std::size_t lines = 0;
   std::size_t start = 0;

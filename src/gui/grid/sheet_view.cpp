@@ -79,11 +79,11 @@ SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool ve
 }
 
 std::optional<Rect> horizontal_bar_slot(const GuiApp& app) {
-  return app.sheet_tabs.layout ? app.sheet_tabs.layout->scrollbar_slot : std::nullopt;
+  return app.chrome.sheet_tabs.layout ? app.chrome.sheet_tabs.layout->scrollbar_slot : std::nullopt;
 }
 
 std::optional<GridViewport> current_viewport(const GuiApp& app) {
-  if (!app.grid_area) return std::nullopt;
+  if (!app.sheet_view.grid_area) return std::nullopt;
   const ActiveSheet a = active_sheet_of(app);
   if (a.sheet == nullptr) return std::nullopt;
   const model::Workbook& wb = *a.doc->workbook;
@@ -91,8 +91,8 @@ std::optional<GridViewport> current_viewport(const GuiApp& app) {
   const LineTablesKey key{a.doc->id, a.doc->revision, a.doc->workbook.get(), wb.active_sheet};
   std::shared_ptr<const GridLineTables> tables = g.cache.tables(key, *a.sheet);
   const SheetViewLayout layout =
-      lay_out_sheet_view(*app.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll, wb.show_horizontal_scroll,
-                         horizontal_bar_slot(app));
+      lay_out_sheet_view(*app.sheet_view.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll,
+                         wb.show_horizontal_scroll, horizontal_bar_slot(app));
   const auto [sx, sy] = app.active_sheet_scroll();
   std::optional<std::uint16_t> zoom;
   if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) zoom = g.zoom.shown;
@@ -106,7 +106,7 @@ std::optional<GridViewport> current_viewport(const GuiApp& app) {
 std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
   GridState& g = *app.grid;
   const ActiveSheet a = active_sheet_of(app);
-  if (a.sheet == nullptr || !app.grid_area) {
+  if (a.sheet == nullptr || !app.sheet_view.grid_area) {
     g.last.reset();
     return std::nullopt;
   }
@@ -138,12 +138,13 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
     scroll = next;
     v = current_viewport(app);
   }
-  if (app.scroll_to_active) {
-    app.scroll_to_active = false;
+  if (app.sheet_view.scroll_to_active) {
+    app.sheet_view.scroll_to_active = false;
     const engine::Selection& s = a.doc->selection;
-    core::CellRef target = app.reveal_far_corner ? moving_corner(s) : s.active;
-    app.reveal_far_corner = false;
-    if (app.cell_editor && app.cell_editor->pointed) target = *app.cell_editor->pointed;
+    core::CellRef target = app.sheet_view.reveal_far_corner ? moving_corner(s) : s.active;
+    app.sheet_view.reveal_far_corner = false;
+    if (app.editing.cell_editor && app.editing.cell_editor->pointed)
+      target = *app.editing.cell_editor->pointed;
     const std::optional<std::pair<float, float>> on_pages = page_layout::reveal_page_cell(app, target, scroll);
     scroll = on_pages ? *on_pages : reveal_cell(*v, target);
     v = current_viewport(app);
@@ -152,7 +153,7 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
   g.last = v;
   // Where the cells are on the screen: on a right-to-left sheet left of the row headers.
   const view::RectF cells = v->mirror_rect(v->cells_rect);
-  app.grid_rect = Rect{cells.left, cells.top, cells.width(), cells.height()};
+  app.sheet_view.grid_rect = Rect{cells.left, cells.top, cells.width(), cells.height()};
   return v;
 }
 
@@ -166,7 +167,7 @@ void zoom_view_by_steps(GuiApp& app, float steps) {
     g.zoom.document = a.doc->id;
     g.zoom.sheet = a.doc->workbook->active_sheet;
   }
-  add_zoom_steps(g.zoom, steps, app.frame_started_at / 1000.0, a.sheet->zoom);
+  add_zoom_steps(g.zoom, steps, app.clock.frame_started_at / 1000.0, a.sheet->zoom);
   app.window.repaint = true;
 }
 
@@ -178,9 +179,9 @@ namespace {
 // vertical one. The horizontal bar may lie beside the sheet tabs, outside
 // the sheet's area.
 bool scrollbar_wheel(GuiApp& app, const ActiveSheet& a, const InputEvent& e) {
-  const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, a.sheet->right_to_left,
-                                                    a.doc->workbook->show_vertical_scroll,
-                                                    a.doc->workbook->show_horizontal_scroll, horizontal_bar_slot(app));
+  const SheetViewLayout layout = lay_out_sheet_view(
+      *app.sheet_view.grid_area, a.sheet->right_to_left, a.doc->workbook->show_vertical_scroll,
+      a.doc->workbook->show_horizontal_scroll, horizontal_bar_slot(app));
   const view::PointF at{e.x, e.y};
   const bool on_vertical = layout.vertical_bar && layout.vertical_bar->contains(at);
   const bool on_horizontal = layout.horizontal_bar && layout.horizontal_bar->contains(at);
@@ -204,11 +205,11 @@ bool scrollbar_wheel(GuiApp& app, const ActiveSheet& a, const InputEvent& e) {
 bool wheel_input(GuiApp& app, const InputEvent& e) {
   if (text_box_wheel(app, e)) return true;  // the text box editor under the pointer scrolls its own text
   const ActiveSheet a = active_sheet_of(app);
-  if (a.sheet == nullptr || !app.grid_area) return false;
+  if (a.sheet == nullptr || !app.sheet_view.grid_area) return false;
   const float factor = e.zoom > 0.0f ? e.zoom : 1.0f;
   const bool zooming = factor != 1.0f || e.modifiers.ctrl;
   if (!zooming && scrollbar_wheel(app, a, e)) return true;
-  if (!app.grid_area->contains(e.x, e.y)) return false;
+  if (!app.sheet_view.grid_area->contains(e.x, e.y)) return false;
   if (zooming) {
     // A notch of the wheel with Ctrl is one ladder step; a pinch's factor counts by its logarithm.
     zoom_view_by_steps(app, factor != 1.0f ? std::log(factor) : e.dy / kWheelNotch);
@@ -231,7 +232,9 @@ bool pan_pointer_input(GuiApp& app, const InputEvent& e) {
     return was;
   }
   if (middle && e.pressed) {
-    if (!app.grid_area || !app.grid_area->contains(e.x, e.y) || app.cell_editor || app.text_box_edit) return false;
+    if (!app.sheet_view.grid_area || !app.sheet_view.grid_area->contains(e.x, e.y) ||
+        app.editing.cell_editor || app.editing.text_box_edit)
+      return false;
     g.pan = MiddlePan{e.x, e.y};
     return true;
   }
@@ -272,8 +275,9 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
     return true;
   }
   if (e.kind != InputEvent::Kind::PointerButton || !e.pressed || e.button != PointerButton::Primary) return false;
-  const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, v->right_to_left, a.doc->workbook->show_vertical_scroll,
-                                                    a.doc->workbook->show_horizontal_scroll, horizontal_bar_slot(app));
+  const SheetViewLayout layout =
+      lay_out_sheet_view(*app.sheet_view.grid_area, v->right_to_left, a.doc->workbook->show_vertical_scroll,
+                         a.doc->workbook->show_horizontal_scroll, horizontal_bar_slot(app));
   const view::PointF p{e.x, e.y};
   for (const bool vertical : {true, false}) {
     const std::optional<view::RectF> strip = vertical ? layout.vertical_bar : layout.horizontal_bar;

@@ -1,9 +1,9 @@
 // The painted cells' texts in the interface's regional format and formula language.
 #include "gui/grid/internal/shown_formulas.h"
 
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/grid/internal/grid_state.h"
-#include "gui/internal/app.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_scroll.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui::grid {
 
@@ -56,7 +56,8 @@ bool touch_input(GuiApp& app, const InputEvent& e) {
         g.touch = TouchGesture{};
         g.touch->start = p;
         // Off the sheet view (or while a text box is edited) the finger is the pointer.
-        if (!app.grid_area || !app.grid_area->contains(e.x, e.y) || app.text_box_edit) {
+        if (!app.sheet_view.grid_area || !app.sheet_view.grid_area->contains(e.x, e.y) ||
+            app.editing.text_box_edit) {
           g.touch->as_pointer = e.finger;
           app.pointer_input(InputEvent::moved(e.x, e.y));
           app.pointer_input(InputEvent::button_event(e.x, e.y, PointerButton::Primary, true, {}));

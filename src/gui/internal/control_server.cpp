@@ -4,12 +4,12 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
-#include <utility>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <variant>
 
-#include "gui/control_protocol.h"
+#include "gui/internal/control_protocol.h"
 #include "gui/internal/control_token.h"
 #include "gui/internal/log.h"
 #include "platform/tcp_listener.h"

@@ -6,13 +6,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
-#include "gui/print/internal/print_jobs.h"
+
+namespace tabloom::platform {
+struct PrinterInfo;
+}  // namespace tabloom::platform
 
 namespace tabloom::gui {
 
 class WorkbookPayloadQueue;
+// The print workers' request and result channels (print/internal/print_jobs.h).
+struct PrintJobRequest;
+template <typename T>
+class OneShotChannel;
+using PrintResultChannel = OneShotChannel<core::Result<std::string>>;
+using PrinterListChannel = OneShotChannel<std::vector<platform::PrinterInfo>>;
 
 struct HostServices {
   // HTML and plain text put on the system clipboard together.

@@ -3,14 +3,14 @@
 // or edits a text box, and the pen's and the eraser's strokes.
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "model/sheet.h"
@@ -22,9 +22,9 @@ namespace {
 
 // Open drafts are stored before the press acts, as a press elsewhere would.
 bool drafts_stored(GuiApp& app) {
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
   if (std::optional<std::string> error = commit_text_box_edit(app)) {
-    app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return false;
   }
   return true;
@@ -56,8 +56,8 @@ std::optional<grid::input::SlicerPress> slicer_pressed(const model::Workbook& wb
 // or over another object.
 std::optional<ObjectHit> selected_handle_hit(const GuiApp& app, const grid::GridViewport& v, const model::Sheet& sheet,
                                              view::PointF at) {
-  if (!app.selected_chart) return std::nullopt;
-  const std::uint32_t id = *app.selected_chart;
+  if (!app.sheet_view.selected_chart) return std::nullopt;
+  const std::uint32_t id = *app.sheet_view.selected_chart;
   const std::optional<std::string> kind = object_kind_of(sheet, id);
   const std::optional<model::Anchor> anchor = kind ? object_anchor(sheet, *kind, id) : std::nullopt;
   const std::optional<view::RectF> r = anchor ? anchor_rect(v, *anchor) : std::nullopt;
@@ -77,7 +77,7 @@ std::optional<ObjectHit> selected_handle_hit(const GuiApp& app, const grid::Grid
 }  // namespace
 
 bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
-  if (!app.grid_area || !app.cell_at(e.x, e.y)) return false;
+  if (!app.sheet_view.grid_area || !app.cell_at(e.x, e.y)) return false;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   // On the Page Layout view's pages, the page's viewport and the point in it.
@@ -104,8 +104,8 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   // With Lasso Select chosen, a press beside every object draws a band that selects those inside it.
   if (!hit && app.engine.ink_mode && app.engine.ink_mode->empty()) {
     if (!drafts_stored(app)) return true;
-    app.selected_chart.reset();
-    app.more_selected_objects = {};
+    app.sheet_view.selected_chart.reset();
+    app.sheet_view.more_selected_objects = {};
     const view::PointF logical = grid::input::logical_point(*v, at);
     record_drag(app, grid::input::ObjectMarquee{logical, logical}, at);
     return true;
@@ -122,11 +122,11 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   if (add && hit->kind != "slicer") {
     toggle_selected_object(app, hit->id);
   } else if (!in_group) {
-    app.selected_chart = hit->id;
-    app.more_selected_objects = {};
+    app.sheet_view.selected_chart = hit->id;
+    app.sheet_view.more_selected_objects = {};
   }
   if (double_press && hit->kind == "chart") {
-    app.open_pane = std::string("formatChart");
+    app.panes.open_pane = std::string("formatChart");
     app.window.repaint = true;
     return true;
   }

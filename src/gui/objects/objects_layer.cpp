@@ -11,12 +11,12 @@
 #include "chart/scene_paint.h"
 #include "core/unicode.h"
 #include "formula/parser.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "io/image/image_header.h"
 #include "model/sheet.h"
@@ -314,11 +314,11 @@ std::optional<model::Anchor> object_anchor(const model::Sheet& sheet, std::strin
 }
 
 std::vector<std::uint32_t> selected_object_ids(const GuiApp& app) {
-  if (!app.selected_chart) return {};
-  std::vector<std::uint32_t> out{*app.selected_chart};
+  if (!app.sheet_view.selected_chart) return {};
+  std::vector<std::uint32_t> out{*app.sheet_view.selected_chart};
   // Those added with Ctrl belong to the selection they were added to.
-  if (app.more_selected_objects.first == *app.selected_chart) {
-    for (const std::uint32_t id : app.more_selected_objects.second)
+  if (app.sheet_view.more_selected_objects.first == *app.sheet_view.selected_chart) {
+    for (const std::uint32_t id : app.sheet_view.more_selected_objects.second)
       if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
   }
   return out;
@@ -332,8 +332,9 @@ void toggle_selected_object(GuiApp& app, std::uint32_t id) {
   } else if (ids.size() > 1) {
     ids.erase(at);
   }
-  app.selected_chart = ids.front();
-  app.more_selected_objects = {ids.front(), std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
+  app.sheet_view.selected_chart = ids.front();
+  app.sheet_view.more_selected_objects = {ids.front(),
+                                          std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
 }
 
 std::vector<view::PointF> selection_handles(const view::RectF& f) {
@@ -418,10 +419,11 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   extras.ink_stroke = std::move(preview.ink);
   extras.ink_width = 2.0f * v.zoom;
   extras.erased = std::move(preview.erased);
-  if (app.text_box_edit && is_editing_text_box(app, app.text_box_edit->shape_id))
-    extras.edited_text_box = app.text_box_edit->shape_id;
+  if (app.editing.text_box_edit && is_editing_text_box(app, app.editing.text_box_edit->shape_id))
+    extras.edited_text_box = app.editing.text_box_edit->shape_id;
   paint_objects(painter, layer,
-                ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart, palette},
+                ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure,
+                                 app.sheet_view.selected_chart, palette},
                 extras);
 }
 

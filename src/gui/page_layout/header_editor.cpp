@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "engine/print/header_footer_codes.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/internal/events.h"
 #include "gui/internal/params.h"
 #include "gui/page_layout/internal/header_text.h"
@@ -172,7 +172,7 @@ bool header_editor_open(const GuiApp& app) { return app.page_layout && app.page_
 
 bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_row, std::size_t page_column) {
   if (!store_header_editor(app)) return false;
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
@@ -214,7 +214,8 @@ bool store_header_editor(GuiApp& app) {
   core::Result<JsonValue> done = app.run_engine_command("pageLayout.headerFooter", std::move(params));
   if (!done.ok()) {
     // The typed text stays for another try.
-    app.notice = Notice{"The header or footer could not be stored: " + done.error(), true, std::nullopt};
+    app.messages.notice =
+        Notice{"The header or footer could not be stored: " + done.error(), true, std::nullopt};
     return false;
   }
   close_editor(app);

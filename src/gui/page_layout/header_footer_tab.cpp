@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/engine.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/sheet.h"

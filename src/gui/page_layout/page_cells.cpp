@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
-#include "gui/internal/app.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_layout_view.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
@@ -165,14 +165,17 @@ grid::input::HoverFeedback page_hover_feedback(const GuiApp& app, view::PointF s
   }
   if (!at) return out;  // the gaps, margins, bands and the desk keep the arrow
   in.selected_object.reset();
-  if (app.selected_chart) {
-    if (const std::optional<std::string> kind = objects::object_kind_of(*sheet, *app.selected_chart)) {
-      if (const std::optional<model::Anchor> a = objects::object_anchor(*sheet, *kind, *app.selected_chart)) {
+  if (app.sheet_view.selected_chart) {
+    if (const std::optional<std::string> kind =
+            objects::object_kind_of(*sheet, *app.sheet_view.selected_chart)) {
+      if (const std::optional<model::Anchor> a =
+              objects::object_anchor(*sheet, *kind, *app.sheet_view.selected_chart)) {
         if (const std::optional<view::RectF> r = objects::anchor_rect(at->viewport, *a)) in.selected_object = *r;
       }
     }
   }
-  const grid::input::GestureContext ctx{at->viewport, *sheet, doc->selection, doc->workbook.get(), app.cell_editor.has_value()};
+  const grid::input::GestureContext ctx{at->viewport, *sheet, doc->selection, doc->workbook.get(),
+                                        app.editing.cell_editor.has_value()};
   return grid::input::hover_feedback(ctx, drag, at->point, in);
 }
 

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/print/header_footer_codes.h"
 #include "core/unicode.h"
+#include "engine/print/header_footer_codes.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_box_edit.h"
@@ -15,7 +16,6 @@
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/i18n/shown_text.h"
-#include "gui/internal/app.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/header_text.h"
@@ -541,12 +541,16 @@ void paint_ruler_borders(view::Painter& p, const PageLayoutState& s, const view:
 // to on this sheet is framed on the pages in that reference's colour, as
 // the editor colours its text.
 void paint_reference_frames(GuiApp& app, view::Painter& p, const model::Sheet& sheet) {
-  if (!app.cell_editor || app.cell_editor->text.empty() || app.cell_editor->text.front() != '=') return;
-  const auto lang = static_cast<formula::FormulaLanguage>(app.cell_editor->formula_language);
+  if (!app.editing.cell_editor || app.editing.cell_editor->text.empty() ||
+      app.editing.cell_editor->text.front() != '=')
+    return;
+  const auto lang = static_cast<formula::FormulaLanguage>(app.editing.cell_editor->formula_language);
   const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* editing = doc != nullptr ? doc->workbook->sheet(app.cell_editor->sheet) : nullptr;
+  const model::Sheet* editing =
+      doc != nullptr ? doc->workbook->sheet(app.editing.cell_editor->sheet) : nullptr;
   const std::string_view editing_name = editing != nullptr ? std::string_view(editing->name) : std::string_view(sheet.name);
-  const std::vector<ReferenceFrame> frames = formula_reference_frames(app.cell_editor->text, lang, sheet.name, editing_name);
+  const std::vector<ReferenceFrame> frames =
+      formula_reference_frames(app.editing.cell_editor->text, lang, sheet.name, editing_name);
   if (frames.empty()) return;
   // On every page a range reaches, the part of it that page shows, cut at the page.
   for (const PageBlock& b : app.page_layout->blocks) {
@@ -595,11 +599,11 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     extras.ink_width = 2.0f * page.zoom;
     extras.erased = std::move(preview.erased);
     // The box being edited leaves its text to its editor.
-    if (app.text_box_edit && is_editing_text_box(app, app.text_box_edit->shape_id))
-      extras.edited_text_box = app.text_box_edit->shape_id;
+    if (app.editing.text_box_edit && is_editing_text_box(app, app.editing.text_box_edit->shape_id))
+      extras.edited_text_box = app.editing.text_box_edit->shape_id;
     objects::paint_objects(p, layer,
                            objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m,
-                                                     app.selected_chart, s.palette},
+                                                     app.sheet_view.selected_chart, s.palette},
                            extras);
     for (const objects::PlacedObject& o : layer.placed) {
       objects::PlacedObject cut = o;

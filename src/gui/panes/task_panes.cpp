@@ -2,7 +2,7 @@
 #include "gui/panes/internal/task_panes.h"
 
 #include "formula/printer.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/pivot_table.h"
 
@@ -20,24 +20,24 @@ std::optional<std::string> pivot_at_active_cell(const GuiApp& app) {
 }
 
 std::optional<std::string> decide_task_pane(GuiApp& app) {
-  if (app.open_pane == "comments") {
-    app.open_pane.reset();
+  if (app.panes.open_pane == "comments") {
+    app.panes.open_pane.reset();
     core::json::JsonValue on = core::json::JsonValue::object();
     on.set("on", true);
     app.execute_and_report("review.showComments", std::move(on));
-  } else if (app.open_pane && app.engine.show_comments) {
+  } else if (app.panes.open_pane && app.engine.show_comments) {
     core::json::JsonValue off = core::json::JsonValue::object();
     off.set("on", false);
     app.execute_and_report("review.showComments", std::move(off));
   }
-  if (app.open_pane) return app.open_pane;
+  if (app.panes.open_pane) return app.panes.open_pane;
   if (app.engine.show_comments) return std::string("comments");
   return std::nullopt;
 }
 
 void close_task_pane(GuiApp& app) {
-  app.open_pane.reset();
-  app.pane_error.reset();
+  app.panes.open_pane.reset();
+  app.panes.pane_error.reset();
   if (app.engine.show_comments) {
     core::json::JsonValue off = core::json::JsonValue::object();
     off.set("on", false);
@@ -46,7 +46,7 @@ void close_task_pane(GuiApp& app) {
 }
 
 core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue&) {
-  app.open_pane = std::string(row.pane);
+  app.panes.open_pane = std::string(row.pane);
   return core::ok_status();
 }
 
@@ -64,7 +64,7 @@ const core::json::JsonValue& pane_query(GuiApp& app, std::string_view command,
   const std::uint64_t doc_id = doc != nullptr ? doc->id : 0;
   const std::uint64_t revision = doc != nullptr ? doc->revision : 0;
   const void* snapshot = doc != nullptr ? static_cast<const void*>(doc->workbook.get()) : nullptr;
-  PaneQuery& slot = app.pane_queries[key];
+  PaneQuery& slot = app.panes.pane_queries[key];
   if (!slot.asked || slot.document != doc_id || slot.revision != revision || slot.snapshot != snapshot) {
     core::Result<core::json::JsonValue> r = app.run_engine_command(command, params);
     slot.result = r.ok() ? std::move(r).value() : core::json::JsonValue();

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "gui/app/internal/app.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/app.h"
 #include "gui/internal/host.h"
 #include "io/base64.h"
 
@@ -205,19 +205,20 @@ core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel,
 }
 
 void poll_background_jobs(GuiApp& app) {
-  app.print_panel.poll();
-  if (app.print_panel.status == app.last_print_status) return;
-  app.last_print_status = app.print_panel.status;
-  if (!app.print_panel.status) return;
-  switch (app.print_panel.status->kind) {
+  app.printing.print_panel.poll();
+  if (app.printing.print_panel.status == app.printing.last_print_status) return;
+  app.printing.last_print_status = app.printing.print_panel.status;
+  if (!app.printing.print_panel.status) return;
+  switch (app.printing.print_panel.status->kind) {
     case PrintStatusKind::Submitted:
-      app.toast = std::make_pair(print_status_text(*app.print_panel.status, i18n::language_or_english(app.ui_state.language)),
-                                 app.frame_started_at);
+      app.messages.toast = std::make_pair(print_status_text(*app.printing.print_panel.status,
+                                                            i18n::language_or_english(app.ui_state.language)),
+                                          app.clock.frame_started_at);
       break;
     case PrintStatusKind::Failed:
     case PrintStatusKind::WorkerStopped:
-      app.report_command_error(
-          print_status_text(*app.print_panel.status, i18n::language_or_english(app.ui_state.language)));
+      app.report_command_error(print_status_text(*app.printing.print_panel.status,
+                                                 i18n::language_or_english(app.ui_state.language)));
       break;
     default:
       break;
@@ -228,10 +229,11 @@ core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::jso
   // Without a printing back-end the job is refused before anything is rendered.
   if (!app.host.print_submit_worker && !app.host.print_pdf_handler)
     return core::make_error("Printing is unavailable here; export a PDF instead.");
-  if (app.host.print_submit_worker && !app.print_panel.ready()) {
+  if (app.host.print_submit_worker && !app.printing.print_panel.ready()) {
     return core::make_error("Select an available printer in File > Print before submitting.");
   }
-  if (app.print_panel.is_submitting()) return core::make_error("A print job is already being submitted.");
+  if (app.printing.print_panel.is_submitting())
+    return core::make_error("A print job is already being submitted.");
   YXO_ASSIGN_OR_RETURN(core::json::JsonValue printed,
                        app.execute_tracking_clipboard("file.print", options.is_object() ? options
                                                                                         : core::json::JsonValue::object()));
@@ -250,8 +252,9 @@ core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::jso
     r.order_keys_deep();
     return r;
   }
-  YXO_TRY(app.print_panel.begin_submission(app.host.print_submit_worker(std::move(*pdf), app.print_panel.job_request())));
-  app.last_print_status.reset();
+  YXO_TRY(app.printing.print_panel.begin_submission(
+      app.host.print_submit_worker(std::move(*pdf), app.printing.print_panel.job_request())));
+  app.printing.last_print_status.reset();
   r.set("pending", true);
   r.order_keys_deep();
   return r;

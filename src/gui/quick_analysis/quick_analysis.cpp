@@ -6,10 +6,10 @@
 #include <variant>
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -235,7 +235,9 @@ bool totals_destination(const model::Sheet& sheet, const core::RangeRef& range) 
 
 bool quick_analysis_allowed(const GuiApp& app, const core::RangeRef& range, const model::Sheet& sheet) {
   if (range.is_single_cell()) return false;
-  if (app.cell_editor || app.text_box_edit || app.dialog || app.message_box || app.selected_chart) return false;
+  if (app.editing.cell_editor || app.editing.text_box_edit || app.dialog || app.messages.message_box ||
+      app.sheet_view.selected_chart)
+    return false;
   if (app.page_layout && app.page_layout->header_editor) return false;
   if (!std::holds_alternative<std::monostate>(app.grid->drag)) return false;
   if (app.grid->popups.open || app.grid->popups.auto_fill) return false;
@@ -244,7 +246,7 @@ bool quick_analysis_allowed(const GuiApp& app, const core::RangeRef& range, cons
 }
 
 void update_quick_analysis(GuiApp& app) {
-  auto& state = app.quick_analysis;
+  auto& state = app.chrome.quick_analysis;
   const Current now = current(app);
   if (now.doc == nullptr || now.sheet == nullptr || now.doc->selection.ranges.size() != 1) {
     state.reset();
@@ -263,7 +265,7 @@ void update_quick_analysis(GuiApp& app) {
 }
 
 std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app) {
-  const auto& state = app.quick_analysis;
+  const auto& state = app.chrome.quick_analysis;
   if (!state) return std::nullopt;
   const std::optional<grid::GridViewport> v = grid::current_viewport(app);
   if (!v) return std::nullopt;
@@ -285,7 +287,7 @@ bool quick_analysis_press(GuiApp& app, float x, float y) {
   if (!std::holds_alternative<std::monostate>(app.grid->drag)) return false;
   const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(app);
   if (!layout) return false;
-  auto& state = app.quick_analysis;
+  auto& state = app.chrome.quick_analysis;
   const view::PointF p{x, y};
   if (layout->button.contains(p)) {
     state->open = !state->open;
@@ -319,7 +321,7 @@ bool quick_analysis_press(GuiApp& app, float x, float y) {
 }
 
 bool quick_analysis_key(GuiApp& app, Key key) {
-  auto& state = app.quick_analysis;
+  auto& state = app.chrome.quick_analysis;
   if (key != Key::Escape || !state || !state->open) return false;
   state->open = false;
   app.window.repaint = true;
@@ -347,7 +349,7 @@ JsonValue rect_json(const view::RectF& r) {
 JsonValue quick_analysis_report(const GuiApp& app) {
   const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(app);
   if (!layout) return JsonValue();
-  const QuickAnalysisState& s = *app.quick_analysis;
+  const QuickAnalysisState& s = *app.chrome.quick_analysis;
   JsonValue out = JsonValue::object();
   out.set("range", s.range.to_a1());
   out.set("tab", std::string(tab_label(s.tab)));

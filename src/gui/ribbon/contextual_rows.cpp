@@ -4,7 +4,7 @@
 // footer is being edited on the Page Layout view's pages. A contextual tab's commands get the
 // table or chart they act on added to their parameters when clicked.
 #include "engine/engine.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "model/sheet.h"
@@ -61,12 +61,12 @@ bool active_cell_in_table(const GuiApp& app) {
 }
 
 bool chart_selected(const GuiApp& app) {
-  if (!app.selected_chart) return false;
+  if (!app.sheet_view.selected_chart) return false;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
   for (const model::Chart& c : sheet->charts) {
-    if (c.id == *app.selected_chart) return true;
+    if (c.id == *app.sheet_view.selected_chart) return true;
   }
   return false;
 }

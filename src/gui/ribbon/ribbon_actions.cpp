@@ -8,9 +8,9 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/shortcuts.h"
 #include "gui/chrome/file_view/info/internal/info.h"
-#include "gui/internal/app.h"
-#include "gui/internal/shortcuts.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
@@ -41,9 +41,9 @@ void add_context_params(const GuiApp& app, std::string_view command_id, JsonValu
       params.set("table", t->name);
     }
   }
-  if (app.selected_chart && engine::find_param_spec(*c, "chart") != nullptr && params.find("chart") == nullptr &&
-      command_id.starts_with("chart.")) {
-    params.set("chart", static_cast<std::uint64_t>(*app.selected_chart));
+  if (app.sheet_view.selected_chart && engine::find_param_spec(*c, "chart") != nullptr &&
+      params.find("chart") == nullptr && command_id.starts_with("chart.")) {
+    params.set("chart", static_cast<std::uint64_t>(*app.sheet_view.selected_chart));
   }
 }
 
@@ -56,14 +56,15 @@ bool add_selected_object(GuiApp& app, std::string_view command_id, JsonValue& pa
     return true;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<std::string> kind =
-      s != nullptr && app.selected_chart ? objects::object_kind_of(*s, *app.selected_chart) : std::nullopt;
+  const std::optional<std::string> kind = s != nullptr && app.sheet_view.selected_chart
+                                              ? objects::object_kind_of(*s, *app.sheet_view.selected_chart)
+                                              : std::nullopt;
   if (!kind || *kind == "slicer") {
-    app.message_box = MessageBox{"YXO Sheets", "Select a picture, shape or chart first."};
+    app.messages.message_box = MessageBox{"YXO Sheets", "Select a picture, shape or chart first."};
     return false;
   }
   params.set("kind", *kind);
-  params.set("id", static_cast<std::uint64_t>(*app.selected_chart));
+  params.set("id", static_cast<std::uint64_t>(*app.sheet_view.selected_chart));
   return true;
 }
 
@@ -91,11 +92,11 @@ void run_command_action(GuiApp& app, const UiAction& a) {
   }
   if (id == "home.borders") {
     if (const JsonValue* preset = params.find("preset"); preset != nullptr && preset->is_string()) {
-      app.ribbon.last_border_preset = preset->as_string();
+      app.chrome.ribbon.last_border_preset = preset->as_string();
     } else {
-      params.set("preset", app.ribbon.last_border_preset);
+      params.set("preset", app.chrome.ribbon.last_border_preset);
     }
-    params.set("color", app.ribbon.border_line_color);
+    params.set("color", app.chrome.ribbon.border_line_color);
   }
   add_context_params(app, id, params);
   if (!add_selected_object(app, id, params)) return;
@@ -107,17 +108,17 @@ void run_command_action(GuiApp& app, const UiAction& a) {
       return;
     }
     const JsonValue* chart = r.value().is_object() ? r.value().find("chart") : nullptr;
-    app.selected_chart.reset();
+    app.sheet_view.selected_chart.reset();
     if (chart != nullptr && chart->is_number()) {
       const double v = chart->as_number().as_f64();
       if (v >= 0 && v <= 4294967295.0 && v == static_cast<double>(static_cast<std::uint32_t>(v)))
-        app.selected_chart = static_cast<std::uint32_t>(v);
+        app.sheet_view.selected_chart = static_cast<std::uint32_t>(v);
     }
     return;
   }
   app.execute_and_report(id, std::move(params));
-  if (id == "chart.delete") app.selected_chart.reset();
-  app.scroll_to_active = true;
+  if (id == "chart.delete") app.sheet_view.selected_chart.reset();
+  app.sheet_view.scroll_to_active = true;
 }
 
 }  // namespace
@@ -141,13 +142,14 @@ void run_ribbon_action(GuiApp& app, std::string_view action_id) {
     case ActionKind::Dialog: {
       JsonValue params = parsed_args(a->args);
       if (a->target == "selectData" || a->target == "chartTitle") {
-        if (app.selected_chart) params.set("chart", static_cast<std::uint64_t>(*app.selected_chart));
+        if (app.sheet_view.selected_chart)
+          params.set("chart", static_cast<std::uint64_t>(*app.sheet_view.selected_chart));
       }
       app.run_command(a->target, params);
       return;
     }
     case ActionKind::Picker:
-      app.ribbon.open_request = std::string(a->target);
+      app.chrome.ribbon.open_request = std::string(a->target);
       app.window.repaint = true;
       return;
     case ActionKind::Tab:
@@ -182,7 +184,7 @@ core::Result<JsonValue> click_ribbon_control(GuiApp& app, std::string_view actio
 }
 
 const std::vector<std::string>& recent_functions(GuiApp& app) {
-  CachedList& c = app.ribbon.recent_functions;
+  CachedList& c = app.chrome.ribbon.recent_functions;
   const engine::Document* doc = app.engine.active_document();
   const std::uint64_t document = doc != nullptr ? doc->id : 0;
   const std::uint64_t revision = doc != nullptr ? doc->revision : 0;
@@ -218,7 +220,7 @@ const std::vector<std::string>& recent_functions(GuiApp& app) {
 }
 
 bool ribbon_takes_pointer(const GuiApp& app, float x, float y) {
-  const RibbonState& r = app.ribbon;
+  const RibbonState& r = app.chrome.ribbon;
   if (r.title_bar && r.title_bar->contains(x, y)) return true;
   if (r.panel && r.panel->contains(x, y)) return true;
   return std::any_of(r.popups.begin(), r.popups.end(), [x, y](const Rect& p) { return p.contains(x, y); });
@@ -250,7 +252,7 @@ JsonValue named_rects_json(const std::vector<std::pair<std::string, Rect>>& list
 }  // namespace
 
 JsonValue ribbon_report(const GuiApp& app) {
-  const RibbonState& r = app.ribbon;
+  const RibbonState& r = app.chrome.ribbon;
   JsonValue out = JsonValue::object();
   out.set("tab", app.ui_state.ribbon_tab);
   out.set("body", r.body);

@@ -4,16 +4,16 @@
 #include <unordered_map>
 
 #include "gui/actions/internal/actions.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
-#include "gui/grid/internal/grid_state.h"
 #include "gui/grid/input/internal/grid_input.h"
+#include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/accessibility_layer.h"
-#include "gui/internal/app.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/workbook.h"
 #include "view/text_measure.h"
@@ -69,7 +69,7 @@ std::string tr(const GuiApp& app, std::string_view english) { return std::string
 bool grid_has_keyboard(const GuiApp& app) { return grid::input::grid_holds_keyboard(app); }
 
 void ribbon_nodes(const GuiApp& app, NodeList& out) {
-  const RibbonState& r = app.ribbon;
+  const RibbonState& r = app.chrome.ribbon;
   float left = r.tabs.empty() ? 0 : r.tabs.front().second.x, top = r.tabs.empty() ? 0 : r.tabs.front().second.y;
   float right = left, bottom = top;
   for (const auto& [caption, rect] : r.tabs) {
@@ -134,7 +134,7 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
     AccessibleNode& n = out.add("ribbon:" + c.action, std::move(parent), role, std::move(name), c.rect);
     n.states.enabled = c.enabled;
     n.states.checkable = toggle;
-    n.states.checked = dark_mode ? app.toolkit_dark.value_or(false) : c.checked;
+    n.states.checked = dark_mode ? app.display.toolkit_dark.value_or(false) : c.checked;
     const bool opens_title_menu = title && menus.contains(c.action);
     n.states.expandable = c.kind == "menu" || c.kind == "split" || c.kind == "gallery" || c.kind == "combo" ||
                           opens_title_menu || c.action == "edit.undoList" || c.action == "title.more";
@@ -151,7 +151,7 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
   if (!app.grid) return;
   const grid::AccessibilityTree& tree = app.grid->access;
   const bool keys = grid_has_keyboard(app);
-  const Rect view_rect = app.grid_rect.value_or(app.grid_area.value_or(Rect{}));
+  const Rect view_rect = app.sheet_view.grid_rect.value_or(app.sheet_view.grid_area.value_or(Rect{}));
   // The sheet is a table of its whole grid; its visible cells and headers
   // are the table's children, each at its row and column.
   AccessibleNode& table = out.add("sheet-view", "", AccessRole::Table, tree.view_label, view_rect);
@@ -169,13 +169,15 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
     node.row = n.row, node.column = n.column;
     node.row_span = n.row_span, node.column_span = n.column_span;
   }
-  if (app.cell_editor) {
-    const Rect area = app.cell_editor->formula_bar && app.bar_editor_layout ? app.bar_editor_layout->area
-                      : app.cell_editor_layout                            ? app.cell_editor_layout->area
-                                                                          : view_rect;
-    AccessibleNode& e = out.add("editor", "", AccessRole::Text,
-                                tr(app, app.cell_editor->formula_bar ? "Formula bar" : "Cell editor"), area);
-    e.states.focused = !app.dialog && !app.message_box;
+  if (app.editing.cell_editor) {
+    const Rect area = app.editing.cell_editor->formula_bar && app.editing.bar_editor_layout
+                          ? app.editing.bar_editor_layout->area
+                      : app.editing.cell_editor_layout ? app.editing.cell_editor_layout->area
+                                                       : view_rect;
+    AccessibleNode& e =
+        out.add("editor", "", AccessRole::Text,
+                tr(app, app.editing.cell_editor->formula_bar ? "Formula bar" : "Cell editor"), area);
+    e.states.focused = !app.dialog && !app.messages.message_box;
   }
 }
 
@@ -189,7 +191,7 @@ void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
   }
   out.add("sheet-tabs", "", AccessRole::PageTabList, tr(app, "Sheet tabs"), left, top, right - left, bottom - top);
   const std::optional<std::string> focus = tab_strip_focus_node(app);
-  const std::optional<TabRename>& rename = app.sheet_tabs.rename;
+  const std::optional<TabRename>& rename = app.chrome.sheet_tabs.rename;
   for (const grid::AccessNode& n : tabs) {
     // The strip's buttons keep their names; each tab is "Sheet " and its name.
     const bool tab = n.id.rfind("tab:", 0) == 0;
@@ -200,13 +202,13 @@ void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
                                       tr(app, "Rename sheet") + " " + n.label, r.left + 6, r.top + 6,
                                       std::max(r.width() - 12, 0.0f), std::max(r.height() - 12, 0.0f));
       field.text = rename->buffer;
-      field.states.focused = !app.dialog && !app.message_box;
+      field.states.focused = !app.dialog && !app.messages.message_box;
       continue;
     }
     AccessibleNode& node = out.add(n.id, "sheet-tabs", AccessRole::Button,
                                    tab ? tr(app, "Sheet") + " " + n.label : tr(app, n.label), n.rect);
     node.states.selected = n.selected;
-    node.states.focused = focus == n.id && !app.dialog && !app.message_box;
+    node.states.focused = focus == n.id && !app.dialog && !app.messages.message_box;
   }
 }
 
@@ -261,7 +263,7 @@ view::RectF expected_link_tip(const GuiApp& app, const std::string& text, core::
   font.family.clear();
   font.size = 14.0f;
   const view::FixedAdvanceMeasure measure;
-  const view::RectF window{0, 0, app.window_size.first, app.window_size.second};
+  const view::RectF window{0, 0, app.display.window_size.first, app.display.window_size.second};
   return grid::popups::link_tip_layout(text, *at, window, font, measure).box;
 }
 
@@ -353,7 +355,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
 void pane_nodes(const GuiApp& app, NodeList& out) {
   // Each pane's title row names it; its controls follow it.
   std::string parent;
-  for (const GuiApp::PaneControl& c : app.pane_controls) {
+  for (const GuiApp::PaneControl& c : app.panes.pane_controls) {
     const std::size_t dot = c.name.rfind(".title");
     if (dot != std::string::npos && dot + 6 == c.name.size()) {
       parent = "pane:" + c.name.substr(0, dot);
@@ -405,24 +407,28 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
       n.states.selected = c.kind == K::Row && c.on;
       n.states.expandable = c.kind == K::Section || c.kind == K::ComboBox;
       n.states.expanded = n.states.expandable && c.on;
-      n.states.focused = c.focused && !app.message_box;
+      n.states.focused = c.focused && !app.messages.message_box;
       n.states.enabled = c.kind != K::Text || !c.on;
     }
   }
-  if (app.message_box) {
-    const float w = app.window_size.first, h = app.window_size.second;
-    out.add("message", "", AccessRole::Dialog, app.message_box->title, w / 2 - 200, h / 2 - 80, 400, 160);
-    out.add("message:text", "message", AccessRole::Label, app.message_box->text, w / 2 - 190, h / 2 - 40, 380, 60);
+  if (app.messages.message_box) {
+    const float w = app.display.window_size.first, h = app.display.window_size.second;
+    out.add("message", "", AccessRole::Dialog, app.messages.message_box->title, w / 2 - 200, h / 2 - 80, 400,
+            160);
+    out.add("message:text", "message", AccessRole::Label, app.messages.message_box->text, w / 2 - 190,
+            h / 2 - 40, 380, 60);
   }
 }
 
 void file_view_nodes(const GuiApp& app, NodeList& out) {
   const grid::AccessibilityTree tree = file_view_accessibility(app);
-  out.add("file-view", "", AccessRole::Panel, tree.view_label, 0, 0, app.window_size.first, app.window_size.second);
+  out.add("file-view", "", AccessRole::Panel, tree.view_label, 0, 0, app.display.window_size.first,
+          app.display.window_size.second);
   for (const grid::AccessNode& n : tree.nodes) {
     AccessibleNode& node = out.add(n.id, "file-view", AccessRole::Button, n.label, n.rect);
     node.states.selected = n.selected;
-    node.states.focused = app.file_view.focused && *app.file_view.focused == n.id && !app.dialog && !app.message_box;
+    node.states.focused = app.file_host.file_view.focused && *app.file_host.file_view.focused == n.id &&
+                          !app.dialog && !app.messages.message_box;
   }
 }
 
@@ -441,12 +447,15 @@ AccessibilityLayer& layer_of(GuiApp& app) {
 // message box, another sheet of the same workbook, another ribbon tab.
 void watch_for_announcements(GuiApp& app) {
   AccessibilityLayer& layer = layer_of(app);
-  const std::optional<std::string> notice =
-      app.notice && !app.notice->text.empty() ? std::optional<std::string>(app.notice->text) : std::nullopt;
+  const std::optional<std::string> notice = app.messages.notice && !app.messages.notice->text.empty()
+                                                ? std::optional<std::string>(app.messages.notice->text)
+                                                : std::nullopt;
   if (notice && notice != layer.notice) remember(layer, *notice);
   layer.notice = notice;
   const std::optional<std::string> message =
-      app.message_box ? std::optional<std::string>(app.message_box->title + ": " + app.message_box->text) : std::nullopt;
+      app.messages.message_box ? std::optional<std::string>(app.messages.message_box->title + ": " +
+                                                            app.messages.message_box->text)
+                               : std::nullopt;
   if (message && message != layer.message) remember(layer, *message);
   layer.message = message;
   std::optional<std::pair<std::uint64_t, std::string>> sheet;
@@ -458,7 +467,8 @@ void watch_for_announcements(GuiApp& app) {
   }
   layer.sheet = sheet;
   std::optional<std::string> tab;
-  if (!app.backstage && !app.ui_state.ribbon_collapsed && !app.ui_state.ribbon_tab.empty()) tab = app.ui_state.ribbon_tab;
+  if (!app.file_host.backstage && !app.ui_state.ribbon_collapsed && !app.ui_state.ribbon_tab.empty())
+    tab = app.ui_state.ribbon_tab;
   // A collapsed ribbon opened again on another tab says that tab too.
   if (tab && layer.ribbon_tab && *tab != *layer.ribbon_tab) {
     remember(layer, i18n::translate_with_args(language_of(app), "{tab} tab", {{"tab", tr(app, *tab)}}));
@@ -502,13 +512,14 @@ void announce(GuiApp& app, std::string text) {
 
 platform::AccessibleFrame build_accessible_frame(const GuiApp& app) {
   AccessibleFrame frame;
-  frame.window_name = app.window_title.empty() ? std::string("YXO Sheets") : app.window_title;
+  frame.window_name = app.display.window_title.empty() ? std::string("YXO Sheets") : app.display.window_title;
   NodeList out(frame);
-  if (app.backstage) {
+  if (app.file_host.backstage) {
     file_view_nodes(app, out);
   } else {
     ribbon_nodes(app, out);
-    if (app.notice && !app.notice->text.empty()) out.add("notice", "", AccessRole::Label, app.notice->text, 0, 0, 0, 0);
+    if (app.messages.notice && !app.messages.notice->text.empty())
+      out.add("notice", "", AccessRole::Label, app.messages.notice->text, 0, 0, 0, 0);
     grid_nodes(app, out);
     sheet_tab_nodes(app, out);
     popup_nodes(app, out);
@@ -561,11 +572,11 @@ void act_on_accessible_request(GuiApp& app, const AccessibleFrame& frame, const 
   if (it->action != request.action || request.action != "click") return;
   if (!(it->w > 0 && it->h > 0)) return;
   // A click at the node's middle, through the input a pointer's click makes.
-  const float x = std::clamp(it->x + it->w / 2, 0.0f, std::max(app.window_size.first - 1, 0.0f));
-  const float y = std::clamp(it->y + it->h / 2, 0.0f, std::max(app.window_size.second - 1, 0.0f));
-  app.injected_input.push_back({InputEvent::moved(x, y)});
-  app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
-                                InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+  const float x = std::clamp(it->x + it->w / 2, 0.0f, std::max(app.display.window_size.first - 1, 0.0f));
+  const float y = std::clamp(it->y + it->h / 2, 0.0f, std::max(app.display.window_size.second - 1, 0.0f));
+  app.control.injected_input.push_back({InputEvent::moved(x, y)});
+  app.control.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
+                                        InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
   AccessibilityLayer& layer = layer_of(app);
   ++layer.requests_served;
   layer.last_request = request.id;
@@ -578,7 +589,7 @@ void publish_accessibility(GuiApp& app, float window_x, float window_y, bool act
     layer.bridge_tried = true;
     layer.bridge = platform::start_accessibility_bridge("YXO Sheets", layer.wake);
   }
-  app.accessibility_read = layer.bridge != nullptr;
+  app.display.accessibility_read = layer.bridge != nullptr;
   if (!layer.bridge) {
     layer.pending.clear();
     return;

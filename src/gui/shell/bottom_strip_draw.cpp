@@ -7,15 +7,15 @@
 #include <cfloat>
 #include <string>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/app.h"
 #include "gui/internal/ui_helpers.h"
-#include "gui/internal/desktop_theme_watch.h"
-#include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/ui_text.h"
 #include "model/workbook.h"
 
@@ -139,14 +139,14 @@ void draw_menu_frame(ImDrawList* dl, const Palette& p, const Rect& r) {
 
 void draw_tab_popups(GuiApp& app, const Palette& p) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  if (app.sheet_tabs.menu) {
+  if (app.chrome.sheet_tabs.menu) {
     const TabMenuGeometry g = current_tab_menu_geometry(app);
     draw_menu_frame(dl, p, g.menu);
     for (const auto& [row, r] : g.rows) {
       if (row.separator_before) {
         dl->AddLine(ImVec2(r.x + 4, r.y - 4), ImVec2(r.x + r.w - 4, r.y - 4), col(p.separator));
       }
-      const bool open = app.sheet_tabs.menu->submenu == row.entry;
+      const bool open = app.chrome.sheet_tabs.menu->submenu == row.entry;
       if (row.enabled && (open || hovered(r))) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
       text_at(dl, Rect{r.x + 10, r.y, r.w - 20, r.h}, ui::tr_if_key(row.label, ui::AsIs::Message), col(row.enabled ? p.text : p.text_disabled),
               kTabFontPoints, false);
@@ -163,7 +163,7 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
           dl->AddRectFilled(tl(r), br(r), col(color_from_rgb_hex(item.swatch.value_or(0))), 1.0f);
           dl->AddRect(tl(r), br(r), col(p.border), 1.0f);
           // The swatch the arrow keys hold is ringed as a pointed one is.
-          const bool held = app.sheet_tabs.menu->palette_focus == item.cell;
+          const bool held = app.chrome.sheet_tabs.menu->palette_focus == item.cell;
           if (hovered(r) || held) {
             dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f), col(p.accent), 1.0f, 0,
                         1.5f);
@@ -183,13 +183,13 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
       }
     }
   }
-  if (app.sheet_tabs.sheet_list_open && app.sheet_tabs.layout) {
+  if (app.chrome.sheet_tabs.sheet_list_open && app.chrome.sheet_tabs.layout) {
     const engine::Document* doc = app.engine.active_document();
     if (doc == nullptr) return;
-    for (const auto& [b, button] : app.sheet_tabs.layout->buttons) {
+    for (const auto& [b, button] : app.chrome.sheet_tabs.layout->buttons) {
       if (b != TabButton::AllSheets) continue;
       const std::vector<SheetTab> tabs = sheet_tab_list(*doc->workbook);
-      const auto rows = sheet_list_geometry(button, tabs, app.window_size);
+      const auto rows = sheet_list_geometry(button, tabs, app.display.window_size);
       if (rows.empty()) continue;
       const Rect frame{rows.front().second.x - 4, rows.front().second.y - 4, rows.front().second.w + 8,
                        rows.back().second.y + rows.back().second.h - rows.front().second.y + 8};
@@ -205,7 +205,7 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
 
 void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  SheetTabsState& s = app.sheet_tabs;
+  SheetTabsState& s = app.chrome.sheet_tabs;
   const engine::Document* doc = app.engine.active_document();
   const model::Workbook* wb = doc != nullptr ? doc->workbook.get() : nullptr;
   const std::vector<SheetTab> tabs = wb != nullptr ? sheet_tab_list(*wb) : std::vector<SheetTab>{};
@@ -215,7 +215,7 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
   input.show_tabs = wb == nullptr || wb->show_sheet_tabs;
   input.show_horizontal_scroll = wb == nullptr || wb->show_horizontal_scroll;
   input.scroll = s.scroll;
-  input.grid_rect = app.grid_rect;
+  input.grid_rect = app.sheet_view.grid_rect;
   if (s.rename) input.rename = std::make_pair(s.rename->identity, std::string_view(s.rename->buffer));
   const TabTextWidth width = [](std::string_view text, bool bold) {
     return text_width(text, kTabFontPoints, bold);
@@ -322,7 +322,7 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
   const float knob = l.slider.x + zoom_slider_fraction(static_cast<float>(zoom)) * l.slider.w;
   dl->AddRectFilled(ImVec2(knob - 3, cy - 6), ImVec2(knob + 3, cy + 6), col(p.text_secondary), 1.5f);
   text_at(dl, l.percent, ui::as_is(std::to_string(zoom) + "%", ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
-  app.status_bar.layout = std::move(l);
+  app.chrome.status_bar.layout = std::move(l);
 }
 
 }  // namespace
@@ -342,7 +342,7 @@ void draw_bottom_strip(GuiApp& app, float width, float height) {
     bottom -= kStatusBarPanelHeight;
     draw_status_bar(app, p, Rect{0, bottom, width, kStatusBarPanelHeight});
   } else {
-    app.status_bar.layout.reset();
+    app.chrome.status_bar.layout.reset();
   }
   draw_sheet_tabs(app, p, Rect{0, bottom - kSheetTabPanelHeight, width, kSheetTabPanelHeight});
   draw_tab_popups(app, p);

@@ -9,11 +9,11 @@
 #include <cfloat>
 #include <string>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -32,7 +32,7 @@ ImU32 nav_col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 // open they take no input, so a press beside the dialog cannot raise them over it.
 ImGuiWindowFlags file_view_window_flags(const GuiApp& app) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
-  if (app.dialog || app.message_box) flags |= ImGuiWindowFlags_NoInputs;
+  if (app.dialog || app.messages.message_box) flags |= ImGuiWindowFlags_NoInputs;
   return flags;
 }
 
@@ -56,7 +56,8 @@ bool nav_item(FileViewFrame& f, const NavEntry& e, float y, bool selected, ImU32
   const ui::ShownText label = ui::tr(nav_entry_label(e));
   draw_text(dl, 50, y + kNavRow / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
   const bool activated = keyboard_item(f.app, id, a, b, fg, 1.0f);
-  f.app.file_view.items.push_back(FileViewItem{id, std::string(label.shown()), Rect{0, y, kNavWidth, kNavRow}, selected});
+  f.app.file_host.file_view.items.push_back(
+      FileViewItem{id, std::string(label.shown()), Rect{0, y, kNavWidth, kNavRow}, selected});
   return clicked || activated;
 }
 
@@ -154,11 +155,11 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
 }  // namespace
 
 void draw_file_view(GuiApp& app) {
-  if (!app.backstage) return;
+  if (!app.file_host.backstage) return;
   const i18n::TextScreen screen("File view");
-  const float width = app.window_size.first, height = app.window_size.second;
+  const float width = app.display.window_size.first, height = app.display.window_size.second;
   FileViewFrame f{app, Palette::of(effective_dark(app)), FileViewNav{}, 0};
-  app.file_view.items.clear();
+  app.file_host.file_view.items.clear();
   draw_nav_column(f, height);
   draw_page_area(f, width, height);
   finish_file_view_frame(app, f.nav);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/region.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/options/internal/options.h"
 #include "gui/i18n/language.h"
-#include "gui/internal/app.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/file_view_pages.h"
@@ -71,8 +71,8 @@ void note_choice(FileViewFrame& f, std::string id, const ui::ShownText& label, b
   // Only a choice a click would reach: its centre inside the list's shown part.
   const ImVec2 centre((a.x + b.x) / 2, (a.y + b.y) / 2);
   if (!ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1))) return;
-  f.app.file_view.items.push_back(
-      FileViewItem{std::move(id), std::string(label.shown()), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
+  f.app.file_host.file_view.items.push_back(FileViewItem{std::move(id), std::string(label.shown()),
+                                                         Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
 }
 
 void label_cell(std::string_view english) {
@@ -232,7 +232,7 @@ constexpr int kCustomListRows = 6;
 
 void show_custom_lists(FileViewFrame& f) {
   GuiApp& app = f.app;
-  FileViewState& state = app.file_view;
+  FileViewState& state = app.file_host.file_view;
   ImGui::Dummy(ImVec2(0, 18));
   section_heading(f, "Custom Lists");
   custom_lists_frame(app, state);

@@ -1,5 +1,7 @@
 // The File view's Home, New, Open, Info, Save As and Export pages, and the
 // widgets the pages share.
+#include "gui/shell/internal/file_view_pages.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -7,15 +9,14 @@
 #include <chrono>
 #include <string>
 
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/export/internal/export.h"
 #include "gui/chrome/file_view/home/internal/home.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/file_view/open/internal/recent.h"
 #include "gui/chrome/file_view/save_as/internal/save_as.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
-#include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "model/workbook.h"
@@ -37,7 +38,7 @@ void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std:
 }
 
 bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset) {
-  FileViewState& s = app.file_view;
+  FileViewState& s = app.file_host.file_view;
   if (s.focused && *s.focused == id) {
     // The focus ring: two points of the ring's colour around the item.
     ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset), ring, 4.0f,
@@ -51,7 +52,7 @@ bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::ui
 bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const bool activated = keyboard_item(f.app, id, a, b, palette_colour(f.palette.accent), -3.0f);
-  f.app.file_view.items.push_back(
+  f.app.file_host.file_view.items.push_back(
       FileViewItem{std::move(id), std::move(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
   return activated;
 }
@@ -59,13 +60,13 @@ bool note_item(FileViewFrame& f, std::string id, std::string label, bool selecte
 PageCombo::PageCombo(FileViewFrame& f, std::string_view id, std::string item, const ui::ShownText& preview,
                      std::size_t rows, std::optional<std::size_t> chosen)
     : f_(f), id_(id), item_(std::move(item)), label_(preview.shown()) {
-  const FileViewState& s = f.app.file_view;
+  const FileViewState& s = f.app.file_host.file_view;
   list_ = std::make_unique<ComboList>(id, preview, rows, chosen, ComboFocus{s.focused == item_, false});
 }
 
 PageCombo::~PageCombo() {
   list_.reset();  // the box is the last item again
-  if (ImGui::IsItemActivated()) f_.app.file_view.focused = item_;
+  if (ImGui::IsItemActivated()) f_.app.file_host.file_view.focused = item_;
   if (note_item(f_, item_, label_)) open_combo_list(id_);
 }
 
@@ -197,8 +198,8 @@ void show_recent_list(FileViewFrame& f, std::size_t limit) {
   const float row_w = std::min(f.page_width, 760.0f);
   const float col_w = row_w < 420 ? 0.0f : 150.0f;
   bool scanning = false;
-  const std::map<std::string, FileTime> times =
-      recent_times_snapshot(f.app.file_view.recent_times, recent, f.app.frame_started_at, scanning);
+  const std::map<std::string, FileTime> times = recent_times_snapshot(
+      f.app.file_host.file_view.recent_times, recent, f.app.clock.frame_started_at, scanning);
   // The column fills in as the scan reads the files; the window looks again until it is done.
   if (scanning) f.app.window.repaint_after_ms = 100.0;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -283,7 +284,7 @@ void show_info_page(FileViewFrame& f) {
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0, 22));
   section_heading(f, "Properties");
-  FileViewState& state = app.file_view;
+  FileViewState& state = app.file_host.file_view;
   std::optional<std::size_t> focused;
   if (ImGui::BeginTable("backstage_props", 2, 0)) {
     ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 120);
@@ -322,7 +323,7 @@ void show_info_page(FileViewFrame& f) {
 
 void show_save_as_page(FileViewFrame& f) {
   GuiApp& app = f.app;
-  FileViewState& state = app.file_view;
+  FileViewState& state = app.file_host.file_view;
   hint(f, ui::tr("Save the workbook under another name or in another folder."));
   ImGui::Dummy(ImVec2(0, 14));
   ImGui::AlignTextToFramePadding();

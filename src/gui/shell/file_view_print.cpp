@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/chrome/file_view/print/internal/print_settings.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -30,13 +30,13 @@ bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string
 
 // The pages of the next job and whether its copies come out as whole sets.
 void print_pages_controls(FileViewFrame& f, std::size_t page_count) {
-  FileViewState& state = f.app.file_view;
+  FileViewState& state = f.app.file_host.file_view;
   const auto [first, last] = shown_print_pages(state, page_count);
   int from = static_cast<int>(first);
   int to = static_cast<int>(last);
   if (page_number_field(f, ui::tr("First page"), "fromPage", &from)) set_print_first_page(state, from, page_count);
   if (page_number_field(f, ui::tr("Last page"), "toPage", &to)) set_print_last_page(state, to, page_count);
-  PrintPanel& panel = f.app.print_panel;
+  PrintPanel& panel = f.app.printing.print_panel;
   ui::checkbox(ui::tr("Collated"), &panel.collate);
   note_item(f, "check:collate", std::string(ui::tr("Collated").shown()), panel.collate);
 }
@@ -45,7 +45,7 @@ void print_pages_controls(FileViewFrame& f, std::size_t page_count) {
 // first showing looks for printers; the controls rest while a job is submitted.
 void print_panel_controls(FileViewFrame& f, std::size_t page_count) {
   GuiApp& app = f.app;
-  PrintPanel& panel = app.print_panel;
+  PrintPanel& panel = app.printing.print_panel;
   if (!panel.discovery_started) {
     panel.discovery_started = true;
     panel.start_discovery(app.host);
@@ -140,16 +140,16 @@ void sheet_setup_controls(FileViewFrame& f) {
 
 void print_settings_column(FileViewFrame& f, std::size_t page_count) {
   GuiApp& app = f.app;
-  FileViewState& state = app.file_view;
+  FileViewState& state = app.file_host.file_view;
   if (app.host.printer_discovery_worker) print_panel_controls(f, page_count);
-  const bool enabled = !app.host.print_submit_worker || app.print_panel.ready();
+  const bool enabled = !app.host.print_submit_worker || app.printing.print_panel.ready();
   ImGui::BeginDisabled(!enabled);
   if (action_tile(f, "tile:print", Icon::Print, ui::tr("Print"))) print_from_file_view(app, state, f.nav);
   ImGui::EndDisabled();
-  if (app.print_panel.status) {
+  if (app.printing.print_panel.status) {
     // Wrapped to the column, so that a status line never pushes the preview aside.
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
-    const PrintStatusMessage message = print_status_message(*app.print_panel.status);
+    const PrintStatusMessage message = print_status_message(*app.printing.print_panel.status);
     ui::label_wrapped(ui::tr_args(message.key, message.args), ImGui::GetCursorPosX() + 250);
     ImGui::PopStyleColor();
   }
@@ -183,7 +183,7 @@ void print_settings_column(FileViewFrame& f, std::size_t page_count) {
 
 void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonValue>& pages) {
   GuiApp& app = f.app;
-  FileViewState& state = app.file_view;
+  FileViewState& state = app.file_host.file_view;
   const Palette& p = f.palette;
   if (pages.empty()) {
     // While the first list is laid out there is nothing to say yet.
@@ -237,7 +237,7 @@ void show_print_page(FileViewFrame& f) {
     hint(f, ui::tr("No workbook is open."));
     return;
   }
-  const std::vector<core::json::JsonValue> pages = print_page_list(f.app, f.app.file_view);
+  const std::vector<core::json::JsonValue> pages = print_page_list(f.app, f.app.file_host.file_view);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(250, 0));
   print_settings_column(f, pages.size());

@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "gui/internal/font_registry.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/shell/internal/fonts.h"
 #include "platform/files.h"

@@ -1,7 +1,7 @@
 // The ribbon drawn in a headless toolkit frame (see gui/ribbon/offscreen_ribbon.h).
 #include "gui/ribbon/offscreen_ribbon.h"
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
 
@@ -9,8 +9,8 @@ namespace tabloom::gui {
 
 struct OffscreenRibbon::State {
   State(float width, float height) : toolkit(width, height), app(new_engine()), width(width) {
-    app.window_size = {width, height};
-    app.fonts_ready = true;
+    app.display.window_size = {width, height};
+    app.fonts.ready = true;
   }
   static engine::Engine new_engine() {
     engine::Engine e;
@@ -28,9 +28,9 @@ OffscreenRibbon::~OffscreenRibbon() = default;
 double OffscreenRibbon::frame(std::string_view tab) {
   state_->app.ui_state.ribbon_tab = std::string(tab);
   state_->toolkit.frame({}, [this] { (void)show_ribbon(state_->app, 38, state_->width); });
-  return state_->app.ribbon.draw_ms;
+  return state_->app.chrome.ribbon.draw_ms;
 }
 
-std::size_t OffscreenRibbon::controls() const { return state_->app.ribbon.controls.size(); }
+std::size_t OffscreenRibbon::controls() const { return state_->app.chrome.ribbon.controls.size(); }
 
 }  // namespace tabloom::gui

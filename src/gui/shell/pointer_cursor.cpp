@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 

@@ -15,17 +15,17 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/themes.h"
+#include "gui/app/internal/app.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_language.h"
-#include "gui/internal/app.h"
-#include "gui/internal/font_registry.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/ribbon/internal/custom_pens.h"
+#include "gui/ribbon/internal/gallery_samples.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
-#include "gui/ribbon/internal/gallery_samples.h"
 #include "gui/shell/internal/ribbon_gallery_tiles.h"
 #include "gui/shell/internal/ribbon_paint.h"
 #include "gui/shell/internal/ribbon_pens.h"
@@ -52,7 +52,7 @@ const model::Style& shown_style(const GuiApp& app) {
 
 void issue(GuiApp& app, std::string_view id, JsonValue params) {
   app.execute_and_report(id, std::move(params));
-  app.scroll_to_active = true;
+  app.sheet_view.scroll_to_active = true;
 }
 
 // One keytip badge for the control's own action.
@@ -302,10 +302,10 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
 }
 
 void draw_fill_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.ribbon.last_fill_color, "home.fillColor", "No Fill");
+  colour_split(p, a, r, p.app.chrome.ribbon.last_fill_color, "home.fillColor", "No Fill");
 }
 void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.ribbon.last_font_color, "home.fontColor", "Automatic");
+  colour_split(p, a, r, p.app.chrome.ribbon.last_font_color, "home.fontColor", "Automatic");
 }
 
 // One entry of the Borders drop-down: a row of 254 by 26 points with the
@@ -335,14 +335,14 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
       continue;
     }
     const std::string_view key = entry.substr(kPreset.size());
-    const ActionState state = p.app.action_states.state(p.app, entry);
+    const ActionState state = p.app.chrome.action_states.state(p.app, entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
     const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked);
     ImGui::PopID();
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
                    state.enabled);
-    if (ImGui::IsItemHovered()) p.app.ribbon.border_preview = std::string(key);
+    if (ImGui::IsItemHovered()) p.app.chrome.ribbon.border_preview = std::string(key);
     const float centre = (min.y + max.y) / 2;
     if (p.typed && !p.typed->empty()) {
       const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(*a));
@@ -356,7 +356,7 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
 }
 
 void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  p.app.ribbon.border_preview.reset();
+  p.app.chrome.ribbon.border_preview.reset();
   const auto [main, arrow] = icon_split(p, a, r, std::nullopt);
   std::vector<std::string> owned{keytip_id(a), "home.borderLineColor"};
   for (std::string_view e : menu_actions(row.menu)) {
@@ -374,7 +374,7 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
     if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
       close_drop_down_on_escape();
       if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr("Automatic"))) {
-        p.app.ribbon.border_line_color = *chosen == "none" ? "auto" : *chosen;
+        p.app.chrome.ribbon.border_line_color = *chosen == "none" ? "auto" : *chosen;
         run_ribbon_action(p.app, "home.borders");
         ImGui::CloseCurrentPopup();
       }
@@ -616,7 +616,7 @@ void more_functions_menu(RibbonPaint& p) {
     params.set("category", std::string(category));
     function_list(p, category_functions(p.app, category, "formulas.functions", std::move(params)), category);
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+    p.app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
     ImGui::EndMenu();
   }
 }

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "engine/engine.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
@@ -95,12 +95,14 @@ void control_tooltip(const UiAction& action) {
 
 void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
                     bool enabled) {
-  app.ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled, {}});
+  app.chrome.ribbon.controls.push_back(
+      DrawnControl{std::string(action), std::string(kind), r, checked, enabled, {}});
 }
 
 void record_named_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
                           bool enabled, std::string name) {
-  app.ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled, std::move(name)});
+  app.chrome.ribbon.controls.push_back(
+      DrawnControl{std::string(action), std::string(kind), r, checked, enabled, std::move(name)});
 }
 
 std::string keytip_id(const UiAction& action) {
@@ -124,7 +126,7 @@ void paint_badge(RibbonPaint& p, std::string_view keys, float x, float y) {
   dl->AddRect(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h), paint_colour(p.pal.text_secondary), 2);
   ui::text_at(dl, font, size, box.x + 4.5f, box.y + 2.5f, paint_colour(p.pal.text), ui::as_is(*text, ui::AsIs::Symbol));
   dl->PopClipRect();
-  p.app.ribbon.badges.push_back(DrawnBadge{*text, x, y});
+  p.app.chrome.ribbon.badges.push_back(DrawnBadge{*text, x, y});
 }
 
 void control_badge(RibbonPaint& p, std::span<const std::string_view> command_ids, float x, float y) {
@@ -141,8 +143,8 @@ bool take_open_request(GuiApp& app, std::string_view picker_target) {
     app.ui_state.keytip_menu.reset();
     asked = true;
   }
-  if (app.ribbon.open_request && *app.ribbon.open_request == picker_target) {
-    app.ribbon.open_request.reset();
+  if (app.chrome.ribbon.open_request && *app.chrome.ribbon.open_request == picker_target) {
+    app.chrome.ribbon.open_request.reset();
     asked = true;
   }
   return asked;
@@ -174,13 +176,13 @@ bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& a
   // take the program's metrics as every other toolkit widget does.
   p.popup_metrics.push_back(ui::push_widget_metrics());
   close_drop_down_on_escape();
-  p.app.ribbon.open_menu = id;
+  p.app.chrome.ribbon.open_menu = id;
   return true;
 }
 
 void end_ribbon_popup(RibbonPaint& p) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  p.app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
   if (!p.popup_metrics.empty()) {
     ui::pop_widget_metrics(p.popup_metrics.back());
     p.popup_metrics.pop_back();
@@ -214,7 +216,7 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
         close_drop_down_on_escape();
         draw_menu_entries(p, *sub);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-        p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+        p.app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
         ImGui::EndMenu();
       }
       continue;
@@ -224,7 +226,8 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const UiAction* a = &ribbon_action_now(p.app, *own);
     const std::string label = action_label(*a);
     // An entry standing for another shows that one's label, unticked.
-    const ActionState state = a == own ? p.app.action_states.state(p.app, entry) : ActionState{true, false};
+    const ActionState state =
+        a == own ? p.app.chrome.action_states.state(p.app, entry) : ActionState{true, false};
     // A header preset that names the sheet or the file shows the name.
     const std::optional<std::string> named = page_layout::header_preset_label(p.app, entry);
     const bool clicked = ui::selectable(named ? ui::as_is(*named, ui::AsIs::Name) : caption_text(label), state.checked,
@@ -300,7 +303,7 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
   ImGui::SetCursorScreenPos(v2(main.x, main.y));
   ImGui::InvisibleButton("main", v2(std::max(main.w, 1.0f), std::max(main.h, 1.0f)));
   press.main = ImGui::IsItemClicked(ImGuiMouseButton_Left) && enabled;
-  press.double_click = press.main && p.app.ribbon.double_press;
+  press.double_click = press.main && p.app.chrome.ribbon.double_press;
   bool hovered = ImGui::IsItemHovered();
   bool held = ImGui::IsItemActive();
   control_tooltip(action);
@@ -410,7 +413,7 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
       return;
     }
   }
-  const ActionState state = p.app.action_states.state(p.app, row.action);
+  const ActionState state = p.app.chrome.action_states.state(p.app, row.action);
   const bool checked = row.kind == RibbonKind::Toggle && state.checked;
   // Controls grey only where their action's own enabled query says so.
   const bool enabled = a->enabled == nullptr || state.enabled;
@@ -554,7 +557,7 @@ float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
 float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
   const float w = group.width > 0 ? draw_stacked_group(p, group, x, top, height, draw)
                                   : draw_flowing_group(p, group, x, top, height, draw);
-  if (draw) p.app.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
+  if (draw) p.app.chrome.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
   return w;
 }
 
@@ -596,14 +599,14 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     }
     return w;
   };
-  const float w14 = tab_strip_width(widths_at(14 * z), app.backstage_enabled);
-  const float w15 = tab_strip_width(widths_at(15 * z), app.backstage_enabled);
+  const float w14 = tab_strip_width(widths_at(14 * z), app.file_host.backstage_enabled);
+  const float w15 = tab_strip_width(widths_at(15 * z), app.file_host.backstage_enabled);
   const float size = tab_font_size(w14, w15, width - 20 * z) * z;
-  app.ribbon.tab_font = size / z;
+  app.chrome.ribbon.tab_font = size / z;
   const float strip_h = 32 * z;
   float x = 10 * z + 8 * z;
   const std::uint32_t accent = paint_colour(p.pal.accent);
-  if (app.backstage_enabled) {
+  if (app.file_host.backstage_enabled) {
     const ui::ShownText file = ui::tr("File");
     const std::string s(file.shown());
     const float fw = std::max(46 * z, regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x + 16 * z);
@@ -613,11 +616,11 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     if (ImGui::IsItemHovered()) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
     const float tw = regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
     ui::text_at(p.dl, regular, size, r.x + (r.w - tw) / 2, r.y + (r.h - size) / 2, accent, file);
-    app.ribbon.tabs.emplace_back("File", r);
+    app.chrome.ribbon.tabs.emplace_back("File", r);
     x += fw + 2 * z;
   }
   const std::string current = app.ui_state.ribbon_tab;
-  const bool keytips_on = app.keytip_mode.active && app.keytip_mode.typed.empty();
+  const bool keytips_on = app.chrome.keytip_mode.active && app.chrome.keytip_mode.typed.empty();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const bool selected = tabs[i] == current;
     ImFont* font = selected ? bold : regular;
@@ -652,7 +655,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
         paint_badge(strip, *keys, r.x + r.w / 2, r.y + r.h - 1 * z);
       }
     }
-    app.ribbon.tabs.emplace_back(std::string(tabs[i]), r);
+    app.chrome.ribbon.tabs.emplace_back(std::string(tabs[i]), r);
     x += r.w + 2 * z;
   }
 }
@@ -688,7 +691,7 @@ std::map<std::string, float, std::less<>>& tab_offsets() {
 float show_ribbon(GuiApp& app, float top, float width) {
   const auto started = std::chrono::steady_clock::now();
   const i18n::TextScreen screen("Ribbon");
-  RibbonState& state = app.ribbon;
+  RibbonState& state = app.chrome.ribbon;
   state.tabs.clear();
   state.groups.clear();
   // The title bar, drawn just before, recorded its controls first: they
@@ -703,7 +706,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
   state.panel = panel;
   const bool dark = effective_dark(app);
   RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}};
-  if (app.keytip_mode.active) p.typed = app.keytip_mode.typed;
+  if (app.chrome.keytip_mode.active) p.typed = app.chrome.keytip_mode.typed;
 
   ImGui::SetNextWindowPos(v2(panel.x, panel.y));
   ImGui::SetNextWindowSize(v2(panel.w, panel.h));

@@ -1,7 +1,6 @@
 // The Draw tab's controls: the ink tools, the pens, the pen's style and the
 // brush textures, each control recorded for the control channel's report
 // with the name assistive technology reads.
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/ribbon_pens.h"
 
 #include <imgui.h>
@@ -12,8 +11,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/fixed_colours.h"
-#include "gui/internal/app.h"
 #include "gui/ribbon/internal/custom_pens.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/fonts.h"
@@ -53,7 +53,7 @@ void record_item(GuiApp& app, std::string_view id, std::string_view kind, bool c
 // An open list or picker over the sheet: the grid leaves the pointer to it.
 void note_open_window(GuiApp& app) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
 }
 
 void send_style(GuiApp& app, const PenStyle& style) { app.execute_and_report("draw.pen", pen_style_params(style)); }
@@ -98,7 +98,7 @@ void pen_editor(GuiApp& app, float z) {
   ImGui::PushFont(bold != nullptr ? bold : ImGui::GetFont());
   ui::label(ui::tr("Custom pen"));
   ImGui::PopFont();
-  std::string& name = app.ribbon.custom_pen_name;
+  std::string& name = app.chrome.ribbon.custom_pen_name;
   char buf[48 * 4 + 1] = {};
   name.copy(buf, std::min(name.size(), sizeof buf - 1));
   ImGui::SetNextItemWidth(240 * z);
@@ -171,7 +171,7 @@ std::unique_ptr<ComboList> pens_combo(RibbonPaint& p, std::string_view picker, s
                                       std::optional<std::size_t> chosen) {
   if (!picker.empty() && take_open_request(p.app, picker)) open_combo_list(id);
   auto list = std::make_unique<ComboList>(id, preview, rows, chosen);
-  if (*list) p.app.ribbon.open_menu = std::string(id);
+  if (*list) p.app.chrome.ribbon.open_menu = std::string(id);
   return list;
 }
 
@@ -191,8 +191,8 @@ void colour_button(RibbonPaint& p, const PenStyle& style) {
   record_item(app, "pens.colorPicker", "button", false, true, ui::tr("Color"));
   const Rect anchor = last_item_rect();
   if (pressed || take_open_request(app, "draw.penColor")) toggle_popup("pen_colour_picker");
-  float* picked = app.ribbon.pen_colour_drag;
-  bool& editing = app.ribbon.pen_colour_editing;
+  float* picked = app.chrome.ribbon.pen_colour_drag;
+  bool& editing = app.chrome.ribbon.pen_colour_editing;
   if (!editing) {
     const ImVec4 c = ImGui::ColorConvertU32ToFloat4(current);
     picked[0] = c.x;
@@ -229,7 +229,8 @@ void start_draw_tab(RibbonPaint& p) {
   const PenColourCheck checked = check_pen_colour(*app.engine.ink_color);
   if (checked.colour == *app.engine.ink_color) return;
   app.engine.ink_color = checked.colour;
-  if (checked.message) app.message_box = MessageBox{"YXO Sheets", std::string(kInvalidPenColourMessage)};
+  if (checked.message)
+    app.messages.message_box = MessageBox{"YXO Sheets", std::string(kInvalidPenColourMessage)};
 }
 
 void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r) {
@@ -351,7 +352,7 @@ void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
       ImGui::SameLine();
       const ui::ShownText entry = ui::as_is(pen.name + " \xC2\xB7 " + pen.kind, ui::AsIs::Name);
       if (open->row(i + 1, entry, "pen." + std::to_string(pen.id)) && !pen.active) {
-        app.ribbon.custom_pen_name = pen.name;
+        app.chrome.ribbon.custom_pen_name = pen.name;
         JsonValue params = JsonValue::object();
         params.set("id", pen.id);
         app.execute_and_report("draw.penSelect", std::move(params));
@@ -428,10 +429,10 @@ void draw_pen_colour_and_size(RibbonPaint& p, const RibbonRow&, const UiAction&,
   const PenStyle style = current_pen_style(app.engine);
   colour_button(p, style);
   ImGui::SameLine(0, 8 * z);
-  if (let_go_slider(app, "pens.size", ui::tr("Size"), app.ribbon.pen_size_drag, style.width, 0.5f, 40.0f, 135 * z,
-                    std::min(24 * z, r.h))) {
+  if (let_go_slider(app, "pens.size", ui::tr("Size"), app.chrome.ribbon.pen_size_drag, style.width, 0.5f,
+                    40.0f, 135 * z, std::min(24 * z, r.h))) {
     PenStyle next = style;
-    next.width = app.ribbon.pen_size_drag;
+    next.width = app.chrome.ribbon.pen_size_drag;
     send_style(app, next);
   }
 }
@@ -473,9 +474,10 @@ void draw_texture_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, cons
   open.reset();
   if (!app.engine.brush_texture) return;
   ImGui::SameLine(0, 8 * z);
-  if (let_go_slider(app, "pens.textureScale", ui::tr("Scale"), app.ribbon.texture_scale_drag, scale, 0.1f, 10.0f,
-                    100 * z, std::min(24 * z, r.h))) {
-    app.execute_and_report("draw.textureSelect", texture_select_params(app.engine.brush_texture, app.ribbon.texture_scale_drag));
+  if (let_go_slider(app, "pens.textureScale", ui::tr("Scale"), app.chrome.ribbon.texture_scale_drag, scale,
+                    0.1f, 10.0f, 100 * z, std::min(24 * z, r.h))) {
+    app.execute_and_report("draw.textureSelect", texture_select_params(app.engine.brush_texture,
+                                                                       app.chrome.ribbon.texture_scale_drag));
   }
 }
 

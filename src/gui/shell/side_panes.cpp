@@ -10,15 +10,15 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
-#include "gui/shell/internal/widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -57,7 +57,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   const ImVec2 origin = ImGui::GetWindowPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  app.pane_controls.push_back(
+  app.panes.pane_controls.push_back(
       GuiApp::PaneControl{std::string(row.id) + ".pane", "", Rect{origin.x, origin.y, frame.width, area.h}});
   // The title row: the pane's caption in bold, cut short of its Close button.
   const float close_x = origin.x + frame.width - kCloseSide - 6;
@@ -73,8 +73,9 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   }
   dl->PopClipRect();
   // The title row names the pane for assistive technology.
-  app.pane_controls.push_back(
-      GuiApp::PaneControl{std::string(row.id) + ".title", std::string(title.shown()), Rect{origin.x, origin.y, frame.width, kTitleRow}});
+  app.panes.pane_controls.push_back(GuiApp::PaneControl{std::string(row.id) + ".title",
+                                                        std::string(title.shown()),
+                                                        Rect{origin.x, origin.y, frame.width, kTitleRow}});
   // Close, in the secondary text colour, centred in the row.
   ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + (kTitleRow - kCloseSide) / 2));
   const IconColor secondary = icon_colour(im_colour(p.text_secondary));
@@ -116,23 +117,24 @@ std::string pane_value_text(const core::json::JsonValue& v) {
 void note_pane_control(GuiApp& app, std::string name, std::string_view label) {
   const ImVec2 a = ImGui::GetItemRectMin();
   const ImVec2 b = ImGui::GetItemRectMax();
-  app.pane_controls.push_back(GuiApp::PaneControl{std::move(name), std::string(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}});
+  app.panes.pane_controls.push_back(
+      GuiApp::PaneControl{std::move(name), std::string(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}});
 }
 
 void pane_error_line(GuiApp& app) {
-  if (!app.pane_error) return;
+  if (!app.panes.pane_error) return;
   ImGui::PushStyleColor(ImGuiCol_Text, im_colour(Palette::of(effective_dark(app)).danger));
-  ui::label_wrapped(ui::as_is(*app.pane_error, ui::AsIs::Message), ImGui::GetContentRegionAvail().x);
+  ui::label_wrapped(ui::as_is(*app.panes.pane_error, ui::AsIs::Message), ImGui::GetContentRegionAvail().x);
   ImGui::PopStyleColor();
 }
 
 bool run_pane_command(GuiApp& app, std::string_view command, core::json::JsonValue params) {
   core::Result<core::json::JsonValue> r = app.run_engine_command(command, std::move(params));
   if (!r.ok()) {
-    app.pane_error = r.error();
+    app.panes.pane_error = r.error();
     return false;
   }
-  app.pane_error.reset();
+  app.panes.pane_error.reset();
   return true;
 }
 
@@ -142,7 +144,7 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   // The PivotTable whose pane the user closed: it stays closed until the
   // active cell leaves that PivotTable.
   static std::optional<std::pair<std::uint64_t, std::string>> pivot_closed;
-  app.pane_controls.clear();
+  app.panes.pane_controls.clear();
   if (std::optional<std::string> pane = decide_task_pane(app)) {
     if (const ViewRow* row = find_pane(*pane); row != nullptr && row->draw != nullptr) {
       area = pane_at_right(app, area, task_frame, dark, *row, [&app] { close_task_pane(app); }, [&app, row] {

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
@@ -39,7 +39,7 @@ bool bar_button(RibbonPaint& p, std::string_view id, Icon icon, const ui::ShownT
   DrawListIconPainter painter(p.dl);
   const float side = 16 * p.z;
   paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
-  p.app.ribbon.title_controls.push_back(r);
+  p.app.chrome.ribbon.title_controls.push_back(r);
   record_control(p.app, id, "titleButton", r, false, enabled);
   return clicked;
 }
@@ -54,9 +54,9 @@ void badge_for(RibbonPaint& p, std::string_view id, const Rect& r) {
 bool bar_entry(GuiApp& app, std::string_view opener, const ui::ShownText& text, std::string_view id) {
   const bool chosen = ui::selectable(text, false, id);
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  app.ribbon.controls.push_back(DrawnControl{std::string(opener) + "/" + std::string(id), "menuEntry",
-                                             Rect{a.x, a.y, b.x - a.x, b.y - a.y}, false, true,
-                                             std::string(text.shown())});
+  app.chrome.ribbon.controls.push_back(DrawnControl{std::string(opener) + "/" + std::string(id), "menuEntry",
+                                                    Rect{a.x, a.y, b.x - a.x, b.y - a.y}, false, true,
+                                                    std::string(text.shown())});
   return chosen;
 }
 
@@ -71,7 +71,7 @@ void popup_menu(RibbonPaint& p, const char* id, const Rect& anchor, bool toggle,
 
 float show_title_bar(GuiApp& app, float width) {
   const i18n::TextScreen screen("Title bar");
-  RibbonState& state = app.ribbon;
+  RibbonState& state = app.chrome.ribbon;
   state.title_controls.clear();
   state.controls.clear();  // the ribbon, drawn next, adds its own after these
   state.popups.clear();
@@ -81,7 +81,7 @@ float show_title_bar(GuiApp& app, float width) {
   state.title_bar = Rect{0, 0, width, h};
   const bool dark = effective_dark(app);
   RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt, {}};
-  if (app.keytip_mode.active) p.typed = app.keytip_mode.typed;
+  if (app.chrome.keytip_mode.active) p.typed = app.chrome.keytip_mode.typed;
   ImGui::SetNextWindowPos(tv2(0, 0));
   ImGui::SetNextWindowSize(tv2(width, h));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, tv2(0, 0));
@@ -111,7 +111,7 @@ float show_title_bar(GuiApp& app, float width) {
     if (ImGui::InvisibleButton("autosave_switch", tv2(sw.w, sw.h))) app.toggle_auto_save();
     if (ImGui::IsItemHovered()) ui::tooltip(ui::tr("AutoSave: save after every change (workbooks saved to a file)"));
     const std::uint32_t accent = paint_colour(p.pal.accent);
-    if (app.auto_save) {
+    if (app.session.auto_save) {
       p.dl->AddRectFilled(tv2(sw.x, sw.y), tv2(sw.x + sw.w, sw.y + sw.h), accent, 8 * z);
       // The knob in the field colour, so that it stands out from either set's accent.
       p.dl->AddCircleFilled(tv2(sw.x + sw.w - 8 * z, sw.y + sw.h / 2), 5 * z, paint_colour(p.pal.input_bg));
@@ -120,7 +120,7 @@ float show_title_bar(GuiApp& app, float width) {
       p.dl->AddCircleFilled(tv2(sw.x + 8 * z, sw.y + sw.h / 2), 5 * z, secondary);
     }
     state.title_controls.push_back(sw);
-    record_control(app, "autoSave", "toggle", sw, app.auto_save, true);
+    record_control(app, "autoSave", "toggle", sw, app.session.auto_save, true);
     x += sw.w + 6 * z;
   }
   const Rect start{x, by, 26 * z, 26 * z};

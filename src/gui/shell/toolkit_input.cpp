@@ -1,16 +1,16 @@
 // The program's input events handed to Dear ImGui, and a headless toolkit frame.
 #include "gui/shell/internal/toolkit_input.h"
 
-#include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
-#include "gui/shell/internal/fonts.h"
-
 #include <imgui.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <utility>
 #include <vector>
+
+#include "gui/app/internal/app.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/shell/internal/fonts.h"
 
 namespace tabloom::gui {
 

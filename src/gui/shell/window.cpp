@@ -6,23 +6,25 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
-#include <cmath>
-#include <chrono>
-#include <cstdio>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/chrome/internal/startup_helpers.h"
+#include "gui/dialogs/rows/internal/paste_special_keys.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/accessibility_layer.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
 #include "gui/internal/renderer_choice.h"
-#include "gui/chrome/internal/startup_helpers.h"
 #include "gui/internal/shell.h"
-#include "gui/grid/internal/sheet_view.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/pointer_cursor.h"
@@ -30,10 +32,8 @@
 #include "gui/shell/internal/sdl_touch.h"
 #include "gui/shell/internal/split_draw_data.h"
 #include "gui/shell/internal/toolkit_input.h"
-#include "gui/dialogs/rows/internal/paste_special_keys.h"
 #include "gui/shell/internal/x11_clipboard.h"
 #include "gui/shell/internal/x11_title.h"
-#include "gui/ribbon/internal/ribbon_layout.h"
 #include "platform/environment.h"
 
 namespace tabloom::gui {
@@ -414,12 +414,12 @@ SDL_HitTestResult SDLCALL window_hit_area(SDL_Window* window, const SDL_Point* p
   const auto* app = static_cast<const GuiApp*>(data);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  const float bar = app->ribbon.title_bar ? app->ribbon.title_bar->h : 0.0f;
+  const float bar = app->chrome.ribbon.title_bar ? app->chrome.ribbon.title_bar->h : 0.0f;
   // Maximised windows have no edges to pull.
   const bool maximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
-  const WindowHit hit = window_hit_test(static_cast<float>(point->x), static_cast<float>(point->y),
-                                        static_cast<float>(width), static_cast<float>(height), bar,
-                                        app->ribbon.title_controls);
+  const WindowHit hit =
+      window_hit_test(static_cast<float>(point->x), static_cast<float>(point->y), static_cast<float>(width),
+                      static_cast<float>(height), bar, app->chrome.ribbon.title_controls);
   g_last_hit = LastHit{static_cast<float>(point->x), static_cast<float>(point->y), hit == WindowHit::Draggable};
   // A maximised window's bar takes plain presses, so that a double-click
   // on it restores the window and a drag restores and moves it (the
@@ -680,7 +680,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
     }
     // A job being handed to the spooler keeps the window open until it has reported.
-    if (close_requested && !app.print_panel.is_submitting() && app.allow_close()) break;
+    if (close_requested && !app.printing.print_panel.is_submitting() && app.allow_close()) break;
 
     const double t = now_ms();
     int width = 0, height = 0;
@@ -688,9 +688,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     int fb_width = 0, fb_height = 0;
     SDL_GL_GetDrawableSize(w.window, &fb_width, &fb_height);
     app.window = WindowRequests{};
-    app.window_size = {static_cast<float>(width), static_cast<float>(height)};
+    app.display.window_size = {static_cast<float>(width), static_cast<float>(height)};
     finish_restore(w.window);
-    app.window_maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
+    app.display.window_maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
     // The raw input is gathered before the frame logic serves the queued
     // requests: input injected by a request reaches the next frame.
     app.inject_queued_input(events);
@@ -705,14 +705,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // A toolkit widget that held the keyboard when the last frame ended
     // (a text field, the colour palette) gets this frame's keys; the grid
     // and the application's own editors get them otherwise.
-    app.toolkit_keyboard = toolkit_keyboard_state();
-    const bool toolkit_keys = toolkit_owns_keyboard(app.message_box.has_value());
+    app.display.toolkit_keyboard = toolkit_keyboard_state();
+    const bool toolkit_keys = toolkit_owns_keyboard(app.messages.message_box.has_value());
     // A frame that rebuilds the fonts draws nothing, so neither the toolkit's
     // widgets nor the application's own editors would see its input: a click
     // or a typed key landing on it would be lost. It goes to the next frame.
     if (!app.fonts_in_use() && !events.empty()) {
-      app.injected_input.push_front(std::move(events));
-      app.held_back_input = true;  // it goes ahead of the window's next events
+      app.control.injected_input.push_front(std::move(events));
+      app.control.held_back_input = true;  // it goes ahead of the window's next events
       events = InputBatch{};
       app.window.repaint = true;
     }
@@ -726,7 +726,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                                   .held = &paste_special_held});
     }
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
-    app.focus_lost = std::exchange(g_focus_lost, false);
+    app.display.focus_lost = std::exchange(g_focus_lost, false);
     app.handle_input(events_for_app(events, toolkit_keys));
     // The worker has rasterised East Asian glyphs the atlas lacked: it is
     // built again with them (their pictures copied in).
@@ -755,9 +755,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // nothing is drawn either, and the window keeps showing the last frame
     // it drew.
     const bool idle = timer_wake && !woke_by_event && events.empty() && !app.window.repaint &&
-                      !app.window.repaint_soon && capture_serials.empty() && app.pending_screenshots.empty() &&
-                      app.idle_signature() == app.last_drawn_signature;
-    if (idle) ++app.idle_frames_skipped;
+                      !app.window.repaint_soon && capture_serials.empty() &&
+                      app.screenshots.pending.empty() &&
+                      app.idle_signature() == app.clock.last_drawn_signature;
+    if (idle) ++app.clock.idle_frames_skipped;
     const bool draws = !idle && app.frame_draws();
     // The toolkit has a frame only when the window draws one: a toolkit
     // frame in which no window is submitted takes the focus from an open
@@ -778,8 +779,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       SDL_GetWindowPosition(w.window, &window_x, &window_y);
       publish_accessibility(app, static_cast<float>(window_x), static_cast<float>(window_y),
                             (SDL_GetWindowFlags(w.window) & SDL_WINDOW_INPUT_FOCUS) != 0);
-      ++app.frames_drawn;
-      app.last_drawn_signature = app.idle_signature();
+      ++app.clock.frames_drawn;
+      app.clock.last_drawn_signature = app.idle_signature();
     }
     app.end_frame(now_ms(), std::move(captured));
     captured.clear();
@@ -791,16 +792,17 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // The toolkit draws no shadow under its popups: each gets the palette's.
       PopupShadows shadowed(ImGui::GetDrawData(), Palette::of(effective_dark(app)).shadow,
                             ImGui::GetIO().FontGlobalScale);
-      app.shadowed_popups.clear();
-      for (const auto& f : shadowed.frames()) app.shadowed_popups.push_back(Rect{f[0], f[1], f[2], f[3]});
+      app.display.shadowed_popups.clear();
+      for (const auto& f : shadowed.frames())
+        app.display.shadowed_popups.push_back(Rect{f[0], f[1], f[2], f[3]});
       if (w.modern)
         ImGui_ImplOpenGL3_RenderDrawData(shadowed.get());
       else
         ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(shadowed.get()).get());
-      if (app.frame_times.measuring) {
+      if (app.clock.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.
         glFinish();
-        app.frame_times.add({app.sheet_view_ms, app.frame_build_ms, now_ms() - t});
+        app.clock.frame_times.add({app.clock.sheet_view_ms, app.clock.frame_build_ms, now_ms() - t});
       }
       // Screenshots asked for by the previous frame show this finished frame.
       for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
@@ -846,7 +848,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     if (app.window.close) break;
     if (font_build_for_wanted_glyphs()) app.window.repaint = true;
     wants_frame = app.window.repaint || !capture_serials.empty() || !captured.empty() ||
-                  !app.injected_input.empty() || toolkit_release_pending();
+                  !app.control.injected_input.empty() || toolkit_release_pending();
     soon = app.window.repaint_soon;
     later_ms = app.window.repaint_after_ms
                    ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))

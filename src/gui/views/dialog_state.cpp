@@ -9,8 +9,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -4,11 +4,11 @@
 
 #include <unordered_map>
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
-#include "gui/dialogs/internal/dedicated.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
+#include "gui/dialogs/internal/dedicated.h"
 #include "gui/views/comments/comments.h"
 #include "gui/views/format_chart/format_chart.h"
 #include "gui/views/handoffs/handoffs.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/internal/accessibility_layer.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 namespace accessible_frame_bench {
@@ -19,7 +19,7 @@ GuiApp& full_screen_app() {
     engine::Engine e;
     e.new_workbook();
     auto* a = new GuiApp(std::move(e));
-    a->grid_rect = Rect{28, 200, 1400, 640};
+    a->sheet_view.grid_rect = Rect{28, 200, 1400, 640};
     grid::AccessibilityTree& tree = a->grid->access;
     tree.view_label = "Worksheet Sheet1, cell A1, value 1";
     for (int i = 0; i < 100; ++i) {

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/app.h"
 #include "model/autofilter.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -8,7 +8,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 
 namespace {
@@ -71,9 +71,9 @@ BENCHMARK(BM_PivotFieldsPaneNewRevision)->Unit(benchmark::kMillisecond)->Iterati
 void BM_PivotFieldsPaneIdleFrame(benchmark::State& state) {
   tabloom::gui::GuiApp& app = pane_bench_app();
   (void)tabloom::gui::pivot_pane_model(app, "PivotTable1");
-  const std::uint64_t commands = app.engine_commands_run;
+  const std::uint64_t commands = app.clock.engine_commands_run;
   for (auto _ : state) benchmark::DoNotOptimize(tabloom::gui::pivot_pane_model(app, "PivotTable1"));
-  state.counters["engine_commands"] = static_cast<double>(app.engine_commands_run - commands);
+  state.counters["engine_commands"] = static_cast<double>(app.clock.engine_commands_run - commands);
 }
 BENCHMARK(BM_PivotFieldsPaneIdleFrame)->Unit(benchmark::kMicrosecond);
 

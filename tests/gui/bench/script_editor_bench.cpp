@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -44,12 +44,12 @@ void BM_ScriptEditorFrame10kSteps(benchmark::State& state) {
     (void)finish_dialog_frame(app, std::move(d), std::move(out));
   };
   toolkit.frame({}, frame);  // parses the draft and lists the picker's commands
-  const std::uint64_t commands = app.engine_commands_run;
+  const std::uint64_t commands = app.clock.engine_commands_run;
   for (auto _ : state) {
     toolkit.frame({}, frame);
   }
   // A frame without input runs no command.
-  state.counters["commandsRun"] = static_cast<double>(app.engine_commands_run - commands);
+  state.counters["commandsRun"] = static_cast<double>(app.clock.engine_commands_run - commands);
 }
 BENCHMARK(BM_ScriptEditorFrame10kSteps)->Unit(benchmark::kMicrosecond);
 

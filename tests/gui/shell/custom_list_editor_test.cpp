@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "../app_harness.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
 
@@ -17,10 +17,10 @@ namespace {
 TEST(CustomListEditor, ItShowsSixLines) {
   test::Harness h;
   HeadlessToolkit toolkit(1280, 1800, false);
-  h.app.window_size = {1280, 1800};
+  h.app.display.window_size = {1280, 1800};
   h.app.open_backstage("options");
   toolkit.frame({}, [&h] { draw_file_view(h.app); });
-  const auto& items = h.app.file_view.items;
+  const auto& items = h.app.file_host.file_view.items;
   const auto editor =
       std::find_if(items.begin(), items.end(), [](const FileViewItem& i) { return i.id == "field:customList"; });
   ASSERT_NE(editor, items.end());

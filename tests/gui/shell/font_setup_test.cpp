@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "gui/internal/app.h"
-#include "gui/internal/font_registry.h"
+#include "gui/app/internal/app.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "platform/files.h"

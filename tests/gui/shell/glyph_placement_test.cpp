@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"

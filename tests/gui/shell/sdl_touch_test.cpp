@@ -78,7 +78,7 @@ void sdl_gesture(Harness& h, const std::vector<std::pair<view::PointF, view::Poi
       if (std::optional<InputEvent> e = touch_from_sdl(ev, SDL_TOUCH_DEVICE_DIRECT, kTouchWidth, kTouchHeight))
         out.push_back(*e);
     }
-    h.app.injected_input.push_back(std::move(out));
+    h.app.control.injected_input.push_back(std::move(out));
   };
   batch(SDL_FINGERDOWN, 0.0f);
   for (int s = 1; s <= steps; ++s) batch(SDL_FINGERMOTION, static_cast<float>(s) / static_cast<float>(steps));

@@ -1,10 +1,10 @@
 // The File view's pages, its navigation column and the end of its frames.
 #include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/chrome/file_view/print/internal/print_page.h"
 
 #include <array>
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
+#include "gui/chrome/file_view/print/internal/print_page.h"
 
 namespace tabloom::gui {
 
@@ -94,8 +94,8 @@ Icon nav_entry_icon(const NavEntry& e) {
 }
 
 BackstagePage current_page(const GuiApp& app) {
-  if (!app.backstage) return BackstagePage::Home;
-  return page_from_key(*app.backstage).value_or(BackstagePage::Home);
+  if (!app.file_host.backstage) return BackstagePage::Home;
+  return page_from_key(*app.file_host.backstage).value_or(BackstagePage::Home);
 }
 
 bool run_file_view_command(GuiApp& app, std::string_view id, JsonValue params) {
@@ -108,7 +108,7 @@ bool run_file_view_command(GuiApp& app, std::string_view id, JsonValue params) {
 }
 
 void save_from_file_view(GuiApp& app, FileViewNav& nav) {
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || !doc->path) {
     nav.go_to = BackstagePage::SaveAs;
@@ -118,7 +118,7 @@ void save_from_file_view(GuiApp& app, FileViewNav& nav) {
 }
 
 void close_from_file_view(GuiApp& app, FileViewNav& nav) {
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
   const engine::Document* doc = app.engine.active_document();
   if (doc != nullptr && doc->is_dirty()) {
     // Unsaved changes are never dropped without asking; the prompt saves,
@@ -126,26 +126,27 @@ void close_from_file_view(GuiApp& app, FileViewNav& nav) {
     JsonValue p = JsonValue::object();
     p.set("title", doc->display_name());
     app.run_command("saveChanges", p);
-    app.file_view.closing_document = doc->id;
+    app.file_host.file_view.closing_document = doc->id;
     return;
   }
   if (run_file_view_command(app, "file.close", JsonValue::object())) nav.close = true;
 }
 
 void finish_file_view_frame(GuiApp& app, const FileViewNav& nav) {
-  if (!app.backstage) return;  // closed by what the frame ran (a workbook opened ...)
-  if (const std::optional<std::uint64_t> closing = app.file_view.closing_document; closing && !app.dialog) {
+  if (!app.file_host.backstage) return;  // closed by what the frame ran (a workbook opened ...)
+  if (const std::optional<std::uint64_t> closing = app.file_host.file_view.closing_document;
+      closing && !app.dialog) {
     // The Save Changes prompt has been answered: closed, or cancelled.
-    app.file_view.closing_document.reset();
+    app.file_host.file_view.closing_document.reset();
     bool still_open = false;
     for (const engine::Document& d : app.engine.documents()) still_open = still_open || d.id == *closing;
     if (!still_open) {
-      app.backstage.reset();
+      app.file_host.backstage.reset();
       return;
     }
   }
-  if (nav.go_to) app.backstage = std::string(page_key(*nav.go_to));
-  if (nav.close) app.backstage.reset();
+  if (nav.go_to) app.file_host.backstage = std::string(page_key(*nav.go_to));
+  if (nav.close) app.file_host.backstage.reset();
 }
 
 bool file_view_focusable(std::string_view id) {
@@ -225,8 +226,8 @@ bool file_view_key(FileViewState& state, Key key, bool shift) {
 
 std::vector<grid::AccessNode> file_view_access_nodes(const GuiApp& app) {
   std::vector<grid::AccessNode> out;
-  if (!app.backstage) return out;
-  for (const FileViewItem& item : app.file_view.items) {
+  if (!app.file_host.backstage) return out;
+  for (const FileViewItem& item : app.file_host.file_view.items) {
     grid::AccessNode n;
     n.kind = grid::AccessNode::Kind::Button;
     n.id = item.id;
@@ -247,8 +248,8 @@ grid::AccessibilityTree file_view_accessibility(const GuiApp& app) {
 
 JsonValue file_view_report(const GuiApp& app) {
   JsonValue out = JsonValue::object();
-  if (!app.backstage) return out;
-  const FileViewState& s = app.file_view;
+  if (!app.file_host.backstage) return out;
+  const FileViewState& s = app.file_host.file_view;
   out.set("page", std::string(page_key(current_page(app))));
   JsonValue items = JsonValue::array();
   for (const FileViewItem& item : s.items) {

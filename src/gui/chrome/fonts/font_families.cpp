@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <initializer_list>
-#include "gui/internal/font_registry.h"
+
+#include "gui/chrome/fonts/internal/font_registry.h"
 
 namespace tabloom::gui {
 

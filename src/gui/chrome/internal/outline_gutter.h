@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "view/painter.h"
 
 namespace tabloom::model {

@@ -1,7 +1,7 @@
 // The About dialog's row functions.
 #include "gui/dialogs/about/internal/state.h"
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 

@@ -2,10 +2,10 @@
 #include "gui/dialogs/analysis/internal/state.h"
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/long_run.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -229,12 +229,13 @@ core::Result<JsonValue> analysis_run(GuiApp& app, DialogState& d) {
                        if (dialog != nullptr && r.error().find(kOccupied) != std::string::npos) {
                          dialog->values.set("askOverwrite", true);
                        } else {
-                         app.message_box = MessageBox{dialog != nullptr ? dialog->title : std::string("Data Analysis"),
-                                                      user_error_text(r.error())};
+                         app.messages.message_box =
+                             MessageBox{dialog != nullptr ? dialog->title : std::string("Data Analysis"),
+                                        user_error_text(r.error())};
                        }
                        return true;
                      });
-  if (!started.ok()) app.message_box = MessageBox{d.title, user_error_text(started.error())};
+  if (!started.ok()) app.messages.message_box = MessageBox{d.title, user_error_text(started.error())};
   return started;
 }
 

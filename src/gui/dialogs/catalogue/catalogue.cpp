@@ -6,10 +6,10 @@
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/i18n/translate.h"
-#include "gui/internal/app.h"
-#include "gui/internal/open_link.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/small/internal/state.h"
+#include "gui/i18n/translate.h"
+#include "gui/internal/open_link.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/view_registry.h"
 

@@ -6,7 +6,7 @@
 #include "core/unicode.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

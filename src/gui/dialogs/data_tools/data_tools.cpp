@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/about/internal/state.h"
 #include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/find/internal/state.h"
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/goto/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
 #include "gui/dialogs/insert_function/internal/state.h"
 #include "gui/dialogs/local_queries/internal/state.h"
@@ -16,10 +20,6 @@
 #include "gui/dialogs/solver/internal/state.h"
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/dialogs/spelling/internal/state.h"
-#include "gui/dialogs/host/internal/host.h"
-#include "gui/dialogs/host/internal/long_run.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -46,7 +46,7 @@ void erase_tool_value(DialogState& dialog, std::string_view key) {
 core::Result<JsonValue> run_tool_command(GuiApp& app, const DialogState& dialog, std::string_view id,
                                          JsonValue params) {
   core::Result<JsonValue> answer = app.execute_tracking_clipboard(id, std::move(params));
-  if (!answer.ok()) app.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
+  if (!answer.ok()) app.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
   return answer;
 }
 
@@ -70,7 +70,9 @@ std::string general_number_text(double x) {
   return std::string(buf, end);
 }
 
-void show_tool_toast(GuiApp& app, std::string text) { app.toast = std::make_pair(std::move(text), app.last_frame_at); }
+void show_tool_toast(GuiApp& app, std::string text) {
+  app.messages.toast = std::make_pair(std::move(text), app.clock.last_frame_at);
+}
 
 std::vector<ViewRow> data_tool_dialog_views() {
   auto dialog = [](std::string_view id, std::string_view title, auto open, auto body, auto confirm) {

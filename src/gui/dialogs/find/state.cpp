@@ -2,9 +2,9 @@
 #include "gui/dialogs/find/internal/state.h"
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -56,7 +56,7 @@ JsonValue find_params(const GuiApp& app, DialogState& d) {
 
 core::Result<JsonValue> find_next(GuiApp& app, DialogState& d) {
   core::Result<JsonValue> r = run_tool_command(app, d, "edit.find", find_params(app, d));
-  app.scroll_to_active = true;
+  app.sheet_view.scroll_to_active = true;
   return r;
 }
 
@@ -98,7 +98,7 @@ core::Result<JsonValue> replace_one(GuiApp& app, DialogState& d) {
   // On to the next match; the end of the matches is no failure of Replace.
   core::Result<JsonValue> next = app.execute_tracking_clipboard("edit.find", find_params(app, d));
   (void)next;
-  app.scroll_to_active = true;
+  app.sheet_view.scroll_to_active = true;
   return r;
 }
 
@@ -113,7 +113,7 @@ void go_to_found(GuiApp& app, const JsonValue& row) {
   const JsonValue* cell = row.find("cell");
   p.set("cell", cell != nullptr ? *cell : JsonValue());
   (void)app.execute_tracking_clipboard("selection.set", std::move(p));
-  app.scroll_to_active = true;
+  app.sheet_view.scroll_to_active = true;
 }
 
 core::Result<JsonValue> confirm_find_dialog(GuiApp& app) { return confirm_tool_dialog(app, find_next, false); }

@@ -2,9 +2,9 @@
 #include "gui/dialogs/format_cells/internal/state.h"
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/sheet.h"
@@ -113,7 +113,7 @@ bool apply_format_cells(GuiApp& app, DialogState& dialog) {
   if (p.is_null()) return true;  // nothing changed: nothing to send
   core::Result<JsonValue> done = app.execute_tracking_clipboard("home.formatCells", std::move(p));
   if (!done.ok()) {
-    app.message_box = MessageBox{dialog.title, user_error_text(done.error())};
+    app.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};
     return false;
   }
   return true;
@@ -122,7 +122,8 @@ bool apply_format_cells(GuiApp& app, DialogState& dialog) {
 core::Result<JsonValue> confirm_format_cells(GuiApp& app) {
   if (!app.dialog) return core::make_error("no dialog is open");
   if (!apply_format_cells(app, *app.dialog))
-    return core::make_error(app.message_box ? app.message_box->text : std::string("Format Cells failed"));
+    return core::make_error(app.messages.message_box ? app.messages.message_box->text
+                                                     : std::string("Format Cells failed"));
   std::optional<DialogState> d = take_dialog(app);
   DialogOutcome out;
   out.keep_open = false;

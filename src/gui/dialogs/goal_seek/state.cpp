@@ -3,10 +3,10 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -43,7 +43,7 @@ core::Result<JsonValue> goal_seek_ok(GuiApp& app, DialogState& d) {
   const std::optional<double> target = goal_seek_target(to);
   if (!target) {
     std::string text = "To value: \u201c" + to + "\u201d is not a number.";
-    app.message_box = MessageBox{d.title, text};
+    app.messages.message_box = MessageBox{d.title, text};
     return core::make_error(std::move(text));
   }
   JsonValue p = JsonValue::object();
@@ -60,7 +60,7 @@ core::Result<JsonValue> goal_seek_ok(GuiApp& app, DialogState& d) {
   const i18n::Language language = i18n::language_or_english(app.ui_state.language);
   if (converged != nullptr && converged->is_bool() && !converged->as_bool()) {
     std::string text = "Goal Seek may not have found a solution. The closest value it reached was " + shown + ".";
-    app.message_box = MessageBox{d.title, text};
+    app.messages.message_box = MessageBox{d.title, text};
     return core::make_error(std::move(text));
   }
   show_tool_toast(app, i18n::translate_with_args(language, "Goal Seeking found a solution: {value}", {{"value", shown}}));

@@ -2,9 +2,9 @@
 #include "gui/dialogs/goto/internal/state.h"
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -39,7 +39,7 @@ core::Result<JsonValue> go_to_ok(GuiApp& app, DialogState& d) {
   JsonValue p = JsonValue::object();
   p.set("reference", tool_text(d, "reference"));
   core::Result<JsonValue> r = run_tool_command(app, d, "edit.goTo", std::move(p));
-  if (r.ok()) app.scroll_to_active = true;
+  if (r.ok()) app.sheet_view.scroll_to_active = true;
   return r;
 }
 

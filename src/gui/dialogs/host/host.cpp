@@ -1,12 +1,12 @@
 // The dialog host's decisions at the end of a dialog's frame.
 #include "gui/dialogs/host/internal/host.h"
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/clipboard.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/catalogue/internal/submit_params.h"
 #include "gui/dialogs/host/internal/pick.h"
-#include "gui/internal/app.h"
-#include "gui/internal/clipboard.h"
-#include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 
@@ -50,8 +50,8 @@ JsonValue dialog_submit_params(GuiApp& app, const DialogState& dialog) {
     lf.push_back((*text)[i]);
   }
   // The engine pastes its own copy, formats and all.
-  if (app.engine.has_clipboard() && (texts_equal_ignoring_line_end(lf, app.copied_text) ||
-                                     texts_equal_ignoring_line_end(lf, app.cut_text)))
+  if (app.engine.has_clipboard() && (texts_equal_ignoring_line_end(lf, app.session.copied_text) ||
+                                     texts_equal_ignoring_line_end(lf, app.session.cut_text)))
     return params;
   params.set("text", lf);
   if (app.host.read_clipboard_html) {
@@ -77,11 +77,13 @@ bool may_submit(GuiApp& app, DialogState& dialog) {
   // A mistyped password would lock the structure for good: it is typed twice.
   if (dialog.kind == "protectWorkbook" &&
       text_param(dialog.values, "password").value_or("") != text_param(dialog.values, "confirmPassword").value_or("")) {
-    app.message_box = MessageBox{dialog.title, "The confirmation password does not match the password."};
+    app.messages.message_box =
+        MessageBox{dialog.title, "The confirmation password does not match the password."};
     return false;
   }
   if (dialog.kind == "openLink" && !open_link_allowed(dialog)) {
-    app.message_box = MessageBox{dialog.title, "Only web (http, https) and mail (mailto) links can be opened."};
+    app.messages.message_box =
+        MessageBox{dialog.title, "Only web (http, https) and mail (mailto) links can be opened."};
     return false;
   }
   return select_dialog_reference(app, dialog);
@@ -111,18 +113,19 @@ core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, Dia
   core::Result<JsonValue> answer = JsonValue();
   if (out.submitted && !may_submit(app, dialog)) {
     out.submitted = false;
-    answer = core::make_error(app.message_box ? app.message_box->text : std::string("OK is not possible yet"));
+    answer = core::make_error(app.messages.message_box ? app.messages.message_box->text
+                                                       : std::string("OK is not possible yet"));
   }
   if (out.submitted && dialog.submit_command) {
     if (std::optional<std::string> problem = dialog_problem(dialog)) {
-      app.message_box = MessageBox{dialog.title, *problem};
+      app.messages.message_box = MessageBox{dialog.title, *problem};
       answer = core::make_error(*problem);
     } else {
       const std::string command = *dialog.submit_command;
       answer = app.execute_tracking_clipboard(command, dialog_submit_params(app, dialog));
       if (!answer.ok()) {
         if (dialog.kind == "openPassword") dialog.values.set("password", std::string());
-        app.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
+        app.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
       } else {
         out.keep_open = false;
       }

@@ -9,8 +9,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/progress.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "platform/thread.h"
 
@@ -114,7 +114,7 @@ core::Result<JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, s
   run->engine = app.engine.clone();
   run->engine.progress = run->sink;
   run->params = std::move(params);
-  ++app.engine_commands_run;
+  ++app.clock.engine_commands_run;
   try {
     run->thread = std::thread(run_on_worker, run.get());
   } catch (const std::system_error& e) {
@@ -150,7 +150,8 @@ core::Result<JsonValue> take_in_long_run(GuiApp& app) {
   app.window.repaint = true;
   core::Result<JsonValue> answer = std::move(run->answer);
   if (run->cancelled) {
-    app.toast = std::make_pair(run->title + ": stopped; the workbook is unchanged.", app.last_frame_at);
+    app.messages.toast =
+        std::make_pair(run->title + ": stopped; the workbook is unchanged.", app.clock.last_frame_at);
     return core::make_error("The command was cancelled.");
   }
   if (answer.ok() && !adopt_long_run(app, *run)) {

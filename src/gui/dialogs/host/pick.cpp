@@ -4,9 +4,9 @@
 
 #include "formula/language.h"
 #include "formula/printer.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/formula_layout.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/internal/events.h"
 #include "model/workbook.h"
 
@@ -138,8 +138,8 @@ bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, 
   p.set("jump", jump);
   (void)app.run_engine_command("selection.move", std::move(p));
   // The grid shows where the keys went, as it does for its own arrow keys.
-  app.scroll_to_active = true;
-  app.reveal_far_corner = extend;
+  app.sheet_view.scroll_to_active = true;
+  app.sheet_view.reveal_far_corner = extend;
   std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
   if (!now) return false;
   dialog.pending_pick = key;
@@ -232,9 +232,10 @@ bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
   clear_pending_pick(dialog);
   dialog.reference_edit.reset();
   if (dialog.pick_refused) {
-    app.message_box = MessageBox{dialog.title,
-                                 "The workbook this reference dialog started in is no longer active; the "
-                                 "command was canceled."};
+    app.messages.message_box =
+        MessageBox{dialog.title,
+                   "The workbook this reference dialog started in is no longer active; the "
+                   "command was canceled."};
     return false;
   }
   if (!dialog.selection_origin) return true;
@@ -244,9 +245,10 @@ bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
     // Refused for as long as the dialog lives: a second OK must not run the
     // command on a selection of another workbook.
     dialog.pick_refused = true;
-    app.message_box = MessageBox{dialog.title,
-                                 "The workbook this reference dialog started in is no longer active; the "
-                                 "command was canceled."};
+    app.messages.message_box =
+        MessageBox{dialog.title,
+                   "The workbook this reference dialog started in is no longer active; the "
+                   "command was canceled."};
     return false;
   }
   const SelectionOrigin origin = std::move(*dialog.selection_origin);
@@ -261,9 +263,10 @@ bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
     }
   }
   if (!index) {
-    app.message_box = MessageBox{dialog.title,
-                                 "The worksheet this dialog started on is no longer available; the current "
-                                 "worksheet selection was left in place."};
+    app.messages.message_box =
+        MessageBox{dialog.title,
+                   "The worksheet this dialog started on is no longer available; the current "
+                   "worksheet selection was left in place."};
     return false;
   }
   JsonValue p = JsonValue::object();
@@ -272,7 +275,7 @@ bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
   p.set("active", origin.active);
   core::Result<JsonValue> done = app.run_engine_command("selection.set", std::move(p));
   if (!done.ok()) {
-    app.message_box = MessageBox{dialog.title, user_error_text(done.error())};
+    app.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};
     return false;
   }
   return true;

@@ -6,9 +6,9 @@
 
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -149,10 +149,10 @@ Icon chart_family_icon(std::string_view type) {
 core::Result<JsonValue> insert_chart_ok(GuiApp& app, DialogState& d) {
   core::Result<JsonValue> r = run_tool_command(app, d, "insert.chart", insert_chart_params(d));
   if (!r.ok()) return r;
-  app.selected_chart.reset();
+  app.sheet_view.selected_chart.reset();
   if (const JsonValue* chart = r.value().is_object() ? r.value().find("chart") : nullptr;
       chart != nullptr && chart->is_number() && chart->as_number().kind == core::json::Number::Kind::U64)
-    app.selected_chart = static_cast<std::uint32_t>(chart->as_number().u);
+    app.sheet_view.selected_chart = static_cast<std::uint32_t>(chart->as_number().u);
   return r;
 }
 

@@ -7,9 +7,9 @@
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "formula/language.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/editor/internal/formula_language.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -100,7 +100,8 @@ core::Result<JsonValue> insert_function_ok(GuiApp& app, DialogState& d) {
                                  doc->workbook->active_sheet);
   }
   std::string text = "=" + name + "(";
-  if (app.cell_editor && app.cell_editor->text.starts_with("=")) text = app.cell_editor->text + name + "(";
+  if (app.editing.cell_editor && app.editing.cell_editor->text.starts_with("="))
+    text = app.editing.cell_editor->text + name + "(";
   app.begin_cell_edit(text, false);
   return JsonValue(text);
 }

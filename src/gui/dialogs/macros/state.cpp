@@ -5,9 +5,9 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/digest.h"

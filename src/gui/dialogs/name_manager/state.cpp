@@ -5,8 +5,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/printer.h"
+#include "gui/app/internal/app.h"
 #include "gui/editor/internal/text_units.h"
-#include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
@@ -54,9 +54,9 @@ std::string paste_name_text(GuiApp& app, const JsonValue& entry) {
 void insert_name_into_formula(GuiApp& app, const std::string& name) {
   std::string text;
   std::size_t caret = 0;  // in characters
-  if (app.cell_editor) {
-    text = app.cell_editor->text;
-    caret = app.cell_editor->cursor;
+  if (app.editing.cell_editor) {
+    text = app.editing.cell_editor->text;
+    caret = app.editing.cell_editor->cursor;
   } else {
     const engine::Document* doc = app.engine.active_document();
     const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
@@ -67,15 +67,15 @@ void insert_name_into_formula(GuiApp& app, const std::string& name) {
   }
   const std::size_t at = core::utf8_prefix(text, caret).size();
   text.insert(at, name);
-  if (app.cell_editor) {
-    app.cell_editor->text = text;
+  if (app.editing.cell_editor) {
+    app.editing.cell_editor->text = text;
   } else {
     app.begin_cell_edit(text, false);
   }
-  if (app.cell_editor) {
-    app.cell_editor->cursor = caret + char_count(name);
-    app.cell_editor->wants_cursor_move = true;
-    app.cell_editor->wants_focus = true;
+  if (app.editing.cell_editor) {
+    app.editing.cell_editor->cursor = caret + char_count(name);
+    app.editing.cell_editor->wants_cursor_move = true;
+    app.editing.cell_editor->wants_focus = true;
   }
 }
 

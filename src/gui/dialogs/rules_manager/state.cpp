@@ -2,7 +2,7 @@
 #include "gui/dialogs/rules_manager/internal/state.h"
 
 #include "engine/engine.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
 

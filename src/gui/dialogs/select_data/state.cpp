@@ -2,7 +2,7 @@
 #include "gui/dialogs/select_data/internal/state.h"
 
 #include "engine/engine.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
@@ -55,7 +55,7 @@ core::Status open_select_data(GuiApp& app, const ViewRow& row, const JsonValue& 
     }
   }
   if (chart == nullptr) {
-    app.message_box = MessageBox{"Select Data", "Select a chart first."};
+    app.messages.message_box = MessageBox{"Select Data", "Select a chart first."};
     return core::ok_status();
   }
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());

@@ -5,14 +5,14 @@
 
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
-#include "gui/internal/app.h"
 #include "gui/internal/params.h"
-#include "platform/files.h"
 #include "gui/views/internal/view_registry.h"
 #include "io/format.h"
 #include "model/workbook.h"
+#include "platform/files.h"
 
 namespace tabloom::gui {
 
@@ -97,7 +97,7 @@ core::Status save_changes_script_draft(GuiApp& app, DialogState& dialog, SaveCha
 bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice) {
   const bool delimited = active_document_is_text_file(app);
   if (core::Status draft = save_changes_script_draft(app, dialog, choice, delimited); !draft.ok()) {
-    app.message_box = MessageBox{dialog.title, draft.error()};
+    app.messages.message_box = MessageBox{dialog.title, draft.error()};
     return false;
   }
   if (choice == SaveChangesChoice::Save) {

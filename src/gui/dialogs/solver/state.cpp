@@ -6,11 +6,11 @@
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "engine/solver/saved_names.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -38,7 +38,9 @@ void set_solver_constraints(DialogState& d, const std::vector<JsonValue>& items)
   d.values.set("constraints", std::move(array));
 }
 
-void solver_tell(GuiApp& app, std::string text) { app.message_box = MessageBox{std::string(kSolverTitle), std::move(text)}; }
+void solver_tell(GuiApp& app, std::string text) {
+  app.messages.message_box = MessageBox{std::string(kSolverTitle), std::move(text)};
+}
 
 // The three commands over the worksheet's model share this path: a failure
 // is shown under "Solver".
@@ -269,8 +271,9 @@ core::Result<JsonValue> solver_solve(GuiApp& app, DialogState& d) {
   core::Result<JsonValue> started = start_long_run(app, d, "data.solver", solver_model_params(d),
                         [](GuiApp& app, DialogState* dialog, const core::Result<JsonValue>& r) {
                           if (!r.ok()) {
-                            app.message_box = MessageBox{dialog != nullptr ? dialog->title : std::string("Solver Parameters"),
-                                                         user_error_text(r.error())};
+                            app.messages.message_box = MessageBox{
+                                dialog != nullptr ? dialog->title : std::string("Solver Parameters"),
+                                user_error_text(r.error())};
                             return true;
                           }
                           JsonValue results = r.value().is_object() ? r.value() : JsonValue::object();
@@ -320,7 +323,7 @@ core::Result<JsonValue> solver_results_ok(GuiApp& app, DialogState& d) {
     if (!solve_is_top_undo(app, d)) {
       std::string text =
           "The original values were not restored: the Solver's change is no longer the last step to undo.";
-      app.message_box = MessageBox{d.title, text};
+      app.messages.message_box = MessageBox{d.title, text};
       return core::make_error(std::move(text));
     }
     answer = run_tool_command(app, d, "edit.undo", JsonValue::object());

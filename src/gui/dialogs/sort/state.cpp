@@ -2,8 +2,8 @@
 #include "gui/dialogs/sort/internal/state.h"
 
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 

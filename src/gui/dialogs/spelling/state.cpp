@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -79,7 +79,7 @@ void select_spelling_cell(GuiApp& app, DialogState& d) {
   JsonValue p = JsonValue::object();
   p.set("cell", issue->cell);
   (void)app.run_engine_command("selection.set", std::move(p));
-  app.scroll_to_active = true;
+  app.sheet_view.scroll_to_active = true;
 }
 
 void next_spelling_issue(GuiApp& app, DialogState& d) {

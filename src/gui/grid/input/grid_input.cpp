@@ -7,8 +7,11 @@
 #include "engine/copied_cells.h"
 #include "engine/fill_preview.h"
 #include "engine/selection.h"
-#include "gui/editor/internal/formula_editor.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
+#include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/input/internal/drag_preview.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/key_table.h"
@@ -16,9 +19,6 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_scroll.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_cells.h"
@@ -52,7 +52,7 @@ GestureContext context_of(const GuiApp& app, const FrameSheet& f, const GridView
                         *f.sheet,
                         f.doc->selection,
                         f.doc->workbook.get(),
-                        app.cell_editor.has_value(),
+                        app.editing.cell_editor.has_value(),
                         app.engine.format_painter.has_value()};
 }
 
@@ -100,7 +100,7 @@ void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands) {
         break;
       case CommandRoute::RouterShowingRefusal: {
         const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard(c.id, c.params);
-        if (!done.ok()) app.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+        if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
         break;
       }
     }
@@ -116,10 +116,10 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
   g.drag_modifiers = e.modifiers;
   const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, true);
   if (!at) return false;
-  const PressOutcome out =
-      grid_press(context_of(app, f, at->viewport), at->point, e.modifiers, app.frame_started_at, g.last_press);
+  const PressOutcome out = grid_press(context_of(app, f, at->viewport), at->point, e.modifiers,
+                                      app.clock.frame_started_at, g.last_press);
   if (!out.claimed) return false;
-  app.selected_chart.reset();  // a press that hits no object leaves none selected
+  app.sheet_view.selected_chart.reset();  // a press that hits no object leaves none selected
   g.last_press = out.last_press;
   g.drag = out.drag;
   g.drag_pointer = view::PointF{e.x, e.y};
@@ -150,8 +150,10 @@ bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
   const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, false);
   if (!at) return true;
   g.drag = grid_update(context_of(app, f, at->viewport), g.drag, at->point).drag;
-  if (const auto* d = std::get_if<SelectCells>(&g.drag)) app.drag_selecting = d->moved;
-  if (std::optional<std::string> notice = resize_notice(g.drag, i18n::language_or_english(app.ui_state.language))) app.toast = std::make_pair(*notice, app.frame_started_at);
+  if (const auto* d = std::get_if<SelectCells>(&g.drag)) app.sheet_view.drag_selecting = d->moved;
+  if (std::optional<std::string> notice =
+          resize_notice(g.drag, i18n::language_or_english(app.ui_state.language)))
+    app.messages.toast = std::make_pair(*notice, app.clock.frame_started_at);
   app.window.repaint = true;
   return true;
 }
@@ -162,7 +164,7 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   GridDrag drag = std::move(g.drag);
   g.drag = std::monostate{};
   g.drag_pointer.reset();
-  app.drag_selecting = false;
+  app.sheet_view.drag_selecting = false;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return true;
   const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, false);
@@ -174,11 +176,12 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   if (const auto* band = std::get_if<ObjectMarquee>(&drag)) {
     // The objects lying wholly inside the band become the selection, the first found first.
     const std::vector<std::uint32_t> ids = objects_in_marquee(at->viewport, *f.sheet, marquee_rect(*band));
-    app.selected_chart.reset();
-    app.more_selected_objects = {};
+    app.sheet_view.selected_chart.reset();
+    app.sheet_view.more_selected_objects = {};
     if (!ids.empty()) {
-      app.selected_chart = ids.front();
-      app.more_selected_objects = {ids.front(), std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
+      app.sheet_view.selected_chart = ids.front();
+      app.sheet_view.more_selected_objects = {ids.front(),
+                                              std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
     }
     app.window.repaint = true;
     return true;
@@ -242,10 +245,13 @@ void update_hover(GuiApp& app) {
   HoverFeedback next;
   const FrameSheet f = frame_sheet(app);
   const bool covered = [&] {
-    if (!g.pointer || !f.ok() || !app.grid_area || !app.grid_area->contains(g.pointer->x, g.pointer->y)) return true;
+    if (!g.pointer || !f.ok() || !app.sheet_view.grid_area ||
+        !app.sheet_view.grid_area->contains(g.pointer->x, g.pointer->y))
+      return true;
     // What lies over the grid, or takes the grid's input away, keeps the arrow.
-    if (app.dialog || app.message_box || app.backstage || app.text_box_edit || page_layout::header_editor_open(app) ||
-        g.popups.open || ribbon_takes_pointer(app, g.pointer->x, g.pointer->y)) {
+    if (app.dialog || app.messages.message_box || app.file_host.backstage || app.editing.text_box_edit ||
+        page_layout::header_editor_open(app) || g.popups.open ||
+        ribbon_takes_pointer(app, g.pointer->x, g.pointer->y)) {
       return true;
     }
     if (g.popup_rect && g.popup_rect->contains(*g.pointer)) return true;
@@ -268,9 +274,11 @@ void update_hover(GuiApp& app) {
     in.button_down = g.button_down;
     const std::string tool = app.engine.ink_mode.value_or("");
     in.ink = tool == "pen" || tool == "eraser";
-    if (app.selected_chart) {
-      if (const std::optional<std::string> kind = objects::object_kind_of(*f.sheet, *app.selected_chart)) {
-        if (const std::optional<model::Anchor> a = objects::object_anchor(*f.sheet, *kind, *app.selected_chart)) {
+    if (app.sheet_view.selected_chart) {
+      if (const std::optional<std::string> kind =
+              objects::object_kind_of(*f.sheet, *app.sheet_view.selected_chart)) {
+        if (const std::optional<model::Anchor> a =
+                objects::object_anchor(*f.sheet, *kind, *app.sheet_view.selected_chart)) {
           if (const std::optional<view::RectF> r = objects::anchor_rect(*f.viewport, *a)) {
             in.selected_object = f.viewport->mirror_rect(*r);
           }
@@ -292,7 +300,8 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   KeyContext ctx;
   ctx.right_to_left = f.sheet->right_to_left;
   float zoom = f.viewport ? f.viewport->zoom : view::view_zoom(f.sheet->zoom, 1.0f);
-  float height = f.viewport ? f.viewport->cells_rect.height() : (app.grid_rect ? app.grid_rect->h : 0.0f);
+  float height = f.viewport ? f.viewport->cells_rect.height()
+                            : (app.sheet_view.grid_rect ? app.sheet_view.grid_rect->h : 0.0f);
   // On the pages: the paper area's height.
   if (page_layout::page_layout_shown(app)) {
     height = app.page_layout->paper.height();
@@ -326,13 +335,13 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   // Other Ctrl chords were the ribbon's to take before the grid saw them.
   if (out.ribbon_shortcut) return false;
   run_grid_commands(app, out.commands);
-  if (out.object_deleted) app.selected_chart.reset();
+  if (out.object_deleted) app.sheet_view.selected_chart.reset();
   if (out.edit_with_text) app.begin_cell_edit(*out.edit_with_text, false);
   if (out.edit_content) app.begin_cell_edit(std::nullopt, false);
   if (out.open_view) app.run_command(*out.open_view, core::json::JsonValue::object());
   if (out.reveal) {
-    app.scroll_to_active = true;
-    app.reveal_far_corner = out.reveal_far_corner;
+    app.sheet_view.scroll_to_active = true;
+    app.sheet_view.reveal_far_corner = out.reveal_far_corner;
   }
   return true;
 }
@@ -351,13 +360,13 @@ std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, 
 }
 
 bool point_drag_to(GuiApp& app, view::PointF screen) {
-  if (!app.cell_editor) return false;
+  if (!app.editing.cell_editor) return false;
   app.grid->pointing_pointer = screen;
   const std::optional<GesturePoint> g = gesture_point(app, screen, false);
   if (!g) return false;
   // Past the cell area's edges the pointer counts as on its last cells.
   const core::CellRef at = clamped_cell(g->viewport, logical_point(g->viewport, g->point));
-  if (const std::optional<bool> rows = app.cell_editor->pointed_lines) {
+  if (const std::optional<bool> rows = app.editing.cell_editor->pointed_lines) {
     return point_at_lines(app, *rows, *rows ? at.row : at.col, true);
   }
   return point_at_cell(app, at, true);
@@ -365,8 +374,8 @@ bool point_drag_to(GuiApp& app, view::PointF screen) {
 
 void pointing_drag_frame(GuiApp& app) {
   GridState& g = *app.grid;
-  if (!app.pointing_drag || !app.cell_editor || !g.pointing_pointer) {
-    if (!app.pointing_drag) g.pointing_pointer.reset();
+  if (!app.editing.pointing_drag || !app.editing.cell_editor || !g.pointing_pointer) {
+    if (!app.editing.pointing_drag) g.pointing_pointer.reset();
     return;
   }
   if (page_layout::page_layout_shown(app)) return;
@@ -374,7 +383,7 @@ void pointing_drag_frame(GuiApp& app) {
   if (!v) return;
   const view::PointF p = logical_point(*v, *g.pointing_pointer);
   // Whole rows scroll only down or up, whole columns only sideways.
-  const std::optional<bool> rows = app.cell_editor->pointed_lines;
+  const std::optional<bool> rows = app.editing.cell_editor->pointed_lines;
   const float sx = rows == true ? 0.0f : auto_scroll_x(*v, p.x);
   const float sy = rows == false ? 0.0f : auto_scroll_y(*v, p.y);
   if (sx == 0.0f && sy == 0.0f) return;
@@ -385,19 +394,19 @@ void pointing_drag_frame(GuiApp& app) {
   scroll = next;
   // The reference follows the cells now under the pointer.
   (void)point_drag_to(app, *g.pointing_pointer);
-  app.scroll_to_active = false;  // the scroll just made is the one wanted
+  app.sheet_view.scroll_to_active = false;  // the scroll just made is the one wanted
   app.window.repaint_soon = true;
 }
 
 bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
-  if (!app.cell_editor) return false;
+  if (!app.editing.cell_editor) return false;
   const std::optional<GesturePoint> g = gesture_point(app, view::PointF{e.x, e.y}, !dragging);
   if (!g) return false;
   const view::PointF logical = logical_point(g->viewport, g->point);
   const core::CellRef at = clamped_cell(g->viewport, logical);
   if (dragging) {
-    if (!app.cell_editor->pointed_lines) return false;
-    const bool rows = *app.cell_editor->pointed_lines;
+    if (!app.editing.cell_editor->pointed_lines) return false;
+    const bool rows = *app.editing.cell_editor->pointed_lines;
     return point_at_lines(app, rows, rows ? at.row : at.col, true);
   }
   const GridRegion region = region_at(g->viewport, logical);
@@ -438,7 +447,8 @@ void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSn
   // A key that switched sheets or left the selection as it was paints nothing.
   if (now.sheet != before->sheet || now.primary == before->primary) return;
   if (now.primary.cell_count() > kMaxPaintedCells) {
-    app.message_box = MessageBox{"YXO Sheets", "Format Painter cannot apply to more than 2,000,000 cells."};
+    app.messages.message_box =
+        MessageBox{"YXO Sheets", "Format Painter cannot apply to more than 2,000,000 cells."};
     return;
   }
   const std::uint64_t document = doc->id;
@@ -446,7 +456,7 @@ void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSn
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("apply", now.primary.to_a1());
   const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard("edit.formatPainter", std::move(p));
-  if (!done.ok()) app.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
   // The user keeps the selection the key left, anchor included.
   engine::Document* after = app.engine.active_document_mut();
   if (after != nullptr && after->id == document && after->workbook->active_sheet == now.sheet &&
@@ -465,13 +475,15 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
-  PreviewInputs in{viewport, *sheet, shown, app.grid->drag, app.cell_editor.has_value(), std::nullopt, std::nullopt, 0.0f, {}};
+  PreviewInputs in{
+      viewport,     *sheet, shown, app.grid->drag, app.editing.cell_editor.has_value(), std::nullopt,
+      std::nullopt, 0.0f,   {}};
   in.colours = preview_colours(palette);
   if (std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
       copied && copied->document == doc->id && copied->sheet_identity == sheet->identity) {
     in.copied = std::move(copied);
     // The dashes move with the clock; the view comes back for them in 60 ms.
-    in.marquee_phase = marquee_phase(app.frame_started_at / 1000.0);
+    in.marquee_phase = marquee_phase(app.clock.frame_started_at / 1000.0);
     app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(kMarqueeRepaintMs), kMarqueeRepaintMs);
   }
   if (const auto* fill = std::get_if<FillHandle>(&app.grid->drag);
@@ -489,10 +501,12 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
 const GridDrag& current_drag(const GuiApp& app) { return app.grid->drag; }
 
 bool grid_holds_keyboard(const GuiApp& app) {
-  return !app.backstage && !app.dialog && !app.message_box && !app.cell_editor && !app.text_box_edit &&
-         !app.name_box_draft && !(app.page_layout && app.page_layout->header_editor) &&
-         !(app.grid && app.grid->popups.open) && !(app.grid && app.grid->popups.auto_fill && app.grid->popups.auto_fill->menu_open) &&
-         !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active && !app.sheet_tabs.focus && !app.sheet_tabs.rename;
+  return !app.file_host.backstage && !app.dialog && !app.messages.message_box && !app.editing.cell_editor &&
+         !app.editing.text_box_edit && !app.formula_bar.name_box_draft &&
+         !(app.page_layout && app.page_layout->header_editor) && !(app.grid && app.grid->popups.open) &&
+         !(app.grid && app.grid->popups.auto_fill && app.grid->popups.auto_fill->menu_open) &&
+         !app.display.toolkit_keyboard.widget_focused && !app.chrome.keytip_mode.active &&
+         !app.chrome.sheet_tabs.focus && !app.chrome.sheet_tabs.rename;
 }
 
 ImeArea ime_area_at(const GridViewport& v, const model::Sheet& sheet, core::CellRef active) {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/json.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_viewport.h"
-#include "gui/internal/app.h"
 #include "view/painter.h"
 
 namespace tabloom::gui::grid {

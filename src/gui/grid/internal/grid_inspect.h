@@ -7,7 +7,7 @@
 
 #include "core/addr.h"
 #include "core/json.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 
 namespace tabloom::gui::grid {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "gui/app/internal/app.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
-#include "gui/internal/app.h"
 #include "gui/internal/events.h"
 #include "model/fill.h"
 #include "model/theme.h"

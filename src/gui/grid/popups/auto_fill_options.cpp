@@ -2,12 +2,12 @@
 // when they go, and the refill a choice sends in place of the fill made.
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid::popups {
@@ -166,7 +166,7 @@ void choose_auto_fill(GuiApp& app, std::size_t choice) {
   if (doc->revision == made.revision && !doc->undo.empty()) {
     const core::Result<core::json::JsonValue> undone = app.run_engine_command("edit.undo", core::json::JsonValue::object());
     if (!undone.ok()) {
-      app.message_box = MessageBox{"YXO Sheets", user_error_text(undone.error())};
+      app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(undone.error())};
       return;
     }
   }
@@ -175,7 +175,7 @@ void choose_auto_fill(GuiApp& app, std::size_t choice) {
   p.set("target", made.target.to_a1());
   p.set("mode", std::string(auto_fill_choices()[choice].mode));
   const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard("edit.autoFill", std::move(p));
-  if (!done.ok()) app.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
 }
 
 }  // namespace tabloom::gui::grid::popups

@@ -1,11 +1,11 @@
 // The tips the grid shows over cells: the link tip of the cell under the
 // pointer, and the tips of notes and comments (shown ones, every note
 // while Show All Notes is on, and the one under the pointer).
+#include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/app.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -13,7 +13,7 @@
 namespace tabloom::gui::grid::popups {
 
 std::optional<std::string> link_tip(const GuiApp& app, std::optional<core::CellRef> hovered) {
-  if (app.cell_editor || !hovered) return std::nullopt;
+  if (app.editing.cell_editor || !hovered) return std::nullopt;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return std::nullopt;

@@ -3,17 +3,18 @@
 // that narrows the rows shown without gathering anything, the check
 // boxes that keep the user's unsaved choices, and the sort, clear and
 // apply entries that send the data commands.
+#include "engine/data/filter_menu.h"
+
 #include <algorithm>
 
 #include "core/unicode.h"
-#include "engine/data/filter_menu.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/date_tree.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/shown_text.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -94,7 +95,7 @@ bool all_shown_chosen(const FilterChoices& f, const std::string& query, const st
 void send(GuiApp& app, std::string_view id, JsonValue params) {
   // The drop-down closes whatever the answer; a refusal is shown.
   const core::Result<JsonValue> done = app.execute_tracking_clipboard(id, std::move(params));
-  if (!done.ok()) app.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
 }
 
 }  // namespace

@@ -4,15 +4,15 @@
 
 #include "engine/copied_cells.h"
 #include "engine/links/link_target.h"
-#include "gui/grid/input/internal/pivot_press.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/grid_input.h"
+#include "gui/grid/input/internal/pivot_press.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -152,8 +152,8 @@ void follow_link(GuiApp& app, const std::string& target) {
       JsonValue p = JsonValue::object();
       p.set("reference", place);
       const core::Result<JsonValue> done = app.execute_tracking_clipboard("edit.goTo", std::move(p));
-      if (!done.ok()) app.message_box = MessageBox{"Hyperlink", user_error_text(done.error())};
-      app.scroll_to_active = true;
+      if (!done.ok()) app.messages.message_box = MessageBox{"Hyperlink", user_error_text(done.error())};
+      app.sheet_view.scroll_to_active = true;
       return;
     }
     case engine::LinkTarget::Kind::Url: {
@@ -163,7 +163,7 @@ void follow_link(GuiApp& app, const std::string& target) {
       return;
     }
     case engine::LinkTarget::Kind::Refused:
-      app.message_box = MessageBox{"Hyperlink", link.text};
+      app.messages.message_box = MessageBox{"Hyperlink", link.text};
       return;
   }
 }
@@ -261,22 +261,23 @@ void take_popup_requests(GuiApp& app) {
   } next{t};
   auto_fill_guard(app);
   if (doc == nullptr) return;
-  if (app.context_menu_at) {
+  if (app.sheet_view.context_menu_at) {
     GridPopup popup;
-    popup.anchor = view::PointF{app.context_menu_at->first, app.context_menu_at->second};
+    popup.anchor =
+        view::PointF{app.sheet_view.context_menu_at->first, app.sheet_view.context_menu_at->second};
     popup.document = doc->id;
     popup.opened_frame = t.frame;
     popup.cell = doc->selection.active;
     t.open = std::move(popup);
-    app.context_menu_at.reset();
+    app.sheet_view.context_menu_at.reset();
   }
-  if (app.open_cell_list) {
-    open_validation_list(app, *app.open_cell_list);
-    app.open_cell_list.reset();
+  if (app.sheet_view.open_cell_list) {
+    open_validation_list(app, *app.sheet_view.open_cell_list);
+    app.sheet_view.open_cell_list.reset();
   }
-  if (app.open_filter_menu) {
-    const core::CellRef cell = *app.open_filter_menu;
-    app.open_filter_menu.reset();
+  if (app.sheet_view.open_filter_menu) {
+    const core::CellRef cell = *app.sheet_view.open_filter_menu;
+    app.sheet_view.open_filter_menu.reset();
     if (const std::optional<Rect> r = app.cell_screen_rect(cell.row, cell.col)) {
       open_filter_menu(app, cell, view::PointF{r->x + r->w, r->y + r->h});
     }

@@ -2,13 +2,13 @@
 // for every popup of the grid.
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
-#include "gui/internal/app.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -88,8 +88,8 @@ std::optional<PopupLayout> lay_out_popup(const GuiApp& app) {
   const float body_shown = list ? std::min(body, kListMaxHeight - 4.0f)
                                 : (open->kind == PopupKind::FilterMenu ? std::min(body, kFilterListMaxHeight) : body);
   float height = 4.0f + head + body_shown + foot;
-  const float window_w = app.window_size.first > 0 ? app.window_size.first : 1e6f;
-  const float window_h = app.window_size.second > 0 ? app.window_size.second : 1e6f;
+  const float window_w = app.display.window_size.first > 0 ? app.display.window_size.first : 1e6f;
+  const float window_h = app.display.window_size.second > 0 ? app.display.window_size.second : 1e6f;
   const bool right_to_left = [&] {
     const engine::Document* doc = app.engine.active_document();
     const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
@@ -264,7 +264,7 @@ void window_focus_lost(GuiApp& app) {
 bool list_button_press(GuiApp& app, float x, float y) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr || app.cell_editor) return false;
+  if (sheet == nullptr || app.editing.cell_editor) return false;
   const std::optional<GridViewport> v = current_viewport(app);
   if (!v) return false;
   const core::CellRef active = doc->selection.active;
@@ -349,7 +349,8 @@ core::json::JsonValue popup_report(const GuiApp& app) {
   JsonValue button = JsonValue();
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (const std::optional<GridViewport> v = current_viewport(app); v && sheet != nullptr && !app.cell_editor) {
+  if (const std::optional<GridViewport> v = current_viewport(app);
+      v && sheet != nullptr && !app.editing.cell_editor) {
     if (const std::optional<view::RectF> b = list_button_rect(*sheet, *v, doc->selection.active)) {
       button = rect_json(v->mirror_rect(*b));
     }

@@ -1,17 +1,17 @@
 // The data-validation list of a cell: its button, its items (gathered on
 // opening and again only when the document changes), the choice, and the
 // active cell's input message.
+#include <algorithm>
+
 #include "engine/data/validation_check.h"
+#include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/app.h"
 #include "model/sheet.h"
 #include "model/validation.h"
 #include "model/workbook.h"
-
-#include <algorithm>
 
 namespace tabloom::gui::grid::popups {
 
@@ -92,7 +92,7 @@ void choose_list_item(GuiApp& app, std::size_t index) {
 }
 
 std::optional<InputMessage> input_message(const GuiApp& app) {
-  if (app.cell_editor) return std::nullopt;
+  if (app.editing.cell_editor) return std::nullopt;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return std::nullopt;

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "engine/engine.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 
 namespace tabloom::gui {
 
@@ -182,7 +182,7 @@ PivotAction pivot_show_details(const std::string& pivot, bool on) {
 
 core::Result<JsonValue> run_pivot_action(GuiApp& app, const PivotAction& action) {
   core::Result<JsonValue> r = app.execute_tracking_clipboard(action.command, action.params);
-  if (!r.ok()) app.message_box = MessageBox{"PivotTable", user_error_text(r.error())};
+  if (!r.ok()) app.messages.message_box = MessageBox{"PivotTable", user_error_text(r.error())};
   return r;
 }
 

@@ -10,15 +10,18 @@
 #include <string>
 
 #include "core/addr.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/internal/app.h"
+#include "gui/grid/input/internal/grid_input.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/drawn_labels.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
+#include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/fonts.h"
@@ -27,9 +30,6 @@
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/object_textures.h"
 #include "gui/shell/internal/ribbon_draw.h"
-#include "gui/grid/input/internal/grid_input.h"
-#include "gui/grid/internal/sheet_view.h"
-#include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
@@ -75,13 +75,13 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   const i18n::TextScreen screen("Formula bar");
   const float bar_h = top_bar_height(app);
   if (bar_h <= 0) {
-    app.name_box_area.reset();
-    app.formula_bar_area.reset();
+    app.formula_bar.name_box_area.reset();
+    app.formula_bar.area.reset();
     return;
   }
   dl->AddRectFilled(ImVec2(0, y0), ImVec2(width, y0 + bar_h), pal().bar_fill);
   const Rect name_box{4, y0 + 4, kNameBoxWidth, kTopBarHeight - 8};
-  app.name_box_area = name_box;
+  app.formula_bar.name_box_area = name_box;
   dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                     pal().field);
   dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
@@ -90,7 +90,8 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   {
     const i18n::TextScreen screen("Name box");
     text_in(dl, name_text,
-            ui::as_is(app.name_box_draft ? *app.name_box_draft : app.name_box_text(), ui::AsIs::Reference),
+            ui::as_is(app.formula_bar.name_box_draft ? *app.formula_bar.name_box_draft : app.name_box_text(),
+                      ui::AsIs::Reference),
             pal().text, false);
   }
   if (const std::optional<Rect> arrow = app.name_box_arrow()) {
@@ -98,7 +99,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
     paint_icon(arrow_painter, IconRect{arrow->x, arrow->y, arrow->w, arrow->h}, Icon::ChevronDown,
                icon_colour(pal().glyph));
   }
-  if (app.name_box_draft) {
+  if (app.formula_bar.name_box_draft) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                 pal().accent);
   }
@@ -106,7 +107,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   // the name box and the editor area, the expand button (24) at the right.
   const float bar_x = name_box.x + name_box.w + 4 + 86;
   const Rect bar{bar_x, y0 + 4, width - bar_x - 4 - 24, bar_h - 8};
-  app.formula_bar_area = bar;
+  app.formula_bar.area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
   DrawListIconPainter icons(dl);
@@ -117,11 +118,11 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
     switch (button) {
       case FormulaBarButton::Cancel:
         icon = Icon::Close;
-        live = app.cell_editor.has_value();
+        live = app.editing.cell_editor.has_value();
         break;
       case FormulaBarButton::Enter:
         icon = Icon::Check;
-        live = app.cell_editor.has_value();
+        live = app.editing.cell_editor.has_value();
         break;
       case FormulaBarButton::InsertFunction:
         break;
@@ -136,15 +137,15 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
     const float side = std::min(r.w, r.h) - 6;
     paint_icon(icons, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
   }
-  if (app.cell_editor) {
+  if (app.editing.cell_editor) {
     draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
   } else {
     text_in(dl, bar, ui::as_is(formula_bar_display_text(app), ui::AsIs::CellContent), pal().text, false);
   }
-  if (app.cell_editor && app.cell_editor->formula_bar) {
+  if (app.editing.cell_editor && app.editing.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent);
     draw_formula_popup(app, ImGui::GetForegroundDrawList(), bar,
-                       Rect{0, 0, app.window_size.first, app.window_size.second});
+                       Rect{0, 0, app.display.window_size.first, app.display.window_size.second});
   }
   dl->AddLine(ImVec2(0, y0 + bar_h - 0.5f), ImVec2(width, y0 + bar_h - 0.5f), pal().separator);
 }
@@ -152,7 +153,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
 // The list of defined names that the name box's arrow opened, over
 // everything else; the row under the pointer is marked.
 void draw_name_box_list(GuiApp& app) {
-  if (!app.name_box_list_open) return;
+  if (!app.formula_bar.name_box_list_open) return;
   const std::optional<Rect> list = app.name_box_list_rect();
   if (!list) return;
   const i18n::TextScreen screen("Name box list");
@@ -199,13 +200,13 @@ class TextBoxClip {
 void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, const grid::GridViewport& v) {
   const i18n::TextScreen screen("Text box");
   (void)drop_edit_of_missing_text_box(app);  // deleted through another surface: the edit ends without a word
-  if (!app.text_box_edit) return;
+  if (!app.editing.text_box_edit) return;
   const model::Shape* edited = nullptr;
   for (const model::Shape& shape : sheet.shapes) {
     if (shape.kind == model::ShapeKind::TextBox && is_editing_text_box(app, shape.id)) edited = &shape;
   }
   if (edited == nullptr) return;
-  TextBoxEdit& edit = *app.text_box_edit;
+  TextBoxEdit& edit = *app.editing.text_box_edit;
   edit.editor_rect.reset();
   edit.editor_pieces.clear();
   // On the pages the box shows on every page it reaches, each part cut at
@@ -242,10 +243,10 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
 void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   const i18n::TextScreen screen("Grid");
   const auto started = std::chrono::steady_clock::now();
-  app.grid_area = area;
+  app.sheet_view.grid_area = area;
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h),
                     im_colour(Palette::of(effective_dark(app)).sheet_bg));
-  const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(app, app.frame_started_at);
+  const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(app, app.clock.frame_started_at);
   // Before an edit opens, an input method's candidates show at the active cell.
   grid::input::place_ime_cursor(app);
   const engine::Document* doc = app.engine.active_document();
@@ -272,7 +273,8 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
                                        : im_colour(Palette::of(effective_dark(app)).sheet_text);
       dl->PushClipRect(ImVec2(box->clip.left, box->clip.top), ImVec2(box->clip.right, box->clip.bottom), true);
       // The draft is drawn in the cell's font at the cell's size on screen, as the cell shows it.
-      ImFont* font = cell_font_for(box->font.family, box->font.bold, box->font.italic, app.cell_editor->text);
+      ImFont* font =
+          cell_font_for(box->font.family, box->font.bold, box->font.italic, app.editing.cell_editor->text);
       if (font == nullptr) font = ImGui::GetFont();
       const float kept_scale = font->Scale;
       font->Scale = box->font.size / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
@@ -284,7 +286,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       draw_formula_popup(app, ImGui::GetForegroundDrawList(), e, area);
     }
   }
-  app.sheet_view_ms =
+  app.clock.sheet_view_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
@@ -347,25 +349,25 @@ void apply_toolkit_visuals(bool dark) {
 namespace {
 
 void draw_frame_parts(GuiApp& app) {
-  const float width = app.window_size.first;
-  const float height = app.window_size.second;
-  if (app.backstage) {
+  const float width = app.display.window_size.first;
+  const float height = app.display.window_size.second;
+  if (app.file_host.backstage) {
     // The File view takes the whole window; dialogs and messages show over it.
     // Nothing of the title bar or ribbon is under the pointer then.
-    app.ribbon.title_bar.reset();
-    app.ribbon.title_controls.clear();
-    app.ribbon.panel.reset();
-    app.ribbon.popups.clear();
+    app.chrome.ribbon.title_bar.reset();
+    app.chrome.ribbon.title_controls.clear();
+    app.chrome.ribbon.panel.reset();
+    app.chrome.ribbon.popups.clear();
     draw_file_view(app);
     draw_dialog(app);
     show_message_box(app);
-    show_toast(app, app.frame_started_at);
+    show_toast(app, app.clock.frame_started_at);
     return;
   }
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  app.bar_editor_layout.reset();
-  app.cell_editor_layout.reset();
-  app.completion_rows.clear();
+  app.editing.bar_editor_layout.reset();
+  app.editing.cell_editor_layout.reset();
+  app.editing.completion_rows.clear();
   // Top to bottom: the title bar, the ribbon, the notice bar and the formula bar.
   float chrome = show_title_bar(app, width);
   chrome += show_ribbon(app, chrome, width);
@@ -387,7 +389,7 @@ void draw_frame_parts(GuiApp& app) {
   draw_grid_popups(app);
   draw_dialog(app);
   show_message_box(app);
-  show_toast(app, app.frame_started_at);
+  show_toast(app, app.clock.frame_started_at);
 }
 
 }  // namespace

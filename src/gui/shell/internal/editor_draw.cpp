@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/argument_tip.h"
+#include "gui/editor/internal/completion.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
-#include "gui/chrome/internal/palette.h"
-#include "gui/internal/app.h"
-#include "gui/internal/completion.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/popup_shadow.h"
@@ -324,9 +324,9 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
 
 void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
                          std::uint32_t text_colour) {
-  if (!app.cell_editor) return;
+  if (!app.editing.cell_editor) return;
   const i18n::TextScreen screen(in_formula_bar ? "Formula bar editor" : "Cell editor");
-  const CellEditor& ed = *app.cell_editor;
+  const CellEditor& ed = *app.editing.cell_editor;
   // The composition shows at the caret until the input method commits it;
   // the part the input method marks is underlined.
   std::string shown = ed.text;
@@ -420,7 +420,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   if (carets != nullptr) {
     if (!rtl_paragraph) carets->emplace_back(pen.x, pen.y);  // a right-to-left line has placed its own
     layout.right_to_left = rtl_paragraph;
-    (in_formula_bar ? app.bar_editor_layout : app.cell_editor_layout) = std::move(layout);
+    (in_formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout) = std::move(layout);
   }
   // Left to right, the rest follows the text's end.
   if (!rest.empty() && !rtl_paragraph) {
@@ -459,9 +459,9 @@ float draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::str
 }
 
 void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds) {
-  if (!app.cell_editor) return;
+  if (!app.editing.cell_editor) return;
   const i18n::TextScreen screen("Formula completion");
-  const CellEditor& ed = *app.cell_editor;
+  const CellEditor& ed = *app.editing.cell_editor;
   const engine::Document* doc = app.engine.active_document();
   const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
   // The completion rows ("ƒ  NAME", the highlighted one marked) with the
@@ -485,9 +485,10 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
       footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang);
     }
   }
-  app.argument_tip.reset();
+  app.editing.argument_tip.reset();
   if (bold && !lines.empty()) {
-    app.argument_tip = std::make_pair(lines[0], lines[0].substr(bold->first, bold->second - bold->first));
+    app.editing.argument_tip =
+        std::make_pair(lines[0], lines[0].substr(bold->first, bold->second - bold->first));
   }
   if (lines.empty()) return;
   const float line_h = ImGui::GetTextLineHeight();
@@ -509,7 +510,7 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
     const ImVec2 at(x + 4, y + 4 + line_h * static_cast<float>(i));
     const bool on = highlighted && *highlighted == i;
     if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), im_colour(p.accent_soft));
-    if (i < rows) app.completion_rows.push_back(Rect{x, at.y, w, line_h});
+    if (i < rows) app.editing.completion_rows.push_back(Rect{x, at.y, w, line_h});
     const ImU32 ink = im_colour(on ? p.accent_strong : p.text);
     if (bold && i == 0) {
       // The signature in three runs, the current argument in the bold face.

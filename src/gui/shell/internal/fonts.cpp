@@ -9,18 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
-#include <cstdio>
 
 #include "core/unicode.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_candidates.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/language.h"
-#include "gui/internal/app.h"
-#include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/glyph_rasteriser.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "gui/app/internal/app.h"
 #include "gui/i18n/shown_text.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
@@ -90,7 +90,7 @@ void draw_analysis_dialog(DialogFrame& f) {
   }
   d.fields = analysis_tool_form_fields(tool, d.values);
   d.fields.push_back(make_field(FieldKind::Reference, "output", "Output Range:"));
-  const float h = std::max(f.app.window_size.second - 240.0f, 120.0f);
+  const float h = std::max(f.app.display.window_size.second - 240.0f, 120.0f);
   if (ImGui::BeginChild("toolpakForm", ImVec2(0, std::min(h, 330.0f)), false)) {
     const DialogField output = d.fields.back();
     d.fields.pop_back();

@@ -91,7 +91,7 @@ void card_heading(GuiApp& app, const std::string& a1, const model::Comment& comm
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("range", a1);
     (void)app.execute_tracking_clipboard("selection.set", std::move(p));
-    app.scroll_to_active = true;
+    app.sheet_view.scroll_to_active = true;
   }
   note_pane_control(app, "comment:" + a1, a1);
   const ui::ShownText author = ui::as_is(comment.author, ui::AsIs::Name);
@@ -125,7 +125,7 @@ void card_actions(GuiApp& app, const core::CellRef& cell, const std::string& a1,
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   const float buttons = small_button_width(del) + small_button_width(resolve) + small_button_width(send_text) + 3 * gap;
   const std::string key = "reply:" + a1;
-  std::string draft = app.pane_drafts[key];
+  std::string draft = app.panes.pane_drafts[key];
   const ui::ShownText hint = ui::tr("Reply\u2026");
   edit_text("##reply", draft, std::max(width - buttons, 40.0f), false, false, &hint);
   // The field's own state, read before another item is drawn: a single-line
@@ -152,9 +152,9 @@ void card_actions(GuiApp& app, const core::CellRef& cell, const std::string& a1,
     if (run_pane_command(app, "review.replyComment", std::move(p))) draft.clear();
   }
   if (draft.empty()) {
-    app.pane_drafts.erase(key);
+    app.panes.pane_drafts.erase(key);
   } else {
-    app.pane_drafts[key] = std::move(draft);
+    app.panes.pane_drafts[key] = std::move(draft);
   }
 }
 

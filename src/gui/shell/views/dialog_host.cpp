@@ -9,11 +9,11 @@
 #include <cfloat>
 #include <string>
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
@@ -52,19 +52,19 @@ void draw_dialog_window(GuiApp& app) {
   // steps the picked reference; inside a reference box the box does it.
   if (key_pressed(Key::F4) && !ImGui::GetIO().WantTextInput) (void)cycle_picked_reference(d);
   // An Escape while the message box is up (or closing it) is the box's.
-  out.escape = key_pressed(Key::Escape) && !app.message_box && !d.message_was_open;
+  out.escape = key_pressed(Key::Escape) && !app.messages.message_box && !d.message_was_open;
   // An Enter that dismisses the message box does not also confirm.
-  out.enter_taken = app.message_box.has_value() || d.message_was_open;
+  out.enter_taken = app.messages.message_box.has_value() || d.message_was_open;
   // With a drop-down list of the dialog open, Escape and Enter are the
   // list's: Escape closes only the list, Enter takes its row.
-  if (running || app.toolkit_keyboard.popup_open) {
+  if (running || app.display.toolkit_keyboard.popup_open) {
     out.escape = false;
     out.enter_taken = true;
   }
 
   const float width = dialog_width(d);
-  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2 - 40), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2 - 40),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
   const i18n::TextScreen screen("Dialog: " + d.kind);
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
@@ -108,7 +108,7 @@ void draw_dialog_window(GuiApp& app) {
     out.window_open = true;
     out.submitted = false;
   }
-  d.message_was_open = app.message_box.has_value();
+  d.message_was_open = app.messages.message_box.has_value();
   (void)finish_dialog_frame(app, std::move(d), std::move(out));
 }
 
@@ -116,8 +116,8 @@ void draw_dialog_window(GuiApp& app) {
 void draw_long_run_window(GuiApp& app) {
   const std::optional<LongRunProgress> p = long_run_progress(app);
   if (!p) return;
-  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(320, 0));
   ImGui::SetNextWindowFocus();
   const i18n::TextScreen screen("Progress");

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "core/unicode.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
-#include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
@@ -267,8 +267,8 @@ void draw_reference_bar(DialogFrame& f) {
   // The arrow keys move the grid's selection, which the field follows.
   // While the field holds the keyboard they come here; otherwise the
   // application's own key path takes them (never both).
-  const ToolkitKeyboard& held = f.app.toolkit_keyboard;
-  if (held.widget_focused || (held.popup_open && !f.app.message_box)) {
+  const ToolkitKeyboard& held = f.app.display.toolkit_keyboard;
+  if (held.widget_focused || (held.popup_open && !f.app.messages.message_box)) {
     static constexpr std::array<std::tuple<Key, int, int>, 4> kArrows = {
         {{Key::ArrowDown, 1, 0}, {Key::ArrowUp, -1, 0}, {Key::ArrowLeft, 0, -1}, {Key::ArrowRight, 0, 1}}};
     for (const auto& [k, dr, dc] : kArrows) {

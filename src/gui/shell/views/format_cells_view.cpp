@@ -7,17 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/dialogs/format_cells/internal/gradient.h"
 #include "gui/dialogs/format_cells/internal/state.h"
-#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/ribbon/internal/border_miniatures.h"
-#include "gui/shell/internal/widgets.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
 #include "model/color.h"
 #include "model/workbook.h"

@@ -8,18 +8,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/internal/desktop_theme_watch.h"
+#include "gui/objects/internal/objects_layer.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
-#include "gui/views/format_chart/format_chart.h"
-#include "gui/objects/internal/objects_layer.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/views/format_chart/format_chart.h"
 #include "model/chart.h"
 #include "model/workbook.h"
 
@@ -58,7 +58,7 @@ core::json::JsonValue chart_params(std::uint32_t id) {
 void chart_size_section(GuiApp& app, const model::Chart& chart) {
   const std::string key = "formatChart.size:" + std::to_string(chart.id);
   float size[2] = {chart.anchor.width, chart.anchor.height};
-  if (const auto it = app.pane_drafts.find(key); it != app.pane_drafts.end()) {
+  if (const auto it = app.panes.pane_drafts.find(key); it != app.panes.pane_drafts.end()) {
     char* end = nullptr;
     size[0] = std::strtof(it->second.c_str(), &end);
     size[1] = std::strtof(end, nullptr);
@@ -77,16 +77,16 @@ void chart_size_section(GuiApp& app, const model::Chart& chart) {
     note_pane_control(app, std::string("formatChart.") + fields[i], labels[i]);
   }
   if (ended) {
-    app.pane_drafts.erase(key);
+    app.panes.pane_drafts.erase(key);
     if (key_pressed(Key::Escape)) return;
     core::json::JsonValue p = chart_params(chart.id);
     p.set("height", static_cast<double>(std::clamp(size[1], kChartSideMin, kChartSideMax)));
     p.set("width", static_cast<double>(std::clamp(size[0], kChartSideMin, kChartSideMax)));
     (void)run_pane_command(app, "chart.set", std::move(p));
   } else if (editing) {
-    app.pane_drafts[key] = std::to_string(size[0]) + " " + std::to_string(size[1]);
+    app.panes.pane_drafts[key] = std::to_string(size[0]) + " " + std::to_string(size[1]);
   } else {
-    app.pane_drafts.erase(key);
+    app.panes.pane_drafts.erase(key);
   }
 }
 
@@ -95,21 +95,21 @@ void chart_size_section(GuiApp& app, const model::Chart& chart) {
 // or empty; Escape drops it.
 void chart_title_section(GuiApp& app, const model::Chart& chart, float width) {
   const std::string key = "formatChart.title:" + std::to_string(chart.id);
-  if (!app.pane_drafts.contains(key)) app.pane_drafts[key] = chart.title.value_or("");
-  std::string& draft = app.pane_drafts[key];
+  if (!app.panes.pane_drafts.contains(key)) app.panes.pane_drafts[key] = chart.title.value_or("");
+  std::string& draft = app.panes.pane_drafts[key];
   edit_text("##title", draft, width);
   note_pane_control(app, "formatChart.chartTitle", "Chart Title");
   if (ImGui::IsItemDeactivated()) {
     if (key_pressed(Key::Escape)) {
-      app.pane_drafts.erase(key);
+      app.panes.pane_drafts.erase(key);
       return;
     }
     core::json::JsonValue p = chart_params(chart.id);
     p.set("title", draft);
-    if (run_pane_command(app, "chart.set", std::move(p))) app.pane_drafts.erase(key);
-  } else if (!ImGui::IsItemActive() && draft != chart.title.value_or("") && !app.pane_error) {
+    if (run_pane_command(app, "chart.set", std::move(p))) app.panes.pane_drafts.erase(key);
+  } else if (!ImGui::IsItemActive() && draft != chart.title.value_or("") && !app.panes.pane_error) {
     // Changed elsewhere (undo, another view): show the stored title.
-    app.pane_drafts.erase(key);
+    app.panes.pane_drafts.erase(key);
   }
 }
 
@@ -302,7 +302,7 @@ void colors_and_layout_section(GuiApp& app, const model::Chart& chart, float wid
 }  // namespace
 
 void draw_format_chart_pane(GuiApp& app) {
-  if (!app.selected_chart) {
+  if (!app.sheet_view.selected_chart) {
     pane_label(ui::tr(kPaneNoChart));
     return;
   }
@@ -311,7 +311,7 @@ void draw_format_chart_pane(GuiApp& app) {
   const model::Chart* chart = nullptr;
   if (sheet != nullptr) {
     for (const model::Chart& c : sheet->charts)
-      if (c.id == *app.selected_chart) chart = &c;
+      if (c.id == *app.sheet_view.selected_chart) chart = &c;
   }
   if (chart == nullptr) {
     ui::label(ui::tr(kPaneChartGone));

@@ -1,10 +1,10 @@
 // The Go To dialog's body.
 #include <imgui.h>
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/goto/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/chrome/internal/palette.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -166,7 +166,7 @@ void draw_list_button(GuiApp& app, ImDrawList* dl) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const std::optional<grid::GridViewport> v = grid::current_viewport(app);
-  if (sheet == nullptr || !v || app.cell_editor) return;
+  if (sheet == nullptr || !v || app.editing.cell_editor) return;
   const std::optional<view::RectF> logical = grid::popups::list_button_rect(*sheet, *v, doc->selection.active);
   if (!logical || !v->view_rect.contains(view::PointF{logical->left, logical->top})) return;
   const view::RectF b = v->mirror_rect(*logical);

@@ -1,9 +1,9 @@
 // The Insert Function dialog's body: search, list, details.
 #include <imgui.h>
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/insert_function/internal/state.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"

@@ -2,8 +2,8 @@
 // Anyway, whose choice the host hands to the prompt's answer.
 #include <imgui.h>
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/invalid_draft/invalid_draft.h"

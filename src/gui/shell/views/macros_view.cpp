@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/script_editor_view.h"
 #include "gui/shell/internal/ui_text.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"

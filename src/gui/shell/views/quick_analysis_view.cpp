@@ -5,9 +5,9 @@
 
 #include <string_view>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/shell/internal/grid_popups_view.h"
 #include "gui/shell/internal/popup_shadow.h"
@@ -54,7 +54,7 @@ void draw_quick_analysis(GuiApp& app) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   const view::PointF at{pointer.x, pointer.y};
-  const quick_analysis::QuickAnalysisState& state = *app.quick_analysis;
+  const quick_analysis::QuickAnalysisState& state = *app.chrome.quick_analysis;
   const bool on_button = layout->button.contains(at);
   qa_box(dl, layout->button, qa_colour(state.open || on_button ? p.hover : p.surface), qa_colour(p.border), 4.0f);
   qa_label(dl, layout->button, qa_colour(p.text), ui::tr("Quick Analysis"), true);

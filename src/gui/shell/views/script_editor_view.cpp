@@ -13,11 +13,11 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
+#include "gui/app/internal/app.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
-#include "gui/dialogs/host/internal/host.h"
-#include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/select_data/internal/state.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
@@ -84,7 +84,7 @@ void draw_select_data(DialogFrame& f) {
   if (done.ok()) {
     f.outcome.keep_open = false;
   } else {
-    f.app.message_box = MessageBox{d.title, user_error_text(done.error())};
+    f.app.messages.message_box = MessageBox{d.title, user_error_text(done.error())};
   }
 }
 

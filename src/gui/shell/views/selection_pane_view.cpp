@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/side_panes.h"
@@ -96,13 +96,13 @@ void draw_selection_pane(GuiApp& app) {
     // A row without a name still says what it is, for the eye and the reader.
     const std::string shown =
         name != nullptr && name->is_string() ? name->as_string() : (kind_text + " " + id_text);
-    const bool selected = app.selected_chart == std::optional<std::uint32_t>(object_id);
+    const bool selected = app.sheet_view.selected_chart == std::optional<std::uint32_t>(object_id);
     ImGui::PushID(static_cast<int>(it - items.rbegin()));
     // The object's name as the engine gives it, greyed while the object is hidden.
     if (hidden) ImGui::PushStyleColor(ImGuiCol_Text, im_colour(palette.text_disabled));
     if (ui::selectable(ui::as_is(shown, ui::AsIs::Name), selected, "object" + id_text, 0,
                        std::max(ImGui::GetContentRegionAvail().x - buttons, 40.0f)))
-      app.selected_chart = object_id;
+      app.sheet_view.selected_chart = object_id;
     if (hidden) ImGui::PopStyleColor();
     note_pane_control(app, "object:" + id_text, shown);
     ImGui::SameLine();
@@ -141,8 +141,8 @@ void draw_selection_pane(GuiApp& app) {
   if (!run_pane_command(app, command, std::move(act->second))) return;
   // An object deleted or hidden is no longer selected: nothing of it shows to act on.
   const bool gone = command == "object.delete" || (command == "arrange.setHidden" && hiding);
-  if (gone && target && app.selected_chart == target) app.selected_chart.reset();
-  if (command == "arrange.setAllHidden" && hiding) app.selected_chart.reset();
+  if (gone && target && app.sheet_view.selected_chart == target) app.sheet_view.selected_chart.reset();
+  if (command == "arrange.setAllHidden" && hiding) app.sheet_view.selected_chart.reset();
 }
 
 }  // namespace tabloom::gui

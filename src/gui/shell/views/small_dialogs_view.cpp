@@ -3,13 +3,13 @@
 #include <imgui.h>
 
 #include "engine/registry.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
 #include "gui/dialogs/small/internal/state.h"
-#include "gui/chrome/internal/palette.h"
-#include "gui/internal/app.h"
-#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/params.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"

@@ -2,7 +2,7 @@
 // which is what keeps the pane up.
 #include "gui/views/comments/comments.h"
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -10,7 +10,7 @@ namespace tabloom::gui {
 namespace {
 
 core::Status open_comments(GuiApp& app, const ViewRow&, const core::json::JsonValue&) {
-  app.open_pane.reset();
+  app.panes.open_pane.reset();
   core::json::JsonValue on = core::json::JsonValue::object();
   on.set("on", true);
   app.execute_and_report("review.showComments", std::move(on));

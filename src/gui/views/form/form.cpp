@@ -2,7 +2,7 @@
 #include "gui/views/form/form.h"
 
 #include "engine/registry.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

@@ -1,7 +1,7 @@
 // The invalid-draft prompt's state, answers and registry row.
 #include "gui/views/invalid_draft/invalid_draft.h"
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -32,8 +32,8 @@ core::Status cancel_prompt(GuiApp& app) {
 }  // namespace
 
 void open_invalid_draft_prompt(GuiApp& app, std::string_view action) {
-  std::optional<MessageBox> box = std::move(app.message_box);
-  app.message_box.reset();
+  std::optional<MessageBox> box = std::move(app.messages.message_box);
+  app.messages.message_box.reset();
   JsonValue p = JsonValue::object();
   p.set("action", std::string(action));
   p.set("reason", box ? box->text : std::string("The cell draft is invalid."));
@@ -46,9 +46,9 @@ core::Result<JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_vie
   }
   if (choice == "edit") {
     app.dialog.reset();
-    if (app.cell_editor) {
-      app.cell_editor->wants_focus = true;
-      app.edit_mode = EditMode::Edit;
+    if (app.editing.cell_editor) {
+      app.editing.cell_editor->wants_focus = true;
+      app.editing.edit_mode = EditMode::Edit;
     }
     app.window.repaint = true;
     JsonValue r = JsonValue::object();
@@ -58,11 +58,11 @@ core::Result<JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_vie
   }
   if (choice != "exitAnyway") return core::make_error("choice must be `edit` or `exitAnyway`");
   const std::string action = text_param(app.dialog->values, "action").value_or("file.close");
-  app.cell_editor.reset();
-  app.edit_mode = EditMode::Ready;
+  app.editing.cell_editor.reset();
+  app.editing.edit_mode = EditMode::Ready;
   app.dialog.reset();
   if (action == "quit") {
-    app.close_confirmed = true;
+    app.session.close_confirmed = true;
     app.window.close = true;
     JsonValue r = JsonValue::object();
     r.set("quit", true);

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "gui/internal/app.h"
-#include "gui/internal/params.h"
 #include "engine/executor.h"
+#include "gui/app/internal/app.h"
+#include "gui/internal/params.h"
 #include "io/base64.h"
 
 namespace tabloom::gui {
@@ -30,7 +30,7 @@ std::string export_default_file_name(const GuiApp& app, std::string_view key) {
 }
 
 bool export_workbook_as(GuiApp& app, std::string_view key) {
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
   const ExportFileType* type = export_type(key);
   if (type == nullptr) return false;
   const std::string suggested = export_default_file_name(app, key);
@@ -46,7 +46,8 @@ bool export_workbook_as(GuiApp& app, std::string_view key) {
     return done.ok();
   }
   if (!app.host.download_file) {
-    app.message_box = MessageBox{"YXO Sheets", "Exporting needs a file picker, which this window doesn't have."};
+    app.messages.message_box =
+        MessageBox{"YXO Sheets", "Exporting needs a file picker, which this window doesn't have."};
     return false;
   }
   if (key == "pdf") {

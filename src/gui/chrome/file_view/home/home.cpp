@@ -1,8 +1,8 @@
 // The templates of the Home and New pages.
 #include "gui/chrome/file_view/home/internal/home.h"
 
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 

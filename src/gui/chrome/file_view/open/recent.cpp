@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "platform/thread.h"
 
 namespace tabloom::gui {

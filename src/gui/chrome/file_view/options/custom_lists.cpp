@@ -1,7 +1,6 @@
 // The custom-list editor of the Options page.
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/options/internal/options.h"
-
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 

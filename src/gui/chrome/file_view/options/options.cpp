@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/unicode.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/internal/ui_helpers.h"
 #include "model/workbook.h"
 
@@ -92,39 +92,43 @@ char decimal_mark_for_language(i18n::Language language) {
 }
 
 const CalculationDrafts* calculation_drafts_of(const GuiApp& app, std::uint64_t document) {
-  return app.calculation_drafts.document == document ? &app.calculation_drafts : nullptr;
+  return app.file_host.calculation_drafts.document == document ? &app.file_host.calculation_drafts : nullptr;
 }
 
 CalculationDrafts& calculation_drafts_for_typing(GuiApp& app, std::uint64_t document) {
-  if (app.calculation_drafts.document != document) app.calculation_drafts = CalculationDrafts{document, {}, {}};
-  return app.calculation_drafts;
+  if (app.file_host.calculation_drafts.document != document)
+    app.file_host.calculation_drafts = CalculationDrafts{document, {}, {}};
+  return app.file_host.calculation_drafts;
 }
 
 void drop_calculation_drafts(GuiApp& app, std::uint64_t document) {
-  if (app.calculation_drafts.document == document) app.calculation_drafts = CalculationDrafts{};
+  if (app.file_host.calculation_drafts.document == document)
+    app.file_host.calculation_drafts = CalculationDrafts{};
 }
 
 bool commit_max_iterations(GuiApp& app, std::string_view text) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return false;
-  if (app.calculation_drafts.document == doc->id) app.calculation_drafts.max_iterations.reset();
+  if (app.file_host.calculation_drafts.document == doc->id)
+    app.file_host.calculation_drafts.max_iterations.reset();
   if (const std::optional<std::uint32_t> v = parse_max_iterations(text)) {
     send_calculation_option(app, "maxIterations", core::json::JsonValue(std::uint64_t{*v}));
     return false;
   }
-  app.message_box = MessageBox{"YXO Sheets", std::string(kMaxIterationsRefused)};
+  app.messages.message_box = MessageBox{"YXO Sheets", std::string(kMaxIterationsRefused)};
   return true;
 }
 
 bool commit_max_change(GuiApp& app, std::string_view text) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return false;
-  if (app.calculation_drafts.document == doc->id) app.calculation_drafts.max_change.reset();
+  if (app.file_host.calculation_drafts.document == doc->id)
+    app.file_host.calculation_drafts.max_change.reset();
   if (const std::optional<double> v = parse_max_change(text)) {
     send_calculation_option(app, "maxChange", core::json::JsonValue(*v));
     return false;
   }
-  app.message_box = MessageBox{"YXO Sheets", std::string(kMaxChangeRefused)};
+  app.messages.message_box = MessageBox{"YXO Sheets", std::string(kMaxChangeRefused)};
   return true;
 }
 
@@ -150,7 +154,8 @@ std::optional<bool> option_switch_value(const GuiApp& app, OptionSwitch which) {
     case OptionSwitch::FormulaBar: return app.engine.prefs.formula_bar;
     case OptionSwitch::AutoComplete: return app.ui_state.autocomplete;
     case OptionSwitch::CsvAsText: return app.ui_state.csv_as_text;
-    case OptionSwitch::AutoSave: return app.auto_save;
+    case OptionSwitch::AutoSave:
+      return app.session.auto_save;
     case OptionSwitch::HorizontalScroll:
       return doc ? std::optional<bool>(doc->workbook->show_horizontal_scroll) : std::nullopt;
     case OptionSwitch::VerticalScroll:

@@ -10,8 +10,8 @@
 
 #include "engine/engine.h"
 #include "engine/print/preview_list.h"
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 
@@ -195,7 +195,7 @@ void step_preview_page(FileViewState& state, int step, std::size_t page_count) {
 }
 
 void print_from_file_view(GuiApp& app, FileViewState& state, FileViewNav& nav) {
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
   app.print_workbook(print_job_args(state));
   if (!app.host.print_submit_worker) nav.close = true;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/print/internal/print_panel.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -33,7 +33,7 @@ bool same_margins(const model::PageMargins& a, const model::PageMargins& b) {
 }
 
 void run_page_command(GuiApp& app, std::string_view id, JsonValue params) {
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
   app.execute_and_report(id, std::move(params));
 }
 

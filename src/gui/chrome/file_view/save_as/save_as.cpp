@@ -1,8 +1,8 @@
 // The Save As page's tile.
 #include "gui/chrome/file_view/save_as/internal/save_as.h"
 
+#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/export/internal/export.h"
-#include "gui/internal/app.h"
 
 namespace tabloom::gui {
 
@@ -14,7 +14,7 @@ std::string_view save_as_type_label(std::string_view key) {
 }
 
 void save_as_from_file_view(GuiApp& app, std::string_view type, FileViewNav& nav) {
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
   const bool picker = static_cast<bool>(app.host.pick_save_path);
   if (type == "xlsx" || (type == "csv" && picker)) {
     // Closed only once the file was written (or handed over); a cancelled

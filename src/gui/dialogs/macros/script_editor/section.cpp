@@ -8,9 +8,9 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
-#include "gui/internal/app.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui::script_editor {

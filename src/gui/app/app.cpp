@@ -1,6 +1,6 @@
 // The application object's frame cycle, command routing, cell editing and
 // per-sheet helpers.
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 
 #include <cmath>
 #include <utility>
@@ -8,24 +8,24 @@
 #include "core/unicode.h"
 #include "engine/data/validation_check.h"
 #include "engine/executor.h"
+#include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/shortcuts.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
+#include "gui/chrome/internal/bottom_strip.h"
+#include "gui/chrome/internal/outline_gutter.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/editor/internal/text_units.h"
-#include "gui/internal/autocomplete.h"
-#include "gui/internal/control_methods.h"
-#include "gui/internal/control_server.h"
-#include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/font_registry.h"
-#include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/chrome/internal/bottom_strip.h"
-#include "gui/chrome/internal/outline_gutter.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/shortcuts.h"
+#include "gui/internal/autocomplete.h"
+#include "gui/internal/control_server.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
@@ -59,7 +59,8 @@ namespace {
 // is not typing.
 bool batch_has_shortcut(const InputBatch& events) {
   for (const InputEvent& e : events) {
-    if (e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt || is_lone_modifier_key(e.key)) continue;
+    if (e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt || is_lone_modifier_key(e.key))
+      continue;
     if (e.modifiers.ctrl || e.modifiers.command || (e.key == Key::Space && e.modifiers.shift)) return true;
   }
   return false;
@@ -99,7 +100,7 @@ GuiApp::GuiApp(engine::Engine e)
 }
 
 GuiApp::~GuiApp() {
-  if (control_requests) control_requests->close();
+  if (control.requests) control.requests->close();
 }
 
 // ---------------------------------------------------------------- frame cycle
@@ -116,52 +117,52 @@ void GuiApp::begin_frame(double now_ms) {
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
   // The display list is kept for the control channel's inspection.
-  grid->record = control_requests != nullptr;
-  grid->build_accessibility = control_requests != nullptr || accessibility_read;
+  grid->record = control.requests != nullptr;
+  grid->build_accessibility = control.requests != nullptr || display.accessibility_read;
   sheet_tabs_frame(*this);
-  if (!backstage_enabled) backstage.reset();
-  frame_started_at = now_ms;
+  if (!file_host.backstage_enabled) file_host.backstage.reset();
+  clock.frame_started_at = now_ms;
 }
 
 void GuiApp::update_fonts() {
   const std::string glyph_language(east_asian_glyph_language(ui_state.language));
-  if (fonts_glyph_language && *fonts_glyph_language != glyph_language) {
-    fonts_ready = false;
-    fonts_applied = false;
+  if (fonts.glyph_language && *fonts.glyph_language != glyph_language) {
+    fonts.ready = false;
+    fonts.applied = false;
   }
-  if (fonts_ready) {
-    if (fonts_settling) {
-      fonts_settling = false;
+  if (fonts.ready) {
+    if (fonts.settling) {
+      fonts.settling = false;
     } else {
       check_workbook_fonts();
     }
-  } else if (fonts_applied) {
+  } else if (fonts.applied) {
     // In use from this frame; the next one compares the workbook's
     // families at once rather than at the next input.
-    fonts_ready = true;
+    fonts.ready = true;
     window.repaint = true;
   } else {
     // The interface fonts for the language alone; the workbook's families
     // are added once these are in use.
     window.fonts = FontBuild{glyph_language, {}};
-    fonts_applied = true;
-    workbook_fonts.clear();
-    font_check_key.reset();
-    font_check_workbook = nullptr;
-    fonts_glyph_language = glyph_language;
+    fonts.applied = true;
+    fonts.workbook_fonts.clear();
+    fonts.check_key.reset();
+    fonts.check_workbook = nullptr;
+    fonts.glyph_language = glyph_language;
     window.repaint = true;
   }
 }
 
 void GuiApp::update_visuals() {
   const bool dark = effective_dark(*this);
-  if (toolkit_dark == dark) return;
+  if (display.toolkit_dark == dark) return;
   window.visuals_dark = dark;
-  toolkit_dark = dark;
+  display.toolkit_dark = dark;
   window.repaint = true;
 }
 
-bool GuiApp::fonts_in_use() const { return fonts_ready && !fonts_settling; }
+bool GuiApp::fonts_in_use() const { return fonts.ready && !fonts.settling; }
 
 bool GuiApp::frame_draws() {
   if (fonts_in_use()) return true;
@@ -170,20 +171,20 @@ bool GuiApp::frame_draws() {
 }
 
 void GuiApp::inject_queued_input(InputBatch& frame_events) {
-  if (injected_input.empty()) return;
-  InputBatch batch = std::move(injected_input.front());
-  injected_input.pop_front();
-  injected_batch_in_frame = true;
-  if (std::exchange(held_back_input, false)) {
+  if (control.injected_input.empty()) return;
+  InputBatch batch = std::move(control.injected_input.front());
+  control.injected_input.pop_front();
+  control.injected_batch_in_frame = true;
+  if (std::exchange(control.held_back_input, false)) {
     // Held back from an earlier frame: older than what the window brought now.
     batch.insert(batch.end(), std::make_move_iterator(frame_events.begin()),
                  std::make_move_iterator(frame_events.end()));
     frame_events = std::move(batch);
-    if (!injected_input.empty()) window.repaint = true;
+    if (!control.injected_input.empty()) window.repaint = true;
     return;
   }
   for (InputEvent& e : batch) frame_events.push_back(std::move(e));
-  if (!injected_input.empty()) window.repaint = true;
+  if (!control.injected_input.empty()) window.repaint = true;
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
@@ -197,7 +198,8 @@ void GuiApp::pointer_input(const InputEvent& e) {
   }
   // The title bar, the ribbon and their drop-downs take their own presses.
   if (e.kind == InputEvent::Kind::PointerButton && ribbon_takes_pointer(*this, e.x, e.y)) {
-    if (e.pressed && e.button == PointerButton::Primary) ribbon.double_press = note_primary_press(e.x, e.y);
+    if (e.pressed && e.button == PointerButton::Primary)
+      chrome.ribbon.double_press = note_primary_press(e.x, e.y);
     return;
   }
   if (sheet_tabs_pointer(*this, e) || status_bar_pointer(*this, e)) return;
@@ -208,10 +210,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
     const std::optional<Rect> arrow = name_box_arrow();
     const bool on_arrow = arrow && arrow->contains(e.x, e.y);
-    if (name_box_list_open) {
+    if (formula_bar.name_box_list_open) {
       // Any press closes the list; one on a name goes to it, one on the
       // arrow only closes it, one elsewhere also does what it does there.
-      name_box_list_open = false;
+      formula_bar.name_box_list_open = false;
       const std::optional<Rect> list = name_box_list_rect();
       if (list && list->contains(e.x, e.y)) {
         const std::vector<std::string> names = name_box_names();
@@ -221,36 +223,36 @@ void GuiApp::pointer_input(const InputEvent& e) {
       }
       if (on_arrow) return;
     } else if (on_arrow) {
-      if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
-      name_box_draft.reset();
-      name_box_list_open = true;
+      if (editing.cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+      formula_bar.name_box_draft.reset();
+      formula_bar.name_box_list_open = true;
       return;
     }
     for (const auto& [button, rect] : formula_bar_buttons()) {
       if (!rect.contains(e.x, e.y)) continue;
-      name_box_draft.reset();
+      formula_bar.name_box_draft.reset();
       press_formula_bar_button(button);
       return;
     }
-    const bool on_name_box = name_box_area && name_box_area->contains(e.x, e.y);
+    const bool on_name_box = formula_bar.name_box_area && formula_bar.name_box_area->contains(e.x, e.y);
     if (on_name_box) {
-      if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
-      name_box_draft = name_box_text();
-      name_box_fresh = true;
+      if (editing.cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+      formula_bar.name_box_draft = name_box_text();
+      formula_bar.name_box_fresh = true;
       return;
     }
-    name_box_draft.reset();  // leaving the field any other way restores it
-    const bool on_formula_bar = formula_bar_area && e.x >= formula_bar_area->x &&
-                                e.x < formula_bar_area->x + formula_bar_area->w &&
-                                e.y >= formula_bar_area->y && e.y < formula_bar_area->y + formula_bar_area->h;
+    formula_bar.name_box_draft.reset();  // leaving the field any other way restores it
+    const bool on_formula_bar = formula_bar.area && e.x >= formula_bar.area->x &&
+                                e.x < formula_bar.area->x + formula_bar.area->w &&
+                                e.y >= formula_bar.area->y && e.y < formula_bar.area->y + formula_bar.area->h;
     if (on_formula_bar) {
       // An edit already open moves into the bar; else the cell's content is edited there.
-      if (cell_editor) {
+      if (editing.cell_editor) {
         // From now on the arrows move the caret: the bar edits the content.
-        cell_editor->formula_bar = true;
-        cell_editor->typing = false;
-        edit_mode = EditMode::Edit;
-        press_in_editor(*this, bar_editor_layout, e);
+        editing.cell_editor->formula_bar = true;
+        editing.cell_editor->typing = false;
+        editing.edit_mode = EditMode::Edit;
+        press_in_editor(*this, editing.bar_editor_layout, e);
       } else {
         begin_cell_edit(std::nullopt, true);
       }
@@ -267,22 +269,23 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
     if (objects::press_on_object(*this, e, note_primary_press(e.x, e.y))) return;
   }
-  if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
+  if (editing.pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
     // Dragging from a pointed cell or header points at the range up to the pointer.
     (void)grid::input::point_drag_to(*this, view::PointF{e.x, e.y});
     return;
   }
-  if (editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
+  if (editing.editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
     drag_in_editor(*this, e);
     return;
   }
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) {
-    if (e.button == PointerButton::Secondary && e.pressed && !cell_editor) (void)grid::popups::secondary_press(*this, e.x, e.y);
+    if (e.button == PointerButton::Secondary && e.pressed && !editing.cell_editor)
+      (void)grid::popups::secondary_press(*this, e.x, e.y);
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
-    editor_drag = false;
-    pointing_drag = false;
+    editing.editor_drag = false;
+    editing.pointing_drag = false;
     (void)grid::input::grid_pointer_release(*this, e);
     return;
   }
@@ -290,104 +293,108 @@ void GuiApp::pointer_input(const InputEvent& e) {
     (void)grid::input::grid_pointer_moved(*this, e);
     return;
   }
-  if (cell_editor && grid::input::point_at_header(*this, e, false)) {
-    pointing_drag = true;  // a header pressed while a formula waits for a reference
+  if (editing.cell_editor && grid::input::point_at_header(*this, e, false)) {
+    editing.pointing_drag = true;  // a header pressed while a formula waits for a reference
     return;
   }
-  if (const std::optional<core::CellRef> cell = cell_at(e.x, e.y); cell && cell_editor) {
+  if (const std::optional<core::CellRef> cell = cell_at(e.x, e.y); cell && editing.cell_editor) {
     // A click on the cell being edited moves the edit back into the cell
     // (the same place on another sheet is pointed at instead).
     const engine::Document* shown = engine.active_document();
-    if (cell_editor->row == cell->row && cell_editor->col == cell->col && shown != nullptr &&
-        shown->workbook->active_sheet == cell_editor->sheet) {
-      cell_editor->formula_bar = false;
-      cell_editor->typing = false;
-      edit_mode = EditMode::Edit;
-      press_in_editor(*this, cell_editor_layout, e);
+    if (editing.cell_editor->row == cell->row && editing.cell_editor->col == cell->col && shown != nullptr &&
+        shown->workbook->active_sheet == editing.cell_editor->sheet) {
+      editing.cell_editor->formula_bar = false;
+      editing.cell_editor->typing = false;
+      editing.edit_mode = EditMode::Edit;
+      press_in_editor(*this, editing.cell_editor_layout, e);
       return;
     }
     // While a formula waits for a reference, a click points at the cell.
     if (point_at_cell(*this, *cell, e.modifiers.shift)) {
-      pointing_drag = true;
+      editing.pointing_drag = true;
       return;
     }
   }
-  if (grid_area && grid_area->contains(e.x, e.y)) {
+  if (sheet_view.grid_area && sheet_view.grid_area->contains(e.x, e.y)) {
     // A press elsewhere on the sheet stores the draft first, as Enter would without moving.
-    if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+    if (editing.cell_editor && !commit_cell_edit(0, 0, false, false)) return;
     if (std::optional<std::string> error = commit_text_box_edit(*this)) {
-      message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+      messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
       return;
     }
   }
   // The list and filter buttons stand on the normal grid only.
-  if (!page_layout::page_layout_shown(*this) &&
-      (grid::popups::list_button_press(*this, e.x, e.y) || grid::popups::filter_button_press(*this, e.x, e.y)))
+  if (!page_layout::page_layout_shown(*this) && (grid::popups::list_button_press(*this, e.x, e.y) ||
+                                                 grid::popups::filter_button_press(*this, e.x, e.y)))
     return;
   (void)grid::input::grid_pointer_press(*this, e);
 }
 
 bool GuiApp::note_primary_press(float x, float y) {
   // As on the cells and their edges.
-  const bool double_press = last_press_at >= 0 && frame_started_at - last_press_at < grid::input::kDoublePressMs &&
-                            std::abs(x - last_press_x) <= 4 && std::abs(y - last_press_y) <= 4;
-  last_press_at = double_press ? -1.0 : frame_started_at;
-  last_press_x = x;
-  last_press_y = y;
+  const bool double_press = sheet_view.last_press_at >= 0 &&
+                            clock.frame_started_at - sheet_view.last_press_at < grid::input::kDoublePressMs &&
+                            std::abs(x - sheet_view.last_press_x) <= 4 &&
+                            std::abs(y - sheet_view.last_press_y) <= 4;
+  sheet_view.last_press_at = double_press ? -1.0 : clock.frame_started_at;
+  sheet_view.last_press_x = x;
+  sheet_view.last_press_y = y;
   return double_press;
 }
 
 void GuiApp::handle_input(const InputBatch& frame_events) {
   InputBatch events = frame_events;
-  ribbon.double_press = false;
-  if (std::exchange(focus_lost, false)) {
+  chrome.ribbon.double_press = false;
+  if (std::exchange(display.focus_lost, false)) {
     grid::popups::window_focus_lost(*this);
-    editor_drag = false;
-    pointing_drag = false;
+    editing.editor_drag = false;
+    editing.pointing_drag = false;
     grid::input::grid_focus_lost(*this);
-    keytip_mode.exit();  // keys typed in another window are no keytips
+    chrome.keytip_mode.exit();  // keys typed in another window are no keytips
   }
   grid::popups::refresh_list_items(*this);
-  if (!backstage) run_queued_key_actions(events);
+  if (!file_host.backstage) run_queued_key_actions(events);
   bool space_toggled = false;  // the last key was a Space that toggled a checkbox cell
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::Kind::Key && is_lone_modifier_key(e.key)) continue;
-    if (message_box && message_box->on_top_a_frame && e.kind == InputEvent::Kind::Key && e.pressed &&
-        (e.key == Key::Enter || e.key == Key::Escape)) {
-      message_box.reset();  // Enter answers the message's OK, Escape closes it
+    if (messages.message_box && messages.message_box->on_top_a_frame && e.kind == InputEvent::Kind::Key &&
+        e.pressed && (e.key == Key::Enter || e.key == Key::Escape)) {
+      messages.message_box.reset();  // Enter answers the message's OK, Escape closes it
       continue;
     }
-    if (message_box) continue;  // a modal message takes the keyboard
+    if (messages.message_box) continue;  // a modal message takes the keyboard
     if (dialog) {
       // A dialog waiting for a reference lets presses outside it select on the grid.
       if (dialog_lets_grid_pointer(*dialog, e))
-        pick_pointer_input(*this, e, [this](float x, float y) { return cell_at(x, y); },
-                           [this](float x, float y, std::optional<bool> clamp_to) {
-                             return grid::input::header_line_at(*this, x, y, clamp_to);
-                           });
+        pick_pointer_input(
+            *this, e, [this](float x, float y) { return cell_at(x, y); },
+            [this](float x, float y, std::optional<bool> clamp_to) {
+              return grid::input::header_line_at(*this, x, y, clamp_to);
+            });
       (void)pick_key_input(*this, e);  // arrows while a collapsed field waits on the grid
       continue;
     }
     // Escape leaves the File view for the sheet, unless a field or a list
     // of a page has it: that Escape is theirs, and a half-typed draft stays.
-    if (backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape &&
-        !toolkit_keyboard.widget_focused && !toolkit_keyboard.popup_open &&
+    if (file_host.backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape &&
+        !display.toolkit_keyboard.widget_focused && !display.toolkit_keyboard.popup_open &&
         e.modifiers == Modifiers{}) {
-      backstage.reset();
+      file_host.backstage.reset();
       continue;
     }
     // The File view covers the sheet: its pages take their input through
     // the toolkit, and keys move its own focus while no field has them.
-    if (backstage) {
+    if (file_host.backstage) {
       // An open list keeps its keys, and Alt+Down is a focused combo box's.
-      if (e.kind == InputEvent::Kind::Key && e.pressed && !toolkit_keyboard.widget_focused &&
-          !toolkit_keyboard.popup_open && !e.modifiers.alt) {
-        (void)file_view_key(file_view, e.key, e.modifiers.shift);
+      if (e.kind == InputEvent::Kind::Key && e.pressed && !display.toolkit_keyboard.widget_focused &&
+          !display.toolkit_keyboard.popup_open && !e.modifiers.alt) {
+        (void)file_view_key(file_host.file_view, e.key, e.modifiers.shift);
       }
       continue;
     }
-    if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
-      name_box_list_open = false;  // Escape closes the list of names
+    if (formula_bar.name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed &&
+        e.key == Key::Escape) {
+      formula_bar.name_box_list_open = false;  // Escape closes the list of names
       continue;
     }
     if (grid->popups.open && (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Text)) {
@@ -396,8 +403,11 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       if (e.kind == InputEvent::Kind::Text) (void)grid::popups::popup_text(*this, e.text);
       continue;
     }
-    if (e.kind == InputEvent::Kind::Key && e.pressed && grid::popups::auto_fill_key(*this, e.key, e.modifiers)) continue;
-    if (e.kind == InputEvent::Kind::Key && e.pressed && quick_analysis::quick_analysis_key(*this, e.key)) continue;
+    if (e.kind == InputEvent::Kind::Key && e.pressed &&
+        grid::popups::auto_fill_key(*this, e.key, e.modifiers))
+      continue;
+    if (e.kind == InputEvent::Kind::Key && e.pressed && quick_analysis::quick_analysis_key(*this, e.key))
+      continue;
     if (e.kind == InputEvent::Kind::Touch) {
       (void)grid::touch_input(*this, e);
       continue;
@@ -413,15 +423,15 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     }
     if (sheet_tabs_keyboard(*this, e)) continue;
     if (page_layout::header_editor_input(*this, e)) continue;
-    if (name_box_draft) {
+    if (formula_bar.name_box_draft) {
       name_box_input(e);
       continue;
     }
-    if (text_box_edit) {
+    if (editing.text_box_edit) {
       text_box_input(*this, e);
       continue;
     }
-    if (cell_editor) {
+    if (editing.cell_editor) {
       (void)formula_editor_input(*this, e);
       continue;
     }
@@ -429,14 +439,16 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       // Typing (or composing) over a cell starts its edit; a chord's text
       // and control characters do not.
       if (e.text.empty()) continue;
-      if (e.kind == InputEvent::Kind::Text && (batch_has_shortcut(events) || core::has_control_character(e.text))) continue;
+      if (e.kind == InputEvent::Kind::Text &&
+          (batch_has_shortcut(events) || core::has_control_character(e.text)))
+        continue;
       if (e.kind == InputEvent::Kind::Text && std::exchange(space_toggled, false) && e.text == " ") continue;
       if (e.kind == InputEvent::Kind::Text) {
         begin_cell_edit(e.text, false);
       } else {
         begin_cell_edit(std::string(), false);
-        if (cell_editor) {
-          cell_editor->composing_for_grid = true;
+        if (editing.cell_editor) {
+          editing.cell_editor->composing_for_grid = true;
           (void)formula_editor_input(*this, e);
         }
       }
@@ -468,36 +480,38 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
 }
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
-  injected_batch_in_frame = false;
-  if (window.text_input_caret) input_method_caret = window.text_input_caret;
+  control.injected_batch_in_frame = false;
+  if (window.text_input_caret) display.input_method_caret = window.text_input_caret;
   // The box has been on top for this frame: from the next one on, Enter and Escape close it.
-  if (message_box) message_box->on_top_a_frame = true;
+  if (messages.message_box) messages.message_box->on_top_a_frame = true;
   keep_control_ticking(*this, now_ms);
   deliver_screenshots(*this, now_ms, std::move(images));
-  frame_build_ms = now_ms - frame_started_at;
-  if (last_frame_at > 0 && now_ms > last_frame_at) {
-    frames_per_second = 0.9 * frames_per_second + 100.0 / (now_ms - last_frame_at);
+  clock.frame_build_ms = now_ms - clock.frame_started_at;
+  if (clock.last_frame_at > 0 && now_ms > clock.last_frame_at) {
+    clock.frames_per_second = 0.9 * clock.frames_per_second + 100.0 / (now_ms - clock.last_frame_at);
   }
-  last_frame_at = now_ms;
+  clock.last_frame_at = now_ms;
   run_auto_save(now_ms);
   std::string title;
   if (const engine::Document* doc = engine.active_document()) {
     title = doc->display_name();
     if (doc->is_dirty()) title += " \u2014 Edited";
   }
-  if (title != window_title) {
-    window_title = title;
+  if (title != display.window_title) {
+    display.window_title = title;
     window.title = title;
   }
 }
 
 void GuiApp::run_auto_save(double now_ms) {
-  if (!auto_save || cell_editor || text_box_edit || now_ms - auto_save_checked_at <= 2000) return;
+  if (!session.auto_save || editing.cell_editor || editing.text_box_edit ||
+      now_ms - session.auto_save_checked_at <= 2000)
+    return;
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr || !doc->is_dirty() || !doc->path) return;
   const std::string& path = *doc->path;
   if (!has_xlsx_extension(path)) return;
-  auto_save_checked_at = now_ms;
+  session.auto_save_checked_at = now_ms;
   store_scroll_positions();
   (void)run_engine_command("file.save", JsonValue::object());
 }
@@ -505,25 +519,25 @@ void GuiApp::run_auto_save(double now_ms) {
 // ---------------------------------------------------------------- commands
 
 core::Result<JsonValue> GuiApp::run_engine_command(std::string_view id, JsonValue params) {
-  ++engine_commands_run;
+  ++clock.engine_commands_run;
   return engine::execute(engine, id, std::move(params));
 }
 
 core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, JsonValue params) {
   core::Result<JsonValue> result = execute_with_draft_guard(id, std::move(params));
   if (result.ok() && (id == "edit.copy" || id == "edit.cut")) {
-    copied_text = read_clipboard_text();
+    session.copied_text = read_clipboard_text();
     if (id == "edit.cut") {
-      cut_text = copied_text;
+      session.cut_text = session.copied_text;
     } else {
-      cut_text.reset();
+      session.cut_text.reset();
     }
   }
   return result;
 }
 
 bool GuiApp::allow_close() {
-  if (close_confirmed || !cell_editor) return true;
+  if (session.close_confirmed || !editing.cell_editor) return true;
   if (commit_cell_edit(0, 0, false, false)) return true;
   open_invalid_draft_prompt(*this, "quit");
   return false;
@@ -536,7 +550,7 @@ void GuiApp::drain_host_requests() {
         run_command(r.name, r.params.is_object() ? r.params : JsonValue::object());
         break;
       case engine::HostRequest::Kind::Message:
-        message_box = MessageBox{"YXO Sheets", r.text.value_or("")};
+        messages.message_box = MessageBox{"YXO Sheets", r.text.value_or("")};
         break;
       case engine::HostRequest::Kind::BeginEdit:
         if (const engine::Document* doc = engine.active_document()) {
@@ -553,7 +567,7 @@ void GuiApp::drain_host_requests() {
         if (host.open_link && r.text) host.open_link(*r.text);
         break;
       case engine::HostRequest::Kind::ExternalDataRequest:
-        message_box = MessageBox{"YXO Sheets", "No external data provider is connected."};
+        messages.message_box = MessageBox{"YXO Sheets", "No external data provider is connected."};
         break;
     }
   }
@@ -563,7 +577,7 @@ void GuiApp::drain_host_requests() {
 
 void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) {
   if (std::optional<std::string> error = commit_text_box_edit(*this)) {
-    message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return;
   }
   const engine::Document* doc = engine.active_document();
@@ -587,39 +601,40 @@ void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_fo
   ed.formula_language = static_cast<std::uint8_t>(formula_language_for(ui_state.language));
   if (initial_text) {
     ed.text = std::move(*initial_text);
-  } else if (const std::optional<model::CellView> cell = sheet->cell(ed.row, ed.col); cell && cell->has_formula()) {
+  } else if (const std::optional<model::CellView> cell = sheet->cell(ed.row, ed.col);
+             cell && cell->has_formula()) {
     ed.text = display_formula_text(sheet->input_text_at(ed.row, ed.col),
                                    static_cast<formula::FormulaLanguage>(ed.formula_language), wb, ed.sheet);
   } else {
     ed.text = model::cell_edit_text(wb, *sheet, ed.row, ed.col, ui_state.format_region);
   }
   ed.cursor = char_count(ed.text);
-  cell_editor = std::move(ed);
-  edit_mode = cell_editor->typing ? EditMode::Enter : EditMode::Edit;
+  editing.cell_editor = std::move(ed);
+  editing.edit_mode = editing.cell_editor->typing ? EditMode::Enter : EditMode::Edit;
   // Typed text is completed at once: a column suggestion, or function names in a formula.
-  if (cell_editor->typing) editor_text_changed(*this);
+  if (editing.cell_editor->typing) editor_text_changed(*this);
 }
 
 void GuiApp::refresh_suggestion() {
-  if (!cell_editor) return;
-  cell_editor->suggestion.reset();
+  if (!editing.cell_editor) return;
+  editing.cell_editor->suggestion.reset();
   const engine::Document* doc = engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->sheet(cell_editor->sheet) : nullptr;
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->sheet(editing.cell_editor->sheet) : nullptr;
   if (!ui_state.autocomplete || sheet == nullptr) return;
-  cell_editor->suggestion =
-      column_autocomplete(*sheet, cell_editor->row, cell_editor->col, cell_editor->text);
+  editing.cell_editor->suggestion = column_autocomplete(*sheet, editing.cell_editor->row,
+                                                        editing.cell_editor->col, editing.cell_editor->text);
 }
 
 bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection) {
-  if (!cell_editor) return true;
-  CellEditor ed = std::move(*cell_editor);
-  cell_editor.reset();
-  edit_mode = EditMode::Ready;
+  if (!editing.cell_editor) return true;
+  CellEditor ed = std::move(*editing.cell_editor);
+  editing.cell_editor.reset();
+  editing.edit_mode = EditMode::Ready;
   // The draft goes back to the editor when it cannot be stored.
   auto send_back = [this, &ed](std::string title, std::string text) {
-    message_box = MessageBox{std::move(title), std::move(text)};
-    cell_editor = std::move(ed);
-    edit_mode = EditMode::Edit;
+    messages.message_box = MessageBox{std::move(title), std::move(text)};
+    editing.cell_editor = std::move(ed);
+    editing.edit_mode = EditMode::Edit;
     return false;
   };
   std::string typed = ed.text;
@@ -646,7 +661,7 @@ bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_
           return send_back(failed->rule.error_title.empty() ? "YXO Sheets" : failed->rule.error_title,
                            failed->message);
         }
-        toast = std::make_pair(failed->message, last_frame_at);
+        messages.toast = std::make_pair(failed->message, clock.last_frame_at);
       }
     }
   }
@@ -692,35 +707,35 @@ void GuiApp::move_after_commit(int row_step, int col_step) {
     p.set("dr", row_step);
     (void)run_engine_command("selection.move", std::move(p));
   }
-  scroll_to_active = true;
+  sheet_view.scroll_to_active = true;
 }
 
 void GuiApp::cancel_cell_edit() {
-  cell_editor.reset();
-  edit_mode = EditMode::Ready;
+  editing.cell_editor.reset();
+  editing.edit_mode = EditMode::Ready;
 }
 
 // ---------------------------------------------------------------- per-sheet helpers
 
 void GuiApp::name_box_input(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::Text) {
-    if (name_box_fresh) name_box_draft->clear();
-    name_box_fresh = false;
-    *name_box_draft += e.text;
+    if (formula_bar.name_box_fresh) formula_bar.name_box_draft->clear();
+    formula_bar.name_box_fresh = false;
+    *formula_bar.name_box_draft += e.text;
     return;
   }
   if (e.kind != InputEvent::Kind::Key || !e.pressed) return;
-  if (e.key == Key::Backspace && !name_box_draft->empty()) {
-    std::size_t cut = name_box_draft->size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>((*name_box_draft)[cut]) & 0xC0) == 0x80) --cut;
-    name_box_draft->erase(cut);
-    name_box_fresh = false;
+  if (e.key == Key::Backspace && !formula_bar.name_box_draft->empty()) {
+    std::size_t cut = formula_bar.name_box_draft->size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>((*formula_bar.name_box_draft)[cut]) & 0xC0) == 0x80) --cut;
+    formula_bar.name_box_draft->erase(cut);
+    formula_bar.name_box_fresh = false;
   } else if (e.key == Key::Enter) {
-    const std::string text = std::move(*name_box_draft);
-    name_box_draft.reset();
+    const std::string text = std::move(*formula_bar.name_box_draft);
+    formula_bar.name_box_draft.reset();
     submit_name_box(text);
   } else if (e.key == Key::Escape || e.key == Key::Tab) {
-    name_box_draft.reset();
+    formula_bar.name_box_draft.reset();
   }
 }
 
@@ -746,19 +761,19 @@ void GuiApp::submit_name_box(std::string_view typed) {
     p.set("name", text);
     done = execute_tracking_clipboard("formulas.defineName", std::move(p));
   }
-  if (!done.ok()) message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
-  scroll_to_active = true;
+  if (!done.ok()) messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  sheet_view.scroll_to_active = true;
 }
 
 std::optional<Rect> GuiApp::name_box_arrow() const {
-  if (!name_box_area) return std::nullopt;
-  const Rect& box = *name_box_area;
+  if (!formula_bar.name_box_area) return std::nullopt;
+  const Rect& box = *formula_bar.name_box_area;
   return Rect{box.x + box.w - 16, box.y + (box.h - 16) / 2, 14, 16};
 }
 
 std::optional<Rect> GuiApp::name_box_list_rect() const {
-  if (!name_box_area) return std::nullopt;
-  const Rect& box = *name_box_area;
+  if (!formula_bar.name_box_area) return std::nullopt;
+  const Rect& box = *formula_bar.name_box_area;
   const std::size_t rows = std::max<std::size_t>(name_box_names().size(), 1);
   return Rect{box.x, box.y + box.h + 2, std::max(box.w, kNameBoxListWidth),
               static_cast<float>(rows) * kNameBoxListRow};
@@ -774,13 +789,13 @@ std::vector<std::string> GuiApp::name_box_names() const {
 
 std::vector<std::pair<FormulaBarButton, Rect>> GuiApp::formula_bar_buttons() const {
   std::vector<std::pair<FormulaBarButton, Rect>> buttons;
-  if (!name_box_area || !formula_bar_area) return buttons;
-  const Rect& box = *name_box_area;
+  if (!formula_bar.name_box_area || !formula_bar.area) return buttons;
+  const Rect& box = *formula_bar.name_box_area;
   const float x = box.x + box.w + 4;
   buttons.emplace_back(FormulaBarButton::Cancel, Rect{x, box.y, 22, 22});
   buttons.emplace_back(FormulaBarButton::Enter, Rect{x + 26, box.y, 22, 22});
   buttons.emplace_back(FormulaBarButton::InsertFunction, Rect{x + 52, box.y, 26, 22});
-  const Rect& bar = *formula_bar_area;
+  const Rect& bar = *formula_bar.area;
   buttons.emplace_back(FormulaBarButton::Expand, Rect{bar.x + bar.w + 4, box.y, 20, 22});
   return buttons;
 }
@@ -788,10 +803,10 @@ std::vector<std::pair<FormulaBarButton, Rect>> GuiApp::formula_bar_buttons() con
 void GuiApp::press_formula_bar_button(FormulaBarButton button) {
   switch (button) {
     case FormulaBarButton::Cancel:
-      if (cell_editor) cancel_cell_edit();
+      if (editing.cell_editor) cancel_cell_edit();
       return;
     case FormulaBarButton::Enter:
-      if (cell_editor) (void)commit_cell_edit(0, 0, false, false);
+      if (editing.cell_editor) (void)commit_cell_edit(0, 0, false, false);
       return;
     case FormulaBarButton::InsertFunction:
       run_command("insertFunction", JsonValue::object());
@@ -806,7 +821,7 @@ void GuiApp::choose_name_box_entry(std::string_view name) {
   JsonValue p = JsonValue::object();
   p.set("reference", std::string(name));
   (void)execute_tracking_clipboard("edit.goTo", std::move(p));
-  scroll_to_active = true;
+  sheet_view.scroll_to_active = true;
 }
 
 std::string GuiApp::name_box_text() const {
@@ -838,7 +853,7 @@ std::string GuiApp::name_box_text() const {
   }
   const std::uint32_t rows = primary.end.row - primary.start.row + 1;
   const std::uint32_t cols = primary.end.col - primary.start.col + 1;
-  if (drag_selecting && (rows > 1 || cols > 1)) {
+  if (sheet_view.drag_selecting && (rows > 1 || cols > 1)) {
     return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
   }
   return doc->selection.active.to_a1();
@@ -874,7 +889,7 @@ std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t 
 std::uint64_t GuiApp::idle_signature() const {
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(engine_commands_run);
+  mix(clock.engine_commands_run);
   mix(engine.documents().size());
   if (const engine::Document* doc = engine.active_document()) {
     mix(doc->id);
@@ -887,22 +902,23 @@ std::uint64_t GuiApp::idle_signature() const {
   const auto [sx, sy] = active_sheet_scroll();
   mix(static_cast<std::uint64_t>(sx * 16));
   mix(static_cast<std::uint64_t>(sy * 16));
-  mix(static_cast<std::uint64_t>(window_size.first) << 20 | static_cast<std::uint64_t>(window_size.second));
+  mix(static_cast<std::uint64_t>(display.window_size.first) << 20 |
+      static_cast<std::uint64_t>(display.window_size.second));
   mix(dialog.has_value());
-  mix(message_box.has_value());
-  mix(notice ? notice->text.size() + 1 : 0);
-  mix(toast.has_value());
-  mix(backstage ? backstage->size() + 1 : 0);
-  mix(cell_editor ? cell_editor->text.size() + 1 : 0);
-  mix(text_box_edit.has_value());
+  mix(messages.message_box.has_value());
+  mix(messages.notice ? messages.notice->text.size() + 1 : 0);
+  mix(messages.toast.has_value());
+  mix(file_host.backstage ? file_host.backstage->size() + 1 : 0);
+  mix(editing.cell_editor ? editing.cell_editor->text.size() + 1 : 0);
+  mix(editing.text_box_edit.has_value());
   mix(ui_state.grid_scale);
-  mix(toolkit_dark.value_or(false));
+  mix(display.toolkit_dark.value_or(false));
   return h;
 }
 
 bool GuiApp::control_work_waiting() const {
-  return (control_requests != nullptr && control_requests->has_waiting()) || !injected_input.empty() ||
-         !pending_screenshot_replies.empty();
+  return (control.requests != nullptr && control.requests->has_waiting()) ||
+         !control.injected_input.empty() || !screenshots.replies.empty();
 }
 
 }  // namespace tabloom::gui

@@ -1,6 +1,6 @@
 // The worksheet's shortcut map, a view of the action table, and carrying
 // its actions out.
-#include "gui/internal/shortcuts.h"
+#include "gui/app/internal/shortcuts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "engine/executor.h"
 #include "engine/script_shortcuts.h"
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/validation.h"
@@ -113,7 +113,8 @@ bool run_script_shortcut(GuiApp& app, Key k) {
 
 core::Result<std::string> stamp_text(const model::Workbook& wb, core::Region region, bool date,
                                      const core::Result<double>& local_serial) {
-  if (!local_serial.ok()) return core::make_error("The date and time could not be read: " + local_serial.error());
+  if (!local_serial.ok())
+    return core::make_error("The date and time could not be read: " + local_serial.error());
   double serial = *local_serial;
   if (wb.date_system == core::DateSystem::D1904) serial -= 1462;
   const double value = date ? std::floor(serial) : serial - std::trunc(serial);
@@ -127,7 +128,7 @@ namespace {
 // Default-width columns that fit in the scrolling part of the cell area.
 std::int64_t shortcut_page_columns(const GuiApp& app, const model::Sheet& sheet) {
   const float zoom = view::view_zoom(sheet.zoom, static_cast<float>(app.ui_state.grid_scale) / 100.0f);
-  float width = app.grid_rect ? app.grid_rect->w : 0.0f;
+  float width = app.sheet_view.grid_rect ? app.sheet_view.grid_rect->w : 0.0f;
   if (sheet.freeze) width -= static_cast<float>(sheet.col_offset(sheet.freeze->second)) * zoom;
   const double fit = std::max(1.0, static_cast<double>(width) / zoom);
   const double col_width = std::max(1.0, static_cast<double>(sheet.default_col_width));
@@ -191,13 +192,13 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
     p.set("range", core::RangeRef::make(anchor.row, anchor.col, target.row, target.col).to_a1());
     (void)app.run_engine_command("selection.set", std::move(p));
     if (engine::Document* d = app.engine.active_document_mut()) d->selection.anchor = anchor;
-    app.scroll_to_active = true;
-    app.reveal_far_corner = true;
+    app.sheet_view.scroll_to_active = true;
+    app.sheet_view.reveal_far_corner = true;
   };
   switch (action->kind) {
     case K::Command:
       app.execute_and_report(action->id, args_of(action->args));
-      app.scroll_to_active = true;
+      app.sheet_view.scroll_to_active = true;
       break;
     case K::Dialog:
       app.run_command(action->id, args_of(action->args));
@@ -209,12 +210,13 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
     case K::InsertTime:
       if (doc != nullptr) {
         // The stamp is the user's local date or time; without a readable clock nothing is typed.
-        core::Result<std::string> stamp = stamp_text(*doc->workbook, app.ui_state.format_region,
-                                                     action->kind == K::InsertDate, platform::local_now_serial());
+        core::Result<std::string> stamp =
+            stamp_text(*doc->workbook, app.ui_state.format_region, action->kind == K::InsertDate,
+                       platform::local_now_serial());
         if (stamp.ok()) {
           app.begin_cell_edit(std::move(stamp).value(), false);
         } else {
-          app.notice = Notice{stamp.error(), true, std::nullopt};
+          app.messages.notice = Notice{stamp.error(), true, std::nullopt};
         }
       }
       break;
@@ -249,13 +251,14 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
       p.set("dr", 0);
       p.set("extend", modifiers.shift);
       (void)app.run_engine_command("selection.move", std::move(p));
-      app.scroll_to_active = true;
-      app.reveal_far_corner = modifiers.shift;
+      app.sheet_view.scroll_to_active = true;
+      app.sheet_view.reveal_far_corner = modifiers.shift;
       break;
     }
     case K::OpenContextMenu:
-      if (const std::optional<std::pair<float, float>> centre = app.cell_screen_center(active.row, active.col)) {
-        app.context_menu_at = *centre;
+      if (const std::optional<std::pair<float, float>> centre =
+              app.cell_screen_center(active.row, active.col)) {
+        app.sheet_view.context_menu_at = *centre;
       }
       break;
     case K::OpenDropDown: {
@@ -266,9 +269,9 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
         for (const core::RangeRef& r : v.ranges) listed = listed || r.contains(active);
       }
       if (listed) {
-        app.open_cell_list = active;
+        app.sheet_view.open_cell_list = active;
       } else if (sheet->has_filter_button(active.row, active.col)) {
-        app.open_filter_menu = active;
+        app.sheet_view.open_filter_menu = active;
       }
       break;
     }
@@ -291,7 +294,7 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
         app.execute_and_report(remove ? (rows ? "home.deleteRows" : "home.deleteColumns")
                                       : (rows ? "home.insertRows" : "home.insertColumns"),
                                core::json::JsonValue::object());
-        app.scroll_to_active = true;
+        app.sheet_view.scroll_to_active = true;
       } else {
         app.run_command(remove ? "deleteCells" : "insertCells", core::json::JsonValue::object());
       }

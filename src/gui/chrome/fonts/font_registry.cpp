@@ -1,6 +1,6 @@
 // Font families for cells and font pickers: the installed list (set once by
 // the scan), the picker list, face choice, registration and the loaded set.
-#include "gui/internal/font_registry.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,8 +37,8 @@ std::vector<FontFamily> group_faces(std::vector<platform::InstalledFace> faces) 
   for (platform::InstalledFace& f : faces) {
     FontFamily& family = by_name[f.family];
     family.name = f.family;
-    family.faces.push_back(FontFace{std::move(f.path), static_cast<std::uint32_t>(std::max(f.index, 0)),
-                                    f.weight, f.italic});
+    family.faces.push_back(
+        FontFace{std::move(f.path), static_cast<std::uint32_t>(std::max(f.index, 0)), f.weight, f.italic});
   }
   std::vector<FontFamily> out;
   out.reserve(by_name.size());
@@ -50,9 +50,9 @@ std::vector<FontFamily> group_faces(std::vector<platform::InstalledFace> faces) 
 
 const std::vector<std::string>& builtin_font_names() {
   static const std::vector<std::string> kNames = {
-      "Aptos",     "Aptos Narrow", "Arial",  "Calibri",   "Cambria",        "Candara",
-      "Consolas",  "Courier New",  "Garamond", "Georgia", "Helvetica",      "Helvetica Neue",
-      "Segoe UI",  "Tahoma",       "Times New Roman", "Trebuchet MS", "Verdana"};
+      "Aptos",    "Aptos Narrow", "Arial",           "Calibri",      "Cambria",   "Candara",
+      "Consolas", "Courier New",  "Garamond",        "Georgia",      "Helvetica", "Helvetica Neue",
+      "Segoe UI", "Tahoma",       "Times New Roman", "Trebuchet MS", "Verdana"};
   return kNames;
 }
 
@@ -89,7 +89,9 @@ void start_font_scan(std::function<void()> on_done) {
 
 bool font_scan_done() { return g_installed.load(std::memory_order_acquire) != nullptr; }
 
-const std::vector<FontFamily>* installed_font_families() { return g_installed.load(std::memory_order_acquire); }
+const std::vector<FontFamily>* installed_font_families() {
+  return g_installed.load(std::memory_order_acquire);
+}
 
 std::vector<std::string> installed_family_names(const std::vector<FontFamily>& families) {
   std::vector<std::string> names;
@@ -111,8 +113,9 @@ std::vector<std::string> font_name_choices() {
     choices = builtin_font_names();
     for (std::string& name : installed_family_names(*installed)) {
       const std::string lower = core::to_lower_full(name);
-      const bool present = std::any_of(choices.begin(), choices.end(),
-                                       [&lower](const std::string& c) { return core::to_lower_full(c) == lower; });
+      const bool present = std::any_of(choices.begin(), choices.end(), [&lower](const std::string& c) {
+        return core::to_lower_full(c) == lower;
+      });
       if (!present) choices.push_back(std::move(name));
     }
   });
@@ -168,7 +171,8 @@ std::optional<FontFace> pick_font_face(const std::vector<FontFace>& faces, bool 
   } else if (italic) {
     chosen = first([](const FontFace& f) { return !face_is_bold(f) && f.italic; });
   }
-  if (!chosen) chosen = first([](const FontFace& f) { return !f.italic && f.weight > 399 && f.weight < 401; });
+  if (!chosen)
+    chosen = first([](const FontFace& f) { return !f.italic && f.weight > 399 && f.weight < 401; });
   return chosen ? chosen : faces.front();
 }
 
@@ -266,7 +270,8 @@ const std::vector<InterfaceFontFamily>& interface_font_families() {
           {"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", 0}}},
     };
     const FontEnvironment env = process_font_environment();
-    for (std::string_view family : {"cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
+    for (std::string_view family :
+         {"cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
       out.push_back({family, font_candidates(family, env)});
     }
     return out;

@@ -7,10 +7,10 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/audit_marks.h"
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
@@ -23,10 +23,10 @@ namespace {
 
 // Commands before which an open text-box edit is stored, besides every "file." id.
 constexpr std::array<std::string_view, 16> kTextBoxGuardedIds = {
-    "window.activate", "sheet.activate",    "sheet.next",        "sheet.previous",
-    "sheet.move",      "sheet.hide",        "sheet.unhide",      "view.newWindow",
-    "view.hideWindow", "view.unhideWindow", "home.insertSheet",  "home.deleteSheet",
-    "edit.undo",       "edit.redo",         "object.delete",     "object.move"};
+    "window.activate", "sheet.activate",    "sheet.next",       "sheet.previous",
+    "sheet.move",      "sheet.hide",        "sheet.unhide",     "view.newWindow",
+    "view.hideWindow", "view.unhideWindow", "home.insertSheet", "home.deleteSheet",
+    "edit.undo",       "edit.redo",         "object.delete",    "object.move"};
 
 // The cells Circle Invalid Data found, marked on the active sheet.
 void keep_validation_circles(GuiApp& app, const JsonValue& result) {
@@ -41,14 +41,14 @@ void keep_validation_circles(GuiApp& app, const JsonValue& result) {
       }
     }
   }
-  app.validation_circles = std::move(circles);
+  app.sheet_view.validation_circles = std::move(circles);
 }
 
-void clear_validation_circles(GuiApp& app, const JsonValue&) { app.validation_circles.reset(); }
+void clear_validation_circles(GuiApp& app, const JsonValue&) { app.sheet_view.validation_circles.reset(); }
 
 void forget_circles_of_closed_workbook(GuiApp& app, const JsonValue& result) {
   const std::optional<bool> closed = flag_param(result, "closed");
-  if (closed && *closed) app.validation_circles.reset();
+  if (closed && *closed) app.sheet_view.validation_circles.reset();
 }
 
 void keep_traces(GuiApp& app, const JsonValue& result) { grid::keep_trace_arrows(app, result); }
@@ -56,7 +56,7 @@ void remove_traces(GuiApp& app, const JsonValue&) { grid::clear_trace_arrows(app
 
 void select_inserted_chart(GuiApp& app, const JsonValue& result) {
   if (const JsonValue* chart = result.find("chart"); chart != nullptr && chart->is_number()) {
-    app.selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
+    app.sheet_view.selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
   }
 }
 
@@ -98,7 +98,7 @@ bool stores_text_box_first(std::string_view id) {
 }  // namespace
 
 core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, JsonValue params) {
-  if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
+  if (id == "file.close" && editing.cell_editor && !commit_cell_edit(0, 0, false, false)) {
     open_invalid_draft_prompt(*this, "file.close");
     JsonValue r = JsonValue::object();
     r.set("closed", false);
@@ -129,18 +129,18 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
 bool GuiApp::keytips_may_act() const {
   // Not while an editor, dialog, message or text entry of the interface
   // holds the keyboard, nor under a toolkit popup (a menu, the palette).
-  if (cell_editor || dialog || message_box || name_box_draft || text_box_edit || sheet_tabs.rename ||
-      toolkit_keyboard.popup_open) {
+  if (editing.cell_editor || dialog || messages.message_box || formula_bar.name_box_draft ||
+      editing.text_box_edit || chrome.sheet_tabs.rename || display.toolkit_keyboard.popup_open) {
     return false;
   }
   // A sequence already under way goes on; a new one does not start while a
   // toolkit widget holds the keyboard (its keys are its own).
-  if (keytip_mode.active && !keytip_mode.typed.empty()) return true;
-  return !toolkit_keyboard.widget_focused;
+  if (chrome.keytip_mode.active && !chrome.keytip_mode.typed.empty()) return true;
+  return !display.toolkit_keyboard.widget_focused;
 }
 
 void GuiApp::run_queued_key_actions(InputBatch& events) {
-  for (const QueuedKeyAction& action : keytip_mode_input(keytip_mode, events, keytips_may_act())) {
+  for (const QueuedKeyAction& action : keytip_mode_input(chrome.keytip_mode, events, keytips_may_act())) {
     run_key_action(action);
   }
 }

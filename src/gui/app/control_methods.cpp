@@ -1,29 +1,28 @@
 // The control method table: each method acts on the interface as a user
 // would, or hands a command to the router.
-#include "gui/internal/control_methods.h"
-
-#include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/app/internal/control_methods.h"
 
 #include <algorithm>
 
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/app/internal/app.h"
+#include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
-#include "gui/control_protocol.h"
-#include "gui/dialogs/host/internal/long_run.h"
-#include "gui/internal/accessibility_layer.h"
-#include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/grid/internal/grid_inspect.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
-#include "gui/grid/internal/grid_inspect.h"
-#include "gui/chrome/file_view/internal/file_view.h"
-#include "gui/grid/popups/internal/grid_popups.h"
-#include "gui/internal/app.h"
+#include "gui/internal/accessibility_layer.h"
+#include "gui/internal/control_protocol.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/params.h"
+#include "gui/page_layout/internal/page_layout_view.h"
+#include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/views/internal/view_registry.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 
@@ -73,28 +72,28 @@ PointerButton parse_pointer_button(const JsonValue& params) {
 }
 
 void inject_click(GuiApp& app, float x, float y, PointerButton button, std::uint64_t count, Modifiers m) {
-  app.injected_input.push_back({InputEvent::moved(x, y)});
+  app.control.injected_input.push_back({InputEvent::moved(x, y)});
   InputBatch presses;
   for (std::uint64_t i = 0; i < (count == 0 ? 1 : count); ++i) {
     presses.push_back(InputEvent::button_event(x, y, button, true, m));
     presses.push_back(InputEvent::button_event(x, y, button, false, m));
   }
-  app.injected_input.push_back(std::move(presses));
+  app.control.injected_input.push_back(std::move(presses));
 }
 
 void inject_drag(GuiApp& app, float x, float y, float tx, float ty, std::uint64_t steps, PointerButton button,
                  Modifiers m, bool hold = false) {
   const std::uint64_t s = steps == 0 ? 1 : steps;
-  app.injected_input.push_back({InputEvent::moved(x, y)});
-  app.injected_input.push_back({InputEvent::button_event(x, y, button, true, m)});
+  app.control.injected_input.push_back({InputEvent::moved(x, y)});
+  app.control.injected_input.push_back({InputEvent::button_event(x, y, button, true, m)});
   for (std::uint64_t i = 1; i <= s; ++i) {
     const float f = static_cast<float>(i) / static_cast<float>(s);
     InputEvent step = InputEvent::moved(x + (tx - x) * f, y + (ty - y) * f);
     step.modifiers = m;  // the keys stay held along the drag
-    app.injected_input.push_back({std::move(step)});
+    app.control.injected_input.push_back({std::move(step)});
   }
   // Held: the button stays down until a `ui.release`, so a drag's preview can be looked at.
-  if (!hold) app.injected_input.push_back({InputEvent::button_event(tx, ty, button, false, m)});
+  if (!hold) app.control.injected_input.push_back({InputEvent::button_event(tx, ty, button, false, m)});
 }
 
 ControlOutcome now(JsonValue reply) {
@@ -176,8 +175,8 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
   core::Result<JsonValue> opened = app.execute_tracking_clipboard("file.open", std::move(p));
   if (opened.ok()) app.ui_state.note_recent(*path);
   app.drain_host_requests();
-  std::optional<MessageBox> box = std::move(app.message_box);
-  app.message_box.reset();
+  std::optional<MessageBox> box = std::move(app.messages.message_box);
+  app.messages.message_box.reset();
   if (!opened.ok()) return fail(user_error_text(opened.error()));
   if (box) return fail(box->text);
   JsonValue r = JsonValue::object();
@@ -225,14 +224,14 @@ ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const Jso
     return ok();
   }
   if (method == "ui.edit.text") {
-    if (!app.cell_editor) return fail("not editing");
-    app.cell_editor->text = text_param(params, "text").value_or("");
+    if (!app.editing.cell_editor) return fail("not editing");
+    app.editing.cell_editor->text = text_param(params, "text").value_or("");
     std::size_t pos = 0, n = 0;
-    while (pos < app.cell_editor->text.size()) {
-      core::decode_utf8(app.cell_editor->text, pos);
+    while (pos < app.editing.cell_editor->text.size()) {
+      core::decode_utf8(app.editing.cell_editor->text, pos);
       ++n;
     }
-    app.cell_editor->cursor = n;
+    app.editing.cell_editor->cursor = n;
     return ok();
   }
   if (method == "ui.edit.commit") {
@@ -247,8 +246,8 @@ ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const Jso
     else if (move == "none")
       dr = 0;
     if (app.commit_cell_edit(dr, dc, false, false)) return ok();
-    std::optional<MessageBox> box = std::move(app.message_box);
-    app.message_box.reset();
+    std::optional<MessageBox> box = std::move(app.messages.message_box);
+    app.messages.message_box.reset();
     return fail(box ? box->text : "could not commit");
   }
   app.cancel_cell_edit();
@@ -263,7 +262,9 @@ JsonValue frame_time_percentiles(const FrameTimes& times) {
     std::vector<double> v;
     for (const FrameTimes::Sample& s : times.samples) v.push_back(s.*field);
     std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v.empty() ? 0.0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))]; };
+    auto at = [&](double q) {
+      return v.empty() ? 0.0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    };
     JsonValue o = JsonValue::object();
     o.set("p50", at(0.5));
     o.set("p95", at(0.95));
@@ -295,42 +296,43 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     if (repeats == 0) {
       InputBatch batch = press(false);
       batch.push_back(InputEvent::key_event(key, false, mods));
-      app.injected_input.push_back(std::move(batch));
+      app.control.injected_input.push_back(std::move(batch));
       return ok();
     }
-    app.injected_input.push_back(press(false));
-    for (std::uint64_t i = 0; i < repeats; ++i) app.injected_input.push_back(press(true));
-    app.injected_input.push_back({InputEvent::key_event(key, false, mods)});
+    app.control.injected_input.push_back(press(false));
+    for (std::uint64_t i = 0; i < repeats; ++i) app.control.injected_input.push_back(press(true));
+    app.control.injected_input.push_back({InputEvent::key_event(key, false, mods)});
     return ok();
   }
   if (method == "ui.text") {
-    app.injected_input.push_back({InputEvent::text_event(text_param(params, "text").value_or(""))});
+    app.control.injected_input.push_back({InputEvent::text_event(text_param(params, "text").value_or(""))});
     return ok();
   }
   if (method == "ui.ime") {
     // {"preedit": text} while composing (empty ends it), {"commit": text} when done.
     if (std::optional<std::string> commit = text_param(params, "commit")) {
-      app.injected_input.push_back({InputEvent::text_event(*commit)});
+      app.control.injected_input.push_back({InputEvent::text_event(*commit)});
     } else {
       // "highlight": [first, end) characters of the composition the input method marks.
       InputEvent e = InputEvent::preedit_event(text_param(params, "preedit").value_or(""));
       const JsonValue* marked = params.find("highlight");
-      if (marked != nullptr && marked->is_array() && marked->items().size() == 2 && marked->items()[0].is_number() &&
-          marked->items()[1].is_number()) {
-        const double first = marked->items()[0].as_number().as_f64(), end = marked->items()[1].as_number().as_f64();
+      if (marked != nullptr && marked->is_array() && marked->items().size() == 2 &&
+          marked->items()[0].is_number() && marked->items()[1].is_number()) {
+        const double first = marked->items()[0].as_number().as_f64(),
+                     end = marked->items()[1].as_number().as_f64();
         if (first >= 0 && end >= first && end < 1e9)
           e.ime_range = std::make_pair(static_cast<std::size_t>(first), static_cast<std::size_t>(end));
       }
-      app.injected_input.push_back({std::move(e)});
+      app.control.injected_input.push_back({std::move(e)});
     }
     return ok();
   }
   if (method == "ui.wheel") {
     // {"x", "y", "dx", "dy"} in points (dy > 0 scrolls up), or a pinch's {"zoom": factor}.
     const float factor = number_param(params, "zoom", 1);
-    app.injected_input.push_back({InputEvent::wheel_event(number_param(params, "x", 0), number_param(params, "y", 0),
-                                                          number_param(params, "dx", 0), number_param(params, "dy", 0),
-                                                          mods, factor > 0 ? factor : 1.0f)});
+    app.control.injected_input.push_back({InputEvent::wheel_event(
+        number_param(params, "x", 0), number_param(params, "y", 0), number_param(params, "dx", 0),
+        number_param(params, "dy", 0), mods, factor > 0 ? factor : 1.0f)});
     return ok();
   }
   if (method == "ui.touch") {
@@ -342,7 +344,7 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     if (std::optional<std::string> phase = text_param(params, "phase")) {
       const Phase ph = *phase == "down" ? Phase::Down : *phase == "up" ? Phase::Up : Phase::Move;
       if (*phase != "down" && *phase != "up" && *phase != "move") return fail("`phase` is down, move or up");
-      app.injected_input.push_back(
+      app.control.injected_input.push_back(
           {InputEvent::touch_event(ph, static_cast<std::int64_t>(count_param(params, "finger", 0)), x, y)});
       return ok();
     }
@@ -353,20 +355,21 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     const std::uint64_t steps = std::max<std::uint64_t>(count_param(params, "steps", 8), 1);
     InputBatch down{InputEvent::touch_event(Phase::Down, 0, x, y)};
     if (two) down.push_back(InputEvent::touch_event(Phase::Down, 1, x2, y2));
-    app.injected_input.push_back(std::move(down));
+    app.control.injected_input.push_back(std::move(down));
     for (std::uint64_t i = 1; i <= steps; ++i) {
       const float f = static_cast<float>(i) / static_cast<float>(steps);
       InputBatch moved{InputEvent::touch_event(Phase::Move, 0, x + (tx - x) * f, y + (ty - y) * f)};
-      if (two) moved.push_back(InputEvent::touch_event(Phase::Move, 1, x2 + (tx2 - x2) * f, y2 + (ty2 - y2) * f));
-      app.injected_input.push_back(std::move(moved));
+      if (two)
+        moved.push_back(InputEvent::touch_event(Phase::Move, 1, x2 + (tx2 - x2) * f, y2 + (ty2 - y2) * f));
+      app.control.injected_input.push_back(std::move(moved));
     }
     InputBatch up{InputEvent::touch_event(Phase::Up, 0, tx, ty)};
     if (two) up.push_back(InputEvent::touch_event(Phase::Up, 1, tx2, ty2));
-    app.injected_input.push_back(std::move(up));
+    app.control.injected_input.push_back(std::move(up));
     return ok();
   }
   if (method == "ui.move") {
-    app.injected_input.push_back(
+    app.control.injected_input.push_back(
         {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
     return ok();
   }
@@ -383,8 +386,9 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     return ok();
   }
   if (method == "ui.release") {
-    app.injected_input.push_back({InputEvent::button_event(number_param(params, "x", 0), number_param(params, "y", 0),
-                                                           parse_pointer_button(params), false, mods)});
+    app.control.injected_input.push_back(
+        {InputEvent::button_event(number_param(params, "x", 0), number_param(params, "y", 0),
+                                  parse_pointer_button(params), false, mods)});
     return ok();
   }
   if (method == "ui.cell.click") {
@@ -421,7 +425,8 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
     r.set("recording", *record);
     return ok(std::move(r));
   }
-  if (!i18n::recording_drawn_texts()) return fail("texts are not being recorded; start with {\"record\": true}");
+  if (!i18n::recording_drawn_texts())
+    return fail("texts are not being recorded; start with {\"record\": true}");
   JsonValue texts = JsonValue::array();
   for (const i18n::DrawnText& d : i18n::take_drawn_texts()) {
     JsonValue t = JsonValue::object();
@@ -485,10 +490,10 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     // {"measure": true} starts measuring frames afresh, false stops; the
     // reply has the percentiles of what was measured.
     if (const std::optional<bool> measure = flag_param(params, "measure")) {
-      app.frame_times = FrameTimes{};
-      app.frame_times.measuring = *measure;
+      app.clock.frame_times = FrameTimes{};
+      app.clock.frame_times.measuring = *measure;
     }
-    return ok(frame_time_percentiles(app.frame_times));
+    return ok(frame_time_percentiles(app.clock.frame_times));
   }
   if (method == "ui.button.rect") {
     const JsonValue* caption = params.find("caption");
@@ -519,7 +524,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       return ok(std::move(r).value());
     }
     if (params.find("scroll") != nullptr) {
-      app.ribbon.scroll_request = number_param(params, "scroll", 0);
+      app.chrome.ribbon.scroll_request = number_param(params, "scroll", 0);
       app.window.repaint = true;
       return ok();
     }
@@ -554,16 +559,16 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     return serve_dialog_method(app, method, params);
   }
   if (method == "ui.message.dismiss") {
-    app.message_box.reset();
+    app.messages.message_box.reset();
     return ok();
   }
   if (method == "ui.edit.begin" || method == "ui.edit.text" || method == "ui.edit.commit" ||
       method == "ui.edit.cancel") {
     return serve_edit_method(app, method, params);
   }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.wheel" || method == "ui.touch" ||
-      method == "ui.click" || method == "ui.drag" || method == "ui.release" || method == "ui.cell.click" ||
-      method == "ui.cell.drag") {
+  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" ||
+      method == "ui.wheel" || method == "ui.touch" || method == "ui.click" || method == "ui.drag" ||
+      method == "ui.release" || method == "ui.cell.click" || method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }
   if (method == "ui.resize") {
@@ -583,8 +588,8 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
   if (method == "ui.screenshot") {
     const std::optional<std::string> path = text_param(params, "path");
     // A path is a file the program writes: the session's write root decides.
-    if (path && app.control_policy) {
-      if (auto refused = app.control_policy->check_path(*path, engine::AccessMode::Write)) {
+    if (path && app.control.policy) {
+      if (auto refused = app.control.policy->check_path(*path, engine::AccessMode::Write)) {
         return fail(*refused);
       }
     }
@@ -601,13 +606,13 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     return now(control_reply_from_result(app.execute_tracking_clipboard("file.save", std::move(p))));
   }
   if (method == "app.quit") {
-    if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
+    if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
       open_invalid_draft_prompt(app, "quit");
       JsonValue r = JsonValue::object();
       r.set("pending", true);
       return ok(std::move(r));
     }
-    app.close_confirmed = true;
+    app.session.close_confirmed = true;
     app.window.close = true;
     return ok();
   }
@@ -628,7 +633,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   }
   r.set("accessibility", accessibility_report(app));
   r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
-  r.set("backstage", app.backstage ? JsonValue(*app.backstage) : JsonValue());
+  r.set("backstage", app.file_host.backstage ? JsonValue(*app.file_host.backstage) : JsonValue());
   r.set("fileView", file_view_report(app));
   if (app.dialog) {
     JsonValue d = JsonValue::object();
@@ -637,8 +642,8 @@ JsonValue inspect_ui(const GuiApp& app) {
     d.set("title", app.dialog->title);
     d.set("values", redact_secrets(app.dialog->values));
     // The fields as the form shows them, so an agent knows what to set.
-    static constexpr const char* kKinds[] = {"text", "reference", "password", "number", "choice", "sheetList",
-                                             "check", "note"};
+    static constexpr const char* kKinds[] = {"text",   "reference", "password", "number",
+                                             "choice", "sheetList", "check",    "note"};
     JsonValue fields = JsonValue::array();
     for (const DialogField& f : app.dialog->fields) {
       JsonValue one = JsonValue::object();
@@ -660,19 +665,21 @@ JsonValue inspect_ui(const GuiApp& app) {
     r.set("dialog", JsonValue());
   }
   r.set("documents", std::move(docs));
-  if (app.cell_editor) {
+  if (app.editing.cell_editor) {
     JsonValue e = JsonValue::object();
-    e.set("cell", core::CellRef{app.cell_editor->row, app.cell_editor->col}.to_a1());
-    e.set("formulaBar", app.cell_editor->formula_bar);
-    e.set("label", app.cell_editor->formula_bar ? "Formula bar" : "Cell editor");
-    e.set("point", can_insert_reference(*app.cell_editor));
-    e.set("text", app.cell_editor->text);
-    e.set("cursor", static_cast<double>(app.cell_editor->cursor));
-    e.set("composition", app.cell_editor->composition ? JsonValue(*app.cell_editor->composition) : JsonValue());
+    e.set("cell", core::CellRef{app.editing.cell_editor->row, app.editing.cell_editor->col}.to_a1());
+    e.set("formulaBar", app.editing.cell_editor->formula_bar);
+    e.set("label", app.editing.cell_editor->formula_bar ? "Formula bar" : "Cell editor");
+    e.set("point", can_insert_reference(*app.editing.cell_editor));
+    e.set("text", app.editing.cell_editor->text);
+    e.set("cursor", static_cast<double>(app.editing.cell_editor->cursor));
+    e.set("composition", app.editing.cell_editor->composition
+                             ? JsonValue(*app.editing.cell_editor->composition)
+                             : JsonValue());
     // Where the draft was last drawn: the caret place before each character
     // (then after the last), and whether it reads as a right-to-left paragraph.
     const std::optional<EditorLayout>& drawn =
-        app.cell_editor->formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+        app.editing.cell_editor->formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout;
     JsonValue carets = JsonValue::array();
     if (drawn) {
       for (const auto& [x, y] : drawn->carets) {
@@ -689,47 +696,47 @@ JsonValue inspect_ui(const GuiApp& app) {
     r.set("editor", JsonValue());
   }
   // Where the input method shows its candidates: the last cursor the window was given.
-  if (app.input_method_caret) {
+  if (app.display.input_method_caret) {
     JsonValue a = JsonValue::array();
-    for (const float n : {app.input_method_caret->x, app.input_method_caret->y, app.input_method_caret->w,
-                          app.input_method_caret->h})
+    for (const float n : {app.display.input_method_caret->x, app.display.input_method_caret->y,
+                          app.display.input_method_caret->w, app.display.input_method_caret->h})
       a.push_back(static_cast<double>(n));
     r.set("inputMethodCaret", std::move(a));
   } else {
     r.set("inputMethodCaret", JsonValue());
   }
-  if (app.grid_area) {
+  if (app.sheet_view.grid_area) {
     JsonValue a = JsonValue::array();
-    a.push_back(static_cast<double>(app.grid_area->x));
-    a.push_back(static_cast<double>(app.grid_area->y));
-    a.push_back(static_cast<double>(app.grid_area->w));
-    a.push_back(static_cast<double>(app.grid_area->h));
+    a.push_back(static_cast<double>(app.sheet_view.grid_area->x));
+    a.push_back(static_cast<double>(app.sheet_view.grid_area->y));
+    a.push_back(static_cast<double>(app.sheet_view.grid_area->w));
+    a.push_back(static_cast<double>(app.sheet_view.grid_area->h));
     r.set("sheetArea", std::move(a));
   } else {
     r.set("sheetArea", JsonValue());
   }
-  if (app.grid_rect) {
+  if (app.sheet_view.grid_rect) {
     JsonValue g = JsonValue::array();
-    g.push_back(static_cast<double>(app.grid_rect->x));
-    g.push_back(static_cast<double>(app.grid_rect->y));
-    g.push_back(static_cast<double>(app.grid_rect->w));
-    g.push_back(static_cast<double>(app.grid_rect->h));
+    g.push_back(static_cast<double>(app.sheet_view.grid_rect->x));
+    g.push_back(static_cast<double>(app.sheet_view.grid_rect->y));
+    g.push_back(static_cast<double>(app.sheet_view.grid_rect->w));
+    g.push_back(static_cast<double>(app.sheet_view.grid_rect->h));
     r.set("grid", std::move(g));
   } else {
     r.set("grid", JsonValue());
   }
-  if (app.message_box) {
+  if (app.messages.message_box) {
     JsonValue m = JsonValue::object();
-    m.set("text", app.message_box->text);
-    m.set("title", app.message_box->title);
+    m.set("text", app.messages.message_box->text);
+    m.set("title", app.messages.message_box->title);
     r.set("message", std::move(m));
   } else {
     r.set("message", JsonValue());
   }
-  r.set("mode", std::string(edit_mode_name(app.edit_mode)));
+  r.set("mode", std::string(edit_mode_name(app.editing.edit_mode)));
   // The side panes' named controls (their labels are what assistive tools read).
   JsonValue panes = JsonValue::array();
-  for (const GuiApp::PaneControl& c : app.pane_controls) {
+  for (const GuiApp::PaneControl& c : app.panes.pane_controls) {
     JsonValue e = JsonValue::object();
     e.set("name", c.name);
     e.set("paneLabel", c.label);
@@ -740,22 +747,22 @@ JsonValue inspect_ui(const GuiApp& app) {
     panes.push_back(std::move(e));
   }
   r.set("paneControls", std::move(panes));
-  r.set("pane", app.open_pane ? JsonValue(*app.open_pane) : JsonValue());
-  r.set("paneError", app.pane_error ? JsonValue(*app.pane_error) : JsonValue());
+  r.set("pane", app.panes.open_pane ? JsonValue(*app.panes.open_pane) : JsonValue());
+  r.set("paneError", app.panes.pane_error ? JsonValue(*app.panes.pane_error) : JsonValue());
   r.set("longRun", long_run_report(app));
   r.set("quickAnalysis", quick_analysis::quick_analysis_report(app));
   r.set("pageLayout", page_layout::page_layout_report(app));
-  if (app.argument_tip && app.cell_editor) {
+  if (app.editing.argument_tip && app.editing.cell_editor) {
     JsonValue tip = JsonValue::object();
-    tip.set("signature", app.argument_tip->first);
-    tip.set("bold", app.argument_tip->second);
+    tip.set("signature", app.editing.argument_tip->first);
+    tip.set("bold", app.editing.argument_tip->second);
     r.set("argumentTip", std::move(tip));
   } else {
     r.set("argumentTip", JsonValue());
   }
   r.set("bottom", bottom_strip_report(app));
-  r.set("pendingInput",
-        static_cast<std::uint64_t>(app.injected_input.size() + (app.injected_batch_in_frame ? 1 : 0)));
+  r.set("pendingInput", static_cast<std::uint64_t>(app.control.injected_input.size() +
+                                                   (app.control.injected_batch_in_frame ? 1 : 0)));
   r.set("ribbon", ribbon_report(app));
   r.set("nameBox", app.name_box_text());
   // Where the formula bar's field and the name box were drawn (absent while the bar is hidden).
@@ -765,10 +772,10 @@ JsonValue inspect_ui(const GuiApp& app) {
     for (float f : {area->x, area->y, area->w, area->h}) box.push_back(static_cast<double>(f));
     return box;
   };
-  r.set("formulaBarArea", area_json(app.formula_bar_area));
-  r.set("nameBoxArea", area_json(app.name_box_area));
+  r.set("formulaBarArea", area_json(app.formula_bar.area));
+  r.set("nameBoxArea", area_json(app.formula_bar.name_box_area));
   JsonValue shadowed = JsonValue::array();
-  for (const Rect& p : app.shadowed_popups) shadowed.push_back(area_json(p));
+  for (const Rect& p : app.display.shadowed_popups) shadowed.push_back(area_json(p));
   r.set("shadowedPopups", std::move(shadowed));
   JsonValue labels = JsonValue::array();
   for (const DrawnLabel& l : drawn_labels()) {
@@ -786,47 +793,48 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("shapedLabels", std::move(labels));
   r.set("popup", grid::popups::popup_report(app));
   JsonValue perf = JsonValue::object();
-  perf.set("engineCommands", app.engine_commands_run);
-  perf.set("fps", app.frames_per_second);
-  perf.set("frameMs", app.frame_build_ms);
-  perf.set("gridMs", app.sheet_view_ms);
-  perf.set("framesDrawn", app.frames_drawn);
-  perf.set("idleFramesSkipped", app.idle_frames_skipped);
+  perf.set("engineCommands", app.clock.engine_commands_run);
+  perf.set("fps", app.clock.frames_per_second);
+  perf.set("frameMs", app.clock.frame_build_ms);
+  perf.set("gridMs", app.clock.sheet_view_ms);
+  perf.set("framesDrawn", app.clock.frames_drawn);
+  perf.set("idleFramesSkipped", app.clock.idle_frames_skipped);
   r.set("perf", std::move(perf));
   JsonValue scroll = JsonValue::array();
   const auto [scroll_x, scroll_y] = app.active_sheet_scroll();
   scroll.push_back(static_cast<double>(scroll_x));
   scroll.push_back(static_cast<double>(scroll_y));
   r.set("scroll", std::move(scroll));
-  r.set("selectedChart",
-        app.selected_chart ? JsonValue(static_cast<std::uint64_t>(*app.selected_chart)) : JsonValue());
-  if (app.text_box_edit) {
+  r.set("selectedChart", app.sheet_view.selected_chart
+                             ? JsonValue(static_cast<std::uint64_t>(*app.sheet_view.selected_chart))
+                             : JsonValue());
+  if (app.editing.text_box_edit) {
     JsonValue t = JsonValue::object();
-    t.set("shape", static_cast<std::uint64_t>(app.text_box_edit->shape_id));
-    t.set("text", app.text_box_edit->text);
-    if (const std::optional<Rect>& e = app.text_box_edit->editor_rect) {
+    t.set("shape", static_cast<std::uint64_t>(app.editing.text_box_edit->shape_id));
+    t.set("text", app.editing.text_box_edit->text);
+    if (const std::optional<Rect>& e = app.editing.text_box_edit->editor_rect) {
       JsonValue box = JsonValue::array();
       for (float f : {e->x, e->y, e->w, e->h}) box.push_back(static_cast<double>(f));
       t.set("editor", std::move(box));
     }
     JsonValue pieces = JsonValue::array();
-    for (const Rect& e : app.text_box_edit->editor_pieces) {
+    for (const Rect& e : app.editing.text_box_edit->editor_pieces) {
       JsonValue box = JsonValue::array();
       for (float f : {e.x, e.y, e.w, e.h}) box.push_back(static_cast<double>(f));
       pieces.push_back(std::move(box));
     }
     t.set("editorPieces", std::move(pieces));
-    t.set("scroll", static_cast<double>(app.text_box_edit->scroll));
+    t.set("scroll", static_cast<double>(app.editing.text_box_edit->scroll));
     r.set("textBox", std::move(t));
   } else {
     r.set("textBox", JsonValue());
   }
   r.set("ui", app.ui_state.to_json_value());
   JsonValue win = JsonValue::array();
-  win.push_back(static_cast<double>(app.window_size.first));
-  win.push_back(static_cast<double>(app.window_size.second));
+  win.push_back(static_cast<double>(app.display.window_size.first));
+  win.push_back(static_cast<double>(app.display.window_size.second));
   r.set("window", std::move(win));
-  r.set("windowMaximized", app.window_maximized);
+  r.set("windowMaximized", app.display.window_maximized);
   return r;
 }
 

@@ -1,9 +1,9 @@
 // The clipboard bridge: copies put the engine's flavours on the system
 // clipboard; pastes choose between the engine's own copy and the system's text.
-#include "gui/internal/clipboard.h"
+#include "gui/app/internal/clipboard.h"
 
-#include "gui/internal/app.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/internal/log.h"
 #include "gui/internal/params.h"
 
@@ -29,8 +29,9 @@ std::string clipboard_line_breaks(std::string_view text) {
         break;
       }
       // Only a field that ends at its closing quote is quoted: "a"b is text.
-      const bool closes = j < text.size() && (j + 1 == text.size() || text[j + 1] == '\t' || text[j + 1] == '\n' ||
-                                              (text[j + 1] == '\r' && j + 2 < text.size() && text[j + 2] == '\n'));
+      const bool closes =
+          j < text.size() && (j + 1 == text.size() || text[j + 1] == '\t' || text[j + 1] == '\n' ||
+                              (text[j + 1] == '\r' && j + 2 < text.size() && text[j + 2] == '\n'));
       if (closes) {
         out.append(text.substr(i, j - i + 1));
         i = j;
@@ -74,9 +75,9 @@ std::optional<std::string> GuiApp::read_clipboard_text() const {
 
 void GuiApp::report_command_error(std::string_view error) {
   if (error.find("is not available right now") != std::string_view::npos) {
-    toast = std::make_pair(std::string(error), last_frame_at);
+    messages.toast = std::make_pair(std::string(error), clock.last_frame_at);
   } else {
-    message_box = MessageBox{"YXO Sheets", user_error_text(error)};
+    messages.message_box = MessageBox{"YXO Sheets", user_error_text(error)};
   }
 }
 
@@ -113,16 +114,16 @@ void GuiApp::copy_to_system_clipboard(std::string_view id) {
   const std::optional<std::string> plain = text_param(r.value(), "text");
   if (!plain) return;
   const std::string text = clipboard_line_breaks(*plain);
-  copied_text.reset();
+  session.copied_text.reset();
   if (id == "edit.cut") {
     std::string lf;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
       lf += text[i];
     }
-    cut_text = std::move(lf);
+    session.cut_text = std::move(lf);
   } else {
-    cut_text.reset();
+    session.cut_text.reset();
   }
   if (const std::optional<std::string> html = text_param(r.value(), "html");
       html && host.set_clipboard_html) {
@@ -136,7 +137,7 @@ void GuiApp::copy_to_system_clipboard(std::string_view id) {
 
 void GuiApp::paste_into_selection() {
   const std::optional<std::string> text = read_clipboard_text();
-  if (text && (!engine.has_clipboard() || !texts_equal_ignoring_line_end(text, copied_text))) {
+  if (text && (!engine.has_clipboard() || !texts_equal_ignoring_line_end(text, session.copied_text))) {
     paste_text(*text);
     return;
   }
@@ -144,11 +145,11 @@ void GuiApp::paste_into_selection() {
 }
 
 void GuiApp::paste_text(const std::string& text) {
-  if (texts_equal_ignoring_line_end(text, cut_text) && !engine.has_clipboard()) {
+  if (texts_equal_ignoring_line_end(text, session.cut_text) && !engine.has_clipboard()) {
     execute_and_report("edit.paste", JsonValue::object());
     return;
   }
-  if (!texts_equal_ignoring_line_end(text, cut_text)) cut_text.reset();
+  if (!texts_equal_ignoring_line_end(text, session.cut_text)) session.cut_text.reset();
   JsonValue p = JsonValue::object();
   if (host.read_clipboard_html) {
     if (std::optional<std::string> html = host.read_clipboard_html()) p.set("html", *html);

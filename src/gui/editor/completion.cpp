@@ -1,5 +1,5 @@
 // Completion words and argument hints for typed formulas.
-#include "gui/internal/completion.h"
+#include "gui/editor/internal/completion.h"
 
 #include <algorithm>
 
@@ -26,7 +26,8 @@ bool word_char(char c) {
 
 // The defined name the sheet sees by that spelling: its own first, then
 // the workbook's; hidden names and the file formats' internal ones are not seen.
-const model::DefinedName* visible_name(const model::Workbook& wb, std::uint64_t sheet, std::string_view name) {
+const model::DefinedName* visible_name(const model::Workbook& wb, std::uint64_t sheet,
+                                       std::string_view name) {
   const std::string wanted = core::to_lower_full(name);
   for (const std::optional<std::uint64_t> scope :
        {std::optional<std::uint64_t>(sheet), std::optional<std::uint64_t>()}) {
@@ -155,7 +156,8 @@ bool completion_opens_call(const model::Workbook& wb, std::uint64_t sheet, std::
 }
 
 std::optional<std::pair<std::string, std::string>> lambda_signature(const model::Workbook& wb,
-                                                                    std::uint64_t sheet, std::string_view name,
+                                                                    std::uint64_t sheet,
+                                                                    std::string_view name,
                                                                     formula::FormulaLanguage lang) {
   const model::DefinedName* n = visible_lambda(wb, sheet, name);
   if (n == nullptr) return std::nullopt;
@@ -167,8 +169,8 @@ std::optional<std::pair<std::string, std::string>> lambda_signature(const model:
   return std::make_pair(sig, std::string(n->comment.view()));
 }
 
-std::optional<std::string> hint_signature(const model::Workbook& wb, std::uint64_t sheet, std::string_view name,
-                                          formula::FormulaLanguage lang) {
+std::optional<std::string> hint_signature(const model::Workbook& wb, std::uint64_t sheet,
+                                          std::string_view name, formula::FormulaLanguage lang) {
   if (auto lambda = lambda_signature(wb, sheet, name, lang)) return lambda->first;
   return localized_function_signature(name, lang);
 }

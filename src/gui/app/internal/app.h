@@ -8,9 +8,9 @@
 #include <deque>
 #include <future>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,11 +26,11 @@
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
 #include "gui/internal/rect.h"
+#include "gui/internal/ui_state.h"
 #include "gui/keytips/internal/keytip_mode.h"
 #include "gui/print/internal/print_panel.h"
 #include "gui/quick_analysis/internal/quick_analysis_state.h"
 #include "gui/ribbon/internal/ribbon_state.h"
-#include "gui/internal/ui_state.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -76,8 +76,8 @@ struct TextBoxEdit {
   // On the Page Layout view's pages, every page's part of the editor as
   // last drawn (the box shows, and is edited, on each page it reaches).
   std::vector<Rect> editor_pieces;
-  float scroll = 0;                 // of the editor's text, in points
-  float content_height = 0;         // of the editor's text when last drawn
+  float scroll = 0;          // of the editor's text, in points
+  float content_height = 0;  // of the editor's text when last drawn
 };
 
 // The cells that Circle Invalid Data marked on one sheet.
@@ -101,7 +101,7 @@ struct CellEditor {
   // The other end of the selected text (a character index), while Shift
   // with the caret keys or Ctrl+A has selected some.
   std::optional<std::size_t> selection_anchor;
-  bool wants_focus = true;        // the editor widget takes the keyboard
+  bool wants_focus = true;         // the editor widget takes the keyboard
   bool wants_cursor_move = false;  // the widget's caret goes to `cursor`
   // Function-name completion: the offered names and the highlighted one.
   std::vector<std::string> completions;
@@ -116,7 +116,7 @@ struct CellEditor {
   // The cell pointed at with the arrow keys in a formula, and the reference
   // text last written for it, which the next arrow replaces.
   std::optional<core::CellRef> pointed;
-  std::optional<core::CellRef> point_anchor;  // the fixed corner while Shift extends
+  std::optional<core::CellRef> point_anchor;                        // the fixed corner while Shift extends
   std::optional<std::pair<std::size_t, std::size_t>> pointed_span;  // bytes of the written reference
   std::optional<bool> pointed_lines;  // whole rows (true) or columns (false) pointed at by a header
 };
@@ -174,8 +174,8 @@ struct WindowRequests {
   bool lose_focus = false;  // the window's queue gets the event of another window taking the focus
   bool close = false;
   std::optional<std::string> title;
-  bool repaint = false;       // run another frame at once
-  bool repaint_soon = false;  // run another frame after 16 ms
+  bool repaint = false;                    // run another frame at once
+  bool repaint_soon = false;               // run another frame after 16 ms
   std::optional<double> repaint_after_ms;  // run another frame after this long
   // The active editor's caret, where the input method shows its candidates.
   std::optional<Rect> text_input_caret;
@@ -241,32 +241,13 @@ struct PaneQuery {
   core::json::JsonValue result;
 };
 
-class GuiApp {
- public:
-  explicit GuiApp(engine::Engine engine);
-  ~GuiApp();
-  GuiApp(const GuiApp&) = delete;
-  GuiApp& operator=(const GuiApp&) = delete;
+// ---- the parts the application object owns ----
 
-  engine::Engine engine;
-  UiState ui_state;
+// The open edits: a cell's (in place or in the formula bar) with the
+// editors' layouts as the last frame drew them, and a text box's.
+struct EditSession {
   EditMode edit_mode = EditMode::Ready;
   std::optional<CellEditor> cell_editor;
-  std::optional<DialogState> dialog;
-  std::optional<MessageBox> message_box;
-  std::optional<Notice> notice;
-  // The File view's page ("home", "open" ...) while it is shown, what this
-  // opening of it keeps (made afresh when it opens), and the calculation
-  // drafts, which outlive it.
-  std::optional<std::string> backstage;
-  FileViewState file_view;
-  CalculationDrafts calculation_drafts;
-  // The name box while it is being typed into; `name_box_fresh`: nothing
-  // typed yet, so the first text replaces what it showed.
-  std::optional<std::string> name_box_draft;
-  bool name_box_fresh = false;
-  std::optional<Rect> name_box_area;     // recorded by the frame
-  bool name_box_list_open = false;       // the arrow's list of defined names is shown
   // The editors as the last frame drew them, in the bar and over the cell,
   // and whether the primary button is selecting text in one of them.
   std::optional<EditorLayout> bar_editor_layout;
@@ -274,59 +255,48 @@ class GuiApp {
   // The rows of the completion list as the last frame drew them, for clicks.
   std::vector<Rect> completion_rows;
   bool editor_drag = false;
-  std::optional<Rect> formula_bar_area;  // recorded by the frame
-  bool backstage_enabled = true;
-  std::optional<std::pair<std::string, double>> toast;
-  // A dialog's long command running on a worker (dialogs/host/long_run.h).
-  std::shared_ptr<LongRun> long_run;
-  // The Quick Analysis button of the selection (quick_analysis/).
-  std::optional<quick_analysis::QuickAnalysisState> quick_analysis;
-  bool close_confirmed = false;
-  bool auto_save = false;  // the AutoSave switch
-  double auto_save_checked_at = 0;
-  HostServices host;
-  // Clipboard memory: the system's text right after a copy or cut run
-  // through the router, and the text of the last cut.
-  std::optional<std::string> copied_text;
-  std::optional<std::string> cut_text;
+  bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
+  // The formula pop-up's argument tip as last drawn: the signature and its bold argument.
+  std::optional<std::pair<std::string, std::string>> argument_tip;
   std::optional<TextBoxEdit> text_box_edit;
   bool focus_text_box_editor = false;  // the text box editor takes the keyboard next frame
-  std::optional<ValidationCircles> validation_circles;
-  // Scroll offsets in sheet units of the sheets seen in this session, from
-  // the first unfrozen column and row.
-  std::map<SheetKey, std::pair<float, float>> sheet_scroll;
-  std::pair<float, float> scratch_scroll{0, 0};
-  // The interface fonts: built for the language (`fonts_applied`), in use
-  // from the next frame (`fonts_ready`), and built again for the workbook's
-  // families in the frame marked `fonts_settling`; nothing is drawn until
-  // they are ready and settled. `fonts_glyph_language`: the East Asian
-  // language whose glyphs they carry, empty for none (unknown before the
-  // first build).
-  bool fonts_ready = false;
-  bool fonts_applied = false;
-  bool fonts_settling = false;
-  std::optional<std::string> fonts_glyph_language;
+};
+
+// The formula bar's row: the name box while it is being typed into
+// (`name_box_fresh`: nothing typed yet, so the first text replaces what it
+// showed), its list, and the places the frame recorded.
+struct FormulaBarState {
+  std::optional<std::string> name_box_draft;
+  bool name_box_fresh = false;
+  std::optional<Rect> name_box_area;  // recorded by the frame
+  bool name_box_list_open = false;    // the arrow's list of defined names is shown
+  std::optional<Rect> area;           // recorded by the frame
+};
+
+// The interface fonts: built for the language (`applied`), in use from the
+// next frame (`ready`), and built again for the workbook's families in the
+// frame marked `settling`; nothing is drawn until they are ready and
+// settled. `glyph_language`: the East Asian language whose glyphs they
+// carry, empty for none (unknown before the first build).
+struct InterfaceFonts {
+  bool ready = false;
+  bool applied = false;
+  bool settling = false;
+  std::optional<std::string> glyph_language;
   // The font families the interface fonts were last built for, and the
   // sheet and workbook snapshot they were compared for.
   std::set<std::string> workbook_fonts;
-  std::optional<SheetKey> font_check_key;
-  const void* font_check_workbook = nullptr;  // the snapshot seen at that check
-  // The toolkit's popups and keyboard focus as the shell saw them.
-  ToolkitKeyboard toolkit_keyboard;
-  // The frames of the toolkit's popups that the last drawn frame shaded.
-  std::vector<Rect> shadowed_popups;
-  bool drag_selecting = false;
-  std::optional<core::CellRef> drag_anchor;
-  std::optional<core::CellRef> drag_last;
+  std::optional<SheetKey> check_key;
+  const void* check_workbook = nullptr;  // the snapshot seen at that check
+};
 
-  // Control channel (absent without a port) and injected input.
-  std::shared_ptr<ControlQueue> control_requests;
-  // A desktop reader listens on the accessibility bus (the bridge started).
-  bool accessibility_read = false;
+// The control channel (absent without a port) and the input it injects.
+struct ControlChannelState {
+  std::shared_ptr<ControlQueue> requests;
   // The confinement of what control requests may do (commands, files read
   // and written); installed on the engine only while a request is served,
   // so the user's own actions in the window are not confined.
-  engine::AutomationPolicyRef control_policy;
+  engine::AutomationPolicyRef policy;
   std::deque<InputBatch> injected_input;
   // The first batch of `injected_input` is the input of a frame that drew
   // nothing: it comes before the window's events of the next frame.
@@ -335,27 +305,17 @@ class GuiApp {
   // after the requests of this frame are served: a report made now must not
   // say that nothing is pending.
   bool injected_batch_in_frame = false;
-  std::uint64_t screenshot_serial = 0;
-  std::vector<PendingScreenshot> pending_screenshots;
-  std::vector<PendingScreenshotReply> pending_screenshot_replies;
+};
 
-  // Recorded by the frame: the window's drawing area, the panel the sheet
-  // view fills and the cell area in it.
-  std::pair<float, float> window_size{0, 0};
-  bool window_maximized = false;  // as the window system last reported it
-  std::optional<Rect> grid_area;
-  std::optional<Rect> grid_rect;
-  // The grid's state between frames: line tables, its caches, the last
-  // viewport, gestures, the display list and accessibility nodes.
-  std::unique_ptr<grid::GridState> grid;
-  // What floats over the cells: the chart cache, the picture store and the
-  // objects placed in the last frame (made at the first frame).
-  std::shared_ptr<objects::ObjectLayer> objects;
-  // The Page Layout view's geometry cache, rulers and margin drag.
-  std::shared_ptr<page_layout::PageLayoutState> page_layout;
-  // What the frames tell assistive technology, and the bridge to it (made
-  // at the first drawn frame).
-  std::shared_ptr<AccessibilityLayer> accessibility;
+// Screenshots asked for and the replies waiting for their images.
+struct ScreenshotQueue {
+  std::uint64_t serial = 0;
+  std::vector<PendingScreenshot> pending;
+  std::vector<PendingScreenshotReply> replies;
+};
+
+// The frames' times and counts.
+struct FrameClock {
   double frame_build_ms = 0;
   double sheet_view_ms = 0;
   FrameTimes frame_times;
@@ -367,78 +327,184 @@ class GuiApp {
   double frames_per_second = 0;
   double last_frame_at = 0;
   double frame_started_at = 0;
+  // Engine commands the interface has run, counted for the idle-frame check.
+  std::uint64_t engine_commands_run = 0;
+};
+
+// What the window system and the toolkit last reported, and what the
+// program last handed them.
+struct DisplayState {
+  // The window's drawing area, as recorded by the frame.
+  std::pair<float, float> window_size{0, 0};
+  bool window_maximized = false;  // as the window system last reported it
   std::string window_title;
-  WindowRequests window;
   // The input method's cursor as last handed to the window, which keeps it.
   std::optional<Rect> input_method_caret;
-
-  // What the keyboard map asks of the grid for its next frame: bring the
-  // active cell (or, after an extension, the selection's far corner) into
-  // view, open the cell menu at a point, the in-cell list or filter menu of a cell.
-  bool scroll_to_active = false;
-  bool reveal_far_corner = false;
-  std::optional<std::pair<float, float>> context_menu_at;
-  std::optional<core::CellRef> open_cell_list;
-  std::optional<core::CellRef> open_filter_menu;
-
-  // The print settings and the job being printed; the status last told to the user.
-  PrintPanel print_panel;
-  std::optional<PrintStatus> last_print_status;
-
-  // The task pane the user opened ("formatChart", "comments", "watch",
-  // "selection"), the selected floating object, and the panes' queries.
-  std::optional<std::string> open_pane;
-  std::optional<std::uint32_t> selected_chart;
-  // Objects a Ctrl press added to the selected one (that one first); they
-  // count only while it stays selected.
-  std::pair<std::uint32_t, std::vector<std::uint32_t>> more_selected_objects;
-  bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
-  bool focus_lost = false;     // the window lost the keyboard focus since the last frame
-  // The last primary press (frame time, position), for double presses.
-  double last_press_at = -1.0;
-  float last_press_x = 0, last_press_y = 0;
-  // Records a primary press at (x, y) now: true when it is the second of a
-  // double press (within 4 points in under 450 ms; a third starts over).
-  bool note_primary_press(float x, float y);
-  std::map<std::string, PaneQuery> pane_queries;
-  // The side panes' controls as the last frame placed them (named for the
-  // control channel and the accessibility layer), the texts typed into them
-  // (reply drafts, Format Chart's fields) kept across frames and across a
-  // refused command, and the last refusal's message.
-  struct PaneControl {
-    std::string name;
-    std::string label;
-    Rect rect;
-  };
-  std::vector<PaneControl> pane_controls;
-  std::map<std::string, std::string> pane_drafts;
-  std::optional<std::string> pane_error;
-  // The formula pop-up's argument tip as last drawn: the signature and its bold argument.
-  std::optional<std::pair<std::string, std::string>> argument_tip;
-
+  // The toolkit's popups and keyboard focus as the shell saw them.
+  ToolkitKeyboard toolkit_keyboard;
+  // The frames of the toolkit's popups that the last drawn frame shaded.
+  std::vector<Rect> shadowed_popups;
+  bool focus_lost = false;  // the window lost the keyboard focus since the last frame
   // The desktop's dark setting as the watcher thread last reported it
   // (none until it has said), and the watcher's channel.
   std::shared_ptr<DesktopThemeChannel> desktop_theme;
   std::optional<bool> desktop_dark;
   // The visuals the toolkit was last given: dark or light (none before the first frame).
   std::optional<bool> toolkit_dark;
+  // A desktop reader listens on the accessibility bus (the bridge started).
+  bool accessibility_read = false;
+};
 
+// The sheet view's side of the frame: where the panel and its cells were
+// placed, scroll offsets, pointer gestures and selected floating objects,
+// and what the keyboard map asks of the grid for its next frame.
+struct SheetViewRequests {
+  // Recorded by the frame: the panel the sheet view fills and the cell area in it.
+  std::optional<Rect> grid_area;
+  std::optional<Rect> grid_rect;
+  // Scroll offsets in sheet units of the sheets seen in this session, from
+  // the first unfrozen column and row.
+  std::map<SheetKey, std::pair<float, float>> sheet_scroll;
+  std::pair<float, float> scratch_scroll{0, 0};
+  std::optional<ValidationCircles> validation_circles;
+  bool drag_selecting = false;
+  std::optional<core::CellRef> drag_anchor;
+  std::optional<core::CellRef> drag_last;
+  // The last primary press (frame time, position), for double presses.
+  double last_press_at = -1.0;
+  float last_press_x = 0, last_press_y = 0;
+  // Bring the active cell (or, after an extension, the selection's far
+  // corner) into view, open the cell menu at a point, the in-cell list or
+  // filter menu of a cell.
+  bool scroll_to_active = false;
+  bool reveal_far_corner = false;
+  std::optional<std::pair<float, float>> context_menu_at;
+  std::optional<core::CellRef> open_cell_list;
+  std::optional<core::CellRef> open_filter_menu;
+  // The selected floating object, and the objects a Ctrl press added to it
+  // (that one first); they count only while it stays selected.
+  std::optional<std::uint32_t> selected_chart;
+  std::pair<std::uint32_t, std::vector<std::uint32_t>> more_selected_objects;
+};
+
+// A side pane's control as the last frame placed it, named for the control
+// channel and the accessibility layer.
+struct PaneControl {
+  std::string name;
+  std::string label;
+  Rect rect;
+};
+
+// The task pane the user opened ("formatChart", "comments", "watch",
+// "selection") and the panes' queries, controls, drafts and last refusal.
+struct PaneHost {
+  std::optional<std::string> open_pane;
+  std::map<std::string, PaneQuery> pane_queries;
+  std::vector<PaneControl> pane_controls;
+  // The texts typed into the panes (reply drafts, Format Chart's fields)
+  // kept across frames and across a refused command, and the last
+  // refusal's message.
+  std::map<std::string, std::string> pane_drafts;
+  std::optional<std::string> pane_error;
+};
+
+// The File view's page ("home", "open" ...) while it is shown, what this
+// opening of it keeps (made afresh when it opens), and the calculation
+// drafts, which outlive it.
+struct FileViewHost {
+  std::optional<std::string> backstage;
+  FileViewState file_view;
+  CalculationDrafts calculation_drafts;
+  bool backstage_enabled = true;
+};
+
+// The workbook session's switches and memory: AutoSave, a confirmed close,
+// and the clipboard's memory (the system's text right after a copy or cut
+// run through the router, and the text of the last cut).
+struct WorkbookSession {
+  bool close_confirmed = false;
+  bool auto_save = false;  // the AutoSave switch
+  double auto_save_checked_at = 0;
+  std::optional<std::string> copied_text;
+  std::optional<std::string> cut_text;
+};
+
+// What the program tells the user outside dialogs: the message box, the
+// notice bar and a toast (its text and when it was shown).
+struct UserMessages {
+  std::optional<MessageBox> message_box;
+  std::optional<Notice> notice;
+  std::optional<std::pair<std::string, double>> toast;
+};
+
+// The print settings and the job being printed; the status last told to the user.
+struct PrintingState {
+  PrintPanel print_panel;
+  std::optional<PrintStatus> last_print_status;
+};
+
+// The window's chrome: the title bar's and ribbon's memory and what their
+// last frame drew, keytip mode, the actions' enabled and checked states,
+// the sheet tabs and status bar, and the Quick Analysis button.
+struct ChromeState {
+  RibbonState ribbon;
   // Keytip mode: on, and the sequence typed so far.
   KeytipMode keytip_mode;
   // Whether each action of the action table is enabled and checked, kept
   // for the active snapshot and selection.
   ActionStates action_states;
-
-  // The title bar's and ribbon's memory and what their last frame drew.
-  RibbonState ribbon;
-
-  // The sheet tabs and the status bar at the window's bottom.
   SheetTabsState sheet_tabs;
   StatusBarState status_bar;
+  // The Quick Analysis button of the selection (quick_analysis/).
+  std::optional<quick_analysis::QuickAnalysisState> quick_analysis;
+};
 
-  // Engine commands the interface has run, counted for the idle-frame check.
-  std::uint64_t engine_commands_run = 0;
+class GuiApp {
+ public:
+  explicit GuiApp(engine::Engine engine);
+  ~GuiApp();
+  GuiApp(const GuiApp&) = delete;
+  GuiApp& operator=(const GuiApp&) = delete;
+  using PaneControl = gui::PaneControl;
 
+  engine::Engine engine;
+  UiState ui_state;
+  HostServices host;
+  std::optional<DialogState> dialog;
+  // A dialog's long command running on a worker (dialogs/host/long_run.h).
+  std::shared_ptr<LongRun> long_run;
+  // What the frame asks of the window.
+  WindowRequests window;
+  // The grid's state between frames: line tables, its caches, the last
+  // viewport, gestures, the display list and accessibility nodes.
+  std::unique_ptr<grid::GridState> grid;
+  // What floats over the cells: the chart cache, the picture store and the
+  // objects placed in the last frame (made at the first frame).
+  std::shared_ptr<objects::ObjectLayer> objects;
+  // The Page Layout view's geometry cache, rulers and margin drag.
+  std::shared_ptr<page_layout::PageLayoutState> page_layout;
+  // What the frames tell assistive technology, and the bridge to it (made
+  // at the first drawn frame).
+  std::shared_ptr<AccessibilityLayer> accessibility;
+
+  EditSession editing;
+  FormulaBarState formula_bar;
+  InterfaceFonts fonts;
+  ControlChannelState control;
+  ScreenshotQueue screenshots;
+  FrameClock clock;
+  DisplayState display;
+  SheetViewRequests sheet_view;
+  PaneHost panes;
+  FileViewHost file_host;
+  WorkbookSession session;
+  UserMessages messages;
+  PrintingState printing;
+  ChromeState chrome;
+
+  // Records a primary press at (x, y) now: true when it is the second of a
+  // double press (within 4 points in under 450 ms; a third starts over).
+  bool note_primary_press(float x, float y);
   // ---- frame cycle ----
   // Frame logic at time `now_ms`: fonts, the control pump, then a workbook when none is open.
   void begin_frame(double now_ms);
@@ -465,7 +531,7 @@ class GuiApp {
   // being edited, 2 s have passed since the last check, and it has unsaved
   // changes and an .xlsx path. Errors are dropped (the switch stays on).
   void run_auto_save(double now_ms);
-  void toggle_auto_save() { auto_save = !auto_save; }
+  void toggle_auto_save() { session.auto_save = !session.auto_save; }
 
   // ---- commands ----
   // Every action of the interface that changes a workbook goes through here
@@ -523,7 +589,8 @@ class GuiApp {
   // The guard in front of the engine: an open draft or text-box edit is
   // stored first where the command needs it; the interface's own ids never
   // reach the engine.
-  core::Result<core::json::JsonValue> execute_with_draft_guard(std::string_view id, core::json::JsonValue params);
+  core::Result<core::json::JsonValue> execute_with_draft_guard(std::string_view id,
+                                                               core::json::JsonValue params);
   // Save As in `format` ("xlsx", "csv" ...): a path from the save dialog
   // (the format's extension added when it has none; a CSV save always ends
   // in ".csv"), else the bytes handed to the host's download. True once the

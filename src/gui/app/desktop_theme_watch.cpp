@@ -1,10 +1,10 @@
 // The desktop theme watcher thread and the frame's side of it.
-#include "gui/internal/desktop_theme_watch.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 
 #include <system_error>
 #include <thread>
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/internal/log.h"
 
 namespace tabloom::gui {
@@ -48,14 +48,15 @@ std::shared_ptr<DesktopThemeChannel> spawn_desktop_theme_thread(DarkModeDetector
 }
 
 void poll_desktop_theme(GuiApp& app) {
-  if (!app.desktop_theme) return;
-  for (platform::DesktopDarkMode mode : app.desktop_theme->drain()) {
-    if (mode != platform::DesktopDarkMode::Unknown) app.desktop_dark = mode == platform::DesktopDarkMode::Dark;
+  if (!app.display.desktop_theme) return;
+  for (platform::DesktopDarkMode mode : app.display.desktop_theme->drain()) {
+    if (mode != platform::DesktopDarkMode::Unknown)
+      app.display.desktop_dark = mode == platform::DesktopDarkMode::Dark;
   }
 }
 
 bool effective_dark(const GuiApp& app) {
-  if (app.ui_state.system_theme && app.desktop_dark) return *app.desktop_dark;
+  if (app.ui_state.system_theme && app.display.desktop_dark) return *app.display.desktop_dark;
   return app.ui_state.dark;
 }
 

@@ -2,8 +2,8 @@
 // scroll offsets and the font families a workbook draws with.
 #include <algorithm>
 
-#include "gui/internal/app.h"
-#include "gui/internal/font_registry.h"
+#include "gui/app/internal/app.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -32,7 +32,8 @@ std::pair<float, float> GuiApp::saved_view_scroll() const {
 
 std::pair<float, float> GuiApp::active_sheet_scroll() const {
   if (const std::optional<SheetKey> key = active_sheet_key()) {
-    if (auto found = sheet_scroll.find(*key); found != sheet_scroll.end()) return found->second;
+    if (auto found = sheet_view.sheet_scroll.find(*key); found != sheet_view.sheet_scroll.end())
+      return found->second;
   }
   return saved_view_scroll();
 }
@@ -40,11 +41,12 @@ std::pair<float, float> GuiApp::active_sheet_scroll() const {
 std::pair<float, float>& GuiApp::active_sheet_scroll_mut() {
   const std::optional<SheetKey> key = active_sheet_key();
   if (!key) {
-    scratch_scroll = {0, 0};
-    return scratch_scroll;
+    sheet_view.scratch_scroll = {0, 0};
+    return sheet_view.scratch_scroll;
   }
-  auto found = sheet_scroll.find(*key);
-  if (found == sheet_scroll.end()) found = sheet_scroll.emplace(*key, saved_view_scroll()).first;
+  auto found = sheet_view.sheet_scroll.find(*key);
+  if (found == sheet_view.sheet_scroll.end())
+    found = sheet_view.sheet_scroll.emplace(*key, saved_view_scroll()).first;
   return found->second;
 }
 
@@ -53,15 +55,17 @@ void GuiApp::store_scroll_positions() {
   if (doc == nullptr) return;
   std::vector<engine::Document::SheetView> views;
   const model::Workbook& wb = *doc->workbook;
-  for (const auto& [key, offset] : sheet_scroll) {
+  for (const auto& [key, offset] : sheet_view.sheet_scroll) {
     if (key.document != doc->id) continue;
     for (std::uint64_t i = 0; i < wb.sheets.size(); ++i) {
       const model::Sheet* found = wb.sheet(i);
       if (found == nullptr || found->identity != key.sheet) continue;
       const model::Sheet& sheet = *found;
       const auto [row0, col0] = first_unfrozen(sheet);
-      const std::uint32_t top = sheet.row_at_offset(sheet.row_offset(row0) + std::max(offset.second, 0.0f) + 0.01);
-      const std::uint32_t left = sheet.col_at_offset(sheet.col_offset(col0) + std::max(offset.first, 0.0f) + 0.01);
+      const std::uint32_t top =
+          sheet.row_at_offset(sheet.row_offset(row0) + std::max(offset.second, 0.0f) + 0.01);
+      const std::uint32_t left =
+          sheet.col_at_offset(sheet.col_offset(col0) + std::max(offset.first, 0.0f) + 0.01);
       views.push_back(engine::Document::SheetView{i, top, left});
     }
   }
@@ -92,14 +96,14 @@ void GuiApp::check_workbook_fonts() {
   const std::optional<SheetKey> key = active_sheet_key();
   const engine::Document* doc = engine.active_document();
   const void* snapshot = doc != nullptr ? doc->workbook.get() : nullptr;
-  if (key == font_check_key && snapshot == font_check_workbook) return;
-  font_check_key = key;
-  font_check_workbook = snapshot;
+  if (key == fonts.check_key && snapshot == fonts.check_workbook) return;
+  fonts.check_key = key;
+  fonts.check_workbook = snapshot;
   std::set<std::string> families = workbook_font_families();
-  if (families == workbook_fonts) return;
-  workbook_fonts = std::move(families);
-  window.fonts = FontBuild{fonts_glyph_language.value_or(std::string()), workbook_fonts};
-  fonts_settling = true;
+  if (families == fonts.workbook_fonts) return;
+  fonts.workbook_fonts = std::move(families);
+  window.fonts = FontBuild{fonts.glyph_language.value_or(std::string()), fonts.workbook_fonts};
+  fonts.settling = true;
   window.repaint = true;
 }
 

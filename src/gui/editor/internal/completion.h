@@ -41,7 +41,8 @@ std::vector<std::string> matching_completions(const std::vector<std::string>& ca
 // "NAME(a, b)" ("NAME(a; b)" where the formula language separates
 // arguments with ";") and the comment of a LAMBDA name; none for other names.
 std::optional<std::pair<std::string, std::string>> lambda_signature(const model::Workbook& workbook,
-                                                                    std::uint64_t sheet, std::string_view name,
+                                                                    std::uint64_t sheet,
+                                                                    std::string_view name,
                                                                     formula::FormulaLanguage lang);
 // The hint of a function or LAMBDA name in the formula language: its
 // signature and its description (none for a LAMBDA name's blank comment).

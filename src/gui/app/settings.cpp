@@ -1,7 +1,7 @@
 // Reading and writing the settings files.
-#include "gui/internal/settings.h"
+#include "gui/app/internal/settings.h"
 
-#include "gui/internal/app.h"
+#include "gui/app/internal/app.h"
 #include "gui/internal/log.h"
 #include "gui/internal/ui_helpers.h"
 #include "platform/environment.h"
@@ -49,7 +49,8 @@ SettingsFiles load_settings(GuiApp& app) {
   app.engine.prefs = files.prefs.prefs;
   if (!files.prefs.problem.empty()) log_record(LogLevel::Warn, "tabloom", files.prefs.problem);
   if (files.prefs.repaired_pens > 0) {
-    app.engine.push_host_request(engine::HostRequest::message(engine::pen_repair_message(files.prefs.repaired_pens)));
+    app.engine.push_host_request(
+        engine::HostRequest::message(engine::pen_repair_message(files.prefs.repaired_pens)));
     // The repaired colours are written back at once (a damaged file never is).
     if (files.prefs.state == engine::PrefsFileState::Loaded) {
       (void)engine::save_prefs_file(files.prefs, app.engine.prefs);
@@ -81,10 +82,12 @@ core::Status save_settings(const GuiApp& app, const SettingsFiles& files) {
   };
   if (files.ui_path) {
     if (std::optional<std::string> dir = platform::settings_dir()) note(platform::create_private_dir(*dir));
-    const std::string text = core::json::to_string(app.ui_state.to_json_value(), core::json::Layout::Pretty, 2);
+    const std::string text =
+        core::json::to_string(app.ui_state.to_json_value(), core::json::Layout::Pretty, 2);
     note(platform::write_file_atomic(*files.ui_path, text));
   }
-  if (files.prefs.state != engine::PrefsFileState::Disabled) note(engine::save_prefs_file(files.prefs, app.engine.prefs));
+  if (files.prefs.state != engine::PrefsFileState::Disabled)
+    note(engine::save_prefs_file(files.prefs, app.engine.prefs));
   return first;
 }
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "core/unicode.h"
-#include "gui/internal/app.h"
-#include "gui/print/internal/print_panel.h"
-#include "gui/internal/control_methods.h"
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/control_methods.h"
 #include "gui/internal/params.h"
 #include "gui/internal/workbook_payloads.h"
+#include "gui/print/internal/print_panel.h"
 #include "io/base64.h"
 #include "model/b64.h"
 
@@ -108,10 +108,10 @@ void GuiApp::open_workbook_with(const JsonValue& params, const JsonValue& passwo
   core::Result<JsonValue> done = execute_tracking_clipboard("file.open", params);
   if (!done.ok() && done.error().find(kPasswordNeeded) != std::string::npos) {
     // Bytes without a path come from a host whose File view may be open.
-    if (!path) backstage.reset();
+    if (!path) file_host.backstage.reset();
     run_command("openPassword", password_params);
   } else if (!done.ok()) {
-    message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+    messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
   } else {
     after_workbook_opened(path, done.value());
   }
@@ -119,7 +119,7 @@ void GuiApp::open_workbook_with(const JsonValue& params, const JsonValue& passwo
 }
 
 void GuiApp::after_workbook_opened(const std::optional<std::string>& path, const JsonValue& result) {
-  backstage.reset();
+  file_host.backstage.reset();
   if (path) ui_state.note_recent(*path);
   show_open_notes(result);
 }
@@ -127,23 +127,24 @@ void GuiApp::after_workbook_opened(const std::optional<std::string>& path, const
 void GuiApp::show_open_notes(const JsonValue& result) {
   const std::vector<std::string> texts = warning_texts(result);
   if (texts.empty()) {
-    notice.reset();
+    messages.notice.reset();
     return;
   }
   for (const std::string& w : texts) {
     if (core::to_ascii_lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos) {
-      notice = Notice{"This workbook contains VBA macros. YXO Sheets keeps them intact when you save, but does "
-                      "not run them.",
-                      true, std::make_pair(std::string("What this means"), std::string("macros")), false};
+      messages.notice = Notice{
+          "This workbook contains VBA macros. YXO Sheets keeps them intact when you save, but does "
+          "not run them.",
+          true, std::make_pair(std::string("What this means"), std::string("macros")), false};
       return;
     }
   }
   if (texts.size() == 1) {
-    notice = Notice{texts.front(), false, std::nullopt, false};
+    messages.notice = Notice{texts.front(), false, std::nullopt, false};
   } else {
-    notice = Notice{std::to_string(texts.size()) + " items in this file were handled differently. First: " +
-                        texts.front(),
-                    false, std::nullopt, false};
+    messages.notice = Notice{std::to_string(texts.size()) +
+                                 " items in this file were handled differently. First: " + texts.front(),
+                             false, std::nullopt, false};
   }
 }
 
@@ -151,16 +152,18 @@ void GuiApp::show_pdf_job_notes(const JsonValue& result, bool printed) {
   const std::vector<std::string> texts = warning_texts(result);
   if (texts.empty()) {
     // A clean job takes down what an earlier job warned of, nothing else.
-    if (notice && notice->pdf_job) notice.reset();
+    if (messages.notice && messages.notice->pdf_job) messages.notice.reset();
     return;
   }
   std::string text = printed ? "The print job was made with " : "The PDF was exported with ";
   text += texts.size() == 1 ? std::string("a warning:") : std::to_string(texts.size()) + " warnings:";
   for (const std::string& w : texts) text += " " + w;
-  notice = Notice{std::move(text), true, std::nullopt, true};
+  messages.notice = Notice{std::move(text), true, std::nullopt, true};
 }
 
-core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) { return gui::print_to_worker(*this, options); }
+core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) {
+  return gui::print_to_worker(*this, options);
+}
 
 void GuiApp::print_workbook(const JsonValue& options) {
   core::Result<JsonValue> done = print_to_worker(options);
