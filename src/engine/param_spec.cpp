@@ -169,13 +169,18 @@ const ParamSpec* find_member_spec(const ParamSpec& spec, std::string_view name) 
   return nullptr;
 }
 
+namespace {
+
+JsonValue text_array(const std::vector<std::string_view>& words) {
+  JsonValue out = JsonValue::array();
+  for (std::string_view w : words) out.push_back(JsonValue(w));
+  return out;
+}
+
+}  // namespace
+
 JsonValue param_schema(const ParamSpec& spec) {
   JsonValue s = JsonValue::object();
-  auto text_array = [](const std::vector<std::string_view>& words) {
-    JsonValue out = JsonValue::array();
-    for (std::string_view w : words) out.push_back(JsonValue(w));
-    return out;
-  };
   switch (spec.type) {
     case ParamType::Any:
       break;
@@ -258,11 +263,8 @@ JsonValue params_listing(const std::vector<ParamSpec>& specs) {
     p.set_ordered("name", JsonValue(spec.name));
     p.set_ordered("required", JsonValue(spec.required));
     p.set_ordered("type", JsonValue(param_type_name(spec.type)));
-    if (!spec.choices.empty()) {
-      JsonValue choices = JsonValue::array();
-      for (std::string_view c : spec.choices) choices.push_back(JsonValue(c));
-      p.set_ordered("choices", std::move(choices));
-    }
+    if (!spec.choices.empty()) p.set_ordered("choices", text_array(spec.choices));
+    if (!spec.presets.empty()) p.set_ordered("presets", text_array(spec.presets));
     if (spec.min) p.set_ordered("min", bound_json(*spec.min));
     if (spec.max) p.set_ordered("max", bound_json(*spec.max));
     if (spec.path_role != PathRole::None) {
@@ -291,6 +293,7 @@ std::string params_synopsis(const std::vector<ParamSpec>& specs) {
     } else if (spec.type == ParamType::Path) {
       out += spec.path_role == PathRole::Write ? "path to write" : "path to read";
     } else {
+      if (!spec.presets.empty()) out += joined(spec.presets, "|") + "|";
       out += param_type_name(spec.type);
       if (spec.min || spec.max) {
         out += ' ';

@@ -39,6 +39,9 @@ struct ParamSpec {
   ParamType type = ParamType::Any;
   bool required = false;
   std::vector<std::string_view> choices{};
+  // Text: names with a meaning of their own, offered in listings; any other
+  // text is taken too.
+  std::vector<std::string_view> presets{};
   std::optional<double> min{};
   std::optional<double> max{};
   PathRole path_role = PathRole::None;
@@ -81,7 +84,7 @@ core::json::JsonValue param_schema(const ParamSpec& spec);
 // `closed` adds additionalProperties: false.
 core::json::JsonValue params_schema(const std::vector<ParamSpec>& specs, bool closed);
 // The typed list as listed by `commands --json`: one object per parameter
-// {name, type, required, choices?, min?, max?, role?, default?, description?}.
+// {name, type, required, choices?, presets?, min?, max?, role?, default?, description?}.
 core::json::JsonValue params_listing(const std::vector<ParamSpec>& specs);
 // The one-line synopsis of a command's parameters for text listings:
 // "{keys: array, order?: asc|desc = \"asc\", percent: number 10..400}".

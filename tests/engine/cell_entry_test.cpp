@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "core/typed_input.h"
+#include "core/value.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
@@ -91,6 +92,45 @@ TEST_F(CellEntryTest, FormulaIsStoredWithoutEqualsAndTheResultShowsItsValue) {
   EXPECT_EQ(doc().undo.back().label, "Enter Cell");
   ASSERT_EQ(engine.journal.size(), 1u);
   EXPECT_EQ(engine.journal.back().id, "cell.set");
+}
+
+// Text past the cell limit is cut to 32,767 units, and the result says so;
+// text at the limit (an apostrophe not counted) is kept without a warning.
+TEST_F(CellEntryTest, TextOverTheCellLimitIsCutWithAWarning) {
+  const std::string limit(core::kMaxTextUtf16, 'x');
+  const struct {
+    std::string input;
+    bool literal;
+    bool cut;
+  } cases[] = {
+      {limit + "yz", false, true},  {limit + "y", true, true},   {"'" + limit + "y", false, true},
+      {limit, false, false},        {"'" + limit, false, false}, {"=\"" + std::string(10, 'x') + "\"", false, false},
+  };
+  for (const auto& c : cases) {
+    JsonValue params = input_params("A1", c.input);
+    if (c.literal) params.set("literal", true);
+    CommandResult<JsonValue> r = run("cell.set", std::move(params));
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    const JsonValue* warnings = r.value().find("warnings");
+    ASSERT_EQ(warnings != nullptr, c.cut) << c.input.size() << " literal " << c.literal;
+    if (c.cut) {
+      EXPECT_EQ(core::json::to_string(*warnings), R"(["texts longer than 32,767 characters were cut to fit in a cell"])");
+    }
+    if (c.input.size() > limit.size()) {
+      EXPECT_EQ(shown("A1"), limit);
+    }
+  }
+  // range.setValues tells the same.
+  JsonValue values = JsonValue::array();
+  values.push_back(JsonValue(limit + "y"));
+  JsonValue params = JsonValue::object();
+  params.set("range", "B1");
+  params.set("values", std::move(values));
+  CommandResult<JsonValue> r = run("range.setValues", std::move(params));
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(core::json::to_string(r.value()),
+            R"({"cells":1,"warnings":["texts longer than 32,767 characters were cut to fit in a cell"]})");
+  EXPECT_EQ(shown("B1"), limit);
 }
 
 TEST_F(CellEntryTest, TargetDefaultsToTheActiveCellAndTheSheetPrefixIsDropped) {

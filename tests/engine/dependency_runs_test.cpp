@@ -154,11 +154,13 @@ TEST_F(DependencyRunsTest, CommandsOverRowsFilledAcrossRecalculateLikeAFullRecal
   }
   // 98 formulas a row are left, in runs across on both sides of the
   // inserted columns (the first formula right of them reads across the gap,
-  // a plain record) and of the typed Q1.
+  // a plain record) and of the typed Q1. Each fill is entered for the
+  // range's first cell, so row 1 is a chain where each formula reads the one
+  // on its left.
   const calc::DependencyGraph& graph = doc().calc.graph;
   EXPECT_GE(graph.across_run_count(), 6u);
   EXPECT_EQ(graph.formula_count(), 3u * 98u);
-  EXPECT_LE(plain(graph), 4u);
+  EXPECT_LE(plain(graph), 5u);
 }
 
 }  // namespace

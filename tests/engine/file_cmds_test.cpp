@@ -579,7 +579,7 @@ TEST_F(FileCommandsTest, NewWorkbooksAndSamples) {
   EXPECT_EQ(run(engine, "file.new"), R"({"index":0,"title":"Book1"})");
   EXPECT_EQ(run(engine, "file.new", js(R"({"sample": null})")), R"({"index":1,"title":"Book2"})");
   EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"Budget"})")),
-            "invalid parameters for `file.new`: unknown sample `Budget`");
+            "invalid parameters for `file.new`: unknown sample `Budget` (the samples: budget, sales, grades)");
   EXPECT_EQ(engine.documents().size(), 2u);
   EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"sales"})")),
             R"({"index":2,"title":"Quarterly Sales Dashboard"})");

@@ -123,6 +123,34 @@ TEST(CatalogTest, FiltersByCategoryAndSearch) {
   }
 }
 
+// A search lists the function of that name first, then names starting with
+// it, names holding it, and functions found only by their description.
+TEST(CatalogTest, SearchListsTheExactNameThenPrefixesThenTheRest) {
+  const std::vector<std::string> found = names(filter_function_catalog(function_catalog_json(), std::nullopt, "sum"));
+  ASSERT_GE(found.size(), 4u);
+  EXPECT_EQ(found[0], "SUM");
+  EXPECT_EQ(found[1], "SUMIF");
+  auto rank = [](const std::string& name) {
+    if (name == "SUM") return 0;
+    if (name.starts_with("SUM")) return 1;
+    return name.find("SUM") != std::string::npos ? 2 : 3;
+  };
+  for (std::size_t i = 1; i < found.size(); ++i) {
+    const int before = rank(found[i - 1]);
+    const int now = rank(found[i]);
+    EXPECT_LE(before, now) << found[i - 1] << " before " << found[i];
+    if (before == now) {
+      EXPECT_LT(found[i - 1], found[i]);
+    }
+  }
+  EXPECT_NE(std::find(found.begin(), found.end(), "DSUM"), found.end());
+  EXPECT_EQ(rank(found.back()), 3) << "some function is found by its description only";
+  const JsonValue catalog = function_catalog_json(kRows);
+  EXPECT_EQ(names(filter_function_catalog(catalog, std::nullopt, "sub")), (std::vector<std::string>{"SUBTOTAL"}));
+  EXPECT_EQ(names(filter_function_catalog(catalog, std::nullopt, "a")),
+            (std::vector<std::string>{"IFNA", "SUBTOTAL", "IF", "IMPORTXML", "ISOMITTED", "SUM", "WEBSERVICE"}));
+}
+
 TEST(CatalogTest, FunctionsCommandLowerCasesItsFilters) {
   Engine engine;  // no workbook: the listing is always available
   struct Case {

@@ -174,6 +174,29 @@ TEST_F(RangeValuesTest, FillMovesRelativeReferencesFromTheActiveCell) {
   EXPECT_EQ(shown("C3"), Value::error(core::CellError::Ref));
 }
 
+// A range that does not hold the active cell (named by a script or an
+// agent) is filled from its own first cell.
+TEST_F(RangeValuesTest, FillOfARangeWithoutTheActiveCellMovesReferencesFromItsFirstCell) {
+  doc().selection = Selection::from_range(rng("A1"));
+  const struct {
+    std::string_view params;
+    std::vector<std::pair<std::string_view, std::string_view>> formulas;
+  } cases[] = {
+      {R"j({"range":"A2:A5","input":"=A1+1"})j", {{"A2", "A1+1"}, {"A3", "A2+1"}, {"A5", "A4+1"}}},
+      {R"j({"range":"C1:C2,E1","input":"=A1"})j", {{"C1", "A1"}, {"C2", "A2"}, {"E1", "C1"}}},
+      // The active cell inside the range stays the one the input is typed for.
+      {R"j({"range":"A1:B1","input":"=F1"})j", {{"A1", "F1"}, {"B1", "G1"}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run("range.fill", c.params).ok()) << c.params;
+    for (const auto& [a1, text] : c.formulas) EXPECT_EQ(formula_text(a1), text) << c.params << " " << a1;
+  }
+  ASSERT_TRUE(run("range.fill", R"j({"range":"A1","input":""})j").ok());
+  ASSERT_TRUE(run("range.fill", R"j({"range":"A2:A5","input":"=A1+1"})j").ok());
+  EXPECT_EQ(shown("A2"), Value::number(1));
+  EXPECT_EQ(shown("A5"), Value::number(4));
+}
+
 TEST_F(RangeValuesTest, FillWithoutInputEmptiesValuesAndKeepsFormats) {
   prepare([](model::Workbook& w) {
     model::Cell styled = model::Cell::from_value(Value::number(1));

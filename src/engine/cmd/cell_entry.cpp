@@ -75,8 +75,9 @@ CommandResult<std::optional<Cell>> make_cell(const CellSetArgs& args, CellRef at
   return enter_cell_input(args.input, args.sheet, at.row, at.col, ctx);
 }
 
-EditResult set_plain(const CellSetArgs& args, EditContext& ctx) {
+EditResult set_plain(const CellSetArgs& args, EditContext& ctx, bool& text_cut) {
   YXO_CMD_ASSIGN_OR_RETURN(std::optional<Cell> cell, make_cell(args, args.target, ctx));
+  text_cut = entered_text_was_cut(args.input, args.literal, cell);
   if (cell) YXO_CMD_TRY(apply_number_format_param(*cell, ctx.workbook, args.number_format, kId));
   YXO_CMD_TRY(sheet_mut_checked(ctx.workbook, args.sheet));
   store_entered_cell(ctx, args.sheet, args.target, std::move(cell));
@@ -140,8 +141,9 @@ EditResult set_array(const CellSetArgs& args, EditContext& ctx) {
 CommandResult<JsonValue> set_cell_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const CellSetArgs args, read_args(engine, params));
   YXO_CMD_TRY(check_target_protection(engine, args));
-  YXO_CMD_TRY(run_edit(engine, [&args](EditContext& ctx) -> EditResult {
-    return args.array ? set_array(args, ctx) : set_plain(args, ctx);
+  bool text_cut = false;
+  YXO_CMD_TRY(run_edit(engine, [&args, &text_cut](EditContext& ctx) -> EditResult {
+    return args.array ? set_array(args, ctx) : set_plain(args, ctx, text_cut);
   }));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* sheet = doc->workbook->sheet(args.sheet);
@@ -149,6 +151,7 @@ CommandResult<JsonValue> set_cell_command(Engine& engine, const JsonValue& param
   result.set_ordered("cell", args.target.to_a1());
   result.set_ordered("value", sheet == nullptr ? std::string()
                                                : sheet->value_at(args.target.row, args.target.col).to_text());
+  if (text_cut) add_text_cut_warning(result);
   return result;
 }
 

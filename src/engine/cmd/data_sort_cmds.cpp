@@ -130,11 +130,11 @@ std::vector<ParamSpec> sort_key_specs() {
 namespace {
 
 // A key's closed choices and its column: a key whose column (or row) cannot
-// be read, or whose order or kind the sort does not know, is refused rather
-// than skipped or sorted some other way. A column outside the range is a key
-// of its own: the rows are ordered by those cells, which stay.
+// be read, lies outside the range, or whose order or kind the sort does not
+// know, is refused rather than skipped or sorted some other way (a key
+// outside the range would order the lines by cells that do not move).
 CommandStatus check_sort_key(const JsonValue& key, std::size_t i, const std::optional<std::uint32_t>& index,
-                             SortOrientation orientation) {
+                             const RangeRef& range, SortOrientation orientation) {
   const std::string where = "keys[" + std::to_string(i) + "].";
   static const std::vector<ParamSpec> kMembers = sort_key_specs();
   for (const ParamSpec& member : kMembers) {
@@ -146,9 +146,17 @@ CommandStatus check_sort_key(const JsonValue& key, std::size_t i, const std::opt
   }
   const char* name = orientation == SortOrientation::Columns && param_value(key, "row") != nullptr ? "row" : "column";
   const JsonValue* given = param_value(key, name);
-  if (given == nullptr || given->is_null() || index) return CommandOk{};
+  if (given == nullptr || given->is_null()) return CommandOk{};
+  if (!index) {
+    return CommandError::invalid_params("data.sort", backticked(where + name) + " " + core::json::to_string(*given) +
+                                                         " is not a column letter or a 0-based offset");
+  }
+  const bool inside = orientation == SortOrientation::Rows
+                          ? *index >= range.start.col && *index <= range.end.col
+                          : *index >= range.start.row && *index <= range.end.row;
+  if (inside) return CommandOk{};
   return CommandError::invalid_params("data.sort", backticked(where + name) + " " + core::json::to_string(*given) +
-                                                       " is not a column letter or a 0-based offset");
+                                                       " is outside the sorted range " + range.to_a1());
 }
 
 }  // namespace
@@ -178,7 +186,7 @@ CommandResult<JsonValue> sort_command(Engine& engine, const JsonValue& params) {
       const JsonValue& item = keys->items()[i];
       YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::uint32_t> index,
                                key_index(item, range, request.orientation));
-      YXO_CMD_TRY(check_sort_key(item, i, index, request.orientation));
+      YXO_CMD_TRY(check_sort_key(item, i, index, range, request.orientation));
       YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::vector<std::string>> list,
                                read_custom_list(engine, param_value(item, "customList")));
       if (!index) continue;

@@ -149,7 +149,8 @@ FileCommandResult new_workbook_command(Engine& engine, const JsonValue& params) 
   std::size_t index = 0;
   if (sample) {
     if (!is_sample_key(*sample))
-      return CommandError::invalid_params("file.new", "unknown sample `" + *sample + "`");
+      return CommandError::invalid_params("file.new",
+                                          "unknown sample `" + *sample + "` (the samples: " + sample_keys_text() + ")");
     if (!sample_is_built(*sample)) {
       return CommandError::failed("the " + *sample + " sample workbook is not available in this build");
     }

@@ -4,8 +4,11 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/general_number.h"
+#include "core/json.h"
 #include "core/unicode.h"
 #include "engine/cmd/internal/format_handlers.h"
 #include "engine/engine.h"
@@ -217,8 +220,9 @@ std::optional<model::Style> accent_style(std::string_view name) {
 
 }  // namespace
 
-std::string number_format_preset(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kPresets{{
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kPresets{{
       {"General", "General"},
       {"Number", "0.00"},
       {"Currency", R"("$"#,##0.00)"},
@@ -231,7 +235,30 @@ std::string number_format_preset(std::string_view name) {
       {"Scientific", "0.00E+00"},
       {"Text", "@"},
       {"Comma", kCommaCode},
-  }};
+}};
+
+// A word of letters only is a format code when it is General or made of
+// date and time letters (yyyy, mmm, dddd, hh, ss ...); any other word ("Percent")
+// was meant as a format name, and read as a code it would show the letters
+// it does not know around dates.
+bool is_mistyped_format_name(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  if (core::equals_ascii_ci(text, "General")) return false;
+  return core::to_ascii_lower(text).find_first_not_of("ymdhsegb") != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string_view> number_format_preset_list() {
+  std::vector<std::string_view> names;
+  for (const auto& entry : kPresets) names.push_back(entry.first);
+  return names;
+}
+
+std::string number_format_preset(std::string_view name) {
   for (const auto& [preset, code] : kPresets) {
     if (preset == name) return std::string(code);
   }
@@ -266,7 +293,16 @@ std::optional<model::Style> builtin_cell_style(std::string_view name, const mode
 FormatHandlerResult number_format_command(Engine& engine, const JsonValue& params) {
   std::optional<std::string> code = arg_str(params, "code");
   if (!code) {
-    if (std::optional<std::string> format = arg_str(params, "format")) code = number_format_preset(*format);
+    if (std::optional<std::string> format = arg_str(params, "format")) {
+      code = number_format_preset(*format);
+      if (*code == *format && is_mistyped_format_name(*format)) {
+        std::string names;
+        for (std::string_view name : number_format_preset_list()) names += (names.empty() ? "" : ", ") + std::string(name);
+        return CommandError::invalid_params("home.numberFormat", "`format` " + core::json::to_string(JsonValue(*format)) +
+                                                                     " is neither a format name (" + names +
+                                                                     ") nor a format code");
+      }
+    }
   }
   if (!code) return CommandError::invalid_params("home.numberFormat", "missing `format` or `code`");
   return apply_number_format(engine, params, *code);

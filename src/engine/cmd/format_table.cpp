@@ -342,12 +342,12 @@ std::vector<CommandDescriptor> format_commands() {
        .label = "Number Format",
        .menu = number,
        .params = "{range?, sheet?, cell?, format: \"General\"|\"Number\"|\"Currency\"|\"Accounting\"|\"Short "
-                 "Date\"|\"Long Date\"|\"Time\"|\"Percentage\"|\"Fraction\"|\"Scientific\"|\"Text\" | code: "
+                 "Date\"|\"Long Date\"|\"Time\"|\"Percentage\"|\"Fraction\"|\"Scientific\"|\"Text\"|\"Comma\" | code: "
                  "\"0.00\"}",
        .param_specs = {range_param(),
                        sheet_param(),
                        cell_param(),
-                       {.name = "format", .type = ParamType::Text, .description = "a format name (General, Number, Currency, Accounting, Short Date, Long Date, Time, Percentage, Fraction, Scientific, Text) or a format code", .handler_checks = true},
+                       {.name = "format", .type = ParamType::Text, .presets = number_format_preset_list(), .description = "a format name or a format code", .handler_checks = true},
                        {.name = "code", .type = ParamType::Text, .description = "a format code such as \"0.00\", instead of format", .handler_checks = true}},
        .handler = number_format_command,
        .flags = Recordable | Undoable},

@@ -75,14 +75,32 @@ JsonValue filter_function_catalog(const JsonValue& catalog, std::optional<std::s
                                   std::optional<std::string_view> search) {
   JsonValue out = JsonValue::array();
   if (!catalog.is_array()) return out;
+  // With a search: the name itself first, then names that start with it,
+  // names that hold it, and descriptions that hold it, each in name order.
+  std::vector<std::pair<int, const JsonValue*>> kept;
   for (const JsonValue& entry : catalog.items()) {
     if (category && lowered_member(entry, "category") != *category) continue;
-    if (search && lowered_member(entry, "name").find(*search) == std::string::npos &&
-        lowered_member(entry, "description").find(*search) == std::string::npos) {
-      continue;
+    int rank = 0;
+    if (search) {
+      const std::string name = lowered_member(entry, "name");
+      const std::size_t at = name.find(*search);
+      if (name == *search) {
+        rank = 0;
+      } else if (at == 0) {
+        rank = 1;
+      } else if (at != std::string::npos) {
+        rank = 2;
+      } else if (lowered_member(entry, "description").find(*search) != std::string::npos) {
+        rank = 3;
+      } else {
+        continue;
+      }
     }
-    out.items().push_back(entry);
+    kept.emplace_back(rank, &entry);
   }
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.items().reserve(kept.size());
+  for (const auto& [rank, entry] : kept) out.items().push_back(*entry);
   return out;
 }
 

@@ -51,6 +51,7 @@ CommandResult<std::optional<Cell>> item_cell(const JsonValue& item, std::uint64_
 EditResult set_values_edit(EditContext& ctx, std::uint64_t sheet, CellRef anchor, const JsonValue& rows) {
   YXO_CMD_TRY(sheet_mut_checked(ctx.workbook, sheet));
   std::uint64_t count = 0;
+  bool text_cut = false;
   const std::vector<JsonValue>& all_rows = rows.items();
   for (std::size_t i = 0; i < all_rows.size(); ++i) {
     const JsonValue& row = all_rows[i];
@@ -62,12 +63,14 @@ EditResult set_values_edit(EditContext& ctx, std::uint64_t sheet, CellRef anchor
       // Off the sheet: so is the rest of the row.
       if (!pos) break;
       YXO_CMD_ASSIGN_OR_RETURN(std::optional<Cell> cell, item_cell(items[j], sheet, *pos, ctx));
+      if (items[j].is_string() && entered_text_was_cut(items[j].as_string(), false, cell)) text_cut = true;
       store_entered_cell(ctx, sheet, *pos, std::move(cell));
       ++count;
     }
   }
   JsonValue result = JsonValue::object();
   result.set_ordered("cells", count);
+  if (text_cut) add_text_cut_warning(result);
   return result;
 }
 
@@ -120,6 +123,21 @@ Cell moved_to(const Cell& entered, CellRef home, CellRef pos) {
   return cell;
 }
 
+// The cell the input is entered for, from which relative references move to
+// the others: the active cell when the filled areas hold it (the selection
+// filled from the desktop program, where the user sees the active cell),
+// else the first cell of the first area (a range named by a script or an
+// agent, which does not know the active cell).
+CellRef fill_home(const Document& doc, const FillArgs& args) {
+  const CellRef active = doc.selection.active;
+  if (args.sheet == doc.workbook->active_sheet) {
+    for (const RangeRef& area : args.areas) {
+      if (area.contains(active)) return active;
+    }
+  }
+  return args.areas.empty() ? active : args.areas.front().start;
+}
+
 EditResult fill_with_input_edit(EditContext& ctx, const FillArgs& args) {
   const std::string_view trimmed = core::trim_white_space(args.input);
   ctx.full_recalc = !args.literal && trimmed.starts_with('=') && any_spill(ctx.workbook);
@@ -162,7 +180,7 @@ CommandResult<JsonValue> fill_with_input_command(Engine& engine, const JsonValue
   YXO_CMD_ASSIGN_OR_RETURN(args.literal, arg_literal(params, kFill));
   args.number_format = arg_str(params, "numberFormat");
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  args.home = doc->selection.active;
+  args.home = fill_home(*doc, args);
   YXO_CMD_TRY(
       run_edit(engine, [&args](EditContext& ctx) -> EditResult { return fill_with_input_edit(ctx, args); }));
   return ok_null();

@@ -168,7 +168,7 @@ std::optional<float> stored_row_size(const model::Sheet& sheet, std::uint32_t ro
 std::string encryption_error_message(std::string_view name, const io::DecryptError& error) {
   switch (error.kind) {
     case DecryptError::Kind::WrongPassword:
-      return "The password is incorrect. Check that Caps Lock is off and try again.";
+      return std::string(kWrongPasswordMessage);
     case DecryptError::Kind::Unsupported:
       return quoted(name) + " uses " + error.detail +
              " encryption, which YXO Sheets can't open yet. Remove the password in the program that made it "

@@ -64,6 +64,9 @@ void fit_rows_after_open(model::Workbook& workbook, RowFitWalk walk = RowFitWalk
 // the sheet's name.
 void name_sheet_after_file(model::Workbook& workbook, std::string_view name);
 std::string encryption_error_message(std::string_view name, const io::DecryptError& error);
+// The message of a password that does not open the workbook, as typed into the program.
+inline constexpr std::string_view kWrongPasswordMessage =
+    "The password is incorrect. Check that Caps Lock is off and try again.";
 
 // The `_zq_scripts` store holds at least one script.
 bool workbook_has_scripts(const model::Workbook& workbook);

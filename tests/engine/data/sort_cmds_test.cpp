@@ -92,12 +92,35 @@ TEST_F(SortTest, CellColorKeyPutsUncolouredCellsAfterColouredOnes) {
   EXPECT_EQ(shown("A1:A3"), "blue|red|plain");
 }
 
-TEST_F(SortTest, KeyOutsideTheRangeOrdersRowsByCellsThatStay) {
+// A key outside the range would order the rows by cells that do not move:
+// it is refused, naming the key and the range, and nothing moves.
+TEST_F(SortTest, KeyOutsideTheRangeIsRefusedNamingKeyAndRange) {
   column("A1", {"x", "y", "z"});
+  column("B1", {"3", "1", "2"});
   column("C1", {"3", "1", "2"});
-  run("data.sort", R"({"range":"A1:A3","header":false,"keys":[{"column":"C"}]})");
+  const struct {
+    std::string params;
+    std::string error;
+  } cases[] = {
+      {R"({"range":"A1:B3","header":false,"keys":[{"column":"C"}]})",
+       "`keys[0].column` \"C\" is outside the sorted range A1:B3"},
+      {R"({"range":"B1:B3","header":false,"keys":[{"column":"B"},{"column":"A","order":"desc"}]})",
+       "`keys[1].column` \"A\" is outside the sorted range B1:B3"},
+      {R"({"range":"A1:B3","header":false,"keys":[{"column":2}]})",
+       "`keys[0].column` 2 is outside the sorted range A1:B3"},
+      {R"({"range":"A1:C2","orientation":"columns","header":false,"keys":[{"row":3}]})",
+       "`keys[0].row` 3 is outside the sorted range A1:C2"},
+  };
+  const std::string before = inputs("A1:C3");
+  for (const auto& c : cases) {
+    EXPECT_EQ(run("data.sort", c.params), "error: invalid parameters for `data.sort`: " + c.error) << c.params;
+    EXPECT_EQ(inputs("A1:C3"), before);
+  }
+  // The last column and the last row of the range are inside it.
+  EXPECT_EQ(run("data.sort", R"({"range":"A1:B3","header":false,"keys":[{"column":"B"}]})"), R"({"sorted":"A1:B3"})");
   EXPECT_EQ(shown("A1:A3"), "y|z|x");
-  EXPECT_EQ(shown("C1:C3"), "3|1|2");
+  EXPECT_EQ(run("data.sort", R"({"range":"A1:C2","orientation":"columns","header":false,"keys":[{"row":2}]})"),
+            R"({"sorted":"A1:C2"})");
 }
 
 TEST_F(SortTest, SortingAFilteredRangeFiltersItsNewOrderAgain) {

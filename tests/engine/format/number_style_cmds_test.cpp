@@ -39,6 +39,36 @@ TEST_F(NumberStyleTest, NumberFormatPresetsAndCodes) {
   EXPECT_EQ(kComma.size(), 49u);
 }
 
+// A single word that is neither a format name nor made of date and time
+// letters was meant as a name: refused with the names, the cell untouched.
+TEST_F(NumberStyleTest, AMistypedFormatNameIsRefusedWithTheNames) {
+  ASSERT_TRUE(run("home.numberFormat", R"({"format":"0.0"})").ok());
+  for (std::string_view word : {"Percent", "percentage", "currency", "Dollars", "x"}) {
+    const std::string params = R"({"format":")" + std::string(word) + R"("})";
+    auto r = run("home.numberFormat", params);
+    ASSERT_FALSE(r.ok()) << word;
+    EXPECT_EQ(r.error().text(), "invalid parameters for `home.numberFormat`: `format` \"" + std::string(word) +
+                                    "\" is neither a format name (General, Number, Currency, Accounting, Short "
+                                    "Date, Long Date, Time, Percentage, Fraction, Scientific, Text, Comma) nor a "
+                                    "format code");
+    EXPECT_EQ(style("A1").num_fmt.code(), "0.0") << word;
+  }
+  // Codes of letters only, codes with other characters, and `code` itself
+  // are taken as they are.
+  struct Case {
+    std::string_view params, code;
+  } cases[] = {{R"({"format":"yyyy"})", "yyyy"},
+               {R"({"format":"mmmm"})", "mmmm"},
+               {R"({"format":"general"})", "general"},
+               {R"({"format":"hh:mm"})", "hh:mm"},
+               {R"({"format":"0 \"Percent\""})", R"(0 "Percent")"},
+               {R"({"code":"Percent"})", "Percent"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(run("home.numberFormat", c.params).ok()) << c.params;
+    EXPECT_EQ(style("A1").num_fmt.code(), c.code) << c.params;
+  }
+}
+
 TEST(AdjustDecimals, SectionsAndGeneral) {
   struct Case {
     std::string_view code;

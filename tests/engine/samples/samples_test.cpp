@@ -185,7 +185,7 @@ TEST_F(SampleFileNew, OpensACleanDocumentAndJournalsOnlyTheCommand) {
   EXPECT_NEAR(number_at(sheet(), "F6"), 97.25, 1e-12);
 
   EXPECT_EQ(run("file.new", R"({"sample":"Budget"})"),
-            "error: invalid parameters for `file.new`: unknown sample `Budget`");
+            "error: invalid parameters for `file.new`: unknown sample `Budget` (the samples: budget, sales, grades)");
   EXPECT_EQ(engine.documents().size(), 2u);
 }
 

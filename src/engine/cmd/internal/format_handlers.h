@@ -86,6 +86,8 @@ YXO_FORMAT_HANDLER(unhide_columns_command);
 // ---- shared with the ribbon and dialogs ----
 // The code of a ribbon number-format name; any other text is itself.
 std::string number_format_preset(std::string_view name);
+// The ribbon's number-format names.
+std::vector<std::string_view> number_format_preset_list();
 // The code one decimal place longer (+1) or shorter (-1).
 std::string adjust_decimals(std::string_view code, const core::Value& value, int step);
 // A built-in cell style by its exact name.

@@ -200,6 +200,19 @@ Cell literal_cell_input(std::string_view text, std::uint64_t sheet, std::uint32_
   return literal_cell_input(text, sheet, row, col, context.workbook);
 }
 
+bool entered_text_was_cut(std::string_view input, bool literal, const std::optional<Cell>& cell) {
+  if (!cell || cell->formula || !cell->value.is_text()) return false;
+  std::size_t units = core::utf16_length(input);
+  if (!literal && input.starts_with('\'')) --units;
+  return units > core::kMaxTextUtf16;
+}
+
+void add_text_cut_warning(JsonValue& result) {
+  JsonValue warnings = JsonValue::array();
+  warnings.push_back(JsonValue(kEnteredTextCutWarning));
+  result.set_ordered("warnings", std::move(warnings));
+}
+
 std::string cell_value_text(const JsonValue& value) {
   switch (value.kind()) {
     case JsonValue::Kind::Null:

@@ -62,6 +62,15 @@ model::Cell literal_cell_input(std::string_view text, std::uint64_t sheet, std::
 model::Cell literal_cell_input(std::string_view text, std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                model::Workbook& workbook);
 
+// The warning of an entry whose text was cut to the cell-text limit.
+inline constexpr std::string_view kEnteredTextCutWarning =
+    "texts longer than 32,767 characters were cut to fit in a cell";
+// True when the cell made from `input` holds its text cut to the limit (a
+// typed input's leading apostrophe is not part of the text).
+bool entered_text_was_cut(std::string_view input, bool literal, const std::optional<model::Cell>& cell);
+// Adds the warning to a command's result object as {"warnings": [text]}.
+void add_text_cut_warning(core::json::JsonValue& result);
+
 // The text entered for a JSON parameter value: null "", booleans
 // "TRUE"/"FALSE", numbers their JSON text, strings themselves, arrays and
 // objects their compact JSON text.

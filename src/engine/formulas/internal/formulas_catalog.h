@@ -25,7 +25,9 @@ core::json::JsonValue function_catalog_json(std::span<const functions::CatalogRo
 // The entries whose ASCII-lower-cased category equals `category` and whose
 // ASCII-lower-cased name or description contains `search` (both filters
 // given already lower-cased); an absent filter keeps every entry. Catalog
-// order is kept.
+// order is kept, except that a search lists the name equal to it first,
+// then the names that start with it, the names that hold it, and last the
+// entries found by their description.
 core::json::JsonValue filter_function_catalog(const core::json::JsonValue& catalog,
                                               std::optional<std::string_view> category,
                                               std::optional<std::string_view> search);

@@ -55,6 +55,12 @@ std::string sample_title(std::string_view key) {
 
 bool is_sample_key(std::string_view key) { return find_sample(key) != nullptr; }
 
+std::string sample_keys_text() {
+  std::string text;
+  for (const SampleKind& kind : kSamples) text += (text.empty() ? "" : ", ") + std::string(kind.key);
+  return text;
+}
+
 bool sample_is_built(std::string_view key) {
   const SampleKind* kind = find_sample(key);
   return kind != nullptr && kind->builder != nullptr;

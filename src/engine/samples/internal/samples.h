@@ -20,6 +20,8 @@ class Engine;
 std::string sample_title(std::string_view key);
 // The key names a sample (byte for byte: "Budget" is not one).
 bool is_sample_key(std::string_view key);
+// The sample keys, joined by ", ": "budget, sales, grades".
+std::string sample_keys_text();
 // The sample of the key has a builder in this version.
 bool sample_is_built(std::string_view key);
 // The sample workbook of the key, or none for an unknown key, a sample not
