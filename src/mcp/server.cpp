@@ -26,15 +26,9 @@ std::optional<JsonValue> handle_trimmed(McpServer& server, std::string_view text
   JsonValue message = std::move(parsed).value();
   // One member per name, the last one kept, so every later look-up agrees.
   message.order_keys_deep();
-  if (!message.is_array()) return mcp_handle_message(server, message);
-  if (message.items().empty()) return error_line(-32600, "empty batch");
-  JsonValue replies = JsonValue::array();
-  for (const JsonValue& member : message.items()) {
-    if (std::optional<JsonValue> reply = mcp_handle_message(server, member))
-      replies.push_back(std::move(*reply));
-  }
-  if (replies.items().empty()) return std::nullopt;
-  return replies;
+  // The protocol's current revision has no batches: an array is one invalid request.
+  if (message.is_array()) return error_line(-32600, "batches are not supported: send one request per line");
+  return mcp_handle_message(server, message);
 }
 
 std::optional<std::string> reply_text(const std::optional<JsonValue>& reply) {
@@ -195,18 +189,27 @@ std::optional<JsonValue> mcp_handle_message(McpServer& server, const JsonValue& 
   const JsonValue* id = message.find("id");
   const JsonValue* method = message.find("method");
   const JsonValue* params = message.find("params");
-  if (method != nullptr && method->is_string()) {
+  const bool has_method = method != nullptr && method->is_string();
+  // A client's response to a request of ours: nothing to answer.
+  if (!has_method && (message.find("result") != nullptr || message.find("error") != nullptr)) return std::nullopt;
+  if (id != nullptr && !id->is_string() && !id->is_number()) {
+    return error_line(-32600, "`id` must be a string or number");
+  }
+  // An integer beyond 64 bits is read as a float that cannot hold it: the
+  // reply would carry another number and could not be matched to its
+  // request.
+  if (id != nullptr && id->is_number() && id->as_number().kind == core::json::Number::Kind::F64 &&
+      !(std::fabs(id->as_number().f) < 9007199254740992.0)) {
+    return error_line(-32600, "`id` must be a string or an integer of at most 64 bits");
+  }
+  const JsonValue* version = message.find("jsonrpc");
+  if (version == nullptr || !version->is_string() || version->as_string() != "2.0") {
+    return jsonrpc_error_response(id != nullptr ? *id : JsonValue(), -32600, "`jsonrpc` must be \"2.0\"");
+  }
+  if (has_method) {
     if (id == nullptr) {
       mcp_handle_notification(server, method->as_string());
       return std::nullopt;
-    }
-    if (!id->is_string() && !id->is_number()) return error_line(-32600, "`id` must be a string or number");
-    // An integer beyond 64 bits is read as a float that cannot hold it: the
-    // reply would carry another number and could not be matched to its
-    // request.
-    if (id->is_number() && id->as_number().kind == core::json::Number::Kind::F64 &&
-        !(std::fabs(id->as_number().f) < 9007199254740992.0)) {
-      return error_line(-32600, "`id` must be a string or an integer of at most 64 bits");
     }
     if (params != nullptr && !params->is_object() && !params->is_null()) {
       return jsonrpc_error_response(*id, -32602, "`params` must be an object");
@@ -218,7 +221,6 @@ std::optional<JsonValue> mcp_handle_message(McpServer& server, const JsonValue& 
     }
     return jsonrpc_result_response(*id, std::move(std::get<JsonValue>(result)));
   }
-  if (message.find("result") != nullptr || message.find("error") != nullptr) return std::nullopt;
   return jsonrpc_error_response(id != nullptr ? *id : JsonValue(), -32600, "missing `method`");
 }
 

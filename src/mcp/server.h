@@ -89,7 +89,7 @@ core::Status mcp_read_loop(McpServer& server, ByteInput& input, ByteOutput& outp
 // One line (with or without its line feed): the reply text, or none.
 std::optional<std::string> mcp_handle_line(McpServer& server, std::string_view line,
                                            std::size_t max_message_bytes = kMaxMessageBytes);
-// One message, also one member of a batch: the reply value, or none.
+// One message (an object with "jsonrpc": "2.0"): the reply value, or none.
 std::optional<JsonValue> mcp_handle_message(McpServer& server, const JsonValue& message);
 
 JsonValue jsonrpc_error_response(JsonValue id, std::int64_t code, std::string_view message);

@@ -1,6 +1,6 @@
 // The MCP loop and envelope: line framing within the size bound (the loop
-// keeps serving after an oversized line), UTF-8 and JSON errors, batches,
-// ids, notifications and client responses.
+// keeps serving after an oversized line), UTF-8 and JSON errors, the
+// protocol version, refused batches, ids, notifications and client responses.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,7 +42,7 @@ TEST(McpLoop, AnswersEachLineAndSkipsBlankOnes) {
 
 TEST(McpLoop, AnOversizedLineIsDiscardedToItsEndAndServingGoesOn) {
   // A 64-byte limit stands in for 16 MiB: the line is never held whole.
-  const std::string big = R"({"id":1,"method":"ping","params":{"pad":")" + std::string(200, 'x') + R"("}})";
+  const std::string big = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" + std::string(200, 'x') + R"("}})";
   for (std::size_t chunk : {1u, 7u, 4096u}) {
     EXPECT_EQ(serve(big + "\n" + kPing + "\n", 64, chunk), kTooLarge + "\n" + kPong + "\n") << chunk;
   }
@@ -56,7 +56,7 @@ TEST(McpLoop, AnOversizedLineIsDiscardedToItsEndAndServingGoesOn) {
 }
 
 TEST(McpLoop, TheRealLimitIsSixteenMebibytesOfTrimmedText) {
-  const std::string head = R"({"id":1,"method":"ping","params":{"pad":")";
+  const std::string head = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")";
   const std::string tail = R"("}})";
   const std::string exact = head + std::string(kMaxMessageBytes - head.size() - tail.size(), 'x') + tail;
   ASSERT_EQ(exact.size(), kMaxMessageBytes);
@@ -89,39 +89,48 @@ struct LineCase {
 
 TEST(McpEnvelope, ChecksMessagesInOrder) {
   const LineCase cases[] = {
-      {R"({"id":1,"method":"ping"} {"id":2,"method":"ping"})", nullptr},
-      {"[]", R"({"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"})"},
-      {R"([{"method":"notifications/initialized"},{"method":"x"}])", ""},
-      {R"([{"id":1,"method":"ping"},{"method":"notifications/initialized"}])",
-       R"([{"id":1,"jsonrpc":"2.0","result":{}}])"},
-      {R"([1,{"id":2,"method":"ping"}])",
-       R"([{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"},{"id":2,"jsonrpc":"2.0","result":{}}])"},
-      {R"({"id":null,"method":"ping"})",
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping"} {"id":2,"method":"ping"})", nullptr},
+      // Batches are not part of the protocol's current revision.
+      {"[]", R"({"error":{"code":-32600,"message":"batches are not supported: send one request per line"},"id":null,"jsonrpc":"2.0"})"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
+       R"({"error":{"code":-32600,"message":"batches are not supported: send one request per line"},"id":null,"jsonrpc":"2.0"})"},
+      {"1", R"({"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"})"},
+      // Every request names the protocol version.
+      {R"({"id":1,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":1,"jsonrpc":"2.0"})"},
+      {R"({"id":"a","method":"ping","jsonrpc":"1.0"})",
+       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":"a","jsonrpc":"2.0"})"},
+      {R"({"id":"a","method":"ping","jsonrpc":2})",
+       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":"a","jsonrpc":"2.0"})"},
+      {R"({"method":"notifications/initialized"})",
+       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":"a","method":"ping"})", R"({"id":"a","jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
        R"({"error":{"code":-32600,"message":"`id` must be a string or number"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"id":true,"method":"ping"})",
+      {R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
        R"({"error":{"code":-32600,"message":"`id` must be a string or number"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"id":7,"method":"ping","params":[]})",
+      {R"({"jsonrpc":"2.0","id":7,"method":"ping","params":[]})",
        R"({"error":{"code":-32602,"message":"`params` must be an object"},"id":7,"jsonrpc":"2.0"})"},
-      {R"({"method":"ping"})", ""},
+      {R"({"jsonrpc":"2.0","method":"ping"})", ""},
+      // A client's responses get no reply, whatever they hold.
       {R"({"id":5,"result":{}})", ""},
-      {R"({"id":5,"error":{}})", ""},
-      {R"({"id":5})", R"({"error":{"code":-32600,"message":"missing `method`"},"id":5,"jsonrpc":"2.0"})"},
-      {R"({"id":{"b":1,"a":2}})",
-       R"({"error":{"code":-32600,"message":"missing `method`"},"id":{"a":2,"b":1},"jsonrpc":"2.0"})"},
-      {R"({"id":5,"method":3})", R"({"error":{"code":-32600,"message":"missing `method`"},"id":5,"jsonrpc":"2.0"})"},
-      {R"({"id":"a","method":"ping","jsonrpc":"1.0"})", R"({"id":"a","jsonrpc":"2.0","result":{}})"},
-      {R"({"id":1e2,"method":"ping"})", R"({"id":100.0,"jsonrpc":"2.0","result":{}})"},
-      {R"({"id":-3,"method":"ping"})", R"({"id":-3,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":5,"error":{}})", ""},
+      {R"({"jsonrpc":"2.0","id":5})", R"({"error":{"code":-32600,"message":"missing `method`"},"id":5,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":{"b":1,"a":2}})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string or number"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":5,"method":3})", R"({"error":{"code":-32600,"message":"missing `method`"},"id":5,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":1e2,"method":"ping"})", R"({"id":100.0,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":-3,"method":"ping"})", R"({"id":-3,"jsonrpc":"2.0","result":{}})"},
       // The largest 64-bit integers come back as sent; beyond them no number could.
-      {R"({"id":18446744073709551615,"method":"ping"})",
+      {R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"})",
        R"({"id":18446744073709551615,"jsonrpc":"2.0","result":{}})"},
-      {R"({"id":-9223372036854775808,"method":"ping"})",
+      {R"({"jsonrpc":"2.0","id":-9223372036854775808,"method":"ping"})",
        R"({"id":-9223372036854775808,"jsonrpc":"2.0","result":{}})"},
-      {R"({"id":18446744073709551616,"method":"ping"})",
+      {R"({"jsonrpc":"2.0","id":18446744073709551616,"method":"ping"})",
        R"({"error":{"code":-32600,"message":"`id` must be a string or an integer of at most 64 bits"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"id":-1e300,"method":"ping"})",
+      {R"({"jsonrpc":"2.0","id":-1e300,"method":"ping"})",
        R"({"error":{"code":-32600,"message":"`id` must be a string or an integer of at most 64 bits"},"id":null,"jsonrpc":"2.0"})"},
-      {R"({"id":1,"method":"nope"})",
+      {R"({"jsonrpc":"2.0","id":1,"method":"nope"})",
        R"({"error":{"code":-32601,"message":"method not found: nope"},"id":1,"jsonrpc":"2.0"})"},
   };
   McpServer server(std::make_unique<FakeBackend>());
