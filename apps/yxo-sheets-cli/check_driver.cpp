@@ -113,9 +113,12 @@ std::optional<std::uint64_t> parse_max_report(std::string_view text) {
   return value;
 }
 
-int usage_error(std::string_view message) {
-  print_err("yxo-sheets-cli: " + std::string(message));
-  print_err(kUsage);
+// One line: the message and the hint at `check --help` (the parser's own
+// messages carry the hint already).
+int usage_exit(std::string_view message) {
+  const std::string hint = usage_hint();
+  const bool hinted = message.size() >= hint.size() && message.substr(message.size() - hint.size()) == hint;
+  print_err("yxo-sheets-cli: " + (hinted ? std::string(message) : usage_error(message).message));
   return 2;
 }
 
@@ -123,17 +126,17 @@ int usage_error(std::string_view message) {
 std::variant<CheckOptions, int> read_options(const ParsedArgs& parsed) {
   CheckOptions options;
   auto tolerance = parsed.single_option("tolerance");
-  if (!tolerance.ok()) return usage_error(tolerance.error());
+  if (!tolerance.ok()) return usage_exit(tolerance.error());
   if (*tolerance) {
     const std::optional<double> value = parse_tolerance(**tolerance);
-    if (!value) return usage_error("--tolerance needs a number \u2265 0, not `" + **tolerance + "`");
+    if (!value) return usage_exit("--tolerance needs a number \u2265 0, not `" + **tolerance + "`");
     options.tolerance = *value;
   }
   auto max_report = parsed.single_option("max-report");
-  if (!max_report.ok()) return usage_error(max_report.error());
+  if (!max_report.ok()) return usage_exit(max_report.error());
   if (*max_report) {
     const std::optional<std::uint64_t> value = parse_max_report(**max_report);
-    if (!value) return usage_error("--max-report needs a whole number, not `" + **max_report + "`");
+    if (!value) return usage_exit("--max-report needs a whole number, not `" + **max_report + "`");
     options.max_report = *value;
   }
   return options;
@@ -311,8 +314,8 @@ int check_main(std::span<const std::string> args) {
   static constexpr std::string_view kOptions[] = {"tolerance", "max-report"};
   static constexpr std::string_view kFlags[] = {"json"};
   auto parsed = parse_cli_args(args, kOptions, kFlags);
-  if (!parsed.ok()) return usage_error(parsed.error());
-  if (parsed->positionals().empty()) return usage_error("missing <file-or-dir>");
+  if (!parsed.ok()) return usage_exit(parsed.error());
+  if (parsed->positionals().empty()) return usage_exit("missing <file-or-dir>");
   const std::variant<CheckOptions, int> read = read_options(*parsed);
   if (const int* status = std::get_if<int>(&read)) return *status;
   const CheckOptions options = std::get<CheckOptions>(read);

@@ -15,10 +15,26 @@
 
 namespace tabloom::cli {
 
-// The usage text: 19 lines, no line feed after the last.
-extern const std::string_view kUsage;
+// The usage text, no line feed after the last line.
+std::string usage_text();
 // One subcommand's usage and options; none for a name that is no subcommand.
 std::optional<std::string> subcommand_usage(std::string_view name);
+// The extensions convert and run --out write, as the usage, convert --help
+// and the unknown-format error name them: ".xlsx, .xlsm, ... or .pdf".
+std::string output_formats_text();
+// The subcommand names, in the usage's order.
+std::span<const std::string_view> subcommand_names();
+
+// The subcommand whose --help a usage error points at (set by the entry
+// before it runs one); empty: the general help.
+void set_usage_subcommand(std::string_view name);
+// "(see `yxo-sheets-cli SUB --help`)", or "(see `yxo-sheets-cli help`)".
+std::string usage_hint();
+// The message and the hint, as one line.
+core::Error usage_error(std::string_view message);
+// The name nearest to `given` (letter case aside) when it is near enough to
+// be a slip of the keyboard; none otherwise.
+std::optional<std::string_view> nearest_name(std::string_view given, std::span<const std::string_view> names);
 
 // "yxo-sheets-cli " and the build's version number.
 std::string version_text();
@@ -31,9 +47,10 @@ class ParsedArgs {
   std::optional<std::string> option(std::string_view name) const;
   // None when absent, the value when given once, "--<name> given twice" otherwise.
   core::Result<std::optional<std::string>> single_option(std::string_view name) const;
-  // The positional at the index, else "missing <what>" + LF + the usage text.
+  // The positional at the index, else "missing <what>" with the usage hint.
   core::Result<std::string> positional(std::size_t index, std::string_view what) const;
-  // At most `count` positionals, else "unexpected argument `<a>`" naming the first extra one.
+  // At most `count` positionals, else "unexpected argument `<a>`" naming the
+  // first extra one, with the usage hint.
   core::Status no_extra_positionals(std::size_t count) const;
 
   const std::vector<std::string>& positionals() const { return positionals_; }

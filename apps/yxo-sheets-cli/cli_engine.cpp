@@ -18,6 +18,7 @@
 #include "engine/command_error.h"
 #include "engine/executor.h"
 #include "engine/file/file_io.h"
+#include "engine/file/file_open.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -123,6 +124,15 @@ core::Result<JsonValue> print_cli_warnings(Engine& engine, std::string_view id, 
     return core::make_error(engine::CommandError::invalid_params(id, std::string(dialog_refusal(id))).text());
   }
   if (id == "file.open") print_warnings(result.value(), file);
+  // Text cut to fit in a cell is data lost: told even with --quiet.
+  if (id == "cell.set" || id == "range.setValues") {
+    const JsonValue* warnings = result.value().is_object() ? result.value().find("warnings") : nullptr;
+    if (warnings != nullptr && warnings->is_array()) {
+      for (const JsonValue& w : warnings->items()) {
+        if (w.is_string()) print_err("Warning: " + std::string(id) + ": " + w.as_string());
+      }
+    }
+  }
   // What a save left out is told to the user, as the desktop program shows it.
   if (id == "file.save" || id == "file.saveAs") {
     for (const engine::HostRequest& r : requests) {
@@ -159,6 +169,7 @@ core::Result<CliOpenOptions> cli_open_options(const ParsedArgs& parsed) {
   }
   if (!text.empty() && text.back() == '\r') text.pop_back();
   options.password = std::move(text);
+  options.password_source = *file;
   return options;
 }
 
@@ -168,7 +179,16 @@ core::Result<std::unique_ptr<Engine>> open_cli_input(const std::string& path, co
   params.set_ordered("csvAsText", options.csv_as_text);
   if (options.password) params.set_ordered("password", *options.password);
   params.set_ordered("path", path);
-  YXO_TRY(print_cli_warnings(*engine, "file.open", std::move(params)));
+  core::Result<JsonValue> opened = print_cli_warnings(*engine, "file.open", std::move(params));
+  if (!opened.ok()) {
+    // A password read from a file or a pipe was not typed: no Caps Lock to check.
+    if (options.password && opened.error().find(engine::kWrongPasswordMessage) != std::string::npos) {
+      const std::string source =
+          options.password_source == "-" ? "standard input" : options.password_source;
+      return core::make_error(path + ": the password read from " + source + " does not open it");
+    }
+    return std::move(opened).take_error();
+  }
   return engine;
 }
 
@@ -183,15 +203,31 @@ std::unique_ptr<Engine> new_blank_engine() {
   return engine;
 }
 
-core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& sheet) {
-  if (!sheet) return core::ok_status();
-  JsonValue value(*sheet);
-  if (const std::optional<std::uint64_t> index = unsigned_decimal(*sheet)) {
-    const engine::Document* doc = engine.active_document();
-    if (doc != nullptr && !doc->workbook->sheet_index_by_name(*sheet)) value = JsonValue(*index);
+core::Result<std::optional<std::string>> cli_sheet_name(const Engine& engine, const std::optional<std::string>& sheet) {
+  if (!sheet) return std::optional<std::string>();
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return core::make_error("no workbook open");
+  const model::Workbook& wb = *doc->workbook;
+  std::optional<std::size_t> index = wb.sheet_index_by_name(*sheet);
+  if (!index) {
+    const std::optional<std::uint64_t> number = unsigned_decimal(*sheet);
+    if (number && *number < wb.sheet_count()) index = static_cast<std::size_t>(*number);
   }
+  if (index && wb.sheet(*index) != nullptr) return std::optional<std::string>(wb.sheet(*index)->name);
+  std::string names;
+  for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
+    if (wb.sheet(i) != nullptr) names += (names.empty() ? "" : ", ") + wb.sheet(i)->name;
+  }
+  if (names.empty()) return core::make_error("no sheet named `" + *sheet + "`: the workbook has no sheets");
+  return core::make_error("no sheet named `" + *sheet + "` (the sheets: " + names + "; or 0 to " +
+                          std::to_string(wb.sheet_count() - 1) + " by position)");
+}
+
+core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& sheet) {
+  YXO_ASSIGN_OR_RETURN(const std::optional<std::string> name, cli_sheet_name(engine, sheet));
+  if (!name) return core::ok_status();
   JsonValue params = JsonValue::object();
-  params.set_ordered("sheet", std::move(value));
+  params.set_ordered("sheet", *name);
   YXO_TRY(print_cli_warnings(engine, "sheet.activate", std::move(params)));
   return core::ok_status();
 }

@@ -31,6 +31,8 @@ core::Result<core::json::JsonValue> print_cli_warnings(engine::Engine& engine, s
 struct CliOpenOptions {
   bool csv_as_text = false;
   std::optional<std::string> password;
+  // Where the password came from: the file --password-file names, or "-".
+  std::string password_source;
 };
 core::Result<CliOpenOptions> cli_open_options(const ParsedArgs& parsed);
 
@@ -41,8 +43,13 @@ core::Result<std::unique_ptr<engine::Engine>> open_cli_input(const std::string& 
 // A fresh engine with one new blank workbook open and active.
 std::unique_ptr<engine::Engine> new_blank_engine();
 
-// Makes the sheet active: a digits-only text that names no sheet is a
-// 0-based index, anything else a sheet name. No sheet: nothing happens.
+// The name of the sheet --sheet gives in the active workbook: a sheet's
+// name, else (digits only) its 0-based position; a text that is neither
+// fails naming the sheets. None stays none.
+core::Result<std::optional<std::string>> cli_sheet_name(const engine::Engine& engine,
+                                                        const std::optional<std::string>& sheet);
+// Makes the sheet --sheet gives active (as cli_sheet_name reads it). No
+// sheet: nothing happens.
 core::Status select_cli_sheet(engine::Engine& engine, const std::optional<std::string>& sheet);
 
 // Prints a range (none: the used range) of a sheet (none: the active one)

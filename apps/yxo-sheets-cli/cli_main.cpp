@@ -1,6 +1,8 @@
 // The entry of the command line: picks the subcommand, runs it and turns
 // its outcome into the exit code and one error line.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "check.h"
@@ -22,6 +24,19 @@ core::Status check_arguments_are_text(std::span<const std::string> args) {
   return core::ok_status();
 }
 
+// "unknown subcommand `x`", the nearest subcommand when one is near, and
+// the hint at the general help.
+core::Error unknown_subcommand(std::string_view sub) {
+  std::string message = "unknown subcommand `" + std::string(sub) + "`";
+  std::string_view name = sub;
+  while (name.starts_with('-')) name.remove_prefix(1);
+  if (const std::optional<std::string_view> near = nearest_name(name, subcommand_names())) {
+    message += "; did you mean `" + std::string(*near) + "`?";
+  }
+  set_usage_subcommand("");
+  return usage_error(message);
+}
+
 core::Status dispatch(std::string_view sub, std::span<const std::string> rest) {
   if (sub == "info") return cmd_info(rest);
   if (sub == "convert") return cmd_convert(rest);
@@ -32,7 +47,7 @@ core::Status dispatch(std::string_view sub, std::span<const std::string> rest) {
   if (sub == "functions") return cmd_functions(rest);
   if (sub == "mcp") return cmd_mcp(rest);
   if (sub == "send") return cmd_send(rest);
-  return core::make_error("unknown subcommand `" + std::string(sub) + "`\n" + std::string(kUsage));
+  return unknown_subcommand(sub);
 }
 
 }  // namespace
@@ -41,7 +56,7 @@ int cli_main(std::span<const std::string> args) {
   core::Status outcome = check_arguments_are_text(args);
   if (outcome.ok()) {
     if (args.empty()) {
-      outcome = core::make_error(std::string(kUsage));
+      outcome = core::make_error(usage_text());
     } else {
       const std::string_view sub = args.front();
       // SUBCOMMAND --help (or -h) anywhere among its arguments.
@@ -59,16 +74,17 @@ int cli_main(std::span<const std::string> args) {
       }
       if (sub == "--help" || sub == "-h" || sub == "help") {
         if (args.size() < 2) {
-          print_out(kUsage);
+          print_out(usage_text());
           return 0;
         }
         if (const std::optional<std::string> usage = subcommand_usage(args[1])) {
           print_out(*usage);
           return 0;
         }
-        print_err("yxo-sheets-cli: unknown subcommand `" + args[1] + "`\n" + std::string(kUsage));
+        print_err("yxo-sheets-cli: " + unknown_subcommand(args[1]).message);
         return 1;
       }
+      set_usage_subcommand(sub);
       // check has exit statuses of its own (2 for a usage error).
       if (sub == "check") return check_main(args.subspan(1));
       outcome = dispatch(sub, args.subspan(1));

@@ -162,7 +162,7 @@ core::Status cmd_convert(std::span<const std::string> args) {
     return core::ok_status();
   }
   if (row == nullptr) {
-    return core::make_error(out + ": unknown output format (use " + io::savable_extensions_text() + ")");
+    return core::make_error(out + ": unknown output format (use " + output_formats_text() + ")");
   }
   YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
@@ -200,8 +200,8 @@ core::Status cmd_cat(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const std::string file, parsed.positional(0, "<file>"));
   YXO_TRY(parsed.no_extra_positionals(1));
   YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(file, parsed));
-  return read_cli_range(*engine, parsed.option("range"), parsed.option("sheet"), parsed.has_flag("formulas"),
-                        parsed.has_flag("csv"));
+  YXO_ASSIGN_OR_RETURN(const std::optional<std::string> sheet, cli_sheet_name(*engine, parsed.option("sheet")));
+  return read_cli_range(*engine, parsed.option("range"), sheet, parsed.has_flag("formulas"), parsed.has_flag("csv"));
 }
 
 }  // namespace tabloom::cli

@@ -4,6 +4,7 @@
 // error, or as JSON.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ bool command_matches(const engine::CommandInfo& info, const std::string& lowered
                      [&](const std::string& m) { return ascii_lowered(m).find(lowered) != std::string::npos; });
 }
 
+// The shortcut as the program shows it here, off the Mac (Ctrl+, never Cmd+).
+std::optional<std::string> linux_shortcut(const engine::CommandInfo& info) {
+  return engine::display_shortcut(info, false);
+}
+
 JsonValue command_json(const engine::CommandInfo& info) {
   JsonValue menu = JsonValue::array();
   for (const std::string& m : info.menu) menu.push_back(m);
@@ -46,7 +52,8 @@ JsonValue command_json(const engine::CommandInfo& info) {
   out.set_ordered("menu", std::move(menu));
   out.set_ordered("parameters", info.parameters);
   out.set_ordered("params", info.params);
-  out.set_ordered("shortcut", info.shortcut ? JsonValue(*info.shortcut) : JsonValue());
+  const std::optional<std::string> shortcut = linux_shortcut(info);
+  out.set_ordered("shortcut", shortcut ? JsonValue(*shortcut) : JsonValue());
   return out;
 }
 
@@ -64,7 +71,7 @@ std::string command_line(const engine::CommandInfo& info, std::size_t width) {
     for (std::size_t i = 0; i < info.menu.size(); ++i) line += (i > 0 ? " > " : "") + info.menu[i];
     line += ")";
   }
-  if (info.shortcut) line += " [" + *info.shortcut + "]";
+  if (const std::optional<std::string> shortcut = linux_shortcut(info)) line += " [" + *shortcut + "]";
   return line;
 }
 
@@ -79,6 +86,22 @@ std::string function_heading(const JsonValue& entry) {
     if (v != nullptr && v->is_string()) return v->as_string();
   }
   return "?";
+}
+
+// The categories of the worksheet functions, in byte order.
+core::Result<std::vector<std::string>> function_categories(engine::Engine& engine) {
+  YXO_ASSIGN_OR_RETURN(const JsonValue listing, print_cli_warnings(engine, "formulas.functions", JsonValue::object()));
+  std::vector<std::string> categories;
+  if (listing.is_array()) {
+    for (const JsonValue& entry : listing.items()) {
+      std::string category = text_member(entry, "category");
+      if (!category.empty() && std::find(categories.begin(), categories.end(), category) == categories.end()) {
+        categories.push_back(std::move(category));
+      }
+    }
+  }
+  std::sort(categories.begin(), categories.end());
+  return categories;
 }
 
 }  // namespace
@@ -113,13 +136,35 @@ core::Status cmd_commands(std::span<const std::string> args) {
 core::Status cmd_functions(std::span<const std::string> args) {
   static constexpr std::array<std::string_view, 2> kOptions = {"search", "category"};
   static constexpr std::array<std::string_view, 1> kFlags = {"json"};
+  // --category last, without a value: the categories, one a line.
+  const bool list_categories = !args.empty() && args.back() == "--category";
+  if (list_categories) args = args.first(args.size() - 1);
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
+  engine::Engine engine;
+  YXO_ASSIGN_OR_RETURN(const std::vector<std::string> categories, function_categories(engine));
+  if (list_categories) {
+    if (parsed.has_flag("json")) {
+      JsonValue list = JsonValue::array();
+      for (const std::string& category : categories) list.push_back(category);
+      print_out(cli_pretty_json(list));
+    } else {
+      for (const std::string& category : categories) print_out(category);
+    }
+    return core::ok_status();
+  }
   JsonValue params = JsonValue::object();
   if (const std::optional<std::string> category = parsed.option("category")) {
+    const std::string lowered = ascii_lowered(*category);
+    const bool known = std::any_of(categories.begin(), categories.end(),
+                                   [&](const std::string& c) { return ascii_lowered(c) == lowered; });
+    if (!known) {
+      std::string names;
+      for (const std::string& c : categories) names += (names.empty() ? "" : ", ") + c;
+      return core::make_error("unknown category `" + *category + "` (the categories: " + names + ")");
+    }
     params.set_ordered("category", *category);
   }
   if (const std::optional<std::string> search = search_text(parsed)) params.set_ordered("search", *search);
-  engine::Engine engine;
   YXO_ASSIGN_OR_RETURN(const JsonValue listing, print_cli_warnings(engine, "formulas.functions", std::move(params)));
   if (parsed.has_flag("json")) {
     print_out(cli_pretty_json(listing));

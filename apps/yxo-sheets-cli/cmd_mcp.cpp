@@ -68,7 +68,7 @@ core::Result<engine::AutomationPolicyRef> parse_automation_options(const ParsedA
   YXO_ASSIGN_OR_RETURN(std::optional<std::string> list_text, parsed.single_option("allow-commands"));
   std::optional<engine::CommandAllowList> commands;
   if (list_text) {
-    if (list_text->compare(0, 2, "--") == 0) return core::make_error("--allow-commands needs a value");
+    if (list_text->compare(0, 2, "--") == 0) return usage_error("--allow-commands needs a value");
     if (!list_text->empty() && list_text->front() == '@') {
       YXO_ASSIGN_OR_RETURN(*list_text, read_command_list_file(list_text->substr(1)));
     }
@@ -149,15 +149,15 @@ core::Status cmd_mcp(std::span<const std::string> args) {
 }
 
 core::Status cmd_send(std::span<const std::string> args) {
-  if (args.empty()) return core::make_error("missing <port>\n" + std::string(kUsage));
-  if (args.size() < 2) return core::make_error("missing <method>\n" + std::string(kUsage));
+  if (args.empty()) return usage_error("missing <port>");
+  if (args.size() < 2) return usage_error("missing <method>");
   JsonValue params = JsonValue::object();
   if (args.size() >= 3) {
     core::Result<JsonValue> parsed = core::json::parse(args[2]);
     if (!parsed.ok()) return core::make_error("bad JSON params: " + parsed.error());
     params = std::move(parsed).value();
   }
-  if (args.size() >= 4) return core::make_error("unexpected argument `" + args[3] + "`");
+  if (args.size() >= 4) return usage_error("unexpected argument `" + args[3] + "`");
   const std::string address = mcp::control_address(args[0]);
   core::Result<std::unique_ptr<mcp::ControlClient>> client = mcp::connect_to_app(address);
   if (!client.ok()) {

@@ -126,7 +126,7 @@ class Script {
 core::Result<std::unique_ptr<engine::Engine>> run_engine(const ParsedArgs& parsed) {
   const std::optional<std::string> in = parsed.option("in");
   const std::optional<std::string> sample = parsed.option("sample");
-  if (in && sample) return core::make_error("give --in or --sample, not both");
+  if (in && sample) return usage_error("give --in or --sample, not both");
   if (in) return open_cli_input(*in, parsed);
   if (!sample) return new_blank_engine();
   auto engine = std::make_unique<engine::Engine>();
@@ -240,6 +240,7 @@ core::Status cmd_run(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_TRY(parsed.no_extra_positionals(0));
   YXO_ASSIGN_OR_RETURN(const std::unique_ptr<engine::Engine> engine, run_engine(parsed));
+  YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   const StopOnInterrupt interrupt_guard(*engine);
   StepRunner runner(*engine, parsed.has_flag("quiet"));
   for (const auto& [name, value] : parsed.options()) {
@@ -253,9 +254,9 @@ core::Status cmd_run(std::span<const std::string> args) {
     }
   }
   if (const std::optional<std::string> out = parsed.option("out")) YXO_TRY(save_output(*engine, *out, parsed.has_flag("force")));
-  const std::optional<std::string> sheet = parsed.option("sheet");
   for (const auto& [name, value] : parsed.options()) {
     if (name != "print") continue;
+    YXO_ASSIGN_OR_RETURN(const std::optional<std::string> sheet, cli_sheet_name(*engine, parsed.option("sheet")));
     const std::optional<std::string> range =
         value.empty() || value == "used" ? std::nullopt : std::optional<std::string>(value);
     YXO_TRY(read_cli_range(*engine, range, sheet, parsed.has_flag("formulas"), parsed.has_flag("csv")));

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
+
 namespace tabloom::gui {
 
-inline constexpr std::string_view kVersionText = "YXO Sheets 0.9.0";
+inline const std::string kVersionText = "YXO Sheets " + std::string(core::kProductVersion);
 
 struct LaunchOptions {
   bool version = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/version.h"
 #include "mcp/internal/json_text.h"
 #include "mcp/internal/tool_check.h"
 #include "mcp/internal/tool_table.h"
@@ -56,7 +57,7 @@ JsonValue initialize_result(McpServer& server, const JsonValue& params) {
   JsonValue info = JsonValue::object();
   info.set("name", JsonValue("tabloom"));
   info.set("title", JsonValue("Tabloom"));
-  info.set("version", JsonValue("0.9.0"));
+  info.set("version", JsonValue(std::string(core::kProductVersion)));
   JsonValue out = JsonValue::object();
   out.set("capabilities", std::move(capabilities));
   out.set("instructions", JsonValue("Tabloom is a spreadsheet app (for workbooks and formulas). " +

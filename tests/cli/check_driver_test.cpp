@@ -45,9 +45,8 @@ TEST(CheckDriver, UsageErrorsExitWithTwo) {
   for (const auto& c : cases) {
     const ProcessResult r = run_cli(c.args);
     EXPECT_EQ(r.code, 2) << c.message;
-    EXPECT_TRUE(r.err.starts_with("yxo-sheets-cli: " + std::string(c.message) + "\nusage:\n")) << r.err;
-    EXPECT_TRUE(contains(
-        r.err, "  yxo-sheets-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"));
+    // One line, pointing at check's own help.
+    EXPECT_EQ(r.err, "yxo-sheets-cli: " + std::string(c.message) + " (see `yxo-sheets-cli check --help`)\n");
     EXPECT_TRUE(r.out.empty());
   }
 }

@@ -14,13 +14,12 @@ namespace tabloom::cli::test {
 namespace cli_entry_test {
 namespace {
 
-const std::string kUsageText(kUsage);
 
 TEST(CliEntry, NoArgumentsPrintsTheUsageAsAnError) {
   const ProcessResult r = run_cli({});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "yxo-sheets-cli: " + kUsageText + "\n");
+  EXPECT_EQ(r.err, "yxo-sheets-cli: " + usage_text() + "\n");
   EXPECT_TRUE(r.err.starts_with("yxo-sheets-cli: usage:\n"));
 }
 
@@ -33,8 +32,8 @@ TEST(CliEntry, VersionAndHelpInEverySpelling) {
       {{"version"}, version_text() + "\n"},
       {{"--version"}, version_text() + "\n"},
       {{"-V", "extra", "--bogus"}, version_text() + "\n"},
-      {{"help"}, kUsageText + "\n"},
-      {{"--help"}, kUsageText + "\n"},
+      {{"help"}, usage_text() + "\n"},
+      {{"--help"}, usage_text() + "\n"},
       {{"-h", "info"}, *subcommand_usage("info") + "\n"},
   };
   for (const Case& c : cases) {
@@ -70,37 +69,48 @@ TEST(CliEntry, EverySubcommandHasItsOwnHelp) {
   for (const char* sub : {"info", "convert", "eval", "cat", "run"}) {
     EXPECT_NE(subcommand_usage(sub)->find("--password-file F"), std::string::npos) << sub;
   }
-  EXPECT_NE(kUsageText.find("--password-file"), std::string::npos);
+  EXPECT_NE(usage_text().find("--password-file"), std::string::npos);
   const ProcessResult unknown = run_cli({"help", "bogus"});
   EXPECT_EQ(unknown.code, 1);
-  EXPECT_EQ(unknown.err, "yxo-sheets-cli: unknown subcommand `bogus`\n" + kUsageText + "\n");
+  EXPECT_EQ(unknown.err, "yxo-sheets-cli: unknown subcommand `bogus` (see `yxo-sheets-cli help`)\n");
 }
 
+// A usage error is one line: what is wrong, the nearest name when a name
+// was mistyped, and the help to read.
 TEST(CliEntry, FailuresAreOneErrorLineAndExitCodeOne) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
   };
+  auto see = [](const std::string& sub) { return " (see `yxo-sheets-cli " + sub + " --help`)"; };
+  const std::string see_help = " (see `yxo-sheets-cli help`)";
   const std::vector<Case> cases = {
-      {{"INFO"}, "unknown subcommand `INFO`\n" + kUsageText},
-      {{"-v"}, "unknown subcommand `-v`\n" + kUsageText},
-      {{"mcp", "extra"}, "unexpected argument `extra`"},
-      {{"mcp", "--out", "x"}, "unknown option --out"},
-      {{"send"}, "missing <port>\n" + kUsageText},
-      {{"send", "5000"}, "missing <method>\n" + kUsageText},
-      {{"info"}, "missing <file>\n" + kUsageText},
-      {{"info", "a", "b"}, "unexpected argument `b`"},
-      {{"info", "a", "--json=yes"}, "unknown option --json"},
-      {{"convert", "in.json"}, "missing <out>\n" + kUsageText},
-      {{"convert"}, "missing <in>\n" + kUsageText},
-      {{"eval"}, "missing <formula>\n" + kUsageText},
-      {{"eval", "1", "2"}, "unexpected argument `2`"},
-      {{"eval", "1", "--in"}, "--in needs a value"},
-      {{"cat", "f.json", "--cell", "A1"}, "unknown option --cell"},
-      {{"run", "--"}, "unexpected argument `--`"},
-      {{"run", "-"}, "unexpected argument `-`"},
-      {{"commands", "--search"}, "--search needs a value"},
-      {{"functions", "--json=1"}, "unknown option --json"},
+      {{"INFO"}, "unknown subcommand `INFO`; did you mean `info`?" + see_help},
+      {{"covert", "a.json", "b.csv"}, "unknown subcommand `covert`; did you mean `convert`?" + see_help},
+      {{"-v"}, "unknown subcommand `-v`" + see_help},
+      {{"--verison"}, "unknown subcommand `--verison`; did you mean `version`?" + see_help},
+      {{"spreadsheet"}, "unknown subcommand `spreadsheet`" + see_help},
+      {{"mcp", "extra"}, "unexpected argument `extra`" + see("mcp")},
+      {{"mcp", "--out", "x"}, "unknown option --out" + see("mcp")},
+      {{"send"}, "missing <port>" + see("send")},
+      {{"send", "5000"}, "missing <method>" + see("send")},
+      {{"info"}, "missing <file>" + see("info")},
+      {{"info", "a", "b"}, "unexpected argument `b`" + see("info")},
+      {{"info", "a", "--json=yes"}, "--json takes no value" + see("info")},
+      {{"info", "a", "--jsno"}, "unknown option --jsno; did you mean --json?" + see("info")},
+      {{"convert", "in.json"}, "missing <out>" + see("convert")},
+      {{"convert"}, "missing <in>" + see("convert")},
+      {{"convert", "a.json", "b.csv", "--froce"}, "unknown option --froce; did you mean --force?" + see("convert")},
+      {{"eval"}, "missing <formula>" + see("eval")},
+      {{"eval", "1", "2"}, "unexpected argument `2`" + see("eval")},
+      {{"eval", "1", "--in"}, "--in needs a value" + see("eval")},
+      {{"cat", "f.json", "--cell", "A1"}, "unknown option --cell" + see("cat")},
+      {{"cat", "f.json", "--shet", "A"}, "unknown option --shet; did you mean --sheet?" + see("cat")},
+      {{"run", "--"}, "unexpected argument `--`" + see("run")},
+      {{"run", "-"}, "unexpected argument `-`" + see("run")},
+      {{"run", "--scirpt", "x"}, "unknown option --scirpt; did you mean --script?" + see("run")},
+      {{"commands", "--search"}, "--search needs a value" + see("commands")},
+      {{"functions", "--json=1"}, "--json takes no value" + see("functions")},
       {{"eval", "1", "--bad\xFF"}, "argument 3 is not valid UTF-8 text"},
   };
   for (const Case& c : cases) {

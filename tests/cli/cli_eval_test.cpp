@@ -86,8 +86,8 @@ TEST(CliEval, EvaluatesAgainstAWorkbookFileWithoutChangingIt) {
   const std::vector<Failure> failures = {
       {{"eval", "1", "--in", dir.path("missing.json")}, dir.path("missing.json") + ": No such file or directory"},
       {{"eval", "--in", "--json", "1"}, "--json: No such file or directory"},
-      {{"eval", "1", "--in", book, "--sheet", "Nope"}, "invalid parameters for `sheet`: no sheet named `Nope`"},
-      {{"eval", "1", "--in", book, "--sheet", "3"}, "invalid parameters for `sheet`: no such sheet"},
+      {{"eval", "1", "--in", book, "--sheet", "Nope"}, "no sheet named `Nope` (the sheets: Sheet1; or 0 to 0 by position)"},
+      {{"eval", "1", "--in", book, "--sheet", "3"}, "no sheet named `3` (the sheets: Sheet1; or 0 to 0 by position)"},
       {{"eval", "1", "--cell", "A0"}, "invalid parameters for `cell`: invalid cell reference `A0` for `cell`"},
   };
   for (const Failure& f : failures) {

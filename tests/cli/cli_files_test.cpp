@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_output.h"
+#include "cli_args.h"
 #include "cli_process.h"
 #include "core/json.h"
 #include "engine/engine.h"
@@ -114,7 +115,7 @@ TEST_F(CliFiles, OutputFormatIsCheckedBeforeTheInputIsRead) {
   };
   const std::vector<Case> cases = {
       {dir.path("out.pdf"), missing + ": No such file or directory"},
-      {dir.path("noext"), dir.path("noext") + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)"},
+      {dir.path("noext"), dir.path("noext") + ": unknown output format (use " + output_formats_text() + ")"},
       {dir.path("out.XLSX"), missing + ": No such file or directory"},
       {dir.path("out.Tsv"), missing + ": No such file or directory"},
   };
@@ -226,18 +227,32 @@ TEST_F(CliFiles, SheetsAreChosenByNameOrIndex) {
     std::string out;  // or the error line
   };
   const std::vector<Case> cases = {
-      // cat passes the sheet to the read as a name, never as an index.
+      // A sheet's name first; digits that name no sheet are its 0-based position.
       {{"cat", three, "--sheet", "Data", "--csv"}, 0, "1\n"},
       {{"cat", three, "--sheet", "2023", "--csv"}, 0, "year,2023\n"},
       {{"cat", three, "--csv"}, 0, "year,2023\n"},
-      {{"cat", three, "--sheet", "0"}, 1, "yxo-sheets-cli: invalid parameters for `sheet`: no sheet named `0`\n"},
-      // eval makes the sheet active: digits that name no sheet are an index.
+      {{"cat", three, "--sheet", "0", "--csv"}, 0, "1\n"},
+      {{"cat", three, "--sheet", "data", "--csv"}, 0, "1\n"},
+      {{"cat", three, "--sheet", "1", "--range", "A1", "--csv"}, 0, "year\n"},
+      {{"run", "--in", three, "--sheet", "0", "--print", "A1", "--csv"}, 0, "1\n"},
+      {{"run", "--in", three, "--sheet", "0", "--cmd", R"(cell.set {"cell":"B1","input":"=A1*2"})", "--quiet",
+        "--print", "A1:B1", "--csv"},
+       0, "1,2\n"},
       {{"eval", "--in", three, "=A1", "--sheet", "0"}, 0, "1\n"},
       {{"eval", "--in", three, "=A1", "--sheet", "+0"}, 0, "1\n"},
       {{"eval", "--in", three, "=A1", "--sheet", "2023"}, 0, "year\n"},
       {{"eval", "--in", three, "=A1", "--sheet", "data"}, 0, "1\n"},
+      // A sheet that is not there is refused, naming those that are.
       {{"eval", "--in", three, "=A1", "--sheet", "99999999999999999999"}, 1,
-       "yxo-sheets-cli: invalid parameters for `sheet`: no sheet named `99999999999999999999`\n"},
+       "yxo-sheets-cli: no sheet named `99999999999999999999` (the sheets: Data, 2023, Notes; or 0 to 2 by position)\n"},
+      {{"cat", three, "--sheet", "Nope"}, 1,
+       "yxo-sheets-cli: no sheet named `Nope` (the sheets: Data, 2023, Notes; or 0 to 2 by position)\n"},
+      {{"cat", three, "--sheet", "3"}, 1,
+       "yxo-sheets-cli: no sheet named `3` (the sheets: Data, 2023, Notes; or 0 to 2 by position)\n"},
+      {{"run", "--in", three, "--sheet", "Nope", "--print", "A1"}, 1,
+       "yxo-sheets-cli: no sheet named `Nope` (the sheets: Data, 2023, Notes; or 0 to 2 by position)\n"},
+      {{"convert", three, "x.csv", "--sheet", "Nope"}, 1,
+       "yxo-sheets-cli: no sheet named `Nope` (the sheets: Data, 2023, Notes; or 0 to 2 by position)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -281,7 +296,7 @@ TEST(CliListings, CommandsListEveryRegisteredCommand) {
             R"j({"description":"the cells to work on (default: the selection)","name":"range","required":false,"type":"range"},)j"
             R"j({"description":"default true; false starts editing the total instead","name":"enter","required":false,)j"
             R"j("type":"boolean"}],)j"
-            R"j("params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}","shortcut":"Cmd+Shift+T"})j");
+            R"j("params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}","shortcut":"Ctrl+Shift+T"})j");
 
   const ProcessResult text = run_cli({"commands"});
   ASSERT_EQ(text.code, 0);
@@ -382,7 +397,6 @@ TEST(CliListings, FunctionsListTheCatalog) {
   const std::vector<Fixed> fixed = {
       {{"functions", "isomitted"}, "ISOMITTED(argument)\n    Information: TRUE when a LAMBDA argument was left out.\n",
        "1 functions\n"},
-      {{"functions", "--category", "Math"}, "", "0 functions\n"},
   };
   for (const Fixed& c : fixed) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -391,6 +405,11 @@ TEST(CliListings, FunctionsListTheCatalog) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
   }
+  // A category that is none is refused rather than listing nothing.
+  const ProcessResult none = run_cli({"functions", "--category", "Math"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_TRUE(none.err.starts_with("yxo-sheets-cli: unknown category `Math` (the categories: AddIn, ")) << none.err;
+  EXPECT_EQ(none.out, "");
 }
 
 }  // namespace

@@ -122,8 +122,11 @@ TEST(CliRun, RefusalsEndTheRunWithOneLine) {
       {{"run", "--script", dir.path("missing.jsonl")}, dir.path("missing.jsonl") + ": No such file or directory"},
       {{"run", "--script", huge}, huge + ": file is larger than the 67108864-byte limit"},
       {{"run", "--script", not_utf8}, not_utf8 + ": stream did not contain valid UTF-8"},
-      {{"run", "--in", dir.path("missing.json"), "--sample", "budget"}, "give --in or --sample, not both"},
-      {{"run", "--sample", "nope"}, "invalid parameters for `file.new`: unknown sample `nope`"},
+      {{"run", "--in", dir.path("missing.json"), "--sample", "budget"},
+       "give --in or --sample, not both (see `yxo-sheets-cli run --help`)"},
+      {{"run", "--sample", "salez"},
+       "invalid parameters for `file.new`: unknown sample `salez` (the samples: budget, sales, grades)"},
+      {{"run", "--sheet", "Nope"}, "no sheet named `Nope` (the sheets: Sheet1; or 0 to 0 by position)"},
       {{"run", "--in", dir.path("missing.json")}, dir.path("missing.json") + ": No such file or directory"},
       {{"run", "--print", "nonsense"}, "invalid parameters for `range`: not a range: `nonsense`"},
   };

@@ -56,12 +56,16 @@ TEST(CliArgs, ParsesOptionsFlagsAndPositionals) {
       {{"--json", "--json"}, "pos[] opt[] flag[json;json;]"},
       {{"--", "-", "-x", "-V"}, "pos[--;-;-x;-V;] opt[] flag[]"},
       {{"--cell=a=b"}, "pos[] opt[cell=a=b;] flag[]"},
-      {{"--cell"}, "error: --cell needs a value"},
-      {{"--json=yes"}, "error: unknown option --json"},
-      {{"--json="}, "error: unknown option --json"},
-      {{"--formulas"}, "error: unknown option --formulas"},
-      {{"--nope=1", "--cell"}, "error: unknown option --nope"},
-      {{"x", "--JSON"}, "error: unknown option --JSON"},
+      {{"--cell"}, "error: --cell needs a value (see `yxo-sheets-cli help`)"},
+      {{"--json=yes"}, "error: --json takes no value (see `yxo-sheets-cli help`)"},
+      {{"--json="}, "error: --json takes no value (see `yxo-sheets-cli help`)"},
+      {{"--formulas"}, "error: unknown option --formulas (see `yxo-sheets-cli help`)"},
+      {{"--nope=1", "--cell"}, "error: unknown option --nope (see `yxo-sheets-cli help`)"},
+      {{"x", "--JSON"}, "error: unknown option --JSON; did you mean --json? (see `yxo-sheets-cli help`)"},
+      {{"--rnage", "A1"}, "error: unknown option --rnage; did you mean --range? (see `yxo-sheets-cli help`)"},
+      {{"--ranges", "A1"}, "error: unknown option --ranges; did you mean --range? (see `yxo-sheets-cli help`)"},
+      {{"--jsn"}, "error: unknown option --jsn; did you mean --json? (see `yxo-sheets-cli help`)"},
+      {{"--js"}, "error: unknown option --js (see `yxo-sheets-cli help`)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -80,19 +84,19 @@ TEST(CliArgs, AccessorsFollowTheirRules) {
   EXPECT_EQ(p.option("in"), std::nullopt);
   EXPECT_EQ(p.single_option("cell").value(), "C3");
   EXPECT_EQ(p.single_option("in").value(), std::nullopt);
-  EXPECT_EQ(p.single_option("sheet").error(), "--sheet given twice");
+  EXPECT_EQ(p.single_option("sheet").error(), "--sheet given twice (see `yxo-sheets-cli help`)");
   EXPECT_EQ(p.positional(1, "<formula>").value(), "b");
-  EXPECT_EQ(p.positional(2, "<out>").error(), "missing <out>\n" + std::string(kUsage));
+  EXPECT_EQ(p.positional(2, "<out>").error(), "missing <out> (see `yxo-sheets-cli help`)");
   EXPECT_TRUE(p.no_extra_positionals(2).ok());
-  EXPECT_EQ(p.no_extra_positionals(1).error(), "unexpected argument `b`");
-  EXPECT_EQ(p.no_extra_positionals(0).error(), "unexpected argument `a`");
+  EXPECT_EQ(p.no_extra_positionals(1).error(), "unexpected argument `b` (see `yxo-sheets-cli help`)");
+  EXPECT_EQ(p.no_extra_positionals(0).error(), "unexpected argument `a` (see `yxo-sheets-cli help`)");
 }
 
 TEST(CliArgs, UsageTextHasItsFixedShape) {
-  EXPECT_EQ(kUsage.size(), 1498u);
-  EXPECT_EQ(std::count(kUsage.begin(), kUsage.end(), '\n'), 18);
-  EXPECT_TRUE(kUsage.starts_with("usage:\n  yxo-sheets-cli info <file> [--json] [--text] [--password-file F]  sheets,"));
-  EXPECT_TRUE(kUsage.ends_with("\n  yxo-sheets-cli help <subcommand>                          a subcommand's usage and options"));
+  const std::string usage = usage_text();
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 19);
+  EXPECT_TRUE(usage.starts_with("usage:\n  yxo-sheets-cli info <file> [--json] [--text] [--password-file F]  sheets,"));
+  EXPECT_TRUE(usage.ends_with("\n  yxo-sheets-cli help <subcommand>                          a subcommand's usage and options"));
   EXPECT_TRUE(version_text().starts_with("yxo-sheets-cli "));
 }
 

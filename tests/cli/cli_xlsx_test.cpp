@@ -61,7 +61,9 @@ TEST(CliXlsx, PasswordComesFromAFile) {
   write_file(dir.path("wrong.txt"), "1234\n");
   const ProcessResult wrong = run_cli({"info", book, "--password-file", dir.path("wrong.txt")});
   EXPECT_EQ(wrong.code, 1);
-  EXPECT_NE(wrong.err.find("The password is incorrect."), std::string::npos) << wrong.err;
+  // A password read from a file names the file and the workbook; no Caps Lock was involved.
+  EXPECT_EQ(wrong.err,
+            "yxo-sheets-cli: " + book + ": the password read from " + dir.path("wrong.txt") + " does not open it\n");
 
   write_file(dir.path("right.txt"), "123\r\n");
   const ProcessResult right = run_cli({"info", book, "--password-file", dir.path("right.txt")});
@@ -88,7 +90,7 @@ TEST(CliXlsx, PasswordComesFromAFile) {
   write_file(dir.path("at_limit.txt"), std::string(65536, 'x') + "\n");
   piped.stdin_path = dir.path("at_limit.txt");
   const ProcessResult at_limit = run_cli({"info", book, "--password-file", "-"}, piped);
-  EXPECT_NE(at_limit.err.find("The password is incorrect."), std::string::npos) << at_limit.err;
+  EXPECT_EQ(at_limit.err, "yxo-sheets-cli: " + book + ": the password read from standard input does not open it\n");
 }
 
 }  // namespace

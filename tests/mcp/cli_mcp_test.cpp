@@ -104,7 +104,7 @@ TEST_F(CliMcp, AWholeSessionLineByLine) {
 
 TEST_F(CliMcp, AnOversizedLineIsAnsweredAndServingGoesOn) {
   const std::string big = R"({"id":1,"method":"ping","params":{"pad":")" + std::string(kMaxMessageBytes, 'x') + "\"}}\n";
-  const CliRun run = run_cli({"mcp"}, big + R"({"id":2,"method":"ping"})" "\n");
+  const CliRun run = run_cli({"mcp"}, big + R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out,
             R"~({"error":{"code":-32600,"message":"message too large (16 MB max)"},"id":null,"jsonrpc":"2.0"})~" "\n"
@@ -114,7 +114,7 @@ TEST_F(CliMcp, AnOversizedLineIsAnsweredAndServingGoesOn) {
 TEST_F(CliMcp, AClosedOutputEndsTheServerWithItsError) {
   ChildProcess child(YXO_CLI_PATH, {"mcp"});
   child.close_output();
-  child.send(R"({"id":1,"method":"ping"})" "\n");
+  child.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
   std::string err;
   EXPECT_EQ(child.finish(nullptr, &err), 1);
   EXPECT_NE(err.find("yxo-sheets-cli: Broken pipe\n"), std::string::npos) << err;
@@ -145,7 +145,7 @@ TEST_F(CliMcp, OptionErrorsStopBeforeAnythingRuns) {
       {{"mcp", "--connect", "1", "--allow-commands", "cell.*"},
        "yxo-sheets-cli: mcp: automation confinement flags apply only to the headless server and cannot be used with "
        "--connect\n"},
-      {{"mcp", "--allow-commands", "--in", "x.xlsx"}, "yxo-sheets-cli: --allow-commands needs a value\n"},
+      {{"mcp", "--allow-commands", "--in", "x.xlsx"}, "yxo-sheets-cli: --allow-commands needs a value (see `yxo-sheets-cli mcp --help`)\n"},
       {{"mcp", "--allow-commands", "@" + path("folder")},
        "yxo-sheets-cli: --allow-commands: " + path("folder") + " is not a regular file\n"},
       {{"mcp", "--allow-commands", "@" + path("long.txt")},
@@ -153,11 +153,12 @@ TEST_F(CliMcp, OptionErrorsStopBeforeAnythingRuns) {
       {{"mcp", "--allow-commands", "cell"},
        "yxo-sheets-cli: --allow-commands: unknown command `cell` (yxo-sheets-cli commands lists them)\n"},
       {{"mcp", "--automation-read-root", "a", "--automation-read-root", "b"},
-       "yxo-sheets-cli: --automation-read-root given twice\n"},
+       "yxo-sheets-cli: --automation-read-root given twice (see `yxo-sheets-cli mcp --help`)\n"},
       {{"mcp", "--automation-write-root", ""}, "yxo-sheets-cli: mcp: the write root is empty\n"},
-      {{"send", "5000"}, "yxo-sheets-cli: missing <method>\n"},
+      {{"send", "5000"}, "yxo-sheets-cli: missing <method> (see `yxo-sheets-cli send --help`)\n"},
       {{"send", "5000", "ping", "{oops"}, "yxo-sheets-cli: bad JSON params: "},
-      {{"send", "5000", "ping", "{}", "extra"}, "yxo-sheets-cli: unexpected argument `extra`\n"},
+      {{"send", "5000", "ping", "{}", "extra"},
+       "yxo-sheets-cli: unexpected argument `extra` (see `yxo-sheets-cli send --help`)\n"},
   };
   for (const auto& [args, error] : cases) {
     const CliRun run = run_cli(args);
@@ -185,7 +186,7 @@ TEST_F(CliMcp, SendAndConnectTalkToTheControlServer) {
   EXPECT_NE(sent.out.find(R"("method": "cell.get")"), std::string::npos) << sent.out;
 
   const CliRun served = run_cli({"mcp", "--connect", port},
-                             R"({"id":1,"method":"initialize"})" "\n" +
+                             R"({"jsonrpc":"2.0","id":1,"method":"initialize"})" "\n" +
                                  call_line(2, "set_cell", R"({"cell":"A1","input":"5"})"),
                              env);
   EXPECT_EQ(served.code, 0) << served.err;

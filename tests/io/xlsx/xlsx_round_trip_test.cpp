@@ -29,7 +29,7 @@ using round_trip::read_file;
 
 TEST(XlsxRoundTrip, EveryOoxmlFixtureReadsBackAsTheSameModel) {
   const std::vector<std::filesystem::path> files = ooxml_fixtures();
-  if (files.empty()) GTEST_SKIP() << "no shared fixtures at " << YXO_SHARED_FIXTURES_DIR;
+  if (files.empty()) FAIL() << "no workbooks in the shared fixture folder " << YXO_SHARED_FIXTURES_DIR;
   std::size_t compared = 0;
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.filename().string());

@@ -110,7 +110,7 @@ TEST(LibreOfficeOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
   const WrittenFixtures fixtures = write_fixtures(written_dir);
   const std::vector<fs::path>& sources = fixtures.sources;
   const std::vector<fs::path>& written = fixtures.written;
-  if (sources.empty()) GTEST_SKIP() << "no shared fixtures at " << YXO_SHARED_FIXTURES_DIR;
+  if (sources.empty()) FAIL() << "no workbooks in the shared fixture folder " << YXO_SHARED_FIXTURES_DIR;
   ASSERT_TRUE(convert_to_csv(*soffice, dir.path() / "profile", sources, source_csv));
   ASSERT_TRUE(convert_to_csv(*soffice, dir.path() / "profile", sources, source_again_csv));
   ASSERT_TRUE(convert_to_csv(*soffice, dir.path() / "profile", written, written_csv));
@@ -287,7 +287,7 @@ TEST(GnumericOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
   const fs::path written_dir = dir.path() / "written";
   fs::create_directory(written_dir);
   const WrittenFixtures fixtures = write_fixtures(written_dir);
-  if (fixtures.sources.empty()) GTEST_SKIP() << "no shared fixtures at " << YXO_SHARED_FIXTURES_DIR;
+  if (fixtures.sources.empty()) FAIL() << "no workbooks in the shared fixture folder " << YXO_SHARED_FIXTURES_DIR;
   auto convert = [&](const fs::path& file, const std::string& tag) -> std::optional<std::string> {
     const fs::path csv = dir.path() / (file.filename().string() + "." + tag + ".csv");
     if (run(*ssconvert, {file.string(), csv.string()}) != 0 || !fs::exists(csv)) return std::nullopt;

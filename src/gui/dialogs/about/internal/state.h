@@ -5,6 +5,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "core/version.h"
 
 namespace tabloom::gui {
 
@@ -12,7 +13,7 @@ class GuiApp;
 struct DialogFrame;
 struct ViewRow;
 
-inline constexpr std::string_view kAboutVersion = "0.9.0";
+inline constexpr std::string_view kAboutVersion = core::kProductVersion;
 inline constexpr std::string_view kAboutPublisher = "The YXO Sheets developers";
 
 core::Status open_about_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
