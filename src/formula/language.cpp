@@ -95,4 +95,11 @@ bool names_equal_ignore_case(std::string_view a, std::string_view b) {
   return fold_name(a) == fold_name(b);
 }
 
+std::string name_key(std::string_view name) {
+  if (!core::is_ascii(name)) return fold_name(name);
+  std::string out(name);
+  for (char& c : out) c = core::ascii_lower(c);
+  return out;
+}
+
 }  // namespace tabloom::formula

@@ -40,6 +40,9 @@ std::optional<bool> parse_boolean_word(std::string_view text, FormulaLanguage la
 // sigma to sigma, else the full lower case). Allocates only when a name holds
 // a non-ASCII character and the two differ in bytes.
 bool names_equal_ignore_case(std::string_view a, std::string_view b);
+// The folded form under that rule: two names are the same name exactly when
+// their keys are equal bytes.
+std::string name_key(std::string_view name);
 
 // One row of a function-name table; both columns upper case.
 struct FunctionNamePair {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <unordered_map>
 
 #include "core/unicode.h"
 #include "formula/ast.h"
@@ -48,10 +49,59 @@ Sheet* Workbook::sheet_mut(std::uint64_t index) {
   return const_cast<Sheet*>(block.get());
 }
 
-std::optional<std::size_t> Workbook::sheet_index_by_name(std::string_view name) const {
+struct SheetNameTable {
+  std::size_t sheet_count = 0;
+  // Folded name to the first position holding it.
+  std::unordered_map<std::string, std::size_t> positions;
+};
+
+namespace {
+
+std::shared_ptr<const SheetNameTable> build_sheet_name_table(const std::vector<SheetBlock>& sheets) {
+  auto table = std::make_shared<SheetNameTable>();
+  table->sheet_count = sheets.size();
+  table->positions.reserve(sheets.size());
   for (std::size_t i = 0; i < sheets.size(); ++i)
-    if (formula::names_equal_ignore_case(sheets[i]->name, name)) return i;
-  return std::nullopt;
+    table->positions.try_emplace(formula::name_key(sheets[i]->name), i);
+  return table;
+}
+
+// The table's answer when it still holds for the sheets: the position of a
+// name it has, if the sheet there still has a matching name (a copy of a
+// block on write keeps its name), or that it has no such name; nothing said
+// (none) when the table is out of date.
+std::optional<std::optional<std::size_t>> table_answer(const SheetNameTable& table,
+                                                       const std::vector<SheetBlock>& sheets,
+                                                       std::string_view name) {
+  if (table.sheet_count != sheets.size()) return std::nullopt;
+  const auto it = table.positions.find(formula::name_key(name));
+  if (it == table.positions.end()) return std::optional<std::size_t>();
+  const std::size_t index = it->second;
+  if (!formula::names_equal_ignore_case(sheets[index]->name, name)) return std::nullopt;
+  return std::optional<std::size_t>(index);
+}
+
+}  // namespace
+
+std::optional<std::size_t> Workbook::sheet_index_by_name(std::string_view name) const {
+  std::shared_ptr<const SheetNameTable> table = sheet_names.get();
+  if (table) {
+    if (const auto answer = table_answer(*table, sheets, name)) {
+      if (*answer) return *answer;
+      // A sheet renamed in place since the table was built is only found by
+      // looking at every name.
+      for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (formula::names_equal_ignore_case(sheets[i]->name, name)) {
+          sheet_names.set(build_sheet_name_table(sheets));
+          return i;
+        }
+      }
+      return std::nullopt;
+    }
+  }
+  table = build_sheet_name_table(sheets);
+  sheet_names.set(table);
+  return *table_answer(*table, sheets, name);
 }
 
 core::Status Workbook::check_sheet_name(std::string_view name, std::optional<std::size_t> renaming) const {

@@ -6,6 +6,7 @@
 // are shared, never copied.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,31 @@ using SheetBlock = std::shared_ptr<const Sheet>;
 
 inline SheetBlock make_sheet_block(Sheet sheet) { return std::make_shared<const Sheet>(std::move(sheet)); }
 
+// The most sheets a workbook holds; readers refuse a file with more.
+inline constexpr std::size_t kMaxSheets = 65'535;
+
+struct SheetNameTable;
+
+// The sheets' names, folded, to their positions: built on the first lookup,
+// checked against the sheet found on every use and built again when it no
+// longer matches, so the sheet list stays free to change. Copies share it.
+class SheetNameCache {
+ public:
+  SheetNameCache() = default;
+  SheetNameCache(const SheetNameCache& other) : table_(other.get()) {}
+  SheetNameCache& operator=(const SheetNameCache& other) {
+    set(other.get());
+    return *this;
+  }
+  std::shared_ptr<const SheetNameTable> get() const { return table_.load(std::memory_order_acquire); }
+  void set(std::shared_ptr<const SheetNameTable> table) const {
+    table_.store(std::move(table), std::memory_order_release);
+  }
+
+ private:
+  mutable std::atomic<std::shared_ptr<const SheetNameTable>> table_;
+};
+
 inline constexpr std::size_t kMaxInkTextures = 16;
 inline constexpr std::uint64_t kMaxInkTextureBytes = 16777216;
 
@@ -78,6 +104,7 @@ struct Workbook {
   OpaqueRef preserved_parts;                           // not persisted
   std::optional<std::filesystem::path> absolute_path;  // not persisted
   std::optional<std::filesystem::path> file_path;      // not persisted
+  SheetNameCache sheet_names;                          // not persisted, not compared
 
   // One sheet named Sheet1 and every other field at its default.
   Workbook();
@@ -94,7 +121,8 @@ struct Workbook {
   // Write access, after copying the sheet when another holder shares it.
   Sheet* sheet_mut(std::uint64_t index);
   void push_sheet(Sheet sheet) { sheets.push_back(make_sheet_block(std::move(sheet))); }
-  // Compared with names_equal_ignore_case; the first match.
+  // Compared with names_equal_ignore_case; the first match. Constant time
+  // for a name that is found, whatever the number of sheets.
   std::optional<std::size_t> sheet_index_by_name(std::string_view name) const;
   // Success, or the message of the first rule the name breaks. `renaming`
   // is the index of the sheet being renamed, none when one is added.

@@ -29,6 +29,9 @@ struct Sheets {
     for (;;) {
       YXO_ASSIGN_OR_RETURN(bool more, s.next_element());
       if (!more) break;
+      if (wb.sheets.size() >= kMaxSheets) {
+        return s.error("more than " + std::to_string(kMaxSheets) + " sheets; at most that many can be opened");
+      }
       YXO_ASSIGN_OR_RETURN(Sheet sheet, Sheet::read_json(s));
       wb.push_sheet(std::move(sheet));
     }

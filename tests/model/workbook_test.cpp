@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formula/ast.h"
+#include "formula/language.h"
 #include "model/pivot_source.h"
 
 namespace tabloom::model {
@@ -175,6 +178,57 @@ TEST(WorkbookTest, SheetLookupAndUnusedNames) {
   EXPECT_EQ(wb.unused_sheet_name(), "Sheet3");
   Workbook gap = with_sheets({"Sheet1", "Sheet3"});
   EXPECT_EQ(gap.unused_sheet_name(), "Sheet2");
+}
+
+// The name lookup answers as a look at every sheet would, however the
+// sheet list changed since the last lookup: renames in place and on a copied
+// block, insertions, removals, moves, a copy of the workbook changed apart
+// from the original, and names that fold to the same key.
+TEST(WorkbookTest, SheetLookupFollowsEveryChangeOfTheSheetList) {
+  auto linear = [](const Workbook& wb, std::string_view name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < wb.sheets.size(); ++i)
+      if (formula::names_equal_ignore_case(wb.sheets[i]->name, name)) return i;
+    return std::nullopt;
+  };
+  const std::vector<std::string> probes = {"Alpha", "ALPHA", "beta", "Gamma", "Straße", "STRASSE", "strasse",
+                                           "Renamed", "Moved", "Fresh", "Σίσυφος", "ΣΊΣΥΦΟΣ", "", "Delta"};
+  Workbook wb = with_sheets({"Alpha", "Beta", "Gamma", "Straße", "Σίσυφος"});
+  auto check = [&](const Workbook& book, const char* step) {
+    for (const std::string& p : probes) EXPECT_EQ(book.sheet_index_by_name(p), linear(book, p)) << step << ": " << p;
+  };
+  check(wb, "built");
+  const Sheet* before = wb.sheet(1);
+  wb.sheet_mut(1)->name = "Renamed";
+  ASSERT_EQ(wb.sheet(1), before);  // the only holder writes in place
+  check(wb, "renamed in place");
+  Workbook copy = wb.duplicate();
+  copy.sheet_mut(0)->name = "Delta";
+  check(copy, "copy renamed");
+  check(wb, "original after the copy's rename");
+  wb.sheets.insert(wb.sheets.begin(), make_sheet_block(Sheet::new_named("Fresh")));
+  check(wb, "inserted first");
+  std::rotate(wb.sheets.begin(), wb.sheets.begin() + 1, wb.sheets.end());
+  check(wb, "moved to the end");
+  wb.sheets.erase(wb.sheets.begin() + 2);
+  check(wb, "removed");
+  wb.sheet_mut(3)->name = "Moved";
+  wb.push_sheet(Sheet::new_named("moved"));  // a second sheet of the same name: the first is found
+  check(wb, "duplicate added");
+  wb.sheets.clear();
+  check(wb, "emptied");
+}
+
+// Many sheets: each found at its own position, and a name freed by a removal
+// is the one offered for a new sheet.
+TEST(WorkbookTest, SheetLookupAmongThousandsOfSheets) {
+  Workbook wb = Workbook::without_sheets();
+  for (int i = 1; i <= 5000; ++i) wb.push_sheet(Sheet::new_named("Sheet" + std::to_string(i)));
+  for (int i = 1; i <= 5000; i += 499) EXPECT_EQ(wb.sheet_index_by_name("SHEET" + std::to_string(i)), std::size_t(i - 1));
+  EXPECT_EQ(wb.unused_sheet_name(), "Sheet5001");
+  wb.sheets.erase(wb.sheets.begin() + 2999);
+  EXPECT_EQ(wb.sheet_index_by_name("Sheet3000"), std::nullopt);
+  EXPECT_EQ(wb.sheet_index_by_name("Sheet3001"), 2999u);
+  EXPECT_EQ(wb.unused_sheet_name(), "Sheet3000");
 }
 
 TEST(WorkbookTest, NextObjectIdAndTableLookup) {

@@ -139,6 +139,18 @@ inline std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
 const Relationship* relationship_by_kind(const std::vector<Relationship>& relationships, std::string_view kind);
 const Relationship* relationship_by_id(const std::vector<Relationship>& relationships, std::string_view id);
 
+// The same lookup by id in constant time, for a part with many relationships
+// (a workbook part lists one per sheet). Borrows the list, which must outlive
+// it unchanged.
+class RelationshipIndex {
+ public:
+  explicit RelationshipIndex(const std::vector<Relationship>& relationships);
+  const Relationship* find(std::string_view id) const;
+
+ private:
+  std::unordered_map<std::string_view, const Relationship*> by_id_;
+};
+
 // The warning texts that concern one sheet: `sheet "Name" ...`.
 std::string sheet_warning(std::string_view sheet_name, std::string_view rest);
 

@@ -1,6 +1,7 @@
 // Table parts: which tables are written, their names made valid and unique
 // across the workbook, their column names made unique, the part text with
 // its AutoFilter, and the worksheet's `tableParts`.
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/unicode.h"
@@ -210,6 +211,9 @@ std::string write_table_part(const model::Table& table, const std::vector<std::s
 std::vector<PreparedTable> prepare_tables(const model::Workbook& workbook, std::size_t sheet_index) {
   // Table names are workbook-wide: the names of the tables on the sheets
   // before this one are given first, in the order the save writes them.
+  // A sheet without tables (most sheets of a large workbook) looks at no other.
+  const model::Sheet* own = workbook.sheet(sheet_index);
+  if (own == nullptr || std::none_of(own->tables.begin(), own->tables.end(), table_is_written)) return {};
   std::unordered_set<std::string> used;
   std::uint32_t id = 0;
   std::vector<PreparedTable> prepared;
