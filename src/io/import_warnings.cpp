@@ -1,6 +1,8 @@
 // The list of reader warnings: duplicates dropped, length bounded.
 #include "io/import_warnings.h"
 
+#include <algorithm>
+
 #include "core/unicode.h"
 #include "core/value.h"
 #include "model/drawing.h"
@@ -25,7 +27,9 @@ void ImportWarnings::roll_back(Mark mark) {
 }
 
 void ImportWarnings::push_loss(std::string text) {
-  if (losses_.size() < kMaxWarnings) losses_.push_back(text);
+  // A reader may say it once per cell: the loss is listed once.
+  if (losses_.size() < kMaxWarnings && std::find(losses_.begin(), losses_.end(), text) == losses_.end())
+    losses_.push_back(text);
   push(std::move(text));
 }
 

@@ -225,6 +225,71 @@ TEST(CheckDriver, SharedRealWorkbooksAgreeWithTheirCachedValues) {
   EXPECT_TRUE(contains(locked.out, "is password-protected")) << locked.out;
 }
 
+// A workbook of one sheet whose A1 is the shared string "kept" and B1 the
+// number 2, with its parts as given.
+Parts small_book(const std::string& strings, const std::string& sheet_cells) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  return {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rels +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
+                              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rels +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rels +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/sharedStrings.xml", strings},
+      {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + sheet_cells +
+                                       "</row></sheetData></worksheet>"},
+  };
+}
+
+// Content dropped on reading fails the check, whatever dropped it: shared
+// strings refused for a document type declaration, a cell whose shared
+// string is missing, a number that cannot be read. The same workbook without
+// the fault passes.
+TEST(CheckDriver, AWorkbookThatLostContentOnReadingFails) {
+  const std::string sst_head = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  const std::string good_strings = sst_head + "<si><t>kept</t></si></sst>";
+  const std::string good_cells = "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2</v></c>";
+  struct Case {
+    const char* name;
+    std::string strings;
+    std::string cells;
+    const char* loss;  // empty: the check passes
+  };
+  const Case cases[] = {
+      {"clean", good_strings, good_cells, ""},
+      {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"x\">]>" + good_strings, good_cells,
+       "shared strings are damaged (a document type declaration (DOCTYPE) is not allowed"},
+      // Control characters XML does not allow are left out of the text: no loss.
+      {"control", sst_head + "<si><t>kept\x1b]0;title\x07</t></si></sst>", good_cells, ""},
+      {"missing string", good_strings, "<c r=\"A1\" t=\"s\"><v>5</v></c><c r=\"B1\"><v>2</v></c>",
+       "some cells refer to missing shared strings"},
+      {"bad number", good_strings, "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>two</v></c>",
+       "some numeric cells could not be read"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const std::string book = dir.path(std::string(c.name) + ".xlsx");
+    write_file(book, zip_of(small_book(c.strings, c.cells)));
+    const ProcessResult r = run_cli({"check", book});
+    if (*c.loss == 0) {
+      EXPECT_EQ(r.code, 0) << c.name << "\n" << r.out << r.err;
+      EXPECT_FALSE(contains(r.out, "lost on reading")) << c.name << "\n" << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 1) << c.name << "\n" << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "  lost on reading: " + std::string(c.loss))) << c.name << "\n" << r.out;
+  }
+}
+
 TEST(CheckDriver, AReaderThatGoesAwayEndsOutputSilently) {
   RunOptions closed;
   closed.close_stdout = true;

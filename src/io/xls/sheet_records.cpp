@@ -66,7 +66,7 @@ XlsxResult<void> read_value_cell(std::uint16_t type, RecordCursor& c, XlsSheetCo
       std::uint32_t index = 0;
       YXO_XLSX_TRY(read_into(c.read_u32(), index));
       if (index >= ctx.globals.shared_strings.size()) {
-        warnings.push_str("Some cells refer to missing shared strings and were left empty.");
+        warnings.push_loss("Some cells refer to missing shared strings and were left empty.");
         return {};
       }
       return store(ctx, budget, h, ctx.globals.shared_strings[index]);

@@ -13,12 +13,22 @@ namespace {
 
 constexpr std::uint64_t kContentTypesPartLimit = 16'777'216;
 
-DeclaredContentTypes read_declared_content_types(Package& package) {
+// A part that cannot be read is told of as any other part is; its types
+// are then unknown.
+DeclaredContentTypes read_declared_content_types(Package& package, ImportWarnings& warnings) {
   DeclaredContentTypes types;
-  auto bytes = package::read_package_part(package, "[Content_Types].xml", kContentTypesPartLimit);
-  if (!bytes.ok() || !bytes->has_value()) return types;
-  auto root = package::parse_part_xml("[Content_Types].xml", **bytes);
-  if (!root.ok()) return types;
+  constexpr std::string_view kName = "[Content_Types].xml";
+  auto bytes = package::read_package_part(package, kName, kContentTypesPartLimit);
+  if (!bytes.ok()) {
+    warnings.push("skipped " + std::string(kName) + ": " + bytes.error().message());
+    return types;
+  }
+  if (!bytes->has_value()) return types;
+  auto root = package::parse_part_xml(kName, **bytes);
+  if (!root.ok()) {
+    warnings.push("skipped " + std::string(kName) + ": " + root.error().message());
+    return types;
+  }
   for (const XmlElement& d : root->children_named("Default")) {
     const auto extension = d.attr("Extension");
     const auto type = d.attr("ContentType");
@@ -61,10 +71,10 @@ XlsxResult<std::optional<XmlElement>> read_xml_part_with(WorkbookReadContext& co
   auto part = package::read_xml_package_part(context.package, name);
   if (!part.ok()) {
     if (part.error().kind == package::XlsxErrorKind::TooLarge) return std::move(part).take_error();
-    context.warnings.push("skipped " + std::string(name) + ": " + part.error().message());
+    context.warnings.push_loss("skipped " + std::string(name) + ": " + part.error().message());
     return std::optional<XmlElement>{};
   }
-  if (!part->has_value() && warn_missing) context.warnings.push("missing part " + std::string(name));
+  if (!part->has_value() && warn_missing) context.warnings.push_loss("missing part " + std::string(name));
   return std::move(part).value();
 }
 
@@ -78,7 +88,7 @@ XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext
 }
 
 std::optional<std::string> declared_content_type(WorkbookReadContext& context, std::string_view part_name) {
-  if (!context.content_types) context.content_types = read_declared_content_types(context.package);
+  if (!context.content_types) context.content_types = read_declared_content_types(context.package, context.warnings);
   const DeclaredContentTypes& types = *context.content_types;
   const std::string key = core::to_ascii_lower(package::normalize_part_name(part_name));
   if (const auto it = types.by_part.find(key); it != types.by_part.end()) return it->second;
@@ -114,6 +124,16 @@ const Relationship* relationship_by_id(const std::vector<Relationship>& relation
   for (const Relationship& r : relationships)
     if (r.id == id) return &r;
   return nullptr;
+}
+
+RelationshipIndex::RelationshipIndex(const std::vector<Relationship>& relationships) {
+  by_id_.reserve(relationships.size());
+  for (const Relationship& r : relationships) by_id_.try_emplace(r.id, &r);
+}
+
+const Relationship* RelationshipIndex::find(std::string_view id) const {
+  const auto it = by_id_.find(id);
+  return it == by_id_.end() ? nullptr : it->second;
 }
 
 std::string sheet_warning(std::string_view sheet_name, std::string_view rest) {

@@ -57,7 +57,7 @@ core::Value shared_string_value(WorkbookReadContext& context, std::optional<std:
   const auto index = package::parse_unsigned_text(*text);
   if (!index) return {};
   if (*index >= context.shared_strings.size()) {
-    context.warnings.push_str(kMissingSharedString);
+    context.warnings.push_loss(std::string(kMissingSharedString));
     return {};
   }
   return context.shared_strings[*index];
@@ -68,7 +68,7 @@ core::Value shared_string_value(WorkbookReadContext& context, std::optional<std:
 core::Value cached_number(WorkbookReadContext& context, std::string_view text) {
   if (text.empty()) return {};
   if (const auto number = parse_cell_number(text)) return core::Value::number(*number);
-  context.warnings.push_str(kUnreadableNumber);
+  context.warnings.push_loss(std::string(kUnreadableNumber));
   return {};
 }
 
@@ -93,7 +93,7 @@ core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
     const auto serial =
         parse_cell_date(text, context.date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900);
     if (serial) return core::Value::number(*serial);
-    if (!text.empty()) context.warnings.push_str(kUnreadableDate);
+    if (!text.empty()) context.warnings.push_loss(std::string(kUnreadableDate));
     return {};
   }
   return cached_number(context, text);
@@ -254,7 +254,7 @@ std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& con
   }
   const auto master = state.shared_masters.find(*index);
   if (master == state.shared_masters.end()) {
-    context.warnings.push_str(kMissingMaster);
+    context.warnings.push_loss(std::string(kMissingMaster));
     return std::nullopt;
   }
   const SharedFormulaMaster& m = master->second;
@@ -375,7 +375,7 @@ bool register_array_range(WorkbookReadContext& context, SheetDataState& state, c
   }
   if (!state.array_limit_warned) {
     state.array_limit_warned = true;
-    context.warnings.push_str(kArrayLimit);
+    context.warnings.push_loss(std::string(kArrayLimit));
   }
   return false;
 }

@@ -5,9 +5,11 @@
 #include "io/xlsx/workbook_reader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
 
 #include "core/unicode.h"
 #include "io/xlsx/internal/ink_textures.h"
@@ -17,6 +19,7 @@
 #include "io/xlsx/styles_part.h"
 #include "io/xlsx/sheet_reader.h"
 #include "model/name_respell.h"
+#include "model/workbook.h"
 #include "package/opc/xml_part.h"
 #include "package/richdata/checkbox_bags.h"
 #include "package/styles/theme_part.h"
@@ -140,6 +143,7 @@ XlsxResult<void> read_vba_project(WorkbookReadContext& context,
 struct SheetEntry {
   const XmlElement* element = nullptr;
   std::string name;  // from the naming pass; empty for entries without a worksheet
+  const Relationship* rel = nullptr;  // the sheet's part; null when it names none
 };
 
 }  // namespace
@@ -251,6 +255,9 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
   for (std::string& warning : scan_workbook_extensions(package, root))
     context.warnings.push(std::move(warning));
 
+  // The declared types are read now, so that a damaged list is told of
+  // whether or not a later part asks for its type.
+  (void)declared_content_type(context, workbook_name);
   auto workbook_rels = package::read_part_relationships(package, workbook_name);
   if (!workbook_rels.ok()) return std::move(workbook_rels).take_error();
   const std::vector<Relationship>& rels = *workbook_rels;
@@ -258,10 +265,17 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
   // The naming pass: worksheet names are settled before any sheet is read,
   // so that the features of one sheet can name another.
   std::vector<SheetEntry> entries;
+  const RelationshipIndex rels_by_id(rels);
   if (const XmlElement* sheets = root.child("sheets")) {
-    for (const XmlElement& sheet : sheets->children_named("sheet")) {
-      SheetEntry entry{&sheet, {}};
-      const Relationship* rel = relationship_by_id(rels, sheet.attr("id").value_or(""));
+    const auto listed = sheets->children_named("sheet");
+    const auto count = static_cast<std::size_t>(std::distance(listed.begin(), listed.end()));
+    if (count > model::kMaxSheets) {
+      return XlsxError::too_large("the workbook lists " + std::to_string(count) + " sheets; at most " +
+                                  std::to_string(model::kMaxSheets) + " can be opened");
+    }
+    for (const XmlElement& sheet : listed) {
+      const Relationship* rel = rels_by_id.find(sheet.attr("id").value_or(""));
+      SheetEntry entry{&sheet, {}, rel};
       if (rel && rel->kind == "worksheet") {
         entry.name = unique_sheet_name(taken, counters, sheet.attr("name").value_or(""), entries.size());
         context.sheet_names_by_part[package::normalize_part_name(rel->target)] = entry.name;
@@ -295,9 +309,9 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
   for (const SheetEntry& entry : entries) {
     const XmlElement& element = *entry.element;
     const std::string raw_name(element.attr("name").value_or(""));
-    const Relationship* rel = relationship_by_id(rels, element.attr("id").value_or(""));
+    const Relationship* rel = entry.rel;
     if (!rel) {
-      context.warnings.push(sheet_warning(raw_name, "has no part; skipped"));
+      context.warnings.push_loss(sheet_warning(raw_name, "has no part; skipped"));
       sheet_index_map.push_back(std::nullopt);
       continue;
     }
@@ -316,7 +330,7 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
       sheet = std::move(read).value();
     } else {
       if (is_too_large(read.error())) return std::move(read).take_error();
-      context.warnings.push(sheet_warning(entry.name, "could not be read: " + read.error().message()));
+      context.warnings.push_loss(sheet_warning(entry.name, "could not be read: " + read.error().message()));
       sheet = model::Sheet::new_named(entry.name);
     }
     if (std::optional<std::uint32_t> id = element.attr_u32("sheetId"); id && *id != 0)

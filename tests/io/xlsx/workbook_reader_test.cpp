@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,75 @@ TEST(WorkbookReader, SharedStringsStreamAndSurviveDamage) {
   auto outcome = read(parts);
   ASSERT_TRUE(outcome.ok());
   EXPECT_TRUE(has_warning(*outcome, "missing part xl/sharedStrings.xml"));
+}
+
+// What the read dropped is a loss, not only a warning: a sheet without its
+// part, damaged or refused shared strings, a missing strings part.
+TEST(WorkbookReader, DroppedContentIsListedAmongTheLosses) {
+  const std::string rels =
+      rel("rId1", "worksheet", "worksheets/sheet1.xml") + rel("rId2", "sharedStrings", "sharedStrings.xml");
+  struct Case {
+    const char* name;
+    std::string sheets;
+    std::optional<std::string> strings;  // none: the part is missing
+    const char* loss;
+  };
+  const Case cases[] = {
+      {"no part", sheet_entry("S", "rId1") + sheet_entry("Ghost", "rId9"), "<sst><si><t>x</t></si></sst>",
+       "sheet \"Ghost\" has no part; skipped"},
+      {"doctype", sheet_entry("S", "rId1"), "<!DOCTYPE sst [<!ENTITY e \"x\">]><sst><si><t>&e;</t></si></sst>",
+       "shared strings are damaged (a document type declaration (DOCTYPE) is not allowed at byte 0); kept 0 strings"},
+      {"missing", sheet_entry("S", "rId1"), std::nullopt, "missing part xl/sharedStrings.xml"},
+  };
+  for (const Case& c : cases) {
+    PartList parts = basic_parts(c.sheets, rels);
+    if (c.strings) parts.push_back({"xl/sharedStrings.xml", *c.strings});
+    auto outcome = read(parts);
+    ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error().message();
+    EXPECT_EQ(outcome->warnings.losses(), std::vector<std::string>{c.loss}) << c.name;
+    EXPECT_TRUE(has_warning(*outcome, c.loss)) << c.name;
+  }
+  // Control characters XML does not allow are left out of the strings they
+  // stand in, and nothing else is: no loss.
+  PartList controls = basic_parts(sheet_entry("S", "rId1"), rels);
+  controls.push_back({"xl/sharedStrings.xml", "<sst><si><t>a\x1b]0;t\x07</t></si><si><t>\x1b[2Jb</t></si></sst>"});
+  controls[3].second = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                       "</sheetData></worksheet>";
+  auto kept = read(controls);
+  ASSERT_TRUE(kept.ok()) << kept.error().message();
+  EXPECT_TRUE(kept->warnings.losses().empty());
+  EXPECT_EQ(kept->workbook.sheet(0)->cell({0, 0})->value(), core::Value::text("a]0;t"));
+  EXPECT_EQ(kept->workbook.sheet(0)->cell({0, 1})->value(), core::Value::text("[2Jb"));
+
+  // A notice that drops nothing is no loss.
+  auto clean = read(basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml")));
+  ASSERT_TRUE(clean.ok());
+  EXPECT_TRUE(has_warning(*clean, "no styles part"));
+  EXPECT_TRUE(clean->warnings.losses().empty());
+}
+
+// A content-type list the reader refuses is told of, as any other part is.
+TEST(WorkbookReader, ADamagedContentTypeListWarns) {
+  PartList parts = basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"));
+  parts.insert(parts.begin(), {"[Content_Types].xml", "<!DOCTYPE Types [<!ENTITY e \"x\">]><Types/>"});
+  auto outcome = read(parts);
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+  EXPECT_TRUE(has_warning(*outcome,
+                          "skipped [Content_Types].xml: a document type declaration (DOCTYPE) is not allowed at byte 0"))
+      << ::testing::PrintToString(outcome->warnings.texts());
+  EXPECT_EQ(sheet_names(outcome->workbook), std::vector<std::string>{"S"});
+}
+
+// More sheets than a workbook holds end the read with a message, before any
+// sheet is read; the most it holds are read.
+TEST(WorkbookReader, MoreSheetsThanTheModelHoldsAreRefused) {
+  std::string entries;
+  entries.reserve((model::kMaxSheets + 1) * 48);
+  for (std::size_t i = 0; i <= model::kMaxSheets; ++i) entries += sheet_entry("S" + std::to_string(i), "rId1");
+  auto refused = read(basic_parts(entries, rel("rId1", "worksheet", "worksheets/sheet1.xml")));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "the file is too large: the workbook lists 65536 sheets; at most 65535 can be opened");
 }
 
 TEST(WorkbookReader, KeepsMacrosWithoutRunningThem) {

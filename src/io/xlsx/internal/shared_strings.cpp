@@ -11,7 +11,7 @@ XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_v
   auto bytes = package::read_xml_package_part(context.package, part_name, package::XmlLimits{}.max_text_bytes);
   if (!bytes.ok()) return std::move(bytes).take_error();
   if (!bytes->has_value()) {
-    context.warnings.push("missing part " + std::string(part_name));
+    context.warnings.push_loss("missing part " + std::string(part_name));
     return {};
   }
   const package::Bytes& data = **bytes;
@@ -31,7 +31,7 @@ XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_v
     return XlsxError::too_large("too many shared strings (more than " + std::to_string(max_strings) + ")");
   }
   if (!parsed.ok()) {
-    context.warnings.push("shared strings are damaged (" + parsed.error().text + "); kept " +
+    context.warnings.push_loss("shared strings are damaged (" + parsed.error().text + "); kept " +
                           std::to_string(strings.size()) + " strings");
   }
   return {};
