@@ -17,19 +17,20 @@ namespace {
 std::string lossy_name(std::string_view qualified) { return utf8_lossy(xml_local_name(qualified)); }
 
 // Appends character data, CR LF and lone CR read as LF.
+// Line ends as LF, and control characters XML does not allow left out.
 void append_normalized_line_ends(std::string& out, std::string_view text) {
   std::size_t from = 0;
-  for (;;) {
-    const std::size_t cr = text.find('\r', from);
-    if (cr == std::string_view::npos) {
-      out.append(text.substr(from));
-      return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && !is_forbidden_xml_control(c)) continue;
+    out.append(text.substr(from, i - from));
+    if (c == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     }
-    out.append(text.substr(from, cr - from));
-    out.push_back('\n');
-    from = cr + 1;
-    if (from < text.size() && text[from] == '\n') ++from;
+    from = i + 1;
   }
+  out.append(text.substr(from));
 }
 
 void fill_from_tag(XmlElement& element, std::string_view tag_name, std::span<const XmlRawAttribute> attributes) {
@@ -322,7 +323,7 @@ XlsxResult<void> append_xml_character_data(std::string& text, const XmlReader& r
       break;
     }
     case XmlEventKind::CData:
-      append_utf8_lossy(text, reader.content());
+      append_utf8_lossy(text, without_forbidden_xml_controls(reader.content()));
       break;
     case XmlEventKind::Reference:
       if (const auto cp = resolve_xml_reference(reader.name())) {
@@ -352,7 +353,7 @@ bool is_namespace_declaration(std::string_view name) {
 std::string_view xml_attribute_value(std::string_view raw, std::string& storage) {
   bool plain = true;
   for (char c : raw) {
-    if (c == '&' || c == '\t' || c == '\n' || c == '\r' || static_cast<unsigned char>(c) >= 0x80) {
+    if (c == '&' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
       plain = false;
       break;
     }

@@ -187,8 +187,9 @@ XlsxResult<XmlElement> read_xml_subtree(XmlReader& reader, XmlStreamBudget& budg
                                         const std::vector<std::string_view>& streamed,
                                         const XmlRawHandler& raw);
 // Appends the reader's Text, CData or Reference event to an element's text
-// as the tree does: line ends of text as LF, references resolved (unknown
-// ones kept as written), CDATA with invalid UTF-8 replaced; an Xml error for
+// as the tree does: line ends of text as LF, control characters XML does not
+// allow left out, references resolved (unknown ones and those to such
+// characters kept as written), CDATA with invalid UTF-8 replaced; an Xml error for
 // invalid UTF-8 in text or text longer than `max_text_bytes`.
 XlsxResult<void> append_xml_character_data(std::string& text, const XmlReader& reader,
                                            std::size_t max_text_bytes);

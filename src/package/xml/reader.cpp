@@ -100,7 +100,10 @@ std::optional<char32_t> resolve_xml_reference(std::string_view name) {
       cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
       if (cp > 0x10FFFF) return std::nullopt;
     }
-    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    // Only characters XML allows: C0 controls other than TAB, LF and CR are
+    // not (a reference to one stays as written).
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return std::nullopt;
+    if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') return std::nullopt;
     return static_cast<char32_t>(cp);
   }
   if (name == "amp") return U'&';
@@ -138,17 +141,25 @@ std::optional<std::string> unescape_xml_attribute_value(std::string_view raw) {
 
 std::string normalize_xml_attribute_value(std::string_view raw) {
   bool plain = true;
+  bool controls = false;
   for (char c : raw) {
-    if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
-      plain = false;
-      break;
-    }
+    if (c == '&' || c == '\t' || c == '\n' || c == '\r') plain = false;
+    if (is_forbidden_xml_control(c)) controls = true;
   }
+  if (controls) return normalize_xml_attribute_value(without_forbidden_xml_controls(raw));
   const bool valid = find_invalid_utf8(raw) == std::string_view::npos;
   if (plain && valid) return std::string(raw);
   if (!valid) return utf8_lossy(raw);
   std::optional<std::string> out = unescape_xml_attribute_value(raw);
   return out ? std::move(*out) : std::string(raw);
+}
+
+std::string without_forbidden_xml_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (!is_forbidden_xml_control(c)) out.push_back(c);
+  return out;
 }
 
 bool is_doctype_refusal(const XlsxError& error) {

@@ -199,14 +199,25 @@ class XmlReader {
 // character references and the five predefined entities are replaced). When
 // a reference is malformed or names another entity, or the value is not valid
 // UTF-8, gives the raw value instead, invalid UTF-8 replaced by U+FFFD.
+// Control characters XML does not allow are left out first.
 std::string normalize_xml_attribute_value(std::string_view raw);
+
+// A C0 control other than TAB, LF and CR: XML does not allow it, written or
+// as a reference. The readers leave such characters out of the text and
+// attribute values they hand on, keeping the rest.
+inline bool is_forbidden_xml_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+std::string without_forbidden_xml_controls(std::string_view text);
 // The same normalisation, strict: none when the value is not valid UTF-8 or
 // holds a reference that is malformed or names another entity.
 std::optional<std::string> unescape_xml_attribute_value(std::string_view raw);
 
 // The character of a reference name ("amp", "#65", "#x41"): a character
-// reference to a valid code point (not 0, not a surrogate, at most U+10FFFF;
-// hexadecimal only after a lower-case x) or one of the five predefined entities.
+// reference to a character XML allows (not a C0 control other than TAB, LF
+// and CR, not a surrogate, U+FFFE or U+FFFF, at most U+10FFFF; hexadecimal
+// only after a lower-case x) or one of the five predefined entities.
 std::optional<char32_t> resolve_xml_reference(std::string_view name);
 
 }  // namespace tabloom::package

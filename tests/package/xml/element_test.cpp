@@ -52,6 +52,13 @@ TEST(XmlElement, TextOfTheRootElement) {
       {"<a>\n  <b/>\n  <c/>\n</a>", "\n  \n  \n"},
       {"<a>&amp;&lt;&gt;&#65;&nbsp;&#xD800;</a>", "&<>A&nbsp;&#xD800;"},
       {"<a>&quot;&apos;&#x41;&#X41;</a>", "\"'A&#X41;"},
+      // A reference to a character XML does not allow stays as written.
+      {"<a>&#27;[2J&#x1B;&#9;&#x7;&#xFFFE;</a>", "&#27;[2J&#x1B;\t&#x7;&#xFFFE;"},
+      {"<a>tab\tline\ncr\r\n</a>", "tab\tline\ncr\n"},
+      // Control characters XML does not allow, written as they are, are left
+      // out; the rest of the text is kept.
+      {"<a>title\x1b]0;x\x07 end</a>", "title]0;x end"},
+      {"<a>\x01a\r\x02\nb\x1f<![CDATA[c\x1b" "d]]></a>", "a\n\nbcd"},
       {"<a>AT&T rocks & rolls</a>", "AT&T rocks & rolls"},
       {"<a>x\r\ny\rz</a>", "x\ny\nz"},
       {"<a><![CDATA[<b>&amp;\r\n]]></a>", "<b>&amp;\r\n"},
@@ -70,6 +77,8 @@ struct AttrCase {
 TEST(XmlElement, AttributeValuesAreNormalised) {
   const AttrCase cases[] = {
       {"<a v=\"x&#10;y\"/>", "x\ny"},
+      {"<a v=\"\x1b[2J ok\x07\"/>", "[2J ok"},
+      {"<a v=\"t\x01&amp;\x02x\"/>", "t&x"},
       {"<a v=\"x\ny\"/>", "x y"},
       {"<a v=\"x\r\ny\tz\"/>", "x y z"},
       {"<a v=\"&lt;&amp;&gt;&quot;&apos;\"/>", "<&>\"'"},

@@ -92,6 +92,12 @@ TEST(XmlReader, AttributeValues) {
   EXPECT_EQ(normalize_xml_attribute_value("a & b"), "a & b");
   EXPECT_EQ(resolve_xml_reference("#x10FFFF"), U'\U0010FFFF');
   EXPECT_EQ(resolve_xml_reference("#x110000"), std::nullopt);
+  EXPECT_EQ(resolve_xml_reference("#27"), std::nullopt);
+  EXPECT_EQ(resolve_xml_reference("#x1f"), std::nullopt);
+  EXPECT_EQ(resolve_xml_reference("#xFFFF"), std::nullopt);
+  EXPECT_EQ(resolve_xml_reference("#9"), U'\t');
+  EXPECT_EQ(resolve_xml_reference("#13"), U'\r');
+  EXPECT_EQ(resolve_xml_reference("#x7F"), U'\x7F');
   EXPECT_EQ(resolve_xml_reference("#xDFFF"), std::nullopt);
   EXPECT_EQ(resolve_xml_reference("#"), std::nullopt);
   EXPECT_EQ(resolve_xml_reference("#x"), std::nullopt);
