@@ -15,6 +15,9 @@ namespace tabloom::cli {
 
 // The arguments without the program name; returns the exit code.
 int cli_main(std::span<const std::string> args);
+// The same, where running out of memory anywhere ends the run with one
+// error line and exit code 1 instead of an abort.
+int cli_main_guarded(std::span<const std::string> args);
 
 core::Status cmd_info(std::span<const std::string> args);
 core::Status cmd_convert(std::span<const std::string> args);

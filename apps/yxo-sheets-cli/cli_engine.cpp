@@ -53,7 +53,7 @@ void print_warnings(const JsonValue& result, std::string_view file) {
   const JsonValue* warnings = result.is_object() ? result.find(key) : nullptr;
   if (warnings == nullptr || !warnings->is_array()) return;
   for (const JsonValue& w : warnings->items()) {
-    if (w.is_string()) print_err("Warning: " + std::string(file) + ": " + w.as_string());
+    if (w.is_string()) print_content_err("Warning: " + std::string(file) + ": " + w.as_string());
   }
 }
 
@@ -67,49 +67,20 @@ std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
   return value;
 }
 
-bool raw_is_number(const JsonValue* raw_values, std::size_t row, std::size_t col) {
-  if (raw_values == nullptr || row >= raw_values->items().size()) return false;
-  const JsonValue& r = raw_values->items()[row];
-  return r.is_array() && col < r.items().size() && r.items()[col].is_number();
-}
-
-std::string flattened(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  std::replace(text.begin(), text.end(), '\t', ' ');
-  return text;
-}
-
-void print_table(const std::vector<std::vector<std::string>>& rows, const JsonValue* raw_values, bool formulas) {
-  std::vector<std::size_t> widths;
+// Widens each column to its longest text, at most kMaxColumnWidth characters.
+void widen_columns(std::vector<std::size_t>& widths, const std::vector<std::vector<std::string>>& rows) {
   for (const std::vector<std::string>& row : rows) {
     if (row.size() > widths.size()) widths.resize(row.size(), 0);
     for (std::size_t c = 0; c < row.size(); ++c) {
       widths[c] = std::max(widths[c], std::min(char_count(row[c]), kMaxColumnWidth));
     }
   }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::string line;
-    for (std::size_t c = 0; c < rows[r].size(); ++c) {
-      if (c > 0) line += "  ";
-      const std::string text = flattened(rows[r][c]);
-      const std::size_t chars = char_count(text);
-      const std::string pad(widths[c] > chars ? widths[c] - chars : 0, ' ');
-      const bool right = !formulas && raw_is_number(raw_values, r, c);
-      line += right ? pad + text : text + pad;
-    }
-    print_out(trim_end_white_space(line));
-  }
 }
 
-void print_csv(const std::vector<std::vector<std::string>>& rows) {
-  for (const std::vector<std::string>& row : rows) {
-    std::string line;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      if (c > 0) line += ',';
-      line += cli_csv_field(row[c], ',');
-    }
-    print_out(line);
-  }
+std::string flattened(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return text;
 }
 
 }  // namespace
@@ -134,7 +105,7 @@ core::Result<JsonValue> print_cli_warnings(Engine& engine, std::string_view id, 
     }
   }
   // What a save left out is told to the user, as the desktop program shows it.
-  if (id == "file.save" || id == "file.saveAs") {
+  if (id == "file.save" || id == "file.saveAs" || id == "file.exportCsv" || id == "file.exportHtml") {
     for (const engine::HostRequest& r : requests) {
       if (r.kind == engine::HostRequest::Kind::Message && r.text) print_err("Warning: " + *r.text);
     }
@@ -234,8 +205,9 @@ core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& 
 
 namespace {
 
-// The most cells one sheet.read answers; a larger range is read in pages.
-constexpr std::uint64_t kReadPageCells = 1'000'000;
+// The most cells read at once; a larger range is read in pages, so that
+// what is held stays small however large the sheet.
+constexpr std::uint64_t kReadPageCells = 100'000;
 
 // The range a read of `range` (none: the used range) on the sheet covers, as
 // sheet.read resolves it, with the text before its "!" kept; none when the
@@ -274,62 +246,108 @@ std::optional<std::pair<std::string, core::RangeRef>> read_extent(const Engine& 
   return std::pair{prefix, *given};
 }
 
-// The read as sheet.read answers it, or page by page (blocks of whole rows
-// within its cell limit) when the range is larger: raw values and the
-// values as shown, row by row.
-core::Status read_rows(Engine& engine, const std::optional<std::string>& range, const std::optional<std::string>& sheet,
-                       bool formulas, JsonValue& raw_rows, JsonValue& shown_rows) {
+// The pages of a read: the range as given when it is small or the CLI
+// cannot tell its extent (the engine then says), else blocks of whole rows
+// of at most kReadPageCells cells.
+std::vector<std::optional<std::string>> read_pages(const Engine& engine, const std::optional<std::string>& range,
+                                                   const std::optional<std::string>& sheet) {
   std::vector<std::optional<std::string>> pages{range};
-  if (const auto extent = read_extent(engine, range, sheet); extent && extent->second.cell_count() > kReadPageCells) {
-    const core::RangeRef& whole = extent->second;
-    const std::uint64_t per_page = std::max<std::uint64_t>(1, kReadPageCells / whole.col_count());
-    pages.clear();
-    for (std::uint64_t top = whole.start.row; top <= whole.end.row; top += per_page) {
-      const std::uint64_t bottom = std::min<std::uint64_t>(whole.end.row, top + per_page - 1);
-      pages.push_back(extent->first + core::RangeRef::make(static_cast<std::uint32_t>(top), whole.start.col,
-                                                           static_cast<std::uint32_t>(bottom), whole.end.col)
-                                          .to_a1());
+  const auto extent = read_extent(engine, range, sheet);
+  if (!extent || extent->second.cell_count() <= kReadPageCells) return pages;
+  const core::RangeRef& whole = extent->second;
+  const std::uint64_t per_page = std::max<std::uint64_t>(1, kReadPageCells / whole.col_count());
+  pages.clear();
+  for (std::uint64_t top = whole.start.row; top <= whole.end.row; top += per_page) {
+    const std::uint64_t bottom = std::min<std::uint64_t>(whole.end.row, top + per_page - 1);
+    pages.push_back(extent->first + core::RangeRef::make(static_cast<std::uint32_t>(top), whole.start.col,
+                                                         static_cast<std::uint32_t>(bottom), whole.end.col)
+                                        .to_a1());
+  }
+  return pages;
+}
+
+// One page as sheet.read answers it: the values as shown (texts per row),
+// and with `raw`, which of them are numbers.
+struct ReadPage {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<bool>> numbers;
+};
+
+core::Result<ReadPage> read_page(Engine& engine, const std::optional<std::string>& page,
+                                 const std::optional<std::string>& sheet, bool formulas, bool raw) {
+  JsonValue params = JsonValue::object();
+  if (page) params.set_ordered("range", *page);
+  if (sheet && !(page && page->find('!') != std::string::npos)) params.set_ordered("sheet", *sheet);
+  ReadPage out;
+  if (raw) {
+    YXO_ASSIGN_OR_RETURN(const JsonValue values, print_cli_warnings(engine, "sheet.read", params));
+    if (const JsonValue* rows = values.is_object() ? values.find("values") : nullptr; rows && rows->is_array()) {
+      for (const JsonValue& row : rows->items()) {
+        std::vector<bool>& kinds = out.numbers.emplace_back();
+        if (!row.is_array()) continue;
+        for (const JsonValue& cell : row.items()) kinds.push_back(cell.is_number());
+      }
     }
   }
-  for (const std::optional<std::string>& page : pages) {
-    JsonValue params = JsonValue::object();
-    if (page) params.set_ordered("range", *page);
-    if (sheet && !(page && page->find('!') != std::string::npos)) params.set_ordered("sheet", *sheet);
-    YXO_ASSIGN_OR_RETURN(JsonValue raw, print_cli_warnings(engine, "sheet.read", params));
-    params.set_ordered("formatted", true);
-    params.set_ordered("formulas", formulas);
-    YXO_ASSIGN_OR_RETURN(JsonValue shown, print_cli_warnings(engine, "sheet.read", params));
-    if (JsonValue* values = raw.is_object() ? raw.find("values") : nullptr) {
-      for (JsonValue& row : values->items()) raw_rows.push_back(std::move(row));
-    }
-    if (JsonValue* values = shown.is_object() ? shown.find("values") : nullptr) {
-      for (JsonValue& row : values->items()) shown_rows.push_back(std::move(row));
+  params.set_ordered("formatted", true);
+  params.set_ordered("formulas", formulas);
+  YXO_ASSIGN_OR_RETURN(const JsonValue shown, print_cli_warnings(engine, "sheet.read", params));
+  if (const JsonValue* rows = shown.is_object() ? shown.find("values") : nullptr; rows && rows->is_array()) {
+    for (const JsonValue& row : rows->items()) {
+      std::vector<std::string>& texts = out.rows.emplace_back();
+      if (!row.is_array()) continue;
+      for (const JsonValue& cell : row.items()) {
+        texts.push_back(cell.is_string() ? cell.as_string() : format_cli_value(cell));
+      }
     }
   }
-  return core::ok_status();
+  return out;
 }
 
 }  // namespace
 
 core::Status read_cli_range(Engine& engine, const std::optional<std::string>& range,
                             const std::optional<std::string>& sheet, bool formulas, bool csv) {
-  JsonValue raw = JsonValue::array();
-  JsonValue shown = JsonValue::array();
-  YXO_TRY(read_rows(engine, range, sheet, formulas, raw, shown));
-
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(shown.items().size());
-  for (const JsonValue& row : shown.items()) {
-    std::vector<std::string>& texts = rows.emplace_back();
-    if (!row.is_array()) continue;
-    for (const JsonValue& cell : row.items()) {
-      texts.push_back(cell.is_string() ? cell.as_string() : format_cli_value(cell));
+  // Page by page, so that only one page of texts is held however large the
+  // range: a table is read twice, first for its column widths.
+  const std::vector<std::optional<std::string>> pages = read_pages(engine, range, sheet);
+  if (csv) {
+    for (const std::optional<std::string>& page : pages) {
+      YXO_ASSIGN_OR_RETURN(const ReadPage read, read_page(engine, page, sheet, formulas, false));
+      for (const std::vector<std::string>& row : read.rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+          if (c > 0) line += ',';
+          line += cli_csv_field(row[c], ',');
+        }
+        print_content(line);
+      }
+    }
+    return core::ok_status();
+  }
+  std::vector<std::size_t> widths;
+  if (pages.size() > 1) {
+    for (const std::optional<std::string>& page : pages) {
+      YXO_ASSIGN_OR_RETURN(const ReadPage read, read_page(engine, page, sheet, formulas, false));
+      widen_columns(widths, read.rows);
     }
   }
-  if (csv) {
-    print_csv(rows);
-  } else {
-    print_table(rows, &raw, formulas);
+  for (const std::optional<std::string>& page : pages) {
+    YXO_ASSIGN_OR_RETURN(const ReadPage read, read_page(engine, page, sheet, formulas, !formulas));
+    if (pages.size() == 1) widen_columns(widths, read.rows);
+    for (std::size_t r = 0; r < read.rows.size(); ++r) {
+      const std::vector<std::string>& row = read.rows[r];
+      std::string line;
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c > 0) line += "  ";
+        const std::string text = flattened(row[c]);
+        const std::size_t chars = char_count(text);
+        const std::string pad(widths[c] > chars ? widths[c] - chars : 0, ' ');
+        const bool right = r < read.numbers.size() && c < read.numbers[r].size() && read.numbers[r][c];
+        line += right ? pad + text : text + pad;
+      }
+      print_content(trim_end_white_space(line));
+    }
   }
   return core::ok_status();
 }

@@ -1,6 +1,7 @@
 // The entry of the command line: picks the subcommand, runs it and turns
 // its outcome into the exit code and one error line.
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,16 @@ int cli_main(std::span<const std::string> args) {
   if (outcome.ok()) return 0;
   print_err("yxo-sheets-cli: " + outcome.error());
   return 1;
+}
+
+int cli_main_guarded(std::span<const std::string> args) {
+  try {
+    return cli_main(args);
+  } catch (const std::bad_alloc&) {
+    // What was allocated has been given back by the unwinding: the line fits.
+    if (!stderr_closed) (void)write_all(Stream::Err, "yxo-sheets-cli: out of memory\n");
+    return 1;
+  }
 }
 
 }  // namespace tabloom::cli

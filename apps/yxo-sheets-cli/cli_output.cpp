@@ -116,6 +116,45 @@ void print_err(std::string_view line) {
   if (!outcome.ok()) write_cli_stderr(outcome);
 }
 
+std::string terminal_safe_text(std::string_view text, bool json) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto escaped = [&](std::string& out, unsigned code, bool c1) {
+    out += json || c1 ? "\\u00" : "\\x";
+    out += kHex[code >> 4];
+    out += kHex[code & 15];
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
+      escaped(out, byte, false);
+    } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      escaped(out, static_cast<unsigned char>(text[++i]), true);
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void print_content(std::string_view line, bool json) {
+  if (platform::is_terminal(Stream::Out)) {
+    print_out(terminal_safe_text(line, json));
+  } else {
+    print_out(line);
+  }
+}
+
+void print_content_err(std::string_view line) {
+  if (platform::is_terminal(Stream::Err)) {
+    print_err(terminal_safe_text(line));
+  } else {
+    print_err(line);
+  }
+}
+
 std::string cli_compact_json(const JsonValue& value) { return json_text(value, core::json::Layout::Compact); }
 
 std::string cli_pretty_json(const JsonValue& value) { return json_text(value, core::json::Layout::Pretty); }

@@ -35,6 +35,18 @@ void write_cli_stderr(const WriteOutcome& failure);
 void print_out(std::string_view line);
 void print_err(std::string_view line);
 
+// The text with the characters a terminal would act on written as escapes:
+// C0 controls other than TAB and LF, and DEL, as "\x1b"; C1 controls as
+// "\u009b". In JSON form (`json`) every one of them as "\u001b", which keeps
+// the text valid JSON (the writer already escapes C0 controls so). Valid
+// UTF-8 is assumed; other bytes pass unchanged.
+std::string terminal_safe_text(std::string_view text, bool json = false);
+// A line of the workbook's own content (sheet names, cell texts, JSON of
+// them) to standard output or standard error: escaped when the stream is a
+// terminal, byte for byte to files and pipes.
+void print_content(std::string_view line, bool json = false);
+void print_content_err(std::string_view line);
+
 // Compact JSON (no spaces), object members in ascending byte order of keys.
 std::string cli_compact_json(const core::json::JsonValue& value);
 // Two-space indented JSON, one member or element per line, ": " after keys,

@@ -144,8 +144,11 @@ class StepRunner {
     ++counter_;
     core::Result<JsonValue> result = print_cli_warnings(engine_, step.command.id, step.command.params);
     if (!result.ok()) {
-      return core::make_error("step " + std::to_string(counter_) + " (" + step.source + ", " + step.command.id +
-                              "): " + result.error());
+      // An error that already quotes the command (an unknown one) is not
+      // preceded by it once more.
+      const bool quoted = result.error().find("`" + step.command.id + "`") != std::string::npos;
+      return core::make_error("step " + std::to_string(counter_) + " (" + step.source +
+                              (quoted ? std::string() : ", " + step.command.id) + "): " + result.error());
     }
     if (!quiet_ && !result.value().is_null()) {
       JsonValue line = JsonValue::object();

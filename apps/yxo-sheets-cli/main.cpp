@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   int code = 1;
   const tabloom::core::Status started = tabloom::platform::run_with_stack(
-      tabloom::platform::kEvaluationStackBytes, [&] { code = tabloom::cli::cli_main(args); });
-  if (!started.ok()) code = tabloom::cli::cli_main(args);
+      tabloom::platform::kEvaluationStackBytes, [&] { code = tabloom::cli::cli_main_guarded(args); });
+  if (!started.ok()) code = tabloom::cli::cli_main_guarded(args);
   return code;
 }

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <limits>
+#include <new>
 
 #include "core/unicode.h"
 #include "engine/automation.h"
@@ -138,6 +139,8 @@ CommandResult<JsonValue> dispatch_command(Engine& engine, std::string_view id, J
     try {
       DepthGuard depth(engine, *command, args);
       result.emplace(command->handler(engine, args));
+    } catch (const std::bad_alloc&) {
+      fault = "out of memory";
     } catch (const std::exception& e) {
       fault = e.what();
     } catch (...) {

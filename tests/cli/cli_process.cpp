@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,26 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   ProcessResult result;
   Pipe out;
   Pipe err;
+  if (options.stdout_terminal) {
+    // The terminal's controlling side is read as the pipe's reading end.
+    out.close_read();
+    out.close_write();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return result;
+    }
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (slave < 0 || ::tcgetattr(slave, &raw) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return result;
+    }
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    out.read = master;
+    out.write = slave;
+  }
   if (options.close_stdout) out.close_read();
   if (options.close_stderr) err.close_read();
 

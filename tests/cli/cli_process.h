@@ -21,6 +21,9 @@ struct RunOptions {
   bool close_stderr = false;
   // A file read as standard input (else /dev/null).
   std::string stdin_path;
+  // Standard output is a terminal (a pseudo-terminal in raw mode, so that
+  // what the program writes is read back byte for byte).
+  bool stdout_terminal = false;
 };
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -111,12 +111,13 @@ TEST(CliRun, RefusalsEndTheRunWithOneLine) {
        bad_line + ":4:11: cell.set: bad JSON params: key must be a string"},
       {{"run", "--cmd", "{\"command\":1}"}, "JSON command needs a `command` field"},
       {{"run", "--cmd", "{nope"}, "bad JSON: key must be a string at column 2"},
-      {{"run", "--cmd", "no.such.command"}, "step 1 (--cmd, no.such.command): unknown command `no.such.command`"},
+      // The command is named once: the error quotes it.
+      {{"run", "--cmd", "no.such.command"}, "step 1 (--cmd): unknown command `no.such.command`"},
       {{"run", "--cmd", "file.save"},
-       "step 1 (--cmd, file.save): invalid parameters for `file.save`: missing `path`: programmatic calls never "
+       "step 1 (--cmd): invalid parameters for `file.save`: missing `path`: programmatic calls never "
        "open dialogs"},
       {{"run", "--cmd", "file.open"},
-       "step 1 (--cmd, file.open): invalid parameters for `file.open`: missing `path` or `base64`: programmatic "
+       "step 1 (--cmd): invalid parameters for `file.open`: missing `path` or `base64`: programmatic "
        "calls never open dialogs"},
       {{"run", "--script", dir.dir()}, dir.dir() + ": only regular files can be opened"},
       {{"run", "--script", dir.path("missing.jsonl")}, dir.path("missing.jsonl") + ": No such file or directory"},
@@ -166,6 +167,30 @@ TEST(CliRun, AClosedOutputPipeStopsPrintingButNotTheWork) {
     ASSERT_TRUE(file_exists(book));
     const ProcessResult check = run_cli({"eval", "--in", book, "=SUM(A1:A300)"});
     EXPECT_EQ(check.out, "45150\n");
+  }
+}
+
+// An export whose name lacks the format's extension gets it, and the user
+// is told where the file went; a name that has it is written as given.
+TEST(CliRun, AnExportToANameWithoutItsExtensionSaysWhereItWrote) {
+  ScratchDir dir;
+  struct Case {
+    std::string command, given, written;
+    bool told;
+  };
+  const Case cases[] = {
+      {"file.exportCsv", dir.path("plain"), dir.path("plain.csv"), true},
+      {"file.exportCsv", dir.path("data.txt"), dir.path("data.txt.csv"), true},
+      {"file.exportCsv", dir.path("ok.csv"), dir.path("ok.csv"), false},
+      {"file.exportHtml", dir.path("page"), dir.path("page.html"), true},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run_cli({"run", "--quiet", "--cmd", "cell.set {\"cell\":\"A1\",\"input\":\"7\"}", "--cmd",
+                                     c.command + " {\"path\":\"" + c.given + "\"}"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(file_exists(c.written)) << c.written;
+    const bool told = r.err.find("saved as " + c.written + ",") != std::string::npos;
+    EXPECT_EQ(told, c.told) << c.given << ": " << r.err;
   }
 }
 

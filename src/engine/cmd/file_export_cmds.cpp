@@ -67,6 +67,11 @@ FileCommandResult export_sheet_command(Engine& engine, const JsonValue& params, 
   if (io::file_format_for_extension(out_path) != wanted) out_path += "." + std::string(extension);
   YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, save_format_for_path(copy, out_path));
   YXO_CMD_TRY(write_export_file(out_path, bytes));
+  // The file is not where the name said: the user is told where it is.
+  if (out_path != *path) {
+    engine.push_host_request(HostRequest::message("The sheet was saved as " + out_path + ", with the ." +
+                                                  std::string(extension) + " extension its name lacked."));
+  }
   JsonValue out = JsonValue::object();
   out.set_ordered("bytes", static_cast<std::uint64_t>(bytes.size()));
   out.set_ordered("path", out_path);
