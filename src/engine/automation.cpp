@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "platform/fd_file.h"
@@ -17,6 +18,29 @@
 namespace tabloom::engine {
 
 namespace fs = std::filesystem;
+
+core::Status check_no_nul_in_paths(const core::json::JsonValue& params) {
+  using core::json::JsonValue;
+  std::vector<const JsonValue*> work{&params};
+  while (!work.empty()) {
+    const JsonValue* v = work.back();
+    work.pop_back();
+    if (v->is_array()) {
+      for (const JsonValue& item : v->items()) work.push_back(&item);
+    } else if (v->is_object()) {
+      for (const auto& [key, value] : v->members()) {
+        if (value.is_string() && value.as_string().find('\0') != std::string::npos) {
+          const std::string lowered = core::to_ascii_lower(key);
+          if (lowered.find("path") != std::string::npos || lowered.find("file") != std::string::npos) {
+            return core::make_error("`" + key + "` holds a NUL character; no file has such a name");
+          }
+        }
+        work.push_back(&value);
+      }
+    }
+  }
+  return core::ok_status();
+}
 
 namespace {
 

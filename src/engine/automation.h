@@ -19,9 +19,19 @@
 #include "engine/command_error.h"
 #include "platform/confined_open.h"
 
+namespace tabloom::core::json {
+class JsonValue;
+}  // namespace tabloom::core::json
+
 namespace tabloom::engine {
 
 class Engine;
+
+// A path holding a NUL byte names another file than the one given once the
+// system reads it (it stops at the NUL): refused wherever it stands among
+// the parameters, in any member whose key speaks of a path or file, at any
+// depth. The error: "`{key}` holds a NUL character; no file has such a name".
+core::Status check_no_nul_in_paths(const core::json::JsonValue& params);
 
 enum class AccessMode : std::uint8_t { Read, Write };
 // "read" or "write".

@@ -230,9 +230,113 @@ TEST(ControlMethods, InjectedInputBatches) {
   ASSERT_TRUE(reply_ok(centre));
   const Rect b3 = *h.app.cell_screen_rect(2, 1);
   EXPECT_EQ(centre.find("result")->find("x")->as_number().as_f64(), b3.x + b3.w / 2);
-  EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B"})"))), "missing `cell`");
+  EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B"})"))), "`cell` is not a cell reference: B");
   h.app.sheet_view.grid_area.reset();
   EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B3"})"))), "no grid yet");
+}
+
+// A reference that names no cell is named in the refusal; an absent one is
+// said to be missing.
+TEST(ControlMethods, CellMethodsNameTheReferenceTheyCannotRead) {
+  Harness h;
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"cell":"ZZZZZZZ0"})", "`cell` is not a cell reference: ZZZZZZZ0"},
+      {R"({"cell":"A0"})", "`cell` is not a cell reference: A0"},
+      {R"({"cell":"XFE1"})", "`cell` is not a cell reference: XFE1"},
+      {R"({"cell":""})", "`cell` is not a cell reference: "},
+      {R"({"cell":7})", "missing `cell`"},
+      {R"({})", "missing `cell`"},
+  };
+  for (const char* method : {"ui.cell.click", "ui.cell.rect"}) {
+    for (const auto& [params, error] : cases) EXPECT_EQ(reply_error(h.call(method, object_of(params))), error) << method << params;
+  }
+  EXPECT_EQ(reply_error(h.call("ui.cell.drag", object_of(R"({"from":"A1","to":"1A"})"))),
+            "`to` is not a cell reference: 1A");
+  EXPECT_EQ(reply_error(h.call("ui.cell.drag", object_of(R"({"to":"A1"})"))), "missing `from`");
+  EXPECT_TRUE(h.app.control.injected_input.empty());
+}
+
+// A window larger than the renderer can draw is refused before the window
+// is asked for it: beyond its limit, beyond 16384 whatever the renderer
+// says.
+TEST(ControlMethods, AWindowSizeBeyondTheRenderersLimitIsRefused) {
+  Harness h;
+  h.app.display.largest_window_side = 8192.0f;
+  struct Case {
+    const char* params;
+    const char* error;  // empty: accepted
+    float width, height;
+  };
+  const Case cases[] = {
+      {R"({"width":8192,"height":8192})", "", 8192, 8192},
+      {R"({"width":1200,"height":-5})", "", 1200, 300},
+      {R"({"width":32767,"height":32767})", "`width` 32767 is larger than the 8192 the renderer can draw", 0, 0},
+      {R"({"width":800,"height":1e12})", "`height` 1000000000000 is larger than the 8192 the renderer can draw", 0, 0},
+      {R"({"width":8192.5,"height":600})", "`width` 8192.5 is larger than the 8192 the renderer can draw", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const JsonValue reply = h.call("ui.resize", object_of(c.params));
+    EXPECT_EQ(reply_error(reply), c.error) << c.params;
+    if (*c.error != 0) {
+      EXPECT_FALSE(h.app.window.resize.has_value()) << c.params;
+      continue;
+    }
+    ASSERT_TRUE(h.app.window.resize.has_value()) << c.params;
+    EXPECT_EQ(h.app.window.resize->first, c.width);
+    EXPECT_EQ(h.app.window.resize->second, c.height);
+  }
+  h.app.display.largest_window_side = 1e9f;
+  EXPECT_EQ(reply_error(h.call("ui.resize", object_of(R"({"width":20000,"height":600})"))),
+            "`width` 20000 is larger than the 16384 the renderer can draw");
+}
+
+// A path with a NUL in it names another file once the system reads it: every
+// method refuses it, whatever the member's depth, before anything is opened.
+TEST(ControlMethods, PathsWithAnEmbeddedNulAreRefused) {
+  engine::install_program_codecs();
+  test::ScratchDir dir{"nul-paths"};
+  const std::string book = dir.str("ok.xlsx");
+  Harness h;
+  ASSERT_TRUE(reply_ok(h.call("app.save", object_of(R"({"path":")" + book + R"("})"))));
+  const std::string titles_before = core::json::to_string(*h.call("ui.inspect").find("result")->find("documents"));
+  const std::string nul = R"(\u0000/../../etc/passwd)";
+  const std::pair<std::string, std::string> cases[] = {
+      {"app.open", R"({"path":")" + book + nul + R"("})"},
+      {"app.save", R"({"path":")" + book + nul + R"("})"},
+      {"ui.screenshot", R"({"path":")" + dir.str("a.png") + nul + R"("})"},
+      {"engine.execute", R"({"command":"file.open","params":{"path":")" + book + nul + R"("}})"},
+      {"file.saveAs", R"({"path":")" + book + nul + R"("})"},
+  };
+  for (const auto& [method, params] : cases) {
+    const JsonValue reply = h.call(method, object_of(params));
+    EXPECT_EQ(reply_error(reply), "`path` holds a NUL character; no file has such a name") << method;
+  }
+  EXPECT_TRUE(h.app.screenshots.pending.empty());
+  EXPECT_EQ(core::json::to_string(*h.call("ui.inspect").find("result")->find("documents")), titles_before);
+}
+
+// A workbook that opens with warnings is open: the reply is a success that
+// carries them.
+TEST(ControlMethods, AnOpenWithWarningsSucceedsAndSaysThem) {
+  engine::install_program_codecs();
+  test::ScratchDir dir{"open-warnings"};
+  Harness h;
+  ASSERT_TRUE(reply_ok(h.call("cell.set", object_of(R"({"cell":"A1","input":"kept"})"))));
+  const std::string csv = dir.str("ragged.csv");
+  {
+    // A text longer than a cell holds is cut, with a warning.
+    std::ofstream out(csv, std::ios::binary);
+    out << "a," << std::string(40000, 'x') << "\n";
+  }
+  const JsonValue reply = h.call("app.open", object_of(R"({"path":")" + csv + R"("})"));
+  ASSERT_TRUE(reply_ok(reply)) << reply_error(reply);
+  const JsonValue* warnings = reply.find("result")->find("warnings");
+  ASSERT_NE(warnings, nullptr);
+  ASSERT_TRUE(warnings->is_array());
+  ASSERT_EQ(warnings->items().size(), 1u);
+  EXPECT_EQ(warnings->items()[0].as_string(), "texts longer than 32,767 characters were cut to fit in a cell");
+  EXPECT_EQ(reply.find("result")->find("title")->as_string(), "ragged.csv");
+  EXPECT_EQ(h.app.engine.active_document()->display_name(), "ragged.csv");
 }
 
 // A held key: the press, the keyboard's repeats and the release each reach

@@ -3,8 +3,12 @@
 #include "gui/app/internal/control_methods.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 
 #include "core/unicode.h"
+#include "engine/automation.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
@@ -159,10 +163,13 @@ JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
   return out;
 }
 
-std::optional<core::CellRef> cell_param(const JsonValue& params, std::string_view key) {
+// The cell a member names: "missing `key`" when it is absent or not a text,
+// "`key` is not a cell reference: …" when it names no cell.
+core::Result<core::CellRef> cell_param(const JsonValue& params, std::string_view key) {
   const std::optional<std::string> t = text_param(params, key);
-  if (!t) return std::nullopt;
-  return core::CellRef::parse_a1(*t);
+  if (!t) return core::make_error("missing `" + std::string(key) + "`");
+  if (const std::optional<core::CellRef> cell = core::CellRef::parse_a1(*t)) return *cell;
+  return core::make_error("`" + std::string(key) + "` is not a cell reference: " + *t);
 }
 
 ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
@@ -178,11 +185,47 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
   std::optional<MessageBox> box = std::move(app.messages.message_box);
   app.messages.message_box.reset();
   if (!opened.ok()) return fail(user_error_text(opened.error()));
-  if (box) return fail(box->text);
+  // The workbook is open: what the reading had to say comes with the success.
+  JsonValue warnings = JsonValue::array();
+  if (const JsonValue* listed = opened.value().is_object() ? opened.value().find("warnings") : nullptr;
+      listed != nullptr && listed->is_array()) {
+    warnings = *listed;
+  } else if (box) {
+    warnings.push_back(box->text);
+  }
   JsonValue r = JsonValue::object();
   const engine::Document* doc = app.engine.active_document();
   r.set("title", doc != nullptr ? JsonValue(doc->display_name()) : JsonValue());
+  r.set("warnings", std::move(warnings));
   return ok(std::move(r));
+}
+
+// Beyond this side a window's frame buffers alone take gigabytes, whatever
+// the renderer would accept.
+constexpr double kMaxWindowSide = 16384;
+
+// {"width", "height"} in window units; sizes below 400 by 300 are raised to
+// it. A size the renderer cannot draw is refused, not handed to the window.
+ControlOutcome serve_resize(GuiApp& app, const JsonValue& params) {
+  const double largest = std::min<double>(kMaxWindowSide, app.display.largest_window_side.value_or(kMaxWindowSide));
+  double side[2] = {0, 0};
+  const char* keys[2] = {"width", "height"};
+  for (int i = 0; i < 2; ++i) {
+    const JsonValue* m = params.is_object() ? params.find(keys[i]) : nullptr;
+    if (m == nullptr || !m->is_number()) continue;  // of another type: absent
+    side[i] = m->as_number().as_f64();
+    if (!std::isfinite(side[i]) || side[i] > largest) {
+      char given[64];
+      const std::to_chars_result end = side[i] < 1e15 && side[i] == std::floor(side[i])
+                                           ? std::to_chars(given, given + sizeof given, static_cast<std::int64_t>(side[i]))
+                                           : std::to_chars(given, given + sizeof given, side[i]);
+      return fail(std::string("`") + keys[i] + "` " + std::string(given, end.ptr) + " is larger than the " +
+                  std::to_string(static_cast<std::int64_t>(largest)) + " the renderer can draw");
+    }
+  }
+  app.window.resize = std::make_pair(static_cast<float>(std::max(side[0], 400.0)),
+                                     static_cast<float>(std::max(side[1], 300.0)));
+  return ok();
 }
 
 ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const JsonValue& params) {
@@ -392,8 +435,8 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     return ok();
   }
   if (method == "ui.cell.click") {
-    const std::optional<core::CellRef> cell = cell_param(params, "cell");
-    if (!cell) return fail("missing `cell`");
+    const core::Result<core::CellRef> cell = cell_param(params, "cell");
+    if (!cell.ok()) return fail(cell.error());
     const auto centre = app.cell_screen_center(cell->row, cell->col);
     if (!centre) return fail("no grid yet");
     inject_click(app, centre->first, centre->second, parse_pointer_button(params),
@@ -404,9 +447,10 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     return ok(std::move(r));
   }
   // ui.cell.drag
-  const std::optional<core::CellRef> from = cell_param(params, "from");
-  const std::optional<core::CellRef> to = cell_param(params, "to");
-  if (!from || !to) return fail("missing `from`/`to`");
+  const core::Result<core::CellRef> from = cell_param(params, "from");
+  if (!from.ok()) return fail(from.error());
+  const core::Result<core::CellRef> to = cell_param(params, "to");
+  if (!to.ok()) return fail(to.error());
   const auto a = app.cell_screen_center(from->row, from->col);
   const auto b = app.cell_screen_center(to->row, to->col);
   if (!a || !b) return fail("no grid yet");
@@ -452,6 +496,7 @@ JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
 }
 
 ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, const JsonValue& params) {
+  if (const core::Status paths = engine::check_no_nul_in_paths(params); !paths.ok()) return fail(paths.error());
   if (method == "engine.execute" || method == "command" || method == "ui.menu.invoke") {
     std::optional<std::string> id = text_param(params, "command");
     if (!id) id = text_param(params, "id");
@@ -509,9 +554,9 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     return ok(std::move(r));
   }
   if (method == "ui.cell.rect") {
-    const std::optional<core::CellRef> cell = cell_param(params, "cell");
-    if (!cell) return fail("missing `cell`");
-    std::optional<JsonValue> rect = grid::cell_rect_json(app, *cell);
+    const core::Result<core::CellRef> cell = cell_param(params, "cell");
+    if (!cell.ok()) return fail(cell.error());
+    std::optional<JsonValue> rect = grid::cell_rect_json(app, cell.value());
     if (!rect) return fail("no grid yet");
     return ok(std::move(*rect));
   }
@@ -571,12 +616,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "ui.release" || method == "ui.cell.click" || method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }
-  if (method == "ui.resize") {
-    const float w = number_param(params, "width", 0);
-    const float h = number_param(params, "height", 0);
-    app.window.resize = std::make_pair(w > 400 ? w : 400.0f, h > 300 ? h : 300.0f);
-    return ok();
-  }
+  if (method == "ui.resize") return serve_resize(app, params);
   if (method == "ui.focus") {
     app.window.focus = true;
     return ok();

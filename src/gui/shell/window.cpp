@@ -468,6 +468,21 @@ GlWindow open_window(const WindowOptions& options, int major, int minor, bool co
   return w;
 }
 
+// The largest window side the context can draw into, in window units: the
+// smaller of its viewport and texture limits, over the drawable's scale.
+float largest_drawable_side(SDL_Window* window) {
+  GLint viewport[2] = {0, 0};
+  GLint texture = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  const GLint pixels = std::min({viewport[0], viewport[1], texture});
+  int width = 0, height = 0, fb_width = 0, fb_height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_GL_GetDrawableSize(window, &fb_width, &fb_height);
+  const float scale = width > 0 && fb_width > width ? static_cast<float>(fb_width) / static_cast<float>(width) : 1.0f;
+  return static_cast<float>(std::max<GLint>(pixels, 0)) / scale;
+}
+
 // The back buffer of the frame just drawn, top row first, opaque.
 ScreenshotImage capture(std::uint64_t serial, int width, int height) {
   ScreenshotImage image;
@@ -624,6 +639,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     return failed;
   }
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
+  app.display.largest_window_side = largest_drawable_side(w.window);
   // The borderless window's own title bar drags it and its edges resize it.
   SDL_SetWindowHitTest(w.window, window_hit_area, &app);
   WindowIcon icon = window_icon();

@@ -8,6 +8,7 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
+#include "engine/automation.h"
 
 #include "mcp/internal/json_text.h"
 
@@ -224,30 +225,6 @@ core::Status check_values_fit(const JsonValue& arguments) {
   return core::ok_status();
 }
 
-// A path holding a NUL byte names another file than the one given once the
-// system reads it (it stops at the NUL): refused wherever it stands.
-core::Status check_no_nul_in_paths(const JsonValue& arguments) {
-  std::vector<const JsonValue*> work{&arguments};
-  while (!work.empty()) {
-    const JsonValue* v = work.back();
-    work.pop_back();
-    if (v->is_array()) {
-      for (const JsonValue& item : v->items()) work.push_back(&item);
-    } else if (v->is_object()) {
-      for (const auto& [key, value] : v->members()) {
-        if (value.is_string() && value.as_string().find('\0') != std::string::npos) {
-          const std::string lowered = core::to_ascii_lower(key);
-          if (lowered.find("path") != std::string::npos || lowered.find("file") != std::string::npos) {
-            return core::make_error("`" + key + "` holds a NUL character; no file has such a name");
-          }
-        }
-        work.push_back(&value);
-      }
-    }
-  }
-  return core::ok_status();
-}
-
 Outcome evaluate_formula_tool(Backend& backend, const JsonValue& arguments) {
   std::string formula = required_string_argument(arguments, "formula");
   if (formula.empty() || formula.front() != '=') formula.insert(0, "=");
@@ -320,7 +297,7 @@ JsonValue pick_arguments(const JsonValue& arguments, const std::vector<std::stri
 }
 
 Outcome call_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
-  YXO_TRY(check_no_nul_in_paths(arguments));
+  YXO_TRY(engine::check_no_nul_in_paths(arguments));
   if (name == "write_range") YXO_TRY(check_values_fit(arguments));
   if (name == "execute_command") {
     const JsonValue* params = arguments.find("params");

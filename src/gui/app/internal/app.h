@@ -338,6 +338,9 @@ struct DisplayState {
   std::pair<float, float> window_size{0, 0};
   bool window_maximized = false;  // as the window system last reported it
   std::string window_title;
+  // The largest window side the renderer can draw, in window units (its
+  // viewport and texture limits); none before a renderer started.
+  std::optional<float> largest_window_side;
   // The input method's cursor as last handed to the window, which keeps it.
   std::optional<Rect> input_method_caret;
   // The toolkit's popups and keyboard focus as the shell saw them.
