@@ -34,7 +34,9 @@ core::Result<std::string> client_token_dir() {
   std::string base = env_or_empty("XDG_STATE_HOME");
   if (base.empty()) {
     const std::string home = env_or_empty("HOME");
-    if (home.empty()) return core::make_error("LOCALAPPDATA is unavailable");
+    if (home.empty()) {
+      return core::make_error("neither XDG_STATE_HOME nor HOME is set, so there is no folder for the control token");
+    }
     base = home + "/.local/state";
   }
   const std::string folder = base + "/YXOSheets";
@@ -44,17 +46,22 @@ core::Result<std::string> client_token_dir() {
 }
 
 core::Status secure_token_dir(const std::string& path) {
+  auto failed = [&](std::string_view what) {
+    return core::make_error(path + ": " + std::string(what) + ": " + error_text(errno));
+  };
+  auto refused = [&](std::string_view what) {
+    return core::make_error(path + ": the control token folder " + std::string(what));
+  };
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return core::make_error("could not verify the control token directory ACL");
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-    return core::make_error("control token directory ACL is not restricted to the current user and SYSTEM");
-  }
+  if (::lstat(path.c_str(), &st) != 0) return failed("could not check the control token folder");
+  if (!S_ISDIR(st.st_mode)) return refused("is not a folder (a link or another file is in its place)");
+  if (st.st_uid != ::geteuid()) return refused("belongs to another user");
   if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) {
-    return core::make_error("could not apply a private ACL to the control token directory");
+    return failed("could not make the control token folder private to its owner (mode 0700)");
   }
-  if (::lstat(path.c_str(), &st) != 0) return core::make_error("could not verify the control token directory ACL");
+  if (::lstat(path.c_str(), &st) != 0) return failed("could not check the control token folder");
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-    return core::make_error("control token directory ACL is not restricted to the current user and SYSTEM");
+    return refused("is still open to other users");
   }
   return core::ok_status();
 }

@@ -21,8 +21,8 @@ core::Status validate_control_token(std::string_view token);
 
 // The per-user token folder: $XDG_STATE_HOME/YXOSheets, else
 // $HOME/.local/state/YXOSheets. Created when missing and made private
-// (secure_token_dir) on every call. Fails with "LOCALAPPDATA is unavailable"
-// when neither variable is set.
+// (secure_token_dir) on every call. Fails with "neither XDG_STATE_HOME nor
+// HOME is set, so there is no folder for the control token" when neither is.
 core::Result<std::string> client_token_dir();
 
 // Makes the folder private to the current user (mode 0700) and verifies it:
