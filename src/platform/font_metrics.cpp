@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 namespace tabloom::platform {
 
@@ -58,14 +59,29 @@ class FontLibrary {
     FT_Face face = face_for(std::string(font.family), font.bold, font.italic);
     if (face == nullptr) return std::nullopt;
     // 26.6 fixed point at 96 dpi: advances come out in 64ths of a sheet unit.
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size_points * 64.0f)), 96, 96) != 0) {
-      return std::nullopt;
-    }
+    const auto size = static_cast<FT_F26Dot6>(std::lround(font.size_points * 64.0f));
+    bool size_set = false;
     double width = 0.0;
     for (std::size_t i = 0; i < text.size();) {
       const char32_t cp = next_code_point(text, i);
-      if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) continue;
-      width += static_cast<double>(face->glyph->advance.x) / 64.0;
+      const AdvanceKey key{face, size, cp};
+      if (const auto it = advances_.find(key); it != advances_.end()) {
+        width += it->second;
+        continue;
+      }
+      // Loading a glyph is the costly step: each advance is loaded once per
+      // face and size.
+      if (!size_set) {
+        if (FT_Set_Char_Size(face, 0, size, 96, 96) != 0) return std::nullopt;
+        size_set = true;
+      }
+      double advance = 0.0;  // a glyph that cannot be loaded adds nothing
+      if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+        advance = static_cast<double>(face->glyph->advance.x) / 64.0;
+      }
+      if (advances_.size() >= kMaxAdvances) advances_.clear();
+      advances_.emplace(key, advance);
+      width += advance;
     }
     return static_cast<float>(width);
   }
@@ -117,6 +133,23 @@ class FontLibrary {
     FcPatternDestroy(match);
     return out;
   }
+
+  struct AdvanceKey {
+    FT_Face face;
+    FT_F26Dot6 size;
+    char32_t cp;
+    bool operator==(const AdvanceKey&) const = default;
+  };
+  struct AdvanceHash {
+    std::size_t operator()(const AdvanceKey& k) const {
+      const std::size_t h = std::hash<const void*>()(k.face) ^ (static_cast<std::size_t>(k.size) * 0x9E3779B97F4A7C15ull);
+      return h ^ (static_cast<std::size_t>(k.cp) * 0xC2B2AE3D27D4EB4Full);
+    }
+  };
+  // Glyph advances measured so far, in sheet units; emptied when it grows past
+  // this many (a text of every script at many sizes).
+  static constexpr std::size_t kMaxAdvances = 1 << 20;
+  std::unordered_map<AdvanceKey, double, AdvanceHash> advances_;
 
   std::mutex lock_;
   bool ok_ = false;
