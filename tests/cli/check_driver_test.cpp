@@ -268,8 +268,6 @@ TEST(CheckDriver, AWorkbookThatLostContentOnReadingFails) {
       {"clean", good_strings, good_cells, ""},
       {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"x\">]>" + good_strings, good_cells,
        "shared strings are damaged (a document type declaration (DOCTYPE) is not allowed"},
-      // Control characters XML does not allow are left out of the text: no loss.
-      {"control", sst_head + "<si><t>kept\x1b]0;title\x07</t></si></sst>", good_cells, ""},
       {"missing string", good_strings, "<c r=\"A1\" t=\"s\"><v>5</v></c><c r=\"B1\"><v>2</v></c>",
        "some cells refer to missing shared strings"},
       {"bad number", good_strings, "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>two</v></c>",

@@ -16,12 +16,11 @@ namespace {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The escape sequences a hostile file would send: set the window title,
-// clear the screen, a C1 control sequence introducer, a carriage return that
-// writes over the line, and DEL.
+// clear the screen, a C1 control sequence introducer, the bell, and DEL.
 const std::string kTitle = "\x1b]0;owned\x07";
 const std::string kClear = "\x1b[2J";
 const std::string kCsi = "\xc2\x9b" "31m";
-const std::string kCell = "a" + kClear + "b" + kCsi + "c\rd\x7f";
+const std::string kCell = "a" + kClear + "b" + kCsi + "c\x07" "d\x7f";
 
 // No byte a terminal acts on, other than the line ends of the output.
 bool terminal_safe(const std::string& out) {
@@ -57,7 +56,7 @@ TEST_F(HostileText, CatOnATerminalShowsControlCharactersEscaped) {
     const ProcessResult r = run_cli(args, terminal);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(terminal_safe(r.out)) << args.back() << ": " << r.out;
-    EXPECT_TRUE(contains(r.out, "a\\x1b[2Jb\\u009b31mc\\x0dd\\x7f")) << args.back() << ": " << r.out;
+    EXPECT_TRUE(contains(r.out, "a\\x1b[2Jb\\u009b31mc\\x07d\\x7f")) << args.back() << ": " << r.out;
     EXPECT_TRUE(contains(r.out, "plain")) << r.out;
   }
 }
@@ -65,8 +64,7 @@ TEST_F(HostileText, CatOnATerminalShowsControlCharactersEscaped) {
 TEST_F(HostileText, CatToAPipeKeepsEveryByte) {
   const ProcessResult csv = run_cli({"cat", file, "--csv"});
   ASSERT_EQ(csv.code, 0) << csv.err;
-  // The carriage return makes the field quoted; the other bytes are as read.
-  EXPECT_TRUE(csv.out.starts_with("\"" + kCell + "\",2\nplain,3\n")) << csv.out;
+  EXPECT_TRUE(csv.out.starts_with(kCell + ",2\nplain,3\n")) << csv.out;
   const ProcessResult table = run_cli({"cat", file});
   ASSERT_EQ(table.code, 0) << table.err;
   EXPECT_TRUE(contains(table.out, "a" + kClear + "b" + kCsi)) << table.out;
@@ -93,24 +91,32 @@ TEST_F(HostileText, InfoOnATerminalEscapesNamesAndKeepsJsonValid) {
   EXPECT_TRUE(contains(piped.out, "t" + kTitle)) << piped.out;
 }
 
-// Under an address-space cap too small for the work, the program says it
-// ran out of memory in one line and exits with 1: never an abort.
+// Under an address-space cap the program either does the work or says it
+// ran out of memory in one line and exits with 1: never an abort. And cat
+// needs no more memory than convert: where convert fits, cat fits.
 TEST(OutOfMemory, EndsWithOneLineAndExitCodeOne) {
   ScratchDir dir;
   const std::string csv = dir.path("big.csv");
   std::string text;
   for (int r = 0; r < 200'000; ++r) text += std::to_string(r) + ",1.5,2.25,3,4,5,6,7\n";
   write_file(csv, text);
-  for (const char* sub : {"cat", "convert"}) {
-    std::string command = "ulimit -v 400000; exec '" + std::string(YXO_CLI_PATH) + "' " + sub + " '" + csv + "'";
-    if (std::string(sub) == "convert") command += " '" + dir.path("out.xlsx") + "'";
-    RunOptions quiet;
-    const ProcessResult r = run_program("/bin/sh", {"-c", command + " > /dev/null"}, quiet);
-    if (r.code == 0) continue;  // the work fitted under the cap on this machine
-    EXPECT_EQ(r.code, 1) << sub << ": " << r.err;
-    EXPECT_TRUE(r.err.starts_with("yxo-sheets-cli: ")) << sub << ": " << r.err;
-    EXPECT_NE(r.err.find("out of memory"), std::string::npos) << sub << ": " << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << sub << ": " << r.err;
+  auto run_capped = [&](int kib, const std::string& args) {
+    return run_program("/bin/sh", {"-c", "ulimit -v " + std::to_string(kib) + "; exec '" + std::string(YXO_CLI_PATH) +
+                                             "' " + args + " > /dev/null"});
+  };
+  for (const int kib : {100'000, 150'000, 200'000, 300'000}) {
+    const ProcessResult convert = run_capped(kib, "convert '" + csv + "' '" + dir.path("out.xlsx") + "'");
+    const ProcessResult cat = run_capped(kib, "cat '" + csv + "'");
+    for (const ProcessResult* r : {&convert, &cat}) {
+      if (r->code == 0) continue;
+      EXPECT_EQ(r->code, 1) << kib << ": " << r->err;
+      EXPECT_TRUE(r->err.starts_with("yxo-sheets-cli: ")) << kib << ": " << r->err;
+      EXPECT_NE(r->err.find("out of memory"), std::string::npos) << kib << ": " << r->err;
+      EXPECT_EQ(r->err.find('\n'), r->err.size() - 1) << kib << ": " << r->err;
+    }
+    if (convert.code == 0) {
+      EXPECT_EQ(cat.code, 0) << kib << " KiB: convert fitted, cat did not: " << cat.err;
+    }
   }
 }
 

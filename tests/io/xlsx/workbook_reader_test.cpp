@@ -249,7 +249,8 @@ TEST(WorkbookReader, ADamagedContentTypeListWarns) {
   auto outcome = read(parts);
   ASSERT_TRUE(outcome.ok()) << outcome.error().message();
   EXPECT_TRUE(has_warning(*outcome,
-                          "skipped [Content_Types].xml: a document type declaration (DOCTYPE) is not allowed at byte 0"))
+                          "skipped [Content_Types].xml: the file contains invalid XML: [Content_Types].xml: a document "
+                          "type declaration (DOCTYPE) is not allowed at byte 0"))
       << ::testing::PrintToString(outcome->warnings.texts());
   EXPECT_EQ(sheet_names(outcome->workbook), std::vector<std::string>{"S"});
 }

@@ -58,7 +58,7 @@ TEST(XmlElement, TextOfTheRootElement) {
       // Control characters XML does not allow, written as they are, are left
       // out; the rest of the text is kept.
       {"<a>title\x1b]0;x\x07 end</a>", "title]0;x end"},
-      {"<a>\x01a\r\x02\nb\x1f<![CDATA[c\x1b" "d]]></a>", "a\n\nbcd"},
+      {"<a>\x01" "a\r\x02\nb\x1f<![CDATA[c\x1b" "d]]></a>", "a\n\nbcd"},
       {"<a>AT&T rocks & rolls</a>", "AT&T rocks & rolls"},
       {"<a>x\r\ny\rz</a>", "x\ny\nz"},
       {"<a><![CDATA[<b>&amp;\r\n]]></a>", "<b>&amp;\r\n"},
