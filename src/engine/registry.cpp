@@ -273,22 +273,26 @@ std::vector<CommandInfo> list_command_infos(const Engine& engine) {
   return out;
 }
 
-std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac) {
-  const std::optional<std::string>& picked = on_mac && info.shortcut_mac ? info.shortcut_mac : info.shortcut;
-  if (!picked) return std::nullopt;
+std::string display_keys(std::string_view keys, bool on_mac) {
   std::string out;
   std::size_t start = 0;
   while (true) {
-    const std::size_t plus = picked->find('+', start);
-    std::string piece = picked->substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    const std::size_t plus = keys.find('+', start);
+    std::string piece(keys.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
     if (!on_mac && piece == "Cmd") piece = "Ctrl";
     if (on_mac && piece == "Ctrl") piece = "Control";
     out += piece;
-    if (plus == std::string::npos) break;
+    if (plus == std::string_view::npos) break;
     out += '+';
     start = plus + 1;
   }
   return out;
+}
+
+std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac) {
+  const std::optional<std::string>& picked = on_mac && info.shortcut_mac ? info.shortcut_mac : info.shortcut;
+  if (!picked) return std::nullopt;
+  return display_keys(*picked, on_mac);
 }
 
 }  // namespace tabloom::engine

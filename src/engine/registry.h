@@ -140,6 +140,8 @@ std::vector<CommandInfo> list_command_infos(const Engine& engine);
 // The shortcut as shown beside the command: Cmd becomes Ctrl off the Mac,
 // Ctrl becomes Control on the Mac.
 std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac);
+// The same for a shortcut's text ("Cmd+Shift+T").
+std::string display_keys(std::string_view keys, bool on_mac);
 
 // ---- the command modules, in registry order ----
 // Each returns its table's built rows (cmd/*_table.cpp, cmd/inspect.cpp).

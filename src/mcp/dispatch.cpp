@@ -105,6 +105,7 @@ RpcResult read_resource(McpServer& server, const JsonValue& params) {
     value = server.backend().call("document.inspect", JsonValue::object());
   } else if (u == kResources[1].uri) {
     value = server.backend().call("engine.commands", JsonValue::object());
+    if (value.ok()) value = commands_as_shown(std::move(value).value());
   } else if (u == kResources[2].uri) {
     JsonValue call = JsonValue::object();
     call.set("command", JsonValue("formulas.functions"));

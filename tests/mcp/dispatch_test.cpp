@@ -119,5 +119,19 @@ TEST_F(Dispatch, ResourcesAreReadThroughTheBackend) {
   EXPECT_EQ(request("resources/read", R"({"uri":"tabloom://workbook"})"), "error -32603: no workbook open");
 }
 
+// Whichever back-end lists the commands (the desktop program's control
+// channel gives its rows as they are), the agent reads Ctrl+ shortcuts.
+TEST_F(Dispatch, CommandListingsShowTheShortcutsOfThisPlatform) {
+  backend().replies["engine.commands"] =
+      json(R"([{"id":"edit.undo","shortcut":"Cmd+Z","shortcut_mac":"Cmd+Z"},)"
+           R"({"id":"data.filter","shortcut":"Ctrl+Shift+L","shortcut_mac":"Cmd+Shift+F"},{"id":"x","shortcut":null}])");
+  const std::string shown =
+      R"([{"id":"edit.undo","shortcut":"Ctrl+Z"},{"id":"data.filter","shortcut":"Ctrl+Shift+L"},{"id":"x","shortcut":null}])";
+  const JsonValue tool = json(request("tools/call", R"({"name":"list_commands","arguments":{}})"));
+  EXPECT_EQ(compact_json(json(tool.find("content")->items()[0].find("text")->as_string())), shown);
+  const JsonValue resource = json(request("resources/read", R"({"uri":"tabloom://commands"})"));
+  EXPECT_EQ(compact_json(json(resource.find("contents")->items()[0].find("text")->as_string())), shown);
+}
+
 }  // namespace
 }  // namespace tabloom::mcp

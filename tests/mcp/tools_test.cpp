@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -237,6 +238,25 @@ TEST_F(HeadlessTools, ARealWorkbookOpensChangesSavesAndReopens) {
   ok("save_workbook", "{}");
   ok("open_workbook", R"({"path":")" + saved + R"("})");
   EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"F1"})").find("values")), R"([["note"]])");
+}
+
+TEST_F(HeadlessTools, ListCommandsShowsTheShortcutsOfThisPlatform) {
+  const JsonValue listing = ok("list_commands", "{}");
+  ASSERT_TRUE(listing.is_array());
+  std::map<std::string, std::string> shortcuts;
+  for (const JsonValue& entry : listing.items()) {
+    EXPECT_EQ(entry.find("shortcut_mac"), nullptr) << compact_json(entry);
+    const JsonValue* shortcut = entry.find("shortcut");
+    if (shortcut == nullptr || !shortcut->is_string()) continue;
+    EXPECT_EQ(shortcut->as_string().find("Cmd"), std::string::npos) << compact_json(entry);
+    shortcuts[entry.find("id")->as_string()] = shortcut->as_string();
+  }
+  EXPECT_EQ(shortcuts["edit.undo"], "Ctrl+Z");
+  EXPECT_EQ(shortcuts["edit.selectAll"], "Ctrl+A");
+  // A search goes through the same rule.
+  const JsonValue found = ok("list_commands", R"({"search":"edit.undo"})");
+  ASSERT_FALSE(found.items().empty());
+  EXPECT_EQ(compact_json(*found.items().front().find("shortcut")), R"("Ctrl+Z")");
 }
 
 TEST_F(HeadlessTools, TheBackendsOwnMethods) {

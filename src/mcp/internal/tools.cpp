@@ -9,6 +9,7 @@
 #include "core/addr.h"
 #include "core/unicode.h"
 #include "engine/automation.h"
+#include "engine/registry.h"
 
 #include "mcp/internal/json_text.h"
 
@@ -296,6 +297,19 @@ JsonValue pick_arguments(const JsonValue& arguments, const std::vector<std::stri
   return out;
 }
 
+JsonValue commands_as_shown(JsonValue listing) {
+  if (!listing.is_array()) return listing;
+  for (JsonValue& entry : listing.items()) {
+    if (!entry.is_object()) continue;
+    std::vector<JsonValue::Member>& members = entry.members();
+    std::erase_if(members, [](const JsonValue::Member& m) { return m.first == "shortcut_mac"; });
+    if (JsonValue* shortcut = entry.find("shortcut"); shortcut != nullptr && shortcut->is_string()) {
+      *shortcut = JsonValue(engine::display_keys(shortcut->as_string(), false));
+    }
+  }
+  return listing;
+}
+
 Outcome call_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
   YXO_TRY(engine::check_no_nul_in_paths(arguments));
   if (name == "write_range") YXO_TRY(check_values_fit(arguments));
@@ -304,7 +318,10 @@ Outcome call_tool(Backend& backend, std::string_view name, const JsonValue& argu
     return execute_via_backend(backend, required_string_argument(arguments, "command"),
                                params != nullptr ? *params : JsonValue::object());
   }
-  if (name == "list_commands") return backend.call("engine.commands", pick_arguments(arguments, {"search"}));
+  if (name == "list_commands") {
+    YXO_ASSIGN_OR_RETURN(JsonValue listing, backend.call("engine.commands", pick_arguments(arguments, {"search"})));
+    return commands_as_shown(std::move(listing));
+  }
   if (name == "inspect_workbook") return backend.call("document.inspect", JsonValue::object());
   if (name == "read_range") {
     return backend.call("sheet.read", pick_arguments(arguments, {"range", "sheet", "formulas", "formatted"}));

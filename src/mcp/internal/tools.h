@@ -41,6 +41,9 @@ core::Result<core::json::JsonValue> call_tool(Backend& backend, std::string_view
 core::Result<core::json::JsonValue> execute_via_backend(Backend& backend, std::string_view command,
                                                         core::json::JsonValue params);
 // A new object holding the listed members that the arguments give.
+// A command listing as this platform shows it: shortcuts read Ctrl+, never
+// Cmd+, and the Mac's own shortcuts are left out.
+core::json::JsonValue commands_as_shown(core::json::JsonValue listing);
 core::json::JsonValue pick_arguments(const core::json::JsonValue& arguments, const std::vector<std::string_view>& keys);
 
 }  // namespace tabloom::mcp
