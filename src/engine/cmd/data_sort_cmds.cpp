@@ -35,6 +35,14 @@ CommandResult<std::pair<RangeRef, bool>> filter_target(const model::Sheet& sheet
   return std::pair{range, true};
 }
 
+// A key naming a column (or row) outside the sorted range would order the
+// lines by cells that do not move: it is refused, naming the key and the range.
+CommandError key_outside_range(std::string_view id, std::string_view key, const JsonValue& given,
+                               const RangeRef& range) {
+  return CommandError::invalid_params(
+      id, backticked(key) + " " + core::json::to_string(given) + " is outside the sorted range " + range.to_a1());
+}
+
 CommandResult<JsonValue> sort_one_column(Engine& engine, const JsonValue& params, bool ascending) {
   const std::string_view id = ascending ? "data.sortAscending" : "data.sortDescending";
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
@@ -61,6 +69,11 @@ CommandResult<JsonValue> sort_one_column(Engine& engine, const JsonValue& params
     return CommandError::invalid_params(
         id, "`column` " + core::json::to_string(*given) + " is not a column letter or a 0-based offset");
   }
+  if (named && (*named < target.start.col || *named > target.end.col)) {
+    return key_outside_range(id, "column", *given, target);
+  }
+  // Without a `column`, the active cell's column, or the range's nearest edge
+  // when the active cell lies beside the range.
   const std::uint32_t column = named.value_or(fallback);
   SortRequest request;
   request.sheet = doc->workbook->active_sheet;
@@ -155,8 +168,7 @@ CommandStatus check_sort_key(const JsonValue& key, std::size_t i, const std::opt
                           ? *index >= range.start.col && *index <= range.end.col
                           : *index >= range.start.row && *index <= range.end.row;
   if (inside) return CommandOk{};
-  return CommandError::invalid_params("data.sort", backticked(where + name) + " " + core::json::to_string(*given) +
-                                                       " is outside the sorted range " + range.to_a1());
+  return key_outside_range("data.sort", where + name, *given, range);
 }
 
 }  // namespace

@@ -123,6 +123,30 @@ TEST_F(SortTest, KeyOutsideTheRangeIsRefusedNamingKeyAndRange) {
             R"({"sorted":"A1:C2"})");
 }
 
+TEST_F(SortTest, OneColumnSortsRefuseAColumnOutsideTheRange) {
+  column("A1", {"x", "y", "z"});
+  column("B1", {"3", "1", "2"});
+  column("C1", {"1", "3", "2"});
+  const struct {
+    const char* id;
+    std::string params;
+    std::string error;
+  } cases[] = {
+      {"data.sortAscending", R"({"range":"A1:B3","column":"C"})", "`column` \"C\" is outside the sorted range A1:B3"},
+      {"data.sortDescending", R"({"range":"B1:C3","column":"A"})", "`column` \"A\" is outside the sorted range B1:C3"},
+      {"data.sortAscending", R"({"range":"A1:B3","column":2})", "`column` 2 is outside the sorted range A1:B3"},
+  };
+  const std::string before = inputs("A1:C3");
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.id, c.params), "error: invalid parameters for `" + std::string(c.id) + "`: " + c.error)
+        << c.params;
+    EXPECT_EQ(inputs("A1:C3"), before);
+  }
+  // The range's last column is inside it.
+  EXPECT_EQ(run("data.sortAscending", R"({"range":"A1:B3","column":1})"), R"({"sorted":"A1:B3"})");
+  EXPECT_EQ(shown("A1:A3"), "y|z|x");
+}
+
 TEST_F(SortTest, SortingAFilteredRangeFiltersItsNewOrderAgain) {
   column("A1", {"Name", "b", "a", "b", "c"});
   prepare([](model::Workbook&, model::Sheet& s) {
