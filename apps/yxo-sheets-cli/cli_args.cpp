@@ -61,6 +61,12 @@ std::string output_formats_text() {
   return text;
 }
 
+core::Result<const io::CodecRow*> output_format_row(const std::string& out) {
+  const io::CodecRow* row = io::codec_row_for_path(out);
+  if (row == nullptr) return core::make_error(out + ": unknown output format (use " + output_formats_text() + ")");
+  return row;
+}
+
 std::string usage_text() { return with_formats(kUsageTemplate); }
 
 namespace {

@@ -13,6 +13,10 @@
 
 #include "core/result.h"
 
+namespace tabloom::io {
+struct CodecRow;
+}  // namespace tabloom::io
+
 namespace tabloom::cli {
 
 // The usage text, no line feed after the last line.
@@ -22,6 +26,9 @@ std::optional<std::string> subcommand_usage(std::string_view name);
 // The extensions convert and run --out write, as the usage, convert --help
 // and the unknown-format error name them: ".xlsx, .xlsm, ... or .pdf".
 std::string output_formats_text();
+// The format row `out` is written with, by its extension; an extension
+// that is none of the output formats fails naming them.
+core::Result<const io::CodecRow*> output_format_row(const std::string& out);
 // The subcommand names, in the usage's order.
 std::span<const std::string_view> subcommand_names();
 

@@ -17,6 +17,7 @@
 #include "core/addr.h"
 #include "engine/command_error.h"
 #include "engine/executor.h"
+#include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
 #include "model/sheet.h"
@@ -200,6 +201,17 @@ core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& 
   JsonValue params = JsonValue::object();
   params.set_ordered("sheet", *name);
   YXO_TRY(print_cli_warnings(engine, "sheet.activate", std::move(params)));
+  return core::ok_status();
+}
+
+core::Status write_cli_pages(const Engine& engine, const std::string& out, const io::CodecRow& row) {
+  engine::CommandResult<const engine::Document*> doc = engine.active_document_or_err();
+  if (!doc.ok()) return core::make_error(doc.error().text());
+  engine::CommandResult<engine::WrittenPages> pdf = engine::write_paged_file(*doc.value()->workbook, out, row);
+  if (!pdf.ok()) return core::make_error(pdf.error().text());
+  for (const std::string& warning : pdf.value().warnings) print_err("Warning: " + out + ": " + warning);
+  print_err("wrote " + out + " (" + std::to_string(pdf.value().bytes) + " bytes, " +
+            std::to_string(pdf.value().pages) + (pdf.value().pages == 1 ? " page)" : " pages)"));
   return core::ok_status();
 }
 

@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "engine/engine.h"
+#include "io/codecs.h"
 
 #include "cli_args.h"
 
@@ -51,6 +52,10 @@ core::Result<std::optional<std::string>> cli_sheet_name(const engine::Engine& en
 // Makes the sheet --sheet gives active (as cli_sheet_name reads it). No
 // sheet: nothing happens.
 core::Status select_cli_sheet(engine::Engine& engine, const std::optional<std::string>& sheet);
+
+// Writes the active sheet as a paged document (PDF) at `out` with the codec
+// row's writer, printing its warnings and what was written on standard error.
+core::Status write_cli_pages(const engine::Engine& engine, const std::string& out, const io::CodecRow& row);
 
 // Prints a range (none: the used range) of a sheet (none: the active one)
 // as an aligned table or as CSV.

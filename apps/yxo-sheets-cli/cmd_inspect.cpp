@@ -147,22 +147,12 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const std::string in, parsed.positional(0, "<in>"));
   YXO_ASSIGN_OR_RETURN(const std::string out, parsed.positional(1, "<out>"));
   YXO_TRY(parsed.no_extra_positionals(2));
-  const io::CodecRow* row = io::codec_row_for_path(out);
-  if (row != nullptr && row->paged) {
+  YXO_ASSIGN_OR_RETURN(const io::CodecRow* row, output_format_row(out));
+  if (row->paged) {
     // A paged document (PDF) of the chosen sheet, written as an export.
     YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
     YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
-    engine::CommandResult<const engine::Document*> doc = engine->active_document_or_err();
-    if (!doc.ok()) return core::make_error(doc.error().text());
-    engine::CommandResult<engine::WrittenPages> pdf = engine::write_paged_file(*doc.value()->workbook, out, *row);
-    if (!pdf.ok()) return core::make_error(pdf.error().text());
-    for (const std::string& warning : pdf.value().warnings) print_err("Warning: " + out + ": " + warning);
-    print_err("wrote " + out + " (" + std::to_string(pdf.value().bytes) + " bytes, " +
-              std::to_string(pdf.value().pages) + (pdf.value().pages == 1 ? " page)" : " pages)"));
-    return core::ok_status();
-  }
-  if (row == nullptr) {
-    return core::make_error(out + ": unknown output format (use " + output_formats_text() + ")");
+    return write_cli_pages(*engine, out, *row);
   }
   YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));

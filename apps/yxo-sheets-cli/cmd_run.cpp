@@ -18,6 +18,7 @@
 #include "core/unicode.h"
 #include "engine/file/file_io.h"
 #include "engine/progress.h"
+#include "io/codecs.h"
 #include "platform/process.h"
 
 namespace tabloom::cli {
@@ -192,7 +193,10 @@ class StopOnInterrupt {
   std::shared_ptr<engine::StopFlagSink> sink_;
 };
 
-core::Status save_output(engine::Engine& engine, const std::string& out, bool force) {
+// --out: a paged document (PDF) is written as convert writes it; any other
+// format is a save of the workbook.
+core::Status save_output(engine::Engine& engine, const std::string& out, const io::CodecRow& row, bool force) {
+  if (row.paged) return write_cli_pages(engine, out, row);
   JsonValue params = JsonValue::object();
   params.set_ordered("path", out);
   if (force) params.set_ordered("overwrite", true);
@@ -242,6 +246,11 @@ core::Status cmd_run(std::span<const std::string> args) {
   static constexpr std::array<std::string_view, 5> kFlags = {"quiet", "csv", "formulas", "text", "force"};
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_TRY(parsed.no_extra_positionals(0));
+  // The output format is checked before anything is read or run.
+  const io::CodecRow* out_row = nullptr;
+  if (const std::optional<std::string> out = parsed.option("out")) {
+    YXO_ASSIGN_OR_RETURN(out_row, output_format_row(*out));
+  }
   YXO_ASSIGN_OR_RETURN(const std::unique_ptr<engine::Engine> engine, run_engine(parsed));
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   const StopOnInterrupt interrupt_guard(*engine);
@@ -256,7 +265,9 @@ core::Status cmd_run(std::span<const std::string> args) {
       YXO_TRY(script.for_each_step([&runner](const RunStep& step) { return runner.run(step); }));
     }
   }
-  if (const std::optional<std::string> out = parsed.option("out")) YXO_TRY(save_output(*engine, *out, parsed.has_flag("force")));
+  if (const std::optional<std::string> out = parsed.option("out")) {
+    YXO_TRY(save_output(*engine, *out, *out_row, parsed.has_flag("force")));
+  }
   for (const auto& [name, value] : parsed.options()) {
     if (name != "print") continue;
     YXO_ASSIGN_OR_RETURN(const std::optional<std::string> sheet, cli_sheet_name(*engine, parsed.option("sheet")));

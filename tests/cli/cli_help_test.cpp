@@ -58,6 +58,30 @@ TEST(CliHelp, TheOutputFormatsAreOneList) {
   }
 }
 
+// run --out writes what convert writes, PDF included, and refuses any other
+// extension with the same list before it reads or runs anything.
+TEST(CliHelp, RunOutWritesEachOutputFormatAndRefusesOthersFirst) {
+  ScratchDir dir;
+  const std::string pdf = dir.path("run.pdf");
+  const ProcessResult written =
+      run_cli({"run", "--quiet", "--cmd", R"(cell.set {"cell":"A1","input":"42"})", "--out", pdf});
+  ASSERT_EQ(written.code, 0) << written.err;
+  EXPECT_EQ(read_file(pdf).substr(0, 5), "%PDF-");
+  EXPECT_TRUE(contains(written.err, "wrote " + pdf + " (")) << written.err;
+  EXPECT_TRUE(contains(written.err, " bytes, 1 page)")) << written.err;
+
+  const std::string formats = output_formats_text();
+  const std::string bad = dir.path("out.xyz");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"run", "--in", dir.path("missing.xlsx"), "--out", bad},
+        std::vector<std::string>{"run", "--script", dir.path("missing.txt"), "--out", bad}}) {
+    const ProcessResult r = run_cli(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "yxo-sheets-cli: " + bad + ": unknown output format (use " + formats + ")\n");
+    EXPECT_FALSE(file_exists(bad));
+  }
+}
+
 // Every option a subcommand takes is in its help (--quiet, taken by all, and
 // --help aside).
 TEST(CliHelp, EveryOptionTakenIsDocumented) {
