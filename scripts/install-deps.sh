@@ -57,6 +57,8 @@ PACKAGES=(
   # a face with the widths of the workbooks' default font, which fontconfig
   # substitutes for it, so that cells lay out as their authors saw them
   fonts-crosextra-carlito
+  # Cambria's metric twin, for serif cells printed and shown with Cambria's widths
+  fonts-crosextra-caladea
   # the serif cell family (Liberation Serif, Times New Roman's metric twin)
   # and the interface font with its monospaced face
   fonts-liberation2

@@ -207,7 +207,8 @@ core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& 
 core::Status write_cli_pages(const Engine& engine, const std::string& out, const io::CodecRow& row) {
   engine::CommandResult<const engine::Document*> doc = engine.active_document_or_err();
   if (!doc.ok()) return core::make_error(doc.error().text());
-  engine::CommandResult<engine::WrittenPages> pdf = engine::write_paged_file(*doc.value()->workbook, out, row);
+  engine::CommandResult<engine::WrittenPages> pdf = engine::write_paged_file(*doc.value()->workbook, out, row, doc.value()->display_name(),
+                                                                                     doc.value()->path.value_or(""));
   if (!pdf.ok()) return core::make_error(pdf.error().text());
   for (const std::string& warning : pdf.value().warnings) print_err("Warning: " + out + ": " + warning);
   print_err("wrote " + out + " (" + std::to_string(pdf.value().bytes) + " bytes, " +

@@ -60,6 +60,10 @@ struct WriteOptions {
   PackageKind package = PackageKind::Xlsx;       // OOXML: the kind the path's extension names
   std::vector<std::string>* warnings = nullptr;  // receives what the file leaves out (may be null)
   std::size_t* pages = nullptr;                  // a paged document's page count (may be null)
+  // What a paged document's headers and footers and its title name: the
+  // workbook's display name (the file name once saved) and its path.
+  std::string_view document_name = {};
+  std::string_view document_path = {};
 };
 
 // What an open does with bytes that carry no package signature, under a name

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/unicode.h"
+#include "pdf/internal/embedded_fonts.h"
 
 namespace tabloom::pdf {
 namespace {
@@ -421,7 +422,75 @@ void PdfPage::draw_shared_image(float x, float y, float w, float h, std::shared_
 }
 
 PdfPage& PdfDocument::add_page(float width, float height) {
-  return pages_.emplace_back(clamp_dimension(width, 612.0f), clamp_dimension(height, 792.0f));
+  if (!embedded_) embedded_ = std::make_shared<internal::EmbeddedFonts>();
+  PdfPage& page = pages_.emplace_back(clamp_dimension(width, 612.0f), clamp_dimension(height, 792.0f));
+  page.embedded_ = embedded_;
+  return page;
+}
+
+bool PdfPage::glyph_text(float x, float y, float size, PdfColor color, float angle, std::span<const PdfGlyphRun> runs) {
+  if (!embedded_ || !finite(size, x, y) || !(size > 0)) return false;
+  if (!std::isfinite(angle)) angle = 0;
+  size = std::min(size, 10000.0f);
+  const float c = angle == 0 ? 1.0f : std::cos(angle);
+  const float s = angle == 0 ? 0.0f : std::sin(angle);
+  std::string op = "BT\n";
+  op += pdf_color(color, false);
+  op += '\n';
+  std::string matrix;
+  append_numbers(matrix, {c, -s, s, c, x, height_ - y});
+  matrix += " Tm\n";
+  bool whole = true;
+  bool any = false;
+  float at = 0;    // where the text position is, in points along the baseline
+  float rise = 0;  // the rise last set
+  for (const PdfGlyphRun& run : runs) {
+    const std::optional<std::uint32_t> font = embedded_->font_index(run.font);
+    if (!font) {
+      whole = false;
+      continue;
+    }
+    op += "/E";
+    append_uint(op, *font + 1);
+    op += ' ';
+    append_pdf_number(op, size);
+    op += " Tf\n";
+    if (!matrix.empty()) op += matrix;  // after the first font, as standard-font text has it
+    matrix.clear();
+    bool open = false;
+    for (const PdfGlyph& g : run.glyphs) {
+      float advance = 0;
+      const std::optional<std::uint16_t> code = embedded_->code(*font, g.id, g.text, advance);
+      if (!code || !finite(g.x, g.y)) {
+        whole = false;
+        continue;
+      }
+      if (std::abs(g.y - rise) > 0.001f) {
+        if (open) op += "] TJ\n";
+        open = false;
+        rise = g.y;
+        append_pdf_number(op, rise);
+        op += " Ts\n";
+      }
+      if (!open) op += '[';
+      open = true;
+      // A positive number moves the next glyph left, in 1/1000 of the size.
+      const float shift = (at - g.x) * 1000.0f / size;
+      if (std::abs(shift) >= 0.05f) {
+        append_pdf_number(op, shift);
+        op += ' ';
+      }
+      op += '<';
+      append_hex4(op, *code);
+      op += "> ";
+      at = g.x + advance * size / 1000.0f;
+      any = true;
+    }
+    if (open) op += "] TJ\n";
+  }
+  if (!any) return whole;
+  op += "ET";
+  return push_op(op) && whole;
 }
 
 }  // namespace tabloom::pdf

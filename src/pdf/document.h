@@ -15,9 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/font_program.h"
 #include "pdf/fonts.h"
 
 namespace tabloom::pdf {
+
+namespace internal {
+class EmbeddedFonts;
+}
 
 struct PdfColor {
   std::uint8_t r = 0;
@@ -75,6 +80,11 @@ class PdfPage {
   // A positive angle (radians) turns the baseline clockwise on the page.
   void rotated_text(float x, float y, float size, StandardFont font, PdfColor color, std::string_view utf8,
                     float angle);
+  // Shaped glyphs in embedded fonts, (x, y) the start of the baseline, which
+  // a positive angle (radians) turns clockwise. A run whose font cannot be
+  // embedded is left out; false when any was, or the page is not a
+  // document's.
+  bool glyph_text(float x, float y, float size, PdfColor color, float angle, std::span<const PdfGlyphRun> runs);
   // (x, y) is the top-left corner of the placed picture, w × h its size in points.
   void draw_image(float x, float y, float w, float h, std::span<const std::uint8_t> rgba, std::uint32_t pixel_width,
                   std::uint32_t pixel_height);
@@ -98,6 +108,7 @@ class PdfPage {
 
   std::string content_;
   std::vector<std::shared_ptr<const PdfImage>> images_;
+  std::shared_ptr<internal::EmbeddedFonts> embedded_;
   bool fonts_used_[kStandardFontCount] = {};
   float width_;
   float height_;
@@ -126,6 +137,7 @@ class PdfDocument {
 
  private:
   std::vector<PdfPage> pages_;
+  std::shared_ptr<internal::EmbeddedFonts> embedded_;
 };
 
 // Text forms of numbers and strings written into the file.

@@ -1,11 +1,15 @@
 // The file form of a document: numbered objects, the cross-reference table
 // and the trailer. Pictures shared by several pages are written once.
 #include <charconv>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 
 #include "pdf/document.h"
 #include "pdf/internal/append.h"
+#include "pdf/internal/embedded_fonts.h"
+#include "pdf/internal/flate.h"
 
 namespace tabloom::pdf {
 namespace {
@@ -36,6 +40,21 @@ class ObjectWriter {
     out_ += " >>\nstream\n";
     out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     out_ += "\nendstream";
+    end();
+  }
+
+  // A stream of text the writer made, Flate-compressed unless it is empty.
+  void content_stream(std::uint32_t number, std::string_view bytes, std::string_view extra_keys = {}) {
+    begin(number);
+    const std::string packed = internal::flate_compress(bytes);
+    out_ += "<< ";
+    out_ += extra_keys;
+    out_ += "/Length ";
+    append_uint(out_, packed.size());
+    if (!packed.empty()) out_ += " /Filter /FlateDecode";
+    out_ += " >>\nstream\n";
+    out_ += packed;
+    out_ += packed.empty() ? "endstream" : "\nendstream";
     end();
   }
 
@@ -81,6 +100,58 @@ std::string image_head(const PdfImage& image, const char* color_space, std::uint
   return head;
 }
 
+std::string reference(std::uint32_t number) {
+  std::string out;
+  append_uint(out, number);
+  out += " 0 R";
+  return out;
+}
+
+// Objects first .. first + 5: Type0 font, CIDFontType2 font, descriptor,
+// font file, ToUnicode and code-to-glyph streams. A font whose subset could
+// not be made is named without a file, so the pages still parse.
+void write_embedded_font(ObjectWriter& writer, std::string& out, std::uint32_t first,
+                         const std::optional<internal::FontParts>& parts) {
+  const std::string name = parts ? parts->base_font : std::string("Unavailable");
+  writer.begin(first);
+  out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
+         reference(first + 1) + "] /ToUnicode " + reference(first + 4) + " >>";
+  writer.end();
+  writer.begin(first + 1);
+  out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+         " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+         reference(first + 2) + " /DW 0 /W " + (parts ? parts->widths : std::string("[]")) + " /CIDToGIDMap " +
+         reference(first + 5) + " >>";
+  writer.end();
+  writer.begin(first + 2);
+  out += "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
+  const int flags = parts ? (parts->fixed_pitch ? 1 : 0) | (parts->serif ? 2 : 0) | 4 | (parts->italic_angle != 0 ? 64 : 0) : 4;
+  append_uint(out, static_cast<std::uint64_t>(flags));
+  out += " /FontBBox [";
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) out += ' ';
+    append_pdf_number(out, parts ? static_cast<float>(parts->bbox[i]) : 0.0f);
+  }
+  out += "] /ItalicAngle ";
+  append_pdf_number(out, parts ? static_cast<float>(parts->italic_angle) : 0.0f);
+  out += " /Ascent ";
+  append_pdf_number(out, parts ? static_cast<float>(parts->ascent) : 800.0f);
+  out += " /Descent ";
+  append_pdf_number(out, parts ? static_cast<float>(parts->descent) : -200.0f);
+  out += " /CapHeight ";
+  append_pdf_number(out, parts ? static_cast<float>(parts->cap_height) : 700.0f);
+  out += " /StemV 80";
+  if (parts) out += " /FontFile2 " + reference(first + 3);
+  out += " >>";
+  writer.end();
+  std::string length1 = "/Length1 ";
+  append_uint(length1, parts ? parts->subset.size() : 0);
+  length1 += ' ';
+  writer.content_stream(first + 3, parts ? std::string_view(parts->subset) : std::string_view(), length1);
+  writer.content_stream(first + 4, parts ? std::string_view(parts->to_unicode) : std::string_view());
+  writer.content_stream(first + 5, parts ? std::string_view(parts->code_to_glyph) : std::string_view());
+}
+
 }  // namespace
 
 std::string PdfDocument::finish() && {
@@ -104,6 +175,18 @@ std::string PdfDocument::finish() && {
     font_resources += ' ';
     append_uint(font_resources, font_objects[f]);
     font_resources += " 0 R ";
+  }
+  // Each embedded font: its Type0 font, descendant, descriptor, font file,
+  // ToUnicode map and code-to-glyph map.
+  const std::size_t embedded_count = embedded_ ? embedded_->count() : 0;
+  const std::uint32_t embedded_first = next;
+  for (std::size_t e = 0; e < embedded_count; ++e) {
+    font_resources += "/E";
+    append_uint(font_resources, e + 1);
+    font_resources += ' ';
+    append_uint(font_resources, next);
+    font_resources += " 0 R ";
+    next += 6;
   }
   std::unordered_map<const PdfImage*, ImageObjects> image_objects;
   std::vector<std::uint32_t> page_objects;
@@ -151,6 +234,11 @@ std::string PdfDocument::finish() && {
     writer.end();
   }
 
+  for (std::size_t e = 0; e < embedded_count; ++e) {
+    write_embedded_font(writer, out, embedded_first + static_cast<std::uint32_t>(6 * e),
+                        embedded_->parts(static_cast<std::uint32_t>(e)));
+  }
+
   std::uint32_t written_up_to = 0;  // pictures are numbered in first-use order
   for (std::size_t p = 0; p < pages_.size(); ++p) {
     PdfPage& page = pages_[p];
@@ -171,13 +259,7 @@ std::string PdfDocument::finish() && {
         writer.stream(objects.mask, image_head(image, "/DeviceGray", 0), run_length_encode(image.alpha));
       }
     }
-    writer.begin(content_objects[p]);
-    out += "<< /Length ";
-    append_uint(out, page.content_.size());
-    out += " >>\nstream\n";
-    out += page.content_;
-    out += "endstream";
-    writer.end();
+    writer.content_stream(content_objects[p], page.content_);
     std::string().swap(page.content_);
     writer.begin(page_objects[p]);
     out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";

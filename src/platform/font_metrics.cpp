@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace tabloom::platform {
 
@@ -127,8 +128,11 @@ class FontLibrary {
     std::optional<FontFile> out;
     FcChar8* file = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-      out = FontFile{reinterpret_cast<const char*>(file), 0};
+      out = FontFile{reinterpret_cast<const char*>(file), 0, {}};
       FcPatternGetInteger(match, FC_INDEX, 0, &out->index);
+      FcChar8* name = nullptr;
+      for (int n = 0; n < 16 && FcPatternGetString(match, FC_FAMILY, n, &name) == FcResultMatch && name != nullptr; ++n)
+        out->families.emplace_back(reinterpret_cast<const char*>(name));
     }
     FcPatternDestroy(match);
     return out;

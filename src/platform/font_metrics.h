@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabloom::platform {
 
@@ -27,6 +28,7 @@ std::optional<float> measure_text_width(std::string_view utf8, const FontRequest
 struct FontFile {
   std::string path;
   int index = 0;
+  std::vector<std::string> families;  // the names the file gives its family
 };
 std::optional<FontFile> find_font_file(std::string_view family, bool bold, bool italic);
 

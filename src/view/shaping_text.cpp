@@ -1,20 +1,26 @@
-// The screen's text measure and glyph rasterizer: the platform finds the
-// font file for the family, weight and slant, HarfBuzz shapes the run over
-// the FreeType face, and FreeType renders each glyph (turned with the run)
-// into the raster with its coverage.
+// The shaping text measure and glyph rasterizer: the font choice finds a
+// face for each character (the font's family, its twin, the script's
+// fallbacks, through the platform's font lookup), ICU orders bidirectional
+// text, HarfBuzz shapes each run over its FreeType face, and FreeType
+// renders each glyph (turned with the run) into the raster with its coverage.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 #include <hb-ft.h>
 #include <hb.h>
+#include <unicode/ubidi.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 
+#include "core/unicode.h"
 #include "platform/font_metrics.h"
 #include "view/text_measure.h"
 
@@ -23,17 +29,92 @@ namespace tabloom::view {
 namespace {
 
 struct LoadedFace {
+  std::shared_ptr<FontFace> file;
   FT_Face face = nullptr;
   hb_font_t* font = nullptr;
   FT_F26Dot6 size = 0;  // the character size last set on the face
 };
 
-// Shaped glyphs of one run at one pixel size: ids and pen offsets in 26.6.
-struct ShapedGlyph {
-  unsigned id;
-  FT_Pos x;
-  FT_Pos y;
+std::shared_ptr<const std::string> read_font_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || static_cast<std::uint64_t>(size) > kMaxFontFileBytes) return nullptr;
+  auto bytes = std::make_shared<std::string>(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes->data(), size)) return nullptr;
+  return bytes;
+}
+
+bool is_rtl_char(char32_t cp) {
+  return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF) ||
+         cp == 0x200F || cp == 0x202B || cp == 0x202E || cp == 0x2067 || (cp >= 0x10800 && cp <= 0x10FFF) ||
+         (cp >= 0x1E800 && cp <= 0x1EFFF);
+}
+
+// A character that belongs with the one before it (marks, joiners,
+// variation selectors) and so stays in that character's face.
+bool joins_previous(hb_unicode_funcs_t* uf, char32_t cp) {
+  if (cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF)) return true;
+  const hb_unicode_general_category_t gc = hb_unicode_general_category(uf, cp);
+  return gc == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || gc == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+         gc == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+}
+
+// Runs of one direction in visual order, as byte ranges of the text.
+struct DirectionRun {
+  std::size_t begin;
+  std::size_t end;
+  bool rtl;
 };
+
+std::vector<DirectionRun> direction_runs(std::string_view text) {
+  bool any_rtl = false;
+  for (std::size_t pos = 0; pos < text.size() && !any_rtl;) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    any_rtl = is_rtl_char(core::decode_utf8(text, pos));
+  }
+  if (!any_rtl) return {DirectionRun{0, text.size(), false}};
+  // UTF-16 for ICU, with the byte offset of each unit.
+  std::u16string units;
+  std::vector<std::size_t> offsets;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    char32_t cp = core::decode_utf8(text, pos);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      offsets.push_back(at);
+      offsets.push_back(at);
+    } else {
+      units.push_back(static_cast<char16_t>(cp));
+      offsets.push_back(at);
+    }
+  }
+  offsets.push_back(text.size());
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
+  std::vector<DirectionRun> out;
+  if (U_SUCCESS(status)) {
+    ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+  }
+  const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+  for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+    int32_t start = 0;
+    int32_t length = 0;
+    const UBiDiDirection dir = ubidi_getVisualRun(bidi, i, &start, &length);
+    if (length <= 0) continue;
+    out.push_back(DirectionRun{offsets[static_cast<std::size_t>(start)], offsets[static_cast<std::size_t>(start + length)],
+                               dir == UBIDI_RTL});
+  }
+  if (bidi != nullptr) ubidi_close(bidi);
+  if (out.empty()) out.push_back(DirectionRun{0, text.size(), false});
+  return out;
+}
 
 class FreeTypeShapingText final : public ShapingText {
  public:
@@ -50,7 +131,7 @@ class FreeTypeShapingText final : public ShapingText {
 
   bool has_fonts() const override {
     std::lock_guard<std::mutex> guard(lock_);
-    return face_for(FontSpec{}) != nullptr;
+    return primary_face(FontSpec{}) != nullptr;
   }
 
   // Advances are remembered: a frame measures the same digits and texts in
@@ -65,14 +146,11 @@ class FreeTypeShapingText final : public ShapingText {
     key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
     key.append(text);
     if (auto it = advances_.find(key); it != advances_.end()) return it->second;
-    const LoadedFace* f = sized(font, font.size);
     float result = 0.0f;
-    if (f == nullptr) {
+    if (primary_face(font) == nullptr || !usable_size(font.size)) {
       result = fallback_.advance(text, font);
     } else {
-      FT_Pos pen = 0;
-      shape(*f, text, [&](const ShapedGlyph&, FT_Pos advance) { pen += advance; });
-      result = static_cast<float>(pen) / 64.0f;
+      result = shape_locked(text, font, font.size).advance;
     }
     if (advances_.size() >= kRememberedAdvances) advances_.clear();
     advances_.emplace(key, result);
@@ -81,17 +159,21 @@ class FreeTypeShapingText final : public ShapingText {
 
   FontMetrics metrics(const FontSpec& font) const override {
     std::lock_guard<std::mutex> guard(lock_);
-    const LoadedFace* f = sized(font, font.size);
-    if (f == nullptr) return fallback_.metrics(font);
+    LoadedFace* f = primary_face(font);
+    if (f == nullptr || !set_size(*f, font.size)) return fallback_.metrics(font);
     const FT_Size_Metrics& m = f->face->size->metrics;
     return FontMetrics{static_cast<float>(m.ascender) / 64.0f, static_cast<float>(-m.descender) / 64.0f,
                        static_cast<float>(m.height) / 64.0f};
   }
 
+  ShapedText shape(std::string_view text, const FontSpec& font) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    return shape_locked(text, font, font.size);
+  }
+
   void draw_run(RasterImage& image, const TextRun& run, float scale, const RectF& clip) const override {
     std::lock_guard<std::mutex> guard(lock_);
-    const LoadedFace* f = sized(run.font, run.font.size * scale);
-    if (f == nullptr) return;
+    const ShapedText shaped = shape_locked(run.text, run.font, run.font.size * scale);
     const double c = std::cos(run.angle);
     const double s = std::sin(run.angle);
     FT_Matrix matrix{static_cast<FT_Fixed>(c * 0x10000), static_cast<FT_Fixed>(-s * 0x10000),
@@ -102,77 +184,215 @@ class FreeTypeShapingText final : public ShapingText {
     // where the layout put them.
     const float fx = std::floor(ox);
     const float fy = std::floor(oy);
-    shape(*f, run.text, [&](const ShapedGlyph& g, FT_Pos) {
-      // Pen offset (x right, y up) turned by the angle, in 26.6.
-      const double px = static_cast<double>(g.x) + (ox - fx) * 64.0;
-      const double py = static_cast<double>(g.y) - (oy - fy) * 64.0;
-      FT_Vector delta{static_cast<FT_Pos>(px * c - py * s), static_cast<FT_Pos>(px * s + py * c)};
-      FT_Set_Transform(f->face, &matrix, &delta);
-      if (FT_Load_Glyph(f->face, g.id, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) return;
-      const FT_GlyphSlot slot = f->face->glyph;
-      const FT_Bitmap& bm = slot->bitmap;
-      if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
-      const int left = static_cast<int>(fx) + slot->bitmap_left;
-      const int top = static_cast<int>(fy) - slot->bitmap_top;
-      for (unsigned row = 0; row < bm.rows; ++row) {
-        const int y = top + static_cast<int>(row);
-        if (static_cast<float>(y) < clip.top || static_cast<float>(y) + 1.0f > clip.bottom + 0.5f) continue;
-        for (unsigned col = 0; col < bm.width; ++col) {
-          const int x = left + static_cast<int>(col);
-          if (static_cast<float>(x) < clip.left || static_cast<float>(x) + 1.0f > clip.right + 0.5f) continue;
-          const std::uint8_t a = bm.buffer[static_cast<std::ptrdiff_t>(row) * bm.pitch + col];
-          if (a != 0) blend_pixel(image, x, y, run.color, static_cast<float>(a) / 255.0f);
+    for (const ShapedRun& r : shaped.runs) {
+      LoadedFace* f = loaded(*r.face);
+      if (f == nullptr || !set_size(*f, run.font.size * scale)) continue;
+      for (const ShapedGlyph& g : r.glyphs) {
+        // Pen offset (x right, y up) turned by the angle, in 26.6.
+        const double px = static_cast<double>(g.x) * 64.0 + (ox - fx) * 64.0;
+        const double py = static_cast<double>(g.y) * 64.0 - (oy - fy) * 64.0;
+        FT_Vector delta{static_cast<FT_Pos>(px * c - py * s), static_cast<FT_Pos>(px * s + py * c)};
+        FT_Set_Transform(f->face, &matrix, &delta);
+        if (FT_Load_Glyph(f->face, g.id, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) continue;
+        const FT_GlyphSlot slot = f->face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
+        const int left = static_cast<int>(fx) + slot->bitmap_left;
+        const int top = static_cast<int>(fy) - slot->bitmap_top;
+        for (unsigned row = 0; row < bm.rows; ++row) {
+          const int y = top + static_cast<int>(row);
+          if (static_cast<float>(y) < clip.top || static_cast<float>(y) + 1.0f > clip.bottom + 0.5f) continue;
+          for (unsigned col = 0; col < bm.width; ++col) {
+            const int x = left + static_cast<int>(col);
+            if (static_cast<float>(x) < clip.left || static_cast<float>(x) + 1.0f > clip.right + 0.5f) continue;
+            const std::uint8_t a = bm.buffer[static_cast<std::ptrdiff_t>(row) * bm.pitch + col];
+            if (a != 0) blend_pixel(image, x, y, run.color, static_cast<float>(a) / 255.0f);
+          }
         }
       }
-    });
-    FT_Set_Transform(f->face, nullptr, nullptr);
+      FT_Set_Transform(f->face, nullptr, nullptr);
+    }
   }
 
  private:
-  template <typename F>
-  void shape(const LoadedFace& f, std::string_view text, F&& each) const {
+  static bool usable_size(float pixels) { return pixels > 0.0f && std::isfinite(pixels) && pixels <= 4096.0f; }
+
+  bool set_size(LoadedFace& f, float pixels) const {
+    if (!usable_size(pixels)) return false;
+    const auto size = std::max<FT_F26Dot6>(static_cast<FT_F26Dot6>(std::lround(pixels * 64.0f)), 1);
+    if (f.size == size) return true;
+    f.size = 0;
+    if (FT_Set_Char_Size(f.face, 0, size, 72, 72) != 0) return false;
+    hb_ft_font_changed(f.font);
+    f.size = size;
+    return true;
+  }
+
+  ShapedText shape_locked(std::string_view text, const FontSpec& font, float pixels) const {
+    ShapedText out;
+    text = text.substr(0, std::min<std::size_t>(text.size(), 1u << 20));
+    LoadedFace* primary = primary_face(font);
+    if (primary == nullptr || !usable_size(pixels) || text.empty()) return out;
+    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+    float pen = 0;
+    for (const DirectionRun& dir : direction_runs(text)) {
+      // Pieces of one face, in logical order.
+      struct Piece {
+        std::size_t begin, end;
+        LoadedFace* face;
+      };
+      std::vector<Piece> pieces;
+      LoadedFace* current = nullptr;
+      for (std::size_t pos = dir.begin; pos < dir.end;) {
+        const std::size_t at = pos;
+        const char32_t cp = core::decode_utf8(text, pos);
+        LoadedFace* face = nullptr;
+        if (current != nullptr && (joins_previous(uf, cp) ||
+                                   (hb_unicode_script(uf, cp) == HB_SCRIPT_COMMON && has_glyph(*current, cp)))) {
+          face = current;
+        } else if (has_glyph(*primary, cp) || cp < 0x20) {
+          face = primary;
+        } else {
+          face = fallback_face(font, cp);
+          if (face == nullptr) {
+            if (out.missing.find(cp) == std::u32string::npos) out.missing.push_back(cp);
+            face = current != nullptr ? current : primary;
+          }
+        }
+        if (pieces.empty() || pieces.back().face != face) {
+          pieces.push_back(Piece{at, pos, face});
+        } else {
+          pieces.back().end = pos;
+        }
+        current = face;
+      }
+      if (dir.rtl) std::reverse(pieces.begin(), pieces.end());
+      for (const Piece& piece : pieces) {
+        if (!set_size(*piece.face, pixels)) continue;
+        out.runs.push_back(ShapedRun{piece.face->file, {}});
+        pen = shape_piece(text, piece.begin, piece.end, dir.rtl, *piece.face, pen, out.runs.back());
+      }
+    }
+    out.advance = pen;
+    return out;
+  }
+
+  // Shapes text[begin, end) (the rest as context) onto the run from `pen`;
+  // the pen after it.
+  static float shape_piece(std::string_view text, std::size_t begin, std::size_t end, bool rtl, const LoadedFace& f,
+                           float pen, ShapedRun& run) {
     hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_utf8(buf, text.data(), static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20)), 0, -1);
+    hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(begin),
+                       static_cast<int>(end - begin));
+    hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
     hb_shape(f.font, buf, nullptr, 0);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    // The text of each cluster runs to the next greater cluster value.
+    std::vector<std::uint32_t> starts;
+    starts.reserve(n);
+    for (unsigned i = 0; i < n; ++i) starts.push_back(info[i].cluster);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<bool> given(starts.size(), false);
     FT_Pos x = 0;
     FT_Pos y = 0;
     for (unsigned i = 0; i < n; ++i) {
-      each(ShapedGlyph{info[i].codepoint, x + pos[i].x_offset, y + pos[i].y_offset}, pos[i].x_advance);
+      ShapedGlyph g;
+      g.id = info[i].codepoint;
+      g.x = pen + static_cast<float>(x + pos[i].x_offset) / 64.0f;
+      g.y = static_cast<float>(y + pos[i].y_offset) / 64.0f;
+      const auto k = static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
+      if (!given[k]) {
+        given[k] = true;
+        g.text_begin = info[i].cluster;
+        g.text_end = k + 1 < starts.size() ? starts[k + 1] : static_cast<std::uint32_t>(end);
+      }
+      run.glyphs.push_back(g);
       x += pos[i].x_advance;
       y += pos[i].y_advance;
     }
     hb_buffer_destroy(buf);
+    return pen + static_cast<float>(x) / 64.0f;
   }
 
-  const LoadedFace* sized(const FontSpec& font, float pixels) const {
-    if (!(pixels > 0.0f) || !std::isfinite(pixels) || pixels > 4096.0f) return nullptr;
-    LoadedFace* f = face_for(font);
-    if (f == nullptr) return nullptr;
-    const auto size = std::max<FT_F26Dot6>(static_cast<FT_F26Dot6>(std::lround(pixels * 64.0f)), 1);
-    if (f->size == size) return f;
-    f->size = 0;
-    if (FT_Set_Char_Size(f->face, 0, size, 72, 72) != 0) return nullptr;
-    hb_ft_font_changed(f->font);
-    f->size = size;
+  static bool has_glyph(const LoadedFace& f, char32_t cp) { return FT_Get_Char_Index(f.face, cp) != 0; }
+
+  // A face of an installed file: read once, TrueType outlines only (they
+  // are what a PDF page embeds); null when the file cannot be used.
+  LoadedFace* face_of_file(const std::string& path, int index) const {
+    const std::string key = path + '#' + std::to_string(index);
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second.face != nullptr ? &it->second : nullptr;
+    LoadedFace& slot = faces_[key];  // a failed load is remembered as empty
+    std::shared_ptr<const std::string> bytes = read_font_file(path);
+    if (!bytes) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(bytes->data()), static_cast<FT_Long>(bytes->size()),
+                           index, &face) != 0)
+      return nullptr;
+    FT_ULong glyf = 0;
+    if (FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &glyf) != 0 || glyf == 0 || face->charmap == nullptr) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+    auto file = std::make_shared<FontFace>();
+    file->path = path;
+    file->index = static_cast<std::uint32_t>(index);
+    file->family = face->family_name != nullptr ? face->family_name : "";
+    file->bytes = std::move(bytes);
+    slot.file = std::move(file);
+    slot.face = face;
+    slot.font = hb_ft_font_create_referenced(face);
+    return &slot;
+  }
+
+  LoadedFace* loaded(const FontFace& file) const {
+    auto it = faces_.find(file.path + '#' + std::to_string(file.index));
+    return it != faces_.end() && it->second.face != nullptr ? &it->second : nullptr;
+  }
+
+  // The installed face of exactly this family, weight and slant (the
+  // system's substitutes of other families are not taken).
+  LoadedFace* family_face(std::string_view family, bool bold, bool italic) const {
+    if (family.empty()) return nullptr;
+    const auto key = std::make_tuple(std::string(family), bold, italic);
+    if (auto it = family_faces_.find(key); it != family_faces_.end()) return it->second;
+    LoadedFace* found = nullptr;
+    if (auto file = platform::find_font_file(family, bold, italic)) {
+      const bool same = std::any_of(file->families.begin(), file->families.end(),
+                                    [&](const std::string& f) { return same_family(f, family); });
+      if (same) found = face_of_file(file->path, file->index);
+    }
+    family_faces_.emplace(key, found);
+    return found;
+  }
+
+  LoadedFace* primary_face(const FontSpec& font) const {
+    if (!ok_) return nullptr;
+    const auto key = std::make_tuple(font.family, font.bold, font.italic);
+    if (auto it = primaries_.find(key); it != primaries_.end()) return it->second;
+    LoadedFace* f = family_face(font.family, font.bold, font.italic);
+    if (f == nullptr) f = family_face(metric_twin(font.family), font.bold, font.italic);
+    if (f == nullptr) f = family_face(kind_default_family(font_kind(font.family)), font.bold, font.italic);
+    if (f == nullptr) f = family_face("DejaVu Sans", font.bold, font.italic);
+    if (f == nullptr) {
+      // Whatever the system gives for the name.
+      if (auto file = platform::find_font_file(font.family, font.bold, font.italic)) f = face_of_file(file->path, file->index);
+    }
+    primaries_.emplace(key, f);
     return f;
   }
 
-  LoadedFace* face_for(const FontSpec& font) const {
-    if (!ok_) return nullptr;
-    const auto key = std::make_tuple(font.family, font.bold, font.italic);
-    if (auto it = faces_.find(key); it != faces_.end()) return it->second.face != nullptr ? &it->second : nullptr;
-    LoadedFace& slot = faces_[key];  // a failed lookup is remembered as empty
-    const auto file = platform::find_font_file(font.family, font.bold, font.italic);
-    FT_Face face = nullptr;
-    if (file && FT_New_Face(library_, file->path.c_str(), file->index, &face) == 0) {
-      slot.face = face;
-      slot.font = hb_ft_font_create_referenced(face);
+  LoadedFace* fallback_face(const FontSpec& font, char32_t cp) const {
+    for (std::string_view family : fallback_families(cp)) {
+      LoadedFace* f = family_face(family, font.bold, font.italic);
+      if (f == nullptr && (font.bold || font.italic)) f = family_face(family, false, false);
+      if (f != nullptr && has_glyph(*f, cp)) return f;
     }
-    return slot.face != nullptr ? &slot : nullptr;
+    return nullptr;
   }
 
   static constexpr std::size_t kRememberedAdvances = 16384;
@@ -182,12 +402,19 @@ class FreeTypeShapingText final : public ShapingText {
   mutable std::string advance_key_;
   FT_Library library_ = nullptr;
   bool ok_ = false;
-  mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace> faces_;
+  mutable std::map<std::string, LoadedFace> faces_;
+  mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace*> family_faces_;
+  mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace*> primaries_;
   FixedAdvanceMeasure fallback_{0.55f};
 };
 
 }  // namespace
 
 std::unique_ptr<ShapingText> ShapingText::create() { return std::make_unique<FreeTypeShapingText>(); }
+
+const ShapingText& shared_shaping_text() {
+  static const std::unique_ptr<ShapingText> text = ShapingText::create();
+  return *text;
+}
 
 }  // namespace tabloom::view

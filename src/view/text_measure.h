@@ -4,9 +4,13 @@
 // painter's unit (points), the font's size included.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "view/font_choice.h"
 #include "view/painter.h"
 #include "view/raster_painter.h"
 
@@ -39,6 +43,33 @@ class FixedAdvanceMeasure final : public TextMeasure {
   float em_;
 };
 
+// A glyph of shaped text: its index in the run's face, where it is drawn
+// (points along the baseline from the text's origin, and above it), and the
+// bytes of the text it stands for ([text_begin, text_end), empty for a glyph
+// that adds no character of its own).
+struct ShapedGlyph {
+  std::uint32_t id = 0;
+  float x = 0;
+  float y = 0;
+  std::uint32_t text_begin = 0;
+  std::uint32_t text_end = 0;
+};
+
+// Glyphs of one face, in the order they are drawn (left to right).
+struct ShapedRun {
+  std::shared_ptr<const FontFace> face;
+  std::vector<ShapedGlyph> glyphs;
+};
+
+// A line of text in visual order: runs per face and direction, its whole
+// advance, and the characters no installed font has (drawn as the face's
+// missing glyph).
+struct ShapedText {
+  std::vector<ShapedRun> runs;
+  float advance = 0;
+  std::u32string missing;
+};
+
 // Text shaped with HarfBuzz over the system's FreeType faces (the platform
 // finds them from the family, weight and slant), which also draws the shaped
 // glyphs into a raster. Faces are loaded once and kept; thread-safe. Where no
@@ -48,6 +79,14 @@ class ShapingText : public TextMeasure, public GlyphRasterizer {
   static std::unique_ptr<ShapingText> create();
   // False when no face could be loaded (measures then come from the fallback).
   virtual bool has_fonts() const = 0;
+  // The line shaped as it is drawn: put in visual order (bidirectional
+  // text), each character in the first face that has it (the font's own
+  // family, its twin, then the script's fallback chain), Arabic joined and
+  // marks placed. Empty runs when no font is installed at all.
+  virtual ShapedText shape(std::string_view text, const FontSpec& font) const = 0;
 };
+
+// One shaping text measure for the whole process, its faces loaded once.
+const ShapingText& shared_shaping_text();
 
 }  // namespace tabloom::view

@@ -1,5 +1,5 @@
-// A PDF export or print job whose result carries warnings (characters the
-// standard fonts cannot show, pictures or pages left out) is reported on the
+// A PDF export or print job whose result carries warnings (characters no
+// installed font has, pictures or pages left out) is reported on the
 // notice bar, not as a silent success; the file is still written.
 #include <gtest/gtest.h>
 
@@ -20,14 +20,12 @@ void set_cell(Harness& h, const std::string& cell, const std::string& input) {
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", std::move(p)).ok()) << cell;
 }
 
-std::string active_sheet_name(const Harness& h) { return h.app.engine.active_document()->workbook->active()->name; }
-
-TEST(PdfJobNotice, ExportNamesTheReplacedCharactersAndTheirCell) {
+TEST(PdfJobNotice, ExportNamesTheCharactersNoFontHas) {
   Harness h;
   test::ScratchDir dir("pdf-notice");
   const std::string target = dir.str("Book.pdf");
   h.app.host.pick_save_path = [&](const std::string&) -> std::optional<std::string> { return target; };
-  set_cell(h, "B3", "\xE6\x97\xA5\xE6\x9C\xAC");  // "日本": outside WinAnsi
+  set_cell(h, "B3", "\xF4\x8F\xBF\xBD");  // U+10FFFD, a private character no font draws
   set_cell(h, "A1", "Plain");
 
   h.app.execute_and_report("file.exportPdf", JsonValue::object());
@@ -38,9 +36,8 @@ TEST(PdfJobNotice, ExportNamesTheReplacedCharactersAndTheirCell) {
   EXPECT_TRUE(h.app.messages.notice->warning);
   const std::string& text = h.app.messages.notice->text;
   EXPECT_EQ(text.rfind("The PDF was exported with a warning: ", 0), 0u) << text;
-  EXPECT_NE(text.find("2 characters that the standard PDF fonts cannot show printed as \"?\""), std::string::npos)
+  EXPECT_NE(text.find("1 character has no glyph in any installed font and printed as a box: U+10FFFD"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("first in " + active_sheet_name(h) + "!B3."), std::string::npos) << text;
   // The notice the bar draws is the one the control channel reports.
   const JsonValue reply = h.call("engine.execute", test::object_of(R"({"command":"ui.notice","params":{}})"));
   ASSERT_TRUE(test::reply_ok(reply)) << test::reply_error(reply);
@@ -65,8 +62,8 @@ TEST(PdfJobNotice, PrintingSaysWhatThePagesCouldNotShow) {
   Harness h;
   std::vector<std::string> handed;
   h.app.host.print_pdf_handler = [&](const std::string& pdf) { handed.push_back(pdf); };
-  set_cell(h, "A1", "\xE6\x97\xA5\xE6\x9C\xAC");
-  set_cell(h, "C2", "\xE2\x82\xAC and \xD0\x96");  // the euro sign is WinAnsi, Zhe is not
+  set_cell(h, "A1", "\xE6\x97\xA5\xE6\x9C\xAC");  // printed in an embedded face: no warning of its own
+  set_cell(h, "C2", "\xF4\x8F\xBF\xBD and \xF4\x8F\xBF\xBC");  // two private characters no font draws
 
   h.app.execute_and_report("file.print", JsonValue::object());
 
@@ -76,9 +73,8 @@ TEST(PdfJobNotice, PrintingSaysWhatThePagesCouldNotShow) {
   ASSERT_TRUE(h.app.messages.notice.has_value());
   const std::string& text = h.app.messages.notice->text;
   EXPECT_EQ(text.rfind("The print job was made with a warning: ", 0), 0u) << text;
-  EXPECT_NE(text.find("3 characters"), std::string::npos) << text;
-  const std::string sheet = active_sheet_name(h);
-  EXPECT_NE(text.find("first in " + sheet + "!A1 and " + sheet + "!C2."), std::string::npos) << text;
+  EXPECT_NE(text.find("2 characters have no glyph in any installed font and printed as a box: U+10FFFD"), std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "pdf/document.h"
+#include "pdf/stream_decode.h"
 
 namespace tabloom::pdf {
 namespace {
@@ -27,6 +30,21 @@ std::string object(const std::string& file, int number) {
   if (start == std::string::npos) return {};
   const std::size_t body = start + head.size();
   return file.substr(body, file.find("\nendobj\n", body) - body);
+}
+
+// The inflated body of a Flate-compressed stream object whose /Length is right.
+std::string stream_text(const std::string& body) {
+  const std::size_t length_at = body.find("<< /Length ");
+  const std::size_t data = body.find(">>\nstream\n");
+  const std::size_t end = body.rfind("\nendstream");
+  if (length_at != 0 || data == std::string::npos || end == std::string::npos) return "(not a stream)";
+  if (body.find("/Filter /FlateDecode >>") == std::string::npos) return "(not compressed)";
+  const std::size_t start = data + 10;
+  if (std::stoul(body.substr(11)) != end - start) return "(wrong length)";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data() + start);
+  const InflateOutcome out = inflate_bounded(std::span(bytes, end - start), true, 1u << 24);
+  if (out.status != InflateStatus::Done) return "(does not inflate)";
+  return std::string(out.output.begin(), out.output.end());
 }
 
 // Every cross-reference entry points at the start of its object.
@@ -66,12 +84,23 @@ TEST(PdfDocument, OneHelveticaPageNumbersObjectsInOrder) {
   EXPECT_EQ(object(file, 3), "<< /Producer (Tabloom PDF) /Creator (Tabloom) /Title (Q1) >>");
   EXPECT_EQ(object(file, 4), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const std::string content = "BT\n0 0 0 rg\n/F1 11 Tf\n1 0 0 1 72 769.89 Tm\n(Hello) Tj\nET\n";
-  EXPECT_EQ(object(file, 5), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  EXPECT_EQ(stream_text(object(file, 5)), content);
   EXPECT_EQ(object(file, 6),
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.276 841.89] /Resources << /ProcSet [/PDF /Text /ImageB "
             "/ImageC] /Font << /F1 4 0 R >> >> /Contents 5 0 R >>");
   EXPECT_NE(file.find("xref\n0 7\n"), std::string::npos);
   EXPECT_NE(file.find("/Size 7 "), std::string::npos);
+  expect_offsets_right(file);
+}
+
+TEST(PdfDocument, ContentStreamsAreCompressed) {
+  PdfDocument doc;
+  PdfPage& page = doc.add_page(612, 792);
+  for (int i = 0; i < 400; ++i) page.fill_rect(10, static_cast<float>(i), 100, 1, {200, 200, 200});
+  const std::string content = page.content();
+  const std::string file = std::move(doc).finish();
+  EXPECT_EQ(stream_text(object(file, 4)), content);
+  EXPECT_LT(object(file, 4).size() * 5, content.size());
   expect_offsets_right(file);
 }
 
@@ -166,7 +195,7 @@ TEST(PdfPage, UnbalancedSavesAreClosedAndSurplusRestoresIgnored) {
   EXPECT_EQ(page.content(), "q\nq\nQ\n");
   EXPECT_EQ(page.depth(), 1u);
   const std::string file = std::move(doc).finish();
-  EXPECT_NE(file.find("stream\nq\nq\nQ\nQ\nendstream"), std::string::npos);
+  EXPECT_EQ(stream_text(object(file, 4)), "q\nq\nQ\nQ\n");
 }
 
 TEST(PdfPage, ReplacedCharactersAreCounted) {

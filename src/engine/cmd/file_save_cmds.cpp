@@ -70,7 +70,8 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   // workbook and its document stay as they are.
   const io::CodecRow* row = io::codec_row_for_path(*dest);
   if (row != nullptr && row->paged) {
-    YXO_CMD_ASSIGN_OR_RETURN(WrittenPages pdf, write_paged_file(*current->workbook, *dest, *row));
+    YXO_CMD_ASSIGN_OR_RETURN(WrittenPages pdf, write_paged_file(*current->workbook, *dest, *row, current->display_name(),
+                                                                current->path.value_or("")));
     JsonValue out = JsonValue::object();
     out.set_ordered("bytes", pdf.bytes);
     out.set_ordered("path", *dest);

@@ -119,10 +119,13 @@ CommandResult<std::string> check_save_format(const model::Workbook& workbook, st
 }
 
 CommandResult<WrittenPages> write_paged_file(const model::Workbook& workbook, std::string_view path,
-                                             const io::CodecRow& row) {
+                                             const io::CodecRow& row, std::string_view document_name,
+                                             std::string_view document_path) {
   WrittenPages written;
   io::WriteOptions options = write_options(path, &written.warnings);
   options.pages = &written.pages;
+  options.document_name = document_name;
+  options.document_path = document_path;
   YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, encode(workbook, path, row, options));
   YXO_CMD_TRY(write_export_file(path, bytes));
   written.bytes = bytes.size();

@@ -55,8 +55,12 @@ struct WrittenPages {
   std::size_t pages = 0;
   std::vector<std::string> warnings;
 };
+// `document_name` and `document_path` are the workbook's display name and
+// its own file's path (empty when never saved), for the pages' &F and &Z
+// codes and the file's title.
 CommandResult<WrittenPages> write_paged_file(const model::Workbook& workbook, std::string_view path,
-                                             const io::CodecRow& row);
+                                             const io::CodecRow& row, std::string_view document_name,
+                                             std::string_view document_path);
 // For the command-line program: the output path is resolved first (its
 // failure "{path}: {error}"), then save_format_for_path serialises it.
 CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path,

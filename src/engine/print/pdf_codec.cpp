@@ -11,7 +11,8 @@ namespace tabloom::engine::print {
 namespace {
 
 core::Result<std::string> write_pdf(const model::Workbook& workbook, const io::WriteOptions& options) {
-  RenderedPdf pdf = export_pdf(workbook, {});
+  const PrintDocumentInfo info{std::string(options.document_name), std::string(options.document_path)};
+  RenderedPdf pdf = export_pdf(workbook, {}, info);
   if (options.warnings != nullptr) {
     for (std::string& warning : pdf.warnings) options.warnings->push_back(std::move(warning));
   }

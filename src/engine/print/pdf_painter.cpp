@@ -3,11 +3,17 @@
 
 #include "pdf/fill.h"
 #include "pdf/fonts.h"
+#include "view/text_measure.h"
 
 namespace tabloom::engine::print {
 namespace {
 
-pdf::StandardFont font_of(const view::FontSpec& font) { return pdf::pdf_font_for(font.family, font.bold, font.italic); }
+std::shared_ptr<const pdf::FontProgram> program_of(const view::FontFace& face) {
+  auto program = std::make_shared<pdf::FontProgram>();
+  program->bytes = face.bytes;
+  program->face_index = face.index;
+  return program;
+}
 
 std::vector<pdf::PdfPoint> pdf_points(std::span<const view::PointF> points) {
   std::vector<pdf::PdfPoint> out;
@@ -23,14 +29,15 @@ pdf::PdfColor pdf_color_of(view::Rgba color) {
 }
 
 float PdfTextMeasure::advance(std::string_view text, const view::FontSpec& font) const {
-  return pdf::text_width_points(font_of(font), font.size, text);
+  return view::shared_shaping_text().advance(text, font);
 }
 
 view::FontMetrics PdfTextMeasure::metrics(const view::FontSpec& font) const {
-  return {0.75f * font.size, 0.25f * font.size, 1.2f * font.size};
+  return view::shared_shaping_text().metrics(font);
 }
 
-PdfPainter::PdfPainter(pdf::PdfPage& page, PdfImageShare* images) : page_(page), images_(images) {}
+PdfPainter::PdfPainter(pdf::PdfPage& page, PdfImageShare* images, MissingGlyphs* missing)
+    : page_(page), images_(images), missing_(missing) {}
 
 void PdfPainter::fill_rect(const view::RectF& rect, view::Rgba color) {
   if (color.a == 0) return;
@@ -74,9 +81,39 @@ void PdfPainter::stroke_polyline(std::span<const view::PointF> points, const vie
 
 void PdfPainter::draw_text(const view::TextRun& run) {
   if (run.color.a == 0) return;
+  if (run.text.empty()) return;
+  // A text wholly left or right of the clip (a neighbour's text that does
+  // not reach into the block) is left out: clipped away it would still be found by
+  // search and copied with the page's text.
+  if (run.angle == 0 && !clips_.empty()) {
+    const view::RectF& c = clips_.back();
+    const float width = run.width > 0 ? run.width : view::shared_shaping_text().advance(run.text, run.font);
+    const bool outside = run.origin.x + width <= c.left || run.origin.x >= c.right;
+    if (outside) return;
+  }
+  const view::ShapedText shaped = view::shared_shaping_text().shape(run.text, run.font);
+  if (missing_ != nullptr) {
+    for (char32_t cp : shaped.missing) {
+      if (missing_->find(cp) == std::u32string::npos) missing_->push_back(cp);
+    }
+  }
+  std::vector<pdf::PdfGlyphRun> runs;
+  runs.reserve(shaped.runs.size());
+  for (const view::ShapedRun& r : shaped.runs) {
+    if (!r.face || !r.face->bytes) continue;
+    pdf::PdfGlyphRun out;
+    out.font = program_of(*r.face);
+    out.glyphs.reserve(r.glyphs.size());
+    for (const view::ShapedGlyph& g : r.glyphs) {
+      std::string text;
+      if (g.text_end > g.text_begin && g.text_end <= run.text.size())
+        text.assign(run.text.substr(g.text_begin, g.text_end - g.text_begin));
+      out.glyphs.push_back(pdf::PdfGlyph{g.id, g.x, g.y, std::move(text)});
+    }
+    runs.push_back(std::move(out));
+  }
   // The view turns positive angles counter-clockwise on the page; the page's text clockwise.
-  page_.rotated_text(run.origin.x, run.origin.y, run.font.size, font_of(run.font), pdf_color_of(run.color), run.text,
-                     -run.angle);
+  page_.glyph_text(run.origin.x, run.origin.y, run.font.size, pdf_color_of(run.color), -run.angle, runs);
 }
 
 void PdfPainter::draw_image(const view::RectF& dest, const view::ImageView& image) {

@@ -1,10 +1,11 @@
 // The PDF back-end of the view's painter, so that printed pages are drawn by
-// the same sheet painter as the screen, and the text measure of the standard
-// fonts that lays out cells for those pages.
+// the same sheet painter as the screen, and the text measure that lays out
+// cells for those pages with the fonts the pages embed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -14,13 +15,16 @@
 
 namespace tabloom::engine::print {
 
-// Widths from the standard fonts' tables; ascent 0.75, descent 0.25 and a
-// line height of 1.2 times the size.
+// Widths and heights of the faces the pages draw and embed (the shared
+// shaping text measure), so a text fits on paper where it fits on screen.
 class PdfTextMeasure final : public view::TextMeasure {
  public:
   float advance(std::string_view text, const view::FontSpec& font) const override;
   view::FontMetrics metrics(const view::FontSpec& font) const override;
 };
+
+// Characters no installed font has, in the order first drawn, each once.
+using MissingGlyphs = std::u32string;
 
 // Pictures a job has placed, by the address of their pixels: a picture
 // painted on several pages from the same decoded pixels becomes one image
@@ -28,10 +32,12 @@ class PdfTextMeasure final : public view::TextMeasure {
 using PdfImageShare = std::unordered_map<const std::uint8_t*, std::shared_ptr<const pdf::PdfImage>>;
 
 // Draws onto one PDF page. Translucent colours are flattened onto white
-// paper; text takes the standard font its family maps to.
+// paper; text is shaped as on screen and drawn in the faces it was shaped
+// with, embedded as subsets; characters no font has draw as the missing
+// glyph and are noted in `missing`.
 class PdfPainter final : public view::Painter {
  public:
-  explicit PdfPainter(pdf::PdfPage& page, PdfImageShare* images = nullptr);
+  explicit PdfPainter(pdf::PdfPage& page, PdfImageShare* images = nullptr, MissingGlyphs* missing = nullptr);
 
   void fill_rect(const view::RectF& rect, view::Rgba color) override;
   void fill_polygon(std::span<const view::PointF> points, view::Rgba color) override;
@@ -51,6 +57,7 @@ class PdfPainter final : public view::Painter {
  private:
   pdf::PdfPage& page_;
   PdfImageShare* images_;
+  MissingGlyphs* missing_;
   std::vector<view::RectF> clips_;
 };
 

@@ -13,6 +13,7 @@
 #include "model/workbook.h"
 #include "pdf/fonts.h"
 #include "view/decorations.h"
+#include "view/text_measure.h"
 
 namespace tabloom::engine::print {
 
@@ -53,8 +54,7 @@ const io::DecodedPixels* PrintPictures::get(std::span<const std::uint8_t> bytes,
 }
 
 float PdfChartMeasure::measure(std::string_view text, float size, bool bold) const {
-  return pdf::text_width_points(bold ? pdf::StandardFont::HelveticaBold : pdf::StandardFont::Helvetica,
-                                 size * chart::kSheetUnitsPerPoint, text);
+  return view::shared_shaping_text().advance(text, view::FontSpec{"Helvetica", size * chart::kSheetUnitsPerPoint, bold, false});
 }
 
 PrintJob::PrintJob(const model::Workbook& wb)
@@ -67,9 +67,13 @@ bool utf8_prefix_has_two(std::string_view text) { return core::utf8_prefix(text,
 }  // namespace
 
 std::vector<std::string> wrap_text_lines(std::string_view text, pdf::StandardFont font, float size, float max_width) {
+  return wrap_text_lines(text, [&](std::string_view s) { return pdf::text_width_points(font, size, s); }, max_width);
+}
+
+std::vector<std::string> wrap_text_lines(std::string_view text, const std::function<float(std::string_view)>& width,
+                                         float max_width) {
   constexpr std::size_t kMaxLines = 2000;
   std::vector<std::string> lines;
-  auto width = [&](std::string_view s) { return pdf::text_width_points(font, size, s); };
   std::size_t start = 0;
   while (start <= text.size() && lines.size() <= kMaxLines) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -198,13 +202,14 @@ void paint_shape_text(view::Painter& painter, const model::Shape& shape, const P
   const model::ShapeFormat& fmt = shape.format;
   const float size = std::clamp(fmt.font_size.value_or(11.0f), 1.0f, 4000.0f) * scale;
   const std::string family = fmt.font.value_or("Calibri");
-  const pdf::StandardFont font = pdf::pdf_font_for(family, fmt.bold, fmt.italic);
+  const view::FontSpec font{family, size, fmt.bold, fmt.italic};
+  const auto width = [&](std::string_view s) { return view::shared_shaping_text().advance(s, font); };
   const view::Rgba colour = fmt.text_color ? view::resolve_color_or(*fmt.text_color, theme, view::kBlack) : view::kBlack;
   const bool box = shape.kind == model::ShapeKind::TextBox;
   const model::ShapeTextAlign align = fmt.align.value_or(box ? model::ShapeTextAlign::Left : model::ShapeTextAlign::Center);
   const model::ShapeTextAnchor anchor =
       fmt.anchor.value_or(box ? model::ShapeTextAnchor::Top : model::ShapeTextAnchor::Middle);
-  std::vector<std::string> lines = wrap_text_lines(shape.text, font, size, std::max(r.w - 4 * f, size));
+  std::vector<std::string> lines = wrap_text_lines(shape.text, width, std::max(r.w - 4 * f, size));
   if (lines.size() > 500) lines.resize(500);
   const float bh = static_cast<float>(lines.size()) * size * 1.2f;
   const float top = anchor == model::ShapeTextAnchor::Top      ? r.y + 2 * f
@@ -212,13 +217,13 @@ void paint_shape_text(view::Painter& painter, const model::Shape& shape, const P
                                                                : r.y + r.h - 2 * f - bh;
   float baseline = top + size * 0.8f;
   for (const std::string& line : lines) {
-    const float lw = pdf::text_width_points(font, size, line);
+    const float lw = width(line);
     const float x = align == model::ShapeTextAlign::Left     ? r.x + 2 * f
                     : align == model::ShapeTextAlign::Center ? r.x + (r.w - lw) / 2
                                                              : r.x + r.w - 2 * f - lw;
     view::TextRun run;
     run.text = line;
-    run.font = view::FontSpec{family, size, fmt.bold, fmt.italic};
+    run.font = font;
     run.origin = view::PointF{x, baseline};
     run.width = lw;
     run.color = colour;

@@ -17,6 +17,7 @@
 #include "pdf/document.h"
 #include "view/sheet_geometry.h"
 #include "view/sheet_paint.h"
+#include "view/text_measure.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -53,6 +54,7 @@ struct JobNotes {
   std::vector<std::size_t> replaced_pages;
   std::vector<std::string> replaced_cells;
   bool more_cells = false;
+  MissingGlyphs missing;
   std::vector<std::size_t> cut_pages;
   std::size_t left_out = 0;
 };
@@ -139,8 +141,8 @@ void paint_header_footer_rules(pdf::PdfPage& page, const HeaderFooterSection& se
   if (section.strikethrough) page.line(x, y - size * 0.28f, x + w, y - size * 0.28f, black, thick);
 }
 
-void paint_header_footer(pdf::PdfPage& page, const SheetPages& layout, model::HeaderFooterPage kind,
-                         const HeaderFooterFields& fields) {
+void paint_header_footer(pdf::PdfPage& page, PdfPainter& painter, const SheetPages& layout,
+                         model::HeaderFooterPage kind, const HeaderFooterFields& fields, std::string_view default_family) {
   for (const bool footer : {false, true}) {
     const std::string& text = layout.settings.header_footer_text(kind, footer);
     if (text.empty()) continue;
@@ -149,19 +151,23 @@ void paint_header_footer(pdf::PdfPage& page, const SheetPages& layout, model::He
       const HeaderFooterSection& section = sections[s];
       if (core::trim_white_space(section.text).empty()) continue;
       const float size = std::clamp(section.size.value_or(10.0f), 1.0f, 72.0f);
-      // The family a section's &"family,style" code names, as the standard fonts have it.
-      const pdf::FontFamily family =
-          section.font.empty() ? pdf::FontFamily::Helvetica : pdf::font_family_for_name(section.font);
-      const pdf::StandardFont font = pdf::standard_font_index(family, section.bold, section.italic);
+      // The family a section's &"family,style" code names, else the workbook's font.
+      const view::FontSpec font{section.font.empty() ? std::string(default_family) : section.font, size, section.bold,
+                                section.italic};
       const std::vector<std::string_view> lines = header_footer_lines(section.text);
       const float n = static_cast<float>(lines.size());
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        const float w = pdf::text_width_points(font, size, lines[i]);
+        const float w = view::shared_shaping_text().advance(lines[i], font);
         const float x = s == 0 ? layout.margins[0] : s == 1 ? (layout.page_width - w) / 2 : layout.page_width - layout.margins[1] - w;
         const float fi = static_cast<float>(i);
         const float y = footer ? layout.page_height - layout.margins[5] - size * 0.22f - (n - 1 - fi) * size * 1.2f
                                : layout.margins[4] + size * 0.8f + fi * size * 1.2f;
-        page.text(x, y, size, font, pdf::PdfColor{0, 0, 0}, lines[i]);
+        view::TextRun run;
+        run.text = lines[i];
+        run.font = font;
+        run.origin = view::PointF{x, y};
+        run.width = w;
+        painter.draw_text(run);
         paint_header_footer_rules(page, section, x, y, w, size);
       }
     }
@@ -224,6 +230,20 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// "U+0E3F" and the character itself.
+std::string character_name(char32_t cp) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "U+";
+  const int digits = cp > 0xFFFF ? 6 : 4;
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+  if (cp >= 0x20 && cp != 0x7F) {
+    out += " \"";
+    core::append_utf8(out, cp);
+    out += '"';
+  }
+  return out;
+}
+
 std::vector<std::string> job_warnings(const JobNotes& notes, const PrintPictures& pictures) {
   std::vector<std::string> out;
   if (notes.replaced > 0) {
@@ -231,6 +251,16 @@ std::vector<std::string> job_warnings(const JobNotes& notes, const PrintPictures
                     " that the standard PDF fonts cannot show printed as \"?\" on " + page_list(notes.replaced_pages);
     if (!notes.replaced_cells.empty()) w += ", first in " + joined(notes.replaced_cells, notes.more_cells);
     out.push_back(w + ".");
+  }
+  if (!notes.missing.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < notes.missing.size() && i < 10; ++i) {
+      if (i > 0) names += ", ";
+      names += character_name(notes.missing[i]);
+    }
+    if (notes.missing.size() > 10) names += " and others";
+    out.push_back(count_text(notes.missing.size(), "character has", "characters have") +
+                  " no glyph in any installed font and printed as a box: " + names + ".");
   }
   if (!notes.cut_pages.empty()) {
     out.push_back(count_text(notes.cut_pages.size(), "page was", "pages were") +
@@ -269,6 +299,7 @@ RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vect
   PrintJob job(workbook);
   JobNotes notes;
   const HeaderFooterClock clock = header_footer_context(workbook);
+  const std::string default_family = workbook.styles.get(model::StyleId{}).font.name;
   std::uint64_t total = 0;
   for (const SheetPages& layout : layouts) total += layout.pages.size();
   std::size_t page_number = 0;
@@ -296,7 +327,7 @@ RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vect
       const float x0 = layout.margins[0] + (layout.settings.center_h ? std::max((pw - cw) * 0.5f, 0.0f) : 0.0f);
       const float y0 = layout.margins[2] + (layout.settings.center_v ? std::max((ph - ch) * 0.5f, 0.0f) : 0.0f);
       pdf::PdfPage& page = doc.add_page(layout.page_width, layout.page_height);
-      PdfPainter painter(page, &job.images);
+      PdfPainter painter(page, &job.images, &notes.missing);
       std::vector<PageBlock> blocks;
       float y = y0 + hh;
       for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -321,7 +352,8 @@ RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vect
       // A sheet set to number its pages from its own first number does so.
       if (layout.settings.use_first_page_number && layout.settings.first_page_number)
         fields.page = static_cast<std::int64_t>(*layout.settings.first_page_number) + static_cast<std::int64_t>(k);
-      paint_header_footer(page, layout, layout.settings.page_kind(k == 0, static_cast<std::uint64_t>(fields.page)), fields);
+      paint_header_footer(page, painter, layout, layout.settings.page_kind(k == 0, static_cast<std::uint64_t>(fields.page)),
+                          fields, default_family);
       if (page.replaced_characters() > 0) {
         notes.replaced += page.replaced_characters();
         notes.replaced_pages.push_back(page_number);

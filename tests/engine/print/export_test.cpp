@@ -1,5 +1,5 @@
 // PDF export end to end: pages painted through the view's sheet painter,
-// warnings for text the standard fonts cannot show, saving under a ".pdf"
+// text beyond the standard fonts printed without warnings, saving under a ".pdf"
 // name through the checked writer, and the file checked by poppler's text
 // extraction where it is installed.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "model/cell.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "pdf_page_text.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -39,16 +40,15 @@ model::Workbook sales_book() {
   return wb;
 }
 
-TEST(PdfExport, PaintsCellsAndWarnsAboutReplacedCharacters) {
+TEST(PdfExport, PaintsCellsInEveryScriptWithoutWarnings) {
   const RenderedPdf pdf = export_pdf(sales_book(), {});
   EXPECT_EQ(pdf.bytes.substr(0, 8), "%PDF-1.7");
   EXPECT_EQ(pdf.page_count, 1u);
-  EXPECT_NE(pdf.bytes.find("(Region) Tj"), std::string::npos);
-  EXPECT_NE(pdf.bytes.find("(42) Tj"), std::string::npos);
-  EXPECT_NE(pdf.bytes.find("(?" "?) Tj"), std::string::npos);
-  ASSERT_EQ(pdf.warnings.size(), 1u);
-  EXPECT_EQ(pdf.warnings[0],
-            "2 characters that the standard PDF fonts cannot show printed as \"?\" on page 1, first in Sales!A3.");
+  const std::string page = test::page_streams(pdf.bytes).at(0);
+  EXPECT_NE(page.find("(Region) Tj"), std::string::npos);
+  EXPECT_NE(page.find("(42) Tj"), std::string::npos);
+  EXPECT_NE(page.find("(\xE4\xB8\xAD\xE6\x96\x87) Tj"), std::string::npos);
+  EXPECT_TRUE(pdf.warnings.empty()) << pdf.warnings.front();
 }
 
 TEST(PdfExport, PagesLeftOutByTheLimitAreWarnedAbout) {
@@ -66,9 +66,9 @@ TEST(PdfExport, PagesLeftOutByTheLimitAreWarnedAbout) {
 
 TEST(PdfExport, GridlinesFollowThePageSetup) {
   model::Workbook wb = sales_book();
-  const std::string without = export_pdf(wb, {}).bytes;
+  const std::string without = test::page_streams(export_pdf(wb, {}).bytes).at(0);
   wb.sheet_mut(0)->print.gridlines = true;
-  const std::string with = export_pdf(wb, {}).bytes;
+  const std::string with = test::page_streams(export_pdf(wb, {}).bytes).at(0);
   EXPECT_EQ(without.find("0.69 0.69 0.69 RG"), std::string::npos);
   EXPECT_NE(with.find("0.69 0.69 0.69 RG"), std::string::npos);
 }
@@ -98,7 +98,7 @@ TEST_F(PdfSaveTest, SavingUnderAPdfNameExportsAndLeavesTheDocumentAlone) {
   ASSERT_TRUE(result.ok()) << result.error();
   const std::string text = core::json::to_string(result.value());
   EXPECT_NE(text.find("\"pages\":1"), std::string::npos) << text;
-  EXPECT_NE(text.find("cannot show printed as"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"warnings\":[]"), std::string::npos) << text;
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -120,6 +120,9 @@ TEST_F(PdfSaveTest, SavingUnderAPdfNameExportsAndLeavesTheDocumentAlone) {
   EXPECT_LT(first.find("Region"), first.find("Total"));
   EXPECT_NE(second.find("North"), std::string::npos);
   EXPECT_NE(second.find("42"), std::string::npos);
+  std::string third;
+  std::getline(tin, third);
+  EXPECT_NE(third.find("\xE4\xB8\xAD\xE6\x96\x87"), std::string::npos) << third;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A printed page checked by independent readers: qpdf finds no problem,
-// pdffonts lists the standard fonts used (Type 1, WinAnsi, not embedded),
+// pdffonts lists the embedded subsets of the text and the headings' standard font,
 // pdftotext reads the cells, headings, header and footer in their rows, and
 // pdftoppm's pixels show the fills, the conditional format, the heading
 // boxes, the gridlines, the picture and the chart where they belong. Each
@@ -7,6 +7,7 @@
 // also written as a PNG under the build folder for people to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -90,11 +91,17 @@ TEST_F(PageHarness, QpdfAndPdffontsAccept) {
   std::vector<std::string> names;
   while (std::getline(lines, line)) {
     names.push_back(line.substr(0, line.find(' ')));
-    EXPECT_NE(line.find("Type 1"), std::string::npos) << line;
-    EXPECT_NE(line.find("WinAnsi"), std::string::npos) << line;
-    EXPECT_NE(line.find(" no  "), std::string::npos) << line;
+    if (names.back() == "Helvetica") {
+      // The headings' letters and digits stay in the standard font, not embedded.
+      EXPECT_NE(line.find("Type 1            WinAnsi          no  no  no"), std::string::npos) << line;
+      continue;
+    }
+    // The cells, header and footer in embedded subsets that copy and search as text.
+    EXPECT_NE(line.find("CID TrueType      Identity-H       yes yes yes"), std::string::npos) << line;
+    EXPECT_EQ(line[6], '+') << line;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Helvetica"}));
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Helvetica"), names.end());
 }
 
 TEST_F(PageHarness, PdftotextReadsCellsHeadingsHeaderAndFooter) {

@@ -26,24 +26,14 @@
 #include "model/workbook.h"
 #include "pdf/document.h"
 #include "pdf/fonts.h"
+#include "pdf_page_text.h"
 #include "view/cell_overflow.h"
+#include "view/text_measure.h"
 
 namespace tabloom::engine::print {
 namespace {
 
-// The content streams of the pages, in page order (picture streams left out).
-std::vector<std::string> page_streams(const std::string& pdf) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while ((at = pdf.find(">>\nstream\n", at)) != std::string::npos) {
-    const std::size_t dict = pdf.rfind("<<", at);
-    const std::size_t start = at + 10;
-    const std::size_t end = pdf.find("endstream", start);
-    if (pdf.compare(dict, 30, "<< /Type /XObject /Subtype /Im") != 0) out.push_back(pdf.substr(start, end - start));
-    at = end;
-  }
-  return out;
-}
+using test::page_streams;
 
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -124,15 +114,16 @@ TEST_F(RenderTest, TheFirstPageNumberAppliesWhenTheSheetAsksForIt) {
   EXPECT_NE(numbered[1].find("(Page 8) Tj"), std::string::npos);
 }
 
-TEST_F(RenderTest, ReplacedCharactersNameTheirPagesAndFirstCells) {
+TEST_F(RenderTest, CharactersBeyondTheStandardFontsPrintOnTheirPages) {
   run("cell.set", R"({"cell": "A1", "input": "plain"})");
   run("cell.set", R"({"cell": "B2", "input": "\u4e2d"})");
   run("cell.set", R"({"cell": "A60", "input": "\u0416\u0416"})");
   const RenderedPdf out = pdf();
-  ASSERT_FALSE(out.warnings.empty());
-  EXPECT_EQ(out.warnings[0],
-            "3 characters that the standard PDF fonts cannot show printed as \"?\" on pages 1 and 2, first in "
-            "Sheet1!B2 and Sheet1!A60.");
+  EXPECT_TRUE(out.warnings.empty()) << out.warnings.front();
+  const std::vector<std::string> pages = page_streams(out.bytes);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("(\xE4\xB8\xAD) Tj"), std::string::npos);
+  EXPECT_NE(pages[1].find("(\xD0\x96\xD0\x96) Tj"), std::string::npos);
 }
 
 TEST_F(RenderTest, ConditionalFormatsPaintOnPages) {
@@ -333,7 +324,7 @@ TEST_F(RenderTest, HeaderSectionsDrawTwentyLinesAtMostAndSizesUpTo72) {
   EXPECT_NE(p.find("(Line20) Tj"), std::string::npos);
   EXPECT_EQ(p.find("(Line21) Tj"), std::string::npos);
   EXPECT_EQ(count_of(p, ") Tj"), 20u + 1 + 1);  // the lines, the footer and the cell
-  EXPECT_NE(p.find("/F1 72 Tf"), std::string::npos);
+  EXPECT_NE(p.find(" 72 Tf\n"), std::string::npos);
 }
 
 TEST_F(RenderTest, AHeaderSectionPrintsInTheFamilyItsCodesNameWithItsLinesUnderAndThrough) {
@@ -341,12 +332,12 @@ TEST_F(RenderTest, AHeaderSectionPrintsInTheFamilyItsCodesNameWithItsLinesUnderA
   run("pageLayout.pageSetup", R"({"header": "&LUnder&CTitle&RBoth"})");
   const std::string plain = pdf().bytes;
   const std::size_t plain_lines = count_of(page_streams(plain)[0], " l S");
-  EXPECT_EQ(plain.find("/Times-Bold"), std::string::npos);
+  EXPECT_EQ(plain.find("+LiberationSerif-Bold"), std::string::npos);
   run("pageLayout.pageSetup", R"({"header": "&L&UUnder&C&\"Times New Roman,Bold\"Title&R&E&SBoth"})");
   const std::string styled = pdf().bytes;
   const std::string p = page_streams(styled)[0];
   // The centre in the serif family's bold face, the texts as before.
-  EXPECT_NE(styled.find("/Times-Bold"), std::string::npos);
+  EXPECT_NE(styled.find("+LiberationSerif-Bold"), std::string::npos);
   for (const char* text : {"(Under) Tj", "(Title) Tj", "(Both) Tj"}) EXPECT_NE(p.find(text), std::string::npos) << text;
   // One line under the left, two under and one through the right, none at the centre.
   EXPECT_EQ(count_of(p, " l S"), plain_lines + 4);
@@ -441,7 +432,7 @@ TEST_F(RenderTest, ShapeTextsFollowTheirKind) {
   EXPECT_NE(p.find(" 195.9 "), std::string::npos);
   EXPECT_NE(p.find("(Note) Tj"), std::string::npos);
   // The rectangle's text centred across its 90 points.
-  const float box_width = pdf::text_width_points(pdf::StandardFont::Helvetica, 11, "Box");
+  const float box_width = view::shared_shaping_text().advance("Box", view::FontSpec{"Calibri", 11});
   EXPECT_NE(p.find("(Box) Tj"), std::string::npos);
   EXPECT_NE(p.find("0 1 0 rg"), std::string::npos);
   EXPECT_NE(p.find(pdf::pdf_number(194.4f + (90 - box_width) / 2) + " "), std::string::npos);

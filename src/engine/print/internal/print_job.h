@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,7 +59,7 @@ class PrintPictures {
   std::size_t over_budget_ = 0;
 };
 
-// Chart widths in the standard fonts: Helvetica, or Helvetica-Bold.
+// Chart widths in the face printed charts draw in (Helvetica's twin).
 class PdfChartMeasure final : public chart::TextMeasure {
  public:
   float measure(std::string_view text, float size, bool bold) const override;
@@ -90,7 +91,9 @@ struct PageBlock {
 
 // Lines of text wrapped to `max_width` points in the font: paragraphs at
 // line feeds, words at spaces, an overlong word between characters; at
-// most 2,000 lines.
+// most 2,000 lines. The widths come from `width`, or from a standard font.
+std::vector<std::string> wrap_text_lines(std::string_view text, const std::function<float(std::string_view)>& width,
+                                         float max_width);
 std::vector<std::string> wrap_text_lines(std::string_view text, pdf::StandardFont font, float size, float max_width);
 
 // Floating content of the sheet over the page's own block, clipped to it:

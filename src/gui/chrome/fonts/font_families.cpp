@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "view/font_choice.h"
 
 namespace tabloom::gui {
 
@@ -13,21 +13,6 @@ namespace {
 
 constexpr std::string_view kNamedFontFamilies[] = {"ui",          "ui-bold",          "cell",  "cell-bold",
                                        "cell-italic", "cell-bold-italic", "serif", "mono"};
-
-std::string lower_font_name(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool font_name_has_any(std::string_view s, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words) {
-    if (s.find(w) != std::string_view::npos) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -41,11 +26,10 @@ std::string_view family_substitute(std::string_view family) {
 
 std::string cell_font_family(std::string_view name, bool bold, bool italic) {
   if (!name.empty() && is_font_family_loaded(name)) return font_family_key(name, bold, italic);
-  const std::string n = lower_font_name(name);
-  if (font_name_has_any(n, {"courier", "mono", "consolas"})) return "mono";
-  if (font_name_has_any(n, {"times", "georgia", "cambria"})) return "serif";
-  if (font_name_has_any(n, {"serif"}) && !font_name_has_any(n, {"sans"})) return "serif";
-  if (font_name_has_any(n, {"garamond"})) return "serif";
+  // The kind of face is the one rule the printed pages follow too.
+  const view::FontKind kind = view::font_kind(name);
+  if (kind == view::FontKind::Mono) return "mono";
+  if (kind == view::FontKind::Serif) return "serif";
   if (bold && italic) return "cell-bold-italic";
   if (bold) return "cell-bold";
   if (italic) return "cell-italic";

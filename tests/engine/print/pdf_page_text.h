@@ -1,0 +1,17 @@
+// Reading back what printed pages say, for the print tests: each page's
+// content stream inflated, with every text object in an embedded font
+// followed by a line "(its text) Tj" decoded through the font's ToUnicode
+// map, so tests can look for texts as they print.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tabloom::engine::print::test {
+
+// The content streams of the pages, in page order.
+std::vector<std::string> page_streams(const std::string& pdf);
+// The objects' inflated stream bodies, by object number (empty when none).
+std::vector<std::string> stream_bodies(const std::string& pdf);
+
+}  // namespace tabloom::engine::print::test
