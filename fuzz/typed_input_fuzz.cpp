@@ -122,11 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(core::parse_typed_input_basic(text, ds) == basic,
              "two readings differ for " << fuzz::quote_bytes(text));
 
-  // A plain number shows as its General text, which must read as the same number.
+  // A plain number shows as its General text, which must read as the number
+  // rounded to 15 significant digits (the number itself when it was typed
+  // with at most 15).
   if (basic.value.is_number() && !basic.number_format) {
     const std::string general = core::format_general_number(basic.value.number_value());
     const core::ParsedInput back = core::parse_typed_input_basic(general, ds);
-    FUZZ_CHECK(back.value == basic.value, fuzz::quote_bytes(text)
+    const core::Value shown_number = core::Value::number(core::round_to_15_digits(basic.value.number_value()));
+    FUZZ_CHECK(back.value == shown_number, fuzz::quote_bytes(text)
                                               << " reads as " << fuzz::show(basic.value) << " shown "
                                               << fuzz::quote_bytes(general) << " which reads as "
                                               << fuzz::show(back.value));

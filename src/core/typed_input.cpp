@@ -22,8 +22,6 @@ constexpr std::string_view kFmtDollar = "\"$\"#,##0";
 constexpr std::string_view kFmtDollarDecimals = "\"$\"#,##0.00";
 constexpr std::string_view kFmtExponent = "0.00E+00";
 constexpr std::string_view kFmtFraction = "# ?/?";
-constexpr int kMaxSignificantDigits = 15;
-
 
 bool all_digits(std::string_view s) {
   for (char c : s)
@@ -131,21 +129,6 @@ std::optional<PlainNumber> parse_plain_number(std::string_view t) {
   if (!read || !std::isfinite(*read)) return std::nullopt;
 
   double x = *read;
-  // Fifteen digits or fewer read the same after the limit; only longer
-  // mantissas need the limited text.
-  int significant = 0;
-  bool started = false;
-  for (char c : s) {
-    if (c == 'e' || c == 'E') break;
-    if (!is_ascii_digit(c)) continue;
-    if (c != '0') started = true;
-    if (started) ++significant;
-  }
-  if (significant > kMaxSignificantDigits) {
-    const std::optional<double> limited = parse_decimal_token(limit_significant_digits(s));
-    if (!limited || !std::isfinite(*limited)) return std::nullopt;
-    x = *limited;
-  }
   if (percent) x /= 100.0;
   if (negative) x = -x;
 
@@ -240,43 +223,6 @@ std::optional<std::int64_t> parse_integer_token(std::string_view text) {
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
   return value;
-}
-
-std::string limit_significant_digits(std::string_view s) {
-  const std::size_t e_pos = s.find_first_of("eE");
-  const std::string_view mantissa = s.substr(0, e_pos);
-  std::int64_t exponent = 0;
-  if (e_pos != std::string_view::npos) {
-    const std::optional<std::int64_t> read = parse_integer_token(s.substr(e_pos + 1));
-    if (!read) return std::string(s);
-    exponent = *read;
-  }
-  std::size_t point = mantissa.find('.');
-  if (point == std::string_view::npos) point = mantissa.size();
-
-  std::string digits;
-  digits.reserve(mantissa.size());
-  for (char c : mantissa)
-    if (is_ascii_digit(c)) digits.push_back(c);
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return "0";
-
-  std::int64_t new_exponent = 0;
-  if (__builtin_add_overflow(exponent, static_cast<std::int64_t>(point), &new_exponent) ||
-      __builtin_sub_overflow(new_exponent, static_cast<std::int64_t>(first) + 1, &new_exponent)) {
-    return std::string(s);
-  }
-  const std::string_view kept = std::string_view(digits).substr(first, kMaxSignificantDigits);
-  std::string out;
-  out.reserve(kept.size() + 24);
-  out.push_back(kept.front());
-  if (kept.size() > 1) {
-    out.push_back('.');
-    out.append(kept.substr(1));
-  }
-  out.push_back('e');
-  out.append(std::to_string(new_exponent));
-  return out;
 }
 
 std::optional<std::pair<double, std::optional<std::string>>> parse_number_with_format(std::string_view t,

@@ -57,8 +57,6 @@ std::optional<std::pair<double, std::string>> parse_date_input(std::string_view 
 // A time, a date, or a date, a space and a time, with its implied format.
 std::optional<std::pair<double, std::string>> parse_date_time_input(std::string_view t, DateSystem ds);
 std::optional<int> parse_month_name(std::string_view word);
-// Keeps at most 15 significant digits of a decimal token, dropping the rest.
-std::string limit_significant_digits(std::string_view s);
 
 // Regional number text to the en-US form the basic reading takes.
 std::optional<std::string> canonicalize_region_number(std::string_view text, Region region);

@@ -53,9 +53,10 @@ bool word_looks_like_reference_part(std::string_view s) {
   return tail.empty();
 }
 
-// Keeps at most 15 significant digits of a decimal number text (dropped, not
-// rounded) and writes it as d.ddde±x; returns the text unchanged when the
-// exponent does not fit.
+// Writes a decimal number text as d.ddde±x with every significant digit kept,
+// so that from_chars rounds the whole literal to the nearest double and a
+// huge exponent written with leading zeros still reads; returns the text
+// unchanged when the exponent does not fit.
 std::string normalise_number(std::string_view text) {
   std::size_t e_pos = text.find_first_of("eE");
   std::string_view mantissa = text.substr(0, e_pos);
@@ -79,7 +80,8 @@ std::string normalise_number(std::string_view text) {
   std::int64_t shift = static_cast<std::int64_t>(d) - static_cast<std::int64_t>(z + 1);
   std::int64_t decimal_exponent = 0;
   if (__builtin_add_overflow(exponent, shift, &decimal_exponent)) return std::string(text);
-  std::size_t stop = std::min(digits.size(), z + 15);
+  const std::size_t last = digits.find_last_not_of('0');
+  const std::size_t stop = last + 1;
   std::string out;
   out.reserve(24);
   out.push_back(digits[z]);

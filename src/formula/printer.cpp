@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "core/addr.h"
 #include "core/ascii.h"
@@ -110,7 +111,7 @@ class Printer {
   void visit(const Expr& e, int power) {
     switch (e.kind()) {
       case Expr::Kind::Number: {
-        out_.append(core::format_general_number(e.get_if<NumberNode>()->value));
+        out_.append(formula_number_text(e.get_if<NumberNode>()->value));
         break;
       }
       case Expr::Kind::Text:
@@ -432,6 +433,24 @@ std::string print_formula_noting_coords(const Expr& tree, PrintedCoords& coords)
 void write_coord_moved(const RefCoord& coord, std::int64_t rows, std::int64_t cols, std::string& out) {
   const core::CellRef moved = offset_relative_cell(coord, rows, cols);
   detail::write_coord(out, RefCoord{moved.row, moved.col, coord.row_absolute, coord.col_absolute});
+}
+
+namespace {
+
+bool reads_back_as(std::string_view text, double x) {
+  double read = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
+  return ec == std::errc() && end == text.data() + text.size() && read == x;
+}
+
+}  // namespace
+
+std::string formula_number_text(double x) {
+  std::string general = core::format_general_number(x);
+  if (!std::isfinite(x) || reads_back_as(general, x)) return general;
+  if (general.find('E') == std::string::npos) return core::shortest_plain_decimal(x);
+  std::string longer = core::format_exponent(x, 16);
+  return reads_back_as(longer, x) ? longer : core::format_exponent(x, 17);
 }
 
 std::string print_formula(const Expr& tree) {

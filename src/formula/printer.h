@@ -16,6 +16,12 @@ namespace tabloom::formula {
 // The canonical text of a tree. Never recurses per node, so trees of any
 // depth print.
 std::string print_formula(const Expr& tree);
+// A number as formula text: its General text (at most 15 significant digits)
+// when that reads back as the same number, otherwise the shortest text that
+// does, so a literal written with more digits keeps its value through a print
+// and a parse (5.44999999999999999983 prints 5.45, 0.1234567890123456789
+// prints 0.12345678901234568).
+std::string formula_number_text(double x);
 // Appends the canonical text of the tree to `out`.
 void write_formula(const Expr& tree, std::string& out);
 void write_expr(std::string& out, const Expr& tree);

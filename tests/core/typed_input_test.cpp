@@ -138,21 +138,28 @@ TEST(TypedInput, NumbersTooLargeStayText) {
       {"1.8e308", text("1.8e308"), kNone},
       {"1e99999999999999999999", text("1e99999999999999999999"), kNone},
       {std::string(400, '9'), text(std::string(400, '9')), kNone},
-      {"1.7976931348623157e308", num(1.79769313486231e308), "0.00E+00"},
+      {"1.7976931348623157e308", num(1.7976931348623157e308), "0.00E+00"},
       {"1e-400", num(0), "0.00E+00"},
       {"-1e-400", num(0), "0.00E+00"},
   });
 }
 
-TEST(TypedInput, FifteenSignificantDigitsAreKeptNotRounded) {
+// A literal with more digits than a double holds reads as the double nearest
+// to the whole literal (the compiler's reading of the same C++ literal), not
+// as its first 15 digits.
+TEST(TypedInput, LongNumbersRoundToTheNearestDouble) {
   check({
-      {"12345678901234567", num(12345678901234500.0), kNone},
-      {"99999999999999999", num(999999999999999e2), kNone},
-      {"0.123456789012345678", num(0.123456789012345), kNone},
-      {"123456789.123456789", num(123456789.123456), kNone},
-      {"1.23456789012345678e10", num(12345678901.2345), "0.00E+00"},
-      {"12,345,678,901,234,567", num(12345678901234500.0), "#,##0"},
-      {"-9999999999999999.5%", num(-99999999999999.9), "0.00%"},
+      {"12345678901234567", num(12345678901234567.0), kNone},
+      {"99999999999999999", num(99999999999999999.0), kNone},
+      {"0.123456789012345678", num(0.123456789012345678), kNone},
+      {"123456789.123456789", num(123456789.123456789), kNone},
+      {"1.23456789012345678e10", num(1.23456789012345678e10), "0.00E+00"},
+      {"12,345,678,901,234,567", num(12345678901234567.0), "#,##0"},
+      {"-9999999999999999.5%", num(-9999999999999999.5 / 100), "0.00%"},
+      {"5.44999999999999999983", num(5.45), kNone},
+      {"0.699999999999999999989", num(0.7), kNone},
+      {"9007199254740993", num(9007199254740992.0), kNone},
+      {"9007199254740993.00000000000000000001", num(9007199254740994.0), kNone},
   });
 }
 
@@ -366,27 +373,6 @@ TEST(TypedInput, IntegerToken) {
       {"5.0", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_integer_token(c.text), c.expected) << c.text;
-}
-
-TEST(TypedInput, LimitSignificantDigits) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"1234", "1.234e3"},
-      {"0.5", "5e-1"},
-      {".5", "5e-1"},
-      {"12345678901234567", "1.23456789012345e16"},
-      {"0.000123456789012345678", "1.23456789012345e-4"},
-      {"0", "0"},
-      {"000.000", "0"},
-      {"1e5", "1e5"},
-      {"1.5E+3", "1.5e3"},
-      {"100", "1.00e2"},
-      {"1e99999999999999999999", "1e99999999999999999999"},
-      {"100e9223372036854775807", "100e9223372036854775807"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(limit_significant_digits(c.in), c.out) << c.in;
 }
 
 TEST(TypedInput, MonthNames) {

@@ -1,5 +1,5 @@
 // The formula lexer: token boundaries, separators per language, trim
-// operators, numbers with at most 15 significant digits, and its failures.
+// operators, numbers read to the nearest double, and its failures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,15 +161,21 @@ double number_of(std::string_view text) {
   return (*tokens)[0].token.number;
 }
 
-TEST(FormulaLexer, NumbersKeepFifteenDigitsDropped) {
+// A number literal reads as the double nearest to the whole literal, as the
+// compiler reads the same C++ literal; 15 digits cut would miss each long case.
+TEST(FormulaLexer, NumbersRoundToTheNearestDouble) {
   struct NumberCase {
     const char* text;
     double value;
   };
   const NumberCase cases[] = {
-      {"0.1234567890123456789", 1.23456789012345e-1},
-      {"1234567890123456789", 1.23456789012345e18},
-      {"9999999999999999", 9.99999999999999e15},  // dropped, not rounded up
+      {"0.1234567890123456789", 0.1234567890123456789},
+      {"1234567890123456789", 1234567890123456789.0},
+      {"9999999999999999", 1e16},
+      {"5.44999999999999999983", 5.45},
+      {"0.699999999999999999989", 0.7},
+      {"9007199254740993", 9007199254740992.0},
+      {"9007199254740993.00000000000000000001", 9007199254740994.0},
       {"0.00120", 0.0012},
       {".5", 0.5},
       {"123.45", 123.45},
@@ -177,7 +183,8 @@ TEST(FormulaLexer, NumbersKeepFifteenDigitsDropped) {
       {"2.5e-7", 2.5e-7},
       {"0e99999999999999999999", 0.0},
       {"000000000000000000001", 1.0},
-      {"1.7976931348623157e308", 1.79769313486231e308},
+      {"1000000000000000000000e-21", 1.0},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
       {"4.9e-324", 4.9e-324},
   };
   for (const auto& c : cases) EXPECT_EQ(number_of(c.text), c.value) << c.text;

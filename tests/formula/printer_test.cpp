@@ -49,7 +49,7 @@ TEST(FormulaPrinter, CanonicalText) {
       {"=_xlfn.ANCHORARRAY(B2)", "B2#"},
       {"=_xlfn.SINGLE(A1:A3)", "@A1:A3"},
       {"=_xlfn._xlws.sort(A1:A3)+_xludf.mine(1)", "SORT(A1:A3)+_xludf.MINE(1)"},
-      {"=0.1+1E+20+1E-10+123456789012345678", "0.1+1E+20+1E-10+1.23456789012345E+17"},
+      {"=0.1+1E+20+1E-10+123456789012345678", "0.1+1E+20+1E-10+1.2345678901234568E+17"},
   };
   for (const auto& [text, printed] : cases) EXPECT_EQ(reprint(text), printed) << text;
 
@@ -59,7 +59,26 @@ TEST(FormulaPrinter, CanonicalText) {
 }
 
 TEST(FormulaPrinter, NodesBuiltDirectly) {
-  EXPECT_EQ(print_formula(Expr::number(0.1 + 0.2)), "0.3");
+  // A number prints with at most 15 digits only when they read back as it:
+  // the formula text keeps every number's value.
+  struct NumberText {
+    double value;
+    const char* text;
+  };
+  const NumberText numbers[] = {
+      {0.3, "0.3"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {0.1234567890123456789, "0.12345678901234568"},
+      {1e20, "1E+20"},
+      {1234567890123456789.0, "1.2345678901234568E+18"},
+      {1.7976931348623157e308, "1.7976931348623157E+308"},
+      {4.9e-324, "4.94065645841247E-324"},
+      {-2.5, "-2.5"},
+  };
+  for (const NumberText& n : numbers) {
+    EXPECT_EQ(print_formula(Expr::number(n.value)), n.text) << n.text;
+    EXPECT_EQ(formula_number_text(n.value), n.text) << n.text;
+  }
   EXPECT_EQ(print_formula(Expr::text("")), "\"\"");
   Expr no_paren = Expr::binary(BinaryOp::Mul, Expr::binary(BinaryOp::Add, Expr::number(1), Expr::number(2)),
                                Expr::number(3));

@@ -2,6 +2,7 @@
 // result, namespaces and prefixes, and every refusal of an untrusted text:
 // lengths, nesting, the node budget, document type declarations, entities
 // and expressions that are not node-sets.
+#include <cstdlib>
 #include <string>
 
 #include "query_test_util.h"
@@ -187,7 +188,8 @@ TEST(FilterXmlTest, Limits) {
   // A text of 254 references is 254 pieces: 1 + root + 254 = 256.
   std::string references = "<r>";
   for (int i = 0; i < 254; ++i) references += "&#49;";
-  EXPECT_EQ(run_filterxml(references + "</r>", "/r"), num(1.11111111111111e253));
+  // The 254 ones read as the double nearest to them (as strtod reads them).
+  EXPECT_EQ(run_filterxml(references + "</r>", "/r"), num(std::strtod(std::string(254, '1').c_str(), nullptr)));
   EXPECT_EQ(run_filterxml(references + "x</r>", "/r"), kValue);
 }
 

@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "core/addr.h"
-#include "core/general_number.h"
 #include "core/unicode.h"
 #include "formula/lexer.h"
 #include "formula/printer.h"
@@ -287,7 +286,7 @@ PrintGuard::Edge PrintGuard::right_edge(const Expr* node) const {
       }
       case Expr::Kind::Number: {
         double value = node->get_if<NumberNode>()->value;
-        edge.word = core::format_general_number(value);
+        edge.word = formula_number_text(value);
         edge.has_word = true;
         edge.is_number = true;
         edge.number = node;
@@ -354,7 +353,7 @@ PrintGuard::Edge PrintGuard::left_edge(const Expr* node) const {
       }
       case Expr::Kind::Number: {
         double value = node->get_if<NumberNode>()->value;
-        edge.word = core::format_general_number(value);
+        edge.word = formula_number_text(value);
         edge.has_word = true;
         edge.is_number = true;
         edge.number = node;

@@ -68,14 +68,14 @@ TEST_F(DisplayTextTest, EditTextOfDatesNumbersAndFormulas) {
   put("A3", Value::number(45000.5), "mmmm");
   put("A4", Value::number(0.25), "mmmm");
   put("A5", Value::number(1234567890123450.0));
-  put("A9", Value::number(1234567890123456.0));  // sixteen digits do not read back
+  put("A9", Value::number(1234567890123456.0));  // sixteen digits read back as typed
   put("A6", Value::number(0.1));
   put("A7", Value::number(12345));
   put("A8", Value::number(45000), "[Red]0.00");
   struct Case {
     std::string_view cell, text;
   } cases[] = {{"A1", "3/15/2023"},   {"A2", "2023-03-15"}, {"A3", "2023-03-15 12:00:00"},
-               {"A4", "06:00:00"},    {"A5", "1234567890123450"}, {"A9", "1.23456789012346E+15"},
+               {"A4", "06:00:00"},    {"A5", "1234567890123450"}, {"A9", "1234567890123456"},
                {"A6", "0.1"},         {"A7", "12345"},      {"A8", "45000"},
                {"Z9", ""}};
   for (const Case& c : cases) EXPECT_EQ(edit(c.cell), c.text) << c.cell;

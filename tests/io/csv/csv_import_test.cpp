@@ -162,6 +162,8 @@ TEST(ImportCsv, TypesFieldsAsEntriesButNeverAsFormulas) {
       {"12%", Value::number(0.12), "0%"},
       {"\"1,234\"", Value::number(1234), "#,##0"},
       {"42", Value::number(42), ""},
+      {"5.44999999999999999983", Value::number(5.45), ""},
+      {"0.699999999999999999989", Value::number(0.7), ""},
       {"TRUE", Value::boolean(true), ""},
       {"#N/A", Value::error(core::CellError::NA), ""},
       {"=A1", Value::text("=A1"), ""},

@@ -148,6 +148,19 @@ TEST(ReadRow, RowRecords) {
   EXPECT_EQ(sheet.rows.at(7).size, 20.0f);
 }
 
+// Numbers written with more digits than a double holds, in values and in
+// formulas, read as the doubles nearest to them, as some programs write 5.45
+// and 0.7; cut to 15 digits they would fall just below.
+TEST(ReadCellValue, LongNumbersReadToTheNearestDouble) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="1"><c r="A1"><v>5.44999999999999999983</v></c><c r="B1"><v>0.699999999999999999989</v></c>)"
+      R"(<c r="C1"><f>ROUND(5.44999999999999999983,1)+0.699999999999999999989</f><v>6.2</v></c></row>)"));
+  const model::Sheet sheet = fixture.sheet();
+  EXPECT_EQ(value_at(sheet, "A1"), Value::number(5.45));
+  EXPECT_EQ(value_at(sheet, "B1"), Value::number(0.7));
+  EXPECT_EQ(formula_at(sheet, "C1"), "ROUND(5.45,1)+0.7");
+}
+
 TEST(ReadCellFormula, SharedFormulasFollowTheirMaster) {
   auto fixture = SheetFixture::of(sheet_data(
       R"(<row r="1"><c r="D1"><f t="shared" si="0"/><v>5</v></c></row>)"
