@@ -17,6 +17,7 @@
 #include "engine/edit/internal/tables_upkeep.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "functions/criteria.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/text_width.h"
@@ -257,6 +258,41 @@ TEST(CustomFilter, Conditions) {
   for (const Case& c : cases) {
     EXPECT_EQ(custom_filter_matches(c.value, c.shown, c.op, c.operand), c.expected)
         << c.shown << " " << c.op << " " << c.operand;
+  }
+}
+
+// A filter's "=" with wildcards and the criteria functions read "~", "*" and
+// "?" by one rule: "~" makes only a following "*" or "?" literal and is
+// itself before anything else, and letters match by their first lower-case
+// character. The filter used to drop every "~" and lower-case whole texts.
+TEST(CustomFilter, WildcardsFollowTheCriteriaRule) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a~*b", "a*b", true},
+      {"a~*b", "axb", false},
+      {"~?*", "?x", true},
+      {"a~x*", "a~xyz", true},
+      {"a~x*", "axyz", false},
+      {"~~*", "~*", true},
+      {"~~*", "~a", false},
+      {"~~?", "~~x", false},
+      {"~~?", "~?", true},
+      {"*~", "ab~", true},
+      {"*~", "ab", false},
+      {"B?T", "bat", true},
+      {"\xC4\xB0*", "istanbul", true},
+      {"*\xC3\x84*", "b\xC3\xA4r", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(functions::wildcard_text_match(c.pattern, c.text), c.expected) << c.pattern << " " << c.text;
+    EXPECT_EQ(custom_filter_matches(Value::text(c.text), c.text, "=", c.pattern), c.expected)
+        << c.pattern << " " << c.text;
+    EXPECT_EQ(custom_filter_matches(Value::text(c.text), c.text, "<>", c.pattern), !c.expected)
+        << c.pattern << " " << c.text;
   }
 }
 

@@ -35,25 +35,6 @@ std::optional<std::uint32_t> criterion_column(const RangeRef& range, std::uint32
   return static_cast<std::uint32_t>(col);
 }
 
-// "*" any run, "?" one character, "~" makes the next character literal;
-// letters compared without case.
-functions::WildcardPattern compile_pattern(std::string_view pattern) {
-  std::vector<std::uint32_t> tokens;
-  for (std::size_t pos = 0; pos < pattern.size();) {
-    char32_t cp = core::decode_utf8(pattern, pos);
-    if (cp == U'~' && pos < pattern.size()) {
-      tokens.push_back(functions::fold_char(core::decode_utf8(pattern, pos)));
-    } else if (cp == U'*') {
-      tokens.push_back(functions::kAnyRun);
-    } else if (cp == U'?') {
-      tokens.push_back(functions::kAnyOne);
-    } else {
-      tokens.push_back(functions::fold_char(cp));
-    }
-  }
-  return functions::WildcardPattern(std::move(tokens));
-}
-
 // The numbers of one sheet column in the rows (shown values, spilled ones included).
 std::vector<double> column_numbers(const model::Sheet& sheet, std::uint32_t col, std::uint32_t first_row,
                                    std::uint32_t last_row) {
@@ -220,7 +201,9 @@ bool custom_filter_matches(const Value& value, std::string_view shown, std::stri
   if (!relational) {
     bool equal;
     if (operand.find_first_of("*?") != std::string_view::npos) {
-      equal = compile_pattern(core::to_lower_full(operand)).matches(core::to_lower_full(shown));
+      // The wildcard rule of the criteria functions, so a filter and COUNTIF
+      // with the same text match the same cells.
+      equal = functions::WildcardPattern::compile(operand).matches(shown);
     } else {
       equal = order == Ordering::Equal;
     }
