@@ -125,15 +125,33 @@ void strip_prefix(std::string& name, std::string_view prefix) {
   if (name.size() > prefix.size() && core::starts_with_ascii_ci(name, prefix)) name.erase(0, prefix.size());
 }
 
+// Whether a parameter's name without "_xlpm." still reads as that name: t1 or
+// AB12 would read back as a reference, so such a parameter keeps its prefix
+// (at its binding, its uses and its calls alike).
+bool bare_parameter_reads_back(std::string_view bare) {
+  if (bare.empty()) return false;
+  auto parsed = formula::parse_formula(bare);
+  if (!parsed.ok()) return false;
+  const auto* name = parsed->get_if<formula::NameNode>();
+  return name != nullptr && name->name == bare;
+}
+
+void strip_parameter_prefix(std::string& name) {
+  if (name.size() <= kStoredParameterPrefix.size() || !core::starts_with_ascii_ci(name, kStoredParameterPrefix)) {
+    return;
+  }
+  if (bare_parameter_reads_back(std::string_view(name).substr(kStoredParameterPrefix.size()))) {
+    name.erase(0, kStoredParameterPrefix.size());
+  }
+}
+
 // One pass over the tree for the stored prefixes that only the file spells:
 // LAMBDA parameters behind "_xlpm." and Gnumeric's own function prefix.
 Expr strip_stored_prefixes(Expr tree, bool parameters, bool gnumeric) {
   return Expr::rewrite(std::move(tree), [parameters, gnumeric](Expr node) -> Expr {
-    if (auto* name = node.get_if<formula::NameNode>(); name && parameters) {
-      strip_prefix(name->name, kStoredParameterPrefix);
-    }
+    if (auto* name = node.get_if<formula::NameNode>(); name && parameters) strip_parameter_prefix(name->name);
     if (auto* call = node.get_if<FunctionNode>()) {
-      if (parameters) strip_prefix(call->name, kStoredParameterPrefix);
+      if (parameters) strip_parameter_prefix(call->name);
       if (gnumeric) strip_prefix(call->name, kGnumericFunctionPrefix);
     }
     return node;

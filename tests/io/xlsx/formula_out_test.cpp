@@ -35,6 +35,7 @@ TEST(FormulaToOoxml, StoredSpellings) {
       {"LET(x,1,y,x+1,x*y)", "_xlfn.LET(_xlpm.x,1,_xlpm.y,_xlpm.x+1,_xlpm.x*_xlpm.y)"},
       {"LET(f,LAMBDA(v,v*2),f(3))", "_xlfn.LET(_xlpm.f,_xlfn.LAMBDA(_xlpm.v,_xlpm.v*2),_xlpm.F(3))"},
       {"LET(x,x+1,x)", "_xlfn.LET(_xlpm.x,x+1,_xlpm.x)"},
+      {"LET(_xlpm.t1,1,_xlpm.t1+1)", "_xlfn.LET(_xlpm.t1,1,_xlpm.t1+1)"},
       {"\"_xlws._xlfn.X(\"&SEQUENCE(2)", "\"_xlws._xlfn.X(\"&_xlfn.SEQUENCE(2)"},
       {"SUM(", "SUM("},
       {"SUM(Sales)", "SUM(Sales)"},

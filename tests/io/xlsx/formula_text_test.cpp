@@ -38,6 +38,7 @@ TEST(CellFormulaFromOoxml, RemovesPrefixesAndRecordsOnlyDifferingOnes) {
       {"_xlfn.ANCHORARRAY(A1)", "A1#", {}},
       {"_xlfn.ANCHORARRAY(A1:B2)", "ANCHORARRAY(A1:B2)", {}},
       {"_xlfn.LET(_xlpm.x,1,_xlpm.x+1)", "LET(x,1,x+1)", {}},
+      {"_xlfn.LET(_xlpm.t1,1,_xlpm.T1+_xlpm.x1y)", "LET(_xlpm.t1,1,_xlpm.T1+x1y)", {}},
       {"_XLFN.XLOOKUP(A1,B1:B9,C1:C9)", "XLOOKUP(A1,B1:B9,C1:C9)", {}},
       {"_xlfn.LET(_XLPM.y,2,_XlPm.y*2)", "LET(y,2,y*2)", {}},
       {"=SUM(A1:A3)", "SUM(A1:A3)", {}},

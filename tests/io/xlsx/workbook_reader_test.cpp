@@ -447,6 +447,34 @@ TEST(WorkbookSettings, DefinedNamesAndBuiltInPrintNames) {
   EXPECT_EQ(wb.sheet(1)->print.title_cols, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
 }
 
+// A LAMBDA's or LET's parameter whose bare name reads as a cell (t1, ab12)
+// keeps its stored prefix through a read and a save; the others lose it on
+// reading and get it back on saving.
+TEST(WorkbookSettings, ParametersNamedLikeCellsKeepTheirPrefix) {
+  const std::string rels = rel("rId1", "worksheet", "worksheets/sheet1.xml");
+  const std::string stored =
+      "_xlfn.LAMBDA(_xlpm.x,_xlfn.LET(_xlpm.t1,_xlpm.x+1,_xlpm.ab12,2,_xlpm.t1*_xlpm.ab12+_xlpm.x))";
+  const std::string names = "<definedNames><definedName name=\"F\">" + stored + "</definedName></definedNames>";
+  auto first = read(basic_parts(sheet_entry("A", "rId1"), rels, names));
+  ASSERT_TRUE(first.ok());
+  ASSERT_EQ(first->workbook.names.size(), 1u);
+  EXPECT_EQ(first->workbook.names[0].formula, "LAMBDA(x,LET(_xlpm.t1,x+1,_xlpm.ab12,2,_xlpm.t1*_xlpm.ab12+x))");
+
+  auto written = write_xlsx_package(first->workbook, PackageKind::Xlsx);
+  ASSERT_TRUE(written.ok());
+  std::string workbook_part;
+  for (const auto& [name, text] : testing::unzip_package(*written)) {
+    if (name == "xl/workbook.xml") workbook_part = text;
+  }
+  EXPECT_NE(workbook_part.find("<definedName name=\"F\">" + stored + "</definedName>"), std::string::npos)
+      << workbook_part;
+
+  auto second = read_xlsx_package(*written, nullptr, {});
+  ASSERT_TRUE(second.ok());
+  ASSERT_EQ(second->workbook.names.size(), 1u);
+  EXPECT_EQ(second->workbook.names[0].formula, first->workbook.names[0].formula);
+}
+
 TEST(WorkbookSettings, PrintTitleAndAreaTexts) {
   EXPECT_FALSE(parse_print_titles("Sheet1!$0:$2").rows);
   EXPECT_FALSE(parse_print_titles("$3:$2").rows);

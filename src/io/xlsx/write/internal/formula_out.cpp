@@ -48,7 +48,12 @@ Scope scope_with(const Scope& scope, const std::vector<std::string>& added) {
   return grown;
 }
 
-std::string prefixed_parameter(std::string_view name) { return std::string(kParameterPrefix) + std::string(name); }
+// A parameter read from a file with its prefix kept (one whose bare name
+// would read as a reference) is written as it stands.
+std::string prefixed_parameter(std::string_view name) {
+  if (core::starts_with_ascii_ci(name, kParameterPrefix)) return std::string(name);
+  return std::string(kParameterPrefix) + std::string(name);
+}
 
 // The arguments of a LET or LAMBDA call: parameter names prefixed, and each
 // other argument queued with the scope in force where it stands.
