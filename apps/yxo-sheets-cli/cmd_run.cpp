@@ -18,6 +18,7 @@
 #include "core/unicode.h"
 #include "engine/file/file_io.h"
 #include "engine/progress.h"
+#include "formula/parser.h"
 #include "io/codecs.h"
 #include "platform/process.h"
 
@@ -206,6 +207,27 @@ core::Status save_output(engine::Engine& engine, const std::string& out, const i
   return core::ok_status();
 }
 
+// Closing parentheses cell entry supplies to a formula that lacks them.
+constexpr int kSuppliedParens = 8;
+
+// The formula text eval evaluates: as typed, or with the closing parentheses
+// cell entry would supply; a formula that does not parse even so is refused
+// with the parser's message about the typed text, as cell entry refuses it,
+// rather than answered with #NAME?. The length and nesting limits are left to
+// the evaluation, which refuses them with their own messages.
+core::Result<std::string> formula_to_evaluate(const std::string& text) {
+  const std::string body = text.starts_with('=') ? text.substr(1) : text;
+  if (formula::formula_limit_error(body)) return text.starts_with('=') ? text : "=" + text;
+  const formula::ParseResult<formula::Expr> typed = formula::parse_formula(body);
+  if (typed.ok()) return "=" + body;
+  std::string supplied = body;
+  for (int count = 0; count < kSuppliedParens; ++count) {
+    supplied += ')';
+    if (formula::parse_formula(supplied).ok()) return "=" + supplied;
+  }
+  return core::make_error("There's a problem with this formula: " + typed.error().message);
+}
+
 }  // namespace
 
 core::Result<std::optional<JsonCommand>> parse_json_command(std::string_view line, std::size_t* error_column) {
@@ -234,7 +256,8 @@ core::Status cmd_eval(std::span<const std::string> args) {
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   JsonValue params = JsonValue::object();
   if (const std::optional<std::string> cell = parsed.option("cell")) params.set_ordered("cell", *cell);
-  params.set_ordered("formula", formula.starts_with('=') ? formula : "=" + formula);
+  YXO_ASSIGN_OR_RETURN(std::string evaluated, formula_to_evaluate(formula));
+  params.set_ordered("formula", std::move(evaluated));
   YXO_ASSIGN_OR_RETURN(const JsonValue value, print_cli_warnings(*engine, "formulas.evaluate", std::move(params)));
   print_out(parsed.has_flag("json") ? cli_compact_json(value) : format_cli_value(value));
   return core::ok_status();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_process.h"
@@ -32,7 +33,8 @@ TEST(CliEval, PrintsTheValueOfAFormula) {
       {{"eval", "1+1"}, "2\n"},
       {{"eval", "=1+1"}, "2\n"},
       {{"eval", "=1/0"}, "#DIV/0!\n"},
-      {{"eval", "=SUM("}, "#NAME?\n"},
+      {{"eval", "=SUM(1,2"}, "3\n"},
+      {{"eval", "=ROUND((1+2)/3,0"}, "1\n"},
       {{"eval", "=1/3"}, "0.3333333333333333\n"},
       {{"eval", "=10^15"}, "1000000000000000\n"},
       {{"eval", "\"a\"&\"b\""}, "ab\n"},
@@ -43,6 +45,26 @@ TEST(CliEval, PrintsTheValueOfAFormula) {
       {{"eval", "=1/0", "--json"}, "{\"error\":\"#DIV/0!\"}\n"},
       {{"eval", "={1,\"x\";TRUE,2}", "--json"}, "[[1.0,\"x\"],[true,2.0]]\n"},
   });
+}
+
+// A formula that does not parse, even with the closing parentheses cell entry
+// supplies, is refused on standard error with the parser's message about the
+// typed text and exit status 1; it is not answered with #NAME?.
+TEST(CliEval, FormulasThatDoNotParseAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=1+", "unexpected end of formula"},
+      {"=(1 2)", "expected `)`, found `2`"},
+      {"=*1", "unexpected `*`"},
+      {"={1,2;3}", "array rows must have the same length"},
+      {"1+", "unexpected end of formula"},
+  };
+  for (const auto& [formula, message] : cases) {
+    const ProcessResult r = run_cli({"eval", formula});
+    EXPECT_EQ(r.code, 1) << formula;
+    EXPECT_EQ(r.out, "") << formula;
+    EXPECT_EQ(r.err, std::string("yxo-sheets-cli: There's a problem with this formula: ") + message + "\n")
+        << formula;
+  }
 }
 
 TEST(CliEval, FormulasBeyondTheLimitsAreRefused) {
