@@ -19,14 +19,74 @@ ArgResult<double> mean_of(std::span<const double> list) {
   return sum / static_cast<double>(list.size());
 }
 
-double sum_squared_deviations(std::span<const double> list) {
-  if (list.empty()) return 0.0;
+SplitMean split_mean(std::span<const double> list) {
+  if (list.empty()) return {};
+  const double n = static_cast<double>(list.size());
   double sum = 0.0;
   for (double x : list) sum += x;
-  const double m = sum / static_cast<double>(list.size());
+  SplitMean m;
+  m.high = sum / n;
+  double rest = 0.0;
+  for (double x : list) rest += x - m.high;
+  m.low = rest / n;
+  return m;
+}
+
+double sum_squared_deviations(std::span<const double> list) {
+  const SplitMean m = split_mean(list);
   double squares = 0.0;
-  for (double x : list) squares += (x - m) * (x - m);
+  for (double x : list) {
+    const double d = m.deviation(x);
+    squares += d * d;
+  }
   return squares;
+}
+
+namespace {
+
+// Sum of ((x - m) / s)^power in list order, power 3 or 4.
+double standardized_power_sum(std::span<const double> list, const SplitMean& m, double s, int power) {
+  double sum = 0.0;
+  for (double x : list) {
+    const double z = m.deviation(x) / s;
+    sum += power == 3 ? z * z * z : z * z * z * z;
+  }
+  return sum;
+}
+
+// The standard deviation a moment is scaled by; #DIV/0! when it is 0.
+ArgResult<double> nonzero_deviation(double squares, double divisor) {
+  const double s = std::sqrt(squares / divisor);
+  if (s == 0.0) return CellError::Div0;
+  return s;
+}
+
+}  // namespace
+
+ArgResult<double> sample_skewness(std::span<const double> list) {
+  if (list.size() <= 2) return CellError::Div0;
+  const double n = static_cast<double>(list.size());
+  const ArgResult<double> s = nonzero_deviation(sum_squared_deviations(list), n - 1.0);
+  if (!s.ok()) return s.error();
+  return n / ((n - 1.0) * (n - 2.0)) * standardized_power_sum(list, split_mean(list), s.value(), 3);
+}
+
+ArgResult<double> sample_kurtosis(std::span<const double> list) {
+  if (list.size() <= 3) return CellError::Div0;
+  const double n = static_cast<double>(list.size());
+  const ArgResult<double> s = nonzero_deviation(sum_squared_deviations(list), n - 1.0);
+  if (!s.ok()) return s.error();
+  const double s4 = standardized_power_sum(list, split_mean(list), s.value(), 4);
+  return n * (n + 1.0) / ((n - 1.0) * (n - 2.0) * (n - 3.0)) * s4 -
+         3.0 * (n - 1.0) * (n - 1.0) / ((n - 2.0) * (n - 3.0));
+}
+
+ArgResult<double> population_skewness(std::span<const double> list) {
+  if (list.empty()) return CellError::Div0;
+  const double n = static_cast<double>(list.size());
+  const ArgResult<double> s = nonzero_deviation(sum_squared_deviations(list), n);
+  if (!s.ok()) return s.error();
+  return standardized_power_sum(list, split_mean(list), s.value(), 3) / n;
 }
 
 ArgResult<double> sample_variance(std::span<const double> list) {

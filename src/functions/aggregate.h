@@ -28,8 +28,25 @@ core::Value aggregate_by_number(std::uint32_t function_number, std::span<const c
 
 // Sum in list order divided by the count; empty: #DIV/0!.
 ArgResult<double> mean_of(std::span<const double> list);
-// Sum of squared deviations from the mean (two passes); empty: 0.
+// The mean of a list split in two: `high`, the sum in list order divided by
+// the count, and `low`, the mean of the deviations from `high`. Together they
+// give each deviation from the mean to full precision even when the numbers
+// share a large offset (readings near 1e8), where `high` alone is off by up
+// to half its unit in the last place.
+struct SplitMean {
+  double high = 0.0;
+  double low = 0.0;
+  double deviation(double x) const { return (x - high) - low; }
+};
+// Empty: both parts 0.
+SplitMean split_mean(std::span<const double> list);
+// Sum of squared deviations from the mean (split_mean's deviations); empty: 0.
 double sum_squared_deviations(std::span<const double> list);
+// SKEW, KURT and SKEW.P of a list: #DIV/0! for fewer than 3 (KURT: 4)
+// numbers (SKEW.P: none) or when the standard deviation is 0.
+ArgResult<double> sample_skewness(std::span<const double> list);
+ArgResult<double> sample_kurtosis(std::span<const double> list);
+ArgResult<double> population_skewness(std::span<const double> list);
 // Fewer than 2 numbers: #DIV/0!.
 ArgResult<double> sample_variance(std::span<const double> list);
 // Empty: #DIV/0!.

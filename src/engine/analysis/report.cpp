@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/analysis/internal/analysis.h"
+#include "functions/aggregate.h"
 #include "functions/args.h"
 #include "functions/registry.h"
 
@@ -85,12 +86,7 @@ double mean_of(std::span<const double> xs) {
   return sum / static_cast<double>(xs.size());
 }
 
-double sum_sq_dev(std::span<const double> xs) {
-  const double m = mean_of(xs);
-  double s = 0.0;
-  for (double x : xs) s += (x - m) * (x - m);
-  return s;
-}
+double sum_sq_dev(std::span<const double> xs) { return functions::sum_squared_deviations(xs); }
 
 double sample_variance(std::span<const double> xs) {
   if (xs.size() < 2) return std::numeric_limits<double>::quiet_NaN();
@@ -157,38 +153,14 @@ Value mode_value(std::span<const double> xs, std::span<const double> sorted) {
   return Value::error(CellError::NA);
 }
 
-namespace {
-
-// Σ((x − m)/s)^p for the standardised moments, or NaN when s is not usable.
-double standardized_power_sum(std::span<const double> xs, int p) {
-  const double m = mean_of(xs);
-  const double s = std::sqrt(sample_variance(xs));
-  if (!(s > 0.0)) return std::numeric_limits<double>::quiet_NaN();
-  double sum = 0.0;
-  for (double x : xs) {
-    const double z = (x - m) / s;
-    sum += p == 3 ? z * z * z : z * z * z * z;
-  }
-  return sum;
-}
-
-}  // namespace
-
 Value kurtosis_value(std::span<const double> xs) {
-  const double n = static_cast<double>(xs.size());
-  if (xs.size() <= 3) return div0_value();
-  const double sum = standardized_power_sum(xs, 4);
-  if (std::isnan(sum)) return div0_value();
-  return Value::number(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * sum -
-                       3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
+  const functions::ArgResult<double> k = functions::sample_kurtosis(xs);
+  return k.ok() ? Value::number(k.value()) : div0_value();
 }
 
 Value skewness_value(std::span<const double> xs) {
-  const double n = static_cast<double>(xs.size());
-  if (xs.size() <= 2) return div0_value();
-  const double sum = standardized_power_sum(xs, 3);
-  if (std::isnan(sum)) return div0_value();
-  return Value::number(n / ((n - 1) * (n - 2)) * sum);
+  const functions::ArgResult<double> s = functions::sample_skewness(xs);
+  return s.ok() ? Value::number(s.value()) : div0_value();
 }
 
 Value call_stat_function(std::string_view name, std::span<const Value> args) {

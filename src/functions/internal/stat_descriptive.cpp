@@ -2,7 +2,8 @@
 // GEOMEAN, HARMEAN, TRIMMEAN), the variance and standard-deviation families,
 // DEVSQ, AVEDEV, the shape measures KURT, SKEW and SKEW.P, and STANDARDIZE;
 // and the descriptive group's list of implementations. Sums are plain
-// additions in list order; variances take two passes (aggregate.h).
+// additions in list order; variances and shape measures take their deviations
+// from the split mean of aggregate.h.
 #include <cmath>
 #include <vector>
 
@@ -89,60 +90,14 @@ FunctionResult harmean_body(ArgList args) {
   return number_result(static_cast<double>(list.size()) / s);
 }
 
-// Sum of ((x - m) / s)^power in list order.
-double standardized_power_sum(const std::vector<double>& list, double m, double s, int power) {
-  double sum = 0.0;
-  for (double x : list) {
-    const double z = (x - m) / s;
-    sum += power == 3 ? z * z * z : z * z * z * z;
-  }
-  return sum;
-}
-
-// Mean and sample standard deviation; #DIV/0! when the deviation is 0.
-ArgResult<std::pair<double, double>> mean_and_sample_deviation(const std::vector<double>& list) {
-  const double m = mean_of(list).value();
-  const ArgResult<double> v = sample_variance(list);
-  if (!v.ok()) return v.error();
-  const double s = std::sqrt(v.value());
-  if (s == 0.0) return CellError::Div0;
-  return std::pair{m, s};
-}
-
-FunctionResult kurt_body(ArgList args) {
+// A shape statistic of the collected numbers.
+template <Statistic moment>
+FunctionResult moment_body(ArgList args) {
   const Numbers xs = collect_numbers(args);
   if (!xs.ok()) return xs.error();
-  const std::vector<double>& list = xs.value();
-  if (list.size() <= 3) return CellError::Div0;
-  const auto ms = mean_and_sample_deviation(list);
-  if (!ms.ok()) return ms.error();
-  const double n = static_cast<double>(list.size());
-  const double s4 = standardized_power_sum(list, ms.value().first, ms.value().second, 4);
-  return number_result(n * (n + 1.0) / ((n - 1.0) * (n - 2.0) * (n - 3.0)) * s4 -
-                       3.0 * (n - 1.0) * (n - 1.0) / ((n - 2.0) * (n - 3.0)));
-}
-
-FunctionResult skew_body(ArgList args) {
-  const Numbers xs = collect_numbers(args);
-  if (!xs.ok()) return xs.error();
-  const std::vector<double>& list = xs.value();
-  if (list.size() <= 2) return CellError::Div0;
-  const auto ms = mean_and_sample_deviation(list);
-  if (!ms.ok()) return ms.error();
-  const double n = static_cast<double>(list.size());
-  const double s3 = standardized_power_sum(list, ms.value().first, ms.value().second, 3);
-  return number_result(n / ((n - 1.0) * (n - 2.0)) * s3);
-}
-
-FunctionResult skew_p_body(ArgList args) {
-  const Numbers xs = collect_numbers(args);
-  if (!xs.ok()) return xs.error();
-  const std::vector<double>& list = xs.value();
-  const ArgResult<double> m = mean_of(list);
-  if (!m.ok()) return m.error();
-  const double s = std::sqrt(population_variance(list).value());
-  if (s == 0.0) return CellError::Div0;
-  return number_result(standardized_power_sum(list, m.value(), s, 3) / static_cast<double>(list.size()));
+  const ArgResult<double> value = moment(xs.value());
+  if (!value.ok()) return value.error();
+  return number_result(value.value());
 }
 
 FunctionResult trimmean_body(ArgList args) {
@@ -192,9 +147,9 @@ constexpr NamedImpl kCenterImpls[] = {
     {"GEOMEAN", stat_entry<geomean_body>},
     {"HARMEAN", stat_entry<harmean_body>},
     {"TRIMMEAN", stat_entry<trimmean_body>},
-    {"KURT", stat_entry<kurt_body>},
-    {"SKEW", stat_entry<skew_body>},
-    {"SKEW.P", stat_entry<skew_p_body>},
+    {"KURT", stat_entry<moment_body<sample_kurtosis>>},
+    {"SKEW", stat_entry<moment_body<sample_skewness>>},
+    {"SKEW.P", stat_entry<moment_body<population_skewness>>},
     {"STANDARDIZE", stat_entry<standardize_body>},
 };
 

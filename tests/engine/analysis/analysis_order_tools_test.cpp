@@ -46,6 +46,37 @@ TEST_F(AnalysisTest, DescriptiveStatisticsOfASmallColumn) {
   EXPECT_NEAR(value_to_f64(*rep.at(17, 1)), 2.776445105197793 * 1.140175425099138 / std::sqrt(5.0), 1e-12);
 }
 
+// Thirty readings near 1e8: the moments come from deviations taken to full
+// precision, not from a mean rounded to its last place (which moved kurtosis
+// and skewness by 1e-7 relative). References worked out exactly from the
+// doubles; the confidence level's t is T.INV.2T(0.05, 29) = 2.0452296421327042717.
+TEST_F(AnalysisTest, DescriptiveStatisticsOfReadingsWithALargeOffset) {
+  column("A1", {100000000.567, 100000000.734, 100000000.391, 100000000.642, 99999999.794, 99999999.457,
+                99999999.604,  100000000.539, 100000001.147, 99999999.814,  99999999.628, 100000000.957,
+                100000000.451, 99999999.155,  100000000.405, 99999999.106,  99999999.868, 100000002.156,
+                100000002.133, 100000000.563, 99999999.193,  100000001.429, 99999999.611, 100000000.112,
+                100000000.42,  100000000.17,  100000000.483, 100000000.422, 99999999.906, 100000000.697});
+  auto r = descriptive_statistics_tool(engine, js(R"({"range": "A1:A30", "confidence": 0.95})"));
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  const AnalysisReport& rep = r.value();
+  const struct {
+    std::uint32_t row;
+    const char* caption;
+    double exact;
+  } cases[] = {
+      {6, "Standard Deviation", 0.76458908173589522682},
+      {7, "Sample Variance", 0.58459646390973947191},
+      {8, "Kurtosis", 0.5815600781945613657},
+      {9, "Skewness", 0.63411185616899743504},
+      {15, "Confidence Level(95.0%)", 2.0452296421327042717 * 0.76458908173589522682 / 5.4772255750516611346},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cell_text(rep, c.row, 0), c.caption);
+    ASSERT_NE(rep.at(c.row, 1), nullptr) << c.caption;
+    EXPECT_NEAR(value_to_f64(*rep.at(c.row, 1)), c.exact, 1e-12 * std::fabs(c.exact)) << c.caption;
+  }
+}
+
 TEST_F(AnalysisTest, DescriptiveStatisticsEdgeGroups) {
   put("A1", {{txt("Solo"), txt("Empty")}, {num(7), blank()}});
   auto r = descriptive_statistics_tool(engine, js(R"({"range": "A1:B2", "labels": true})"));
