@@ -30,16 +30,32 @@ BetaBounds beta_bounds_args(StatArgReader& in, std::size_t i) {
   return bounds;
 }
 
+// The x with P(shape, x) = p (lower) or Q(shape, x) = p (upper), times
+// `scale`. Each is solved on the tail that is the smaller side: a
+// probability above 1/2 is taken as its complement (exact then) on the other
+// tail, whose few significant digits near 1 would otherwise decide the root.
+double gamma_inverse(double p, double shape, double scale, bool upper) {
+  if (p > 0.5) {
+    p = 1.0 - p;
+    upper = !upper;
+  }
+  const double start = std::max(shape, 0.001 / scale);
+  if (upper) {
+    const auto tail = [shape](double x) { return gamma_q(shape, x); };
+    return scale * invert_cdf(tail, p, 0.0, start, kBracketLimit);
+  }
+  const auto cdf = [shape](double x) { return gamma_p(shape, x); };
+  return scale * invert_cdf(cdf, p, 0.0, start, kBracketLimit);
+}
+
 double chisq_left_inverse(double p, double k) {
   if (p <= 0.0) return 0.0;
-  const auto cdf = [k](double x) { return gamma_p(k / 2.0, x / 2.0); };
-  return invert_cdf(cdf, p, 0.0, std::max(k, 1.0), kBracketLimit);
+  return gamma_inverse(p, k / 2.0, 2.0, false);
 }
 
 double chisq_right_inverse(double p, double k) {
   if (p >= 1.0) return 0.0;
-  const auto tail = [k](double x) { return gamma_q(k / 2.0, x / 2.0); };
-  return invert_cdf(tail, p, 0.0, std::max(k, 1.0), kBracketLimit);
+  return gamma_inverse(p, k / 2.0, 2.0, true);
 }
 
 }  // namespace
@@ -67,8 +83,7 @@ Value gamma_inv_impl(ArgList args, EvalContext&) {
   if (in.failed()) return in.error_value();
   if (!(p >= 0.0 && p < 1.0) || alpha <= 0.0 || beta <= 0.0) return stat_num_error();
   if (p == 0.0) return in.finish(0.0);
-  const auto cdf = [alpha, beta](double x) { return gamma_p(alpha, x / beta); };
-  return in.finish(invert_cdf(cdf, p, 0.0, std::max(alpha * beta, 0.001), kBracketLimit));
+  return in.finish(gamma_inverse(p, alpha, beta, false));
 }
 
 Value beta_dist_impl(ArgList args, EvalContext&) {

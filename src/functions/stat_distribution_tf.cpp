@@ -69,8 +69,26 @@ double t_density(double t, double v) {
                   ((v + 1.0) / 2.0) * std::log1p(t * t / v));
 }
 
+namespace {
+
+// P(|T| < t) = I_{t^2 / (v + t^2)}(1/2, v/2), with both arguments formed
+// directly as in t_right_tail.
+double t_central_mass(double t, double v) {
+  const double t2 = t * t;
+  return beta_regularized_pair(t2 / (v + t2), v / (v + t2), 0.5, v / 2.0);
+}
+
+}  // namespace
+
+// Near the centre (a from 1/4 to 1/2) the root is found on the central mass
+// 1 - 2a, exact there, whose small values keep their digits: the tail near
+// 1/2 would fix only the absolute error of t, not its relative one.
 double t_upper_inverse(double a, double v) {
   if (a >= 0.5) return 0.0;
+  if (a >= 0.25) {
+    const auto central = [v](double x) { return t_central_mass(x, v); };
+    return invert_cdf(central, 1.0 - 2.0 * a, 0.0, 1.0, kBracketLimit);
+  }
   const auto tail = [v](double x) { return t_right_tail(x, v); };
   return invert_cdf(tail, a, 0.0, 1.0, kBracketLimit);
 }
@@ -219,6 +237,10 @@ Value f_inv_rt_impl(ArgList args, EvalContext&) {
   if (p == 1.0) return in.finish(0.0);
   const double d1 = f.d1;
   const double d2 = f.d2;
+  if (p > 0.5) {
+    const auto cdf = [d1, d2](double x) { return f_cdf(x, d1, d2); };
+    return in.finish(invert_cdf(cdf, 1.0 - p, 0.0, 1.0, kBracketLimit));
+  }
   const auto tail = [d1, d2](double x) { return f_right_tail(x, d1, d2); };
   return in.finish(invert_cdf(tail, p, 0.0, 1.0, kBracketLimit));
 }

@@ -284,7 +284,13 @@ double norm_s_inv(double p) {
   const double sqrt2pi = std::sqrt(2.0 * kPi);
   for (int step = 0; step < 2; ++step) {
     double next;
-    if (p > 0.5) {
+    if (std::fabs(p - 0.5) < 0.25) {
+      // Near the centre the residual is taken from p - 1/2 (exact) and erf,
+      // so a small x keeps its relative precision.
+      const double e = 0.5 * special_erf(x / sqrt2) - (p - 0.5);
+      const double u = e * sqrt2pi * std::exp(x * x / 2.0);
+      next = x - u / (1.0 + x * u / 2.0);
+    } else if (p > 0.5) {
       const double e = 0.5 * special_erfc(x / sqrt2) - (1.0 - p);
       const double u = e * sqrt2pi * std::exp(x * x / 2.0);
       next = x + u / (1.0 - x * u / 2.0);
