@@ -171,14 +171,17 @@ core::Status cmd_convert(std::span<const std::string> args) {
         engine::save_streamed(*doc.value()->workbook, out, *row, std::nullopt, &warnings);
     if (!saved.ok()) return core::make_error(saved.error().text());
     for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
+    for (const std::string& note : saved.value().notes) print_err("Warning: " + note);
     print_err("wrote " + out + " (" + std::to_string(saved.value().bytes) + " bytes)");
     return core::ok_status();
   }
   engine::CommandResult<std::string> bytes = engine::workbook_bytes_for_path(*doc.value()->workbook, out, &warnings);
   if (!bytes.ok()) return core::make_error(bytes.error().text());
-  engine::CommandStatus written = engine::write_export_file(out, bytes.value());
+  std::vector<std::string> notes;
+  engine::CommandStatus written = engine::write_export_file(out, bytes.value(), &notes);
   if (!written.ok()) return core::make_error(written.error().text());
   for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
+  for (const std::string& note : notes) print_err("Warning: " + note);
   print_err("wrote " + out + " (" + std::to_string(bytes.value().size()) + " bytes)");
   return core::ok_status();
 }

@@ -140,7 +140,7 @@ CommandResult<WriteFolder> checked_destination(std::string_view path, platform::
                                          : std::string(path) + ": " + std::string(reason) +
                                                "; only a regular file can be replaced by a save");
   };
-  WriteFolder target{std::move(folder), std::move(name), std::nullopt};
+  WriteFolder target{std::move(folder), std::move(name), std::nullopt, std::nullopt};
   const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
   if (!existing) return target;
   if (existing->kind == platform::NodeKind::Link) return refuse("a link that leads nowhere");
@@ -151,6 +151,7 @@ CommandResult<WriteFolder> checked_destination(std::string_view path, platform::
   // The new file is the saver's: it keeps the permission bits, never the
   // set-user-ID and set-group-ID bits of a file that may have had another owner.
   target.mode = existing->mode & ~std::uint32_t{06000};
+  target.owner = existing->owner;
   return target;
 }
 

@@ -133,6 +133,8 @@ struct WriteFolder {
   // The permission bits of the file a save replaces; none for a new file,
   // which gets what the user's umask allows.
   std::optional<std::uint32_t> mode;
+  // The owner and group of the file a save replaces; none for a new file.
+  std::optional<platform::FileOwner> owner;
 };
 // The folder of `destination` (the resolved form of `path`) opened for the
 // writer. Confined: `path` and `destination` are checked, and the folder is

@@ -59,12 +59,19 @@ OpenOutcome open_root_folder(const std::string& path);
 OpenOutcome open_beneath(const FileHandle& root, std::string_view relative, OpenPurpose purpose);
 
 enum class NodeKind : std::uint8_t { Regular, Directory, Link, Other };
+// A file's owner and group, by number.
+struct FileOwner {
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
+  bool operator==(const FileOwner&) const = default;
+};
 struct NodeInfo {
   NodeKind kind = NodeKind::Other;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint32_t mode = 0;  // permission bits
   std::uint64_t size = 0;  // bytes
+  FileOwner owner;
 };
 // The metadata of an open handle, or the system error number.
 struct NodeStatus {
@@ -101,6 +108,30 @@ using ContentWriter = std::function<int(int fd)>;
 // replacement the same way.
 int replace_file_in_folder_with(const FileHandle& folder, std::string_view name, std::string_view temp_name,
                                 const ContentWriter& write_content, std::optional<std::uint32_t> mode);
+// How a replacement makes its new file.
+struct ReplaceSettings {
+  // The permission bits, as for replace_file_in_folder.
+  std::optional<std::uint32_t> mode;
+  // The owner and group the new file is given (those of the file it
+  // replaces). Where the user may not give the file away, the group alone
+  // is kept when the user is one of its members.
+  std::optional<FileOwner> owner;
+};
+// The owner and group asked for and the ones the new file has, when they
+// differ.
+struct OwnerChange {
+  FileOwner before;
+  FileOwner after;
+};
+struct ReplaceOutcome {
+  int error = 0;
+  std::optional<OwnerChange> owner_change;
+};
+// replace_file_in_folder_with under the settings. While the temporary file
+// exists it is marked in use, and removed should an ending signal end the
+// process (TemporaryFileGuard).
+ReplaceOutcome replace_file_keeping(const FileHandle& folder, std::string_view name, std::string_view temp_name,
+                                    const ContentWriter& write_content, const ReplaceSettings& settings);
 // Writes all the bytes to the descriptor, again after a partial write or
 // an interruption: 0 or the error number.
 int write_all_to(int fd, std::string_view bytes);

@@ -31,6 +31,9 @@ pid_t spawn_cli(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The ending signals act as they do by default, whatever this test
+    // process inherited.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 1);
     ::dup2(null, 2);
@@ -121,6 +124,64 @@ TEST(CliSaveKilled, TheReplacedFileStaysWhole) {
     }
   }
   EXPECT_TRUE(interrupted) << "the save always finished before it could be stopped";
+}
+
+// Writes a CSV of about a million cells, slow enough to convert that a save
+// can be caught while its temporary file is written.
+std::string write_big_csv(const ScratchDir& dir) {
+  std::string csv;
+  for (int r = 0; r < 100'000; ++r) {
+    for (int c = 0; c < 10; ++c) csv += (c ? "," : "") + std::to_string(r * 10 + c);
+    csv += "\n";
+  }
+  write_file(dir.path("big.csv"), csv);
+  return dir.path("big.csv");
+}
+
+// Converts `csv` to `out`, stopped once its temporary file appears, then
+// sent `sig` and let go on. The status it ended with, or none when the save
+// finished before it could be stopped.
+std::optional<int> signal_a_save(const ScratchDir& dir, const std::string& csv, const std::string& out, int sig) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0 || ::inotify_add_watch(fd, dir.dir().c_str(), IN_CREATE) < 0) return std::nullopt;
+  const pid_t pid = spawn_cli({"convert", csv, out});
+  std::optional<int> ended;
+  const bool created = wait_for_temporary_file(fd, pid, ended);
+  ::close(fd);
+  if (!created) return std::nullopt;
+  ::kill(pid, SIGSTOP);
+  const bool caught = temporary_file_present(dir.dir());
+  ::kill(pid, sig);
+  ::kill(pid, SIGCONT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!caught) return std::nullopt;
+  return status;
+}
+
+// Ctrl+C, SIGTERM and SIGHUP during a save end the program by that signal
+// with the temporary file removed; a kill -9 cannot be caught, so the next
+// save of the same file removes what it left.
+TEST(CliSaveKilled, NoTemporaryFileIsLeftBehind) {
+  ScratchDir dir;
+  const std::string csv = write_big_csv(dir);
+  const std::string out = dir.path("out.json");
+  const std::string old_bytes = "{\"the\": \"old file\"}";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+      write_file(out, old_bytes);
+      status = signal_a_save(dir, csv, out, sig);
+    }
+    ASSERT_TRUE(status) << "signal " << sig << ": the save always finished before it could be stopped";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << sig;
+    EXPECT_EQ(read_file(out), old_bytes) << sig;
+    EXPECT_EQ(temporary_file_present(dir.dir()), sig == SIGKILL) << sig;
+  }
+  write_file(dir.path("small.csv"), "1,2\n");
+  const ProcessResult saved = run_cli({"convert", dir.path("small.csv"), out});
+  ASSERT_EQ(saved.code, 0) << saved.err;
+  EXPECT_FALSE(temporary_file_present(dir.dir()));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // that never damage the file already there when any step fails.
 #include "engine/file/file_io.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "io/builtin_codecs.h"
 #include "io/codecs.h"
 #include "model/workbook.h"
+#include "platform/save_temporaries.h"
 
 namespace tabloom::engine {
 namespace file_io_test {
@@ -362,6 +365,107 @@ TEST_F(FileIoTest, ASavePathThatNowLeadsElsewhereIsRefusedButAnExportFollowsIt) 
   ASSERT_TRUE(write_export_file(path("book.json"), "exported").ok());
   EXPECT_EQ(read(path("other.json")), "exported");
   EXPECT_TRUE(fs::is_symlink(path("book.json")));
+}
+
+// Runs `save` in a child process with the user id, group id and extra
+// groups given (the test runs as the super-user); gives the child's notes
+// joined by new lines, or "<failed: ...>".
+template <class F>
+std::string as_user(uid_t user, gid_t group, const std::vector<gid_t>& groups, F&& save) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "<failed: pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    std::string out;
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
+      out = "<failed: identity>";
+    } else {
+      out = save();
+    }
+    const ssize_t n = ::write(pipe_fds[1], out.data(), out.size());
+    ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string got;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return got;
+}
+
+std::string notes_text(const std::vector<std::string>& notes) {
+  std::string out;
+  for (const std::string& n : notes) out += (out.empty() ? "" : "\n") + n;
+  return out;
+}
+
+// A file shared through its group stays its owner's and its group's after
+// a save: kept whole where the saver may give it away, else its group kept
+// where the saver is a member, with a note saying what changed.
+TEST_F(FileIoTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user to make files of other owners";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  struct Case {
+    const char* what;
+    uid_t saver;               // 0: the super-user itself
+    std::vector<gid_t> groups;  // the saver's extra groups
+    unsigned mode;
+    uid_t owner_after;
+    gid_t group_after;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"the super-user keeps both", 0, {}, 0664, 65534, 100, false},
+      {"a member of the group keeps the group", 12345, {100}, 0664, 12345, 100, true},
+      {"someone outside the group keeps neither", 12345, {}, 0666, 12345, 12345, true},
+  };
+  for (const Case& c : cases) {
+    const std::string book = path("shared.json");
+    write(book, "old");
+    ASSERT_EQ(::chown(book.c_str(), 65534, 100), 0);
+    ASSERT_EQ(::chmod(book.c_str(), c.mode), 0);
+    const auto save = [&] {
+      std::vector<std::string> notes;
+      CommandResult<fs::path> r = save_workbook_file(book, "new", document_destination(book), &notes);
+      return r.ok() ? notes_text(notes) : "<failed: " + r.error().text() + ">";
+    };
+    const std::string notes = c.saver == 0 ? save() : as_user(c.saver, c.saver, c.groups, save);
+    EXPECT_EQ(read(book), "new") << c.what << ": " << notes;
+    struct stat st {};
+    ASSERT_EQ(::stat(book.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner_after) << c.what;
+    EXPECT_EQ(st.st_gid, c.group_after) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+    std::string expected;
+    if (c.noted) {
+      expected = book + ": the saved file now belongs to " + platform::user_name(c.saver) + " instead of " +
+                 platform::user_name(65534) + " (only an administrator can save a file under another user's name)";
+      expected += c.group_after == 100
+                      ? "; its group " + platform::group_name(100) + " was kept."
+                      : "; its group is now " + platform::group_name(c.group_after) + " instead of " +
+                            platform::group_name(100) + ", whose members may no longer be able to change it.";
+    }
+    EXPECT_EQ(notes, expected) << c.what;
+    EXPECT_EQ(entries(), std::vector<std::string>{"shared.json"}) << c.what;
+  }
+}
+
+TEST_F(FileIoTest, ASaveRemovesWhatEarlierSavesOfTheSameFileLeftBehind) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(ended, &status, 0);
+  const std::string left = "book.json." + std::to_string(ended) + ".1.zqtmp";
+  const std::string other = "other.json." + std::to_string(ended) + ".1.zqtmp";
+  write(path(left), "half a file");
+  write(path(other), "half another file");
+  ASSERT_TRUE(save_workbook_file(path("book.json"), "whole", std::nullopt).ok());
+  EXPECT_EQ(read(path("book.json")), "whole");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"book.json", other}));
 }
 
 }  // namespace

@@ -105,16 +105,19 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   const std::optional<std::filesystem::path> expected = own_path ? doc->file_target : std::nullopt;
   std::filesystem::path written;
   std::uint64_t byte_count = 0;
+  std::vector<std::string> notes;
   if (row != nullptr && streams_save(*row)) {
     YXO_CMD_ASSIGN_OR_RETURN(StreamedSave saved, save_streamed(copy, *dest, *row, expected, &warnings));
     written = std::move(saved.destination);
     byte_count = saved.bytes;
+    notes = std::move(saved.notes);
   } else {
     YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, row != nullptr ? check_save_format(copy, *dest, *row, &warnings)
                                                                : save_format_for_path(copy, *dest, &warnings));
-    YXO_CMD_ASSIGN_OR_RETURN(written, save_workbook_file(*dest, bytes, expected));
+    YXO_CMD_ASSIGN_OR_RETURN(written, save_workbook_file(*dest, bytes, expected, &notes));
     byte_count = bytes.size();
   }
+  for (std::string& note : notes) engine.push_host_request(HostRequest::message(std::move(note)));
 
   // 9. The document follows a full-workbook save; a text save to a new path
   // points it at the text file but keeps its workbook unsaved.

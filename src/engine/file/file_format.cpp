@@ -95,10 +95,11 @@ CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::
     writer_error = status.error();
     return EIO;
   };
-  CommandResult<std::filesystem::path> saved = save_workbook_file_with(path, write_content, expected);
+  std::vector<std::string> notes;
+  CommandResult<std::filesystem::path> saved = save_workbook_file_with(path, write_content, expected, &notes);
   if (writer_error) return CommandError::failed(*writer_error);
   if (!saved.ok()) return std::move(saved).take_error();
-  return StreamedSave{std::move(saved).value(), written};
+  return StreamedSave{std::move(saved).value(), written, std::move(notes)};
 }
 
 CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path,

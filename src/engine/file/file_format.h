@@ -39,6 +39,8 @@ bool streams_save(const io::CodecRow& row);
 struct StreamedSave {
   std::filesystem::path destination;
   std::uint64_t bytes = 0;
+  // What the file kept differently from the one it replaced (its owner).
+  std::vector<std::string> notes;
 };
 // The streamed form of check_save_format followed by save_workbook_file
 // (engine/file/file_io.h): the same refusals, the same atomic replacement.

@@ -13,6 +13,7 @@
 #include "platform/fd_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/save_temporaries.h"
 
 namespace tabloom::engine {
 
@@ -109,13 +110,32 @@ std::optional<std::filesystem::path> destination_folder(std::string_view path) {
 }
 
 CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
-                                                        const std::optional<std::filesystem::path>& expected) {
-  return save_workbook_file_with(path, [bytes](int fd) { return platform::write_all_to(fd, bytes); }, expected);
+                                                        const std::optional<std::filesystem::path>& expected,
+                                                        std::vector<std::string>* notes) {
+  return save_workbook_file_with(path, [bytes](int fd) { return platform::write_all_to(fd, bytes); }, expected,
+                                 notes);
 }
+
+namespace {
+
+// What a user who shares the file is told when the saved file could not
+// keep its owner (and perhaps its group).
+std::string owner_change_note(std::string_view path, const platform::OwnerChange& change) {
+  const auto& [before, after] = change;
+  std::string note = std::string(path) + ": the saved file now belongs to " + platform::user_name(after.user);
+  if (before.user != after.user) note += " instead of " + platform::user_name(before.user);
+  note += " (only an administrator can save a file under another user's name)";
+  if (before.group == after.group) return note + "; its group " + platform::group_name(after.group) + " was kept.";
+  return note + "; its group is now " + platform::group_name(after.group) + " instead of " +
+         platform::group_name(before.group) + ", whose members may no longer be able to change it.";
+}
+
+}  // namespace
 
 CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view path,
                                                              const std::function<int(int fd)>& write_content,
-                                                             const std::optional<std::filesystem::path>& expected) {
+                                                             const std::optional<std::filesystem::path>& expected,
+                                                             std::vector<std::string>* notes) {
   namespace fs = std::filesystem;
   YXO_CMD_TRY(check_script_file_access(path));
   YXO_CMD_TRY(automation_check_write(path));
@@ -134,16 +154,19 @@ CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view pa
   // The folder is opened once (beneath the write root under an automation
   // policy); the temporary file is created and renamed relative to it.
   YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
-  const std::string temp = target.name + "." + std::to_string(platform::process_id()) + "." +
-                           std::to_string(counter) + ".zqtmp";
-  if (const int err =
-          platform::replace_file_in_folder_with(target.folder, target.name, temp, write_content, target.mode))
-    return path_error(path, os_error(err));
+  const std::string prefix = target.name + ".";
+  const std::string temp = prefix + std::to_string(platform::process_id()) + "." + std::to_string(counter) + ".zqtmp";
+  // What a save that ended without its clean-up (a kill -9) left behind.
+  platform::remove_stale_temporaries(target.folder, prefix, ".zqtmp");
+  const platform::ReplaceOutcome replaced = platform::replace_file_keeping(
+      target.folder, target.name, temp, write_content, platform::ReplaceSettings{target.mode, target.owner});
+  if (replaced.error != 0) return path_error(path, os_error(replaced.error));
+  if (replaced.owner_change && notes != nullptr) notes->push_back(owner_change_note(path, *replaced.owner_change));
   return dest;
 }
 
-CommandStatus write_export_file(std::string_view path, std::string_view bytes) {
-  CommandResult<std::filesystem::path> written = save_workbook_file(path, bytes, std::nullopt);
+CommandStatus write_export_file(std::string_view path, std::string_view bytes, std::vector<std::string>* notes) {
+  CommandResult<std::filesystem::path> written = save_workbook_file(path, bytes, std::nullopt, notes);
   if (!written.ok()) return std::move(written).take_error();
   return CommandOk{};
 }

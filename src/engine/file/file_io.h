@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "engine/command_error.h"
@@ -71,19 +72,26 @@ std::optional<std::filesystem::path> destination_folder(std::string_view path);
 // a new one is private to the user. When `expected` is given and the path
 // now resolves elsewhere: "{path}: the file now points to a different
 // destination; reopen it or use Save As.". Any failure leaves the
-// destination as it was and removes the temporary file. Gives the resolved
+// destination as it was and removes the temporary file. A replaced file
+// keeps its owner and group where the user may give them; where not, its
+// group where the user is a member, and a note in `notes` (when given)
+// says what changed. Temporary files of earlier saves of the same file
+// that no live process holds are removed first. Gives the resolved
 // destination.
 CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
-                                                        const std::optional<std::filesystem::path>& expected);
+                                                        const std::optional<std::filesystem::path>& expected,
+                                                        std::vector<std::string>* notes = nullptr);
 // save_workbook_file with the content written into the temporary file's
 // descriptor by `write_content` as it is made (0 or the error number, which
 // fails the save as a write error would), so a large file is never held
 // whole in memory.
 CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view path,
                                                              const std::function<int(int fd)>& write_content,
-                                                             const std::optional<std::filesystem::path>& expected);
+                                                             const std::optional<std::filesystem::path>& expected,
+                                                             std::vector<std::string>* notes = nullptr);
 // save_workbook_file without an expected destination (exports).
-CommandStatus write_export_file(std::string_view path, std::string_view bytes);
+CommandStatus write_export_file(std::string_view path, std::string_view bytes,
+                                std::vector<std::string>* notes = nullptr);
 
 struct Document;
 // Refuses `dest` when it is the file the document was read from with damaged
