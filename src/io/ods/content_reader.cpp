@@ -227,7 +227,13 @@ XlsxResult<void> OdsReader::end_element() {
   stack_.pop_back();
   names_.pop_back();
   const std::size_t depth = stack_.size();
-  if (cell_ && cell_->paragraph_depth == depth) cell_->paragraph_depth.reset();
+  if (cell_ && cell_->paragraph_depth == depth) {
+    // White space after the paragraph's last character is kept as one
+    // space: other programs write a single trailing space as it is.
+    if (cell_->pending_space) YXO_XLSX_TRY(append_cell_text(" ", 1));
+    cell_->pending_space = false;
+    cell_->paragraph_depth.reset();
+  }
   if (cell_ && cell_->depth == depth) YXO_XLSX_TRY(commit_ods_cell());
   if (row_ && row_->depth == depth) YXO_XLSX_TRY(commit_ods_row());
   if (table_ && table_->depth == depth) {

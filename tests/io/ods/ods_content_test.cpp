@@ -36,7 +36,15 @@ TEST(OdsContent, WhiteSpaceRules) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"<text:p>  a   b  </text:p>", "a b"},
+      {"<text:p>  a   b  </text:p>", "a b "},
+      {"<text:p>a </text:p>", "a "},
+      {"<text:p>a<text:s/></text:p>", "a "},
+      {"<text:p>x <text:s/></text:p>", "x  "},
+      {R"(<text:p>a<text:s text:c="2"/></text:p>)", "a  "},
+      {"<text:p><text:span>a</text:span> </text:p>", "a "},
+      {"<text:p>a<text:span> </text:span></text:p>", "a "},
+      {"<text:p>a </text:p><text:p> b </text:p>", "a \nb "},
+      {"<text:p>   </text:p>", "<none>"},  // white space alone leaves the cell blank
       {R"(<text:p>a<text:s text:c="3"/>b</text:p>)", "a   b"},
       {R"(<text:p>a <text:s text:c="3"/>b</text:p>)", "a    b"},
       {"<text:p>x</text:p><text:p>y</text:p>", "x\ny"},
