@@ -105,6 +105,10 @@ struct Sheet {
   SharedCellMap<core::RangeRef> spill_ranges;
   // Kept for the workbook file writer.
   std::optional<std::uint32_t> file_sheet_id;
+  // Kept for the workbook file writer: the base column width in characters
+  // that the file's sheet format gave, so that the sheet is written back the
+  // way it was read.
+  std::optional<double> file_base_col_width;
   OpaqueRef preserved_extensions;
   // Not persisted, not compared. The identity of this sheet for the life of
   // the process: a new sheet (made or read) gets a fresh one; a copy of the

@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "package/opc/xml_part.h"
 #include "package/xml/text.h"
@@ -95,6 +97,17 @@ TEST(ReadWorksheetPart, SheetFormatDefaults) {
     const model::Sheet sheet = fixture.sheet();
     EXPECT_EQ(sheet.default_col_width, c.col_width) << c.attrs;
     EXPECT_EQ(sheet.default_row_height, c.row_height) << c.attrs;
+  }
+  // The base width is kept for writing the sheet back, held in 0..255.
+  const std::pair<std::string, std::optional<double>> kept[] = {
+      {R"(baseColWidth="10" defaultColWidth="12")", 10.0},
+      {R"(baseColWidth="300")", 255.0},
+      {R"(defaultColWidth="12")", std::nullopt},
+      {R"(baseColWidth="x")", std::nullopt},
+  };
+  for (const auto& [attrs, base] : kept) {
+    auto fixture = SheetFixture::of(worksheet("<sheetFormatPr " + attrs + "/>"));
+    EXPECT_EQ(fixture.sheet().file_base_col_width, base) << attrs;
   }
 }
 

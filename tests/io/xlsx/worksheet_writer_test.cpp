@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,31 @@ TEST(WorksheetFrame, SheetIndexPastTheEndWritesNothing) {
   EXPECT_TRUE(text->xml.text().empty());
   EXPECT_TRUE(text->relationships.empty());
   EXPECT_TRUE(package.parts().empty());
+}
+
+// The sheet format is written as the file had it: its base width stays,
+// and a default width only where it is not what the base width gives.
+TEST(WorksheetFrame, SheetFormatKeepsTheBaseWidthItWasReadWith) {
+  struct Case {
+    std::optional<double> base;
+    float default_width;  // pixels
+    std::string expected;
+  };
+  const Case cases[] = {
+      {10, 80, R"(<sheetFormatPr baseColWidth="10" defaultRowHeight="15"/>)"},
+      {8, 64, R"(<sheetFormatPr baseColWidth="8" defaultRowHeight="15"/>)"},
+      {10, 100, R"(<sheetFormatPr baseColWidth="10" defaultColWidth="14.28125" defaultRowHeight="15"/>)"},
+      {10, 64, R"(<sheetFormatPr baseColWidth="10" defaultColWidth="9.140625" defaultRowHeight="15"/>)"},
+      {std::nullopt, 64, R"(<sheetFormatPr defaultRowHeight="15"/>)"},
+      {std::nullopt, 80, R"(<sheetFormatPr defaultColWidth="11.421875" defaultRowHeight="15"/>)"},
+  };
+  for (const Case& c : cases) {
+    Sheet sheet = Sheet::new_named("Data");
+    sheet.file_base_col_width = c.base;
+    sheet.default_col_width = c.default_width;
+    EXPECT_EQ(element(write_sheet(sheet), "<sheetFormatPr", "/>"), c.expected)
+        << c.base.value_or(-1) << " " << c.default_width;
+  }
 }
 
 TEST(WorksheetFrame, ElementsComeInSchemaOrder) {
@@ -307,8 +333,9 @@ TEST(SheetCell, ValueForms) {
       {"error", Cell::from_value(Value::error(core::CellError::Div0)), "<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>"},
       {"spill error", Cell::from_value(Value::error(core::CellError::Spill)),
        "<c r=\"A1\" t=\"e\"><v>#VALUE!</v></c>"},
-      {"circular error", Cell::from_value(Value::error(core::CellError::Circ)),
-       "<c r=\"A1\" t=\"e\"><v>#VALUE!</v></c>"},
+      {"circular error", Cell::from_value(Value::error(core::CellError::Circ)), "<c r=\"A1\"><v>0</v></c>"},
+      {"formula on a cycle", formula_cell("B1", Value::error(core::CellError::Circ)),
+       "<c r=\"A1\"><f>B1</f></c>"},
       {"array", Cell::from_value(Value::from_array(core::Array::from_row({Value::number(1), Value::number(2)}))),
        "<c r=\"A1\"><v>1</v></c>"},
       {"formula text", formula_cell("\"<\"", Value::text("<\r\x01")),
@@ -339,6 +366,18 @@ TEST(SheetCell, SharedStringsAndFlags) {
   EXPECT_EQ(written.package.shared_strings.uses(), 2u);
   EXPECT_TRUE(written.package.needs_full_calc_on_load);
   EXPECT_FALSE(written.package.uses_dynamic_arrays);
+}
+
+// A formula on a cycle leaves its result to whoever opens the file, so the
+// workbook asks for a calculation on load.
+TEST(SheetCell, AFormulaOnACycleAsksForACalculationOnLoad) {
+  Sheet sheet = Sheet::new_named("Data");
+  sheet.cells.insert(at("A1"), formula_cell("B1", Value::error(core::CellError::Circ)));
+  sheet.cells.insert(at("B1"), formula_cell("A1", Value::error(core::CellError::Circ)));
+  Written written = write(workbook_of(sheet));
+  EXPECT_EQ(sheet_data_of(written.xml),
+            "<sheetData><row r=\"1\"><c r=\"A1\"><f>B1</f></c><c r=\"B1\"><f>A1</f></c></row></sheetData>");
+  EXPECT_TRUE(written.package.needs_full_calc_on_load);
 }
 
 TEST(SheetCell, LegacyArrayKeepsItsRangeWithoutMetadata) {

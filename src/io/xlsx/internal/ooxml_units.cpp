@@ -49,6 +49,11 @@ double column_width_from_pixels(float pixels) {
   return std::max(std::ceil(a * 256 / kMaxDigitWidth - 18), 0.0) / 256;
 }
 
+float base_column_width_to_pixels(double base) {
+  const double clamped = std::isfinite(base) ? std::clamp(base, 0.0, 255.0) : 0.0;
+  return static_cast<float>(std::ceil((clamped * kMaxDigitWidth + 5) / 8) * 8);
+}
+
 float row_height_to_pixels(double height) {
   if (!std::isfinite(height) || height <= 0) return 0.0f;
   return static_cast<float>(std::min(height, 409.5) * 4.0 / 3.0);

@@ -15,6 +15,10 @@ float column_width_to_pixels(double width);
 // The smallest width in 1/256 characters that converts back to the pixels
 // (rounded, capped at 1790; negative or NaN count as 0).
 double column_width_from_pixels(float pixels);
+// The default column width, in pixels, of a sheet whose format gives only
+// the base width in characters (held in 0..255): the characters and their
+// padding, rounded up to a multiple of 8.
+float base_column_width_to_pixels(double base);
 // Points (capped at 409.5) to pixels; 0 for a height that is not positive or finite.
 float row_height_to_pixels(double height);
 // Pixels to points with at most two decimals; negative or NaN count as 0.

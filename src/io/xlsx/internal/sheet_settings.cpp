@@ -60,12 +60,13 @@ void read_sheet_format(const XmlElement& sheet_format, model::Sheet& sheet) {
     const float pixels = row_height_to_pixels(*points);
     if (pixels > 0) sheet.default_row_height = pixels;
   }
+  const std::optional<double> base = sheet_format.attr_f64("baseColWidth");
+  if (base && std::isfinite(*base)) sheet.file_base_col_width = std::clamp(*base, 0.0, 255.0);
   if (const auto characters = sheet_format.attr_f64("defaultColWidth")) {
     const float pixels = column_width_to_pixels(*characters);
     if (pixels > 0) sheet.default_col_width = pixels;
-  } else if (const auto base = sheet_format.attr_f64("baseColWidth")) {
-    const double clamped = std::clamp(*base, 0.0, 255.0);
-    sheet.default_col_width = static_cast<float>(std::ceil((clamped * 7 + 5) / 8) * 8);
+  } else if (base) {
+    sheet.default_col_width = base_column_width_to_pixels(*base);
   }
 }
 

@@ -4,6 +4,7 @@
 // values and in-cell pictures fill.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -227,7 +228,12 @@ std::optional<core::RangeRef> written_dimension(const model::Sheet& sheet, const
 
 void write_sheet_format_and_cols(std::string& out, const model::Sheet& sheet, std::size_t style_count) {
   out += "<sheetFormatPr"sv;
-  if (std::fabs(sheet.default_col_width - model::kDefaultColWidth) > 0.01f) {
+  // The base width the file was read with stays; the default width is
+  // written only where it is not what the base width gives.
+  const std::optional<double>& base = sheet.file_base_col_width;
+  if (base) push_attr_number(out, "baseColWidth", *base);
+  const float implied = base ? base_column_width_to_pixels(*base) : model::kDefaultColWidth;
+  if (std::fabs(sheet.default_col_width - implied) > 0.01f) {
     push_attr_number(out, "defaultColWidth", column_width_from_pixels(sheet.default_col_width));
   }
   push_attr_number(out, "defaultRowHeight", points_from_pixels(sheet.default_row_height));
