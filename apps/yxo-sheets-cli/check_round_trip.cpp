@@ -1,9 +1,10 @@
 // The round trip of `check`: the recalculated workbook written as an OOXML
 // package in memory, the package itself inspected, relationship kinds that
 // the source used and the written package lost, and the package read back
-// and compared with the workbook given.
+// as an open shows it and compared with the workbook given.
 #include <filesystem>
 
+#include "calc/state.h"
 #include "check.h"
 #include "check_package.h"
 #include "cli_text.h"
@@ -71,7 +72,12 @@ RoundTripResult run_round_trip(const model::Workbook& workbook, std::string_view
     result.error = "reading the written file failed: " + read_back.error().text();
     return result;
   }
-  result.sections = compare_workbooks(workbook, read_back.value().workbook, options.max_report);
+  // Compared as an open shows it: results the file leaves to the reader
+  // (formulas without a cached value, legacy array formulas) computed.
+  model::Workbook shown = std::move(read_back.value().workbook);
+  calc::CalcState open_state;
+  open_state.recalc_on_open(shown);
+  result.sections = compare_workbooks(workbook, shown, options.max_report);
   result.sections.push_back(std::move(package_section));
   return result;
 }

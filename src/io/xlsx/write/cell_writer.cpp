@@ -16,14 +16,19 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// The one value of a cell that a file can store.
+bool is_circular(const core::Value& value) {
+  return value.is_error() && value.error_value() == core::CellError::Circ;
+}
+
+// The one value of a cell that a file can store. A file has no text for
+// these errors: #SPILL! and #CALC! become #VALUE!, a circular reference the
+// number 0 (what a cycle shows without iteration).
 core::Value storable(core::Value value) {
   if (value.is_array()) value = value.to_scalar();
+  if (is_circular(value)) return core::Value::number(0);
   if (value.is_error()) {
     const core::CellError error = value.error_value();
-    // A file has no text for these; a circular reference is an error too,
-    // never a number that could pass for a result.
-    if (error == core::CellError::Spill || error == core::CellError::Calc || error == core::CellError::Circ) {
+    if (error == core::CellError::Spill || error == core::CellError::Calc) {
       return core::Value::error(core::CellError::Value);
     }
   }
@@ -157,7 +162,12 @@ void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellCo
     out += "><v>#VALUE!</v></c>"sv;
     return;
   }
-  const core::Value value = value_to_store(input);
+  // A formula on a cycle has no result to cache: it is written without
+  // one, so that whoever opens the file calculates it (and meets the cycle)
+  // instead of taking the stand-in for a result.
+  const bool on_cycle = formula != nullptr && input.picture == nullptr && input.spilled_value == nullptr &&
+                        is_circular(input.cell->value().to_scalar());
+  const core::Value value = on_cycle ? core::Value() : value_to_store(input);
   if (formula == nullptr) {
     write_constant(out, value, context);
     return;
