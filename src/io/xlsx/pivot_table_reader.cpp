@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "io/xlsx/formula_text.h"
@@ -48,14 +51,21 @@ std::optional<std::string> label_at(const LoadedCacheField& field, std::optional
   return labels[*index];
 }
 
-// The labels of the items that pass the test, in item order; items without a label are left out.
+// The labels of the items that pass the test; items without a label are
+// left out. In the order of the cache's items, not of the pivotField's list
+// (which follows the display order of the program that wrote it): a save
+// writes the list in cache order, so the labels read back the same.
 template <typename Test>
 std::vector<std::string> labels_where(const LoadedCacheField& field, const std::vector<DataItem>& items,
                                       Test test) {
-  std::vector<std::string> out;
+  std::vector<std::pair<std::uint32_t, std::string>> found;
   for (const DataItem& item : items)
     if (test(item))
-      if (auto label = label_at(field, item.x)) out.push_back(std::move(*label));
+      if (auto label = label_at(field, item.x)) found.emplace_back(*item.x, std::move(*label));
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  out.reserve(found.size());
+  for (auto& entry : found) out.push_back(std::move(entry.second));
   return out;
 }
 

@@ -391,6 +391,61 @@ TEST(PivotTableRead, HiddenItemsBecomeFiltersOnce) {
   EXPECT_EQ(read.warnings, std::vector<std::string>{});
 }
 
+// Another program lists a field's items in display order (here sorted),
+// not in cache order: the selection and the collapsed items come out in
+// cache order, the order a save writes them in, so a second read agrees.
+TEST(PivotTableRead, SelectionsFollowTheCacheOrderOfTheItems) {
+  const std::string body =
+      kLocation +
+      R"(<pivotFields><pivotField axis="axisPage" multipleItemSelectionAllowed="1"><items>)"
+      R"(<item x="0"/><item x="4"/><item x="2"/><item x="3" h="1"/><item x="1"/><item t="default"/></items>)"
+      R"(</pivotField><pivotField axis="axisRow"><items><item x="2" sd="0"/><item x="0" sd="0"/><item x="1"/>)"
+      R"(</items></pivotField></pivotFields><rowFields><field x="1"/></rowFields>)"
+      R"(<pageFields><pageField fld="0" hier="-1"/></pageFields>)";
+  const auto read = read_definition(body);
+  ASSERT_TRUE(read.pivot);
+  ASSERT_EQ(read.pivot->filters.size(), 1u);
+  EXPECT_EQ(read.pivot->filters[0].selected, (std::vector<std::string>{"East", "West", "North", "Mid"}));
+  ASSERT_EQ(read.pivot->rows.size(), 1u);
+  EXPECT_EQ(read.pivot->rows[0].collapsed_items, (std::vector<std::string>{"Apple", "Plum"}));
+}
+
+// Two page fields, one of several items given in an order of their own:
+// the page fields keep their order, the items come back in the cache's
+// order, and a second save and read gives the same definition.
+TEST(PivotRoundTrip, PageFieldsAndTheirItemsKeepTheirOrderOnASecondRoundTrip) {
+  model::Workbook workbook = sales_workbook();
+  model::PivotTable pivot;
+  pivot.id = 1;
+  pivot.name = "Pages";
+  pivot.source = "Sheet1!A1:D6";
+  pivot.anchor = core::CellRef{10, 6};
+  pivot.rows = {axis_field("Product")};
+  pivot.values = {value_field("Sales", model::PivotFunc::Sum, "Total")};
+  pivot.filters = {{"Region", std::vector<std::string>{"North", "West"}},
+                   {"Date", std::vector<std::string>{"45450", "45306"}}};
+  pivot.last_range = core::RangeRef::make(7, 6, 14, 7);
+  workbook.sheet_mut(0)->pivots = {pivot};
+  // The source stays the workbook's: the parts written hold no cells.
+  const auto read_back = [&workbook](const std::vector<model::PivotTable>& pivots) {
+    model::Workbook wb = workbook.duplicate();
+    wb.sheet_mut(0)->pivots = pivots;
+    auto outcome = read_xlsx_package(testing::as_bytes(make_package(testing::pivot_package_parts(wb))), nullptr);
+    EXPECT_TRUE(outcome.ok()) << outcome.error().message();
+    return outcome->workbook.sheet(0)->pivots;
+  };
+  const std::vector<model::PivotTable> once = read_back({pivot});
+  ASSERT_EQ(once.size(), 1u);
+  const std::vector<model::PivotTable> twice = read_back(once);
+  ASSERT_EQ(twice.size(), 1u);
+  ASSERT_EQ(once[0].filters.size(), 2u);
+  EXPECT_EQ(once[0].filters[0].source_col, "Region");
+  EXPECT_EQ(once[0].filters[0].selected, (std::vector<std::string>{"West", "North"}));  // the cache's order
+  EXPECT_EQ(once[0].filters[1].source_col, "Date");
+  EXPECT_EQ(once[0].filters[1].selected, (std::vector<std::string>{"45306", "45450"}));
+  EXPECT_EQ(pivot_definition_key(twice[0]), pivot_definition_key(once[0]));
+}
+
 TEST(PivotTableRead, GroupedFieldsResolveToTheirSourceColumn) {
   const auto read = read_definition(kLocation + R"(<rowFields><field x="5"/><field x="3"/></rowFields>)");
   ASSERT_TRUE(read.pivot);
