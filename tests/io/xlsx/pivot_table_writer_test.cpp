@@ -117,6 +117,52 @@ TEST(PivotParts, EqualCachesAreSharedAndNumbersRunAcrossSheets) {
                 "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"}));
 }
 
+// PivotTables read from one cache over one source stay on one cache,
+// though each needs other fields of it (a date grouping, a calculated
+// field, other shared items); one with another source gets its own.
+TEST(PivotParts, PivotTablesReadFromOneCacheStayOnOne) {
+  model::Workbook workbook = sales_workbook();
+  workbook.push_sheet(model::Sheet::new_named("Two"));
+  model::PivotTable by_region = region_pivot();
+  model::PivotTable by_month = region_pivot();
+  by_month.rows = {axis_field("Date", model::PivotSort::Asc, model::PivotDateGroup::Months)};
+  model::PivotTable by_sales = region_pivot();
+  by_sales.rows = {axis_field("Sales")};
+  by_sales.calculated_fields = {{"Double", "=Sales*2"}};
+  model::PivotTable moved = region_pivot();
+  moved.source = "Sheet1!A1:D5";
+  for (model::PivotTable* pivot : {&by_region, &by_month, &by_sales, &moved}) pivot->cache_id = 3;
+  workbook.sheet_mut(0)->pivots = {by_region, by_month};
+  workbook.sheet_mut(1)->pivots = {by_sales, moved};
+
+  Written written;
+  write_all(workbook, written);
+  ASSERT_EQ(written.state.caches.size(), 2u);
+  ASSERT_EQ(written.state.pending.size(), 4u);
+  const std::uint32_t shared = written.state.pending[0].cache_id;
+  EXPECT_EQ(written.state.pending[1].cache_id, shared);
+  EXPECT_EQ(written.state.pending[2].cache_id, shared);
+  EXPECT_NE(written.state.pending[3].cache_id, shared);
+  // The one cache holds what each of the three needs; each maps its own rows.
+  const PivotCachePlan& plan = written.state.pending[0].plan;
+  std::vector<std::string> names;
+  for (const CacheField& field : plan.fields) names.push_back(field.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Region", "Product", "Sales", "Date", "Double"}));
+  EXPECT_TRUE(plan.fields[3].group.has_value());
+  EXPECT_FALSE(plan.fields[2].shared_items.empty());
+  EXPECT_EQ(written.state.pending[0].plan.axis_field_map, (std::vector<std::optional<std::size_t>>{0}));
+  EXPECT_EQ(written.state.pending[1].plan.axis_field_map, (std::vector<std::optional<std::size_t>>{3}));
+  EXPECT_EQ(written.state.pending[2].plan.axis_field_map, (std::vector<std::optional<std::size_t>>{2}));
+
+  // Each definition is written against the shared cache: its fields count them all.
+  write_pending_pivot_tables(written.state, workbook, written.package, builtin_ids());
+  for (int k = 1; k <= 3; ++k) {
+    const std::string part = "xl/pivotTables/pivotTable" + std::to_string(k) + ".xml";
+    ASSERT_NE(written.package.part(part), nullptr) << part;
+    EXPECT_TRUE(contains(written.package.part(part)->bytes, "<pivotFields count=\"5\">")) << part;
+  }
+}
+
 TEST(PivotParts, ACacheWithoutRecordsHasNoRelationshipPart) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);

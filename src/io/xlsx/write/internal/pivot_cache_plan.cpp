@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/date.h"
 #include "core/general_number.h"
@@ -255,9 +257,12 @@ namespace {
 
 class PlanBuilder {
  public:
-  PlanBuilder(const model::Workbook& workbook, const model::PivotTable& pivot, const model::Sheet& sheet,
-              PivotCachePlan& plan)
-      : workbook_(workbook), pivot_(pivot), sheet_(sheet), plan_(plan) {}
+  // The cache serves `pivot` and the PivotTables that share it
+  // (`sharing`, in workbook order, `pivot` among them): its fields are what
+  // any of them needs, its axis map `pivot`'s.
+  PlanBuilder(const model::Workbook& workbook, const model::PivotTable& pivot,
+              const std::vector<const model::PivotTable*>& sharing, const model::Sheet& sheet, PivotCachePlan& plan)
+      : workbook_(workbook), pivot_(pivot), sharing_(sharing), sheet_(sheet), plan_(plan) {}
 
   void build() {
     name_source_fields();
@@ -313,10 +318,19 @@ class PlanBuilder {
     return std::nullopt;
   }
 
+  static std::vector<const model::PivotField*> axis_fields_of(const model::PivotTable& pivot) {
+    std::vector<const model::PivotField*> out;
+    for (const model::PivotField& field : pivot.rows) out.push_back(&field);
+    for (const model::PivotField& field : pivot.columns) out.push_back(&field);
+    return out;
+  }
+  // The axis fields of every PivotTable the cache serves.
   std::vector<const model::PivotField*> axis_fields() const {
     std::vector<const model::PivotField*> out;
-    for (const model::PivotField& field : pivot_.rows) out.push_back(&field);
-    for (const model::PivotField& field : pivot_.columns) out.push_back(&field);
+    for (const model::PivotTable* pivot : sharing_) {
+      const std::vector<const model::PivotField*> own = axis_fields_of(*pivot);
+      out.insert(out.end(), own.begin(), own.end());
+    }
     return out;
   }
 
@@ -363,34 +377,38 @@ class PlanBuilder {
     }
   }
 
-  void map_axis_fields() {
-    for (const model::PivotField* axis : axis_fields()) {
-      const auto j = source_field_named(axis->source_col);
-      if (!j) {
-        plan_.axis_field_map.push_back(std::nullopt);
-        continue;
+  // The cache field an axis field shows, and whether it is the source
+  // field itself (not one of its date groups).
+  std::optional<std::pair<std::size_t, bool>> cache_field_of(const model::PivotField& axis) const {
+    const auto j = source_field_named(axis.source_col);
+    if (!j) return std::nullopt;
+    if (axis.date_group != model::PivotDateGroup::None) {
+      for (std::size_t i = 0; i < plan_.fields.size(); ++i) {
+        const auto& group = plan_.fields[i].group;
+        if (group && group->base == *j && group->group_by == axis.date_group) return std::pair{i, false};
       }
-      std::optional<std::size_t> grouped;
-      if (axis->date_group != model::PivotDateGroup::None) {
-        for (std::size_t i = 0; i < plan_.fields.size() && !grouped; ++i) {
-          const auto& group = plan_.fields[i].group;
-          if (group && group->base == *j && group->group_by == axis->date_group) grouped = i;
-        }
-      }
-      if (grouped) {
-        plan_.axis_field_map.push_back(grouped);
-        continue;
-      }
-      plan_.axis_field_map.push_back(j);
-      if (!plan_.fields[*j].group) plan_.fields[*j].write_items = true;
     }
-    for (const model::PivotFilter& filter : pivot_.filters) {
-      const auto axes = axis_fields();
-      const bool on_axis = std::any_of(axes.begin(), axes.end(), [&](const model::PivotField* axis) {
-        return same_field_name(axis->source_col, filter.source_col);
-      });
-      if (on_axis) continue;
-      if (const auto j = source_field_named(filter.source_col)) plan_.fields[*j].write_items = true;
+    return std::pair{*j, true};
+  }
+
+  void map_axis_fields() {
+    for (const model::PivotField* axis : axis_fields_of(pivot_)) {
+      const auto found = cache_field_of(*axis);
+      plan_.axis_field_map.push_back(found ? std::optional<std::size_t>(found->first) : std::nullopt);
+    }
+    for (const model::PivotField* axis : axis_fields()) {
+      const auto found = cache_field_of(*axis);
+      if (found && found->second && !plan_.fields[found->first].group) plan_.fields[found->first].write_items = true;
+    }
+    for (const model::PivotTable* pivot : sharing_) {
+      const auto axes = axis_fields_of(*pivot);
+      for (const model::PivotFilter& filter : pivot->filters) {
+        const bool on_axis = std::any_of(axes.begin(), axes.end(), [&](const model::PivotField* axis) {
+          return same_field_name(axis->source_col, filter.source_col);
+        });
+        if (on_axis) continue;
+        if (const auto j = source_field_named(filter.source_col)) plan_.fields[*j].write_items = true;
+      }
     }
     for (CacheField& field : plan_.fields) {
       if (field.group)
@@ -441,21 +459,25 @@ class PlanBuilder {
   }
 
   void add_calculated_fields() {
-    for (const model::PivotCalcField& calc : pivot_.calculated_fields) {
-      if (core::trim_white_space(calc.name).empty()) continue;
-      std::string_view formula = core::trim_white_space(calc.formula);
-      if (formula.starts_with('=')) formula = core::trim_white_space(formula.substr(1));
-      if (formula.empty() || names_.contains(calc.name)) continue;
-      names_.insert(calc.name);
-      CacheField field;
-      field.name = calc.name;
-      field.formula = std::string(formula);
-      plan_.fields.push_back(std::move(field));
-    }
+    for (const model::PivotTable* pivot : sharing_)
+      for (const model::PivotCalcField& calc : pivot->calculated_fields) add_calculated_field(calc);
+  }
+
+  void add_calculated_field(const model::PivotCalcField& calc) {
+    if (core::trim_white_space(calc.name).empty()) return;
+    std::string_view formula = core::trim_white_space(calc.formula);
+    if (formula.starts_with('=')) formula = core::trim_white_space(formula.substr(1));
+    if (formula.empty() || names_.contains(calc.name)) return;
+    names_.insert(calc.name);
+    CacheField field;
+    field.name = calc.name;
+    field.formula = std::string(formula);
+    plan_.fields.push_back(std::move(field));
   }
 
   const model::Workbook& workbook_;
   const model::PivotTable& pivot_;
+  const std::vector<const model::PivotTable*>& sharing_;
   const model::Sheet& sheet_;
   PivotCachePlan& plan_;
   UniqueFieldNames names_;
@@ -465,18 +487,48 @@ class PlanBuilder {
 
 }  // namespace
 
+namespace {
+
+bool same_source(const ResolvedPivotSource& a, const ResolvedPivotSource& b) {
+  return a.source_sheet == b.source_sheet && a.source_range == b.source_range &&
+         a.worksheet_source == b.worksheet_source;
+}
+
+// The PivotTables of the workbook, in order, read from the same cache as
+// `pivot` and over the same source: one cache serves them all again.
+std::vector<const model::PivotTable*> cache_partners(const model::Workbook& workbook, const model::PivotTable& pivot,
+                                                     const ResolvedPivotSource& source) {
+  std::vector<const model::PivotTable*> out;
+  if (!pivot.cache_id) return {&pivot};
+  for (std::size_t s = 0; s < workbook.sheet_count(); ++s) {
+    for (const model::PivotTable& other : workbook.sheet(s)->pivots) {
+      if (&other == &pivot) {
+        out.push_back(&other);
+        continue;
+      }
+      if (other.cache_id != pivot.cache_id) continue;
+      const auto resolved = resolve_pivot_source(workbook, other.source, s, 0);
+      if (resolved && same_source(*resolved, source)) out.push_back(&other);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<PivotCachePlan> build_pivot_cache_plan(const model::Workbook& workbook,
                                                      const model::PivotTable& pivot, std::size_t sheet_index) {
   auto source = resolve_pivot_source(workbook, pivot.source, sheet_index, 0);
   if (!source || source->source_range.cell_count() > kMaxPivotSourceCells) return std::nullopt;
   const model::Sheet* sheet = workbook.sheet(source->source_sheet);
   if (sheet == nullptr) return std::nullopt;
+  const std::vector<const model::PivotTable*> sharing = cache_partners(workbook, pivot, *source);
   PivotCachePlan plan;
   plan.worksheet_source = std::move(source->worksheet_source);
   plan.source_sheet = source->source_sheet;
   plan.source_range = source->source_range;
   plan.cache_id = pivot.cache_id;
-  PlanBuilder(workbook, pivot, *sheet, plan).build();
+  PlanBuilder(workbook, pivot, sharing, *sheet, plan).build();
   return plan;
 }
 

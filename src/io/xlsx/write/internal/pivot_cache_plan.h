@@ -97,6 +97,9 @@ std::optional<ResolvedPivotSource> resolve_pivot_source(const model::Workbook& w
                                                         std::size_t default_sheet, unsigned depth = 0);
 // The cache of the PivotTable held by the sheet at `sheet_index`; none when
 // its source does not resolve, is too large or lies on a missing sheet.
+// PivotTables that were read from one cache and still have the same source
+// get the same fields (what any of them needs), so they share one cache
+// again; the axis map is this PivotTable's.
 std::optional<PivotCachePlan> build_pivot_cache_plan(const model::Workbook& workbook,
                                                      const model::PivotTable& pivot, std::size_t sheet_index);
 
