@@ -32,12 +32,12 @@ def quadratic_form(cov):
     for i in range(len(cov)):
         for j in range(len(cov)):
             if cov[i][j] != 0:
-                terms.append(f"{cov[i][j]}*x{i + 1}*x{j + 1}")
+                terms.append(f"{cov[i][j]:.12g}*x{i + 1}*x{j + 1}")
     return "+".join(terms)
 
 
 def linear(coefs):
-    return "+".join(f"{c}*x{i + 1}" for i, c in enumerate(coefs) if c != 0)
+    return "+".join(f"{c:.12g}*x{i + 1}" for i, c in enumerate(coefs) if c != 0)
 
 
 COV = [
@@ -121,6 +121,16 @@ MODELS = [
         "lower": [0, 0, 0, 0, 0],
         "upper": [INF, INF, INF, INF, INF],
         "start": [0.2, 0.2, 0.2, 0.2, 0.2],
+    },
+    {
+        # Daily figures: the variance is of the order of 1e-4.
+        "name": "portfolio of daily returns",
+        "goal": "min",
+        "objective": quadratic_form([[c * 1e-4 for c in row] for row in COV]),
+        "rows": [("x1+x2+x3+x4+x5", "=", 1), (linear([r / 250 for r in RETURNS]), ">=", 0.085 / 250)],
+        "lower": [0, 0, 0, 0, 0],
+        "upper": [INF, INF, INF, INF, INF],
+        "start": [1, 0, 0, 0, 0],
     },
     {
         "name": "quadratic under a budget",

@@ -217,9 +217,8 @@ class Search {
   // The first-order conditions at x with the multipliers of the step: the
   // largest projected component of the Lagrangian's gradient (each weighted
   // by the size of its variable) and the largest λ_j × |v_j| of an
-  // inequality row, both relative to the size of the score.
-  bool first_order_optimal(const Sample& at, const Linearisation& lin, const Step& step) const {
-    const double fscale = std::max(1.0, std::fabs(at.score));
+  // inequality row, both relative to the size of the score, `fscale`.
+  bool first_order_optimal(const Sample& at, const Linearisation& lin, const Step& step, double fscale) const {
     const std::vector<double> r = lagrangian_gradient(lin, step.lambda);
     double worst = 0.0;
     for (std::size_t i = 0; i < n_; ++i) {
@@ -309,6 +308,18 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   bool locally_infeasible = false;
   int stalls = 0;
   std::optional<Linearisation> lin = search.linearise(cur);
+  // The size of the score the tolerances are relative to: its size at the
+  // start, or the change a unit step (or a step the size of a variable)
+  // makes there, whichever is larger, and at least its size where the
+  // search stands. A model whose score is 1e-6 is held to 1e-6 × the same
+  // digits as one whose score is 1.
+  double score_scale = std::fabs(score0);
+  if (lin) {
+    for (std::size_t i = 0; i < n; ++i) {
+      score_scale = std::max(score_scale, std::fabs(lin->g[i]) * std::max(1.0, std::fabs(cur.x[i])));
+    }
+  }
+  if (!(score_scale > 0) || !std::isfinite(score_scale)) score_scale = 1.0;
   for (std::uint32_t iter = 0; lin && iter < kGrgIterationLimit; ++iter) {
     const Step step = search.step(cur, *lin, hessian, rho);
     rho = step.rho;
@@ -316,10 +327,10 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     const double gd = dot_product(lin->g, step.d);
     const double dnorm = max_abs(step.d);
     const double xnorm = std::max(1.0, max_abs(cur.x));
-    const double fscale = std::max(1.0, std::fabs(cur.score));
+    const double fscale = std::max(score_scale, std::fabs(cur.score));
     const bool small_step =
         dnorm <= 1e-7 * xnorm || (!fresh && std::fabs(gd) <= 1e-10 * fscale) || dnorm == 0.0;
-    if (v <= tol && step.optimal && small_step && search.first_order_optimal(cur, *lin, step)) {
+    if (v <= tol && step.optimal && small_step && search.first_order_optimal(cur, *lin, step, fscale)) {
       converged = true;
       break;
     }
@@ -335,7 +346,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     const double phi0 = search.merit(cur, rho);
     const double slope = gd + rho * (infeasible_next - infeasible_now);
     std::optional<Sample> accepted;
-    if (slope < -1e-15 * std::max(1.0, std::fabs(phi0))) {
+    if (slope < -1e-15 * std::max(fscale, std::fabs(phi0))) {
       double alpha = 1.0;
       for (int trial = 0; trial < 40; ++trial) {
         std::vector<double> y(n);
@@ -399,7 +410,7 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     fresh = false;
     const double moved = max_abs(s);
     const double change = std::fabs(search.merit(*accepted, rho) - phi0);
-    stalls = moved <= 1e-12 * xnorm && change <= 1e-14 * std::max(1.0, std::fabs(phi0)) ? stalls + 1 : 0;
+    stalls = moved <= 1e-12 * xnorm && change <= 1e-14 * std::max(fscale, std::fabs(phi0)) ? stalls + 1 : 0;
     cur = std::move(*accepted);
     lin = std::move(next);
     if (stalls >= 3) break;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -98,12 +99,13 @@ TEST_F(GrgOracleTest, StatusAndObjectiveAgreeWithScipy) {
     const double evaluations = field(r.value(), "evaluations");
     if (status == "converged") {
       const double goal = want.find("objective")->as_number().as_f64();
-      EXPECT_NEAR(field(r.value(), "objective"), goal, tolerance * std::max(1.0, std::fabs(goal))) << name;
+      // Relative to the optimum; an optimum of 0 is met to 1e-12.
+      EXPECT_NEAR(field(r.value(), "objective"), goal, tolerance * std::fabs(goal) + 1e-12) << name;
       // Well inside the default limit of 20,000.
       EXPECT_LE(evaluations, 2000) << name;
     }
     RecordProperty(name, std::to_string(static_cast<long long>(evaluations)));
-    std::cout << name << ": " << text(r.value(), "status") << ", " << evaluations << " evaluations\n";
+    std::cout << name << ": " << text(r.value(), "status") << ", " << evaluations << " evaluations, objective " << std::setprecision(17) << field(r.value(), "objective") << "\n";
   }
 }
 
