@@ -15,7 +15,7 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run gui test bench debug test-asan fuzz clang unity-check format clean
+.PHONY: all deps configure build run gui test bench debug test-asan fuzz clang unity-check alone format clean
 
 all: build
 
@@ -73,6 +73,11 @@ unity-check: deps
 	@cmake -S . -B $(UNITY_CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DYXO_UNITY=ON \
 	  -DYXO_UNITY_BATCH=100000 -DYXO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(UNITY_CHECK_DIR) -j $(JOBS) --target $(MODULE_LIBS)
+
+# Every source and header compiled on its own (-fsyntax-only) where its content is not yet
+# recorded as checked, then the tree recorded in .ci/compiled-alone.txt.
+alone: build
+	@python3 scripts/compile_alone.py $(BUILD_DIR) --update --jobs $(JOBS)
 
 format:
 	@find src apps tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
