@@ -140,7 +140,7 @@ TEST(CliHelp, NumberFormatNamesAreListedAndAMistypedOneIsRefused) {
       << listed.out;
   const ProcessResult refused = run_cli({"run", "--cmd", R"(home.numberFormat {"cell":"A1","format":"Percent"})"});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_EQ(refused.err, "yxo-sheets-cli: step 1 (--cmd, home.numberFormat): invalid parameters for "
+  EXPECT_EQ(refused.err, "yxo-sheets-cli: step 1 (--cmd): invalid parameters for "
                          "`home.numberFormat`: `format` \"Percent\" is neither a format name (" +
                              names + ") nor a format code\n");
 }
