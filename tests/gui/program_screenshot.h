@@ -22,12 +22,13 @@ inline io::testing::DecodedImage kept_screenshot(mcp::ControlClient& client, con
   // The folder may not exist yet in a fresh build: the test that makes it
   // may run later or in parallel.
   std::filesystem::create_directories(path.parent_path());
-  control_call(client, "ui.screenshot", R"({"path":")" + path.string() + R"("})");
+  // One screenshot, kept as the program encoded it and decoded for the test.
   const core::json::JsonValue shot = control_call(client, "ui.screenshot", "{}");
   const core::json::JsonValue* b64 = shot.find("base64");
   if (b64 == nullptr) return {};
   const std::optional<std::string> png = io::decode_base64(b64->as_string());
   if (!png) return {};
+  std::ofstream(path, std::ios::binary) << *png;
   return io::testing::decode_png_rgba(
              std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
       .value_or(io::testing::DecodedImage{});

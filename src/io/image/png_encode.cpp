@@ -19,25 +19,27 @@ std::optional<std::vector<std::uint8_t>> encode_png_rgba(std::span<const std::ui
   if (stride > kMaxStride) return std::nullopt;
   if (pixels.size() != stride * height) return std::nullopt;
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
+  const auto write = [&](std::vector<std::uint8_t>& out, png_alloc_size_t& size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    if (size == 0) size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    out.resize(size);
+    const bool written = png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(),
+                                                   static_cast<png_int_32>(stride), nullptr) != 0;
+    png_image_free(&image);
+    return written;
+  };
+  // One pass into a buffer of the encoder's upper bound: measuring first
+  // would compress the whole image twice.
+  std::vector<std::uint8_t> out;
   png_alloc_size_t size = 0;
-  // A first call with no buffer measures the file.
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), static_cast<png_int_32>(stride), nullptr) ==
-          0 ||
-      size == 0) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> out(size);
-  if (png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), static_cast<png_int_32>(stride),
-                                nullptr) == 0) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  bool written = write(out, size);
+  // A buffer found short (another zlib may exceed the bound) says what it needed.
+  if (!written && size > out.size()) written = write(out, size);
+  if (!written || size == 0) return std::nullopt;
   out.resize(size);
   return out;
 }

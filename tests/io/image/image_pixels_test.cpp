@@ -2,6 +2,10 @@
 // averages), PNG and JPEG, interlaced PNG, and every limit at its edge.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <vector>
+
 #include "io/image/image_fixtures.h"
 #include "io/image/image_pixels.h"
 #include "io/image/png_encode.h"
@@ -68,6 +72,38 @@ TEST(DecodeImagePixels, LimitsAtTheirEdges) {
   std::vector<std::uint8_t> cut = testing::make_png(30, 30, 7);
   cut.resize(cut.size() - 20);
   EXPECT_FALSE(decode_image_pixels(cut, PixelDecodeLimits{}, 8, 8));
+}
+
+TEST(EncodePngRgba, EveryPixelReadsBackIncludingNoiseThatDoesNotCompress) {
+  // Flat colour compresses to almost nothing; noise in every channel, alpha
+  // included, comes near the encoder's upper bound, where a buffer too short
+  // would show.
+  const struct {
+    std::uint32_t w, h;
+    bool noise;
+  } cases[] = {{1, 1, false}, {1, 1, true}, {37, 5, true}, {640, 3, false}, {300, 200, true}, {1, 700, true}};
+  std::mt19937 random(7);
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> px(std::size_t{c.w} * c.h * 4);
+    for (std::size_t k = 0; k < px.size(); ++k)
+      px[k] = c.noise ? static_cast<std::uint8_t>(random()) : static_cast<std::uint8_t>(k % 4 == 3 ? 255 : 90);
+    const auto png = encode_png_rgba(px, c.w, c.h);
+    ASSERT_TRUE(png) << c.w << "x" << c.h;
+    const auto back = testing::decode_png_rgba(*png);
+    ASSERT_TRUE(back) << c.w << "x" << c.h;
+    EXPECT_EQ(back->width, c.w);
+    EXPECT_EQ(back->height, c.h);
+    EXPECT_EQ(back->rgba, px) << c.w << "x" << c.h;
+  }
+}
+
+TEST(EncodePngRgba, RefusesAnEmptyImageAndPixelsOfAnotherSize) {
+  const std::vector<std::uint8_t> px(4 * 4 * 4, 0);
+  EXPECT_FALSE(encode_png_rgba(px, 0, 4));
+  EXPECT_FALSE(encode_png_rgba(px, 4, 0));
+  EXPECT_FALSE(encode_png_rgba(px, 4, 3));
+  EXPECT_FALSE(encode_png_rgba(px, 5, 4));
+  EXPECT_TRUE(encode_png_rgba(px, 4, 4));
 }
 
 }  // namespace
