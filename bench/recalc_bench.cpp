@@ -4,8 +4,11 @@
 // file saved without results and the search for its file-name formulas,
 // 100,000 rows x 10
 // columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table,
-// 100,000 two-criteria SUMIFS and COUNTIFS over such a table, one amount
-// changed under the peer comparison's 10,000 SUMIFS, a
+// 100,000 two-criteria SUMIFS and COUNTIFS over such a table, one amount,
+// key or band changed under the peer comparison's 10,000 SUMIFS (also with
+// one band or key a formula, and that band set to another formula), the
+// twenty-sheet reporting workbook (SUMIFS and COUNTIFS over formula
+// columns) opened and edited, a
 // 100,000-row running total and 50,000 exact VLOOKUPs into a 100,000-row table. Items are formulas evaluated (per second of
 // wall time: evaluation runs on its own large-stack thread); peak_MiB is the
 // process's peak resident memory so far.
@@ -21,6 +24,7 @@
 #include "calc/state.h"
 #include "model/workbook.h"
 #include "memory_stats.h"
+#include "reporting_workbook.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace recalc_bench {
@@ -132,22 +136,30 @@ void build_sumifs_two(Case& c) { build_two_criteria(c, false); }
 // incremental case changes one amount, which every formula reads but only
 // one matches.
 void build_sumifs_amounts(Case& c) {
-  model::Sheet& s = *c.workbook.sheet_mut(0);
-  for (std::uint32_t r = 0; r < kRows; ++r) {
-    s.set_cell(r, 0, model::Cell::from_value(Value::text("k" + std::to_string(r % 100))));
-    put_number(s, r, 1, r % 100 + (r / 100) % 100);
-    put_number(s, r, 2, r * 0.5);
-  }
-  const std::string rows = std::to_string(kRows);
-  for (std::uint32_t r = 0; r < 10'000; ++r) {
-    const std::string n = std::to_string(r + 1);
-    s.set_cell(r, 4, model::Cell::from_value(Value::text("k" + std::to_string(r % 100))));
-    put_number(s, r, 5, r % 100 + (r / 100) % 100);
-    put_formula(s, r, 6,
-                "=SUMIFS($C$1:$C$" + rows + ",$A$1:$A$" + rows + ",E" + n + ",$B$1:$B$" + rows + ",F" + n + ")");
-  }
+  reporting_workbook::fill_sumifs(*c.workbook.sheet_mut(0));
   c.input = calc::CellKey{0, kRows / 2 + 17, 2};
   c.input_value = 3;
+}
+// The same with the band B1 (0) or the key A1 ("k0") a formula giving what
+// it held.
+void build_sumifs_formula_band(Case& c) {
+  reporting_workbook::fill_sumifs(*c.workbook.sheet_mut(0), reporting_workbook::SumifsFormulaCell::Band);
+  c.input = calc::CellKey{0, kRows / 2 + 17, 2};
+  c.input_value = 3;
+}
+void build_sumifs_formula_key(Case& c) {
+  reporting_workbook::fill_sumifs(*c.workbook.sheet_mut(0), reporting_workbook::SumifsFormulaCell::Key);
+  c.input = calc::CellKey{0, kRows / 2 + 17, 2};
+  c.input_value = 3;
+}
+
+// The twenty-sheet reporting workbook; the edit changes a quantity on the
+// fifth data sheet, which its amount and size formulas and a quarter of
+// one report's aggregations read.
+void build_reporting(Case& c) {
+  c.workbook = reporting_workbook::build_reporting();
+  c.input = calc::CellKey{4, 1000, 2};
+  c.input_value = 20;
 }
 
 void build_countifs_two(Case& c) { build_two_criteria(c, true); }
@@ -240,7 +252,17 @@ void full_recalc(benchmark::State& st, const std::string& name, void (*build)(Ca
   finish(st, formulas);
 }
 
-void incremental_recalc(benchmark::State& st, const std::string& name, void (*build)(Case&)) {
+// The input cell takes the next number.
+void type_next_number(Case& c) {
+  c.input_value += 1;
+  c.workbook.sheet_mut(c.input.sheet)
+      ->set_cell(c.input.row, c.input.col, model::Cell::from_value(Value::number(c.input_value)));
+}
+
+// Each iteration makes one edit of the input cell (untimed) and times its
+// recalculation.
+void incremental_recalc(benchmark::State& st, const std::string& name, void (*build)(Case&),
+                        void (*edit)(Case&) = type_next_number) {
   Case& c = prepared(name, build);
   if (!c.calculated) {
     c.state.recalc_all(c.workbook);
@@ -249,14 +271,33 @@ void incremental_recalc(benchmark::State& st, const std::string& name, void (*bu
   std::uint64_t formulas = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    c.input_value += 1;
-    c.workbook.sheet_mut(c.input.sheet)
-        ->set_cell(c.input.row, c.input.col, model::Cell::from_value(Value::number(c.input_value)));
+    edit(c);
     st.ResumeTiming();
     c.state.recalc_changed(c.workbook, std::span<const calc::CellKey>(&c.input, 1));
     formulas += c.state.last_run_count;
   }
   finish(st, formulas);
+}
+
+// Edits of the 10,000-SUMIFS workload's criteria columns in row 50,018
+// (key k17, band 17): the key there turns from k17 to k18 and back, the
+// band from 17 to 18 and back; or the band B1 becomes the formula =1, then
+// =0 again.
+void toggle_key(Case& c) {
+  c.input = calc::CellKey{0, kRows / 2 + 17, 0};
+  c.input_value = c.input_value == 17 ? 18 : 17;
+  c.workbook.sheet_mut(0)->set_cell(c.input.row, 0,
+                                    model::Cell::from_value(Value::text("k" + std::to_string(int(c.input_value)))));
+}
+void toggle_band(Case& c) {
+  c.input = calc::CellKey{0, kRows / 2 + 17, 1};
+  c.input_value = c.input_value == 17 ? 18 : 17;
+  put_number(*c.workbook.sheet_mut(0), c.input.row, 1, c.input_value);
+}
+void toggle_band_formula(Case& c) {
+  c.input = calc::CellKey{0, 0, 1};
+  c.input_value = c.input_value == 0 ? 1 : 0;
+  put_formula(*c.workbook.sheet_mut(0), 0, 1, c.input_value == 0 ? "=0" : "=1");
 }
 
 bool needs(benchmark::State& st, const char* text, double expected, const char* what) {
@@ -268,11 +309,12 @@ bool needs(benchmark::State& st, const char* text, double expected, const char* 
 void BM_Recalc_Chain_Full(benchmark::State& st) { full_recalc(st, "chain", build_chain); }
 void BM_Recalc_Chain_FullOverGraph(benchmark::State& st) { full_recalc(st, "chain", build_chain, true); }
 void BM_Recalc_Chain_Incremental(benchmark::State& st) { incremental_recalc(st, "chain", build_chain); }
-// Opening the chain as a file saved without results: every formula is
-// evaluated and the graph is built once. Each iteration opens a copy that
-// shares the never-calculated cells.
-void BM_Recalc_Chain_OpenWithoutResults(benchmark::State& st) {
-  Case& c = prepared("chain-open", build_chain);
+// Opening a workbook saved without results: every formula is evaluated and
+// the graph is built once. Each iteration opens a copy that shares the
+// never-calculated cells; `check` looks at it untimed.
+void open_recalc(benchmark::State& st, const std::string& name, void (*build)(Case&),
+                 void (*check)(benchmark::State&, const model::Workbook&)) {
+  Case& c = prepared(name, build);
   std::uint64_t formulas = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -282,11 +324,16 @@ void BM_Recalc_Chain_OpenWithoutResults(benchmark::State& st) {
     state.recalc_on_open(copy);
     formulas += state.last_run_count;
     st.PauseTiming();
-    const Value last = copy.sheet(0)->value_at(kChainCells - 1, 0);
-    if (!last.is_number() || last.number_value() != kChainCells) st.SkipWithError("the chain's last value is wrong");
+    check(st, copy);
     st.ResumeTiming();
   }
   finish(st, formulas);
+}
+void BM_Recalc_Chain_OpenWithoutResults(benchmark::State& st) {
+  open_recalc(st, "chain-open", build_chain, [](benchmark::State& state, const model::Workbook& wb) {
+    const Value last = wb.sheet(0)->value_at(kChainCells - 1, 0);
+    if (!last.is_number() || last.number_value() != kChainCells) state.SkipWithError("the chain's last value is wrong");
+  });
 }
 // Looking for the file-name formulas of the calculated chain, which has none.
 void BM_Recalc_Chain_FileNameCells(benchmark::State& st) {
@@ -329,6 +376,41 @@ void BM_Recalc_SumifsAmountEdit_Incremental(benchmark::State& st) {
   if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\",A1:A3,\">1\")", 4, "SUMIFS is not available"))
     incremental_recalc(st, "sumifs-amounts", build_sumifs_amounts);
 }
+void BM_Recalc_SumifsFormulaBand_Full(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    full_recalc(st, "sumifs-formula-band", build_sumifs_formula_band);
+}
+void BM_Recalc_SumifsFormulaKey_Full(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    full_recalc(st, "sumifs-formula-key", build_sumifs_formula_key);
+}
+void BM_Recalc_SumifsFormulaBand_AmountEdit_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    incremental_recalc(st, "sumifs-formula-band", build_sumifs_formula_band);
+}
+void BM_Recalc_SumifsKeyEdit_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    incremental_recalc(st, "sumifs-key-edit", build_sumifs_amounts, toggle_key);
+}
+void BM_Recalc_SumifsBandEdit_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    incremental_recalc(st, "sumifs-band-edit", build_sumifs_amounts, toggle_band);
+}
+void BM_Recalc_SumifsBandFormulaEdit_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    incremental_recalc(st, "sumifs-band-formula-edit", build_sumifs_formula_band, toggle_band_formula);
+}
+// Opening the reporting workbook saved without results.
+void BM_Recalc_Reporting_Open(benchmark::State& st) {
+  open_recalc(st, "reporting-open", build_reporting, [](benchmark::State& state, const model::Workbook& wb) {
+    // Report1!C1: the key R0-0 and size big on Data01.
+    if (!wb.sheet(reporting_workbook::kDataSheets)->value_at(0, 2).is_number())
+      state.SkipWithError("the first report's first sum is not a number");
+  });
+}
+void BM_Recalc_Reporting_QuantityEdit_Incremental(benchmark::State& st) {
+  incremental_recalc(st, "reporting", build_reporting);
+}
 void BM_Recalc_CountifsTwoCriteria_Full(benchmark::State& st) {
   if (needs(st, "=COUNTIFS(B1:B3,\"a\",A1:A3,\">1\")", 1, "COUNTIFS is not available"))
     full_recalc(st, "countifs2", build_countifs_two);
@@ -368,6 +450,14 @@ BENCHMARK(BM_Recalc_SumifsTwoCriteria_Full)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_Recalc_SumifsTwoCriteria_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Recalc_SumifsAmountEdit_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_SumifsAmountEdit_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_SumifsFormulaBand_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_SumifsFormulaKey_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_SumifsFormulaBand_AmountEdit_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_SumifsKeyEdit_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_SumifsBandEdit_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_SumifsBandFormulaEdit_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_Recalc_Reporting_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_Reporting_QuantityEdit_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Recalc_CountifsTwoCriteria_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_RunningTotal_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_RunningTotal_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

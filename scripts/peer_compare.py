@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times YXO Sheets against LibreOffice and Gnumeric on the five workloads.
+"""Times YXO Sheets against LibreOffice and Gnumeric on the workloads.
 
 Each workload (written by build/bench/yxo_peer_workloads as .xlsx and as our
 JSON form) is converted to CSV by every program: LibreOffice with
@@ -37,6 +37,9 @@ WORKLOADS = [
     ("rows_of_formulas", "100,000 rows x 4 formulas"),
     ("sumifs", "10,000 SUMIFS over 100,000 rows"),
     ("vlookups", "50,000 exact VLOOKUPs over 100,000 rows"),
+    ("sumifs_formula_band", "the 10,000 SUMIFS, band B1 a formula"),
+    ("sumifs_formula_key", "the 10,000 SUMIFS, key A1 a formula"),
+    ("reporting", "20 sheets, 199,440 formulas, 12,240 SUMIFS/COUNTIFS over formula columns"),
 ]
 PEERS = ("libreoffice", "gnumeric")
 

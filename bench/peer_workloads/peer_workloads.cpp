@@ -1,4 +1,4 @@
-// Writes the five workloads of the side-by-side comparison with other
+// Writes the workloads of the side-by-side comparison with other
 // spreadsheet programs, each as an .xlsx package and in our JSON form, into
 // the folder named on the command line (scripts/peer_compare.py runs it).
 // Formula cells carry no saved result, so every program has to calculate.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/format.h"
+#include "reporting_workbook.h"
 #include "io/xlsx/write/xlsx_writer.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -23,12 +24,6 @@ using namespace tabloom;
 void put_number(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, double x) {
   model::Cell cell;
   cell.value = core::Value::number(x);
-  sheet.set_cell(row, col, std::move(cell));
-}
-
-void put_text(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
-  model::Cell cell;
-  cell.value = core::Value::text(text);
   sheet.set_cell(row, col, std::move(cell));
 }
 
@@ -62,19 +57,14 @@ void rows_of_formulas(model::Sheet& s) {
   }
 }
 
-// SUMIFS of 10,000 key pairs over 100,000 rows with two criteria.
-void sumifs(model::Sheet& s) {
-  for (std::uint32_t r = 0; r < 100000; ++r) {
-    put_text(s, r, 0, "k" + std::to_string(r % 100));
-    put_number(s, r, 1, r % 100 + (r / 100) % 100);
-    put_number(s, r, 2, r * 0.5);
-  }
-  for (std::uint32_t r = 0; r < 10000; ++r) {
-    const std::string n = std::to_string(r + 1);
-    put_text(s, r, 4, "k" + std::to_string(r % 100));
-    put_number(s, r, 5, r % 100 + (r / 100) % 100);
-    put_formula(s, r, 6, "=SUMIFS($C$1:$C$100000,$A$1:$A$100000,E" + n + ",$B$1:$B$100000,F" + n + ")");
-  }
+// SUMIFS of 10,000 key pairs over 100,000 rows with two criteria; the
+// variants turn one band (B1) or one key (A1) into a formula.
+void sumifs(model::Sheet& s) { reporting_workbook::fill_sumifs(s); }
+void sumifs_formula_band(model::Sheet& s) {
+  reporting_workbook::fill_sumifs(s, reporting_workbook::SumifsFormulaCell::Band);
+}
+void sumifs_formula_key(model::Sheet& s) {
+  reporting_workbook::fill_sumifs(s, reporting_workbook::SumifsFormulaCell::Key);
 }
 
 // VLOOKUP exact of 50,000 keys in a 100,000-row table.
@@ -103,12 +93,7 @@ bool write_file(const std::filesystem::path& path, const void* data, std::size_t
   return static_cast<bool>(out);
 }
 
-bool write_workload(const std::filesystem::path& folder, const std::string& name,
-                    const std::function<void(model::Sheet&)>& fill) {
-  model::Workbook wb = model::Workbook::without_sheets();
-  model::Sheet sheet = model::Sheet::new_named("Sheet1");
-  fill(sheet);
-  wb.push_sheet(std::move(sheet));
+bool write_book(const std::filesystem::path& folder, const std::string& name, const model::Workbook& wb) {
   const std::string json = wb.to_json_bytes();
   if (!write_file(folder / (name + ".json"), json.data(), json.size())) return false;
   package::XlsxResult<std::vector<std::uint8_t>> xlsx = io::xlsx::write_xlsx_package(wb, io::PackageKind::Xlsx);
@@ -117,6 +102,15 @@ bool write_workload(const std::filesystem::path& folder, const std::string& name
     return false;
   }
   return write_file(folder / (name + ".xlsx"), xlsx.value().data(), xlsx.value().size());
+}
+
+bool write_workload(const std::filesystem::path& folder, const std::string& name,
+                    const std::function<void(model::Sheet&)>& fill) {
+  model::Workbook wb = model::Workbook::without_sheets();
+  model::Sheet sheet = model::Sheet::new_named("Sheet1");
+  fill(sheet);
+  wb.push_sheet(std::move(sheet));
+  return write_book(folder, name, wb);
 }
 
 }  // namespace
@@ -132,12 +126,18 @@ int main(int argc, char** argv) {
   const std::pair<const char*, void (*)(model::Sheet&)> workloads[] = {
       {"startup", startup}, {"numbers", numbers}, {"chain", chain}, {"rows_of_formulas", rows_of_formulas},
       {"sumifs", sumifs},   {"vlookups", vlookups},
+      {"sumifs_formula_band", sumifs_formula_band}, {"sumifs_formula_key", sumifs_formula_key},
   };
   for (const auto& [name, fill] : workloads) {
     if (!write_workload(folder, name, fill)) {
       std::fprintf(stderr, "could not write %s into %s\n", name, argv[1]);
       return 1;
     }
+  }
+  // Twenty sheets: formula data columns under conditional aggregations.
+  if (!write_book(folder, "reporting", reporting_workbook::build_reporting())) {
+    std::fprintf(stderr, "could not write reporting into %s\n", argv[1]);
+    return 1;
   }
   return 0;
 }

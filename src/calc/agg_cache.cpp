@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include "calc/run_cells.h"
 #include "functions/criteria.h"
 #include "model/workbook.h"
 
@@ -76,27 +77,44 @@ void WorkbookCellSource::visit_stored(std::uint64_t sheet, const RangeRef& range
   }
 }
 
+const Value* WorkbookCellSource::settled_formula_value(std::uint64_t sheet, CellRef pos, const Value& stored) const {
+  if (run_cells_ == nullptr || iterative_) return nullptr;
+  const RunCell* cell = run_cells_->find(CellKey{sheet, pos.row, pos.col});
+  if (cell == nullptr) return &stored;
+  return cell->computed() ? &cell->value : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Plain ranges and columns
 
 std::optional<std::vector<Value>> read_plain_column_rows(const AggCellSource& source, std::uint64_t sheet,
                                                          std::uint32_t col, std::uint32_t first,
-                                                         std::uint32_t end) {
+                                                         std::uint32_t end, bool* unsettled,
+                                                         std::vector<std::uint32_t>* formula_rows) {
   if (first >= end) return std::vector<Value>();
   if (!source.sheet_exists(sheet)) return std::nullopt;
   const RangeRef rows = RangeRef::make(first, col, end - 1, col);
   if (source.has_spilled_value_in(sheet, rows)) return std::nullopt;
   std::vector<Value> values(end - first);
-  bool has_formula = false;
+  bool pending = false;
   source.visit_stored(sheet, rows, [&](CellRef pos, const Value& value, bool formula) {
-    if (formula) {
-      has_formula = true;
+    if (!formula) {
+      values[pos.row - first] = value;
+      return true;
+    }
+    const Value* settled = source.settled_formula_value(sheet, pos, value);
+    if (settled == nullptr || settled->is_array()) {
+      pending = true;
       return false;
     }
-    values[pos.row - first] = value;
+    values[pos.row - first] = *settled;
+    if (formula_rows != nullptr) formula_rows->push_back(pos.row);
     return true;
   });
-  if (has_formula) return std::nullopt;
+  if (pending) {
+    if (unsettled != nullptr) *unsettled = true;
+    return std::nullopt;
+  }
   return values;
 }
 
@@ -151,12 +169,13 @@ std::size_t AggregationCaches::CriteriaKeyHash::operator()(const CriteriaKey& k)
 }
 
 bool AggregationCaches::extend_column_cache(const AggCellSource& source, std::uint64_t sheet,
-                                            std::uint32_t col, std::uint32_t r1, std::uint32_t r2) {
+                                            std::uint32_t col, std::uint32_t r1, std::uint32_t r2,
+                                            bool retry_unsettled) {
   const ColumnKey key{sheet, col};
   std::uint64_t covered_first = 0;
   std::uint64_t covered_end = 0;  // empty when equal to covered_first
   if (auto it = column_cache_.find(key); it != column_cache_.end()) {
-    if (!it->second.valid) return false;
+    if (!it->second.valid && !(retry_unsettled && it->second.unsettled)) return false;
     covered_first = it->second.first_row;
     covered_end = covered_first + it->second.values.size();
   }
@@ -172,29 +191,35 @@ bool AggregationCaches::extend_column_cache(const AggCellSource& source, std::ui
     if (column_cache_cells_ + missing > kColumnCacheMaxValues) return false;
     std::optional<std::vector<Value>> before;
     std::optional<std::vector<Value>> after;
+    bool unsettled = false;
+    std::vector<std::uint32_t> rows_before;
+    std::vector<std::uint32_t> rows_after;
     if (!covered) {
       before = read_plain_column_rows(source, sheet, col, static_cast<std::uint32_t>(want_first),
-                                      static_cast<std::uint32_t>(want_end));
+                                      static_cast<std::uint32_t>(want_end), &unsettled, &rows_before);
       after = std::vector<Value>();
     } else {
       before = read_plain_column_rows(source, sheet, col, static_cast<std::uint32_t>(want_first),
-                                      static_cast<std::uint32_t>(covered_first));
+                                      static_cast<std::uint32_t>(covered_first), &unsettled, &rows_before);
       if (before) {
         after = read_plain_column_rows(source, sheet, col, static_cast<std::uint32_t>(covered_end),
-                                       static_cast<std::uint32_t>(want_end));
+                                       static_cast<std::uint32_t>(want_end), &unsettled, &rows_after);
       }
     }
     // The entry is looked up again: nothing is held across the reads.
     ColumnEntry& entry = column_cache_[key];
     if (!before || !after) {
-      entry = ColumnEntry{false, 0, {}};
+      column_cache_cells_ -= entry.values.size();
+      entry = ColumnEntry{false, 0, {}, unsettled, {}};
       return false;
     }
     std::vector<Value> values = std::move(*before);
     values.reserve(want_end - want_first);
     for (Value& v : entry.values) values.push_back(std::move(v));
     for (Value& v : *after) values.push_back(std::move(v));
-    entry = ColumnEntry{true, static_cast<std::uint32_t>(want_first), std::move(values)};
+    rows_before.insert(rows_before.end(), entry.formula_rows.begin(), entry.formula_rows.end());
+    rows_before.insert(rows_before.end(), rows_after.begin(), rows_after.end());
+    entry = ColumnEntry{true, static_cast<std::uint32_t>(want_first), std::move(values), false, std::move(rows_before)};
     column_cache_cells_ += missing;
   }
   return cached_column_slice(sheet, col, r1, r2).has_value();
@@ -209,6 +234,14 @@ std::optional<std::span<const Value>> AggregationCaches::cached_column_slice(std
   const ColumnEntry& entry = it->second;
   if (r1 > r2 || r1 < entry.first_row || r2 - entry.first_row >= entry.values.size()) return std::nullopt;
   return std::span<const Value>(entry.values.data() + (r1 - entry.first_row), std::size_t{r2} - r1 + 1);
+}
+
+std::optional<bool> AggregationCaches::column_has_formula_in(std::uint64_t sheet, std::uint32_t col,
+                                                             std::uint32_t r1, std::uint32_t r2) const {
+  if (!cached_column_slice(sheet, col, r1, r2)) return std::nullopt;
+  const std::vector<std::uint32_t>& rows = column_cache_.find(ColumnKey{sheet, col})->second.formula_rows;
+  const auto it = std::lower_bound(rows.begin(), rows.end(), r1);
+  return it != rows.end() && *it <= r2;
 }
 
 std::optional<std::vector<Value>> AggregationCaches::column_values(const AggCellSource& source,

@@ -5,8 +5,9 @@
 // SUMIFS/COUNTIFS/AVERAGEIFS/MINIFS/MAXIFS calls. Every request may be
 // declined (none or false); the caller then computes the same result the
 // ordinary way. The caches read cells only through an AggCellSource, never
-// evaluating a formula, and keep no reference into themselves across a call
-// to it.
+// evaluating a formula (a formula cell is read as its value once that value
+// is settled for the run, else the request is declined), and keep no
+// reference into themselves across a call to it.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +22,19 @@
 #include <utility>
 #include <vector>
 
+#include "calc/cell_key.h"
 #include "core/addr.h"
 #include "core/value.h"
 #include "formula/ast.h"
+#include "functions/criteria.h"
 
 namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::functions {
-class Criterion;
-}  // namespace tabloom::functions
-
 namespace tabloom::calc {
+
+class RunCells;
 
 // The kind of a cached conditional aggregation: COUNTIF, SUMIF, AVERAGEIF,
 // MINIFS, MAXIFS.
@@ -70,15 +71,28 @@ class AggCellSource {
   // returns false. A missing sheet visits nothing.
   using Visitor = formula::FunctionRef<bool(core::CellRef, const core::Value&, bool)>;
   virtual void visit_stored(std::uint64_t sheet, const core::RangeRef& range, Visitor visitor) const = 0;
+  // What the formula cell at `pos` reads as in this run when that is known
+  // without evaluating anything: the value a run formula was computed to,
+  // or `stored` (the cell's stored value, as visited) for a formula the run
+  // does not evaluate. Null while a run formula is pending or under
+  // evaluation, and for every formula of a source that knows no run.
+  virtual const core::Value* settled_formula_value(std::uint64_t sheet, core::CellRef pos,
+                                                   const core::Value& stored) const {
+    (void)sheet;
+    (void)pos;
+    (void)stored;
+    return nullptr;
+  }
 };
 
 // The source over a workbook's sheets; the run's spills are reported by the
-// caller's function.
+// caller's function. Given the run's formulas, formula cells read as their
+// settled values.
 class WorkbookCellSource final : public AggCellSource {
  public:
   WorkbookCellSource(const model::Workbook& workbook, bool iterative,
-                     std::function<bool(std::uint64_t)> sheet_has_run_spill)
-      : workbook_(workbook), iterative_(iterative), run_spill_(std::move(sheet_has_run_spill)) {}
+                     std::function<bool(std::uint64_t)> sheet_has_run_spill, const RunCells* run_cells = nullptr)
+      : workbook_(workbook), iterative_(iterative), run_spill_(std::move(sheet_has_run_spill)), run_cells_(run_cells) {}
 
   bool iterative() const override { return iterative_; }
   bool sheet_exists(std::uint64_t sheet) const override;
@@ -86,11 +100,14 @@ class WorkbookCellSource final : public AggCellSource {
   bool range_meets_structures(std::uint64_t sheet, const core::RangeRef& range) const override;
   bool has_spilled_value_in(std::uint64_t sheet, const core::RangeRef& range) const override;
   void visit_stored(std::uint64_t sheet, const core::RangeRef& range, Visitor visitor) const override;
+  const core::Value* settled_formula_value(std::uint64_t sheet, core::CellRef pos,
+                                           const core::Value& stored) const override;
 
  private:
   const model::Workbook& workbook_;
   bool iterative_;
   std::function<bool(std::uint64_t)> run_spill_;
+  const RunCells* run_cells_;
 };
 
 // One rectangle on one sheet.
@@ -100,11 +117,16 @@ struct AggArea {
 };
 
 // The values of rows [first, end) of one column: Empty, then each stored
-// cell's value. None when the sheet does not exist, a cell there has a
-// formula or a spilled value lies there; first >= end gives an empty list.
+// cell's value, a formula cell's its settled value. None when the sheet
+// does not exist, a spilled value lies there or a formula's value is not
+// settled yet (then `unsettled`, when given, is set); first >= end gives an
+// empty list. The rows of formula cells are appended to `formula_rows`
+// when given.
 std::optional<std::vector<core::Value>> read_plain_column_rows(const AggCellSource& source,
                                                                std::uint64_t sheet, std::uint32_t col,
-                                                               std::uint32_t first, std::uint32_t end);
+                                                               std::uint32_t first, std::uint32_t end,
+                                                               bool* unsettled = nullptr,
+                                                               std::vector<std::uint32_t>* formula_rows = nullptr);
 
 // One (criteria range, criterion) pair of a conditional aggregation; the
 // criterion is borrowed for the call.
@@ -143,8 +165,10 @@ class AggregationCaches {
   // Whether criteria_aggregate_pairs may serve a call over these areas (the
   // criteria ranges and the target): a run that is not iterative, one
   // column each with the same number of rows (1 to 1,048,576), every area
-  // plain and held in the column cache (widened as needed). Reads stored
-  // cells only, so a caller may check this before evaluating anything.
+  // plain and held in the column cache (widened as needed), every formula
+  // cell in them settled (the caller settles them first: a column refused
+  // earlier for a formula not yet settled is read again). Reads stored cells
+  // and settled values only and evaluates nothing.
   bool criteria_areas_cacheable(const AggCellSource& source, std::span<const AggArea> areas);
 
   // SUMIFS, AVERAGEIFS, MINIFS, MAXIFS (with a target) and COUNTIFS (without)
@@ -161,9 +185,22 @@ class AggregationCaches {
                                                       const std::optional<AggArea>& target);
 
   // Widens the cached span of the column to cover rows r1 to r2; false when
-  // the column holds formulas or spilled values, or the budget is spent.
+  // the column holds spilled values or formulas whose values are not
+  // settled, or the budget is spent. A column refused for a formula not yet
+  // settled stays refused for the run (a read of each cell costs less than
+  // reading the column again and again while its formulas are evaluated one
+  // by one), unless `retry_unsettled`: the caller has settled its formulas.
   bool extend_column_cache(const AggCellSource& source, std::uint64_t sheet, std::uint32_t col,
-                           std::uint32_t r1, std::uint32_t r2);
+                           std::uint32_t r1, std::uint32_t r2, bool retry_unsettled = false);
+  // Whether a formula gave a cached value of the column in rows r1 to r2;
+  // none when the column does not hold them.
+  std::optional<bool> column_has_formula_in(std::uint64_t sheet, std::uint32_t col, std::uint32_t r1,
+                                            std::uint32_t r2) const;
+  // The cached value of one cell; none when its column does not hold it.
+  std::optional<core::Value> cached_cell(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const {
+    if (auto slice = cached_column_slice(sheet, col, row, row)) return slice->front();
+    return std::nullopt;
+  }
   // Rows r1 to r2 of the cached column; valid until the next extension.
   std::optional<std::span<const core::Value>> cached_column_slice(std::uint64_t sheet, std::uint32_t col,
                                                                   std::uint32_t r1, std::uint32_t r2) const;
@@ -182,10 +219,16 @@ class AggregationCaches {
 
   // Brings the caches up to date with a stored cell that changed after they
   // were filled: `plain` is its value now (Empty when cleared), null when it
-  // holds a formula. A cached column takes the value in place; what was
-  // derived from the cell (row sets, matching rows and running totals over
-  // it) is dropped, to be computed again when asked for.
+  // holds a formula. A cached column takes the value in place, and so do
+  // the row sets over it (each criterion tests the new value); the matching
+  // rows and running totals over the cell are dropped, to be computed again
+  // when asked for. A formula drops the column and all that was derived
+  // from the cell.
   void note_changed_cell(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, const core::Value* plain);
+  // Brings caches kept from an earlier run up to date with the formulas a
+  // new run evaluates again: a cached column holding one of them (or refused
+  // for one) is dropped with the row sets and matching rows read from it.
+  void forget_recomputed(const RunCells& cells);
 
   std::uint64_t column_cache_cells() const { return column_cache_cells_; }
   std::size_t criteria_cache_entries() const { return criteria_cache_.size(); }
@@ -212,11 +255,15 @@ class AggregationCaches {
   struct ColumnKeyHash {
     std::size_t operator()(const ColumnKey& k) const;
   };
-  // Invalid entries keep no values.
+  // Invalid entries keep no values; `unsettled` ones were refused for a
+  // formula whose value was not settled yet.
   struct ColumnEntry {
     bool valid = true;
     std::uint32_t first_row = 0;
     std::vector<core::Value> values;
+    bool unsettled = false;
+    // The rows of the values that formulas gave, ascending.
+    std::vector<std::uint32_t> formula_rows;
   };
   struct CriteriaKey {
     core::RangeRef range;
@@ -229,13 +276,19 @@ class AggregationCaches {
   };
   using Total = std::optional<std::pair<double, std::uint64_t>>;
   // The matching offsets of one pair: an ascending list when few rows
-  // match, else one bit per row of the range.
+  // match, else one bit per row of the range; with the pair's criterion, so
+  // that a changed cell of the range can be tested again in place.
   struct RowSet {
     std::uint32_t count = 0;  // matching rows
     std::vector<std::uint32_t> offsets;
     std::vector<std::uint64_t> bits;
+    std::optional<functions::Criterion> criterion;
     bool dense() const { return !bits.empty(); }
     bool contains(std::uint32_t offset) const { return ((bits[offset >> 6] >> (offset & 63)) & 1U) != 0; }
+    // Whether the row at `offset` matches; the list is searched.
+    bool selects(std::uint32_t offset) const;
+    // Sets whether the row at `offset` matches.
+    void set_selected(std::uint32_t offset, bool selected);
   };
 
   std::optional<std::vector<std::uint32_t>> matching_offsets(const AggCellSource& source,

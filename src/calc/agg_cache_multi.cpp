@@ -49,9 +49,33 @@ bool AggregationCaches::criteria_areas_cacheable(const AggCellSource& source, st
     const core::RangeRef& r = area.range;
     if (r.col_count() != 1 || r.row_count() != rows) return false;
     if (!is_plain_range(source, area.sheet, r)) return false;
-    if (!extend_column_cache(source, area.sheet, r.start.col, r.start.row, r.end.row)) return false;
+    if (!extend_column_cache(source, area.sheet, r.start.col, r.start.row, r.end.row, true)) return false;
   }
   return true;
+}
+
+bool AggregationCaches::RowSet::selects(std::uint32_t offset) const {
+  if (dense()) return contains(offset);
+  return std::binary_search(offsets.begin(), offsets.end(), offset);
+}
+
+void AggregationCaches::RowSet::set_selected(std::uint32_t offset, bool selected) {
+  if (dense()) {
+    if (contains(offset) == selected) return;
+    bits[offset >> 6] ^= std::uint64_t{1} << (offset & 63);
+    count = selected ? count + 1 : count - 1;
+    return;
+  }
+  auto at = std::lower_bound(offsets.begin(), offsets.end(), offset);
+  const bool present = at != offsets.end() && *at == offset;
+  if (present == selected) return;
+  if (selected) {
+    offsets.insert(at, offset);
+    ++count;
+  } else {
+    offsets.erase(at);
+    --count;
+  }
 }
 
 std::uint64_t AggregationCaches::row_set_charge(const CriteriaKey& key, const RowSet& set) {
@@ -77,6 +101,7 @@ const AggregationCaches::RowSet* AggregationCaches::build_row_set(CriteriaKey ke
     if (v.is_empty() ? empty_matches : criterion.matches(v)) offsets.push_back(static_cast<std::uint32_t>(i));
   }
   RowSet set;
+  set.criterion = criterion;
   set.count = static_cast<std::uint32_t>(offsets.size());
   // A list costs 32 bits per matching row, a bitset one bit per row.
   if (std::uint64_t{set.count} * 32 > n) {

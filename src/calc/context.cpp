@@ -137,8 +137,7 @@ Value RecalcContext::column_cell_value(std::uint64_t sheet_index, const RangeRef
   // A stored spill may be recomputed by this run, which single-cell reads
   // bring up to date: such sheets keep those reads.
   if (s != nullptr && !run.iterative && !run.cells.empty() && s->spill_ranges.empty() && s->spill_values.empty()) {
-    auto run_spill = [this](std::uint64_t i) { return sheet_spills_may_change(i); };
-    const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+    const WorkbookCellSource source = cell_source();
     if (std::optional<Value> v = aggregation_caches_.plain_column_cell(source, sheet_index, column, row)) {
       return std::move(*v);
     }
@@ -185,8 +184,7 @@ std::vector<Value> RecalcContext::range_values(std::uint64_t sheet_index, const 
   const std::size_t rows = range.row_count();
   const std::size_t cols = range.col_count();
   if (cols == 1 && rows >= 2 && !run.cells.empty()) {
-    auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
-    const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+    const WorkbookCellSource source = cell_source();
     if (auto cached = aggregation_caches_.column_values(source, sheet_index, range)) return std::move(*cached);
   }
   std::vector<Value> out(rows * cols);
@@ -318,32 +316,62 @@ bool RecalcContext::visit_stored_cells(std::uint64_t sheet_index, const RangeRef
 
 std::optional<std::pair<double, std::uint64_t>> RecalcContext::running_total(std::uint64_t sheet_index,
                                                                             const RangeRef& range) {
-  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
-  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  const WorkbookCellSource source = cell_source();
   return aggregation_caches_.running_total(source, sheet_index, range);
 }
 
 std::optional<Value> RecalcContext::criteria_aggregate(AggregateKind kind, const SheetRange& criteria_range,
                                                        const functions::Criterion& criterion,
                                                        const std::optional<SheetRange>& value_range) {
-  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
-  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  const WorkbookCellSource source = cell_source();
   std::optional<AggArea> values;
   if (value_range) values = AggArea{value_range->sheet, value_range->range};
   return aggregation_caches_.criteria_aggregate(source, kind, AggArea{criteria_range.sheet, criteria_range.range},
                                                 criterion, values);
 }
 
+WorkbookCellSource RecalcContext::cell_source() const {
+  return WorkbookCellSource(
+      workbook_, run.iterative, [this](std::uint64_t s) { return sheet_spills_may_change(s); }, &run.cells);
+}
+
+bool RecalcContext::settle_formulas_in(const AggArea& area) {
+  const model::Sheet* s = sheet(area.sheet);
+  if (s == nullptr || run.cells.empty() || run.iterative) return true;
+  const RangeRef& r = area.range;
+  // The caches take one-column areas only, and a column already cached
+  // holds settled values.
+  if (r.col_count() != 1 || aggregation_caches_.cached_column_slice(area.sheet, r.start.col, r.start.row, r.end.row))
+    return true;
+  std::vector<CellKey> pending;
+  for (auto [pos, cell] : s->cells.iter_range(r)) {
+    if (!cell.has_formula()) continue;
+    const CellKey key{area.sheet, pos.row, pos.col};
+    const RunCell* run_cell = run.cells.find(key);
+    if (run_cell == nullptr || run_cell->computed()) continue;
+    if (run_cell->in_progress()) return false;
+    pending.push_back(key);
+  }
+  // Evaluated as a read of the range evaluates them, in store order; the
+  // cell store is not walked while formulas are evaluated.
+  for (const CellKey& key : pending) {
+    (void)cell_value(key.sheet, key.row, key.col);
+    if (!run.cells.is_computed(key)) return false;
+  }
+  return true;
+}
+
 bool RecalcContext::criteria_areas_cacheable(std::span<const AggArea> areas) {
-  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
-  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  for (const AggArea& area : areas) {
+    if (!settle_formulas_in(area)) return false;
+  }
+  const WorkbookCellSource source = cell_source();
   return aggregation_caches_.criteria_areas_cacheable(source, areas);
 }
 
 std::optional<Value> RecalcContext::criteria_aggregate_pairs(AggregateKind kind, std::span<const AggCriteriaPair> pairs,
                                                              const std::optional<AggArea>& target) {
-  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
-  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  const WorkbookCellSource source = cell_source();
   return aggregation_caches_.criteria_aggregate_pairs(source, kind, pairs, target);
 }
 

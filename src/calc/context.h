@@ -146,7 +146,10 @@ class RecalcContext {
                                                 const functions::Criterion& criterion,
                                                 const std::optional<SheetRange>& value_range);
   // Whether the per-run caches may serve a conditional aggregation over
-  // these areas; reads stored cells only and evaluates nothing.
+  // these areas. The run's formulas in an area not yet cached are evaluated
+  // first, as a read of the area would evaluate them: a formula cell feeds
+  // the caches its computed value. False (the call then takes the ordinary
+  // path) when one of them is under evaluation or stays pending.
   bool criteria_areas_cacheable(std::span<const AggArea> areas);
   // A SUMIFS, COUNTIFS, AVERAGEIFS, MINIFS or MAXIFS over (range, criterion)
   // pairs from the per-run caches; none when the call must be evaluated the
@@ -185,6 +188,12 @@ class RecalcContext {
   core::Value evaluate_run_cell(const CellKey& key);
   core::Value stored_value(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const;
   core::Value spill_element(const CellKey& anchor, std::uint32_t row, std::uint32_t col) const;
+  // The source the per-run caches read: stored cells, with the run's
+  // formulas read as their computed values.
+  WorkbookCellSource cell_source() const;
+  // Evaluates the pending run formulas of a one-column area the caches do
+  // not hold yet; false when one is under evaluation or stays pending.
+  bool settle_formulas_in(const AggArea& area);
 
   const model::Workbook& workbook_;
   std::uint64_t& random_state_;

@@ -1,7 +1,9 @@
 #include "calc/criteria_memo.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "model/workbook.h"
 
@@ -67,35 +69,50 @@ const std::optional<core::Value>& CriteriaMemos::EditTest::plain_value(const Cel
   return read_.back().second;
 }
 
+std::optional<core::Value> CriteriaMemos::EditTest::value_before(const CellKey& key) {
+  for (std::size_t i = 0; i < changed_.size(); ++i) {
+    if (changed_[i] == key) return i < before_.size() ? before_[i] : std::nullopt;
+  }
+  return plain_value(key);
+}
+
+bool CriteriaMemos::EditTest::may_select(const CriteriaMemo& memo, std::uint32_t offset, bool before) {
+  for (const CriteriaMemo::Pair& pair : memo.pairs) {
+    const AggArea& area = pair.range;
+    const CellKey cell{area.sheet, area.range.start.row + offset, area.range.start.col};
+    const std::optional<core::Value> value = before ? value_before(cell) : plain_value(cell);
+    if (!value) return true;
+    if (!pair.criterion.matches(*value)) return false;
+  }
+  return true;
+}
+
 bool CriteriaMemos::EditTest::keeps_value(const CellKey& key) {
   if (memos_.table_ == nullptr) return false;
   auto found = memos_.table_->memos.find(key);
   if (found == memos_.table_->memos.end()) return false;
   const CriteriaMemo& memo = found->second;
+  // The rows of the areas (as offsets) that changed cells fall in.
+  std::vector<std::uint32_t> rows;
+  const auto note_row = [&rows](const AggArea& area, const CellKey& change) {
+    if (holds(area, change)) rows.push_back(change.row - area.range.start.row);
+  };
   for (const CellKey& change : changed_) {
     if (change == key) return false;
     for (const CellKey& input : memo.inputs) {
       if (input == change) return false;
     }
-    for (const CriteriaMemo::Pair& pair : memo.pairs) {
-      if (holds(pair.range, change)) return false;
-    }
-    if (!memo.target || !holds(*memo.target, change)) continue;
-    // A formula in the target changes what the call reads, whatever its row.
-    if (!plain_value(change)) return false;
-    const std::uint32_t offset = change.row - memo.target->range.start.row;
-    bool selected = true;
-    for (const CriteriaMemo::Pair& pair : memo.pairs) {
-      const AggArea& area = pair.range;
-      const std::optional<core::Value>& value =
-          plain_value(CellKey{area.sheet, area.range.start.row + offset, area.range.start.col});
-      if (!value) return false;
-      if (!pair.criterion.matches(*value)) {
-        selected = false;
-        break;
-      }
-    }
-    if (selected) return false;
+    const std::size_t before = rows.size();
+    for (const CriteriaMemo::Pair& pair : memo.pairs) note_row(pair.range, change);
+    if (memo.target) note_row(*memo.target, change);
+    // A formula in an area changes what the call reads, whatever its row.
+    if (rows.size() != before && !plain_value(change)) return false;
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  // A row no criterion set selects, before or after, adds nothing.
+  for (const std::uint32_t offset : rows) {
+    if (may_select(memo, offset, false) || may_select(memo, offset, true)) return false;
   }
   return true;
 }

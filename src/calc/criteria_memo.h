@@ -65,26 +65,37 @@ class CriteriaMemos {
   void forget(const CellKey& key);
 
   // The test of one edit of the cells `changed`, already written into the
-  // workbook, which reads each cell it needs once.
+  // workbook, which reads each cell it needs once. `before` holds what each
+  // changed cell read as before the edit, where that is known (none
+  // otherwise; an empty span knows nothing).
   class EditTest {
    public:
-    EditTest(const CriteriaMemos& memos, const model::Workbook& workbook, std::span<const CellKey> changed)
-        : memos_(memos), workbook_(workbook), changed_(changed) {}
+    EditTest(const CriteriaMemos& memos, const model::Workbook& workbook, std::span<const CellKey> changed,
+             std::span<const std::optional<core::Value>> before = {})
+        : memos_(memos), workbook_(workbook), changed_(changed), before_(before) {}
     // True when the formula at `key` has a memo and none of the changed
-    // cells can change its value: none is the formula itself, a criteria
-    // range cell or a criterion's cell, and each changed target cell holds
-    // no formula and lies in a row some criterion does not match (its
-    // criteria cells read as stored values).
+    // cells can change its value: none is the formula itself or a
+    // criterion's cell, each changed cell of its ranges holds no formula,
+    // and every row they fall in was selected by the criteria neither before
+    // the edit nor after it (a changed criteria cell compared at its old
+    // value and its new one, the others as stored).
     bool keeps_value(const CellKey& key);
 
    private:
     // The stored value of a cell with no formula and no spilled value over
     // it (Empty for a missing cell); none otherwise.
     const std::optional<core::Value>& plain_value(const CellKey& key);
+    // What the cell read as before the edit: its old value when it changed
+    // (none when unknown), else plain_value.
+    std::optional<core::Value> value_before(const CellKey& key);
+    // Whether every criterion matches the row at `offset` of the memo's
+    // areas, before the edit or after it; true when a value is unknown.
+    bool may_select(const CriteriaMemo& memo, std::uint32_t offset, bool before);
 
     const CriteriaMemos& memos_;
     const model::Workbook& workbook_;
     std::span<const CellKey> changed_;
+    std::span<const std::optional<core::Value>> before_;
     std::vector<std::pair<CellKey, std::optional<core::Value>>> read_;
   };
 

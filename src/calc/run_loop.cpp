@@ -413,6 +413,8 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   }
   if (!settings.iterative) context.criteria_memos = &state_.criteria_memos;
   if (std::unique_ptr<AggregationCaches> kept = state_.kept_caches.take(); kept && !settings.iterative) {
+    // The columns that hold formulas of this run hold their old values.
+    kept->forget_recomputed(context.run.cells);
     context.swap_aggregation_caches(*kept);
   }
   Sweep sweep(context, std::move(legacy));
@@ -499,7 +501,10 @@ void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty
     dirty.insert(dirty.end(), carried_over.begin(), carried_over.end());
     carried_over.clear();
   }
-  if (dirty.empty()) return;
+  if (dirty.empty()) {
+    last_run_count = 0;
+    return;
+  }
   const bool profile = profiling();
   const bool had_volatile = graph.volatile_count() != 0;
   bool volatile_added = false;

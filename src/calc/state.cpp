@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "calc/dep_order.h"
 #include "calc/internal/graph_fill.h"
@@ -215,10 +217,17 @@ namespace {
 // memos show that the edit cannot change them are left out of the list.
 std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, std::span<const CellKey> changed,
                                   std::size_t& seed_count, bool may_skip) {
+  // What the changed cells read as before the edit, where the kept caches
+  // hold it: the memos compare a changed criteria cell at both values.
+  std::vector<std::optional<Value>> before;
   if (AggregationCaches* kept = state.kept_caches.get()) {
     if (workbook.calc.mode == model::CalcMode::Manual) {
       state.kept_caches.reset();
     } else {
+      if (may_skip && !state.criteria_memos.empty() && changed.size() <= kMaxMemoTestedChanges) {
+        before.reserve(changed.size());
+        for (const CellKey& key : changed) before.push_back(kept->cached_cell(key.sheet, key.row, key.col));
+      }
       for (const CellKey& key : changed) {
         const model::Sheet* sheet = workbook.sheet(key.sheet);
         const std::optional<model::CellView> cell = sheet != nullptr ? sheet->cell(key.row, key.col) : std::nullopt;
@@ -346,7 +355,7 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
   // can reach it.
   if (may_skip && !state.criteria_memos.empty() && !workbook.calc.iterative && spill_changes.empty() &&
       seeds.size() == changed.size() && changed.size() <= kMaxMemoTestedChanges) {
-    CriteriaMemos::EditTest test(state.criteria_memos, workbook, changed);
+    CriteriaMemos::EditTest test(state.criteria_memos, workbook, changed, before);
     return dirty_closure(state.graph, workbook, seeds, spill_changes,
                          [&test](const CellKey& key) { return test.keeps_value(key); });
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -366,6 +367,91 @@ TEST_F(AggCacheMultiTest, ServedCallsChargeTheCellsTheOrdinaryPathReads) {
     EXPECT_EQ(cached.value, ordinary.value) << call;
     EXPECT_GT(cached.charged, 0u) << call;
     EXPECT_EQ(cached.charged, ordinary.charged) << call;
+  }
+}
+
+// Data columns and a target that are partly formulas (giving what the
+// cell held, an empty text for a blank, or the cell above): the caches take
+// the formulas' computed values, and every call still equals its twin.
+TEST_F(AggCacheMultiTest, FormulaFedColumnsAreServedAndEqualTheirTwins) {
+  std::mt19937 rng(21);
+  fill_data(rng);
+  const auto formula_for = [](const Value& v) -> std::string {
+    if (v.is_number()) {
+      char text[40];
+      std::snprintf(text, sizeof text, "=%.17g", v.number_value());
+      return text;
+    }
+    if (v.is_text()) return "=\"" + std::string(v.text_value()) + "\"";
+    if (v.is_bool()) return v.bool_value() ? "=TRUE()" : "=FALSE()";
+    if (v.is_error()) return v.error_value() == CellError::NA ? "=NA()" : "=1/0";
+    return "=\"\"";
+  };
+  std::uint32_t formulas = 0;
+  for (std::uint32_t col = kDataCol; col <= kTargetCol; ++col) {
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      const unsigned pick = rng() % 10;
+      if (pick >= 4) continue;
+      const std::string text =
+          pick == 0 && r > 0 ? "=" + a1(r - 1, col) : formula_for(wb.sheet(0)->value_at(r, col));
+      put_formula(wb, 0, a1(r, col), text);
+      ++formulas;
+    }
+  }
+  ASSERT_GT(formulas, kRows);
+  check_random_calls(22, 300);
+  ASSERT_NE(state.kept_caches.get(), nullptr);
+  EXPECT_GT(state.kept_caches.get()->row_set_entries(), 0u);
+}
+
+// Calls that read their own cell, or a formula reading them, through their
+// ranges: the cache declines where the ordinary path meets the circular
+// reference, and the workbook shows what it shows with the twins.
+TEST_F(AggCacheMultiTest, CircularReadsThroughRangesEqualTheirTwins) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> cells;  // the twin run calls the twins
+  };
+  const Case cases[] = {
+      {"the call in its own criteria range",
+       {{"A1", "=1"}, {"A2", "=2"}, {"A3", "3"}, {"B1", "1"}, {"B2", "2"}, {"B3", "3"},
+        {"A4", "=COUNTIFS(A1:A4,\">0\",B1:B4,\"<5\")"}}},
+      {"a formula of the range reading the call",
+       {{"A1", "x"}, {"A2", "=IF(C1>0,\"x\",\"y\")"}, {"A3", "x"}, {"B1", "=10"}, {"B2", "20"}, {"B3", "=B1*3"},
+        {"C1", "=SUMIFS(B1:B3,A1:A3,\"x\")"}, {"C2", "=SUMIFS(B1:B3,A1:A3,\"y\")"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Value shown[2][8];
+    for (int twin = 0; twin < 2; ++twin) {
+      model::Workbook book;
+      for (const auto& [at, text] : c.cells) {
+        std::string t = text;
+        if (twin == 1) {
+          for (const char* name : {"SUMIFS(", "COUNTIFS("}) {
+            if (const std::size_t p = t.find(name); p != std::string::npos) t.insert(p, "ORD");
+          }
+        }
+        if (t.starts_with("=")) {
+          put_formula(book, 0, at, t);
+        } else {
+          const core::CellRef pos = cell(at);
+          book.sheet_mut(0)->set_cell(pos.row, pos.col,
+                                      model::Cell::from_value(t == "x" || t == "y" ? txt(t) : num(std::stod(t))));
+        }
+      }
+      CalcState fresh;
+      fresh.evaluation_thread = EvaluationThread::Caller;
+      fresh.recalc_all(book);
+      for (std::size_t i = 0; i < c.cells.size(); ++i) {
+        const core::CellRef pos = cell(c.cells[i].first);
+        shown[twin][i] = book.sheet(0)->value_at(pos.row, pos.col);
+      }
+    }
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      EXPECT_TRUE(same_bits(shown[0][i], shown[1][i]))
+          << c.cells[i].first << ": " << show(shown[0][i]) << " vs " << show(shown[1][i]);
+    }
   }
 }
 

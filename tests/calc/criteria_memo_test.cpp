@@ -110,7 +110,10 @@ class CriteriaMemoTest : public ::testing::Test {
     }
   }
 
-  void build(std::mt19937& rng) {
+  // With `formula_fed`, about one key and one band in four are formulas
+  // over the amount of their row (or over a key above), so that an amount
+  // edit changes what the criteria columns hold.
+  void build(std::mt19937& rng, bool formula_fed = false) {
     wb = workbook_with_sheets({"Sheet1", "Sheet2"});
     state = CalcState();
     state.evaluation_thread = EvaluationThread::Caller;
@@ -118,6 +121,15 @@ class CriteriaMemoTest : public ::testing::Test {
       set(0, r, kKeyCol, key_value(rng));
       set(0, r, kBandCol, band_value(rng));
       set(0, r, kAmountCol, amount_value(rng));
+      if (!formula_fed) continue;
+      const std::string amount = a1(r, kAmountCol);
+      switch (rng() % 8) {
+        case 0: set_formula(0, r, kKeyCol, "=IF(" + amount + ">40,\"k1\",\"K2\")"); break;
+        case 1: set_formula(0, r, kKeyCol, r == 0 ? "=\"k3\"" : "=" + a1(r - 1, kKeyCol)); break;
+        case 2: set_formula(0, r, kBandCol, "=MOD(ROUND(" + amount + ",0),5)"); break;
+        case 3: set_formula(0, r, kBandCol, "=IF(" + amount + "<0,\"\",2)"); break;
+        default: break;
+      }
     }
     for (std::uint32_t n = 0; n < kFormulas; ++n) {
       set(0, n, kKeyCrit, key_criterion(rng));
@@ -148,6 +160,7 @@ class CriteriaMemoTest : public ::testing::Test {
   }
 
   void edit(std::vector<CellKey> changed) { state.recalc_changed(wb, changed); }
+  std::uint32_t random_edits(std::uint32_t rounds, std::uint32_t seed, bool formula_fed);
 
   functions::ScopedRegistryOverride registry_override_;
   model::Workbook wb;
@@ -195,13 +208,69 @@ TEST_F(CriteriaMemoTest, AnAmountNoCriteriaSelectIsNotEvaluatedAgain) {
   EXPECT_EQ(show(wb.sheet(0)->value_at(0, kAggCol)), "90");
 }
 
-TEST_F(CriteriaMemoTest, RandomEditsAgreeWithFullRecalculation) {
-  const std::uint32_t rounds = 12 * random_scale();
+// A changed key evaluates only the formulas whose selection it changes:
+// those that select its row before the edit or after it.
+TEST_F(CriteriaMemoTest, AKeyEditEvaluatesOnlyTheFormulasItMovesARowInOrOutOf) {
+  wb = workbook_with_sheets({"Sheet1"});
+  const char* const keys[] = {"a", "b", "a", "b", "c"};
+  for (std::uint32_t r = 0; r < 5; ++r) {
+    set(0, r, kKeyCol, txt(keys[r]));
+    set(0, r, kBandCol, num(r % 2));
+    set(0, r, kAmountCol, num(10.0 * (r + 1)));
+  }
+  const char* const criteria[] = {"a", "b", "c"};
+  for (std::uint32_t n = 0; n < 3; ++n) {
+    set(0, n, kKeyCrit, txt(criteria[n]));
+    set_formula(0, n, kAggCol, "=SUMIFS($C$1:$C$5,$A$1:$A$5,E" + std::to_string(n + 1) + ",$B$1:$B$5,\"<5\")");
+  }
+  set_formula(0, 3, kAggCol, "=COUNTIFS($A$1:$A$5,\"<>z\",$B$1:$B$5,1)");
+  state.recalc_all(wb);
+
+  struct Step {
+    std::uint32_t row;
+    std::uint32_t col;
+    Value value;
+    std::uint64_t evaluated;
+    const char* g1_to_g4;
+  };
+  const Step steps[] = {
+      // A5 leaves "c": G3 only.
+      {4, kKeyCol, txt("d"), 1, "40 60 0 2"},
+      // From "d" to "e": no formula selects the row before or after.
+      {4, kKeyCol, txt("e"), 0, "40 60 0 2"},
+      // Into "a" (as the criterion compares): G1 only.
+      {4, kKeyCol, txt("A"), 1, "90 60 0 2"},
+      // A2 from "b" to "c": G2, G3, and G4, which selects the row before
+      // and after.
+      {1, kKeyCol, txt("c"), 3, "90 40 20 2"},
+      // B5 from 0 to 1: G1 selects row 5 before and after, G4 after.
+      {4, kBandCol, num(1), 2, "90 40 20 3"},
+      // B2 from 1 to 7: G3 (its key) and G4 (its band) before.
+      {1, kBandCol, num(7), 2, "90 40 0 2"},
+      // B4 (key "b") from 1 to 2: G2 before and after, G4 before.
+      {3, kBandCol, num(2), 2, "90 40 0 1"},
+  };
+  for (const Step& step : steps) {
+    set(0, step.row, step.col, step.value);
+    edit({CellKey{0, step.row, step.col}});
+    const std::string what = a1(step.row, step.col) + " := " + show(step.value);
+    EXPECT_EQ(state.last_run_count, step.evaluated) << what;
+    std::string shown;
+    for (std::uint32_t n = 0; n < 4; ++n) shown += (n == 0 ? "" : " ") + show(wb.sheet(0)->value_at(n, kAggCol));
+    EXPECT_EQ(shown, step.g1_to_g4) << what;
+    expect_as_full_recalc(what);
+  }
+}
+
+// Random edits over the workbook `build` makes: every formula must show
+// what a full recalculation shows after every step; the edits that
+// evaluated fewer formulas than a state without memos are counted.
+std::uint32_t CriteriaMemoTest::random_edits(std::uint32_t rounds, std::uint32_t seed, bool formula_fed) {
   // Edits that evaluated fewer formulas than without memos.
   std::uint32_t cheap_edits = 0;
   for (std::uint32_t round = 0; round < rounds; ++round) {
-    std::mt19937 rng(7000 + round);
-    build(rng);
+    std::mt19937 rng(seed + round);
+    build(rng, formula_fed);
     // A formula among the amounts keeps every call off the cache: the next
     // step puts a value back.
     constexpr std::uint32_t kNone = ~0u;
@@ -254,10 +323,21 @@ TEST_F(CriteriaMemoTest, RandomEditsAgreeWithFullRecalculation) {
       edit(changed);
       if (state.last_run_count < without_memos.last_run_count) ++cheap_edits;
       expect_as_full_recalc(what);
-      if (HasFailure()) return;
+      if (HasFailure()) return cheap_edits;
     }
   }
-  EXPECT_GT(cheap_edits, rounds * 10);
+  return cheap_edits;
+}
+
+TEST_F(CriteriaMemoTest, RandomEditsAgreeWithFullRecalculation) {
+  const std::uint32_t rounds = 12 * random_scale();
+  EXPECT_GT(random_edits(rounds, 7000, false), rounds * 10);
+}
+
+// Keys and bands that are formulas over the amounts: the caches kept from
+// one edit to the next hold their values, which an amount edit changes.
+TEST_F(CriteriaMemoTest, RandomEditsOverFormulaFedCriteriaAgreeWithFullRecalculation) {
+  random_edits(12 * random_scale(), 9100, true);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Conditional aggregations served by the row-set cache of criteria pairs.
 // The call is taken only when nothing it does can differ from the ordinary
-// path: every range is a written one-column reference over plain stored
-// values (so reading it evaluates no cell), every criterion is built from
+// path: every range is a written one-column reference over stored values
+// and formulas the run has computed (the pending ones are evaluated first,
+// as reading the range would evaluate them), every criterion is built from
 // literals, operators and one-cell references (so evaluating it twice is
 // harmless), and the cells the ordinary path would charge to the formula's
 // budget are charged here too.
@@ -180,10 +181,18 @@ std::optional<std::vector<CellKey>> criterion_inputs(Evaluator& evaluator, std::
   return inputs;
 }
 
-// Leaves the memo of a whole-formula call with the run's memos.
+// Leaves the memo of a whole-formula call with the run's memos. A call that
+// read a formula's value keeps none: an edit may change that value through
+// cells the memo does not name.
 void record_memo(Evaluator& evaluator, std::span<const Expr> args, const CallShape& shape,
                  std::span<const AggArea> areas, const std::optional<AggArea>& target, std::uint32_t tail,
                  std::span<const functions::Criterion> criteria) {
+  for (const AggArea& area : areas) {
+    const core::RangeRef& r = area.range;
+    const std::optional<bool> formulas =
+        evaluator.context().aggregation_caches().column_has_formula_in(area.sheet, r.start.col, r.start.row, r.end.row);
+    if (formulas.value_or(true)) return;
+  }
   std::optional<std::vector<CellKey>> inputs = criterion_inputs(evaluator, args, shape);
   if (!inputs) return;
   CriteriaMemo memo;
