@@ -4,13 +4,16 @@
 // searched per lookup value); and repeated lookups against one array (exact
 // text and number matches, approximate matches stepping over texts, the
 // next smaller value of an unsorted column), which the indexes kept with the
-// array serve after the first.
+// array serve after the first; and a recalculation of 400 (or 4,000) lookup
+// formulas of text keys over the 1,000,000 rows, each its own call over
+// the same range, which the range's index serves after the first.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "calc/once.h"
+#include "calc/state.h"
 #include "formula/parser.h"
 #include "functions/args.h"
 #include "functions/registry.h"
@@ -109,6 +112,38 @@ void BM_XlookupExactTextBatch(benchmark::State& state) {
   run_formula(state, "=XLOOKUP(F1:F400,B1:B1000000,C1:C1000000)", kBatch);
 }
 BENCHMARK(BM_XlookupExactTextBatch)->Unit(benchmark::kMillisecond);
+
+// Formulas G(n) = one lookup of the text key F(n) (400 keys, repeated
+// cyclically for more formulas) over B1:B1000000, recalculated in full.
+void run_lookup_formulas(benchmark::State& state, const char* before, const char* after, std::uint32_t formulas) {
+  model::Workbook wb = lookup_workbook().duplicate();
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < formulas; ++r) {
+    if (r >= kBatch) sheet.set_cell(r, 5, model::Cell::from_value(sheet.value_at(r % kBatch, 5)));
+    const std::string text = std::string(before) + "F" + std::to_string(r + 1) + after;
+    sheet.set_cell(r, 6, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  }
+  calc::CalcState calc_state;
+  calc_state.recalc_all(wb);
+  if (wb.sheet(0)->value_at(formulas - 1, 6).is_error()) state.SkipWithError("the lookup gives an error");
+  for (auto _ : state) calc_state.recalc_all_over_graph(wb);
+  state.SetItemsProcessed(state.iterations() * formulas);
+}
+
+void BM_TextLookupFormulas(benchmark::State& state, const char* before, const char* after) {
+  run_lookup_formulas(state, before, after, static_cast<std::uint32_t>(state.range(0)));
+}
+BENCHMARK_CAPTURE(BM_TextLookupFormulas, xlookup, "=XLOOKUP(", ",B1:B1000000,C1:C1000000)")
+    ->Arg(400)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TextLookupFormulas, xmatch, "=XMATCH(", ",B1:B1000000)")
+    ->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TextLookupFormulas, match, "=MATCH(", ",B1:B1000000,0)")
+    ->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TextLookupFormulas, vlookup, "=VLOOKUP(", ",B1:C1000000,2,FALSE)")
+    ->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wildcards keep to the scan: the same keys as patterns.
+BENCHMARK_CAPTURE(BM_TextLookupFormulas, xlookup_wildcard, "=XLOOKUP(", "&\"*\",B1:B1000000,C1:C1000000,,2)")
+    ->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Repeated exact text MATCH calls against one 1,000,000-element array.
 void BM_MatchExactTextRepeated(benchmark::State& state) {

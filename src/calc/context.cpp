@@ -268,7 +268,9 @@ std::optional<Value> RecalcContext::range_array(std::uint64_t sheet_index, const
   if (!array) return std::nullopt;
   Value value = Value::from_array(std::move(*array));
   const std::uint64_t cells = range.cell_count();
-  bool cacheable = !run.iterative && !run.deferred && cells <= kRangeCacheMaxEntryCells;
+  const bool line = range.col_count() == 1 || range.row_count() == 1;
+  bool cacheable =
+      !run.iterative && !run.deferred && cells <= (line ? kRangeCacheMaxLineCells : kRangeCacheMaxEntryCells);
   if (cacheable) {
     for (const CellKey& k : run.cells.in_progress_keys()) {
       if (k.sheet == sheet_index && range.contains(k.row, k.col)) cacheable = false;

@@ -74,6 +74,9 @@ class CellEvaluation {
 inline constexpr std::uint64_t kLambdaStepsPerCell = 16'000'000;
 inline constexpr std::uint64_t kRangeCacheMaxCells = 4'000'000;
 inline constexpr std::uint64_t kRangeCacheMaxEntryCells = 524'288;
+// One column or one row may be held whole (a lookup's key line over every
+// row of a sheet), so that the lookups of a run share its exact index.
+inline constexpr std::uint64_t kRangeCacheMaxLineCells = 1'048'576;
 
 // The state of a recalculation run that the run loop keeps up to date; this
 // module only reads it (one-off evaluation leaves it empty).

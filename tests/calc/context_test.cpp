@@ -127,7 +127,10 @@ TEST(RecalcContextTest, SpillRectangleOfARunAnchor) {
   EXPECT_EQ(context.spill_range(5, 0, 0), std::nullopt);
 }
 
-TEST(RecalcContextTest, RangeCacheKeepsSmallRangesOnly) {
+// Blocks of rows and columns are kept up to 524,288 cells; one column or
+// one row is kept whole, so that the lookups of a run over a key column of
+// every row share one value (and its index).
+TEST(RecalcContextTest, RangeCacheKeepsSmallRangesAndWholeLinesOnly) {
   model::Workbook wb = workbook_with_sheets({"Sheet1"});
   put(wb, 0, "A1", num(1));
   std::uint64_t state = 1;
@@ -137,11 +140,16 @@ TEST(RecalcContextTest, RangeCacheKeepsSmallRangesOnly) {
   const auto b = context.range_array(0, small, small);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(&a->array_value(), &b->array_value());
-  const core::RangeRef large = core::RangeRef::make(0, 0, 524288, 0);  // 524,289 cells
+  const core::RangeRef large = core::RangeRef::make(0, 0, 262144, 1);  // 524,290 cells
   const auto c = context.range_array(0, large, large);
   const auto d = context.range_array(0, large, large);
   ASSERT_TRUE(c && d);
   EXPECT_NE(&c->array_value(), &d->array_value());
+  const core::RangeRef line = core::RangeRef::make(0, 0, 999'999, 0);
+  const auto l = context.range_array(0, line, line);
+  const auto m = context.range_array(0, line, line);
+  ASSERT_TRUE(l && m);
+  EXPECT_EQ(&l->array_value(), &m->array_value());
   // A whole column holding its first row is one cell to keep, and shared.
   const core::RangeRef column = core::RangeRef::make(0, 0, core::kLastRow, 0);
   const core::RangeRef first = core::RangeRef::make(0, 0, 0, 0);
