@@ -1,4 +1,5 @@
-// The interface state file: fixed keys, one bad member keeps the rest, and
+// The interface state file: fixed keys, a member of the wrong type makes the
+// file unusable while scales and languages fall back one by one, and
 // writes that replace the file whole.
 #include "gui/app/internal/settings.h"
 
@@ -18,23 +19,44 @@ namespace {
 using core::json::JsonValue;
 using test::object_of;
 
-TEST(UiStateFile, OneBadMemberKeepsTheRest) {
-  const JsonValue file = object_of(R"({"dark":"yes","ribbonTab":"Data","statusBar":false,"gridScale":49,
-      "interfaceScale":300,"recent":["a.xlsx",5,"b.xlsx"],"language":"de_DE","formatRegion":7,"unknown":1})");
-  const UiState s = UiState::from_json_value(file, core::Region::EnUS, "en");
-  EXPECT_FALSE(s.dark);  // a text is not a flag: the default
-  EXPECT_EQ(s.ribbon_tab, "Data");
-  EXPECT_FALSE(s.status_bar);
-  EXPECT_EQ(s.grid_scale, 100);
-  EXPECT_EQ(s.interface_scale, 200);
-  EXPECT_EQ(s.recent, (std::vector<std::string>{"a.xlsx", "b.xlsx"}));
-  EXPECT_EQ(s.language, "de");
-  EXPECT_EQ(s.format_region, core::Region::EnUS);
-  EXPECT_EQ(UiState::from_json_value(object_of(R"({"interfaceScale":50.4})"), core::Region::EnUS, "en")
-                .interface_scale,
-            75);
-  EXPECT_EQ(UiState::from_json_value(object_of(R"({"gridScale":300})"), core::Region::EnUS, "en").grid_scale,
-            300);
+TEST(UiStateFile, AMemberOfTheWrongTypeMakesTheWholeFileUnusable) {
+  // Flags, the ribbon tab, the recent list and the region must have their type.
+  for (const char* text : {R"({"dark":"yes","ribbonTab":"Data"})", R"({"statusBar":1})", R"({"ribbonTab":5})",
+                           R"({"recent":"a.xlsx"})", R"({"recent":["a.xlsx",5]})", R"({"formatRegion":7})",
+                           R"({"csvAsText":null})", R"({"ribbonTab":"Data","ribbonTab":"View"})", R"([1])"}) {
+    EXPECT_FALSE(UiState::from_json_value(object_of(text), core::Region::EnUS, "en")) << text;
+  }
+}
+
+TEST(UiStateFile, ScalesLanguageAndRegionFallBackMemberByMember) {
+  const JsonValue file = object_of(R"({"ribbonTab":"Data","statusBar":false,"gridScale":49,
+      "interfaceScale":300,"recent":["a.xlsx","b.xlsx"],"language":"de_DE","formatRegion":"xx-YY","unknown":1})");
+  const std::optional<UiState> s = UiState::from_json_value(file, core::Region::FrFR, "en");
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->dark);  // missing: the default
+  EXPECT_EQ(s->ribbon_tab, "Data");
+  EXPECT_FALSE(s->status_bar);
+  EXPECT_EQ(s->grid_scale, 100);
+  EXPECT_EQ(s->interface_scale, 200);
+  EXPECT_EQ(s->recent, (std::vector<std::string>{"a.xlsx", "b.xlsx"}));
+  EXPECT_EQ(s->language, "de");
+  EXPECT_EQ(s->format_region, core::Region::FrFR);  // a tag of no region: the detected one
+  const struct {
+    const char* text;
+    std::uint16_t grid, interface;
+    const char* language;
+  } cases[] = {{R"({"interfaceScale":74.5})", 100, 75, "ja"},   {R"({"interfaceScale":125.5})", 100, 126, "ja"},
+               {R"({"interfaceScale":"150"})", 100, 100, "ja"}, {R"({"gridScale":300})", 300, 100, "ja"},
+               {R"({"gridScale":120.5})", 100, 100, "ja"},      {R"({"gridScale":301})", 100, 100, "ja"},
+               {R"({"language":"pt-BR"})", 100, 100, "pt"},     {R"({"language":null})", 100, 100, "ja"},
+               {R"({"language":"nl"})", 100, 100, "ja"}};
+  for (const auto& c : cases) {
+    const std::optional<UiState> read = UiState::from_json_value(object_of(c.text), core::Region::EnUS, "ja");
+    ASSERT_TRUE(read) << c.text;
+    EXPECT_EQ(read->grid_scale, c.grid) << c.text;
+    EXPECT_EQ(read->interface_scale, c.interface) << c.text;
+    EXPECT_EQ(read->language, c.language) << c.text;
+  }
 }
 
 TEST(UiStateFile, KeysInTheirFixedOrderAndRecentListRule) {
@@ -70,7 +92,12 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"prefs.json", "ui.json"}));  // no temporary file left
-  // A hand edit that breaks one member keeps the others.
+  test::Harness read_back;
+  (void)load_settings(read_back.app);
+  EXPECT_EQ(read_back.app.ui_state.ribbon_tab, "Review");
+  EXPECT_TRUE(read_back.app.ui_state.dark);
+  // A hand edit that gives a flag another type: the file is not used, and
+  // the state is a first start's.
   std::ifstream in(folder / "ui.json");
   std::stringstream text;
   text << in.rdbuf();
@@ -79,7 +106,7 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   std::ofstream(folder / "ui.json") << edited;
   test::Harness again;
   (void)load_settings(again.app);
-  EXPECT_EQ(again.app.ui_state.ribbon_tab, "Review");
+  EXPECT_EQ(again.app.ui_state.ribbon_tab, "Home");
   EXPECT_FALSE(again.app.ui_state.dark);
 }
 
@@ -91,6 +118,22 @@ TEST(UiStateFile, SwitchedOffSettingsWriteNothing) {
   SettingsFiles files = load_settings(h.app);
   ASSERT_TRUE(save_settings(h.app, files).ok());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "YXOSheets"));
+}
+
+TEST(UiStateFile, SwitchedOffSettingsKeepEnglishButTheSystemsRegion) {
+  test::ScratchDir dir("settings-off-region");
+  test::ScopedEnv config("XDG_CONFIG_HOME", dir.str());
+  test::ScopedEnv no_prefs("TABLOOM_NO_PREFS", std::string());
+  test::ScopedEnv all("LC_ALL", std::nullopt);
+  test::ScopedEnv messages("LC_MESSAGES", std::nullopt);
+  test::ScopedEnv language("LANGUAGE", std::nullopt);
+  test::ScopedEnv lang("LANG", std::string("de_DE.UTF-8"));
+  test::Harness h;
+  (void)load_settings(h.app);
+  EXPECT_EQ(h.app.ui_state.language, "en");
+  EXPECT_FALSE(h.app.ui_state.system_theme);
+  EXPECT_EQ(h.app.ui_state.format_region, core::Region::DeDE);
+  EXPECT_EQ(h.app.engine.region(), core::Region::DeDE);  // typed and shown numbers follow it
 }
 
 TEST(LaunchOptions, CommandLineRules) {

@@ -41,6 +41,9 @@ SettingsFiles load_settings(GuiApp& app) {
   SettingsFiles files;
   if (!platform::settings_enabled()) {
     files.prefs.state = engine::PrefsFileState::Disabled;
+    // Without settings the interface stays English, but numbers and dates
+    // still follow the system's region.
+    app.ui_state.format_region = detect_format_region();
     app.engine.set_format_region(app.ui_state.format_region);
     return files;
   }
@@ -64,8 +67,10 @@ SettingsFiles load_settings(GuiApp& app) {
     core::Result<std::string> text = platform::read_file(*files.ui_path);
     if (text.ok()) {
       core::Result<core::json::JsonValue> parsed = core::json::parse(text.value());
-      if (parsed.ok() && parsed.value().is_object()) {
-        state = UiState::from_json_value(parsed.value(), state.format_region, state.language);
+      if (parsed.ok()) {
+        // A file that cannot be used as a whole leaves the first start's state.
+        if (std::optional<UiState> read = UiState::from_json_value(parsed.value(), state.format_region, state.language))
+          state = std::move(*read);
       }
     }
   }

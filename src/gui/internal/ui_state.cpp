@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "core/unicode.h"
 
@@ -15,10 +16,19 @@ namespace {
 constexpr std::array<std::string_view, 12> kLanguages = {"en", "es", "zh", "ja", "ko", "ru",
                                                          "pt", "de", "cs", "fr", "sr", "uk"};
 
-void read_flag(const JsonValue& v, std::string_view key, bool& out) {
+// A flag present must be one; false when it is of another type.
+bool read_flag(const JsonValue& v, std::string_view key, bool& out) {
   const JsonValue* m = v.find(key);
-  if (m != nullptr && m->is_bool()) out = m->as_bool();
+  if (m == nullptr) return true;
+  if (!m->is_bool()) return false;
+  out = m->as_bool();
+  return true;
 }
+
+constexpr std::array<std::string_view, 14> kKeys = {"dark",        "systemTheme", "ribbonTab",   "ribbonCollapsed",
+                                                    "formulaBarExpanded", "statusBar", "animations", "autocomplete",
+                                                    "csvAsText",   "formatRegion", "gridScale",  "recent",
+                                                    "language",    "interfaceScale"};
 
 }  // namespace
 
@@ -52,34 +62,47 @@ JsonValue UiState::to_json_value() const {
   return v;
 }
 
-UiState UiState::from_json_value(const JsonValue& v, core::Region detected_region,
-                                 std::string_view detected_language) {
+std::optional<UiState> UiState::from_json_value(const JsonValue& v, core::Region detected_region,
+                                                std::string_view detected_language) {
+  if (!v.is_object()) return std::nullopt;
+  // A key of the state given twice makes the file unreadable.
+  for (std::string_view key : kKeys) {
+    int seen = 0;
+    for (const auto& member : v.members()) seen += member.first == key ? 1 : 0;
+    if (seen > 1) return std::nullopt;
+  }
   UiState s;
   s.format_region = detected_region;
   s.language = std::string(detected_language);
-  if (!v.is_object()) return s;
-  read_flag(v, "dark", s.dark);
-  read_flag(v, "systemTheme", s.system_theme);
-  if (const JsonValue* m = v.find("ribbonTab"); m != nullptr && m->is_string()) s.ribbon_tab = m->as_string();
-  read_flag(v, "ribbonCollapsed", s.ribbon_collapsed);
-  read_flag(v, "formulaBarExpanded", s.formula_bar_expanded);
-  read_flag(v, "statusBar", s.status_bar);
-  read_flag(v, "animations", s.animations);
-  read_flag(v, "autocomplete", s.autocomplete);
-  read_flag(v, "csvAsText", s.csv_as_text);
-  if (const JsonValue* m = v.find("formatRegion"); m != nullptr && m->is_string()) {
+  // Flags, the ribbon tab, the recent list and the region must have their
+  // type: a file with one of them wrong is not used at all.
+  if (!read_flag(v, "dark", s.dark) || !read_flag(v, "systemTheme", s.system_theme) ||
+      !read_flag(v, "ribbonCollapsed", s.ribbon_collapsed) ||
+      !read_flag(v, "formulaBarExpanded", s.formula_bar_expanded) || !read_flag(v, "statusBar", s.status_bar) ||
+      !read_flag(v, "animations", s.animations) || !read_flag(v, "autocomplete", s.autocomplete) ||
+      !read_flag(v, "csvAsText", s.csv_as_text))
+    return std::nullopt;
+  if (const JsonValue* m = v.find("ribbonTab")) {
+    if (!m->is_string()) return std::nullopt;
+    s.ribbon_tab = m->as_string();
+  }
+  if (const JsonValue* m = v.find("formatRegion")) {
+    if (!m->is_string()) return std::nullopt;
     if (std::optional<core::Region> r = core::region_from_tag(m->as_string())) s.format_region = *r;
   }
+  if (const JsonValue* m = v.find("recent")) {
+    if (!m->is_array()) return std::nullopt;
+    for (const JsonValue& item : m->items()) {
+      if (!item.is_string()) return std::nullopt;
+      s.recent.push_back(item.as_string());
+    }
+  }
+  // The scales and the language fall back member by member.
   if (const JsonValue* m = v.find("gridScale"); m != nullptr && m->is_number()) {
     const core::json::Number& n = m->as_number();
     const bool integral = n.kind != core::json::Number::Kind::F64;
     const double x = n.as_f64();
     if (integral && x >= 50 && x <= 300) s.grid_scale = static_cast<std::uint16_t>(x);
-  }
-  if (const JsonValue* m = v.find("recent"); m != nullptr && m->is_array()) {
-    for (const JsonValue& item : m->items()) {
-      if (item.is_string()) s.recent.push_back(item.as_string());
-    }
   }
   if (const JsonValue* m = v.find("language"); m != nullptr && m->is_string()) {
     const std::string code = language_from_code(m->as_string());

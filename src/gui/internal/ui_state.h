@@ -36,10 +36,12 @@ struct UiState {
   static UiState new_default() { return UiState{}; }
   // The fourteen keys in their fixed order.
   core::json::JsonValue to_json_value() const;
-  // Member by member: a member that is missing or unusable takes its
-  // fallback and never costs the others. `detected_*` stand for the
-  // system's region and language.
-  static UiState from_json_value(const core::json::JsonValue& value, core::Region detected_region,
+  // None when the object is not a usable state: a flag, the ribbon tab,
+  // the recent list or the region of another type, or a key given twice.
+  // Otherwise a missing member takes its default, and a scale out of range
+  // or a language or region that names none its fallback; `detected_*`
+  // stand for the system's region and language.
+  static std::optional<UiState> from_json_value(const core::json::JsonValue& value, core::Region detected_region,
                                  std::string_view detected_language);
   // Puts the path first in "recent", without duplicates, at most 20.
   void note_recent(const std::string& path);
