@@ -150,7 +150,7 @@ class FreeTypeShapingText final : public ShapingText {
     if (primary_face(font) == nullptr || !usable_size(font.size)) {
       result = fallback_.advance(text, font);
     } else {
-      result = shape_locked(text, font, font.size).advance;
+      result = shape_locked(text, font, font.size, false).advance;
     }
     if (advances_.size() >= kRememberedAdvances) advances_.clear();
     advances_.emplace(key, result);
@@ -160,20 +160,22 @@ class FreeTypeShapingText final : public ShapingText {
   FontMetrics metrics(const FontSpec& font) const override {
     std::lock_guard<std::mutex> guard(lock_);
     LoadedFace* f = primary_face(font);
-    if (f == nullptr || !set_size(*f, font.size)) return fallback_.metrics(font);
+    const float size = usable_size(font.size) ? std::max(font.size, kSmallestShapedSize) : font.size;
+    if (f == nullptr || !set_size(*f, size)) return fallback_.metrics(font);
     const FT_Size_Metrics& m = f->face->size->metrics;
-    return FontMetrics{static_cast<float>(m.ascender) / 64.0f, static_cast<float>(-m.descender) / 64.0f,
-                       static_cast<float>(m.height) / 64.0f};
+    const float k = font.size / size / 64.0f;
+    return FontMetrics{static_cast<float>(m.ascender) * k, static_cast<float>(-m.descender) * k,
+                       static_cast<float>(m.height) * k};
   }
 
   ShapedText shape(std::string_view text, const FontSpec& font) const override {
     std::lock_guard<std::mutex> guard(lock_);
-    return shape_locked(text, font, font.size);
+    return shape_locked(text, font, font.size, true);
   }
 
   void draw_run(RasterImage& image, const TextRun& run, float scale, const RectF& clip) const override {
     std::lock_guard<std::mutex> guard(lock_);
-    const ShapedText shaped = shape_locked(run.text, run.font, run.font.size * scale);
+    const ShapedText shaped = shape_locked(run.text, run.font, run.font.size * scale, false);
     const double c = std::cos(run.angle);
     const double s = std::sin(run.angle);
     FT_Matrix matrix{static_cast<FT_Fixed>(c * 0x10000), static_cast<FT_Fixed>(-s * 0x10000),
@@ -228,11 +230,41 @@ class FreeTypeShapingText final : public ShapingText {
     return true;
   }
 
-  ShapedText shape_locked(std::string_view text, const FontSpec& font, float pixels) const {
+  // The line shaped; `ink` also gives each glyph's ink box (which loads its
+  // outline, so measuring leaves it out).
+  ShapedText shape_locked(std::string_view text, const FontSpec& font, float pixels, bool ink) const {
     ShapedText out;
     text = text.substr(0, std::min<std::size_t>(text.size(), 1u << 20));
+    // A tab inside a line is drawn as a space: no face has a glyph for it.
+    // Same length, so every glyph still stands for the bytes of the text given.
+    std::string untabbed;
+    if (text.find('\t') != std::string_view::npos) {
+      untabbed.assign(text);
+      std::replace(untabbed.begin(), untabbed.end(), '\t', ' ');
+      text = untabbed;
+    }
     LoadedFace* primary = primary_face(font);
     if (primary == nullptr || !usable_size(pixels) || text.empty()) return out;
+    // Below a few pixels a face's sizes round to a whole pixel; a smaller
+    // text is shaped larger and scaled down, so its advances and ink stay
+    // in proportion (a page fitted to a large sheet prints at such sizes).
+    if (pixels < kSmallestShapedSize) {
+      out = shape_locked(text, font, kSmallestShapedSize, ink);
+      const float k = pixels / kSmallestShapedSize;
+      for (ShapedRun& run : out.runs) {
+        for (ShapedGlyph& g : run.glyphs) {
+          g.x *= k;
+          g.y *= k;
+          g.advance *= k;
+          g.ink_left *= k;
+          g.ink_right *= k;
+          g.ink_top *= k;
+          g.ink_bottom *= k;
+        }
+      }
+      out.advance *= k;
+      return out;
+    }
     hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
     float pen = 0;
     for (const DirectionRun& dir : direction_runs(text)) {
@@ -270,7 +302,7 @@ class FreeTypeShapingText final : public ShapingText {
       for (const Piece& piece : pieces) {
         if (!set_size(*piece.face, pixels)) continue;
         out.runs.push_back(ShapedRun{piece.face->file, {}});
-        pen = shape_piece(text, piece.begin, piece.end, dir.rtl, *piece.face, pen, out.runs.back());
+        pen = shape_piece(text, piece.begin, piece.end, dir.rtl, *piece.face, pen, ink, out.runs.back());
       }
     }
     out.advance = pen;
@@ -280,7 +312,7 @@ class FreeTypeShapingText final : public ShapingText {
   // Shapes text[begin, end) (the rest as context) onto the run from `pen`;
   // the pen after it.
   static float shape_piece(std::string_view text, std::size_t begin, std::size_t end, bool rtl, const LoadedFace& f,
-                           float pen, ShapedRun& run) {
+                           float pen, bool with_ink, ShapedRun& run) {
     hb_buffer_t* buf = hb_buffer_create();
     hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(begin),
@@ -310,6 +342,14 @@ class FreeTypeShapingText final : public ShapingText {
         given[k] = true;
         g.text_begin = info[i].cluster;
         g.text_end = k + 1 < starts.size() ? starts[k + 1] : static_cast<std::uint32_t>(end);
+      }
+      g.advance = static_cast<float>(pos[i].x_advance) / 64.0f;
+      hb_glyph_extents_t ink;
+      if (with_ink && hb_font_get_glyph_extents(f.font, info[i].codepoint, &ink) && ink.width != 0 && ink.height != 0) {
+        g.ink_left = static_cast<float>(std::min(ink.x_bearing, ink.x_bearing + ink.width)) / 64.0f;
+        g.ink_right = static_cast<float>(std::max(ink.x_bearing, ink.x_bearing + ink.width)) / 64.0f;
+        g.ink_top = static_cast<float>(std::max(ink.y_bearing, ink.y_bearing + ink.height)) / 64.0f;
+        g.ink_bottom = static_cast<float>(std::min(ink.y_bearing, ink.y_bearing + ink.height)) / 64.0f;
       }
       run.glyphs.push_back(g);
       x += pos[i].x_advance;
@@ -396,6 +436,7 @@ class FreeTypeShapingText final : public ShapingText {
   }
 
   static constexpr std::size_t kRememberedAdvances = 16384;
+  static constexpr float kSmallestShapedSize = 8.0f;
 
   mutable std::mutex lock_;
   mutable std::unordered_map<std::string, float> advances_;

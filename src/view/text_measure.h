@@ -46,13 +46,20 @@ class FixedAdvanceMeasure final : public TextMeasure {
 // A glyph of shaped text: its index in the run's face, where it is drawn
 // (points along the baseline from the text's origin, and above it), and the
 // bytes of the text it stands for ([text_begin, text_end), empty for a glyph
-// that adds no character of its own).
+// that adds no character of its own). Its advance and the box of its ink
+// (points from where it is drawn, y up; all zero for a glyph that draws
+// nothing, such as a space) tell what part of a clipped line it covers.
 struct ShapedGlyph {
   std::uint32_t id = 0;
   float x = 0;
   float y = 0;
   std::uint32_t text_begin = 0;
   std::uint32_t text_end = 0;
+  float advance = 0;
+  float ink_left = 0;
+  float ink_right = 0;
+  float ink_top = 0;
+  float ink_bottom = 0;
 };
 
 // Glyphs of one face, in the order they are drawn (left to right).
@@ -82,7 +89,8 @@ class ShapingText : public TextMeasure, public GlyphRasterizer {
   // The line shaped as it is drawn: put in visual order (bidirectional
   // text), each character in the first face that has it (the font's own
   // family, its twin, then the script's fallback chain), Arabic joined and
-  // marks placed. Empty runs when no font is installed at all.
+  // marks placed; a tab advances as a space does. Empty runs when no font
+  // is installed at all.
   virtual ShapedText shape(std::string_view text, const FontSpec& font) const = 0;
 };
 

@@ -1,6 +1,8 @@
 // The view painter over a PDF page.
 #include "engine/print/pdf_painter.h"
 
+#include <algorithm>
+
 #include "pdf/fill.h"
 #include "pdf/fonts.h"
 #include "view/text_measure.h"
@@ -79,38 +81,58 @@ void PdfPainter::stroke_polyline(std::span<const view::PointF> points, const vie
   page_.polyline(path, stroke.width, pdf_color_of(stroke.color), pattern);
 }
 
+namespace {
+
+// Whether a glyph drawn at `at` (its baseline point on the page) shows in
+// the clip: its ink meets it, or, for a glyph without ink, its advance does.
+bool shows_in(const view::ShapedGlyph& g, view::PointF at, float size, const view::RectF& clip) {
+  float left = at.x + g.ink_left;
+  float right = at.x + g.ink_right;
+  float top = at.y - g.ink_top;
+  float bottom = at.y - g.ink_bottom;
+  if (!(right > left) || !(bottom > top)) {
+    left = at.x;
+    right = at.x + std::max(g.advance, 0.0f);
+    top = at.y - size * 0.8f;
+    bottom = at.y + size * 0.2f;
+    if (!(right > left)) return left >= clip.left && left < clip.right && bottom > clip.top && top < clip.bottom;
+  }
+  return right > clip.left && left < clip.right && bottom > clip.top && top < clip.bottom;
+}
+
+}  // namespace
+
 void PdfPainter::draw_text(const view::TextRun& run) {
   if (run.color.a == 0) return;
   if (run.text.empty()) return;
-  // A text wholly left or right of the clip (a neighbour's text that does
-  // not reach into the block) is left out: clipped away it would still be found by
-  // search and copied with the page's text.
-  if (run.angle == 0 && !clips_.empty()) {
-    const view::RectF& c = clips_.back();
-    const float width = run.width > 0 ? run.width : view::shared_shaping_text().advance(run.text, run.font);
-    const bool outside = run.origin.x + width <= c.left || run.origin.x >= c.right;
-    if (outside) return;
-  }
   const view::ShapedText shaped = view::shared_shaping_text().shape(run.text, run.font);
-  if (missing_ != nullptr) {
-    for (char32_t cp : shaped.missing) {
-      if (missing_->find(cp) == std::u32string::npos) missing_->push_back(cp);
-    }
-  }
+  // Glyphs the clip hides wholly are left out, not drawn out of sight: the
+  // page's text (search, copy, text extraction) is then what shows.
+  const view::RectF* clip = run.angle == 0 && !clips_.empty() ? &clips_.back() : nullptr;
   std::vector<pdf::PdfGlyphRun> runs;
   runs.reserve(shaped.runs.size());
+  bool box_shown = false;  // a missing glyph (glyph 0, the box) among those drawn
   for (const view::ShapedRun& r : shaped.runs) {
     if (!r.face || !r.face->bytes) continue;
     pdf::PdfGlyphRun out;
     out.font = program_of(*r.face);
     out.glyphs.reserve(r.glyphs.size());
     for (const view::ShapedGlyph& g : r.glyphs) {
+      if (clip != nullptr && !shows_in(g, view::PointF{run.origin.x + g.x, run.origin.y - g.y}, run.font.size, *clip))
+        continue;
+      box_shown = box_shown || g.id == 0;
       std::string text;
       if (g.text_end > g.text_begin && g.text_end <= run.text.size())
         text.assign(run.text.substr(g.text_begin, g.text_end - g.text_begin));
       out.glyphs.push_back(pdf::PdfGlyph{g.id, g.x, g.y, std::move(text)});
     }
-    runs.push_back(std::move(out));
+    if (!out.glyphs.empty()) runs.push_back(std::move(out));
+  }
+  if (runs.empty()) return;
+  if (missing_ != nullptr && box_shown) {
+    for (char32_t cp : shaped.missing) {
+      if (missing_->find(cp) == std::u32string::npos) missing_->push_back(cp);
+    }
   }
   // The view turns positive angles counter-clockwise on the page; the page's text clockwise.
   page_.glyph_text(run.origin.x, run.origin.y, run.font.size, pdf_color_of(run.color), -run.angle, runs);

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "engine/format/cond_format_eval.h"
 #include "engine/print/header_footer_codes.h"
 #include "engine/print/internal/print_job.h"
 #include "engine/print/pdf_painter.h"
+#include "formula/printer.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
@@ -26,6 +30,7 @@ constexpr pdf::PdfColor kHeadingFill{242, 242, 242};
 constexpr pdf::PdfColor kHeadingLine{160, 160, 160};
 constexpr pdf::PdfColor kHeadingText{64, 64, 64};
 constexpr std::size_t kNamedCells = 3;
+constexpr std::size_t kNamedMissingCells = 10;
 
 // What painting one sheet's pages shares: the sheet as painted (gridlines
 // come from the page setup and are drawn by the job), its axes, its
@@ -55,6 +60,12 @@ struct JobNotes {
   std::vector<std::string> replaced_cells;
   bool more_cells = false;
   MissingGlyphs missing;
+  // Cells whose drawn text holds characters no font has, each once with
+  // those characters (the first kNamedMissingCells), how many more there
+  // were, and the characters found in some cell.
+  std::vector<std::pair<std::string, MissingGlyphs>> missing_cells;
+  std::size_t more_missing_cells = 0;
+  MissingGlyphs missing_in_cells;
   std::vector<std::size_t> cut_pages;
   std::size_t left_out = 0;
 };
@@ -182,32 +193,73 @@ bool shows_in_standard_fonts(std::string_view text) {
   return true;
 }
 
-// Adds the first cells of the blocks whose shown text holds a character the
-// standard fonts cannot show.
-void note_replaced_cells(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<PageBlock>& blocks,
-                         JobNotes& notes) {
+// The text a cell shows: its text, or its number as its format shows it.
+std::string shown_text(const model::Workbook& wb, const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  const core::Value v = sheet.value_at(row, col);
+  if (v.is_text()) return std::string(v.text_value());
+  if (!v.is_number()) return {};
+  const model::Style& style = wb.styles.get(sheet.style_at(row, col));
+  return numfmt::format_value_plain(v, numfmt::NumberFormat::cached(style.num_fmt.code()), wb.date_system).text;
+}
+
+// Calls `visit(name, shown)` for each cell of the blocks with its
+// "Sheet!A1" name and shown text, until it returns false.
+template <typename Visit>
+void visit_block_cells(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<PageBlock>& blocks,
+                       Visit&& visit) {
   for (const PageBlock& b : blocks) {
     const core::RangeRef range = core::RangeRef::make(b.rows.first, b.cols.first, b.rows.second, b.cols.second);
     for (auto [pos, cell] : sheet.cells.iter_range(range)) {
       (void)cell;
-      const core::Value v = sheet.value_at(pos.row, pos.col);
-      std::string shown;
-      if (v.is_text()) {
-        shown = std::string(v.text_value());
-      } else if (v.is_number()) {
-        const model::Style& style = wb.styles.get(sheet.style_at(pos.row, pos.col));
-        shown = numfmt::format_value_plain(v, numfmt::NumberFormat::cached(style.num_fmt.code()), wb.date_system).text;
-      }
-      if (shows_in_standard_fonts(shown)) continue;
-      std::string name = sheet.name + "!" + core::CellRef{pos.row, pos.col}.to_a1();
-      if (std::find(notes.replaced_cells.begin(), notes.replaced_cells.end(), name) != notes.replaced_cells.end()) continue;
-      if (notes.replaced_cells.size() == kNamedCells) {
-        notes.more_cells = true;
-        return;
-      }
-      notes.replaced_cells.push_back(std::move(name));
+      const std::string shown = shown_text(wb, sheet, pos.row, pos.col);
+      if (shown.empty()) continue;
+      if (!visit(formula::quote_sheet_name(sheet.name) + "!" + core::CellRef{pos.row, pos.col}.to_a1(), shown)) return;
     }
   }
+}
+
+// Adds the first cells of the blocks whose shown text holds a character the
+// standard fonts cannot show.
+void note_replaced_cells(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<PageBlock>& blocks,
+                         JobNotes& notes) {
+  visit_block_cells(wb, sheet, blocks, [&](std::string name, const std::string& shown) {
+    if (shows_in_standard_fonts(shown)) return true;
+    if (std::find(notes.replaced_cells.begin(), notes.replaced_cells.end(), name) != notes.replaced_cells.end()) return true;
+    if (notes.replaced_cells.size() == kNamedCells) {
+      notes.more_cells = true;
+      return false;
+    }
+    notes.replaced_cells.push_back(std::move(name));
+    return true;
+  });
+}
+
+// Notes the cells of a page's blocks that hold characters the page drew as
+// boxes, each cell once (a title row on every page is named once).
+void note_missing_cells(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<PageBlock>& blocks,
+                        const MissingGlyphs& drawn, JobNotes& notes) {
+  std::vector<std::string> counted;  // cells past the named ones already counted
+  visit_block_cells(wb, sheet, blocks, [&](std::string name, const std::string& shown) {
+    MissingGlyphs held;
+    for (std::size_t pos = 0; pos < shown.size();) {
+      const char32_t cp = core::decode_utf8(shown, pos);
+      if (drawn.find(cp) != std::u32string::npos && held.find(cp) == std::u32string::npos) held.push_back(cp);
+    }
+    if (held.empty()) return true;
+    for (char32_t cp : held) {
+      if (notes.missing_in_cells.find(cp) == std::u32string::npos) notes.missing_in_cells.push_back(cp);
+    }
+    const auto named = std::find_if(notes.missing_cells.begin(), notes.missing_cells.end(),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (named != notes.missing_cells.end()) return true;
+    if (notes.missing_cells.size() < kNamedMissingCells) {
+      notes.missing_cells.emplace_back(std::move(name), std::move(held));
+    } else if (std::find(counted.begin(), counted.end(), name) == counted.end()) {
+      counted.push_back(std::move(name));
+      ++notes.more_missing_cells;
+    }
+    return true;
+  });
 }
 
 std::string joined(const std::vector<std::string>& items, bool more) {
@@ -253,14 +305,28 @@ std::vector<std::string> job_warnings(const JobNotes& notes, const PrintPictures
     out.push_back(w + ".");
   }
   if (!notes.missing.empty()) {
-    std::string names;
-    for (std::size_t i = 0; i < notes.missing.size() && i < 10; ++i) {
-      if (i > 0) names += ", ";
-      names += character_name(notes.missing[i]);
+    auto names_of = [](const MissingGlyphs& chars) {
+      std::vector<std::string> names;
+      for (char32_t cp : chars) names.push_back(character_name(cp));
+      return joined(names, false);
+    };
+    std::vector<std::string> places;
+    for (const auto& [cell, chars] : notes.missing_cells) places.push_back(names_of(chars) + " in " + cell);
+    if (notes.more_missing_cells > 0)
+      places.push_back("and in " + count_text(notes.more_missing_cells, "other cell", "other cells"));
+    MissingGlyphs elsewhere;  // drawn in a header, footer, shape or chart
+    for (char32_t cp : notes.missing) {
+      if (notes.missing_in_cells.find(cp) == std::u32string::npos) elsewhere.push_back(cp);
     }
-    if (notes.missing.size() > 10) names += " and others";
+    if (!elsewhere.empty()) {
+      MissingGlyphs shown = elsewhere.substr(0, 10);
+      places.push_back(names_of(shown) + (elsewhere.size() > 10 ? " and others" : "") +
+                       " in a header, footer, shape or chart");
+    }
+    std::string list;
+    for (std::size_t i = 0; i < places.size(); ++i) list += (i > 0 ? "; " : "") + places[i];
     out.push_back(count_text(notes.missing.size(), "character has", "characters have") +
-                  " no glyph in any installed font and printed as a box: " + names + ".");
+                  " no glyph in any installed font and printed as a box: " + list + ".");
   }
   if (!notes.cut_pages.empty()) {
     out.push_back(count_text(notes.cut_pages.size(), "page was", "pages were") +
@@ -327,7 +393,8 @@ RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vect
       const float x0 = layout.margins[0] + (layout.settings.center_h ? std::max((pw - cw) * 0.5f, 0.0f) : 0.0f);
       const float y0 = layout.margins[2] + (layout.settings.center_v ? std::max((ph - ch) * 0.5f, 0.0f) : 0.0f);
       pdf::PdfPage& page = doc.add_page(layout.page_width, layout.page_height);
-      PdfPainter painter(page, &job.images, &notes.missing);
+      MissingGlyphs page_missing;
+      PdfPainter painter(page, &job.images, &page_missing);
       std::vector<PageBlock> blocks;
       float y = y0 + hh;
       for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -359,6 +426,12 @@ RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vect
         notes.replaced_pages.push_back(page_number);
         if (notes.replaced_cells.size() < kNamedCells && !notes.more_cells)
           note_replaced_cells(workbook, *sheet, blocks, notes);
+      }
+      if (!page_missing.empty()) {
+        for (char32_t cp : page_missing) {
+          if (notes.missing.find(cp) == std::u32string::npos) notes.missing.push_back(cp);
+        }
+        note_missing_cells(workbook, *sheet, blocks, page_missing, notes);
       }
       if (page.dropped_operations() > 0) notes.cut_pages.push_back(page_number);
     }

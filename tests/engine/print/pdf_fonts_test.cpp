@@ -5,6 +5,7 @@
 // one warning naming it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "pdf_page_text.h"
+#include "view/text_measure.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -77,6 +79,10 @@ model::Workbook scripts_book() {
   model::Workbook wb;
   wb.sheets.clear();
   model::Sheet sheet = model::Sheet::new_named("Scripts");
+  // Wide enough for every text: a text cut at the page's edge reads back
+  // only as far as it shows.
+  sheet.cols[0].size = 100;
+  sheet.cols[1].size = 160;
   std::uint32_t row = 0;
   for (const Script& s : kScripts) {
     sheet.set_cell(row, 0, model::Cell::from_value(core::Value::text(s.name)));
@@ -132,9 +138,142 @@ TEST_F(PdfFontsTest, ACharacterNoFontHasPrintsAsABoxWithOneWarning) {
   const RenderedPdf pdf = export_pdf(wb, {});
   ASSERT_EQ(pdf.warnings.size(), 1u);
   EXPECT_EQ(pdf.warnings[0],
-            "1 character has no glyph in any installed font and printed as a box: U+10FFFD \"\xF4\x8F\xBF\xBD\".");
+            "1 character has no glyph in any installed font and printed as a box: U+10FFFD \"\xF4\x8F\xBF\xBD\" in Odd!A1; "
+            "U+10FFFD \"\xF4\x8F\xBF\xBD\" in Odd!A2.");
   // The text still reads back whole, the box standing for the character.
   EXPECT_NE(test::page_streams(pdf.bytes)[0].find("(a\xF4\x8F\xBF\xBD" "b) Tj"), std::string::npos);
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+  return text.substr(start);
+}
+
+// Text the page's edge or the cell's own box cuts reads back as what shows:
+// a line running past the page block reads on each page as far as it shows
+// there, and the lines of a wrapped cell below its short row not at all.
+TEST_F(PdfFontsTest, TextCutByAnEdgeReadsBackAsItShows) {
+  if (!tool_installed("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const std::string line = "Overflowing into the next page";
+  model::Workbook wb;
+  wb.sheets.clear();
+  model::Sheet sheet = model::Sheet::new_named("S");
+  sheet.set_cell(0, 0, model::Cell::from_value(core::Value::text(line)));
+  sheet.print.col_breaks = {1};  // column A alone on the first page
+  sheet.set_cell(9, 3, model::Cell::from_value(core::Value::text("end")));  // columns B to D on the second
+  model::Style wrapped;
+  wrapped.align.wrap = true;
+  wrapped.align.v = model::VAlign::Top;
+  model::Cell lines = model::Cell::from_value(core::Value::text("Top line\nHidden second\nHidden third"));
+  lines.style = wb.styles.intern(wrapped);
+  sheet.set_cell(3, 0, lines);  // a row of the default height shows the first line only
+  wb.push_sheet(std::move(sheet));
+  const std::string path = write("cut.pdf", export_pdf(wb, {}).bytes);
+  const std::string first = command_output("pdftotext -f 1 -l 1 '" + path + "' -");
+  const std::string second = command_output("pdftotext -f 2 -l 2 '" + path + "' -");
+  EXPECT_NE(first.find("Top line"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Hidden"), std::string::npos) << first;
+  EXPECT_EQ(first.find("page"), std::string::npos) << first;
+  // The first page's part is a beginning of the line, the second's its end;
+  // a letter cut by the edge shows on both.
+  const std::size_t newline = first.find('\n');
+  const std::string head = trimmed(first.substr(0, newline));
+  const std::string tail = trimmed(second.substr(0, second.find('\n')));
+  ASSERT_FALSE(head.empty()) << first;
+  ASSERT_FALSE(tail.empty()) << second;
+  EXPECT_EQ(line.rfind(head, 0), 0u) << head;
+  ASSERT_LE(tail.size(), line.size()) << tail;
+  EXPECT_EQ(line.compare(line.size() - tail.size(), tail.size(), tail), 0) << tail;
+  EXPECT_LE(line.size(), head.size() + tail.size()) << head << " | " << tail;
+  EXPECT_LE(head.size() + tail.size(), line.size() + 1) << head << " | " << tail;
+}
+
+// A tab inside a cell's text advances as a space and draws no box.
+TEST_F(PdfFontsTest, ATabPrintsAsASpace) {
+  model::Workbook wb;
+  wb.sheets.clear();
+  model::Sheet sheet = model::Sheet::new_named("S");
+  sheet.set_cell(0, 0, model::Cell::from_value(core::Value::text("a\tb")));
+  wb.push_sheet(std::move(sheet));
+  const RenderedPdf pdf = export_pdf(wb, {});
+  EXPECT_TRUE(pdf.warnings.empty()) << pdf.warnings[0];
+  const view::FontSpec font{"Calibri", 11, false, false};
+  const view::ShapedText tab = view::shared_shaping_text().shape("a\tb", font);
+  const view::ShapedText space = view::shared_shaping_text().shape("a b", font);
+  EXPECT_TRUE(tab.missing.empty());
+  EXPECT_FLOAT_EQ(tab.advance, space.advance);
+  ASSERT_EQ(tab.runs.size(), space.runs.size());
+  for (std::size_t i = 0; i < tab.runs.size(); ++i) {
+    ASSERT_EQ(tab.runs[i].glyphs.size(), space.runs[i].glyphs.size());
+    for (std::size_t k = 0; k < tab.runs[i].glyphs.size(); ++k) {
+      EXPECT_EQ(tab.runs[i].glyphs[k].id, space.runs[i].glyphs[k].id) << k;
+      EXPECT_NE(tab.runs[i].glyphs[k].id, 0u) << k;  // never the missing glyph
+    }
+  }
+  EXPECT_FLOAT_EQ(view::shared_shaping_text().advance("a\tb", font), space.advance);
+}
+
+// A text far smaller than a face's smallest whole pixel (a page fitted to
+// a large sheet) keeps the proportions it has at a readable size, so it is
+// laid out and clipped where it shows.
+TEST_F(PdfFontsTest, TextAtTinySizesKeepsItsProportions) {
+  const view::ShapingText& shaping = view::shared_shaping_text();
+  const view::FontSpec readable{"Calibri", 11, false, false};
+  const float wide = shaping.advance("Proportions", readable);
+  const view::FontMetrics tall = shaping.metrics(readable);
+  for (const float size : {4.0f, 1.0f, 0.5f, 0.1672f}) {
+    const view::FontSpec tiny{"Calibri", size, false, false};
+    const float k = size / 11.0f;
+    EXPECT_NEAR(shaping.advance("Proportions", tiny), wide * k, wide * k * 0.03f) << size;
+    EXPECT_NEAR(shaping.metrics(tiny).ascent, tall.ascent * k, tall.ascent * k * 0.15f) << size;
+    const view::ShapedText shaped = shaping.shape("Proportions", tiny);
+    ASSERT_FALSE(shaped.runs.empty()) << size;
+    const view::ShapedGlyph& last = shaped.runs.back().glyphs.back();
+    EXPECT_LE(last.x + last.advance, shaped.advance * 1.001f) << size;
+    EXPECT_LT(last.ink_top, size) << size;
+  }
+}
+
+// The box warning names each cell once with the characters it holds (a
+// title row printed on every page too), at most ten cells, and the
+// characters drawn outside the cells.
+TEST_F(PdfFontsTest, TheBoxWarningNamesEachCellOnceWithItsCharacters) {
+  const std::string a = "\xF4\x8F\xBF\xBD";  // U+10FFFD, U+10FFFC and U+10FFFB: private, in no font
+  const std::string b = "\xF4\x8F\xBF\xBC";
+  const std::string c = "\xF4\x8F\xBF\xBB";
+  struct Case {
+    const char* what;
+    std::uint32_t rows;  // cells A2 down holding U+10FFFD
+    bool header;         // a header holding U+10FFFB
+    std::string warning;
+  };
+  const std::string head = "no glyph in any installed font and printed as a box: ";
+  const std::string title = "U+10FFFC \"" + b + "\" and U+10FFFD \"" + a + "\" in 'My Data'!A1";
+  auto in = [&](int row) { return "; U+10FFFD \"" + a + "\" in 'My Data'!A" + std::to_string(row); };
+  const Case cases[] = {
+      {"a title row on every page", 2, false, "2 characters have " + head + title + in(2) + in(3) + "."},
+      {"past ten cells", 11, false,
+       "2 characters have " + head + title + in(2) + in(3) + in(4) + in(5) + in(6) + in(7) + in(8) + in(9) + in(10) +
+           "; and in 2 other cells."},
+      {"a header's character", 1, true,
+       "3 characters have " + head + title + in(2) + "; U+10FFFB \"" + c + "\" in a header, footer, shape or chart."},
+  };
+  for (const Case& k : cases) {
+    model::Workbook wb;
+    wb.sheets.clear();
+    model::Sheet sheet = model::Sheet::new_named("My Data");
+    sheet.set_cell(0, 0, model::Cell::from_value(core::Value::text("t" + b + "x" + a + b)));
+    for (std::uint32_t r = 1; r <= k.rows; ++r) sheet.set_cell(r, 0, model::Cell::from_value(core::Value::text(a)));
+    sheet.print.title_rows = std::pair<std::uint32_t, std::uint32_t>{0, 0};
+    sheet.print.row_breaks = {2, 3};  // pages of rows 1-2, 1+3, 1+4...
+    if (k.header) sheet.print.header = "&C" + c;
+    wb.push_sheet(std::move(sheet));
+    const RenderedPdf pdf = export_pdf(wb, {});
+    ASSERT_EQ(pdf.warnings.size(), 1u) << k.what;
+    EXPECT_EQ(pdf.warnings[0], k.warning) << k.what;
+  }
 }
 
 TEST_F(PdfFontsTest, AFamilyNotInstalledPrintsInItsTwinOrItsKindsFace) {

@@ -202,6 +202,18 @@ TEST_F(RenderTest, UnreadablePicturesAreLeftOutWithAWarning) {
   EXPECT_NE(page_streams(out.bytes)[0].find("(x) Tj"), std::string::npos);
 }
 
+// Whether the pages draw a part of `text` (two letters at least) as one
+// text: a text cut by a page's edge prints only what shows on that page.
+bool prints_part_of(const std::string& pages, const std::string& text) {
+  for (std::size_t at = pages.find('('); at != std::string::npos; at = pages.find('(', at + 1)) {
+    const std::size_t end = pages.find(") Tj", at);
+    if (end == std::string::npos) break;
+    const std::string part = pages.substr(at + 1, end - at - 1);
+    if (part.size() >= 2 && text.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(RenderTest, AChartAcrossAPageBreakPrintsOnBothPages) {
   run("cell.set", R"({"cell": "A1", "input": "North"})");
   run("cell.set", R"({"cell": "B1", "input": "12"})");
@@ -210,10 +222,12 @@ TEST_F(RenderTest, AChartAcrossAPageBreakPrintsOnBothPages) {
   run("insert.chart", R"({"range": "A1:B2", "type": "column", "title": "Regions", "at": "H3", "width": 400, "height": 200})");
   const std::vector<std::string> pages = page_streams(pdf().bytes);
   ASSERT_EQ(pages.size(), 2u);
-  // Each page clips the chart to its own cells and draws its parts.
+  // Each page clips the chart to its own cells and draws its parts: the
+  // title the break cuts, the part of it on that page.
+  EXPECT_EQ(pages[0].find("(Regions) Tj"), std::string::npos);
   for (const std::string& p : pages) {
     EXPECT_NE(p.find(" re W n"), std::string::npos);
-    EXPECT_NE(p.find("(Regions) Tj"), std::string::npos);
+    EXPECT_TRUE(prints_part_of(p, "Regions")) << p;
     EXPECT_GT(count_of(p, " rg\n"), 3u);
   }
 }
@@ -237,7 +251,7 @@ TEST_F(RenderTest, HiddenObjectsPrintNothingAndAddNoPages) {
     const std::vector<std::string> pages = page_streams(pdf().bytes);
     std::string all;
     for (const std::string& p : pages) all += p;
-    return Shown{pages.size(), all.find("(Regions) Tj") != std::string::npos, all.find("(Note) Tj") != std::string::npos,
+    return Shown{pages.size(), prints_part_of(all, "Regions"), all.find("(Note) Tj") != std::string::npos,
                  all.find("/Im1 Do") != std::string::npos};
   };
   const Shown before = printed();
