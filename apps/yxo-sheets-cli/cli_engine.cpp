@@ -211,6 +211,7 @@ core::Status write_cli_pages(const Engine& engine, const std::string& out, const
                                                                                      doc.value()->path.value_or(""));
   if (!pdf.ok()) return core::make_error(pdf.error().text());
   for (const std::string& warning : pdf.value().warnings) print_err("Warning: " + out + ": " + warning);
+  for (const std::string& note : pdf.value().notes) print_err("Warning: " + note);
   print_err("wrote " + out + " (" + std::to_string(pdf.value().bytes) + " bytes, " +
             std::to_string(pdf.value().pages) + (pdf.value().pages == 1 ? " page)" : " pages)"));
   return core::ok_status();

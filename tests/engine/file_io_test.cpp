@@ -21,6 +21,8 @@
 
 #include "core/json.h"
 #include "engine/automation.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
 #include "engine/file/file_format.h"
 #include "io/builtin_codecs.h"
 #include "io/codecs.h"
@@ -32,6 +34,7 @@ namespace file_io_test {
 namespace {
 
 namespace fs = std::filesystem;
+using core::json::JsonValue;
 
 class FileIoTest : public ::testing::Test {
  protected:
@@ -451,6 +454,49 @@ TEST_F(FileIoTest, AReplacedFileKeepsItsOwnerAndGroup) {
     }
     EXPECT_EQ(notes, expected) << c.what;
     EXPECT_EQ(entries(), std::vector<std::string>{"shared.json"}) << c.what;
+  }
+}
+
+// A PDF written over a group-shared file by someone who may not give it
+// away says so, as a workbook save does: `file.save` to a .pdf and
+// `file.exportPdf` tell the user in a message, write_paged_file in its notes.
+TEST_F(FileIoTest, APdfOverAnotherUsersFileSaysWhoOwnsItNow) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user to make files of other owners";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  const std::string pdf = path("shared.pdf");
+  const std::string note = pdf + ": the saved file now belongs to " + platform::user_name(12345) + " instead of " +
+                           platform::user_name(65534) +
+                           " (only an administrator can save a file under another user's name); its group " +
+                           platform::group_name(100) + " was kept.";
+  struct Case {
+    const char* what;
+    const char* command;  // empty: write_paged_file itself
+  };
+  for (const Case& c : {Case{"write_paged_file", ""}, Case{"file.save", "file.save"},
+                        Case{"file.exportPdf", "file.exportPdf"}}) {
+    write(pdf, "%PDF-old");
+    ASSERT_EQ(::chown(pdf.c_str(), 65534, 100), 0);
+    ASSERT_EQ(::chmod(pdf.c_str(), 0664), 0);
+    const auto save = [&]() -> std::string {
+      Engine engine;
+      engine.new_workbook();
+      if (std::string(c.command).empty()) {
+        CommandResult<WrittenPages> r =
+            write_paged_file(*engine.active_document()->workbook, pdf, *io::codec_row_for_path(pdf), "Book", "");
+        return r.ok() ? notes_text(r.value().notes) : "<failed: " + r.error().text() + ">";
+      }
+      JsonValue params = JsonValue::object();
+      params.set("path", pdf);
+      if (auto r = execute(engine, c.command, std::move(params)); !r.ok()) return "<failed: " + r.error() + ">";
+      std::vector<std::string> messages;
+      for (const HostRequest& h : engine.take_host_requests()) {
+        if (h.kind == HostRequest::Kind::Message && h.text) messages.push_back(*h.text);
+      }
+      return notes_text(messages);
+    };
+    EXPECT_EQ(as_user(12345, 12345, {100}, save), note) << c.what;
+    EXPECT_EQ(read(pdf).substr(0, 5), "%PDF-") << c.what;
+    EXPECT_EQ(entries(), std::vector<std::string>{"shared.pdf"}) << c.what;
   }
 }
 

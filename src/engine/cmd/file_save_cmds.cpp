@@ -79,6 +79,7 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     JsonValue warnings = JsonValue::array();
     for (std::string& w : pdf.warnings) warnings.push_back(JsonValue(std::move(w)));
     out.set_ordered("warnings", std::move(warnings));
+    for (std::string& note : pdf.notes) engine.push_host_request(HostRequest::message(std::move(note)));
     return out;
   }
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());

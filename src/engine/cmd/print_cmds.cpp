@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "engine/cmd/internal/print_handlers.h"
@@ -74,14 +76,18 @@ CommandResult<print::RenderedPdf> render_print_job(Engine& engine, const JsonVal
 }
 
 // Writes the PDF through the checked writer when a non-empty path is given.
-CommandResult<JsonValue> pdf_result(const print::RenderedPdf& pdf, const std::optional<std::string>& path,
+// What the written file kept differently from the one it replaced (its
+// owner) reaches the user as a message, as a save's does.
+CommandResult<JsonValue> pdf_result(Engine& engine, const print::RenderedPdf& pdf, const std::optional<std::string>& path,
                                     bool base64_with_path) {
   JsonValue out = JsonValue::object();
   out.set_ordered("pages", JsonValue(std::uint64_t{pdf.page_count}));
   out.set_ordered("bytes", JsonValue(std::uint64_t{pdf.bytes.size()}));
   if (path) {
-    CommandStatus written = write_export_file(*path, pdf.bytes);
+    std::vector<std::string> notes;
+    CommandStatus written = write_export_file(*path, pdf.bytes, &notes);
     if (!written.ok()) return written.error();
+    for (std::string& note : notes) engine.push_host_request(HostRequest::message(std::move(note)));
   }
   if (!path || base64_with_path) out.set_ordered("base64", JsonValue(io::encode_base64(pdf.bytes)));
   if (path) out.set_ordered("path", JsonValue(*path));
@@ -114,12 +120,12 @@ CommandResult<print::PrintRequest> parse_print_request(const JsonValue& params, 
 
 CommandResult<JsonValue> export_pdf_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(print::RenderedPdf pdf, render_print_job(engine, params, "file.exportPdf"));
-  return pdf_result(pdf, non_empty_path(params), false);
+  return pdf_result(engine, pdf, non_empty_path(params), false);
 }
 
 CommandResult<JsonValue> print_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(print::RenderedPdf pdf, render_print_job(engine, params, "file.print", true));
-  return pdf_result(pdf, non_empty_path(params), true);
+  return pdf_result(engine, pdf, non_empty_path(params), true);
 }
 
 CommandResult<JsonValue> print_preview_command(Engine& engine, const JsonValue& params) {

@@ -128,7 +128,7 @@ CommandResult<WrittenPages> write_paged_file(const model::Workbook& workbook, st
   options.document_name = document_name;
   options.document_path = document_path;
   YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, encode(workbook, path, row, options));
-  YXO_CMD_TRY(write_export_file(path, bytes));
+  YXO_CMD_TRY(write_export_file(path, bytes, &written.notes));
   written.bytes = bytes.size();
   return written;
 }

@@ -56,6 +56,8 @@ struct WrittenPages {
   std::size_t bytes = 0;
   std::size_t pages = 0;
   std::vector<std::string> warnings;
+  // What the file kept differently from the one it replaced (its owner).
+  std::vector<std::string> notes;
 };
 // `document_name` and `document_path` are the workbook's display name and
 // its own file's path (empty when never saved), for the pages' &F and &Z
