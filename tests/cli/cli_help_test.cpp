@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ TEST(CliHelp, TheOutputFormatsAreOneList) {
   }
   EXPECT_TRUE(contains(usage_text(), formats));
   EXPECT_TRUE(contains(*subcommand_usage("convert"), formats));
+  const std::string run = *subcommand_usage("run");
+  EXPECT_TRUE(contains(run, "--out FILE           save the result as FILE, the format by its extension:\n")) << run;
+  EXPECT_TRUE(contains(run, formats)) << run;
   ScratchDir dir;
   write_file(dir.path("in.csv"), "1\n");
   const ProcessResult r = run_cli({"convert", dir.path("in.csv"), dir.path("out.xyz")});
@@ -244,6 +248,72 @@ TEST(CliReadme, TheCommandCountIsRight) {
   const ProcessResult listed = run_cli({"commands"});
   ASSERT_EQ(listed.code, 0);
   EXPECT_EQ(listed.err, stated + " commands\n") << "README.md states " << stated;
+}
+
+// The number the README states just before `marker`; empty when the marker
+// is not there.
+std::string readme_number_before(const std::string& readme, const std::string& marker) {
+  const std::size_t at = readme.find(marker);
+  if (at == std::string::npos) return {};
+  std::size_t start = at;
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(readme[start - 1]))) --start;
+  return readme.substr(start, at - start);
+}
+
+// The README's function counts are those of the catalog the program lists
+// (`functions --json`, by category), and its MCP tool count that of the
+// server's tools/list.
+TEST(CliReadme, TheFunctionAndToolCountsAreRight) {
+  // The README's text with its lines joined, each run of white space one space.
+  std::string readme;
+  for (const char c : read_file((fs::path(YXO_PROJECT_DIR) / "README.md").string())) {
+    const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (space && !readme.empty() && readme.back() == ' ') continue;
+    readme += space ? ' ' : c;
+  }
+  const ProcessResult functions = run_cli({"functions", "--json"});
+  ASSERT_EQ(functions.code, 0) << functions.err;
+  const core::Result<core::json::JsonValue> list = core::json::parse(functions.out);
+  ASSERT_TRUE(list.ok()) << list.error();
+  std::map<std::string, std::size_t> by_category;
+  for (const core::json::JsonValue& f : list.value().items()) ++by_category[f.find("category")->as_string()];
+  const struct {
+    const char* marker;  // the README's words after the number
+    const char* category;  // empty: every function
+  } counts[] = {
+      {" names (what `yxo-sheets-cli functions` lists", ""},
+      {" compatibility names such as STDEV", "Compatibility"},
+      {" names answered by external data providers", "Special"},
+      {" MathTrig functions:", "MathTrig"},
+      {" Text functions,", "Text"},
+      {" Statistical functions:", "Statistical"},
+      {" Financial functions ", "Financial"},
+  };
+  for (const auto& c : counts) {
+    const std::size_t listed = *c.category == '\0' ? list.value().items().size() : by_category[c.category];
+    EXPECT_EQ(readme_number_before(readme, c.marker), std::to_string(listed)) << "README.md before \"" << c.marker << "\"";
+  }
+
+  ScratchDir dir;
+  write_file(dir.path("in.jsonl"),
+             R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})" "\n"
+             R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n"
+             R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n");
+  RunOptions piped;
+  piped.stdin_path = dir.path("in.jsonl");
+  const ProcessResult mcp = run_cli({"mcp"}, piped);
+  std::size_t tools = 0;
+  bool answered = false;
+  for (const std::string& line : lines_of(mcp.out)) {
+    const core::Result<core::json::JsonValue> reply = core::json::parse(line);
+    if (!reply.ok() || reply.value().find("id") == nullptr || reply.value().find("id")->as_number().as_f64() != 2) continue;
+    const core::json::JsonValue* listed = reply.value().find("result") ? reply.value().find("result")->find("tools") : nullptr;
+    ASSERT_TRUE(listed != nullptr && listed->is_array()) << line;
+    tools = listed->items().size();
+    answered = true;
+  }
+  ASSERT_TRUE(answered) << mcp.out << mcp.err;
+  EXPECT_EQ(readme_number_before(readme, " tools (`write_range`"), std::to_string(tools)) << "README.md's MCP tools";
 }
 
 TEST(CliReadme, TheQuickStartSaysWhereTheTestsReadWorkbooks) {
