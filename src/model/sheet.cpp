@@ -176,7 +176,7 @@ bool Sheet::operator==(const Sheet& o) const {
          view_active == o.view_active && view_ranges == o.view_ranges && view_top_left == o.view_top_left &&
          view_top_left_frozen == o.view_top_left_frozen && view == o.view && spill_values == o.spill_values &&
          spill_ranges == o.spill_ranges && file_sheet_id == o.file_sheet_id &&
-         file_base_col_width == o.file_base_col_width &&
+         file_base_col_width == o.file_base_col_width && file_default_cols_from == o.file_default_cols_from &&
          same_opaque(preserved_extensions, o.preserved_extensions);
 }
 

@@ -109,6 +109,10 @@ struct Sheet {
   // that the file's sheet format gave, so that the sheet is written back the
   // way it was read.
   std::optional<double> file_base_col_width;
+  // Kept for the workbook file writer: the first column of the run to the
+  // sheet's last column that the file spelled out at the default width
+  // (some programs take only such columns' widths, not the default's).
+  std::optional<std::uint32_t> file_default_cols_from;
   OpaqueRef preserved_extensions;
   // Not persisted, not compared. The identity of this sheet for the life of
   // the process: a new sheet (made or read) gets a fresh one; a copy of the

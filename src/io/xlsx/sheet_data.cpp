@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/date.h"
 #include "core/unicode.h"
@@ -607,6 +608,9 @@ void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState&
 }
 
 void read_cols(WorkbookReadContext& context, const XmlElement& cols, model::Sheet& sheet) {
+  // Runs given the default width and nothing else: no record of their own,
+  // but a run of them reaching the last column is remembered and written back.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> at_default;
   for (const XmlElement& col : cols.children_named("col")) {
     const auto min = col.attr_u32("min");
     const auto max = col.attr_u32("max");
@@ -627,9 +631,30 @@ void read_cols(WorkbookReadContext& context, const XmlElement& cols, model::Shee
     }
     model::LineInfo without_default_size = info;
     if (without_default_size.size == sheet.default_col_width) without_default_size.size.reset();
-    if (without_default_size == model::LineInfo{}) continue;
+    if (without_default_size == model::LineInfo{}) {
+      if (info.size) at_default.emplace_back(*min - 1, last - 1);
+      continue;
+    }
     for (std::uint32_t i = *min - 1; i < last; ++i) sheet.cols[i] = info;
   }
+  // The run to the last column, joined with the runs before it that only
+  // columns of their own stand between.
+  std::sort(at_default.begin(), at_default.end());
+  std::optional<std::uint32_t> from;
+  auto joins = [&](std::uint32_t end) {
+    for (std::uint32_t c = end + 1; c < *from; ++c) {
+      if (!sheet.cols.contains(c)) return false;
+    }
+    return true;
+  };
+  for (auto it = at_default.rbegin(); it != at_default.rend(); ++it) {
+    if (!from ? it->second == core::kLastCol : it->second + 1 >= *from || joins(it->second)) {
+      from = std::min(from.value_or(it->first), it->first);
+    } else if (from) {
+      break;
+    }
+  }
+  sheet.file_default_cols_from = from;
 }
 
 XlsxResult<XmlElement> read_sheet_xml_elements(WorkbookReadContext& context, std::string_view text,

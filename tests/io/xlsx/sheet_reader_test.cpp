@@ -111,6 +111,31 @@ TEST(ReadWorksheetPart, SheetFormatDefaults) {
   }
 }
 
+// Columns a file gives the default width explicitly make no records; the
+// run of them that reaches the last column is remembered for writing back.
+TEST(ReadWorksheetPart, ColumnsSpelledOutAtTheDefaultWidthToTheEndAreRemembered) {
+  struct Case {
+    const char* cols;
+    std::optional<std::uint32_t> from;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {"<col min=\"1\" max=\"5\" width=\"14.5\" customWidth=\"1\"/><col min=\"6\" max=\"16384\" width=\"14.5\" customWidth=\"1\"/>", 0, 0},
+      {"<col min=\"1\" max=\"5\" width=\"14.5\" customWidth=\"1\"/>", std::nullopt, 0},
+      {"<col min=\"1\" max=\"2\" width=\"14.5\" customWidth=\"1\"/><col min=\"3\" max=\"3\" width=\"30\" customWidth=\"1\"/>"
+       "<col min=\"4\" max=\"16384\" width=\"14.5\" customWidth=\"1\"/>", 0, 1},
+      {"<col min=\"1\" max=\"1\" width=\"14.5\" customWidth=\"1\"/><col min=\"4\" max=\"16384\" width=\"14.5\" customWidth=\"1\"/>", 3, 0},
+      {"<col min=\"2\" max=\"20000\" width=\"14.5\" customWidth=\"1\"/>", 1, 0},
+      {"<col min=\"1\" max=\"16384\" width=\"14.5\"/>", std::nullopt, 0},  // not given as a width of its own
+  };
+  for (const Case& c : cases) {
+    auto fixture = SheetFixture::of(worksheet(std::string(R"(<sheetFormatPr defaultColWidth="14.5"/><cols>)") + c.cols + "</cols>"));
+    const model::Sheet sheet = fixture.sheet();
+    EXPECT_EQ(sheet.file_default_cols_from, c.from) << c.cols;
+    EXPECT_EQ(sheet.cols.size(), c.records) << c.cols;
+  }
+}
+
 TEST(ReadWorksheetPart, SheetPropertiesMergesAndBreaks) {
   auto fixture = SheetFixture::of(worksheet(
       R"(<sheetPr codeName="_Sheet1x"><tabColor rgb="FFFF0000"/><outlinePr summaryBelow="0"/></sheetPr>)"

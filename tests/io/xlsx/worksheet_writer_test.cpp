@@ -124,6 +124,36 @@ TEST(WorksheetFrame, SheetFormatKeepsTheBaseWidthItWasReadWith) {
   }
 }
 
+// Columns the file spelled out at the default width to the last column are
+// written so again, around the columns of their own.
+TEST(WorksheetFrame, ColumnsSpelledOutToTheEndAreWrittenBack) {
+  struct Case {
+    std::optional<std::uint32_t> from;
+    bool own_column;  // C given a width of its own
+    std::string expected;
+  };
+  const std::string d = R"(width="14.28125" customWidth="1"/>)";  // the default, as sheetFormatPr gives it
+  const std::string own = R"(<col min="3" max="3" width="28.57421875" customWidth="1"/>)";
+  const Case cases[] = {
+      {0, false, R"(<cols><col min="1" max="16384" )" + d + "</cols>"},
+      {5, false, R"(<cols><col min="6" max="16384" )" + d + "</cols>"},
+      {0, true, R"(<cols><col min="1" max="2" )" + d + own + R"(<col min="4" max="16384" )" + d + "</cols>"},
+      {3, true, "<cols>" + own + R"(<col min="4" max="16384" )" + d + "</cols>"},
+      {std::nullopt, true, "<cols>" + own + "</cols>"},
+      {std::nullopt, false, ""},
+  };
+  for (const Case& c : cases) {
+    Sheet sheet = Sheet::new_named("Data");
+    sheet.file_base_col_width = 10;
+    sheet.default_col_width = 100;
+    sheet.file_default_cols_from = c.from;
+    if (c.own_column) sheet.cols[2].size = 200;
+    const std::string xml = write_sheet(sheet);
+    EXPECT_NE(xml.find(R"(defaultColWidth="14.28125")"), std::string::npos) << xml;
+    EXPECT_EQ(element(xml, "<cols>", "</cols>"), c.expected) << c.from.value_or(99) << " " << c.own_column;
+  }
+}
+
 TEST(WorksheetFrame, ElementsComeInSchemaOrder) {
   Sheet sheet = Sheet::new_named("Data");
   sheet.summary_below = false;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -308,6 +309,61 @@ TEST(GnumericOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
     ++compared;
   }
   EXPECT_GT(compared, 10u);
+}
+
+// The column widths Gnumeric reads from a workbook whose columns are given
+// the default width one by one (it takes the sheet's default width in other
+// units than the columns') are the same after our rewrite.
+TEST(GnumericOracle, ColumnsGivenTheirWidthsKeepThemInGnumeric) {
+  const std::optional<fs::path> ssconvert = find_on_path("ssconvert");
+  const std::optional<fs::path> gzip = find_on_path("gzip");
+  if (!ssconvert || !gzip) GTEST_SKIP() << "Gnumeric (ssconvert) or gzip is not installed";
+  const TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path source = fs::path(YXO_SHARED_FIXTURES_DIR) / "temperature-in-middle.xlsx";
+  ASSERT_TRUE(fs::exists(source)) << source;
+  const std::string bytes = round_trip::read_file(source);
+  auto read = read_xlsx_package(testing::as_bytes(bytes), nullptr);
+  ASSERT_TRUE(read.ok());
+  auto package = write_xlsx_package(read->workbook, package_kind_for_path(source.string()));
+  ASSERT_TRUE(package.ok());
+  const fs::path written = dir.path() / "written.xlsx";
+  std::ofstream(written, std::ios::binary)
+      .write(reinterpret_cast<const char*>(package->data()), static_cast<std::streamsize>(package->size()));
+  // Gnumeric's own file (gzip-compressed XML): its columns' first index,
+  // count and width in points.
+  struct Column {
+    std::string no, count;
+    double points = 0;
+  };
+  auto columns = [&](const fs::path& file, const std::string& tag) {
+    std::vector<Column> out;
+    const fs::path gz = dir.path() / (tag + ".xml.gz");
+    if (run(*ssconvert, {"-T", "Gnumeric_XmlIO:sax", file.string(), gz.string()}) != 0) return out;
+    if (run(*gzip, {"-d", "-f", gz.string()}) != 0) return out;
+    const std::string xml = round_trip::read_file(dir.path() / (tag + ".xml"));
+    auto attr = [](const std::string& element, const std::string& name) {
+      const std::size_t at = element.find(" " + name + "=\"");
+      if (at == std::string::npos) return std::string();
+      const std::size_t begin = at + name.size() + 3;
+      return element.substr(begin, element.find('"', begin) - begin);
+    };
+    for (std::size_t at = xml.find("<gnm:ColInfo"); at != std::string::npos; at = xml.find("<gnm:ColInfo", at + 1)) {
+      const std::string element = xml.substr(at, xml.find("/>", at) - at);
+      out.push_back(Column{attr(element, "No"), attr(element, "Count"), std::atof(attr(element, "Unit").c_str())});
+    }
+    return out;
+  };
+  const std::vector<Column> want = columns(source, "source");
+  const std::vector<Column> got = columns(written, "written");
+  ASSERT_FALSE(want.empty());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].no, want[i].no) << i;
+    EXPECT_EQ(got[i].count, want[i].count) << i;
+    // The width held in whole pixels may round a little.
+    EXPECT_NEAR(got[i].points, want[i].points, want[i].points * 0.01) << i;
+  }
 }
 
 }  // namespace

@@ -45,22 +45,37 @@ void write_col_element(std::string& out, std::uint32_t first, std::uint32_t last
 }
 
 void write_cols(std::string& out, const model::Sheet& sheet, std::size_t style_count) {
-  if (sheet.cols.empty()) return;
+  const std::optional<std::uint32_t> to_end = sheet.file_default_cols_from;
+  if (sheet.cols.empty() && !(to_end && *to_end <= core::kLastCol)) return;
   out += "<cols>"sv;
   const model::LineInfo* run = nullptr;
   std::uint32_t first = 0;
   std::uint32_t last = 0;
+  // The columns from `begin` to `end` without records, where the file gave
+  // them the default width explicitly, are written so again.
+  model::LineInfo spelled_out;
+  spelled_out.size = sheet.default_col_width;
+  auto default_gap = [&](std::uint32_t begin, std::uint32_t end) {
+    if (!to_end) return;
+    begin = std::max(begin, *to_end);
+    if (begin <= end) write_col_element(out, begin, end, spelled_out, sheet.default_col_width, style_count);
+  };
+  std::uint32_t next = 0;  // the first column after the records written
   for (const auto& [index, info] : sheet.cols) {
     if (index > core::kLastCol) continue;
     if (run != nullptr && index == last + 1 && info == *run) {
       last = index;
+      next = index + 1;
       continue;
     }
     if (run != nullptr) write_col_element(out, first, last, *run, sheet.default_col_width, style_count);
+    if (index > next) default_gap(next, index - 1);
     run = &info;
     first = last = index;
+    next = index + 1;
   }
   if (run != nullptr) write_col_element(out, first, last, *run, sheet.default_col_width, style_count);
+  if (next <= core::kLastCol) default_gap(next, core::kLastCol);
   out += "</cols>"sv;
 }
 
