@@ -2,9 +2,11 @@
 // names (read once per workbook), the location, layout and switches, the
 // row, column, page and data fields, calculated fields and the stored report.
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,31 @@ std::optional<ResolvedField> resolve_loaded_field(WorkbookReadContext& context, 
   return ResolvedField{cache.fields[*base].name, grouping};
 }
 
+// Whether a field shows its items in ascending order: its pivotField lists
+// them (the order they show in) ascending by label, by value when every
+// label is a number, else as texts in any letter case. A field without a
+// sort of its own that shows so keeps that order as its sort; left to the
+// order of the data it could show them otherwise.
+bool listed_ascending(const LoadedCacheField& field, const std::vector<DataItem>& items) {
+  if (field.group) return false;  // date and range groups keep their own order
+  std::vector<std::string> labels;
+  for (const DataItem& item : items)
+    if (auto label = label_at(field, item.x)) labels.push_back(std::move(*label));
+  if (labels.size() < 2 || labels.size() != items.size()) return false;
+  std::vector<double> numbers;
+  for (const std::string& label : labels) {
+    double x = 0;
+    const auto [end, error] = std::from_chars(label.data(), label.data() + label.size(), x);
+    if (error != std::errc() || end != label.data() + label.size()) break;
+    numbers.push_back(x);
+  }
+  if (numbers.size() == labels.size()) return std::is_sorted(numbers.begin(), numbers.end());
+  if (!numbers.empty()) return false;  // numbers and texts mixed
+  std::vector<std::string> lower;
+  for (const std::string& label : labels) lower.push_back(core::to_lower_full(label));
+  return std::is_sorted(lower.begin(), lower.end());
+}
+
 std::vector<std::int64_t> axis_indexes(const XmlElement* axis) {
   std::vector<std::int64_t> indexes;
   if (axis == nullptr) return indexes;
@@ -144,6 +171,7 @@ AxisRead read_axis_fields(const LoadedPivotCache& cache, const std::vector<const
       if (sort == "descending") field.sort = model::PivotSort::Desc;
       const std::vector<DataItem> items = pivot_field_items(element);
       const LoadedCacheField& cache_field = cache.fields[at];
+      if (!sort && listed_ascending(cache_field, items)) field.sort = model::PivotSort::Asc;
       field.collapsed_items =
           labels_where(cache_field, items, [](const DataItem& item) { return !item.expanded; });
       const bool known = std::any_of(

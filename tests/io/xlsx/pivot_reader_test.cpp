@@ -391,6 +391,39 @@ TEST(PivotTableRead, HiddenItemsBecomeFiltersOnce) {
   EXPECT_EQ(read.warnings, std::vector<std::string>{});
 }
 
+// A field given no sort shows its items in the order its pivotField lists
+// them: listed ascending, it is read as sorted so (else the order of the
+// data would show); a sort given, "manual" included, stays as given.
+TEST(PivotTableRead, ItemsListedInAscendingOrderKeepThatOrder) {
+  struct Case {
+    const char* field;  // the Region pivotField (cache items East, West, North, South, Mid)
+    model::PivotSort sort;
+  };
+  const Case cases[] = {
+      {R"(<pivotField axis="axisRow"><items><item x="0"/><item x="4"/><item x="2"/><item x="3"/><item x="1"/>)"
+       R"(<item t="default"/></items></pivotField>)",
+       model::PivotSort::Asc},
+      {R"(<pivotField axis="axisRow"><items><item x="0"/><item x="1"/><item x="2"/><item x="3"/><item x="4"/>)"
+       R"(</items></pivotField>)",
+       model::PivotSort::None},
+      {R"(<pivotField axis="axisRow" sortType="manual"><items><item x="0"/><item x="4"/><item x="2"/><item x="3"/>)"
+       R"(<item x="1"/></items></pivotField>)",
+       model::PivotSort::None},
+      {R"(<pivotField axis="axisRow" sortType="descending"><items><item x="0"/><item x="4"/><item x="2"/>)"
+       R"(<item x="3"/><item x="1"/></items></pivotField>)",
+       model::PivotSort::Desc},
+      {R"(<pivotField axis="axisRow"><items><item x="0"/></items></pivotField>)", model::PivotSort::None},
+      {R"(<pivotField axis="axisRow"/>)", model::PivotSort::None},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_definition(kLocation + "<pivotFields>" + c.field +
+                                      "</pivotFields><rowFields><field x=\"0\"/></rowFields>");
+    ASSERT_TRUE(read.pivot) << c.field;
+    ASSERT_EQ(read.pivot->rows.size(), 1u) << c.field;
+    EXPECT_EQ(read.pivot->rows[0].sort, c.sort) << c.field;
+  }
+}
+
 // Another program lists a field's items in display order (here sorted),
 // not in cache order: the selection and the collapsed items come out in
 // cache order, the order a save writes them in, so a second read agrees.

@@ -244,7 +244,7 @@ TEST(PivotTableDefinition, TheValuesMarkerOnRowsOrColumns) {
   const std::string on_columns = definition(two);
   EXPECT_TRUE(contains(on_columns, "firstDataRow=\"1\" firstDataCol=\"2\""));
   EXPECT_TRUE(contains(on_columns, "<colFields count=\"1\"><field x=\"-2\"/></colFields>"));
-  EXPECT_TRUE(contains(on_columns, "<pivotField axis=\"axisRow\" compact=\"0\" showAll=\"0\"><items"));
+  EXPECT_TRUE(contains(on_columns, "<pivotField axis=\"axisRow\" compact=\"0\" showAll=\"0\" sortType=\"manual\"><items"));
 }
 
 TEST(PivotTableDefinition, CaptionsFunctionsAndShowAs) {

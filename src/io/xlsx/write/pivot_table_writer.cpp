@@ -283,6 +283,9 @@ class DefinitionWriter {
     out_ += " showAll=\"0\"";
     if (axis_field && axis_field->sort == model::PivotSort::Asc) out_ += " sortType=\"ascending\"";
     if (axis_field && axis_field->sort == model::PivotSort::Desc) out_ += " sortType=\"descending\"";
+    // Said outright: a reader takes a field listed in ascending order with no
+    // sort given as sorted so.
+    if (axis_field && axis_field->sort == model::PivotSort::None) out_ += " sortType=\"manual\"";
     if (!pivot_.subtotals) out_ += " defaultSubtotal=\"0\"";
     if (!pivot_.subtotals_top) out_ += " subtotalTop=\"0\"";
     if (axis.empty()) {
