@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "core/value.h"
 #include "engine/analysis/regression_fit.h"
@@ -40,7 +41,7 @@ Engine engine_with_numbers(std::uint32_t rows, std::uint32_t cols) {
     }
   }
   doc.workbook = make_workbook_ref(std::move(w));
-  doc.calc.sync_dependencies(*doc.workbook);
+  doc.calc->sync_dependencies(*doc.workbook);
   return engine;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/audit/trace.h"
 #include "engine/engine.h"
@@ -58,7 +59,7 @@ void BM_TraceDependentsGraph(benchmark::State& state) {
   Engine engine = engine_with_dependents();
   const Document& doc = *engine.active_document();
   for (auto _ : state) {
-    JsonValue r = trace_dependents_json(*doc.workbook, doc.calc.graph, tabloom::calc::CellKey{0, 0, 0});
+    JsonValue r = trace_dependents_json(*doc.workbook, doc.calc->graph, tabloom::calc::CellKey{0, 0, 0});
     benchmark::DoNotOptimize(r);
   }
 }

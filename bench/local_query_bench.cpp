@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "core/value.h"
 #include "engine/engine.h"
@@ -48,7 +49,7 @@ void load_query_sheet(Engine& engine) {
   workbook.push_sheet(model::Sheet("Out"));
   Document& doc = *engine.active_document_mut();
   doc.workbook = make_workbook_ref(std::move(workbook));
-  doc.calc.sync_dependencies(*doc.workbook);
+  doc.calc->sync_dependencies(*doc.workbook);
 }
 
 void BM_LocalQueryPreview(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -40,7 +41,7 @@ engine::Document make_model(std::uint32_t dependent) {
     s.set_cell(r, 1, model::Cell::with_formula(model::SavedFormula::from_text(text)));
   }
   engine::Document doc = engine::Document::make_new(std::move(wb), std::nullopt, "bench");
-  doc.calc.evaluation_thread = calc::EvaluationThread::Caller;
+  doc.calc->evaluation_thread = calc::EvaluationThread::Caller;
   return doc;
 }
 
@@ -99,7 +100,7 @@ BENCHMARK(BM_FreshCopyPerTrial)->Arg(kFormulas)->Arg(10)->Unit(benchmark::kMicro
 void BM_PlainRecalc(benchmark::State& state) {
   const engine::Document& doc = model_of(static_cast<std::uint32_t>(state.range(0)));
   model::Workbook wb = doc.workbook->duplicate();
-  calc::CalcState calc = doc.calc;
+  calc::CalcState calc = *doc.calc;
   std::vector<calc::CellKey> changed;
   for (std::uint32_t r = 0; r < kVariables; ++r) changed.push_back({0, r, 0});
   double x = 0;
@@ -134,7 +135,7 @@ void BM_Lp200EndToEnd(benchmark::State& state) {
                                "=SUM(A" + std::to_string(g * 10 + 1) + ":A" + std::to_string(g * 10 + 10) + ")")));
     }
     engine::Document& doc = *eng.active_document_mut();
-    doc.calc.recalc_all(wb);
+    doc.calc->recalc_all(wb);
     doc.workbook = engine::make_workbook_ref(std::move(wb));
     std::string params =
         R"({"objective":"C1","variables":"A1:A200","method":"simplex","saveModel":false,"constraints":["C2 <= 1000","C3:C22 <= 60")";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -51,7 +52,7 @@ model::Workbook table_model() {
 void open_in(engine::Engine& eng, model::Workbook wb) {
   eng.new_workbook();
   engine::Document& doc = *eng.active_document_mut();
-  doc.calc.recalc_all(wb);
+  doc.calc->recalc_all(wb);
   doc.workbook = engine::make_workbook_ref(std::move(wb));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::check_saved_names(wb);
   for (std::string_view line : fuzz::split_parts(text, '\n', 64)) (void)engine::solver::parse_constraint_text(line);
-  doc.calc.recalc_all(wb);
+  doc.calc->recalc_all(wb);
   doc.workbook = engine::make_workbook_ref(std::move(wb));
   JsonValue from = JsonValue::object();
   from.set("from", "H1");

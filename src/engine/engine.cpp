@@ -8,6 +8,7 @@
 #include <atomic>
 #include <system_error>
 
+#include "calc/state.h"
 #include "model/sheet.h"
 #include "pivot/pivot_place.h"
 
@@ -31,7 +32,7 @@ Document assemble(model::Workbook workbook, std::optional<std::string> path, std
   doc.selection = saved_selection_of(workbook, workbook.active_sheet);
   doc.workbook = make_workbook_ref(std::move(workbook));
   doc.saved_workbook = doc.workbook;
-  doc.calc = std::move(calc);
+  doc.calc = DocumentCalc(std::move(calc));
   doc.name = std::move(name);
   doc.file_target = target_of(path);
   doc.path = std::move(path);
@@ -57,6 +58,18 @@ void apply_region(Document& doc, core::Region region) {
 }
 
 }  // namespace
+
+DocumentCalc::DocumentCalc() : state_(std::make_unique<calc::CalcState>()) {}
+DocumentCalc::DocumentCalc(calc::CalcState state) : state_(std::make_unique<calc::CalcState>(std::move(state))) {}
+DocumentCalc::DocumentCalc(const DocumentCalc& other)
+    : state_(other.state_ ? std::make_unique<calc::CalcState>(*other.state_) : nullptr) {}
+DocumentCalc::DocumentCalc(DocumentCalc&& other) noexcept = default;
+DocumentCalc& DocumentCalc::operator=(const DocumentCalc& other) {
+  if (this != &other) state_ = other.state_ ? std::make_unique<calc::CalcState>(*other.state_) : nullptr;
+  return *this;
+}
+DocumentCalc& DocumentCalc::operator=(DocumentCalc&& other) noexcept = default;
+DocumentCalc::~DocumentCalc() = default;
 
 WorkbookRef make_workbook_ref(model::Workbook workbook) {
   return std::make_shared<const model::Workbook>(std::move(workbook));
@@ -146,7 +159,7 @@ Document Document::open(model::Workbook workbook, std::optional<std::string> pat
   Document doc = assemble(std::move(workbook), std::move(path), std::move(name), std::move(calc));
   // CELL("filename") reads the path just set; the document stays clean.
   model::Workbook refreshed = doc.workbook->duplicate();
-  doc.calc.recalc_filename_cells(refreshed);
+  doc.calc->recalc_filename_cells(refreshed);
   doc.workbook = make_workbook_ref(std::move(refreshed));
   doc.saved_workbook = doc.workbook;
   return doc;

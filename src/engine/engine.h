@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "calc/state.h"
 #include "core/json.h"
 #include "core/region.h"
 #include "engine/command_error.h"
@@ -23,6 +22,10 @@
 #include "io/tsv/clipboard_text.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
+
+namespace tabloom::calc {
+struct CalcState;
+}  // namespace tabloom::calc
 
 namespace tabloom::engine {
 
@@ -81,8 +84,31 @@ struct HostRequest {
 enum class EngineMode : std::uint8_t { Ready, Enter, Edit, Point };
 std::string_view engine_mode_name(EngineMode mode);
 
+// A document's calculation state (calc/state.h), held by pointer so that
+// what reads a document need not parse the evaluation machinery. It always
+// holds a state, except after being moved from; a copy is a copy of the
+// state.
+class DocumentCalc {
+ public:
+  DocumentCalc();
+  explicit DocumentCalc(calc::CalcState state);
+  DocumentCalc(const DocumentCalc& other);
+  DocumentCalc(DocumentCalc&& other) noexcept;
+  DocumentCalc& operator=(const DocumentCalc& other);
+  DocumentCalc& operator=(DocumentCalc&& other) noexcept;
+  ~DocumentCalc();
+
+  calc::CalcState& operator*() { return *state_; }
+  const calc::CalcState& operator*() const { return *state_; }
+  calc::CalcState* operator->() { return state_.get(); }
+  const calc::CalcState* operator->() const { return state_.get(); }
+
+ private:
+  std::unique_ptr<calc::CalcState> state_;
+};
+
 struct Document {
-  calc::CalcState calc;
+  DocumentCalc calc;
   Selection selection;
   std::vector<UndoEntry> undo;
   std::vector<UndoEntry> redo;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "calc/state.h"
 #include "core/unicode.h"
 #include "engine/automation.h"
 #include "engine/engine.h"
@@ -30,7 +31,7 @@ void restore(Engine& engine, const Snapshot& snapshot) {
   if (doc == nullptr) return;
   doc->workbook = snapshot.workbook;
   doc->selection = snapshot.selection;
-  doc->calc.sync_dependencies(*doc->workbook);
+  doc->calc->sync_dependencies(*doc->workbook);
 }
 
 void journal(Engine& engine, std::string_view id, const JsonValue& params) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "core/typed_input.h"
 #include "core/value.h"
@@ -52,7 +53,7 @@ class CellEntryTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   static model::StyleId style_with(model::Workbook& w, std::string_view format, bool bold = false) {
     model::Style s = w.styles.get(0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/show_value.h"
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/edit/internal/clear_cells.h"
 #include "engine/engine.h"
@@ -49,7 +50,7 @@ class ClearTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w, *w.sheet_mut(0));
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   model::StyleId named_style(model::Workbook& w, const std::string& name, std::string_view format) {
     model::Style s = w.styles.get(0);

@@ -2,6 +2,7 @@
 // and its number format, the inferred formats, the style, formula and CSS
 // of an HTML cell, the R1C1 conversion, and the paste of outside content as
 // values or formats.
+#include "calc/state.h"
 #include "engine/clipboard/clipboard_apply.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,7 @@ class PasteExternalTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   CommandResult<JsonValue> paste(std::string_view params, ExternalPasteMode mode, const TextGrid& grid) {
     return paste_external_values_or_formats(engine, js(params), mode, grid);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "../support/show_value.h"
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
@@ -72,7 +73,7 @@ class ClipboardCommandTest : public ::testing::Test {
       change(*w.sheet_mut(0));
     }
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   // "=formula" or the shown value; "" for a position without a cell.
   std::string content(std::string_view a1, std::uint64_t s = 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "core/value.h"
 #include "engine/clipboard/clipboard_apply.h"
@@ -149,7 +150,7 @@ TEST(ClipboardRoundTrip, FormatsPasteRestoresTheCopiedStyles) {
   cell.style = wb.styles.intern(themed);
   wb.sheet_mut(0)->set_cell(0, 0, cell);
   doc.workbook = make_workbook_ref(wb);
-  doc.calc.sync_dependencies(*doc.workbook);
+  doc.calc->sync_dependencies(*doc.workbook);
 
   const core::RangeRef range = sample_range();
   CommandResult<std::string> text = selection_to_text(wb, 0, range);

@@ -26,7 +26,7 @@ class DependencyRunsTest : public test_util::CommandTest {
   void run_like_a_rebuild(const std::string& id, const std::string& params, calc::CalcState& rebuilt) {
     const std::string result = run(id, params);
     ASSERT_NE(result.rfind("error", 0), 0u) << result;
-    const calc::DependencyGraph& graph = doc().calc.graph;
+    const calc::DependencyGraph& graph = doc().calc->graph;
     model::Workbook full = doc().workbook->duplicate();
     rebuilt.recalc_all(full);
     EXPECT_EQ(doc().workbook->to_json_bytes(), full.to_json_bytes());
@@ -56,7 +56,7 @@ TEST_F(DependencyRunsTest, CommandsThatBreakRunsRecalculateLikeAFullRecalculatio
   model::Workbook calculated = std::move(read).value();
   calc::CalcState().recalc_all(calculated);
   prepare([&](model::Workbook& w, model::Sheet&) { w = std::move(calculated); });
-  EXPECT_GE(doc().calc.graph.run_count(), 4u);
+  EXPECT_GE(doc().calc->graph.run_count(), 4u);
 
   const std::vector<std::pair<std::string, std::string>> commands = {
       {"cell.set", R"({"cell":"A3","input":"500"})"},
@@ -110,14 +110,14 @@ TEST_F(DependencyRunsTest, FormulasEnteredByCommandsShareRunsAsARebuildDoes) {
     calc::CalcState rebuilt;
     run_like_a_rebuild(id, params, rebuilt);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(doc().calc.graph.run_count(), rebuilt.graph.run_count());
-    EXPECT_EQ(doc().calc.graph.run_member_count(), rebuilt.graph.run_member_count());
+    EXPECT_EQ(doc().calc->graph.run_count(), rebuilt.graph.run_count());
+    EXPECT_EQ(doc().calc->graph.run_member_count(), rebuilt.graph.run_member_count());
   }
   // Column B is one run of 2,000 formulas again; column C a plain =B1 and
   // two runs around the cleared cells.
-  EXPECT_EQ(doc().calc.graph.run_count(), 3u);
-  EXPECT_EQ(doc().calc.graph.run_member_count(), 2000u + 1098u);
-  EXPECT_EQ(doc().calc.graph.formula_count(), 2000u + 1099u);
+  EXPECT_EQ(doc().calc->graph.run_count(), 3u);
+  EXPECT_EQ(doc().calc->graph.run_member_count(), 2000u + 1098u);
+  EXPECT_EQ(doc().calc->graph.formula_count(), 2000u + 1099u);
 }
 
 // Rows filled across, each row its own shape, so that their records are
@@ -150,14 +150,14 @@ TEST_F(DependencyRunsTest, CommandsOverRowsFilledAcrossRecalculateLikeAFullRecal
     calc::CalcState rebuilt;
     run_like_a_rebuild(id, params, rebuilt);
     if (HasFatalFailure()) return;
-    EXPECT_LE(plain(doc().calc.graph), plain(rebuilt.graph));
+    EXPECT_LE(plain(doc().calc->graph), plain(rebuilt.graph));
   }
   // 98 formulas a row are left, in runs across on both sides of the
   // inserted columns (the first formula right of them reads across the gap,
   // a plain record) and of the typed Q1. Each fill is entered for the
   // range's first cell, so row 1 is a chain where each formula reads the one
   // on its left.
-  const calc::DependencyGraph& graph = doc().calc.graph;
+  const calc::DependencyGraph& graph = doc().calc->graph;
   EXPECT_GE(graph.across_run_count(), 6u);
   EXPECT_EQ(graph.formula_count(), 3u * 98u);
   EXPECT_LE(plain(graph), 5u);

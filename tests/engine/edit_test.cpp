@@ -1,6 +1,7 @@
 // The edit transaction: nothing of a failed edit survives, protected cells
 // and edit ranges, parts of arrays, the stored active cell, recalculation
 // of the working copy and the timing lines.
+#include "calc/state.h"
 #include "engine/edit/internal/edit.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ class EditTest : public ::testing::Test {
     model::Workbook wb = doc().workbook->duplicate();
     change(wb);
     doc().workbook = make_workbook_ref(std::move(wb));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
 
   EditResult type(std::string_view a1, Value v) {

@@ -2,6 +2,7 @@
 // growing over rows filled below them and re-applied to the rows' hidden
 // flags, and tables keeping column names and structured references in step
 // with their header cells; each also once through the edit transaction.
+#include "calc/state.h"
 #include "engine/edit/edit_upkeep.h"
 
 #include <gtest/gtest.h>
@@ -667,7 +668,7 @@ class UpkeepThroughEditTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   void set(std::string_view cell, std::string_view input) {
     CommandResult<JsonValue> r = dispatch_command(engine, "cell.set", cell_input(cell, input));

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "calc/state.h"
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/engine.h"
@@ -45,7 +46,7 @@ class CommandTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w, *w.sheet_mut(0));
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   // Types the input into the cell through cell.set; "ok" or the error's text.
   std::string set(std::string_view cell, std::string_view input, std::uint64_t sheet_index = 0) {

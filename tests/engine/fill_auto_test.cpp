@@ -2,6 +2,7 @@
 // and copy modes in every direction, style rules of each mode, formulas
 // moved like a copy, whole-column fills, budgets, the selection after a
 // drag, protection refusals, in-cell pictures, custom lists and undo.
+#include "calc/state.h"
 #include "engine/fill/internal/fill_auto.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ class FillTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   static model::Cell cell_of(std::string_view text, model::StyleId style = 0) {
     model::Cell c;

@@ -1,6 +1,7 @@
 // Flash fill: tokens, case changes, the two learned candidates, and
 // edit.flashFill through the executor with its block rules, written texts,
 // style, count result, no-pattern failure and undo.
+#include "calc/state.h"
 #include "engine/fill/internal/fill_flash.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ class FlashFillTest : public ::testing::Test {
       w.sheet_mut(0)->set_cell(at(a1).row, at(a1).col, model::Cell::from_value(v));
     }
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   std::string shown(std::string_view a1) {
     if (!sheet().cell(at(a1))) return "<absent>";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/show_value.h"
+#include "calc/state.h"
 #include "core/date.h"
 #include "core/json.h"
 #include "engine/engine.h"
@@ -68,7 +69,7 @@ class FillSeriesTest : public ::testing::Test {
       w.sheet_mut(0)->set_cell(at(a1).row, at(a1).col, std::move(c));
     }
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   CommandResult<JsonValue> run(std::string_view params) {
     return dispatch_command(engine, "edit.fillSeries", js(params));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -49,7 +50,7 @@ class FindCmdsTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   CommandResult<JsonValue> run(std::string_view id, std::string_view params) {
     return dispatch_command(engine, id, js(params));

@@ -3,6 +3,7 @@
 // larger range repeats the pattern, the sheet's edge stops it), one-shot and
 // sticky pick-ups, the snapshot taken at pick-up, styles copied between
 // workbooks, rows a filter hides, the painted-cell budget, undo and errors.
+#include "calc/state.h"
 #include "engine/edit/internal/format_painter.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ class FormatPainterTest : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   CommandResult<JsonValue> run(std::string_view params) {
     return dispatch_command(engine, "edit.formatPainter", js(params));

@@ -197,7 +197,7 @@ TEST(FormulaSharingTest, EditsOfSharedFormulasMatchOwnTrees) {
       p.first->new_workbook();
       Document& doc = *p.first->active_document_mut();
       doc.workbook = make_workbook_ref(p.second->duplicate());
-      doc.calc.sync_dependencies(*doc.workbook);
+      doc.calc->sync_dependencies(*doc.workbook);
     }
     for (const auto& [id, params] : commands) {
       SCOPED_TRACE(id + " " + params);

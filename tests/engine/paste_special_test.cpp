@@ -2,6 +2,7 @@
 // combining operations, skip blanks, transpose, links, validations, column
 // records, merges, the repetition plan and its limit, and which outside
 // texts it takes instead of the engine clipboard.
+#include "calc/state.h"
 #include "engine/clipboard/internal/paste_special.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST_F(PasteSpecialTest, EachWhatCarriesItsParts) {
   };
   for (const Case& c : cases) {
     doc().workbook = original;
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
     CommandResult<JsonValue> r = run("edit.pasteSpecial", R"({"at": "C1", "what": ")" + c.what + R"("})");
     ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().text();
     EXPECT_EQ(content("C1"), c.content) << c.what;

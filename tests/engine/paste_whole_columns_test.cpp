@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "calc/state.h"
 #include "clipboard_command_test.h"
 #include "core/json.h"
 
@@ -57,7 +58,7 @@ TEST_F(PasteWholeColumnsTest, ABlockOfWholeColumnsInsideTheirOwnColumns) {
   for (const char* cell : {"S1", "T2", "Y30"}) EXPECT_EQ(shown(cell), "#SPILL!") << cell;
   EXPECT_TRUE(sheet().spill_values.empty());
   EXPECT_TRUE(sheet().spill_ranges.empty());
-  EXPECT_FALSE(doc().calc.circular_cells.empty());
+  EXPECT_FALSE(doc().calc->circular_cells.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
@@ -44,7 +45,7 @@ class SelectionCmdTest : public ::testing::Test {
     model::Workbook wb = doc().workbook->duplicate();
     change(wb);
     doc().workbook = make_workbook_ref(std::move(wb));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   void sheet(const std::function<void(model::Sheet&)>& change, std::uint64_t index = 0) {
     edit([&](model::Workbook& wb) { change(*wb.sheet_mut(index)); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -58,7 +59,7 @@ class SlicerTest : public ::testing::Test {
     t.columns = {column_named("Region"), column_named("Product"), column_named("Amount")};
     s.tables.push_back(t);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
     doc().selection = Selection::at_cell(1, 0);
   }
 

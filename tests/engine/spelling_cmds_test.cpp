@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -44,7 +45,7 @@ class SpellingTest : public ::testing::Test {
       w.sheet_mut(0)->set_cell(at(a1).row, at(a1).col, std::move(cell));
     }
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   std::string run_text(std::string_view id, std::string_view params) {
     CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));

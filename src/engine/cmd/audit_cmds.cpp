@@ -2,6 +2,7 @@
 // remove arrows), Show Formulas and Error Checking.
 #include <optional>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/audit/trace.h"
 #include "engine/edit/internal/edit.h"
@@ -34,17 +35,17 @@ CommandResult<Subject> audit_subject(const Engine& engine, const JsonValue& para
 
 CommandResult<JsonValue> trace_precedents(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Subject s, audit_subject(engine, params));
-  return trace_precedents_json(*s.doc->workbook, s.doc->calc.graph, s.key);
+  return trace_precedents_json(*s.doc->workbook, s.doc->calc->graph, s.key);
 }
 
 CommandResult<JsonValue> trace_dependents(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Subject s, audit_subject(engine, params));
-  return trace_dependents_json(*s.doc->workbook, s.doc->calc.graph, s.key);
+  return trace_dependents_json(*s.doc->workbook, s.doc->calc->graph, s.key);
 }
 
 CommandResult<JsonValue> trace_error(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Subject s, audit_subject(engine, params));
-  return trace_error_json(*s.doc->workbook, s.doc->calc.graph, s.key);
+  return trace_error_json(*s.doc->workbook, s.doc->calc->graph, s.key);
 }
 
 CommandResult<JsonValue> remove_arrows(Engine&, const JsonValue&) { return ok_null(); }
@@ -66,7 +67,7 @@ CommandResult<JsonValue> show_formulas(Engine& engine, const JsonValue& params) 
 
 CommandResult<JsonValue> error_checking(Engine& engine, const JsonValue&) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  return error_checking_json(*doc->workbook, doc->calc.circular_cells);
+  return error_checking_json(*doc->workbook, doc->calc->circular_cells);
 }
 
 }  // namespace tabloom::engine

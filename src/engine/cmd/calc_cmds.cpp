@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
@@ -41,10 +42,10 @@ CommandResult<JsonValue> calculate_now(Engine& engine, const JsonValue&) {
   model::Workbook copy = doc->workbook->duplicate();
   store_active_cell(copy, doc->selection.active.row, doc->selection.active.col);
   // The document's graph already holds its formulas: only the values change.
-  doc->calc.recalc_all_over_graph(copy);
+  doc->calc->recalc_all_over_graph(copy);
   doc->workbook = make_workbook_ref(std::move(copy));
   JsonValue out = JsonValue::object();
-  out.set_ordered("cells", doc->calc.last_run_count);
+  out.set_ordered("cells", doc->calc->last_run_count);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "engine/engine.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
@@ -94,7 +95,7 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
 
   // 5. A copy that reports the destination as its file name.
   model::Workbook copy = doc->workbook->duplicate();
-  calc::CalcState calc = doc->calc;
+  calc::CalcState calc = *doc->calc;
   if (full_workbook && copy.file_path != std::filesystem::path(*dest)) {
     copy.file_path = std::filesystem::path(*dest);
     calc.recalc_filename_cells(copy);
@@ -139,7 +140,7 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     }
     doc->workbook = make_workbook_ref(std::move(copy));
     doc->saved_workbook = doc->workbook;
-    doc->calc = std::move(calc);
+    *doc->calc = std::move(calc);
     doc->path = *dest;
     doc->file_target = written;
   }

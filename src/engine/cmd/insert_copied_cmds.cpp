@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "calc/state.h"
 #include "engine/clipboard/internal/paste_payload.h"
 #include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/engine.h"
@@ -161,7 +162,7 @@ CommandResult<JsonValue> insert_copied_cells_command(Engine& engine, const JsonV
   if (!result.ok()) {
     after->workbook = kept_workbook;
     after->selection = kept_selection;
-    after->calc.sync_dependencies(*after->workbook);
+    after->calc->sync_dependencies(*after->workbook);
     engine.clipboard = in.payload;
     return result;
   }

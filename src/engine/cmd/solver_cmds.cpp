@@ -1,5 +1,6 @@
 // The Solver commands: data.solver (solve a model and write the solution,
 // the saved model and reports back in one change) and data.solverReport.
+#include "calc/state.h"
 #include "engine/cmd/internal/solver_handlers.h"
 
 #include <cmath>
@@ -156,7 +157,7 @@ CommandResult<JsonValue> solver_solve(Engine& engine, const JsonValue& given) {
   const WorkbookRef workbook_before = doc->workbook;
   const bool has_reports = reports && !reports->empty() && solution;
   std::optional<calc::CalcState> calc_before;
-  if (has_reports && (changed || save_model)) calc_before = doc->calc;
+  if (has_reports && (changed || save_model)) calc_before = *doc->calc;
   if (changed || save_model) {
     YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
       if (changed) {
@@ -202,7 +203,7 @@ CommandResult<JsonValue> solver_solve(Engine& engine, const JsonValue& given) {
         // document, its undo history and its journal as they were.
         if (Document* d = engine.active_document_mut(); d != nullptr && calc_before) {
           d->workbook = workbook_before;
-          d->calc = std::move(*calc_before);
+          *d->calc = std::move(*calc_before);
         }
         return std::move(names).take_error();
       }

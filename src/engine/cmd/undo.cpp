@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/state.h"
 #include "core/unicode.h"
 #include "engine/cmd/internal/edit_handlers.h"
 #include "engine/engine.h"
@@ -89,7 +90,7 @@ std::string step_history(Document& doc, std::uint32_t steps, bool undoing) {
     doc.selection = std::move(entry.selection);
   }
   carry_watch_store(*earlier, doc.workbook);
-  doc.calc.sync_dependencies(*doc.workbook);
+  doc.calc->sync_dependencies(*doc.workbook);
   ++doc.revision;
   return label;
 }

@@ -3,6 +3,7 @@
 // summary block, a column chart and a pie chart of the annual totals.
 #include <string>
 
+#include "calc/state.h"
 #include "engine/engine.h"
 #include "engine/samples/internal/samples.h"
 #include "model/workbook.h"
@@ -27,7 +28,7 @@ void give_pie_its_totals(Engine& engine) {
   series.values = "Sales!$G$5:$G$10";
   sheet->charts.back().series = {series};
   document.workbook = make_workbook_ref(std::move(changed));
-  document.calc.sync_dependencies(*document.workbook);
+  document.calc->sync_dependencies(*document.workbook);
 }
 
 }  // namespace

@@ -3,13 +3,14 @@
 
 #include <utility>
 
+#include "calc/state.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
 
 TrialContext::TrialContext(const Document& document, std::vector<TrialCell> inputs)
-    : TrialContext(document.workbook, document.calc, std::move(inputs)) {}
+    : TrialContext(document.workbook, *document.calc, std::move(inputs)) {}
 
 TrialContext::TrialContext(WorkbookRef workbook, const calc::CalcState& calc, std::vector<TrialCell> inputs)
     : base_(std::move(workbook)), base_calc_(calc), inputs_(std::move(inputs)) {}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calc/state.h"
 #include "core/json.h"
 #include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
@@ -500,8 +501,8 @@ std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
   const model::Workbook& wb = *doc->workbook;
   if (wb.vba_project) out.push_back({"Macros preserved (not executed)", true});
   if (wb.calc.mode == model::CalcMode::Manual) out.push_back({std::string(i18n::translate(language, "Calculate")), false, "Calculate"});
-  if (!doc->calc.circular_cells.empty()) {
-    const calc::CellKey& c = doc->calc.circular_cells.front();
+  if (!doc->calc->circular_cells.empty()) {
+    const calc::CellKey& c = doc->calc->circular_cells.front();
     const model::Sheet* sheet = wb.sheet(c.sheet);
     const std::string cell = (sheet != nullptr ? sheet->name : std::string()) + "!" + core::CellRef{c.row, c.col}.to_a1();
     out.push_back({i18n::translate_with_args(language, "Circular References: {cell}", {{"cell", cell}}), true});

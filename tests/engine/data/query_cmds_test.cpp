@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/state.h"
 #include "data_test_util.h"
 #include "engine/data/query/internal/query.h"
 #include "engine/file/file_format.h"
@@ -398,7 +399,7 @@ TEST_F(QueryTest, StoredQueriesSurviveSaveAndOpen) {
     Engine other;
     other.new_workbook();
     other.active_document_mut()->workbook = make_workbook_ref(std::move(opened.value().workbook));
-    other.active_document_mut()->calc.sync_dependencies(*other.active_document_mut()->workbook);
+    other.active_document_mut()->calc->sync_dependencies(*other.active_document_mut()->workbook);
     CommandResult<JsonValue> got = dispatch_command(other, "data.getQuery", js(R"({"name":"Q"})"));
     ASSERT_TRUE(got.ok()) << file << ": " << got.error().text();
     EXPECT_EQ(core::json::to_string(got.value()), before) << file;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "../engine_test_util.h"
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -33,7 +34,7 @@ class FormatFixture : public ::testing::Test {
     model::Workbook w = doc().workbook->duplicate();
     change(w);
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
   }
   CommandResult<core::json::JsonValue> run(std::string_view id, std::string_view params = "{}") {
     return dispatch_command(engine, id, js(params));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "calc/state.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -68,7 +69,7 @@ class PivotCmdsTest : public ::testing::Test {
       s.set_cell(r + 1, 3, model::Cell::from_value(Value::number(row.sales)));
     }
     doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
+    doc().calc->sync_dependencies(*doc().workbook);
     doc().selection = Selection::at_cell(1, 0);
   }
 

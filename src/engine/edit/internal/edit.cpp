@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "calc/state.h"
 #include "engine/internal/args.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/edit/internal/tables_upkeep.h"
@@ -185,9 +186,9 @@ EditResult commit_edit_transaction(Document& document, std::vector<std::vector<s
   }
 
   if (ctx.structure_changed || ctx.full_recalc) {
-    document.calc.recalc_all(ctx.workbook);
+    document.calc->recalc_all(ctx.workbook);
   } else if (!ctx.changed_cells.empty()) {
-    document.calc.recalc_changed(ctx.workbook, ctx.changed_cells);
+    document.calc->recalc_changed(ctx.workbook, ctx.changed_cells);
   }
   for (std::uint64_t sheet : grown) refresh_autofilter(ctx.workbook, sheet);
   if (profile) profile_lines += "commit: + recalc " + format_duration(Clock::now() - start) + "\n";

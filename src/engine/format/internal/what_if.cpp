@@ -1,13 +1,14 @@
 // What-if evaluation on copies of a document's workbook and calculation state.
 #include "engine/format/what_if.h"
 
+#include "calc/state.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
 
 WhatIfContext WhatIfContext::from_document(const Document& document) {
-  return WhatIfContext{document.calc, document.workbook};
+  return WhatIfContext{*document.calc, document.workbook};
 }
 
 std::vector<core::Value> evaluate_with_inputs(const WhatIfContext& context, std::span<const WhatIfInput> inputs,
