@@ -43,28 +43,89 @@ TEST(PrintPanel, SettingsDiscoveryAndReadiness) {
   Harness h;
   ScriptedPrinting printing;
   printing.install(h.app.host);
-  JsonValue status = print_settings(h, R"({"copies":5000,"duplex":"longEdge","grayscale":true,"printer":"Office"})");
+  JsonValue status = print_settings(h, R"({"copies":999,"duplex":"longEdge","grayscale":true})");
   EXPECT_EQ(status.find("copies")->as_number().as_f64(), 999);
   EXPECT_EQ(status.find("duplex")->as_string(), "longEdge");
   EXPECT_TRUE(status.find("grayscale")->as_bool());
+  EXPECT_EQ(status.find("printer")->as_string(), "");  // none chosen
   EXPECT_TRUE(status.find("discovering")->as_bool());  // the first look asks for the printers
   EXPECT_EQ(status.find("status")->as_string(), "findingPrinters");
-  EXPECT_EQ(status.find("detail")->as_string(), "Finding printers\u2026");
+  EXPECT_EQ(status.find("detail")->as_string(), "");
   EXPECT_FALSE(status.find("ready")->as_bool());
-  printing.discovery->send({{"Office", true}, {"Lab", false}});
+  printing.discovery->send({{"Office", false}, {"Lab", true}});
   h.frame();
   status = print_settings(h, "{}");
   EXPECT_FALSE(status.find("discovering")->as_bool());
+  EXPECT_EQ(status.find("status")->as_string(), "idle");
   EXPECT_TRUE(status.find("ready")->as_bool());
-  EXPECT_EQ(status.find("printers")->items().size(), 2u);
+  ASSERT_EQ(status.find("printers")->items().size(), 2u);
+  EXPECT_EQ(status.find("printers")->items()[1].find("name")->as_string(), "Lab");
+  EXPECT_TRUE(status.find("printers")->items()[1].find("default")->as_bool());
   EXPECT_EQ(printing.discoveries, 1);
-  // A printer that was not found is not ready; a bad duplex changes nothing.
-  EXPECT_FALSE(print_settings(h, R"({"printer":"Gone"})").find("ready")->as_bool());
-  core::Result<JsonValue> bad = h.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"duplex":"both","copies":3})"));
-  EXPECT_FALSE(bad.ok());
-  EXPECT_EQ(h.app.printing.print_panel.copies, 999u);
+  EXPECT_EQ(print_settings(h, R"({"printer":"Office","copies":1})").find("printer")->as_string(), "Office");
   EXPECT_EQ(print_settings(h, R"({"duplex":null})").find("duplex")->as_string(), "printerDefault");
-  EXPECT_EQ(print_settings(h, R"({"copies":0})").find("copies")->as_number().as_f64(), 1);
+  EXPECT_EQ(print_settings(h, R"({"refresh":false})").find("discovering")->as_bool(), false);
+}
+
+// Each refusal names the setting, and a refused change leaves every choice
+// as it was, however many of its other keys were good.
+TEST(PrintPanel, BadSettingsAreRefusedWholeAndChangeNothing) {
+  Harness h;
+  ScriptedPrinting printing;
+  printing.install(h.app.host);
+  (void)print_settings(h, "{}");
+  printing.discovery->send({{"Office", true}});
+  h.frame();
+  (void)print_settings(h, R"({"printer":"Office","copies":3,"grayscale":false,"duplex":"off"})");
+  const struct {
+    const char* params;
+    const char* error;
+  } cases[] = {
+      {R"({"Copies":2})", "unknown print setting; use printer, copies, duplex, grayscale, collate or refresh"},
+      {R"({"grayscale":true,"colour":1})", "unknown print setting; use printer, copies, duplex, grayscale, collate or refresh"},
+      {R"({"copies":0})", "copies must be an integer from 1 to 999"},
+      {R"({"copies":1000})", "copies must be an integer from 1 to 999"},
+      {R"({"copies":2.5})", "copies must be an integer from 1 to 999"},
+      {R"({"copies":-1})", "copies must be an integer from 1 to 999"},
+      {R"({"copies":"2"})", "copies must be an integer from 1 to 999"},
+      {R"({"printer":"office"})", "printer must be a name from the discovered list"},
+      {R"({"printer":"Gone","copies":5})", "printer must be a name from the discovered list"},
+      {R"({"printer":7})", "printer must be a name from the discovered list"},
+      {R"({"printer":"Office","copies":0})", "copies must be an integer from 1 to 999"},
+      {R"({"duplex":"LongEdge"})", "duplex must be printerDefault, off, longEdge or shortEdge"},
+      {R"({"grayscale":"yes","copies":4})", "grayscale must be a boolean"},
+      {R"({"collate":1})", "collate must be a boolean"},
+      {R"({"refresh":"true"})", "refresh must be a boolean"},
+  };
+  for (const auto& c : cases) {
+    core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSettings", object_of(c.params));
+    ASSERT_FALSE(r.ok()) << c.params;
+    EXPECT_EQ(r.error(), c.error) << c.params;
+    const PrintPanel& panel = h.app.printing.print_panel;
+    EXPECT_EQ(panel.printer, std::optional<std::string>("Office")) << c.params;
+    EXPECT_EQ(panel.copies, 3u) << c.params;
+    EXPECT_FALSE(panel.grayscale) << c.params;
+    EXPECT_EQ(panel.duplex, std::optional<Duplex>(Duplex::OneSided)) << c.params;
+  }
+  // A refresh while one runs, and settings while a job is being submitted.
+  EXPECT_TRUE(print_settings(h, R"({"refresh":true})").find("discovering")->as_bool());
+  core::Result<JsonValue> again = h.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"refresh":true})"));
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "printer discovery or submission is already active");
+  EXPECT_EQ(printing.discoveries, 2);
+  printing.discovery->send({{"Office", true}});
+  h.frame();
+  ASSERT_TRUE(h.app.printing.print_panel.begin_submission(printing.job).ok());
+  core::Result<JsonValue> busy = h.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"copies":2})"));
+  ASSERT_FALSE(busy.ok());
+  EXPECT_EQ(busy.error(), "wait for the active print submission before changing settings");
+  EXPECT_TRUE(print_settings(h, "{}").find("busy")->as_bool());  // an empty object is still answered
+  // Without printer discovery a refresh says so.
+  Harness bare;
+  bare.app.host.printer_discovery_worker = nullptr;
+  core::Result<JsonValue> none = bare.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"refresh":true})"));
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), "native printer discovery is unavailable here");
 }
 
 TEST(PrintPanel, NoPrintersAndFailedDiscovery) {
@@ -147,7 +208,7 @@ TEST(PrintPanel, TheOutcomeIsToldInTheInterfacesLanguage) {
   h.frame();
   ASSERT_TRUE(h.app.messages.toast.has_value());
   EXPECT_EQ(h.app.messages.toast->first, "Der Druckauftrag wurde gesendet: request id is Office-7");
-  EXPECT_EQ(print_settings(h, "{}").find("detail")->as_string(), "Print job submitted: request id is Office-7");
+  EXPECT_EQ(print_settings(h, "{}").find("detail")->as_string(), "request id is Office-7");  // the receipt as it came
   auto failing = std::make_shared<PrintResultChannel>();
   ASSERT_TRUE(h.app.printing.print_panel.begin_submission(failing).ok());
   failing->send(PrintJobResult(core::make_error("out of paper")));
@@ -221,6 +282,8 @@ TEST(PrintPanel, TheChosenPagesAndCollationReachTheJob) {
   EXPECT_EQ(shown_print_pages(state, 4), (std::pair<std::uint32_t, std::uint32_t>{4, 4}));
   set_print_first_page(state, -3, 4);
   EXPECT_EQ(shown_print_pages(state, 4), (std::pair<std::uint32_t, std::uint32_t>{1, 4}));
+  // (The last job above is still being submitted, which holds the settings.)
+  h.app.printing.print_panel = PrintPanel{};
   EXPECT_TRUE(print_settings(h, R"({"collate":true})").find("collate")->as_bool());
   EXPECT_FALSE(print_settings(h, R"({"collate":false})").find("collate")->as_bool());
 }

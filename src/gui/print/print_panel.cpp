@@ -139,11 +139,14 @@ core::json::JsonValue print_status_json(const PrintPanel& panel) {
   r.set("busy", panel.is_submitting());
   r.set("collate", panel.collate);
   r.set("copies", static_cast<std::uint64_t>(panel.copies));
-  r.set("detail", panel.status ? JsonValue(print_status_text(*panel.status)) : JsonValue());
+  // The receipt of a submitted job or the error of a failed one, as they came.
+  const bool told = panel.status && (panel.status->kind == PrintStatusKind::Submitted ||
+                                     panel.status->kind == PrintStatusKind::Failed);
+  r.set("detail", told ? panel.status->text : std::string());
   r.set("discovering", panel.is_discovering());
   r.set("duplex", std::string(duplex_name(panel.duplex)));
   r.set("grayscale", panel.grayscale);
-  r.set("printer", panel.printer ? JsonValue(*panel.printer) : JsonValue());
+  r.set("printer", panel.printer.value_or(std::string()));
   JsonValue list = JsonValue::array();
   for (const PrinterEntry& p : panel.printers) {
     JsonValue one = JsonValue::object();
@@ -153,54 +156,68 @@ core::json::JsonValue print_status_json(const PrintPanel& panel) {
   }
   r.set("printers", std::move(list));
   r.set("ready", panel.ready());
-  r.set("status", panel.status ? JsonValue(std::string(print_status_name(panel.status->kind))) : JsonValue());
+  r.set("status", panel.status ? std::string(print_status_name(panel.status->kind)) : std::string("idle"));
   return r;
 }
 
 core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel, const core::json::JsonValue& params,
                                                               const HostServices& host) {
   using core::json::JsonValue;
-  const JsonValue* duplex = params.is_object() ? params.find("duplex") : nullptr;
-  std::optional<Duplex> new_duplex;  // none: the printer's default
-  if (duplex != nullptr) {
+  if (!params.is_object()) return core::make_error("print settings must be an object");
+  static constexpr std::string_view kKeys[] = {"printer", "copies", "duplex", "grayscale", "collate", "refresh"};
+  for (const auto& member : params.members()) {
+    if (std::find(std::begin(kKeys), std::end(kKeys), member.first) == std::end(kKeys))
+      return core::make_error("unknown print setting; use printer, copies, duplex, grayscale, collate or refresh");
+  }
+  if (panel.is_submitting() && !params.members().empty())
+    return core::make_error("wait for the active print submission before changing settings");
+  // Every value is checked on a copy; the panel takes them all together or none.
+  PrintPanel::Choices choices = panel.choices();
+  if (const JsonValue* printer = params.find("printer")) {
+    const bool found = printer->is_string() && std::any_of(panel.printers.begin(), panel.printers.end(),
+                                                           [&](const PrinterEntry& p) { return p.name == printer->as_string(); });
+    if (!found) return core::make_error("printer must be a name from the discovered list");
+    choices.printer = printer->as_string();
+  }
+  if (const JsonValue* copies = params.find("copies")) {
+    const bool whole = copies->is_number() && copies->as_number().kind != core::json::Number::Kind::F64;
+    const double n = whole ? copies->as_number().as_f64() : 0;
+    if (!whole || n < 1 || n > 999) return core::make_error("copies must be an integer from 1 to 999");
+    choices.copies = static_cast<std::uint32_t>(n);
+  }
+  if (const JsonValue* duplex = params.find("duplex")) {
     const std::string d = duplex->is_string() ? duplex->as_string() : std::string();
     if (duplex->is_null() || d == "printerDefault") {
-      new_duplex.reset();
+      choices.duplex.reset();
     } else if (d == "off") {
-      new_duplex = Duplex::OneSided;
+      choices.duplex = Duplex::OneSided;
     } else if (d == "longEdge") {
-      new_duplex = Duplex::LongEdge;
+      choices.duplex = Duplex::LongEdge;
     } else if (d == "shortEdge") {
-      new_duplex = Duplex::ShortEdge;
+      choices.duplex = Duplex::ShortEdge;
     } else {
-      return core::make_error("`duplex` must be printerDefault, off, longEdge, shortEdge or null");
+      return core::make_error("duplex must be printerDefault, off, longEdge or shortEdge");
     }
   }
-  // Everything is checked before anything changes.
-  if (const JsonValue* printer = params.is_object() ? params.find("printer") : nullptr) {
-    if (printer->is_string()) {
-      panel.printer = printer->as_string().empty() ? std::nullopt : std::optional<std::string>(printer->as_string());
-    } else if (printer->is_null()) {
-      panel.printer.reset();
-    }
+  if (const JsonValue* gray = params.find("grayscale")) {
+    if (!gray->is_bool()) return core::make_error("grayscale must be a boolean");
+    choices.grayscale = gray->as_bool();
   }
-  if (const JsonValue* copies = params.is_object() ? params.find("copies") : nullptr) {
-    if (copies->is_number() && std::isfinite(copies->as_number().as_f64())) {
-      panel.copies = static_cast<std::uint32_t>(std::clamp(std::round(copies->as_number().as_f64()), 1.0, 999.0));
-    }
+  if (const JsonValue* collate = params.find("collate")) {
+    if (!collate->is_bool()) return core::make_error("collate must be a boolean");
+    choices.collate = collate->as_bool();
   }
-  if (duplex != nullptr) panel.duplex = new_duplex;
-  if (const JsonValue* gray = params.is_object() ? params.find("grayscale") : nullptr) {
-    if (gray->is_bool()) panel.grayscale = gray->as_bool();
+  bool refresh = false;
+  if (const JsonValue* r = params.find("refresh")) {
+    if (!r->is_bool()) return core::make_error("refresh must be a boolean");
+    refresh = r->as_bool();
+    if (refresh && !host.printer_discovery_worker) return core::make_error("native printer discovery is unavailable here");
+    if (refresh && (panel.is_discovering() || panel.is_submitting()))
+      return core::make_error("printer discovery or submission is already active");
   }
-  if (const JsonValue* collate = params.is_object() ? params.find("collate") : nullptr) {
-    if (collate->is_bool()) panel.collate = collate->as_bool();
-  }
-  const JsonValue* refresh = params.is_object() ? params.find("refresh") : nullptr;
-  const bool wants_refresh = refresh != nullptr && refresh->is_bool() && refresh->as_bool();
-  if (wants_refresh || (panel.printers.empty() && !panel.status && !panel.is_discovering())) {
-    panel.start_discovery(host);
-  }
+  panel.set_choices(choices);
+  // The first look at the printing state asks for the printers, as opening the Print page does.
+  if (refresh || (panel.printers.empty() && !panel.status && !panel.is_discovering())) panel.start_discovery(host);
   return print_status_json(panel);
 }
 

@@ -61,6 +61,24 @@ class PrintPanel {
   std::optional<PrintStatus> status;  // none when idle
   bool discovery_started = false;  // the first showing of the Print page looks for printers once
 
+  // What the user chose, as one value, so that a change can be checked whole
+  // before the panel takes it.
+  struct Choices {
+    std::optional<std::string> printer;
+    std::uint32_t copies = 1;
+    std::optional<Duplex> duplex;
+    bool grayscale = false;
+    bool collate = true;
+  };
+  Choices choices() const { return {printer, copies, duplex, grayscale, collate}; }
+  void set_choices(const Choices& c) {
+    printer = c.printer;
+    copies = c.copies;
+    duplex = c.duplex;
+    grayscale = c.grayscale;
+    collate = c.collate;
+  }
+
   bool is_submitting() const { return job_ != nullptr; }
   bool is_discovering() const { return discovery_ != nullptr; }
   // Not busy, not discovering, and the chosen printer (if any) was found.
