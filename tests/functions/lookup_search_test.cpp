@@ -277,6 +277,49 @@ TEST(LookupSearchTest, IndexedExactSearchAgreesWithTheScan) {
   }
 }
 
+// The text index of a line answers as the scan does beyond ASCII too
+// (letter case folded in full, texts whose folded forms differ kept apart),
+// in a table's first column and first row as in a vector.
+TEST(LookupSearchTest, IndexedTextSearchOfLinesAgreesWithTheScan) {
+  std::mt19937_64 random(20261228);
+  const auto pick = [&](std::uint64_t n) { return random() % n; };
+  static const char* const kStems[] = {"Öl", "ÖL", "öl", "Straße", "STRASSE", "strasse", "ключ", "КЛЮЧ",
+                                       "Ǆ",  "ǆ",  "ǅ",  "İ",      "i̇",       "KELVIN", "\u212Aelvin", "kelvin"};
+  const auto value = [&]() -> Value {
+    switch (pick(5)) {
+      case 0: return n(static_cast<double>(pick(10)));
+      case 1: return blank();
+      default: return t(std::string(kStems[pick(std::size(kStems))]) + (pick(3) == 0 ? "" : std::to_string(pick(5))));
+    }
+  };
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t rows = 64 + pick(200);
+    std::vector<Value> column(rows);
+    std::vector<Value> table;  // rows x 2, the keys in the first column
+    for (Value& v : column) {
+      v = value();
+      table.push_back(v);
+      table.push_back(n(1));
+    }
+    const core::Array vector = core::Array::from_column(column);
+    const core::Array by_rows = *core::Array::create(rows, 2, table);
+    const core::Array by_cols = core::Array::from_row(column);
+    for (int query = 0; query < 40; ++query) {
+      const Value key = pick(3) == 0 ? column[pick(rows)] : value();
+      if (!key.is_text()) continue;
+      for (bool reverse : {false, true}) {
+        const SearchHit scanned = find_exact_linear(key, ValueSeq(column), false, reverse);
+        for (int ask = 0; ask < 2; ++ask) EXPECT_EQ(find_exact(key, vector, false, reverse), scanned) << round;
+      }
+      const SearchHit first = find_exact_linear(key, ValueSeq(column), false, false);
+      for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_EQ(find_exact_in_line(key, by_rows, SearchLine::FirstColumn, false), first) << round;
+        EXPECT_EQ(find_exact_in_line(key, by_cols, SearchLine::FirstRow, false), first) << round;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lookup_search_test
 }  // namespace tabloom::functions

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "core/unicode.h"
+
 namespace tabloom::functions {
 
 using core::Value;
@@ -56,6 +58,19 @@ std::unique_ptr<core::ArrayAid> make_line_jumps(const core::Array& array) {
   return jumps;
 }
 
+// Sorts (key, position) pairs and parts them into the two lists.
+template <class Key>
+void sort_into(std::vector<std::pair<Key, std::uint32_t>>& pairs, std::vector<Key>& keys,
+               std::vector<std::uint32_t>& positions) {
+  std::sort(pairs.begin(), pairs.end());
+  keys.reserve(pairs.size());
+  positions.reserve(pairs.size());
+  for (const auto& [key, at] : pairs) {
+    keys.push_back(key);
+    positions.push_back(at);
+  }
+}
+
 template <SearchLine L>
 std::unique_ptr<core::ArrayAid> make_line_order(const core::Array& array) {
   const std::optional<ValueSeq> values = indexable_line(array, L);
@@ -69,15 +84,23 @@ std::unique_ptr<core::ArrayAid> make_line_order(const core::Array& array) {
     if (std::isnan(x)) continue;
     numbers.emplace_back(x == 0 ? 0.0 : x, static_cast<std::uint32_t>(i));
   }
-  std::sort(numbers.begin(), numbers.end());
   auto order = std::make_unique<LineOrder>();
-  order->sorted.reserve(numbers.size());
-  order->positions.reserve(numbers.size());
-  for (const auto& [x, at] : numbers) {
-    order->sorted.push_back(x);
-    order->positions.push_back(at);
-  }
+  sort_into(numbers, order->sorted, order->positions);
   return order;
+}
+
+template <SearchLine L>
+std::unique_ptr<core::ArrayAid> make_line_texts(const core::Array& array) {
+  const std::optional<ValueSeq> values = indexable_line(array, L);
+  if (!values || (values->has_fill() && values->fill()->is_text())) return nullptr;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+  for (std::size_t i = 0; i < values->stored_size(); ++i) {
+    const Value& v = (*values)[i];
+    if (v.is_text()) keyed.emplace_back(folded_text_hash(v.text_value()), static_cast<std::uint32_t>(i));
+  }
+  auto texts = std::make_unique<LineTexts>();
+  sort_into(keyed, texts->hashes, texts->positions);
+  return texts;
 }
 
 using MakeAid = std::unique_ptr<core::ArrayAid> (*)(const core::Array&);
@@ -116,6 +139,27 @@ const LineJumps* line_jumps(const core::Array& array, SearchLine line, ValueKind
 
 const LineOrder* line_order(const core::Array& array, SearchLine line) {
   return static_cast<const LineOrder*>(line_aid(array, line, 3));
+}
+
+std::uint64_t folded_text_hash(std::string_view text) {
+  // ASCII folds byte by byte; anything else as to_lower_full folds it.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  const auto add = [&h](unsigned char c) { h = (h ^ c) * 0x100000001B3ULL; };
+  if (ascii) {
+    for (const char c : text) add(static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  } else {
+    for (const char c : core::to_lower_full(text)) add(static_cast<unsigned char>(c));
+  }
+  return h;
+}
+
+const LineTexts* line_texts(const core::Array& array, SearchLine line) {
+  static constexpr MakeAid kMakers[3] = {make_line_texts<SearchLine::Vector>, make_line_texts<SearchLine::FirstColumn>,
+                                         make_line_texts<SearchLine::FirstRow>};
+  const auto l = static_cast<std::size_t>(line);
+  // Past the keys of the other aids of all three lines.
+  return static_cast<const LineTexts*>(array.aid(kLineAidKeyBase + 16 + static_cast<std::uint32_t>(l), kMakers[l]));
 }
 
 }  // namespace tabloom::functions

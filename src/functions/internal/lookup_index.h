@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/value.h"
@@ -36,11 +37,26 @@ struct LineOrder : core::ArrayAid {
   std::vector<std::uint32_t> positions;
 };
 
+// The texts of a line's stored values by the hash of their lower-case
+// form (as exact lookups compare texts), sorted by hash and then position:
+// twelve bytes a text. A lookup confirms each position of its hash with
+// the scan's own comparison.
+struct LineTexts : core::ArrayAid {
+  std::vector<std::uint64_t> hashes;
+  std::vector<std::uint32_t> positions;
+};
+
+// The hash LineTexts keeps for a text.
+std::uint64_t folded_text_hash(std::string_view text);
+
 // The jumps of `line` of `array` for lookups of `kind`: null at the first
 // request (one search is cheaper as a walk), for a line too short or too long
 // to be worth them, and for kinds other than Number, Text and Bool.
 const LineJumps* line_jumps(const core::Array& array, SearchLine line, core::ValueKind kind);
 // The number order of `line` of `array`, null as for line_jumps.
 const LineOrder* line_order(const core::Array& array, SearchLine line);
+// The text index of `line` of `array`, null as for line_jumps and for a
+// line whose repeated fill is a text.
+const LineTexts* line_texts(const core::Array& array, SearchLine line);
 
 }  // namespace tabloom::functions

@@ -235,8 +235,38 @@ SearchHit find_exact_linear(const Value& lookup, ValueSeq values, bool wildcard_
   return std::nullopt;
 }
 
+namespace {
+
+// The exact search of a text through the line's text index: the first (last
+// when reverse) of the positions under the text's hash that the scan's
+// comparison accepts.
+SearchHit find_text_by_index(const Value& lookup, ValueSeq values, const LineTexts& texts, bool reverse) {
+  const LookupMatcher matcher(lookup, false);
+  const auto [first, last] =
+      std::equal_range(texts.hashes.begin(), texts.hashes.end(), folded_text_hash(lookup.text_value()));
+  const auto from = static_cast<std::size_t>(first - texts.hashes.begin());
+  const auto to = static_cast<std::size_t>(last - texts.hashes.begin());
+  if (reverse) {
+    for (std::size_t k = to; k-- > from;) {
+      if (matcher.matches(values[texts.positions[k]])) return texts.positions[k];
+    }
+    return std::nullopt;
+  }
+  for (std::size_t k = from; k < to; ++k) {
+    if (matcher.matches(values[texts.positions[k]])) return texts.positions[k];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 SearchHit find_exact(const Value& lookup, const core::Array& array, bool wildcard_mode, bool reverse) {
   if (lookup.is_text() && !(wildcard_mode && has_wildcards(lookup.text_value()))) {
+    if (const std::optional<ValueSeq> vector = vector_values(array)) {
+      if (const LineTexts* texts = line_texts(array, SearchLine::Vector)) {
+        return find_text_by_index(lookup, *vector, *texts, reverse);
+      }
+    }
     if (const std::vector<std::uint32_t>* positions = array.text_positions(lookup.text_value())) {
       if (positions->empty()) return std::nullopt;
       return reverse ? positions->back() : positions->front();
@@ -265,6 +295,10 @@ SearchHit find_exact_in_line(const Value& lookup, const core::Array& array, Sear
     return std::nullopt;
   };
   if (lookup.is_text() && !(wildcard_mode && has_wildcards(lookup.text_value()))) {
+    if (const LineTexts* texts = line_texts(array, line)) {
+      if (const std::optional<ValueSeq> values = line_values(array, line))
+        return find_text_by_index(lookup, *values, *texts, false);
+    }
     if (const std::vector<std::uint32_t>* positions = array.text_positions(lookup.text_value()))
       return first_in_line(*positions);
   }
