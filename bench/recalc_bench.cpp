@@ -154,11 +154,11 @@ void build_sumifs_formula_key(Case& c) {
 }
 
 // The twenty-sheet reporting workbook; the edit changes a quantity on the
-// fifth data sheet, which its amount and size formulas and a quarter of
-// one report's aggregations read.
+// second data sheet, which its amount and size formulas, four reports'
+// aggregations and the summary read.
 void build_reporting(Case& c) {
   c.workbook = reporting_workbook::build_reporting();
-  c.input = calc::CellKey{4, 1000, 2};
+  c.input = calc::CellKey{2, 1000, 2};
   c.input_value = 20;
 }
 
@@ -403,9 +403,8 @@ void BM_Recalc_SumifsBandFormulaEdit_Incremental(benchmark::State& st) {
 // Opening the reporting workbook saved without results.
 void BM_Recalc_Reporting_Open(benchmark::State& st) {
   open_recalc(st, "reporting-open", build_reporting, [](benchmark::State& state, const model::Workbook& wb) {
-    // Report1!C1: the key R0-0 and size big on Data01.
-    if (!wb.sheet(reporting_workbook::kDataSheets)->value_at(0, 2).is_number())
-      state.SkipWithError("the first report's first sum is not a number");
+    // The summary's first sum, over Report1.
+    if (!wb.sheet(0)->value_at(0, 1).is_number()) state.SkipWithError("the summary's first sum is not a number");
   });
 }
 void BM_Recalc_Reporting_QuantityEdit_Incremental(benchmark::State& st) {

@@ -27,32 +27,39 @@ inline void put_formula(tabloom::model::Sheet& sheet, std::uint32_t row, std::ui
   sheet.set_cell(row, col, tabloom::model::Cell::with_formula(tabloom::model::SavedFormula::from_text(text)));
 }
 
-constexpr std::uint32_t kDataSheets = 16;
-constexpr std::uint32_t kReportSheets = 4;
-constexpr std::uint32_t kDataRows = 3'900;
-// Report rows per data sheet a report covers; three formulas each.
-constexpr std::uint32_t kReportRows = 255;
+constexpr std::uint32_t kDataSheets = 4;
+constexpr std::uint32_t kReportSheets = 15;
+constexpr std::uint32_t kDataRows = 15'600;
+// Rows of a report sheet; three formulas each.
+constexpr std::uint32_t kReportRows = 272;
 constexpr std::uint32_t kRegions = 12;
 constexpr std::uint32_t kProducts = 40;
 
-inline std::string data_sheet_name(std::uint32_t i) {
-  return std::string("Data") + (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
-}
+inline std::string data_sheet_name(std::uint32_t i) { return "Data" + std::to_string(i + 1); }
 
-// The region and product of data row r (every pair about eight times).
+// The region and product of data row r (every pair about 32 times).
 inline std::uint32_t region_of(std::uint32_t r) { return r % kRegions; }
 inline std::uint32_t product_of(std::uint32_t r) { return (r / kRegions) % kProducts; }
 
-// Sixteen data sheets of 3,900 rows: region (A, text), product (B), quantity
-// (C) and price (D) typed in; the key E = A&"-"&B, the amount F = C*D and
-// the size G = IF(C>50,"big","small") are formulas (187,200 of them). Four
-// report sheets each cover four data sheets with 255 rows apiece: a key (A)
-// and a size (B) typed in, then SUMIFS of the amounts by key and size,
-// COUNTIFS by key and SUMIFS by key alone (12,240 formulas). 199,440
-// formulas in all.
+// A summary sheet first, then four data sheets of 15,600 rows: region (A,
+// text), product (B), quantity (C) and price (D) typed in; the key
+// E = A&"-"&B, the amount F = C*D and the size G = IF(C>50,"big","small")
+// are formulas (187,200 of them). Then fifteen report sheets over the data
+// sheets in turn, of 272 rows: a key (A) and a size (B) typed in, then
+// SUMIFS of the amounts by key and size, COUNTIFS by key and SUMIFS by key
+// alone (12,240 formulas). The summary sums each report (15 formulas), so a
+// program that calculates only what the first sheet shows still calculates
+// every report. 199,455 formulas in all.
 inline tabloom::model::Workbook build_reporting() {
   using namespace tabloom;
   model::Workbook wb = model::Workbook::without_sheets();
+  model::Sheet summary = model::Sheet::new_named("Summary");
+  for (std::uint32_t k = 0; k < kReportSheets; ++k) {
+    const std::string report = "Report" + std::to_string(k + 1);
+    put_text(summary, k, 0, report);
+    put_formula(summary, k, 1, "=SUM(" + report + "!C1:E" + std::to_string(kReportRows) + ")");
+  }
+  wb.push_sheet(std::move(summary));
   for (std::uint32_t d = 0; d < kDataSheets; ++d) {
     model::Sheet sheet = model::Sheet::new_named(data_sheet_name(d));
     for (std::uint32_t r = 0; r < kDataRows; ++r) {
@@ -70,22 +77,19 @@ inline tabloom::model::Workbook build_reporting() {
   const std::string rows = std::to_string(kDataRows);
   for (std::uint32_t k = 0; k < kReportSheets; ++k) {
     model::Sheet sheet = model::Sheet::new_named("Report" + std::to_string(k + 1));
-    for (std::uint32_t part = 0; part < kDataSheets / kReportSheets; ++part) {
-      const std::string data = data_sheet_name(k * (kDataSheets / kReportSheets) + part) + "!";
-      const std::string keys = data + "$E$1:$E$" + rows;
-      const std::string amounts = data + "$F$1:$F$" + rows;
-      const std::string sizes = data + "$G$1:$G$" + rows;
-      for (std::uint32_t i = 0; i < kReportRows; ++i) {
-        const std::uint32_t r = part * kReportRows + i;
-        const std::string n = std::to_string(r + 1);
-        // Keys spread over the pairs, a few that no row has.
-        const std::uint32_t pair = (i * 7) % (kRegions * kProducts + 20);
-        put_text(sheet, r, 0, "R" + std::to_string(pair % kRegions) + "-" + std::to_string(pair / kRegions));
-        put_text(sheet, r, 1, i % 3 == 0 ? "big" : "small");
-        put_formula(sheet, r, 2, "=SUMIFS(" + amounts + "," + keys + ",$A" + n + "," + sizes + ",$B" + n + ")");
-        put_formula(sheet, r, 3, "=COUNTIFS(" + keys + ",$A" + n + ")");
-        put_formula(sheet, r, 4, "=SUMIFS(" + amounts + "," + keys + ",$A" + n + ")");
-      }
+    const std::string data = data_sheet_name(k % kDataSheets) + "!";
+    const std::string keys = data + "$E$1:$E$" + rows;
+    const std::string amounts = data + "$F$1:$F$" + rows;
+    const std::string sizes = data + "$G$1:$G$" + rows;
+    for (std::uint32_t r = 0; r < kReportRows; ++r) {
+      const std::string n = std::to_string(r + 1);
+      // Keys spread over the pairs, a few that no row has.
+      const std::uint32_t pair = (r * 7 + k * 13) % (kRegions * kProducts + 20);
+      put_text(sheet, r, 0, "R" + std::to_string(pair % kRegions) + "-" + std::to_string(pair / kRegions));
+      put_text(sheet, r, 1, (r + k) % 3 == 0 ? "big" : "small");
+      put_formula(sheet, r, 2, "=SUMIFS(" + amounts + "," + keys + ",$A" + n + "," + sizes + ",$B" + n + ")");
+      put_formula(sheet, r, 3, "=COUNTIFS(" + keys + ",$A" + n + ")");
+      put_formula(sheet, r, 4, "=SUMIFS(" + amounts + "," + keys + ",$A" + n + ")");
     }
     wb.push_sheet(std::move(sheet));
   }

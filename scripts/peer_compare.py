@@ -39,7 +39,7 @@ WORKLOADS = [
     ("vlookups", "50,000 exact VLOOKUPs over 100,000 rows"),
     ("sumifs_formula_band", "the 10,000 SUMIFS, band B1 a formula"),
     ("sumifs_formula_key", "the 10,000 SUMIFS, key A1 a formula"),
-    ("reporting", "20 sheets, 199,440 formulas, 12,240 SUMIFS/COUNTIFS over formula columns"),
+    ("reporting", "20 sheets, 199,455 formulas, 12,240 SUMIFS/COUNTIFS over formula columns"),
 ]
 PEERS = ("libreoffice", "gnumeric")
 

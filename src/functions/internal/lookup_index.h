@@ -1,8 +1,9 @@
 // The indexes of a searched line of an array, kept with the array so that
 // the lookups of one recalculation over the same range (one cached range
 // value) share them: for each position the last one up to it holding the
-// lookup's kind, the end of each run of equal numbers or logicals, and the
-// numbers in ascending order. The searches take the same steps through them
+// lookup's kind, the end of each run of equal numbers or logicals, the
+// numbers in ascending order, and the texts by the hash of their lower-case
+// form. The searches take the same steps through them
 // as through the values, so a hit never differs.
 #pragma once
 
