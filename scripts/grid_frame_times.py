@@ -9,10 +9,16 @@ by injected wheel events (or jumps) while the program measures its frames
 (`ui.perf`): the grid's own work (`gridMs`, the sheet view's CPU time without
 the renderer), the frame's logic and drawing (`buildMs`) and the whole frame
 to the finished picture (`frameMs`, the renderer waited for before the swap).
-Prints p50 and p95 of each, per scenario, as a table and as JSON.
+Prints p50, p95 and the most of each, per scenario, and the CPU time the
+whole process spent per frame (the renderer's threads included), as a table
+and as JSON; and the program's own log line of its first frame.
 
-  scripts/grid_frame_times.py [--build build] [--rows 1000000] [--events 120]
+  scripts/grid_frame_times.py [--build build] [--program PATH] [--rows 1000000]
+                              [--events 120] [--size 3840x2160]
                               [--reader] [--page-layout]
+
+--program measures another build of the program (an older copy, to compare
+before and after back to back); --size the screen and window size.
 
 --page-layout measures the same scenarios in the Page Layout view, whose
 pages are laid out in steps as the view moves down the sheet: its first
@@ -24,6 +30,7 @@ as on a desktop with a screen reader, so its accessibility bridge is live.
 import argparse
 import json
 import os
+import re
 import secrets
 import socket
 import subprocess
@@ -94,11 +101,34 @@ class Channel:
         return answer.get("result")
 
 
-def measure(ch, scenario, events, cells_rect):
+def process_cpu_seconds(pid):
+    """User and system time of the process and all its threads so far."""
+    if pid is None:
+        return None
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def program_pid(gui):
+    """The program's process id (xvfb-run starts it as a grandchild)."""
+    for _ in range(100):
+        out = subprocess.run(["pgrep", "-n", "-f", "^" + gui], capture_output=True, text=True).stdout.split()
+        if out:
+            return int(out[0])
+        time.sleep(0.1)
+    return None
+
+
+def measure(ch, scenario, events, cells_rect, pid=None):
     """One scenario's frames, measured by the program."""
     x = cells_rect[0] + cells_rect[2] / 2
     y = cells_rect[1] + cells_rect[3] / 2
     ch.call("ui.perf", {"measure": True})
+    cpu_before = process_cpu_seconds(pid)
     for i in range(events):
         if scenario == "jump":
             ch.call("selection.set", {"range": "A900000" if i % 2 == 0 else "A2"})
@@ -109,7 +139,10 @@ def measure(ch, scenario, events, cells_rect):
     # Let the last injected frames draw.
     time.sleep(0.5)
     result = ch.call("ui.perf")
+    cpu_after = process_cpu_seconds(pid)
     ch.call("ui.perf", {"measure": False})
+    if cpu_before is not None and cpu_after is not None and result.get("frames"):
+        result["cpuMsPerFrame"] = 1000.0 * (cpu_after - cpu_before) / result["frames"]
     return result
 
 
@@ -120,10 +153,13 @@ def main():
     ap.add_argument("--events", type=int, default=120)
     ap.add_argument("--reader", action="store_true")
     ap.add_argument("--page-layout", action="store_true")
+    ap.add_argument("--program")
+    ap.add_argument("--size", default="3840x2160")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     cli = os.path.join(build, "apps", "yxo-sheets-cli", "yxo-sheets-cli")
-    gui = os.path.join(build, "apps", "yxo-sheets", "yxo-sheets")
+    gui = os.path.abspath(args.program) if args.program else os.path.join(build, "apps", "yxo-sheets", "yxo-sheets")
+    width, height = (int(v) for v in args.size.split("x"))
     out_dir = os.path.join(build, "grid-frame-times")
     os.makedirs(out_dir, exist_ok=True)
     fixture = os.path.join(out_dir, "grid-fixture-%d.xlsx" % args.rows)
@@ -136,7 +172,7 @@ def main():
     token = secrets.token_hex(32)
     port = 20000 + os.getpid() % 20000
     env = dict(os.environ, TABLOOM_CONTROL_TOKEN=token, XDG_STATE_HOME=tempfile.mkdtemp(prefix="yxo-frames-"))
-    program = ["xvfb-run", "-a", "-s", "-screen 0 3840x2160x24", gui, "--control", str(port), fixture]
+    program = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % (width, height), gui, "--control", str(port), fixture]
     if args.reader:
         runtime = tempfile.mkdtemp(prefix="yxo-frames-run-")
         env["XDG_RUNTIME_DIR"] = runtime
@@ -144,11 +180,14 @@ def main():
     else:
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.pop("AT_SPI_BUS_ADDRESS", None)
-    proc = subprocess.Popen(program, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log_path = os.path.join(out_dir, "program-log.txt")
+    with open(log_path, "w") as log:
+        proc = subprocess.Popen(program, env=env, stdout=log, stderr=subprocess.STDOUT)
     results = {}
     try:
         ch = Channel(port, token)
-        ch.call("ui.resize", {"width": 3840, "height": 2160})
+        pid = program_pid(gui)
+        ch.call("ui.resize", {"width": width, "height": height})
         ch.call("ui.set", {"animations": False})
         time.sleep(1.0)
         view = ch.call("ui.inspect")
@@ -161,27 +200,36 @@ def main():
         ch.call("selection.set", {"range": "A500000"})
         ch.call("ui.wheel", {"x": cells[0], "y": cells[1], "dy": -120.0})  # caches warm
         time.sleep(0.5)
-        results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells)
-        results["jumps between row 2 and row 900,000"] = measure(ch, "jump", args.events, cells)
+        results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells, pid)
+        results["jumps between row 2 and row 900,000"] = measure(ch, "jump", args.events, cells, pid)
         ch.call("home.insertSheet", {"name": "Empty"})
         if args.page_layout:
             ch.call("view.pageLayout")
         time.sleep(0.5)
-        results["empty sheet (the floor)"] = measure(ch, "scroll", args.events, cells)
+        results["empty sheet (the floor)"] = measure(ch, "scroll", args.events, cells, pid)
         ch.call("app.quit")
     finally:
         try:
             proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
             proc.kill()
+    with open(log_path, errors="replace") as f:
+        first = re.search(r"first frame painted (\d+) ms after start", f.read())
+    first_ms = int(first.group(1)) if first else None
+    print("screen: %dx%d" % (width, height))
     print("view: %s" % ("Page Layout" if args.page_layout else "Normal"))
     print("accessibility bridge: %s" % bridge)
-    print("%-40s %8s | %15s | %15s | %15s" % ("scenario", "frames", "grid p50/p95", "build p50/p95", "frame p50/p95"))
+    print("first frame (with the fixture): %s ms after start" % first_ms)
+    print("%-40s %6s | %22s | %22s | %22s | %9s" % ("scenario", "frames", "grid p50/p95/max", "build p50/p95/max",
+                                                    "frame p50/p95/max", "CPU/frame"))
     for name, r in results.items():
-        def pair(key):
-            return "%6.2f/%6.2f" % (r[key]["p50"], r[key]["p95"])
-        print("%-40s %8d | %15s | %15s | %15s" % (name, r["frames"], pair("gridMs"), pair("buildMs"), pair("frameMs")))
-    print(json.dumps({"bridge": bridge, "pageLayout": args.page_layout, "scenarios": results}))
+        def trio(key):
+            return "%6.2f/%6.2f/%6.2f" % (r[key]["p50"], r[key]["p95"], r[key].get("max", float("nan")))
+        cpu = r.get("cpuMsPerFrame")
+        print("%-40s %6d | %22s | %22s | %22s | %9s" % (name, r["frames"], trio("gridMs"), trio("buildMs"),
+                                                        trio("frameMs"), "-" if cpu is None else "%.1f" % cpu))
+    print(json.dumps({"bridge": bridge, "pageLayout": args.page_layout, "screen": args.size,
+                      "firstFrameMs": first_ms, "scenarios": results}))
     return 0
 
 

@@ -192,6 +192,37 @@ TEST_F(ProgramTextStyles, TheFontsInForceAreReadThroughTheControlChannel) {
   test::control_call(client(), "command", R"({"command":"app.language.english"})");
 }
 
+// The atlas is built once for an empty book: its Calibri resolves to no
+// installed family, so the font scan finding that out builds nothing again;
+// a family that is installed builds it once more.
+TEST_F(ProgramTextStyles, AnEmptyBookBuildsTheFontAtlasOnce) {
+  if (!started()) return;
+  const auto builds = [&] {
+    const std::string log = started_.program->log();
+    std::size_t count = 0;
+    for (std::size_t at = log.find("interface fonts built"); at != std::string::npos;
+         at = log.find("interface fonts built", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  for (int i = 0; i < 500; ++i) {
+    const JsonValue fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+    const JsonValue* scanning = fonts.find("scanning");
+    if (scanning != nullptr && !scanning->as_bool()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The frames after the scan compare the workbook's families.
+  test::control_call(client(), "cell.set", R"({"cell":"A1","input":"Plain"})");
+  test::wait_input_handled(client());
+  test::wait_frames(client(), 4);
+  EXPECT_EQ(builds(), 1u) << started_.program->log();
+  test::control_call(client(), "home.fontName", R"({"range":"A1","name":"DejaVu Serif"})");
+  for (int i = 0; i < 500 && builds() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  test::wait_frames(client(), 4);
+  EXPECT_EQ(builds(), 2u) << started_.program->log();
+}
+
 // Cells draw in the named family their font calls for: Calibri in Carlito
 // with its bold and italic, Times New Roman in Liberation Serif, Courier
 // New in the monospaced face; the painter's record names the face of each

@@ -297,7 +297,7 @@ ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const Jso
   return ok();
 }
 
-// p50 and p95 of each measured time.
+// p50, p95 and the most of each measured time.
 JsonValue frame_time_percentiles(const FrameTimes& times) {
   JsonValue out = JsonValue::object();
   out.set("frames", static_cast<std::uint64_t>(times.samples.size()));
@@ -311,6 +311,7 @@ JsonValue frame_time_percentiles(const FrameTimes& times) {
     JsonValue o = JsonValue::object();
     o.set("p50", at(0.5));
     o.set("p95", at(0.95));
+    o.set("max", v.empty() ? 0.0 : v.back());
     out.set(name, std::move(o));
   };
   percentiles("gridMs", &FrameTimes::Sample::grid_ms);

@@ -26,6 +26,7 @@
 #include "gui/internal/shell.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/font_texture.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/popup_shadow.h"
@@ -638,6 +639,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_Quit();
     return failed;
   }
+  prepare_renderer(w.modern);
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
   app.display.largest_window_side = largest_drawable_side(w.window);
   // The borderless window's own title bar drags it and its edges resize it.
@@ -670,8 +672,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   });
 
   const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
-  bool first_frame = true;     // no frame drawn yet
-  bool renderer_ready = false;  // the renderer has made its font texture
+  bool first_frame = true;  // no frame drawn yet
   bool wants_frame = true;
   bool soon = false;
   int later_ms = 1000;  // the wait of an idle window
@@ -747,23 +748,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // The worker has rasterised East Asian glyphs the atlas lacked: it is
     // built again with them (their pictures copied in).
     const std::optional<FontBuild> glyph_build = app.window.fonts ? std::nullopt : font_build_for_wanted_glyphs();
-    if (app.window.fonts || glyph_build) {
+    if (glyph_build || (app.window.fonts && !atlas_holds(*app.window.fonts))) {
       // The frame asked for the interface fonts of another language or the
-      // workbook's families: the atlas is built again before it draws. The
-      // renderer makes its first texture itself at its first frame.
-      if (renderer_ready) {
-        if (w.modern)
-          ImGui_ImplOpenGL3_DestroyFontsTexture();
-        else
-          ImGui_ImplOpenGL2_DestroyFontsTexture();
-      }
+      // workbook's families: the atlas is built again before it draws, and
+      // its texture made afresh.
       rebuild_toolkit_fonts(app.window.fonts ? *app.window.fonts : *glyph_build);
-      if (renderer_ready) {
-        if (w.modern)
-          ImGui_ImplOpenGL3_CreateFontsTexture();
-        else
-          ImGui_ImplOpenGL2_CreateFontsTexture();
-      }
+      upload_font_texture(w.modern);
     }
     if (app.window.visuals_dark) apply_toolkit_visuals(*app.window.visuals_dark);
     // A wake-up of the idle timer that finds the window's state as it was
@@ -787,7 +777,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         ImGui_ImplOpenGL3_NewFrame();
       else
         ImGui_ImplOpenGL2_NewFrame();
-      renderer_ready = true;
       ImGui::NewFrame();
       draw_frame(app);
       apply_pointer_cursor(app);
@@ -872,6 +861,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     asked_later = app.window.repaint_after_ms.has_value();
   }
 
+  delete_font_texture();
   if (w.modern)
     ImGui_ImplOpenGL3_Shutdown();
   else

@@ -372,6 +372,11 @@ void fill_pictures() {
 // interface of any language while the atlas holds only what is shown.
 std::set<char32_t> g_wanted;
 std::optional<FontBuild> g_last_build;
+// The installed families the last build's families resolved to, and
+// whether the font scan had finished when it did.
+std::vector<std::string> g_last_installed;
+bool g_last_after_scan = false;
+bool g_built_here = false;  // the toolkit's atlas is the last build's (not forgotten since)
 constexpr std::size_t kWantedLimit = 12000;
 
 bool is_east_asian_character(char32_t c) {
@@ -628,7 +633,25 @@ float load_interface_fonts() {
   return 13.0f;  // the toolkit's own font is drawn at 13 pixels
 }
 
+bool atlas_holds(const FontBuild& build) {
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (!g_built_here || !g_last_build || !atlas.IsBuilt() || atlas.Fonts.Size == 0 || glyph_state().arrived) {
+    return false;
+  }
+  if (g_last_build->glyph_language != build.glyph_language) return false;
+  // Names asked for before the scan had finished may have resolved to none
+  // only because nothing was known yet.
+  if (!g_last_after_scan && !g_last_build->families.empty()) return false;
+  if (installed_names_for(std::vector<std::string>(build.families.begin(), build.families.end())) !=
+      g_last_installed) {
+    return false;
+  }
+  g_last_build = build;
+  return true;
+}
+
 void forget_toolkit_fonts() {
+  g_built_here = false;
   g_fonts.clear();
   g_interface_families.clear();
   g_family_files.clear();
@@ -658,6 +681,9 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   const std::set<std::string>& families = build.families;
   const std::vector<std::string> installed =
       installed_names_for(std::vector<std::string>(families.begin(), families.end()));
+  g_last_installed = installed;
+  g_last_after_scan = font_scan_done();
+  g_built_here = true;
   const std::vector<std::string> taken = register_workbook_families(defs, installed);
   // A face the toolkit cannot parse (a Type 1 file of a family, a damaged
   // file) would stop the atlas build: it is left out, and a family left

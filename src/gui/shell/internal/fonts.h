@@ -61,6 +61,12 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std
 // build after they arrive (texts draw the fallback mark until then). The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
+// Whether the atlas as last built already draws `build`: the same glyph
+// language, and the build's families resolve to the same installed
+// families (a workbook in Calibri, where no Calibri is installed, adds
+// nothing to an atlas built with none). Then `build` becomes the last
+// build and the atlas needs no rebuilding.
+bool atlas_holds(const FontBuild& build);
 // Forgets every font of the toolkit's atlas that the program keeps a
 // pointer to (named families, sized faces, shaped lines). Called before
 // the toolkit's context, and with it the atlas, goes: a later context

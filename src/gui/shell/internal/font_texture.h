@@ -1,0 +1,19 @@
+// The atlas's texture on the renderer: one channel of coverage, uploaded
+// as it is rather than widened to four (a 2048 x 4096 atlas is 8 MiB, not
+// 32). Included only by the shell's sources.
+#pragma once
+
+namespace tabloom::gui {
+
+// Makes the renderer's device objects before the atlas is built, so that
+// the renderer never widens the atlas to four channels. Called once the
+// renderer has started, before the first frame.
+void prepare_renderer(bool modern);
+// Uploads the atlas as built (building it first if it is not) and hands
+// the toolkit the texture; the previous one is deleted.
+void upload_font_texture(bool modern);
+// Deletes the texture (before the renderer's context goes); the toolkit's
+// texture id becomes none.
+void delete_font_texture();
+
+}  // namespace tabloom::gui
