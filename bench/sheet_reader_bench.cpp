@@ -1,7 +1,10 @@
 // Benchmarks of the worksheet reader on in-memory packages: a sheet of
-// 1,000,000 numbers (10 columns x 100,000 rows) and one of 500,000 formulas
-// (shared groups and plain formulas), each read whole by read_worksheet_part;
-// beside them the parts of the cost: inflating the part and parsing its XML.
+// 1,000,000 numbers (10 columns x 100,000 rows), one of 500,000 formulas
+// (shared groups and plain formulas), one of 1,000,000 inline strings (plain
+// texts, and one row in ten of rich runs with their formatting and phonetic
+// runs) and one of 900,000 numbers beside 100,000 inline strings, each read
+// whole by read_worksheet_part; beside them the parts of the cost: inflating
+// the part and parsing its XML. Per-cell cost: 1 / items_per_second.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -110,10 +113,52 @@ std::string formulas_part() {
   return s;
 }
 
+// Inline strings as programs that write them give them: short labels, some
+// with spaces kept, letters beyond ASCII and entity references; with
+// `numbers`, only the last column holds them and the others numbers.
+std::string inline_strings_part(bool numbers) {
+  std::mt19937_64 rng(13);
+  std::uniform_real_distribution<double> real(-1e6, 1e6);
+  std::string s(kHead);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    open_row(s, row, 10);
+    for (std::uint32_t col = 0; col < 10; ++col) {
+      open_cell(s, row, col);
+      if (numbers && col < 9) {
+        s += "><v>";
+        package::format_xml_number_into(s, real(rng));
+        s += "</v></c>";
+        continue;
+      }
+      s += " t=\"inlineStr\"><is>";
+      const std::uint32_t n = row * 10 + col;
+      if (!numbers && row % 10 == 9) {
+        s += "<r><rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/><rFont val=\"Calibri\"/></rPr><t>Total ";
+        package::push_decimal_u64(s, n);
+        s += "</t></r><r><t xml:space=\"preserve\"> net</t></r><rPh sb=\"0\" eb=\"1\"><t>t</t></rPh>";
+      } else if (n % 7 == 3) {
+        s += "<t xml:space=\"preserve\">Caf\xc3\xa9 &amp; bar ";
+        package::push_decimal_u64(s, n);
+        s += " </t>";
+      } else {
+        s += "<t>item-";
+        package::push_decimal_u64(s, n % 5000);
+        s += "</t>";
+      }
+      s += "</is></c>";
+    }
+    s += "</row>";
+  }
+  s += kTail;
+  return s;
+}
+
 struct Workbook {
   std::string bytes;
   std::size_t numbers_bytes = 0;
   std::size_t formulas_bytes = 0;
+  std::size_t inline_bytes = 0;
+  std::size_t values_bytes = 0;
 };
 
 const Workbook& workbook() {
@@ -121,8 +166,12 @@ const Workbook& workbook() {
     Workbook b;
     const std::string numbers = numbers_part();
     const std::string formulas = formulas_part();
+    const std::string inline_strings = inline_strings_part(false);
+    const std::string values = inline_strings_part(true);
     b.numbers_bytes = numbers.size();
     b.formulas_bytes = formulas.size();
+    b.inline_bytes = inline_strings.size();
+    b.values_bytes = values.size();
     package::zip::ZipWriter writer = package::new_zip_writer();
     const auto add = [&](std::string_view name, const std::string& text) {
       (void)package::write_zip_entry(writer, name,
@@ -130,6 +179,8 @@ const Workbook& workbook() {
     };
     add("xl/worksheets/sheet1.xml", numbers);
     add("xl/worksheets/sheet2.xml", formulas);
+    add("xl/worksheets/sheet3.xml", inline_strings);
+    add("xl/worksheets/sheet4.xml", values);
     auto bytes = package::finish_zip_writer(writer);
     if (bytes.ok()) b.bytes.assign(bytes->begin(), bytes->end());
     return b;
@@ -164,6 +215,16 @@ void BM_ReadSheetFormulas(benchmark::State& state) {
   read_sheet(state, "xl/worksheets/sheet2.xml", workbook().formulas_bytes, 5 * kRows);
 }
 BENCHMARK(BM_ReadSheetFormulas)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSheetInlineStrings(benchmark::State& state) {
+  read_sheet(state, "xl/worksheets/sheet3.xml", workbook().inline_bytes, 10 * kRows);
+}
+BENCHMARK(BM_ReadSheetInlineStrings)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSheetNumbersAndInlineStrings(benchmark::State& state) {
+  read_sheet(state, "xl/worksheets/sheet4.xml", workbook().values_bytes, 10 * kRows);
+}
+BENCHMARK(BM_ReadSheetNumbersAndInlineStrings)->Unit(benchmark::kMillisecond);
 
 // The same sheet with the part inflated whole first and its text parsed in
 // memory, as before parts were streamed: against BM_ReadSheetNumbers.

@@ -40,6 +40,7 @@ WORKLOADS = [
     ("sumifs_formula_band", "the 10,000 SUMIFS, band B1 a formula"),
     ("sumifs_formula_key", "the 10,000 SUMIFS, key A1 a formula"),
     ("reporting", "20 sheets, 199,455 formulas, 12,240 SUMIFS/COUNTIFS over formula columns"),
+    ("values_1m", "900,000 numbers and 100,000 inline texts"),
 ]
 PEERS = ("libreoffice", "gnumeric")
 

@@ -2,7 +2,10 @@
 // spreadsheet programs, each as an .xlsx package and in our JSON form, into
 // the folder named on the command line (scripts/peer_compare.py runs it).
 // Formula cells carry no saved result, so every program has to calculate.
+// values_1m's package is written here by hand, its texts inline strings as
+// some programs and generators write them.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "io/xlsx/write/xlsx_writer.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "package/opc/package.h"
 
 namespace {
 
@@ -104,6 +108,78 @@ bool write_book(const std::filesystem::path& folder, const std::string& name, co
   return write_file(folder / (name + ".xlsx"), xlsx.value().data(), xlsx.value().size());
 }
 
+// 1,000,000 values in 100,000 rows x 10 columns: nine columns of numbers,
+// the tenth a text (100,000 texts).
+constexpr std::uint32_t kValueRows = 100000;
+double value_number(std::uint32_t r, std::uint32_t c) { return r * 0.25 + c * 1000.0 + 0.5; }
+std::string value_text(std::uint32_t r) { return "label " + std::to_string(r % 1000) + " of row " + std::to_string(r + 1); }
+
+void values_1m(model::Sheet& s) {
+  for (std::uint32_t r = 0; r < kValueRows; ++r) {
+    for (std::uint32_t c = 0; c < 9; ++c) put_number(s, r, c, value_number(r, c));
+    reporting_workbook::put_text(s, r, 9, value_text(r));
+  }
+}
+
+std::string column_letters(std::uint32_t c) { return std::string(1, static_cast<char>('A' + c)); }
+
+// The same cells as values_1m, as a package whose texts are inline strings.
+std::string values_1m_sheet_xml() {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  char number[32];
+  for (std::uint32_t r = 0; r < kValueRows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    s += "<row r=\"" + n + "\">";
+    for (std::uint32_t c = 0; c < 9; ++c) {
+      const auto end = std::to_chars(number, number + sizeof number, value_number(r, c)).ptr;
+      s += "<c r=\"" + column_letters(c) + n + "\"><v>";
+      s.append(number, end);
+      s += "</v></c>";
+    }
+    s += "<c r=\"J" + n + "\" t=\"inlineStr\"><is><t>" + value_text(r) + "</t></is></c></row>";
+  }
+  s += "</sheetData></worksheet>";
+  return s;
+}
+
+bool write_values_1m_xlsx(const std::filesystem::path& path) {
+  const std::pair<std::string_view, std::string> parts[] = {
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+       "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override "
+       "PartName=\"/xl/worksheets/sheet1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+      {"_rels/.rels",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet "
+       "name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+       "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", values_1m_sheet_xml()},
+  };
+  package::zip::ZipWriter writer = package::new_zip_writer();
+  for (const auto& [name, text] : parts) {
+    if (!package::write_zip_entry(writer, name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}))
+      return false;
+  }
+  auto bytes = package::finish_zip_writer(writer);
+  return bytes && write_file(path, bytes.value().data(), bytes.value().size());
+}
+
 bool write_workload(const std::filesystem::path& folder, const std::string& name,
                     const std::function<void(model::Sheet&)>& fill) {
   model::Workbook wb = model::Workbook::without_sheets();
@@ -137,6 +213,12 @@ int main(int argc, char** argv) {
   // Twenty sheets: formula data columns under conditional aggregations.
   if (!write_book(folder, "reporting", reporting_workbook::build_reporting())) {
     std::fprintf(stderr, "could not write reporting into %s\n", argv[1]);
+    return 1;
+  }
+  // values_1m: the JSON form from the model, the package by hand over the
+  // one the writer made.
+  if (!write_workload(folder, "values_1m", values_1m) || !write_values_1m_xlsx(folder / "values_1m.xlsx")) {
+    std::fprintf(stderr, "could not write values_1m into %s\n", argv[1]);
     return 1;
   }
   return 0;

@@ -82,8 +82,11 @@ core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
     return cell.value ? core::Value::text_from_string(package::unescape_ooxml_text(*cell.value))
                       : core::Value();
   if (type == "inlineStr") {
-    if (cell.inline_string)
-      return core::Value::text_from_string(package::rich_text_plain(*cell.inline_string));
+    if (cell.inline_text) {
+      // Most texts hold no escape: taken as they stand, without a copy.
+      if (cell.inline_text->find("_x") == std::string_view::npos) return core::Value::text(*cell.inline_text);
+      return core::Value::text_from_string(package::unescape_ooxml_text(*cell.inline_text));
+    }
     return cell.value ? core::Value::text(*cell.value) : core::Value();
   }
   if (!cell.value) return {};
@@ -482,6 +485,7 @@ void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState
                const XmlElement& cell, std::uint32_t row, std::uint32_t col) {
   CellFields fields;
   FormulaFields formula;
+  std::string inline_text;
   for (const package::XmlAttribute& a : cell.attributes) {
     if (a.name == "s") {
       if (!fields.style) fields.style = a.value;
@@ -497,7 +501,7 @@ void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState
     if (child.name == "v") {
       if (!fields.value) fields.value = child.text;
     } else if (child.name == "is") {
-      if (!fields.inline_string) fields.inline_string = &child;
+      if (!fields.inline_text) fields.inline_text = inline_text = package::rich_text_joined(child);
     } else if (child.name == "f") {
       if (!fields.formula) {
         formula.text = child.text;

@@ -79,8 +79,10 @@ struct CellFields {
   std::optional<std::string_view> type;   // t
   std::optional<std::string_view> value;  // text of v
   std::optional<std::string_view> value_metadata;  // vm
+  // The texts of an `is` element's `t` children and of its runs' `t`
+  // children, joined, escapes not yet decoded.
+  std::optional<std::string_view> inline_text;
   bool dynamic = false;                   // a cm attribute
-  const XmlElement* inline_string = nullptr;  // is
   const FormulaFields* formula = nullptr;     // f
 };
 

@@ -12,6 +12,7 @@
 
 #include "io/xlsx/sheet_data.h"
 #include "package/xml/element.h"
+#include "package/xml/utf8.h"
 
 namespace tabloom::io::xlsx {
 
@@ -47,10 +48,12 @@ class RowReader {
   }
 
  private:
-  enum class Role : std::uint8_t { Row, Cell, Value, Formula, Other };
+  // An inline string (`is`) holds texts (`t`) and runs (`r`) of texts; the
+  // texts are joined, anything else in it is only checked.
+  enum class Role : std::uint8_t { Row, Cell, Value, Formula, InlineString, InlineRun, InlineText, Other };
   struct Open {
     Role role;
-    std::uint32_t cell;  // the cell (index into cells_) a Cell, Value or Formula belongs to
+    std::uint32_t cell;  // the cell (index into cells_) a Cell, Value, Formula or Inline part belongs to
   };
   // The character data of a value or formula. Most are one run of plain
   // characters, which is used where it stands in the document (it outlives
@@ -95,12 +98,12 @@ class RowReader {
     std::optional<std::string_view> reference;  // r
     CellText value;
     CellText formula_text;
+    CellText inline_text;  // the texts of the inline string, joined
     bool has_value = false;
     bool has_inline_string = false;
     bool has_formula = false;
     CellFields fields;
     FormulaFields formula;
-    XmlElement inline_string;
 
     // Field by field: assigning fresh structs clears every byte of them,
     // which costs more than the rest of a plain cell's reading.
@@ -108,19 +111,20 @@ class RowReader {
       reference.reset();
       value.clear();
       formula_text.clear();
+      inline_text.clear();
       has_value = has_inline_string = has_formula = false;
       fields.style.reset();
       fields.type.reset();
       fields.value.reset();
       fields.value_metadata.reset();
+      fields.inline_text.reset();
       fields.dynamic = false;
-      fields.inline_string = nullptr;
       fields.formula = nullptr;
       formula.text = {};
       formula.type.reset();
       formula.shared_index.reset();
       formula.ref.reset();
-      static_assert(sizeof(CellFields) == 4 * sizeof(std::optional<std::string_view>) + 3 * sizeof(void*),
+      static_assert(sizeof(CellFields) == 5 * sizeof(std::optional<std::string_view>) + 2 * sizeof(void*),
                     "reset() clears every field of CellFields");
       static_assert(sizeof(FormulaFields) == sizeof(std::string_view) + 3 * sizeof(std::optional<std::string_view>),
                     "reset() clears every field of FormulaFields");
@@ -171,6 +175,13 @@ class RowReader {
     return pos + 2 < text.size() && text[pos] == '<' && text[pos + 1] == name &&
            (is_scan_space(text[pos + 2]) || text[pos + 2] == '>' || text[pos + 2] == '/');
   }
+  // The same for a longer name ("<rPh" of "<rPh>" or "<rPh sb=...").
+  template <std::size_t N>
+  static bool opens(std::string_view text, std::size_t pos, const char (&tag)[N]) {
+    if (!holds_at(text, pos, tag) || pos + N - 1 >= text.size()) return false;
+    const char next = text[pos + N - 1];
+    return is_scan_space(next) || next == '>' || next == '/';
+  }
 
   // Bytes an attribute value takes as they stand, quotes aside: ASCII from
   // the space up, other than "&" and "<".
@@ -184,8 +195,9 @@ class RowReader {
   // given to take(name, value), `pos` moved past the tag, `empty` set for
   // "/>". False for anything the pull reader would read otherwise or the
   // tree would keep otherwise: values to normalise, namespaces, prefixes,
-  // stray characters.
-  template <class Take>
+  // stray characters. With `any_prefix`, prefixed names ("xml:space") are
+  // taken too, for elements whose attributes are only checked.
+  template <bool any_prefix = false, class Take>
   static bool scan_attributes(std::string_view text, std::size_t& pos, bool& empty, Take&& take) {
     const std::size_t size = text.size();
     for (;;) {
@@ -205,7 +217,7 @@ class RowReader {
       }
       if (pos == before) return false;
       const std::size_t name_begin = pos;
-      while (pos < size && is_scan_name_char(text[pos])) ++pos;
+      while (pos < size && (is_scan_name_char(text[pos]) || (any_prefix && text[pos] == ':'))) ++pos;
       const std::string_view name = text.substr(name_begin, pos - name_begin);
       if (name.empty() || name.starts_with("xmlns") || pos + 1 >= size || text[pos] != '=') return false;
       const char quote = text[pos + 1];
@@ -245,10 +257,11 @@ class RowReader {
 
   // The character data of a `v` or `f` element starting at `pos`, up to its
   // end tag `close`: printable ASCII, tab and line feed (CellText's plain
-  // run) with the predefined entity references. A text without references
-  // is taken where it stands; one with them is decoded into the record's
-  // own text, as the events would gather it.
-  template <std::size_t N>
+  // run) with the predefined entity references, and with `utf8` letters
+  // beyond ASCII that are valid UTF-8. A text without references is taken
+  // where it stands; one with them is decoded into the record's own text,
+  // as the events would gather it.
+  template <bool utf8 = false, std::size_t N>
   static bool scan_element_text(std::string_view text, std::size_t& pos, const char (&close)[N],
                                 std::size_t max_text_bytes, CellText& out) {
     std::size_t end = pos;
@@ -268,6 +281,13 @@ class RowReader {
         out.owned.push_back(entity->first);
         end += entity->second;
         copied = end;
+        continue;
+      }
+      if (utf8 && b >= 0x80) {
+        std::size_t run_end = end;
+        while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) >= 0x80) ++run_end;
+        if (package::find_invalid_utf8(text.substr(end, run_end - end)) != std::string_view::npos) return false;
+        end = run_end;
         continue;
       }
       if ((b < 0x20 && b != '\t' && b != '\n') || b >= 0x7F) return false;
@@ -297,6 +317,8 @@ class RowReader {
   bool scan_plain_row(XmlReader& reader, const XmlStreamBudget& budget) {
     constexpr std::size_t kMaxSpaces = 4096;
     if (budget.depth + 3 >= budget.limits.max_depth) return false;
+    // Runs inside inline strings stand three levels below the cell.
+    const bool inline_depth = budget.depth + 5 < budget.limits.max_depth;
     if (!window_holds_row_end(reader)) return false;
     const std::string_view text = reader.window();
     const std::size_t size = text.size();
@@ -352,6 +374,11 @@ class RowReader {
           if (cell.has_value) return false;
           pos += 4;
           cell.has_value = true;
+        } else if (holds_at(text, pos, "<is>")) {
+          if (cell.has_inline_string || !inline_depth) return false;
+          pos += 4;
+          if (!scan_inline_string(text, pos, max_text, cell.inline_text, elements, spaces)) return false;
+          cell.has_inline_string = true;
         } else if (opens(text, pos, 'f')) {
           if (cell.has_formula) return false;
           pos += 2;
@@ -373,6 +400,114 @@ class RowReader {
     longest_row_ = std::max(longest_row_, reader.window_offset() + pos - reader.offset());
     reader.skip_to(reader.window_offset() + pos);
     return reader.next() && reader.kind() == XmlEventKind::EndTag;
+  }
+
+  // The content of an `is` element from after its start tag to past its end
+  // tag, as the plain row scan takes it: texts (`t`), runs (`r`) of texts
+  // with their formatting (`rPr` of empty elements, only checked: the cell
+  // keeps the plain text), phonetic runs (`rPh`, left out) and phonetic
+  // properties, spaces between. The texts, joined, go to `out`; `elements`
+  // and `spaces` count what the tree would hold. False for anything else.
+  bool scan_inline_string(std::string_view text, std::size_t& pos, std::size_t max_text, CellText& out,
+                          std::size_t& elements, std::size_t& spaces) {
+    const std::size_t size = text.size();
+    const auto skip_spaces = [&] {
+      const std::size_t from = pos;
+      while (pos < size && is_scan_space(text[pos])) ++pos;
+      spaces += pos - from;
+      return pos < size && text[pos] == '<';
+    };
+    const auto ignore = [](std::string_view, std::string_view) {};
+    // A `t` at pos: its text joined to out when `keep`.
+    const auto take_text = [&](bool keep) {
+      pos += 2;
+      bool empty = false;
+      if (!scan_attributes<true>(text, pos, empty, ignore)) return false;
+      ++elements;
+      if (empty) return true;
+      piece_.clear();
+      if (!scan_element_text<true>(text, pos, "</t>", max_text, piece_)) return false;
+      if (!keep) return true;
+      if (!out.in_document && out.owned.empty() && piece_.in_document) {
+        out.seen = piece_.seen;
+        out.in_document = true;
+        return true;
+      }
+      if (out.in_document) {
+        out.owned.assign(out.seen);
+        out.in_document = false;
+      }
+      out.owned.append(piece_.text());
+      return true;
+    };
+    // Empty elements with attributes up to `close` (a run's formatting).
+    const auto skip_empty_elements = [&](std::string_view close) {
+      for (;;) {
+        if (!skip_spaces()) return false;
+        if (text.substr(pos, close.size()) == close) {
+          pos += close.size();
+          return true;
+        }
+        ++pos;
+        const std::size_t name_begin = pos;
+        while (pos < size && is_scan_name_char(text[pos])) ++pos;
+        bool empty = false;
+        if (pos == name_begin || !scan_attributes(text, pos, empty, ignore) || !empty) return false;
+        ++elements;
+      }
+    };
+    for (;;) {
+      if (!skip_spaces()) return false;
+      if (holds_at(text, pos, "</is>")) {
+        pos += 5;
+        return true;
+      }
+      if (opens(text, pos, 't')) {
+        if (!take_text(true)) return false;
+      } else if (holds_at(text, pos, "<r>")) {
+        pos += 3;
+        for (;;) {
+          if (!skip_spaces()) return false;
+          if (holds_at(text, pos, "</r>")) {
+            pos += 4;
+            break;
+          }
+          if (opens(text, pos, 't')) {
+            if (!take_text(true)) return false;
+          } else if (holds_at(text, pos, "<rPr>")) {
+            pos += 5;
+            if (!skip_empty_elements("</rPr>")) return false;
+            ++elements;
+          } else if (holds_at(text, pos, "<rPr/>")) {
+            pos += 6;
+            ++elements;
+          } else {
+            return false;
+          }
+        }
+        ++elements;
+      } else if (opens(text, pos, "<rPh")) {
+        pos += 4;
+        bool empty = false;
+        if (!scan_attributes(text, pos, empty, ignore)) return false;
+        ++elements;
+        while (!empty) {
+          if (!skip_spaces()) return false;
+          if (holds_at(text, pos, "</rPh>")) {
+            pos += 6;
+            break;
+          }
+          if (!opens(text, pos, 't') || !take_text(false)) return false;
+        }
+      } else if (opens(text, pos, "<phoneticPr")) {
+        pos += 11;
+        bool empty = false;
+        if (!scan_attributes(text, pos, empty, ignore) || !empty) return false;
+        ++elements;
+      } else {
+        return false;
+      }
+    }
   }
 
   // Widens the reader's window until it holds a "</row>" after the current
@@ -452,16 +587,14 @@ class RowReader {
         element = {Role::Formula, parent.cell};
       } else if (name == "is" && !cell.has_inline_string) {
         cell.has_inline_string = true;
-        return nested(budget, [&](XmlStreamBudget& inner) -> XlsxResult<void> {
-          auto built = package::read_xml_subtree(reader, inner, streamed_names(), nested_rows_);
-          if (!built.ok()) return std::move(built).take_error();
-          cell.inline_string = std::move(built).value();
-          return {};
-        });
+        element = {Role::InlineString, parent.cell};
       }
+    } else if (parent.role == Role::InlineString || parent.role == Role::InlineRun) {
+      if (name == "t") element = {Role::InlineText, parent.cell};
+      else if (name == "r" && parent.role == Role::InlineString) element = {Role::InlineRun, parent.cell};
     }
     open_.push_back(element);
-    if (element.role == Role::Cell || element.role == Role::Other) text_of(open_.size() - 1).clear();
+    if (element.role != Role::Value && element.role != Role::Formula) text_of(open_.size() - 1).clear();
     if (!open) return complete(budget);
     return {};
   }
@@ -506,6 +639,10 @@ class RowReader {
   // Completes the innermost element inside the row: it joins its parent, so
   // it counts as held.
   XlsxResult<void> complete(XmlStreamBudget& budget) {
+    if (open_.back().role == Role::InlineText) {
+      CellText& joined = cells_[open_.back().cell].inline_text;
+      joined.owned += text_of(open_.size() - 1);
+    }
     open_.pop_back();
     ++budget.held;
     if (budget.held > budget.limits.max_elements) {
@@ -531,7 +668,7 @@ class RowReader {
       }
       if (!at) continue;
       if (cell.has_value) cell.fields.value = cell.value.text();
-      if (cell.has_inline_string) cell.fields.inline_string = &cell.inline_string;
+      if (cell.has_inline_string) cell.fields.inline_text = cell.inline_text.text();
       if (cell.has_formula) {
         cell.formula.text = cell.formula_text.text();
         cell.fields.formula = &cell.formula;
@@ -584,15 +721,12 @@ class RowReader {
   WorkbookReadContext& context_;
   model::Sheet& sheet_;
   SheetDataState& state_;
-  // Rows met inside formulas or inline strings of this row.
-  const package::XmlRawHandler nested_rows_ = [this](XmlReader& reader, XmlStreamBudget& budget) {
-    return read(reader, budget);
-  };
   bool busy_ = false;
   RowFields row_;
   std::vector<Open> open_;
   std::vector<std::string> texts_;
   std::vector<CellRecord> cells_;  // reused from row to row; the first cell_count_ are this row's
+  CellText piece_;                 // one text of an inline string, while the plain scan reads it
   std::size_t cell_count_ = 0;
   std::size_t longest_row_ = 0;  // bytes of the longest plain row so far
   std::deque<std::string> owned_;  // attribute values that normalising changed

@@ -136,7 +136,9 @@ std::string write_theme_part(const model::Theme& theme) {
   return out;
 }
 
-std::string rich_text_plain(const XmlElement& element) {
+std::string rich_text_plain(const XmlElement& element) { return unescape_ooxml_text(rich_text_joined(element)); }
+
+std::string rich_text_joined(const XmlElement& element) {
   std::string joined;
   for (const XmlElement& child : element.children) {
     if (child.name == "t") {
@@ -145,7 +147,7 @@ std::string rich_text_plain(const XmlElement& element) {
       for (const XmlElement& t : child.children_named("t")) joined += t.text;
     }
   }
-  return unescape_ooxml_text(joined);
+  return joined;
 }
 
 }  // namespace tabloom::package

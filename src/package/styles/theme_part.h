@@ -22,5 +22,7 @@ std::string write_theme_part(const model::Theme& theme);
 // The text of a shared-string item, inline string or comment text: its `t`
 // children and the `t` children of its `r` runs, in order, escapes decoded.
 std::string rich_text_plain(const XmlElement& element);
+// The same texts joined as they stand, escapes not yet decoded.
+std::string rich_text_joined(const XmlElement& element);
 
 }  // namespace tabloom::package

@@ -349,3 +349,111 @@ TEST(SheetRowReader, RowsStoredWholeGiveTheCellsStoredOneByOne) {
 }  // namespace
 }  // namespace sheet_row_reader_test
 }  // namespace tabloom::io::xlsx
+
+namespace tabloom::io::xlsx {
+namespace sheet_row_reader_test {
+namespace {
+
+// Inline strings in every make-up a file may give them, each in a row of
+// plain cells: the cell's text is the same whichever way the row is read,
+// and is what the texts of the string and of its runs give joined. An
+// expected text of null is only compared between the ways.
+TEST(SheetRowReader, InlineStringsReadAsThroughTheElementTree) {
+  const struct Case {
+    const char* content;  // inside <c r="B…" t="inlineStr">
+    const char* text;
+  } cases[] = {
+      {"<is><t>plain</t></is>", "plain"},
+      {"<is><t xml:space=\"preserve\">  two  spaces </t></is>", "  two  spaces "},
+      {"<is><t>  edges\tand\nlines  </t></is>", "  edges\tand\nlines  "},
+      {"<is><t xml:space='preserve' x=\"1\"> </t></is>", " "},
+      {"<is><t>a &amp; b &lt;c&gt; &quot;&apos;</t></is>", "a & b <c> \"'"},
+      {"<is><t>&#65;&#x42;&unknown;</t></is>", "AB&unknown;"},
+      {"<is><t>caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac</t></is>", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
+      {"<is><r><rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/><rFont val=\"Calibri\"/></rPr><t>bold</t></r>"
+       "<r><t xml:space=\"preserve\"> and plain</t></r></is>",
+       "bold and plain"},
+      {"<is><t>a</t><r><t>b</t><t>c</t></r><t>d</t><r><rPr/><t/></r></is>", "abcd"},
+      {"<is><r><t>a&amp;</t></r><r><t>b</t></r></is>", "a&b"},
+      {"<is><t>\xe6\xbc\xa2\xe5\xad\x97</t><rPh sb=\"0\" eb=\"2\"><t>\xe3\x81\x8b\xe3\x82\x93</t></rPh>"
+       "<phoneticPr fontId=\"1\" type=\"noConversion\"/></is>",
+       "\xe6\xbc\xa2\xe5\xad\x97"},
+      {"<is><rPh sb=\"0\" eb=\"1\"/><t>x</t></is>", "x"},
+      {"<is><t>tab_x0009_here_x005F_x0041_</t></is>", "tab\there_x0041_"},
+      {"<is><t>a\x01" "b\x1f" "c</t></is>", "abc"},
+      {"<is><t>a\r\nb\rc</t></is>", "a\nb\nc"},
+      {"<is><t>a&#1;b</t></is>", nullptr},
+      {"<is><t>del\x7f</t></is>", "del\x7f"},
+      {"<is/>", ""},
+      {"<is></is>", ""},
+      {"<is><t/></is>", ""},
+      {"<is>\n  <t>x</t>\n  <r>\n <t>y</t> </r>\n</is>", "xy"},
+      {"<is><x><t>no</t></x><t>yes</t></is>", "yes"},
+      {"<is><r><x><t>no</t></x><t>yes</t></r></is>", "yes"},
+      {"<is><t>first</t></is><is><t>second</t></is>", "first"},
+      {"<v>cached</v><is><t>own</t></is>", "own"},
+      {"<is><t><![CDATA[<raw>]]></t></is>", "<raw>"},
+      {"<is><t>a<!-- c -->b</t></is>", "ab"},
+      {"<x:is xmlns:x=\"urn:x\"><x:t>p</x:t><x:r><x:t>q</x:t></x:r></x:is>", "pq"},
+      {"<is><r><rPr><x:b xmlns:x=\"urn:x\"/><color><tint/></color></rPr><t>r</t></r></is>", "r"},
+      {"<is><r a=\"1\"><t>s</t></r><t >t</t></is>", "st"},
+      {"<is><t>in<row r=\"40\"><c><v>40</v></c></row>side</t></is>", "inside"},
+  };
+  std::string rows;
+  std::uint32_t row = 1;
+  for (const Case& c : cases) {
+    const std::string r = std::to_string(row++);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r + "\" t=\"inlineStr\">" +
+            c.content + "</c><c r=\"C" + r + "\"><v>1</v></c></row>";
+  }
+  const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
+  expect_same(sheet, "all");
+  for (std::size_t size = 0; size <= sheet.size(); size += 3) {
+    expect_same(std::string_view(sheet).substr(0, size), "cut at " + std::to_string(size), {7});
+  }
+  const Outcome direct = read_with(Path::Direct, sheet);
+  ASSERT_TRUE(direct.ok) << direct.error;
+  row = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string r = std::to_string(row++);
+    expect_same(worksheet("<sheetData><row><c t=\"inlineStr\">" + std::string(c.content) + "</c></row></sheetData>"),
+                c.content);
+    if (c.text != nullptr) {
+      EXPECT_EQ(testing::value_at(direct.sheet, "B" + r), core::Value::text(c.text));
+    }
+    EXPECT_EQ(testing::value_at(direct.sheet, "C" + r), core::Value::number(1));
+  }
+  EXPECT_EQ(testing::value_at(direct.sheet, "A40"), core::Value::number(40));
+}
+
+// Damage inside an inline string ends the read as it does in the tree.
+TEST(SheetRowReader, DamagedInlineStringsFailAsTheTreeDoes) {
+  const char* const contents[] = {
+      "<is><t>bad\xff</t></is>",           "<is><t>cut \xe6\x97</t></is>", "<is><r><t>\xc3</t></r></is>",
+      "<is><t>a</is>",                      "<is><t a=\"1></t></is>",       "<is><rPh><t>\xfe</t></rPh></is>",
+      "<is><r><rPr><b v=\"&bad\"/></rPr>",
+  };
+  for (const char* content : contents) {
+    expect_same(worksheet("<sheetData><row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c>"
+                          "<c r=\"B2\" t=\"inlineStr\">" + std::string(content) + "</c></row></sheetData>"),
+                content);
+  }
+}
+
+// Runs of inline strings in rows nested near the depth limit fail where
+// the tree's do, and read as its do short of it.
+TEST(SheetRowReader, InlineStringsNearTheDepthLimitReadAsTheTreeDoes) {
+  const std::size_t limit = package::XmlLimits{}.max_depth;
+  for (std::size_t rows = limit - 8; rows <= limit; ++rows) {
+    std::string nested;
+    for (std::size_t i = 0; i < rows; ++i) nested += "<row>";
+    nested += "<c t=\"inlineStr\"><is><r><rPr><b/></rPr><t>x</t></r><rPh><t>y</t></rPh></is></c>";
+    for (std::size_t i = 0; i < rows; ++i) nested += "</row>";
+    expect_same(worksheet("<sheetData>" + nested + "</sheetData>"), std::to_string(rows) + " rows deep", {4096});
+  }
+}
+
+}  // namespace
+}  // namespace sheet_row_reader_test
+}  // namespace tabloom::io::xlsx
