@@ -32,38 +32,13 @@ bool size_within(std::uint64_t width, std::uint64_t height, const ImageDecodeLim
   return width >= 1 && height >= 1 && width <= limits.max_width && height <= limits.max_height;
 }
 
-// Row by row into the caller's buffer, overwritten row after row (each pass
-// of an interlaced image too), so only the decoder's own memory counts. Only
-// plain C objects live in this frame, so a jump out of the library leaves
-// nothing to destroy; kept out of line so that none of the caller's join it.
-[[gnu::noinline]] bool png_decode_rows(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits,
-                                       png_bytep row, std::size_t row_size) {
-  PngBudget budget{0, limits.max_bytes};
-  PngSource source{bytes.data(), bytes.size(), 0};
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  if (!png_open_reader(budget, png, info)) return false;
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_read_within(png, source, limits.max_width, limits.max_height, limits.max_bytes);
-  png_read_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  if (png_get_rowbytes(png, info) > row_size) png_error(png, "row wider than the limit");
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
 bool png_decodes(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits) {
   // The widest row the limits allow: 16-bit RGBA, 8 bytes a pixel.
   std::vector<png_byte> row(std::size_t{limits.max_width} * 8);
-  return png_decode_rows(bytes, limits, row.data(), row.size());
+  PngRowTarget target;
+  target.row = row.data();
+  target.row_size = row.size();
+  return png_read_rows(bytes, limits.max_width, limits.max_height, limits.max_bytes, target);
 }
 
 

@@ -66,47 +66,7 @@ struct RowShrinker {
   }
 };
 
-// Everything C++ lives in the caller: a jump out of the library passes no
-// destructor. `row` holds one row of 4 × width bytes; `whole` (for an
-// interlaced picture) 4 × width × height bytes, or is null.
-[[gnu::noinline]] bool png_rows_into(std::span<const std::uint8_t> bytes, const PixelDecodeLimits& limits,
-                                     std::uint32_t width, std::uint32_t height, png_bytep row, png_bytep whole,
-                                     std::uint64_t whole_size, RowShrinker* shrink) {
-  PngBudget budget{0, limits.max_decoder_bytes};
-  PngSource source{bytes.data(), bytes.size(), 0};
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  if (!png_open_reader(budget, png, info)) return false;
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_read_within(png, source, limits.max_width, limits.max_height, limits.max_decoder_bytes);
-  png_read_info(png, info);
-  if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
-    png_error(png, "size differs from the header");
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) png_error(png, "unexpected row layout");
-  if (passes > 1 && (whole == nullptr || whole_size < std::uint64_t{width} * height * 4))
-    png_error(png, "interlaced picture too large");
-  for (int pass = 0; pass < passes; ++pass) {
-    for (png_uint_32 y = 0; y < height; ++y) {
-      png_bytep target = passes > 1 ? whole + std::size_t{y} * width * 4 : row;
-      png_read_row(png, target, nullptr);
-      if (passes == 1) shrink->push(row);
-    }
-  }
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  if (passes > 1)
-    for (std::uint32_t y = 0; y < height; ++y) shrink->push(whole + std::size_t{y} * width * 4);
-  return true;
-}
+void push_shrunk_row(void* shrink, const std::uint8_t* rgba) { static_cast<RowShrinker*>(shrink)->push(rgba); }
 
 bool png_interlaced(std::span<const std::uint8_t> bytes) {
   // The IHDR interlace byte follows the signature, the chunk head and 12 bytes of fields.
@@ -194,8 +154,17 @@ std::optional<DecodedPixels> decode_image_pixels(std::span<const std::uint8_t> b
       if (whole_bytes > limits.max_decoder_bytes) return std::nullopt;
       whole.resize(static_cast<std::size_t>(whole_bytes));
     }
-    ok = png_rows_into(bytes, limits, size->width, size->height, row.data(), whole.empty() ? nullptr : whole.data(),
-                       whole.size(), &shrink);
+    PngRowTarget target;
+    target.rgba = true;
+    target.width = size->width;
+    target.height = size->height;
+    target.row = row.data();
+    target.row_size = row.size();
+    target.whole = whole.empty() ? nullptr : whole.data();
+    target.whole_size = whole.size();
+    target.on_row = push_shrunk_row;
+    target.sink = &shrink;
+    ok = png_read_rows(bytes, limits.max_width, limits.max_height, limits.max_decoder_bytes, target);
   } else {
     ok = jpeg_rows_into(bytes, limits, size->width, size->height, &shrink);
   }

@@ -2,6 +2,7 @@
 // and PNG pixels through its simplified reader.
 #include "image_fixtures.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +32,37 @@ void insert_private_chunk(std::vector<std::uint8_t>& png, std::size_t size) {
   png.insert(png.begin() + 33, chunk.begin(), chunk.end());
 }
 
+void append_written(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
 }  // namespace
+
+std::vector<std::uint8_t> make_rgba_png(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                                        bool interlaced) {
+  std::vector<std::uint8_t> out;
+  if (rgba.size() != std::size_t{width} * height * 4) return out;
+  std::vector<png_bytep> rows(height);
+  for (std::uint32_t y = 0; y < height; ++y)
+    rows[y] = const_cast<png_bytep>(rgba.data() + std::size_t{y} * width * 4);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, append_written, flush_nothing);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
 
 std::vector<std::uint8_t> make_png(std::uint32_t width, std::uint32_t height, std::uint8_t shade,
                                    std::size_t padding) {

@@ -14,6 +14,10 @@ namespace tabloom::io::testing {
 // after the header make the file large without making the image larger.
 std::vector<std::uint8_t> make_png(std::uint32_t width, std::uint32_t height, std::uint8_t shade = 0,
                                    std::size_t padding = 0);
+// An 8-bit RGBA PNG of the pixels (width × height × 4 bytes, row by row),
+// written interlaced (Adam7) or not with libpng's row writer.
+std::vector<std::uint8_t> make_rgba_png(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                                        bool interlaced);
 // An RGB JPEG of one colour: baseline with subsampled chroma, or
 // progressive at full chroma (whose decoder holds every coefficient).
 std::vector<std::uint8_t> make_jpeg(std::uint32_t width, std::uint32_t height, std::uint8_t shade = 0,

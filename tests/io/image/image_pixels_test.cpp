@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "io/image/image_decode.h"
 #include "io/image/image_fixtures.h"
 #include "io/image/image_pixels.h"
 #include "io/image/png_encode.h"
@@ -47,6 +49,53 @@ TEST(DecodeImagePixels, JpegAndGreyPng) {
   const auto progressive = decode_image_pixels(testing::make_jpeg(40, 40, 90, true), PixelDecodeLimits{}, 40, 40);
   ASSERT_TRUE(progressive);
   EXPECT_NEAR(progressive->rgba[4 * 41], 90, 3);
+}
+
+TEST(DecodeImagePixels, AnInterlacedPngShowsWhatThePlainOneShows) {
+  // Every pixel different, on a size no Adam7 pass divides evenly.
+  const std::uint32_t w = 13, h = 9;
+  std::vector<std::uint8_t> px;
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      px.insert(px.end(), {static_cast<std::uint8_t>(x * 19), static_cast<std::uint8_t>(y * 27),
+                           static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(255 - x - y)});
+  const std::vector<std::uint8_t> plain = testing::make_rgba_png(px, w, h, false);
+  const std::vector<std::uint8_t> interlaced = testing::make_rgba_png(px, w, h, true);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(interlaced.empty());
+  ASSERT_NE(plain, interlaced);
+  for (const auto& [max_w, max_h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{w, h}, {4, 4}, {1, 1}}) {
+    const auto a = decode_image_pixels(plain, PixelDecodeLimits{}, max_w, max_h);
+    const auto b = decode_image_pixels(interlaced, PixelDecodeLimits{}, max_w, max_h);
+    ASSERT_TRUE(a) << max_w;
+    ASSERT_TRUE(b) << max_w;
+    EXPECT_EQ(b->width, a->width);
+    EXPECT_EQ(b->height, a->height);
+    EXPECT_EQ(b->rgba, a->rgba) << max_w;
+    if (max_w == w) {
+      EXPECT_EQ(b->rgba, px);
+    }
+  }
+  const ImageDecodeLimits check{w, h, 16u << 20};
+  EXPECT_TRUE(decodes_within(ImageKind::Png, interlaced, check));
+  EXPECT_TRUE(decodes_within(ImageKind::Png, plain, check));
+  EXPECT_FALSE(decodes_within(ImageKind::Png, interlaced, ImageDecodeLimits{w - 1, h, 16u << 20}));
+}
+
+TEST(DecodeImagePixels, AnInterlacedPngIsHeldWholeWithinTheDecodersMemory) {
+  const std::uint32_t side = 200;  // 160,000 bytes whole, far more than libpng itself takes
+  std::vector<std::uint8_t> px(std::size_t{side} * side * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  const std::vector<std::uint8_t> plain = testing::make_rgba_png(px, side, side, false);
+  const std::vector<std::uint8_t> interlaced = testing::make_rgba_png(px, side, side, true);
+  PixelDecodeLimits limits;
+  limits.max_decoder_bytes = std::uint64_t{side} * side * 4;
+  const auto whole = decode_image_pixels(interlaced, limits, 50, 50);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->rgba, decode_image_pixels(plain, limits, 50, 50)->rgba);
+  limits.max_decoder_bytes -= 1;
+  EXPECT_FALSE(decode_image_pixels(interlaced, limits, 50, 50));
+  EXPECT_TRUE(decode_image_pixels(plain, limits, 50, 50));
 }
 
 TEST(DecodeImagePixels, LimitsAtTheirEdges) {

@@ -1,16 +1,13 @@
-// What both picture readers hand the decoding libraries: for libpng,
-// allocations counted against a budget (each block carries its size in
-// front so that freeing gives it back), errors that jump back to the
-// reader, silence for warnings and reading from memory; for libjpeg, the
-// same jump and silence and the bound on progressive scans.
+// What both picture readers hand the decoding libraries: for libpng, one
+// row-by-row reader (decoder_support.cpp) whose allocations count against
+// a budget, whose errors jump back to it and whose warnings are silent; for
+// libjpeg, the same jump and silence and the bound on progressive scans.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <csetjmp>
-#include <cstring>
 #include <span>
 
 #include <jpeglib.h>
@@ -18,68 +15,28 @@
 
 namespace tabloom::io {
 
-struct PngBudget {
-  std::uint64_t used = 0;
-  std::uint64_t limit = 0;
+// What one PNG read does with the picture. As stored (rgba false): every
+// row of every pass is read into `row`, overwriting the one before, so only
+// the decoder's own memory counts. As 8-bit RGBA (rgba true): the header
+// must give width × height, each row of the picture is handed to `on_row`
+// once, and an interlaced picture is gathered in `whole` (4 × width ×
+// height bytes, or null to refuse one) before its rows are handed over.
+struct PngRowTarget {
+  bool rgba = false;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  png_bytep row = nullptr;  // at least row_size bytes
+  std::size_t row_size = 0;  // the widest row taken
+  png_bytep whole = nullptr;
+  std::uint64_t whole_size = 0;
+  void (*on_row)(void* sink, const std::uint8_t* row) = nullptr;
+  void* sink = nullptr;
 };
 
-inline constexpr std::size_t kPngBlockHeader = alignof(std::max_align_t);
-
-inline png_voidp png_budget_malloc(png_structp png, png_alloc_size_t size) {
-  auto* budget = static_cast<PngBudget*>(png_get_mem_ptr(png));
-  if (size > budget->limit || budget->used > budget->limit - size) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kPngBlockHeader));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  budget->used += size;
-  return block + kPngBlockHeader;
-}
-
-inline void png_budget_free(png_structp png, png_voidp pointer) {
-  if (pointer == nullptr) return;
-  unsigned char* block = static_cast<unsigned char*>(pointer) - kPngBlockHeader;
-  png_alloc_size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  static_cast<PngBudget*>(png_get_mem_ptr(png))->used -= size;
-  std::free(block);
-}
-
-[[noreturn]] inline void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-inline void png_silent(png_structp, png_const_charp) {}
-
-struct PngSource {
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
-  std::size_t at = 0;
-};
-
-inline void png_read_memory(png_structp png, png_bytep out, png_size_t length) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (length > source->size - source->at) png_error(png, "read past the end of the data");
-  std::memcpy(out, source->data + source->at, length);
-  source->at += length;
-}
-
-// A read struct whose memory counts against `budget`, and its info struct;
-// false, with nothing left to destroy, when either cannot be made.
-inline bool png_open_reader(PngBudget& budget, png_structp& png, png_infop& info) {
-  png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_silent, &budget, png_budget_malloc,
-                                 png_budget_free);
-  if (png == nullptr) return false;
-  info = png_create_info_struct(png);
-  if (info != nullptr) return true;
-  png_destroy_read_struct(&png, nullptr, nullptr);
-  return false;
-}
-
-// After the caller's setjmp: the bytes to read and the size and memory limits.
-inline void png_read_within(png_structp png, PngSource& source, std::uint32_t max_width, std::uint32_t max_height,
-                            std::uint64_t max_bytes) {
-  png_set_read_fn(png, &source, png_read_memory);
-  png_set_user_limits(png, max_width, max_height);
-  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(max_bytes));
-}
+// Reads the PNG under the size and memory limits into the target; false
+// when it fails to decode, breaks a limit or does not fit the target.
+bool png_read_rows(std::span<const std::uint8_t> bytes, std::uint32_t max_width, std::uint32_t max_height,
+                   std::uint64_t max_bytes, const PngRowTarget& target);
 
 // A progressive JPEG may hold any number of scans, each a pass over the
 // whole image; real files use a dozen or so.
