@@ -1,5 +1,5 @@
 // Handlers of the what-if commands registered by whatif_commands()
-// (cmd/whatif_table.cpp): Goal Seek, scenarios and their summary, data
+// (whatif_table.cpp): Goal Seek, scenarios and their summary, data
 // tables, consolidation and the advanced filter.
 #pragma once
 

@@ -235,20 +235,6 @@ TEST_F(TableResizeTest, RefusesMovedHeadersNoOverlapAndBadInput) {
 
 // ---- watch window and script store ----
 
-TEST_F(ExtrasTest, WatchWindowListsStoredCellsWithTheirValues) {
-  ASSERT_EQ(set("B5", "=1/0"), "ok");
-  ASSERT_EQ(set("A1", "7"), "ok");
-  EXPECT_EQ(run("formulas.watchWindow", R"({"add":"Sheet1!B5"})"),
-            R"([{"cell":"Sheet1!B5","formula":"=1/0","value":"#DIV/0!"}])");
-  run("formulas.watchWindow", R"({"add":"Sheet1!B5"})");
-  run("formulas.watchWindow", R"({"add":"sheet1!b5"})");
-  EXPECT_EQ(run("formulas.watchWindow", R"({"add":"banana"})"),
-            R"([{"cell":"Sheet1!B5","formula":"=1/0","value":"#DIV/0!"},)"
-            R"({"cell":"sheet1!b5","formula":"=1/0","value":"#DIV/0!"},)"
-            R"({"cell":"banana","formula":null,"value":"7"}])");
-  EXPECT_EQ(run("formulas.watchWindow", R"({"add":"X","remove":"X"})").find("\"X\""), std::string::npos);
-}
-
 TEST_F(ExtrasTest, WatchWindowRewritesTheStoreAndDirtiesACleanDocument) {
   model::Workbook wb = doc().workbook->duplicate();
   write_json_store(wb, kWatchStore, js(R"(["A1",5,"Nowhere!C3"])"));

@@ -150,19 +150,6 @@ TEST_F(FontAlignTest, IndentStepsPerStyleAndPerRange) {
   EXPECT_EQ(style("A1").align.h, HAlign::Right);
 }
 
-TEST_F(FontAlignTest, OrientationAngles) {
-  struct Case {
-    std::string_view params;
-    std::int16_t rotation;
-  } cases[] = {{R"({"angle":45.7})", 45},     {R"({"angle":-45.7})", -45}, {R"({"angle":120})", 90},
-               {R"({"angle":"vertical"})", 255}, {R"({"angle":"Up"})", 0},  {R"({"angle":"down"})", -90},
-               {R"({"angle":"clockwise"})", -45}, {"{}", 0}};
-  for (const Case& c : cases) {
-    ASSERT_TRUE(run("home.orientation", c.params).ok());
-    EXPECT_EQ(style("A1").align.rotation, c.rotation) << c.params;
-  }
-}
-
 TEST_F(FontAlignTest, WrapShrinkAndLock) {
   auto r = run("home.lockCell");
   EXPECT_EQ(core::json::to_string(r.value()), R"({"on":false})");

@@ -164,31 +164,6 @@ TEST_F(NamesTest, HiddenStoresAreOutOfReach) {
   EXPECT_EQ(doc().workbook->names[0].formula, "\"{}\"");
 }
 
-TEST_F(NamesTest, ScopeArguments) {
-  const std::string bad =
-      "error: invalid parameters for `formulas.defineName`: scope must be null, `Workbook`, a "
-      "sheet name, or {sheet: name}";
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":{"sheet":"Sheet2","x":1}})"),
-            bad);
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":0})"), bad);
-  EXPECT_EQ(
-      run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":{"sheet":2}})"),
-      "error: invalid parameters for `formulas.defineName`: scope object must have exactly one string field "
-      "named `sheet`");
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":"Nope"})"),
-            "error: invalid parameters for `formulas.defineName`: no such sheet `Nope`");
-}
-
-TEST_F(NamesTest, NameManagerListsValuesAndScopes) {
-  set("A1", "4");
-  run("formulas.defineName", R"({"name":"Four","refersTo":"=Sheet1!$A$1","comment":"c"})");
-  run("formulas.defineName", R"({"name":"Loc","refersTo":"=1/0","scope":"Sheet2"})");
-  EXPECT_EQ(
-      run("formulas.nameManager", "{}"),
-      R"([{"comment":"c","name":"Four","refersTo":"=Sheet1!$A$1","scope":"Workbook","scopeIdentity":null,"value":4.0},)"
-      R"({"comment":"","name":"Loc","refersTo":"=1/0","scope":"Sheet2","scopeIdentity":{"sheet":"Sheet2"},"value":{"error":"#DIV/0!"}}])");
-}
-
 TEST_F(NamesTest, CreateFromSelectionUsesLabels) {
   set("A1", "East");
   set("C1", "Net-Profit");

@@ -63,27 +63,6 @@ TEST_F(ViewTest, UndoRestoresAToggleAndTheFormulaBarNeedsNoWorkbook) {
   EXPECT_EQ(bare.journal.size(), journal);
 }
 
-TEST_F(ViewTest, ZoomClampsTruncatesAndKeepsCleanDocumentsClean) {
-  struct Case {
-    std::string params;
-    std::string result;
-  };
-  for (const Case& c : std::vector<Case>{
-           {R"({"percent":0})", R"({"zoom":10})"},
-           {R"({"percent":-50})", R"({"zoom":10})"},
-           {R"({"percent":400.99})", R"({"zoom":400})"},
-           {R"({"percent":55.5})", R"({"zoom":55})"},
-           {R"({"percent":"150"})", "error: invalid parameters for `view.zoom`: missing `percent`"}}) {
-    EXPECT_EQ(run("view.zoom", c.params), c.result) << c.params;
-  }
-  EXPECT_FALSE(doc().is_dirty());
-  EXPECT_EQ(sheet().zoom, 55);
-  ASSERT_TRUE(dispatch_command(engine, "cell.set", js(R"({"cell":"A1","input":"5"})")).ok());
-  EXPECT_TRUE(doc().is_dirty());
-  run("view.zoom", R"({"percent":150})");
-  EXPECT_TRUE(doc().is_dirty());
-}
-
 TEST_F(ViewTest, ZoomIsJournaledOnceAndNeverPushesEditsOutOfUndo) {
   ASSERT_TRUE(dispatch_command(engine, "cell.set", js(R"({"cell":"A1","input":"5"})")).ok());
   const std::size_t undo = doc().undo.size();
@@ -96,15 +75,6 @@ TEST_F(ViewTest, ZoomIsJournaledOnceAndNeverPushesEditsOutOfUndo) {
   ASSERT_FALSE(doc().undo.empty());
   run("edit.undo", "{}");
   EXPECT_TRUE(sheet().value_at(0, 0).is_empty());
-}
-
-TEST_F(ViewTest, ZoomToSelectionUsesVisibleSizes) {
-  doc().selection = Selection::from_range(rng("A1:J20"));
-  EXPECT_EQ(run("view.zoomToSelection", "{}"), R"({"zoom":175})");
-  doc().selection = Selection::at_cell(0, 0);
-  EXPECT_EQ(run("view.zoomToSelection", "{}"), R"({"zoom":400})");
-  doc().selection = Selection::from_range(rng("A1:Z1"));
-  EXPECT_EQ(run("view.zoomToSelection", R"({"viewWidth":100})"), R"({"zoom":10})");
 }
 
 TEST_F(ViewTest, FreezePanesTogglesAndUsesTheActiveCell) {

@@ -1,7 +1,7 @@
 // Slicers: the items a slicer lists (the distinct shown texts of its table
 // column), how its selection filters the table through the sheet's
 // AutoFilter, the slicer a command targets, and the command handlers (the
-// table is in cmd/slicer_table.cpp).
+// table is in slicer/slicer_table.cpp).
 #pragma once
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "engine/spelling/internal/spelling.h"
-#include "engine_test_util.h"
+#include "../engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

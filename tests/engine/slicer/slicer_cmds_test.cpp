@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/slicer/internal/slicer.h"
-#include "engine_test_util.h"
+#include "../engine_test_util.h"
 #include "model/autofilter.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -1,0 +1,466 @@
+// The runner of the command-case files (*.cases anywhere under tests/engine/,
+// beside the feature's other tests): each section of each file is one test
+// (its own CTest entry) on a new engine with one new workbook, and a failing
+// line names its file and line number. Also the reader's own tests.
+//
+// The format (tests/engine/CASES.md says the same, with examples):
+//   [Name]                      starts a section: one test
+//   # ...                       a comment
+//   @cell A1 <input>            set-up: types the input into the cell, as
+//                               cell.set does (Sheet2!A1 for another sheet)
+//   command.id {json}           runs the command (no JSON: {}); it must succeed
+//   command.id {json} => text   runs it; its result as compact JSON, or
+//                               "error: " and the error's text, equals text
+//   command.id {json} @ a.0.b => text   the same for one member of the
+//                               result (object keys and array positions)
+//   cell A1 => value            the value shown there: 1.5, "text", TRUE, #N/A,
+//                               <empty>, as the formula cases write values
+//   input A1 => text            the cell's input text (its formula with "=")
+//   undo / redo                 runs edit.undo / edit.redo; it must succeed
+//   undo => text / redo => text the same, comparing the result
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/addr.h"
+#include "core/json.h"
+#include "core/value.h"
+#include "engine/command_error.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "support/values.h"
+
+namespace tabloom::engine {
+namespace command_cases_test {
+namespace {
+
+// What one line of a section asks.
+struct CaseLine {
+  enum class Kind { SetCell, Command, CellValue, CellInput };
+  Kind kind = Kind::Command;
+  std::string where;  // file:line
+  std::string text;   // the whole line, for messages
+  std::string id;     // Command: the command id
+  std::string params = "{}";
+  std::vector<std::string> path;  // Command: the member of the result compared
+  std::string cell;   // SetCell, CellValue, CellInput: A1 or Sheet!A1
+  std::string input;  // SetCell: what is typed
+  std::optional<std::string> expected;
+};
+
+struct CaseSection {
+  std::string name;  // file stem and section name, a valid test name
+  std::vector<CaseLine> lines;
+  std::vector<std::string> faults;  // lines that could not be read
+};
+
+std::string trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+// Where the JSON object starting at text[0] == '{' ends (one past its
+// closing brace), strings and escapes read; npos when it does not close.
+std::size_t json_object_end(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0) return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The text after a leading " => ", or none when the rest is empty; a
+// fault when it is anything else.
+bool read_arrow(std::string_view rest, std::optional<std::string>& expected) {
+  const std::string r = trimmed(rest);
+  if (r.empty()) return true;
+  if (r.rfind("=>", 0) != 0) return false;
+  expected = trimmed(std::string_view(r).substr(2));
+  return true;
+}
+
+// A test name from a file stem: letters and digits kept, anything else "_".
+std::string name_part(std::string_view text) {
+  std::string out;
+  for (char c : text) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
+}
+
+std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
+  CaseLine line;
+  line.text = text;
+  const auto space = text.find(' ');
+  const std::string head = text.substr(0, space);
+  const std::string_view rest = space == std::string::npos ? std::string_view() : std::string_view(text).substr(space);
+  if (head == "@cell") {
+    const std::string r = trimmed(rest);
+    const auto gap = r.find(' ');
+    if (r.empty()) {
+      fault = "@cell needs a cell and an input";
+      return std::nullopt;
+    }
+    line.kind = CaseLine::Kind::SetCell;
+    line.cell = r.substr(0, gap);
+    line.input = gap == std::string::npos ? std::string() : r.substr(gap + 1);
+    return line;
+  }
+  if (head == "cell" || head == "input") {
+    const std::string r = trimmed(rest);
+    const auto arrow = r.find(" =>");
+    if (arrow == std::string::npos) {
+      fault = head + " needs \"=> expected\"";
+      return std::nullopt;
+    }
+    line.kind = head == "cell" ? CaseLine::Kind::CellValue : CaseLine::Kind::CellInput;
+    line.cell = r.substr(0, arrow);
+    read_arrow(std::string_view(r).substr(arrow), line.expected);
+    if (line.kind == CaseLine::Kind::CellValue && !test_support::parse_shown(*line.expected)) {
+      fault = "not a value: " + *line.expected;
+      return std::nullopt;
+    }
+    return line;
+  }
+  if (head == "undo" || head == "redo") {
+    line.id = "edit." + head;
+    if (!read_arrow(rest, line.expected)) {
+      fault = "expected \"=> result\" after " + head;
+      return std::nullopt;
+    }
+    return line;
+  }
+  if (head.find('.') == std::string::npos || head.front() == '@') {
+    fault = "not a case line (a command id has a dot)";
+    return std::nullopt;
+  }
+  line.id = head;
+  std::string_view r = rest;
+  while (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.remove_prefix(1);
+  if (!r.empty() && r.front() == '{') {
+    const std::size_t end = json_object_end(r);
+    if (end == std::string_view::npos) {
+      fault = "the parameters do not close";
+      return std::nullopt;
+    }
+    line.params = std::string(r.substr(0, end));
+    r.remove_prefix(end);
+  }
+  while (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.remove_prefix(1);
+  if (!r.empty() && r.front() == '@') {
+    const std::size_t arrow = r.find("=>");
+    const std::string path = trimmed(r.substr(1, arrow == std::string_view::npos ? r.size() : arrow - 1));
+    if (arrow == std::string_view::npos || path.empty()) {
+      fault = "expected \"@ member => result\"";
+      return std::nullopt;
+    }
+    std::size_t from = 0;
+    while (from <= path.size()) {
+      const std::size_t dot = std::min(path.find('.', from), path.size());
+      line.path.push_back(path.substr(from, dot - from));
+      from = dot + 1;
+    }
+    r.remove_prefix(arrow);
+  }
+  if (!read_arrow(r, line.expected)) {
+    fault = "expected \"=> result\" after the parameters";
+    return std::nullopt;
+  }
+  return line;
+}
+
+void read_cases(std::istream& in, const std::string& file, const std::string& stem, std::vector<CaseSection>& out) {
+  const std::size_t first = out.size();
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    const std::string text = trimmed(raw);
+    if (text.empty() || text.front() == '#') continue;
+    const std::string where = file + ":" + std::to_string(number);
+    if (text.front() == '[') {
+      if (text.back() != ']' || text.size() < 3) {
+        out.push_back({name_part(stem) + "_BadHeading" + std::to_string(number), {}, {where + ": bad heading"}});
+        continue;
+      }
+      out.push_back({name_part(stem) + "_" + name_part(text.substr(1, text.size() - 2)), {}, {}});
+      continue;
+    }
+    if (out.size() == first) {
+      out.push_back({name_part(stem) + "_NoSection", {}, {where + ": a line before the first [Name]"}});
+      continue;
+    }
+    std::string fault;
+    std::optional<CaseLine> line = read_line(text, fault);
+    if (!line) {
+      out.back().faults.push_back(where + ": " + fault + ": " + text);
+      continue;
+    }
+    line->where = where;
+    out.back().lines.push_back(std::move(*line));
+  }
+  for (std::size_t i = first; i < out.size(); ++i) {
+    const bool checks = std::any_of(out[i].lines.begin(), out[i].lines.end(),
+                                    [](const CaseLine& l) { return l.expected.has_value(); });
+    if (!checks && out[i].faults.empty()) out[i].faults.push_back(file + ": " + out[i].name + " checks nothing");
+  }
+}
+
+std::vector<CaseSection> all_sections() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(YXO_ENGINE_CASES_DIR)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".cases") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<CaseSection> sections;
+  for (const auto& path : files) {
+    std::ifstream in(path);
+    const std::string shown = std::filesystem::relative(path, YXO_ENGINE_CASES_DIR).generic_string();
+    read_cases(in, shown, path.stem().string(), sections);
+  }
+  return sections;
+}
+
+// The sheet and cell of "A1" (the active sheet) or "Name!A1"; none when the
+// sheet or cell is not there.
+std::optional<std::pair<const model::Sheet*, core::CellRef>> locate(const model::Workbook& wb, const std::string& text,
+                                                                    std::uint64_t& sheet_index) {
+  std::string a1 = text;
+  sheet_index = wb.active_sheet;
+  if (const auto bang = text.rfind('!'); bang != std::string::npos) {
+    const std::string name = text.substr(0, bang);
+    a1 = text.substr(bang + 1);
+    bool found = false;
+    for (std::uint64_t i = 0; i < wb.sheet_count(); ++i) {
+      if (wb.sheet(i)->name == name) {
+        sheet_index = i;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return std::nullopt;
+  }
+  const std::optional<core::CellRef> at = core::CellRef::parse_a1(a1);
+  const model::Sheet* sheet = wb.sheet(sheet_index);
+  if (!at || sheet == nullptr) return std::nullopt;
+  return std::make_pair(sheet, *at);
+}
+
+// The member of the value at the path (object keys, array positions from 0);
+// null when there is none.
+const core::json::JsonValue* member_at(const core::json::JsonValue& value, const std::vector<std::string>& path) {
+  const core::json::JsonValue* at = &value;
+  for (const std::string& step : path) {
+    if (at->is_object()) {
+      at = at->find(step);
+    } else if (at->is_array() && !step.empty() && std::all_of(step.begin(), step.end(), [](char c) {
+                 return c >= '0' && c <= '9';
+               })) {
+      const std::size_t i = std::stoul(step);
+      at = i < at->items().size() ? &at->items()[i] : nullptr;
+    } else {
+      at = nullptr;
+    }
+    if (at == nullptr) return nullptr;
+  }
+  return at;
+}
+
+// The result as the engine tests write it: compact JSON (of the member at
+// the path, "<no member>" when there is none), or "error: " and the error's
+// text.
+std::string run(Engine& engine, const std::string& id, const std::string& params,
+                const std::vector<std::string>& path, std::string& fault) {
+  core::Result<core::json::JsonValue> parsed = core::json::parse(params);
+  if (!parsed.ok()) {
+    fault = "the parameters are not JSON: " + parsed.error();
+    return {};
+  }
+  CommandResult<core::json::JsonValue> r = dispatch_command(engine, id, std::move(parsed).value());
+  if (!r.ok()) return "error: " + r.error().text();
+  const core::json::JsonValue* member = member_at(r.value(), path);
+  return member != nullptr ? core::json::to_string(*member) : "<no member>";
+}
+
+// gtest prints a failing test's parameter: its name is enough.
+void PrintTo(const CaseSection& section, std::ostream* os) { *os << section.name; }
+
+class CommandCaseFile : public ::testing::TestWithParam<CaseSection> {};
+
+TEST_P(CommandCaseFile, EveryLineHolds) {
+  const CaseSection& section = GetParam();
+  for (const std::string& fault : section.faults) ADD_FAILURE() << fault;
+  Engine engine;
+  engine.new_workbook();
+  for (const CaseLine& line : section.lines) {
+    const Document* doc = engine.active_document();
+    ASSERT_NE(doc, nullptr) << line.where << ": no document is open";
+    std::uint64_t sheet_index = 0;
+    std::string fault;
+    switch (line.kind) {
+      case CaseLine::Kind::SetCell: {
+        const auto place = locate(*doc->workbook, line.cell, sheet_index);
+        ASSERT_TRUE(place.has_value()) << line.where << ": no such cell: " << line.cell;
+        core::json::JsonValue params = core::json::JsonValue::object();
+        params.set("cell", place->second.to_a1());
+        params.set("input", line.input);
+        params.set("sheet", sheet_index);
+        CommandResult<core::json::JsonValue> r = dispatch_command(engine, "cell.set", std::move(params));
+        ASSERT_TRUE(r.ok()) << line.where << ": " << line.text << " failed: " << r.error().text();
+        break;
+      }
+      case CaseLine::Kind::CellValue:
+      case CaseLine::Kind::CellInput: {
+        const auto place = locate(*doc->workbook, line.cell, sheet_index);
+        ASSERT_TRUE(place.has_value()) << line.where << ": no such cell: " << line.cell;
+        const auto [sheet, at] = *place;
+        if (line.kind == CaseLine::Kind::CellValue) {
+          EXPECT_EQ(test_support::show(sheet->value_at(at.row, at.col)),
+                    test_support::show(*test_support::parse_shown(*line.expected)))
+              << line.where << ": " << line.text;
+        } else {
+          EXPECT_EQ(sheet->input_text_at(at.row, at.col), *line.expected) << line.where << ": " << line.text;
+        }
+        break;
+      }
+      case CaseLine::Kind::Command: {
+        const std::string got = run(engine, line.id, line.params, line.path, fault);
+        ASSERT_TRUE(fault.empty()) << line.where << ": " << fault;
+        if (line.expected) {
+          EXPECT_EQ(got, *line.expected) << line.where << ": " << line.text;
+        } else {
+          ASSERT_NE(got.rfind("error: ", 0), 0u) << line.where << ": " << line.text << " failed: " << got;
+        }
+        break;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandCaseFile, ::testing::ValuesIn(all_sections()),
+                         [](const ::testing::TestParamInfo<CaseSection>& info) { return info.param.name; });
+
+// ---- the reader itself ----
+
+std::vector<CaseSection> read_text(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<CaseSection> sections;
+  read_cases(in, "t.cases", "t", sections);
+  return sections;
+}
+
+TEST(CommandCaseReader, ReadsEachKindOfLine) {
+  const std::vector<CaseSection> sections = read_text(
+      "# a comment\n"
+      "[First]\n"
+      "@cell Sheet2!B3 =SUM(1, 2)\n"
+      "home.bold {\"range\":\"A1\"}\n"
+      "names.add {\"name\":\"a => b\",\"refersTo\":\"{1}\"} => {\"ok\":true}\n"
+      "view.zoomIn => error: nothing\n"
+      "cell A1 => \"x => y\"\n"
+      "input Sheet2!B3 => =SUM(1, 2)\n"
+      "undo\n"
+      "redo => null\n"
+      "document.inspect @ sheets.0.zoom => 55\n");
+  ASSERT_EQ(sections.size(), 1u);
+  const CaseSection& s = sections[0];
+  EXPECT_EQ(s.name, "t_First");
+  EXPECT_TRUE(s.faults.empty()) << s.faults.front();
+  ASSERT_EQ(s.lines.size(), 9u);
+  EXPECT_EQ(s.lines[0].kind, CaseLine::Kind::SetCell);
+  EXPECT_EQ(s.lines[0].cell, "Sheet2!B3");
+  EXPECT_EQ(s.lines[0].input, "=SUM(1, 2)");
+  EXPECT_EQ(s.lines[1].id, "home.bold");
+  EXPECT_EQ(s.lines[1].params, "{\"range\":\"A1\"}");
+  EXPECT_FALSE(s.lines[1].expected.has_value());
+  // An arrow inside the parameters is theirs, not the result's.
+  EXPECT_EQ(s.lines[2].params, "{\"name\":\"a => b\",\"refersTo\":\"{1}\"}");
+  EXPECT_EQ(s.lines[2].expected, "{\"ok\":true}");
+  EXPECT_EQ(s.lines[3].params, "{}");
+  EXPECT_EQ(s.lines[3].expected, "error: nothing");
+  EXPECT_EQ(s.lines[4].kind, CaseLine::Kind::CellValue);
+  EXPECT_EQ(s.lines[4].cell, "A1");
+  EXPECT_EQ(s.lines[4].expected, "\"x => y\"");
+  EXPECT_EQ(s.lines[5].kind, CaseLine::Kind::CellInput);
+  EXPECT_EQ(s.lines[5].expected, "=SUM(1, 2)");
+  EXPECT_EQ(s.lines[6].id, "edit.undo");
+  EXPECT_FALSE(s.lines[6].expected.has_value());
+  EXPECT_EQ(s.lines[7].id, "edit.redo");
+  EXPECT_EQ(s.lines[7].expected, "null");
+  EXPECT_EQ(s.lines[8].path, (std::vector<std::string>{"sheets", "0", "zoom"}));
+  EXPECT_EQ(s.lines[8].expected, "55");
+}
+
+TEST(CommandCaseReader, FindsTheMemberAtAPath) {
+  const core::json::JsonValue value = core::json::parse(R"({"a":[{"b":1},{"b":[true]}],"c":null})").value();
+  struct Case {
+    std::vector<std::string> path;
+    std::string found;  // empty: none
+  };
+  const std::vector<Case> cases{{{}, R"({"a":[{"b":1},{"b":[true]}],"c":null})"},
+                                {{"a", "1", "b", "0"}, "true"},
+                                {{"c"}, "null"},
+                                {{"a", "2"}, ""},
+                                {{"a", "x"}, ""},
+                                {{"a", "-1"}, ""},
+                                {{"d"}, ""},
+                                {{"c", "0"}, ""}};
+  for (const Case& c : cases) {
+    const core::json::JsonValue* at = member_at(value, c.path);
+    EXPECT_EQ(at ? core::json::to_string(*at) : std::string(), c.found) << testing::PrintToString(c.path);
+  }
+}
+
+TEST(CommandCaseReader, ReportsWhatItCannotRead) {
+  struct Case {
+    std::string text;
+    std::string fault;  // a piece of the one fault expected
+  };
+  const std::vector<Case> cases{
+      {"home.bold\n", "t.cases:1: a line before the first [Name]"},
+      {"[S]\nhome.bold {\"range\":\"A1\"\n", "t.cases:2: the parameters do not close"},
+      {"[S]\nhome.bold {} junk\n", "t.cases:2: expected \"=> result\""},
+      {"[S]\ncell A1 1\n", "t.cases:2: cell needs \"=> expected\""},
+      {"[S]\ncell A1 => nonsense\n", "t.cases:2: not a value: nonsense"},
+      {"[S]\nbold {}\n", "t.cases:2: not a case line"},
+      {"[S]\n@cell\n", "t.cases:2: @cell needs a cell"},
+      {"[S]\nundo junk\n", "t.cases:2: expected \"=> result\" after undo"},
+      {"[S]\nhome.bold {}\n", "t.cases: t_S checks nothing"},
+      {"[S\n", "t.cases:1: bad heading"},
+      {"[S]\ndocument.inspect @ dirty\n", "t.cases:2: expected \"@ member => result\""},
+      {"[S]\ndocument.inspect @ => 1\n", "t.cases:2: expected \"@ member => result\""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<CaseSection> sections = read_text(c.text);
+    std::vector<std::string> faults;
+    for (const CaseSection& s : sections) faults.insert(faults.end(), s.faults.begin(), s.faults.end());
+    ASSERT_EQ(faults.size(), 1u) << c.text;
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+}
+
+}  // namespace
+}  // namespace command_cases_test
+}  // namespace tabloom::engine
