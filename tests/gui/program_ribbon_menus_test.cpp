@@ -733,5 +733,52 @@ TEST_F(ProgramRibbonMenus, TheViewButtonsLightTheSheetsView) {
   }
 }
 
+// The Icons gallery shows its thirty icons six to a row, and a click
+// inserts the icon it shows; the Symbol gallery's thirty symbols end with
+// the star and the fractions, and a click adds its symbol to the cell.
+TEST_F(ProgramRibbonMenus, TheIconAndSymbolGalleriesOfferTheirThirtyEntriesAndInsertThem) {
+  mcp::ControlClient& c = client();
+  test::control_call(c, "ui.ribbon", R"({"tab":"Insert"})");
+  JsonValue report = menus_settled(c);
+  menus_click(c, menus_control(report, "picker:insert.icons"));
+  report = menus_settled(c);
+  const auto icons = menus_controls_starting(report, "insert.icons/");
+  ASSERT_EQ(icons.size(), 30u);
+  const char* ends[] = {"line chart", "lock", "search", "home", "validation"};  // the last of each row
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    const bool row_start = i % 6 == 0;
+    if (i > 0) {
+      if (row_start) {
+        EXPECT_GT(icons[i].second.y, icons[i - 1].second.y) << icons[i].first;
+      } else {
+        EXPECT_EQ(icons[i].second.y, icons[i - 1].second.y) << icons[i].first;
+      }
+    }
+    if (i % 6 == 5) {
+      EXPECT_EQ(icons[i].first, std::string("insert.icons/") + ends[i / 6]);
+    }
+  }
+  (void)test::kept_screenshot(c, "gui-ribbon-menus-icons.png");
+  ASSERT_EQ(pick("picker:insert.icons", "insert.icons/calculator"), "");
+  EXPECT_EQ(menus_last_journal(c), R"(insert.icons {"name":"calculator"})");
+
+  test::control_call(c, "engine.execute", R"({"command":"cell.set","params":{"cell":"B2","input":"Half "}})");
+  test::control_call(c, "engine.execute", R"({"command":"selection.set","params":{"range":"B2"}})");
+  test::control_call(c, "ui.ribbon", R"({"tab":"Insert"})");  // the new icon brought its own tab
+  // (The Symbol button, last on the tab, may lie past the ribbon's scroll edge.)
+  test::control_call(c, "ui.ribbon", R"({"click":"picker:insert.symbol"})");
+  report = menus_settled(c);
+  const auto symbols = menus_controls_starting(report, "insert.symbol/");
+  ASSERT_EQ(symbols.size(), 30u) << core::json::to_string(*report.find("ribbon")->find("openMenu")) << " "
+                                 << menus_control(report, "picker:insert.symbol").found << " "
+                                 << report.find("ribbon")->find("body")->as_string();
+  EXPECT_EQ(symbols[17].first, "insert.symbol/\u03A3");  // the Greek capital, not the sum sign
+  EXPECT_EQ(symbols[27].first, "insert.symbol/\u2605");
+  EXPECT_EQ(symbols[29].first, "insert.symbol/\u00BC");
+  ASSERT_EQ(pick("picker:insert.symbol", "insert.symbol/\u00BD"), "");
+  const JsonValue b2 = test::control_call(c, "engine.execute", R"({"command":"cell.get","params":{"cell":"B2"}})");
+  EXPECT_NE(core::json::to_string(b2).find("Half \u00BD"), std::string::npos) << core::json::to_string(b2);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -38,6 +38,8 @@ std::vector<IconPoint> icon_screen_points(const IconCanvas& c, std::span<const I
 
 }  // namespace
 
+std::span<const std::pair<std::string_view, Icon>> named_icons() { return kIconNames; }
+
 std::optional<Icon> icon_by_name(std::string_view name) {
   for (const auto& [text, icon] : kIconNames) {
     if (core::equals_ascii_ci(text, name)) return icon;

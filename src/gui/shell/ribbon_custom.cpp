@@ -639,44 +639,47 @@ void draw_function_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a,
 }
 
 void draw_icon_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  static constexpr std::pair<const char*, Icon> kIcons[] = {
-      {"chart", Icon::Chart},   {"table", Icon::Table},     {"sum", Icon::Sum},          {"filter", Icon::Filter},
-      {"lock", Icon::Lock},     {"comment", Icon::Comment}, {"picture", Icon::Picture},  {"book", Icon::Book},
-      {"folder", Icon::Folder}, {"search", Icon::Search},   {"calc", Icon::Calculator},  {"check", Icon::Check},
-      {"pie chart", Icon::PieChart}, {"line chart", Icon::LineChart}, {"home", Icon::Home}, {"pen", Icon::Pen},
-      {"link", Icon::Link},     {"settings", Icon::Settings}};
   if (!large_opener(p, row, a, r, "ribbon_gallery_icons")) return;
   int i = 0;
-  for (const auto& [name, icon] : kIcons) {
+  for (const auto& [name, icon] : named_icons()) {
     if (i++ % 6 != 0) ImGui::SameLine();
-    ImGui::PushID(name);
+    const std::string id = "insert.icons/" + std::string(name);
+    ImGui::PushID(id.c_str());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    if (ImGui::InvisibleButton("icon", cv2(36 * p.z, 36 * p.z))) {
+    const float cell = 36 * p.z;
+    if (ImGui::InvisibleButton("icon", cv2(cell, cell))) {
       JsonValue params = JsonValue::object();
       params.set("name", std::string(name));
       issue(p.app, "insert.icons", std::move(params));
       ImGui::CloseCurrentPopup();
     }
+    record_control(p.app, id, "galleryItem", Rect{at.x, at.y, cell, cell}, false, true);
     if (ImGui::IsItemHovered()) {
-      ImGui::GetWindowDrawList()->AddRectFilled(at, cv2(at.x + 36 * p.z, at.y + 36 * p.z), paint_colour(p.pal.hover), 4);
+      ImGui::GetWindowDrawList()->AddRectFilled(at, cv2(at.x + cell, at.y + cell), paint_colour(p.pal.hover), 4);
       ui::tooltip(ui::as_is(name, ui::AsIs::Name));
     }
     DrawListIconPainter painter(ImGui::GetWindowDrawList());
-    paint_icon(painter, IconRect{at.x + 8 * p.z, at.y + 8 * p.z, 20 * p.z, 20 * p.z}, icon, icon_colour(paint_colour(p.pal.text)));
+    const float inset = 6 * p.z;
+    paint_icon(painter, IconRect{at.x + inset, at.y + inset, cell - 2 * inset, cell - 2 * inset}, icon,
+               icon_colour(paint_colour(p.pal.text)));
     ImGui::PopID();
   }
   end_ribbon_popup(p);
 }
 
 void draw_symbol_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  static constexpr const char* kSymbols[] = {"€", "£", "¥", "©", "®", "™", "±", "≠", "≤", "≥", "÷", "×",
-                                             "∞", "µ", "α", "β", "π", "Ω", "∑", "√", "°", "•", "…", "→",
-                                             "←", "↑", "↓", "✓", "§", "¶"};
+  static constexpr const char* kSymbols[] = {"€", "£", "¥", "©", "®", "™", "±", "≠", "≤", "≥",
+                                             "÷", "×", "∞", "µ", "α", "β", "π", "Σ", "Ω", "°",
+                                             "•", "…", "→", "←", "↑", "↓", "✓", "★", "½", "¼"};
   if (!large_opener(p, row, a, r, "ribbon_gallery_symbols")) return;
   int i = 0;
   for (const char* s : kSymbols) {
     if (i++ % 10 != 0) ImGui::SameLine();
-    if (ui::button(ui::as_is(s, ui::AsIs::Symbol), s, 28 * p.z, 28 * p.z)) {
+    const std::string id = std::string("insert.symbol/") + s;
+    const bool clicked = ui::button(ui::as_is(s, ui::AsIs::Symbol), s, 28 * p.z, 28 * p.z);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    record_control(p.app, id, "galleryItem", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true);
+    if (clicked) {
       JsonValue params = JsonValue::object();
       params.set("char", std::string(s));
       issue(p.app, "insert.symbol", std::move(params));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace tabloom::gui {
 
@@ -65,6 +66,8 @@ void paint_icon(IconPainter& painter, IconRect rect, Icon icon, IconColor colour
 
 // The icon an Icon shape names ("line chart", any ASCII case), or none.
 std::optional<Icon> icon_by_name(std::string_view name);
+// The thirty named icons, in the order the Icons gallery shows them.
+std::span<const std::pair<std::string_view, Icon>> named_icons();
 
 // The muted colour: every premultiplied channel times 0.45, rounded.
 IconColor muted_icon_color(IconColor colour);
