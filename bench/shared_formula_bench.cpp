@@ -4,8 +4,9 @@
 // state hold per formula cell (heap_B_per_formula: bytes in use after the
 // open and the recalculation, less those in use before, over the formula
 // count; the dependency graph included, and the graph's own share) and the time of the open and of the
-// recalculation apart. Run one benchmark per process (--benchmark_filter)
-// for clean peaks.
+// recalculation apart; beside them the same chain set into an empty workbook
+// one cell at a time through the model, then calculated. Run one benchmark
+// per process (--benchmark_filter) for clean peaks.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -28,15 +29,18 @@ using namespace tabloom;
 
 constexpr std::uint32_t kChainCells = 1'000'000;
 
+// The chain, each formula set into an empty workbook one cell at a time.
+model::Workbook chain_set_one_at_a_time() {
+  model::Workbook w;
+  model::Sheet& s = *w.sheet_mut(0);
+  s.set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
+  for (std::uint32_t r = 1; r < kChainCells; ++r)
+    s.set_cell(r, 0, model::Cell::with_formula(model::SavedFormula::from_text("=A" + std::to_string(r) + "+1")));
+  return w;
+}
+
 const model::Workbook& chain_workbook() {
-  static const model::Workbook wb = [] {
-    model::Workbook w;
-    model::Sheet& s = *w.sheet_mut(0);
-    s.set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
-    for (std::uint32_t r = 1; r < kChainCells; ++r)
-      s.set_cell(r, 0, model::Cell::with_formula(model::SavedFormula::from_text("=A" + std::to_string(r) + "+1")));
-    return w;
-  }();
+  static const model::Workbook wb = chain_set_one_at_a_time();
   return wb;
 }
 
@@ -116,8 +120,13 @@ void BM_SharedFormula_ChainXlsxOpenCalc(benchmark::State& st) {
   });
 }
 
+void BM_SharedFormula_ChainSetOneAtATimeCalc(benchmark::State& st) {
+  open_and_calculate(st, []() -> std::optional<model::Workbook> { return chain_set_one_at_a_time(); });
+}
+
 }  // namespace
 
+BENCHMARK(BM_SharedFormula_ChainSetOneAtATimeCalc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SharedFormula_ChainJsonOpenCalc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SharedFormula_ChainXlsxOpenCalc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -19,9 +19,9 @@ namespace {
 // or 32 at a time out of one ordinary heap block (a slab): the heap's own
 // aligned allocation would leave a fragment beside every block. A slab
 // counts its live records and, while it is its thread's current slab, one
-// more for the thread; the last release frees it. Slots are never handed
-// out twice, so the slab size bounds what a few surviving records keep
-// alive.
+// more for the thread; the last release frees it. A slot is handed out
+// again only when its record goes before the next is carved, so the slab
+// size bounds what a few surviving records keep alive.
 constexpr std::size_t kBlockBytes = 4096;
 constexpr std::size_t kSlabBytes = 32 * kBlockBytes;
 
@@ -51,13 +51,28 @@ void release_record(void* p) {
 }
 
 // The slab and block this thread carves records from.
+class Arena;
+// The thread's arena while it lives (a plain pointer, still readable while
+// the thread's other objects are torn down after it).
+thread_local Arena* t_arena = nullptr;
+
 class Arena {
  public:
-  Arena() = default;
+  Arena() { t_arena = this; }
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
+    t_arena = nullptr;
     if (slab_ != nullptr) release_slab(slab_);
+  }
+
+  // Takes back the room of a released record of `bytes` at `p` when it was
+  // the last one carved (a record made and dropped at once, as a store does
+  // that gives a formula the body of the one beside it): the next record
+  // takes its place.
+  void give_back(const void* p, std::size_t bytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    if (slab_ != nullptr && at + bytes == next_) next_ = at;
   }
 
   // Room for one record of `bytes` (at most kBlockBytes - kHeaderBytes)
@@ -123,7 +138,10 @@ struct BlockAllocator {
     }
     throw std::bad_alloc();
   }
-  void deallocate(T* p, std::size_t) noexcept { release_record(p); }
+  void deallocate(T* p, std::size_t) noexcept {
+    if (Arena* arena = t_arena) arena->give_back(p, sizeof(T));
+    release_record(p);
+  }
 
   template <class U>
   bool operator==(const BlockAllocator<U>&) const noexcept {

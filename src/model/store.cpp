@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 
+#include "formula/ast.h"
 #include "model/internal/cellmap_chunk.h"
 
 namespace tabloom::model {
@@ -221,12 +223,62 @@ void CellStore::insert_new_row(Band& band, std::uint32_t row_offset, std::uint32
   if (c->size() > kChunkCells) split_if_large(band, ci, row_offset);
 }
 
+namespace {
+
+// The formula `beside` (stored at `beside_at`) moved to `at`, sharing its
+// body, when that is `formula` (whose text is `text`) itself: the same text,
+// the same tree and the same other fields.
+std::optional<SavedFormula> moved_from_beside(const SavedFormula& beside, CellRef beside_at,
+                                              const SavedFormula& formula, const std::string& text, CellRef at) {
+  const formula::Expr* tree = beside.cached_expr().get();
+  if (tree == nullptr || beside.body_id() == formula.body_id() || beside.array() ||
+      tree->kind() != formula.cached_expr()->kind() || beside.legacy_implicit() != formula.legacy_implicit() ||
+      beside.file_functions() != formula.file_functions())
+    return std::nullopt;
+  std::optional<SavedFormula> moved =
+      beside.moved_by(std::int64_t{at.row} - beside_at.row, std::int64_t{at.col} - beside_at.col);
+  if (!moved) return std::nullopt;
+  // The text, as the file or the person wrote it, then the tree it stands for.
+  std::string printed;
+  moved->append_text(printed);
+  if (printed != text) return std::nullopt;
+  const ExprRef moved_tree = moved->expr_view();
+  if (!moved_tree || !formula::Expr::equals(*moved_tree, *formula.cached_expr())) return std::nullopt;
+  return moved;
+}
+
+// Formulas stored one by one down a column or along a row (typed, pasted
+// cell by cell, read from a file that does not share them) are most often
+// the formula above or on the left moved: they then share its body, as
+// filled formulas do. `formula` is replaced by that formula when it is one.
+void share_with_beside(const CellStore& store, std::uint32_t row, std::uint32_t col, FormulaRef& formula) {
+  if (formula->row_offset() != 0 || formula->col_offset() != 0 || !formula->cached_expr() || formula->array()) return;
+  const CellRef at{row, col};
+  std::string text;
+  const auto take = [&](CellRef beside) {
+    const std::optional<CellView> there = store.get(beside);
+    if (!there || !there->formula()) return false;
+    if (text.empty()) text = formula->text();
+    std::optional<SavedFormula> moved = moved_from_beside(*there->formula(), beside, *formula, text, at);
+    if (!moved) return false;
+    // Dropped first, so that the new record may take the room of this one.
+    formula.reset();
+    formula = make_formula_ref(std::move(*moved));
+    return true;
+  };
+  if (row > 0 && take(CellRef{row - 1, col})) return;
+  if (col > 0) take(CellRef{row, col - 1});
+}
+
+}  // namespace
+
 bool CellStore::insert(std::uint32_t row, std::uint32_t col, Cell cell) {
   if (!on_sheet(row, col)) return false;
   if (cell.is_blank()) {
     remove(row, col);
     return true;
   }
+  if (cell.formula) share_with_beside(*this, row, col, cell.formula);
   Band* band = band_for_write(row >> kBandShift);
   const std::uint32_t offset = row & (kBandRows - 1);
   const std::uint32_t key = make_key(offset, col);

@@ -3,6 +3,7 @@
 // texts, values and saved bytes after opening, recalculating and editing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <span>
@@ -51,8 +52,12 @@ constexpr std::size_t kSharingKinds = 10;
 // A workbook of random numbers in A:C (and on Other) with formula columns
 // filled down D:I, each column drawing its kind at random, every formula
 // with its own tree; with `raw_texts`, two formulas written in a form that
-// is not the canonical one (which the OOXML reader does not keep).
-model::Workbook sharing_workbook(std::uint32_t seed, bool raw_texts = true) {
+// is not the canonical one (which the OOXML reader does not keep). The
+// formulas are stored from the last row up and the last column left, so
+// that none finds beside it the formula it would share; with `in_order`,
+// from the first down, each sharing the body of the formula above or on
+// the left when it is that formula moved.
+model::Workbook sharing_workbook(std::uint32_t seed, bool raw_texts = true, bool in_order = false) {
   std::mt19937 rng(seed);
   model::Workbook wb;
   wb.push_sheet(model::Sheet::new_named("Other"));
@@ -64,17 +69,24 @@ model::Workbook sharing_workbook(std::uint32_t seed, bool raw_texts = true) {
     }
     other.set_cell(row, 1, model::Cell::from_value(core::Value::number(static_cast<double>(rng() % 10))));
   }
+  std::vector<std::pair<core::CellRef, std::string>> formulas;
   for (std::uint32_t col = 3; col < 9; ++col) {
     const std::size_t kind = rng() % kSharingKinds;
     for (std::uint32_t r = 1; r <= kSharingRows; ++r) {
       // A few cells break the column's pattern.
       const std::size_t k = rng() % 8 == 0 ? rng() % kSharingKinds : kind;
-      s.set_cell(r - 1, col, model::Cell::with_formula(model::SavedFormula::from_text(sharing_formula(k, r))));
+      formulas.emplace_back(core::CellRef{r - 1, col}, sharing_formula(k, r));
     }
   }
+  std::sort(formulas.begin(), formulas.end(), [in_order](const auto& a, const auto& b) {
+    const auto key = [](core::CellRef at) { return std::pair{at.row, at.col}; };
+    return in_order ? key(a.first) < key(b.first) : key(b.first) < key(a.first);
+  });
+  for (const auto& [at, text] : formulas)
+    s.set_cell(at.row, at.col, model::Cell::with_formula(model::SavedFormula::from_text(text)));
   if (raw_texts) {
-    s.set_cell(kSharingRows, 3, model::Cell::with_formula(model::SavedFormula("a5 +  1", {}, std::nullopt, false)));
     s.set_cell(kSharingRows + 1, 3, model::Cell::with_formula(model::SavedFormula("a6 +  1", {}, std::nullopt, false)));
+    s.set_cell(kSharingRows, 3, model::Cell::with_formula(model::SavedFormula("a5 +  1", {}, std::nullopt, false)));
   }
   calc::CalcState state;
   state.recalc_all(wb);
@@ -153,6 +165,21 @@ TEST(FormulaSharingTest, XlsxOpenSharesTreesAndChangesNothing) {
   }
 }
 
+// Formulas stored one at a time from the top share the body of the formula
+// above or on the left where they are that formula moved, and are what they
+// were with trees of their own.
+TEST(FormulaSharingTest, FormulasStoredOneByOneShareTreesAndChangeNothing) {
+  for (std::uint32_t seed = 41; seed <= 46; ++seed) {
+    SCOPED_TRACE(seed);
+    const model::Workbook own = sharing_workbook(seed);
+    const model::Workbook in_order = sharing_workbook(seed, true, true);
+    EXPECT_GT(distinct_bodies(own), 360u);
+    EXPECT_LT(distinct_bodies(in_order), 120u);
+    expect_same_formulas(in_order, own);
+    EXPECT_EQ(in_order.to_json_bytes(), own.to_json_bytes());
+  }
+}
+
 // The dependency graph reads a shared tree where the formula stands.
 TEST(FormulaSharingTest, PrecedentsOfAMovedFormulaAreThoseOfItsText) {
   const model::Workbook wb = sharing_workbook(31);
@@ -183,17 +210,26 @@ TEST(FormulaSharingTest, EditsOfSharedFormulasMatchOwnTrees) {
       {"data.sort", R"({"range":"A2:I40","header":false,"keys":[{"column":"B","order":"desc"}]})"},
       {"home.deleteRows", R"({"rows":"3:4"})"},
       {"cell.set", R"({"cell":"A10","input":"7"})"},
+      {"cell.set", R"({"cell":"D8","input":"=A8+B8*2"})"},
+      {"cell.set", R"({"cell":"D9","input":"=A9+B9*2"})"},
+      {"home.insertRows", R"({"rows":"9"})"},
+      {"edit.undo", "{}"},
+      {"edit.undo", "{}"},
+      {"edit.redo", "{}"},
   };
   for (std::uint32_t seed = 21; seed <= 24; ++seed) {
     SCOPED_TRACE(seed);
     const model::Workbook own = sharing_workbook(seed);
     auto read = model::Workbook::from_json_bytes(own.to_json_bytes());
     ASSERT_TRUE(read.ok()) << read.error();
+    const model::Workbook in_order = sharing_workbook(seed, true, true);
     Engine shared_engine;
     Engine own_engine;
+    Engine in_order_engine;
     const model::Workbook& shared = *read;
     for (const std::pair<Engine*, const model::Workbook*>& p :
-         {std::pair<Engine*, const model::Workbook*>{&shared_engine, &shared}, {&own_engine, &own}}) {
+         {std::pair<Engine*, const model::Workbook*>{&shared_engine, &shared}, {&own_engine, &own},
+          {&in_order_engine, &in_order}}) {
       p.first->new_workbook();
       Document& doc = *p.first->active_document_mut();
       doc.workbook = make_workbook_ref(p.second->duplicate());
@@ -203,11 +239,16 @@ TEST(FormulaSharingTest, EditsOfSharedFormulasMatchOwnTrees) {
       SCOPED_TRACE(id + " " + params);
       auto a = dispatch_command(shared_engine, id, js(params));
       auto b = dispatch_command(own_engine, id, js(params));
+      auto c = dispatch_command(in_order_engine, id, js(params));
       ASSERT_EQ(a.ok(), b.ok());
+      ASSERT_EQ(c.ok(), b.ok());
       const model::Workbook& mine = *shared_engine.active_document()->workbook;
       const model::Workbook& theirs = *own_engine.active_document()->workbook;
+      const model::Workbook& ordered = *in_order_engine.active_document()->workbook;
       ASSERT_EQ(mine.to_json_bytes(), theirs.to_json_bytes());
+      ASSERT_EQ(ordered.to_json_bytes(), theirs.to_json_bytes());
       expect_same_formulas(mine, theirs);
+      expect_same_formulas(ordered, theirs);
     }
   }
 }

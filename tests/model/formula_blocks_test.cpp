@@ -84,6 +84,32 @@ TEST(FormulaBlocks, RecordsSitSideBySideAndTheirBlocksGoBackToTheHeap) {
   EXPECT_LT(heap_bytes_in_use(), before + held / 8) << "held " << held;
 }
 
+// A record released as soon as it was made (as a store releases a formula
+// it gives the body of the formula beside it) leaves its room to the next:
+// the records kept sit side by side as if it had never been made.
+TEST(FormulaBlocks, ARecordDroppedAtOnceLeavesItsRoomToTheNext) {
+  const SavedFormula formula = SavedFormula::from_text("A1+1");
+  constexpr std::size_t kCount = 50000;
+  std::vector<FormulaRef> records;
+  records.reserve(kCount);
+  const std::size_t before = heap_bytes_in_use();
+  for (std::size_t i = 0; i < kCount; ++i) {
+    FormulaRef dropped = make_formula_ref(formula);
+    dropped.reset();
+    records.push_back(make_formula_ref(formula));
+  }
+  EXPECT_LT(heap_bytes_in_use() - before, kCount * 44);
+  for (const FormulaRef& r : records) ASSERT_EQ(r->text(), "A1+1");
+  // A record released while a newer one lives keeps its room.
+  FormulaRef older = make_formula_ref(formula);
+  const FormulaRef newer = make_formula_ref(formula);
+  const void* room = older.get();
+  older.reset();
+  const FormulaRef next = make_formula_ref(formula);
+  EXPECT_NE(static_cast<const void*>(next.get()), room);
+  EXPECT_EQ(newer->text(), "A1+1");
+}
+
 }  // namespace
 }  // namespace formula_blocks_test
 }  // namespace tabloom::model

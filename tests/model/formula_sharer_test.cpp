@@ -2,7 +2,9 @@
 // shares while a sheet is read and what it keeps apart.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "model/cell.h"
+#include "model/store.h"
 
 namespace tabloom::model {
 namespace {
@@ -303,6 +306,136 @@ TEST(FormulaSharerTest, SharingAgreesWithPrintingTheMovedBody) {
   // Both answers are met often enough to mean something.
   EXPECT_GT(shared, 2000);
   EXPECT_GT(kept_apart, 2000);
+}
+
+}  // namespace
+}  // namespace tabloom::model
+
+namespace tabloom::model {
+namespace {
+
+// A column (or row) of formulas stored one cell at a time, as typing or a
+// reader that does not share them stores them.
+struct Entered {
+  const char* name;
+  std::vector<SavedFormula> formulas;  // for rows 0, 1, ... (or columns with `across`)
+  bool across = false;
+  std::size_t bodies;                   // distinct bodies once stored
+};
+
+std::vector<SavedFormula> texts(std::initializer_list<const char*> list) {
+  std::vector<SavedFormula> out;
+  for (const char* t : list) out.push_back(SavedFormula::from_text(t));
+  return out;
+}
+
+// Each formula stored beside the formula it is moved takes that one's body;
+// any other keeps its own, and every formula keeps its text, tree and fields.
+TEST(FormulaSharerTest, FormulasStoredOneByOneShareTheBodyOfTheFormulaBeside) {
+  FileFunctions prefixed{{"SORT", {FileFunctionPrefix::Xlfn}}};
+  const Entered cases[] = {
+      {"chain down", texts({"=A1+1", "=A2+1", "=A3+1", "=A4+1"}), false, 1},
+      {"along a row", texts({"=A1*2", "=B1*2", "=C1*2"}), true, 1},
+      {"absolute only", texts({"=$A$1+1", "=$A$1+1", "=$A$1+1"}), false, 1},
+      {"no reference", texts({"=1+2", "=1+2"}), false, 1},
+      {"other sheet and ranges", texts({"=SUM(Other!A1:B2)+$C1", "=SUM(Other!A2:B3)+$C2"}), false, 1},
+      {"whole columns stay", texts({"=SUM(A:A)", "=SUM(A:A)"}), false, 1},
+      {"whole rows move", texts({"=SUM(1:1)", "=SUM(2:2)"}), false, 1},
+      {"whole rows typed alike", texts({"=SUM(1:1)", "=SUM(1:1)"}), false, 2},
+      {"the same text is not the formula moved", texts({"=A1+1", "=A1+1"}), false, 2},
+      {"alternating", texts({"=A1+1", "=A2*2", "=A3+1", "=A4*2"}), false, 4},
+      {"quoted texts differ", texts({"=A1&\"A1\"", "=A2&\"A2\""}), false, 2},
+      {"off the sheet above", texts({"=B1048576", "=B1"}), false, 2},
+      {"as written, not canonical",
+       {SavedFormula("a1 + 1", {}, std::nullopt, false).with_parsed_tree(),
+        SavedFormula("a2 + 1", {}, std::nullopt, false).with_parsed_tree()},
+       false, 2},
+      {"prefixes", {SavedFormula("SORT(A1)", prefixed, std::nullopt, false).with_parsed_tree(),
+                    SavedFormula("SORT(A2)", {}, std::nullopt, false).with_parsed_tree()},
+       false, 2},
+      {"flags", {SavedFormula::from_text("=A1+1"), SavedFormula("A2+1", {}, std::nullopt, true).with_parsed_tree()},
+       false, 2},
+      {"arrays", {SavedFormula::from_text("=A1+1").with_array(core::RangeRef::parse_a1("B1:B1")),
+                  SavedFormula::from_text("=A2+1").with_array(core::RangeRef::parse_a1("B2:B2"))},
+       false, 2},
+      {"no tree", {SavedFormula("A1+", {}, std::nullopt, false), SavedFormula("A2+", {}, std::nullopt, false)},
+       false, 2},
+  };
+  for (const Entered& c : cases) {
+    SCOPED_TRACE(c.name);
+    CellStore store;
+    std::vector<core::CellRef> at;
+    for (std::size_t i = 0; i < c.formulas.size(); ++i) {
+      const auto n = static_cast<std::uint32_t>(i);
+      at.push_back(c.across ? core::CellRef{4, n} : core::CellRef{n, 1});
+      store.insert(at.back(), Cell::with_formula(c.formulas[i]));
+    }
+    std::set<const void*> bodies;
+    for (std::size_t i = 0; i < c.formulas.size(); ++i) {
+      const FormulaRef& stored = store.get(at[i])->formula();
+      bodies.insert(stored->body_id());
+      EXPECT_EQ(stored->text(), c.formulas[i].text()) << i;
+      EXPECT_EQ(*stored, c.formulas[i]) << i;
+      const ExprRef a = stored->expr_view();
+      const ExprRef b = c.formulas[i].expr_view();
+      ASSERT_EQ(a == nullptr, b == nullptr) << i;
+      if (a) {
+        EXPECT_TRUE(formula::Expr::equals(*a, *b)) << i;
+      }
+      EXPECT_EQ(stored->file_functions(), c.formulas[i].file_functions()) << i;
+      EXPECT_EQ(stored->legacy_implicit(), c.formulas[i].legacy_implicit()) << i;
+      EXPECT_EQ(stored->array(), c.formulas[i].array()) << i;
+    }
+    EXPECT_EQ(bodies.size(), c.bodies);
+  }
+}
+
+// An edit stores a new formula over a shared one; the copy taken before
+// (an undo snapshot) keeps every formula as it was.
+TEST(FormulaSharerTest, AnEditAmongSharedFormulasChangesOnlyItsCell) {
+  CellStore store;
+  for (std::uint32_t r = 0; r < 50; ++r)
+    store.insert(r, 0, Cell::with_formula(SavedFormula::from_text("=B" + std::to_string(r + 1) + "*2")));
+  const CellStore before = store;
+  store.insert(20, 0, Cell::with_formula(SavedFormula::from_text("=C21-1")));
+  store.insert(21, 0, Cell::with_formula(SavedFormula::from_text("=B22*2")));
+  for (std::uint32_t r = 0; r < 50; ++r) {
+    const std::string n = std::to_string(r + 1);
+    EXPECT_EQ(before.get(r, 0)->formula()->text(), "B" + n + "*2");
+    EXPECT_EQ(store.get(r, 0)->formula()->text(), r == 20 ? "C21-1" : "B" + n + "*2");
+  }
+  EXPECT_EQ(before.get(49, 0)->formula()->body_id(), before.get(0, 0)->formula()->body_id());
+  EXPECT_NE(store.get(20, 0)->formula()->body_id(), store.get(0, 0)->formula()->body_id());
+}
+
+// Formulas made from random pieces, stored beside one another: a formula
+// shares the body of the one beside it exactly when it is that one copied
+// to its cell (the same text and tree as the copy).
+TEST(FormulaSharerTest, FormulasStoredBesideShareExactlyWhenTheyAreTheCopy) {
+  SharerTextMaker maker(20261228);
+  int shared = 0, kept_apart = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const SharerTextMaker::Template t = maker.make();
+    const bool across = maker.pick(2) == 0;
+    const core::CellRef first{static_cast<std::uint32_t>(maker.pick(30)), static_cast<std::uint32_t>(maker.pick(30))};
+    const core::CellRef next = across ? core::CellRef{first.row, first.col + 1} : core::CellRef{first.row + 1, first.col};
+    std::string text = SharerTextMaker::write(t, maker.pick(5) == 0 ? first : next);
+    if (maker.pick(3) == 0) text = maker.spoil(std::move(text));
+    const SavedFormula base = SavedFormula::from_text("=" + SharerTextMaker::write(t, first));
+    const SavedFormula typed = SavedFormula::from_text("=" + text);
+    CellStore store;
+    store.insert(first, Cell::with_formula(base));
+    store.insert(next, Cell::with_formula(typed));
+    const FormulaRef& stored = store.get(next)->formula();
+    const std::optional<SavedFormula> copy = base.moved_by(across ? 0 : 1, across ? 1 : 0);
+    const bool is_copy = copy && typed.cached_expr() && copy->text() == typed.text() &&
+                         formula::Expr::equals(*copy->expr_view(), *typed.cached_expr());
+    EXPECT_EQ(stored->body_id() == store.get(first)->formula()->body_id(), is_copy) << base.text() << " / " << text;
+    EXPECT_EQ(stored->text(), typed.text());
+    (is_copy ? shared : kept_apart) += 1;
+  }
+  EXPECT_GT(shared, 600);
+  EXPECT_GT(kept_apart, 600);
 }
 
 }  // namespace
