@@ -14,8 +14,10 @@
 #include <utility>
 
 #include "calc/state.h"
+#include "core/addr.h"
 #include "io/xlsx/workbook_reader.h"
 #include "io/xlsx/write/xlsx_writer.h"
+#include "model/table.h"
 #include "package/opc/package.h"
 
 // Private to this file: benchmarks compile together in unity batches.
@@ -108,6 +110,29 @@ void save_many(benchmark::State& st, std::uint32_t sheets, std::uint32_t cells) 
     benchmark::DoNotOptimize(bytes->data());
   }
 }
+
+// Every sheet holds a table of the same name: each save names them all
+// anew across the workbook, which must cost one pass, not one per sheet.
+void BM_SaveSheetsEachWithATable(benchmark::State& st) {
+  const auto sheets = static_cast<std::uint32_t>(st.range(0));
+  std::optional<model::Workbook> workbook = opened(many_sheets_package(sheets, 0), st);
+  if (!workbook) return;
+  for (std::size_t i = 0; i < workbook->sheet_count(); ++i) {
+    model::Table table;
+    table.name = "Data";
+    table.range = core::RangeRef::make(0, 0, 1, 0);
+    workbook->sheet_mut(i)->tables.push_back(std::move(table));
+  }
+  for (auto _ : st) {
+    auto bytes = io::xlsx::write_xlsx_package(*workbook, io::PackageKind::Xlsx);
+    if (!bytes.ok()) {
+      st.SkipWithError(bytes.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(bytes->data());
+  }
+}
+BENCHMARK(BM_SaveSheetsEachWithATable)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Open4000SheetsOfFormulasReadingTheLast(benchmark::State& st) { open_many(st, 4000, 100'000); }
 void BM_Open10000SheetsOfFormulasReadingTheLast(benchmark::State& st) { open_many(st, 10'000, 200'000); }

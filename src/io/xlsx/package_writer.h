@@ -1,8 +1,9 @@
 // The OOXML package writer of one save: parts queued with their
 // content-type overrides and Defaults (deflated as they are added when the
 // save asks for it), the workbook-wide material part writers collect,
-// relationship lists that hand out Ids, the naming state of kept parts, the
-// content-types text and the order in which parts reach the ZIP.
+// relationship lists that hand out Ids, the naming state of kept parts and
+// of tables, the content-types text and the order in which parts reach the
+// ZIP.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,14 @@ struct KeptPartNames {
   std::vector<KeptPackageRelationship> package_relationships;  // for the package root
   std::unordered_set<std::string> used_names;                  // ASCII lower case
   std::uint32_t counter = 0;                                   // last made-up number; saturates
+};
+
+// The table names handed out so far in one save (ASCII lower case), the
+// last table number used and the first sheet whose tables are not named yet.
+struct TableNaming {
+  std::unordered_set<std::string> used;
+  std::uint32_t id = 0;
+  std::size_t next_sheet = 0;
 };
 
 struct WrittenPart {
@@ -115,6 +124,7 @@ class PackageWriter {
   std::vector<std::string> persons;
   package::CellPictureIndex rich_values;
   PartCounters counters;
+  TableNaming table_naming;
   // What the save leaves out of the file, told to the user afterwards.
   ImportWarnings warnings;
   bool uses_dynamic_arrays = false;

@@ -191,7 +191,7 @@ TEST(TableWriter, NumberingRunsAcrossSheetsAndNamesAcrossTheWorkbook) {
   SheetWriteBack write_back;
   std::vector<std::string> names;
   for (std::size_t s = 0; s < 3; ++s) {
-    const std::vector<PreparedTable> prepared = prepare_tables(workbook, s);
+    const std::vector<PreparedTable> prepared = prepare_tables(workbook, s, package.table_naming);
     for (const PreparedTable& p : prepared) names.push_back(p.name);
     Relationships relationships;
     const std::string element = write_table_parts(prepared, workbook, s, package, relationships, write_back);
@@ -216,6 +216,31 @@ TEST(TableWriter, NumberingRunsAcrossSheetsAndNamesAcrossTheWorkbook) {
             "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
 }
 
+// The naming carried from sheet to sheet gives every sheet the names a
+// naming from the first sheet gives it, in whatever order sheets are asked for.
+TEST(TableWriter, NamesDoNotDependOnTheOrderSheetsAreAskedFor) {
+  model::Sheet first("First");
+  first.tables = {table("Data", "A1:A2")};
+  model::Sheet second("Second");
+  model::Sheet third("Third");
+  third.tables = {table("data", "A1:A2"), table("9", "C1:C2")};
+  model::Sheet fourth("Fourth");
+  fourth.tables = {table("Data", "A1:A2"), table("Table3", "C1:C2")};
+  const model::Workbook workbook = workbook_of({first, second, third, fourth});
+  const std::vector<std::vector<std::string>> expected = {
+      {"Data"}, {}, {"data2", "Table3"}, {"Data3", "Table32"}};
+  const std::vector<std::vector<std::size_t>> orders = {
+      {0, 1, 2, 3}, {3}, {2, 3}, {3, 2, 3}, {3, 3}, {1, 3, 0, 2}, {2, 2, 1, 3}};
+  for (const std::vector<std::size_t>& order : orders) {
+    TableNaming naming;
+    for (std::size_t s : order) {
+      std::vector<std::string> names;
+      for (const PreparedTable& p : prepare_tables(workbook, s, naming)) names.push_back(p.name);
+      EXPECT_EQ(names, expected[s]) << "sheet " << s << " of order starting " << order.front();
+    }
+  }
+}
+
 TEST(TableWriter, TheSheetFilterOverTheTableIsSavedInIt) {
   model::Sheet sheet("S");
   sheet.tables = {table("T", "A1:B9", {"a", "b"})};
@@ -225,7 +250,8 @@ TEST(TableWriter, TheSheetFilterOverTheTableIsSavedInIt) {
   PackageWriter package;
   SheetWriteBack write_back;
   Relationships relationships;
-  write_table_parts(prepare_tables(workbook, 0), workbook, 0, package, relationships, write_back);
+  write_table_parts(prepare_tables(workbook, 0, package.table_naming), workbook, 0, package, relationships,
+                    write_back);
   EXPECT_NE(
       part_text(package, "xl/tables/table1.xml")
           .find(R"(<autoFilter ref="A1:B9"><filterColumn colId="1"><dynamicFilter type="aboveAverage"/>)"),

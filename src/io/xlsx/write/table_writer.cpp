@@ -208,25 +208,28 @@ std::string write_table_part(const model::Table& table, const std::vector<std::s
   return out;
 }
 
-std::vector<PreparedTable> prepare_tables(const model::Workbook& workbook, std::size_t sheet_index) {
+std::vector<PreparedTable> prepare_tables(const model::Workbook& workbook, std::size_t sheet_index,
+                                          TableNaming& naming) {
   // Table names are workbook-wide: the names of the tables on the sheets
-  // before this one are given first, in the order the save writes them.
-  // A sheet without tables (most sheets of a large workbook) looks at no other.
+  // before this one are given first, in the order the save writes them. The
+  // naming goes on from the last sheet named, so a save that writes the
+  // sheets in order names each table once; a sheet without tables looks at
+  // no other.
   const model::Sheet* own = workbook.sheet(sheet_index);
   if (own == nullptr || std::none_of(own->tables.begin(), own->tables.end(), table_is_written)) return {};
-  std::unordered_set<std::string> used;
-  std::uint32_t id = 0;
+  if (sheet_index < naming.next_sheet) naming = TableNaming{};
   std::vector<PreparedTable> prepared;
-  for (std::size_t s = 0; s <= sheet_index && s < workbook.sheet_count(); ++s) {
+  for (std::size_t s = naming.next_sheet; s <= sheet_index && s < workbook.sheet_count(); ++s) {
     const model::Sheet* sheet = workbook.sheet(s);
     if (sheet == nullptr) continue;
     for (const model::Table& table : sheet->tables) {
       if (!table_is_written(table)) continue;
-      std::string name = unique_table_name(table.name, used, ++id);
+      std::string name = unique_table_name(table.name, naming.used, ++naming.id);
       if (s == sheet_index)
         prepared.push_back(PreparedTable{&table, std::move(name), unique_column_names(table)});
     }
   }
+  naming.next_sheet = sheet_index + 1;
   return prepared;
 }
 

@@ -192,7 +192,7 @@ XlsxResult<WorksheetText> write_worksheet_part(const model::Workbook& workbook, 
   Relationships& relationships = result.relationships;
   std::string& out = result.xml.text();
 
-  const std::vector<PreparedTable> tables = prepare_tables(workbook, sheet_index);
+  const std::vector<PreparedTable> tables = prepare_tables(workbook, sheet_index, package.table_naming);
   const SheetDataPlan plan = plan_sheet_data(sheet, tables);
   FilledFormulaTexts filled_texts(workbook, sheet_index);
   SheetCellContext cells{workbook, sheet_index, workbook.styles.size(), package, {}, &filled_texts};

@@ -63,7 +63,11 @@ struct PreparedTable {
   std::string name;
   std::vector<std::string> column_names;
 };
-std::vector<PreparedTable> prepare_tables(const model::Workbook& workbook, std::size_t sheet_index);
+// The sheet's tables as written, named after the tables of every sheet
+// before it: `naming` goes on from where the last call left it (sheets asked
+// for in order cost one pass in all) and starts over for an earlier sheet.
+std::vector<PreparedTable> prepare_tables(const model::Workbook& workbook, std::size_t sheet_index,
+                                          TableNaming& naming);
 // The table parts and `tableParts` (empty without tables).
 std::string write_table_parts(const std::vector<PreparedTable>& tables, const model::Workbook& workbook,
                               std::size_t sheet_index, PackageWriter& package, Relationships& sheet_relationships,
