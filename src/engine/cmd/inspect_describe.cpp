@@ -234,6 +234,7 @@ JsonValue describe_sheet(const model::Workbook& workbook, const model::Sheet& sh
   if (sheet.tab_color) tab_color = sheet.tab_color->to_hex(workbook.theme);
 
   JsonValue out = JsonValue::object();
+  out.members().reserve(17);  // the members below: a workbook may have tens of thousands of sheets
   out.set_ordered("autofilter", sheet.autofilter ? JsonValue(sheet.autofilter->range.to_a1()) : JsonValue());
   out.set_ordered("cells", sheet.cells.len());
   out.set_ordered("charts", std::move(charts));

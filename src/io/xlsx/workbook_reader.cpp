@@ -38,6 +38,15 @@ std::size_t prefix_of_chars(std::string_view text, std::size_t count) {
   return pos;
 }
 
+// One warning per part whose text or attribute values held control
+// characters XML does not allow (left out as the part was read).
+void warn_left_out_controls(const Package& package, ImportWarnings& warnings) {
+  for (const auto& [part, count] : package.parts_with_left_out_controls()) {
+    warnings.push("left out " + std::to_string(count) + (count == 1 ? " control character" : " control characters") +
+                  " that XML does not allow from " + part);
+  }
+}
+
 // The workbook part: its name from the office-document relationship, with
 // the conventional name as the fallback a damaged package may still hold.
 XlsxResult<std::pair<std::string, XmlElement>> find_workbook_part(
@@ -372,6 +381,7 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
   read_ink_textures_part(context, rels, workbook);
   model::respell_defined_name_refs(workbook);
   workbook.styles = std::move(context.style_table);
+  warn_left_out_controls(package, context.warnings);
   return XlsxReadOutcome{std::move(workbook), std::move(context.warnings)};
 }
 

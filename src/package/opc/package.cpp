@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "core/unicode.h"
 #include "package/opc/text_runs.h"
@@ -34,6 +35,52 @@ std::optional<std::size_t> Package::entry_of(std::string_view name) const {
   // point at "sharedStrings.xml".
   if (auto it = folded_index_.find(core::to_ascii_lower(normalised)); it != folded_index_.end()) return it->second;
   return std::nullopt;
+}
+
+std::optional<std::size_t> find_part_entry(const zip::ZipArchive& archive, std::string_view name) {
+  const std::string normalised = normalize_part_name(name);
+  const std::string folded = core::to_ascii_lower(normalised);
+  std::optional<std::size_t> folded_match;
+  for (std::size_t i = 0; i < archive.size(); ++i) {
+    const std::string entry = normalize_part_name(archive.entry(i).name);
+    if (entry == normalised) return i;
+    if (!folded_match && entry.size() == folded.size() && core::to_ascii_lower(entry) == folded) folded_match = i;
+  }
+  return folded_match;
+}
+
+void Package::note_left_out_controls(std::string_view part, std::uint64_t before) {
+  const std::uint64_t now = xml_controls_left_out();
+  if (now <= before) return;
+  for (auto& [name, count] : left_out_controls_) {
+    if (name == part) {
+      count += now - before;
+      return;
+    }
+  }
+  left_out_controls_.emplace_back(std::string(part), now - before);
+}
+
+LeftOutControlsNote::LeftOutControlsNote(Package& package, std::string_view part)
+    : package_(&package), part_(part), before_(xml_controls_left_out()) {}
+
+LeftOutControlsNote::LeftOutControlsNote(LeftOutControlsNote&& other) noexcept
+    : package_(std::exchange(other.package_, nullptr)), part_(std::move(other.part_)), before_(other.before_) {}
+
+LeftOutControlsNote& LeftOutControlsNote::operator=(LeftOutControlsNote&& other) noexcept {
+  if (this != &other) {
+    note();
+    package_ = std::exchange(other.package_, nullptr);
+    part_ = std::move(other.part_);
+    before_ = other.before_;
+  }
+  return *this;
+}
+
+void LeftOutControlsNote::note() {
+  if (package_ == nullptr) return;
+  package_->note_left_out_controls(part_, before_);
+  package_ = nullptr;
 }
 
 std::vector<std::string> Package::part_names() const {
@@ -117,6 +164,7 @@ XlsxResult<std::optional<PartStream>> open_xml_part_stream(Package& package, std
   auto entry = archive.stream(*index, stream.effective_);
   if (!entry.ok()) return entry.error().prefixed(prefix);
   stream.entry_ = std::move(entry).value();
+  stream.controls_note_ = LeftOutControlsNote(package, name);
   return std::optional<PartStream>(std::move(stream));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "package/opc/part_names.h"
@@ -53,6 +54,14 @@ class Package {
   std::optional<std::size_t> entry_of(std::string_view name) const;
   // The normalised names in entry order (the first of duplicates only).
   std::vector<std::string> part_names() const;
+  // The parts whose reading left out control characters XML does not
+  // allow, each once with the count, in the order they were read.
+  const std::vector<std::pair<std::string, std::uint64_t>>& parts_with_left_out_controls() const {
+    return left_out_controls_;
+  }
+  // Notes what the readers of this thread left out since `before` (a value
+  // of xml_controls_left_out() taken as the part's reading began).
+  void note_left_out_controls(std::string_view part, std::uint64_t before);
 
  private:
   friend XlsxResult<Package> open_package(std::span<const std::uint8_t>, const PackageLimits&);
@@ -66,7 +75,13 @@ class Package {
   std::unordered_map<std::string, std::size_t> folded_index_;  // ASCII lower-cased names
   std::uint64_t expanded_bytes_ = 0;
   PackageLimits limits_;
+  std::vector<std::pair<std::string, std::uint64_t>> left_out_controls_;
 };
+
+// The entry a part name maps to as Package::entry_of finds it, found by
+// walking the archive's entries in order without building an index: for a
+// test that reads one or two parts near the start of a large package.
+std::optional<std::size_t> find_part_entry(const zip::ZipArchive& archive, std::string_view name);
 
 // Zip for what is not a readable archive; TooLarge "{n} zip entries".
 XlsxResult<Package> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits = {});
@@ -89,6 +104,25 @@ bool package_has_part(const Package& package, std::string_view name);
 // read_xml_package_part, each found as the bytes arrive (the size and CRC
 // checks at the end). The budget is charged as the whole read charges it
 // once the stream ends or fails.
+// Notes on the package, once, what the readers left out of a streamed
+// part's text, when the stream goes: not at the end of its bytes, which a
+// reader takes in ahead of what it has parsed. A moved-from note notes
+// nothing.
+class LeftOutControlsNote {
+ public:
+  LeftOutControlsNote() = default;
+  LeftOutControlsNote(Package& package, std::string_view part);
+  LeftOutControlsNote(LeftOutControlsNote&& other) noexcept;
+  LeftOutControlsNote& operator=(LeftOutControlsNote&& other) noexcept;
+  ~LeftOutControlsNote() { note(); }
+  void note();
+
+ private:
+  Package* package_ = nullptr;
+  std::string part_;
+  std::uint64_t before_ = 0;
+};
+
 class PartStream final : public XmlByteSource {
  public:
   PartStream(PartStream&&) noexcept = default;
@@ -109,6 +143,7 @@ class PartStream final : public XmlByteSource {
 
   Package* package_;
   std::string name_;
+  LeftOutControlsNote controls_note_;
   zip::EntryStream entry_;
   TextRunWatch runs_;
   std::uint64_t max_text_bytes_;

@@ -15,7 +15,9 @@ XlsxResult<std::optional<XmlElement>> read_xml_package_part(Package& package, st
   auto bytes = read_package_part_default(package, name);
   YXO_XLSX_TRY(bytes);
   if (!bytes->has_value()) return std::optional<XmlElement>();
+  const std::uint64_t before = xml_controls_left_out();
   auto root = parse_part_xml(name, **bytes);
+  package.note_left_out_controls(name, before);
   YXO_XLSX_TRY(root);
   return std::optional<XmlElement>(std::move(root).value());
 }

@@ -27,6 +27,8 @@ void append_normalized_line_ends(std::string& out, std::string_view text) {
     if (c == '\r') {
       out.push_back('\n');
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      count_xml_controls_left_out(1);
     }
     from = i + 1;
   }

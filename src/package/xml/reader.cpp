@@ -154,11 +154,19 @@ std::string normalize_xml_attribute_value(std::string_view raw) {
   return out ? std::move(*out) : std::string(raw);
 }
 
+namespace {
+thread_local std::uint64_t controls_left_out = 0;
+}  // namespace
+
+std::uint64_t xml_controls_left_out() { return controls_left_out; }
+void count_xml_controls_left_out(std::uint64_t count) { controls_left_out += count; }
+
 std::string without_forbidden_xml_controls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text)
     if (!is_forbidden_xml_control(c)) out.push_back(c);
+  count_xml_controls_left_out(text.size() - out.size());
   return out;
 }
 

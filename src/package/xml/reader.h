@@ -210,6 +210,10 @@ inline bool is_forbidden_xml_control(char c) {
   return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
 }
 std::string without_forbidden_xml_controls(std::string_view text);
+// How many such characters the readers of this thread have left out since it
+// started: the difference over a part's reading is what that part lost.
+std::uint64_t xml_controls_left_out();
+void count_xml_controls_left_out(std::uint64_t count);
 // The same normalisation, strict: none when the value is not valid UTF-8 or
 // holds a reference that is malformed or names another entity.
 std::optional<std::string> unescape_xml_attribute_value(std::string_view raw);

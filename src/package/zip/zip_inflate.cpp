@@ -52,7 +52,7 @@ XlsxResult<std::uint64_t> inflate_bounded(std::span<const std::uint8_t> data, st
   constexpr std::uint64_t kStep = std::uint64_t{1} << 30;
   constexpr std::size_t kScratch = 64 * 1024;
   constexpr std::uint64_t kWindow = 256 * 1024;
-  auto state = std::make_unique<inflate_state>();
+  auto state = std::make_unique_for_overwrite<inflate_state>();
   isal_inflate_init(state.get());
   state->crc_flag = ISAL_DEFLATE;
   std::array<std::uint8_t, kScratch> scratch;
@@ -250,7 +250,7 @@ XlsxResult<EntryStream> ZipArchive::stream(std::size_t i, std::uint64_t limit) c
     return stream;
   }
   s.keep = std::min(e.uncompressed_size, limit);
-  s.inflater = std::make_unique<inflate_state>();
+  s.inflater = std::make_unique_for_overwrite<inflate_state>();
   isal_inflate_init(s.inflater.get());
   s.inflater->crc_flag = ISAL_DEFLATE;
   return stream;

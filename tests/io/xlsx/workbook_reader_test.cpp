@@ -242,6 +242,46 @@ TEST(WorkbookReader, DroppedContentIsListedAmongTheLosses) {
   EXPECT_TRUE(clean->warnings.losses().empty());
 }
 
+// Each part whose text held control characters XML does not allow says so
+// once, with the count, naming the part; a clean part says nothing.
+TEST(WorkbookReader, LeftOutControlCharactersAreToldOncePerPart) {
+  const std::string rels =
+      rel("rId1", "worksheet", "worksheets/sheet1.xml") + rel("rId2", "sharedStrings", "sharedStrings.xml");
+  const std::string sheet_head =
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+      "<c r=\"A1\" t=\"s\"><v>0</v></c>";
+  const std::string sheet_tail = "</row></sheetData></worksheet>";
+  const std::string strings_warning = "left out 4 control characters that XML does not allow from xl/sharedStrings.xml";
+  struct Case {
+    const char* name;
+    std::string strings;
+    std::string cells;  // after A1
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"clean", "<sst><si><t>plain</t></si></sst>", "", {}},
+      {"strings", "<sst><si><t>a\x1b]0;t\x07</t></si><si><t>\x1b[2J\x01</t></si></sst>", "", {strings_warning}},
+      {"strings and sheet", "<sst><si><t>a\x1b]0;t\x07</t></si><si><t>\x1b[2J\x01</t></si></sst>",
+       "<c r=\"B1\" t=\"inlineStr\"><is><t>x\x07</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>\x08y</t></is></c>",
+       {strings_warning, "left out 2 control characters that XML does not allow from xl/worksheets/sheet1.xml"}},
+      {"one in the sheet", "<sst><si><t>plain</t></si></sst>",
+       "<c r=\"B1\" t=\"inlineStr\"><is><t>x\x1b</t></is></c>",
+       {"left out 1 control character that XML does not allow from xl/worksheets/sheet1.xml"}},
+  };
+  for (const Case& c : cases) {
+    PartList parts = basic_parts(sheet_entry("S", "rId1"), rels);
+    parts[3].second = sheet_head + c.cells + sheet_tail;
+    parts.push_back({"xl/sharedStrings.xml", c.strings});
+    auto outcome = read(parts);
+    ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error().message();
+    std::vector<std::string> told;
+    for (const std::string& w : outcome->warnings.texts()) {
+      if (w.find("control character") != std::string::npos) told.push_back(w);
+    }
+    EXPECT_EQ(told, c.warnings) << c.name;
+  }
+}
+
 // A content-type list the reader refuses is told of, as any other part is.
 TEST(WorkbookReader, ADamagedContentTypeListWarns) {
   PartList parts = basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"));

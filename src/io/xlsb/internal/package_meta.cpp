@@ -3,12 +3,15 @@
 #include "io/xlsb/internal/package_meta.h"
 
 #include <array>
+#include <optional>
 
 #include "core/unicode.h"
 #include "io/xlsb/records.h"
+#include "package/opc/part_names.h"
 #include "package/opc/relationships.h"
 #include "package/xml/reader.h"
 #include "package/xml/utf8.h"
+#include "package/zip/zip_reader.h"
 
 namespace tabloom::io::xlsb {
 
@@ -119,24 +122,27 @@ std::string xlsb_relationship_kind(std::string_view type) {
   return "unsupported:" + std::string(type);
 }
 
-XlsxResult<std::vector<MetadataElement>> read_xlsb_content_types(Package& package) {
-  YXO_XLSX_ASSIGN(const std::optional<package::Bytes> bytes,
-                  package::read_package_part(package, "[Content_Types].xml", kMetadataPartLimit));
-  if (!bytes) return xlsb_error("missing content types");
-  return read_package_metadata({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, kContentTypesNs,
-                               "Types");
+namespace {
+
+std::string_view as_text(const package::Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-XlsxResult<std::vector<XlsbRelationship>> read_xlsb_relationships(Package& package, std::string_view source) {
-  const package::PartPath path = package::split_part_path(source);
-  const std::string rels_name = path.folder.empty() ? "_rels/" + path.file + ".rels"
-                                                    : path.folder + "/_rels/" + path.file + ".rels";
-  YXO_XLSX_ASSIGN(const std::optional<package::Bytes> bytes,
-                  package::read_package_part(package, rels_name, kMetadataPartLimit));
+XlsxResult<std::vector<MetadataElement>> content_types_from(std::optional<package::Bytes> bytes) {
+  if (!bytes) return xlsb_error("missing content types");
+  return read_package_metadata(as_text(*bytes), kContentTypesNs, "Types");
+}
+
+std::string relationships_part_of(const package::PartPath& path) {
+  return path.folder.empty() ? "_rels/" + path.file + ".rels" : path.folder + "/_rels/" + path.file + ".rels";
+}
+
+XlsxResult<std::vector<XlsbRelationship>> relationships_from(std::optional<package::Bytes> bytes,
+                                                             std::string_view source,
+                                                             const package::PartPath& path) {
   if (!bytes) return xlsb_error_fmt("missing relationships for " + std::string(source));
   YXO_XLSX_ASSIGN(const std::vector<MetadataElement> elements,
-                  read_package_metadata({reinterpret_cast<const char*>(bytes->data()), bytes->size()},
-                                        kRelationshipsNs, "Relationships"));
+                  read_package_metadata(as_text(*bytes), kRelationshipsNs, "Relationships"));
   std::vector<XlsbRelationship> out;
   for (const MetadataElement& e : elements) {
     if (e.name != "Relationship") continue;
@@ -160,6 +166,32 @@ XlsxResult<std::vector<XlsbRelationship>> read_xlsb_relationships(Package& packa
     out.push_back(std::move(rel));
   }
   return out;
+}
+
+// A metadata part read straight from the archive, under the metadata limit;
+// none when absent, damaged or too large (the package test then says no).
+std::optional<package::Bytes> archive_metadata_part(const package::zip::ZipArchive& archive,
+                                                    std::string_view name) {
+  const std::optional<std::size_t> index = package::find_part_entry(archive, name);
+  if (!index) return std::nullopt;
+  auto read = archive.read(*index, kMetadataPartLimit, kMetadataPartLimit);
+  if (!read.ok() || read->over_limit) return std::nullopt;
+  return std::move(read->bytes);
+}
+
+}  // namespace
+
+XlsxResult<std::vector<MetadataElement>> read_xlsb_content_types(Package& package) {
+  YXO_XLSX_ASSIGN(std::optional<package::Bytes> bytes,
+                  package::read_package_part(package, "[Content_Types].xml", kMetadataPartLimit));
+  return content_types_from(std::move(bytes));
+}
+
+XlsxResult<std::vector<XlsbRelationship>> read_xlsb_relationships(Package& package, std::string_view source) {
+  const package::PartPath path = package::split_part_path(source);
+  YXO_XLSX_ASSIGN(std::optional<package::Bytes> bytes,
+                  package::read_package_part(package, relationships_part_of(path), kMetadataPartLimit));
+  return relationships_from(std::move(bytes), source, path);
 }
 
 XlsxResult<void> check_part_content_type(const std::vector<MetadataElement>& content_types,
@@ -200,12 +232,15 @@ XlsxResult<package::Bytes> read_xlsb_part(Package& package, std::string_view par
 }
 
 bool is_xlsb_package(std::string_view bytes) {
-  auto opened = package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  if (!opened.ok()) return false;
-  Package& package = *opened;
-  auto types = read_xlsb_content_types(package);
+  // The archive alone: a package index of every entry would cost more than
+  // the two small parts this reads, on a package of many parts.
+  auto archive = package::zip::ZipArchive::open({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                                package::PackageLimits{}.max_entries);
+  if (!archive.ok()) return false;
+  auto types = content_types_from(archive_metadata_part(*archive, "[Content_Types].xml"));
   if (!types.ok()) return false;
-  auto rels = read_xlsb_relationships(package, "");
+  const package::PartPath root = package::split_part_path("");
+  auto rels = relationships_from(archive_metadata_part(*archive, relationships_part_of(root)), "", root);
   if (!rels.ok()) return false;
   const XlsbRelationship* main = nullptr;
   for (const XlsbRelationship& rel : *rels) {

@@ -18,6 +18,7 @@ XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_v
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   auto& strings = context.shared_strings;
   bool too_many = false;
+  const std::uint64_t controls_before = package::xml_controls_left_out();
   auto parsed = XmlElement::parse_with_limits(text, {"si"}, [&](XmlElement item) -> XlsxResult<void> {
     if (strings.size() >= max_strings) {
       too_many = true;
@@ -26,6 +27,7 @@ XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_v
     strings.push_back(core::Value::text_from_string(package::rich_text_plain(item)));
     return {};
   });
+  context.package.note_left_out_controls(part_name, controls_before);
   if (too_many) {
     strings.clear();
     return XlsxError::too_large("too many shared strings (more than " + std::to_string(max_strings) + ")");
