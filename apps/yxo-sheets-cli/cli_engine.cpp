@@ -54,7 +54,7 @@ void print_warnings(const JsonValue& result, std::string_view file) {
   const JsonValue* warnings = result.is_object() ? result.find(key) : nullptr;
   if (warnings == nullptr || !warnings->is_array()) return;
   for (const JsonValue& w : warnings->items()) {
-    if (w.is_string()) print_content_err("Warning: " + std::string(file) + ": " + w.as_string());
+    if (w.is_string()) print_err("Warning: " + std::string(file) + ": " + w.as_string());
   }
 }
 

@@ -112,7 +112,10 @@ void print_out(std::string_view line) {
 
 void print_err(std::string_view line) {
   if (stderr_closed) return;
-  const WriteOutcome outcome = cli_eprintln(line);
+  // Messages quote file names and texts from workbooks as given: on a
+  // terminal their control characters are shown escaped.
+  const WriteOutcome outcome =
+      platform::is_terminal(Stream::Err) ? cli_eprintln(terminal_safe_text(line)) : cli_eprintln(line);
   if (!outcome.ok()) write_cli_stderr(outcome);
 }
 
@@ -144,14 +147,6 @@ void print_content(std::string_view line, bool json) {
     print_out(terminal_safe_text(line, json));
   } else {
     print_out(line);
-  }
-}
-
-void print_content_err(std::string_view line) {
-  if (platform::is_terminal(Stream::Err)) {
-    print_err(terminal_safe_text(line));
-  } else {
-    print_err(line);
   }
 }
 

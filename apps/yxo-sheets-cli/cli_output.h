@@ -32,6 +32,8 @@ void write_cli_stdout(const WriteOutcome& failure);
 void write_cli_stderr(const WriteOutcome& failure);
 
 // Prints a line when the stream is still open, applying its failure rule.
+// Standard error carries messages that quote file names and workbook texts:
+// on a terminal their control characters are escaped (terminal_safe_text).
 void print_out(std::string_view line);
 void print_err(std::string_view line);
 
@@ -42,10 +44,9 @@ void print_err(std::string_view line);
 // UTF-8 is assumed; other bytes pass unchanged.
 std::string terminal_safe_text(std::string_view text, bool json = false);
 // A line of the workbook's own content (sheet names, cell texts, JSON of
-// them) to standard output or standard error: escaped when the stream is a
-// terminal, byte for byte to files and pipes.
+// them) to standard output: escaped when it is a terminal, byte for byte to
+// files and pipes.
 void print_content(std::string_view line, bool json = false);
-void print_content_err(std::string_view line);
 
 // Compact JSON (no spaces), object members in ascending byte order of keys.
 std::string cli_compact_json(const core::json::JsonValue& value);

@@ -71,6 +71,23 @@ void drain(Pipe& out, Pipe& err, ProcessResult& result) {
   }
 }
 
+// The stream becomes a pseudo-terminal in raw mode: the program writes to
+// its terminal side, the test reads the controlling side as the pipe's
+// reading end.
+bool make_terminal(Pipe& pipe) {
+  pipe.close_read();
+  pipe.close_write();
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+  pipe.read = master;
+  pipe.write = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  if (pipe.write < 0 || ::tcgetattr(pipe.write, &raw) != 0) return false;
+  ::cfmakeraw(&raw);
+  ::tcsetattr(pipe.write, TCSANOW, &raw);
+  return true;
+}
+
 }  // namespace
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options) {
@@ -96,25 +113,9 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   ProcessResult result;
   Pipe out;
   Pipe err;
-  if (options.stdout_terminal) {
-    // The terminal's controlling side is read as the pipe's reading end.
-    out.close_read();
-    out.close_write();
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-      ADD_FAILURE() << "no pseudo-terminal";
-      return result;
-    }
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios raw{};
-    if (slave < 0 || ::tcgetattr(slave, &raw) != 0) {
-      ADD_FAILURE() << "no pseudo-terminal";
-      return result;
-    }
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    out.read = master;
-    out.write = slave;
+  if ((options.stdout_terminal && !make_terminal(out)) || (options.stderr_terminal && !make_terminal(err))) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return result;
   }
   if (options.close_stdout) out.close_read();
   if (options.close_stderr) err.close_read();

@@ -24,6 +24,8 @@ struct RunOptions {
   // Standard output is a terminal (a pseudo-terminal in raw mode, so that
   // what the program writes is read back byte for byte).
   bool stdout_terminal = false;
+  // Standard error is a terminal, the same way.
+  bool stderr_terminal = false;
 };
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options = {});

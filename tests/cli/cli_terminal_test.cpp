@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli_process.h"
 #include "core/json.h"
@@ -89,6 +90,34 @@ TEST_F(HostileText, InfoOnATerminalEscapesNamesAndKeepsJsonValid) {
   const ProcessResult piped = run_cli({"info", file});
   ASSERT_EQ(piped.code, 0) << piped.err;
   EXPECT_TRUE(contains(piped.out, "t" + kTitle)) << piped.out;
+}
+
+// Messages on standard error quote file names as given: escaped on a
+// terminal, byte for byte to a pipe.
+TEST_F(HostileText, MessagesOnATerminalEscapeFileNames) {
+  const std::string missing = dir.path("gone" + kTitle + ".xlsx");
+  const std::string out = dir.path("out" + kClear + ".xlsx");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string escaped;  // the name as a terminal shows it
+    std::string raw;      // the name as a pipe carries it
+  };
+  const Case cases[] = {
+      {{"info", missing}, 1, "gone\\x1b]0;owned\\x07.xlsx", "gone" + kTitle + ".xlsx"},
+      {{"convert", file, out}, 0, "out\\x1b[2J.xlsx", "out" + kClear + ".xlsx"},
+  };
+  RunOptions terminal;
+  terminal.stderr_terminal = true;
+  for (const Case& c : cases) {
+    const ProcessResult shown = run_cli(c.args, terminal);
+    EXPECT_EQ(shown.code, c.code) << c.args[0] << ": " << shown.err;
+    EXPECT_TRUE(terminal_safe(shown.err)) << c.args[0] << ": " << shown.err;
+    EXPECT_TRUE(contains(shown.err, c.escaped)) << c.args[0] << ": " << shown.err;
+    const ProcessResult piped = run_cli(c.args);
+    EXPECT_EQ(piped.code, c.code) << c.args[0] << ": " << piped.err;
+    EXPECT_TRUE(contains(piped.err, c.raw)) << c.args[0] << ": " << piped.err;
+  }
 }
 
 // Under an address-space cap the program either does the work or says it
