@@ -380,6 +380,33 @@ TEST(WorkbookJsonTest, FileOpenRefusesNoSheetsAndRepairsActiveSheet) {
   EXPECT_TRUE(Workbook::from_json_bytes(compact(past)).ok());
 }
 
+// The sheet list holds at most kMaxSheets sheets: the last one that fits is
+// read, the one past it refused with its reason, not a workbook cut short.
+TEST(WorkbookJsonTest, SheetsBeyondTheLimitAreRefused) {
+  JsonValue doc = default_workbook_json();
+  doc.set("sheets", JsonValue::array());
+  const std::string base = compact(doc);
+  const std::size_t sheets_at = base.find("\"sheets\":[]");
+  ASSERT_NE(sheets_at, std::string::npos);
+  const std::size_t list_start = sheets_at + std::string_view("\"sheets\":[").size();
+  const std::size_t list_end = list_start;
+  const std::string one = compact(default_sheet_json());
+  auto with_sheets = [&](std::size_t count) {
+    std::string list;
+    list.reserve(count * (one.size() + 1));
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) list += ',';
+      list += one;
+    }
+    return base.substr(0, list_start) + list + base.substr(list_end);
+  };
+  const auto at_limit = read_workbook(with_sheets(kMaxSheets));
+  ASSERT_TRUE(at_limit.ok()) << at_limit.error();
+  EXPECT_EQ(at_limit->sheet_count(), kMaxSheets);
+  EXPECT_EQ(message_of(read_workbook(with_sheets(kMaxSheets + 1))),
+            "more than 65535 sheets; at most that many can be opened");
+}
+
 TEST(WorkbookJsonTest, HugeIterationCountStaysUsable) {
   JsonValue doc = default_workbook_json();
   doc.find("calc")->set("max_iterations", parse("4294967295"));
