@@ -15,7 +15,7 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run gui test bench debug test-asan fuzz clang unity-check alone format clean
+.PHONY: all deps configure build run gui test bench debug test-asan asan-subset fuzz clang unity-check alone format clean
 
 all: build
 
@@ -47,10 +47,26 @@ debug: deps
 	@cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYXO_UNITY=OFF >/dev/null
 	@cmake --build $(DEBUG_DIR) -j $(JOBS)
 
+# AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite. -O1,
+# line tables only and unity batches keep the build and the run short; the
+# stacks still name file and line.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DYXO_SANITIZE=ON -DYXO_UNITY=$(UNITY) \
+	  -DYXO_UNITY_BATCH=$(UNITY_BATCH) -DYXO_BUILD_BENCH=OFF >/dev/null
 test-asan: deps
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYXO_SANITIZE=ON -DYXO_BUILD_BENCH=OFF >/dev/null
+	@$(ASAN_CONFIGURE)
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The short sanitized run CI makes after `make test`: every fuzz corpus and
+# once-failing input replayed, and the package layer's tests, in the same
+# sanitized tree (only what those two programs need is built).
+ASAN_SUBSET_TARGETS ?= fuzz_replay_tests package_tests
+ASAN_SUBSET_TESTS ?= ^(fuzz_replay|package)\.
+asan-subset: deps
+	@$(ASAN_CONFIGURE)
+	@cmake --build $(ASAN_DIR) -j $(JOBS) --target $(ASAN_SUBSET_TARGETS)
+	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) -R '$(ASAN_SUBSET_TESTS)'
 
 fuzz:
 	@./scripts/install-deps.sh --fuzz
