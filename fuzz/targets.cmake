@@ -35,6 +35,7 @@ set(YXO_FUZZ_TARGETS
   scenario_store
   pdf_reader
   print_schema
+  file_chooser
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -69,3 +70,4 @@ set(YXO_FUZZ_LIBS_styles yxo_io)
 set(YXO_FUZZ_LIBS_scenario_store yxo_engine)
 set(YXO_FUZZ_LIBS_pdf_reader yxo_pdf)
 set(YXO_FUZZ_LIBS_print_schema yxo_print)
+set(YXO_FUZZ_LIBS_file_chooser yxo_gui)

@@ -40,6 +40,13 @@ std::vector<std::vector<std::string>> file_dialog_commands(const FileDialogReque
   return {std::move(zenity), std::move(kdialog)};
 }
 
+bool file_dialog_helper_available() {
+  for (const std::vector<std::string>& argv : file_dialog_commands(FileDialogRequest{})) {
+    if (program_on_path(argv.front())) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> run_file_dialog(const FileDialogRequest& request) {
   for (const std::vector<std::string>& argv : file_dialog_commands(request)) {
     // A helper that cannot be started is skipped; one that ran and was

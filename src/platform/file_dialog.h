@@ -26,6 +26,10 @@ struct FileDialogRequest {
 // The argument vectors tried in order for the request.
 std::vector<std::vector<std::string>> file_dialog_commands(const FileDialogRequest& request);
 
+// Whether a helper program of `file_dialog_commands` is on the PATH; without
+// one the program draws its own chooser.
+bool file_dialog_helper_available();
+
 // The chosen path, or none when the dialog was cancelled, no helper exists,
 // or the answer is not valid UTF-8.
 std::optional<std::string> run_file_dialog(const FileDialogRequest& request);

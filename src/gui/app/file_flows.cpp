@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/internal/params.h"
 #include "gui/internal/workbook_payloads.h"
 #include "gui/print/internal/print_panel.h"
@@ -60,15 +61,12 @@ bool GuiApp::save_as(std::string_view format) {
     std::filesystem::path name(suggested);
     if (!workbook) name.replace_extension(extension);
     const std::optional<std::string> chosen = host.pick_save_path(name.string());
-    if (!chosen) return false;
-    std::filesystem::path path(*chosen);
-    // The engine saves by extension: a CSV save keeps its format whatever was typed.
-    if (!path.has_extension() || !workbook) path.replace_extension(extension);
-    JsonValue p = JsonValue::object();
-    p.set("path", path.string());
-    core::Result<JsonValue> done = execute_tracking_clipboard("file.save", std::move(p));
-    if (!done.ok()) report_command_error(done.error());
-    return done.ok();
+    return chosen && save_to_chosen_path(*chosen, format);
+  }
+  if (host.own_file_chooser) {
+    // The chooser saves when the user says OK, in a later frame.
+    open_file_chooser(*this, "save", workbook ? std::string_view("xlsx") : format);
+    return false;
   }
   if (!host.download_file) return false;
   JsonValue p = JsonValue::object();
@@ -82,6 +80,19 @@ bool GuiApp::save_as(std::string_view format) {
   if (!bytes) return false;
   host.download_file(text_param(done.value(), "name").value_or("Book" + extension), *bytes);
   return true;
+}
+
+bool GuiApp::save_to_chosen_path(const std::string& chosen, std::string_view format) {
+  const bool workbook = format.empty() || format == "xlsx";
+  const std::string extension = "." + std::string(workbook ? std::string_view("xlsx") : format);
+  std::filesystem::path path(chosen);
+  // The engine saves by extension: a CSV save keeps its format whatever was typed.
+  if (!path.has_extension() || !workbook) path.replace_extension(extension);
+  JsonValue p = JsonValue::object();
+  p.set("path", path.string());
+  core::Result<JsonValue> done = execute_tracking_clipboard("file.save", std::move(p));
+  if (!done.ok()) report_command_error(done.error());
+  return done.ok();
 }
 
 void GuiApp::open_workbook_payload(const std::string& path) {

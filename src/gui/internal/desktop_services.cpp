@@ -61,7 +61,11 @@ void install_file_pickers(HostServices& host, DialogRunner run) {
 }
 
 void add_desktop_services(HostServices& host) {
-  install_file_pickers(host, platform::run_file_dialog);
+  if (platform::file_dialog_helper_available()) {
+    install_file_pickers(host, platform::run_file_dialog);
+  } else {
+    host.own_file_chooser = true;
+  }
   std::shared_ptr<PrintPipeline> pipeline = desktop_print_pipeline();
   host.print_submit_worker = [pipeline](std::string pdf, PrintJobRequest request) {
     return print_submit_worker(pipeline, std::move(pdf), std::move(request));

@@ -36,6 +36,9 @@ struct HostServices {
   std::function<std::optional<std::string>()> pick_workbook_file;
   std::function<std::optional<std::string>()> pick_picture_file;
   std::function<std::optional<std::string>(const std::string& suggested_name)> pick_save_path;
+  // No native dialog, but a file system: open and save go through the
+  // program's own chooser, drawn in the window.
+  bool own_file_chooser = false;
   // Where there is no file system: saved and exported bytes go here, and
   // "open" is handed over instead of a dialog.
   std::function<void(const std::string& name, const std::string& bytes)> download_file;

@@ -599,6 +599,9 @@ class GuiApp {
   // in ".csv"), else the bytes handed to the host's download. True once the
   // file was written or handed over; a failure is reported.
   bool save_as(std::string_view format = "xlsx");
+  // Saves the active workbook at a path the user chose, in `format` (a
+  // workbook keeps a typed extension; other formats get their own).
+  bool save_to_chosen_path(const std::string& chosen, std::string_view format);
   void open_workbook_payload(const std::string& path);
   // Opens every workbook the host queued as bytes, in arrival order.
   void open_queued_workbooks();

@@ -8,6 +8,7 @@
 #include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/about/internal/state.h"
 #include "gui/dialogs/analysis/internal/state.h"
+#include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/dialogs/find/internal/state.h"
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/goto/internal/state.h"
@@ -81,6 +82,8 @@ std::vector<ViewRow> data_tool_dialog_views() {
   };
   return {
       dialog("find", "Find and Replace", open_find_dialog, draw_find_dialog, confirm_find_dialog),
+      dialog("fileChooser", "Open", open_file_chooser_dialog, draw_file_chooser_dialog,
+             confirm_file_chooser_dialog),
       dialog("goTo", "Go To", open_go_to_dialog, draw_go_to_dialog, confirm_go_to_dialog),
       dialog("sort", "Sort", open_sort_dialog, draw_sort_dialog, confirm_sort_dialog),
       dialog("goalSeek", "Goal Seek", open_goal_seek_dialog, draw_goal_seek_dialog, confirm_goal_seek_dialog),

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "gui/app/internal/app.h"
+#include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -19,6 +20,8 @@ core::Status open_file(GuiApp& app, const ViewRow&, const core::json::JsonValue&
     app.host.open_workbook_handler();
   } else if (app.host.pick_workbook_file) {
     if (std::optional<std::string> path = app.host.pick_workbook_file()) app.open_workbook_payload(*path);
+  } else if (app.host.own_file_chooser) {
+    open_file_chooser(app, "open", "");
   }
   return core::ok_status();
 }

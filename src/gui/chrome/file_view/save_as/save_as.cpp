@@ -15,7 +15,7 @@ std::string_view save_as_type_label(std::string_view key) {
 
 void save_as_from_file_view(GuiApp& app, std::string_view type, FileViewNav& nav) {
   if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
-  const bool picker = static_cast<bool>(app.host.pick_save_path);
+  const bool picker = static_cast<bool>(app.host.pick_save_path) || app.host.own_file_chooser;
   if (type == "xlsx" || (type == "csv" && picker)) {
     // Closed only once the file was written (or handed over); a cancelled
     // dialog or a failed save keeps the page with its choice.

@@ -1,0 +1,60 @@
+// The program's own file chooser, used where the desktop has no dialog of
+// its own: a folder's subfolders and the files of the chosen type, a name
+// field, and OK that opens or saves (asking before it replaces a file).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogFrame;
+struct DialogState;
+struct ViewRow;
+
+struct ChooserEntry {
+  std::string name;
+  bool folder = false;
+  bool operator==(const ChooserEntry&) const = default;
+};
+
+// The folder's subfolders, then its files whose extension (any case) is one
+// of `extensions` (every file when empty), each group by name; names that
+// start with a dot and names that are not valid UTF-8 are left out. None
+// for a folder that cannot be read.
+std::vector<ChooserEntry> chooser_entries(const std::string& folder, const std::vector<std::string>& extensions);
+
+// The path OK acts on: the typed name, taken against `folder` unless it is
+// absolute, with `extension` added to a name that has none (when not empty).
+// An empty name, a name that is not valid UTF-8 and one holding a NUL are refused.
+core::Result<std::string> chooser_target(std::string_view folder, std::string_view typed, std::string_view extension);
+
+// Opens the chooser for opening a workbook ("open") or saving the active one
+// in `format` ("save").
+void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view format);
+
+core::Status open_file_chooser_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_file_chooser_dialog(DialogFrame& frame);
+core::Result<core::json::JsonValue> confirm_file_chooser_dialog(GuiApp& app);
+
+// The chooser's values.
+std::string chooser_folder(const DialogState& dialog);
+bool chooser_saves(const DialogState& dialog);
+// The filters' labels, and the extensions of the chosen one.
+std::vector<std::string> chooser_filter_labels(const DialogState& dialog);
+std::vector<std::string> chooser_filter_extensions(const DialogState& dialog);
+// Goes into a folder (an absolute path or a name inside the current one).
+void chooser_enter_folder(DialogState& dialog, const std::string& folder);
+
+// OK: into a folder when the name is one, else open or save the target; a
+// save over an existing file first asks (the dialog's "replace" holds the
+// path until the user says Replace). Only a finished open or save closes
+// the chooser.
+core::Result<core::json::JsonValue> file_chooser_ok(GuiApp& app, DialogState& dialog);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,107 @@
+// The body of the program's own file chooser: the folder with Up, its
+// subfolders and files, the name, the file type, and OK (Open or Save).
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "gui/app/internal/app.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/file_chooser/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+void draw_file_chooser_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  const bool save = chooser_saves(d);
+  const Palette palette = Palette::of(effective_dark(f.app));
+
+  // A pending replacement is the whole body until the user answers.
+  if (const std::string replace = tool_text(d, "replace"); !replace.empty()) {
+    ui::label_wrapped(ui::tr_args("\u201c{name}\u201d already exists. Do you want to replace it?",
+                                  {{"name", std::filesystem::path(replace).filename().string()}}),
+                      420);
+    ImGui::Dummy(ImVec2(0, 8));
+    if (ui::button(ui::tr("No"), "replace.no")) erase_tool_value(d, "replace");
+    ImGui::SameLine();
+    if (primary_button(palette, ui::tr("Replace"), "replace.yes")) {
+      if (file_chooser_ok(f.app, d).ok()) f.outcome.keep_open = false;
+    }
+    return;
+  }
+
+  ui::label(ui::tr("Folder:"));
+  ImGui::SameLine();
+  std::string folder = chooser_folder(d);
+  if (edit_text("##folder", folder, 380)) d.values.set("folder", folder);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Up"), "folder.up")) {
+    const std::filesystem::path parent = std::filesystem::path(chooser_folder(d)).parent_path();
+    if (!parent.empty()) chooser_enter_folder(d, parent.string());
+  }
+
+  const std::vector<ChooserEntry> entries = chooser_entries(chooser_folder(d), chooser_filter_extensions(d));
+  const std::string name = tool_text(d, "name");
+  std::optional<std::string> into;
+  bool confirm = false;
+  if (ImGui::BeginChild("chooser_entries", ImVec2(520, 240), true)) {
+    if (entries.empty()) ui::label_disabled(ui::tr("This folder has no files of this type."));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const ChooserEntry& e = entries[i];
+      const std::string shown = e.folder ? e.name + "/" : e.name;
+      if (ui::selectable(ui::as_is(shown, ui::AsIs::FileName), !e.folder && e.name == name,
+                         "entry." + std::to_string(i), ImGuiSelectableFlags_AllowDoubleClick)) {
+        if (e.folder && ImGui::IsMouseDoubleClicked(0)) {
+          into = e.name;
+        } else if (!e.folder) {
+          d.values.set("name", e.name);
+          if (ImGui::IsMouseDoubleClicked(0)) confirm = true;
+        }
+      }
+    }
+  }
+  ImGui::EndChild();
+  if (into) {
+    chooser_enter_folder(d, *into);
+    return;
+  }
+
+  ui::label(ui::tr("File name:"));
+  ImGui::SameLine();
+  std::string typed = tool_text(d, "name");
+  // The name takes the keyboard when the chooser opens.
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (edit_text("##name", typed, 420)) {
+    d.values.set("name", typed);
+    d.values.set("error", "");
+  }
+
+  const std::vector<std::string> labels = chooser_filter_labels(d);
+  if (!labels.empty()) {
+    ui::label(ui::tr(save ? "Save as type:" : "Files of type:"));
+    ImGui::SameLine();
+    const std::size_t chosen = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(0.0, d.values.find("filter")->as_number().as_f64())), labels.size() - 1);
+    ImGui::SetNextItemWidth(360);
+    if (ui::begin_combo("##filter", ui::tr_if_key(labels[chosen], ui::AsIs::FileName))) {
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (ui::selectable(ui::tr_if_key(labels[i], ui::AsIs::FileName), i == chosen, "filter." + std::to_string(i))) {
+          d.values.set("filter", static_cast<double>(i));
+        }
+      }
+      ImGui::EndCombo();
+    }
+  }
+  if (const std::string error = tool_text(d, "error"); !error.empty()) {
+    alert_text(palette, ui::as_is(error, ui::AsIs::Message));
+  }
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
+  if (confirm && file_chooser_ok(f.app, d).ok()) f.outcome.keep_open = false;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,248 @@
+// The real program under Xvfb on a desktop with no file dialog of its own
+// (no zenity or kdialog on the PATH, no session bus): Ctrl+S on a new book,
+// Save As over the saved file and File > Open > Browse... all go through
+// the program's own chooser, typed into and clicked as a person would, and
+// the files written and read back are checked. Screenshots are kept in the
+// build folder (file-chooser-*.png).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <span>
+#include <thread>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "image_fixtures.h"
+#include "io/builtin_codecs.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+JsonValue fc_call(mcp::ControlClient& client, std::string_view method, std::string_view params = "{}") {
+  core::Result<JsonValue> r = client.call(method, core::json::parse(params).value());
+  EXPECT_TRUE(r.ok()) << method << " " << params << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+JsonValue fc_settled(mcp::ControlClient& client) {
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  return fc_call(client, "ui.inspect");
+}
+
+void fc_key(mcp::ControlClient& client, std::string_view key, bool ctrl = false) {
+  JsonValue p = JsonValue::object();
+  p.set("key", std::string(key));
+  if (ctrl) p.set("ctrl", true);
+  (void)fc_call(client, "ui.key", core::json::to_string(p));
+  fc_settled(client);
+}
+
+void fc_type(mcp::ControlClient& client, const std::string& text) {
+  JsonValue p = JsonValue::object();
+  p.set("text", text);
+  (void)fc_call(client, "ui.text", core::json::to_string(p));
+  fc_settled(client);
+}
+
+// Clicks the centre of the open dialog's control with this caption.
+void fc_press(mcp::ControlClient& client, std::string_view caption) {
+  JsonValue p = JsonValue::object();
+  p.set("caption", std::string(caption));
+  const JsonValue r = fc_call(client, "ui.button.rect", core::json::to_string(p));
+  ASSERT_TRUE(r.is_object() && r.find("x") != nullptr) << caption;
+  const double x = r.find("x")->as_number().as_f64() + r.find("width")->as_number().as_f64() / 2;
+  const double y = r.find("y")->as_number().as_f64() + r.find("height")->as_number().as_f64() / 2;
+  (void)fc_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+  fc_settled(client);
+}
+
+// The open dialog's kind ("" when none) and one of its values as text.
+std::string fc_dialog(const JsonValue& report) {
+  const JsonValue* d = report.find("dialog");
+  return d != nullptr && d->is_object() ? d->find("name")->as_string() : std::string();
+}
+std::string fc_value(const JsonValue& report, std::string_view key) {
+  const JsonValue* d = report.find("dialog");
+  const JsonValue* values = d != nullptr && d->is_object() ? d->find("values") : nullptr;
+  const JsonValue* v = values != nullptr ? values->find(key) : nullptr;
+  return v != nullptr && v->is_string() ? v->as_string() : std::string();
+}
+
+// The texts drawn in the next frames, with whether each was drawn as a file name.
+std::map<std::string, std::string> fc_drawn(mcp::ControlClient& client) {
+  (void)fc_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 3);
+  const JsonValue r = fc_call(client, "ui.drawnTexts");
+  (void)fc_call(client, "ui.drawnTexts", R"({"record":false})");
+  std::map<std::string, std::string> out;
+  const JsonValue* texts = r.find("texts");
+  if (texts == nullptr || !texts->is_array()) return out;
+  for (const JsonValue& t : texts->items()) {
+    const JsonValue* as_is = t.find("asIs");
+    out[t.find("text")->as_string()] = as_is != nullptr && as_is->is_string() ? as_is->as_string() : "tr";
+  }
+  return out;
+}
+
+void fc_screenshot(mcp::ControlClient& client, const std::string& name) {
+  JsonValue p = JsonValue::object();
+  p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());
+  EXPECT_TRUE(client.call("ui.screenshot", std::move(p)).ok()) << name;
+}
+
+// A1 of the first sheet of a saved workbook, read by the engine.
+std::string fc_saved_a1(const std::string& path) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  core::Result<JsonValue> opened = engine::execute(e, "file.open", p);
+  if (!opened.ok()) return "(not opened: " + opened.error() + ")";
+  core::Result<JsonValue> cell = engine::execute(e, "cell.get", core::json::parse(R"({"cell":"A1"})").value());
+  if (!cell.ok()) return "(no A1: " + cell.error() + ")";
+  const JsonValue* t = cell.value().find("text");
+  return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(cell.value());
+}
+
+// A folder of links to every program of the PATH but the desktop's dialog
+// helpers, so the program finds neither.
+std::string path_without_dialog_helpers(const test::ScratchDir& dir) {
+  const std::filesystem::path bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
+  std::set<std::string> seen{"zenity", "kdialog"};
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string folder = rest.substr(0, colon);
+    rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!seen.insert(name).second) continue;
+      std::error_code link_ec;
+      std::filesystem::create_symlink(it->path(), bin / name, link_ec);
+    }
+  }
+  return bin.string();
+}
+
+TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnChooser) {
+  const test::ScratchDir dir("file-chooser");
+  const std::filesystem::path docs = dir.path() / "docs";
+  std::filesystem::create_directories(docs / "Old");
+  std::ofstream(docs / "picture.png") << "not a workbook";
+  const std::string bin = path_without_dialog_helpers(dir);
+  ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(bin) / "zenity"));
+  test::LaunchedProgram program(dir, {}, {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "PATH=" + bin});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no X server or OpenGL";
+  ASSERT_NE(client, nullptr) << program.log();
+  (void)test::inspect_when_drawn(*client);
+
+  (void)fc_call(*client, "ui.cell.click", R"({"cell":"A1"})");
+  fc_settled(*client);
+  fc_type(*client, "42");
+  fc_key(*client, "Enter");
+
+  // Ctrl+S on a book never saved opens the chooser with the name field holding the proposal.
+  fc_key(*client, "S", true);
+  JsonValue report = fc_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser") << core::json::to_string(report.find("dialog") ? *report.find("dialog") : JsonValue());
+  EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Save As");
+  EXPECT_EQ(fc_value(report, "name"), "Book1.xlsx");
+  std::map<std::string, std::string> drawn = fc_drawn(*client);
+  for (const char* label : {"Folder:", "File name:", "Save as type:", "Workbook (.xlsx)", "OK", "Cancel"}) {
+    EXPECT_TRUE(drawn.count(label)) << label;
+  }
+  fc_screenshot(*client, "file-chooser-save.png");
+
+  // The name field has the keyboard: the folder typed there is gone into, then the name saves.
+  fc_key(*client, "A", true);
+  fc_type(*client, docs.string());
+  fc_key(*client, "Enter");
+  report = fc_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs.string());
+  EXPECT_EQ(fc_value(report, "name"), "");
+  fc_type(*client, "Sales");
+  fc_key(*client, "Enter");
+  report = fc_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  ASSERT_TRUE(std::filesystem::exists(docs / "Sales.xlsx"));
+  EXPECT_EQ(fc_saved_a1((docs / "Sales.xlsx").string()), "42");
+  EXPECT_EQ(report.find("documents")->items()[0].find("title")->as_string(), "Sales.xlsx");
+
+  // Save As over the same file asks first; No keeps the file, Replace writes it.
+  (void)fc_call(*client, "ui.cell.click", R"({"cell":"A1"})");
+  fc_settled(*client);
+  fc_type(*client, "43");
+  fc_key(*client, "Enter");
+  fc_key(*client, "F12");
+  report = fc_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(fc_value(report, "folder"), docs.string());
+  EXPECT_EQ(fc_value(report, "name"), "Sales.xlsx");
+  fc_key(*client, "Enter");
+  report = fc_settled(*client);
+  EXPECT_EQ(fc_value(report, "replace"), (docs / "Sales.xlsx").string());
+  drawn = fc_drawn(*client);
+  EXPECT_TRUE(drawn.count("\u201cSales.xlsx\u201d already exists. Do you want to replace it?"));
+  fc_screenshot(*client, "file-chooser-replace.png");
+  EXPECT_EQ(fc_saved_a1((docs / "Sales.xlsx").string()), "42");
+  fc_press(*client, "Replace");
+  report = fc_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_EQ(fc_saved_a1((docs / "Sales.xlsx").string()), "43");
+
+  // File > Open > Browse... on a new book: the folder shows its subfolder and
+  // workbooks, not the picture; a click on the file and Enter open it.
+  fc_key(*client, "N", true);
+  (void)fc_call(*client, "command", R"({"command":"ui.backstage","params":{"page":"open"}})");
+  report = fc_settled(*client);
+  ASSERT_EQ(report.find("backstage")->as_string(), "open");
+  const JsonValue* items = report.find("fileView")->find("items");
+  const JsonValue* browse = nullptr;
+  for (const JsonValue& i : items->items()) {
+    if (i.find("id")->as_string() == "tile:browse") browse = &i;
+  }
+  ASSERT_NE(browse, nullptr);
+  const auto& r = browse->find("rect")->items();
+  const double bx = r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2;
+  const double by = r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2;
+  (void)fc_call(*client, "ui.click", R"({"x":)" + std::to_string(bx) + R"(,"y":)" + std::to_string(by) + "}");
+  report = fc_settled(*client);
+  ASSERT_EQ(fc_dialog(report), "fileChooser");
+  EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Open");
+  fc_type(*client, docs.string());
+  fc_key(*client, "Enter");
+  drawn = fc_drawn(*client);
+  EXPECT_EQ(drawn["Sales.xlsx"], "fileName");
+  EXPECT_TRUE(drawn.count("Old/"));
+  EXPECT_FALSE(drawn.count("picture.png"));
+  fc_screenshot(*client, "file-chooser-open.png");
+  fc_press(*client, "Sales.xlsx");
+  report = fc_settled(*client);
+  EXPECT_EQ(fc_value(report, "name"), "Sales.xlsx");
+  fc_key(*client, "Enter");
+  report = fc_settled(*client);
+  EXPECT_EQ(fc_dialog(report), "");
+  EXPECT_TRUE(report.find("backstage")->is_null());
+  const JsonValue cell = fc_call(*client, "cell.get", R"({"cell":"A1"})");
+  EXPECT_EQ(cell.find("text") != nullptr ? cell.find("text")->as_string() : "", "43");
+  bool opened = false;
+  for (const JsonValue& d : report.find("documents")->items()) opened = opened || d.find("title")->as_string() == "Sales.xlsx";
+  EXPECT_TRUE(opened);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
