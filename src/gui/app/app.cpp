@@ -443,6 +443,14 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
           (batch_has_shortcut(events) || core::has_control_character(e.text)))
         continue;
       if (e.kind == InputEvent::Kind::Text && std::exchange(space_toggled, false) && e.text == " ") continue;
+      // While an object is selected the active cell is hidden: typing goes
+      // into a selected text box's text and is dropped for anything else.
+      if (sheet_view.selected_chart) {
+        if (e.kind == InputEvent::Kind::Text && begin_text_box_edit(*this, *sheet_view.selected_chart)) {
+          text_box_input(*this, e);
+        }
+        continue;
+      }
       if (e.kind == InputEvent::Kind::Text) {
         begin_cell_edit(e.text, false);
       } else {
