@@ -323,6 +323,11 @@ void draw_form_fields(DialogFrame& f) {
         break;
       default:
         ui::label(ui::tr(field.label));
+        // A dialog that opens on a text box (a comment, a password) gives it the keyboard.
+        if (&field == &fields.front() && (field.kind == FieldKind::Text || field.kind == FieldKind::Password) &&
+            ImGui::IsWindowAppearing()) {
+          ImGui::SetKeyboardFocusHere();
+        }
         if (field.kind == FieldKind::Password) password_row(f, field);
         else if (field.kind == FieldKind::Number) number_row(f, field);
         else if (field.kind == FieldKind::Reference && f.app.engine.active_document() != nullptr) reference_row(f, field);

@@ -1,0 +1,184 @@
+// The real program under Xvfb, typed into as a person types: text typed
+// while a chart is selected stays out of the hidden active cell, a row typed
+// with Tab and ended with Enter goes on in the column it began in, and the
+// New Comment box takes the keyboard as it opens. Screenshots are kept in
+// the build folder (typing-*.png).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/json.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+class ProgramTyping : public test::ProgramFixture {
+ protected:
+  ProgramTyping() : ProgramFixture("program-typing-") {}
+
+  JsonValue settled() {
+    test::wait_input_handled(client());
+    test::wait_frames(client(), 3);
+    return test::control_call(client(), "ui.inspect");
+  }
+  void type(const std::string& text) {
+    JsonValue p = JsonValue::object();
+    p.set("text", text);
+    (void)test::control_call(client(), "ui.text", core::json::to_string(p));
+    settled();
+  }
+  void key(std::string_view name) {
+    (void)test::control_call(client(), "ui.key", R"({"key":")" + std::string(name) + R"("})");
+    settled();
+  }
+  void click_cell(std::string_view a1) {
+    (void)test::control_call(client(), "ui.cell.click", R"({"cell":")" + std::string(a1) + R"("})");
+    settled();
+  }
+  std::string cell(std::string_view a1) {
+    const JsonValue r = test::control_call(client(), "cell.get", R"({"cell":")" + std::string(a1) + R"("})");
+    const JsonValue* t = r.find("text");
+    return t != nullptr && t->is_string() ? t->as_string() : std::string();
+  }
+  std::string active_cell() {
+    settled();
+    const JsonValue r = test::control_call(client(), "document.inspect");
+    const JsonValue* a = r.find("activeCell");
+    return a != nullptr && a->is_string() ? a->as_string() : core::json::to_string(r);
+  }
+  const JsonValue first_sheet() {
+    const JsonValue r = test::control_call(client(), "document.inspect");
+    return r.find("sheets")->items()[0];
+  }
+  // The texts drawn over the next frames.
+  std::vector<std::string> drawn_texts() {
+    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue r = test::control_call(client(), "ui.drawnTexts");
+    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> out;
+    if (const JsonValue* texts = r.find("texts"); texts != nullptr && texts->is_array()) {
+      for (const JsonValue& t : texts->items()) out.push_back(t.find("text")->as_string());
+    }
+    return out;
+  }
+  void screenshot(const std::string& name) {
+    JsonValue p = JsonValue::object();
+    p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());
+    EXPECT_TRUE(client().call("ui.screenshot", std::move(p)).ok()) << name;
+  }
+};
+
+bool holds(const std::vector<std::string>& texts, std::string_view want) {
+  for (const std::string& t : texts) {
+    if (t.find(want) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(ProgramTyping, TextTypedWhileAChartIsSelectedNeverReachesTheHiddenActiveCell) {
+  if (!started()) return;
+  for (const auto& [a1, input] : std::vector<std::pair<std::string, std::string>>{
+           {"A1", "Month"}, {"B1", "Sales"}, {"A2", "Jan"}, {"B2", "10"}, {"A3", "Feb"}, {"B3", "40"}}) {
+    test::control_call(client(), "engine.execute",
+                       R"({"command":"cell.set","params":{"cell":")" + a1 + R"(","input":")" + input + R"("}})");
+  }
+  test::control_call(client(), "engine.execute",
+                     R"({"command":"insert.chart","params":{"range":"A1:B3","type":"column","at":"E2","width":300,"height":220}})");
+  click_cell("C5");
+  ASSERT_EQ(active_cell(), "C5");
+  // A press inside the chart, away from its title and plot edges, selects it.
+  const std::optional<test::CellBox> e2 = test::cell_box(client(), "E2");
+  ASSERT_TRUE(e2.has_value());
+  const JsonValue view = *test::control_call(client(), "ui.inspect").find("sheetView")->find("viewport");
+  const double zoom = view.find("zoom")->as_number().as_f64();
+  (void)test::control_call(client(), "ui.click",
+                           R"({"x":)" + std::to_string(e2->x + 40 * zoom) + R"(,"y":)" + std::to_string(e2->y + 200 * zoom) + "}");
+  JsonValue report = settled();
+  ASSERT_TRUE(report.find("selectedChart")->is_number()) << core::json::to_string(*report.find("selectedChart"));
+
+  type("oops");
+  key("Enter");
+  report = settled();
+  EXPECT_EQ(cell("C5"), "");
+  EXPECT_TRUE(report.find("selectedChart")->is_number());
+  EXPECT_FALSE(holds(drawn_texts(), "oops"));
+  const JsonValue sheet = first_sheet();
+  EXPECT_EQ(sheet.find("cells")->as_number().as_f64(), 6);
+  EXPECT_EQ(sheet.find("charts")->items().size(), 1u);
+  screenshot("typing-chart-selected.png");
+
+  // Back on the grid, typing goes to the cell again.
+  click_cell("C5");
+  type("ok");
+  key("Enter");
+  EXPECT_EQ(cell("C5"), "ok");
+}
+
+TEST_F(ProgramTyping, EnterAfterARowTypedWithTabGoesOnInTheColumnTheRowBegan) {
+  if (!started()) return;
+  click_cell("A1");
+  for (const char* text : {"Item", "Qty", "Price"}) {
+    type(text);
+    key("Tab");
+  }
+  type("Total");
+  key("Enter");
+  EXPECT_EQ(active_cell(), "A2");
+  EXPECT_EQ(cell("A1"), "Item");
+  EXPECT_EQ(cell("D1"), "Total");
+
+  // The next row: two entries, then Enter back under A.
+  type("Pen");
+  key("Tab");
+  type("3");
+  key("Enter");
+  EXPECT_EQ(active_cell(), "A3");
+  EXPECT_EQ(cell("B2"), "3");
+
+  // A row begun elsewhere returns to its own first column.
+  click_cell("C6");
+  type("x");
+  key("Tab");
+  type("y");
+  key("Enter");
+  EXPECT_EQ(active_cell(), "C7");
+
+  // A click ends the run: Enter then only goes down.
+  click_cell("F1");
+  type("a");
+  key("Tab");
+  click_cell("H4");
+  type("b");
+  key("Enter");
+  EXPECT_EQ(active_cell(), "H5");
+  screenshot("typing-tab-rows.png");
+}
+
+TEST_F(ProgramTyping, TheNewCommentBoxTakesTheKeyboardWhenItOpens) {
+  if (!started()) return;
+  click_cell("B2");
+  (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Review"})");
+  settled();
+  (void)test::control_call(client(), "ui.ribbon", R"({"click":"dialog:comment:threaded"})");
+  JsonValue report = settled();
+  ASSERT_TRUE(report.find("dialog")->is_object()) << "no comment box opened";
+  EXPECT_EQ(report.find("dialog")->find("name")->as_string(), "comment");
+
+  type("Check this");
+  report = settled();
+  EXPECT_EQ(report.find("dialog")->find("values")->find("text")->as_string(), "Check this");
+  EXPECT_TRUE(holds(drawn_texts(), "Check this"));
+  EXPECT_EQ(cell("B2"), "");
+  screenshot("typing-new-comment.png");
+  ASSERT_TRUE(client().call("ui.dialog.confirm", JsonValue::object()).ok());
+  settled();
+  EXPECT_EQ(first_sheet().find("comments")->as_number().as_f64(), 1);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
