@@ -36,6 +36,7 @@ set(YXO_FUZZ_TARGETS
   pdf_reader
   print_schema
   file_chooser
+  file_uri
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -71,3 +72,4 @@ set(YXO_FUZZ_LIBS_scenario_store yxo_engine)
 set(YXO_FUZZ_LIBS_pdf_reader yxo_pdf)
 set(YXO_FUZZ_LIBS_print_schema yxo_print)
 set(YXO_FUZZ_LIBS_file_chooser yxo_gui)
+set(YXO_FUZZ_LIBS_file_uri yxo_platform)

@@ -40,6 +40,41 @@ std::vector<std::vector<std::string>> file_dialog_commands(const FileDialogReque
   return {std::move(zenity), std::move(kdialog)};
 }
 
+std::optional<std::string> file_uri_path(std::string_view uri) {
+  constexpr std::string_view kScheme = "file://";
+  if (uri.size() < kScheme.size() || core::to_ascii_lower(uri.substr(0, kScheme.size())) != kScheme) {
+    return std::nullopt;
+  }
+  std::string_view rest = uri.substr(kScheme.size());
+  const std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && core::to_ascii_lower(host) != "localhost") return std::nullopt;
+  rest = rest.substr(slash);
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (c == '?' || c == '#') break;  // a query or fragment is no part of the path
+    if (c == '%') {
+      if (i + 2 >= rest.size()) return std::nullopt;
+      const int hi = hex(rest[i + 1]), lo = hex(rest[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      c = static_cast<char>(hi * 16 + lo);
+      i += 2;
+    }
+    if (c == '\0') return std::nullopt;
+    path.push_back(c);
+  }
+  if (!core::is_valid_utf8(path)) return std::nullopt;
+  return path;
+}
+
 bool file_dialog_helper_available() {
   for (const std::vector<std::string>& argv : file_dialog_commands(FileDialogRequest{})) {
     if (program_on_path(argv.front())) return true;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
@@ -25,6 +26,11 @@ struct FileDialogRequest {
 
 // The argument vectors tried in order for the request.
 std::vector<std::vector<std::string>> file_dialog_commands(const FileDialogRequest& request);
+
+// The local path of a "file://" URI (an empty or "localhost" host), its
+// percent escapes decoded; none for another scheme or host, a bad escape, an
+// escaped NUL or a result that is not valid UTF-8.
+std::optional<std::string> file_uri_path(std::string_view uri);
 
 // Whether a helper program of `file_dialog_commands` is on the PATH; without
 // one the program draws its own chooser.

@@ -55,7 +55,8 @@
   X(scenario_store)             \
   X(pdf_reader)                 \
   X(print_schema)               \
-  X(file_chooser)
+  X(file_chooser)               \
+  X(file_uri)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)

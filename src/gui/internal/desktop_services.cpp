@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/unicode.h"
+#include "platform/desktop_portal.h"
 
 namespace tabloom::gui {
 
@@ -60,9 +61,21 @@ void install_file_pickers(HostServices& host, DialogRunner run) {
   host.pick_save_path = [run](const std::string& suggested) { return run(save_dialog_for(suggested)); };
 }
 
+namespace {
+
+// The desktop portal's chooser, else a dialog helper's; a portal that
+// answered, with a file or a cancel, is the answer.
+std::optional<std::string> run_desktop_dialog(const platform::FileDialogRequest& request) {
+  platform::PortalAnswer portal = platform::run_portal_file_dialog(request);
+  if (portal.reached) return portal.path;
+  return platform::run_file_dialog(request);
+}
+
+}  // namespace
+
 void add_desktop_services(HostServices& host) {
-  if (platform::file_dialog_helper_available()) {
-    install_file_pickers(host, platform::run_file_dialog);
+  if (platform::desktop_portal_available() || platform::file_dialog_helper_available()) {
+    install_file_pickers(host, run_desktop_dialog);
   } else {
     host.own_file_chooser = true;
   }
