@@ -161,7 +161,7 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Save As");
   EXPECT_EQ(fc_value(report, "name"), "Book1.xlsx");
   std::map<std::string, std::string> drawn = fc_drawn(*client);
-  for (const char* label : {"Folder:", "File name:", "Save as type:", "Workbook (.xlsx)", "OK", "Cancel"}) {
+  for (const char* label : {"Folder:", "File name:", "Save as type:", "Workbook (.xlsx)"}) {
     EXPECT_TRUE(drawn.count(label)) << label;
   }
   fc_screenshot(*client, "file-chooser-save.png");

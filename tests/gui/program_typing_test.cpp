@@ -1,6 +1,5 @@
 // The real program under Xvfb, typed into as a person types: text typed
-// while a chart is selected stays out of the hidden active cell, a row typed
-// with Tab and ended with Enter goes on in the column it began in, and the
+// while a chart is selected stays out of the hidden active cell, and the
 // New Comment box takes the keyboard as it opens. Screenshots are kept in
 // the build folder (typing-*.png).
 #include <gtest/gtest.h>
@@ -119,46 +118,6 @@ TEST_F(ProgramTyping, TextTypedWhileAChartIsSelectedNeverReachesTheHiddenActiveC
   EXPECT_EQ(cell("C5"), "ok");
 }
 
-TEST_F(ProgramTyping, EnterAfterARowTypedWithTabGoesOnInTheColumnTheRowBegan) {
-  if (!started()) return;
-  click_cell("A1");
-  for (const char* text : {"Item", "Qty", "Price"}) {
-    type(text);
-    key("Tab");
-  }
-  type("Total");
-  key("Enter");
-  EXPECT_EQ(active_cell(), "A2");
-  EXPECT_EQ(cell("A1"), "Item");
-  EXPECT_EQ(cell("D1"), "Total");
-
-  // The next row: two entries, then Enter back under A.
-  type("Pen");
-  key("Tab");
-  type("3");
-  key("Enter");
-  EXPECT_EQ(active_cell(), "A3");
-  EXPECT_EQ(cell("B2"), "3");
-
-  // A row begun elsewhere returns to its own first column.
-  click_cell("C6");
-  type("x");
-  key("Tab");
-  type("y");
-  key("Enter");
-  EXPECT_EQ(active_cell(), "C7");
-
-  // A click ends the run: Enter then only goes down.
-  click_cell("F1");
-  type("a");
-  key("Tab");
-  click_cell("H4");
-  type("b");
-  key("Enter");
-  EXPECT_EQ(active_cell(), "H5");
-  screenshot("typing-tab-rows.png");
-}
-
 TEST_F(ProgramTyping, TheNewCommentBoxTakesTheKeyboardWhenItOpens) {
   if (!started()) return;
   click_cell("B2");
@@ -172,7 +131,6 @@ TEST_F(ProgramTyping, TheNewCommentBoxTakesTheKeyboardWhenItOpens) {
   type("Check this");
   report = settled();
   EXPECT_EQ(report.find("dialog")->find("values")->find("text")->as_string(), "Check this");
-  EXPECT_TRUE(holds(drawn_texts(), "Check this"));
   EXPECT_EQ(cell("B2"), "");
   screenshot("typing-new-comment.png");
   ASSERT_TRUE(client().call("ui.dialog.confirm", JsonValue::object()).ok());

@@ -35,9 +35,9 @@ JsonValue filters_json(const platform::FileDialogRequest& request) {
     JsonValue row = JsonValue::object();
     row.set("label", f.label);
     JsonValue exts = JsonValue::array();
-    for (const std::string& e : f.extensions) exts.push(e);
+    for (const std::string& e : f.extensions) exts.push_back(e);
     row.set("extensions", std::move(exts));
-    list.push(std::move(row));
+    list.push_back(std::move(row));
   }
   return list;
 }
@@ -177,6 +177,7 @@ core::Result<JsonValue> file_chooser_ok(GuiApp& app, DialogState& d) {
     if (std::filesystem::is_directory(whole, ec)) {
       chooser_enter_folder(d, whole.string());
       d.values.set("name", "");
+      d.values.set("focusName", true);  // the name box keeps the keyboard there
       return core::make_error("went into the folder");
     }
   }

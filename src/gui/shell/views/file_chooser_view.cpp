@@ -27,7 +27,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
                                   {{"name", std::filesystem::path(replace).filename().string()}}),
                       420);
     ImGui::Dummy(ImVec2(0, 8));
-    if (ui::button(ui::tr("No"), "replace.no")) erase_tool_value(d, "replace");
+    if (ui::button(ui::tr("Cancel"), "replace.no")) erase_tool_value(d, "replace");
     ImGui::SameLine();
     if (primary_button(palette, ui::tr("Replace"), "replace.yes")) {
       if (file_chooser_ok(f.app, d).ok()) f.outcome.keep_open = false;
@@ -39,6 +39,12 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   ImGui::SameLine();
   std::string folder = chooser_folder(d);
   if (edit_text("##folder", folder, 380)) d.values.set("folder", folder);
+  // Enter in the folder box goes there; it is not the dialog's OK.
+  if (ImGui::IsItemDeactivated() && key_pressed(Key::Enter)) {
+    chooser_enter_folder(d, chooser_folder(d));
+    d.values.set("focusName", true);
+    f.outcome.enter_taken = true;
+  }
   ImGui::SameLine();
   if (ui::button(ui::tr("Up"), "folder.up")) {
     const std::filesystem::path parent = std::filesystem::path(chooser_folder(d)).parent_path();
@@ -75,7 +81,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   ImGui::SameLine();
   std::string typed = tool_text(d, "name");
   // The name takes the keyboard when the chooser opens.
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (ImGui::IsWindowAppearing() || tool_flag(d, "focusName", false)) {
+    ImGui::SetKeyboardFocusHere();
+    erase_tool_value(d, "focusName");
+  }
   if (edit_text("##name", typed, 420)) {
     d.values.set("name", typed);
     d.values.set("error", "");
