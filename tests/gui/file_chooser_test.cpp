@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gui/dialogs/file_chooser/internal/state.h"
+#include "gui/file_chooser_paths.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {

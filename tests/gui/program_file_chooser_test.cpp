@@ -164,6 +164,8 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   for (const char* label : {"Folder:", "File name:", "Save as type:", "Workbook (.xlsx)"}) {
     EXPECT_TRUE(drawn.count(label)) << label;
   }
+  // The body fits its window: nothing cut off at the left or right.
+  EXPECT_FALSE(fc_settled(*client).find("dialog")->find("contentTooWide")->as_bool());
   fc_screenshot(*client, "file-chooser-save.png");
 
   // The name field has the keyboard: the folder typed there is gone into, then the name saves.
@@ -229,6 +231,7 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   EXPECT_EQ(drawn["Sales.xlsx"], "fileName");
   EXPECT_TRUE(drawn.count("Old/"));
   EXPECT_FALSE(drawn.count("picture.png"));
+  EXPECT_FALSE(fc_settled(*client).find("dialog")->find("contentTooWide")->as_bool());
   fc_screenshot(*client, "file-chooser-open.png");
   fc_press(*client, "Sales.xlsx");
   report = fc_settled(*client);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <array>
 #include <cstdint>
 
 #include "core/unicode.h"
@@ -701,6 +702,16 @@ JsonValue inspect_ui(const GuiApp& app) {
     d.set("fields", std::move(fields));
     if (app.dialog->pending_pick) d.set("pendingPick", *app.dialog->pending_pick);
     if (app.dialog->reference_edit) d.set("collapsedOn", *app.dialog->reference_edit);
+    // Where the window was last drawn, and whether its body fitted inside it.
+    if (const std::optional<std::array<float, 4>>& area = app.dialog->window_area) {
+      JsonValue rect = JsonValue::object();
+      rect.set("x", static_cast<double>((*area)[0]));
+      rect.set("y", static_cast<double>((*area)[1]));
+      rect.set("width", static_cast<double>((*area)[2]));
+      rect.set("height", static_cast<double>((*area)[3]));
+      d.set("window", std::move(rect));
+    }
+    d.set("contentTooWide", app.dialog->content_too_wide);
     r.set("dialog", std::move(d));
   } else {
     r.set("dialog", JsonValue());

@@ -133,6 +133,7 @@ DialogState::DialogState(const DialogState& other)
       reference_edited(other.reference_edited),
       reference_caret_back(other.reference_caret_back),
       window_area(other.window_area),
+      content_too_wide(other.content_too_wide),
       message_was_open(other.message_was_open),
       drop_blank_optional(other.drop_blank_optional),
       parent(other.parent ? std::make_unique<DialogState>(*other.parent) : nullptr) {}

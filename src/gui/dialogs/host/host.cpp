@@ -28,6 +28,7 @@ float dialog_width(const DialogState& dialog) {
   if (k == "solver") return 460.0f;
   if (k == "sort") return 640.0f;  // a level's row: column, basis, order list, direction, Delete
   if (k == "selectData") return 450.0f;  // its range fields are 420 wide
+  if (k == "fileChooser") return 560.0f;  // the folder's row: label, a 380 wide field, Up
   return 380.0f;
 }
 

@@ -99,6 +99,7 @@ void draw_dialog_window(GuiApp& app) {
   }
   ImGui::EndDisabled();
   end_dialog_controls();
+  d.content_too_wide = ImGui::GetScrollMaxX() > 0.5f;
   ImGui::End();
   ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar();

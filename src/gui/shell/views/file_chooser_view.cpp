@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
@@ -55,7 +56,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   const std::string name = tool_text(d, "name");
   std::optional<std::string> into;
   bool confirm = false;
-  if (ImGui::BeginChild("chooser_entries", ImVec2(520, 240), true)) {
+  if (ImGui::BeginChild("chooser_entries", ImVec2(0, 240), true)) {
     if (entries.empty()) ui::label_disabled(ui::tr("This folder has no files of this type."));
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const ChooserEntry& e = entries[i];

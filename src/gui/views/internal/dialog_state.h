@@ -131,6 +131,9 @@ struct DialogState {
   // Where the window lay in the last frame (x, y, width, height), so that
   // presses outside it may go to the grid while a pick waits.
   std::optional<std::array<float, 4>> window_area;
+  // The body was wider than the window in the last frame, so that part of
+  // it was cut off or scrolled out of sight.
+  bool content_too_wide = false;
   // The message box was shown in the last frame: an Enter that dismisses it
   // does not also confirm the dialog.
   bool message_was_open = false;

@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/file_chooser_paths.h"
 
 namespace tabloom::gui {
 
@@ -16,23 +17,6 @@ class GuiApp;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
-
-struct ChooserEntry {
-  std::string name;
-  bool folder = false;
-  bool operator==(const ChooserEntry&) const = default;
-};
-
-// The folder's subfolders, then its files whose extension (any case) is one
-// of `extensions` (every file when empty), each group by name; names that
-// start with a dot and names that are not valid UTF-8 are left out. None
-// for a folder that cannot be read.
-std::vector<ChooserEntry> chooser_entries(const std::string& folder, const std::vector<std::string>& extensions);
-
-// The path OK acts on: the typed name, taken against `folder` unless it is
-// absolute, with `extension` added to a name that has none (when not empty).
-// An empty name, a name that is not valid UTF-8 and one holding a NUL are refused.
-core::Result<std::string> chooser_target(std::string_view folder, std::string_view typed, std::string_view extension);
 
 // Opens the chooser for opening a workbook ("open") or saving the active one
 // in `format` ("save").
