@@ -290,17 +290,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1054u);
-  EXPECT_EQ(detail::extended_keys().size(), 442u);
+  EXPECT_EQ(detail::common_keys().size(), 1061u);
+  EXPECT_EQ(detail::extended_keys().size(), 441u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1496u);
+  EXPECT_EQ(all.size(), 1502u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1082}, Size{L::zh, 1054}, Size{L::ja, 1054}, Size{L::ko, 1054}, Size{L::ru, 1054},
-                       Size{L::pt, 1470}, Size{L::de, 1068}, Size{L::cs, 1125}, Size{L::fr, 1054}, Size{L::sr, 1054}}) {
+  for (const Size s : {Size{L::es, 1089}, Size{L::zh, 1061}, Size{L::ja, 1061}, Size{L::ko, 1061}, Size{L::ru, 1061},
+                       Size{L::pt, 1476}, Size{L::de, 1075}, Size{L::cs, 1131}, Size{L::fr, 1061}, Size{L::sr, 1061}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -314,7 +314,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 44u);
+  EXPECT_EQ(placeholders, 45u);
   EXPECT_EQ(two_line, 64u);
   EXPECT_EQ(prefixed, 12u);
 }
@@ -336,7 +336,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 338},       {Codes{"pt", "cs"}, 62}, {Codes{"es"}, 26},      {Codes{"pt", "de", "cs"}, 9},
+      {Codes{"pt"}, 338},       {Codes{"pt", "cs"}, 61}, {Codes{"es"}, 26},      {Codes{"pt", "de", "cs"}, 9},
       {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 2},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

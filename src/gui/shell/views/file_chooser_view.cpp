@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
@@ -12,6 +15,7 @@
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_state.h"
 
@@ -98,13 +102,10 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     const std::size_t chosen = std::min<std::size_t>(
         static_cast<std::size_t>(std::max(0.0, d.values.find("filter")->as_number().as_f64())), labels.size() - 1);
     ImGui::SetNextItemWidth(360);
-    if (ui::begin_combo("##filter", ui::tr_if_key(labels[chosen], ui::AsIs::FileName))) {
-      for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (ui::selectable(ui::tr_if_key(labels[i], ui::AsIs::FileName), i == chosen, "filter." + std::to_string(i))) {
-          d.values.set("filter", static_cast<double>(i));
-        }
-      }
-      ImGui::EndCombo();
+    std::vector<ui::ShownText> rows;
+    for (const std::string& label : labels) rows.push_back(ui::tr_if_key(label, ui::AsIs::FileName));
+    if (const std::optional<std::size_t> taken = combo_choice("##filter", rows[chosen], rows, chosen)) {
+      d.values.set("filter", static_cast<double>(*taken));
     }
   }
   if (const std::string error = tool_text(d, "error"); !error.empty()) {
