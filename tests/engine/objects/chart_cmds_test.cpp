@@ -3,6 +3,10 @@
 // journal and undo, and charts keeping their anchors when rows move.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "../engine_test_util.h"
 #include "engine/objects/internal/chart_build.h"
 #include "model/workbook.h"
@@ -91,6 +95,81 @@ TEST_F(ChartCommands, WideBlocksRunSeriesAlongRows) {
   run("insert.chart", R"({"range": "A1:C2"})");
   EXPECT_FALSE(chart(1).by_rows);
   EXPECT_EQ(chart(1).id, 2u);
+}
+
+// Areas chosen apart (months in A, sales in C, a note in B between them)
+// are read as one block: the first area's column gives the categories, the
+// others the series, as the range or as the Ctrl-selection.
+TEST_F(ChartCommands, SeparateAreasAreReadAsOneBlock) {
+  const char* rows[][4] = {{"Month", "Note", "Sales", "Cost"}, {"Jan", "x", "10", "4"},
+                           {"Feb", "y", "40", "5"},           {"Mar", "z", "25", "6"}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) set(std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1), rows[r][c]);
+  set("A6", "Q1");
+  set("B6", "1");
+  set("C6", "2");
+  set("A7", "Q2");
+  set("B7", "3");
+  set("C7", "4");
+  struct Case {
+    std::string params;  // insert.chart's, or the selection to set first when it starts with "select "
+    std::vector<std::pair<std::string, std::string>> series;  // name and values
+    std::string categories;
+    bool by_rows;
+    std::string source;
+  };
+  const std::vector<Case> cases{
+      {R"({"range": "A1:A4,C1:C4"})", {{"Sheet1!$C$1", "Sheet1!$C$2:$C$4"}}, "Sheet1!$A$2:$A$4", false,
+       "Sheet1!A1:A4,Sheet1!C1:C4"},
+      {"select A1:A4,C1:C4", {{"Sheet1!$C$1", "Sheet1!$C$2:$C$4"}}, "Sheet1!$A$2:$A$4", false,
+       "Sheet1!A1:A4,Sheet1!C1:C4"},
+      // Given in another order: still read left to right.
+      {R"({"range": "C1:D4,A1:A4"})", {{"Sheet1!$C$1", "Sheet1!$C$2:$C$4"}, {"Sheet1!$D$1", "Sheet1!$D$2:$D$4"}},
+       "Sheet1!$A$2:$A$4", false, "Sheet1!A1:A4,Sheet1!C1:D4"},
+      // One above another over the same columns: one series per row.
+      {R"({"range": "A1:C1,A6:C7"})", {{"Sheet1!$A$6", "Sheet1!$B$6:$C$6"}, {"Sheet1!$A$7", "Sheet1!$B$7:$C$7"}},
+       "Sheet1!$B$1:$C$1", true, "Sheet1!A1:C1,Sheet1!A6:C7"},
+  };
+  for (const Case& c : cases) {
+    std::string params = c.params;
+    if (params.rfind("select ", 0) == 0) {
+      run("selection.set", R"({"range": ")" + params.substr(7) + R"("})");
+      params = "{}";
+    }
+    const std::size_t before = sheet().charts.size();
+    run("insert.chart", params);
+    ASSERT_EQ(sheet().charts.size(), before + 1) << c.params;
+    const model::Chart& made = chart(before);
+    ASSERT_EQ(made.series.size(), c.series.size()) << c.params;
+    for (std::size_t i = 0; i < c.series.size(); ++i) {
+      EXPECT_EQ(made.series[i].name, c.series[i].first) << c.params;
+      EXPECT_EQ(made.series[i].values, c.series[i].second) << c.params;
+      EXPECT_EQ(made.series[i].categories, c.categories) << c.params;
+    }
+    EXPECT_EQ(made.by_rows, c.by_rows) << c.params;
+    EXPECT_EQ(made.source, c.source) << c.params;
+  }
+  // With one series the title is its name, evaluated.
+  EXPECT_EQ(chart(0).title, "Sales");
+  // The recommendations read the joined block too: one series of three months.
+  const std::string list = run("insert.chartRecommendations", R"({"range": "A1:A4,C1:C4"})");
+  EXPECT_EQ(list.rfind(R"([{"label":"Clustered Column")", 0), 0u) << list;
+  EXPECT_NE(list.find("pie"), std::string::npos) << list;
+  // Switching rows and columns would break each series into pieces: refused, the chart kept.
+  EXPECT_EQ(run("chart.switchRowColumn", R"({"chart": 1})"),
+            "error: A chart made from separate areas cannot switch its rows and columns.");
+  EXPECT_EQ(chart(0).series.size(), 1u);
+}
+
+TEST_F(ChartCommands, AreasThatDoNotLineUpAreRefused) {
+  set("A1", "1");
+  set("C1", "2");
+  const std::string refusal =
+      "error: The areas of a chart's data must cover the same rows or the same columns, without overlapping.";
+  for (const char* range : {"A1:A4,C2:C5", "A1:B4,B1:C4", "A1:A4,A1:A4", "A1:B2,D4:E5"}) {
+    EXPECT_EQ(run("insert.chart", std::string(R"({"range": ")") + range + R"("})"), refusal) << range;
+  }
+  EXPECT_TRUE(sheet().charts.empty());
 }
 
 TEST_F(ChartCommands, RecommendationsFollowTheDataShape) {

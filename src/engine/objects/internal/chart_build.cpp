@@ -66,20 +66,86 @@ RangeRef trim_chart_block(const model::Sheet& sheet, RangeRef block) {
   return block;
 }
 
-CommandResult<RangeRef> chart_data_range(const Engine& engine, const JsonValue& params) {
-  RangeRef block;
+ChartBlock ChartBlock::of(const RangeRef& block) {
+  ChartBlock out;
+  out.areas = {block};
+  for (std::uint32_t r = block.start.row; r <= block.end.row; ++r) out.rows.push_back(r);
+  for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) out.cols.push_back(c);
+  return out;
+}
+
+RangeRef ChartBlock::cover() const {
+  return RangeRef{CellRef{rows.front(), cols.front()}, CellRef{rows.back(), cols.back()}};
+}
+
+std::string ChartBlock::source(std::string_view quoted_sheet) const {
+  std::string out;
+  for (const RangeRef& a : areas) {
+    if (!out.empty()) out += ",";
+    out += std::string(quoted_sheet) + "!" + a.to_a1();
+  }
+  return out;
+}
+
+CommandResult<ChartBlock> join_chart_areas(std::vector<RangeRef> areas) {
+  if (areas.size() == 1) return ChartBlock::of(areas.front());
+  constexpr char kUnaligned[] =
+      "The areas of a chart's data must cover the same rows or the same columns, without overlapping.";
+  if (areas.empty()) return CommandError::failed(kUnaligned);
+  const RangeRef& first = areas.front();
+  const bool same_rows = std::all_of(areas.begin(), areas.end(), [&](const RangeRef& a) {
+    return a.start.row == first.start.row && a.end.row == first.end.row;
+  });
+  const bool same_cols = std::all_of(areas.begin(), areas.end(), [&](const RangeRef& a) {
+    return a.start.col == first.start.col && a.end.col == first.end.col;
+  });
+  if (same_rows == same_cols) return CommandError::failed(kUnaligned);  // neither, or one area given twice
+  // In sheet order, each area past the one before it.
+  std::sort(areas.begin(), areas.end(), [&](const RangeRef& a, const RangeRef& b) {
+    return same_rows ? a.start.col < b.start.col : a.start.row < b.start.row;
+  });
+  for (std::size_t i = 1; i < areas.size(); ++i) {
+    if (same_rows ? areas[i].start.col <= areas[i - 1].end.col : areas[i].start.row <= areas[i - 1].end.row)
+      return CommandError::failed(kUnaligned);
+  }
+  ChartBlock out = ChartBlock::of(areas.front());
+  out.areas = areas;
+  for (std::size_t i = 1; i < areas.size(); ++i) {
+    const ChartBlock more = ChartBlock::of(areas[i]);
+    std::vector<std::uint32_t>& lines = same_rows ? out.cols : out.rows;
+    const std::vector<std::uint32_t>& added = same_rows ? more.cols : more.rows;
+    lines.insert(lines.end(), added.begin(), added.end());
+  }
+  out.joined_in_rows = same_cols;
+  return out;
+}
+
+CommandResult<ChartBlock> chart_data_range(const Engine& engine, const JsonValue& params) {
+  std::vector<RangeRef> areas;
   if (arg_str(params, "range") || arg_str(params, "cell")) {
-    YXO_CMD_ASSIGN_OR_RETURN(block, resolve_range(engine, params));
+    YXO_CMD_ASSIGN_OR_RETURN(areas, resolve_selection(engine, params));
   } else {
     YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-    block = doc->selection.primary_range();
-    if (block.is_single_cell() && doc->workbook->active() != nullptr)
-      block = current_region(*doc->workbook->active(), block.start.row, block.start.col);
+    if (doc->selection.ranges.size() > 1) {
+      areas = doc->selection.ranges;
+    } else {
+      RangeRef block = doc->selection.primary_range();
+      if (block.is_single_cell() && doc->workbook->active() != nullptr)
+        block = current_region(*doc->workbook->active(), block.start.row, block.start.col);
+      areas = {block};
+    }
   }
+  if (areas.empty()) areas = {RangeRef::from_cell(CellRef{0, 0})};
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  if (const model::Sheet* sheet = doc->workbook->sheet(sheet_index)) block = trim_chart_block(*sheet, block);
-  return block;
+  std::uint64_t cells = 0;
+  for (RangeRef& area : areas) {
+    area = ordered_range(area);
+    if (const model::Sheet* sheet = doc->workbook->sheet(sheet_index)) area = trim_chart_block(*sheet, area);
+    cells += area.cell_count();
+  }
+  if (cells > kMaxChartCells) return CommandError::invalid_params("insert.chart", "range too large for a chart");
+  return join_chart_areas(std::move(areas));
 }
 
 namespace {
@@ -115,61 +181,66 @@ std::string range_reference(const std::string& quoted_sheet, CellRef from, CellR
   return quoted_sheet + "!" + absolute_a1(from) + ":" + absolute_a1(to);
 }
 
-// The block's header row, category column and data area.
+// The block's header row, category column and data area (as positions in
+// the block's lines, inclusive; empty when first > last).
 struct BlockLayout {
   bool header = false;
   bool categories = false;
-  RangeRef data;
+  std::size_t row0 = 0, row1 = 0, col0 = 0, col1 = 0;
+  bool empty() const { return row0 > row1 || col0 > col1; }
 };
 
-BlockLayout block_layout(const model::Sheet& sheet, const RangeRef& b) {
+BlockLayout block_layout(const model::Sheet& sheet, const ChartBlock& b) {
   BlockLayout out;
-  if (b.row_count() > 1) {
+  const std::uint32_t top = b.rows.front(), left = b.cols.front();
+  if (b.rows.size() > 1) {
     bool any_text = false;
     bool rest_text = true;
-    for (std::uint32_t c = b.start.col; c <= b.end.col; ++c) {
-      any_text = any_text || chart_holds_text(sheet, b.start.row, c);
-      if (c != b.start.col) rest_text = rest_text && chart_text_or_empty(sheet, b.start.row, c);
+    for (std::size_t j = 0; j < b.cols.size(); ++j) {
+      any_text = any_text || chart_holds_text(sheet, top, b.cols[j]);
+      if (j != 0) rest_text = rest_text && chart_text_or_empty(sheet, top, b.cols[j]);
     }
     out.header = any_text && rest_text;
   }
-  const bool corner_empty = out.header && chart_cell_blank(sheet, b.start.row, b.start.col);
-  if (b.col_count() > 1) {
+  const bool corner_empty = out.header && chart_cell_blank(sheet, top, left);
+  if (b.cols.size() > 1) {
     bool column_text = true;
-    for (std::uint32_t r = b.start.row + (out.header ? 1 : 0); r <= b.end.row && column_text; ++r)
-      column_text = chart_text_or_empty(sheet, r, b.start.col);
+    for (std::size_t i = out.header ? 1 : 0; i < b.rows.size() && column_text; ++i)
+      column_text = chart_text_or_empty(sheet, b.rows[i], left);
     out.categories = corner_empty || column_text;
   }
-  out.data = b;
-  if (out.header) out.data.start.row += 1;
-  if (out.categories) out.data.start.col += 1;
+  out.row0 = out.header ? 1 : 0;
+  out.col0 = out.categories ? 1 : 0;
+  out.row1 = b.rows.size() - 1;
+  out.col1 = b.cols.size() - 1;
   return out;
 }
 
 }  // namespace
 
-std::vector<model::Series> build_chart_series(const model::Sheet& sheet, const RangeRef& block, bool by_rows) {
-  const BlockLayout layout = block_layout(sheet, block);
-  const RangeRef& d = layout.data;
+std::vector<model::Series> build_chart_series(const model::Sheet& sheet, const ChartBlock& block, bool by_rows) {
+  const BlockLayout d = block_layout(sheet, block);
   std::vector<model::Series> out;
-  if (d.start.row > d.end.row || d.start.col > d.end.col) return out;
+  if (d.empty()) return out;
   const std::string quoted = formula::quote_sheet_name(sheet.name);
+  const std::vector<std::uint32_t>& rows = block.rows;
+  const std::vector<std::uint32_t>& cols = block.cols;
   if (by_rows) {
-    for (std::uint32_t r = d.start.row; r <= d.end.row; ++r) {
+    for (std::size_t i = d.row0; i <= d.row1; ++i) {
       model::Series s;
-      if (layout.categories) s.name = cell_reference(quoted, CellRef{r, block.start.col});
-      if (layout.header)
-        s.categories = range_reference(quoted, CellRef{block.start.row, d.start.col}, CellRef{block.start.row, d.end.col});
-      s.values = range_reference(quoted, CellRef{r, d.start.col}, CellRef{r, d.end.col});
+      if (d.categories) s.name = cell_reference(quoted, CellRef{rows[i], cols.front()});
+      if (d.header)
+        s.categories = range_reference(quoted, CellRef{rows.front(), cols[d.col0]}, CellRef{rows.front(), cols[d.col1]});
+      s.values = range_reference(quoted, CellRef{rows[i], cols[d.col0]}, CellRef{rows[i], cols[d.col1]});
       out.push_back(std::move(s));
     }
   } else {
-    for (std::uint32_t c = d.start.col; c <= d.end.col; ++c) {
+    for (std::size_t j = d.col0; j <= d.col1; ++j) {
       model::Series s;
-      if (layout.header) s.name = cell_reference(quoted, CellRef{block.start.row, c});
-      if (layout.categories)
-        s.categories = range_reference(quoted, CellRef{d.start.row, block.start.col}, CellRef{d.end.row, block.start.col});
-      s.values = range_reference(quoted, CellRef{d.start.row, c}, CellRef{d.end.row, c});
+      if (d.header) s.name = cell_reference(quoted, CellRef{rows.front(), cols[j]});
+      if (d.categories)
+        s.categories = range_reference(quoted, CellRef{rows[d.row0], cols.front()}, CellRef{rows[d.row1], cols.front()});
+      s.values = range_reference(quoted, CellRef{rows[d.row0], cols[j]}, CellRef{rows[d.row1], cols[j]});
       out.push_back(std::move(s));
     }
   }
@@ -186,13 +257,6 @@ void promote_scatter_x_values(model::ChartKind kind, std::vector<model::Series>&
 
 namespace {
 
-CommandResult<RangeRef> chart_capped_block(const Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const RangeRef block, chart_data_range(engine, params));
-  if (block.cell_count() > kMaxChartCells)
-    return CommandError::invalid_params("insert.chart", "range too large for a chart");
-  return block;
-}
-
 CommandResult<const model::Sheet*> chart_sheet(const Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t index, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
@@ -207,18 +271,18 @@ constexpr char kChartSelectData[] = "Select data for the chart first.";
 
 CommandResult<std::vector<ChartRecommendation>> chart_recommendations(const Engine& engine,
                                                                       const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const RangeRef block, chart_capped_block(engine, params));
+  YXO_CMD_ASSIGN_OR_RETURN(const ChartBlock block, chart_data_range(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const model::Sheet* sheet, chart_sheet(engine, params));
   const bool by_rows = series_in_rows(block);
   const std::vector<model::Series> series = build_chart_series(*sheet, block, by_rows);
   if (series.empty()) return CommandError::failed(kChartSelectData);
-  const RangeRef data = block_layout(*sheet, block).data;
-  const std::uint64_t n = by_rows ? data.col_count() : data.row_count();
+  const BlockLayout data = block_layout(*sheet, block);
+  const std::uint64_t n = by_rows ? data.col1 - data.col0 + 1 : data.row1 - data.row0 + 1;
   bool any_number = false;
   bool all_non_negative = true;
-  for (std::uint32_t r = data.start.row; r <= data.end.row; ++r) {
-    for (std::uint32_t c = data.start.col; c <= data.end.col; ++c) {
-      const std::optional<model::CellView> cell = sheet->cell(r, c);
+  for (std::size_t i = data.row0; i <= data.row1; ++i) {
+    for (std::size_t j = data.col0; j <= data.col1; ++j) {
+      const std::optional<model::CellView> cell = sheet->cell(block.rows[i], block.cols[j]);
       if (!cell || !cell->value().is_number()) continue;
       any_number = true;
       if (*cell->value().as_number() < 0) all_non_negative = false;
@@ -314,7 +378,8 @@ void apply_new_chart_look(model::Chart& chart) {
 }
 
 CommandResult<NewChart> build_chart_from_args(const Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const RangeRef block, chart_capped_block(engine, params));
+  YXO_CMD_ASSIGN_OR_RETURN(const ChartBlock data, chart_data_range(engine, params));
+  const RangeRef block = data.cover();
   std::string type = arg_str(params, "type").value_or("column");
   std::string subtype = arg_str(params, "subtype").value_or("");
   if (type == "auto") {
@@ -329,9 +394,9 @@ CommandResult<NewChart> build_chart_from_args(const Engine& engine, const JsonVa
   if (sheet == nullptr) return CommandError::invalid_params("sheet", "no such sheet");
   NewChart out{sheet_index, {}};
   model::Chart& chart = out.chart;
-  chart.by_rows = series_in_rows(block);
+  chart.by_rows = series_in_rows(data);
   chart.kind = parse_chart_kind(type, subtype);
-  chart.series = build_chart_series(*sheet, block, chart.by_rows);
+  chart.series = build_chart_series(*sheet, data, chart.by_rows);
   if (chart.series.empty()) return CommandError::failed(kChartSelectData);
   promote_scatter_x_values(chart.kind, chart.series);
   const core::Result<std::uint32_t> id = wb.next_object_id();
@@ -353,7 +418,7 @@ CommandResult<NewChart> build_chart_from_args(const Engine& engine, const JsonVa
   chart.anchor.height = static_cast<float>(arg_f64(params, "height").value_or(288.0));
   chart.anchor.mode = arg_anchor_mode(params).value_or(model::AnchorMode::MoveAndSize);
   apply_new_chart_look(chart);
-  chart.source = formula::quote_sheet_name(sheet->name) + "!" + block.to_a1();
+  chart.source = data.source(formula::quote_sheet_name(sheet->name));
   return out;
 }
 
@@ -493,6 +558,10 @@ CommandResult<bool> switch_chart_rows_columns(const model::Workbook& workbook, s
     source = chart_source_from_series(chart.series);
   }
   if (!source) return false;
+  // Areas joined side by side keep every series one range only in the
+  // orientation they were read in.
+  if (source->first.find(',') != std::string::npos)
+    return CommandError::failed("A chart made from separate areas cannot switch its rows and columns.");
   auto [prefix, local] = split_sheet_prefix(source->first);
   std::uint64_t data_sheet = sheet;
   if (prefix) data_sheet = workbook.sheet_index_by_name(*prefix).value_or(sheet);
@@ -504,7 +573,7 @@ CommandResult<bool> switch_chart_rows_columns(const model::Workbook& workbook, s
     return CommandError::invalid_params("chart.switchRowColumn", "range too large for a chart");
   chart.source = source->first;
   chart.by_rows = !source->second;
-  chart.series = build_chart_series(*data, block, chart.by_rows);
+  chart.series = build_chart_series(*data, ChartBlock::of(block), chart.by_rows);
   promote_scatter_x_values(chart.kind, chart.series);
   return true;
 }

@@ -3,6 +3,7 @@
 // orientation changes of an existing chart.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,20 +44,44 @@ struct ChartRecommendation {
   core::json::JsonValue to_json() const;
 };
 
+// The cells a chart is read from: one block, or several areas read as one
+// when they lie side by side over the same rows (months in A, sales in C)
+// or one above another over the same columns. `rows` and `cols` are the
+// sheet's lines in order; with several areas the series run along the
+// areas' common lines, so that every series stays one unbroken range.
+struct ChartBlock {
+  std::vector<core::RangeRef> areas;
+  std::vector<std::uint32_t> rows;
+  std::vector<std::uint32_t> cols;
+  std::optional<bool> joined_in_rows;  // several areas: series in rows (true) or columns
+
+  static ChartBlock of(const core::RangeRef& block);
+  core::RangeRef cover() const;
+  // "Sheet1!A1:A4", or each area so written, joined by commas.
+  std::string source(std::string_view quoted_sheet) const;
+};
+// Several areas as one block; refused when they overlap or share neither
+// their rows nor their columns.
+CommandResult<ChartBlock> join_chart_areas(std::vector<core::RangeRef> areas);
+
 // The block cut back to the sheet's used cells when they reach into it.
 core::RangeRef trim_chart_block(const model::Sheet& sheet, core::RangeRef block);
-// The block a new chart is built from: `range`, else the selection (a single
-// cell grows to its current region), trimmed to the used cells.
-CommandResult<core::RangeRef> chart_data_range(const Engine& engine, const core::json::JsonValue& params);
+// What a new chart is built from: `range` (its areas joined), else the
+// selection (a single cell grows to its current region), trimmed to the
+// used cells.
+CommandResult<ChartBlock> chart_data_range(const Engine& engine, const core::json::JsonValue& params);
 // Series read from the block: header row and category column detected, one
 // series per row (`by_rows`) or per column, absolute references.
-std::vector<model::Series> build_chart_series(const model::Sheet& sheet, const core::RangeRef& block,
-                                              bool by_rows);
+std::vector<model::Series> build_chart_series(const model::Sheet& sheet, const ChartBlock& block, bool by_rows);
 // Scatter kinds: with two or more series and no categories on the first,
 // the first series becomes the x values of the others.
 void promote_scatter_x_values(model::ChartKind kind, std::vector<model::Series>& series);
 // Series run along rows when the block is clearly wider than tall.
 inline bool series_in_rows(const core::RangeRef& block) { return block.col_count() > block.row_count() + 1; }
+// The same for joined areas: along the lines they have in common.
+inline bool series_in_rows(const ChartBlock& block) {
+  return block.joined_in_rows.value_or(block.cols.size() > block.rows.size() + 1);
+}
 // Chart types suited to the block's shape, best first.
 CommandResult<std::vector<ChartRecommendation>> chart_recommendations(const Engine& engine,
                                                                       const core::json::JsonValue& params);

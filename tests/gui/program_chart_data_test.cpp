@@ -1,0 +1,123 @@
+// The real program under Xvfb: charts made from what a person selects. Two
+// areas picked with Ctrl (months in A, sales in C, a note column between
+// them) give one series with the months as categories, from Insert Chart
+// and from Recommended Charts alike. Screenshots stay in the build folder
+// (chart-data-*.png).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+class ProgramChartData : public test::ProgramFixture {
+ protected:
+  ProgramChartData() : ProgramFixture("program-chart-data-") {}
+
+  JsonValue settled() {
+    test::wait_input_handled(client());
+    test::wait_frames(client(), 3);
+    return test::control_call(client(), "ui.inspect");
+  }
+  JsonValue execute(const std::string& command, const std::string& params) {
+    return test::control_call(client(), "engine.execute", R"({"command":")" + command + R"(","params":)" + params + "}");
+  }
+  JsonValue document() {
+    const JsonValue r = execute("document.inspect", "{}");
+    return r.find("result") != nullptr ? *r.find("result") : r;
+  }
+  std::vector<JsonValue> charts() {
+    const JsonValue doc = document();
+    const JsonValue* list = doc.find("sheets")->items()[0].find("charts");
+    return list != nullptr && list->is_array() ? list->items() : std::vector<JsonValue>{};
+  }
+  // The texts drawn over the next frames.
+  std::vector<std::string> drawn_texts() {
+    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
+    test::wait_frames(client(), 3);
+    const JsonValue r = test::control_call(client(), "ui.drawnTexts");
+    (void)test::control_call(client(), "ui.drawnTexts", R"({"record":false})");
+    std::vector<std::string> out;
+    if (const JsonValue* texts = r.find("texts"); texts != nullptr && texts->is_array()) {
+      for (const JsonValue& t : texts->items()) out.push_back(t.find("text")->as_string());
+    }
+    return out;
+  }
+  int count(const std::vector<std::string>& texts, std::string_view want) {
+    int n = 0;
+    for (const std::string& t : texts) n += t == want ? 1 : 0;
+    return n;
+  }
+  void screenshot(const std::string& name) {
+    JsonValue p = JsonValue::object();
+    p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());
+    EXPECT_TRUE(client().call("ui.screenshot", std::move(p)).ok()) << name;
+  }
+  // Months in A, a note in B, sales in C; A1:A4 dragged, then C1:C4 with Ctrl held.
+  void months_note_sales_selected() {
+    execute("range.setValues",
+            R"({"range":"A1:C4","values":[["Month","Note","Sales"],["Jan","wet",10],["Feb","dry",40],["Mar","wet",25]]})");
+    (void)test::control_call(client(), "ui.cell.drag", R"({"from":"A1","to":"A4"})");
+    settled();
+    (void)test::control_call(client(), "ui.cell.drag", R"({"from":"C1","to":"C4","ctrl":true})");
+    settled();
+  }
+};
+
+std::string text_of(const JsonValue& v, std::string_view key) {
+  const JsonValue* m = v.find(key);
+  return m != nullptr && m->is_string() ? m->as_string() : core::json::to_string(m != nullptr ? *m : JsonValue());
+}
+
+TEST_F(ProgramChartData, TwoAreasPickedWithCtrlChartTheSecondOverTheFirstsCategories) {
+  if (!started()) return;
+  struct Case {
+    std::string how;
+    std::vector<std::string> clicks;  // ribbon controls, in order
+    bool dialog;                      // OK in the dialog they open
+  };
+  const std::vector<Case> cases{{"Insert > Clustered Column", {"insert.chart:column"}, false},
+                                {"Insert > Recommended Charts", {"insert.recommendedCharts"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    execute("edit.selectAll", "{}");
+    execute("edit.clearAll", "{}");
+    for (const JsonValue& chart : charts()) execute("chart.delete", R"({"chart":)" + core::json::to_string(*chart.find("id")) + "}");
+    months_note_sales_selected();
+    const JsonValue doc = document();
+    ASSERT_EQ(text_of(doc, "selection"), "A1:A4,C1:C4");
+    (void)test::control_call(client(), "ui.ribbon", R"({"tab":"Insert"})");
+    settled();
+    for (const std::string& id : c.clicks) {
+      (void)test::control_call(client(), "ui.ribbon", R"({"click":")" + id + R"("})");
+      settled();
+    }
+    if (c.dialog) {
+      ASSERT_TRUE(client().call("ui.dialog.confirm", JsonValue::object()).ok());
+      settled();
+    }
+    const std::vector<JsonValue> made = charts();
+    ASSERT_EQ(made.size(), 1u);
+    // One series, named by C1: its name is the chart's title.
+    EXPECT_EQ(made[0].find("series")->as_number().as_f64(), 1) << core::json::to_string(made[0]);
+    EXPECT_EQ(text_of(made[0], "title"), "Sales");
+    // Drawn: the months under the bars (once more than in the cells), the
+    // series' name as the title, and no note as a category.
+    (void)test::control_call(client(), "ui.cell.click", R"({"cell":"A8"})");
+    const std::vector<std::string> texts = drawn_texts();
+    for (const char* month : {"Jan", "Feb", "Mar"}) EXPECT_EQ(count(texts, month), 2) << month;
+    EXPECT_EQ(count(texts, "Sales"), 2);
+    EXPECT_EQ(count(texts, "wet"), 2);
+    screenshot(c.dialog ? "chart-data-recommended.png" : "chart-data-two-areas.png");
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
