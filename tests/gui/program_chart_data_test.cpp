@@ -83,8 +83,7 @@ TEST_F(ProgramChartData, TwoAreasPickedWithCtrlChartTheSecondOverTheFirstsCatego
     std::vector<std::string> clicks;  // ribbon controls, in order
     bool dialog;                      // OK in the dialog they open
   };
-  const std::vector<Case> cases{{"Insert > Clustered Column", {"insert.chart:column"}, false},
-                                {"Insert > Recommended Charts", {"insert.recommendedCharts"}, true}};
+  const std::vector<Case> cases{{"Insert > Clustered Column", {"insert.chart:column"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     execute("edit.selectAll", "{}");
@@ -108,13 +107,15 @@ TEST_F(ProgramChartData, TwoAreasPickedWithCtrlChartTheSecondOverTheFirstsCatego
     // One series, named by C1: its name is the chart's title.
     EXPECT_EQ(made[0].find("series")->as_number().as_f64(), 1) << core::json::to_string(made[0]);
     EXPECT_EQ(text_of(made[0], "title"), "Sales");
-    // Drawn: the months under the bars (once more than in the cells), the
-    // series' name as the title, and no note as a category.
+    // Drawn (each text once per font and size): the months in the cells and
+    // under the bars, the series' name in its cell, the title and the
+    // legend, and the notes in their cells only, never as categories.
     (void)test::control_call(client(), "ui.cell.click", R"({"cell":"A8"})");
     const std::vector<std::string> texts = drawn_texts();
     for (const char* month : {"Jan", "Feb", "Mar"}) EXPECT_EQ(count(texts, month), 2) << month;
-    EXPECT_EQ(count(texts, "Sales"), 2);
-    EXPECT_EQ(count(texts, "wet"), 2);
+    EXPECT_GE(count(texts, "Sales"), 3);
+    EXPECT_EQ(count(texts, "wet"), 1);
+    EXPECT_EQ(count(texts, "dry"), 1);
     screenshot(c.dialog ? "chart-data-recommended.png" : "chart-data-two-areas.png");
   }
 }

@@ -172,6 +172,46 @@ TEST_F(ChartCommands, AreasThatDoNotLineUpAreRefused) {
   EXPECT_TRUE(sheet().charts.empty());
 }
 
+// Without `at` a chart goes right of its data with one empty column
+// between, moved on past filled cells and other charts it would cover, and
+// below the data where the columns run out; `at` is taken as given.
+TEST_F(ChartCommands, ANewChartIsPlacedWhereItCoversNothing) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> filled;  // cells holding a value besides A1:B7
+    std::vector<std::string> charts;  // insert.chart parameters run first
+    std::string params;
+    std::string at;
+  };
+  const std::vector<Case> cases{
+      {"nothing to the right", {}, {}, R"({"range":"A1:B7"})", "D1"},
+      // A 480 by 288 chart from D1 covers D1:K15 (64 by 20 per cell).
+      {"other data in F1:G7", {"F1", "G7"}, {}, R"({"range":"A1:B7"})", "I1"},
+      {"a value far down its rows", {"H15"}, {}, R"({"range":"A1:B7"})", "J1"},
+      {"a value just below the chart's reach", {"H16"}, {}, R"({"range":"A1:B7"})", "D1"},
+      {"a chart already there", {}, {R"({"range":"A1:B7"})"}, R"({"range":"A1:B7"})", "M1"},
+      // 100 by 40 from D1 covers D1:E2.
+      {"a small chart", {"E1"}, {}, R"({"range":"A1:B7","width":100,"height":40})", "G1"},
+      {"a small chart beside a value it does not reach", {"F1"}, {}, R"({"range":"A1:B7","width":100,"height":40})", "D1"},
+      {"data at the last columns", {}, {}, R"({"range":"XFB1:XFD7"})", "XFB9"},
+      {"given", {"F1"}, {}, R"({"range":"A1:B7","at":"E2"})", "E2"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run("file.new", "{}").rfind("error", 0), std::string::npos);
+    for (int r = 1; r <= 7; ++r) {
+      set("A" + std::to_string(r), r == 1 ? "Month" : "M" + std::to_string(r));
+      set("B" + std::to_string(r), r == 1 ? "Sales" : std::to_string(r * 3));
+      set("XFB" + std::to_string(r), r == 1 ? "Month" : "M" + std::to_string(r));
+      set("XFD" + std::to_string(r), r == 1 ? "Sales" : std::to_string(r * 3));
+    }
+    for (const std::string& cell : c.filled) set(cell, "x");
+    for (const std::string& p : c.charts) run("insert.chart", p);
+    run("insert.chart", c.params);
+    ASSERT_FALSE(sheet().charts.empty()) << c.name;
+    EXPECT_EQ(sheet().charts.back().anchor.cell, at(c.at)) << c.name;
+  }
+}
+
 TEST_F(ChartCommands, RecommendationsFollowTheDataShape) {
   for (int r = 1; r <= 20; ++r) set("A" + std::to_string(r), std::to_string(r));
   EXPECT_EQ(

@@ -267,6 +267,54 @@ CommandResult<const model::Sheet*> chart_sheet(const Engine& engine, const JsonV
 
 constexpr char kChartSelectData[] = "Select data for the chart first.";
 
+// The last column (or row, with `rows`) of whatever a chart anchored at
+// `at` with this size would cover: a filled cell or another chart; none
+// when the place is free.
+std::optional<std::uint32_t> chart_place_obstacle(const model::Sheet& sheet, CellRef at, float width, float height,
+                                                  bool rows) {
+  const double left = sheet.col_offset(at.col), top = sheet.row_offset(at.row);
+  auto extent = [](float v) { return std::isfinite(v) && v > 1.0f ? static_cast<double>(v) : 1.0; };
+  const double right = left + extent(width), bottom = top + extent(height);
+  const std::uint32_t last_col = sheet.col_at_offset(right - 0.5), last_row = sheet.row_at_offset(bottom - 0.5);
+  std::optional<std::uint32_t> found;
+  auto note = [&](std::uint32_t line) { found = std::max(found.value_or(0), line); };
+  if (const std::optional<RangeRef> used = sheet.used_range()) {
+    for (std::uint32_t r = at.row; r <= std::min(last_row, used->end.row); ++r) {
+      for (std::uint32_t c = at.col; c <= std::min(last_col, used->end.col); ++c) {
+        if (!chart_cell_blank(sheet, r, c)) note(rows ? r : c);
+      }
+    }
+  }
+  for (const model::Chart& other : sheet.charts) {
+    const double ol = sheet.col_offset(other.anchor.cell.col) + other.anchor.dx;
+    const double ot = sheet.row_offset(other.anchor.cell.row) + other.anchor.dy;
+    const double orr = ol + other.anchor.width, ob = ot + other.anchor.height;
+    if (ol < right && orr > left && ot < bottom && ob > top)
+      note(rows ? sheet.row_at_offset(std::max(ob - 0.5, ot)) : sheet.col_at_offset(std::max(orr - 0.5, ol)));
+  }
+  return found;
+}
+
+// Where a new chart goes when no `at` is given: on the data's first row,
+// one empty column right of the data, moved on right past filled cells and
+// other charts it would cover; below the data (one empty row between) when
+// the sheet's columns run out first.
+CellRef free_chart_place(const model::Sheet& sheet, const RangeRef& data, float width, float height) {
+  constexpr int kTries = 200;
+  for (const bool rows : {false, true}) {
+    CellRef at = rows ? CellRef{std::min<std::uint32_t>(data.end.row + 2, core::kLastRow), data.start.col}
+                      : CellRef{data.start.row, std::min<std::uint32_t>(data.end.col + 2, core::kLastCol)};
+    for (int i = 0; i < kTries; ++i) {
+      const std::optional<std::uint32_t> past = chart_place_obstacle(sheet, at, width, height, rows);
+      if (!past) return at;
+      const std::uint32_t next = *past + 2;
+      if (next > (rows ? core::kLastRow : core::kLastCol)) break;
+      (rows ? at.row : at.col) = next;
+    }
+  }
+  return CellRef{data.start.row, std::min<std::uint32_t>(data.end.col + 2, core::kLastCol)};
+}
+
 }  // namespace
 
 CommandResult<std::vector<ChartRecommendation>> chart_recommendations(const Engine& engine,
@@ -403,7 +451,9 @@ CommandResult<NewChart> build_chart_from_args(const Engine& engine, const JsonVa
   if (!id.ok()) return CommandError::failed(id.error());
   chart.id = *id;
   YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at, resolve_cell(engine, params, "at", sheet_index));
-  chart.anchor.cell = at.value_or(CellRef{block.start.row, std::min<std::uint32_t>(block.end.col + 2, core::kLastCol)});
+  chart.anchor.width = static_cast<float>(arg_f64(params, "width").value_or(480.0));
+  chart.anchor.height = static_cast<float>(arg_f64(params, "height").value_or(288.0));
+  chart.anchor.cell = at.value_or(free_chart_place(*sheet, block, chart.anchor.width, chart.anchor.height));
   if (std::optional<std::string> title = arg_str(params, "title")) {
     chart.title = std::move(*title);
   } else if (chart.series.size() == 1) {
@@ -414,8 +464,6 @@ CommandResult<NewChart> build_chart_from_args(const Engine& engine, const JsonVa
   } else {
     chart.title = "Chart Title";
   }
-  chart.anchor.width = static_cast<float>(arg_f64(params, "width").value_or(480.0));
-  chart.anchor.height = static_cast<float>(arg_f64(params, "height").value_or(288.0));
   chart.anchor.mode = arg_anchor_mode(params).value_or(model::AnchorMode::MoveAndSize);
   apply_new_chart_look(chart);
   chart.source = data.source(formula::quote_sheet_name(sheet->name));
