@@ -1,7 +1,7 @@
 // The real program under Xvfb: charts made from what a person selects. Two
 // areas picked with Ctrl (months in A, sales in C, a note column between
-// them) give one series with the months as categories, from Insert Chart
-// and from Recommended Charts alike. Screenshots stay in the build folder
+// them) give one series with the months as categories from Insert Chart.
+// Screenshots stay in the build folder
 // (chart-data-*.png).
 #include <gtest/gtest.h>
 
