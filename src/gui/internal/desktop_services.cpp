@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/unicode.h"
+#include "gui/print/internal/print_jobs.h"
 #include "platform/desktop_portal.h"
 
 namespace tabloom::gui {
