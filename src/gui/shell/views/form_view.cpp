@@ -323,9 +323,8 @@ void draw_form_fields(DialogFrame& f) {
         break;
       default:
         ui::label(ui::tr(field.label));
-        // A dialog that opens on a text box (a comment, a password) gives it the keyboard.
-        if (&field == &fields.front() && (field.kind == FieldKind::Text || field.kind == FieldKind::Password) &&
-            ImGui::IsWindowAppearing()) {
+        // A dialog that opens on a text box (a comment) gives it the keyboard.
+        if (&field == &fields.front() && field.kind == FieldKind::Text && ImGui::IsWindowAppearing()) {
           ImGui::SetKeyboardFocusHere();
         }
         if (field.kind == FieldKind::Password) password_row(f, field);
