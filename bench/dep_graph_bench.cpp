@@ -6,7 +6,6 @@
 // (runs against one record per formula) or entered as one edit, and spill
 // lookups.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "calc/state.h"
 #include "formula/parser.h"
 #include "model/workbook.h"
+#include "memory_stats.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace dep_graph_bench {
@@ -35,10 +35,7 @@ using tabloom::calc::SpillIndex;
 using tabloom::core::RangeRef;
 
 // Bytes in use on the heap, large blocks served by mmap included.
-std::size_t heap_in_use() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+using bench_memory::heap_in_use;
 
 // BN(r+1) = SUM($A(r+1):$BL(r+1)): 64 columns, one row, for every row.
 void add_wide_sums(DependencyGraph& g, std::uint32_t rows) {

@@ -3,12 +3,12 @@
 // records carved out of shared blocks. heap_B_per_record is the heap the
 // records hold while alive.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 #include <vector>
 
 #include "model/cell.h"
+#include "memory_stats.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace formula_blocks_bench {
@@ -19,10 +19,7 @@ using namespace tabloom;
 
 constexpr std::size_t kRecords = 200'000;
 
-std::size_t heap_in_use() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+using bench_memory::heap_in_use;
 
 template <class Make>
 void make_and_release(benchmark::State& st, Make&& make) {

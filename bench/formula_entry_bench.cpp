@@ -9,7 +9,6 @@
 // (--benchmark_filter) for clean peaks. The chain of 1,000,000 set one at a
 // time and calculated is in shared_formula_bench.cpp.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 #include <unordered_set>
@@ -30,7 +29,7 @@ using namespace tabloom;
 
 constexpr std::uint32_t kRows = 100'000;
 
-std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+using bench_memory::heap_in_use;
 
 // The formula text of column `col` at row `row` (0-based), "=" included.
 std::string formula_text(std::uint32_t row, std::uint32_t col) {

@@ -1,7 +1,10 @@
-// The process's resident memory for the benchmarks' counters (Linux
-// /proc/self/status; 0 where it cannot be read).
+// The process's resident memory and heap use for the benchmarks' counters
+// (Linux /proc/self/status and glibc's mallinfo2; 0 where they cannot be read).
 #pragma once
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -26,6 +29,12 @@ inline double peak_resident_mib() { return status_mib("VmHWM:"); }
 inline void reset_peak_resident() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
+}
+
+// The bytes the heap holds for the program now, mapped blocks included.
+inline std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 }  // namespace bench_memory

@@ -8,7 +8,6 @@
 // one cell at a time through the model, then calculated. Run one benchmark
 // per process (--benchmark_filter) for clean peaks.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <span>
@@ -57,7 +56,7 @@ const std::vector<std::uint8_t>& chain_xlsx() {
   return bytes;
 }
 
-std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+using bench_memory::heap_in_use;
 
 // Opens with `open` and calculates each iteration; the heap counter is taken
 // from the last iteration while its workbook and state are still alive.
