@@ -34,6 +34,33 @@ namespace tabloom::gui::test {
 // clipboard. Each test process starts its search somewhere of its own.
 inline std::string xvfb_first_display() { return std::to_string(100 + ::getpid() % 30000); }
 
+// A free port for the program's control channel, below the kernel's range
+// of ephemeral ports: a port the kernel handed out and this test released
+// could go to the next outgoing connection of any test running beside it
+// before the program binds it. Tried ports are checked free; where the
+// range leaves no room below it, the kernel's choice.
+inline std::uint16_t free_control_port() {
+  int low = 32768;
+  if (std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range"); range) range >> low;
+  const int first = 10000;
+  if (low - first > 1000) {
+    std::uint32_t seed = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+                         static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      seed = seed * 1664525u + 1013904223u;
+      const auto port = static_cast<std::uint16_t>(first + (seed >> 8) % static_cast<std::uint32_t>(low - first));
+      if (platform::TcpListener::bind_loopback(port).ok()) return port;
+    }
+  }
+  core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
+  return probe.ok() ? probe.value().port() : 0;
+}
+
+// Whether the program's log says its control port was taken when it came to bind it.
+inline bool control_port_was_taken(const std::string& log) {
+  return log.find("control channel on port") != std::string::npos && log.find("in use") != std::string::npos;
+}
+
 // Whether the program ended because the machine has no display or no
 // OpenGL: status 1 with the window shell's own error line.
 inline bool ended_without_graphics(const std::optional<int>& ended, const std::string& log) {
@@ -47,9 +74,7 @@ class LaunchedProgram {
   // `prefix`: a command that runs the rest (a session bus around it).
   LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args, std::vector<std::string> prefix = {})
       : log_(dir.str("launched.log")), xauthority_(dir.str("xauthority")) {
-    core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
-    port_ = probe.ok() ? probe.value().port() : 0;
-    probe = core::make_error("released");
+    port_ = free_control_port();
     token_file_ = dir.str("state/YXOSheets/control-" + std::to_string(port_) + ".token");
     // The server's cookie goes to a file of the test's own, so that other X
     // clients of the test (xdotool) may talk to it.
@@ -113,6 +138,7 @@ class LaunchedProgram {
   std::unique_ptr<mcp::ControlClient> connect(std::optional<int>& ended) {
     for (int waited = 0; waited < 20000 && !std::filesystem::exists(token_file_); waited += 50) {
       if ((ended = wait_exit(0))) return nullptr;
+      if (waited % 500 == 0 && control_port_was_taken(log())) return nullptr;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::ifstream in(token_file_);
@@ -295,9 +321,16 @@ inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::stri
     started.skip = "xvfb-run is not installed";
     return started;
   }
-  started.program = std::make_unique<LaunchedProgram>(dir, std::move(extra_args), std::move(prefix));
   std::optional<int> ended;
-  started.client = started.program->connect(ended);
+  // Another process may still take the port between the check and the
+  // program's bind; the program then runs without a channel, and a new one
+  // is started on another port.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    started.program.reset();
+    started.program = std::make_unique<LaunchedProgram>(dir, extra_args, prefix);
+    started.client = started.program->connect(ended);
+    if (started.client || ended || !control_port_was_taken(started.program->log())) break;
+  }
   if (ended_without_graphics(ended, started.program->log())) started.skip = "no display or OpenGL: " + started.program->log();
   return started;
 }
