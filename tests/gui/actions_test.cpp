@@ -26,8 +26,6 @@ std::string unresolved(const UiAction& a) {
   switch (a.kind) {
     case ActionKind::Command:
       if (engine::find_command(a.target) != nullptr || is_interface_command(a.target)) return {};
-      // A command the ribbon offers before it is built says so when run.
-      if (a.pending) return {};
       return "no command " + std::string(a.target);
     case ActionKind::Dialog:
       return find_view(a.target) != nullptr ? std::string() : "no dialog or pane " + std::string(a.target);
@@ -52,12 +50,6 @@ TEST(ActionTable, EveryRowResolvesToACommandDialogOrControl) {
     // Keytips run their target without parameters.
     if (!a.keytips.empty()) {
       EXPECT_EQ(a.args, "{}") << a.id;
-    }
-    // A pending mark outlives nothing: once the command is registered the
-    // mark must go.
-    if (a.pending) {
-      EXPECT_EQ(a.kind, ActionKind::Command) << a.id;
-      EXPECT_EQ(engine::find_command(a.target), nullptr) << a.id << " is built; drop its pending mark";
     }
     const core::Result<core::json::JsonValue> args = core::json::parse(a.args);
     EXPECT_TRUE(args.ok() && args.value().is_object()) << a.id;
@@ -228,28 +220,6 @@ TEST(ActionTable, RowsWhoseCommandsExistNowhereOpenTheirDialogs) {
   EXPECT_EQ(keytip_target("AFC")->target, "forecastSheet");
   EXPECT_EQ(keytip_target("AWT")->target, "dataTable");
   EXPECT_EQ(keytip_target("DT")->target, "dataTable");
-}
-
-// Every command the ribbon names is built now, so the mechanism is shown on
-// rows made for the test: a pending row names its unbuilt command by label,
-// and the mark means nothing once the registry has the command.
-TEST(ActionTable, APendingCommandSaysItIsNotAvailableYet) {
-  ASSERT_EQ(engine::find_command("data.notBuiltYet"), nullptr);
-  ASSERT_NE(engine::find_command("data.consolidate"), nullptr);
-  const std::vector<UiAction> rows = {
-      {.id = "test.unbuilt", .kind = ActionKind::Command, .target = "data.notBuiltYet", .label = "Not Built",
-       .pending = true},
-      {.id = "test.built", .kind = ActionKind::Command, .target = "data.consolidate", .label = "Consolidate",
-       .pending = true},
-      {.id = "test.unmarked", .kind = ActionKind::Command, .target = "data.alsoNotBuilt", .label = "Also"},
-  };
-  EXPECT_EQ(pending_command_text(rows, "data.notBuiltYet"), "Not Built is not available yet.");
-  EXPECT_EQ(pending_command_text(rows, "data.consolidate"), std::nullopt);
-  EXPECT_EQ(pending_command_text(rows, "data.alsoNotBuilt"), std::nullopt);
-  // The action table itself marks nothing pending any more.
-  for (const char* id : {"data.consolidate", "data.advancedFilter", "data.scenarioManager", "home.bold"}) {
-    EXPECT_EQ(pending_command_text(id), std::nullopt) << id;
-  }
 }
 
 TEST(ActionStates, ComputedOncePerSnapshotAndSelection) {

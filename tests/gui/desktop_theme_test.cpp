@@ -49,8 +49,8 @@ TEST(DesktopTheme, FrameKeepsTheLastKnownAnswer) {
   EXPECT_FALSE(effective_dark(h.app));
   // "view.darkMode" while following a dark desktop turns the theme light and off-system.
   h.app.ui_state.system_theme = true;
-  core::Result<core::json::JsonValue> r =
-      h.app.execute_tracking_clipboard("view.darkMode", core::json::JsonValue::object());
+  engine::CommandResult<core::json::JsonValue> r =
+      h.app.run_action("view.darkMode", core::json::JsonValue::object());
   ASSERT_TRUE(r.ok());
   EXPECT_FALSE(h.app.ui_state.system_theme);
   EXPECT_FALSE(h.app.ui_state.dark);

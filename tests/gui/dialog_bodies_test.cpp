@@ -13,17 +13,18 @@
 #include "dialog_frames.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "io/builtin_codecs.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/app/internal/shortcuts.h"
+#include "gui/dialogs/command_search/internal/state.h"
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/name_manager/internal/state.h"
-#include "gui/dialogs/rules_manager/internal/state.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
+#include "gui/dialogs/rules_manager/internal/state.h"
 #include "gui/dialogs/select_data/internal/state.h"
 #include "gui/dialogs/small/internal/state.h"
-#include "gui/dialogs/command_search/internal/state.h"
-#include "gui/actions/internal/actions.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/view_registry.h"
+#include "io/builtin_codecs.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -221,23 +222,30 @@ TEST(DialogBodies, CommandSearchOffersOnlyWhatRunsAndWritesShortcutsForThisPlatf
     EXPECT_LE(chars, 88u) << m.text;
     EXPECT_TRUE(m.text.starts_with(action_label(*m.action).substr(0, 40))) << m.text;
   }
+  // The chord shown is the action's own, as this platform writes it.
   struct Case {
-    std::optional<std::string_view> shortcut, mac;
+    std::vector<Shortcut> shortcuts;
     const char* linux_text;
     const char* mac_text;
   };
+  using M = ShortcutMods;
   const Case cases[] = {
-      {"Cmd+Shift+K", "Cmd+Alt+K", "Ctrl+Shift+K", "Cmd+Alt+K"},
-      {"Ctrl+F4", std::nullopt, "Ctrl+F4", "Control+F4"},
-      {"Cmd+A", std::nullopt, "Ctrl+A", "Cmd+A"},
-      {"F9", std::nullopt, "F9", "F9"},
-      {std::nullopt, "Cmd+K", "", "Cmd+K"},
-      {std::nullopt, std::nullopt, "", ""},
+      {{{Key::K, M::Cmd, Tri::Yes, Tri::No}, {Key::K, M::CtrlAlt, Tri::No, Tri::Yes}},
+       "Ctrl+Shift+K",
+       "Cmd+Alt+K"},
+      {{{Key::F4, M::Ctrl}}, "Ctrl+F4", "Control+F4"},
+      {{{Key::A, M::Cmd}}, "Ctrl+A", "Cmd+A"},
+      {{{Key::F9, M::Plain}}, "F9", "F9"},
+      {{{Key::K, M::Cmd, Tri::Any, Tri::Yes}}, "", "Cmd+K"},
+      {{}, "", ""},
   };
   for (const Case& c : cases) {
-    engine::CommandDescriptor d{.id = "test.x", .shortcut = c.shortcut, .shortcut_mac = c.mac};
-    EXPECT_EQ(command_shortcut_text(d, false), c.linux_text) << c.linux_text;
-    EXPECT_EQ(command_shortcut_text(d, true), c.mac_text) << c.mac_text;
+    const UiAction a{.id = "test.x", .target = "test.x", .shortcuts = c.shortcuts};
+    for (const bool mac : {false, true}) {
+      const Shortcut* s = shown_shortcut(a, mac);
+      EXPECT_EQ(s != nullptr ? shortcut_text(*s, mac) : std::string(), mac ? c.mac_text : c.linux_text)
+          << c.linux_text;
+    }
   }
 }
 
@@ -246,6 +254,57 @@ TEST(DialogBodies, CommandSearchOffersOnlyWhatRunsAndWritesShortcutsForThisPlatf
 
 namespace tabloom::gui {
 namespace {
+
+// Every chord the command search shows, pressed as written, runs the
+// action it is shown beside (through the worksheet's map, or the ribbon's
+// for a press nothing before it took).
+TEST(DialogBodies, EveryChordTheCommandSearchShowsRunsItsAction) {
+  std::size_t shown = 0;
+  for (const UiAction& a : ui_actions()) {
+    if (a.shortcuts.empty()) continue;
+    std::string text;
+    for (const CommandMatch& m : search_commands(a.id, nullptr)) {
+      if (m.action == &a) text = m.shortcut;
+    }
+    if (text.empty()) continue;
+    // The text read back as a press: modifiers, then the key's name.
+    Modifiers mods;
+    std::string_view rest = text;
+    for (;;) {
+      const std::size_t plus = rest.find('+', 1);
+      if (plus == std::string_view::npos) break;
+      const std::string_view name = rest.substr(0, plus);
+      if (name == "Ctrl") {
+        mods.ctrl = mods.command = true;
+      } else if (name == "Alt") {
+        mods.alt = true;
+      } else if (name == "Shift") {
+        mods.shift = true;
+      } else {
+        ADD_FAILURE() << "unknown modifier in " << text;
+      }
+      rest = rest.substr(plus + 1);
+    }
+    const Key key = parse_key_name(rest);
+    ASSERT_NE(key, Key::None) << text;
+    std::optional<KeyAction> ran = shortcut_action(key, mods, false);
+    if (!ran && mods.command) ran = ribbon_shortcut_action(key, mods, false);
+    ASSERT_TRUE(ran) << a.id << " shows " << text << ", which runs nothing";
+    EXPECT_EQ(*ran, key_action_of(a)) << a.id << " shows " << text;
+    ++shown;
+  }
+  EXPECT_GT(shown, 20u);
+  // Strikethrough shows the chord that strikes through, and Ctrl+X cuts.
+  for (const CommandMatch& m : search_commands("strikethrough", nullptr)) {
+    if (m.action->id == "home.strikethrough") {
+      EXPECT_EQ(m.shortcut, "Ctrl+5");
+    }
+  }
+  const std::optional<KeyAction> cut =
+      shortcut_action(Key::X, Modifiers{.ctrl = true, .command = true}, false);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->id, "edit.cut");
+}
 
 TEST(SelectData, SendsOnlyWhatChanged) {
   const char* base =

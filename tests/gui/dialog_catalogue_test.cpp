@@ -3,6 +3,7 @@
 // command through the real parameter check with the converted parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app_harness.h"
@@ -11,8 +12,8 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
-#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/catalogue/internal/submit_params.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/workbook.h"
 
@@ -82,6 +83,30 @@ TEST(FormCatalogue, EveryFieldIsAParameterOfItsCommand) {
       }
     }
   }
+}
+
+// Every option a form offers for a parameter with choices is one of its
+// command's choices, and the form built from the row keeps every one.
+TEST(FormCatalogue, EveryFormOptionIsAChoiceOfItsCommand) {
+  std::size_t checked = 0;
+  for (const FormRow& row : form_catalogue()) {
+    const engine::CommandDescriptor* command = engine::find_command(row.submit);
+    if (command == nullptr) continue;
+    const std::vector<DialogField> built = fields_of(row.fields, row.submit);
+    for (std::size_t i = 0; i < row.fields.size(); ++i) {
+      const FieldRow& f = row.fields[i];
+      const engine::ParamSpec* spec = f.key.empty() ? nullptr : engine::find_param_spec(*command, f.key);
+      if (f.options.empty() || spec == nullptr || spec->choices.empty()) continue;
+      for (const OptionRow& o : f.options) {
+        EXPECT_NE(std::find(spec->choices.begin(), spec->choices.end(), o.value), spec->choices.end())
+            << row.kind << "." << f.key << " offers " << o.value << ", which " << row.submit
+            << " does not take";
+        ++checked;
+      }
+      EXPECT_EQ(built[i].options.size(), f.options.size()) << row.kind << "." << f.key;
+    }
+  }
+  EXPECT_GT(checked, 10u);
 }
 
 // kind, opener, edits as the control channel sets them, command, params sent.

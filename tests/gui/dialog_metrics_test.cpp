@@ -105,7 +105,7 @@ TEST(DialogMetrics, TaskPanesAndTheFileViewKeepTheMetricsOutsideDialogs) {
   expect_widget_metrics({
       {"the selection pane",
        [](Harness& h) {
-         (void)h.app.execute_tracking_clipboard("insert.shape", core::json::parse(R"({"kind":"rectangle"})").value());
+         (void)h.app.run_action("insert.shape", core::json::parse(R"({"kind":"rectangle"})").value());
          h.app.panes.open_pane = "selection";
        },
        [](GuiApp& app) {

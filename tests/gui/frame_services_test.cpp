@@ -112,8 +112,8 @@ TEST(PrintFlow, SubmittingHandsTheRenderedPdfToTheWorker) {
   Harness h;
   FakePrintWorker worker;
   worker.install(h.app.host);
-  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
-  ASSERT_TRUE(r.ok()) << r.error();
+  engine::CommandResult<JsonValue> r = h.app.run_action("ui.printSubmit", JsonValue::object());
+  ASSERT_TRUE(r.ok()) << r.error().text();
   ASSERT_EQ(worker.pdfs.size(), 1u);
   EXPECT_EQ(worker.pdfs[0].substr(0, 5), "%PDF-");
   EXPECT_TRUE(h.app.printing.print_panel.is_submitting());
@@ -172,7 +172,7 @@ std::vector<std::string> texts_of(const JsonValue& list) {
 TEST(UiFonts, PickerNamesAndTheScan) {
   Harness h;
   auto fonts = [&h] {
-    core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.fonts", JsonValue::object());
+    engine::CommandResult<JsonValue> r = h.app.run_action("ui.fonts", JsonValue::object());
     EXPECT_TRUE(r.ok());
     return r.ok() ? r.value() : JsonValue::object();
   };

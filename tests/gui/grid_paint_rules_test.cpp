@@ -89,9 +89,9 @@ TEST_F(GridPaintRules, CirclesArrowsAndPageOutlinesLieOverACoveringChart) {
   // E4 lies under the chart: a circled value and a trace arrow into it.
   run("data.validation", R"({"range":"E4","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
   run("cell.set", R"({"cell":"E4","input":"=B3*2"})");
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("data.circleInvalid", core::json::JsonValue::object()).ok());
   run("selection.set", R"({"range":"E4"})");
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("formulas.tracePrecedents", core::json::JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("formulas.tracePrecedents", core::json::JsonValue::object()).ok());
   run("view.pageBreakPreview", "{}");
   (void)paint();
   h.app.grid->page_breaks.wait();
@@ -463,7 +463,7 @@ TEST_F(GridPaintRules, HeaderLabelsFollowTheZoomBetweenTheirSmallestAndLargestSi
 TEST_F(GridPaintRules, CirclesStayWithTheirSheetAndNeverShowUnderFrozenRows) {
   run("data.validation", R"({"range":"A1:A40","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
   for (const char* cell : {"A2", "A8", "A30"}) run("cell.set", std::string(R"({"cell":")") + cell + R"(","input":"99"})");
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("data.circleInvalid", core::json::JsonValue::object()).ok());
   ASSERT_EQ(h.app.sheet_view.validation_circles->cells.size(), 3u);
   auto red_strokes = [](const std::vector<PaintedShape>& shapes) {
     return std::count_if(shapes.begin(), shapes.end(), [](const PaintedShape& s) {
@@ -530,7 +530,7 @@ TEST_F(GridPaintRules, ACircleRingsItsCellAndThePrintedAreaIsBorderedOutside) {
   run("home.rowHeight", R"({"rows":"3:3","height":25})");   // 20 points
   run("data.validation", R"({"range":"C3","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
   run("cell.set", R"({"cell":"C3","input":"50"})");
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("data.circleInvalid", core::json::JsonValue::object()).ok());
   run("view.pageBreakPreview", "{}");
   (void)paint();
   h.app.grid->page_breaks.wait();

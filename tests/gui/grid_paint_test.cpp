@@ -212,7 +212,7 @@ TEST_F(GridPaintTest, CirclesGoOnceTheirCellIsValid) {
   run("cell.set", R"({"cell":"A1","input":"50"})");
   run("cell.set", R"({"cell":"A2","input":"5"})");
   run("cell.set", R"({"cell":"A3","input":"70"})");
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("data.circleInvalid", core::json::JsonValue::object()).ok());
   ASSERT_EQ(h.app.sheet_view.validation_circles->cells.size(), 2u);
   auto red_lines = [](const std::vector<PaintedShape>& shapes) {
     std::size_t n = 0;
@@ -232,7 +232,7 @@ TEST_F(GridPaintTest, TraceArrowsStayWithTheTracedCell) {
   run("cell.set", R"({"cell":"A1","input":"1"})");
   run("cell.set", R"({"cell":"C5","input":"=A1*2"})");
   run("selection.set", R"({"range":"C5"})");
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("formulas.tracePrecedents", core::json::JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("formulas.tracePrecedents", core::json::JsonValue::object()).ok());
   auto arrow_line = [](const std::vector<PaintedShape>& shapes) -> std::optional<PaintedShape> {
     for (const PaintedShape& s : shapes)
       if (s.kind == PaintedShape::Kind::Line && s.color == view::Rgba{31, 95, 201, 255}) return s;
@@ -247,7 +247,7 @@ TEST_F(GridPaintTest, TraceArrowsStayWithTheTracedCell) {
   const std::optional<PaintedShape> after = arrow_line(paint());
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(after->points, before->points);
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("formulas.removeArrows", core::json::JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("formulas.removeArrows", core::json::JsonValue::object()).ok());
   EXPECT_FALSE(arrow_line(paint()).has_value());
 }
 

@@ -34,8 +34,8 @@ struct ScriptedPrinting {
 };
 
 JsonValue print_settings(Harness& h, std::string_view params) {
-  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSettings", object_of(params));
-  EXPECT_TRUE(r.ok()) << r.error();
+  engine::CommandResult<JsonValue> r = h.app.run_action("ui.printSettings", object_of(params));
+  EXPECT_TRUE(r.ok()) << r.error().text();
   return r.ok() ? std::move(r).value() : JsonValue();
 }
 
@@ -98,7 +98,7 @@ TEST(PrintPanel, BadSettingsAreRefusedWholeAndChangeNothing) {
       {R"({"refresh":"true"})", "refresh must be a boolean"},
   };
   for (const auto& c : cases) {
-    core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSettings", object_of(c.params));
+    core::Result<JsonValue> r = with_error_text(h.app.run_action("ui.printSettings", object_of(c.params)));
     ASSERT_FALSE(r.ok()) << c.params;
     EXPECT_EQ(r.error(), c.error) << c.params;
     const PrintPanel& panel = h.app.printing.print_panel;
@@ -109,21 +109,21 @@ TEST(PrintPanel, BadSettingsAreRefusedWholeAndChangeNothing) {
   }
   // A refresh while one runs, and settings while a job is being submitted.
   EXPECT_TRUE(print_settings(h, R"({"refresh":true})").find("discovering")->as_bool());
-  core::Result<JsonValue> again = h.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"refresh":true})"));
+  core::Result<JsonValue> again = with_error_text(h.app.run_action("ui.printSettings", object_of(R"({"refresh":true})")));
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "printer discovery or submission is already active");
   EXPECT_EQ(printing.discoveries, 2);
   printing.discovery->send({{"Office", true}});
   h.frame();
   ASSERT_TRUE(h.app.printing.print_panel.begin_submission(printing.job).ok());
-  core::Result<JsonValue> busy = h.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"copies":2})"));
+  core::Result<JsonValue> busy = with_error_text(h.app.run_action("ui.printSettings", object_of(R"({"copies":2})")));
   ASSERT_FALSE(busy.ok());
   EXPECT_EQ(busy.error(), "wait for the active print submission before changing settings");
   EXPECT_TRUE(print_settings(h, "{}").find("busy")->as_bool());  // an empty object is still answered
   // Without printer discovery a refresh says so.
   Harness bare;
   bare.app.host.printer_discovery_worker = nullptr;
-  core::Result<JsonValue> none = bare.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"refresh":true})"));
+  core::Result<JsonValue> none = with_error_text(bare.app.run_action("ui.printSettings", object_of(R"({"refresh":true})")));
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error(), "native printer discovery is unavailable here");
 }
@@ -231,9 +231,9 @@ TEST(PrintPanel, TheChosenPagesAndCollationReachTheJob) {
     return std::make_shared<PrintResultChannel>();
   };
   for (const char* cell : {"A1", "L60"}) {  // two pages down, two across
-    ASSERT_TRUE(h.app.execute_tracking_clipboard("cell.set", object_of(std::string(R"({"cell":")") + cell +
-                                                                        R"(","input":"7"})"))
-                    .ok());
+    ASSERT_TRUE(
+        h.app.run_action("cell.set", object_of(std::string(R"({"cell":")") + cell + R"(","input":"7"})"))
+            .ok());
   }
   printing.discovery->send({});
   print_settings(h, R"({"collate":false})");
@@ -293,9 +293,9 @@ TEST(PrintPanel, SubmissionThatCannotGoAhead) {
   ScriptedPrinting printing;
   printing.install(h.app.host);
   h.app.printing.print_panel.printer = "Nowhere";
-  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
+  engine::CommandResult<JsonValue> r = h.app.run_action("ui.printSubmit", JsonValue::object());
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "Select an available printer in File > Print before submitting.");
+  EXPECT_EQ(r.error().text(), "Select an available printer in File > Print before submitting.");
   EXPECT_TRUE(printing.requests.empty());
 }
 

@@ -91,7 +91,7 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
   const Image bare = dialog_shot(client).second;
   int opened = 0;
   for (const ViewRow& row : view_registry()) {
-    if (row.kind != ViewKind::Dialog || row.placeholder) continue;
+    if (row.kind != ViewKind::Dialog) continue;
     SCOPED_TRACE(std::string(row.id));
     JsonValue open = JsonValue::object();
     open.set("name", std::string(row.id));

@@ -363,7 +363,7 @@ TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
   int dialogs = 0, controls = 0;
   std::vector<std::string> silent;  // dialogs that told of no control to look at
   for (const ViewRow& row : view_registry()) {
-    if (row.kind != ViewKind::Dialog || row.placeholder) continue;
+    if (row.kind != ViewKind::Dialog) continue;
     JsonValue open = JsonValue::object();
     open.set("name", std::string(row.id));
     if (row.id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));

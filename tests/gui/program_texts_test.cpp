@@ -167,10 +167,8 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   call("insert.pivotTable", R"({"range":"A1:B3","destination":"Sheet1!D8","rows":["Fruit"],"values":["Qty"]})");
   // Every dialog and pane the registry opens; the file dialogs and the File
   // view are handed to the desktop and are not drawn here.
-  // The dialogs still to be built share one body: two of them stand for all.
-  int placeholders = 0;
   for (const ViewRow& row : view_registry()) {
-    if (row.kind == ViewKind::Handoff || (row.placeholder && ++placeholders > 2)) continue;
+    if (row.kind == ViewKind::Handoff) continue;
     step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
     if (row.kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
   }

@@ -189,7 +189,7 @@ TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
   // The shape goes away behind the editor's back.
   run("object.delete", std::string(R"({"id":)") + std::to_string(id) + "}");
   const std::size_t before = active_sheet();
-  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("sheet.next", JsonValue::object());
+  engine::CommandResult<JsonValue> r = h.app.run_action("sheet.next", JsonValue::object());
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(active_sheet(), before);
   ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
@@ -199,7 +199,7 @@ TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Text Box");
   cancel_text_box_edit(h.app);
-  EXPECT_TRUE(h.app.execute_tracking_clipboard("sheet.next", JsonValue::object()).ok());
+  EXPECT_TRUE(h.app.run_action("sheet.next", JsonValue::object()).ok());
 }
 
 TEST_F(RouterTest, EngineResultsUpdateCirclesAndTheSelectedChart) {
@@ -207,15 +207,15 @@ TEST_F(RouterTest, EngineResultsUpdateCirclesAndTheSelectedChart) {
   run("cell.set", R"({"cell":"A2","input":"5"})");
   run("selection.set", R"({"range":"A1:A2"})");
   run("data.validation", R"({"type":"whole","operator":"between","formula1":"1","formula2":"10"})");
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("data.circleInvalid", JsonValue::object()).ok());
   ASSERT_TRUE(h.app.sheet_view.validation_circles.has_value());
   EXPECT_EQ(h.app.sheet_view.validation_circles->sheet, h.app.active_sheet_key());
   EXPECT_EQ(h.app.sheet_view.validation_circles->cells, (std::vector<core::CellRef>{{0, 0}}));
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.clearValidationCircles", JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("data.clearValidationCircles", JsonValue::object()).ok());
   EXPECT_FALSE(h.app.sheet_view.validation_circles.has_value());
-  core::Result<JsonValue> chart =
-      h.app.execute_tracking_clipboard("insert.chart", object_of(R"({"range":"A1:A2","type":"column"})"));
-  ASSERT_TRUE(chart.ok()) << chart.error();
+  engine::CommandResult<JsonValue> chart =
+      h.app.run_action("insert.chart", object_of(R"({"range":"A1:A2","type":"column"})"));
+  ASSERT_TRUE(chart.ok()) << chart.error().text();
   ASSERT_TRUE(h.app.sheet_view.selected_chart.has_value());
   EXPECT_EQ(*h.app.sheet_view.selected_chart,
             static_cast<std::uint32_t>(chart.value().find("chart")->as_number().as_f64()));
@@ -240,7 +240,7 @@ TEST_F(RouterTest, CopyFromTheRibbonLeavesNoCopiedTextButTheRouterRecordsIt) {
   h.app.copy_to_system_clipboard("edit.copy");
   EXPECT_EQ(system_clipboard, "x\r\n");
   EXPECT_FALSE(h.app.session.copied_text.has_value());
-  ASSERT_TRUE(h.app.execute_tracking_clipboard("edit.copy", JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.run_action("edit.copy", JsonValue::object()).ok());
   EXPECT_EQ(h.app.session.copied_text, std::optional<std::string>("x\r\n"));
 }
 
@@ -305,9 +305,9 @@ TEST_F(RouterTest, PrintingAndPdfExportSayWhatIsUnavailable) {
   ASSERT_FALSE(printed.ok());
   EXPECT_EQ(printed.error(), "Printing is unavailable here; export a PDF instead.");
   EXPECT_EQ(h.app.clock.engine_commands_run, before);  // nothing rendered
-  core::Result<JsonValue> submitted = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
+  engine::CommandResult<JsonValue> submitted = h.app.run_action("ui.printSubmit", JsonValue::object());
   ASSERT_FALSE(submitted.ok());
-  EXPECT_EQ(submitted.error(), printed.error());
+  EXPECT_EQ(submitted.error().text(), printed.error());
   h.app.execute_and_report("file.print", JsonValue::object());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Printing is unavailable here; export a PDF instead.");

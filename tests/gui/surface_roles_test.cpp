@@ -260,7 +260,7 @@ TEST_F(SurfaceRolesTest, TheSheetsOwnMarksKeepTheirColoursWhateverThePalette) {
        [&] {
          run("data.validation", R"({"range":"B2","type":"whole","operator":"between","formula1":"1","formula2":"10"})");
          run("cell.set", R"({"cell":"B2","input":"40"})");
-         ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", core::json::JsonValue::object()).ok());
+         ASSERT_TRUE(h.app.run_action("data.circleInvalid", core::json::JsonValue::object()).ok());
        },
        {},
        {{fixed_colours::kInvalidCircle, K::Line}}},

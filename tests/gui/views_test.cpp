@@ -115,24 +115,6 @@ TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
   EXPECT_NE(h.app.messages.message_box->text.find("active cell is in a PivotTable"), std::string::npos);
 }
 
-TEST(ViewRegistry, ThePlaceholderKeepsTheOpenersValuesButItsName) {
-  const ViewRow* placeholder = nullptr;
-  for (const ViewRow& row : view_registry()) {
-    if (row.placeholder && placeholder == nullptr) placeholder = &row;
-  }
-  if (placeholder == nullptr) GTEST_SKIP() << "every dialog has a body of its own";
-  Harness h;
-  ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":")" + std::string(placeholder->id) + R"(","what":"x"})"))));
-  ASSERT_TRUE(h.app.dialog.has_value());
-  EXPECT_EQ(h.app.dialog->values, object_of(R"({"what":"x"})"));
-  // A placeholder has no OK command; Cancel closes it.
-  EXPECT_EQ(reply_error(h.call("ui.dialog.confirm")),
-            "this dialog has no OK command; drive it with its own commands");
-  EXPECT_TRUE(h.app.dialog.has_value());
-  EXPECT_TRUE(reply_ok(h.call("ui.dialog.cancel")));
-  EXPECT_FALSE(h.app.dialog.has_value());
-}
-
 // The ids in `marker("...")` calls of the sources under `folder`.
 std::vector<std::string> ids_named_in(const std::string& folder, const std::string& marker) {
   std::vector<std::string> ids;

@@ -2,6 +2,7 @@
 // enabled and checked states cached per workbook snapshot.
 #include "gui/actions/internal/actions.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/engine.h"
@@ -45,7 +46,137 @@ bool runs_command(const UiAction& action) {
   return action.kind == ActionKind::Command || action.kind == ActionKind::CatalogCommand;
 }
 
+// The key as shortcuts are written: the name the control channel's keys
+// take (letters, digits, F1 ..., Up, PageDown, punctuation as itself).
+std::string key_text(Key key) {
+  const int k = static_cast<int>(key);
+  if (k >= static_cast<int>(Key::A) && k <= static_cast<int>(Key::Z))
+    return std::string(1, static_cast<char>('A' + (k - static_cast<int>(Key::A))));
+  if (k >= static_cast<int>(Key::Num0) && k <= static_cast<int>(Key::Num9))
+    return std::string(1, static_cast<char>('0' + (k - static_cast<int>(Key::Num0))));
+  for (int n = 1; n <= 24; ++n) {
+    if (key == function_key(n)) return "F" + std::to_string(n);
+  }
+  switch (key) {
+    case Key::ArrowDown:
+      return "Down";
+    case Key::ArrowLeft:
+      return "Left";
+    case Key::ArrowRight:
+      return "Right";
+    case Key::ArrowUp:
+      return "Up";
+    case Key::Escape:
+      return "Escape";
+    case Key::Tab:
+      return "Tab";
+    case Key::Backspace:
+      return "Backspace";
+    case Key::Enter:
+      return "Enter";
+    case Key::Space:
+      return "Space";
+    case Key::Insert:
+      return "Insert";
+    case Key::Delete:
+      return "Delete";
+    case Key::Home:
+      return "Home";
+    case Key::End:
+      return "End";
+    case Key::PageUp:
+      return "PageUp";
+    case Key::PageDown:
+      return "PageDown";
+    case Key::Colon:
+      return ":";
+    case Key::Comma:
+      return ",";
+    case Key::Backslash:
+      return "\\";
+    case Key::Slash:
+      return "/";
+    case Key::Pipe:
+      return "|";
+    case Key::Questionmark:
+      return "?";
+    case Key::Exclamationmark:
+      return "!";
+    case Key::OpenBracket:
+      return "[";
+    case Key::CloseBracket:
+      return "]";
+    case Key::OpenCurlyBracket:
+      return "{";
+    case Key::CloseCurlyBracket:
+      return "}";
+    case Key::Backtick:
+      return "`";
+    case Key::Minus:
+      return "-";
+    case Key::Period:
+      return ".";
+    case Key::Plus:
+      return "+";
+    case Key::Equals:
+      return "=";
+    case Key::Semicolon:
+      return ";";
+    case Key::Quote:
+      return "'";
+    default:
+      return {};
+  }
+}
+
+// The modifier names of a shortcut's class: the command key is "Ctrl" off
+// the Mac and "Cmd" on it, Ctrl is "Control" on the Mac.
+std::string_view mods_text(ShortcutMods mods, bool mac) {
+  switch (mods) {
+    case ShortcutMods::Cmd:
+    case ShortcutMods::CmdOrCtrl:
+    case ShortcutMods::CmdWithoutCtrl:
+      return mac ? "Cmd" : "Ctrl";
+    case ShortcutMods::Ctrl:
+    case ShortcutMods::CtrlWithoutCmd:
+      return mac ? "Control" : "Ctrl";
+    case ShortcutMods::CtrlAndCmd:
+      return mac ? "Control+Cmd" : "Ctrl";
+    case ShortcutMods::Alt:
+      return "Alt";
+    case ShortcutMods::CtrlAlt:
+      return mac ? "Cmd+Alt" : "Ctrl+Alt";
+    case ShortcutMods::Plain:
+      return "";
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string shortcut_text(const Shortcut& shortcut, bool mac) {
+  const std::string key = key_text(shortcut.key);
+  if (key.empty()) return {};
+  std::string out(mods_text(shortcut.mods, mac));
+  if (shortcut.shift == Tri::Yes) out += out.empty() ? "Shift" : "+Shift";
+  if (!out.empty()) out += "+";
+  return out + key;
+}
+
+const Shortcut* shown_shortcut(const UiAction& action, bool mac) {
+  const Shortcut* shown = nullptr;
+  std::size_t fewest = 0;
+  for (const Shortcut& s : action.shortcuts) {
+    if (!tri_holds(s.mac, mac) || key_text(s.key).empty()) continue;
+    const std::string text = shortcut_text(s, mac);
+    const std::size_t parts = static_cast<std::size_t>(std::count(text.begin(), text.end() - 1, '+'));
+    if (shown == nullptr || parts < fewest) {
+      shown = &s;
+      fewest = parts;
+    }
+  }
+  return shown;
+}
 
 bool Shortcut::holds(Key pressed, const Modifiers& modifiers, bool mac_layout) const {
   return key == pressed && mods_hold(mods, modifiers) && tri_holds(shift, modifiers.shift) &&
@@ -85,19 +216,6 @@ KeyAction key_action_of(const UiAction& action) {
     default:
       return {KeyAction::Kind::Command, action.target, action.args, 0};
   }
-}
-
-std::optional<std::string> pending_command_text(std::span<const UiAction> actions, std::string_view command_id) {
-  for (const UiAction& a : actions) {
-    if (a.pending && a.target == command_id && engine::find_command(command_id) == nullptr) {
-      return action_label(a) + " is not available yet.";
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> pending_command_text(std::string_view command_id) {
-  return pending_command_text(ui_actions(), command_id);
 }
 
 ActionState ActionStates::state(const GuiApp& app, std::size_t action_index) {

@@ -94,6 +94,8 @@ std::string user_error_text(std::string_view error) {
   return std::string(error.substr(colon + 2));
 }
 
+std::string user_error_text(const engine::CommandError& error) { return user_error_text(error.text()); }
+
 GuiApp::GuiApp(engine::Engine e)
     : engine(std::move(e)), ui_state(UiState::new_default()), grid(std::make_unique<grid::GridState>()) {
   engine.set_format_region(ui_state.format_region);
@@ -463,15 +465,6 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
-    // Ctrl+C, Ctrl+X and Ctrl+V; with Alt they are the shortcut map's (Ctrl+Alt+V: Paste Special).
-    if (e.modifiers.command && !e.modifiers.alt && (e.key == Key::C || e.key == Key::X)) {
-      copy_to_system_clipboard(e.key == Key::C ? "edit.copy" : "edit.cut");
-      continue;
-    }
-    if (e.modifiers.command && !e.modifiers.alt && e.key == Key::V) {
-      paste_into_selection();
-      continue;
-    }
     // An armed Format Painter paints where a navigation key moves the selection.
     const std::optional<grid::input::SelectionSnapshot> painter = grid::input::painter_snapshot(*this, e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
@@ -529,19 +522,6 @@ void GuiApp::run_auto_save(double now_ms) {
 core::Result<JsonValue> GuiApp::run_engine_command(std::string_view id, JsonValue params) {
   ++clock.engine_commands_run;
   return engine::execute(engine, id, std::move(params));
-}
-
-core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, JsonValue params) {
-  core::Result<JsonValue> result = execute_with_draft_guard(id, std::move(params));
-  if (result.ok() && (id == "edit.copy" || id == "edit.cut")) {
-    session.copied_text = read_clipboard_text();
-    if (id == "edit.cut") {
-      session.cut_text = session.copied_text;
-    } else {
-      session.cut_text.reset();
-    }
-  }
-  return result;
 }
 
 bool GuiApp::allow_close() {
@@ -761,15 +741,15 @@ void GuiApp::submit_name_box(std::string_view typed) {
   const std::string_view ref =
       bang == std::string::npos ? std::string_view(text) : std::string_view(text).substr(bang + 1);
   JsonValue p = JsonValue::object();
-  core::Result<JsonValue> done = core::make_error("");
+  engine::CommandResult<JsonValue> done = engine::CommandError::failed("");
   if (core::RangeRef::parse_a1(ref) || is_existing_name(text)) {
     p.set("reference", text);
-    done = execute_tracking_clipboard("edit.goTo", std::move(p));
+    done = run_action("edit.goTo", std::move(p));
   } else {
     p.set("name", text);
-    done = execute_tracking_clipboard("formulas.defineName", std::move(p));
+    done = run_action("formulas.defineName", std::move(p));
   }
-  if (!done.ok()) messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  if (!done.ok()) messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error().text())};
   sheet_view.scroll_to_active = true;
 }
 
@@ -828,7 +808,7 @@ void GuiApp::press_formula_bar_button(FormulaBarButton button) {
 void GuiApp::choose_name_box_entry(std::string_view name) {
   JsonValue p = JsonValue::object();
   p.set("reference", std::string(name));
-  (void)execute_tracking_clipboard("edit.goTo", std::move(p));
+  (void)run_action("edit.goTo", std::move(p));
   sheet_view.scroll_to_active = true;
 }
 

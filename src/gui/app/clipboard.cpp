@@ -73,40 +73,10 @@ std::optional<std::string> GuiApp::read_clipboard_text() const {
   return text;
 }
 
-void GuiApp::report_command_error(std::string_view error) {
-  if (error.find("is not available right now") != std::string_view::npos) {
-    messages.toast = std::make_pair(std::string(error), clock.last_frame_at);
-  } else {
-    messages.message_box = MessageBox{"YXO Sheets", user_error_text(error)};
-  }
-}
-
-void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
-  if (id == "file.print") {
-    // With a print worker the user chooses printer and copies on the File
-    // view's Print page; without a worker the job goes (or fails) at once.
-    if (!host.print_submit_worker) {
-      print_workbook(params);
-    } else {
-      open_backstage("print");
-    }
-    return;
-  }
-  if (id == "file.exportPdf" && host.pick_save_path) {
-    const std::optional<std::string> path = text_param(params, "path");
-    if (!path || path->empty()) {
-      export_pdf_with_dialog(params);
-      return;
-    }
-  }
-  core::Result<JsonValue> r = execute_tracking_clipboard(id, std::move(params));
-  if (!r.ok()) report_command_error(r.error());
-}
-
 void GuiApp::copy_to_system_clipboard(std::string_view id) {
   JsonValue p = JsonValue::object();
   p.set("html", static_cast<bool>(host.set_clipboard_html));
-  core::Result<JsonValue> r = execute_with_draft_guard(id, std::move(p));
+  engine::CommandResult<JsonValue> r = run_guarded(id, std::move(p));
   if (!r.ok()) {
     report_command_error(r.error());
     return;

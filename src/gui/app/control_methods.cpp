@@ -173,14 +173,14 @@ core::Result<core::CellRef> cell_param(const JsonValue& params, std::string_view
   return core::make_error("`" + std::string(key) + "` is not a cell reference: " + *t);
 }
 
-ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
+ControlOutcome serve_app_open(GuiApp& app, std::string_view, const JsonValue& params) {
   const std::optional<std::string> path = text_param(params, "path");
   if (!path) return fail("missing `path`");
   JsonValue p = JsonValue::object();
   p.set("password",
         text_param(params, "password") ? JsonValue(*text_param(params, "password")) : JsonValue());
   p.set("path", *path);
-  core::Result<JsonValue> opened = app.execute_tracking_clipboard("file.open", std::move(p));
+  engine::CommandResult<JsonValue> opened = app.run_action("file.open", std::move(p));
   if (opened.ok()) app.ui_state.note_recent(*path);
   app.drain_host_requests();
   std::optional<MessageBox> box = std::move(app.messages.message_box);
@@ -199,103 +199,6 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
   r.set("title", doc != nullptr ? JsonValue(doc->display_name()) : JsonValue());
   r.set("warnings", std::move(warnings));
   return ok(std::move(r));
-}
-
-// Beyond this side a window's frame buffers alone take gigabytes, whatever
-// the renderer would accept.
-constexpr double kMaxWindowSide = 16384;
-
-// {"width", "height"} in window units; sizes below 400 by 300 are raised to
-// it. A size the renderer cannot draw is refused, not handed to the window.
-ControlOutcome serve_resize(GuiApp& app, const JsonValue& params) {
-  const double largest = std::min<double>(kMaxWindowSide, app.display.largest_window_side.value_or(kMaxWindowSide));
-  double side[2] = {0, 0};
-  const char* keys[2] = {"width", "height"};
-  for (int i = 0; i < 2; ++i) {
-    const JsonValue* m = params.is_object() ? params.find(keys[i]) : nullptr;
-    if (m == nullptr || !m->is_number()) continue;  // of another type: absent
-    side[i] = m->as_number().as_f64();
-    if (!std::isfinite(side[i]) || side[i] > largest) {
-      char given[64];
-      const std::to_chars_result end = side[i] < 1e15 && side[i] == std::floor(side[i])
-                                           ? std::to_chars(given, given + sizeof given, static_cast<std::int64_t>(side[i]))
-                                           : std::to_chars(given, given + sizeof given, side[i]);
-      return fail(std::string("`") + keys[i] + "` " + std::string(given, end.ptr) + " is larger than the " +
-                  std::to_string(static_cast<std::int64_t>(largest)) + " the renderer can draw");
-    }
-  }
-  app.window.resize = std::make_pair(static_cast<float>(std::max(side[0], 400.0)),
-                                     static_cast<float>(std::max(side[1], 300.0)));
-  return ok();
-}
-
-ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const JsonValue& params) {
-  if (method == "ui.dialog") return now(control_reply_from_result(*apply_ui_command(app, method, params)));
-  if (method == "ui.dialog.set") {
-    if (!app.dialog) return fail("no dialog is open");
-    const std::optional<std::string> field = text_param(params, "field");
-    if (!field) return fail("missing `field`");
-    const JsonValue* value = params.find("value");
-    bool is_field = false;
-    for (const DialogField& f : app.dialog->fields) is_field = is_field || f.key == *field;
-    if (!is_field && (*field == "tab" || *field == "search")) {
-      const std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
-      if (*field == "tab") app.dialog->tab = t;
-      if (*field == "search") app.dialog->search = t;
-    } else {
-      app.dialog->set_param(*field, value != nullptr ? *value : JsonValue());
-    }
-    return ok(redact_secrets(app.dialog->values));
-  }
-  if (method == "ui.dialog.confirm") {
-    if (!app.dialog) return fail("no dialog is open");
-    return now(control_reply_from_result(confirm_open_dialog(app)));
-  }
-  if (method == "ui.draftClose.resolve") {
-    const std::optional<std::string> choice = text_param(params, "choice");
-    if (!choice) return fail("missing `choice` (`edit` or `exitAnyway`)");
-    if (!app.dialog) return fail("no dialog is open");
-    return now(control_reply_from_result(answer_invalid_draft_prompt(app, *choice)));
-  }
-  // ui.dialog.cancel
-  if (core::Status cancelled = cancel_open_dialog(app); !cancelled.ok()) return fail(cancelled.error());
-  return ok();
-}
-
-ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const JsonValue& params) {
-  if (method == "ui.edit.begin") {
-    app.begin_cell_edit(text_param(params, "text"), false);
-    return ok();
-  }
-  if (method == "ui.edit.text") {
-    if (!app.editing.cell_editor) return fail("not editing");
-    app.editing.cell_editor->text = text_param(params, "text").value_or("");
-    std::size_t pos = 0, n = 0;
-    while (pos < app.editing.cell_editor->text.size()) {
-      core::decode_utf8(app.editing.cell_editor->text, pos);
-      ++n;
-    }
-    app.editing.cell_editor->cursor = n;
-    return ok();
-  }
-  if (method == "ui.edit.commit") {
-    const std::string move = text_param(params, "move").value_or("down");
-    int dr = 1, dc = 0;
-    if (move == "right")
-      dr = 0, dc = 1;
-    else if (move == "up")
-      dr = -1;
-    else if (move == "left")
-      dr = 0, dc = -1;
-    else if (move == "none")
-      dr = 0;
-    if (app.commit_cell_edit(dr, dc, false, false)) return ok();
-    std::optional<MessageBox> box = std::move(app.messages.message_box);
-    app.messages.message_box.reset();
-    return fail(box ? box->text : "could not commit");
-  }
-  app.cancel_cell_edit();
-  return ok();
 }
 
 // p50, p95 and the most of each measured time.
@@ -319,145 +222,6 @@ JsonValue frame_time_percentiles(const FrameTimes& times) {
   percentiles("buildMs", &FrameTimes::Sample::build_ms);
   percentiles("frameMs", &FrameTimes::Sample::frame_ms);
   return out;
-}
-
-ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const JsonValue& params) {
-  const Modifiers mods = parse_modifiers(params);
-  if (method == "ui.key") {
-    const std::optional<std::string> name = text_param(params, "key");
-    const Key key = name ? parse_key_name(*name) : Key::None;
-    if (key == Key::None) return fail("unknown or missing `key`");
-    // `text`: what each press types, right after it, as a keyboard sends it.
-    const std::optional<std::string> typed = text_param(params, "text");
-    auto press = [&](bool repeat) {
-      InputBatch batch{InputEvent::key_event(key, true, mods)};
-      batch.back().repeat = repeat;
-      if (typed && !typed->empty()) batch.push_back(InputEvent::text_event(*typed));
-      return batch;
-    };
-    // A held key: its press, `repeat` presses of the keyboard's auto-repeat
-    // and the release, each in a frame of its own (at most 100 repeats).
-    const std::uint64_t repeats = count_param(params, "repeat", 0);
-    if (repeats == 0) {
-      InputBatch batch = press(false);
-      batch.push_back(InputEvent::key_event(key, false, mods));
-      app.control.injected_input.push_back(std::move(batch));
-      return ok();
-    }
-    app.control.injected_input.push_back(press(false));
-    for (std::uint64_t i = 0; i < repeats; ++i) app.control.injected_input.push_back(press(true));
-    app.control.injected_input.push_back({InputEvent::key_event(key, false, mods)});
-    return ok();
-  }
-  if (method == "ui.text") {
-    app.control.injected_input.push_back({InputEvent::text_event(text_param(params, "text").value_or(""))});
-    return ok();
-  }
-  if (method == "ui.ime") {
-    // {"preedit": text} while composing (empty ends it), {"commit": text} when done.
-    if (std::optional<std::string> commit = text_param(params, "commit")) {
-      app.control.injected_input.push_back({InputEvent::text_event(*commit)});
-    } else {
-      // "highlight": [first, end) characters of the composition the input method marks.
-      InputEvent e = InputEvent::preedit_event(text_param(params, "preedit").value_or(""));
-      const JsonValue* marked = params.find("highlight");
-      if (marked != nullptr && marked->is_array() && marked->items().size() == 2 &&
-          marked->items()[0].is_number() && marked->items()[1].is_number()) {
-        const double first = marked->items()[0].as_number().as_f64(),
-                     end = marked->items()[1].as_number().as_f64();
-        if (first >= 0 && end >= first && end < 1e9)
-          e.ime_range = std::make_pair(static_cast<std::size_t>(first), static_cast<std::size_t>(end));
-      }
-      app.control.injected_input.push_back({std::move(e)});
-    }
-    return ok();
-  }
-  if (method == "ui.wheel") {
-    // {"x", "y", "dx", "dy"} in points (dy > 0 scrolls up), or a pinch's {"zoom": factor}.
-    const float factor = number_param(params, "zoom", 1);
-    app.control.injected_input.push_back({InputEvent::wheel_event(
-        number_param(params, "x", 0), number_param(params, "y", 0), number_param(params, "dx", 0),
-        number_param(params, "dy", 0), mods, factor > 0 ? factor : 1.0f)});
-    return ok();
-  }
-  if (method == "ui.touch") {
-    // A finger's {"phase": "down" | "move" | "up", "x", "y", "finger"?}; or a
-    // whole gesture: fingers from (x, y) to (toX, toY), and a second one from
-    // (x2, y2) to (toX2, toY2) for a pinch, in `steps` moves, then lifted.
-    const float x = number_param(params, "x", 0), y = number_param(params, "y", 0);
-    using Phase = InputEvent::TouchPhase;
-    if (std::optional<std::string> phase = text_param(params, "phase")) {
-      const Phase ph = *phase == "down" ? Phase::Down : *phase == "up" ? Phase::Up : Phase::Move;
-      if (*phase != "down" && *phase != "up" && *phase != "move") return fail("`phase` is down, move or up");
-      app.control.injected_input.push_back(
-          {InputEvent::touch_event(ph, static_cast<std::int64_t>(count_param(params, "finger", 0)), x, y)});
-      return ok();
-    }
-    const bool two = params.find("x2") != nullptr;
-    const float tx = number_param(params, "toX", x), ty = number_param(params, "toY", y);
-    const float x2 = number_param(params, "x2", 0), y2 = number_param(params, "y2", 0);
-    const float tx2 = number_param(params, "toX2", x2), ty2 = number_param(params, "toY2", y2);
-    const std::uint64_t steps = std::max<std::uint64_t>(count_param(params, "steps", 8), 1);
-    InputBatch down{InputEvent::touch_event(Phase::Down, 0, x, y)};
-    if (two) down.push_back(InputEvent::touch_event(Phase::Down, 1, x2, y2));
-    app.control.injected_input.push_back(std::move(down));
-    for (std::uint64_t i = 1; i <= steps; ++i) {
-      const float f = static_cast<float>(i) / static_cast<float>(steps);
-      InputBatch moved{InputEvent::touch_event(Phase::Move, 0, x + (tx - x) * f, y + (ty - y) * f)};
-      if (two)
-        moved.push_back(InputEvent::touch_event(Phase::Move, 1, x2 + (tx2 - x2) * f, y2 + (ty2 - y2) * f));
-      app.control.injected_input.push_back(std::move(moved));
-    }
-    InputBatch up{InputEvent::touch_event(Phase::Up, 0, tx, ty)};
-    if (two) up.push_back(InputEvent::touch_event(Phase::Up, 1, tx2, ty2));
-    app.control.injected_input.push_back(std::move(up));
-    return ok();
-  }
-  if (method == "ui.move") {
-    app.control.injected_input.push_back(
-        {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
-    return ok();
-  }
-  if (method == "ui.click") {
-    inject_click(app, number_param(params, "x", 0), number_param(params, "y", 0),
-                 parse_pointer_button(params), count_param(params, "count", 1), mods);
-    return ok();
-  }
-  if (method == "ui.drag") {
-    inject_drag(app, number_param(params, "x", 0), number_param(params, "y", 0),
-                number_param(params, "toX", 0), number_param(params, "toY", 0),
-                count_param(params, "steps", 8), parse_pointer_button(params), mods,
-                flag_param(params, "hold").value_or(false));
-    return ok();
-  }
-  if (method == "ui.release") {
-    app.control.injected_input.push_back(
-        {InputEvent::button_event(number_param(params, "x", 0), number_param(params, "y", 0),
-                                  parse_pointer_button(params), false, mods)});
-    return ok();
-  }
-  if (method == "ui.cell.click") {
-    const core::Result<core::CellRef> cell = cell_param(params, "cell");
-    if (!cell.ok()) return fail(cell.error());
-    const auto centre = app.cell_screen_center(cell->row, cell->col);
-    if (!centre) return fail("no grid yet");
-    inject_click(app, centre->first, centre->second, parse_pointer_button(params),
-                 count_param(params, "count", 1), mods);
-    JsonValue r = JsonValue::object();
-    r.set("x", static_cast<double>(centre->first));
-    r.set("y", static_cast<double>(centre->second));
-    return ok(std::move(r));
-  }
-  // ui.cell.drag
-  const core::Result<core::CellRef> from = cell_param(params, "from");
-  if (!from.ok()) return fail(from.error());
-  const core::Result<core::CellRef> to = cell_param(params, "to");
-  if (!to.ok()) return fail(to.error());
-  const auto a = app.cell_screen_center(from->row, from->col);
-  const auto b = app.cell_screen_center(to->row, to->col);
-  if (!a || !b) return fail("no grid yet");
-  inject_drag(app, a->first, a->second, b->first, b->second, 8, parse_pointer_button(params), mods);
-  return ok();
 }
 
 // {"record": true} starts recording the texts the frames draw (false stops
@@ -490,6 +254,486 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
   return ok(std::move(r));
 }
 
+ControlOutcome serve_ui_dialog(GuiApp& app, std::string_view method, const JsonValue& params) {
+  return now(control_reply_from_result(*apply_ui_command(app, method, params)));
+}
+
+ControlOutcome serve_ui_dialog_set(GuiApp& app, std::string_view, const JsonValue& params) {
+  if (!app.dialog) return fail("no dialog is open");
+  const std::optional<std::string> field = text_param(params, "field");
+  if (!field) return fail("missing `field`");
+  const JsonValue* value = params.find("value");
+  bool is_field = false;
+  for (const DialogField& f : app.dialog->fields) is_field = is_field || f.key == *field;
+  if (!is_field && (*field == "tab" || *field == "search")) {
+    const std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
+    if (*field == "tab") app.dialog->tab = t;
+    if (*field == "search") app.dialog->search = t;
+  } else {
+    app.dialog->set_param(*field, value != nullptr ? *value : JsonValue());
+  }
+  return ok(redact_secrets(app.dialog->values));
+}
+
+ControlOutcome serve_ui_dialog_confirm(GuiApp& app, std::string_view, const JsonValue&) {
+  if (!app.dialog) return fail("no dialog is open");
+  return now(control_reply_from_result(confirm_open_dialog(app)));
+}
+
+ControlOutcome serve_ui_draftClose_resolve(GuiApp& app, std::string_view, const JsonValue& params) {
+  const std::optional<std::string> choice = text_param(params, "choice");
+  if (!choice) return fail("missing `choice` (`edit` or `exitAnyway`)");
+  if (!app.dialog) return fail("no dialog is open");
+  return now(control_reply_from_result(answer_invalid_draft_prompt(app, *choice)));
+}
+
+ControlOutcome serve_ui_dialog_cancel(GuiApp& app, std::string_view, const JsonValue&) {
+  if (core::Status cancelled = cancel_open_dialog(app); !cancelled.ok()) return fail(cancelled.error());
+  return ok();
+}
+
+ControlOutcome serve_ui_edit_begin(GuiApp& app, std::string_view, const JsonValue& params) {
+  app.begin_cell_edit(text_param(params, "text"), false);
+  return ok();
+}
+
+ControlOutcome serve_ui_edit_text(GuiApp& app, std::string_view, const JsonValue& params) {
+  if (!app.editing.cell_editor) return fail("not editing");
+  app.editing.cell_editor->text = text_param(params, "text").value_or("");
+  std::size_t pos = 0, n = 0;
+  while (pos < app.editing.cell_editor->text.size()) {
+    core::decode_utf8(app.editing.cell_editor->text, pos);
+    ++n;
+  }
+  app.editing.cell_editor->cursor = n;
+  return ok();
+}
+
+ControlOutcome serve_ui_edit_commit(GuiApp& app, std::string_view, const JsonValue& params) {
+  const std::string move = text_param(params, "move").value_or("down");
+  int dr = 1, dc = 0;
+  if (move == "right")
+    dr = 0, dc = 1;
+  else if (move == "up")
+    dr = -1;
+  else if (move == "left")
+    dr = 0, dc = -1;
+  else if (move == "none")
+    dr = 0;
+  if (app.commit_cell_edit(dr, dc, false, false)) return ok();
+  std::optional<MessageBox> box = std::move(app.messages.message_box);
+  app.messages.message_box.reset();
+  return fail(box ? box->text : "could not commit");
+}
+
+ControlOutcome serve_ui_edit_cancel(GuiApp& app, std::string_view, const JsonValue&) {
+  app.cancel_cell_edit();
+  return ok();
+}
+
+ControlOutcome serve_ui_key(GuiApp& app, std::string_view, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+
+    const std::optional<std::string> name = text_param(params, "key");
+    const Key key = name ? parse_key_name(*name) : Key::None;
+    if (key == Key::None) return fail("unknown or missing `key`");
+    // `text`: what each press types, right after it, as a keyboard sends it.
+    const std::optional<std::string> typed = text_param(params, "text");
+    auto press = [&](bool repeat) {
+      InputBatch batch{InputEvent::key_event(key, true, mods)};
+      batch.back().repeat = repeat;
+      if (typed && !typed->empty()) batch.push_back(InputEvent::text_event(*typed));
+      return batch;
+    };
+    // A held key: its press, `repeat` presses of the keyboard's auto-repeat
+    // and the release, each in a frame of its own (at most 100 repeats).
+    const std::uint64_t repeats = count_param(params, "repeat", 0);
+    if (repeats == 0) {
+      InputBatch batch = press(false);
+      batch.push_back(InputEvent::key_event(key, false, mods));
+      app.control.injected_input.push_back(std::move(batch));
+      return ok();
+    }
+    app.control.injected_input.push_back(press(false));
+    for (std::uint64_t i = 0; i < repeats; ++i) app.control.injected_input.push_back(press(true));
+    app.control.injected_input.push_back({InputEvent::key_event(key, false, mods)});
+    return ok();
+}
+
+ControlOutcome serve_ui_text(GuiApp& app, std::string_view, const JsonValue& params) {
+  app.control.injected_input.push_back({InputEvent::text_event(text_param(params, "text").value_or(""))});
+  return ok();
+}
+
+ControlOutcome serve_ui_ime(GuiApp& app, std::string_view, const JsonValue& params) {
+  // {"preedit": text} while composing (empty ends it), {"commit": text} when done.
+  if (std::optional<std::string> commit = text_param(params, "commit")) {
+    app.control.injected_input.push_back({InputEvent::text_event(*commit)});
+  } else {
+    // "highlight": [first, end) characters of the composition the input method marks.
+    InputEvent e = InputEvent::preedit_event(text_param(params, "preedit").value_or(""));
+    const JsonValue* marked = params.find("highlight");
+    if (marked != nullptr && marked->is_array() && marked->items().size() == 2 &&
+        marked->items()[0].is_number() && marked->items()[1].is_number()) {
+      const double first = marked->items()[0].as_number().as_f64(),
+                   end = marked->items()[1].as_number().as_f64();
+      if (first >= 0 && end >= first && end < 1e9)
+        e.ime_range = std::make_pair(static_cast<std::size_t>(first), static_cast<std::size_t>(end));
+    }
+    app.control.injected_input.push_back({std::move(e)});
+  }
+  return ok();
+}
+
+ControlOutcome serve_ui_wheel(GuiApp& app, std::string_view, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+
+  // {"x", "y", "dx", "dy"} in points (dy > 0 scrolls up), or a pinch's {"zoom": factor}.
+  const float factor = number_param(params, "zoom", 1);
+  app.control.injected_input.push_back({InputEvent::wheel_event(
+      number_param(params, "x", 0), number_param(params, "y", 0), number_param(params, "dx", 0),
+      number_param(params, "dy", 0), mods, factor > 0 ? factor : 1.0f)});
+  return ok();
+}
+
+ControlOutcome serve_ui_touch(GuiApp& app, std::string_view, const JsonValue& params) {
+  // A finger's {"phase": "down" | "move" | "up", "x", "y", "finger"?}; or a
+  // whole gesture: fingers from (x, y) to (toX, toY), and a second one from
+  // (x2, y2) to (toX2, toY2) for a pinch, in `steps` moves, then lifted.
+  const float x = number_param(params, "x", 0), y = number_param(params, "y", 0);
+  using Phase = InputEvent::TouchPhase;
+  if (std::optional<std::string> phase = text_param(params, "phase")) {
+    const Phase ph = *phase == "down" ? Phase::Down : *phase == "up" ? Phase::Up : Phase::Move;
+    if (*phase != "down" && *phase != "up" && *phase != "move") return fail("`phase` is down, move or up");
+    app.control.injected_input.push_back(
+        {InputEvent::touch_event(ph, static_cast<std::int64_t>(count_param(params, "finger", 0)), x, y)});
+    return ok();
+  }
+  const bool two = params.find("x2") != nullptr;
+  const float tx = number_param(params, "toX", x), ty = number_param(params, "toY", y);
+  const float x2 = number_param(params, "x2", 0), y2 = number_param(params, "y2", 0);
+  const float tx2 = number_param(params, "toX2", x2), ty2 = number_param(params, "toY2", y2);
+  const std::uint64_t steps = std::max<std::uint64_t>(count_param(params, "steps", 8), 1);
+  InputBatch down{InputEvent::touch_event(Phase::Down, 0, x, y)};
+  if (two) down.push_back(InputEvent::touch_event(Phase::Down, 1, x2, y2));
+  app.control.injected_input.push_back(std::move(down));
+  for (std::uint64_t i = 1; i <= steps; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(steps);
+    InputBatch moved{InputEvent::touch_event(Phase::Move, 0, x + (tx - x) * f, y + (ty - y) * f)};
+    if (two)
+      moved.push_back(InputEvent::touch_event(Phase::Move, 1, x2 + (tx2 - x2) * f, y2 + (ty2 - y2) * f));
+    app.control.injected_input.push_back(std::move(moved));
+  }
+  InputBatch up{InputEvent::touch_event(Phase::Up, 0, tx, ty)};
+  if (two) up.push_back(InputEvent::touch_event(Phase::Up, 1, tx2, ty2));
+  app.control.injected_input.push_back(std::move(up));
+  return ok();
+}
+
+ControlOutcome serve_ui_move(GuiApp& app, std::string_view, const JsonValue& params) {
+  app.control.injected_input.push_back(
+      {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
+  return ok();
+}
+
+ControlOutcome serve_ui_click(GuiApp& app, std::string_view, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+
+  inject_click(app, number_param(params, "x", 0), number_param(params, "y", 0), parse_pointer_button(params),
+               count_param(params, "count", 1), mods);
+  return ok();
+}
+
+ControlOutcome serve_ui_drag(GuiApp& app, std::string_view, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+
+  inject_drag(app, number_param(params, "x", 0), number_param(params, "y", 0), number_param(params, "toX", 0),
+              number_param(params, "toY", 0), count_param(params, "steps", 8), parse_pointer_button(params),
+              mods, flag_param(params, "hold").value_or(false));
+  return ok();
+}
+
+ControlOutcome serve_ui_release(GuiApp& app, std::string_view, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+
+  app.control.injected_input.push_back(
+      {InputEvent::button_event(number_param(params, "x", 0), number_param(params, "y", 0),
+                                parse_pointer_button(params), false, mods)});
+  return ok();
+}
+
+ControlOutcome serve_ui_cell_click(GuiApp& app, std::string_view, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+
+  const core::Result<core::CellRef> cell = cell_param(params, "cell");
+  if (!cell.ok()) return fail(cell.error());
+  const auto centre = app.cell_screen_center(cell->row, cell->col);
+  if (!centre) return fail("no grid yet");
+  inject_click(app, centre->first, centre->second, parse_pointer_button(params),
+               count_param(params, "count", 1), mods);
+  JsonValue r = JsonValue::object();
+  r.set("x", static_cast<double>(centre->first));
+  r.set("y", static_cast<double>(centre->second));
+  return ok(std::move(r));
+}
+
+ControlOutcome serve_ui_cell_drag(GuiApp& app, std::string_view, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+  const core::Result<core::CellRef> from = cell_param(params, "from");
+  if (!from.ok()) return fail(from.error());
+  const core::Result<core::CellRef> to = cell_param(params, "to");
+  if (!to.ok()) return fail(to.error());
+  const auto a = app.cell_screen_center(from->row, from->col);
+  const auto b = app.cell_screen_center(to->row, to->col);
+  if (!a || !b) return fail("no grid yet");
+  inject_drag(app, a->first, a->second, b->first, b->second, 8, parse_pointer_button(params), mods);
+  return ok();
+}
+
+ControlOutcome serve_engine_execute(GuiApp& app, std::string_view, const JsonValue& params) {
+  std::optional<std::string> id = text_param(params, "command");
+  if (!id) id = text_param(params, "id");
+  if (!id) return fail("missing `command`");
+  const JsonValue* p = params.find("params");
+  JsonValue args = p == nullptr || p->is_null() ? JsonValue::object() : *p;
+  return now(control_reply_from_result(app.run_action(*id, std::move(args))));
+}
+
+ControlOutcome serve_engine_commands(GuiApp& app, std::string_view, const JsonValue& params) {
+  return ok(command_list(app, text_param(params, "search")));
+}
+
+ControlOutcome serve_engine_journal(GuiApp& app, std::string_view, const JsonValue&) {
+  JsonValue list = JsonValue::array();
+  for (const engine::JournalEntry& e : app.engine.journal) {
+    JsonValue entry = JsonValue::object();
+    entry.set("command", e.id);
+    entry.set("params", e.args);
+    list.push_back(std::move(entry));
+  }
+  return ok(std::move(list));
+}
+
+ControlOutcome serve_document_inspect(GuiApp& app, std::string_view method, const JsonValue& params) {
+  return now(control_reply_from_result(app.run_engine_command(method, params)));
+}
+
+ControlOutcome serve_ui_inspect(GuiApp& app, std::string_view, const JsonValue& params) {
+  JsonValue r = inspect_ui(app);
+  std::optional<core::RangeRef> range;
+  if (const std::optional<std::string> text = text_param(params, "range")) {
+    range = core::RangeRef::parse_a1(*text);
+    if (!range) return fail("`range` is not a range: " + *text);
+  }
+  r.set("sheetView", grid::grid_inspection(app, range));
+  return ok(std::move(r));
+}
+
+ControlOutcome serve_ui_drawnTexts(GuiApp&, std::string_view, const JsonValue& params) {
+  return serve_drawn_texts(params);
+}
+
+ControlOutcome serve_ui_perf(GuiApp& app, std::string_view, const JsonValue& params) {
+  // {"measure": true} starts measuring frames afresh, false stops; the
+  // reply has the percentiles of what was measured.
+  if (const std::optional<bool> measure = flag_param(params, "measure")) {
+    app.clock.frame_times = FrameTimes{};
+    app.clock.frame_times.measuring = *measure;
+  }
+  return ok(frame_time_percentiles(app.clock.frame_times));
+}
+
+ControlOutcome serve_ui_button_rect(GuiApp&, std::string_view, const JsonValue& params) {
+  const JsonValue* caption = params.find("caption");
+  if (caption == nullptr || !caption->is_string()) return fail("missing `caption`");
+  const std::optional<DialogControl> c =
+      find_dialog_control(caption->as_string(), static_cast<std::size_t>(count_param(params, "nth", 0)));
+  if (!c) return fail("no control \u201c" + caption->as_string() + "\u201d in the dialog's last frame");
+  JsonValue r = JsonValue::object();
+  r.set("height", static_cast<double>(c->height));
+  r.set("width", static_cast<double>(c->width));
+  r.set("x", static_cast<double>(c->x));
+  r.set("y", static_cast<double>(c->y));
+  return ok(std::move(r));
+}
+
+ControlOutcome serve_ui_cell_rect(GuiApp& app, std::string_view, const JsonValue& params) {
+  const core::Result<core::CellRef> cell = cell_param(params, "cell");
+  if (!cell.ok()) return fail(cell.error());
+  std::optional<JsonValue> rect = grid::cell_rect_json(app, cell.value());
+  if (!rect) return fail("no grid yet");
+  return ok(std::move(*rect));
+}
+
+ControlOutcome serve_ui_ribbon(GuiApp& app, std::string_view, const JsonValue& params) {
+  // {"click": action id} clicks a control or menu entry; {"scroll": x}
+  // scrolls the tab body; otherwise {"tab"} chooses a tab.
+  if (const std::optional<std::string> click = text_param(params, "click")) {
+    core::Result<JsonValue> r = click_ribbon_control(app, *click);
+    if (!r.ok()) return fail(r.error());
+    return ok(std::move(r).value());
+  }
+  if (params.find("scroll") != nullptr) {
+    app.chrome.ribbon.scroll_request = number_param(params, "scroll", 0);
+    app.window.repaint = true;
+    return ok();
+  }
+  app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
+  app.ui_state.ribbon_collapsed = false;
+  return ok();
+}
+
+ControlOutcome serve_ui_set(GuiApp& app, std::string_view, const JsonValue& params) {
+  if (const auto dark = flag_param(params, "dark")) {
+    app.ui_state.dark = *dark;
+    app.ui_state.system_theme = false;
+  }
+  if (const auto bar = flag_param(params, "formulaBar")) {
+    JsonValue p = JsonValue::object();
+    p.set("on", *bar);
+    (void)app.run_action("view.formulaBar", std::move(p));
+  }
+  if (const auto c = flag_param(params, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
+  if (const auto a = flag_param(params, "animations")) app.ui_state.animations = *a;
+  if (const auto name = text_param(params, "pseudoTexts")) {
+    const std::optional<i18n::PseudoScript> script = i18n::pseudo_script_named(*name);
+    if (!script) return fail("`pseudoTexts` is arabic, hebrew or none");
+    i18n::set_pseudo_script(*script);
+    app.window.repaint = true;
+  }
+  JsonValue state = app.ui_state.to_json_value();
+  state.set("formulaBar", app.engine.prefs.formula_bar);
+  return ok(std::move(state));
+}
+
+ControlOutcome serve_ui_message_dismiss(GuiApp& app, std::string_view, const JsonValue&) {
+  app.messages.message_box.reset();
+  return ok();
+}
+
+// Beyond this side a window's frame buffers alone take gigabytes, whatever
+// the renderer would accept.
+constexpr double kMaxWindowSide = 16384;
+
+// {"width", "height"} in window units; sizes below 400 by 300 are raised to
+// it. A size the renderer cannot draw is refused, not handed to the window.
+ControlOutcome serve_ui_resize(GuiApp& app, std::string_view, const JsonValue& params) {
+  const double largest = std::min<double>(kMaxWindowSide, app.display.largest_window_side.value_or(kMaxWindowSide));
+  double side[2] = {0, 0};
+  const char* keys[2] = {"width", "height"};
+  for (int i = 0; i < 2; ++i) {
+    const JsonValue* m = params.is_object() ? params.find(keys[i]) : nullptr;
+    if (m == nullptr || !m->is_number()) continue;  // of another type: absent
+    side[i] = m->as_number().as_f64();
+    if (!std::isfinite(side[i]) || side[i] > largest) {
+      char given[64];
+      const std::to_chars_result end = side[i] < 1e15 && side[i] == std::floor(side[i])
+                                           ? std::to_chars(given, given + sizeof given, static_cast<std::int64_t>(side[i]))
+                                           : std::to_chars(given, given + sizeof given, side[i]);
+      return fail(std::string("`") + keys[i] + "` " + std::string(given, end.ptr) + " is larger than the " +
+                  std::to_string(static_cast<std::int64_t>(largest)) + " the renderer can draw");
+    }
+  }
+  app.window.resize = std::make_pair(static_cast<float>(std::max(side[0], 400.0)),
+                                     static_cast<float>(std::max(side[1], 300.0)));
+  return ok();
+}
+
+ControlOutcome serve_ui_focus(GuiApp& app, std::string_view, const JsonValue&) {
+  app.window.focus = true;
+  return ok();
+}
+
+ControlOutcome serve_ui_loseFocus(GuiApp& app, std::string_view, const JsonValue&) {
+  app.window.lose_focus = true;
+  return ok();
+}
+
+ControlOutcome serve_ui_screenshot(GuiApp& app, std::string_view, const JsonValue& params) {
+  const std::optional<std::string> path = text_param(params, "path");
+  // A path is a file the program writes: the session's write root decides.
+  if (path && app.control.policy) {
+    if (auto refused = app.control.policy->check_path(*path, engine::AccessMode::Write)) {
+      return fail(*refused);
+    }
+  }
+  ControlOutcome o;
+  o.deferred_screenshot = true;
+  o.screenshot_path = path;
+  return o;
+}
+
+ControlOutcome serve_app_save(GuiApp& app, std::string_view, const JsonValue& params) {
+  JsonValue p = JsonValue::object();
+  const std::optional<std::string> path = text_param(params, "path");
+  p.set("path", path ? JsonValue(*path) : JsonValue());
+  return now(control_reply_from_result(app.run_action("file.save", std::move(p))));
+}
+
+ControlOutcome serve_app_quit(GuiApp& app, std::string_view, const JsonValue&) {
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
+    open_invalid_draft_prompt(app, "quit");
+    JsonValue r = JsonValue::object();
+    r.set("pending", true);
+    return ok(std::move(r));
+  }
+  app.session.close_confirmed = true;
+  app.window.close = true;
+  return ok();
+}
+
+// The control channel's methods, one row each.
+struct ControlMethod {
+  std::string_view method;
+  ControlOutcome (*serve)(GuiApp& app, std::string_view method, const JsonValue& params);
+};
+constexpr ControlMethod kControlMethods[] = {
+    {"ui.dialog", serve_ui_dialog},
+    {"ui.dialog.set", serve_ui_dialog_set},
+    {"ui.dialog.confirm", serve_ui_dialog_confirm},
+    {"ui.draftClose.resolve", serve_ui_draftClose_resolve},
+    {"ui.dialog.cancel", serve_ui_dialog_cancel},
+    {"ui.edit.begin", serve_ui_edit_begin},
+    {"ui.edit.text", serve_ui_edit_text},
+    {"ui.edit.commit", serve_ui_edit_commit},
+    {"ui.edit.cancel", serve_ui_edit_cancel},
+    {"ui.key", serve_ui_key},
+    {"ui.text", serve_ui_text},
+    {"ui.ime", serve_ui_ime},
+    {"ui.wheel", serve_ui_wheel},
+    {"ui.touch", serve_ui_touch},
+    {"ui.move", serve_ui_move},
+    {"ui.click", serve_ui_click},
+    {"ui.drag", serve_ui_drag},
+    {"ui.release", serve_ui_release},
+    {"ui.cell.click", serve_ui_cell_click},
+    {"ui.cell.drag", serve_ui_cell_drag},
+    {"engine.execute", serve_engine_execute},
+    {"command", serve_engine_execute},
+    {"ui.menu.invoke", serve_engine_execute},
+    {"engine.commands", serve_engine_commands},
+    {"engine.journal", serve_engine_journal},
+    {"document.inspect", serve_document_inspect},
+    {"sheet.read", serve_document_inspect},
+    {"cell.get", serve_document_inspect},
+    {"selection.stats", serve_document_inspect},
+    {"ui.inspect", serve_ui_inspect},
+    {"ui.drawnTexts", serve_ui_drawnTexts},
+    {"ui.perf", serve_ui_perf},
+    {"ui.button.rect", serve_ui_button_rect},
+    {"ui.cell.rect", serve_ui_cell_rect},
+    {"ui.ribbon", serve_ui_ribbon},
+    {"ui.set", serve_ui_set},
+    {"ui.message.dismiss", serve_ui_message_dismiss},
+    {"ui.resize", serve_ui_resize},
+    {"ui.focus", serve_ui_focus},
+    {"ui.loseFocus", serve_ui_loseFocus},
+    {"ui.screenshot", serve_ui_screenshot},
+    {"app.open", serve_app_open},
+    {"app.save", serve_app_save},
+    {"app.quit", serve_app_quit},
+};
+
 }  // namespace
 
 JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
@@ -497,169 +741,18 @@ JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
   return control_error_reply(result.error());
 }
 
+JsonValue control_reply_from_result(const engine::CommandResult<JsonValue>& result) {
+  if (result.ok()) return control_ok_reply(result.value());
+  return control_error_reply(result.error().text());
+}
+
 ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, const JsonValue& params) {
   if (const core::Status paths = engine::check_no_nul_in_paths(params); !paths.ok()) return fail(paths.error());
-  if (method == "engine.execute" || method == "command" || method == "ui.menu.invoke") {
-    std::optional<std::string> id = text_param(params, "command");
-    if (!id) id = text_param(params, "id");
-    if (!id) return fail("missing `command`");
-    const JsonValue* p = params.find("params");
-    JsonValue args = p == nullptr || p->is_null() ? JsonValue::object() : *p;
-    return now(control_reply_from_result(app.execute_tracking_clipboard(*id, std::move(args))));
-  }
-  if (method == "engine.commands") return ok(command_list(app, text_param(params, "search")));
-  if (method == "engine.journal") {
-    JsonValue list = JsonValue::array();
-    for (const engine::JournalEntry& e : app.engine.journal) {
-      JsonValue entry = JsonValue::object();
-      entry.set("command", e.id);
-      entry.set("params", e.args);
-      list.push_back(std::move(entry));
-    }
-    return ok(std::move(list));
-  }
-  if (method == "document.inspect" || method == "sheet.read" || method == "cell.get" ||
-      method == "selection.stats") {
-    return now(control_reply_from_result(app.run_engine_command(method, params)));
-  }
-  if (method == "ui.inspect") {
-    JsonValue r = inspect_ui(app);
-    std::optional<core::RangeRef> range;
-    if (const std::optional<std::string> text = text_param(params, "range")) {
-      range = core::RangeRef::parse_a1(*text);
-      if (!range) return fail("`range` is not a range: " + *text);
-    }
-    r.set("sheetView", grid::grid_inspection(app, range));
-    return ok(std::move(r));
-  }
-  if (method == "ui.drawnTexts") return serve_drawn_texts(params);
-  if (method == "ui.perf") {
-    // {"measure": true} starts measuring frames afresh, false stops; the
-    // reply has the percentiles of what was measured.
-    if (const std::optional<bool> measure = flag_param(params, "measure")) {
-      app.clock.frame_times = FrameTimes{};
-      app.clock.frame_times.measuring = *measure;
-    }
-    return ok(frame_time_percentiles(app.clock.frame_times));
-  }
-  if (method == "ui.button.rect") {
-    const JsonValue* caption = params.find("caption");
-    if (caption == nullptr || !caption->is_string()) return fail("missing `caption`");
-    const std::optional<DialogControl> c =
-        find_dialog_control(caption->as_string(), static_cast<std::size_t>(count_param(params, "nth", 0)));
-    if (!c) return fail("no control \u201c" + caption->as_string() + "\u201d in the dialog's last frame");
-    JsonValue r = JsonValue::object();
-    r.set("height", static_cast<double>(c->height));
-    r.set("width", static_cast<double>(c->width));
-    r.set("x", static_cast<double>(c->x));
-    r.set("y", static_cast<double>(c->y));
-    return ok(std::move(r));
-  }
-  if (method == "ui.cell.rect") {
-    const core::Result<core::CellRef> cell = cell_param(params, "cell");
-    if (!cell.ok()) return fail(cell.error());
-    std::optional<JsonValue> rect = grid::cell_rect_json(app, cell.value());
-    if (!rect) return fail("no grid yet");
-    return ok(std::move(*rect));
-  }
-  if (method == "ui.ribbon") {
-    // {"click": action id} clicks a control or menu entry; {"scroll": x}
-    // scrolls the tab body; otherwise {"tab"} chooses a tab.
-    if (const std::optional<std::string> click = text_param(params, "click")) {
-      core::Result<JsonValue> r = click_ribbon_control(app, *click);
-      if (!r.ok()) return fail(r.error());
-      return ok(std::move(r).value());
-    }
-    if (params.find("scroll") != nullptr) {
-      app.chrome.ribbon.scroll_request = number_param(params, "scroll", 0);
-      app.window.repaint = true;
-      return ok();
-    }
-    app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
-    app.ui_state.ribbon_collapsed = false;
-    return ok();
-  }
-  if (method == "ui.set") {
-    if (const auto dark = flag_param(params, "dark")) {
-      app.ui_state.dark = *dark;
-      app.ui_state.system_theme = false;
-    }
-    if (const auto bar = flag_param(params, "formulaBar")) {
-      JsonValue p = JsonValue::object();
-      p.set("on", *bar);
-      (void)app.execute_tracking_clipboard("view.formulaBar", std::move(p));
-    }
-    if (const auto c = flag_param(params, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
-    if (const auto a = flag_param(params, "animations")) app.ui_state.animations = *a;
-    if (const auto name = text_param(params, "pseudoTexts")) {
-      const std::optional<i18n::PseudoScript> script = i18n::pseudo_script_named(*name);
-      if (!script) return fail("`pseudoTexts` is arabic, hebrew or none");
-      i18n::set_pseudo_script(*script);
-      app.window.repaint = true;
-    }
-    JsonValue state = app.ui_state.to_json_value();
-    state.set("formulaBar", app.engine.prefs.formula_bar);
-    return ok(std::move(state));
-  }
-  if (method == "ui.dialog" || method == "ui.dialog.set" || method == "ui.dialog.confirm" ||
-      method == "ui.dialog.cancel" || method == "ui.draftClose.resolve") {
-    return serve_dialog_method(app, method, params);
-  }
-  if (method == "ui.message.dismiss") {
-    app.messages.message_box.reset();
-    return ok();
-  }
-  if (method == "ui.edit.begin" || method == "ui.edit.text" || method == "ui.edit.commit" ||
-      method == "ui.edit.cancel") {
-    return serve_edit_method(app, method, params);
-  }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" ||
-      method == "ui.wheel" || method == "ui.touch" || method == "ui.click" || method == "ui.drag" ||
-      method == "ui.release" || method == "ui.cell.click" || method == "ui.cell.drag") {
-    return serve_input_method(app, method, params);
-  }
-  if (method == "ui.resize") return serve_resize(app, params);
-  if (method == "ui.focus") {
-    app.window.focus = true;
-    return ok();
-  }
-  if (method == "ui.loseFocus") {
-    app.window.lose_focus = true;
-    return ok();
-  }
-  if (method == "ui.screenshot") {
-    const std::optional<std::string> path = text_param(params, "path");
-    // A path is a file the program writes: the session's write root decides.
-    if (path && app.control.policy) {
-      if (auto refused = app.control.policy->check_path(*path, engine::AccessMode::Write)) {
-        return fail(*refused);
-      }
-    }
-    ControlOutcome o;
-    o.deferred_screenshot = true;
-    o.screenshot_path = path;
-    return o;
-  }
-  if (method == "app.open") return serve_app_open(app, params);
-  if (method == "app.save") {
-    JsonValue p = JsonValue::object();
-    const std::optional<std::string> path = text_param(params, "path");
-    p.set("path", path ? JsonValue(*path) : JsonValue());
-    return now(control_reply_from_result(app.execute_tracking_clipboard("file.save", std::move(p))));
-  }
-  if (method == "app.quit") {
-    if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
-      open_invalid_draft_prompt(app, "quit");
-      JsonValue r = JsonValue::object();
-      r.set("pending", true);
-      return ok(std::move(r));
-    }
-    app.session.close_confirmed = true;
-    app.window.close = true;
-    return ok();
+  for (const ControlMethod& m : kControlMethods) {
+    if (m.method == method) return m.serve(app, method, params);
   }
   if (engine::find_command(method) != nullptr) {
-    return now(control_reply_from_result(app.execute_tracking_clipboard(method, params)));
+    return now(control_reply_from_result(app.run_action(method, params)));
   }
   return fail("unknown method `" + std::string(method) + "`");
 }

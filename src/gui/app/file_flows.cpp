@@ -71,7 +71,7 @@ bool GuiApp::save_as(std::string_view format) {
   if (!host.download_file) return false;
   JsonValue p = JsonValue::object();
   p.set("format", workbook ? std::string("xlsx") : std::string(format));
-  core::Result<JsonValue> done = execute_tracking_clipboard("file.saveBytes", std::move(p));
+  engine::CommandResult<JsonValue> done = run_action("file.saveBytes", std::move(p));
   if (!done.ok()) {
     report_command_error(done.error());
     return false;
@@ -90,7 +90,7 @@ bool GuiApp::save_to_chosen_path(const std::string& chosen, std::string_view for
   if (!path.has_extension() || !workbook) path.replace_extension(extension);
   JsonValue p = JsonValue::object();
   p.set("path", path.string());
-  core::Result<JsonValue> done = execute_tracking_clipboard("file.save", std::move(p));
+  engine::CommandResult<JsonValue> done = run_action("file.save", std::move(p));
   if (!done.ok()) report_command_error(done.error());
   return done.ok();
 }
@@ -116,8 +116,8 @@ void GuiApp::open_queued_workbooks() {
 
 void GuiApp::open_workbook_with(const JsonValue& params, const JsonValue& password_params,
                                 const std::optional<std::string>& path) {
-  core::Result<JsonValue> done = execute_tracking_clipboard("file.open", params);
-  if (!done.ok() && done.error().find(kPasswordNeeded) != std::string::npos) {
+  engine::CommandResult<JsonValue> done = run_action("file.open", params);
+  if (!done.ok() && done.error().text().find(kPasswordNeeded) != std::string::npos) {
     // Bytes without a path come from a host whose File view may be open.
     if (!path) file_host.backstage.reset();
     run_command("openPassword", password_params);
@@ -178,7 +178,7 @@ core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) {
 
 void GuiApp::print_workbook(const JsonValue& options) {
   core::Result<JsonValue> done = print_to_worker(options);
-  if (!done.ok()) report_command_error(done.error());
+  if (!done.ok()) report_error(done.error());
 }
 
 void GuiApp::export_pdf_with_dialog(const JsonValue& params) {
@@ -189,7 +189,7 @@ void GuiApp::export_pdf_with_dialog(const JsonValue& params) {
   path.replace_extension("pdf");
   JsonValue p = params.is_object() ? params : JsonValue::object();
   p.set("path", path.string());
-  core::Result<JsonValue> done = execute_tracking_clipboard("file.exportPdf", std::move(p));
+  engine::CommandResult<JsonValue> done = run_action("file.exportPdf", std::move(p));
   if (!done.ok()) report_command_error(done.error());
 }
 

@@ -8,9 +8,9 @@
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/grid/internal/audit_marks.h"
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
@@ -28,65 +28,6 @@ constexpr std::array<std::string_view, 16> kTextBoxGuardedIds = {
     "view.hideWindow", "view.unhideWindow", "home.insertSheet", "home.deleteSheet",
     "edit.undo",       "edit.redo",         "object.delete",    "object.move"};
 
-// The cells Circle Invalid Data found, marked on the active sheet.
-void keep_validation_circles(GuiApp& app, const JsonValue& result) {
-  const std::optional<SheetKey> key = app.active_sheet_key();
-  if (!key) return;
-  ValidationCircles circles{*key, {}};
-  if (const JsonValue* invalid = result.find("invalid"); invalid != nullptr && invalid->is_array()) {
-    for (const JsonValue& cell : invalid->items()) {
-      if (!cell.is_string()) continue;
-      if (std::optional<core::CellRef> ref = core::CellRef::parse_a1(cell.as_string())) {
-        circles.cells.push_back(*ref);
-      }
-    }
-  }
-  app.sheet_view.validation_circles = std::move(circles);
-}
-
-void clear_validation_circles(GuiApp& app, const JsonValue&) { app.sheet_view.validation_circles.reset(); }
-
-void forget_circles_of_closed_workbook(GuiApp& app, const JsonValue& result) {
-  const std::optional<bool> closed = flag_param(result, "closed");
-  if (closed && *closed) app.sheet_view.validation_circles.reset();
-}
-
-void keep_traces(GuiApp& app, const JsonValue& result) { grid::keep_trace_arrows(app, result); }
-void remove_traces(GuiApp& app, const JsonValue&) { grid::clear_trace_arrows(app); }
-
-void select_inserted_chart(GuiApp& app, const JsonValue& result) {
-  if (const JsonValue* chart = result.find("chart"); chart != nullptr && chart->is_number()) {
-    app.sheet_view.selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
-  }
-}
-
-void deliver_pdf(GuiApp& app, const JsonValue& result) {
-  app.show_pdf_job_notes(result, false);
-  app.deliver_exported_pdf(result);
-}
-
-void note_print_warnings(GuiApp& app, const JsonValue& result) { app.show_pdf_job_notes(result, true); }
-
-// What the interface keeps of a successful engine command's result, before
-// or after the requests the command left for the host are carried out.
-struct CommandEcho {
-  std::string_view id;
-  bool before_host_requests;
-  void (*apply)(GuiApp& app, const JsonValue& result);
-};
-constexpr CommandEcho kCommandEchoes[] = {
-    {"data.circleInvalid", true, keep_validation_circles},
-    {"data.clearValidationCircles", true, clear_validation_circles},
-    {"formulas.tracePrecedents", true, keep_traces},
-    {"formulas.traceDependents", true, keep_traces},
-    {"formulas.traceError", true, keep_traces},
-    {"formulas.removeArrows", true, remove_traces},
-    {"file.close", false, forget_circles_of_closed_workbook},
-    {"insert.chart", false, select_inserted_chart},
-    {"file.exportPdf", false, deliver_pdf},
-    {"file.print", false, note_print_warnings},
-};
-
 bool stores_text_box_first(std::string_view id) {
   if (id.substr(0, 5) == "file.") return true;
   for (std::string_view guarded : kTextBoxGuardedIds) {
@@ -97,7 +38,12 @@ bool stores_text_box_first(std::string_view id) {
 
 }  // namespace
 
-core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, JsonValue params) {
+core::Result<JsonValue> with_error_text(engine::CommandResult<JsonValue> result) {
+  if (!result.ok()) return core::make_error(result.error().text());
+  return std::move(result).value();
+}
+
+engine::CommandResult<JsonValue> GuiApp::run_guarded(std::string_view id, JsonValue params) {
   if (id == "file.close" && editing.cell_editor && !commit_cell_edit(0, 0, false, false)) {
     open_invalid_draft_prompt(*this, "file.close");
     JsonValue r = JsonValue::object();
@@ -107,23 +53,50 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   }
   if (id == "file.save" || id == "file.saveAs" || id == "file.saveBytes") store_scroll_positions();
   if (stores_text_box_first(id)) {
-    if (std::optional<std::string> error = commit_text_box_edit(*this)) return core::make_error(*error);
+    if (std::optional<std::string> error = commit_text_box_edit(*this))
+      return engine::CommandError::failed(*error);
   }
   if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {
-    return std::move(*handled);
+    if (!handled->ok()) return engine::CommandError::failed(handled->error());
+    return std::move(*handled).value();
   }
-  if (std::optional<std::string> pending = pending_command_text(id)) return core::make_error(*pending);
-  core::Result<JsonValue> result = run_engine_command(id, std::move(params));
-  auto echo = [this, id, &result](bool before_host_requests) {
-    if (!result.ok()) return;
-    for (const CommandEcho& e : kCommandEchoes) {
-      if (e.id == id && e.before_host_requests == before_host_requests) e.apply(*this, result.value());
-    }
-  };
-  echo(true);
+  ++clock.engine_commands_run;
+  engine::CommandResult<JsonValue> result = engine::dispatch_command(engine, id, std::move(params));
+  if (result.ok()) run_after_hooks(*this, id, HookStage::BeforeHostRequests, &result.value());
   drain_host_requests();
-  echo(false);
+  if (result.ok()) run_after_hooks(*this, id, HookStage::AfterHostRequests, &result.value());
   return result;
+}
+
+engine::CommandResult<JsonValue> GuiApp::run_action(std::string_view id, JsonValue params) {
+  engine::CommandResult<JsonValue> result = run_guarded(id, std::move(params));
+  if (result.ok() && (id == "edit.copy" || id == "edit.cut")) {
+    session.copied_text = read_clipboard_text();
+    if (id == "edit.cut") {
+      session.cut_text = session.copied_text;
+    } else {
+      session.cut_text.reset();
+    }
+  }
+  return result;
+}
+
+void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
+  if (run_instead_hooks(*this, id, HookStage::Run, params, ActionSurface::Reported)) return;
+  engine::CommandResult<JsonValue> r = run_action(id, std::move(params));
+  if (!r.ok()) report_command_error(r.error());
+}
+
+void GuiApp::report_command_error(const engine::CommandError& error) {
+  if (error.kind() == engine::CommandError::Kind::Unavailable) {
+    messages.toast = std::make_pair(error.text(), clock.last_frame_at);
+  } else {
+    report_error(error.text());
+  }
+}
+
+void GuiApp::report_error(std::string_view error) {
+  messages.message_box = MessageBox{"YXO Sheets", user_error_text(error)};
 }
 
 bool GuiApp::keytips_may_act() const {
@@ -165,15 +138,12 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
       ui_state.ribbon_collapsed = false;
       return;
     }
-    case QueuedKeyAction::Kind::Command:
-      if (action.target == "edit.copy" || action.target == "edit.cut") {
-        copy_to_system_clipboard(action.target);
-      } else if (action.target == "edit.paste") {
-        paste_into_selection();
-      } else {
-        execute_and_report(action.target, JsonValue::object());
-      }
+    case QueuedKeyAction::Kind::Command: {
+      JsonValue params = JsonValue::object();
+      if (!run_instead_hooks(*this, action.target, HookStage::Instead, params, ActionSurface::Keytip))
+        execute_and_report(action.target, std::move(params));
       return;
+    }
     case QueuedKeyAction::Kind::Dialog:
       run_command(action.target, JsonValue::object());
       return;

@@ -10,6 +10,7 @@
 #include "engine/executor.h"
 #include "engine/script_shortcuts.h"
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/command_hooks.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/validation.h"
@@ -196,10 +197,13 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
     app.sheet_view.reveal_far_corner = true;
   };
   switch (action->kind) {
-    case K::Command:
-      app.execute_and_report(action->id, args_of(action->args));
+    case K::Command: {
+      core::json::JsonValue params = args_of(action->args);
+      if (run_instead_hooks(app, action->id, HookStage::Instead, params, ActionSurface::Keyboard)) break;
+      app.execute_and_report(action->id, std::move(params));
       app.sheet_view.scroll_to_active = true;
       break;
+    }
     case K::Dialog:
       app.run_command(action->id, args_of(action->args));
       break;

@@ -395,7 +395,7 @@ core::Result<JsonValue> header_footer_option_command(GuiApp& app, const JsonValu
   p.set("sheet", sheet_name);
   if (first) p.set("differentFirst", *first);
   if (odd_even) p.set("differentOddEven", *odd_even);
-  const core::Result<JsonValue> done = app.run_engine_command("pageLayout.headerFooter", std::move(p));
+  const engine::CommandResult<JsonValue> done = app.run_action("pageLayout.headerFooter", std::move(p));
   if (!done.ok()) app.report_command_error(done.error());
   // The same page and band again: its kind may have changed with the option.
   if (reopen && open_header_editor(app, reopen->footer, reopen->section, reopen->page_row, reopen->page_column))

@@ -234,8 +234,8 @@ void poll_background_jobs(GuiApp& app) {
       break;
     case PrintStatusKind::Failed:
     case PrintStatusKind::WorkerStopped:
-      app.report_command_error(print_status_text(*app.printing.print_panel.status,
-                                                 i18n::language_or_english(app.ui_state.language)));
+      app.report_error(print_status_text(*app.printing.print_panel.status,
+                                         i18n::language_or_english(app.ui_state.language)));
       break;
     default:
       break;
@@ -252,8 +252,8 @@ core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::jso
   if (app.printing.print_panel.is_submitting())
     return core::make_error("A print job is already being submitted.");
   YXO_ASSIGN_OR_RETURN(core::json::JsonValue printed,
-                       app.execute_tracking_clipboard("file.print", options.is_object() ? options
-                                                                                        : core::json::JsonValue::object()));
+                       with_error_text(app.run_action(
+                           "file.print", options.is_object() ? options : core::json::JsonValue::object())));
   const core::json::JsonValue* b64 = printed.is_object() ? printed.find("base64") : nullptr;
   if (b64 == nullptr || !b64->is_string()) return core::make_error("The print command did not produce a PDF.");
   std::optional<std::string> pdf = io::decode_base64(b64->as_string());

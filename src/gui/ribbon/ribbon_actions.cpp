@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/shortcuts.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -71,53 +72,14 @@ bool add_selected_object(GuiApp& app, std::string_view command_id, JsonValue& pa
 void run_command_action(GuiApp& app, const UiAction& a) {
   JsonValue params = parsed_args(a.args);
   const std::string_view id = a.target;
-  if (id == "edit.copy" || id == "edit.cut") {
-    app.copy_to_system_clipboard(id);
-    return;
-  }
-  if (id == "edit.paste" && params.members().empty()) {
-    app.paste_into_selection();
-    return;
-  }
-  // Protect Workbook asks for a password to lock the structure, or for the
-  // one set to unlock it; a structure locked without one is unlocked at once.
-  if (id == "review.protectWorkbook" && params.members().empty()) {
-    toggle_workbook_protection(app);
-    return;
-  }
-  // A click on the armed Format Painter turns it off; nothing is picked up.
-  if (id == "edit.formatPainter" && params.members().empty() && app.engine.format_painter) {
-    app.engine.format_painter.reset();
-    return;
-  }
-  if (id == "home.borders") {
-    if (const JsonValue* preset = params.find("preset"); preset != nullptr && preset->is_string()) {
-      app.chrome.ribbon.last_border_preset = preset->as_string();
-    } else {
-      params.set("preset", app.chrome.ribbon.last_border_preset);
-    }
-    params.set("color", app.chrome.ribbon.border_line_color);
-  }
+  constexpr ActionSurface kFrom = ActionSurface::Ribbon;
+  if (run_instead_hooks(app, id, HookStage::Instead, params, kFrom)) return;
+  run_prepare_hooks(app, id, params, kFrom);
   add_context_params(app, id, params);
   if (!add_selected_object(app, id, params)) return;
-  if (id == "insert.recommendedCharts") {
-    // The chart just made becomes the selected one, for the Chart Design tab.
-    core::Result<JsonValue> r = app.execute_tracking_clipboard(id, std::move(params));
-    if (!r.ok()) {
-      app.report_command_error(r.error());
-      return;
-    }
-    const JsonValue* chart = r.value().is_object() ? r.value().find("chart") : nullptr;
-    app.sheet_view.selected_chart.reset();
-    if (chart != nullptr && chart->is_number()) {
-      const double v = chart->as_number().as_f64();
-      if (v >= 0 && v <= 4294967295.0 && v == static_cast<double>(static_cast<std::uint32_t>(v)))
-        app.sheet_view.selected_chart = static_cast<std::uint32_t>(v);
-    }
-    return;
-  }
+  if (run_instead_hooks(app, id, HookStage::Run, params, kFrom)) return;
   app.execute_and_report(id, std::move(params));
-  if (id == "chart.delete") app.sheet_view.selected_chart.reset();
+  run_after_hooks(app, id, HookStage::AfterGesture, nullptr, kFrom);
   app.sheet_view.scroll_to_active = true;
 }
 

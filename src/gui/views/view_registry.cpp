@@ -14,7 +14,6 @@
 #include "gui/views/handoffs/handoffs.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 #include "gui/views/pivot_fields/pivot_fields.h"
-#include "gui/views/placeholder/placeholder.h"
 #include "gui/views/selection_pane/selection_pane.h"
 #include "gui/views/watch/watch.h"
 
@@ -29,8 +28,7 @@ const std::vector<ViewRow>& rows() {
     std::vector<ViewRow> r = {invalid_draft_view(),  comments_pane_view(),     watch_pane_view(),
                               selection_pane_view(), format_chart_pane_view(), pivot_fields_pane_view()};
     for (std::vector<ViewRow> group :
-         {catalogue_views(), dedicated_dialog_views(), data_tool_dialog_views(), handoff_views(),
-          placeholder_dialog_views()}) {
+         {catalogue_views(), dedicated_dialog_views(), data_tool_dialog_views(), handoff_views()}) {
       r.insert(r.end(), group.begin(), group.end());
     }
     return r;

@@ -119,9 +119,6 @@ struct UiAction {
   // The action a double click on its ribbon control runs instead (Format
   // Painter kept on); empty: a double click is two clicks.
   std::string_view double_click{};
-  // The command it names is specified but not built yet: running it says
-  // so until the command is registered.
-  bool pending = false;
 };
 
 // Every action; ids are unique.
@@ -139,14 +136,17 @@ std::span<const std::string_view> keytip_prefix_steps();
 // The label shown for an action: its own, else its command's label or its
 // dialog's title; the id when neither is known.
 std::string action_label(const UiAction& action);
+// A shortcut as this platform writes it: the modifiers ("Ctrl", "Alt",
+// "Shift"; on the Mac "Cmd" for the command key and "Control" for Ctrl)
+// and the key's name as the control channel's keys take it, joined by "+";
+// empty for a key without a written name.
+std::string shortcut_text(const Shortcut& shortcut, bool mac);
+// The shortcut shown beside an action: of those that hold on this layout
+// (in either map), the one with the fewest modifiers, the first of equals;
+// none without.
+const Shortcut* shown_shortcut(const UiAction& action, bool mac);
 // The action as the shortcut map carries it out.
 KeyAction key_action_of(const UiAction& action);
-// What the user is told when a command that a pending action names runs
-// before the registry has it: "<label> is not available yet."; none for
-// every other command. The first form reads `actions`, the second the
-// action table.
-std::optional<std::string> pending_command_text(std::span<const UiAction> actions, std::string_view command_id);
-std::optional<std::string> pending_command_text(std::string_view command_id);
 
 // Enabled and checked for every action, computed together for one
 // workbook snapshot, revision and selection and kept until they change or

@@ -18,6 +18,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "engine/automation.h"
+#include "engine/command_error.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/chrome/file_view/internal/file_view_state.h"
@@ -462,6 +463,10 @@ struct ChromeState {
   std::optional<quick_analysis::QuickAnalysisState> quick_analysis;
 };
 
+// A command's result with its failure as text, for callers that only show
+// or hand on the text.
+core::Result<core::json::JsonValue> with_error_text(engine::CommandResult<core::json::JsonValue> result);
+
 class GuiApp {
  public:
   explicit GuiApp(engine::Engine engine);
@@ -537,17 +542,27 @@ class GuiApp {
   void toggle_auto_save() { session.auto_save = !session.auto_save; }
 
   // ---- commands ----
-  // Every action of the interface that changes a workbook goes through here
-  // and from here to the engine's one executor.
+  // The interface's own queries of the engine (a selection read, a list for
+  // a pane): straight to the engine's one executor, counted.
   core::Result<core::json::JsonValue> run_engine_command(std::string_view id, core::json::JsonValue params);
-  // The router: commits an open draft first where the command needs it;
-  // the interface's own ids never reach the engine.
-  core::Result<core::json::JsonValue> execute_tracking_clipboard(std::string_view id,
-                                                                 core::json::JsonValue params);
+  // Every action of the interface that changes a workbook goes through here:
+  // an open draft or text-box edit is stored first where the command needs
+  // it, the interface's own ids are answered here and never reach the
+  // engine, the engine's failure keeps its kind, what the interface keeps of
+  // a result is kept (command_hooks.h), and a copy or cut is remembered
+  // beside the system clipboard's text.
+  engine::CommandResult<core::json::JsonValue> run_action(std::string_view id, core::json::JsonValue params);
+  // run_action without the clipboard's memory, for the copy that fills the
+  // system clipboard itself.
+  engine::CommandResult<core::json::JsonValue> run_guarded(std::string_view id, core::json::JsonValue params);
   void drain_host_requests();
-  // Failures of user actions: "not available right now" as a toast, the
-  // others in the message box without their command id.
-  void report_command_error(std::string_view error);
+  // Failures of user actions: a command not available right now as a toast,
+  // the others in the message box without their command id.
+  void report_command_error(const engine::CommandError& error);
+  // A failure that is not a command's, in the message box.
+  void report_error(std::string_view error);
+  // run_action with a failure told to the user, after the command's own
+  // way of running where it has one (Print opens the Print page).
   void execute_and_report(std::string_view id, core::json::JsonValue params);
   // Keytip mode takes its keys out of the frame's events (only while nothing
   // else holds the keyboard) and the actions of complete sequences run.
@@ -588,12 +603,7 @@ class GuiApp {
 
   void move_after_commit(int row_step, int col_step);
 
-  // ---- routing and file flows ----
-  // The guard in front of the engine: an open draft or text-box edit is
-  // stored first where the command needs it; the interface's own ids never
-  // reach the engine.
-  core::Result<core::json::JsonValue> execute_with_draft_guard(std::string_view id,
-                                                               core::json::JsonValue params);
+  // ---- file flows ----
   // Save As in `format` ("xlsx", "csv" ...): a path from the save dialog
   // (the format's extension added when it has none; a CSV save always ends
   // in ".csv"), else the bytes handed to the host's download. True once the

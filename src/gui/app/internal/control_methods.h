@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "engine/command_error.h"
 
 namespace tabloom::gui {
 
@@ -27,6 +28,7 @@ struct ControlOutcome {
 ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method,
                                        const core::json::JsonValue& params);
 core::json::JsonValue control_reply_from_result(const core::Result<core::json::JsonValue>& result);
+core::json::JsonValue control_reply_from_result(const engine::CommandResult<core::json::JsonValue>& result);
 
 // The interface report of `ui.inspect`. Values under a key that names a
 // password are never reported.
@@ -61,6 +63,7 @@ core::json::JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage&
 
 // The error text without its leading command id.
 std::string user_error_text(std::string_view error);
+std::string user_error_text(const engine::CommandError& error);
 // The file name at the end of a path has the extension "xlsx", in any letter
 // case: the text after its last dot, when that dot is not its first character.
 bool has_xlsx_extension(std::string_view path);

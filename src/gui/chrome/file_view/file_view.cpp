@@ -99,7 +99,7 @@ BackstagePage current_page(const GuiApp& app) {
 }
 
 bool run_file_view_command(GuiApp& app, std::string_view id, JsonValue params) {
-  core::Result<JsonValue> done = app.execute_tracking_clipboard(id, std::move(params));
+  engine::CommandResult<JsonValue> done = app.run_action(id, std::move(params));
   if (!done.ok()) {
     app.report_command_error(done.error());
     return false;

@@ -1,6 +1,7 @@
 // Opening a form dialog from its catalogue row, and the registry rows.
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/automation.h"
@@ -25,10 +26,16 @@ std::vector<DialogField> fields_of(std::span<const FieldRow> rows, std::string_v
     f.kind = row.kind;
     f.key = std::string(row.key);
     f.label = std::string(row.label);
-    for (const OptionRow& o : row.options) f.options.push_back({std::string(o.value), std::string(o.label)});
-    // The command's typed parameter gives the bounds and whether OK needs a value.
+    // The command's typed parameter gives the choices, the bounds and whether OK needs a value.
     const engine::ParamSpec* spec = command != nullptr && !row.key.empty() ? engine::find_param_spec(*command, row.key)
                                                                             : nullptr;
+    for (const OptionRow& o : row.options) {
+      // The row labels its command's choices, in the order the form shows them.
+      if (spec != nullptr && !spec->choices.empty() &&
+          std::find(spec->choices.begin(), spec->choices.end(), o.value) == spec->choices.end())
+        continue;
+      f.options.push_back({std::string(o.value), std::string(o.label)});
+    }
     if (spec != nullptr) {
       f.required = spec->required;
       if (row.kind == FieldKind::Number) {

@@ -114,7 +114,7 @@ constexpr FieldRow kZoom[] = {{K::Choice, "preset", "Magnification", kZoomPreset
 constexpr OptionRow kGoToSpecial[] = {{"blanks", "Blanks"},
                                       {"constants", "Constants"},
                                       {"formulas", "Formulas"},
-                                      {"notes", "Notes"},
+                                      {"comments", "Notes"},
                                       {"errors", "Errors"},
                                       {"numbers", "Numbers"},
                                       {"text", "Text"},

@@ -23,30 +23,11 @@ std::string lowered(std::string_view s) {
 
 }  // namespace
 
-std::string command_shortcut_text(const engine::CommandDescriptor& command, bool mac) {
-  const std::optional<std::string_view> chord = mac && command.shortcut_mac ? command.shortcut_mac : command.shortcut;
-  if (!chord) return {};
-  std::string out;
-  std::size_t start = 0;
-  while (start <= chord->size()) {
-    const std::size_t plus = chord->find('+', start);
-    const std::size_t end = plus == std::string_view::npos ? chord->size() : plus;
-    std::string_view name = chord->substr(start, end - start);
-    if (!mac && name == "Cmd") name = "Ctrl";
-    else if (mac && name == "Ctrl") name = "Control";
-    if (start > 0) out += "+";
-    out += name;
-    if (plus == std::string_view::npos) break;
-    start = plus + 1;
-  }
-  return out;
-}
-
 std::vector<CommandMatch> search_commands(std::string_view query, const engine::Engine* engine) {
   const std::string q = lowered(query);
   std::vector<CommandMatch> out;
   for (const UiAction& a : ui_actions()) {
-    if (a.pending || (a.kind != ActionKind::Command && a.kind != ActionKind::Dialog)) continue;
+    if ((a.kind != ActionKind::Command && a.kind != ActionKind::Dialog)) continue;
     const std::string label = action_label(a);
     if (label == a.id || label == a.target) continue;  // nothing to show it by yet
     if (!q.empty() && lowered(label).find(q) == std::string::npos && lowered(a.id).find(q) == std::string::npos &&
@@ -63,7 +44,8 @@ std::vector<CommandMatch> search_commands(std::string_view query, const engine::
         std::string path;
         for (std::string_view step : c->menu) path += (path.empty() ? "" : " \u203A ") + std::string(step);
         if (!path.empty()) text += "    " + path;
-        shortcut = command_shortcut_text(*c, false);
+        // The chord the shortcut map runs for this action.
+        if (const Shortcut* chord = shown_shortcut(a, false)) shortcut = shortcut_text(*chord, false);
         if (!shortcut.empty()) text += "    " + shortcut;
       }
     }

@@ -46,7 +46,7 @@ void erase_tool_value(DialogState& dialog, std::string_view key) {
 
 core::Result<JsonValue> run_tool_command(GuiApp& app, const DialogState& dialog, std::string_view id,
                                          JsonValue params) {
-  core::Result<JsonValue> answer = app.execute_tracking_clipboard(id, std::move(params));
+  core::Result<JsonValue> answer = with_error_text(app.run_action(id, std::move(params)));
   if (!answer.ok()) app.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
   return answer;
 }

@@ -63,7 +63,7 @@ core::Result<JsonValue> find_next(GuiApp& app, DialogState& d) {
 core::Result<JsonValue> find_all(GuiApp& app, DialogState& d) {
   JsonValue p = find_params(app, d);
   p.set("all", true);
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("edit.find", std::move(p));
+  core::Result<JsonValue> r = with_error_text(app.run_action("edit.find", std::move(p)));
   if (r.ok()) d.result = r.value();
   else d.result.reset();
   return r;
@@ -96,7 +96,7 @@ core::Result<JsonValue> replace_one(GuiApp& app, DialogState& d) {
   const std::string n = find_replaced_count(r.value());
   show_tool_toast(app, n == "1" ? std::string("Replaced 1 cell.") : "Replaced " + n + " cells.");
   // On to the next match; the end of the matches is no failure of Replace.
-  core::Result<JsonValue> next = app.execute_tracking_clipboard("edit.find", find_params(app, d));
+  core::Result<JsonValue> next = with_error_text(app.run_action("edit.find", find_params(app, d)));
   (void)next;
   app.sheet_view.scroll_to_active = true;
   return r;
@@ -107,12 +107,12 @@ void go_to_found(GuiApp& app, const JsonValue& row) {
   if (const JsonValue* sheet = row.find("sheet"); sheet != nullptr && sheet->is_string()) {
     JsonValue p = JsonValue::object();
     p.set("sheet", sheet->as_string());
-    (void)app.execute_tracking_clipboard("sheet.activate", std::move(p));
+    (void)app.run_action("sheet.activate", std::move(p));
   }
   JsonValue p = JsonValue::object();
   const JsonValue* cell = row.find("cell");
   p.set("cell", cell != nullptr ? *cell : JsonValue());
-  (void)app.execute_tracking_clipboard("selection.set", std::move(p));
+  (void)app.run_action("selection.set", std::move(p));
   app.sheet_view.scroll_to_active = true;
 }
 

@@ -111,7 +111,7 @@ std::string number_sample(const GuiApp& app, std::string_view code) {
 bool apply_format_cells(GuiApp& app, DialogState& dialog) {
   JsonValue p = format_cells_params(dialog);
   if (p.is_null()) return true;  // nothing changed: nothing to send
-  core::Result<JsonValue> done = app.execute_tracking_clipboard("home.formatCells", std::move(p));
+  engine::CommandResult<JsonValue> done = app.run_action("home.formatCells", std::move(p));
   if (!done.ok()) {
     app.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};
     return false;

@@ -104,7 +104,7 @@ core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, Dia
     if (!out.action.empty()) {
       if (!app.dialog) app.dialog = std::move(dialog);
       core::Result<JsonValue> answered = answer_invalid_draft_prompt(app, out.action);
-      if (!answered.ok()) app.report_command_error(answered.error());
+      if (!answered.ok()) app.report_error(answered.error());
       return answered;
     }
   } else if ((out.escape && !out.escape_consumed) || !out.window_open) {
@@ -123,7 +123,7 @@ core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, Dia
       answer = core::make_error(*problem);
     } else {
       const std::string command = *dialog.submit_command;
-      answer = app.execute_tracking_clipboard(command, dialog_submit_params(app, dialog));
+      answer = with_error_text(app.run_action(command, dialog_submit_params(app, dialog)));
       if (!answer.ok()) {
         if (dialog.kind == "openPassword") dialog.values.set("password", std::string());
         app.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};

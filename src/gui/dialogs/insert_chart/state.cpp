@@ -69,7 +69,8 @@ void switch_chart_tab(DialogState& d, const std::string& tab) {
 }
 
 core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  core::Result<JsonValue> recommended = app.execute_tracking_clipboard("insert.chartRecommendations", JsonValue::object());
+  engine::CommandResult<JsonValue> recommended =
+      app.run_action("insert.chartRecommendations", JsonValue::object());
   if (!recommended.ok()) return core::make_error(user_error_text(recommended.error()));
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.result = recommended.value();

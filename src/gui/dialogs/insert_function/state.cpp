@@ -43,7 +43,7 @@ core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const 
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   const formula::FormulaLanguage lang = formula_language_for(app.ui_state.language);
   if (!row_cache().by_language.contains(static_cast<int>(lang))) {
-    core::Result<JsonValue> list = app.execute_tracking_clipboard("formulas.functions", JsonValue::object());
+    engine::CommandResult<JsonValue> list = app.run_action("formulas.functions", JsonValue::object());
     d.result = list.ok() ? list.value() : JsonValue::array();
   }
   d.list_index = static_cast<std::size_t>(-1);

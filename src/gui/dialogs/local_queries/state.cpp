@@ -251,7 +251,7 @@ void load_saved_query(GuiApp& app, DialogState& d, const std::string& name) {
 core::Result<JsonValue> query_preview(GuiApp& app, DialogState& d) {
   JsonValue p = JsonValue::object();
   p.set("definition", query_definition(d));
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("data.queryPreview", std::move(p));
+  core::Result<JsonValue> r = with_error_text(app.run_action("data.queryPreview", std::move(p)));
   query_answer(d, r);
   return r;
 }
@@ -259,7 +259,7 @@ core::Result<JsonValue> query_preview(GuiApp& app, DialogState& d) {
 core::Result<JsonValue> query_save(GuiApp& app, DialogState& d) {
   JsonValue p = query_named(d);
   p.set("definition", query_definition(d));
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("data.saveQuery", std::move(p));
+  core::Result<JsonValue> r = with_error_text(app.run_action("data.saveQuery", std::move(p)));
   query_answer(d, r);
   return r;
 }
@@ -297,7 +297,7 @@ core::Result<JsonValue> query_refresh_replace(GuiApp& app, DialogState& d) {
 }
 
 core::Result<JsonValue> query_delete(GuiApp& app, DialogState& d) {
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("data.deleteQuery", query_named(d));
+  core::Result<JsonValue> r = with_error_text(app.run_action("data.deleteQuery", query_named(d)));
   query_answer(d, r);
   return r;
 }

@@ -214,7 +214,7 @@ void press_run_vba(GuiApp& app, DialogState& d) {
   params.set("enabled", true);
   params.set("module", module);
   params.set("procedure", procedure);
-  core::Result<JsonValue> ran = app.execute_tracking_clipboard("automate.runVba", std::move(params));
+  core::Result<JsonValue> ran = with_error_text(app.run_action("automate.runVba", std::move(params)));
   if (!ran.ok()) {
     p.set("vbaRunResult", ran.error());
     return;

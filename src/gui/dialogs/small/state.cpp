@@ -61,7 +61,7 @@ bool save_copy_ok(GuiApp& app, DialogState& d) {
   const std::string command = format == "csv" ? "file.exportCsv" : format == "html" ? "file.exportHtml" : "file.saveAs";
   JsonValue p = JsonValue::object();
   p.set("path", path);
-  core::Result<JsonValue> done = app.execute_tracking_clipboard(command, std::move(p));
+  engine::CommandResult<JsonValue> done = app.run_action(command, std::move(p));
   if (!done.ok()) {
     app.report_command_error(done.error());
     return false;
@@ -101,7 +101,7 @@ bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice cho
     return false;
   }
   if (choice == SaveChangesChoice::Save) {
-    core::Result<JsonValue> saved = app.execute_tracking_clipboard("file.save", JsonValue::object());
+    engine::CommandResult<JsonValue> saved = app.run_action("file.save", JsonValue::object());
     if (!saved.ok()) {
       app.report_command_error(saved.error());
       return false;

@@ -45,7 +45,7 @@ void solver_tell(GuiApp& app, std::string text) {
 // The three commands over the worksheet's model share this path: a failure
 // is shown under "Solver".
 core::Result<JsonValue> run_solver_model_command(GuiApp& app, std::string_view id, JsonValue params) {
-  core::Result<JsonValue> r = app.execute_tracking_clipboard(id, std::move(params));
+  core::Result<JsonValue> r = with_error_text(app.run_action(id, std::move(params)));
   if (!r.ok()) solver_tell(app, user_error_text(r.error()));
   return r;
 }
@@ -59,6 +59,7 @@ const std::vector<std::string>& solver_operators() {
 
 bool solver_operator_takes_rhs(std::string_view op) { return op != "int" && op != "bin" && op != "dif"; }
 
+// The first is the one a new model starts with.
 const std::vector<SolverMethod>& solver_methods() {
   static const std::vector<SolverMethod> methods = {
       {"grg", "GRG Nonlinear", "GRG Nonlinear: a local optimum of a smooth model, from the current values."},
@@ -106,7 +107,7 @@ core::Status open_solver_dialog(GuiApp& app, const ViewRow& row, const JsonValue
   values.set("variables", "");
   values.set("constraints", JsonValue::array());
   values.set("nonNegative", true);
-  values.set("method", "grg");
+  values.set("method", std::string(solver_methods().front().id));
   if (doc != nullptr) {
     if (std::optional<JsonValue> saved = engine::solver::saved_solver_params(*doc->workbook, doc->workbook->active_sheet);
         saved && saved->is_object()) {
@@ -214,7 +215,7 @@ core::Result<JsonValue> solver_save_model(GuiApp& app, DialogState& d) {
   p.set("to", tool_text(d, "saveAt"));
   p.set("model", solver_model_params(d));
   p.set("overwrite", confirming);
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("data.solverSaveModel", std::move(p));
+  core::Result<JsonValue> r = with_error_text(app.run_action("data.solverSaveModel", std::move(p)));
   if (!r.ok()) {
     if (r.error().find("already holds data") != std::string::npos) d.values.set("saveOverwriteConfirm", true);
     else solver_tell(app, user_error_text(r.error()));
@@ -258,7 +259,7 @@ core::Result<JsonValue> solver_reset(GuiApp& app, DialogState& d) {
   d.values.set("constraints", JsonValue::array());
   d.values.set("goal", "max");
   d.values.set("value", "0");
-  d.values.set("method", "grg");
+  d.values.set("method", std::string(solver_methods().front().id));
   erase_tool_value(d, "saveOverwriteConfirm");
   solver_tell(app, "Saved Solver model reset for this worksheet.");
   return r;

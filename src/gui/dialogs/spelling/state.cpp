@@ -25,7 +25,7 @@ std::string spelling_member_text(const JsonValue& object, std::string_view key) 
 
 core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
-  core::Result<JsonValue> checked = app.execute_tracking_clipboard("review.spelling", JsonValue::object());
+  core::Result<JsonValue> checked = with_error_text(app.run_action("review.spelling", JsonValue::object()));
   if (checked.ok()) {
     d.result = checked.value();
   } else {

@@ -99,7 +99,7 @@ void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands) {
         app.execute_and_report(c.id, c.params);
         break;
       case CommandRoute::RouterShowingRefusal: {
-        const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard(c.id, c.params);
+        const engine::CommandResult<core::json::JsonValue> done = app.run_action(c.id, c.params);
         if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
         break;
       }
@@ -455,7 +455,8 @@ void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSn
   const engine::Selection kept = doc->selection;
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("apply", now.primary.to_a1());
-  const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard("edit.formatPainter", std::move(p));
+  const engine::CommandResult<core::json::JsonValue> done =
+      app.run_action("edit.formatPainter", std::move(p));
   if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
   // The user keeps the selection the key left, anchor included.
   engine::Document* after = app.engine.active_document_mut();

@@ -174,7 +174,7 @@ void choose_auto_fill(GuiApp& app, std::size_t choice) {
   p.set("source", made.source.to_a1());
   p.set("target", made.target.to_a1());
   p.set("mode", std::string(auto_fill_choices()[choice].mode));
-  const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard("edit.autoFill", std::move(p));
+  const engine::CommandResult<core::json::JsonValue> done = app.run_action("edit.autoFill", std::move(p));
   if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
 }
 

@@ -94,7 +94,7 @@ bool all_shown_chosen(const FilterChoices& f, const std::string& query, const st
 
 void send(GuiApp& app, std::string_view id, JsonValue params) {
   // The drop-down closes whatever the answer; a refusal is shown.
-  const core::Result<JsonValue> done = app.execute_tracking_clipboard(id, std::move(params));
+  const engine::CommandResult<JsonValue> done = app.run_action(id, std::move(params));
   if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
 }
 

@@ -6,6 +6,7 @@
 #include "engine/links/link_target.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/grid_input.h"
@@ -110,7 +111,7 @@ void run_cell_entry(GuiApp& app, std::string_view action, core::CellRef target) 
                                                : std::string();
     if (sheet == nullptr || !sheet->autofilter) {
       // The filter goes on first; a refusal shows when the filter by value is refused too.
-      (void)app.execute_tracking_clipboard("data.filter", JsonValue::object());
+      (void)app.run_action("data.filter", JsonValue::object());
     }
     JsonValue p = JsonValue::object();
     p.set("column", core::column_letters(active.col));
@@ -151,7 +152,7 @@ void follow_link(GuiApp& app, const std::string& target) {
       place.erase(0, place.find_first_not_of('#') == std::string::npos ? place.size() : place.find_first_not_of('#'));
       JsonValue p = JsonValue::object();
       p.set("reference", place);
-      const core::Result<JsonValue> done = app.execute_tracking_clipboard("edit.goTo", std::move(p));
+      const engine::CommandResult<JsonValue> done = app.run_action("edit.goTo", std::move(p));
       if (!done.ok()) app.messages.message_box = MessageBox{"Hyperlink", user_error_text(done.error())};
       app.sheet_view.scroll_to_active = true;
       return;
@@ -300,18 +301,13 @@ void choose_menu_entry(GuiApp& app, const MenuEntry& entry) {
   const UiAction* action = find_ui_action(entry.action);
   if (action == nullptr) return;
   core::Result<JsonValue> parsed = core::json::parse(action->args);
-  const JsonValue args = parsed.ok() ? std::move(parsed).value() : JsonValue::object();
+  JsonValue args = parsed.ok() ? std::move(parsed).value() : JsonValue::object();
   if (action->kind == ActionKind::Dialog) {
     app.run_command(action->target, args);
     return;
   }
-  if (action->target == "edit.copy" || action->target == "edit.cut") {
-    app.copy_to_system_clipboard(action->target);
-  } else if (action->target == "edit.paste") {
-    app.paste_into_selection();
-  } else {
-    app.execute_and_report(action->target, args);
-  }
+  if (!run_instead_hooks(app, action->target, HookStage::Instead, args, ActionSurface::Menu))
+    app.execute_and_report(action->target, std::move(args));
 }
 
 void close_popup(GuiApp& app) {

@@ -181,7 +181,7 @@ PivotAction pivot_show_details(const std::string& pivot, bool on) {
 }
 
 core::Result<JsonValue> run_pivot_action(GuiApp& app, const PivotAction& action) {
-  core::Result<JsonValue> r = app.execute_tracking_clipboard(action.command, action.params);
+  core::Result<JsonValue> r = with_error_text(app.run_action(action.command, action.params));
   if (!r.ok()) app.messages.message_box = MessageBox{"PivotTable", user_error_text(r.error())};
   return r;
 }

@@ -90,7 +90,7 @@ void card_heading(GuiApp& app, const std::string& a1, const model::Comment& comm
     // The grid brings the cell into view even when it could not be selected.
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("range", a1);
-    (void)app.execute_tracking_clipboard("selection.set", std::move(p));
+    (void)app.run_action("selection.set", std::move(p));
     app.sheet_view.scroll_to_active = true;
   }
   note_pane_control(app, "comment:" + a1, a1);

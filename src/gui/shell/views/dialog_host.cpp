@@ -19,7 +19,6 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/view_registry.h"
-#include "gui/views/placeholder/placeholder.h"
 
 namespace tabloom::gui {
 
@@ -68,10 +67,10 @@ void draw_dialog_window(GuiApp& app) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
   const i18n::TextScreen screen("Dialog: " + d.kind);
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
-  // A dialog still to be built shows its id until it has a title of its own;
-  // a dialog put in the slot without a row (a test's) shows its title as it is.
-  const bool placeholder = row == nullptr || row->placeholder;
-  const ui::ShownText shown_title = placeholder                     ? ui::as_is(d.title, ui::AsIs::Id)
+  // A dialog put in the slot without a row (a test's) shows its title as it
+  // is, and only Cancel.
+  const bool rowless = row == nullptr;
+  const ui::ShownText shown_title = rowless                         ? ui::as_is(d.title, ui::AsIs::Id)
                                     : d.title == i18n::kProductName ? ui::as_is(d.title, ui::AsIs::Product)
                                                                     : ui::tr(d.title);
   // Fields, check boxes and radio buttons outlined in the idle widgets'
@@ -94,8 +93,8 @@ void draw_dialog_window(GuiApp& app) {
     draw_reference_bar(frame);  // only the bar, so the grid shows
   } else if (row != nullptr && row->body != nullptr) {
     row->body(frame);
-  } else {
-    draw_placeholder_dialog(frame);
+  } else if (ui::button(ui::tr("Cancel"))) {
+    frame.outcome.keep_open = false;
   }
   ImGui::EndDisabled();
   end_dialog_controls();

@@ -80,7 +80,7 @@ void draw_select_data(DialogFrame& f) {
     f.outcome.keep_open = false;
     return;
   }
-  core::Result<JsonValue> done = f.app.execute_tracking_clipboard("chart.selectData", std::move(*changes));
+  engine::CommandResult<JsonValue> done = f.app.run_action("chart.selectData", std::move(*changes));
   if (done.ok()) {
     f.outcome.keep_open = false;
   } else {

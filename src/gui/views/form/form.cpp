@@ -20,7 +20,7 @@ core::Status open_command_form(GuiApp& app, const ViewRow& row, const core::json
 
 void press_form_ok(GuiApp& app) {
   core::Result<core::json::JsonValue> done = submit_dialog(app);
-  if (!done.ok()) app.report_command_error(done.error());
+  if (!done.ok()) app.report_error(done.error());
 }
 
 }  // namespace tabloom::gui

@@ -48,8 +48,6 @@ struct ViewRow {
   // A dialog's body inside the host's window, given the dialog taken out of
   // the app's slot and the frame's outcome (gui/dialogs/host/host.h).
   void (*body)(DialogFrame& frame) = nullptr;
-  // A dialog whose form is not built yet: it shows its id and Cancel.
-  bool placeholder = false;
 };
 
 // Every row; ids are unique.

@@ -68,7 +68,7 @@ core::Result<JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_vie
     r.set("quit", true);
     return r;
   }
-  return app.execute_tracking_clipboard("file.close", JsonValue::object());
+  return with_error_text(app.run_action("file.close", JsonValue::object()));
 }
 
 const ViewRow& invalid_draft_view() {

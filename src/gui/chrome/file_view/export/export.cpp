@@ -41,7 +41,7 @@ bool export_workbook_as(GuiApp& app, std::string_view key) {
     path.replace_extension("." + std::string(key));
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("path", path.string());
-    core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard(type->command, std::move(p));
+    engine::CommandResult<core::json::JsonValue> done = app.run_action(type->command, std::move(p));
     if (!done.ok()) app.report_command_error(done.error());
     return done.ok();
   }
@@ -53,15 +53,16 @@ bool export_workbook_as(GuiApp& app, std::string_view key) {
   if (key == "pdf") {
     // Without a path the engine answers with the bytes, which the command
     // routing hands to the download.
-    core::Result<core::json::JsonValue> done =
-        app.execute_tracking_clipboard("file.exportPdf", core::json::JsonValue::object());
+    engine::CommandResult<core::json::JsonValue> done =
+        app.run_action("file.exportPdf", core::json::JsonValue::object());
     if (!done.ok()) app.report_command_error(done.error());
     return done.ok();
   }
   app.store_scroll_positions();
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("format", std::string(key));
-  core::Result<core::json::JsonValue> done = engine::execute(app.engine, "file.saveBytes", std::move(p));
+  engine::CommandResult<core::json::JsonValue> done =
+      engine::dispatch_command(app.engine, "file.saveBytes", std::move(p));
   if (!done.ok()) {
     app.report_command_error(done.error());
     return false;

@@ -11,7 +11,6 @@
 
 namespace tabloom::engine {
 class Engine;
-struct CommandDescriptor;
 }  // namespace tabloom::engine
 
 namespace tabloom::gui {
@@ -24,13 +23,9 @@ struct UiAction;
 struct CommandMatch {
   const UiAction* action = nullptr;
   std::string text;      // label, menu path and shortcut, cut to 88 characters
-  std::string shortcut;  // in this platform's form ("Ctrl+A"); empty without one
+  std::string shortcut;  // the action's chord as shortcut_text writes it ("Ctrl+A"); empty without one
 };
 
-// A command's shortcut as this platform writes it: on the Mac its own Mac
-// shortcut when it has one, key names joined by "+" with "Cmd" written
-// "Ctrl" elsewhere and "Ctrl" written "Control" on the Mac.
-std::string command_shortcut_text(const engine::CommandDescriptor& command, bool mac);
 // With an engine, commands its enabled predicate refuses are left out.
 std::vector<CommandMatch> search_commands(std::string_view query, const engine::Engine* engine = nullptr);
 void run_command_match(GuiApp& app, const CommandMatch& match);

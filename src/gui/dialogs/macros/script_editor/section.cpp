@@ -529,7 +529,7 @@ void run_pending(GuiApp& app, DialogState& d, Pending pending) {
     return;
   }
   const std::string sent_name = text_value(c.params, "name");
-  core::Result<JsonValue> result = app.execute_tracking_clipboard(c.id, c.params);
+  core::Result<JsonValue> result = with_error_text(app.run_action(c.id, c.params));
   if (!result.ok()) {
     p.set("scriptStatus", "Failed: " + result.error());
     refresh_script_list(app, d);
@@ -615,7 +615,8 @@ core::Status save_script_draft(GuiApp& app, DialogState& d, std::uint64_t owner)
   if (was_active != owner) {
     if (core::Status s2 = activate(owner); !s2.ok()) return s2;
   }
-  core::Result<JsonValue> saved = app.execute_tracking_clipboard("automate.newScript", newscript_params(s.value(), p));
+  core::Result<JsonValue> saved =
+      with_error_text(app.run_action("automate.newScript", newscript_params(s.value(), p)));
   if (was_active != owner) (void)activate(was_active);
   if (!saved.ok()) return std::move(saved).take_error();
   mark_script_draft_saved(p);

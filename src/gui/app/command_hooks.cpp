@@ -1,0 +1,227 @@
+// The interface's steps around engine commands, as one table keyed by id.
+#include "gui/app/internal/command_hooks.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "gui/app/internal/app.h"
+#include "gui/chrome/file_view/info/internal/info.h"
+#include "gui/grid/internal/audit_marks.h"
+#include "gui/internal/params.h"
+#include "gui/ribbon/internal/ribbon_state.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr std::uint8_t kRibbon = static_cast<std::uint8_t>(ActionSurface::Ribbon);
+constexpr std::uint8_t kReported = static_cast<std::uint8_t>(ActionSurface::Reported);
+
+// ---- in place of the command
+
+// Copy and Cut put the engine's flavours on the system clipboard.
+bool copy_to_clipboard(GuiApp& app, std::string_view command, JsonValue&) {
+  app.copy_to_system_clipboard(command);
+  return true;
+}
+
+// Paste without options chooses between the engine's copy and the system's text.
+bool paste_from_clipboard(GuiApp& app, std::string_view, JsonValue& params) {
+  if (!params.members().empty()) return false;
+  app.paste_into_selection();
+  return true;
+}
+
+// Protect Workbook asks for a password to lock the structure, or for the
+// one set to unlock it; a structure locked without one is unlocked at once.
+bool toggle_protection(GuiApp& app, std::string_view, JsonValue& params) {
+  if (!params.members().empty()) return false;
+  toggle_workbook_protection(app);
+  return true;
+}
+
+// A click on the armed Format Painter turns it off; nothing is picked up.
+bool disarm_format_painter(GuiApp& app, std::string_view, JsonValue& params) {
+  if (!params.members().empty() || !app.engine.format_painter) return false;
+  app.engine.format_painter.reset();
+  return true;
+}
+
+// The chart Recommended Charts made becomes the selected one, for the
+// Chart Design tab.
+bool select_recommended_chart(GuiApp& app, std::string_view command, JsonValue& params) {
+  engine::CommandResult<JsonValue> r = app.run_action(command, std::move(params));
+  if (!r.ok()) {
+    app.report_command_error(r.error());
+    return true;
+  }
+  const JsonValue* chart = r.value().is_object() ? r.value().find("chart") : nullptr;
+  app.sheet_view.selected_chart.reset();
+  if (chart != nullptr && chart->is_number()) {
+    const double v = chart->as_number().as_f64();
+    if (v >= 0 && v <= 4294967295.0 && v == static_cast<double>(static_cast<std::uint32_t>(v)))
+      app.sheet_view.selected_chart = static_cast<std::uint32_t>(v);
+  }
+  return true;
+}
+
+// With a print worker the user chooses printer and copies on the File
+// view's Print page; without a worker the job goes (or fails) at once.
+bool print_from_file_view(GuiApp& app, std::string_view, JsonValue& params) {
+  if (!app.host.print_submit_worker) {
+    app.print_workbook(params);
+  } else {
+    app.open_backstage("print");
+  }
+  return true;
+}
+
+// Export to PDF without a path asks where to save it, where a dialog can.
+bool export_pdf_to_chosen_path(GuiApp& app, std::string_view, JsonValue& params) {
+  if (!app.host.pick_save_path) return false;
+  const std::optional<std::string> path = text_param(params, "path");
+  if (path && !path->empty()) return false;
+  app.export_pdf_with_dialog(params);
+  return true;
+}
+
+// ---- parameters
+
+// The ribbon's Borders button draws its last preset in its line colour.
+void ribbon_border(GuiApp& app, JsonValue& params) {
+  if (const JsonValue* preset = params.find("preset"); preset != nullptr && preset->is_string()) {
+    app.chrome.ribbon.last_border_preset = preset->as_string();
+  } else {
+    params.set("preset", app.chrome.ribbon.last_border_preset);
+  }
+  params.set("color", app.chrome.ribbon.border_line_color);
+}
+
+// ---- after the command
+
+void forget_selected_chart(GuiApp& app, const JsonValue*) { app.sheet_view.selected_chart.reset(); }
+
+// The cells Circle Invalid Data found, marked on the active sheet.
+void keep_validation_circles(GuiApp& app, const JsonValue* result) {
+  const std::optional<SheetKey> key = app.active_sheet_key();
+  if (!key) return;
+  ValidationCircles circles{*key, {}};
+  if (const JsonValue* invalid = result->find("invalid"); invalid != nullptr && invalid->is_array()) {
+    for (const JsonValue& cell : invalid->items()) {
+      if (!cell.is_string()) continue;
+      if (std::optional<core::CellRef> ref = core::CellRef::parse_a1(cell.as_string())) {
+        circles.cells.push_back(*ref);
+      }
+    }
+  }
+  app.sheet_view.validation_circles = std::move(circles);
+}
+
+void clear_validation_circles(GuiApp& app, const JsonValue*) { app.sheet_view.validation_circles.reset(); }
+
+void forget_circles_of_closed_workbook(GuiApp& app, const JsonValue* result) {
+  const std::optional<bool> closed = flag_param(*result, "closed");
+  if (closed && *closed) app.sheet_view.validation_circles.reset();
+}
+
+void keep_traces(GuiApp& app, const JsonValue* result) { grid::keep_trace_arrows(app, *result); }
+void remove_traces(GuiApp& app, const JsonValue*) { grid::clear_trace_arrows(app); }
+
+void select_inserted_chart(GuiApp& app, const JsonValue* result) {
+  if (const JsonValue* chart = result->find("chart"); chart != nullptr && chart->is_number()) {
+    app.sheet_view.selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
+  }
+}
+
+void deliver_pdf(GuiApp& app, const JsonValue* result) {
+  app.show_pdf_job_notes(*result, false);
+  app.deliver_exported_pdf(*result);
+}
+
+void note_print_warnings(GuiApp& app, const JsonValue* result) { app.show_pdf_job_notes(*result, true); }
+
+using Stage = HookStage;
+constexpr CommandHook kHooks[] = {
+    {.command = "edit.copy",
+     .stage = Stage::Instead,
+     .surfaces = kGestureSurfaces,
+     .instead = copy_to_clipboard},
+    {.command = "edit.cut",
+     .stage = Stage::Instead,
+     .surfaces = kGestureSurfaces,
+     .instead = copy_to_clipboard},
+    {.command = "edit.paste",
+     .stage = Stage::Instead,
+     .surfaces = kGestureSurfaces,
+     .instead = paste_from_clipboard},
+    {.command = "review.protectWorkbook",
+     .stage = Stage::Instead,
+     .surfaces = kRibbon,
+     .instead = toggle_protection},
+    {.command = "edit.formatPainter",
+     .stage = Stage::Instead,
+     .surfaces = kRibbon,
+     .instead = disarm_format_painter},
+    {.command = "home.borders", .stage = Stage::Prepare, .surfaces = kRibbon, .prepare = ribbon_border},
+    {.command = "insert.recommendedCharts",
+     .stage = Stage::Run,
+     .surfaces = kRibbon,
+     .instead = select_recommended_chart},
+    {.command = "file.print", .stage = Stage::Run, .surfaces = kReported, .instead = print_from_file_view},
+    {.command = "file.exportPdf",
+     .stage = Stage::Run,
+     .surfaces = kReported,
+     .instead = export_pdf_to_chosen_path},
+    {.command = "chart.delete",
+     .stage = Stage::AfterGesture,
+     .surfaces = kRibbon,
+     .after = forget_selected_chart},
+    {.command = "data.circleInvalid", .stage = Stage::BeforeHostRequests, .after = keep_validation_circles},
+    {.command = "data.clearValidationCircles",
+     .stage = Stage::BeforeHostRequests,
+     .after = clear_validation_circles},
+    {.command = "formulas.tracePrecedents", .stage = Stage::BeforeHostRequests, .after = keep_traces},
+    {.command = "formulas.traceDependents", .stage = Stage::BeforeHostRequests, .after = keep_traces},
+    {.command = "formulas.traceError", .stage = Stage::BeforeHostRequests, .after = keep_traces},
+    {.command = "formulas.removeArrows", .stage = Stage::BeforeHostRequests, .after = remove_traces},
+    {.command = "file.close", .stage = Stage::AfterHostRequests, .after = forget_circles_of_closed_workbook},
+    {.command = "insert.chart", .stage = Stage::AfterHostRequests, .after = select_inserted_chart},
+    {.command = "file.exportPdf", .stage = Stage::AfterHostRequests, .after = deliver_pdf},
+    {.command = "file.print", .stage = Stage::AfterHostRequests, .after = note_print_warnings},
+};
+
+bool serves(const CommandHook& h, std::string_view command, HookStage stage, ActionSurface surface) {
+  if (h.command != command || h.stage != stage) return false;
+  if (stage == Stage::BeforeHostRequests || stage == Stage::AfterHostRequests) return true;
+  return (h.surfaces & static_cast<std::uint8_t>(surface)) != 0;
+}
+
+}  // namespace
+
+std::span<const CommandHook> command_hooks() { return kHooks; }
+
+bool run_instead_hooks(GuiApp& app, std::string_view command, HookStage stage, JsonValue& params,
+                       ActionSurface surface) {
+  for (const CommandHook& h : kHooks) {
+    if (serves(h, command, stage, surface) && h.instead(app, command, params)) return true;
+  }
+  return false;
+}
+
+void run_prepare_hooks(GuiApp& app, std::string_view command, JsonValue& params, ActionSurface surface) {
+  for (const CommandHook& h : kHooks) {
+    if (serves(h, command, Stage::Prepare, surface)) h.prepare(app, params);
+  }
+}
+
+void run_after_hooks(GuiApp& app, std::string_view command, HookStage stage, const JsonValue* result,
+                     ActionSurface surface) {
+  for (const CommandHook& h : kHooks) {
+    if (serves(h, command, stage, surface)) h.after(app, result);
+  }
+}
+
+}  // namespace tabloom::gui
