@@ -3,6 +3,7 @@
 #include "gui/app/internal/app.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "core/unicode.h"
@@ -613,7 +614,7 @@ void GuiApp::refresh_suggestion() {
                                                         editing.cell_editor->col, editing.cell_editor->text);
 }
 
-bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection) {
+bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection, bool tab_or_enter) {
   if (!editing.cell_editor) return true;
   CellEditor ed = std::move(*editing.cell_editor);
   editing.cell_editor.reset();
@@ -678,24 +679,63 @@ bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_
     done = run_engine_command("cell.set", std::move(params));
   }
   if (!done.ok()) return send_back("YXO Sheets", user_error_text(done.error()));
-  if (row_step != 0 || col_step != 0) move_after_commit(row_step, col_step);
+  if (row_step != 0 || col_step != 0) move_after_commit(row_step, col_step, tab_or_enter);
   drain_host_requests();
   return true;
 }
 
-void GuiApp::move_after_commit(int row_step, int col_step) {
+void GuiApp::move_after_commit(int row_step, int col_step, bool tab_or_enter) {
   const engine::Document* now = engine.active_document();
   JsonValue p = JsonValue::object();
   if (now != nullptr && !now->selection.is_single_cell()) {
     p.set("byRow", col_step != 0);
     p.set("forward", row_step > 0 || col_step > 0);
     (void)run_engine_command("selection.next", std::move(p));
+  } else if (tab_or_enter && (row_step == 0) != (col_step == 0) && std::abs(row_step + col_step) == 1) {
+    tab_or_enter_move(col_step != 0, row_step + col_step > 0);
   } else {
     p.set("dc", col_step);
     p.set("dr", row_step);
     (void)run_engine_command("selection.move", std::move(p));
   }
   sheet_view.scroll_to_active = true;
+}
+
+void GuiApp::tab_or_enter_move(bool tab, bool forward) {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return;
+  const core::CellRef from = doc->selection.active;
+  const std::uint64_t document = doc->id;
+  const std::uint32_t sheet = doc->workbook->active_sheet;
+  std::optional<EditSession::TabRun> run = std::move(editing.tab_run);
+  editing.tab_run.reset();
+  const bool continues = run && run->document == document && run->sheet == sheet && run->landed == from;
+  if (!tab && forward && continues && run->start_col != from.col) {
+    // The row below the one typed (below a merged cell's last row), past hidden rows.
+    const model::Sheet* s = doc->workbook->sheet(sheet);
+    std::uint32_t row = from.row;
+    if (s != nullptr) {
+      if (const std::optional<core::RangeRef> merge = s->merge_at(from.row, from.col)) row = merge->end.row;
+      do {
+        ++row;
+      } while (row < core::kMaxRows && s->row_hidden(row));
+    }
+    if (row < core::kMaxRows) {
+      JsonValue at = JsonValue::object();
+      at.set("cell", core::CellRef{row, static_cast<std::uint32_t>(run->start_col)}.to_a1());
+      (void)run_engine_command("selection.set", std::move(at));
+      return;
+    }
+  }
+  JsonValue p = JsonValue::object();
+  p.set("dc", tab ? (forward ? 1 : -1) : 0);
+  p.set("dr", tab ? 0 : (forward ? 1 : -1));
+  (void)run_engine_command("selection.move", std::move(p));
+  if (!tab) return;
+  const engine::Document* now = engine.active_document();
+  if (now == nullptr) return;
+  editing.tab_run = EditSession::TabRun{document, sheet, continues ? run->start_col : static_cast<std::int64_t>(from.col),
+                                        now->selection.active};
 }
 
 void GuiApp::cancel_cell_edit() {

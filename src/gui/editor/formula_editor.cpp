@@ -257,6 +257,7 @@ void insert_at_cursor(GuiApp& app, std::string_view text) {
 struct CommitRequest {
   int dr = 0, dc = 0;
   bool array = false, fill = false;
+  bool tab_or_enter = false;  // a row typed with Tab may end back in its first column
 };
 
 }  // namespace
@@ -588,7 +589,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       } else if (ctrl) {
         commit = CommitRequest{0, 0, false, true};
       } else {
-        commit = CommitRequest{m.shift ? -1 : 1, 0, false, false};
+        commit = CommitRequest{m.shift ? -1 : 1, 0, false, false, true};
       }
       break;
     case Key::Tab:
@@ -597,7 +598,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
         editor_text_changed(app);
         app.editing.cell_editor->completions.clear();
       } else {
-        commit = CommitRequest{0, m.shift ? -1 : 1, false, false};
+        commit = CommitRequest{0, m.shift ? -1 : 1, false, false, true};
       }
       break;
     case Key::Escape:
@@ -749,7 +750,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
   if (cancel) {
     app.cancel_cell_edit();
   } else if (commit) {
-    (void)app.commit_cell_edit(commit->dr, commit->dc, commit->array, commit->fill);
+    (void)app.commit_cell_edit(commit->dr, commit->dc, commit->array, commit->fill, commit->tab_or_enter);
   }
   return true;
 }

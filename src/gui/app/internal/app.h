@@ -261,6 +261,17 @@ struct EditSession {
   std::optional<std::pair<std::string, std::string>> argument_tip;
   std::optional<TextBoxEdit> text_box_edit;
   bool focus_text_box_editor = false;  // the text box editor takes the keyboard next frame
+  // A row typed with Tab from a single cell: the document, sheet and
+  // column it started in, and the cell the last Tab landed on. Enter there
+  // goes back to that column one row down; a move by other means leaves
+  // the active cell elsewhere, and the run no longer counts.
+  struct TabRun {
+    std::uint64_t document = 0;
+    std::uint32_t sheet = 0;
+    std::int64_t start_col = 0;
+    core::CellRef landed;
+  };
+  std::optional<TabRun> tab_run;
 };
 
 // The formula bar's row: the name box while it is being typed into
@@ -596,12 +607,19 @@ class GuiApp {
 
   // ---- cell editing ----
   void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar);
-  bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection);
+  // `tab_or_enter`: the move is Tab's or Enter's, which a row typed with
+  // Tab ends in its first column (an arrow key's is not).
+  bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection, bool tab_or_enter = false);
   void cancel_cell_edit();
   // The editor's AutoComplete suggestion for its text as it is now.
   void refresh_suggestion();
 
-  void move_after_commit(int row_step, int col_step);
+  void move_after_commit(int row_step, int col_step, bool tab_or_enter = false);
+  // A Tab or Enter from a single active cell, typed or not: Tab moves
+  // across and extends the row being typed; Enter at the end of such a row
+  // goes back to the column it started in, one row down, else down. Both
+  // move by `selection.move`; `forward` false is Shift+Tab or Shift+Enter.
+  void tab_or_enter_move(bool tab, bool forward);
 
   // ---- file flows ----
   // Save As in `format` ("xlsx", "csv" ...): a path from the save dialog

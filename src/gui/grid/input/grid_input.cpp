@@ -330,6 +330,15 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   }
   // Escape puts Lasso Select down: drags on the cells select cells again.
   if (e.key == Key::Escape && app.engine.ink_mode && app.engine.ink_mode->empty()) app.engine.ink_mode.reset();
+  // Tab and Enter from a single cell: a row typed with Tab ends back in its first column.
+  const bool plain = !e.modifiers.ctrl && !e.modifiers.command && !e.modifiers.alt;
+  if (plain && ctx.single_cell && !ctx.selected_object &&
+      (e.key == Key::Tab || (e.key == Key::Enter && !ctx.holds_copy))) {
+    app.tab_or_enter_move(e.key == Key::Tab, !e.modifiers.shift);
+    app.sheet_view.scroll_to_active = true;
+    app.sheet_view.reveal_far_corner = false;
+    return true;
+  }
   const KeyOutcome out = grid_key(e.key, e.modifiers, ctx);
   if (!out.handled) return false;
   // Other Ctrl chords were the ribbon's to take before the grid saw them.
