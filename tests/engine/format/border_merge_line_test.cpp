@@ -3,6 +3,10 @@
 // and row and column sizes, hiding and autofit.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
 #include "engine/format/internal/autofit.h"
 #include "format_fixture.h"
 
@@ -250,6 +254,40 @@ TEST_F(BorderMergeLineTest, AutofitColumnMeasuresTheWidestLine) {
     ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"A:A"})").ok());
   }
   EXPECT_EQ(sheet().col_width(0), 506.0f);
+}
+
+TEST_F(BorderMergeLineTest, AutofitMeasuresEachTextOncePerFont) {
+  // 600 rows of three repeated words, one of them also bold, a number and a
+  // two-line text: each line is measured once per font, and repeats do not
+  // change what the widest is.
+  prepare([](model::Workbook& w) {
+    model::Style bold = w.styles.get(0);
+    bold.font.bold = true;
+    const model::StyleId bold_id = w.styles.intern(bold);
+    model::Sheet& s = *w.sheet_mut(0);
+    constexpr const char* kWords[] = {"north", "Southern region", "east"};
+    for (std::uint32_t r = 0; r < 600; ++r) {
+      model::Cell word = model::Cell::from_value(Value::text(kWords[r % 3]));
+      if (r % 3 == 2 && r % 2 == 0) word.style = bold_id;
+      s.set_cell(r, 0, std::move(word));
+      s.set_cell(r, 1, model::Cell::from_value(Value::number(r % 2 == 0 ? 7 : 1234.5)));
+    }
+    s.set_cell(600, 0, model::Cell::from_value(Value::text("east\nnorth and south")));
+  });
+  std::map<std::pair<std::string, bool>, int> calls;
+  ScopedTextMeasure counting([&](std::string_view line, const model::Font& font) {
+    ++calls[{std::string(line), font.bold}];
+    return 10.0f * static_cast<float>(line.size()) + (font.bold ? 1.0f : 0.0f);
+  });
+  ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"A:A"})").ok());
+  const std::map<std::pair<std::string, bool>, int> expected{
+      {{"north", false}, 1}, {{"Southern region", false}, 1}, {{"east", false}, 1},
+      {{"east", true}, 1},   {{"north and south", false}, 1}};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(sheet().col_width(0), 156.0f);  // 15 characters and the padding
+  calls.clear();
+  ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"B:B"})").ok());
+  EXPECT_EQ(sheet().col_width(1), 66.0f);  // "1234.5"
 }
 
 }  // namespace

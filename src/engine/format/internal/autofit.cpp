@@ -2,6 +2,10 @@
 #include "engine/format/internal/autofit.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "model/display.h"
 #include "model/sheet.h"
@@ -27,27 +31,98 @@ const TextMeasure& default_measure() {
   return kSystem;
 }
 
-// The widest line of the text, padded for the cell.
-float cell_candidate(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
-                     std::uint32_t col) {
-  const model::Style& style = workbook.styles.get(sheet.style_at(row, col));
-  const std::string text = model::display_text_with_formulas(workbook, sheet, row, col);
-  const TextMeasure& measure = text_measure();
+// The widest line of the text, unpadded, each line measured by `measure`;
+// none when the text has no line.
+template <typename Measure>
+std::optional<float> widest_line(std::string_view text, Measure&& measure) {
   float widest = 0.0f;
   bool any = false;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
     if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    widest = std::max(widest, measure(line, style.font));
+    widest = std::max(widest, measure(line));
     any = true;
     start = end + 1;
   }
-  if (!any) return 0.0f;
-  return widest + 6.0f + 9.0f * static_cast<float>(style.align.indent) + sheet.filter_button_width(row, col);
+  if (!any) return std::nullopt;
+  return widest;
 }
+
+std::optional<float> measured_widest_line(std::string_view text, const model::Font& font) {
+  const TextMeasure& measure = text_measure();
+  return widest_line(text, [&](std::string_view line) { return measure(line, font); });
+}
+
+// The padded width of a text in a cell of the style, plus the cell's filter button.
+float padded(std::optional<float> widest, const model::Style& style, const model::Sheet& sheet, std::uint32_t row,
+             std::uint32_t col) {
+  if (!widest) return 0.0f;
+  return *widest + 6.0f + 9.0f * static_cast<float>(style.align.indent) + sheet.filter_button_width(row, col);
+}
+
+// A position without a stored cell (a spilled value): its display text, measured.
+float position_candidate(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                         std::uint32_t col) {
+  const model::Style& style = workbook.styles.get(sheet.style_at(row, col));
+  return padded(measured_widest_line(model::display_text_with_formulas(workbook, sheet, row, col), style.font),
+                style, sheet, row, col);
+}
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// The widest lines of stored cells met so far in one fit. A stored text is
+// formatted once per style, and each line of such texts is measured once per
+// style: a column of repeated words costs one measurement a word. Numbers,
+// mostly distinct, are formatted and measured cell by cell. The stored texts
+// are the sheet's own, unchanged while the fit runs.
+class StoredTextWidths {
+ public:
+  std::optional<float> widest(const model::Workbook& workbook, const model::Sheet& sheet,
+                              const model::CellEntry& entry) {
+    const model::CellView& cell = entry.cell;
+    const model::Style& style = workbook.styles.get(cell.style());
+    const bool shows_formula = sheet.show_formulas && cell.has_formula();
+    if (shows_formula || !cell.value().is_text()) {
+      const std::string text = shows_formula
+                                   ? model::display_text_with_formulas(workbook, sheet, entry.pos.row, entry.pos.col)
+                                   : model::format_cell_value(workbook, cell.value(), style.num_fmt.code());
+      return measured_widest_line(text, style.font);
+    }
+    const Key key{cell.style(), cell.value().text_value()};
+    if (const auto it = texts_.find(key); it != texts_.end()) return it->second;
+    auto& lines = lines_[cell.style()];
+    const TextMeasure& measure = text_measure();
+    const std::optional<float> w = widest_line(
+        model::format_cell_value(workbook, cell.value(), style.num_fmt.code()), [&](std::string_view line) {
+          if (const auto it = lines.find(line); it != lines.end()) return it->second;
+          const float measured = measure(line, style.font);
+          lines.emplace(std::string(line), measured);
+          return measured;
+        });
+    texts_.emplace(key, w);
+    return w;
+  }
+
+ private:
+  struct Key {
+    model::StyleId style;
+    std::string_view text;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::string_view>()(k.text) ^ (static_cast<std::size_t>(k.style) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<Key, std::optional<float>, KeyHash> texts_;
+  std::unordered_map<model::StyleId, std::unordered_map<std::string, float, TextHash, std::equal_to<>>> lines_;
+};
 
 }  // namespace
 
@@ -73,13 +148,15 @@ std::map<std::uint32_t, float> fitted_column_widths(const model::Workbook& workb
     float& slot = widths[col];
     slot = std::max(slot, w);
   };
+  StoredTextWidths stored;
   for (const auto& [first, last] : spans) {
     const std::uint32_t from = std::max(first, used->start.col);
     const std::uint32_t to = std::min(last, used->end.col);
     if (from > to) continue;
     for (const model::CellEntry e : sheet.cells.iter_range(core::RangeRef::make(used->start.row, from, used->end.row, to))) {
       if (sheet.merge_at(e.pos.row, e.pos.col)) continue;
-      raise(e.pos.col, cell_candidate(workbook, sheet, e.pos.row, e.pos.col));
+      const std::optional<float> widest = stored.widest(workbook, sheet, e);
+      raise(e.pos.col, padded(widest, workbook.styles.get(e.cell.style()), sheet, e.pos.row, e.pos.col));
     }
   }
   for (const auto& spilled : sheet.spill_values) {
@@ -87,7 +164,7 @@ std::map<std::uint32_t, float> fitted_column_widths(const model::Workbook& workb
     const bool in_span = std::any_of(spans.begin(), spans.end(),
                                      [&](const auto& s) { return s.first <= pos.col && pos.col <= s.second; });
     if (!in_span || sheet.cell(pos) || sheet.merge_at(pos.row, pos.col)) continue;
-    raise(pos.col, cell_candidate(workbook, sheet, pos.row, pos.col));
+    raise(pos.col, position_candidate(workbook, sheet, pos.row, pos.col));
   }
   return widths;
 }
