@@ -41,6 +41,7 @@ DeclaredContentTypes read_declared_content_types(Package& package, ImportWarning
       types.by_part.emplace(core::to_ascii_lower(package::normalize_part_name(*name)), std::string(*type));
     }
   }
+  types.readable = true;
   return types;
 }
 
@@ -87,9 +88,12 @@ XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext
   return read_xml_part_with(context, name, false);
 }
 
-std::optional<std::string> declared_content_type(WorkbookReadContext& context, std::string_view part_name) {
+const DeclaredContentTypes& declared_content_types(WorkbookReadContext& context) {
   if (!context.content_types) context.content_types = read_declared_content_types(context.package, context.warnings);
-  const DeclaredContentTypes& types = *context.content_types;
+  return *context.content_types;
+}
+
+std::optional<std::string> content_type_in(const DeclaredContentTypes& types, std::string_view part_name) {
   const std::string key = core::to_ascii_lower(package::normalize_part_name(part_name));
   if (const auto it = types.by_part.find(key); it != types.by_part.end()) return it->second;
   const std::size_t slash = key.rfind('/');
@@ -99,6 +103,10 @@ std::optional<std::string> declared_content_type(WorkbookReadContext& context, s
     return it->second;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> declared_content_type(WorkbookReadContext& context, std::string_view part_name) {
+  return content_type_in(declared_content_types(context), part_name);
 }
 
 XlsxResult<std::vector<Relationship>> read_relationships_or_warn(WorkbookReadContext& context,

@@ -36,7 +36,13 @@ using ReadError = package::XlsxError;
 struct DeclaredContentTypes {
   std::unordered_map<std::string, std::string> by_extension;  // ASCII lower-case extension
   std::unordered_map<std::string, std::string> by_part;       // ASCII lower-case normalised name
+  // The list was present and parsed (else both maps are empty).
+  bool readable = false;
 };
+
+// The type the list gives the part (its Override, else the Default of its
+// extension), or none.
+std::optional<std::string> content_type_in(const DeclaredContentTypes& types, std::string_view part_name);
 
 struct WorkbookReadContext {
   explicit WorkbookReadContext(Package& opened, IsLocalFunction support = nullptr);
@@ -119,6 +125,8 @@ XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext
 // Default of its extension); none when the package declares none for it or
 // its content types cannot be read.
 std::optional<std::string> declared_content_type(WorkbookReadContext& context, std::string_view part_name);
+// The package's declared types, read (and a damaged list told of) on first use.
+const DeclaredContentTypes& declared_content_types(WorkbookReadContext& context);
 
 // The part's relationships. A TooLarge error is returned; any other failure
 // adds "{subject} could not be read ({error}); {consequence}" and gives an

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "io/xlsx/read_context.h"
@@ -23,10 +22,9 @@ struct PassthroughBudget {
   static constexpr std::uint64_t kInitialBytes = 268'435'456;
   static constexpr std::uint64_t kInitialParts = 4'096;
 
-  // Extension (ASCII lower case) -> content type, from the Default elements.
-  std::unordered_map<std::string, std::string> default_types;
-  // Part key (see kept_part_key) -> content type, from the Override elements.
-  std::unordered_map<std::string, std::string> override_types;
+  // The package's declared content types (the read's own, which outlives
+  // the budget); null when there are none.
+  const DeclaredContentTypes* types = nullptr;
   std::uint64_t remaining_bytes = kInitialBytes;
   std::uint64_t remaining_parts = kInitialParts;
   bool preserve = false;

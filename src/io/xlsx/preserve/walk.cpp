@@ -15,7 +15,6 @@ namespace tabloom::io::xlsx {
 
 namespace {
 
-constexpr std::uint64_t kContentTypesLimit = 16'777'216;
 constexpr std::uint64_t kKeptPartLimit = 67'108'864;
 constexpr std::size_t kMaxWalkDepth = 16;
 // The scheme and host that every Strict namespace URI begins with.
@@ -152,43 +151,18 @@ PassthroughBudget read_passthrough_budget(WorkbookReadContext& context) {
       }
     }
   }
-  auto bytes = package::read_package_part(context.package, "[Content_Types].xml", kContentTypesLimit);
-  if (!bytes.ok() || !bytes->has_value()) {
+  const DeclaredContentTypes& types = declared_content_types(context);
+  if (!types.readable) {
     budget.preserve = false;
     return budget;
   }
-  const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
-  auto root = XmlElement::parse(text);
-  if (!root.ok()) {
-    budget.preserve = false;
-    return budget;
-  }
-  for (const XmlElement& d : root->children_named("Default")) {
-    const auto extension = d.attr("Extension");
-    const auto type = d.attr("ContentType");
-    if (extension && type) budget.default_types[core::to_ascii_lower(*extension)] = std::string(*type);
-  }
-  for (const XmlElement& o : root->children_named("Override")) {
-    const auto name = o.attr("PartName");
-    const auto type = o.attr("ContentType");
-    if (name && type) budget.override_types[kept_part_key(*name)] = std::string(*type);
-  }
+  budget.types = &types;
   return budget;
 }
 
 std::optional<std::string> part_content_type(const PassthroughBudget& budget, std::string_view part_name) {
-  if (auto it = budget.override_types.find(kept_part_key(part_name)); it != budget.override_types.end()) {
-    return it->second;
-  }
-  const std::string_view file =
-      part_name.substr(part_name.rfind('/') == std::string_view::npos ? 0 : part_name.rfind('/') + 1);
-  const std::size_t dot = file.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  if (auto it = budget.default_types.find(core::to_ascii_lower(file.substr(dot + 1)));
-      it != budget.default_types.end()) {
-    return it->second;
-  }
-  return std::nullopt;
+  if (budget.types == nullptr) return std::nullopt;
+  return content_type_in(*budget.types, part_name);
 }
 
 core::Result<std::vector<PassthroughPart>> walk_related_parts(PassthroughBudget& budget,
