@@ -127,7 +127,7 @@ core::Status cmd_commands(std::span<const std::string> args) {
   for (const engine::CommandInfo& info : kept) width = std::max(width, info.id.size());
   for (const engine::CommandInfo& info : kept) {
     print_out(command_line(info, width));
-    print_out(std::string(width + 4, ' ') + info.synopsis);
+    print_out(std::string(width + 4, ' ') + info.params);
   }
   print_err(std::to_string(kept.size()) + " commands");
   return core::ok_status();

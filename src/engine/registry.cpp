@@ -37,88 +37,6 @@ std::optional<std::string> enabled_redo(const Engine& engine) {
   return std::nullopt;
 }
 
-std::vector<std::string> synopsis_keys(std::string_view synopsis) {
-  if (const std::size_t arrow = synopsis.find("\xE2\x86\x92"); arrow != std::string_view::npos) {
-    synopsis = synopsis.substr(0, arrow);
-  }
-  std::vector<std::string> keys;
-  int braces = 0;
-  int parens = 0;
-  bool quoted = false;
-  bool in_value = false;  // after a member's ":" until "," or the group's "}"
-  // In a value, "| name:" starts another member given instead of this one
-  // ("{format: Text | code: \"0.00\"}"), while "| name" is another value.
-  bool alternative = false;
-  std::string name;
-  auto take_name = [&] {
-    if (!name.empty() && std::find(keys.begin(), keys.end(), name) == keys.end()) keys.push_back(name);
-    name.clear();
-  };
-  auto drop_name = [&] {
-    name.clear();
-    alternative = false;
-  };
-  bool escaped = false;  // after a backslash inside quotes ("\"" is one quote character)
-  for (const char c : synopsis) {
-    if (quoted) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else {
-        quoted = c != '"';
-      }
-      continue;
-    }
-    if (c == '"') {
-      quoted = true;
-      if (in_value) drop_name();
-    } else if (c == '(') {
-      if (in_value) drop_name();
-      take_name();
-      take_name();
-      ++parens;
-    } else if (c == ')') {
-      if (parens > 0) --parens;
-    } else if (parens > 0) {
-      // a remark
-    } else if (c == '{') {
-      if (in_value) drop_name();
-      take_name();
-      ++braces;
-    } else if (c == '}') {
-      if (in_value && braces == 1) drop_name();
-      if (braces == 1) take_name();
-      if (braces > 0) --braces;
-      if (braces == 0) in_value = false;
-    } else if (braces != 1) {
-      // outside every group, or inside a nested object
-    } else if (c == ',') {
-      if (in_value) drop_name();
-      take_name();
-      in_value = false;
-    } else if (c == ':') {
-      take_name();
-      alternative = false;
-      in_value = true;
-    } else if (in_value) {
-      if (c == '|') {
-        name.clear();
-        alternative = true;
-      } else if (alternative && (std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
-        name += c;
-      } else if (!(alternative && c == ' ' && name.empty())) {
-        drop_name();
-      }
-    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-      name += c;
-    } else {
-      take_name();  // "?", blanks and the like end the name
-    }
-  }
-  return keys;
-}
-
 const ParamSpec* find_param_spec(const CommandDescriptor& command, std::string_view name) {
   const ParamSpec* range = nullptr;
   for (const ParamSpec& spec : command.param_specs) {
@@ -129,8 +47,6 @@ const ParamSpec* find_param_spec(const CommandDescriptor& command, std::string_v
 }
 
 CommandStatus check_params(const CommandDescriptor& command, const JsonValue& params) {
-  // A row with neither synopsis nor specs (a test's stand-in command) states nothing to check against.
-  if (command.params.empty() && command.param_specs.empty()) return CommandOk{};
   if (!params.is_object()) {
     return CommandError::invalid_params(std::string(command.id),
                                         "the parameters must be a JSON object of named members");
@@ -263,9 +179,9 @@ std::vector<CommandInfo> list_command_infos(const Engine& engine) {
     for (std::string_view m : d.menu) info.menu.emplace_back(m);
     info.shortcut = owned(d.shortcut);
     info.shortcut_mac = owned(d.shortcut_mac);
-    info.params = std::string(d.params);
+    info.params = params_synopsis(d.param_specs);
+    if (!d.notes.empty()) info.params += " " + std::string(d.notes);
     info.parameters = params_listing(d.param_specs);
-    info.synopsis = params_synopsis(d.param_specs);
     info.disabled_reason = d.enabled(engine);
     info.enabled = !info.disabled_reason.has_value();
     out.push_back(std::move(info));

@@ -32,7 +32,7 @@ std::optional<std::string> enabled_redo(const Engine& engine);
 // What the executor does around a successful run: Recordable commands go to
 // the journal (and the macro recorder), Undoable ones push an undo step.
 // Commands whose parameters pass objects through unchanged take members
-// their synopsis does not name (OpenParams); every other command refuses a
+// their specs do not name (OpenParams); every other command refuses a
 // parameter name it does not know.
 enum class CommandFlags : std::uint8_t {
   None = 0,
@@ -59,8 +59,11 @@ struct CommandDescriptor {
   std::vector<std::string_view> menu{};
   std::optional<std::string_view> shortcut{};
   std::optional<std::string_view> shortcut_mac{};
-  std::string_view params{};  // the parameter synopsis shown in listings
-  // The typed parameters, in the order listings show them.
+  // What a listing says after the parameters' synopsis: what the command
+  // answers ("\u2192 {chart}") or a remark on how it reads them.
+  std::string_view notes{};
+  // The typed parameters, in the order listings show them; listings print
+  // their synopsis from these.
   std::vector<ParamSpec> param_specs{};
   EnabledPredicate enabled = enabled_with_workbook;
   CommandHandler handler = nullptr;
@@ -70,19 +73,12 @@ struct CommandDescriptor {
   bool undoable() const { return has_flag(flags, CommandFlags::Undoable); }
 };
 
-// The parameter names a synopsis states: the member names of each top-level
-// "{...}" group before any "\u2192" (what the command returns), in order of
-// appearance without repeats. Values after ":" (alternatives, quoted
-// examples, nested objects) and remarks in parentheses name nothing.
-std::vector<std::string> synopsis_keys(std::string_view synopsis);
-
 // Success, or an InvalidParams error about the first member of `params` (an
 // object) that the command's typed parameters refuse: a name it does not take
 // (with the names it does take), a required one missing, or a value of the
 // wrong type or outside its choices or bounds. A null member is left to the
 // handler (most read it as left out). OpenParams commands take names they do not
-// declare; a row without a synopsis and without specs (a test's stand-in)
-// is not checked.
+// declare; a command without specs takes no members.
 CommandStatus check_params(const CommandDescriptor& command, const core::json::JsonValue& params);
 
 // The spec a member name of `command` is read as: its own, or the `range`
@@ -124,10 +120,10 @@ struct CommandInfo {
   std::vector<std::string> menu;
   std::optional<std::string> shortcut;
   std::optional<std::string> shortcut_mac;
+  // The synopsis of the typed parameters, then the row's notes.
   std::string params;
-  // The typed parameters: params_listing and params_synopsis of the row's specs.
+  // The typed parameters: params_listing of the row's specs.
   core::json::JsonValue parameters;
-  std::string synopsis;
   bool enabled = false;
   std::optional<std::string> disabled_reason;
 

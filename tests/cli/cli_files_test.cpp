@@ -296,7 +296,7 @@ TEST(CliListings, CommandsListEveryRegisteredCommand) {
             R"j({"description":"the cells to work on (default: the selection)","name":"range","required":false,"type":"range"},)j"
             R"j({"description":"default true; false starts editing the total instead","name":"enter","required":false,)j"
             R"j("type":"boolean"}],)j"
-            R"j("params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}","shortcut":"Ctrl+Shift+T"})j");
+            R"j("params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN = \"SUM\", range?: range, enter?: boolean}","shortcut":"Ctrl+Shift+T"})j");
 
   const ProcessResult text = run_cli({"commands"});
   ASSERT_EQ(text.code, 0);
@@ -308,11 +308,13 @@ TEST(CliListings, CommandsListEveryRegisteredCommand) {
     const JsonValue& c = list.value().items()[i];
     const std::string& id = c.find("id")->as_string();
     EXPECT_EQ(lines[2 * i].substr(0, width + 2), id + std::string(width + 2 - id.size(), ' ')) << lines[2 * i];
-    // The second line is the synopsis made from the typed parameters listed in the JSON form.
+    // The second line is the JSON form's "params": the synopsis made from the
+    // typed parameters listed there, then what the command answers.
     const std::string& synopsis = lines[2 * i + 1];
     ASSERT_GE(synopsis.size(), width + 6) << id;
-    EXPECT_EQ(synopsis.substr(0, width + 5), std::string(width + 4, ' ') + "{") << synopsis;
-    EXPECT_EQ(synopsis.back(), '}') << synopsis;
+    EXPECT_EQ(synopsis.substr(0, width + 4), std::string(width + 4, ' ')) << synopsis;
+    EXPECT_EQ(synopsis.substr(width + 4), c.find("params")->as_string()) << synopsis;
+    EXPECT_EQ(synopsis[width + 4], '{') << synopsis;
     for (const JsonValue& p : c.find("parameters")->items()) {
       EXPECT_NE(synopsis.find(p.find("name")->as_string()), std::string::npos) << synopsis;
     }
@@ -328,13 +330,13 @@ TEST(CliListings, CommandSearchIsCaseInsensitiveAndNarrowsTheColumn) {
   const std::vector<Case> cases = {
       {{"commands", "FORMULAS.EVALUATE"},
        "formulas.evaluateFormula  Evaluate Formula (Formulas > Formula Auditing)\n"
-       "                            {cell?: cell, formula?: text}\n"
+       "                            {cell?: cell, formula?: text} \u2192 steps\n"
        "formulas.evaluate         Evaluate\n"
-       "                            {formula: text, cell?: cell}\n",
+       "                            {formula: text, cell?: cell} \u2192 value without changing the sheet\n",
        "2 commands\n"},
       {{"commands", "ignored", "--search", "Insert Function"},
        "formulas.insertFunction  Insert Function (Formulas > Function Library) [Shift+F3]\n"
-       "                           {name?: text}\n",
+       "                           {name?: text} (UI opens the dialog; with a name, starts the formula in the active cell)\n",
        "1 commands\n"},
       {{"commands", "no-such-command-anywhere"}, "", "0 commands\n"},
   };

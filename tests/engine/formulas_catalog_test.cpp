@@ -390,7 +390,6 @@ TEST(FormulasTable, RegistersTheBuiltCommandsInTableOrder) {
     EXPECT_EQ(rows[i].recordable(), expected[i].recordable);
     EXPECT_EQ(rows[i].undoable(), expected[i].undoable);
     EXPECT_NE(rows[i].handler, nullptr);
-    EXPECT_FALSE(rows[i].params.empty());
     EXPECT_EQ(rows[i].enabled(no_workbook).has_value(), expected[i].needs_workbook);
   }
 }

@@ -310,7 +310,6 @@ TEST(InspectHistory, ExecutorLabelsAndInspectionChangesNothing) {
   std::vector<CommandDescriptor> commands = inspect_commands();
   commands.push_back({.id = "t.sort",
                       .label = "Custom Sort…",
-                      .params = "{}",
                       .handler = change_a1,
                       .flags = Recordable | Undoable});
   ScopedCommandRegistryOverride o(commands);
@@ -653,13 +652,11 @@ std::vector<CommandDescriptor> search_registry() {
        .label = "Copy",
        .menu = {"Home", "Clipboard"},
        .shortcut = "Ctrl+C",
-       .params = "{range?}",
        .param_specs = {range_param()},
        .handler = nothing,
        .flags = Recordable},
       {.id = "review.\xC3\x84nderungen",
        .label = "\xC3\x84nderungen anzeigen",
-       .params = "{zebra?}",
        .param_specs = {{.name = "zebra", .type = ParamType::Any}},
        .enabled = enabled_always,
        .handler = nothing},
@@ -704,7 +701,7 @@ TEST(InspectCommands, SearchByIdOrLabelOnly) {
   EXPECT_EQ(text_of(listed),
             R"j([{"disabled_reason":"no workbook open","enabled":false,"id":"edit.copy","label":"Copy",)j"
             R"j("menu":["Home","Clipboard"],"parameters":[{"description":"the cells to work on (default: the selection)",)j"
-            R"j("name":"range","required":false,"type":"range"}],"params":"{range?}","shortcut":"Ctrl+C"}])j");
+            R"j("name":"range","required":false,"type":"range"}],"params":"{range?: range}","shortcut":"Ctrl+C"}])j");
 }
 
 TEST(InspectCommands, TheRealRegistryListsTheSixCommands) {
@@ -715,8 +712,8 @@ TEST(InspectCommands, TheRealRegistryListsTheSixCommands) {
             R"j("required":false,"type":"range"},{"description":"the sheet, by name or 0-based index (default: the )j"
             R"j(active sheet)","name":"sheet","required":false,"type":"sheet"},{"handler_checks":true,"name":"formulas",)j"
             R"j("required":false,"type":"boolean"},{"handler_checks":true,"name":"formatted","required":false,)j"
-            R"("type":"boolean"}],"params":"{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, )"
-            "formatted?: bool} \xE2\x86\x92 rows of values\",\"shortcut\":null}]");
+            R"("type":"boolean"}],"params":"{range?: range, sheet?: sheet, formulas?: boolean, formatted?: boolean} )"
+            "\xE2\x86\x92 rows of values\",\"shortcut\":null}]");
   for (std::string_view id : {"document.inspect", "sheet.read", "cell.get", "selection.stats", "history.list"}) {
     EXPECT_EQ(run(engine, id), "command `" + std::string(id) + "` is not available right now: no workbook open");
   }
@@ -726,7 +723,7 @@ TEST(InspectCommands, TheRealRegistryListsTheSixCommands) {
             "{\"enabled\":true,\"id\":\"app.commands\",\"label\":\"List Commands\",\"menu\":[],"
             "\"parameters\":[{\"description\":\"text found in the id, label or menu path (any letter case)\","
             "\"handler_checks\":true,\"name\":\"search\",\"required\":false,\"type\":\"text\"}],"
-            "\"params\":\"{search?} \xE2\x86\x92 ids, labels, params\",\"shortcut\":null}");
+            "\"params\":\"{search?: text} \xE2\x86\x92 ids, labels, params\",\"shortcut\":null}");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Parameter names: what a command's synopsis states, and the dispatcher's
-// refusal of a name the command does not take, before anything changes.
+// Parameter names: the dispatcher's refusal of a name the command does not
+// take, before anything changes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,39 +16,6 @@ namespace {
 
 using namespace test_util;
 using core::json::JsonValue;
-
-TEST(SynopsisKeys, NamesOfEachGroupWithoutValuesOrRemarks) {
-  struct Case {
-    std::string_view synopsis;
-    std::vector<std::string> keys;
-  };
-  const Case cases[] = {
-      {"{}", {}},
-      {"{} \u2192 count, sum", {}},
-      {"{range?, sheet?}", {"range", "sheet"}},
-      // Alternatives and quoted examples after ":" are values, not names.
-      {R"({range: "A1:B2,D4" | cell, active?: "A1", sheet?})", {"range", "active", "sheet"}},
-      {"{kind: blanks|constants|formulas}", {"kind"}},
-      // Remarks in parentheses name nothing, even when they hold ":" or ",".
-      {"{dr, dc, jump?: bool (Ctrl+arrow, or End: then arrow), page?: bool}", {"dr", "dc", "jump", "page"}},
-      {"{forward?: true, byRow?: false} (Enter/Tab inside a selection)", {"forward", "byRow"}},
-      // Several groups: every group's names, once each.
-      {"{path} | {name, base64}, plus {password} and {path, csvAsText?: bool}",
-       {"path", "name", "base64", "password", "csvAsText"}},
-      // What a command returns is not a parameter.
-      {"{category?, search?} \u2192 [{name, category, signature}]", {"category", "search"}},
-      // Members of a nested object belong to that object.
-      {"{name, scope?: {sheet: name}, comment?}", {"name", "scope", "comment"}},
-      // "| key:" in a value is a member given instead; "| word" is another value.
-      {R"({range?, format: "General"|"Number" | code: "0.00"})", {"range", "format", "code"}},
-      {"{cols?: \"B:D\", width: 64 (points) | chars: 8.43}", {"cols", "width", "chars"}},
-      {R"({reference: "B5" | "Sheet2!A1:C3" | name})", {"reference"}},
-      {"{kind: a|b|c, mode?: x | y}", {"kind", "mode"}},
-      // A backslash in a quoted example keeps the next character inside it.
-      {R"({sep?: "\t", quote?: "\"", to?: "B1"})", {"sep", "quote", "to"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(synopsis_keys(c.synopsis), c.keys) << c.synopsis;
-}
 
 class ParamNamesTest : public ::testing::Test {
  protected:

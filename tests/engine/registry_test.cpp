@@ -24,7 +24,6 @@ const std::vector<CommandDescriptor>& listed() {
        .label = "New",
        .menu = {"File"},
        .shortcut = "Cmd+N",
-       .params = "{}",
        .enabled = enabled_always,
        .handler = nothing,
        .flags = Recordable},
@@ -32,7 +31,6 @@ const std::vector<CommandDescriptor>& listed() {
        .label = "Undo",
        .menu = {"Edit"},
        .shortcut = "Cmd+Z",
-       .params = "{steps?: 1}",
        .param_specs = {{.name = "steps", .type = ParamType::Integer, .min = 0, .default_json = "1"}},
        .enabled = enabled_undo,
        .handler = nothing,
@@ -41,7 +39,6 @@ const std::vector<CommandDescriptor>& listed() {
        .label = "Redo",
        .menu = {"Edit"},
        .shortcut = "Cmd+Y",
-       .params = "{steps?: 1}",
        .enabled = enabled_redo,
        .handler = nothing,
        .flags = Recordable},
@@ -50,7 +47,7 @@ const std::vector<CommandDescriptor>& listed() {
        .menu = {"Home", "Clipboard"},
        .shortcut = "Ctrl+Alt+V",
        .shortcut_mac = "Ctrl+Cmd+V",
-       .params = "{what?}",
+       .notes = "\u2192 {pasted}",
        .handler = nothing,
        .flags = Recordable | Undoable},
       {.id = "home.insertCopiedCells",
@@ -88,13 +85,13 @@ TEST(CommandRegistry, ListingReasonsWithoutAndWithAWorkbook) {
   EXPECT_EQ(core::json::to_string(infos[1].to_json()),
             R"({"disabled_reason":"nothing to undo","enabled":false,"id":"edit.undo","label":"Undo",)"
             R"("menu":["Edit"],"parameters":[{"default":1,"min":0,"name":"steps","required":false,"type":"integer"}],)"
-            R"("params":"{steps?: 1}","shortcut":"Cmd+Z"})");
+            R"("params":"{steps?: integer 0.. = 1}","shortcut":"Cmd+Z"})");
   EXPECT_EQ(core::json::to_string(infos[4].to_json()),
             R"({"disabled_reason":"the clipboard is empty","enabled":false,"id":"home.insertCopiedCells",)"
-            R"("label":"Insert Copied Cells","menu":[],"parameters":[],"params":"","shortcut":null})");
+            R"("label":"Insert Copied Cells","menu":[],"parameters":[],"params":"{}","shortcut":null})");
   EXPECT_EQ(core::json::to_string(infos[3].to_json()),
             R"({"enabled":true,"id":"edit.pasteSpecial","label":"Paste Special…","menu":["Home","Clipboard"],)"
-            R"("parameters":[],"params":"{what?}","shortcut":"Ctrl+Alt+V","shortcut_mac":"Ctrl+Cmd+V"})");
+            R"("parameters":[],"params":"{} → {pasted}","shortcut":"Ctrl+Alt+V","shortcut_mac":"Ctrl+Cmd+V"})");
 }
 
 TEST(CommandRegistry, DisplayedShortcuts) {

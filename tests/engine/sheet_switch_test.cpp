@@ -133,7 +133,9 @@ TEST(SheetCommandTable, RegistersTheBuiltRowsInTableOrder) {
   EXPECT_TRUE(next->recordable());
   EXPECT_FALSE(next->undoable());
   EXPECT_EQ(find_command("sheet.previous")->shortcut, "Ctrl+PageUp");
-  EXPECT_EQ(find_command("sheet.activate")->params, "{sheet: index | name}");
+  const std::vector<ParamSpec>& activate = find_command("sheet.activate")->param_specs;
+  ASSERT_EQ(activate.size(), 1u);
+  EXPECT_EQ(activate[0].name, "sheet");
   EXPECT_TRUE(find_command("sheet.activate")->menu.empty());
 }
 

@@ -69,8 +69,8 @@ CommandResult<JsonValue> clear_b1(Engine& engine, const JsonValue&) {
 std::vector<CommandDescriptor> commands() {
   std::vector<CommandDescriptor> all = edit_commands();
   all.push_back(
-      {.id = "t.first", .label = "First\xE2\x80\xA6", .handler = set_a1, .flags = Recordable | Undoable});
-  all.push_back({.id = "t.second", .label = "Second", .handler = set_a1, .flags = Recordable | Undoable});
+      {.id = "t.first", .label = "First\xE2\x80\xA6", .handler = set_a1, .flags = Recordable | Undoable | OpenParams});
+  all.push_back({.id = "t.second", .label = "Second", .handler = set_a1, .flags = Recordable | Undoable | OpenParams});
   all.push_back(
       {.id = "t.formula", .label = "Formula", .handler = set_formula, .flags = Recordable | Undoable});
   all.push_back({.id = "t.clear", .label = "Clear", .handler = clear_b1, .flags = Recordable | Undoable});

@@ -22,8 +22,9 @@ void check_lookup(const JsonValue& object, std::string_view key) {
   const RunningCommand now = running_command();
   if (now.command == nullptr || &object != now.params) return;
   const CommandDescriptor& command = *now.command;
-  // Stand-in rows of tests declare nothing; open rows pass members through.
-  if (command.params.empty() && command.param_specs.empty()) return;
+  // A row without specs is refused every member before it runs (and tests'
+  // stand-in rows declare nothing); open rows pass members through.
+  if (command.param_specs.empty()) return;
   if (has_flag(command.flags, CommandFlags::OpenParams)) return;
   if (find_param_spec(command, key) != nullptr) return;
   ADD_FAILURE() << "`" << command.id << "` reads the parameter `" << key << "`, which its row does not declare";

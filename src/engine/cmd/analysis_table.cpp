@@ -41,7 +41,7 @@ std::vector<CommandDescriptor> analysis_commands() {
       {.id = "data.analysisToolPak",
        .label = "Data Analysis\u2026",
        .menu = {"Data", "Analysis"},
-       .params = kSynopsis,
+       .notes = "\xE2\x86\x92 {tools} (the menu opens the dialog).",
        .param_specs =
            {
                {.name = "tool", .type = Text, .description = "tool id or label; none lists the tools", .handler_checks = true},

@@ -16,13 +16,7 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "insert.pivotTable",
        .label = "PivotTable",
        .menu = {"Insert", "Tables"},
-       .params =
-           "{source?: \"Sheet1!$A$1:$E$200\" | table name (default: the table or current region of the "
-           "selection), range? (read when source is absent), destination?: \"new\" (default: new sheet "
-           "before the current one, report at A3) | \"Sheet1!H3\", location? (read when destination is "
-           "absent), name?, rows?: [field | {field, group?: years|quarters|months|days}], columns?: [..], "
-           "values?: [field | {field, func?, name?}], filters?: [field], replace?: bool} \u2192 {id, name, "
-           "sheet, anchor, fields}",
+       .notes = "\xE2\x86\x92 {id, name, sheet, anchor, fields}",
        .param_specs = {{.name = "source", .type = ParamType::Text, .description = "e.g. \"Sheet1!$A$1:$E$200\" | table name (default: the table or current region of the selection)"},
                        {.name = "range", .type = ParamType::Range, .description = "(read when source is absent)"},
                        {.name = "destination", .type = ParamType::Text, .description = "e.g. \"new\" (default: new sheet before the current one, report at A3) | \"Sheet1!H3\""},
@@ -38,9 +32,7 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "insert.recommendedPivotTables",
        .label = "Recommended PivotTables",
        .menu = {"Insert", "Tables"},
-       .params = "{source?, range?, apply?: index, destination?, replace?} \u2192 suggestions [{index, "
-                 "title, rows, "
-                 "columns, values}]; with apply, creates that one",
+       .notes = "\xE2\x86\x92 suggestions [{index, title, rows, columns, values}]; with apply, creates that one",
        .param_specs = {{.name = "source", .type = ParamType::Text},
                        range_param(),
                        {.name = "apply", .type = ParamType::Integer, .min = 0},
@@ -51,9 +43,7 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "table.summarizePivot",
        .label = "Summarize with PivotTable",
        .menu = {"Table Design", "Tools"},
-       .params =
-           "{table?, destination?, location?, name?, rows?, columns?, values?, filters?, replace?, source? "
-           "(replaced by the table)} creates a PivotTable from the table",
+       .notes = "creates a PivotTable from the table",
        .param_specs = {{.name = "table", .type = ParamType::Text},
                        {.name = "destination", .type = ParamType::Text},
                        {.name = "location", .type = ParamType::Text},
@@ -69,11 +59,7 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.calculatedField",
        .label = "Calculated Field",
        .menu = {"PivotTable Analyze", "Calculations"},
-       .params =
-           "{pivot?, cell?, name, formula?: \"=Sales*0.1\" (fields bare or 'quoted'; evaluated on each "
-           "cell's sums), delete?: bool, values?: bool (add a new field to Values, default true), replace?} "
-           "adds, changes or deletes a calculated field; without `name` opens the dialog \u2192 {name, "
-           "formula, calculatedFields}",
+       .notes = "\xE2\x86\x92 {name, formula, calculatedFields}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "name", .type = ParamType::Text},
@@ -86,12 +72,7 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "insert.pivotChart",
        .label = "PivotChart",
        .menu = {"Insert", "Charts"},
-       .params =
-           "{pivot?: name | id | a cell of the report (\"Sheet2!B5\"; default: the PivotTable at the active "
-           "cell), cell?, type?: column|bar|line|pie|area|\u2026 (default column), subtype?, title?, at?: "
-           "\"H2\", width?, height?, mode?, anchorMode?} adds a chart bound to the PivotTable's report: "
-           "categories are the innermost row items, series the column items \u00d7 value fields; it follows "
-           "refreshes and layout changes \u2192 {chart, pivot, series}",
+       .notes = "\xE2\x86\x92 {chart, pivot, series}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "type", .type = ParamType::Choice, .choices = chart_type_choices(false), .default_json = "\"column\"", .description = "column|bar|line|pie|area|… (default column)"},
@@ -106,22 +87,20 @@ std::vector<CommandDescriptor> pivot_commands() {
        .flags = edit},
       {.id = "pivot.fields",
        .label = "PivotTable Fields",
-       .params = "{pivot?, cell?} \u2192 source fields (name, numeric, date, samples, areas) and the current "
-                 "layout",
+       .notes = "\xE2\x86\x92 source fields (name, numeric, date, samples, areas) and the current layout",
        .param_specs = {pivot_param(),
                        cell_param()},
        .handler = pivot_fields},
       {.id = "pivot.fieldList",
        .label = "Field List",
        .menu = {"PivotTable Analyze", "Show"},
-       .params = "{pivot?, cell?} (same as pivot.fields)",
+       .notes = "(same as pivot.fields)",
        .param_specs = {pivot_param(),
                        cell_param()},
        .handler = pivot_fields},
       {.id = "pivot.options",
        .label = "PivotTable Options",
        .menu = {"PivotTable Analyze", "PivotTable"},
-       .params = "{pivot?, cell?, enableShowDetails?: bool}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "enableShowDetails", .type = ParamType::Boolean}},
@@ -130,21 +109,17 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.showDetails",
        .label = "Show Details",
        .menu = {"PivotTable Analyze", "Actions"},
-       .params = "{pivot?, cell?} creates a new sheet with the source records behind a PivotTable value",
+       .notes = "creates a new sheet with the source records behind a PivotTable value",
        .param_specs = {pivot_param(),
                        cell_param()},
        .handler = pivot_show_details,
        .flags = edit},
       {.id = "pivot.list",
        .label = "PivotTables",
-       .params = "{} \u2192 every PivotTable in the workbook",
+       .notes = "\xE2\x86\x92 every PivotTable in the workbook",
        .handler = pivot_list},
       {.id = "pivot.addField",
        .label = "Add Field",
-       .params =
-           "{pivot?, cell?, field, area: rows|columns|values|filters, func?: "
-           "sum|count|average|max|min|product|countNumbers|stdDev|stdDevP|var|varP, name?, position?: index, "
-           "replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true},
@@ -157,7 +132,6 @@ std::vector<CommandDescriptor> pivot_commands() {
        .flags = edit},
       {.id = "pivot.removeField",
        .label = "Remove Field",
-       .params = "{pivot?, cell?, field (or value caption), area?: rows|columns|values|filters, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true, .description = "(or value caption)"},
@@ -167,10 +141,6 @@ std::vector<CommandDescriptor> pivot_commands() {
        .flags = edit},
       {.id = "pivot.moveField",
        .label = "Move Field",
-       .params =
-           "{pivot?, cell?, field (\"\u03a3 Values\" moves the value fields between rows and columns; in "
-           "columns it stays after the last field), from: rows|columns|values|filters, to: "
-           "rows|columns|values|filters, position?: index, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true, .description = "(\"Σ Values\" moves the value fields between rows and columns; in columns it stays after the last field)"},
@@ -183,9 +153,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.valueSettings",
        .label = "Value Field Settings",
        .menu = {"PivotTable Analyze", "Active Field"},
-       .params = "{pivot?, cell?, field: caption or source field, index?: n, func?, name?, showAs?: "
-                 "normal|percentOfGrandTotal|percentOfColumnTotal|percentOfRowTotal|runningTotal|rank, "
-                 "numberFormat?: \"#,##0\" | null, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true, .description = "caption or source field"},
@@ -199,7 +166,6 @@ std::vector<CommandDescriptor> pivot_commands() {
        .flags = edit},
       {.id = "pivot.filter",
        .label = "Filter Items",
-       .params = "{pivot?, cell?, field, selected: [\"East\", ..] | null (all), replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true},
@@ -209,7 +175,6 @@ std::vector<CommandDescriptor> pivot_commands() {
        .flags = edit},
       {.id = "pivot.sort",
        .label = "Sort Field",
-       .params = "{pivot?, cell?, field, order: asc|desc|none, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true},
@@ -220,7 +185,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.group",
        .label = "Group Field",
        .menu = {"PivotTable Analyze", "Group"},
-       .params = "{pivot?, cell?, field, by: years|quarters|months|days|none, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true},
@@ -231,7 +195,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.collapse",
        .label = "Expand/Collapse Field",
        .menu = {"PivotTable Analyze", "Active Field"},
-       .params = "{pivot?, cell?, field, items?: [labels] (default: all), collapse?: true, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "field", .type = ParamType::Text, .required = true},
@@ -243,10 +206,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.layout",
        .label = "PivotTable Layout",
        .menu = {"PivotTable Design", "Layout"},
-       .params =
-           "{pivot?, cell?, layout?: compact|outline|tabular, grandTotalsRows?: bool, grandTotalsCols?: "
-           "bool, "
-           "subtotals?: bool|top|bottom|none, style?: \"PivotStyleLight16\", showHeaders?: bool, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "layout", .type = ParamType::Choice, .choices = {"compact", "outline", "tabular"}, .description = "any letter case", .handler_checks = true},
@@ -261,8 +220,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.grandTotals",
        .label = "Grand Totals",
        .menu = {"PivotTable Design", "Layout"},
-       .params = "{pivot?, cell?, mode?: off|on|rows|columns, rows?: bool, cols?: bool, layout?, "
-                 "grandTotalsRows?, grandTotalsCols?, subtotals?, style?, showHeaders?, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "mode", .type = ParamType::Choice, .choices = {"off", "on", "rows", "columns"}, .description = "any letter case", .handler_checks = true},
@@ -280,9 +237,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.subtotals",
        .label = "Subtotals",
        .menu = {"PivotTable Design", "Layout"},
-       .params =
-           "{pivot?, cell?, mode: none|top|bottom, layout?, grandTotalsRows?, grandTotalsCols?, style?, "
-           "showHeaders?, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "mode", .type = ParamType::Choice, .required = true, .choices = {"none", "top", "bottom"}, .description = "any letter case", .handler_checks = true},
@@ -297,9 +251,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.reportLayout",
        .label = "Report Layout",
        .menu = {"PivotTable Design", "Layout"},
-       .params =
-           "{pivot?, cell?, layout: compact|outline|tabular, grandTotalsRows?, grandTotalsCols?, subtotals?, "
-           "style?, showHeaders?, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "layout", .type = ParamType::Choice, .required = true, .choices = {"compact", "outline", "tabular"}, .description = "any letter case", .handler_checks = true},
@@ -314,8 +265,6 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.style",
        .label = "PivotTable Styles",
        .menu = {"PivotTable Design", "PivotTable Styles"},
-       .params = "{pivot?, cell?, style: \"PivotStyleMedium9\", layout?, grandTotalsRows?, grandTotalsCols?, "
-                 "subtotals?, showHeaders?, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "style", .type = ParamType::Text, .required = true, .description = "e.g. \"PivotStyleMedium9\""},
@@ -331,7 +280,6 @@ std::vector<CommandDescriptor> pivot_commands() {
        .label = "Refresh",
        .menu = {"PivotTable Analyze", "Data"},
        .shortcut = "Alt+F5",
-       .params = "{pivot?, cell?, replace?}",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "replace", .type = ParamType::Boolean}},
@@ -341,15 +289,14 @@ std::vector<CommandDescriptor> pivot_commands() {
        .label = "Refresh All",
        .menu = {"Data", "Queries & Connections"},
        .shortcut = "Cmd+Alt+F5",
-       .params = "{replace?} refreshes every PivotTable \u2192 {refreshed, errors}",
+       .notes = "\xE2\x86\x92 {refreshed, errors}",
        .param_specs = {{.name = "replace", .type = ParamType::Boolean}},
        .handler = refresh_all_pivots,
        .flags = edit},
       {.id = "pivot.changeSource",
        .label = "Change Data Source",
        .menu = {"PivotTable Analyze", "Data"},
-       .params = "{pivot?, cell?, source: \"Sheet1!$A$1:$E$300\" | table name, range? (read when source is "
-                 "absent), replace?} (fields missing from the new source are removed)",
+       .notes = "(fields missing from the new source are removed)",
        .param_specs = {pivot_param(),
                        cell_param(),
                        {.name = "source", .type = ParamType::Text, .required = true, .description = "e.g. \"Sheet1!$A$1:$E$300\" | table name"},
@@ -360,7 +307,7 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.delete",
        .label = "Delete PivotTable",
        .menu = {"PivotTable Analyze", "Actions"},
-       .params = "{pivot?, cell?} clears the report and removes the PivotTable",
+       .notes = "clears the report and removes the PivotTable",
        .param_specs = {pivot_param(),
                        cell_param()},
        .handler = delete_pivot,

@@ -12,8 +12,7 @@ std::vector<CommandDescriptor> print_commands() {
       {.id = "file.exportPdf",
        .label = "Export as PDF",
        .menu = {"File", "Export"},
-       .params = "{path?, sheets?: active|all, range?: \"A1:F40\" (active sheet), fitToPage?: bool} \u2192 {pages, "
-                 "bytes, path} or {pages, bytes, base64} when no path. Honours each sheet's Page Setup.",
+       .notes = "\xE2\x86\x92 {pages, bytes, path} or {pages, bytes, base64} when no path. Honours each sheet's Page Setup.",
        .param_specs = {{.name = "path", .type = ParamType::Path, .path_role = PathRole::Write, .description = "the PDF file to write", .handler_checks = true},
                        {.name = "sheets", .type = ParamType::Choice, .choices = {"active", "all"}, .default_json = "\"active\"", .description = "the active sheet or every sheet", .handler_checks = true},
                        {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print", .handler_checks = true},
@@ -24,8 +23,7 @@ std::vector<CommandDescriptor> print_commands() {
        .label = "Print\u2026",
        .menu = {"File"},
        .shortcut = "Cmd+P",
-       .params = "{path?, sheets?: active|all, range?, fitToPage?: bool, fromPage?, toPage? (1-based, inclusive)} "
-                 "\u2192 {pages, bytes, base64} \u2014 the PDF the UI hands to the system print dialog",
+       .notes = "\xE2\x86\x92 {pages, bytes, base64} \xE2\x80\x94 the PDF the UI hands to the system print dialog",
        .param_specs = {{.name = "path", .type = ParamType::Path, .path_role = PathRole::Write, .description = "the PDF file to write", .handler_checks = true},
                        {.name = "sheets", .type = ParamType::Choice, .choices = {"active", "all"}, .default_json = "\"active\"", .description = "the active sheet or every sheet", .handler_checks = true},
                        {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print", .handler_checks = true},
@@ -37,8 +35,7 @@ std::vector<CommandDescriptor> print_commands() {
       {.id = "file.printPreview",
        .label = "Print Preview",
        .menu = {"File"},
-       .params = "{page? (1-based), sheets?: active|all, range?, fitToPage?} \u2192 {pages, pageList: [{page, sheet, "
-                 "range, rows, columns, scale, paper, orientation, width, height}]}",
+       .notes = "\xE2\x86\x92 {pages, pageList: [{page, sheet, range, rows, columns, scale, paper, orientation, width, height}]}",
        .param_specs = {{.name = "page", .type = ParamType::Integer, .min = 1, .description = "the page to preview, from 1", .handler_checks = true},
                        {.name = "sheets", .type = ParamType::Choice, .choices = {"active", "all"}, .default_json = "\"active\"", .description = "the active sheet or every sheet", .handler_checks = true},
                        {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print", .handler_checks = true},
@@ -47,12 +44,7 @@ std::vector<CommandDescriptor> print_commands() {
       {.id = "pageLayout.pageSetup",
        .label = "Page Setup\u2026",
        .menu = {"Page Layout", "Page Setup"},
-       .params = "{sheet?, orientation?: portrait|landscape, pageOrder?: downThenOver|overThenDown, paper?: "
-                 "Letter|Legal|A4|A3|A5|Tabloid|Executive|Ledger|B5, margins?: {left,right,top,bottom,header,footer} "
-                 "(inches; also accepted as top-level keys), scale?: 10..400, fitWidth?, fitHeight? (pages; 0 = "
-                 "automatic), fitToPage?: bool, centerH?, centerV?, gridlines?, headings?, header?: \"&L&A&RPage &P of "
-                 "&N\", footer?, printArea?: \"A1:F50\" (\"\" clears), titleRows?: \"1:2\", titleCols?: \"A:A\", "
-                 "rowBreaks?: [46, 91], colBreaks?: [\"K\"]} \u2192 the sheet's print settings",
+       .notes = "\xE2\x86\x92 the sheet's print settings",
        .param_specs = {{.name = "sheet", .type = ParamType::Any, .description = "the sheet's index or name; default the active sheet"},
                        {.name = "orientation", .type = ParamType::Choice, .choices = {"portrait", "landscape"}, .handler_checks = true},
                        {.name = "pageOrder", .type = ParamType::Choice, .choices = {"downThenOver", "overThenDown"}, .handler_checks = true},

@@ -14,22 +14,7 @@ std::vector<CommandDescriptor> solver_commands() {
       {.id = "data.solver",
        .label = "Solver\xE2\x80\xA6",
        .menu = {"Data", "Analysis"},
-       .params =
-           "{objective: \"B10\" (formula cell), goal?: max|min|value (default max), value?: number (for goal value), "
-           "variables: \"B2:B4,D1\" (\xE2\x89\xA4" "200 constant cells, same sheet), constraints?: [\"B5 <= 10\", "
-           "\"B2:B4 >= C2:C4\", \"B2 int\", \"B3 bin\", \"B2:B4 dif\" (all different), {lhs: \"B6\", op: \"=\", rhs: 3 "
-           "| \"C6\"}], nonNegative?: bool (default true: variables without a lower bound get 0), method?: "
-           "grg|simplex|evolutionary (default grg), populationSize?: 100, mutationRate?: 0.075, randomSeed?: 0 (a "
-           "fixed seed, so runs repeat), convergence?: 0.0001, generationsWithoutImprovement?: 50, requireBounds?: "
-           "bool (default true: every variable needs both bounds; false searches within \xC2\xB1" "100 of the start) "
-           "(Evolutionary options), keep?: bool (default true; false restores the original values), saveModel?: bool "
-           "(default true: hidden Solver model names and options), maxEvaluations?: 20000 (capped at 200000), "
-           "integerOptimality?: percent (default 0), saved?: bool (solve the sheet's saved model; other params "
-           "override), reports?: [answer|sensitivity|limits] (Sensitivity currently requires a continuous Simplex LP "
-           "model)} \xE2\x86\x92 {status: optimal|converged|cannotImprove|iterationLimit|infeasible|unbounded|notLinear, "
-           "message, objective, values: {cell: value}, original: {cell: value}, model: the model as params, "
-           "evaluations, changed, reports?: [sheet names], sensitivityAvailable?: bool}. No `objective` \xE2\x86\x92 "
-           "{model: the saved model} (the menu opens the dialog).",
+       .notes = "\xE2\x86\x92 {status: optimal|converged|cannotImprove|iterationLimit|infeasible|unbounded|notLinear, message, objective, values: {cell: value}, original: {cell: value}, model: the model as params, evaluations, changed, reports?: [sheet names], sensitivityAvailable?: bool}. No `objective` \xE2\x86\x92 {model: the saved model} (the menu opens the dialog).",
        .param_specs = {{.name = "objective", .type = T::Cell, .description = "the formula cell to optimise", .handler_checks = true},
                        {.name = "goal", .type = T::Text, .default_json = "\"max\"", .description = "max, min or value", .handler_checks = true},
                        {.name = "value", .type = T::Any, .description = "the target of goal value", .handler_checks = true},
@@ -54,13 +39,7 @@ std::vector<CommandDescriptor> solver_commands() {
        .flags = Recordable | Undoable | OpenParams},
       {.id = "data.solverReport",
        .label = "Solver Reports",
-       .params =
-           "{reports: [answer|sensitivity|limits], values?: {cell: number} (the solution; default the variable cells' "
-           "current values), original?: {cell: number} (the values before solving; default `values`), message?: text "
-           "(the result line), model?: data.solver params (default the sheet's saved model, with any data.solver "
-           "params given here over it)} \xE2\x86\x92 {sheets: [names]}. Writes Answer, Sensitivity and Limits reports "
-           "on new sheets before the model's sheet; Sensitivity currently needs continuous Simplex LP, while Limits "
-           "needs Simplex LP or GRG Nonlinear without integer constraints. data.solver's result can be passed as is.",
+       .notes = "\xE2\x86\x92 {sheets: [names]}. Writes Answer, Sensitivity and Limits reports on new sheets before the model's sheet; Sensitivity currently needs continuous Simplex LP, while Limits needs Simplex LP or GRG Nonlinear without integer constraints. data.solver's result can be passed as is.",
        .param_specs = {{.name = "reports", .type = T::Array, .required = true, .handler_checks = true},
                        {.name = "values", .type = T::Object, .handler_checks = true},
                        {.name = "original", .type = T::Object, .handler_checks = true},
@@ -70,12 +49,7 @@ std::vector<CommandDescriptor> solver_commands() {
        .flags = Recordable | Undoable | OpenParams},
       {.id = "data.solverSaveModel",
        .label = "Save Model",
-       .params =
-           "{to: \"H1\" (first cell on the model's sheet), model?: data.solver params (default the sheet's saved "
-           "model), overwrite?: false} \xE2\x86\x92 {range}. Writes objective, variables, constraints and ten Solver "
-           "options (method, non-negative, population size, mutation rate, random seed, require bounds, convergence, "
-           "generations without improvement, maximum evaluations, Integer Optimality percent) into worksheet "
-           "formulas; replacing existing data requires overwrite: true.",
+       .notes = "\xE2\x86\x92 {range}. Writes objective, variables, constraints and ten Solver options (method, non-negative, population size, mutation rate, random seed, require bounds, convergence, generations without improvement, maximum evaluations, Integer Optimality percent) into worksheet formulas; replacing existing data requires overwrite: true.",
        .param_specs = {{.name = "to", .type = T::Cell, .required = true, .handler_checks = true},
                        {.name = "model", .type = T::Object, .handler_checks = true},
                        {.name = "overwrite", .type = T::Boolean, .default_json = "false", .handler_checks = true}},
@@ -83,15 +57,13 @@ std::vector<CommandDescriptor> solver_commands() {
        .flags = Recordable | Undoable},
       {.id = "data.solverLoadModel",
        .label = "Load Model",
-       .params = "{from: \"H1:H6\" (range on the active sheet; one cell reads down)} \xE2\x86\x92 {model}. Reads a "
-                 "complete model written by Save Model and makes it the active sheet's Solver model.",
+       .notes = "\xE2\x86\x92 {model}. Reads a complete model written by Save Model and makes it the active sheet's Solver model.",
        .param_specs = {{.name = "from", .type = T::Range, .required = true, .handler_checks = true}},
        .handler = solver_load_model,
        .flags = Recordable | Undoable},
       {.id = "data.solverReset",
        .label = "Reset All",
-       .params = "{} \xE2\x86\x92 {removed, masked}. Removes the active sheet's Solver model; a workbook-level model "
-                 "is masked only on this sheet.",
+       .notes = "\xE2\x86\x92 {removed, masked}. Removes the active sheet's Solver model; a workbook-level model is masked only on this sheet.",
        .handler = solver_reset,
        .flags = Recordable | Undoable},
   });

@@ -13,19 +13,7 @@ std::vector<CommandDescriptor> forecast_commands() {
       {.id = "data.forecastSheet",
        .label = "Forecast Sheet",
        .menu = {"Data", "Forecast"},
-       .params =
-           "{timeline?: \"A2:A25\", values?: \"B2:B25\" (default: the first two columns of `range`, the selection or "
-           "the current region; a text first cell is the header), end?: timeline value or date text | periods?: n "
-           "(default: a third of the history, at least 1; \xE2\x89\xA4" "10,000 and history \xC3\x97 periods "
-           "\xE2\x89\xA4 500,000; history \xE2\x89\xA4 10,000 rows), forecastStart?: a timeline value or date text on "
-           "the history, before its last point (hindcast: the model is fit to the points before it, the forecast "
-           "columns start there and run over the actuals; default and the last point: forecast after the history), "
-           "confidenceInterval?: bool (default true), confidence?: 0.95 or 95, seasonality?: \"auto\" | 0 (none) | "
-           "2\xE2\x80\x93" "8,760, fillMissing?: interpolate|zeros, aggregate?: "
-           "average|count|counta|max|median|min|sum, statistics?: bool, chart?: line|column} \xE2\x86\x92 {sheet, "
-           "table, chart, history, periods}. Inserts a sheet before the active one: timeline, values, Forecast "
-           "(FORECAST.ETS), Lower/Upper Confidence Bound (FORECAST.ETS.CONFINT), optional FORECAST.ETS.STAT table, "
-           "and a chart.",
+       .notes = "\xE2\x86\x92 {sheet, table, chart, history, periods}. Inserts a sheet before the active one: timeline, values, Forecast (FORECAST.ETS), Lower/Upper Confidence Bound (FORECAST.ETS.CONFINT), optional FORECAST.ETS.STAT table, and a chart.",
        .param_specs = {{.name = "timeline", .type = T::Any, .description = "the timeline range", .handler_checks = true},
                        {.name = "values", .type = T::Any, .description = "the values range", .handler_checks = true},
                        {.name = "range", .type = T::Any, .description = "timeline and values side by side", .handler_checks = true},

@@ -21,7 +21,6 @@ TEST(AnalysisCommandRow, IsListedWithItsSynopsis) {
   EXPECT_EQ(row->menu, (std::vector<std::string_view>{"Data", "Analysis"}));
   EXPECT_TRUE(row->recordable());
   EXPECT_TRUE(row->undoable());
-  EXPECT_EQ(row->params.size(), 2090U);
   EXPECT_FALSE(row->param_specs.empty());
 }
 

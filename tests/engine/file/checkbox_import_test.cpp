@@ -259,7 +259,6 @@ TEST(SheetBackground, SettingRunsThePictureCommandAtA1WithTheMark) {
   }
   commands.push_back({.id = "insert.picture",
                       .label = "Picture",
-                      .params = "{path?, at?, alt?, base64?}",
                       .param_specs = {{.name = "path", .type = ParamType::Path, .path_role = PathRole::Read},
                                       {.name = "at", .type = ParamType::Cell},
                                       {.name = "alt", .type = ParamType::Text},

@@ -342,7 +342,9 @@ TEST_F(Forecast, RegistryRow) {
   EXPECT_EQ(row.label, "Forecast Sheet");
   EXPECT_TRUE(row.recordable());
   EXPECT_TRUE(row.undoable());
-  EXPECT_NE(row.params.find("2\xE2\x80\x93" "8,760"), std::string_view::npos);
+  const ParamSpec* seasonality = find_param_spec(row, "seasonality");
+  ASSERT_NE(seasonality, nullptr);
+  EXPECT_EQ(seasonality->description, "auto, 0 or 2 to 8,760");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ CommandResult<JsonValue> fake_replace(Engine&, const JsonValue& params) {
 TEST_F(SpellingTest, ChangeAllIssuesAMatchCaseReplaceOfEveryOccurrence) {
   std::vector<CommandDescriptor> commands = spelling_commands();
   commands.push_back(
-      {.id = "edit.replace", .label = "Replace", .handler = fake_replace, .flags = Recordable | Undoable});
+      {.id = "edit.replace", .label = "Replace", .handler = fake_replace, .flags = Recordable | Undoable | OpenParams});
   ScopedCommandRegistryOverride registry(commands);
   EXPECT_EQ(run_text("review.changeSpelling", R"({"word": "teh", "to": "the", "all": true})"),
             R"({"replaced":3})");
