@@ -85,8 +85,7 @@ CommandResult<std::vector<std::string>> saved_model_formulas(const SolverModel& 
       }
     }
   }
-  const std::string method = m.method == SolverMethod::SimplexLp ? "2" : m.method == SolverMethod::GrgNonlinear ? "1" : "3";
-  f.push_back("={" + method + "," + (m.non_negative ? "1" : "2") + "," + std::to_string(m.options.population_size) +
+  f.push_back("={" + std::to_string(solver_method_row(m.method).saved_code) + "," + (m.non_negative ? "1" : "2") + "," + std::to_string(m.options.population_size) +
               "," + block_number(m.options.mutation_rate) + "," + std::to_string(m.options.random_seed) + "," +
               (m.options.require_bounds ? "1" : "2") + "," + block_number(m.options.convergence) + "," +
               std::to_string(m.options.generations_without_improvement) + "," + std::to_string(m.max_evaluations) +
@@ -197,7 +196,7 @@ CommandResult<JsonValue> saved_model_params(const std::vector<std::string>& form
       }
       if (numbers.size() < 8) return CommandError::failed(std::string(kBadOptions));
       const double method = std::trunc(numbers[0]);
-      out.set("method", method == 2 ? "simplex" : method == 3 ? "evolutionary" : "grg");
+      out.set("method", std::string(solver_method_of_saved_code(method).id));
       out.set("nonNegative", numbers[1] != 2);
       out.set("populationSize", numbers[2]);
       out.set("mutationRate", numbers[3]);

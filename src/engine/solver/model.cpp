@@ -42,14 +42,30 @@ std::optional<std::string> first_text(const JsonValue& params, std::initializer_
 
 }  // namespace
 
-std::string_view solver_method_name(SolverMethod method) {
-  switch (method) {
-    case SolverMethod::SimplexLp: return "Simplex LP";
-    case SolverMethod::GrgNonlinear: return "GRG Nonlinear";
-    case SolverMethod::Evolutionary: return "Evolutionary";
-  }
-  return "GRG Nonlinear";
+std::span<const SolverMethodRow> solver_method_rows() {
+  static constexpr SolverMethodRow kRows[] = {
+      {SolverMethod::GrgNonlinear, "grg", "GRG Nonlinear", 1},
+      {SolverMethod::SimplexLp, "simplex", "Simplex LP", 2},
+      {SolverMethod::Evolutionary, "evolutionary", "Evolutionary", 3},
+  };
+  return kRows;
 }
+
+const SolverMethodRow& solver_method_row(SolverMethod method) {
+  for (const SolverMethodRow& row : solver_method_rows()) {
+    if (row.method == method) return row;
+  }
+  return solver_method_rows().front();
+}
+
+const SolverMethodRow& solver_method_of_saved_code(double code) {
+  for (const SolverMethodRow& row : solver_method_rows()) {
+    if (row.saved_code == code) return row;
+  }
+  return solver_method_rows().front();
+}
+
+std::string_view solver_method_name(SolverMethod method) { return solver_method_row(method).name; }
 
 std::string_view relation_name(SolverRelation relation) {
   switch (relation) {
@@ -256,10 +272,17 @@ std::optional<SolverGoal> parse_goal_word(const std::string& w) {
   return std::nullopt;
 }
 
+// A method by its id, its name without spaces ("simplexlp") or a word people use for it;
+// `w` is lower case without spaces, underscores or hyphens.
 std::optional<SolverMethod> parse_method_word(const std::string& w) {
-  if (w == "grg" || w == "grgnonlinear" || w == "nonlinear") return SolverMethod::GrgNonlinear;
-  if (w == "simplex" || w == "simplexlp" || w == "lp" || w == "linear") return SolverMethod::SimplexLp;
-  if (w == "evolutionary" || w == "evo" || w == "genetic") return SolverMethod::Evolutionary;
+  for (const SolverMethodRow& row : solver_method_rows()) {
+    std::string name = lower(row.name);
+    std::erase(name, ' ');
+    if (w == row.id || w == name) return row.method;
+  }
+  if (w == "nonlinear") return SolverMethod::GrgNonlinear;
+  if (w == "lp" || w == "linear") return SolverMethod::SimplexLp;
+  if (w == "evo" || w == "genetic") return SolverMethod::Evolutionary;
   return std::nullopt;
 }
 
@@ -377,15 +400,6 @@ std::string_view goal_word(GoalKind kind) {
   return "max";
 }
 
-std::string_view method_word(SolverMethod method) {
-  switch (method) {
-    case SolverMethod::SimplexLp: return "simplex";
-    case SolverMethod::GrgNonlinear: return "grg";
-    case SolverMethod::Evolutionary: return "evolutionary";
-  }
-  return "grg";
-}
-
 }  // namespace
 
 double integer_optimality_percent(double fraction) {
@@ -405,7 +419,7 @@ JsonValue solver_model_params(const model::Workbook& workbook, const SolverModel
   out.set_ordered("goal", std::string(goal_word(model.goal.kind)));
   out.set_ordered("integerOptimality", integer_optimality_percent(model.integer_optimality));
   out.set_ordered("maxEvaluations", model.max_evaluations);
-  out.set_ordered("method", std::string(method_word(model.method)));
+  out.set_ordered("method", std::string(solver_method_row(model.method).id));
   out.set_ordered("mutationRate", model.options.mutation_rate);
   out.set_ordered("nonNegative", model.non_negative);
   out.set_ordered("objective", sheet_text + "!" + model.objective.to_a1());

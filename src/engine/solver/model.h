@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,6 +83,19 @@ struct SolverModel {
 };
 
 // ---- names and codes ----
+// Each method once: the id commands take and answer, the name reports and
+// the dialog show, and the number a saved model stores for it.
+struct SolverMethodRow {
+  SolverMethod method;
+  std::string_view id;    // "grg", "simplex", "evolutionary"
+  std::string_view name;  // "GRG Nonlinear", "Simplex LP", "Evolutionary"
+  int saved_code;         // 1, 2, 3
+};
+// GRG Nonlinear first: the method a new model starts with.
+std::span<const SolverMethodRow> solver_method_rows();
+const SolverMethodRow& solver_method_row(SolverMethod method);
+// The method a saved model's number names; GRG Nonlinear for any other number.
+const SolverMethodRow& solver_method_of_saved_code(double code);
 std::string_view solver_method_name(SolverMethod method);  // "Simplex LP", ...
 std::string_view relation_name(SolverRelation relation);   // "<=", "=", ">=", "int", "bin", "dif"
 // The code a saved model stores for the relation: "1" to "6".

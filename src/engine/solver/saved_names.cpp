@@ -120,7 +120,7 @@ void save_solver_model_names(model::Workbook& workbook, const SolverModel& m) {
   add("tabloom_solver_stall", integer_text(m.options.generations_without_improvement));
   add("tabloom_solver_evals", integer_text(m.max_evaluations));
   add("solver_tol", plain_decimal(m.integer_optimality));
-  add("solver_eng", m.method == SolverMethod::GrgNonlinear ? "1" : m.method == SolverMethod::SimplexLp ? "2" : "3");
+  add("solver_eng", integer_text(solver_method_row(m.method).saved_code));
   add("solver_ssz", integer_text(m.options.population_size));
   add("solver_mrt", plain_decimal(m.options.mutation_rate));
   add("solver_rsd", integer_text(m.options.random_seed));
@@ -178,8 +178,8 @@ std::optional<JsonValue> saved_solver_params(const model::Workbook& workbook, st
     constraints.push_back(std::move(c));
   }
   out.set("constraints", std::move(constraints));
-  const std::string eng = text("solver_eng").value_or("");
-  out.set("method", eng == "2" ? "simplex" : eng == "3" ? "evolutionary" : "grg");
+  const std::optional<double> eng = parse_number_text(text("solver_eng").value_or(""));
+  out.set("method", std::string(solver_method_of_saved_code(eng.value_or(0)).id));
   out.set("variables", text("solver_adj") ? unqualify_reference_text(*text("solver_adj")) : std::string());
   out.set("nonNegative", text("solver_neg").value_or("") != "2");
   static constexpr std::pair<std::string_view, std::string_view> kOptions[] = {

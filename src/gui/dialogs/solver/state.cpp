@@ -5,6 +5,7 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
+#include "engine/solver/model.h"
 #include "engine/solver/saved_names.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
@@ -59,15 +60,31 @@ const std::vector<std::string>& solver_operators() {
 
 bool solver_operator_takes_rhs(std::string_view op) { return op != "int" && op != "bin" && op != "dif"; }
 
-// The first is the one a new model starts with.
+namespace {
+
+std::string_view method_description(engine::solver::SolverMethod method) {
+  switch (method) {
+    case engine::solver::SolverMethod::GrgNonlinear:
+      return "GRG Nonlinear: a local optimum of a smooth model, from the current values.";
+    case engine::solver::SolverMethod::SimplexLp:
+      return "Simplex LP: for linear models; integer, binary, and AllDifferent constraints by branch and bound.";
+    case engine::solver::SolverMethod::Evolutionary:
+      return "Evolutionary: a genetic search for models that aren't smooth; every variable cell needs bounds.";
+  }
+  return {};
+}
+
+}  // namespace
+
+// The engine's methods in its order; the first is the one a new model starts with.
 const std::vector<SolverMethod>& solver_methods() {
-  static const std::vector<SolverMethod> methods = {
-      {"grg", "GRG Nonlinear", "GRG Nonlinear: a local optimum of a smooth model, from the current values."},
-      {"simplex", "Simplex LP",
-       "Simplex LP: for linear models; integer, binary, and AllDifferent constraints by branch and bound."},
-      {"evolutionary", "Evolutionary",
-       "Evolutionary: a genetic search for models that aren't smooth; every variable cell needs bounds."},
-  };
+  static const std::vector<SolverMethod> methods = [] {
+    std::vector<SolverMethod> out;
+    for (const engine::solver::SolverMethodRow& row : engine::solver::solver_method_rows()) {
+      out.push_back({row.id, row.name, method_description(row.method)});
+    }
+    return out;
+  }();
   return methods;
 }
 
