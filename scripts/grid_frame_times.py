@@ -187,6 +187,9 @@ def main():
     try:
         ch = Channel(port, token)
         pid = program_pid(gui)
+        # A fixture this large is read on a worker while the window draws.
+        while ch.call("ui.inspect").get("opening"):
+            time.sleep(0.5)
         ch.call("ui.resize", {"width": width, "height": height})
         ch.call("ui.set", {"animations": False})
         time.sleep(1.0)

@@ -9,14 +9,21 @@ Waits a moment after the first frame so that a build the first frame sets
 off is counted too, then ends the program. Prints a table of the median,
 the least and the most of the runs, and the same as JSON.
 
+With --file, a file large enough to be read on a worker ("opening NAME on a
+worker" in the log) is waited for until it is in the window ("NAME read in
+N ms", whose log time less the start gives when the workbook was shown);
+a file opened before the first frame is shown with it. The command-line
+program's `info` of the same file is timed once for comparison.
+
   scripts/startup_times.py [--build build] [--program PATH] [--runs 5]
                            [--sizes 1920x1080,3840x2160] [--file BOOK.xlsx]
-                           [--after 1.5]
+                           [--after 1.5] [--wait 300]
 
 --program measures another build of the program (a copy of an older one,
 to compare before and after on the same machine back to back).
 """
 import argparse
+import datetime
 import json
 import os
 import re
@@ -29,9 +36,17 @@ import time
 
 FIRST = re.compile(r"first frame painted (\d+) ms after start")
 BUILT = re.compile(r"interface fonts built.* in (\d+) ms, (\d+)x(\d+) texture")
+ON_WORKER = re.compile(r"opening .+ on a worker")
+READ = re.compile(r"^(\S+) .*: .+ read in (\d+) ms, in the window", re.M)
 
 
-def one_run(program, size, book, after):
+def log_time(text):
+    """Seconds since 1970 of a log line's time ("2026-03-05T07:04:09.042Z")."""
+    return datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M:%S.%fZ").replace(
+        tzinfo=datetime.timezone.utc).timestamp()
+
+
+def one_run(program, size, book, after, wait):
     state = tempfile.mkdtemp(prefix="yxo-start-")
     log_path = os.path.join(state, "stderr.txt")
     env = dict(os.environ, XDG_STATE_HOME=state, XDG_CONFIG_HOME=state)
@@ -41,9 +56,12 @@ def one_run(program, size, book, after):
     if book:
         args.append(book)
     with open(log_path, "w") as log:
+        started = time.time()
         proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
     first = None
-    deadline = time.time() + 60
+    shown = None
+    read_ms = None
+    deadline = time.time() + max(60, wait)
     seen_at = None
     while time.time() < deadline:
         time.sleep(0.05)
@@ -53,7 +71,16 @@ def one_run(program, size, book, after):
         if m and seen_at is None:
             first = int(m.group(1))
             seen_at = time.time()
-        if seen_at is not None and time.time() - seen_at >= after:
+        # The workbook: shown with the first frame, or once its worker has read it.
+        if book is not None and shown is None:
+            if ON_WORKER.search(text) is None:
+                shown = first
+            elif READ.search(text):
+                r = READ.search(text)
+                read_ms = int(r.group(2))
+                shown = round(1000 * (log_time(r.group(1)) - started))
+        waiting_for_book = book is not None and shown is None
+        if seen_at is not None and time.time() - seen_at >= after and not waiting_for_book:
             break
         if proc.poll() is not None:
             break
@@ -70,7 +97,15 @@ def one_run(program, size, book, after):
         text = f.read()
     builds = [(int(a), "%sx%s" % (w, h)) for a, w, h in BUILT.findall(text)]
     return {"firstFrameMs": first, "atlasBuildsMs": [b[0] for b in builds],
-            "textures": sorted(set(b[1] for b in builds))}
+            "textures": sorted(set(b[1] for b in builds)), "workbookShownMs": shown, "readMs": read_ms}
+
+
+def cli_info_ms(build, book):
+    """Wall time of the command-line program's `info` of the file."""
+    cli = os.path.join(os.path.abspath(build), "apps", "yxo-sheets-cli", "yxo-sheets-cli")
+    began = time.time()
+    subprocess.run([cli, "info", book], check=True, capture_output=True)
+    return round(1000 * (time.time() - began))
 
 
 def summary(values):
@@ -88,35 +123,41 @@ def main():
     ap.add_argument("--sizes", default="1920x1080,3840x2160")
     ap.add_argument("--file")
     ap.add_argument("--after", type=float, default=1.5)
+    ap.add_argument("--wait", type=float, default=300)
     args = ap.parse_args()
     program = args.program or os.path.join(os.path.abspath(args.build), "apps", "yxo-sheets", "yxo-sheets")
     book = os.path.abspath(args.file) if args.file else None
     results = {}
     for size in args.sizes.split(","):
-        runs = [one_run(program, size, book, args.after) for _ in range(args.runs)]
+        runs = [one_run(program, size, book, args.after, args.wait) for _ in range(args.runs)]
         results[size] = {
             "runs": runs,
             "firstFrameMs": summary([r["firstFrameMs"] for r in runs]),
+            "workbookShownMs": summary([r["workbookShownMs"] for r in runs]),
+            "readMs": summary([r["readMs"] for r in runs]),
             "atlasBuilds": summary([len(r["atlasBuildsMs"]) for r in runs]),
             "atlasMsTotal": summary([sum(r["atlasBuildsMs"]) for r in runs]),
         }
+    info_ms = cli_info_ms(args.build, book) if book else None
     try:
         load = os.getloadavg()[0]
     except OSError:
         load = float("nan")
     print("program: %s" % program)
     print("book: %s" % (book or "empty"))
+    if info_ms is not None:
+        print("command-line info of the book: %d ms" % info_ms)
     print("load average at the end: %.1f" % load)
-    print("%-11s %5s | %22s | %13s | %22s" % ("screen", "runs", "first frame med/min/max", "atlas builds",
-                                               "atlas ms med/min/max"))
+    print("%-11s %5s | %22s | %13s | %22s | %22s" % ("screen", "runs", "first frame med/min/max", "atlas builds",
+                                                     "atlas ms med/min/max", "book shown med/min/max"))
     for size, r in results.items():
         def trio(s):
             return "-" if s is None else "%6.0f/%6.0f/%6.0f" % (s["median"], s["min"], s["max"])
         builds = r["atlasBuilds"]
-        print("%-11s %5d | %22s | %13s | %22s" % (size, len(r["runs"]), trio(r["firstFrameMs"]),
-                                                 "-" if builds is None else "%g" % builds["median"],
-                                                 trio(r["atlasMsTotal"])))
-    print(json.dumps({"program": program, "book": book, "load": load, "results": results}))
+        print("%-11s %5d | %22s | %13s | %22s | %22s" % (size, len(r["runs"]), trio(r["firstFrameMs"]),
+                                                        "-" if builds is None else "%g" % builds["median"],
+                                                        trio(r["atlasMsTotal"]), trio(r["workbookShownMs"])))
+    print(json.dumps({"program": program, "book": book, "load": load, "cliInfoMs": info_ms, "results": results}))
     return 0
 
 

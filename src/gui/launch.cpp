@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/open_job.h"
 #include "gui/app/internal/settings.h"
 #include "gui/chrome/internal/startup_helpers.h"
 #include "gui/internal/accessibility_layer.h"
@@ -183,6 +185,14 @@ int app_main(int argc, char** argv) {
   stop_print_workers();
   core::Status saved = save_settings(app, settings);
   if (!saved.ok()) log_line("settings not saved: " + saved.error(), LogLevel::Warn);
+  if (open_workers_running()) {
+    // A workbook file whose open was cancelled (or the window closed) may
+    // still be read by its worker; what it reads is thrown away, so the
+    // program ends without waiting for it.
+    log_line("ending while an abandoned open still reads its file");
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/executor.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/open_job.h"
 #include "gui/app/internal/shortcuts.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
@@ -115,6 +116,7 @@ void GuiApp::begin_frame(double now_ms) {
   update_visuals();
   poll_background_jobs(*this);
   poll_long_run(*this);
+  poll_open_job(*this);
   control_pump(now_ms);
   open_queued_workbooks();
   // The window always shows a workbook.

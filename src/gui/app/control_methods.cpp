@@ -13,6 +13,7 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/open_job.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
@@ -895,6 +896,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("pane", app.panes.open_pane ? JsonValue(*app.panes.open_pane) : JsonValue());
   r.set("paneError", app.panes.pane_error ? JsonValue(*app.panes.pane_error) : JsonValue());
   r.set("longRun", long_run_report(app));
+  r.set("opening", open_job_report(app));
   r.set("quickAnalysis", quick_analysis::quick_analysis_report(app));
   r.set("pageLayout", page_layout::page_layout_report(app));
   if (app.editing.argument_tip && app.editing.cell_editor) {

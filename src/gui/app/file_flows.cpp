@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/open_job.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/internal/params.h"
 #include "gui/internal/workbook_payloads.h"
@@ -99,6 +100,9 @@ void GuiApp::open_workbook_payload(const std::string& path) {
   JsonValue params = JsonValue::object();
   params.set("csvAsText", ui_state.csv_as_text);
   params.set("path", path);
+  // A large file is read on a worker while the window shows its progress;
+  // an open text-box edit is stored first, as the in-place open does.
+  if (!editing.text_box_edit && opens_on_worker(path) && start_open_job(*this, params, params, path)) return;
   open_workbook_with(params, params, path);
 }
 
@@ -116,7 +120,11 @@ void GuiApp::open_queued_workbooks() {
 
 void GuiApp::open_workbook_with(const JsonValue& params, const JsonValue& password_params,
                                 const std::optional<std::string>& path) {
-  engine::CommandResult<JsonValue> done = run_action("file.open", params);
+  finish_workbook_open(run_action("file.open", params), password_params, path);
+}
+
+void GuiApp::finish_workbook_open(const engine::CommandResult<JsonValue>& done, const JsonValue& password_params,
+                                  const std::optional<std::string>& path) {
   if (!done.ok() && done.error().text().find(kPasswordNeeded) != std::string::npos) {
     // Bytes without a path come from a host whose File view may be open.
     if (!path) file_host.backstage.reset();

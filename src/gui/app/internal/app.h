@@ -39,6 +39,7 @@ namespace tabloom::gui {
 class ControlQueue;
 class DesktopThemeChannel;
 struct LongRun;
+struct OpenJob;
 struct PendingControlRequest;
 namespace grid {
 struct GridState;
@@ -492,6 +493,8 @@ class GuiApp {
   std::optional<DialogState> dialog;
   // A dialog's long command running on a worker (dialogs/host/long_run.h).
   std::shared_ptr<LongRun> long_run;
+  // A large workbook file being read on a worker (app/internal/open_job.h).
+  std::shared_ptr<OpenJob> open_job;
   // What the frame asks of the window.
   WindowRequests window;
   // The grid's state between frames: line tables, its caches, the last
@@ -636,6 +639,10 @@ class GuiApp {
   // "file.open" with `params`; a password prompt gets `password_params`.
   void open_workbook_with(const core::json::JsonValue& params, const core::json::JsonValue& password_params,
                           const std::optional<std::string>& path);
+  // What an open's answer leads to: the password prompt, the message box
+  // saying why it failed, or the recent list and the open's notes.
+  void finish_workbook_open(const engine::CommandResult<core::json::JsonValue>& done,
+                            const core::json::JsonValue& password_params, const std::optional<std::string>& path);
   void after_workbook_opened(const std::optional<std::string>& path, const core::json::JsonValue& result);
   void show_open_notes(const core::json::JsonValue& result);
   // The "warnings" of a "file.exportPdf" or "file.print" result (`printed`)

@@ -360,6 +360,7 @@ void draw_frame_parts(GuiApp& app) {
     app.chrome.ribbon.popups.clear();
     draw_file_view(app);
     draw_dialog(app);
+    draw_open_progress(app);
     show_message_box(app);
     show_toast(app, app.clock.frame_started_at);
     return;
@@ -388,6 +389,7 @@ void draw_frame_parts(GuiApp& app) {
   draw_name_box_list(app);
   draw_grid_popups(app);
   draw_dialog(app);
+  draw_open_progress(app);
   show_message_box(app);
   show_toast(app, app.clock.frame_started_at);
 }

@@ -17,5 +17,7 @@ inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dej
 void apply_toolkit_visuals(bool dark);
 // Records the grid's rectangles in the app and draws everything.
 void draw_frame(GuiApp& app);
+// While a workbook file is read on a worker: its progress window and Cancel.
+void draw_open_progress(GuiApp& app);
 
 }  // namespace tabloom::gui

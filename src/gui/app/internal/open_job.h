@@ -1,0 +1,62 @@
+// Opening a large workbook file on a worker, so that the window shows
+// first, keeps drawing and offers Cancel while the file is read. The worker
+// runs the engine's file.open over a copy of the engine; once it has ended
+// the copy becomes the application's engine (or, when the workbook was
+// changed meanwhile, the opened document joins it), as a frame begins.
+// Small files open in place: they are read before a progress window could
+// be seen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/json.h"
+#include "gui/internal/rect.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// Files of fewer bytes open in place.
+inline constexpr std::uint64_t kOpenInPlaceBytes = std::uint64_t{1} << 20;
+
+// Whether the file at `path` is large enough to open on a worker (a path
+// whose size cannot be read opens in place, which reports why).
+bool opens_on_worker(const std::string& path);
+
+// Starts "file.open" with `params` on a worker; `password_params` go to the
+// password prompt when the file needs one. False when another open is under
+// way (the caller then opens in place).
+bool start_open_job(GuiApp& app, const core::json::JsonValue& params, const core::json::JsonValue& password_params,
+                    const std::string& path);
+
+bool open_job_active(const GuiApp& app);
+
+// What the progress window shows.
+struct OpenJobProgress {
+  std::string name;  // the file's name
+  double started_at_ms = 0;
+};
+std::optional<OpenJobProgress> open_job_progress(const GuiApp& app);
+
+// Cancel: the window goes on with the workbook it had, says so, and the
+// file's contents are dropped when the worker ends.
+void cancel_open_job(GuiApp& app);
+
+// At the start of a frame: an open that ended is taken in; while one runs,
+// another frame is asked for.
+void poll_open_job(GuiApp& app);
+
+// Where the progress window's bar and Cancel were last drawn, for the control channel.
+void note_open_job_drawn(GuiApp& app, Rect bar, Rect cancel);
+
+// The open as the control channel reports it: null when none.
+core::json::JsonValue open_job_report(const GuiApp& app);
+
+// Workers of cancelled or abandoned opens still reading: the program ends
+// without waiting for them (what they read is thrown away).
+bool open_workers_running();
+
+}  // namespace tabloom::gui

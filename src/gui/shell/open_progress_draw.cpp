@@ -1,0 +1,70 @@
+// The progress window of a workbook file being read on a worker: the file's
+// name, a bar that moves while the reader works (it does not say how far it
+// is) and Cancel.
+#include <imgui.h>
+
+#include <cmath>
+#include <string>
+
+#include "gui/app/internal/app.h"
+#include "gui/app/internal/open_job.h"
+#include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/ui_text.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+constexpr float kWindowWidth = 360.0f;
+constexpr float kBarHeight = 8.0f;
+constexpr double kSweepMs = 1600.0;  // one pass of the moving block across the bar
+constexpr float kBlockShare = 0.3f;  // the block's width, as a share of the bar's
+
+// The bar: its track, and a block sweeping across it by the clock. Returns where it was drawn.
+Rect draw_sweeping_bar(double elapsed_ms) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(width, kBarHeight));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(at, ImVec2(at.x + width, at.y + kBarHeight), ImGui::GetColorU32(ImGuiCol_FrameBg),
+                    kBarHeight / 2);
+  const float phase = static_cast<float>(std::fmod(elapsed_ms < 0 ? 0.0 : elapsed_ms, kSweepMs) / kSweepMs);
+  const float block = width * kBlockShare;
+  // From wholly left of the track to wholly right of it, clipped to the track.
+  const float left = at.x - block + phase * (width + block);
+  dl->PushClipRect(at, ImVec2(at.x + width, at.y + kBarHeight), true);
+  dl->AddRectFilled(ImVec2(left, at.y), ImVec2(left + block, at.y + kBarHeight),
+                    ImGui::GetColorU32(ImGuiCol_PlotHistogram), kBarHeight / 2);
+  dl->PopClipRect();
+  return Rect{at.x, at.y, width, kBarHeight};
+}
+
+}  // namespace
+
+void draw_open_progress(GuiApp& app) {
+  const std::optional<OpenJobProgress> p = open_job_progress(app);
+  if (!p) return;
+  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(kWindowWidth, 0));
+  ImGui::SetNextWindowFocus();
+  const i18n::TextScreen screen("Opening");
+  const std::string title = ui::window_title(ui::tr("Open"), "open_job");
+  ImGui::Begin(title.c_str(), nullptr,
+               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
+  ui::draw_window_title(ui::tr("Open"), false);
+  ui::label(ui::as_is(p->name, ui::AsIs::FileName));
+  const Rect bar = draw_sweeping_bar(app.clock.frame_started_at - p->started_at_ms);
+  if (ui::button(ui::tr("Cancel"), "open_job.cancel")) {
+    cancel_open_job(app);
+  } else if (!ImGui::IsWindowAppearing()) {
+    // Where it is drawn once placed: the toolkit measures a new window in
+    // its first frame and places it in the next.
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    note_open_job_drawn(app, bar, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
+  }
+  ImGui::End();
+}
+
+}  // namespace tabloom::gui

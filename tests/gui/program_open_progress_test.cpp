@@ -1,0 +1,180 @@
+// The real program under Xvfb started with a workbook file large enough to
+// take seconds to read: the window draws first, with the open's progress
+// and Cancel, and the workbook's cells only once it is read; Cancel leaves
+// the empty book and a program that goes on answering, and quitting does
+// not wait for the abandoned read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "core/json.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+// Rows of the generated file: enough to be read for well over a second
+// under test, while the window has long drawn its first frame.
+constexpr int kRows = 800000;
+
+// "Item 1,1.25,3,Widget,0.5" and on: five columns of text and numbers.
+std::string write_large_csv(const test::ScratchDir& dir) {
+  const std::string path = dir.str("large.csv");
+  std::ofstream out(path, std::ios::binary);
+  std::string chunk;
+  for (int i = 1; i <= kRows; ++i) {
+    chunk += "Item " + std::to_string(i) + "," + std::to_string(i) + ".25," + std::to_string(i * 3) + ",Widget,0.5\n";
+    if (chunk.size() > (1u << 20)) {
+      out << chunk;
+      chunk.clear();
+    }
+  }
+  out << chunk;
+  return path;
+}
+
+JsonValue opening_of(const JsonValue& report) {
+  const JsonValue* o = report.find("opening");
+  return o != nullptr ? *o : JsonValue();
+}
+
+// The report once the progress window has drawn its bar and Cancel (up to
+// 30 s); null when the open ended first or never showed.
+JsonValue wait_progress_drawn(mcp::ControlClient& client) {
+  for (int waited = 0; waited < 30000; waited += 20) {
+    core::Result<JsonValue> r = client.call("ui.inspect", JsonValue::object());
+    if (!r.ok()) return JsonValue();
+    const JsonValue o = opening_of(r.value());
+    if (o.is_object() && o.find("bar") != nullptr && o.find("cancel") != nullptr) return r.value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return JsonValue();
+}
+
+// Frames run until no open is under way (up to `ms`); false when one still is.
+bool wait_open_ended(mcp::ControlClient& client, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    core::Result<JsonValue> r = client.call("ui.inspect", JsonValue::object());
+    if (!r.ok()) return false;
+    if (opening_of(r.value()).is_null()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The texts the grid drew over A1:A2 in its last frame.
+std::vector<std::string> grid_texts(mcp::ControlClient& client) {
+  std::vector<std::string> out;
+  const JsonValue r = test::control_call(client, "ui.inspect", R"({"range":"A1:A2"})");
+  const JsonValue* view = r.find("sheetView");
+  const JsonValue* list = view != nullptr ? view->find("displayList") : nullptr;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const JsonValue& s : list->items()) {
+    if (const JsonValue* t = s.find("text"); t != nullptr && t->is_string()) out.push_back(t->as_string());
+  }
+  return out;
+}
+
+bool contains(const std::vector<std::string>& texts, std::string_view text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The texts drawn on one screen since the last ask.
+std::vector<std::string> screen_texts(mcp::ControlClient& client, std::string_view screen) {
+  std::vector<std::string> out;
+  const JsonValue r = test::control_call(client, "ui.drawnTexts");
+  const JsonValue* texts = r.find("texts");
+  if (texts == nullptr || !texts->is_array()) return out;
+  for (const JsonValue& t : texts->items()) {
+    const JsonValue* s = t.find("screen");
+    if (s != nullptr && s->as_string() == screen) out.push_back(t.find("text")->as_string());
+  }
+  return out;
+}
+
+std::string a1_value(mcp::ControlClient& client) {
+  const JsonValue r = test::control_call(client, "cell.get", R"({"cell":"A1"})");
+  const JsonValue* v = r.find("value");
+  return v != nullptr && v->is_string() ? v->as_string() : std::string();
+}
+
+TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyBook) {
+  test::ScratchDir dir("open-progress-cancel");
+  const std::string file = write_large_csv(dir);
+  test::StartedProgram started = test::start_program(dir, {file});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::control_call(client, "ui.drawnTexts", R"({"record":true})");
+
+  const JsonValue shown = wait_progress_drawn(client);
+  ASSERT_TRUE(shown.is_object()) << "no progress window while the file is read\n" << started.program->log();
+  // Cancel at once, clicked where it was drawn; what was drawn until then is checked after.
+  const JsonValue opening = opening_of(shown);
+  EXPECT_EQ(opening.find("name")->as_string(), "large.csv");
+  const std::vector<JsonValue>& rect = opening.find("cancel")->items();
+  ASSERT_EQ(rect.size(), 4u);
+  const double x = rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2;
+  const double y = rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2;
+  (void)test::control_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+  // The window was up and drawing while the file was read: the progress
+  // over the grid of the empty book, not yet the file's cells.
+  ASSERT_TRUE(shown.find("grid") != nullptr && shown.find("grid")->is_array());
+  const std::vector<std::string> progress = screen_texts(client, "Opening");
+  EXPECT_TRUE(contains(progress, "large.csv")) << "the file's name over the bar";
+  EXPECT_TRUE(contains(progress, "Cancel"));
+  ASSERT_TRUE(wait_open_ended(client, 5000)) << "Cancel ends the open at once, not when the read ends";
+  EXPECT_FALSE(contains(grid_texts(client), "Item 1"));
+  EXPECT_EQ(a1_value(client), "");
+  test::wait_frames(client, 2);
+  const std::vector<std::string> toast = screen_texts(client, "Toast");
+  EXPECT_TRUE(contains(toast, "large.csv: the open was cancelled; the file was not opened."))
+      << started.program->log();
+
+  // The empty book stays, and the program goes on answering and editing.
+  (void)test::control_call(client, "cell.set", R"({"cell":"A1","input":"kept"})");
+  EXPECT_EQ(a1_value(client), "kept");
+  const JsonValue doc = test::control_call(client, "document.inspect");
+  ASSERT_TRUE(doc.find("title") != nullptr) << core::json::to_string(doc);
+  EXPECT_EQ(doc.find("title")->as_string(), "Book1");
+  EXPECT_EQ(started.program->log().find("large.csv read in"), std::string::npos)
+      << "the cancelled read is never taken in";
+
+  // Quitting does not wait for the read still under way.
+  (void)client.call("app.quit", JsonValue::object());
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+TEST(ProgramOpenProgress, ALargeFileOpenedOnTheWorkerDrawsItsCells) {
+  test::ScratchDir dir("open-progress-cells");
+  const std::string file = write_large_csv(dir);
+  test::StartedProgram started = test::start_program(dir, {file});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+
+  ASSERT_TRUE(wait_progress_drawn(client).is_object()) << started.program->log();
+  EXPECT_FALSE(contains(grid_texts(client), "Item 1")) << "the cells come after the progress";
+  ASSERT_TRUE(wait_open_ended(client, 120000)) << started.program->log();
+  test::wait_frames(client, 2);
+  EXPECT_EQ(a1_value(client), "Item 1");
+  const std::vector<std::string> cells = grid_texts(client);
+  EXPECT_TRUE(contains(cells, "Item 1"));
+  EXPECT_TRUE(contains(cells, "Item 2"));
+  // The opened book took the empty one's place.
+  const JsonValue doc = test::control_call(client, "document.inspect");
+  EXPECT_EQ(doc.find("title")->as_string(), "large.csv");
+  const std::string log = started.program->log();
+  EXPECT_LT(log.find("first frame painted"), log.find("large.csv read in")) << log;
+
+  (void)client.call("app.quit", JsonValue::object());
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace tabloom::gui
