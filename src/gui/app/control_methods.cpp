@@ -946,6 +946,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   perf.set("gridMs", app.clock.sheet_view_ms);
   perf.set("framesDrawn", app.clock.frames_drawn);
   perf.set("idleFramesSkipped", app.clock.idle_frames_skipped);
+  perf.set("opaqueRuns", app.clock.opaque_runs);
   r.set("perf", std::move(perf));
   JsonValue scroll = JsonValue::array();
   const auto [scroll_x, scroll_y] = app.active_sheet_scroll();

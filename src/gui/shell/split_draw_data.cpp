@@ -6,6 +6,20 @@
 
 namespace tabloom::gui {
 
+void borrow_buffers(ImDrawList& part, const ImDrawList& list, unsigned vertex_offset) {
+  part.VtxBuffer.Data = list.VtxBuffer.Data + vertex_offset;
+  part.VtxBuffer.Size = part.VtxBuffer.Capacity = list.VtxBuffer.Size - static_cast<int>(vertex_offset);
+  part.IdxBuffer.Data = list.IdxBuffer.Data;
+  part.IdxBuffer.Size = part.IdxBuffer.Capacity = list.IdxBuffer.Size;
+}
+
+void release_borrowed_buffers(ImDrawList& part) {
+  part.VtxBuffer.Data = nullptr;
+  part.VtxBuffer.Size = part.VtxBuffer.Capacity = 0;
+  part.IdxBuffer.Data = nullptr;
+  part.IdxBuffer.Size = part.IdxBuffer.Capacity = 0;
+}
+
 SplitDrawData::SplitDrawData(ImDrawData* data) : original_(data) {
   bool offsets = false;
   for (int l = 0; l < data->CmdListsCount && !offsets; ++l)
@@ -21,11 +35,7 @@ SplitDrawData::SplitDrawData(ImDrawData* data) : original_(data) {
         parts_.push_back(std::make_unique<ImDrawList>(list->_Data));
         part = parts_.back().get();
         part->Flags = list->Flags;
-        // Borrowed: its vertices from the offset on, all of its indices.
-        part->VtxBuffer.Data = list->VtxBuffer.Data + offset;
-        part->VtxBuffer.Size = part->VtxBuffer.Capacity = list->VtxBuffer.Size - static_cast<int>(offset);
-        part->IdxBuffer.Data = list->IdxBuffer.Data;
-        part->IdxBuffer.Size = part->IdxBuffer.Capacity = list->IdxBuffer.Size;
+        borrow_buffers(*part, *list, offset);
         pointers_.push_back(part);
       }
       ImDrawCmd moved = c;
@@ -39,13 +49,8 @@ SplitDrawData::SplitDrawData(ImDrawData* data) : original_(data) {
 }
 
 SplitDrawData::~SplitDrawData() {
-  // The borrowed buffers go back untouched; only the commands were the parts' own.
-  for (const std::unique_ptr<ImDrawList>& part : parts_) {
-    part->VtxBuffer.Data = nullptr;
-    part->VtxBuffer.Size = part->VtxBuffer.Capacity = 0;
-    part->IdxBuffer.Data = nullptr;
-    part->IdxBuffer.Size = part->IdxBuffer.Capacity = 0;
-  }
+  // Only the commands were the parts' own.
+  for (const std::unique_ptr<ImDrawList>& part : parts_) release_borrowed_buffers(*part);
 }
 
 ImDrawData* SplitDrawData::get() { return split_ ? split_.get() : original_; }

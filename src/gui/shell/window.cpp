@@ -31,6 +31,7 @@
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/sdl_touch.h"
+#include "gui/shell/internal/opaque_fills.h"
 #include "gui/shell/internal/split_draw_data.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/x11_clipboard.h"
@@ -671,6 +672,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_PushEvent(&e);
   });
 
+  const bool opaque_fills = platform::env_var(kOpaqueFillsVariable) != std::optional<std::string>("off");
   const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
   bool first_frame = true;  // no frame drawn yet
   bool wants_frame = true;
@@ -800,10 +802,18 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       app.display.shadowed_popups.clear();
       for (const auto& f : shadowed.frames())
         app.display.shadowed_popups.push_back(Rect{f[0], f[1], f[2], f[3]});
+      // Large opaque fills are drawn unblended, unless asked not to (to compare pictures).
+      std::optional<OpaqueFills> opaque;
+      if (opaque_fills) {
+        const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+        opaque.emplace(shadowed.get(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+      }
+      ImDrawData* drawn = opaque ? opaque->get() : shadowed.get();
+      app.clock.opaque_runs = opaque ? static_cast<std::uint64_t>(opaque->opaque_runs()) : 0;
       if (w.modern)
-        ImGui_ImplOpenGL3_RenderDrawData(shadowed.get());
+        ImGui_ImplOpenGL3_RenderDrawData(drawn);
       else
-        ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(shadowed.get()).get());
+        ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(drawn).get());
       if (app.clock.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.
         glFinish();

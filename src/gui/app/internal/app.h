@@ -342,6 +342,8 @@ struct FrameClock {
   double frame_started_at = 0;
   // Engine commands the interface has run, counted for the idle-frame check.
   std::uint64_t engine_commands_run = 0;
+  // The large opaque fills the last drawn frame drew unblended.
+  std::uint64_t opaque_runs = 0;
 };
 
 // What the window system and the toolkit last reported, and what the

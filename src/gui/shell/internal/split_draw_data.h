@@ -14,6 +14,12 @@ struct ImDrawList;
 
 namespace tabloom::gui {
 
+// Gives `part` the vertices of `list` from `vertex_offset` on and all of its
+// indices without copying them; release_borrowed_buffers hands them back
+// untouched, and must be called before `part` is destroyed.
+void borrow_buffers(ImDrawList& part, const ImDrawList& list, unsigned vertex_offset);
+void release_borrowed_buffers(ImDrawList& part);
+
 class SplitDrawData {
  public:
   // Borrows `data` and its lists, which must outlive this object.

@@ -1,0 +1,55 @@
+// The frame's draw data with its large opaque fills drawn without blending.
+// The toolkit draws everything blended, so a software rasteriser reads back
+// and mixes every pixel of the window's and the grid's backgrounds each
+// frame; an opaque fill drawn unblended is written straight, and lets such a
+// rasteriser drop what was drawn under it before shading it. A fill counts
+// as opaque when it is untextured (the atlas's white pixel) and its vertex
+// colours are fully opaque, so the picture is the same to the bit. Small
+// fills stay blended: switching costs more than they would save. The
+// toolkit's header stays in the shell's sources.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+struct ImDrawCmd;
+struct ImDrawData;
+struct ImDrawList;
+
+namespace tabloom::gui {
+
+// Set to "off", every fill is drawn blended as the toolkit draws it (to
+// compare the pictures).
+inline constexpr const char* kOpaqueFillsVariable = "TABLOOM_OPAQUE_FILLS";
+
+// Opaque runs of fewer square points than this stay blended.
+inline constexpr float kOpaqueRunMinArea = 64.0f * 64.0f;
+
+// The commands put before an opaque run and after it.
+void blending_off(const ImDrawList* list, const ImDrawCmd* cmd);
+void blending_on(const ImDrawList* list, const ImDrawCmd* cmd);
+
+class OpaqueFills {
+ public:
+  // Borrows `data` and its lists, which must outlive this object. An
+  // untextured fill is one drawn with `font_texture` at its white pixel
+  // (`white_u`, `white_v`).
+  OpaqueFills(ImDrawData* data, void* font_texture, float white_u, float white_v);
+  ~OpaqueFills();
+  OpaqueFills(const OpaqueFills&) = delete;
+  OpaqueFills& operator=(const OpaqueFills&) = delete;
+
+  // The draw data to render: the original when it holds no large opaque run.
+  ImDrawData* get();
+  // How many runs are drawn unblended.
+  int opaque_runs() const { return runs_; }
+
+ private:
+  ImDrawData* original_;
+  std::unique_ptr<ImDrawData> data_;
+  std::vector<std::unique_ptr<ImDrawList>> lists_;
+  std::vector<ImDrawList*> pointers_;
+  int runs_ = 0;
+};
+
+}  // namespace tabloom::gui

@@ -1,0 +1,118 @@
+// The frame's large opaque untextured fills drawn unblended: the same
+// triangles in the same order, blending off exactly around the large
+// opaque fills and back on before each list ends.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <vector>
+
+#include "gui/shell/internal/opaque_fills.h"
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui {
+namespace {
+
+struct FillTriangle {
+  float x[3];
+  float y[3];
+  bool blended = true;
+  bool operator==(const FillTriangle&) const = default;
+};
+
+// The triangles as a renderer draws them, with whether blending is on,
+// replaying the commands' callbacks; `ends_blended` says every list ended
+// with blending on.
+std::vector<FillTriangle> replay(const ImDrawData& data, bool& ends_blended) {
+  std::vector<FillTriangle> out;
+  ends_blended = true;
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    bool blended = true;
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      if (c.UserCallback == &blending_off) blended = false;
+      if (c.UserCallback == &blending_on) blended = true;
+      if (c.UserCallback != nullptr) continue;
+      for (unsigned i = 0; i + 2 < c.ElemCount; i += 3) {
+        FillTriangle t{};
+        t.blended = blended;
+        for (int k = 0; k < 3; ++k) {
+          const ImDrawVert& v = list.VtxBuffer[static_cast<int>(c.VtxOffset + list.IdxBuffer[static_cast<int>(c.IdxOffset + i) + k])];
+          t.x[k] = v.pos.x;
+          t.y[k] = v.pos.y;
+        }
+        out.push_back(t);
+      }
+    }
+    ends_blended = ends_blended && blended;
+  }
+  return out;
+}
+
+bool inside(const FillTriangle& t, float x0, float y0, float x1, float y1) {
+  for (int k = 0; k < 3; ++k) {
+    if (t.x[k] < x0 || t.x[k] > x1 || t.y[k] < y0 || t.y[k] > y1) return false;
+  }
+  return true;
+}
+
+TEST(OpaqueFills, OnlyLargeOpaqueUntexturedFillsAreDrawnUnblended) {
+  struct Fill {
+    const char* what;
+    float x, y, w, h;
+    ImU32 colour;
+    bool unblended;
+  };
+  const Fill fills[] = {
+      {"a large opaque fill", 100, 100, 300, 200, IM_COL32(250, 250, 250, 255), true},
+      {"a small opaque fill", 500, 100, 20, 20, IM_COL32(20, 40, 200, 255), false},
+      {"a large translucent fill", 600, 100, 300, 200, IM_COL32(20, 40, 200, 254), false},
+      {"a second large opaque fill", 100, 400, 400, 300, IM_COL32(10, 10, 10, 255), true},
+  };
+  HeadlessToolkit toolkit(1600, 1000, false);
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    for (const Fill& f : fills) {
+      list->AddRectFilled(ImVec2(f.x, f.y), ImVec2(f.x + f.w, f.y + f.h), f.colour);
+      // Text between the fills (below each): textured, always blended.
+      list->AddText(ImVec2(f.x, f.y + f.h + 4), IM_COL32(0, 0, 0, 255), "Text");
+    }
+  });
+  ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  bool before_blended = false;
+  std::vector<FillTriangle> wanted = replay(*data, before_blended);
+  ASSERT_TRUE(before_blended);
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  OpaqueFills opaque(data, ImGui::GetIO().Fonts->TexID, white.x, white.y);
+  EXPECT_EQ(opaque.opaque_runs(), 2);
+  bool ends_blended = false;
+  const std::vector<FillTriangle> drawn = replay(*opaque.get(), ends_blended);
+  EXPECT_TRUE(ends_blended) << "the next list starts as the renderer set it up";
+  // The same triangles in the same order; blending off for the large opaque fills only.
+  for (FillTriangle& t : wanted) {
+    for (const Fill& f : fills) {
+      if (f.unblended && inside(t, f.x, f.y, f.x + f.w, f.y + f.h)) t.blended = false;
+    }
+  }
+  EXPECT_EQ(drawn, wanted);
+}
+
+TEST(OpaqueFills, AFrameWithoutLargeOpaqueFillsIsDrawnAsItCame) {
+  HeadlessToolkit toolkit(800, 600, false);
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled(ImVec2(10, 10), ImVec2(40, 40), IM_COL32(20, 40, 200, 255));
+    list->AddRectFilled(ImVec2(100, 100), ImVec2(700, 500), IM_COL32(20, 40, 200, 128));
+    list->AddText(ImVec2(50, 50), IM_COL32(0, 0, 0, 255), "Only text and small fills");
+  });
+  ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  OpaqueFills opaque(data, ImGui::GetIO().Fonts->TexID, white.x, white.y);
+  EXPECT_EQ(opaque.opaque_runs(), 0);
+  EXPECT_EQ(opaque.get(), data);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
