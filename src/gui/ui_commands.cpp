@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "engine/command_error.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/desktop_theme_watch.h"
@@ -375,6 +376,12 @@ void GuiApp::run_command(std::string_view id, const JsonValue& params) {
     return;
   }
   if (id.empty()) return;
+  // Paste Special with nothing copied here or on the system clipboard
+  // opens nothing: the window says so in passing, as Paste does.
+  if (id == "pasteSpecial" && !engine.has_clipboard() && !read_clipboard_text()) {
+    report_command_error(engine::CommandError::unavailable("edit.pasteSpecial", "the clipboard is empty"));
+    return;
+  }
   core::Status opened = open_view(*this, id, params);
   if (!opened.ok()) messages.message_box = MessageBox{"YXO Sheets", opened.error()};
 }

@@ -106,7 +106,7 @@ TEST(DataToolDialogs, ReplaceTellsItsCountAndItsRefusal) {
   EXPECT_FALSE(replace_one(h.app, d).ok());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Find and Replace");
-  EXPECT_NE(h.app.messages.message_box->text.find("missing `what`"), std::string::npos)
+  EXPECT_EQ(h.app.messages.message_box->text, "Type what to look for in Find what.")
       << h.app.messages.message_box->text;
 }
 

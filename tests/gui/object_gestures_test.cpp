@@ -261,7 +261,7 @@ TEST(ObjectGestures, ASlicerClickWhoseItemWentAwayIsRefusedAndShown) {
   };
   const GoneCase cases[] = {
       {"the item's value changed", "cell.set", R"({"cell":"A3","input":"Green"})", "not in the column"},
-      {"the slicer deleted", "slicer.delete", "{}", "no slicer"},
+      {"the slicer deleted", "slicer.delete", "{}", "No slicer"},
   };
   for (const GoneCase& k : cases) {
     SCOPED_TRACE(k.name);

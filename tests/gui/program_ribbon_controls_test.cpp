@@ -72,6 +72,8 @@ std::map<std::string, ControlCase> special_cases() {
   for (const char* what : {"values", "formulas", "formats", "transpose", "link"}) {
     add({std::string("edit.pasteSpecial:") + what, "E8", copied, std::nullopt});
   }
+  // Paste Special opens with something to paste (with nothing, it says so in passing).
+  add({"dialog:pasteSpecial", "E8", copied, Expect{"dialog", "pasteSpecial", "Paste Special"}});
   add({"insert.headerFooter", "B2", {}, Expect{"journal", "view.pageLayout", ""}});
   add({"insert.recommendedCharts", "A1:C4", {}, std::nullopt});
   add({"insert.pivotTable", "A1:C4", {}, std::nullopt});
@@ -139,8 +141,8 @@ std::map<std::string, ControlCase> special_cases() {
   add({"arrange.bringForward", "B2", {}, Expect{"refused", "Select a picture, shape or chart first.", ""}});
   add({"arrange.sendBackward", "B2", chart_selected(), std::nullopt});
   // Refusals this workbook gives, and why.
-  add({"draw.inkToShape", "B2", {}, Expect{"refused", "no ink stroke to convert", ""}});  // no ink drawn
-  add({"automate.vbaSource", "B2", {}, Expect{"refused", "no preserved VBA project", ""}});  // no VBA in it
+  add({"draw.inkToShape", "B2", {}, Expect{"refused", "There is no ink to convert.", ""}});  // no ink drawn
+  add({"automate.vbaSource", "B2", {}, Expect{"refused", "This workbook has no macros to view.", ""}});  // no VBA in it
   // The control channel is an automation session, which cannot grant the trust.
   add({"automate.trustScripts", "B2", {}, Expect{"refused", "Only the user can trust", ""}});
   // Interface verbs: the setting each one sets.
@@ -390,6 +392,16 @@ class ProgramRibbonControls : public test::ProgramFixture {
     const JsonValue* message = after.find("message");
     const std::string message_text =
         message != nullptr && message->is_object() ? message->find("text")->as_string() : std::string();
+    // Whatever the window says reads as a person's sentence, not as the
+    // engine's wording for scripts.
+    const JsonValue* toast = after.find("toast");
+    for (const std::string& said : {message_text, toast != nullptr && toast->is_string() ? toast->as_string() : std::string()}) {
+      if (said.empty()) continue;
+      const bool for_scripts = said.find('`') != std::string::npos || said.find("invalid parameters") != std::string::npos ||
+                               said.find("not available right now") != std::string::npos ||
+                               (said.front() >= 'a' && said.front() <= 'z');
+      if (for_scripts) return "a message worded for scripts: " + said;
+    }
     if (want.kind == "refused") {
       return message_text.find(want.value) != std::string::npos ? "" : "no refusal holding \"" + want.value +
                                                                         "\" (message: \"" + message_text + "\")";

@@ -35,8 +35,12 @@ TEST(ShortcutActions, PhysicalKeysDecideExceptForNavigation) {
   EXPECT_FALSE(shortcut_action(function_key(35), std::nullopt, Modifiers{}, false));
 }
 
+// Paste Special opens only with something to paste.
+void copy_a_cell(Harness& h) { run_command_ok(h, "edit.copy", R"({"range":"A1"})"); }
+
 TEST(ShortcutActions, AltGrTypingIsNotAShortcut) {
   Harness h;
+  copy_a_cell(h);
   EXPECT_FALSE(perform_key_action(h.app, Key::V, ctrl_alt_keys(), std::nullopt, true));
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_TRUE(perform_key_action(h.app, Key::V, ctrl_alt_keys(), std::nullopt, false));
@@ -55,6 +59,7 @@ TEST(ShortcutActions, FrameInputCarriesPlaceAndTypedText) {
   EXPECT_EQ(h.app.editing.cell_editor->text, "@");
   h.app.cancel_cell_edit();
   // Ctrl+Alt+V alone opens Paste Special (it is not Ctrl+V's paste).
+  copy_a_cell(h);
   h.app.control.injected_input.push_back({InputEvent::key_event(Key::V, true, ctrl_alt_keys())});
   h.frame();
   ASSERT_TRUE(h.app.dialog.has_value());

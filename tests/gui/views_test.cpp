@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "engine/executor.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -78,6 +79,7 @@ TEST(ViewRegistry, EveryDialogRowOpensItsOwnDialog) {
 
 TEST(ViewRegistry, AnUnknownIdIsAnErrorNamingIt) {
   Harness h;
+  ASSERT_TRUE(engine::execute(h.app.engine, "edit.copy", object_of(R"({"range":"A1"})")).ok());
   h.app.run_command("pasteSpecial", JsonValue::object());
   ASSERT_TRUE(h.app.dialog.has_value());
   h.app.run_command("FormatCells", JsonValue::object());

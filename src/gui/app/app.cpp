@@ -28,6 +28,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/autocomplete.h"
 #include "gui/internal/control_server.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
@@ -85,18 +86,9 @@ bool has_xlsx_extension(std::string_view path) {
   return core::equals_ascii_ci(name.substr(dot + 1), "xlsx");
 }
 
-std::string user_error_text(std::string_view error) {
-  // "cell.set: message" → "message": the command id means nothing to a user.
-  const std::size_t colon = error.find(": ");
-  if (colon == std::string_view::npos) return std::string(error);
-  const std::string_view head = error.substr(0, colon);
-  if (head.empty() || head.find(' ') != std::string_view::npos || head.find('.') == std::string_view::npos) {
-    return std::string(error);
-  }
-  return std::string(error.substr(colon + 2));
-}
+std::string user_error_text(std::string_view error) { return refusal_text(error).text; }
 
-std::string user_error_text(const engine::CommandError& error) { return user_error_text(error.text()); }
+std::string user_error_text(const engine::CommandError& error) { return refusal_text(error).text; }
 
 GuiApp::GuiApp(engine::Engine e)
     : engine(std::move(e)), ui_state(UiState::new_default()), grid(std::make_unique<grid::GridState>()) {

@@ -609,6 +609,7 @@ ControlOutcome serve_ui_set(GuiApp& app, std::string_view, const JsonValue& para
 
 ControlOutcome serve_ui_message_dismiss(GuiApp& app, std::string_view, const JsonValue&) {
   app.messages.message_box.reset();
+  app.messages.toast.reset();
   return ok();
 }
 
@@ -879,6 +880,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   } else {
     r.set("message", JsonValue());
   }
+  r.set("toast", app.messages.toast ? JsonValue(app.messages.toast->first) : JsonValue());
   r.set("mode", std::string(edit_mode_name(app.editing.edit_mode)));
   // The side panes' named controls (their labels are what assistive tools read).
   JsonValue panes = JsonValue::array();

@@ -11,6 +11,7 @@
 #include "gui/app/internal/command_hooks.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/internal/refusal_text.h"
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
@@ -87,17 +88,23 @@ void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
   if (!r.ok()) report_command_error(r.error());
 }
 
-void GuiApp::report_command_error(const engine::CommandError& error) {
-  if (error.kind() == engine::CommandError::Kind::Unavailable) {
-    messages.toast = std::make_pair(error.text(), clock.last_frame_at);
+namespace {
+
+// A passing notice (nothing to paste, a command not available now) is a
+// toast that blocks nothing; a refusal to read is the message box.
+void show_refusal(GuiApp& app, RefusalText shown) {
+  if (shown.notice) {
+    app.messages.toast = std::make_pair(std::move(shown.text), app.clock.last_frame_at);
   } else {
-    report_error(error.text());
+    app.messages.message_box = MessageBox{"YXO Sheets", std::move(shown.text)};
   }
 }
 
-void GuiApp::report_error(std::string_view error) {
-  messages.message_box = MessageBox{"YXO Sheets", user_error_text(error)};
-}
+}  // namespace
+
+void GuiApp::report_command_error(const engine::CommandError& error) { show_refusal(*this, refusal_text(error)); }
+
+void GuiApp::report_error(std::string_view error) { show_refusal(*this, refusal_text(error)); }
 
 bool GuiApp::keytips_may_act() const {
   // Not while an editor, dialog, message or text entry of the interface

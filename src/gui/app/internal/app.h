@@ -572,10 +572,11 @@ class GuiApp {
   // system clipboard itself.
   engine::CommandResult<core::json::JsonValue> run_guarded(std::string_view id, core::json::JsonValue params);
   void drain_host_requests();
-  // Failures of user actions: a command not available right now as a toast,
-  // the others in the message box without their command id.
+  // Failures of user actions as a person's sentence (refusal_text): a
+  // passing notice (nothing to paste, a command not available right now)
+  // as a toast, the others in the message box.
   void report_command_error(const engine::CommandError& error);
-  // A failure that is not a command's, in the message box.
+  // The same for a failure that reached the window as text only.
   void report_error(std::string_view error);
   // run_action with a failure told to the user, after the command's own
   // way of running where it has one (Print opens the Print page).

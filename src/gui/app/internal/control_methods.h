@@ -61,7 +61,8 @@ void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage
 core::json::JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image,
                                        const std::optional<std::string>& path);
 
-// The error text without its leading command id.
+// The error text as a person reads it: no command id, no wording meant
+// for scripts (see refusal_text).
 std::string user_error_text(std::string_view error);
 std::string user_error_text(const engine::CommandError& error);
 // The file name at the end of a path has the extension "xlsx", in any letter

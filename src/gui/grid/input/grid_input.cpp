@@ -100,7 +100,7 @@ void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands) {
         break;
       case CommandRoute::RouterShowingRefusal: {
         const engine::CommandResult<core::json::JsonValue> done = app.run_action(c.id, c.params);
-        if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+        if (!done.ok()) app.report_command_error(done.error());
         break;
       }
     }

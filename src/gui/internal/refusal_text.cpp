@@ -1,0 +1,153 @@
+// Engine refusals put as a person reads them.
+#include "gui/internal/refusal_text.h"
+
+#include <array>
+#include <cstddef>
+
+namespace tabloom::gui {
+
+namespace {
+
+// The engine's message (or a part of it) and what the window says instead;
+// `command` empty: whichever command said it.
+struct Sentence {
+  std::string_view command;
+  std::string_view says;
+  std::string_view sentence;
+  bool notice;
+};
+
+constexpr std::array<Sentence, 14> kSentences{{
+    {"", "the clipboard is empty", "Nothing to paste.", true},
+    {"", "Nothing to paste.", "Nothing to paste.", true},
+    {"", "nothing to undo", "There is nothing to undo.", true},
+    {"", "nothing to redo", "There is nothing to redo.", true},
+    {"", "no workbook open", "Open or create a workbook first.", false},
+    {"draw.inkToShape", "no ink stroke to convert",
+     "There is no ink to convert. Draw on the sheet with a pen first, then choose Ink to Shape.", false},
+    {"", "no preserved VBA project", "This workbook has no macros to view.", false},
+    {"", "select a cell in a PivotTable", "Select a cell in a PivotTable first.", false},
+    {"", "Select a cell inside a table first", "Select a cell inside a table first.", false},
+    {"", "select a cell in a table", "Select a cell in a table first.", false},
+    {"", "Select a cell in a range with labeled columns",
+     "The reference isn't valid. Select a cell in a range with labeled columns.", false},
+    {"", "explicit opt-in is required", "Macros run only when you allow them for this workbook.", false},
+    {"edit.find", "missing `what`", "Type what to look for in Find what.", false},
+    {"edit.replace", "missing `what`", "Type what to look for in Find what.", false},
+}};
+
+// "invalid parameters for `X`: M", "command `X` is not available right
+// now: M", "internal error in `X` (...): M" and "x.y: M" as (X, M).
+struct Parts {
+  std::string_view command;
+  std::string_view message;
+  bool unavailable = false;
+  bool internal = false;
+};
+
+Parts parts_of(std::string_view error) {
+  Parts p{{}, error};
+  auto quoted_then = [&](std::string_view head, std::string_view after) -> bool {
+    if (!error.starts_with(head)) return false;
+    const std::size_t close = error.find('`', head.size());
+    if (close == std::string_view::npos) return false;
+    const std::size_t rest = error.find(after, close);
+    if (rest == std::string_view::npos) return false;
+    p.command = error.substr(head.size(), close - head.size());
+    p.message = error.substr(rest + after.size());
+    return true;
+  };
+  if (quoted_then("invalid parameters for `", "`: ")) return p;
+  if (quoted_then("command `", " is not available right now: ")) {
+    p.unavailable = true;
+    return p;
+  }
+  if (quoted_then("internal error in `", "): ")) {
+    p.internal = true;
+    return p;
+  }
+  // "cell.set: message": a command id, with a dot and no space, before it.
+  const std::size_t colon = error.find(": ");
+  if (colon != std::string_view::npos) {
+    const std::string_view head = error.substr(0, colon);
+    if (!head.empty() && head.find(' ') == std::string_view::npos && head.find('.') != std::string_view::npos) {
+      p.command = head;
+      p.message = error.substr(colon + 2);
+    }
+  }
+  return p;
+}
+
+// A clause telling a script which parameter to pass instead, such as
+// " (or pass `pivot`)" or ", or pass `table`", taken out.
+std::string without_script_clauses(std::string_view text) {
+  std::string out(text);
+  for (std::string_view opener : {" (or pass `", ", or pass `", "; pass `", ": pass `"}) {
+    for (std::size_t at = out.find(opener); at != std::string::npos; at = out.find(opener)) {
+      std::size_t end = out.find('`', at + opener.size());
+      if (end == std::string::npos) break;
+      ++end;
+      if (opener.front() == ' ' && end < out.size() && out[end] == ')') ++end;
+      // A clause that runs on to the end of the sentence goes with it.
+      if (opener.front() != ' ') {
+        const std::size_t stop = out.find_first_of(".;", end);
+        end = stop == std::string::npos ? out.size() : stop;
+      }
+      out.erase(at, end - at);
+    }
+  }
+  std::string plain;
+  for (char c : out) {
+    if (c != '`') plain += c;
+  }
+  return plain;
+}
+
+// The engine's wording made a sentence: a capital letter and a full stop.
+// A text that already begins with a capital and came bare is as its writer
+// put it ("Print failed: out of paper").
+std::string as_sentence(std::string text, bool wrapped) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.pop_back();
+  if (text.empty()) return text;
+  const bool lower = text.front() >= 'a' && text.front() <= 'z';
+  if (lower) text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  if (!lower && !wrapped) return text;
+  const char last = text.back();
+  if (last != '.' && last != '!' && last != '?' && last != ')' && last != '"') text += '.';
+  return text;
+}
+
+RefusalText shown_as(const Parts& p) {
+  for (const Sentence& s : kSentences) {
+    if (!s.command.empty() && s.command != p.command) continue;
+    if (p.message.find(s.says) != std::string_view::npos) return RefusalText{std::string(s.sentence), s.notice};
+  }
+  if (p.internal) return RefusalText{"Something went wrong, and the workbook was kept as it was.", false};
+  return RefusalText{as_sentence(without_script_clauses(p.message), !p.command.empty() || p.unavailable),
+                     p.unavailable};
+}
+
+}  // namespace
+
+RefusalText refusal_text(const engine::CommandError& error) {
+  using Kind = engine::CommandError::Kind;
+  switch (error.kind()) {
+    case Kind::NoWorkbook:
+      return RefusalText{"Open or create a workbook first.", false};
+    case Kind::UnknownCommand:
+      return RefusalText{"This command isn't available in this version of YXO Sheets.", false};
+    case Kind::Unavailable:
+    case Kind::InvalidParams:
+    case Kind::Internal:
+      return shown_as(Parts{error.subject(), error.message(), error.kind() == Kind::Unavailable,
+                            error.kind() == Kind::Internal});
+    case Kind::Failed:
+      break;
+  }
+  // A failure's message may itself be a refusal passed on as text.
+  return refusal_text(error.message());
+}
+
+RefusalText refusal_text(std::string_view error) { return shown_as(parts_of(error)); }
+
+}  // namespace tabloom::gui
