@@ -23,8 +23,11 @@ engine::CommandResult<JsonValue> host_fails(engine::Engine&, const JsonValue&) {
 }
 
 std::vector<engine::CommandDescriptor> host_commands() {
-  return {{.id = "test.works", .label = "Works", .enabled = engine::enabled_always, .handler = host_ok},
-          {.id = "test.fails", .label = "Fails", .enabled = engine::enabled_always, .handler = host_fails}};
+  // Stand-ins take whatever values the dialog gives them.
+  return {{.id = "test.works", .label = "Works", .enabled = engine::enabled_always, .handler = host_ok,
+           .flags = engine::CommandFlags::OpenParams},
+          {.id = "test.fails", .label = "Fails", .enabled = engine::enabled_always, .handler = host_fails,
+           .flags = engine::CommandFlags::OpenParams}};
 }
 
 DialogState dialog_named(std::string kind, std::string submit) {
