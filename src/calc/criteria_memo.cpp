@@ -1,16 +1,240 @@
 #include "calc/criteria_memo.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/general_number.h"
+#include "core/typed_input.h"
+#include "core/unicode.h"
 #include "model/workbook.h"
 
 namespace tabloom::calc {
 
+namespace {
+
+// A column of a sheet, as a key with row 0.
+CellKey column_of(std::uint64_t sheet, std::uint32_t col) { return CellKey{sheet, 0, col}; }
+
+void put_bytes(std::string& out, std::uint64_t word, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(word >> (8 * i)));
+}
+
+// The key of a number under an equality criterion: numbers that compare
+// equal round to the same 15 digits.
+std::string number_key(double x, core::DateSystem ds) {
+  std::string key = "n";
+  key.push_back(static_cast<char>(ds));
+  put_bytes(key, std::bit_cast<std::uint64_t>(core::round_to_15_digits(x) + 0.0), 8);
+  return key;
+}
+
+std::string text_key(std::string_view text) { return "t" + core::to_lower_full(text); }
+
+// The key of an equality criterion with a plain text or a number: every
+// value it matches has that key among its value_keys. None for any other.
+std::optional<std::string> operand_key(const functions::Criterion& c) {
+  if (c.op() != functions::CompareOp::Eq || c.blank_only()) return std::nullopt;
+  if (c.operand_kind() == functions::OperandKind::Text && c.pattern() == nullptr) return text_key(c.text_operand());
+  if (c.operand_kind() == functions::OperandKind::Number) return number_key(c.number_operand(), c.date_system());
+  return std::nullopt;
+}
+
+}  // namespace
+
 struct CriteriaMemos::Table {
-  std::unordered_map<CellKey, CriteriaMemo, CellKeyHash> memos;
+  // The memos over one list of areas (the pairs' ranges, then the target),
+  // by the key of one equality criterion each (the first that has one).
+  struct Group {
+    std::string key;
+    std::vector<AggArea> areas;
+    std::size_t pairs = 0;
+    std::vector<std::unordered_map<std::string, std::vector<CellKey>>> by_operand;
+    std::vector<CellKey> unindexed;
+    // The date systems of number keys: a text is read as a number in each.
+    std::vector<core::DateSystem> number_systems;
+    std::size_t count = 0;
+  };
+  struct Entry {
+    CriteriaMemo memo;
+    std::uint32_t group = 0;
+    std::size_t pair = 0;  // the pair indexed; `pairs` for none
+    std::string operand;
+  };
+
+  std::unordered_map<CellKey, Entry, CellKeyHash> memos;
+  std::vector<Group> groups;
+  std::vector<std::uint32_t> free_groups;
+  std::unordered_map<std::string, std::uint32_t> group_ids;
+  // By column (row 0), the groups with an area in it.
+  std::unordered_map<CellKey, std::vector<std::uint32_t>, CellKeyHash> column_groups;
+  // The memos naming each one-cell input.
+  std::unordered_map<CellKey, std::vector<CellKey>, CellKeyHash> by_input;
+  // By column (row 0), the rows holding a memo, as disjoint first -> last
+  // intervals that never touch.
+  std::unordered_map<CellKey, std::map<std::uint32_t, std::uint32_t>, CellKeyHash> rows;
+
+  static void erase_one(std::vector<CellKey>& list, const CellKey& key) {
+    auto it = std::find(list.begin(), list.end(), key);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+  }
+
+  void add_row(const CellKey& key) {
+    std::map<std::uint32_t, std::uint32_t>& spans = rows[column_of(key.sheet, key.col)];
+    auto next = spans.upper_bound(key.row);
+    if (next != spans.begin()) {
+      auto prev = std::prev(next);
+      if (prev->second >= key.row) return;
+      if (prev->second + 1 == key.row) {
+        prev->second = key.row;
+        if (next != spans.end() && next->first == key.row + 1) {
+          prev->second = next->second;
+          spans.erase(next);
+        }
+        return;
+      }
+    }
+    if (next != spans.end() && next->first == key.row + 1) {
+      const std::uint32_t last = next->second;
+      spans.erase(next);
+      spans.emplace(key.row, last);
+      return;
+    }
+    spans.emplace(key.row, key.row);
+  }
+
+  void remove_row(const CellKey& key) {
+    auto column = rows.find(column_of(key.sheet, key.col));
+    if (column == rows.end()) return;
+    std::map<std::uint32_t, std::uint32_t>& spans = column->second;
+    auto next = spans.upper_bound(key.row);
+    if (next == spans.begin()) return;
+    auto span = std::prev(next);
+    if (span->second < key.row) return;
+    const std::uint32_t first = span->first;
+    const std::uint32_t last = span->second;
+    spans.erase(span);
+    if (first < key.row) spans.emplace(first, key.row - 1);
+    if (key.row < last) spans.emplace(key.row + 1, last);
+    if (spans.empty()) rows.erase(column);
+  }
+
+  static std::string group_key(const CriteriaMemo& memo) {
+    std::string key;
+    const auto put_area = [&key](const AggArea& area) {
+      put_bytes(key, area.sheet, 8);
+      put_bytes(key, area.range.start.row, 4);
+      put_bytes(key, area.range.start.col, 4);
+      put_bytes(key, area.range.end.row, 4);
+      put_bytes(key, area.range.end.col, 4);
+    };
+    for (const CriteriaMemo::Pair& pair : memo.pairs) put_area(pair.range);
+    key.push_back(memo.target ? 't' : '-');
+    if (memo.target) put_area(*memo.target);
+    return key;
+  }
+
+  std::uint32_t group_for(const CriteriaMemo& memo) {
+    std::string key = group_key(memo);
+    if (auto it = group_ids.find(key); it != group_ids.end()) return it->second;
+    std::uint32_t id;
+    if (!free_groups.empty()) {
+      id = free_groups.back();
+      free_groups.pop_back();
+    } else {
+      id = static_cast<std::uint32_t>(groups.size());
+      groups.emplace_back();
+    }
+    Group& group = groups[id];
+    group = Group();
+    group.key = key;
+    for (const CriteriaMemo::Pair& pair : memo.pairs) group.areas.push_back(pair.range);
+    if (memo.target) group.areas.push_back(*memo.target);
+    group.pairs = memo.pairs.size();
+    group.by_operand.resize(group.pairs);
+    for (const AggArea& area : group.areas) {
+      std::vector<std::uint32_t>& list = column_groups[column_of(area.sheet, area.range.start.col)];
+      if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+    }
+    group_ids.emplace(std::move(key), id);
+    return id;
+  }
+
+  void release_group(std::uint32_t id) {
+    Group& group = groups[id];
+    for (const AggArea& area : group.areas) {
+      auto it = column_groups.find(column_of(area.sheet, area.range.start.col));
+      if (it == column_groups.end()) continue;
+      std::vector<std::uint32_t>& list = it->second;
+      list.erase(std::remove(list.begin(), list.end(), id), list.end());
+      if (list.empty()) column_groups.erase(it);
+    }
+    group_ids.erase(group.key);
+    group = Group();
+    free_groups.push_back(id);
+  }
+
+  void insert(const CellKey& key, CriteriaMemo memo) {
+    Entry entry;
+    entry.group = group_for(memo);
+    Group& group = groups[entry.group];
+    entry.pair = group.pairs;
+    for (std::size_t k = 0; k < memo.pairs.size(); ++k) {
+      if (std::optional<std::string> operand = operand_key(memo.pairs[k].criterion)) {
+        entry.pair = k;
+        entry.operand = std::move(*operand);
+        const functions::Criterion& c = memo.pairs[k].criterion;
+        if (c.operand_kind() == functions::OperandKind::Number &&
+            std::find(group.number_systems.begin(), group.number_systems.end(), c.date_system()) ==
+                group.number_systems.end()) {
+          group.number_systems.push_back(c.date_system());
+        }
+        break;
+      }
+    }
+    if (entry.pair < group.pairs) {
+      group.by_operand[entry.pair][entry.operand].push_back(key);
+    } else {
+      group.unindexed.push_back(key);
+    }
+    ++group.count;
+    for (const CellKey& input : memo.inputs) by_input[input].push_back(key);
+    add_row(key);
+    entry.memo = std::move(memo);
+    memos.emplace(key, std::move(entry));
+  }
+
+  void erase(std::unordered_map<CellKey, Entry, CellKeyHash>::iterator it) {
+    const CellKey key = it->first;
+    Entry& entry = it->second;
+    Group& group = groups[entry.group];
+    if (entry.pair < group.pairs) {
+      auto& buckets = group.by_operand[entry.pair];
+      if (auto bucket = buckets.find(entry.operand); bucket != buckets.end()) {
+        erase_one(bucket->second, key);
+        if (bucket->second.empty()) buckets.erase(bucket);
+      }
+    } else {
+      erase_one(group.unindexed, key);
+    }
+    if (--group.count == 0) release_group(entry.group);
+    for (const CellKey& input : entry.memo.inputs) {
+      if (auto list = by_input.find(input); list != by_input.end()) {
+        erase_one(list->second, key);
+        if (list->second.empty()) by_input.erase(list);
+      }
+    }
+    remove_row(key);
+    memos.erase(it);
+  }
 };
 
 CriteriaMemos::CriteriaMemos() = default;
@@ -31,14 +255,16 @@ void CriteriaMemos::record(const CellKey& key, CriteriaMemo memo) {
   if (table_ == nullptr) table_ = std::make_unique<Table>();
   auto it = table_->memos.find(key);
   if (it != table_->memos.end()) {
-    it->second = std::move(memo);
-  } else if (table_->memos.size() < kMaxCriteriaMemos) {
-    table_->memos.emplace(key, std::move(memo));
+    table_->erase(it);
+  } else if (table_->memos.size() >= kMaxCriteriaMemos) {
+    return;
   }
+  table_->insert(key, std::move(memo));
 }
 
 void CriteriaMemos::forget(const CellKey& key) {
-  if (table_ != nullptr) table_->memos.erase(key);
+  if (table_ == nullptr) return;
+  if (auto it = table_->memos.find(key); it != table_->memos.end()) table_->erase(it);
 }
 
 namespace {
@@ -91,7 +317,8 @@ bool CriteriaMemos::EditTest::keeps_value(const CellKey& key) {
   if (memos_.table_ == nullptr) return false;
   auto found = memos_.table_->memos.find(key);
   if (found == memos_.table_->memos.end()) return false;
-  const CriteriaMemo& memo = found->second;
+  const CriteriaMemo& memo = found->second.memo;
+  ++tested_;
   // The rows of the areas (as offsets) that changed cells fall in.
   std::vector<std::uint32_t> rows;
   const auto note_row = [&rows](const AggArea& area, const CellKey& change) {
@@ -115,6 +342,129 @@ bool CriteriaMemos::EditTest::keeps_value(const CellKey& key) {
     if (may_select(memo, offset, false) || may_select(memo, offset, true)) return false;
   }
   return true;
+}
+
+namespace {
+
+bool by_column(const CellKey& a, const CellKey& b) {
+  if (a.sheet != b.sheet) return a.sheet < b.sheet;
+  if (a.col != b.col) return a.col < b.col;
+  return a.row < b.row;
+}
+
+}  // namespace
+
+const std::vector<CellKey>& CriteriaMemos::EditTest::candidates() {
+  if (candidates_) return *candidates_;
+  std::vector<CellKey> found;
+  if (memos_.table_ != nullptr) {
+    const Table& table = *memos_.table_;
+    std::vector<std::string> keys;
+    const auto add_group = [&found](const Table::Group& group) {
+      for (const auto& buckets : group.by_operand) {
+        for (const auto& [operand, list] : buckets) found.insert(found.end(), list.begin(), list.end());
+      }
+      found.insert(found.end(), group.unindexed.begin(), group.unindexed.end());
+    };
+    // The keys under which the memos whose criterion may match the value
+    // are indexed; false when that is not known (every memo may).
+    const auto value_keys = [&keys](const Table::Group& group, const core::Value& value) {
+      keys.clear();
+      if (value.is_array()) return false;
+      if (value.is_text()) {
+        keys.push_back(text_key(value.text_value()));
+        for (const core::DateSystem ds : group.number_systems) {
+          if (std::optional<double> x = core::parse_numeric_text(value.text_value(), ds)) {
+            keys.push_back(number_key(*x, ds));
+          }
+        }
+      } else if (value.is_number()) {
+        for (const core::DateSystem ds : group.number_systems) keys.push_back(number_key(value.number_value(), ds));
+      }
+      return true;
+    };
+    // Whether the memos of the group whose criteria may select the row at
+    // `offset`, before the edit or after it, were added; false when every
+    // memo of the group may.
+    const auto add_row_candidates = [&](const Table::Group& group, std::uint32_t offset) {
+      for (std::size_t p = 0; p < group.pairs; ++p) {
+        const auto& buckets = group.by_operand[p];
+        if (buckets.empty()) continue;
+        const AggArea& area = group.areas[p];
+        const CellKey cell{area.sheet, area.range.start.row + offset, area.range.start.col};
+        for (const bool before : {false, true}) {
+          const std::optional<core::Value> value = before ? value_before(cell) : plain_value(cell);
+          if (!value || !value_keys(group, *value)) return false;
+          for (const std::string& key : keys) {
+            if (auto bucket = buckets.find(key); bucket != buckets.end()) {
+              found.insert(found.end(), bucket->second.begin(), bucket->second.end());
+            }
+          }
+        }
+      }
+      found.insert(found.end(), group.unindexed.begin(), group.unindexed.end());
+      return true;
+    };
+    std::vector<std::uint32_t> offsets;
+    for (const CellKey& change : changed_) {
+      found.push_back(change);
+      if (auto it = table.by_input.find(change); it != table.by_input.end()) {
+        found.insert(found.end(), it->second.begin(), it->second.end());
+      }
+      auto groups = table.column_groups.find(column_of(change.sheet, change.col));
+      if (groups == table.column_groups.end()) continue;
+      for (const std::uint32_t id : groups->second) {
+        const Table::Group& group = table.groups[id];
+        offsets.clear();
+        for (const AggArea& area : group.areas) {
+          if (holds(area, change)) offsets.push_back(change.row - area.range.start.row);
+        }
+        if (offsets.empty()) continue;
+        // A formula in an area changes what the call reads, whatever its row.
+        bool known = plain_value(change).has_value();
+        for (std::size_t i = 0; known && i < offsets.size(); ++i) known = add_row_candidates(group, offsets[i]);
+        if (!known) add_group(group);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(), by_column);
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  candidates_ = std::move(found);
+  return *candidates_;
+}
+
+void CriteriaMemos::EditTest::members_to_test(std::uint64_t sheet, bool across, std::uint32_t line,
+                                              std::uint32_t first, std::uint32_t last, std::vector<CellKey>& out) {
+  const auto member = [&](std::uint32_t pos) { return across ? CellKey{sheet, line, pos} : CellKey{sheet, pos, line}; };
+  const auto add_all = [&](std::uint32_t a, std::uint32_t b) {
+    for (std::uint64_t pos = a; pos <= b; ++pos) out.push_back(member(static_cast<std::uint32_t>(pos)));
+  };
+  // Runs across a row are tested member by member.
+  const Table* table = memos_.table_.get();
+  if (table == nullptr || across) {
+    add_all(first, last);
+    return;
+  }
+  auto column = table->rows.find(column_of(sheet, line));
+  if (column == table->rows.end()) {
+    add_all(first, last);
+    return;
+  }
+  const std::vector<CellKey>& found = candidates();
+  const std::map<std::uint32_t, std::uint32_t>& spans = column->second;
+  std::uint64_t cursor = first;
+  auto span = spans.upper_bound(first);
+  if (span != spans.begin() && std::prev(span)->second >= first) --span;
+  for (; span != spans.end() && span->first <= last; ++span) {
+    if (cursor < span->first) add_all(static_cast<std::uint32_t>(cursor), span->first - 1);
+    const std::uint32_t a = std::max(span->first, first);
+    const std::uint32_t b = std::min(span->second, last);
+    // The rows a..b hold memos: only the candidates among them may change.
+    auto it = std::lower_bound(found.begin(), found.end(), CellKey{sheet, a, line}, by_column);
+    for (; it != found.end() && it->sheet == sheet && it->col == line && it->row <= b; ++it) out.push_back(*it);
+    cursor = std::uint64_t{b} + 1;
+  }
+  if (cursor <= last) add_all(static_cast<std::uint32_t>(cursor), last);
 }
 
 }  // namespace tabloom::calc

@@ -5,7 +5,10 @@
 // An edit that changes only target cells in rows the criteria do not match
 // leaves such a formula's value as it is, so the edit need not evaluate it
 // again: with 10,000 SUMIFS over one amount column, changing an amount
-// evaluates only the formulas whose criteria select its row.
+// evaluates only the formulas whose criteria select its row. The memos are
+// indexed by their areas and by the operand of one equality criterion
+// each, so that an edit finds the formulas whose criteria may select the
+// changed row without testing every formula over the range.
 #pragma once
 
 #include <cstddef>
@@ -80,8 +83,19 @@ class CriteriaMemos {
     // the edit nor after it (a changed criteria cell compared at its old
     // value and its new one, the others as stored).
     bool keeps_value(const CellKey& key);
+    // How many memos keeps_value has tested.
+    std::uint64_t tested() const { return tested_; }
+    // Appends to `out` the members first..last of a run of formulas down
+    // column `line` (across row `line` when `across`) for which
+    // keeps_value may be false: those without a memo, and those whose memo
+    // the index cannot rule out for some changed cell.
+    void members_to_test(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
+                         std::uint32_t last, std::vector<CellKey>& out);
 
    private:
+    // The formulas with a memo that some changed cell may concern, found
+    // through the index once per test, by column, then row.
+    const std::vector<CellKey>& candidates();
     // The stored value of a cell with no formula and no spilled value over
     // it (Empty for a missing cell); none otherwise.
     const std::optional<core::Value>& plain_value(const CellKey& key);
@@ -97,6 +111,8 @@ class CriteriaMemos {
     std::span<const CellKey> changed_;
     std::span<const std::optional<core::Value>> before_;
     std::vector<std::pair<CellKey, std::optional<core::Value>>> read_;
+    std::optional<std::vector<CellKey>> candidates_;
+    std::uint64_t tested_ = 0;
   };
 
  private:

@@ -420,12 +420,18 @@ void DependencyGraph::dependents_of(std::uint64_t sheet, std::uint32_t row, std:
 
 void DependencyGraph::collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                               ClosureMarks& marks, std::vector<CellKey>& out) const {
-  collect_once(sheet, row, col, marks, false, out);
+  collect_once(sheet, row, col, marks, false, out, nullptr);
 }
 
 void DependencyGraph::collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                              ClosureMarks& marks, std::vector<CellKey>& out) const {
-  collect_once(sheet, row, col, marks, true, out);
+  collect_once(sheet, row, col, marks, true, out, nullptr);
+}
+
+void DependencyGraph::collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                                             ClosureMarks& marks, std::vector<CellKey>& out,
+                                             RunMembersSink runs) const {
+  collect_once(sheet, row, col, marks, true, out, &runs);
 }
 
 bool DependencyGraph::claim_id(std::uint32_t id, ClosureMarks& marks) const {
@@ -444,20 +450,20 @@ bool DependencyGraph::claim_once(const CellKey& key, ClosureMarks& marks) const 
 }
 
 void DependencyGraph::collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
-                                   bool claim, std::vector<CellKey>& out) const {
+                                   bool claim, std::vector<CellKey>& out, const RunMembersSink* runs) const {
   for_each_cell_dependent(CellKey{sheet, row, col}, [&](std::uint32_t id) {
     if (!claim || claim_id(id, marks)) out.push_back(keys_[id]);
   });
   if (auto it = column_bands_.find({sheet, col}); it != column_bands_.end()) {
     for (std::uint32_t band : it->second) {
       bands_[band].index.visit_once(row, col, marks.bands_[band], [&](const Span<RowPayload>& s) {
-        return append_payload_once(s.payload.id, row, col, marks, claim, out);
+        return append_payload_once(s.payload.id, row, col, marks, claim, out, runs);
       });
     }
   }
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_once(row, col, marks.sheets_[sheet], [&](const Span<RectPayload>& s) {
-      return append_payload_once(s.payload.id, row, col, marks, claim, out);
+      return append_payload_once(s.payload.id, row, col, marks, claim, out, runs);
     });
   }
 }

@@ -20,6 +20,7 @@
 #include "calc/run_shape.h"
 #include "calc/span_index.h"
 #include "core/addr.h"
+#include "formula/ast.h"
 
 namespace tabloom::formula {
 class Expr;
@@ -71,6 +72,12 @@ class ClosureMarks {
   // collect_new_dependents); sized on first use.
   std::vector<std::uint8_t> formulas_;
 };
+
+// Takes the members first..last of one run (rows of column `line`, or
+// columns of row `line` when `across`) that a closure reports, in place of
+// their keys one by one.
+using RunMembersSink = formula::FunctionRef<void(std::uint64_t sheet, bool across, std::uint32_t line,
+                                                 std::uint32_t first, std::uint32_t last)>;
 
 // Counts of the graph's indexes, for tests and measurements.
 using SpanIndexStats = detail::SpanIndexStats;
@@ -163,6 +170,10 @@ class DependencyGraph {
   // dirty closure.
   void collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
                               std::vector<CellKey>& out) const;
+  // The same, except that the members of runs go to `runs` (claimed as
+  // well) instead of `out`.
+  void collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
+                              std::vector<CellKey>& out, RunMembersSink runs) const;
   // True when `key` holds a formula not yet claimed or appended under
   // `marks` by collect_new_dependents; it is claimed now.
   bool claim_once(const CellKey& key, ClosureMarks& marks) const;
@@ -306,15 +317,15 @@ class DependencyGraph {
   // `marks`. With `claim`, a plain formula is appended only when not yet
   // claimed.
   bool append_payload_once(std::uint32_t payload, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
-                           bool claim, std::vector<CellKey>& out) const;
+                           bool claim, std::vector<CellKey>& out, const RunMembersSink* runs) const;
   bool claim_id(std::uint32_t id, ClosureMarks& marks) const;
-  // Appends (when `out` is given) the members at positions first..last of
-  // the run not yet reported under `marks` and records them reported; their
-  // number.
+  // Appends (when `out` is given; or hands to `runs`, when given) the
+  // members at positions first..last of the run not yet reported under
+  // `marks` and records them reported; their number.
   std::size_t report_run_rows(std::uint32_t run, std::int64_t first, std::int64_t last, ClosureMarks& marks,
-                              std::vector<CellKey>* out) const;
+                              std::vector<CellKey>* out, const RunMembersSink* runs = nullptr) const;
   void collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks, bool claim,
-                    std::vector<CellKey>& out) const;
+                    std::vector<CellKey>& out, const RunMembersSink* runs) const;
 
   // ---- runs (dep_runs.cpp) ----
   // Merges the members of every run (or of the volatile ones) into the

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workbook& workbook,
                                 std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
-                                const formula::FunctionRef<bool(const CellKey&)>* keeps_value) {
+                                ClosureFilter* filter) {
   // The marks are the visited set: each formula is claimed once.
   ClosureMarks marks;
   std::vector<CellKey> queue;  // also the result: every key added, in order
@@ -28,13 +28,19 @@ std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workb
   for (const CellKey& seed : seeds) {
     add(seed);
     const std::size_t first = queue.size();
-    graph.collect_new_dependents(seed.sheet, seed.row, seed.col, marks, queue);
-    // Left out, but still claimed: no later step adds them.
-    if (keeps_value != nullptr) {
-      queue.erase(std::remove_if(queue.begin() + static_cast<std::ptrdiff_t>(first), queue.end(),
-                                 [&](const CellKey& key) { return (*keeps_value)(key); }),
-                  queue.end());
+    if (filter == nullptr) {
+      graph.collect_new_dependents(seed.sheet, seed.row, seed.col, marks, queue);
+      continue;
     }
+    graph.collect_new_dependents(
+        seed.sheet, seed.row, seed.col, marks, queue,
+        [&](std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a, std::uint32_t b) {
+          filter->members_to_test(sheet, across, line, a, b, queue);
+        });
+    // Left out, but still claimed: no later step adds them.
+    queue.erase(std::remove_if(queue.begin() + static_cast<std::ptrdiff_t>(first), queue.end(),
+                               [&](const CellKey& key) { return filter->keeps_value(key); }),
+                queue.end());
   }
   for (const SheetRange& change : spill_changes) {
     const model::Sheet* sheet = workbook.sheet(change.sheet);
@@ -63,8 +69,8 @@ std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Wo
 
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
-                                   formula::FunctionRef<bool(const CellKey&)> keeps_value) {
-  return closure_of(graph, workbook, seeds, spill_changes, &keeps_value);
+                                   ClosureFilter& filter) {
+  return closure_of(graph, workbook, seeds, spill_changes, &filter);
 }
 
 namespace {

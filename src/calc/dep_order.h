@@ -4,6 +4,7 @@
 // millions of formulas cost no native stack.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -23,12 +24,26 @@ namespace tabloom::calc {
 // once, in the order found.
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes);
-// As above, leaving out the formulas reading a seed for which `keeps_value`
-// is true, and what only they lead to. Meant for formulas that read stored
-// values only, which nothing but the seeds can reach.
+// What an edit of stored cells may leave out of its dirty closure.
+class ClosureFilter {
+ public:
+  virtual ~ClosureFilter() = default;
+  // True when the formula at `key`, which reads a seed, keeps its value.
+  virtual bool keeps_value(const CellKey& key) = 0;
+  // Takes the members first..last of a run (rows of column `line`, or
+  // columns of row `line` when `across`) that read a seed: appends to `out`
+  // at least those for which keeps_value is false, so that the members
+  // that keep their value need not be listed one by one.
+  virtual void members_to_test(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
+                               std::uint32_t last, std::vector<CellKey>& out) = 0;
+};
+
+// As above, leaving out the formulas reading a seed that `filter` says keep
+// their value, and what only they lead to. Meant for formulas that read
+// stored values only, which nothing but the seeds can reach.
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
-                                   formula::FunctionRef<bool(const CellKey&)> keeps_value);
+                                   ClosureFilter& filter);
 
 struct EvaluationOrder {
   // Every distinct dirty key. A key comes after every dirty key it reads

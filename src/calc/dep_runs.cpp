@@ -478,7 +478,8 @@ void DependencyGraph::append_payload(std::uint32_t payload, const core::RangeRef
 }
 
 bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t row, std::uint32_t col,
-                                          ClosureMarks& marks, bool claim, std::vector<CellKey>& out) const {
+                                          ClosureMarks& marks, bool claim, std::vector<CellKey>& out,
+                                          const RunMembersSink* runs) const {
   if ((payload & kRunBit) == 0) {
     if (!claim || claim_id(payload, marks)) out.push_back(keys_[payload]);
     return true;
@@ -489,13 +490,14 @@ bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t r
   std::int64_t last = run.last;
   const std::uint32_t at = run.across ? col : row;
   run.shape[payload & kRunRangeMask].members_meeting(at, at, first, last);
-  report_run_rows(id, first, last, marks, &out);
+  report_run_rows(id, first, last, marks, &out, runs);
   const std::map<std::uint32_t, std::uint32_t>& done = marks.runs_[id];
   return done.size() == 1 && done.begin()->first <= run.first && done.begin()->second >= run.last;
 }
 
 std::size_t DependencyGraph::report_run_rows(std::uint32_t run_id, std::int64_t first, std::int64_t last,
-                                             ClosureMarks& marks, std::vector<CellKey>* out) const {
+                                             ClosureMarks& marks, std::vector<CellKey>* out,
+                                             const RunMembersSink* runs) const {
   if (first > last) return 0;
   const Run& run = runs_[run_id];
   // The positions reported so far, as disjoint intervals that never touch.
@@ -504,6 +506,10 @@ std::size_t DependencyGraph::report_run_rows(std::uint32_t run_id, std::int64_t 
   auto emit = [&](std::int64_t a, std::int64_t b) {
     if (a > b) return;
     reported += static_cast<std::size_t>(b - a + 1);
+    if (runs != nullptr) {
+      (*runs)(run.sheet, run.across, run.line, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
+      return;
+    }
     if (out == nullptr) return;
     for (std::int64_t p = a; p <= b; ++p) out->push_back(run.member(static_cast<std::uint32_t>(p)));
   };

@@ -349,15 +349,27 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
   }
 
   seed_count = seeds.size();
+  state.last_memo_tests = 0;
   // The memos speak of formulas that read stored values only: when the edit
   // changes nothing but stored cells (no spill moves, no other seeds), a
   // formula whose memo keeps its value is not evaluated, and nothing else
   // can reach it.
   if (may_skip && !state.criteria_memos.empty() && !workbook.calc.iterative && spill_changes.empty() &&
       seeds.size() == changed.size() && changed.size() <= kMaxMemoTestedChanges) {
+    struct MemoFilter final : ClosureFilter {
+      explicit MemoFilter(CriteriaMemos::EditTest& t) : test(t) {}
+      bool keeps_value(const CellKey& key) override { return test.keeps_value(key); }
+      void members_to_test(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
+                           std::uint32_t last, std::vector<CellKey>& out) override {
+        test.members_to_test(sheet, across, line, first, last, out);
+      }
+      CriteriaMemos::EditTest& test;
+    };
     CriteriaMemos::EditTest test(state.criteria_memos, workbook, changed, before);
-    return dirty_closure(state.graph, workbook, seeds, spill_changes,
-                         [&test](const CellKey& key) { return test.keeps_value(key); });
+    MemoFilter filter(test);
+    std::vector<CellKey> closure = dirty_closure(state.graph, workbook, seeds, spill_changes, filter);
+    state.last_memo_tests = test.tested();
+    return closure;
   }
   return state.dirty_closure(workbook, seeds, spill_changes);
 }

@@ -54,6 +54,9 @@ struct CalcState {
   // Formulas evaluated by the last run sweep (plus, after an open, the
   // formulas marked #NAME?).
   std::uint64_t last_run_count = 0;
+  // Memos of conditional aggregations the last edit tested to leave their
+  // formulas unevaluated (the index rules out the others untested).
+  std::uint64_t last_memo_tests = 0;
   // Formulas still dirty when a run stopped at its sweep limit; the next run
   // evaluates them with its own dirty list, so no work is lost.
   std::vector<CellKey> carried_over;

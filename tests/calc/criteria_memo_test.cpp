@@ -6,6 +6,8 @@
 // YXO_RANDOM_SCALE (a whole number) multiplies the randomized rounds.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <bit>
 #include <cstdlib>
 #include <random>
@@ -70,6 +72,10 @@ class CriteriaMemoTest : public ::testing::Test {
 
   Value key_value(std::mt19937& rng) {
     const Value pool[] = {txt("k1"), txt("k2"), txt("K2"), txt("k3"), num(2), Value(), err(CellError::NA)};
+    // Keys that the criteria compare as numbers or case-blind: a number
+    // text, a number in 15 digits, a long s, a bool.
+    const Value more[] = {txt("2"), txt(" 2 "), num(2.0000000000000004), txt("k\u017f"), txt("KS"), boolean(true)};
+    if (more_keys_ && rng() % 3 == 0) return more[rng() % std::size(more)];
     return pool[rng() % std::size(pool)];
   }
   Value band_value(std::mt19937& rng) { return rng() % 9 == 0 ? Value() : num(rng() % 5); }
@@ -82,6 +88,8 @@ class CriteriaMemoTest : public ::testing::Test {
   }
   Value key_criterion(std::mt19937& rng) {
     const Value pool[] = {txt("k1"), txt("k2"), txt("k*"), txt("<>k1"), txt(""), num(2), txt("k3")};
+    const Value more[] = {txt("=2"), txt("ks"), txt("=k2"), txt("K\u017f"), txt("2"), boolean(true)};
+    if (more_keys_ && rng() % 3 == 0) return more[rng() % std::size(more)];
     return pool[rng() % std::size(pool)];
   }
   Value band_criterion(std::mt19937& rng) {
@@ -113,7 +121,9 @@ class CriteriaMemoTest : public ::testing::Test {
   // With `formula_fed`, about one key and one band in four are formulas
   // over the amount of their row (or over a key above), so that an amount
   // edit changes what the criteria columns hold.
-  void build(std::mt19937& rng, bool formula_fed = false) {
+  // With `filled`, every aggregation has the same shape, as a column
+  // filled down gives: the graph holds them as one run.
+  void build(std::mt19937& rng, bool formula_fed = false, bool filled = false) {
     wb = workbook_with_sheets({"Sheet1", "Sheet2"});
     state = CalcState();
     state.evaluation_thread = EvaluationThread::Caller;
@@ -131,10 +141,12 @@ class CriteriaMemoTest : public ::testing::Test {
         default: break;
       }
     }
+    // The shapes with criteria only (no running total or lookup).
+    const unsigned shape = std::array<unsigned, 9>{0, 1, 2, 3, 4, 5, 6, 8, 9}[rng() % 9];
     for (std::uint32_t n = 0; n < kFormulas; ++n) {
       set(0, n, kKeyCrit, key_criterion(rng));
       set(0, n, kBandCrit, band_criterion(rng));
-      set_formula(0, n, kAggCol, aggregation(n, rng()));
+      set_formula(0, n, kAggCol, aggregation(n, filled ? shape : rng()));
       if (n % 4 == 0) set_formula(0, n, kOverCol, "=" + a1(n, kAggCol) + "*2");
     }
     set_formula(1, 0, 0,
@@ -160,11 +172,12 @@ class CriteriaMemoTest : public ::testing::Test {
   }
 
   void edit(std::vector<CellKey> changed) { state.recalc_changed(wb, changed); }
-  std::uint32_t random_edits(std::uint32_t rounds, std::uint32_t seed, bool formula_fed);
+  std::uint32_t random_edits(std::uint32_t rounds, std::uint32_t seed, bool formula_fed, bool filled = false);
 
   functions::ScopedRegistryOverride registry_override_;
   model::Workbook wb;
   CalcState state;
+  bool more_keys_ = false;
 };
 
 TEST_F(CriteriaMemoTest, AnAmountNoCriteriaSelectIsNotEvaluatedAgain) {
@@ -262,15 +275,94 @@ TEST_F(CriteriaMemoTest, AKeyEditEvaluatesOnlyTheFormulasItMovesARowInOrOutOf) {
   }
 }
 
+// 200 SUMIFS filled down one column over a 400-row table: an edit of the
+// table evaluates exactly the formulas whose criteria select the edited row
+// before or after (and the total over them), and tests the memos of the
+// formulas with the row's key only, not of every formula over the table.
+TEST_F(CriteriaMemoTest, AnEditUnderAFilledColumnTestsOnlyTheFormulasOfItsRow) {
+  constexpr std::uint32_t kTable = 400, kSums = 200, kKeys = 20, kBands = 7;
+  wb = workbook_with_sheets({"Sheet1"});
+  std::vector<Value> keys(kTable), bands(kTable);
+  for (std::uint32_t r = 0; r < kTable; ++r) {
+    keys[r] = txt((r % 40 == 3 ? "K" : "k") + std::to_string(r % kKeys));
+    bands[r] = num(r % kBands);
+    set(0, r, kKeyCol, keys[r]);
+    set(0, r, kBandCol, bands[r]);
+    set(0, r, kAmountCol, num(r * 0.25));
+  }
+  std::vector<std::string> sum_keys(kSums);
+  for (std::uint32_t n = 0; n < kSums; ++n) {
+    sum_keys[n] = "k" + std::to_string(n % kKeys);
+    set(0, n, kKeyCrit, txt(sum_keys[n]));
+    set(0, n, kBandCrit, num(n % kBands));
+    set_formula(0, n, kAggCol, "=SUMIFS($C$1:$C$400,$A$1:$A$400," + a1(n, kKeyCrit) + ",$B$1:$B$400," +
+                                   a1(n, kBandCrit) + ")");
+  }
+  set_formula(0, 0, kOverCol, "=SUM(G1:G200)");
+  state.recalc_all(wb);
+  ASSERT_EQ(state.criteria_memos.size(), kSums);
+
+  const auto lower = [](std::string_view view) {
+    std::string text(view);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  // Whether SUMIFS n selects a row holding this key and band.
+  const auto selects = [&](std::uint32_t n, const Value& key, const Value& band) {
+    return key.is_text() && lower(key.text_value()) == sum_keys[n] && band.is_number() &&
+           band.number_value() == static_cast<double>(n % kBands);
+  };
+  struct Step {
+    std::uint32_t row;
+    std::uint32_t col;
+    Value value;
+  };
+  const Step steps[] = {
+      {50, kKeyCol, txt("k11")},    // from k10: the k10 and k11 sums of band 1
+      {50, kKeyCol, txt("K11")},    // the same key as compared: the k11 sums of band 1
+      {50, kBandCol, num(3)},       // band 1 to 3 under k11
+      {77, kAmountCol, num(1000)},  // an amount: the sums of its row's key and band
+      {90, kKeyCol, txt("zz")},     // out of k10: no sum selects "zz"
+      {90, kKeyCol, txt("yy")},     // no sum selects the row before or after
+      {90, kKeyCol, num(10)},       // a number no text criterion matches
+      {90, kBandCol, Value()},      // cleared, under a key no sum selects
+      {123, kKeyCol, txt("k3")},    // from K3 (row 123 is 3 mod 40) to k3: the same sums
+  };
+  for (const Step& step : steps) {
+    const Value key_before = keys[step.row], band_before = bands[step.row];
+    if (step.col == kKeyCol) keys[step.row] = step.value;
+    if (step.col == kBandCol) bands[step.row] = step.value;
+    std::uint64_t selecting = 0, keyed = 0;
+    for (std::uint32_t n = 0; n < kSums; ++n) {
+      if (selects(n, key_before, band_before) || selects(n, keys[step.row], bands[step.row])) ++selecting;
+      const auto has_key = [&](const Value& key) { return key.is_text() && lower(key.text_value()) == sum_keys[n]; };
+      if (has_key(key_before) || has_key(keys[step.row])) ++keyed;
+    }
+    set(0, step.row, step.col, step.value);
+    edit({CellKey{0, step.row, step.col}});
+    const std::string what = a1(step.row, step.col) + " := " + show(step.value);
+    EXPECT_EQ(state.last_run_count, selecting + (selecting > 0 ? 1 : 0)) << what;
+    EXPECT_LE(state.last_memo_tests, keyed) << what;
+    expect_as_full_recalc(what);
+  }
+  // An edited criterion cell: its own sum and the total.
+  set(0, 5, kKeyCrit, txt("k6"));
+  edit({CellKey{0, 5, kKeyCrit}});
+  EXPECT_EQ(state.last_run_count, 2u);
+  EXPECT_LE(state.last_memo_tests, 1u);
+  expect_as_full_recalc("E6 := k6");
+}
+
 // Random edits over the workbook `build` makes: every formula must show
 // what a full recalculation shows after every step; the edits that
 // evaluated fewer formulas than a state without memos are counted.
-std::uint32_t CriteriaMemoTest::random_edits(std::uint32_t rounds, std::uint32_t seed, bool formula_fed) {
+std::uint32_t CriteriaMemoTest::random_edits(std::uint32_t rounds, std::uint32_t seed, bool formula_fed,
+                                             bool filled) {
   // Edits that evaluated fewer formulas than without memos.
   std::uint32_t cheap_edits = 0;
   for (std::uint32_t round = 0; round < rounds; ++round) {
     std::mt19937 rng(seed + round);
-    build(rng, formula_fed);
+    build(rng, formula_fed, filled);
     // A formula among the amounts keeps every call off the cache: the next
     // step puts a value back.
     constexpr std::uint32_t kNone = ~0u;
@@ -332,6 +424,15 @@ std::uint32_t CriteriaMemoTest::random_edits(std::uint32_t rounds, std::uint32_t
 TEST_F(CriteriaMemoTest, RandomEditsAgreeWithFullRecalculation) {
   const std::uint32_t rounds = 12 * random_scale();
   EXPECT_GT(random_edits(rounds, 7000, false), rounds * 10);
+}
+
+// The aggregations filled down one column, so that an edit finds the few
+// whose criteria may select its row through the memos' index, with keys
+// that criteria match case-blind or as numbers.
+TEST_F(CriteriaMemoTest, RandomEditsUnderAFilledColumnAgreeWithFullRecalculation) {
+  more_keys_ = true;
+  const std::uint32_t rounds = 12 * random_scale();
+  EXPECT_GT(random_edits(rounds, 8300, false, true), rounds * 10);
 }
 
 // Keys and bands that are formulas over the amounts: the caches kept from
