@@ -90,6 +90,8 @@ struct RunState {
   bool iterative = false;
   std::unordered_set<CellKey, CellKeyHash> tainted;
   bool read_cyclic = false;
+  // A circular reference was met (iterative calculation off).
+  bool met_circular = false;
   std::optional<CellKey> deferred;
   std::uint64_t depth = 0;
   bool stack_exhausted = false;

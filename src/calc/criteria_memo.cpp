@@ -262,6 +262,10 @@ void CriteriaMemos::record(const CellKey& key, CriteriaMemo memo) {
   table_->insert(key, std::move(memo));
 }
 
+bool CriteriaMemos::has(const CellKey& key) const {
+  return table_ != nullptr && table_->memos.find(key) != table_->memos.end();
+}
+
 void CriteriaMemos::forget(const CellKey& key) {
   if (table_ == nullptr) return;
   if (auto it = table_->memos.find(key); it != table_->memos.end()) table_->erase(it);
@@ -286,13 +290,20 @@ const std::optional<core::Value>& CriteriaMemos::EditTest::plain_value(const Cel
       const std::optional<model::CellView> cell = sheet->cell(pos);
       if (!cell) {
         value = core::Value();
-      } else if (!cell->has_formula()) {
+      } else if (!cell->has_formula() || !waits_for_recheck(key)) {
         value = cell->value();
       }
     }
   }
   read_.emplace_back(key, std::move(value));
   return read_.back().second;
+}
+
+bool CriteriaMemos::EditTest::waits_for_recheck(const CellKey& key) {
+  if (phase_ != Phase::Edit || std::find(changed_.begin(), changed_.end(), key) == changed_.end()) return false;
+  const model::Sheet* sheet = workbook_.sheet(key.sheet);
+  const std::optional<model::CellView> cell = sheet != nullptr ? sheet->cell(key.row, key.col) : std::nullopt;
+  return cell && cell->has_formula();
 }
 
 std::optional<core::Value> CriteriaMemos::EditTest::value_before(const CellKey& key) {
@@ -332,8 +343,13 @@ bool CriteriaMemos::EditTest::keeps_value(const CellKey& key) {
     const std::size_t before = rows.size();
     for (const CriteriaMemo::Pair& pair : memo.pairs) note_row(pair.range, change);
     if (memo.target) note_row(*memo.target, change);
-    // A formula in an area changes what the call reads, whatever its row.
-    if (rows.size() != before && !plain_value(change)) return false;
+    if (rows.size() != before) {
+      if (waits_for_recheck(change)) {
+        rows.resize(before);  // its rows are tested once it has its value
+      } else if (!plain_value(change)) {
+        return false;
+      }
+    }
   }
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -406,13 +422,13 @@ const std::vector<CellKey>& CriteriaMemos::EditTest::candidates() {
       return true;
     };
     std::vector<std::uint32_t> offsets;
-    for (const CellKey& change : changed_) {
+    for (const CellKey& change : changed_.first(searched_)) {
       found.push_back(change);
       if (auto it = table.by_input.find(change); it != table.by_input.end()) {
         found.insert(found.end(), it->second.begin(), it->second.end());
       }
       auto groups = table.column_groups.find(column_of(change.sheet, change.col));
-      if (groups == table.column_groups.end()) continue;
+      if (groups == table.column_groups.end() || waits_for_recheck(change)) continue;
       for (const std::uint32_t id : groups->second) {
         const Table::Group& group = table.groups[id];
         offsets.clear();
@@ -420,7 +436,6 @@ const std::vector<CellKey>& CriteriaMemos::EditTest::candidates() {
           if (holds(area, change)) offsets.push_back(change.row - area.range.start.row);
         }
         if (offsets.empty()) continue;
-        // A formula in an area changes what the call reads, whatever its row.
         bool known = plain_value(change).has_value();
         for (std::size_t i = 0; known && i < offsets.size(); ++i) known = add_row_candidates(group, offsets[i]);
         if (!known) add_group(group);
@@ -435,6 +450,18 @@ const std::vector<CellKey>& CriteriaMemos::EditTest::candidates() {
 
 void CriteriaMemos::EditTest::members_to_test(std::uint64_t sheet, bool across, std::uint32_t line,
                                               std::uint32_t first, std::uint32_t last, std::vector<CellKey>& out) {
+  visit_members(sheet, across, line, first, last, true, out);
+}
+
+void CriteriaMemos::EditTest::members_without_memo(std::uint64_t sheet, bool across, std::uint32_t line,
+                                                   std::uint32_t first, std::uint32_t last,
+                                                   std::vector<CellKey>& out) {
+  visit_members(sheet, across, line, first, last, false, out);
+}
+
+void CriteriaMemos::EditTest::visit_members(std::uint64_t sheet, bool across, std::uint32_t line,
+                                            std::uint32_t first, std::uint32_t last, bool with_candidates,
+                                            std::vector<CellKey>& out) {
   const auto member = [&](std::uint32_t pos) { return across ? CellKey{sheet, line, pos} : CellKey{sheet, pos, line}; };
   const auto add_all = [&](std::uint32_t a, std::uint32_t b) {
     for (std::uint64_t pos = a; pos <= b; ++pos) out.push_back(member(static_cast<std::uint32_t>(pos)));
@@ -450,7 +477,8 @@ void CriteriaMemos::EditTest::members_to_test(std::uint64_t sheet, bool across, 
     add_all(first, last);
     return;
   }
-  const std::vector<CellKey>& found = candidates();
+  static const std::vector<CellKey> none;
+  const std::vector<CellKey>& found = with_candidates ? candidates() : none;
   const std::map<std::uint32_t, std::uint32_t>& spans = column->second;
   std::uint64_t cursor = first;
   auto span = spans.upper_bound(first);

@@ -11,6 +11,7 @@
 // changed row without testing every formula over the range.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,10 @@ namespace tabloom::calc {
 inline constexpr std::size_t kMaxCriteriaMemos = 262'144;
 // An edit of more cells than this evaluates every dependent as usual.
 inline constexpr std::size_t kMaxMemoTestedChanges = 64;
+// When the first sweep of an edit changes more cells than this (edited
+// cells and formula values), every formula reading them is evaluated
+// instead of testing the memos again.
+inline constexpr std::size_t kMaxMemoRecheckChanges = 256;
 
 // One memo: every area is a one-column range of the same height, as the
 // row-set cache requires, written in full (blank tail rows included).
@@ -45,6 +50,13 @@ struct CriteriaMemo {
   // The one-cell references of the criteria, placed at the formula's cell;
   // none of them held a formula.
   std::vector<CellKey> inputs;
+};
+
+// What an edit leaves for the memos to test again after its first sweep:
+// the cells it changed, with what each read as before the edit where known.
+struct MemoRecheck {
+  std::vector<CellKey> changed;
+  std::vector<std::optional<core::Value>> before;
 };
 
 // The memos of a calculation state. They describe the workbook the state
@@ -66,6 +78,14 @@ class CriteriaMemos {
   // fewer than kMaxCriteriaMemos are kept.
   void record(const CellKey& key, CriteriaMemo memo);
   void forget(const CellKey& key);
+  bool has(const CellKey& key) const;
+
+  // When a test is made. Before the edit's run (Edit) a formula reads as
+  // its stored value, the last run's, except a changed cell holding a
+  // formula, which waits for the test after the first sweep (Recheck): by
+  // then every formula of the sweep has its value, and the changed cells
+  // are the edit's and the formulas whose value the sweep changed.
+  enum class Phase : std::uint8_t { Edit, Recheck };
 
   // The test of one edit of the cells `changed`, already written into the
   // workbook, which reads each cell it needs once. `before` holds what each
@@ -73,15 +93,24 @@ class CriteriaMemos {
   // otherwise; an empty span knows nothing).
   class EditTest {
    public:
+    // candidates() looks at the rows of the first `searched` changed cells
+    // only (all by default): the others were looked at before.
     EditTest(const CriteriaMemos& memos, const model::Workbook& workbook, std::span<const CellKey> changed,
-             std::span<const std::optional<core::Value>> before = {})
-        : memos_(memos), workbook_(workbook), changed_(changed), before_(before) {}
+             std::span<const std::optional<core::Value>> before = {}, Phase phase = Phase::Edit,
+             std::size_t searched = SIZE_MAX)
+        : memos_(memos),
+          workbook_(workbook),
+          changed_(changed),
+          before_(before),
+          phase_(phase),
+          searched_(std::min(searched, changed.size())) {}
     // True when the formula at `key` has a memo and none of the changed
     // cells can change its value: none is the formula itself or a
-    // criterion's cell, each changed cell of its ranges holds no formula,
-    // and every row they fall in was selected by the criteria neither before
-    // the edit nor after it (a changed criteria cell compared at its old
-    // value and its new one, the others as stored).
+    // criterion's cell, and every row they fall in was selected by the
+    // criteria neither before the edit nor after it (a changed cell compared
+    // at its old value and its new one, the others as they read now). In
+    // the Edit phase a changed cell holding a formula is left to the
+    // recheck.
     bool keeps_value(const CellKey& key);
     // How many memos keeps_value has tested.
     std::uint64_t tested() const { return tested_; }
@@ -91,13 +120,23 @@ class CriteriaMemos {
     // the index cannot rule out for some changed cell.
     void members_to_test(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
                          std::uint32_t last, std::vector<CellKey>& out);
+    // The same for members reading a formula that is not a changed cell
+    // (evaluated because what it reads changed): only those without a
+    // memo, since the recheck tests the others.
+    void members_without_memo(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
+                              std::uint32_t last, std::vector<CellKey>& out);
+    // The formulas with a memo whose value some changed cell may change,
+    // as far as the index tells (keeps_value decides), by column, then row.
+    const std::vector<CellKey>& candidates();
 
    private:
-    // The formulas with a memo that some changed cell may concern, found
-    // through the index once per test, by column, then row.
-    const std::vector<CellKey>& candidates();
-    // The stored value of a cell with no formula and no spilled value over
-    // it (Empty for a missing cell); none otherwise.
+    void visit_members(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
+                       std::uint32_t last, bool with_candidates, std::vector<CellKey>& out);
+    // A changed cell that holds a formula, in the Edit phase.
+    bool waits_for_recheck(const CellKey& key);
+    // The stored value of a cell with no spilled value over it (Empty for a
+    // missing cell), a formula's its last value; none for a cell waiting
+    // for the recheck or with a spilled value.
     const std::optional<core::Value>& plain_value(const CellKey& key);
     // What the cell read as before the edit: its old value when it changed
     // (none when unknown), else plain_value.
@@ -110,6 +149,8 @@ class CriteriaMemos {
     const model::Workbook& workbook_;
     std::span<const CellKey> changed_;
     std::span<const std::optional<core::Value>> before_;
+    Phase phase_;
+    std::size_t searched_;
     std::vector<std::pair<CellKey, std::optional<core::Value>>> read_;
     std::optional<std::vector<CellKey>> candidates_;
     std::uint64_t tested_ = 0;

@@ -55,7 +55,19 @@ std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workb
   for (const CellKey& key : graph.volatile_keys()) add(key);
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const CellKey key = queue[head];
-    graph.collect_new_dependents(key.sheet, key.row, key.col, marks, queue);
+    if (filter == nullptr) {
+      graph.collect_new_dependents(key.sheet, key.row, key.col, marks, queue);
+      continue;
+    }
+    const std::size_t first = queue.size();
+    graph.collect_new_dependents(
+        key.sheet, key.row, key.col, marks, queue,
+        [&](std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t a, std::uint32_t b) {
+          filter->members_that_cannot_wait(sheet, across, line, a, b, queue);
+        });
+    queue.erase(std::remove_if(queue.begin() + static_cast<std::ptrdiff_t>(first), queue.end(),
+                               [&](const CellKey& k) { return filter->waits(k); }),
+                queue.end());
   }
   return queue;
 }

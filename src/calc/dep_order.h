@@ -36,11 +36,20 @@ class ClosureFilter {
   // that keep their value need not be listed one by one.
   virtual void members_to_test(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
                                std::uint32_t last, std::vector<CellKey>& out) = 0;
+  // True when the formula at `key`, which reads a formula of the closure,
+  // is tested after the first sweep instead (once what it reads is known).
+  virtual bool waits(const CellKey& key) = 0;
+  // As members_to_test for members reading a formula of the closure:
+  // appends at least those for which waits is false.
+  virtual void members_that_cannot_wait(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
+                                        std::uint32_t last, std::vector<CellKey>& out) = 0;
 };
 
 // As above, leaving out the formulas reading a seed that `filter` says keep
-// their value, and what only they lead to. Meant for formulas that read
-// stored values only, which nothing but the seeds can reach.
+// their value, and the formulas reading other formulas of the closure that
+// it says wait, with what only they lead to. Meant for formulas whose
+// inputs hold no formula, which only the seeds and the formulas they read
+// can reach.
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
                                    ClosureFilter& filter);

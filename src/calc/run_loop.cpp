@@ -188,7 +188,10 @@ class SweepRunner {
 
   // Evaluates the sorted, duplicate-free dirty list and writes back; the
   // seeds of the next sweep are left in `next`.
-  void sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled);
+  // With `recheck`, the memos of the formulas left out of the sweep are
+  // tested again with the values it computed.
+  void sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
+             const MemoRecheck* recheck = nullptr);
 
  private:
   void clear_stale_spills(const std::vector<CellKey>& dirty);
@@ -196,7 +199,15 @@ class SweepRunner {
   // unless a spill on some sheet (whose cells the caches would not see
   // change), iterative calculation or their size rules it out.
   void keep_caches(RecalcContext& context);
-  void write_values(const RunState& run);
+  // With `changes`, each formula whose value changes is listed with the
+  // value it had.
+  void write_values(const RunState& run, std::vector<std::pair<CellKey, Value>>* changes = nullptr);
+  // The recheck of the memos after the first sweep of an edit: the
+  // formulas with a memo that the sweep did not evaluate and whose value
+  // its changes (`changes`: formulas with their old values) may change go
+  // to the next sweep.
+  void recheck_memos(const MemoRecheck& recheck, std::vector<std::pair<CellKey, Value>> changes,
+                     const RunState& run, NextSweep& next);
   void write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next);
   // The bounding range of the cells whose shown value the new spill changes.
   std::optional<RangeRef> changed_area(const CellKey& key, const RangeRef& rect,
@@ -304,7 +315,7 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
 
 // The run's cells were stored in dirty order, so they are written back in
 // that order without a probe each.
-void SweepRunner::write_values(const RunState& run) {
+void SweepRunner::write_values(const RunState& run, std::vector<std::pair<CellKey, Value>>* changes) {
   run.cells.for_each([&](const CellKey& key, const RunCell& run_cell) {
     if (!run_cell.computed()) return;
     const Value& value = run_cell.value;
@@ -312,12 +323,14 @@ void SweepRunner::write_values(const RunState& run) {
     if (sheet == nullptr) return;
     if (run_cell.stored() != nullptr) {
       if (!(*run_cell.stored() == value)) {
+        if (changes != nullptr) changes->emplace_back(key, *run_cell.stored());
         if (auto cell = workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) cell->set_value(value);
       }
     } else {
       std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
       if (!cell) return;
       if (!(cell->value() == value)) {
+        if (changes != nullptr) changes->emplace_back(key, cell->value());
         workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
       }
     }
@@ -393,7 +406,63 @@ void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Swe
   }
 }
 
-void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled) {
+void SweepRunner::recheck_memos(const MemoRecheck& recheck, std::vector<std::pair<CellKey, Value>> changes,
+                                const RunState& run, NextSweep& next) {
+  // The rows of the edited cells holding formulas and of the formulas whose
+  // value changed are searched; those of the edited values were searched
+  // before the run, and count here for what their rows hold.
+  std::vector<CellKey> changed;
+  std::vector<std::optional<Value>> before;
+  const auto edited = [&](const CellKey& key) {
+    return std::find(recheck.changed.begin(), recheck.changed.end(), key) != recheck.changed.end();
+  };
+  for (auto& [key, old] : changes) {
+    if (edited(key)) continue;
+    changed.push_back(key);
+    before.emplace_back(std::move(old));
+  }
+  std::vector<std::size_t> plain;
+  for (std::size_t i = 0; i < recheck.changed.size(); ++i) {
+    const CellKey& key = recheck.changed[i];
+    const model::Sheet* sheet = workbook_.sheet(key.sheet);
+    const std::optional<model::CellView> cell = sheet != nullptr ? sheet->cell(key.row, key.col) : std::nullopt;
+    if (!cell || !cell->has_formula()) {
+      plain.push_back(i);
+      continue;
+    }
+    changed.push_back(key);
+    before.push_back(i < recheck.before.size() ? recheck.before[i] : std::nullopt);
+  }
+  const std::size_t searched = changed.size();
+  if (searched == 0) return;
+  for (const std::size_t i : plain) {
+    changed.push_back(recheck.changed[i]);
+    before.push_back(i < recheck.before.size() ? recheck.before[i] : std::nullopt);
+  }
+  const auto waited = [&](const CellKey& key) {
+    return run.cells.find(key) == nullptr && state_.criteria_memos.has(key);
+  };
+  if (changed.size() > kMaxMemoRecheckChanges) {
+    // Too many to test: every formula that waited for them is evaluated.
+    for (const CellKey& key : changed) {
+      found_.clear();
+      state_.graph.dependents_of(key.sheet, key.row, key.col, found_);
+      for (const CellKey& f : found_) {
+        if (waited(f)) next.seeds.push_back(f);
+      }
+    }
+    return;
+  }
+  CriteriaMemos::EditTest test(state_.criteria_memos, workbook_, changed, before, CriteriaMemos::Phase::Recheck,
+                               searched);
+  for (const CellKey& key : test.candidates()) {
+    if (waited(key) && !test.keeps_value(key)) next.seeds.push_back(key);
+  }
+  state_.last_memo_tests += test.tested();
+}
+
+void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled,
+                        const MemoRecheck* recheck) {
   RunFormulas formulas;
   LegacyFormulas legacy;
   collect_run_formulas(workbook_, dirty, formulas, legacy);
@@ -406,6 +475,7 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
 
   RecalcContext context(workbook_, std::move(formulas), random, now);
   context.run.iterative = settings.iterative;
+  context.run.met_circular = state_.circular_possible;
   // What the sweep evaluates may read other cells now: its memos are made
   // again by the evaluation, and none in an iterative run.
   if (!state_.criteria_memos.empty()) {
@@ -448,7 +518,9 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   const double write_start = profile ? wall_millis() : 0.0;
   state_.last_run_count = context.run.cells.computed_count();
   state_.circular_cells = sweep.cycle_hits();
-  write_values(context.run);
+  if (!state_.circular_cells.empty()) state_.circular_possible = true;
+  std::vector<std::pair<CellKey, Value>> changes;
+  write_values(context.run, recheck != nullptr ? &changes : nullptr);
   for (const CellKey& key : dirty) {
     if (context.run.spills.empty()) {
       const model::Sheet* sheet = workbook_.sheet(key.sheet);
@@ -457,6 +529,7 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     write_spill(key, context.run, sweep, next);
   }
   spilled = !context.run.spills.empty();
+  if (recheck != nullptr) recheck_memos(*recheck, std::move(changes), context.run, next);
   keep_caches(context);
   for (const SheetRange& old : next.shrunk) {
     append_blocked_anchors_up_to(state_, workbook_, old.sheet, old.range.end.row, old.range.end.col,
@@ -493,6 +566,7 @@ std::vector<CellKey> CalcState::dirty_closure(const model::Workbook& workbook, s
 void CalcState::run(model::Workbook& workbook, std::vector<CellKey> dirty) {
   criteria_memos.clear();
   kept_caches.reset();
+  memo_recheck.reset();
   run_sweeps(workbook, std::move(dirty));
 }
 
@@ -501,6 +575,9 @@ void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty
     dirty.insert(dirty.end(), carried_over.begin(), carried_over.end());
     carried_over.clear();
   }
+  // Taken by the first sweep; nothing to evaluate leaves nothing to test
+  // again (the formulas waiting read no formula that changed).
+  const std::optional<MemoRecheck> recheck = std::exchange(memo_recheck, std::nullopt);
   if (dirty.empty()) {
     last_run_count = 0;
     return;
@@ -509,6 +586,9 @@ void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty
   const bool had_volatile = graph.volatile_count() != 0;
   bool volatile_added = false;
   SweepRunner runner(*this, workbook);
+  // The formulas of the first sweep, when the recheck left more for the
+  // second: both count as the edit's.
+  std::uint64_t first_sweep_count = 0;
   for (std::size_t sweep = 0; !dirty.empty(); ++sweep) {
     sort_unique(dirty);
     if (sweep == kMaxSweeps) {
@@ -519,7 +599,9 @@ void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty
     }
     NextSweep next;
     bool spilled = false;
-    runner.sweep(dirty, profile, next, spilled);
+    runner.sweep(dirty, profile, next, spilled, sweep == 0 && recheck ? &*recheck : nullptr);
+    if (sweep == 1) last_run_count += first_sweep_count;
+    if (sweep == 0 && recheck) first_sweep_count = last_run_count;
     if (spilled && !volatile_added) {
       volatile_added = true;
       if (had_volatile) {

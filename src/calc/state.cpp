@@ -210,6 +210,29 @@ void CalcState::rebuild_spill_blocked(const model::Workbook& workbook) {
 
 namespace {
 
+// Whether the changed cells holding formulas read no formula cell (nor a
+// spilled value), directly: none of them can then be on a circular path,
+// so the formulas reading them may wait for the memos' recheck.
+bool changed_formulas_read_no_formula(const CalcState& state, const model::Workbook& workbook,
+                                      std::span<const CellKey> changed) {
+  constexpr std::uint64_t kMaxCellsLooked = 4096;
+  std::uint64_t looked = 0;
+  for (const CellKey& key : changed) {
+    if (!state.graph.contains(key)) continue;
+    if (state.graph.is_volatile(key)) return false;
+    for (const SheetRange& range : state.graph.precedents_of(key)) {
+      const model::Sheet* sheet = workbook.sheet(range.sheet);
+      if (sheet == nullptr) continue;
+      looked += range.range.cell_count();
+      if (looked > kMaxCellsLooked || !sheet->spill_values.empty()) return false;
+      for (const model::CellEntry& entry : sheet->cells.iter_range(range.range)) {
+        if (entry.cell.has_formula()) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // What an edit of the cells does before the run: the graph forgets replaced
 // formulas and records new ones, freed spills and #SPILL! bookkeeping are
 // settled, and the cells to run are listed; `seed_count` is how many cells
@@ -354,21 +377,33 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
   // changes nothing but stored cells (no spill moves, no other seeds), a
   // formula whose memo keeps its value is not evaluated, and nothing else
   // can reach it.
+  // The formulas reading formulas of the closure wait for the recheck after
+  // the first sweep, when those have their values.
+  state.memo_recheck.reset();
   if (may_skip && !state.criteria_memos.empty() && !workbook.calc.iterative && spill_changes.empty() &&
-      seeds.size() == changed.size() && changed.size() <= kMaxMemoTestedChanges) {
+      seeds.size() == changed.size() && changed.size() <= kMaxMemoTestedChanges &&
+      changed_formulas_read_no_formula(state, workbook, changed)) {
     struct MemoFilter final : ClosureFilter {
-      explicit MemoFilter(CriteriaMemos::EditTest& t) : test(t) {}
+      MemoFilter(CriteriaMemos::EditTest& t, const CriteriaMemos& m) : test(t), memos(m) {}
       bool keeps_value(const CellKey& key) override { return test.keeps_value(key); }
       void members_to_test(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
                            std::uint32_t last, std::vector<CellKey>& out) override {
         test.members_to_test(sheet, across, line, first, last, out);
       }
+      bool waits(const CellKey& key) override { return memos.has(key); }
+      void members_that_cannot_wait(std::uint64_t sheet, bool across, std::uint32_t line, std::uint32_t first,
+                                    std::uint32_t last, std::vector<CellKey>& out) override {
+        test.members_without_memo(sheet, across, line, first, last, out);
+      }
       CriteriaMemos::EditTest& test;
+      const CriteriaMemos& memos;
     };
     CriteriaMemos::EditTest test(state.criteria_memos, workbook, changed, before);
-    MemoFilter filter(test);
+    MemoFilter filter(test, state.criteria_memos);
     std::vector<CellKey> closure = dirty_closure(state.graph, workbook, seeds, spill_changes, filter);
     state.last_memo_tests = test.tested();
+    before.resize(changed.size());
+    state.memo_recheck = MemoRecheck{std::vector<CellKey>(changed.begin(), changed.end()), std::move(before)};
     return closure;
   }
   return state.dirty_closure(workbook, seeds, spill_changes);
@@ -426,6 +461,7 @@ void CalcState::evaluate_every_formula(model::Workbook& workbook) {
     target->spill_ranges.clear();
   }
   carried_over.clear();  // every formula is evaluated anyway
+  circular_possible = false;  // until the run meets a circular reference
   // Every formula cell in row order, as the walk meets them: the run skips
   // those that do not parse, as the graph does, without a sort of the graph's keys.
   std::vector<CellKey> keys;
@@ -440,6 +476,7 @@ void CalcState::evaluate_every_formula(model::Workbook& workbook) {
 void CalcState::sync_dependencies(const model::Workbook& workbook) {
   criteria_memos.clear();
   kept_caches.reset();
+  circular_possible = true;
   graph = DependencyGraph();
   rebuild_spill_blocked(workbook);
   GraphFiller filler(graph, workbook);
@@ -491,6 +528,8 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
     update_spill_blocked(workbook, key);
   }
   circular_cells.clear();
+  // A file saved without results: every formula is evaluated.
+  if (every_formula_recorded) circular_possible = false;
   run_sweeps(workbook, std::move(recorded));
   last_run_count += unparsable.size();
   // An array formula that cannot be evaluated here keeps the result saved

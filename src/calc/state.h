@@ -52,7 +52,8 @@ struct CalcState {
   std::unordered_set<CellKey, CellKeyHash> spill_blocked;
   std::uint64_t random_state = kInitialRandomState;
   // Formulas evaluated by the last run sweep (plus, after an open, the
-  // formulas marked #NAME?).
+  // formulas marked #NAME?; after an edit whose memos were tested again
+  // after its first sweep, that sweep's too).
   std::uint64_t last_run_count = 0;
   // Memos of conditional aggregations the last edit tested to leave their
   // formulas unevaluated (the index rules out the others untested).
@@ -69,6 +70,16 @@ struct CalcState {
   // sheet has a spill and they stay small; every edit brings them up to
   // date with the cells it changed.
   StateCache<AggregationCaches> kept_caches;
+  // Left by an edit that tested the memos for its run's first sweep to test
+  // them again once the formulas it evaluates have their values.
+  std::optional<MemoRecheck> memo_recheck;
+  // Whether the workbook may hold a circular path (iterative calculation
+  // off): true until a run that evaluates every formula meets none, and
+  // again once a run meets one or the graph is rebuilt from a workbook it
+  // did not calculate. Meanwhile a conditional aggregation over formula
+  // values keeps no memo: a memo is tested again once the formulas it reads
+  // are evaluated, which a formula on a circular path with it could not be.
+  bool circular_possible = true;
 
   CalcState() = default;
 

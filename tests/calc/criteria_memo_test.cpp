@@ -353,6 +353,85 @@ TEST_F(CriteriaMemoTest, AnEditUnderAFilledColumnTestsOnlyTheFormulasOfItsRow) {
   expect_as_full_recalc("E6 := k6");
 }
 
+// Keys that are formulas over the amounts, and bands set to formulas: the
+// aggregations over them keep memos, tested again once the formulas an
+// edit evaluates have their values. Exactly those whose criteria select a
+// row whose key or band changed are evaluated, with the total over them.
+TEST_F(CriteriaMemoTest, FormulaFedCriteriaEvaluateOnlyTheFormulasOfTheRowsTheirValuesMove) {
+  wb = workbook_with_sheets({"Sheet1"});
+  constexpr std::uint32_t kTable = 60, kSums = 30;
+  for (std::uint32_t r = 0; r < kTable; ++r) {
+    const std::string n = std::to_string(r + 1);
+    // Keys k0..k4 by row, those of every third row a formula of its amount.
+    if (r % 3 == 0) {
+      set_formula(0, r, kKeyCol, "=IF(C" + n + ">100,\"k9\",\"k" + std::to_string(r % 5) + "\")");
+    } else {
+      set(0, r, kKeyCol, txt("k" + std::to_string(r % 5)));
+    }
+    set(0, r, kBandCol, num(r % 2));
+    set(0, r, kAmountCol, num(r + 1));
+  }
+  for (std::uint32_t n = 0; n < kSums; ++n) {
+    set(0, n, kKeyCrit, txt("k" + std::to_string(n % 10)));
+    set(0, n, kBandCrit, num(n % 2));
+    set_formula(0, n, kAggCol, "=SUMIFS($C$1:$C$60,$A$1:$A$60," + a1(n, kKeyCrit) + ",$B$1:$B$60," +
+                                   a1(n, kBandCrit) + ")");
+  }
+  set_formula(0, 0, kOverCol, "=SUM(G1:G30)");
+  state.recalc_all(wb);
+  ASSERT_EQ(state.criteria_memos.size(), kSums);
+
+  struct Step {
+    std::uint32_t row;
+    std::uint32_t col;
+    const char* formula;  // or the number
+    double number;
+    std::uint64_t evaluated;
+  };
+  const Step steps[] = {
+      // Sum n has key k(n mod 10) and band n mod 2.
+      // C7 (key k1, band 0) to 50: A7 stays k1, and no sum selects k1 with
+      // band 0: A7 alone.
+      {6, kAmountCol, nullptr, 50, 1},
+      // C10 (key k4, band 1) to 500: A10 turns k9; no sum selects k4 with
+      // band 1, the k9 sums (G10, G20, G30) gain the row; and the total.
+      {9, kAmountCol, nullptr, 500, 5},
+      // C13 (row 13: key k2, band 0) to 200: A13 turns from k2 to k9; the k2
+      // sums of band 0 (G3, G13, G23) lose the row, and the total.
+      {12, kAmountCol, nullptr, 200, 5},
+      // B3 (key k2, band 0) set to =1: B3 and the k2 sums of bands 0 and 1
+      // (G3, G13, G23; no k2 sum has band 1), and the total.
+      {2, kBandCol, "=1", 0, 5},
+      // B3 set to =1 again: B3 alone, its value stays.
+      {2, kBandCol, "=0+1", 0, 1},
+      // A2 (key k1, band 1) set to ="k3": A2 and the k1 sums of band 1
+      // (G2, G12, G22) and the k3 sums of band 1 (G4, G14, G24), and the
+      // total.
+      {1, kKeyCol, "=\"k3\"", 0, 8},
+  };
+  for (const Step& step : steps) {
+    std::string what = a1(step.row, step.col) + " := ";
+    if (step.formula != nullptr) {
+      set_formula(0, step.row, step.col, step.formula);
+      what += step.formula;
+    } else {
+      set(0, step.row, step.col, num(step.number));
+      what += std::to_string(step.number);
+    }
+    edit({CellKey{0, step.row, step.col}});
+    EXPECT_EQ(state.last_run_count, step.evaluated) << what;
+    expect_as_full_recalc(what);
+  }
+  // A band that reads an aggregation over the band (a circular path) is
+  // evaluated with every formula reading it, as a full recalculation.
+  set_formula(0, 4, kBandCol, "=G1*0");
+  edit({CellKey{0, 4, kBandCol}});
+  expect_as_full_recalc("B5 := =G1*0");
+  set(0, 4, kBandCol, num(0));
+  edit({CellKey{0, 4, kBandCol}});
+  expect_as_full_recalc("B5 := 0");
+}
+
 // Random edits over the workbook `build` makes: every formula must show
 // what a full recalculation shows after every step; the edits that
 // evaluated fewer formulas than a state without memos are counted.
@@ -390,10 +469,26 @@ std::uint32_t CriteriaMemoTest::random_edits(std::uint32_t rounds, std::uint32_t
           amount_formula = r;
         } else if (pick < 14) {
           key = CellKey{0, r, kKeyCol};
-          set(0, r, kKeyCol, key_value(rng));
+          // Over formula-fed criteria, a key may become a formula: of a
+          // constant, of an amount, or of an aggregation (a circular path
+          // when that one reads the key).
+          const unsigned form = formula_fed ? rng() % 6 : 9;
+          if (form == 0) {
+            set_formula(0, r, kKeyCol, "=\"k" + std::to_string(1 + rng() % 3) + "\"");
+          } else if (form == 1) {
+            set_formula(0, r, kKeyCol, "=IF(" + a1(r, kAmountCol) + ">0,\"k2\",\"k1\")");
+          } else if (form == 2) {
+            set_formula(0, r, kKeyCol, "=IF(" + a1(n, kAggCol) + "=0,\"k3\",\"k1\")");
+          } else {
+            set(0, r, kKeyCol, key_value(rng));
+          }
         } else if (pick < 16) {
           key = CellKey{0, r, kBandCol};
-          set(0, r, kBandCol, band_value(rng));
+          if (formula_fed && rng() % 4 == 0) {
+            set_formula(0, r, kBandCol, "=" + std::to_string(rng() % 5));
+          } else {
+            set(0, r, kBandCol, band_value(rng));
+          }
         } else if (pick < 18) {
           key = CellKey{0, n, pick == 16 ? kKeyCrit : kBandCrit};
           set(0, n, key.col, pick == 16 ? key_criterion(rng) : band_criterion(rng));

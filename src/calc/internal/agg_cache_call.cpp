@@ -181,9 +181,10 @@ std::optional<std::vector<CellKey>> criterion_inputs(Evaluator& evaluator, std::
   return inputs;
 }
 
-// Leaves the memo of a whole-formula call with the run's memos. A call that
-// read a formula's value keeps none: an edit may change that value through
-// cells the memo does not name.
+// Leaves the memo of a whole-formula call with the run's memos. An edit
+// tests a memo over formula values again once those formulas are
+// evaluated, so a call that read one keeps a memo only while the run has
+// met no circular reference: no formula it read can then read it.
 void record_memo(Evaluator& evaluator, std::span<const Expr> args, const CallShape& shape,
                  std::span<const AggArea> areas, const std::optional<AggArea>& target, std::uint32_t tail,
                  std::span<const functions::Criterion> criteria) {
@@ -191,7 +192,7 @@ void record_memo(Evaluator& evaluator, std::span<const Expr> args, const CallSha
     const core::RangeRef& r = area.range;
     const std::optional<bool> formulas =
         evaluator.context().aggregation_caches().column_has_formula_in(area.sheet, r.start.col, r.start.row, r.end.row);
-    if (formulas.value_or(true)) return;
+    if (!formulas || (*formulas && evaluator.context().run.met_circular)) return;
   }
   std::optional<std::vector<CellKey>> inputs = criterion_inputs(evaluator, args, shape);
   if (!inputs) return;

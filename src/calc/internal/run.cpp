@@ -91,6 +91,7 @@ Value Sweep::circular_reference(const CellKey& key) {
     // Each cell once, where first met: formulas reading large ranges that
     // hold one another meet the same cells again and again.
     if (cycle_seen_.insert(key).second) cycle_hits_.push_back(key);
+    run_.met_circular = true;
     // The formulas under way from the one met back to the one reading it
     // lie on the cycle: each settles once, as #CIRC! (see evaluate_cell).
     if (const RunCell* met = run_.cells.find(key); met != nullptr && met->in_progress()) {
