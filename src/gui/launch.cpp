@@ -70,12 +70,31 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
   return static_cast<std::uint16_t>(v);
 }
 
+const char kUsageText[] =
+    "Usage: yxo-sheets [OPTION]... [FILE]...\n"
+    "Open each FILE in the YXO Sheets window, or a new workbook when none is given.\n"
+    "\n"
+    "Options:\n"
+    "  --sample [NAME]        start with a sample workbook: sales (the default), budget or grades\n"
+    "  --control PORT         take control requests on 127.0.0.1:PORT (also TABLOOM_CONTROL_PORT)\n"
+    "  --allow-commands LIST  let control requests run only the commands listed\n"
+    "  --read-root DIR        let control requests read files only under DIR\n"
+    "  --write-root DIR       let control requests write files only under DIR\n"
+    "  -h, --help             print this help and exit\n"
+    "  -V, --version          print the version and exit\n";
+
 LaunchOptions parse_launch_options(const std::vector<std::string>& args,
                                    const std::optional<std::string>& env_port) {
   LaunchOptions o;
   for (const std::string& a : args) {
     if (a == "--version" || a == "-V") {
       o.version = true;
+      return o;
+    }
+  }
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
       return o;
     }
   }
@@ -115,6 +134,10 @@ int app_main(int argc, char** argv) {
   const LaunchOptions options = parse_launch_options(args, platform::env_var("TABLOOM_CONTROL_PORT"));
   if (options.version) {
     std::printf("%.*s\n", static_cast<int>(kVersionText.size()), kVersionText.data());
+    return 0;
+  }
+  if (options.help) {
+    std::fputs(kUsageText, stdout);
     return 0;
   }
   core::Result<engine::AutomationPolicyRef> policy = control_policy_of(options);

@@ -15,6 +15,7 @@ inline const std::string kVersionText = "YXO Sheets " + std::string(core::kProdu
 
 struct LaunchOptions {
   bool version = false;
+  bool help = false;
   std::optional<std::uint16_t> control_port;
   // The text given for the control port when it is no port (abc, -1,
   // 65536): the window starts without a control channel and says why.
@@ -27,6 +28,9 @@ struct LaunchOptions {
   std::optional<std::string> read_root;
   std::optional<std::string> write_root;
 };
+
+// What --help prints: the command line and its options.
+extern const char kUsageText[];
 
 // Unsigned decimal 0..65535: digits only, an optional leading "+".
 std::optional<std::uint16_t> parse_port(std::string_view text);

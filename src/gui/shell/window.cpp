@@ -625,6 +625,16 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
+  // With no display to reach, SDL falls back to a driver that shows
+  // nothing; a window nobody can see is no window, unless that driver was
+  // asked for by name.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+      SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_Quit();
+    return ShellResult{ShellResult::Kind::NoDisplay,
+                       "no display: neither DISPLAY nor WAYLAND_DISPLAY names a display this program can open"};
+  }
   const std::optional<std::string> override_text = platform::env_var(kGraphicsOverrideVariable);
   const std::optional<BackendSet> override =
       override_text ? std::optional<BackendSet>(parse_backend_override(*override_text)) : std::nullopt;
