@@ -5,10 +5,13 @@
 // not wait for the abandoned read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/json.h"
 #include "program_launcher.h"
@@ -172,6 +175,38 @@ TEST(ProgramOpenProgress, ALargeFileOpenedOnTheWorkerDrawsItsCells) {
   const std::string log = started.program->log();
   EXPECT_LT(log.find("first frame painted"), log.find("large.csv read in")) << log;
 
+  (void)client.call("app.quit", JsonValue::object());
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0));
+}
+
+TEST(ProgramOpenProgress, ALargeFileThatCannotBeReadSaysWhyAndKeepsTheEmptyBook) {
+  test::ScratchDir dir("open-progress-broken");
+  // A package's signature, then bytes no reader takes, past the size read on the worker.
+  const std::string file = dir.str("broken.xlsx");
+  {
+    std::ofstream out(file, std::ios::binary);
+    std::string bytes = "PK\x03\x04";
+    std::uint32_t seed = 12345;
+    while (bytes.size() < (std::size_t{3} << 19)) {
+      seed = seed * 1664525u + 1013904223u;
+      bytes.push_back(static_cast<char>(seed >> 24));
+    }
+    out << bytes;
+  }
+  test::StartedProgram started = test::start_program(dir, {file});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  ASSERT_TRUE(wait_open_ended(client, 60000)) << started.program->log();
+  test::wait_frames(client, 2);
+  EXPECT_NE(started.program->log().find("opening broken.xlsx on a worker"), std::string::npos);
+  const JsonValue report = test::control_call(client, "ui.inspect");
+  const JsonValue* message = report.find("message");
+  ASSERT_TRUE(message != nullptr && message->is_object()) << "the failure is told in the message box";
+  const std::string text = message->find("text")->as_string();
+  EXPECT_NE(text.find("broken.xlsx"), std::string::npos) << text;
+  EXPECT_EQ(text.find("file.open"), std::string::npos) << "no command id in what the person reads: " << text;
+  EXPECT_EQ(test::control_call(client, "document.inspect").find("title")->as_string(), "Book1");
   (void)client.call("app.quit", JsonValue::object());
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0));
 }

@@ -7,13 +7,147 @@
 
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "gui/shell/internal/split_draw_data.h"
 
 namespace tabloom::gui {
 
-void blending_off(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
-void blending_on(const ImDrawList*, const ImDrawCmd*) { glEnable(GL_BLEND); }
+namespace {
+
+// The OpenGL 2.0+ entry points the untextured program needs, looked up once.
+struct ProgramCalls {
+  PFNGLCREATESHADERPROC create_shader = nullptr;
+  PFNGLSHADERSOURCEPROC shader_source = nullptr;
+  PFNGLCOMPILESHADERPROC compile_shader = nullptr;
+  PFNGLGETSHADERIVPROC get_shader = nullptr;
+  PFNGLDELETESHADERPROC delete_shader = nullptr;
+  PFNGLCREATEPROGRAMPROC create_program = nullptr;
+  PFNGLATTACHSHADERPROC attach_shader = nullptr;
+  PFNGLBINDATTRIBLOCATIONPROC bind_attrib_location = nullptr;
+  PFNGLLINKPROGRAMPROC link_program = nullptr;
+  PFNGLGETPROGRAMIVPROC get_program = nullptr;
+  PFNGLDELETEPROGRAMPROC delete_program = nullptr;
+  PFNGLUSEPROGRAMPROC use_program = nullptr;
+  PFNGLGETATTRIBLOCATIONPROC get_attrib_location = nullptr;
+  PFNGLGETUNIFORMLOCATIONPROC get_uniform_location = nullptr;
+  PFNGLGETUNIFORMFVPROC get_uniform = nullptr;
+  PFNGLUNIFORMMATRIX4FVPROC uniform_matrix4 = nullptr;
+
+  bool load() {
+    auto get = [](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+      return fn != nullptr;
+    };
+    return get(create_shader, "glCreateShader") && get(shader_source, "glShaderSource") &&
+           get(compile_shader, "glCompileShader") && get(get_shader, "glGetShaderiv") &&
+           get(delete_shader, "glDeleteShader") && get(create_program, "glCreateProgram") &&
+           get(attach_shader, "glAttachShader") && get(bind_attrib_location, "glBindAttribLocation") &&
+           get(link_program, "glLinkProgram") && get(get_program, "glGetProgramiv") &&
+           get(delete_program, "glDeleteProgram") && get(use_program, "glUseProgram") &&
+           get(get_attrib_location, "glGetAttribLocation") && get(get_uniform_location, "glGetUniformLocation") &&
+           get(get_uniform, "glGetUniformfv") && get(uniform_matrix4, "glUniformMatrix4fv");
+  }
+};
+
+// The program that draws the opaque fills with their vertex colours and no
+// texture lookup, made on first use beside the toolkit's program (its
+// vertex attributes at the same places); the toolkit's program while one
+// of ours is in use.
+struct UntexturedProgram {
+  ProgramCalls gl;
+  bool tried = false;
+  GLuint program = 0;
+  GLint projection = -1;
+  GLint toolkit_projection = -1;
+  GLuint toolkit = 0;
+  GLuint replaced = 0;
+};
+UntexturedProgram g_untextured;
+
+constexpr const char* kVertexShader =
+    "#version 330 core\n"
+    "in vec2 Position;\nin vec2 UV;\nin vec4 Color;\nuniform mat4 ProjMtx;\nout vec4 Frag_Color;\n"
+    "void main() { Frag_Color = Color; gl_Position = ProjMtx * vec4(Position.xy, 0, 1); }\n";
+constexpr const char* kFragmentShader =
+    "#version 330 core\n"
+    "in vec4 Frag_Color;\nlayout (location = 0) out vec4 Out_Color;\n"
+    "void main() { Out_Color = Frag_Color; }\n";
+
+GLuint compiled(ProgramCalls& gl, GLenum kind, const char* source) {
+  const GLuint shader = gl.create_shader(kind);
+  gl.shader_source(shader, 1, &source, nullptr);
+  gl.compile_shader(shader);
+  GLint ok = 0;
+  gl.get_shader(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == GL_TRUE) return shader;
+  gl.delete_shader(shader);
+  return 0;
+}
+
+void make_untextured_program(UntexturedProgram& u, GLuint toolkit) {
+  u.tried = true;
+  if (!u.gl.load()) return;
+  const GLint position = u.gl.get_attrib_location(toolkit, "Position");
+  const GLint uv = u.gl.get_attrib_location(toolkit, "UV");
+  const GLint colour = u.gl.get_attrib_location(toolkit, "Color");
+  u.toolkit_projection = u.gl.get_uniform_location(toolkit, "ProjMtx");
+  if (position < 0 || uv < 0 || colour < 0 || u.toolkit_projection < 0) return;
+  const GLuint vs = compiled(u.gl, GL_VERTEX_SHADER, kVertexShader);
+  const GLuint fs = compiled(u.gl, GL_FRAGMENT_SHADER, kFragmentShader);
+  if (vs != 0 && fs != 0) {
+    const GLuint p = u.gl.create_program();
+    u.gl.attach_shader(p, vs);
+    u.gl.attach_shader(p, fs);
+    u.gl.bind_attrib_location(p, static_cast<GLuint>(position), "Position");
+    u.gl.bind_attrib_location(p, static_cast<GLuint>(uv), "UV");
+    u.gl.bind_attrib_location(p, static_cast<GLuint>(colour), "Color");
+    u.gl.link_program(p);
+    GLint linked = 0;
+    u.gl.get_program(p, GL_LINK_STATUS, &linked);
+    u.projection = linked == GL_TRUE ? u.gl.get_uniform_location(p, "ProjMtx") : -1;
+    if (u.projection >= 0) {
+      u.program = p;
+      u.toolkit = toolkit;
+    } else {
+      u.gl.delete_program(p);
+    }
+  }
+  if (vs != 0) u.gl.delete_shader(vs);
+  if (fs != 0) u.gl.delete_shader(fs);
+}
+
+}  // namespace
+
+void blending_off(const ImDrawList*, const ImDrawCmd*) {
+  glDisable(GL_BLEND);
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  // The fixed pipeline of the older renderer has no program to replace.
+  if (current <= 0) return;
+  UntexturedProgram& u = g_untextured;
+  if (!u.tried) make_untextured_program(u, static_cast<GLuint>(current));
+  if (u.program == 0 || static_cast<GLuint>(current) != u.toolkit) return;
+  GLfloat projection[16];
+  u.gl.get_uniform(u.toolkit, u.toolkit_projection, projection);
+  u.gl.use_program(u.program);
+  u.gl.uniform_matrix4(u.projection, 1, GL_FALSE, projection);
+  u.replaced = u.toolkit;
+}
+
+void blending_on(const ImDrawList*, const ImDrawCmd*) {
+  glEnable(GL_BLEND);
+  UntexturedProgram& u = g_untextured;
+  if (u.replaced == 0) return;
+  u.gl.use_program(u.replaced);
+  u.replaced = 0;
+}
+
+void forget_opaque_fill_program() {
+  UntexturedProgram& u = g_untextured;
+  if (u.program != 0) u.gl.delete_program(u.program);
+  u = UntexturedProgram{};
+}
 
 namespace {
 

@@ -882,6 +882,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   }
 
   delete_font_texture();
+  forget_opaque_fill_program();
   if (w.modern)
     ImGui_ImplOpenGL3_Shutdown();
   else

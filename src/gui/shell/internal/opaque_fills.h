@@ -1,7 +1,8 @@
-// The frame's draw data with its large opaque fills drawn without blending.
-// The toolkit draws everything blended, so a software rasteriser reads back
-// and mixes every pixel of the window's and the grid's backgrounds each
-// frame; an opaque fill drawn unblended is written straight, and lets such a
+// The frame's draw data with its large opaque fills drawn without blending
+// and without a texture lookup. The toolkit draws everything blended and
+// textured, so a software rasteriser filters a texel and reads back and
+// mixes every pixel of the window's and the grid's backgrounds each frame;
+// an opaque fill drawn unblended is written straight, and lets such a
 // rasteriser drop what was drawn under it before shading it. A fill counts
 // as opaque when it is untextured (the atlas's white pixel) and its vertex
 // colours are fully opaque, so the picture is the same to the bit. Small
@@ -25,9 +26,13 @@ inline constexpr const char* kOpaqueFillsVariable = "TABLOOM_OPAQUE_FILLS";
 // Opaque runs of fewer square points than this stay blended.
 inline constexpr float kOpaqueRunMinArea = 64.0f * 64.0f;
 
-// The commands put before an opaque run and after it.
+// The commands put before an opaque run and after it: blending off and,
+// with a renderer of shaders, a program that reads no texture (made on
+// first use), then the toolkit's program and blending back.
 void blending_off(const ImDrawList* list, const ImDrawCmd* cmd);
 void blending_on(const ImDrawList* list, const ImDrawCmd* cmd);
+// Deletes that program, before the renderer's context goes.
+void forget_opaque_fill_program();
 
 class OpaqueFills {
  public:
