@@ -124,6 +124,11 @@ TEST_F(HostileText, MessagesOnATerminalEscapeFileNames) {
 // ran out of memory in one line and exits with 1: never an abort. And cat
 // needs no more memory than convert: where convert fits, cat fits.
 TEST(OutOfMemory, EndsWithOneLineAndExitCodeOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitized program maps terabytes of shadow memory as it starts, far
+  // beyond any cap that would test it.
+  GTEST_SKIP() << "an address-space cap cannot hold a program built with AddressSanitizer";
+#endif
   ScratchDir dir;
   const std::string csv = dir.path("big.csv");
   std::string text;

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "model/cell.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator has handed out
+// and not had back (GCC installs no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace tabloom::model {
 namespace formula_blocks_test {
@@ -17,9 +24,15 @@ namespace {
 
 std::string chain_text(std::size_t i) { return "A" + std::to_string(i + 1) + "+" + std::to_string(i % 7); }
 
+// Under AddressSanitizer its own allocator serves the heap and the C
+// library's counts stay at zero.
 std::size_t heap_bytes_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+#endif
 }
 
 std::vector<FormulaRef> make_records(std::size_t count) {
