@@ -93,15 +93,21 @@ class LaunchedProgram {
       ::setenv("XDG_STATE_HOME", state.c_str(), 1);
       ::unsetenv("TABLOOM_CONTROL_TOKEN");
       ::unsetenv("TABLOOM_CONTROL_PORT");
-      // Under AddressSanitizer the leak check at exit is off for the program:
-      // the D-Bus, X11 and GL driver libraries it loads leave allocations
-      // behind whose stacks run through unloaded drivers, so they cannot be
-      // told from ours or suppressed by name. Memory errors still end it.
-      std::string sanitizer = "detect_leaks=0";
-      if (const char* given = std::getenv("ASAN_OPTIONS"); given != nullptr && *given != '\0') {
-        sanitizer = std::string(given) + ":" + sanitizer;
-      }
-      ::setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
+      // Under AddressSanitizer the leak check at exit passes over what the
+      // system's D-Bus, X11 and GL libraries keep for themselves, named in the
+      // suppressions; the preloaded library keeps the GL driver loaded to
+      // the end, so that its allocations can be told from ours. Memory errors
+      // and our own leaks end the program with a failure.
+#if defined(YXO_KEEP_MODULES_LOADED) && defined(YXO_LEAK_SUPPRESSIONS)
+      const auto add_option = [](const char* variable, const std::string& option) {
+        const char* given = std::getenv(variable);
+        ::setenv(variable, given != nullptr && *given != '\0' ? (std::string(given) + ":" + option).c_str()
+                                                             : option.c_str(), 1);
+      };
+      add_option("ASAN_OPTIONS", "verify_asan_link_order=0");
+      add_option("LSAN_OPTIONS", "suppressions=" YXO_LEAK_SUPPRESSIONS);
+      ::setenv("LD_PRELOAD", YXO_KEEP_MODULES_LOADED, 1);
+#endif
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
