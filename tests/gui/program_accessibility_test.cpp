@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -628,6 +630,7 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
   ASSERT_NE(std::fgets(line, sizeof line, events), nullptr);
   ASSERT_EQ(std::string(line), "ready\n");
   // Twenty wheel steps, a frame each, scrolling down.
+  const auto scroll_start = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {
     core::json::JsonValue p = JsonValue::object();
     p.set("x", grid_cell->x + 5);
@@ -635,6 +638,8 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
     p.set("dy", -12.0);
     (void)test::control_call(client(), "ui.wheel", core::json::to_string(p));
   }
+  const double scroll_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - scroll_start).count();
   std::vector<JsonValue> heard;
   while (std::fgets(line, sizeof line, events) != nullptr) {
     core::Result<JsonValue> v = core::json::parse(line);
@@ -657,13 +662,15 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
   ASSERT_FALSE(told["A31: 5"].empty());
   EXPECT_NEAR(told["A31: 5"].back()[1] - told["A30: 5"].back()[1], a31_after->y - a30_after->y, 1.0);
   EXPECT_NEAR(told["A30: 5"].back()[3], a30_after->h, 1.0);
-  // Every cell still on screen was told, each a few times at most
-  // (twenty frames moved it).
+  // Every cell still on screen was told, at most four times a second while
+  // the twenty frames moved it and once after (however slowly the frames
+  // came), never once a frame.
+  const auto at_most = static_cast<std::size_t>(std::ceil(scroll_ms / 250.0)) + 2;
   std::size_t cells_told = 0;
   for (const auto& [name, rects] : told) {
     if (name.size() < 4 || name.substr(name.size() - 3) != ": 5") continue;
     ++cells_told;
-    EXPECT_LE(rects.size(), 8u) << name;
+    EXPECT_LE(rects.size(), std::min<std::size_t>(at_most, 19)) << name << " over " << scroll_ms << " ms";
   }
   EXPECT_GE(cells_told, 40u);
   const double told_after = ax_number(*inspect().find("accessibility"), "boundsTold");

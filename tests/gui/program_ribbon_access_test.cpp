@@ -163,7 +163,7 @@ TEST_F(ProgramRibbonAccess, GroupsTitleBarEntriesAndTabChangesInEnglishAndGerman
   ra_click(*more->find("rect"));
   r = ra_report();
   // Under load the frame that closes it may come after the report.
-  for (int i = 0; i < 20 && ra_node(r, "title-menu:title.more"); ++i) {
+  for (int i = 0; i < 60 && ra_node(r, "title-menu:title.more"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     r = ra_report();
   }
