@@ -9,12 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/addr.h"
 #include "core/unicode.h"
 #include "engine/format/cond_format_eval.h"
 #include "engine/print/header_footer_codes.h"
 #include "engine/print/internal/print_job.h"
 #include "engine/print/pdf_painter.h"
 #include "formula/printer.h"
+#include "model/alignment.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
@@ -234,32 +236,78 @@ void note_replaced_cells(const model::Workbook& wb, const model::Sheet& sheet, c
   });
 }
 
+// The cell beside a block on one of its rows whose text may run into the
+// block, as the sheet painter looks for it: the nearest filled cell within
+// 20 columns left of the block (right of it for text aligned to the right)
+// that does not wrap. Calls `visit(row, col)` for each found.
+template <typename Visit>
+void visit_overflow_sources(const model::Workbook& wb, const model::Sheet& sheet, const PageBlock& b, Visit&& visit) {
+  constexpr std::uint32_t kReach = 20;
+  const auto reaches = [&](std::uint32_t row, std::uint32_t col, bool from_left) {
+    const model::Alignment& align = wb.styles.get(sheet.style_at(row, col)).align;
+    if (align.wrap) return false;
+    const model::HAlign h = align.h;
+    if (h == model::HAlign::General || h == model::HAlign::Center || h == model::HAlign::CenterAcross) return true;
+    return h == (from_left ? model::HAlign::Left : model::HAlign::Right);
+  };
+  for (std::uint32_t row = b.rows.first; row <= b.rows.second; ++row) {
+    for (std::uint32_t k = 1; k <= kReach && k <= b.cols.first; ++k) {
+      const std::uint32_t col = b.cols.first - k;
+      const core::Value* v = sheet.value_ref(row, col);
+      if (v == nullptr || v->is_empty()) continue;
+      if (reaches(row, col, true)) visit(row, col);
+      break;
+    }
+    for (std::uint32_t k = 1; k <= kReach && b.cols.second + k <= core::kLastCol; ++k) {
+      const std::uint32_t col = b.cols.second + k;
+      const core::Value* v = sheet.value_ref(row, col);
+      if (v == nullptr || v->is_empty()) continue;
+      if (reaches(row, col, false)) visit(row, col);
+      break;
+    }
+  }
+}
+
 // Notes the cells of a page's blocks that hold characters the page drew as
-// boxes, each cell once (a title row on every page is named once).
+// boxes, each cell once (a title row on every page is named once); a
+// character no cell of the blocks holds is looked for in the text running
+// into a block from a cell beside it.
 void note_missing_cells(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<PageBlock>& blocks,
                         const MissingGlyphs& drawn, JobNotes& notes) {
   std::vector<std::string> counted;  // cells past the named ones already counted
-  visit_block_cells(wb, sheet, blocks, [&](std::string name, const std::string& shown) {
+  MissingGlyphs placed;              // the characters found in a cell on this page
+  const auto note = [&](std::string name, const std::string& shown) {
     MissingGlyphs held;
     for (std::size_t pos = 0; pos < shown.size();) {
       const char32_t cp = core::decode_utf8(shown, pos);
       if (drawn.find(cp) != std::u32string::npos && held.find(cp) == std::u32string::npos) held.push_back(cp);
     }
-    if (held.empty()) return true;
+    if (held.empty()) return;
     for (char32_t cp : held) {
       if (notes.missing_in_cells.find(cp) == std::u32string::npos) notes.missing_in_cells.push_back(cp);
+      if (placed.find(cp) == std::u32string::npos) placed.push_back(cp);
     }
     const auto named = std::find_if(notes.missing_cells.begin(), notes.missing_cells.end(),
                                     [&](const auto& entry) { return entry.first == name; });
-    if (named != notes.missing_cells.end()) return true;
+    if (named != notes.missing_cells.end()) return;
     if (notes.missing_cells.size() < kNamedMissingCells) {
       notes.missing_cells.emplace_back(std::move(name), std::move(held));
     } else if (std::find(counted.begin(), counted.end(), name) == counted.end()) {
       counted.push_back(std::move(name));
       ++notes.more_missing_cells;
     }
+  };
+  visit_block_cells(wb, sheet, blocks, [&](std::string name, const std::string& shown) {
+    note(std::move(name), shown);
     return true;
   });
+  if (std::all_of(drawn.begin(), drawn.end(), [&](char32_t cp) { return placed.find(cp) != std::u32string::npos; }))
+    return;
+  for (const PageBlock& b : blocks) {
+    visit_overflow_sources(wb, sheet, b, [&](std::uint32_t row, std::uint32_t col) {
+      note(formula::quote_sheet_name(sheet.name) + "!" + core::CellRef{row, col}.to_a1(), shown_text(wb, sheet, row, col));
+    });
+  }
 }
 
 std::string joined(const std::vector<std::string>& items, bool more) {

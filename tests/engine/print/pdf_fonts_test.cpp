@@ -276,6 +276,39 @@ TEST_F(PdfFontsTest, TheBoxWarningNamesEachCellOnceWithItsCharacters) {
   }
 }
 
+// Text running into the printed block from a cell outside it is named by
+// that cell: A1's text runs into B1 and D2's right-aligned text into C2
+// (the print area is B1:C3). A3 wraps, so its text stays in its own cell
+// and its character drawn in the header is the header's.
+TEST_F(PdfFontsTest, TheBoxWarningNamesTheCellWhoseTextRunsIntoThePage) {
+  const std::string a = "\xF4\x8F\xBF\xBD";  // U+10FFFD, U+10FFFC and U+10FFFB: private, in no font
+  const std::string b = "\xF4\x8F\xBF\xBC";
+  const std::string c = "\xF4\x8F\xBF\xBB";
+  model::Workbook wb;
+  wb.sheets.clear();
+  model::Sheet sheet = model::Sheet::new_named("Run");
+  sheet.set_cell(0, 0, model::Cell::from_value(core::Value::text("a longer text " + a)));
+  model::Style right;
+  right.align.h = model::HAlign::Right;
+  model::Cell d2 = model::Cell::from_value(core::Value::text(b + " runs left over two cells"));
+  d2.style = wb.styles.intern(right);
+  sheet.set_cell(1, 3, d2);
+  model::Style wrapped;
+  wrapped.align.wrap = true;
+  model::Cell a3 = model::Cell::from_value(core::Value::text("wrapped text " + c));
+  a3.style = wb.styles.intern(wrapped);
+  sheet.set_cell(2, 0, a3);
+  sheet.print.print_area = core::RangeRef::make(0, 1, 2, 2);
+  sheet.print.header = "&C" + c;
+  wb.push_sheet(std::move(sheet));
+  const RenderedPdf pdf = export_pdf(wb, {});
+  ASSERT_EQ(pdf.page_count, 1u);
+  ASSERT_EQ(pdf.warnings.size(), 1u);
+  EXPECT_EQ(pdf.warnings[0], "3 characters have no glyph in any installed font and printed as a box: U+10FFFD \"" + a +
+                                 "\" in Run!A1; U+10FFFC \"" + b + "\" in Run!D2; U+10FFFB \"" + c +
+                                 "\" in a header, footer, shape or chart.");
+}
+
 TEST_F(PdfFontsTest, AFamilyNotInstalledPrintsInItsTwinOrItsKindsFace) {
   if (!tool_installed("pdffonts")) GTEST_SKIP() << "poppler-utils is not installed";
   const struct {
