@@ -69,9 +69,7 @@ JsonValue text_list(const std::vector<std::string>& texts) {
 // loads (null when none is installed or an earlier script's file covers it).
 JsonValue script_fonts_json(const GuiApp& app) {
   JsonValue list = JsonValue::array();
-  for (const LoadedFallback& f :
-       loaded_script_fallbacks(app.ui_state.language == "ja", process_font_environment(),
-                               [](const std::string& path) { return platform::path_exists(path); })) {
+  for (const LoadedFallback& f : loaded_script_fallbacks(app.ui_state.language == "ja")) {
     JsonValue entry = JsonValue::object();
     entry.set("family", std::string(f.family));
     if (f.file) {

@@ -3,7 +3,9 @@
 // installed, else its metric-compatible twin (Carlito for Calibri, Caladea
 // for Cambria, Liberation for Arial, Times New Roman and Courier New), else
 // a face of the same kind; characters that face lacks come from a chain of
-// fonts per script (Noto, the CJK faces, DejaVu). Toolkit-free.
+// fonts per script (Noto, the CJK faces, DejaVu). The files are chosen
+// here once for every reader: the shaping text that measures and prints,
+// and the desktop program's font atlas. Toolkit-free.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabloom::view {
 
@@ -47,5 +50,35 @@ struct FontFace {
 
 // Largest font file read.
 inline constexpr std::size_t kMaxFontFileBytes = 64u << 20;
+
+// A face of an installed font file that text may be drawn with: TrueType
+// outlines (what a PDF page embeds), a character map, at most
+// kMaxFontFileBytes. Chosen once and kept for the life of the process.
+struct FontFileChoice {
+  std::string path;
+  std::uint32_t index = 0;  // the face of a collection
+  std::string family;       // as the file names it
+};
+
+// The usable face of exactly this family, weight and slant (a family the
+// system would substitute with another is not taken); null when none.
+const FontFileChoice* installed_font_file(std::string_view family, bool bold, bool italic);
+
+// The face a workbook font's text is drawn with: the family when it is
+// installed, else its metric twin, else its kind's default family, else
+// DejaVu Sans, else whatever the system gives for the name; null when
+// nothing usable is installed.
+const FontFileChoice* font_file_for(std::string_view family, bool bold, bool italic);
+
+// The usable faces of the character's fallback families, in order, a
+// family without the style giving its regular face; each face once.
+std::vector<const FontFileChoice*> fallback_chain(char32_t cp, bool bold, bool italic);
+
+// The face a character its font lacks is drawn with: the first of its
+// fallback chain that has it; null when none has.
+const FontFileChoice* fallback_file_for(char32_t cp, bool bold, bool italic);
+
+// Whether the face has a glyph for the character.
+bool face_has_glyph(const FontFileChoice& face, char32_t cp);
 
 }  // namespace tabloom::view

@@ -41,6 +41,12 @@ class LayoutCache {
   explicit LayoutCache(std::size_t capacity = 4096) : capacity_(std::max<std::size_t>(capacity, 2)) {}
   const MeasuredText& get(std::string_view text, const FontSpec& font, float wrap_width, const TextMeasure& measure);
   std::size_t size() const { return current_.size() + previous_.size(); }
+  // Forgets every text laid out: the fonts that measured them have changed
+  // (a font atlas built again with a workbook's families).
+  void forget_layouts() {
+    current_.clear();
+    previous_.clear();
+  }
   std::size_t misses() const { return misses_; }
 
   // What `cell_display_text` gives for a number through a format code other

@@ -1,12 +1,10 @@
 // The shaping text measure and glyph rasterizer: the font choice finds a
 // face for each character (the font's family, its twin, the script's
-// fallbacks, through the platform's font lookup), ICU orders bidirectional
+// fallbacks, `font_file_for` and `fallback_file_for`), ICU orders bidirectional
 // text, HarfBuzz shapes each run over its FreeType face, and FreeType
 // renders each glyph (turned with the run) into the raster with its coverage.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
 #include <hb-ft.h>
 #include <hb.h>
 #include <unicode/ubidi.h>
@@ -17,11 +15,10 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 
 #include "core/unicode.h"
-#include "platform/font_metrics.h"
+#include "view/font_choice.h"
 #include "view/text_measure.h"
 
 namespace tabloom::view {
@@ -361,78 +358,48 @@ class FreeTypeShapingText final : public ShapingText {
 
   static bool has_glyph(const LoadedFace& f, char32_t cp) { return FT_Get_Char_Index(f.face, cp) != 0; }
 
-  // A face of an installed file: read once, TrueType outlines only (they
-  // are what a PDF page embeds); null when the file cannot be used.
-  LoadedFace* face_of_file(const std::string& path, int index) const {
-    const std::string key = path + '#' + std::to_string(index);
-    if (auto it = faces_.find(key); it != faces_.end()) return it->second.face != nullptr ? &it->second : nullptr;
-    LoadedFace& slot = faces_[key];  // a failed load is remembered as empty
-    std::shared_ptr<const std::string> bytes = read_font_file(path);
+  // The face of a chosen file, its bytes read once; null when the file
+  // cannot be read now.
+  LoadedFace* face_of_file(const FontFileChoice* choice) const {
+    if (choice == nullptr) return nullptr;
+    if (auto it = faces_.find(choice); it != faces_.end()) return it->second.face != nullptr ? &it->second : nullptr;
+    LoadedFace& slot = faces_[choice];  // a failed load is remembered as empty
+    std::shared_ptr<const std::string> bytes = read_font_file(choice->path);
     if (!bytes) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(bytes->data()), static_cast<FT_Long>(bytes->size()),
-                           index, &face) != 0)
+                           static_cast<FT_Long>(choice->index), &face) != 0)
       return nullptr;
-    FT_ULong glyf = 0;
-    if (FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &glyf) != 0 || glyf == 0 || face->charmap == nullptr) {
+    if (face->charmap == nullptr) {
       FT_Done_Face(face);
       return nullptr;
     }
     auto file = std::make_shared<FontFace>();
-    file->path = path;
-    file->index = static_cast<std::uint32_t>(index);
-    file->family = face->family_name != nullptr ? face->family_name : "";
+    file->path = choice->path;
+    file->index = choice->index;
+    file->family = choice->family;
     file->bytes = std::move(bytes);
     slot.file = std::move(file);
     slot.face = face;
     slot.font = hb_ft_font_create_referenced(face);
+    by_file_.emplace(slot.file.get(), &slot);
     return &slot;
   }
 
   LoadedFace* loaded(const FontFace& file) const {
-    auto it = faces_.find(file.path + '#' + std::to_string(file.index));
-    return it != faces_.end() && it->second.face != nullptr ? &it->second : nullptr;
+    auto it = by_file_.find(&file);
+    return it != by_file_.end() ? it->second : nullptr;
   }
 
-  // The installed face of exactly this family, weight and slant (the
-  // system's substitutes of other families are not taken).
-  LoadedFace* family_face(std::string_view family, bool bold, bool italic) const {
-    if (family.empty()) return nullptr;
-    const auto key = std::make_tuple(std::string(family), bold, italic);
-    if (auto it = family_faces_.find(key); it != family_faces_.end()) return it->second;
-    LoadedFace* found = nullptr;
-    if (auto file = platform::find_font_file(family, bold, italic)) {
-      const bool same = std::any_of(file->families.begin(), file->families.end(),
-                                    [&](const std::string& f) { return same_family(f, family); });
-      if (same) found = face_of_file(file->path, file->index);
-    }
-    family_faces_.emplace(key, found);
-    return found;
-  }
-
+  // The face the font choice gives the workbook font (the one the desktop
+  // program's atlas draws with too).
   LoadedFace* primary_face(const FontSpec& font) const {
     if (!ok_) return nullptr;
-    const auto key = std::make_tuple(font.family, font.bold, font.italic);
-    if (auto it = primaries_.find(key); it != primaries_.end()) return it->second;
-    LoadedFace* f = family_face(font.family, font.bold, font.italic);
-    if (f == nullptr) f = family_face(metric_twin(font.family), font.bold, font.italic);
-    if (f == nullptr) f = family_face(kind_default_family(font_kind(font.family)), font.bold, font.italic);
-    if (f == nullptr) f = family_face("DejaVu Sans", font.bold, font.italic);
-    if (f == nullptr) {
-      // Whatever the system gives for the name.
-      if (auto file = platform::find_font_file(font.family, font.bold, font.italic)) f = face_of_file(file->path, file->index);
-    }
-    primaries_.emplace(key, f);
-    return f;
+    return face_of_file(font_file_for(font.family, font.bold, font.italic));
   }
 
   LoadedFace* fallback_face(const FontSpec& font, char32_t cp) const {
-    for (std::string_view family : fallback_families(cp)) {
-      LoadedFace* f = family_face(family, font.bold, font.italic);
-      if (f == nullptr && (font.bold || font.italic)) f = family_face(family, false, false);
-      if (f != nullptr && has_glyph(*f, cp)) return f;
-    }
-    return nullptr;
+    return face_of_file(fallback_file_for(cp, font.bold, font.italic));
   }
 
   static constexpr std::size_t kRememberedAdvances = 16384;
@@ -443,9 +410,8 @@ class FreeTypeShapingText final : public ShapingText {
   mutable std::string advance_key_;
   FT_Library library_ = nullptr;
   bool ok_ = false;
-  mutable std::map<std::string, LoadedFace> faces_;
-  mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace*> family_faces_;
-  mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace*> primaries_;
+  mutable std::map<const FontFileChoice*, LoadedFace> faces_;
+  mutable std::unordered_map<const FontFace*, LoadedFace*> by_file_;
   FixedAdvanceMeasure fallback_{0.55f};
 };
 

@@ -1,70 +1,151 @@
-// The font candidate lists: Windows paths from WINDIR (or its default),
-// the home folder's fonts (or the bare folder without HOME), folder lists
-// expanded folder by folder with every pattern in turn, collection faces,
-// and the script fallbacks' order by interface language.
+// The screen's font files come from the font choice the printed pages
+// make: each named family, each workbook family's style and each script
+// fallback is the file the shaping text (which measures and prints the
+// PDF pages) draws the same text with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <utility>
 
 #include "gui/chrome/fonts/internal/font_candidates.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
+#include "view/font_choice.h"
+#include "view/text_measure.h"
 
 namespace tabloom::gui {
 namespace {
 
-bool lists(const std::vector<FontCandidate>& c, std::string_view path, std::uint32_t face = 0) {
-  return std::find(c.begin(), c.end(), FontCandidate{std::string(path), face}) != c.end();
+// The file the printed pages draw the text's first character with.
+std::string printed_file(std::string_view text, std::string_view family, bool bold = false, bool italic = false) {
+  const view::ShapedText shaped =
+      view::shared_shaping_text().shape(text, view::FontSpec{std::string(family), 11, bold, italic});
+  if (shaped.runs.empty() || shaped.runs.front().face == nullptr) return {};
+  return shaped.runs.front().face->path;
 }
 
-TEST(FontCandidates, WindowsPathsFollowWindirAndItsDefault) {
-  const std::vector<FontCandidate> set = font_candidates("ui", FontEnvironment{"D:\\Win", "/home/a"});
-  ASSERT_GE(set.size(), 3u);
-  EXPECT_EQ(set[0], (FontCandidate{"/System/Library/Fonts/SFNS.ttf", 0}));
-  EXPECT_EQ(set[2].path, "D:\\Win\\Fonts\\segoeui.ttf");
-  EXPECT_EQ(font_candidates("ui", FontEnvironment{})[2].path, "C:\\Windows\\Fonts\\segoeui.ttf");
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+TEST(FontCandidates, WorkbookFamiliesDrawInTheFilesTheirPagesEmbed) {
+  if (!view::shared_shaping_text().has_fonts()) GTEST_SKIP() << "no usable font is installed";
+  // The metric twins scripts/install-deps.sh installs; a family not
+  // installed draws in its kind's face, an installed one in its own.
+  const struct {
+    const char* family;
+    bool bold, italic;
+    const char* file;  // on a machine with the packages installed
+  } cases[] = {
+      {"Calibri", false, false, "Carlito-Regular.ttf"},
+      {"Calibri", true, true, "Carlito-BoldItalic.ttf"},
+      {"Cambria", false, false, "Caladea-Regular.ttf"},
+      {"Cambria", true, false, "Caladea-Bold.ttf"},
+      {"Arial", false, false, "LiberationSans-Regular.ttf"},
+      {"Arial", false, true, "LiberationSans-Italic.ttf"},
+      {"Times New Roman", false, false, "LiberationSerif-Regular.ttf"},
+      {"Courier New", true, false, "LiberationMono-Bold.ttf"},
+      {"Georgia", false, false, "LiberationSerif-Regular.ttf"},
+      {"No Such Family", false, false, "Carlito-Regular.ttf"},
+      {"DejaVu Serif", false, false, "DejaVuSerif.ttf"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<FontCandidate> screen = workbook_font_file(c.family, c.bold, c.italic);
+    ASSERT_TRUE(screen.has_value()) << c.family;
+    EXPECT_EQ(screen->path, printed_file("Text", c.family, c.bold, c.italic)) << c.family;
+    const std::vector<FontFace> faces = chosen_family_faces(c.family);
+    ASSERT_EQ(faces.size(), 4u) << c.family;
+    const FontFace& style = faces[(c.bold ? 1 : 0) + (c.italic ? 2 : 0)];
+    EXPECT_EQ(style.path, screen->path) << c.family;
+    if (std::filesystem::exists(std::filesystem::path(screen->path).parent_path() / c.file)) {
+      EXPECT_EQ(file_name(screen->path), c.file) << c.family;
+    }
+  }
+  // The atlas takes faces for the families not drawn in Calibri's: the
+  // cell family draws Calibri and the sans families without a file.
+  EXPECT_EQ(families_drawn_in_own_faces({"Calibri", "No Such Family", "Cambria", "Arial", "arial", ""}),
+            (std::vector<std::string>{"Arial", "Cambria"}));
 }
 
-TEST(FontCandidates, FolderListsTryEveryPatternInAFolderBeforeTheNext) {
-  const std::vector<FontCandidate> ui = font_candidates("ui", FontEnvironment{});
-  // After the three fixed ones: four patterns over the five folders, then four fixed paths.
-  ASSERT_EQ(ui.size(), 3u + 4 * 5 + 4);
-  EXPECT_EQ(ui[3].path, "/usr/share/fonts/truetype/cantarell/Cantarell-Regular.otf");
-  EXPECT_EQ(ui[5].path, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  EXPECT_EQ(ui[7].path, "/usr/share/fonts/cantarell/Cantarell-Regular.otf");
-  EXPECT_EQ(ui.back().path, "/usr/share/fonts/liberation-sans-fonts/LiberationSans-Regular.ttf");
+TEST(FontCandidates, NamedFamiliesAreTheFilesOfTheirWorkbookFamilies) {
+  if (!view::shared_shaping_text().has_fonts()) GTEST_SKIP() << "no usable font is installed";
+  const struct {
+    const char* named;
+    const char* family;
+    bool bold, italic;
+  } cases[] = {{"cell", "Calibri", false, false},    {"cell-bold", "Calibri", true, false},
+               {"cell-italic", "Calibri", false, true}, {"cell-bold-italic", "Calibri", true, true},
+               {"serif", "Times New Roman", false, false}};
+  for (const auto& c : cases) {
+    const std::vector<FontCandidate> files = named_family_files(c.named);
+    ASSERT_EQ(files.size(), 1u) << c.named;
+    EXPECT_EQ(files[0].path, printed_file("Text", c.family, c.bold, c.italic)) << c.named;
+  }
+  // The interface font and its monospaced face are DejaVu's where they are
+  // installed; "mono" falls back to Courier New's file.
+  for (const auto& [named, family] : {std::pair{"ui", "DejaVu Sans"}, {"mono", "DejaVu Sans Mono"}}) {
+    const view::FontFileChoice* dejavu = view::installed_font_file(family, false, false);
+    const std::vector<FontCandidate> files = named_family_files(named);
+    ASSERT_FALSE(files.empty()) << named;
+    if (dejavu != nullptr) {
+      EXPECT_EQ(files[0].path, dejavu->path) << named;
+    }
+  }
+  EXPECT_EQ(named_family_files("mono").back().path, printed_file("Text", "Courier New"));
+  EXPECT_TRUE(named_family_files("Calibri").empty());
+  EXPECT_TRUE(named_family_files("sys-thai").empty());
 }
 
-TEST(FontCandidates, CollectionFacesAndTheHomeFolder) {
-  EXPECT_TRUE(lists(font_candidates("ui-bold", {}), "/System/Library/Fonts/HelveticaNeue.ttc", 1));
-  EXPECT_TRUE(lists(font_candidates("ui", {}), "/System/Library/Fonts/HelveticaNeue.ttc", 0));
-  // Without HOME the home candidate is the bare folder: Calibri listed twice at the top.
-  const std::vector<FontCandidate> cell = font_candidates("cell", {});
-  EXPECT_EQ(cell[0].path, "/Library/Fonts/Calibri.ttf");
-  EXPECT_EQ(cell[1].path, "/Library/Fonts/Calibri.ttf");
-  EXPECT_EQ(font_candidates("cell", FontEnvironment{std::nullopt, "/home/a"})[1].path,
-            "/home/a/Library/Fonts/Calibri.ttf");
-  EXPECT_TRUE(lists(font_candidates("cell-bold-italic", {}), "/usr/share/fonts/truetype/crosextra/Carlito-BoldItalic.ttf"));
-  EXPECT_TRUE(lists(font_candidates("cell-italic", {}), "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf"));
-  // The shared CJK collection: face 0 for Japanese, 2 for Chinese, 1 for Korean.
-  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-  EXPECT_TRUE(lists(script_fallback_candidates("sys-cjk-han-ja", {}), cjk, 0));
-  EXPECT_TRUE(lists(script_fallback_candidates("sys-cjk-han-zh", {}), cjk, 2));
-  EXPECT_TRUE(lists(script_fallback_candidates("sys-cjk-hangul", {}), cjk, 1));
+TEST(FontCandidates, ScriptFallbacksAreTheFilesThePagesFallBackTo) {
+  if (!view::shared_shaping_text().has_fonts()) GTEST_SKIP() << "no usable font is installed";
+  const struct {
+    const char* family;
+    const char* text;  // in Calibri, which lacks its letters
+    const char* file;  // on a machine with the packages installed
+  } cases[] = {
+      {"sys-thai", "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22", "NotoSansThai-Regular.ttf"},
+      {"sys-hebrew", "\u05e2\u05d1\u05e8\u05d9\u05ea", "NotoSansHebrew-Regular.ttf"},
+      {"sys-arabic", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629", "NotoSansArabic-Regular.ttf"},
+      {"sys-cjk-han-zh", "\u4e2d\u6587", nullptr},
+      {"sys-cjk-han-ja", "\u3072\u3089\u304c\u306a", nullptr},
+      {"sys-cjk-hangul", "\ud55c\uad6d\uc5b4", nullptr},
+      {"sys-symbols", "\u265e", "DejaVuSans.ttf"},
+  };
+  for (const auto& c : cases) {
+    const std::string printed = printed_file(c.text, "Calibri");
+    const std::optional<FontCandidate> screen = script_fallback_file(c.family);
+    if (printed.empty() || printed == printed_file("Text", "Calibri")) {
+      EXPECT_FALSE(screen.has_value() && screen->path == printed) << c.family << ": no fallback is installed";
+      continue;
+    }
+    ASSERT_TRUE(screen.has_value()) << c.family;
+    EXPECT_EQ(screen->path, printed) << c.family;
+    if (c.file != nullptr && std::filesystem::exists(std::filesystem::path(printed).parent_path() / c.file)) {
+      EXPECT_EQ(file_name(printed), c.file) << c.family;
+    }
+  }
+  EXPECT_FALSE(script_fallback_file("ui").has_value());
 }
 
-TEST(FontCandidates, UnknownNamesHaveNoneAndScriptsComeInLanguageOrder) {
-  EXPECT_TRUE(font_candidates("Calibri", {}).empty());
-  EXPECT_TRUE(font_candidates("sys-thai", {}).empty());  // a script family is not an interface family
-  EXPECT_TRUE(script_fallback_candidates("ui", {}).empty());
-  EXPECT_EQ(script_fallback_families(true)[0], "sys-cjk-han-ja");
-  EXPECT_EQ(script_fallback_families(false)[0], "sys-cjk-han-zh");
-  EXPECT_EQ(script_fallback_families(false)[1], "sys-cjk-han-ja");
-  for (std::string_view f : script_fallback_families(false)) EXPECT_FALSE(script_fallback_candidates(f, {}).empty()) << f;
-  EXPECT_TRUE(lists(script_fallback_candidates("sys-thai", {}), "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf"));
-  EXPECT_TRUE(lists(script_fallback_candidates("sys-symbols", {}), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-  EXPECT_TRUE(lists(script_fallback_candidates("sys-arabic", {}), "/System/Library/Fonts/Supplemental/GeezaPro.ttc"));
+TEST(FontCandidates, AFileLoadedForOneScriptIsNotLoadedAgain) {
+  for (const bool japanese : {false, true}) {
+    const std::vector<LoadedFallback> loaded = loaded_script_fallbacks(japanese);
+    ASSERT_EQ(loaded.size(), script_fallback_families(japanese).size());
+    EXPECT_EQ(loaded[0].family, japanese ? "sys-cjk-han-ja" : "sys-cjk-han-zh");
+    std::vector<FontCandidate> seen;
+    for (const LoadedFallback& f : loaded) {
+      const std::optional<FontCandidate> own = script_fallback_file(f.family);
+      if (!f.file) {
+        // None of its own, or an earlier family's file.
+        EXPECT_TRUE(!own || std::find(seen.begin(), seen.end(), *own) != seen.end()) << f.family;
+        continue;
+      }
+      EXPECT_EQ(f.file, own) << f.family;
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), *f.file), seen.end()) << f.family;
+      seen.push_back(*f.file);
+    }
+  }
 }
 
-TEST(FontCandidates, ScriptFallbacksTakeTheFirstInstalledFile) {
+TEST(FontCandidates, ScriptFallbacksTakeTheirScriptsBlocks) {
   // Each script names its family and takes the script's own block; the
   // two symbol fonts take the signs (a star, a chess knight).
   const struct {
@@ -82,50 +163,6 @@ TEST(FontCandidates, ScriptFallbacksTakeTheFirstInstalledFile) {
                             [&](const auto& r) { return r.first <= scripts[i].letter && scripts[i].letter <= r.second; }))
         << g.script;
   }
-  // Only later files exist: the first of them in table order is taken.
-  const std::string garuda = "/usr/share/fonts/truetype/tlwg/Garuda.ttf";
-  const std::string noto = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
-  auto only = [](std::vector<std::string> files) {
-    return [files](const std::string& p) { return std::find(files.begin(), files.end(), p) != files.end(); };
-  };
-  EXPECT_EQ(first_installed_candidate("sys-thai", {}, only({garuda}))->path, garuda);
-  EXPECT_EQ(first_installed_candidate("sys-thai", {}, only({garuda, noto}))->path, noto);
-  EXPECT_FALSE(first_installed_candidate("sys-thai", {}, only({})));
-  // An interface family is not a script fallback.
-  EXPECT_FALSE(first_installed_candidate("ui", {}, [](const std::string&) { return true; }));
-}
-
-TEST(FontCandidates, AFileLoadedForOneScriptStopsTheLaterScriptsThatListIt) {
-  const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-  const std::string microhei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-  const std::string hebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
-  auto present = [](std::vector<std::string> files) {
-    return [files](const std::string& p) { return std::find(files.begin(), files.end(), p) != files.end(); };
-  };
-  auto file_of = [](const std::vector<LoadedFallback>& loaded, std::string_view family) -> std::optional<FontCandidate> {
-    for (const LoadedFallback& f : loaded) {
-      if (f.family == family) return f.file;
-    }
-    ADD_FAILURE() << family << " is not loaded at all";
-    return std::nullopt;
-  };
-  // The shared collection: Chinese takes it (face 2) when the interface is
-  // not Japanese, and Japanese and Korean, which list it too, load nothing.
-  const std::vector<LoadedFallback> zh_first = loaded_script_fallbacks(false, {}, present({collection, hebrew}));
-  ASSERT_EQ(zh_first.size(), script_fallback_families(false).size());
-  EXPECT_EQ(zh_first[0].family, "sys-cjk-han-zh");
-  EXPECT_EQ(file_of(zh_first, "sys-cjk-han-zh"), (FontCandidate{collection, 2}));
-  EXPECT_FALSE(file_of(zh_first, "sys-cjk-han-ja"));
-  EXPECT_FALSE(file_of(zh_first, "sys-cjk-hangul"));
-  EXPECT_EQ(file_of(zh_first, "sys-hebrew"), (FontCandidate{hebrew, 0}));
-  EXPECT_FALSE(file_of(zh_first, "sys-thai"));
-  // A Japanese interface takes face 0 of it first.
-  const std::vector<LoadedFallback> ja_first = loaded_script_fallbacks(true, {}, present({collection}));
-  EXPECT_EQ(file_of(ja_first, "sys-cjk-han-ja"), (FontCandidate{collection, 0}));
-  EXPECT_FALSE(file_of(ja_first, "sys-cjk-han-zh"));
-  // The small Chinese face, listed after Noto, is taken when it alone is there.
-  const std::vector<LoadedFallback> small = loaded_script_fallbacks(false, {}, present({microhei}));
-  EXPECT_EQ(file_of(small, "sys-cjk-han-zh"), (FontCandidate{microhei, 0}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app_harness.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "view/font_choice.h"
 
 namespace tabloom::gui {
 namespace {
@@ -140,23 +141,24 @@ TEST(InterfaceFontState, ChineseKoreanAndJapaneseEachBuildTheirOwnGlyphs) {
   EXPECT_EQ(east_asian_glyph_language("de"), "");
 }
 
-TEST(InterfaceFontState, EastAsianGlyphsComeFromTheFirstInstalledCandidate) {
-  for (std::string_view code : {"ja", "zh", "ko"}) {
-    const std::vector<FontFace>& candidates = east_asian_font_candidates(code);
-    ASSERT_GE(candidates.size(), 2u) << code;
-    EXPECT_FALSE(first_east_asian_font(code, [](const std::string&) { return false; }).has_value());
-    const FontFace second = candidates[1];
-    const std::string last = candidates.back().path;
-    std::optional<FontFace> chosen =
-        first_east_asian_font(code, [&](const std::string& path) { return path == last || path == second.path; });
-    ASSERT_TRUE(chosen.has_value()) << code;
-    EXPECT_EQ(*chosen, second) << code;
+// An East Asian interface takes its glyphs from the file a cell's kana,
+// ideographs or Hangul fall back to on screen and on paper; other
+// languages take none.
+TEST(InterfaceFontState, EastAsianGlyphsComeFromTheScriptsFallbackFile) {
+  const struct {
+    std::string_view code;
+    char32_t sample;
+  } cases[] = {{"ja", 0x3042}, {"zh", 0x4E2D}, {"ko", 0xD55C}};
+  for (const auto& c : cases) {
+    const view::FontFileChoice* printed = view::fallback_file_for(c.sample, false, false);
+    const std::optional<FontFace> chosen = east_asian_font(c.code);
+    ASSERT_EQ(chosen.has_value(), printed != nullptr) << c.code;
+    if (printed == nullptr) continue;
+    EXPECT_EQ(chosen->path, printed->path) << c.code;
+    EXPECT_EQ(chosen->index, printed->index) << c.code;
   }
-  // The Noto collection gives each language its own face.
-  EXPECT_EQ(east_asian_font_candidates("ja")[0].path, east_asian_font_candidates("zh")[0].path);
-  EXPECT_NE(east_asian_font_candidates("ja")[0].index, east_asian_font_candidates("zh")[0].index);
-  EXPECT_TRUE(east_asian_font_candidates("de").empty());
-  EXPECT_FALSE(first_east_asian_font("en", [](const std::string&) { return true; }).has_value());
+  EXPECT_FALSE(east_asian_font("de").has_value());
+  EXPECT_FALSE(east_asian_font("en").has_value());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The interface's named font families: every family the icons, the
 // interface and the cells draw with gets the first of its font files that
-// loads, the cell families, "serif" and "mono" from the candidate table.
+// loads, the cell families, "serif" and "mono" the files their workbook
+// families print with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,49 +14,36 @@ namespace tabloom::gui {
 namespace {
 
 TEST(InterfaceFonts, EachFamilyTakesTheFirstFileThatLoads) {
-  // A Debian machine with DejaVu, Carlito's upright faces only and the
-  // Liberation faces in their Debian folder.
-  const std::string tt = "/usr/share/fonts/truetype/";
-  const std::set<std::string> installed = {
-      tt + "dejavu/DejaVuSans.ttf",        tt + "dejavu/DejaVuSans-Bold.ttf",
-      tt + "dejavu/DejaVuSans-Oblique.ttf", tt + "dejavu/DejaVuSansMono.ttf",
-      tt + "dejavu/DejaVuSerif.ttf",       tt + "crosextra/Carlito-Regular.ttf",
-      tt + "crosextra/Carlito-Bold.ttf",   tt + "liberation2/LiberationSans-Italic.ttf",
-      tt + "liberation2/LiberationSerif-Regular.ttf"};
+  // The loader refuses "ui"'s first file and every file of
+  // "cell-bold-italic": "ui" takes its second, if it has one, and
+  // "cell-bold-italic" draws in its substitute.
   std::map<std::string, std::string> chosen;
   std::vector<std::string> offered;
+  const std::vector<InterfaceFontFamily>& families = interface_font_families();
+  const auto ui = std::find_if(families.begin(), families.end(), [](const auto& f) { return f.name == "ui"; });
+  ASSERT_NE(ui, families.end());
+  if (ui->candidates.empty()) GTEST_SKIP() << "no interface font is installed";
+  const std::string refused = ui->candidates.front().path;
   auto loader = [&](std::string_view family, const FontCandidate& file) {
-    offered.push_back(file.path);
-    if (family == "cell-bold-italic" || !installed.contains(file.path)) return false;
+    offered.push_back(std::string(family) + ":" + file.path);
+    if (family == "cell-bold-italic" || (family == "ui" && file.path == refused)) return false;
     chosen[std::string(family)] = file.path;
     return true;
   };
   const std::vector<std::string> registered = register_interface_families(loader);
-  EXPECT_EQ(registered, (std::vector<std::string>{"ui", "ui-bold", "cell", "cell-bold", "cell-italic", "serif", "mono"}));
-  const struct {
-    std::string_view family;
-    std::string file;
-  } expected[] = {
-      {"ui", tt + "dejavu/DejaVuSans.ttf"},
-      {"ui-bold", tt + "dejavu/DejaVuSans-Bold.ttf"},
-      {"cell", tt + "crosextra/Carlito-Regular.ttf"},
-      {"cell-bold", tt + "crosextra/Carlito-Bold.ttf"},
-      // No Carlito italic: Liberation Sans comes before DejaVu's oblique.
-      {"cell-italic", tt + "liberation2/LiberationSans-Italic.ttf"},
-      {"serif", tt + "liberation2/LiberationSerif-Regular.ttf"},
-      {"mono", tt + "dejavu/DejaVuSansMono.ttf"},
-  };
-  for (const auto& e : expected) EXPECT_EQ(chosen[std::string(e.family)], e.file) << e.family;
+  for (const InterfaceFontFamily& f : families) {
+    const bool takes = f.name != "cell-bold-italic" && !f.candidates.empty() &&
+                       (f.name != "ui" || f.candidates.size() > 1);
+    EXPECT_EQ(std::find(registered.begin(), registered.end(), f.name) != registered.end(), takes) << f.name;
+    if (!takes) continue;
+    // The first file that loads, and no later one offered.
+    const std::string expected = f.name == "ui" ? f.candidates[1].path : f.candidates.front().path;
+    EXPECT_EQ(chosen[std::string(f.name)], expected) << f.name;
+    for (std::size_t k = (f.name == "ui" ? 2 : 1); k < f.candidates.size(); ++k) {
+      EXPECT_EQ(std::count(offered.begin(), offered.end(), std::string(f.name) + ":" + f.candidates[k].path), 0);
+    }
+  }
   EXPECT_FALSE(chosen.contains("cell-bold-italic"));
-  // A family stops at its first file that loads: "ui" was offered one file,
-  // and no family after "cell-bold" was offered Carlito's bold.
-  EXPECT_EQ(std::count(offered.begin(), offered.end(), tt + "dejavu/DejaVuSans.ttf"), 1);
-  EXPECT_EQ(std::count(offered.begin(), offered.end(), tt + "crosextra/Carlito-Bold.ttf"), 1);
-  // The cell families try Calibri first, wherever a system keeps it.
-  const std::vector<InterfaceFontFamily>& families = interface_font_families();
-  const auto cell = std::find_if(families.begin(), families.end(), [](const auto& f) { return f.name == "cell"; });
-  ASSERT_NE(cell, families.end());
-  EXPECT_EQ(cell->candidates.front().path, "/Library/Fonts/Calibri.ttf");
 }
 
 TEST(InterfaceFonts, NothingLoadsNothingRegistered) {

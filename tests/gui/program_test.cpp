@@ -344,7 +344,7 @@ TEST_F(DrawnProgram, EuroGreekCyrillicAndPunctuationAreDrawn) {
 // never the missing glyphs B1 shows (as many replacement characters as A1
 // has characters).
 TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
-  if (!first_east_asian_font("ja", [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+  if (!east_asian_font("ja")) {
     GTEST_SKIP() << "no Japanese font is installed";
   }
   mcp::ControlClient& client = this->client();
@@ -393,8 +393,7 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
 // the other language's interface take them from the script fallback fonts,
 // the language's own interface from the font built for it.
 TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
-  const auto installed = [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; };
-  if (!first_east_asian_font("zh", installed) || !first_east_asian_font("ko", installed)) {
+  if (!east_asian_font("zh") || !east_asian_font("ko")) {
     GTEST_SKIP() << "no Chinese or no Korean font is installed";
   }
   struct Case {
@@ -446,7 +445,7 @@ TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
 // interface font, not as the missing glyph that B1 shows in the same
 // family; 한국어 in another family draws its own glyphs.
 TEST_F(DrawnProgram, KoreanAtlasStaysSmallAndDrawsRareSyllables) {
-  if (!first_east_asian_font("ko", [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+  if (!east_asian_font("ko")) {
     GTEST_SKIP() << "no Korean font is installed";
   }
   mcp::ControlClient& client = this->client();

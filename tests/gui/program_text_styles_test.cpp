@@ -4,14 +4,21 @@
 // bold at 13, the status bar at 12.5), read from what the window records it
 // drew and from the title's ink; a Japanese interface keeps those sizes in
 // the interface font, which has its glyphs.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "core/json.h"
+#include "io/base64.h"
 #include "program_launcher.h"
 #include "program_screenshot.h"
 
@@ -223,10 +230,10 @@ TEST_F(ProgramTextStyles, AnEmptyBookBuildsTheFontAtlasOnce) {
   EXPECT_EQ(builds(), 2u) << started_.program->log();
 }
 
-// Cells draw in the named family their font calls for: Calibri in Carlito
-// with its bold and italic, Times New Roman in Liberation Serif, Courier
-// New in the monospaced face; the painter's record names the face of each
-// cell's text, and `ui.fonts` the file of each family.
+// Cells draw in the faces their printed pages embed: Calibri in Carlito
+// with its bold and italic, Times New Roman in Liberation Serif's italic,
+// Courier New in Liberation Mono's bold; the painter's record names the
+// face of each cell's text, and `ui.fonts` the file of each family.
 TEST_F(ProgramTextStyles, ACellDrawsInTheFamilyOfItsFont) {
   if (!started()) return;
   const struct {
@@ -238,8 +245,8 @@ TEST_F(ProgramTextStyles, ACellDrawsInTheFamilyOfItsFont) {
       {"A1", "Plain", R"({})", "Carlito-Regular.ttf, 14px"},
       {"A2", "Total", R"({"font":{"bold":true}})", "Carlito-Bold.ttf, 14px"},
       {"A3", "Aside", R"({"font":{"italic":true}})", "Carlito-Italic.ttf, 14px"},
-      {"A4", "Roman", R"({"font":{"name":"Times New Roman","italic":true}})", "LiberationSerif-Regular.ttf, 14px"},
-      {"A5", "Typed", R"({"font":{"name":"Courier New","bold":true}})", "DejaVuSansMono.ttf, 14px"},
+      {"A4", "Roman", R"({"font":{"name":"Times New Roman","italic":true}})", "LiberationSerif-Italic.ttf, 14px"},
+      {"A5", "Typed", R"({"font":{"name":"Courier New","bold":true}})", "LiberationMono-Bold.ttf, 14px"},
   };
   for (const auto& c : cases) {
     test::control_call(client(), "cell.set", std::string(R"({"cell":")") + c.cell + R"(","input":")" + c.text + R"("})");
@@ -247,6 +254,16 @@ TEST_F(ProgramTextStyles, ACellDrawsInTheFamilyOfItsFont) {
                        std::string(R"({"range":")") + c.cell + R"(","style":)" + c.style + "}");
   }
   test::wait_input_handled(client());
+  // Times New Roman and Courier New take faces of their own once the font scan has run.
+  for (int i = 0; i < 500; ++i) {
+    const JsonValue fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+    const JsonValue* files = fonts.find("familyFiles");
+    if (files != nullptr && files->is_object() && files->find("fnt:Times New Roman:ni") != nullptr &&
+        files->find("fnt:Courier New:bn") != nullptr)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  test::wait_frames(client(), 2);
   const std::vector<StyledText> texts = drawn();
   (void)test::save_screenshot(client(), "", "gui-cell-font-families.png");
   const std::vector<StyledText> first = styled(texts, "Grid", cases[0].text);
@@ -289,6 +306,125 @@ TEST_F(ProgramTextStyles, RecordsAndCommandsDrawInTheMonospacedStyle) {
   const std::vector<StyledText> command = styled(agent, "Dialog: agents", "yxo-sheets --control 7979");
   ASSERT_FALSE(command.empty());
   EXPECT_EQ(command.front().font, "DejaVuSansMono.ttf, 12px");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// A program's output, or empty when it cannot be run.
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+  ::pclose(pipe);
+  return out;
+}
+
+// The PostScript name of a font file's first face, as a PDF names an embedded subset of it.
+std::string postscript_name(const std::string& path) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return {};
+  std::string name;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    if (const char* n = FT_Get_Postscript_Name(face)) name = n;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return name;
+}
+
+// The screen draws a workbook in the files its PDF embeds: Calibri in the
+// cell family's Carlito, Cambria in Caladea, Arial in Liberation Sans and
+// Thai text in the Thai fallback, as `ui.fonts` reports them, and pdffonts
+// lists exactly those fonts, each embedded as a subset, in the PDF of the
+// same workbook.
+TEST_F(ProgramTextStyles, TheScreenDrawsInTheFilesThePdfEmbeds) {
+  if (!started()) return;
+  if (output_of("command -v pdffonts").empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  const char* thai = "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22";  // "the Thai language"
+  const struct {
+    const char* cell;
+    const char* text;
+    const char* family;  // none: the workbook's Calibri
+  } cells[] = {{"A1", "Calibri text", nullptr}, {"A2", "Cambria text", "Cambria"}, {"A3", "Arial text", "Arial"},
+               {"A4", thai, nullptr}};
+  for (const auto& c : cells) {
+    test::control_call(client(), "cell.set", std::string(R"({"cell":")") + c.cell + R"(","input":")" + c.text + R"("})");
+    if (c.family != nullptr)
+      test::control_call(client(), "home.fontName",
+                         std::string(R"({"range":")") + c.cell + R"(","name":")" + c.family + R"("})");
+  }
+  // The workbook's families are loaded once the font scan has run.
+  JsonValue fonts;
+  const auto file_of = [&](std::string_view key) -> std::string {
+    const JsonValue* files = fonts.find("familyFiles");
+    const JsonValue* file = files != nullptr && files->is_object() ? files->find(key) : nullptr;
+    return file != nullptr && file->is_string() ? file->as_string() : std::string();
+  };
+  for (int i = 0; i < 500; ++i) {
+    fonts = test::control_call(client(), "command", R"({"command":"ui.fonts"})");
+    if (!file_of("fnt:Cambria:nn").empty() && !file_of("fnt:Arial:nn").empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string thai_file;
+  if (const JsonValue* scripts = fonts.find("scripts"); scripts != nullptr && scripts->is_array()) {
+    for (const JsonValue& s : scripts->items()) {
+      if (s.find("family")->as_string() == "sys-thai" && s.find("file")->is_string()) thai_file = s.find("file")->as_string();
+    }
+  }
+  const std::string screen_files[] = {file_of("cell"), file_of("fnt:Cambria:nn"), file_of("fnt:Arial:nn"), thai_file};
+  std::set<std::string> on_screen;
+  for (const std::string& f : screen_files) {
+    ASSERT_FALSE(f.empty()) << core::json::to_string(fonts);
+    on_screen.insert(postscript_name(f));
+  }
+  // The cells are drawn in those faces.
+  const std::vector<StyledText> texts = drawn();
+  const auto drawn_in = [&](const char* text) {
+    const std::vector<StyledText> shown = styled(texts, "Grid", text);
+    return shown.empty() ? std::string() : shown.front().font;
+  };
+  const auto named = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1) + ", 14px"; };
+  EXPECT_EQ(drawn_in("Calibri text"), named(file_of("cell")));
+  EXPECT_EQ(drawn_in("Cambria text"), named(file_of("fnt:Cambria:nn")));
+  EXPECT_EQ(drawn_in("Arial text"), named(file_of("fnt:Arial:nn")));
+  if (std::filesystem::exists("/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf")) {
+    EXPECT_EQ(file_of("fnt:Cambria:nn"), "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf");
+    EXPECT_EQ(file_of("cell"), "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
+  }
+
+  // The PDF of the same workbook embeds subsets of those files, and no other.
+  const JsonValue exported =
+      test::control_call(client(), "engine.execute", R"({"command":"file.exportPdf","params":{}})");
+  const JsonValue* result = exported.find("result") != nullptr ? exported.find("result") : &exported;
+  const JsonValue* b64 = result->find("base64");
+  ASSERT_TRUE(b64 != nullptr && b64->is_string()) << core::json::to_string(exported);
+  const std::optional<std::string> pdf = io::decode_base64(b64->as_string());
+  ASSERT_TRUE(pdf.has_value());
+  const std::filesystem::path path = std::filesystem::path(YXO_BINARY_DIR) / "gui-screen-fonts.pdf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << *pdf;
+  }
+  const std::string listed = output_of("pdffonts '" + path.string() + "'");
+  std::set<std::string> embedded;
+  std::istringstream lines(listed);
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (n < 2 || line.empty()) continue;  // the heading and its rule
+    const std::string name = line.substr(0, line.find(' '));
+    const std::size_t plus = name.find('+');
+    EXPECT_EQ(plus, 6u) << line;  // a subset
+    EXPECT_NE(line.find(" yes yes yes "), std::string::npos) << line;  // embedded, subset, with ToUnicode
+    embedded.insert(plus == std::string::npos ? name : name.substr(plus + 1));
+  }
+  EXPECT_EQ(embedded, on_screen) << listed;
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(ProgramTexts, SwitchingTheLanguageRedrawsTheScreensInIt) {
                        Case{i18n::Language::ja, "gui-program-texts-ja.png"}}) {
     const std::string code(i18n::code(c.language));
     if (c.language == i18n::Language::ja &&
-        !first_east_asian_font("ja", [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+        !east_asian_font("ja")) {
       continue;
     }
     call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");

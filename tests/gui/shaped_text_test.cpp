@@ -23,8 +23,7 @@ struct ScriptFontBytes {
 };
 
 std::optional<ScriptFontBytes> shaping_test_font(std::string_view family) {
-  const std::optional<FontCandidate> file = first_installed_candidate(
-      family, process_font_environment(), [](const std::string& path) { return platform::path_exists(path); });
+  const std::optional<FontCandidate> file = script_fallback_file(family);
   if (!file) return std::nullopt;
   core::Result<std::string> bytes = platform::read_file(file->path);
   if (!bytes.ok()) return std::nullopt;

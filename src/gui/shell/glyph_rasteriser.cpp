@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/files.h"
+#include "view/font_choice.h"
 
 namespace tabloom::gui {
 
@@ -89,14 +90,25 @@ GlyphPictures rasterise_glyphs(const GlyphJob& job, const std::atomic<bool>* can
   if (FT_Init_FreeType(&library) != 0) return out;
   std::vector<std::shared_ptr<const std::string>> kept;  // alive while the faces are open
   std::vector<OpenFace> sources;
+  std::vector<const GlyphFile*> source_files;  // beside `sources`
   for (const GlyphFile& file : job.sources) {
     std::shared_ptr<const std::string> bytes = source_bytes(file.path);
     if (bytes == nullptr) continue;
     if (FT_Face face = open_face(library, *bytes, file.face)) {
       sources.push_back(OpenFace{face, {}, false});
+      source_files.push_back(&file);
       kept.push_back(std::move(bytes));
     }
   }
+  // The source the printed pages take the character from, when it is one.
+  const auto chosen_source = [&](char32_t c) -> OpenFace* {
+    const view::FontFileChoice* chosen = view::fallback_file_for(c, false, false);
+    if (chosen == nullptr) return nullptr;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (source_files[i]->path == chosen->path && source_files[i]->face == chosen->index) return &sources[i];
+    }
+    return nullptr;
+  };
   std::map<char32_t, std::shared_ptr<const GlyphPicture>> made;
   for (const GlyphTarget& target : job.targets) {
     std::vector<OpenFace> own;
@@ -112,6 +124,13 @@ GlyphPictures rasterise_glyphs(const GlyphJob& job, const std::atomic<bool>* can
       if (has_own) continue;
       if (const auto found = made.find(c); found != made.end()) {
         pictures.push_back(found->second);
+        continue;
+      }
+      OpenFace* chosen = chosen_source(c);
+      if (chosen != nullptr && covers(*chosen, c)) {
+        std::shared_ptr<const GlyphPicture> pic = render(*chosen, c, job.pixels);
+        made.emplace(c, pic);
+        pictures.push_back(std::move(pic));
         continue;
       }
       for (OpenFace& source : sources) {

@@ -18,6 +18,7 @@
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/chrome/internal/startup_helpers.h"
 #include "gui/dialogs/rows/internal/paste_special_keys.h"
+#include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/accessibility_layer.h"
 #include "gui/internal/log.h"
@@ -766,6 +767,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // its texture made afresh.
       rebuild_toolkit_fonts(app.window.fonts ? *app.window.fonts : *glyph_build);
       upload_font_texture(w.modern);
+      // Texts laid out with the old atlas's faces are measured again.
+      if (app.grid) app.grid->layouts.forget_layouts();
     }
     if (app.window.visuals_dark) apply_toolkit_visuals(*app.window.visuals_dark);
     // A wake-up of the idle timer that finds the window's state as it was

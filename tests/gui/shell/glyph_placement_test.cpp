@@ -36,8 +36,7 @@ std::optional<PlacementFont> placement_font(std::string_view family_or_path) {
   std::string path(family_or_path);
   unsigned face = 0;
   if (!family_or_path.starts_with("/")) {
-    const std::optional<FontCandidate> file = first_installed_candidate(
-        family_or_path, process_font_environment(), [](const std::string& p) { return platform::path_exists(p); });
+    const std::optional<FontCandidate> file = script_fallback_file(family_or_path);
     if (!file) return std::nullopt;
     path = file->path;
     face = file->face;
@@ -131,7 +130,7 @@ TEST(GlyphPlacement, GlyphsAreDrawnWhereTheShaperPlacesThem) {
   rebuild_toolkit_fonts(FontBuild{});
   const ImFont* atlas_font = ImGui::GetIO().Fonts->Fonts[0];
   const PlacementCase cases[] = {
-      {"Latin kerning pairs", kInterfaceFontPath, std::nullopt, false, "AVAWAY To Va."},
+      {"Latin kerning pairs", interface_font_path().c_str(), std::nullopt, false, "AVAWAY To Va."},
       // بِسْمِ: kasra, sukun and kasra placed on their letters
       {"Arabic marks", "sys-arabic", ShapingScript::Arabic, true, "\u0628\u0650\u0633\u0652\u0645\u0650"},
       // שָׁלוֹם: qamats and shin dot, holam

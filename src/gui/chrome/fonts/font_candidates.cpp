@@ -1,84 +1,58 @@
-// The candidate table's lines turned into paths for this environment.
+// The interface's font files from the font choice shared with the printed pages.
 #include "gui/chrome/fonts/internal/font_candidates.h"
 
 #include <algorithm>
-#include <charconv>
 
-#include "gui/chrome/fonts/internal/font_candidate_table.h"
-#include "platform/environment.h"
+#include "view/font_choice.h"
 
 namespace tabloom::gui {
 
 namespace {
 
-constexpr std::string_view kMacFonts = "/System/Library/Fonts";
-constexpr std::string_view kMacSupplemental = "/System/Library/Fonts/Supplemental";
-
-std::string windows_fonts(const FontEnvironment& env) {
-  return (env.windir ? *env.windir : std::string("C:\\Windows")) + "\\Fonts";
+std::optional<FontCandidate> candidate_of(const view::FontFileChoice* choice) {
+  if (choice == nullptr) return std::nullopt;
+  return FontCandidate{choice->path, choice->index};
 }
 
-std::string joined(std::string_view a, std::string_view sep, std::string_view b) {
-  std::string s(a);
-  s += sep;
-  s += b;
-  return s;
-}
-
-// One table line: its candidates in order.
-void expand(std::string_view line, const FontEnvironment& env, std::vector<FontCandidate>& out) {
-  const std::size_t colon = line.front() == '/' ? std::string_view::npos : line.find(':');
-  const std::string_view kind = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
-  const std::string_view rest = colon == std::string_view::npos ? line : line.substr(colon + 1);
-  // The patterns, each with its face.
-  std::vector<std::pair<std::string_view, std::uint32_t>> patterns;
-  for (std::size_t start = 0; start <= rest.size();) {
-    std::size_t bar = rest.find('|', start);
-    if (bar == std::string_view::npos) bar = rest.size();
-    std::string_view p = rest.substr(start, bar - start);
-    std::uint32_t face = 0;
-    if (const std::size_t hash = p.rfind('#'); hash != std::string_view::npos) {
-      std::from_chars(p.data() + hash + 1, p.data() + p.size(), face);
-      p = p.substr(0, hash);
-    }
-    patterns.emplace_back(p, face);
-    start = bar + 1;
-  }
-  if (kind.empty()) {
-    for (const auto& [p, face] : patterns) out.push_back({std::string(p), face});
-    return;
-  }
-  if (kind == "W" || kind == "M" || kind == "MS" || kind == "H") {
-    for (const auto& [p, face] : patterns) {
-      if (kind == "W") out.push_back({joined(windows_fonts(env), "\\", p), face});
-      if (kind == "M") out.push_back({joined(kMacFonts, "/", p), face});
-      if (kind == "MS") out.push_back({joined(kMacSupplemental, "/", p), face});
-      if (kind == "H") out.push_back({joined(env.home.value_or(""), "/Library/Fonts/", p), face});
-    }
-    return;
-  }
-  for (const FolderList& list : font_folder_lists()) {
-    if (list.name != kind) continue;
-    for (std::string_view folder : list.folders) {
-      for (const auto& [p, face] : patterns) out.push_back({joined(folder, "/", p), face});
-    }
-  }
-}
-
-std::vector<FontCandidate> candidates_of(std::string_view family, const FontEnvironment& env) {
-  std::vector<FontCandidate> out;
-  for (const FontFamilyRows& rows : font_family_rows()) {
-    if (rows.family != family) continue;
-    for (std::string_view line : rows.lines) expand(line, env, out);
-  }
-  return out;
-}
+// The character whose fallback gives each script family its file.
+struct ScriptSample {
+  std::string_view family;
+  char32_t sample;
+};
+constexpr ScriptSample kScriptSamples[] = {
+    {"sys-cjk-han-ja", 0x3042},  // hiragana A: the kana's face, which has the ideographs too
+    {"sys-cjk-han-zh", 0x4E2D},  // the ideograph "middle"
+    {"sys-cjk-hangul", 0xD55C},  // the syllable "han"
+    {"sys-thai", 0x0E01},       {"sys-hebrew", 0x05D0}, {"sys-arabic", 0x0628},
+};
+constexpr char32_t kSymbolSample = 0x2605;  // a star: the chain of signs no script has
 
 }  // namespace
 
-std::vector<FontCandidate> font_candidates(std::string_view family, const FontEnvironment& env) {
-  if (family.starts_with("sys-")) return {};
-  return candidates_of(family, env);
+std::optional<FontCandidate> workbook_font_file(std::string_view family, bool bold, bool italic) {
+  return candidate_of(view::font_file_for(family, bold, italic));
+}
+
+std::vector<FontCandidate> named_family_files(std::string_view family) {
+  std::vector<FontCandidate> out;
+  const auto add = [&out](const std::optional<FontCandidate>& c) {
+    if (c && std::find(out.begin(), out.end(), *c) == out.end()) out.push_back(*c);
+  };
+  if (family == "ui" || family == "ui-bold") {
+    const bool bold = family == "ui-bold";
+    for (std::string_view name : {"DejaVu Sans", "Liberation Sans"}) add(candidate_of(view::installed_font_file(name, bold, false)));
+  } else if (family.starts_with("cell")) {
+    const bool bold = family == "cell-bold" || family == "cell-bold-italic";
+    const bool italic = family == "cell-italic" || family == "cell-bold-italic";
+    if (family == "cell" || bold || italic) add(workbook_font_file("Calibri", bold, italic));
+  } else if (family == "serif") {
+    add(workbook_font_file("Times New Roman", false, false));
+  } else if (family == "mono") {
+    // The interface's monospaced text (code, records) keeps DejaVu's face.
+    add(candidate_of(view::installed_font_file("DejaVu Sans Mono", false, false)));
+    add(workbook_font_file("Courier New", false, false));
+  }
+  return out;
 }
 
 std::vector<std::string_view> script_fallback_families(bool japanese_interface) {
@@ -88,13 +62,16 @@ std::vector<std::string_view> script_fallback_families(bool japanese_interface) 
   return order;
 }
 
-std::vector<FontCandidate> script_fallback_candidates(std::string_view family, const FontEnvironment& env) {
-  if (!family.starts_with("sys-")) return {};
-  return candidates_of(family, env);
-}
-
-FontEnvironment process_font_environment() {
-  return FontEnvironment{platform::env_var("WINDIR"), platform::env_var("HOME")};
+std::optional<FontCandidate> script_fallback_file(std::string_view family) {
+  for (const ScriptSample& s : kScriptSamples) {
+    if (s.family == family) return candidate_of(view::fallback_file_for(s.sample, false, false));
+  }
+  if (family == "sys-symbols" || family == "sys-symbols-2") {
+    const std::vector<const view::FontFileChoice*> chain = view::fallback_chain(kSymbolSample, false, false);
+    const std::size_t k = family == "sys-symbols" ? 0 : 1;
+    return k < chain.size() ? candidate_of(chain[k]) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -125,27 +102,13 @@ constexpr ScriptGlyphs kScripts[] = {
 
 std::span<const ScriptGlyphs> interface_script_fallbacks() { return kScripts; }
 
-std::optional<FontCandidate> first_installed_candidate(std::string_view family, const FontEnvironment& env,
-                                                       const std::function<bool(const std::string&)>& exists) {
-  for (FontCandidate& c : script_fallback_candidates(family, env)) {
-    if (exists(c.path)) return std::move(c);
-  }
-  return std::nullopt;
-}
-
-std::vector<LoadedFallback> loaded_script_fallbacks(bool japanese_interface, const FontEnvironment& env,
-                                                    const std::function<bool(const std::string&)>& exists) {
+std::vector<LoadedFallback> loaded_script_fallbacks(bool japanese_interface) {
   std::vector<LoadedFallback> out;
-  std::vector<std::string> loaded;
+  std::vector<FontCandidate> loaded;
   for (std::string_view family : script_fallback_families(japanese_interface)) {
-    LoadedFallback entry{family, std::nullopt};
-    for (FontCandidate& c : script_fallback_candidates(family, env)) {
-      if (std::find(loaded.begin(), loaded.end(), c.path) != loaded.end()) break;
-      if (!exists(c.path)) continue;
-      loaded.push_back(c.path);
-      entry.file = std::move(c);
-      break;
-    }
+    LoadedFallback entry{family, script_fallback_file(family)};
+    if (entry.file && std::find(loaded.begin(), loaded.end(), *entry.file) != loaded.end()) entry.file.reset();
+    if (entry.file) loaded.push_back(*entry.file);
     out.push_back(std::move(entry));
   }
   return out;

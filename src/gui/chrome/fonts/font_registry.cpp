@@ -255,24 +255,34 @@ std::vector<std::string> register_workbook_families(
   return registered;
 }
 
+std::vector<FontFace> chosen_family_faces(std::string_view name) {
+  std::vector<FontFace> faces;
+  for (const auto& [bold, italic] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    if (std::optional<FontCandidate> file = workbook_font_file(name, bold, italic)) {
+      faces.push_back(FontFace{std::move(file->path), file->face, bold ? 700.0f : 400.0f, italic});
+    }
+  }
+  return faces;
+}
+
+std::vector<std::string> families_drawn_in_own_faces(const std::vector<std::string>& names) {
+  const std::vector<FontFace> cell = chosen_family_faces("Calibri");
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    if (name.empty() || chosen_family_faces(name) == cell) continue;
+    if (std::none_of(out.begin(), out.end(), [&](const std::string& n) { return core::equals_ascii_ci(n, name); }))
+      out.push_back(name);
+  }
+  std::stable_sort(out.begin(), out.end(), less_ignoring_case);
+  return out;
+}
+
 const std::vector<InterfaceFontFamily>& interface_font_families() {
-  // The interface font is DejaVu Sans, whose measures every surface is laid
-  // out with; Liberation Sans stands in for it. The other families follow
-  // the candidate table: Calibri or its metric twin Carlito for cells,
-  // Times New Roman or Liberation Serif, a monospaced face.
   static const std::vector<InterfaceFontFamily> families = [] {
-    std::vector<InterfaceFontFamily> out = {
-        {"ui",
-         {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
-          {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 0}}},
-        {"ui-bold",
-         {{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0},
-          {"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", 0}}},
-    };
-    const FontEnvironment env = process_font_environment();
+    std::vector<InterfaceFontFamily> out;
     for (std::string_view family :
-         {"cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
-      out.push_back({family, font_candidates(family, env)});
+         {"ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
+      out.push_back({family, named_family_files(family)});
     }
     return out;
   }();
@@ -299,44 +309,16 @@ std::string_view east_asian_glyph_language(std::string_view language) {
   return {};
 }
 
-const std::vector<FontFace>& east_asian_font_candidates(std::string_view language) {
-  constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-  constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-  // Gothic (sans-serif) faces to match the interface font. Japanese: Noto
-  // Sans CJK, the IPA and VL faces, and Droid Sans Fallback, which most
-  // desktops carry. Chinese: Noto's simplified Chinese face, the WenQuanYi
-  // faces, then Droid Sans Fallback. Korean: Nanum Gothic, Noto's Korean
-  // face, then Droid Sans Fallback (it has the Hangul syllables too).
-  static const std::vector<FontFace> japanese = {
-      {kNotoCjk, 0, 400, false},
-      {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0, 400, false},
-      {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 0, 400, false},
-      {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 0, 400, false},
-      {"/usr/share/fonts/truetype/takao-gothic/TakaoPGothic.ttf", 0, 400, false},
-      {kDroidFallback, 0, 400, false},
-  };
-  static const std::vector<FontFace> chinese = {
-      {kNotoCjk, 2, 400, false},
-      {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0, 400, false},
-      {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0, 400, false},
-      {kDroidFallback, 0, 400, false},
-  };
-  static const std::vector<FontFace> korean = {
-      {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", 0, 400, false},
-      {kNotoCjk, 1, 400, false},
-      {kDroidFallback, 0, 400, false},
-  };
-  static const std::vector<FontFace> none;
+std::optional<FontFace> east_asian_font(std::string_view language) {
   const std::string_view code = east_asian_glyph_language(language);
-  return code == "ja" ? japanese : code == "zh" ? chinese : code == "ko" ? korean : none;
-}
-
-std::optional<FontFace> first_east_asian_font(std::string_view language,
-                                              const std::function<bool(const std::string& path)>& exists) {
-  for (const FontFace& face : east_asian_font_candidates(language)) {
-    if (exists(face.path)) return face;
-  }
-  return std::nullopt;
+  const std::string_view family = code == "ja"   ? "sys-cjk-han-ja"
+                                  : code == "zh" ? "sys-cjk-han-zh"
+                                  : code == "ko" ? "sys-cjk-hangul"
+                                                 : std::string_view();
+  if (family.empty()) return std::nullopt;
+  std::optional<FontCandidate> file = script_fallback_file(family);
+  if (!file) return std::nullopt;
+  return FontFace{std::move(file->path), file->face, 400, false};
 }
 
 namespace {

@@ -10,8 +10,6 @@ class GuiApp;
 inline constexpr float kTopBarHeight = 30.0f;
 inline constexpr float kNameBoxWidth = 110.0f;
 
-inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 // Installs the toolkit's dark or light visuals (its windows, popups and
 // widgets), with the window and text colours of the program's palette.
 void apply_toolkit_visuals(bool dark);

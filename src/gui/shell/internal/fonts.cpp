@@ -37,8 +37,10 @@ FontDefinitions g_definitions;
 std::map<std::string, ImFont*, std::less<>> g_fonts;
 std::map<std::string, ImFont*, std::less<>> g_interface_families;
 std::map<std::string, std::string> g_family_files;  // the file each named family draws with
+std::map<std::string, std::string> g_workbook_files;  // the file each style of a workbook family draws with
 
 constexpr float kCellFontPixels = 14.0f;
+
 
 // The characters a font takes for the language: the toolkit's set for its
 // common text, and every character its translation table shows, so the
@@ -199,9 +201,10 @@ struct ScriptFallbackFont {
 const std::vector<ScriptFallbackFont>& script_fallback_fonts() {
   static const std::vector<ScriptFallbackFont> fonts = [] {
     std::vector<ScriptFallbackFont> out;
-    const FontEnvironment env = process_font_environment();
     for (const ScriptGlyphs& script : interface_script_fallbacks()) {
-      std::optional<LoadedFontFile> file = load_first_readable_font(script_fallback_candidates(script.family, env));
+      // The file the printed pages fall back to for the script's letters.
+      const std::optional<FontCandidate> chosen = script_fallback_file(script.family);
+      std::optional<LoadedFontFile> file = chosen ? load_first_readable_font({*chosen}) : std::nullopt;
       if (!file) {
         log_record(LogLevel::Warn, "tabloom",
                    "no font found for " + std::string(script.script) + " characters: they show as missing glyphs");
@@ -281,7 +284,7 @@ constexpr char32_t kLastShapedCharacter = 0xF8FF;
 // font by its line box, not by its em).
 float interface_em_pixels(FT_Library library, float pixels) {
   FT_Face face = nullptr;
-  if (FT_New_Face(library, kInterfaceFontPath, 0, &face) != 0) return pixels * 0.85f;
+  if (FT_New_Face(library, interface_font_path().c_str(), 0, &face) != 0) return pixels * 0.85f;
   const float box = static_cast<float>(face->ascender - face->descender);
   const float em = box > 0 ? pixels * static_cast<float>(face->units_per_EM) / box : pixels * 0.85f;
   FT_Done_Face(face);
@@ -372,10 +375,8 @@ void fill_pictures() {
 // interface of any language while the atlas holds only what is shown.
 std::set<char32_t> g_wanted;
 std::optional<FontBuild> g_last_build;
-// The installed families the last build's families resolved to, and
-// whether the font scan had finished when it did.
+// The last build's families that draw in faces of their own.
 std::vector<std::string> g_last_installed;
-bool g_last_after_scan = false;
 bool g_built_here = false;  // the toolkit's atlas is the last build's (not forgotten since)
 constexpr std::size_t kWantedLimit = 12000;
 
@@ -445,15 +446,16 @@ GlyphRasteriser& glyph_worker() {
 
 // The files the pictures come from: the interface language's own font
 // first, then the Chinese, Japanese and Korean fallbacks in loading order
-// (a later one gives what an earlier lacks).
+// (a later one gives what an earlier lacks). The worker takes each
+// character from the file the printed pages fall back to when it is one
+// of these.
 std::vector<GlyphFile> glyph_sources(std::string_view language) {
   std::vector<GlyphFile> out;
-  const auto exists = [](const std::string& p) { return platform::path_exists(p); };
-  if (const std::optional<FontFace> own = first_east_asian_font(language, exists)) {
-    out.push_back({own->path, own->index});
-  }
-  for (const LoadedFallback& f : loaded_script_fallbacks(language == "ja", process_font_environment(), exists)) {
-    if (f.family.starts_with("sys-cjk-") && f.file) out.push_back({f.file->path, f.file->face});
+  if (const std::optional<FontFace> own = east_asian_font(language)) out.push_back({own->path, own->index});
+  for (const LoadedFallback& f : loaded_script_fallbacks(language == "ja")) {
+    if (!f.family.starts_with("sys-cjk-") || !f.file) continue;
+    const GlyphFile file{f.file->path, f.file->face};
+    if (std::find(out.begin(), out.end(), file) == out.end()) out.push_back(file);
   }
   return out;
 }
@@ -520,6 +522,7 @@ void publish_glyph_status() {
     if (g_interface_families.contains(family.name)) status.interface_families.emplace_back(family.name);
   }
   status.family_files = g_family_files;
+  status.family_files.insert(g_workbook_files.begin(), g_workbook_files.end());
   set_atlas_font_status(std::move(status));
 }
 
@@ -559,6 +562,14 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
 }
 
 }  // namespace
+
+const std::string& interface_font_path() {
+  static const std::string path = [] {
+    const std::vector<FontCandidate> files = named_family_files("ui");
+    return files.empty() ? std::string() : files.front().path;
+  }();
+  return path;
+}
 
 void note_wanted_glyphs(std::string_view text) {
   if (g_wanted.size() >= kWantedLimit) return;
@@ -614,12 +625,13 @@ void set_glyph_wake(std::function<void()> wake) {
 
 float load_interface_fonts() {
   ImGuiIO& io = ImGui::GetIO();
-  const std::string dejavu = kInterfaceFontPath;
-  if (const std::shared_ptr<const std::string> bytes = font_file_bytes(dejavu);
+  const std::string& path = interface_font_path();
+  if (const std::shared_ptr<const std::string> bytes = path.empty() ? nullptr : font_file_bytes(path);
       bytes != nullptr && is_readable_font(*bytes, 0)) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
-    std::snprintf(config.Name, sizeof config.Name, "DejaVuSans.ttf, 14px");
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    std::snprintf(config.Name, sizeof config.Name, "%s, 14px", file.c_str());
     if (ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
                                                       14.0f, &config, text_glyph_ranges())) {
       merge_script_fallbacks(14.0f, bytes.get());
@@ -639,10 +651,7 @@ bool atlas_holds(const FontBuild& build) {
     return false;
   }
   if (g_last_build->glyph_language != build.glyph_language) return false;
-  // Names asked for before the scan had finished may have resolved to none
-  // only because nothing was known yet.
-  if (!g_last_after_scan && !g_last_build->families.empty()) return false;
-  if (installed_names_for(std::vector<std::string>(build.families.begin(), build.families.end())) !=
+  if (families_drawn_in_own_faces(std::vector<std::string>(build.families.begin(), build.families.end())) !=
       g_last_installed) {
     return false;
   }
@@ -655,6 +664,7 @@ void forget_toolkit_fonts() {
   g_fonts.clear();
   g_interface_families.clear();
   g_family_files.clear();
+  g_workbook_files.clear();
   g_sized.clear();
   clear_shaping_fonts();
 }
@@ -674,17 +684,18 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   load_sized_faces();
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
-  if (core::Result<std::string> ui = platform::read_file(kInterfaceFontPath); ui.ok()) {
+  if (core::Result<std::string> ui = platform::read_file(interface_font_path()); ui.ok()) {
     defs.data["ui"] = FontDefinitions::Data{std::make_shared<const std::string>(std::move(ui.value())), 0};
     defs.proportional = {"ui"};
   }
   const std::set<std::string>& families = build.families;
+  // A family drawn in the cell family's faces (Calibri's twin) draws in
+  // "cell"; the others take the faces their printed pages embed.
   const std::vector<std::string> installed =
-      installed_names_for(std::vector<std::string>(families.begin(), families.end()));
+      families_drawn_in_own_faces(std::vector<std::string>(families.begin(), families.end()));
   g_last_installed = installed;
-  g_last_after_scan = font_scan_done();
   g_built_here = true;
-  const std::vector<std::string> taken = register_workbook_families(defs, installed);
+  const std::vector<std::string> taken = register_workbook_families(defs, installed, {}, chosen_family_faces);
   // A face the toolkit cannot parse (a Type 1 file of a family, a damaged
   // file) would stop the atlas build: it is left out, and a family left
   // with none draws as its name says (`cell_font_family`).
@@ -692,6 +703,12 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   std::set<std::string> loaded;
   for (const std::string& name : taken) {
     if (defs.families.contains(font_family_key(name, false, false))) loaded.insert(name);
+  }
+  g_workbook_files.clear();
+  for (const std::string& name : loaded) {
+    for (const FontFace& face : chosen_family_faces(name)) {
+      g_workbook_files[font_family_key(name, face.weight >= 600, face.italic)] = face.path;
+    }
   }
   if (taken.size() < installed.size()) {
     log_record(LogLevel::Warn, "tabloom",
@@ -713,6 +730,11 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
       float size = kCellFontPixels;
       if (primary == nullptr) {
         primary = &data->second;
+        // Named by its file as the named families are: "Caladea-Regular.ttf, 14px".
+        const std::size_t index_at = key.rfind(':');
+        const std::size_t file_at = index_at == std::string::npos ? index_at : key.rfind(':', index_at - 1);
+        const std::string file = file_at == std::string::npos ? key : key.substr(file_at + 1, index_at - file_at - 1);
+        std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(kCellFontPixels));
       } else {
         size = merged_pixels(*primary->bytes, primary->index, *data->second.bytes, data->second.index, kCellFontPixels);
       }
@@ -758,7 +780,8 @@ void load_interface_families() {
   g_interface_families.clear();
   g_family_files.clear();
   ImGuiIO& io = ImGui::GetIO();
-  const std::shared_ptr<const std::string> interface_bytes = font_file_bytes(kInterfaceFontPath);
+  const std::shared_ptr<const std::string> interface_bytes =
+      interface_font_path().empty() ? nullptr : font_file_bytes(interface_font_path());
   const bool interface_readable = interface_bytes != nullptr && is_readable_font(*interface_bytes, 0);
   std::optional<LoadedFontFile> cell;
   const auto merge = [&io](const LoadedFontFile& primary, const std::string& bytes, std::uint32_t face,
@@ -790,7 +813,7 @@ void load_interface_families() {
         if ((family == "serif" || family == "mono") && cell) {
           merge(*own, *cell->bytes, cell->file.face, "cell", family, ranges);
         }
-        if (file.path != kInterfaceFontPath && interface_readable) {
+        if (file.path != interface_font_path() && interface_readable) {
           merge(*own, *interface_bytes, 0, "ui", family, ranges);
         }
         if (family == "cell") cell = own;

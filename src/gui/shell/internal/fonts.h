@@ -23,6 +23,9 @@ namespace tabloom::gui {
 struct FontBuild;
 struct FontDefinitions;
 
+// The interface font's file: the "ui" family's first (DejaVu Sans, whose
+// measures the interface is laid out with), empty when none is installed.
+const std::string& interface_font_path();
 // Whether the toolkit's font parser takes that face of the bytes (a file
 // it cannot parse would stop the atlas build). The table of the face's
 // tables must lie inside the bytes.

@@ -32,6 +32,7 @@ struct GlyphFace {
 struct GlyphFile {
   std::string path;
   std::uint32_t face = 0;
+  bool operator==(const GlyphFile&) const = default;
 };
 
 // A font of the atlas that takes pictures: the faces it has of its own
@@ -42,8 +43,9 @@ struct GlyphTarget {
   std::vector<char32_t> characters;
 };
 
-// What to rasterise: each character from the first source file that has
-// it, sized as the toolkit sizes a merged font of `pixels` (by its line box).
+// What to rasterise: each character from the source file the printed
+// pages fall back to for it (`view::fallback_file_for`) when that is a
+// source, else from the first source file that has it, sized as the toolkit sizes a merged font of `pixels` (by its line box).
 struct GlyphJob {
   float pixels = 14.0f;
   std::vector<GlyphFile> sources;

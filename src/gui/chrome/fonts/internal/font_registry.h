@@ -88,10 +88,17 @@ std::vector<std::string> register_workbook_families(
     FontDefinitions& defs, const std::vector<std::string>& names, const WorkbookFontLimits& limits = {},
     const std::function<std::vector<FontFace>(std::string_view)>& faces_of = installed_family_faces);
 
+// The faces a workbook family's regular, bold, italic and bold italic
+// styles draw with: the files its printed pages embed (`workbook_font_file`).
+std::vector<FontFace> chosen_family_faces(std::string_view name);
+// The names, each once and sorted, whose chosen faces are not those of the
+// cell family (Calibri's): the families the atlas takes faces for. A name
+// drawn in Calibri's faces (Calibri itself, a sans family not installed)
+// draws in "cell".
+std::vector<std::string> families_drawn_in_own_faces(const std::vector<std::string>& names);
+
 // The interface's named families and the font files tried for each, in
-// order: "ui" and "ui-bold" in the interface font's own files, the cell
-// families, "serif" and "mono" from the candidate table (the Windows,
-// macOS and Linux places alike; what a system lacks is simply missing).
+// order (`named_family_files`).
 struct InterfaceFontFamily {
   std::string_view name;
   std::vector<FontCandidate> candidates;
@@ -105,15 +112,10 @@ std::vector<std::string> register_interface_families(
 // The interface languages whose texts need East Asian glyphs merged into
 // the interface fonts: "ja", "zh" or "ko" for those, empty for the others.
 std::string_view east_asian_glyph_language(std::string_view language);
-// The fonts that give an East Asian interface its glyphs, best first:
-// kana, the common ideographs and full-width forms for "ja", simplified
-// Chinese for "zh", Hangul for "ko"; empty for any other language. The
-// Noto Sans CJK collection holds one face per language (its index).
-const std::vector<FontFace>& east_asian_font_candidates(std::string_view language);
-// The first candidate of the language that `exists` says is installed;
-// none when the system has none of them.
-std::optional<FontFace> first_east_asian_font(std::string_view language,
-                                              const std::function<bool(const std::string& path)>& exists);
+// The font that gives an East Asian interface its glyphs: the face the
+// script fallbacks take for kana ("ja"), the ideographs ("zh") or Hangul
+// ("ko"); none for any other language or when none is installed.
+std::optional<FontFace> east_asian_font(std::string_view language);
 
 // The font atlas as the window last built it: the interface families that
 // found a file, and its East Asian glyph pictures: whether a worker is
