@@ -164,7 +164,7 @@ core::Result<JsonValue> open_dialog_command(GuiApp& app, const JsonValue& params
   if (!name.empty() && find_view(name) == nullptr) {
     return core::Result<JsonValue>(core::make_error(unknown_view_text(name)));
   }
-  app.run_command(name, params);
+  app.run_command(name, params, true);
   return single("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
 }
 
@@ -368,7 +368,7 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
   return c->run(app, params);
 }
 
-void GuiApp::run_command(std::string_view id, const JsonValue& params) {
+void GuiApp::run_command(std::string_view id, const JsonValue& params, bool asked_by_name) {
   if (std::optional<std::string> error = commit_text_box_edit(*this)) {
     messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return;
@@ -376,7 +376,7 @@ void GuiApp::run_command(std::string_view id, const JsonValue& params) {
   if (id.empty()) return;
   // Paste Special with nothing copied here or on the system clipboard
   // opens nothing: the window says so in passing, as Paste does.
-  if (id == "pasteSpecial" && !engine.has_clipboard() && !read_clipboard_text()) {
+  if (!asked_by_name && id == "pasteSpecial" && !engine.has_clipboard() && !read_clipboard_text()) {
     report_command_error(engine::CommandError::unavailable("edit.pasteSpecial", "the clipboard is empty"));
     return;
   }

@@ -177,7 +177,6 @@ TEST(FormCatalogue, KindPrefillFieldsConfirmCommandAndParameters) {
     run(h, "selection.set", R"({"range":"B2"})");
     run(h, "pageLayout.headerFooter", R"({"header":"&LBudget","footer":"&RPage &P"})");
     run(h, "home.defaultWidth", R"({"width":80})");
-    if (std::string_view(c.kind) == "pasteSpecial") run(h, "edit.copy", R"({"range":"A1"})");  // something to paste
     const RecordingRegistry registry(c.command);
     JsonValue open = object_of(c.opener);
     if (open.find("name") != nullptr) {

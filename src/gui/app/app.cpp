@@ -113,6 +113,14 @@ void GuiApp::begin_frame(double now_ms) {
   open_queued_workbooks();
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
+  // An object that is gone (an undo took it away, a script deleted it) is
+  // no longer selected.
+  if (sheet_view.selected_chart) {
+    const model::Sheet* sheet = engine.active_document()->workbook->active();
+    if (sheet == nullptr || !objects::object_kind_of(*sheet, *sheet_view.selected_chart)) {
+      sheet_view.selected_chart.reset();
+    }
+  }
   // The display list is kept for the control channel's inspection.
   grid->record = control.requests != nullptr;
   grid->build_accessibility = control.requests != nullptr || display.accessibility_read;

@@ -895,7 +895,10 @@ JsonValue inspect_ui(const GuiApp& app) {
     panes.push_back(std::move(e));
   }
   r.set("paneControls", std::move(panes));
-  r.set("pane", app.panes.open_pane ? JsonValue(*app.panes.open_pane) : JsonValue());
+  // The pane that shows: the one opened, else Comments while comments are shown.
+  r.set("pane", app.panes.open_pane        ? JsonValue(*app.panes.open_pane)
+                : app.engine.show_comments ? JsonValue(std::string("comments"))
+                                           : JsonValue());
   r.set("paneError", app.panes.pane_error ? JsonValue(*app.panes.pane_error) : JsonValue());
   r.set("longRun", long_run_report(app));
   r.set("opening", open_job_report(app));

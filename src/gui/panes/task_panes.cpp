@@ -20,16 +20,20 @@ std::optional<std::string> pivot_at_active_cell(const GuiApp& app) {
 }
 
 std::optional<std::string> decide_task_pane(GuiApp& app) {
+  const bool comments_turned_on = app.engine.show_comments && !app.panes.comments_shown;
   if (app.panes.open_pane == "comments") {
     app.panes.open_pane.reset();
     core::json::JsonValue on = core::json::JsonValue::object();
     on.set("on", true);
     app.execute_and_report("review.showComments", std::move(on));
+  } else if (app.panes.open_pane && comments_turned_on) {
+    app.panes.open_pane.reset();  // Show Comments was asked for last: the Comments pane replaces this one
   } else if (app.panes.open_pane && app.engine.show_comments) {
     core::json::JsonValue off = core::json::JsonValue::object();
     off.set("on", false);
     app.execute_and_report("review.showComments", std::move(off));
   }
+  app.panes.comments_shown = app.engine.show_comments;
   if (app.panes.open_pane) return app.panes.open_pane;
   if (app.engine.show_comments) return std::string("comments");
   return std::nullopt;

@@ -417,6 +417,9 @@ struct PaneControl {
 // "selection") and the panes' queries, controls, drafts and last refusal.
 struct PaneHost {
   std::optional<std::string> open_pane;
+  // Comments were shown when the panes were last decided: Show Comments
+  // turning them on since then replaces the pane that is open.
+  bool comments_shown = false;
   std::map<std::string, PaneQuery> pane_queries;
   std::vector<PaneControl> pane_controls;
   // The texts typed into the panes (reply drafts, Format Chart's fields)
@@ -598,8 +601,10 @@ class GuiApp {
   std::optional<std::string> read_clipboard_text() const;
   // Opens the dialog, pane or File-view page that the view registry names
   // `id` (after storing an open text-box edit); an unknown id or a view
-  // that cannot open is told to the user in the message box.
-  void run_command(std::string_view id, const core::json::JsonValue& params);
+  // that cannot open is told to the user in the message box. A view the
+  // user cannot use now (Paste Special with nothing to paste) opens only
+  // when `asked_by_name`, as the control channel's ui.dialog asks.
+  void run_command(std::string_view id, const core::json::JsonValue& params, bool asked_by_name = false);
   // Shows the File view on a page, after storing an open cell draft.
   void open_backstage(std::string page);
   // The window was asked to close: false when it has to stay open (a draft

@@ -1,7 +1,10 @@
 // The dialog's controls of the last frame.
 #include "gui/dialogs/host/internal/drawn_controls.h"
 
+#include <string_view>
 #include <vector>
+
+#include "core/unicode.h"
 
 namespace tabloom::gui {
 
@@ -39,8 +42,10 @@ void note_dialog_control_tip(std::string_view tip) {
 }
 
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth) {
+  // A caption is matched as read, without the spaces some buttons are padded with.
+  const std::string_view wanted = core::trim_white_space(caption);
   for (const DialogControl& c : g_last) {
-    if (c.kind != DialogControl::Kind::Text && c.caption == caption && nth-- == 0) return c;
+    if (c.kind != DialogControl::Kind::Text && core::trim_white_space(c.caption) == wanted && nth-- == 0) return c;
   }
   return std::nullopt;
 }
