@@ -37,6 +37,9 @@ std::string unresolved(const UiAction& a) {
       return a.target.empty() && a.grid != KeyAction::Kind::Command && a.grid != KeyAction::Kind::Dialog
                  ? std::string()
                  : "a grid action names a target";
+    case ActionKind::Unavailable:  // greyed, it names nothing to run
+      return a.target.empty() && a.enabled != nullptr && a.keytips.empty() ? std::string()
+                                                                            : "an unavailable action names a target";
   }
   return "unknown kind";
 }

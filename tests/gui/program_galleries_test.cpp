@@ -127,6 +127,15 @@ TEST_F(ProgramGalleries, TilesAreTheStylesPaintedAndAClickAppliesOne) {
   EXPECT_GT(good_px[1], good_px[0] + 20) << good_px[0] << "," << good_px[1] << "," << good_px[2];  // green
   EXPECT_GT(bad_px[0], bad_px[1] + 20) << bad_px[0] << "," << bad_px[1] << "," << bad_px[2];        // red
   EXPECT_GT(neutral_px[1], neutral_px[2] + 40) << neutral_px[0] << "," << neutral_px[1] << "," << neutral_px[2];
+  // The themed styles are there too, on tiles of 82 by 24: Accent1 filled
+  // in the theme's first accent, 60% of it lighter than the full accent.
+  const GalleryBox accent = gl_tile("Accent1"), accent60 = gl_tile("60% - Accent1");
+  ASSERT_TRUE(accent.found && accent60.found);
+  EXPECT_NEAR(accent.w, 82, 0.5);
+  EXPECT_NEAR(accent.h, 24, 0.5);
+  const std::array<int, 3> full = gl_pixel(cells, accent, 0.9, 0.2), tint = gl_pixel(cells, accent60, 0.9, 0.2);
+  EXPECT_LT(full[0] + full[1] + full[2], 3 * 200) << full[0] << "," << full[1] << "," << full[2];
+  EXPECT_GT(tint[0] + tint[1] + tint[2], full[0] + full[1] + full[2] + 60);
   (void)client().call("ui.key", core::json::parse(R"({"key":"Escape"})").value());
   gl_settle();
 

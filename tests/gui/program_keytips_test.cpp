@@ -4,15 +4,18 @@
 // or OpenGL is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/json.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_screenshot.h"
 #include "program_x_keys.h"
 
 namespace tabloom::gui {
@@ -272,6 +275,82 @@ TEST(ProgramKeytips, AHeldKeysRepeatsAreTheModesWhileTheGridTakesThemOtherwise) 
   report = inspect_until(client, [](const JsonValue& r) { return name_box_of(r) == "A6"; });
   EXPECT_EQ(name_box_of(report), "A6");
   EXPECT_FALSE(has_object(report, "editor"));
+  keytip_call(client, "app.quit", "{}");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+std::string open_menu_of(const JsonValue& report) {
+  const JsonValue* ribbon = report.find("ribbon");
+  const JsonValue* m = ribbon != nullptr ? ribbon->find("openMenu") : nullptr;
+  return m != nullptr && m->is_string() ? m->as_string() : std::string();
+}
+
+// The texts the window draws over the next frames.
+std::vector<std::string> keytip_drawn_texts(mcp::ControlClient& client) {
+  keytip_call(client, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(client, 3);
+  const JsonValue r = keytip_call(client, "ui.drawnTexts", "{}");
+  keytip_call(client, "ui.drawnTexts", R"({"record":false})");
+  return test::drawn_text_list(r);
+}
+
+bool keytip_drew(const std::vector<std::string>& texts, std::string_view text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Real keys: Alt, H, V opens Paste's drop-down under its button with its
+// entries drawn, and P then pastes and closes it; Alt, O, C opens Format's,
+// whose A fits the column.
+TEST(ProgramKeytips, RealKeysOpenADropDownAndItsEntriesKeysRunThem) {
+  test::ScratchDir dir("program-keytips-menus");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  if (!test::xdotool_installed()) GTEST_SKIP() << "xdotool is not installed";
+  mcp::ControlClient& client = *started.client;
+  const std::string env = test::x_client_environment(started.program->xauthority(), dir);
+  ASSERT_FALSE(env.empty());
+  auto x_keys = [&env](const std::string& keys) {
+    return std::system((env + " xdotool key --delay 80 " + keys + " > /dev/null 2>&1").c_str());
+  };
+  keytip_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"pasted by keys"}})");
+  keytip_call(client, "engine.execute", R"({"command":"edit.copy","params":{"range":"A1"}})");
+  keytip_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"C3"}})");
+
+  ASSERT_EQ(x_keys("Alt_L h v"), 0);
+  JsonValue report = inspect_until(client, [](const JsonValue& r) { return open_menu_of(r) == "ribbon_menu_paste"; });
+  ASSERT_EQ(open_menu_of(report), "ribbon_menu_paste") << core::json::to_string(report.find("ribbon")->find("badges"));
+  const std::vector<std::string> texts = keytip_drawn_texts(client);
+  for (const char* entry : {"Paste Values", "Paste Formulas", "Transpose", "Paste Special\u2026"}) {
+    EXPECT_TRUE(keytip_drew(texts, entry)) << entry;
+  }
+  // The entries' badges: P for Paste, S for Paste Special….
+  std::vector<std::string> badges;
+  report = keytip_call(client, "ui.inspect", "{}");
+  for (const JsonValue& b : report.find("ribbon")->find("badges")->items()) badges.push_back(b.find("text")->as_string());
+  EXPECT_TRUE(keytip_drew(badges, "P") && keytip_drew(badges, "S"));
+  (void)test::kept_screenshot(client, "gui-keytips-paste-menu.png");
+  ASSERT_EQ(x_keys("p"), 0);
+  report = inspect_until(client, [&](const JsonValue&) { return cell_value_text(client, "C3") == "\"pasted by keys\""; });
+  EXPECT_EQ(cell_value_text(client, "C3"), "\"pasted by keys\"");
+  EXPECT_EQ(open_menu_of(report), "");
+  EXPECT_TRUE(report.find("editor")->is_null()) << "the P was the keytip's";
+
+  ASSERT_EQ(x_keys("Alt_L o c"), 0);
+  report = inspect_until(client, [](const JsonValue& r) { return open_menu_of(r) == "ribbon_menu_home.format"; });
+  ASSERT_EQ(open_menu_of(report), "ribbon_menu_home.format");
+  EXPECT_TRUE(keytip_drew(keytip_drawn_texts(client), "AutoFit Column Width"));
+  ASSERT_EQ(x_keys("a"), 0);
+  report = inspect_until(client, [&](const JsonValue& r) {
+    return journal_has(client, "home.autofitColumnWidth") && open_menu_of(r).empty();
+  });
+  EXPECT_TRUE(journal_has(client, "home.autofitColumnWidth"));
+  EXPECT_EQ(open_menu_of(report), "");
   keytip_call(client, "app.quit", "{}");
 }
 

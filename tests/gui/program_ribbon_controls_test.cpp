@@ -363,6 +363,7 @@ class ProgramRibbonControls : public test::ProgramFixture {
       case ActionKind::Tab:
         return {"ui", "ribbonTab", "\"" + std::string(a.target) + "\""};
       case ActionKind::Grid:
+      case ActionKind::Unavailable:
         break;
     }
     return {"none", "", ""};

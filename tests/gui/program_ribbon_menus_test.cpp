@@ -695,7 +695,8 @@ TEST_F(ProgramRibbonMenus, TheFillColourAndNumberFormatPickersFormatTheSelection
   EXPECT_EQ(menus_last_journal(c), R"(home.fillColor {"color":"#FF0000"})");
   EXPECT_TRUE(filled_red("C2"));
 
-  // Number format: "Percent" typed into the box's filter, Enter takes Percentage.
+  // Number format: "Percent" typed into the box's filter, Enter takes
+  // Percentage, sent by its name; the box then shows the category.
   test::control_call(c, "engine.execute", R"({"command":"selection.set","params":{"range":"B2"}})");
   report = menus_settled(c);
   menus_click(c, menus_control(report, "picker:home.numberFormat"));
@@ -704,9 +705,15 @@ TEST_F(ProgramRibbonMenus, TheFillColourAndNumberFormatPickersFormatTheSelection
   test::wait_input_handled(c);
   test::control_call(c, "ui.key", R"({"key":"Enter"})");
   report = menus_settled(c);
-  EXPECT_EQ(menus_last_journal(c), R"(home.numberFormat {"code":"0.00%"})");
+  EXPECT_EQ(menus_last_journal(c), R"(home.numberFormat {"format":"Percentage"})");
   const test::CellBox b2 = test::cell_box(c, "B2").value_or(test::CellBox{});
   EXPECT_EQ(menus_texts(menus_drawn_in(c, MenuBox{b2.x, b2.y, b2.w, b2.h, true}), "25.00%").size(), 1u);
+  (void)test::control_call(c, "ui.drawnTexts", R"({"record":true})");
+  test::wait_frames(c, 3);
+  const std::vector<std::string> drawn = test::drawn_text_list(test::control_call(c, "ui.drawnTexts"));
+  (void)test::control_call(c, "ui.drawnTexts", R"({"record":false})");
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Percentage"), drawn.end()) << "the box shows the category";
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "0.00%"), drawn.end()) << "the box shows no code";
   (void)test::kept_screenshot(c, "gui-ribbon-menus-number-format.png");
 }
 

@@ -48,6 +48,8 @@ std::string ribbon_target_problem(const UiAction& a, std::string_view tab, std::
       return a.target.empty() ? "no target" : std::string();
     case ActionKind::Grid:
       return {};
+    case ActionKind::Unavailable:
+      return a.target.empty() ? std::string() : "an unavailable action names a target";
   }
   return "unknown kind";
 }

@@ -83,7 +83,9 @@ bool grid_scale_is(const GuiApp& app) { return app.ui_state.grid_scale == Percen
 constexpr std::string_view kThemeModes[] = {"system", "light", "dark"};
 template <std::size_t Mode>
 bool theme_mode_is(const GuiApp& app) { return theme_mode_name(app.ui_state) == kThemeModes[Mode]; }
-constexpr std::string_view kLanguageCodes[] = {"en", "de", "es", "fr", "ja", "zh", "ko", "ru", "pt", "cs", "sr"};
+// The interface languages in their own order; Ukrainian, which has no
+// translation table, is not offered.
+constexpr std::string_view kLanguageCodes[] = {"en", "es", "zh", "ja", "ko", "ru", "pt", "de", "cs", "fr", "sr"};
 template <std::size_t Code>
 bool language_is(const GuiApp& app) { return app.ui_state.language == kLanguageCodes[Code]; }
 
@@ -99,6 +101,12 @@ UiAction dlg(std::string_view id, std::string_view target, std::string_view args
 UiAction with_tooltip(UiAction a, std::string_view tooltip) {
   a.tooltip = tooltip;
   return a;
+}
+// A Developer command the program does not offer: shown greyed, saying so.
+bool never(const GuiApp&) { return false; }
+UiAction unavailable(std::string_view id, std::string_view label, Icon icon) {
+  return UiAction{.id = id, .kind = A::Unavailable, .label = label, .icon = icon,
+                  .tooltip = "This Developer command is not available yet.", .enabled = never};
 }
 UiAction pick(std::string_view id, std::string_view target, std::string_view label, std::optional<Icon> icon) {
   return UiAction{.id = id, .kind = A::Picker, .target = target, .label = label, .icon = icon};
@@ -211,6 +219,8 @@ const StateQueries kStateQueries[] = {
     {"view.macros", nullptr, nullptr, Icon::Macros},
     {"home.addIns", nullptr, nullptr, Icon::Plus},
     {"home.borders", nullptr, nullptr, Icon::BottomBorder},
+    // The entry that opens the dialog says so.
+    {"dialog:pasteSpecial", nullptr, nullptr, std::nullopt, "Paste Special\u2026"},
     {"dialog:insertFunction", nullptr, nullptr, Icon::InsertFunction, "Insert\nFunction"},
     {"insert.recommendedCharts", nullptr, nullptr, Icon::Chart, "Recommended\nCharts"},
     {"picker:formulas.financial", nullptr, nullptr, Icon::Calculator},
@@ -517,13 +527,15 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("view.unfreezePanes", "view.unfreezePanes", "{}", "Unfreeze Panes"),
       cmd("view.formulaBar", "view.formulaBar", "{}", "Formula Bar", std::nullopt, formula_bar_shown),
       cmd("view.darkMode", "view.darkMode", "{}", "Dark Mode", I::DarkMode, dark_visuals),
-      cmd("view.animations", "view.animations", "{}", "Animations", std::nullopt, animations_on),
+      with_tooltip(cmd("view.animations", "view.animations", "{}", "Animations", std::nullopt, animations_on),
+                   "Glide the selection outline to the cell you move to instead of jumping there"),
       cmd("view.theme:system", "view.theme", R"({"mode":"system"})", "System", std::nullopt, theme_mode_is<0>),
       cmd("view.theme:light", "view.theme", R"({"mode":"light"})", "Light", std::nullopt, theme_mode_is<1>),
       cmd("view.theme:dark", "view.theme", R"({"mode":"dark"})", "Dark", std::nullopt, theme_mode_is<2>),
       cmd("view.interfaceScale:75", "view.interfaceScale", R"({"percent":75})", "75%", std::nullopt, interface_scale_is<75>),
       cmd("view.interfaceScale:90", "view.interfaceScale", R"({"percent":90})", "90%", std::nullopt, interface_scale_is<90>),
-      cmd("view.interfaceScale:100", "view.interfaceScale", R"({"percent":100})", "100%", std::nullopt, interface_scale_is<100>),
+      // 100 % is the size the display asks for.
+      cmd("view.interfaceScale:100", "view.interfaceScale", R"({"percent":100})", "Auto", std::nullopt, interface_scale_is<100>),
       cmd("view.interfaceScale:110", "view.interfaceScale", R"({"percent":110})", "110%", std::nullopt, interface_scale_is<110>),
       cmd("view.interfaceScale:125", "view.interfaceScale", R"({"percent":125})", "125%", std::nullopt, interface_scale_is<125>),
       cmd("view.interfaceScale:150", "view.interfaceScale", R"({"percent":150})", "150%", std::nullopt, interface_scale_is<150>),
@@ -538,15 +550,16 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("view.gridScale:175", "view.gridScale", R"({"percent":175})", "175%", std::nullopt, grid_scale_is<175>),
       cmd("view.gridScale:200", "view.gridScale", R"({"percent":200})", "200%", std::nullopt, grid_scale_is<200>),
       cmd("app.language:en", "app.language.set", R"({"language":"en"})", "English", std::nullopt, language_is<0>),
-      cmd("app.language:de", "app.language.set", R"({"language":"de"})", "Deutsch", std::nullopt, language_is<1>),
-      cmd("app.language:es", "app.language.set", R"({"language":"es"})", "Español", std::nullopt, language_is<2>),
-      cmd("app.language:fr", "app.language.set", R"({"language":"fr"})", "Français", std::nullopt, language_is<3>),
-      cmd("app.language:ja", "app.language.set", R"({"language":"ja"})", "日本語", std::nullopt, language_is<4>),
-      cmd("app.language:zh", "app.language.set", R"({"language":"zh"})", "中文", std::nullopt, language_is<5>),
-      cmd("app.language:ko", "app.language.set", R"({"language":"ko"})", "한국어", std::nullopt, language_is<6>),
-      cmd("app.language:ru", "app.language.set", R"({"language":"ru"})", "Русский", std::nullopt, language_is<7>),
-      cmd("app.language:pt", "app.language.set", R"({"language":"pt"})", "Português", std::nullopt, language_is<8>),
-      cmd("app.language:cs", "app.language.set", R"({"language":"cs"})", "Čeština", std::nullopt, language_is<9>),
+      cmd("app.language:es", "app.language.set", R"({"language":"es"})", "Español", std::nullopt, language_is<1>),
+      cmd("app.language:zh", "app.language.set", R"({"language":"zh"})", "简体中文", std::nullopt, language_is<2>),
+      cmd("app.language:ja", "app.language.set", R"({"language":"ja"})", "日本語", std::nullopt, language_is<3>),
+      cmd("app.language:ko", "app.language.set", R"({"language":"ko"})", "한국어", std::nullopt, language_is<4>),
+      cmd("app.language:ru", "app.language.set", R"({"language":"ru"})", "Русский", std::nullopt, language_is<5>),
+      cmd("app.language:pt", "app.language.set", R"({"language":"pt"})", "Português (Brasil)", std::nullopt,
+          language_is<6>),
+      cmd("app.language:de", "app.language.set", R"({"language":"de"})", "Deutsch", std::nullopt, language_is<7>),
+      cmd("app.language:cs", "app.language.set", R"({"language":"cs"})", "Čeština", std::nullopt, language_is<8>),
+      cmd("app.language:fr", "app.language.set", R"({"language":"fr"})", "Français", std::nullopt, language_is<9>),
       cmd("app.language:sr", "app.language.set", R"({"language":"sr"})", "Srpski", std::nullopt, language_is<10>),
 
       // ---- Automate and Developer
@@ -558,6 +571,19 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("automate.recordActions", "automate.recordActions", "{}", "Record Macro", I::Macros),
       cmd("automate.vbaSource", "automate.vbaSource", "{}", "Visual Basic", I::Macros),
       cmd("automate.trustScripts", "automate.trustScripts", "{}", "Macro Security", I::Lock),
+      unavailable("developer.useRelativeReferences", "Use Relative References", I::Macros),
+      unavailable("developer.workbookAddIns", "Workbook Add-ins", I::Plus),
+      unavailable("developer.comAddIns", "COM Add-ins", I::Plus),
+      unavailable("developer.designMode", "Design Mode", I::Settings),
+      unavailable("developer.properties", "Properties", I::Settings),
+      unavailable("developer.viewCode", "View Code", I::Macros),
+      unavailable("developer.runDialog", "Run Dialog", I::Macros),
+      unavailable("developer.xmlSource", "Source", I::Table),
+      unavailable("developer.mapProperties", "Map Properties", I::Settings),
+      unavailable("developer.expansionPacks", "Expansion Packs", I::Plus),
+      unavailable("developer.refreshData", "Refresh Data", I::Redo),
+      unavailable("developer.import", "Import", I::Folder),
+      unavailable("developer.export", "Export", I::Folder),
 
       // ---- Table Design
       cmd("table.rename", "table.rename", "{}", "Table Name"),

@@ -110,7 +110,8 @@ bool GuiApp::keytips_may_act() const {
   // Not while an editor, dialog, message or text entry of the interface
   // holds the keyboard, nor under a toolkit popup (a menu, the palette).
   if (editing.cell_editor || dialog || messages.message_box || formula_bar.name_box_draft ||
-      editing.text_box_edit || chrome.sheet_tabs.rename || display.toolkit_keyboard.popup_open) {
+      editing.text_box_edit || chrome.sheet_tabs.rename ||
+      (display.toolkit_keyboard.popup_open && !keytips_hold_drop_down(*this))) {
     return false;
   }
   // A sequence already under way goes on; a new one does not start while a
@@ -159,7 +160,7 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
         execute_and_report(action.target, JsonValue::object());
       return;
     case QueuedKeyAction::Kind::Picker:
-      ui_state.keytip_menu = action.target;
+      open_ribbon_picker(*this, action.target);
       return;
   }
 }

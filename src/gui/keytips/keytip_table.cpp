@@ -21,6 +21,7 @@ KeytipKind keytip_kind_of(ActionKind kind) {
       return KeytipKind::Tab;
     case ActionKind::Command:
     case ActionKind::Grid:
+    case ActionKind::Unavailable:  // holds no keytip
       return KeytipKind::Command;
   }
   return KeytipKind::Command;

@@ -121,6 +121,8 @@ void run_ribbon_action(GuiApp& app, std::string_view action_id) {
     case ActionKind::Grid:
       carry_out_key_action(app, key_action_of(*a), Modifiers{});
       return;
+    case ActionKind::Unavailable:
+      return;
   }
 }
 
@@ -143,6 +145,47 @@ core::Result<JsonValue> click_ribbon_control(GuiApp& app, std::string_view actio
   r.set("action", std::string(action_id));
   r.set("in", std::string(where));
   return r;
+}
+
+namespace {
+
+// Picker keytips whose drop-down a control of another action opens.
+constexpr std::pair<std::string_view, std::string_view> kPickerControls[] = {{"home.borderLineColor", "home.borders"}};
+
+// The control that a Picker keytip's target names: the opener of that
+// picker, a control listed above, or a command control of that target.
+const RibbonRow* picker_control(std::string_view target, std::string_view tab) {
+  for (const UiAction& a : ui_actions()) {
+    if (a.kind != ActionKind::Picker || a.target != target) continue;
+    if (const RibbonRow* row = find_ribbon_row(a.id, tab)) return row;
+  }
+  for (const auto& [picker, action] : kPickerControls) {
+    if (picker == target) return find_ribbon_row(action, tab);
+  }
+  for (const RibbonRow& row : all_ribbon_rows()) {
+    const UiAction* a = find_ui_action(row.action);
+    if (a != nullptr && a->kind == ActionKind::Command && a->target == target) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool keytips_hold_drop_down(const GuiApp& app) {
+  return app.chrome.keytip_mode.active && app.chrome.ribbon.keytip_popup.has_value();
+}
+
+void open_ribbon_picker(GuiApp& app, std::string_view target) {
+  const RibbonRow* row = picker_control(target, app.ui_state.ribbon_tab);
+  if (row == nullptr) return;
+  const UiAction* a = find_ui_action(row->action);
+  if (a != nullptr && a->kind == ActionKind::Command && a->target == target) {
+    run_ribbon_action(app, row->action);
+    return;
+  }
+  app.ui_state.ribbon_tab = std::string(row->tab);
+  app.ui_state.ribbon_collapsed = false;
+  app.ui_state.keytip_menu = std::string(target);
 }
 
 const std::vector<std::string>& recent_functions(GuiApp& app) {

@@ -141,17 +141,13 @@ constexpr RibbonRow kTabRows[] = {
     {"View", "Zoom", 0, 0, K::Button, "dialog:zoom", Z::Large},
     {"View", "Zoom", 1, 0, K::Button, "view.zoom:100", Z::Large},
     {"View", "Zoom", 2, 0, K::Button, "view.zoomToSelection", Z::Large},
-    {"View", "Window", 0, 0, K::Button, "view.newWindow", Z::Small},
-    {"View", "Window", 0, 1, K::Button, "view.arrangeAll", Z::Small},
-    {"View", "Window", 0, 2, K::Button, "view.split", Z::Small},
-    {"View", "Window", 1, 0, K::Menu, "picker:view.freezePanes", Z::Large, "freezePanes"},
+    {"View", "Window", 0, 0, K::Menu, "picker:view.freezePanes", Z::Large, "freezePanes"},
     {"View", "Display", 0, 0, K::Toggle, "view.darkMode", Z::Small},
     {"View", "Display", 0, 1, K::Menu, "picker:view.theme", Z::Small, "themeMode"},
     {"View", "Display", 0, 2, K::Toggle, "view.animations", Z::Small},
     {"View", "Display", 1, 0, K::Menu, "picker:view.interfaceScale", Z::Small, "interfaceScale"},
     {"View", "Display", 1, 1, K::Menu, "picker:view.gridScale", Z::Small, "gridScale"},
     {"View", "Display", 1, 2, K::Menu, "picker:app.language", Z::Small, "language"},
-    {"View", "Macros", 0, 0, K::Button, "view.macros", Z::Large},
 
     // ---- Automate
     {"Automate", "Scripts", 0, 0, K::Button, "dialog:macros", Z::Large},
@@ -160,13 +156,27 @@ constexpr RibbonRow kTabRows[] = {
     {"Automate", "Agents", 1, 0, K::Button, "dialog:journal", Z::Large},
     {"Automate", "About", 0, 0, K::Button, "dialog:about", Z::Large},
 
-    // ---- Developer
-    {"Developer", "Code", 0, 0, K::Button, "dialog:macros", Z::Large},
-    {"Developer", "Code", 1, 0, K::Button, "automate.recordActions", Z::Small},
-    {"Developer", "Code", 1, 1, K::Button, "automate.vbaSource", Z::Small},
-    {"Developer", "Code", 1, 2, K::Button, "automate.trustScripts", Z::Small},
-    {"Developer", "Add-ins", 0, 0, K::Button, "home.addIns", Z::Large},
-    {"Developer", "Controls", 0, 0, K::Button, "insert.checkbox", Z::Large},
+    // ---- Developer: the classic groups, two items a row; what the program
+    // offers runs, the others are shown unavailable
+    {"Developer", "Code", 0, 0, K::Button, "automate.vbaSource", Z::Small},
+    {"Developer", "Code", 0, 0, K::Button, "dialog:macros", Z::Small},
+    {"Developer", "Code", 0, 1, K::Button, "automate.recordActions", Z::Small},
+    {"Developer", "Code", 0, 1, K::Button, "developer.useRelativeReferences", Z::Small},
+    {"Developer", "Code", 0, 2, K::Button, "automate.trustScripts", Z::Small},
+    {"Developer", "Add-ins", 0, 0, K::Button, "home.addIns", Z::Small},
+    {"Developer", "Add-ins", 0, 0, K::Button, "developer.workbookAddIns", Z::Small},
+    {"Developer", "Add-ins", 0, 1, K::Button, "developer.comAddIns", Z::Small},
+    {"Developer", "Controls", 0, 0, K::Button, "insert.checkbox", Z::Small},
+    {"Developer", "Controls", 0, 0, K::Button, "developer.designMode", Z::Small},
+    {"Developer", "Controls", 0, 1, K::Button, "developer.properties", Z::Small},
+    {"Developer", "Controls", 0, 1, K::Button, "developer.viewCode", Z::Small},
+    {"Developer", "Controls", 0, 2, K::Button, "developer.runDialog", Z::Small},
+    {"Developer", "XML", 0, 0, K::Button, "developer.xmlSource", Z::Small},
+    {"Developer", "XML", 0, 0, K::Button, "developer.mapProperties", Z::Small},
+    {"Developer", "XML", 0, 1, K::Button, "developer.expansionPacks", Z::Small},
+    {"Developer", "XML", 0, 1, K::Button, "developer.refreshData", Z::Small},
+    {"Developer", "XML", 0, 2, K::Button, "developer.import", Z::Small},
+    {"Developer", "XML", 0, 2, K::Button, "developer.export", Z::Small},
 };
 
 constexpr RibbonGroupWidth kGroupWidths[] = {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cstring>
 
@@ -19,10 +20,12 @@
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/formula_language.h"
+#include "gui/i18n/translate.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/ribbon/internal/custom_pens.h"
 #include "gui/ribbon/internal/gallery_samples.h"
+#include "gui/ribbon/internal/number_format_box.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -34,6 +37,7 @@
 #include "model/color.h"
 #include "model/sheet.h"
 #include "model/table.h"
+#include "model/workbook.h"
 
 namespace tabloom::gui {
 
@@ -63,14 +67,23 @@ void own_badge(RibbonPaint& p, const UiAction& a, const Rect& r) {
 }
 
 // A box showing the current value, opening a list with a filter field.
+// A row of the list: the value a pick gives and the text it shows, with
+// the English text that text was translated from (empty: shown as it is).
 struct ComboItem {
   std::string value;
   std::string label;
+  std::string_view key{};
 };
 
+ui::ShownText combo_row_text(const ComboItem& item) {
+  return item.key.empty() ? ui::as_is(item.label, ui::AsIs::Name) : ui::reshown(ui::tr(item.key), item.label);
+}
+
+// `current` is the value whose row is highlighted when the list opens,
+// `shown` what the box shows.
 std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const Rect& r, std::string_view name,
-                                        const std::string& current, const std::vector<ComboItem>& items,
-                                        bool allow_typed) {
+                                        const std::string& current, const ui::ShownText& shown,
+                                        const std::vector<ComboItem>& items, bool allow_typed) {
   GuiApp& app = p.app;
   const float z = p.z;
   ImGui::PushID(name.data(), name.data() + name.size());
@@ -83,8 +96,7 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
   dl->AddRectFilled(cv2(r.x, r.y), cv2(r.x + r.w, r.y + r.h), paint_colour(p.pal.input_bg), 3 * z);
   dl->AddRect(cv2(r.x, r.y), cv2(r.x + r.w, r.y + r.h), paint_colour(hovered ? p.pal.accent : p.pal.input_border), 3 * z);
   dl->PushClipRect(cv2(r.x, r.y), cv2(r.x + r.w - 14 * z, r.y + r.h), true);
-  ui::text_at(dl, r.x + 5 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text),
-              ui::as_is(current, name == "numberFormat" ? ui::AsIs::Code : ui::AsIs::Name));
+  ui::text_at(dl, r.x + 5 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text), shown);
   dl->PopClipRect();
   DrawListIconPainter painter(dl);
   paint_icon(painter, IconRect{r.x + r.w - 13 * z, r.y + r.h / 2 - 5 * z, 10 * z, 10 * z}, Icon::ChevronDown,
@@ -92,8 +104,8 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
   record_control(app, a.id, "combo", r, false, true);
   own_badge(p, a, r);
   const std::string popup = "ribbon_combo_" + std::string(name);
-  const bool asked = take_open_request(app, a.target);
-  if (clicked || asked) toggle_popup(popup);
+  if (clicked) toggle_popup(popup);
+  if (take_open_request(app, a.target) && !ImGui::IsPopupOpen(popup.c_str())) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (begin_ribbon_popup(p, popup, r)) {
     static char filter[128];
@@ -115,12 +127,18 @@ std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const
     const std::vector<std::size_t> rows = filter_combo_rows(labels, filter);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) highlight = filter_combo_step(highlight, 1, rows.size());
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) highlight = filter_combo_step(highlight, -1, rows.size());
-    ImGui::BeginChild("##list", cv2(220 * z, std::min(240 * z, 22 * z * static_cast<float>(rows.size()) + 4 * z)));
+    // At least 220 wide, and as wide as the longest row (the number formats' previews).
+    float list_w = 220 * z;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::string& label = items[rows[r]].label;
+      list_w = std::max(list_w, ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x +
+                                    ImGui::GetStyle().ScrollbarSize);
+    }
+    ImGui::BeginChild("##list", cv2(list_w, std::min(240 * z, 22 * z * static_cast<float>(rows.size()) + 4 * z)));
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const ComboItem& item = items[rows[r]];
       const bool lit = static_cast<std::int32_t>(r) == highlight;
-      if (ui::selectable(ui::as_is(item.label, name == "numberFormat" ? ui::AsIs::Code : ui::AsIs::Name), lit,
-                         item.value)) {
+      if (ui::selectable(combo_row_text(item), lit, item.value)) {
         picked = item.value;
       }
       if (ImGui::IsItemHovered()) highlight = static_cast<std::int32_t>(r);
@@ -160,7 +178,7 @@ void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
     for (const std::string& n : names) items.push_back({n, n});
     made_from = names.size();
   }
-  if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, items, false)) {
+  if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, ui::as_is(current, ui::AsIs::Name), items, false)) {
     JsonValue params = JsonValue::object();
     params.set("name", *pick);
     issue(p.app, "home.fontName", std::move(params));
@@ -176,7 +194,7 @@ void draw_font_size(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
     return out;
   }();
   const std::string current = size_text(shown_style(p.app).font.size);
-  if (std::optional<std::string> pick = filter_combo(p, a, r, "size", current, items, true)) {
+  if (std::optional<std::string> pick = filter_combo(p, a, r, "size", current, ui::as_is(current, ui::AsIs::Number), items, true)) {
     float size = 0;
     const auto [end, ec] = std::from_chars(pick->data(), pick->data() + pick->size(), size);
     // A text that is not a number sends nothing; the engine checks the range.
@@ -188,42 +206,20 @@ void draw_font_size(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
   }
 }
 
-const std::vector<std::pair<std::string_view, std::string_view>>& number_formats() {
-  static const std::vector<std::pair<std::string_view, std::string_view>> formats = {
-      {"General", "General"},
-      {"Number", "0.00"},
-      {"Currency", "\"$\"#,##0.00"},
-      {"Accounting", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
-      {"Short Date", "m/d/yyyy"},
-      {"Long Date", "[$-F800]dddd, mmmm dd, yyyy"},
-      {"Time", "[$-F400]h:mm:ss AM/PM"},
-      {"Percentage", "0.00%"},
-      {"Fraction", "# ?/?"},
-      {"Scientific", "0.00E+00"},
-      {"Text", "@"},
-  };
-  return formats;
-}
-
-float width_number_format(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 130 * p.z; }
+float width_number_format(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 180 * p.z; }
+// The box shows the category of the active cell's format; its list offers
+// the format names, each with the active cell's value in that format.
 void draw_number_format(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  const std::string_view code = shown_style(p.app).num_fmt.code();
-  std::string current(code);
-  for (const auto& [label, c] : number_formats()) {
-    if (c == code) current = std::string(label);
+  const std::string_view category = active_number_format_category(p.app);
+  std::vector<ComboItem> items;
+  for (NumberFormatRow& row : number_format_rows(p.app, i18n::language_or_english(p.app.ui_state.language))) {
+    items.push_back({std::move(row.value), std::move(row.label), row.key});
   }
-  static const std::vector<ComboItem> items = [] {
-    std::vector<ComboItem> out;
-    for (const auto& [label, c] : number_formats()) out.push_back({std::string(c), std::string(label)});
-    return out;
-  }();
-  std::string shown_value = std::string(code);
-  if (std::optional<std::string> pick = filter_combo(p, a, r, "numberFormat", current, items, true)) {
-    JsonValue params = JsonValue::object();
-    params.set("code", *pick);
-    issue(p.app, "home.numberFormat", std::move(params));
+  // The English category name (a literal) is the highlighted value and the shown text's key.
+  if (std::optional<std::string> pick =
+          filter_combo(p, a, r, "numberFormat", std::string(category), ui::tr(category), items, true)) {
+    choose_number_format(p.app, *pick);
   }
-  (void)shown_value;
 }
 
 // A split button with a colour bar; its drop-down is the colour palette.
@@ -287,7 +283,8 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
     issue(p.app, command, std::move(params));
   }
   const std::string popup = "ribbon_colour_" + std::string(a.target);
-  if (arrow || take_open_request(p.app, a.target)) toggle_popup(popup);
+  if (arrow) toggle_popup(popup);
+  if (take_open_request(p.app, a.target) && !ImGui::IsPopupOpen(popup.c_str())) ImGui::OpenPopup(popup.c_str());
   if (begin_ribbon_popup(p, popup, r)) {
     if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr(no_colour))) {
       if (*chosen != "none") last = *chosen;
@@ -343,11 +340,7 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
     record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
                    state.enabled);
     if (ImGui::IsItemHovered()) p.app.chrome.ribbon.border_preview = std::string(key);
-    const float centre = (min.y + max.y) / 2;
-    if (p.typed && !p.typed->empty()) {
-      const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(*a));
-      if (!keys.empty()) paint_badge(p, keys.front(), max.x - 10 * p.z, centre);
-    }
+    entry_badge(p, *a, Rect{min.x, min.y, max.x - min.x, max.y - min.y});
     if (clicked) {
       run_ribbon_action(p.app, entry);
       ImGui::CloseCurrentPopup();
@@ -358,16 +351,15 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
 void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
   p.app.chrome.ribbon.border_preview.reset();
   const auto [main, arrow] = icon_split(p, a, r, std::nullopt);
-  std::vector<std::string> owned{keytip_id(a), "home.borderLineColor"};
-  for (std::string_view e : menu_actions(row.menu)) {
-    if (const UiAction* ea = find_ui_action(e)) owned.push_back(keytip_id(*ea));
-  }
-  const std::vector<std::string_view> ids(owned.begin(), owned.end());
-  control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
+  // The arrow part reads as its own button to assistive technology.
+  const float z = p.z;
+  record_named_control(p.app, "home.borders/presets", "menu", Rect{r.x + r.w - 13 * z, r.y, 13 * z, r.h}, false, true,
+                       std::string(i18n::translate(i18n::language_or_english(p.app.ui_state.language), "Border presets")));
+  row_badge(p, row, r);
   if (main) run_ribbon_action(p.app, "home.borders");
   const std::string popup = "ribbon_menu_borders";
   const bool line_colour = take_open_request(p.app, "home.borderLineColor");
-  if (arrow || line_colour) toggle_popup(popup);
+  drive_popup(p, row, popup, arrow, line_colour);
   if (begin_ribbon_popup(p, popup, r)) {
     if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_border_entries(p, *menu);
     ImGui::Separator();
@@ -387,12 +379,15 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
 // A large button opening a drop-down of tiles or rows.
 float width_large(RibbonPaint& p, const RibbonRow& row, const UiAction& a) { return control_width(p, row, a); }
 
-bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r, const std::string& popup) {
+// `width`: the drop-down's width, when it has one of its own.
+bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r, const std::string& popup,
+                  float width = 0) {
   RibbonRow as_menu = row;
   as_menu.kind = RibbonKind::Menu;
   const ControlPress press = draw_standard_control(p, as_menu, a, r, false, true);
-  own_badge(p, a, r);
-  if (press.arrow || take_open_request(p.app, a.target)) toggle_popup(popup);
+  row_badge(p, row, r);
+  drive_popup(p, row, popup, press.arrow, take_open_request(p.app, a.target));
+  if (width > 0) ImGui::SetNextWindowSizeConstraints(cv2(width, 0), cv2(width, FLT_MAX));
   return begin_ribbon_popup(p, popup, r);
 }
 
@@ -476,31 +471,98 @@ void draw_table_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, 
   end_ribbon_popup(p);
 }
 
+// A strong heading of the cell-style gallery, shown as written.
+void gallery_heading(std::string_view text) {
+  ImFont* bold = interface_family_font("ui-bold");
+  if (bold != nullptr) ImGui::PushFont(bold);
+  ui::label(ui::as_is(text, ui::AsIs::Name));
+  if (bold != nullptr) ImGui::PopFont();
+}
+
+// The workbook's own named styles, three buttons a row.
+void custom_style_buttons(RibbonPaint& p, const model::Workbook& workbook) {
+  const float z = p.z;
+  std::size_t i = 0;
+  for (const auto& [name, style] : workbook.cell_styles) {
+    if (i++ % 3 != 0) ImGui::SameLine(0, 4 * z);
+    const std::string id = "customStyle:" + name;
+    const bool clicked = ui::button(ui::as_is(name, ui::AsIs::Name), id, 0, 24 * z);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    record_named_control(p.app, id, "galleryTile", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true, name);
+    if (clicked) {
+      JsonValue params = JsonValue::object();
+      params.set("name", name);
+      issue(p.app, "home.cellStyle", std::move(params));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+// The built-in styles of one category as tiles of 82 by 24 points, six a row,
+// each its style's own cell as the sheet paints it.
+void builtin_style_tiles(RibbonPaint& p, const GallerySamples& samples, const std::vector<const char*>& names) {
+  const float z = p.z;
+  std::size_t i = 0;
+  for (const char* name : names) {
+    if (i++ % 6 != 0) ImGui::SameLine(0, 4 * z);
+    ImGui::PushID(name);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const Rect t{at.x, at.y, 82 * z, 24 * z};
+    const bool clicked = ImGui::InvisibleButton("tile", cv2(t.w, t.h));
+    (void)paint_gallery_tile(ImGui::GetWindowDrawList(), samples, name, t);
+    const bool hovered = ImGui::IsItemHovered();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), paint_colour(p.pal.border));
+    if (hovered) {
+      dl->AddRect(cv2(t.x - 1.5f * z, t.y - 1.5f * z), cv2(t.x + t.w + 1.5f * z, t.y + t.h + 1.5f * z),
+                  packed_colour(fixed_colours::kSwatchPointed), 2 * z, 0, 2 * z);
+      ui::tooltip(ui::as_is(name, ui::AsIs::Name));
+    }
+    record_control(p.app, name, "galleryTile", t, false, true);
+    ImGui::PopID();
+    if (clicked) {
+      JsonValue params = JsonValue::object();
+      params.set("name", std::string(name));
+      issue(p.app, "home.cellStyle", std::move(params));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+// Cell Styles: the workbook's own styles first, then the built-in ones by
+// category, then New Cell Style… and Merge Styles….
 void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  if (!large_opener(p, row, a, r, "ribbon_gallery_cellStyles")) return;
-  const GallerySamples& samples = cell_style_samples(p.app);
-  for (const auto& [section, names] : gallery_cell_styles()) {
-    ui::label(ui::tr(section));
-    int i = 0;
-    for (const char* name : names) {
-      if (i++ % 4 != 0) ImGui::SameLine(0, 4 * p.z);
-      ImGui::PushID(name);
-      const ImVec2 at = ImGui::GetCursorScreenPos();
-      const Rect t{at.x, at.y, 110 * p.z, 24 * p.z};
-      const bool clicked = ImGui::InvisibleButton("tile", cv2(t.w, t.h));
-      // The style's own cell, as the sheet paints it.
-      (void)paint_gallery_tile(ImGui::GetWindowDrawList(), samples, name, t);
-      const bool hovered = ImGui::IsItemHovered();
-      ImGui::GetWindowDrawList()->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h),
-                                          hovered ? packed_colour(fixed_colours::kSwatchPointed) : paint_colour(p.pal.border), 0,
-                                          0, hovered ? 2.0f : 1.0f);
-      if (hovered) ui::tooltip(ui::as_is(name, ui::AsIs::Name));
-      record_control(p.app, name, "galleryTile", t, false, true);
-      ImGui::PopID();
+  const float pad = ImGui::GetStyle().WindowPadding.x;
+  if (!large_opener(p, row, a, r, "ribbon_gallery_cellStyles", 520 * p.z + 2 * pad)) return;
+  const engine::Document* doc = p.app.engine.active_document();
+  if (doc != nullptr) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, cv2(4 * p.z, 4 * p.z));
+    if (!doc->workbook->cell_styles.empty()) {
+      gallery_heading("Custom");
+      custom_style_buttons(p, *doc->workbook);
+      ImGui::Separator();
+    }
+    const GallerySamples& samples = cell_style_samples(p.app);
+    for (const auto& [section, names] : gallery_cell_styles()) {
+      gallery_heading(section);
+      builtin_style_tiles(p, samples, names);
+    }
+    ImGui::PopStyleVar();
+    ImGui::Separator();
+    // The two dialogs' titles, with the ellipsis of an entry that opens a dialog.
+    static constexpr std::pair<std::string_view, std::string_view> kEntries[] = {
+        {"dialog:newCellStyle", "New Cell Style"}, {"dialog:mergeStyles", "Merge Styles"}};
+    for (const auto& [entry, title] : kEntries) {
+      const UiAction* e = find_ui_action(entry);
+      if (e == nullptr) continue;
+      const ui::ShownText base = ui::tr(title);
+      const bool clicked =
+          ui::selectable(ui::reshown(base, std::string(base.shown()) + "\u2026"), false, entry, 0, 0, 22 * p.z);
+      const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+      record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, false, true);
+      entry_badge(p, *e, Rect{min.x, min.y, max.x - min.x, max.y - min.y});
       if (clicked) {
-        JsonValue params = JsonValue::object();
-        params.set("name", std::string(name));
-        issue(p.app, "home.cellStyle", std::move(params));
+        run_ribbon_action(p.app, entry);
         ImGui::CloseCurrentPopup();
       }
     }
@@ -516,8 +578,7 @@ void draw_chart_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, co
   as_menu.size = RibbonSize::Icon;
   const ControlPress press = draw_standard_control(p, as_menu, a, r, false, true);
   own_badge(p, a, r);
-  ribbon_menu_popup(p, row.menu, "ribbon_menu_" + std::string(row.menu), r,
-                    press.arrow || take_open_request(p.app, a.target));
+  ribbon_menu_popup(p, row, "ribbon_menu_" + std::string(row.menu), r, press.arrow, take_open_request(p.app, a.target));
 }
 
 // One function of a category: its English name and its signature.

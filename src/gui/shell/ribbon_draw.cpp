@@ -105,10 +105,7 @@ void record_named_control(GuiApp& app, std::string_view action, std::string_view
       DrawnControl{std::string(action), std::string(kind), r, checked, enabled, std::move(name)});
 }
 
-std::string keytip_id(const UiAction& action) {
-  if (action.kind == ActionKind::Dialog) return "dialog:" + std::string(action.target);
-  return std::string(action.target);
-}
+std::string keytip_id(const UiAction& action) { return keytip_id_of(action); }
 
 void paint_badge(RibbonPaint& p, std::string_view keys, float x, float y) {
   const std::optional<std::string> text = keytip_badge_text(keys, p.typed);
@@ -159,6 +156,38 @@ void toggle_popup(std::string_view popup_id) {
   }
 }
 
+void drive_popup(RibbonPaint& p, const RibbonRow& row, std::string_view popup_id, bool toggle, bool asked) {
+  const std::string id(popup_id);
+  RibbonState& state = p.app.chrome.ribbon;
+  const bool by_keys = p.keytip_open == &row;
+  if (toggle) toggle_popup(popup_id);
+  if ((asked || by_keys) && !ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
+  // Asked open again: it stays, whatever the keys did.
+  if ((asked || by_keys) && p.keytip_close == id) p.keytip_close.reset();
+  if (by_keys && p.typed) {
+    state.keytip_popup = id;
+    state.keytip_popup_keys = *p.typed;
+  }
+}
+
+void entry_badge(RibbonPaint& p, const UiAction& action, const Rect& entry) {
+  if (!p.typed || p.typed->empty()) return;
+  const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(action));
+  if (keys.empty()) return;
+  // Clipped to the drop-down, not to the ribbon's body.
+  RibbonPaint in_popup = p;
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  in_popup.clip = Rect{pos.x, pos.y, size.x, size.y};
+  paint_badge(in_popup, keys.front(), entry.x + entry.w - 10 * p.z, entry.y + entry.h / 2);
+}
+
+void row_badge(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
+  if (!p.typed || p.typed->empty()) return;
+  if (const std::optional<std::string> keys = ribbon_badge_keys(row, *p.typed)) {
+    paint_badge(p, *keys, r.x + r.w / 2, r.y + r.h);
+  }
+}
+
 // The toolkit's keyboard navigation is off (the grid and the keytips own the
 // keys), so it would not close a drop-down on Escape: the innermost one the
 // ribbon or the title bar drew closes itself. Called inside the drop-down.
@@ -172,6 +201,9 @@ bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& a
   if (!ImGui::IsPopupOpen(id.c_str())) return false;
   ImGui::SetNextWindowPos(v2(anchor.x, anchor.y + anchor.h), ImGuiCond_Appearing);
   if (!ImGui::BeginPopup(id.c_str())) return false;
+  // A drop-down the keytips opened closes when their sequence ends by the
+  // keyboard (its entry ran, Escape stepped back, Alt left the mode).
+  if (p.keytip_close == id) ImGui::CloseCurrentPopup();
   // The panel's own tight spacing stops at its drop-downs, whose entries
   // take the program's metrics as every other toolkit widget does.
   p.popup_metrics.push_back(ui::push_widget_metrics());
@@ -235,10 +267,7 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_named_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
                          state.enabled, named.value_or(std::string()));
-    if (p.typed && !p.typed->empty()) {
-      const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(*a));
-      if (!keys.empty()) paint_badge(p, keys.front(), max.x - 10 * p.z, (min.y + max.y) / 2);
-    }
+    entry_badge(p, *a, Rect{min.x, min.y, max.x - min.x, max.y - min.y});
     if (clicked) {
       run_ribbon_action(p.app, entry);
       ImGui::CloseCurrentPopup();
@@ -246,11 +275,11 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
   }
 }
 
-void ribbon_menu_popup(RibbonPaint& p, std::string_view menu_id, std::string_view popup_id, const Rect& anchor,
-                       bool toggle) {
-  if (toggle) toggle_popup(popup_id);
+void ribbon_menu_popup(RibbonPaint& p, const RibbonRow& row, std::string_view popup_id, const Rect& anchor,
+                       bool toggle, bool asked) {
+  drive_popup(p, row, popup_id, toggle, asked);
   if (!begin_ribbon_popup(p, popup_id, anchor)) return;
-  if (const RibbonMenu* menu = find_ribbon_menu(menu_id)) draw_menu_entries(p, *menu);
+  if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_menu_entries(p, *menu);
   end_ribbon_popup(p);
 }
 
@@ -426,14 +455,9 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
     run_ribbon_action(p.app, row.action);
   }
   if (has_arrow(row)) {
-    ribbon_menu_popup(p, row.menu, popup, r, press.arrow || asked);
+    ribbon_menu_popup(p, row, popup, r, press.arrow, asked);
     // The drop-down's badge leads to most of its entries.
-    std::vector<std::string> owned{keytip_id(*a)};
-    for (std::string_view e : menu_actions(row.menu)) {
-      if (const UiAction* ea = find_ui_action(e)) owned.push_back(keytip_id(*ea));
-    }
-    const std::vector<std::string_view> ids(owned.begin(), owned.end());
-    control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
+    row_badge(p, row, r);
   } else {
     const std::string own = keytip_id(*a);
     const std::string_view ids[] = {own};
@@ -705,7 +729,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
   const Rect panel{0, top, width, m.panel};
   state.panel = panel;
   const bool dark = effective_dark(app);
-  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}};
+  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{}, std::nullopt, {}, nullptr, std::nullopt};
   if (app.chrome.keytip_mode.active) p.typed = app.chrome.keytip_mode.typed;
 
   ImGui::SetNextWindowPos(v2(panel.x, panel.y));
@@ -733,6 +757,14 @@ float show_ribbon(GuiApp& app, float top, float width) {
     const std::string_view tab = body_tab(app.ui_state.ribbon_tab);
     state.body = std::string(tab);
     float& offset = tab_offsets()[std::string(tab)];
+    // The drop-down the typed keys lead to opens; one they opened before
+    // closes once their sequence ends or steps back by the keyboard (a
+    // click that ended it goes where it was aimed, and the drop-down with it).
+    if (p.typed) p.keytip_open = keytip_drop_down(tab, *p.typed);
+    if (state.keytip_popup && !(p.typed && p.typed->starts_with(state.keytip_popup_keys))) {
+      if (!ImGui::IsAnyMouseDown()) p.keytip_close = *state.keytip_popup;
+      state.keytip_popup.reset();
+    }
     start_tab_body(p, tab);
     const float content_w = lay_out_body(p, tab, 0, 0, content.h, false);
     if (state.scroll_request) {

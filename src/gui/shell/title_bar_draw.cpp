@@ -80,7 +80,7 @@ float show_title_bar(GuiApp& app, float width) {
   const float h = 38 * z;
   state.title_bar = Rect{0, 0, width, h};
   const bool dark = effective_dark(app);
-  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt, {}};
+  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{0, 0, width, h + 20 * z}, std::nullopt, {}, nullptr, std::nullopt};
   if (app.chrome.keytip_mode.active) p.typed = app.chrome.keytip_mode.typed;
   ImGui::SetNextWindowPos(tv2(0, 0));
   ImGui::SetNextWindowSize(tv2(width, h));

@@ -26,6 +26,7 @@
 #include "gui/internal/renderer_choice.h"
 #include "gui/internal/shell.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/font_texture.h"
 #include "gui/shell/internal/fonts.h"
@@ -736,7 +737,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // (a text field, the colour palette) gets this frame's keys; the grid
     // and the application's own editors get them otherwise.
     app.display.toolkit_keyboard = toolkit_keyboard_state();
-    const bool toolkit_keys = toolkit_owns_keyboard(app.messages.message_box.has_value());
+    // A drop-down the keytips opened leaves the keys to keytip mode.
+    const bool toolkit_keys = !keytips_hold_drop_down(app) && toolkit_owns_keyboard(app.messages.message_box.has_value());
     // A frame that rebuilds the fonts draws nothing, so neither the toolkit's
     // widgets nor the application's own editors would see its input: a click
     // or a typed key landing on it would be lost. It goes to the next frame.

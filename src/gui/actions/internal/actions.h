@@ -24,8 +24,10 @@ class GuiApp;
 
 // What an action runs. Command, Dialog, CatalogCommand, Picker and Tab
 // targets mean what the keytip kinds of the same names mean; Grid actions
-// are the shortcut map's own moves over the grid and the cell editor.
-enum class ActionKind : std::uint8_t { Command, Dialog, CatalogCommand, Picker, Tab, Grid };
+// are the shortcut map's own moves over the grid and the cell editor;
+// Unavailable ones are shown, greyed, for a command the program does not
+// offer, and run nothing.
+enum class ActionKind : std::uint8_t { Command, Dialog, CatalogCommand, Picker, Tab, Grid, Unavailable };
 
 // The shortcut map's actions: a command or dialog with its parameters, or
 // one of the grid's own moves.

@@ -115,6 +115,24 @@ const RibbonRow* find_ribbon_row(std::string_view action, std::string_view tab =
 // Every action a menu reaches, its sub-menus included.
 std::vector<std::string_view> menu_actions(std::string_view menu_id);
 
+// ---- keytips of the controls ----
+// The id a keytip row names an action by ("dialog:" + a dialog's target).
+std::string keytip_id_of(const UiAction& action);
+// The control opens a drop-down: a split, a menu, or a custom drop-down
+// (Borders, Cell Styles, Format as Table, Themes).
+bool ribbon_row_has_drop_down(const RibbonRow& row);
+// The keytip ids a control's badge leads to: its action's, and a
+// drop-down's entries and what its drawer offers besides.
+std::vector<std::string> ribbon_badge_ids(const RibbonRow& row);
+// The keys of the control's badge under the typed keys (whole, the typed
+// part included); none outside keytip mode or where no sequence continues.
+std::optional<std::string> ribbon_badge_keys(const RibbonRow& row, std::string_view typed);
+// The drop-down of `tab` that the typed keys open: the one whose entries
+// hold more than half of the sequences the keys lead on to ("HV" Paste,
+// "HO" and "OC" Format, "HB" Borders), or the one a classic menu key
+// leads to ("E" Paste); none for a tab's own key or a shared step ("HF").
+const RibbonRow* keytip_drop_down(std::string_view tab, std::string_view typed);
+
 // ---- frame rules ----
 // Strip width at one font size: 8 + each caption's width + 12, 2 between
 // tabs, and 54 for the File button.

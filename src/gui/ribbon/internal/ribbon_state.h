@@ -90,6 +90,9 @@ struct RibbonState {
   std::optional<float> scroll_request;
   // A drop-down asked open by the control channel, for the next frame.
   std::optional<std::string> open_request;
+  // The drop-down the typed keytips opened, and the keys that opened it.
+  std::optional<std::string> keytip_popup;
+  std::string keytip_popup_keys;
   // This frame's primary press on the ribbon is the second of a double
   // press (however the window batched the two).
   bool double_press = false;
@@ -111,6 +114,16 @@ const UiAction& ribbon_action_now(const GuiApp& app, const UiAction& action);
 // The same for an action id a control or a menu of the layout offers: an
 // error naming the id when none does.
 core::Result<core::json::JsonValue> click_ribbon_control(GuiApp& app, std::string_view action_id);
+
+// A drop-down the typed keytips opened is open while keytip mode goes on:
+// the keys are keytip mode's, not the drop-down's, so its entries' keytips
+// can be typed.
+bool keytips_hold_drop_down(const GuiApp& app);
+
+// A Picker keytip completed: its control's tab is shown and its drop-down
+// opens in this frame; a control that opens nothing (100%, Formula Bar)
+// runs its action instead.
+void open_ribbon_picker(GuiApp& app, std::string_view target);
 
 // The functions the Formulas tab's Recently Used menu lists, read from the
 // engine only when the document, its revision or the command count changed.

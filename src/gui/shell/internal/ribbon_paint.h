@@ -34,6 +34,10 @@ struct RibbonPaint {
   std::optional<std::string> typed;
   // The widget metrics pushed by each open drop-down, popped as it ends.
   std::vector<int> popup_metrics;
+  // The drop-down the typed keytips open this frame, and the one they
+  // opened earlier that closes now (its sequence ended or stepped back).
+  const RibbonRow* keytip_open = nullptr;
+  std::optional<std::string> keytip_close;
 };
 
 std::uint32_t paint_colour(Rgba c);
@@ -83,9 +87,20 @@ bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& a
 void close_drop_down_on_escape();
 void end_ribbon_popup(RibbonPaint& p);
 void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu);
-// The drop-down of a menu by id under `anchor`, toggled by `toggle`.
-void ribbon_menu_popup(RibbonPaint& p, std::string_view menu_id, std::string_view popup_id, const Rect& anchor,
-                       bool toggle);
+// Opens or closes the drop-down `popup_id` of `row`: a click on its opener
+// toggles it; a request (the keytip handler's or the control channel's) or
+// the typed keytips leading to it open it.
+void drive_popup(RibbonPaint& p, const RibbonRow& row, std::string_view popup_id, bool toggle, bool asked);
+// The drop-down of `row`'s menu under `anchor`, driven as drive_popup says.
+void ribbon_menu_popup(RibbonPaint& p, const RibbonRow& row, std::string_view popup_id, const Rect& anchor,
+                       bool toggle, bool asked);
+// The badge of a control at the middle of its bottom edge: its own
+// action's, or a drop-down's leading to its entries.
+void row_badge(RibbonPaint& p, const RibbonRow& row, const Rect& r);
+// The badge of a drop-down's entry `entry` (drawn in the drop-down, whose
+// edges clip it): the keys after the typed ones of the entry's first
+// sequence, 10 points in from its right end.
+void entry_badge(RibbonPaint& p, const UiAction& action, const Rect& entry);
 // Whether the keytip handler or the control channel asked this drop-down
 // open this frame (the request is taken).
 bool take_open_request(GuiApp& app, std::string_view picker_target);

@@ -126,9 +126,20 @@ bool number_tab(const GuiApp& app, model::Style& s) {
   }
   ui::label(ui::tr("Type (custom format code):"));
   changed |= edit_text("##code", code, 342);
+  // The presets flow in rows of three 110-point buttons' width, each button
+  // at least 110 wide and as wide as its code, so no code is cut.
+  const float pad = ImGui::GetStyle().FramePadding.x, gap = ImGui::GetStyle().ItemSpacing.x;
+  const float row_max = 3 * 110 + 2 * gap;
+  float row_w = 0;
   for (std::size_t i = 0; i < std::size(kCodes); ++i) {
-    if (i % 3 != 0) ImGui::SameLine();
-    if (code_button(kCodes[i], 110)) {
+    const float w = std::max(110.0f, ImGui::CalcTextSize(kCodes[i]).x + 2 * pad);
+    if (row_w > 0 && row_w + gap + w <= row_max) {
+      ImGui::SameLine();
+      row_w += gap + w;
+    } else {
+      row_w = w;
+    }
+    if (code_button(kCodes[i], w)) {
       code = kCodes[i];
       changed = true;
     }

@@ -1,0 +1,129 @@
+// The number-format box's category, rows and choices.
+#include "gui/ribbon/internal/number_format_box.h"
+
+#include "core/json.h"
+#include "core/unicode.h"
+#include "engine/engine.h"
+#include "gui/app/internal/app.h"
+#include "gui/i18n/translate.h"
+#include "gui/ribbon/internal/ribbon_state.h"
+#include "model/display.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "numfmt/format_cache.h"
+#include "numfmt/number_format.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+// The codes the engine gives these names for `home.numberFormat {"format"}`.
+constexpr NumberFormatPreset kNumberFormatPresets[] = {
+    {"General", "General"},
+    {"Number", "0.00"},
+    {"Currency", "\"$\"#,##0.00"},
+    {"Accounting", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
+    {"Short Date", "m/d/yyyy"},
+    {"Long Date", "[$-F800]dddd, mmmm dd, yyyy"},
+    {"Time", "[$-F400]h:mm:ss AM/PM"},
+    {"Percentage", "0.00%"},
+    {"Fraction", "# ?/?"},
+    {"Scientific", "0.00E+00"},
+    {"Text", "@"},
+};
+
+constexpr std::size_t kNumberNameWidth = 12;
+
+std::size_t shown_characters(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::string padding(std::size_t n) { return std::string(n, ' '); }
+
+}  // namespace
+
+std::span<const NumberFormatPreset> number_format_presets() { return kNumberFormatPresets; }
+
+std::string_view number_format_category(std::string_view code) {
+  using C = numfmt::FormatCategory;
+  switch (numfmt::format_category(numfmt::lookup_number_format(code))) {
+    case C::General: return "General";
+    case C::Number: return "Number";
+    case C::Currency: return "Currency";
+    case C::Accounting: return "Accounting";
+    case C::Date: return "Date";
+    case C::Time: return "Time";
+    case C::Percentage: return "Percentage";
+    case C::Fraction: return "Fraction";
+    case C::Scientific: return "Scientific";
+    case C::Text: return "Text";
+    case C::Special: return "Special";
+    case C::Custom: return "Custom";
+  }
+  return "Custom";
+}
+
+namespace {
+
+const model::Sheet* box_sheet(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  return doc != nullptr ? doc->workbook->active() : nullptr;
+}
+
+}  // namespace
+
+std::string_view active_number_format_category(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* s = box_sheet(app);
+  if (s == nullptr) return "General";
+  const core::CellRef at = doc->selection.active;
+  return number_format_category(doc->workbook->styles.get(s->style_at(at.row, at.col)).num_fmt.code());
+}
+
+std::vector<NumberFormatRow> number_format_rows(const GuiApp& app, i18n::Language language) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* s = box_sheet(app);
+  const core::Value value = s != nullptr ? s->value_at(doc->selection.active.row, doc->selection.active.col) : core::Value();
+  std::vector<NumberFormatRow> rows;
+  for (const NumberFormatPreset& p : kNumberFormatPresets) {
+    std::string label(i18n::translate(language, p.name));
+    label += padding(kNumberNameWidth > shown_characters(label) ? kNumberNameWidth - shown_characters(label) : 0);
+    label += "   ";
+    if (s != nullptr) label += model::format_with_code(value, p.code, *doc->workbook).text;
+    rows.push_back({std::string(p.name), std::move(label), p.name});
+  }
+  static constexpr std::string_view kMore = "More Number Formats\u2026";
+  const std::string more(i18n::translate(language, kMore));
+  const std::size_t n = shown_characters(more);
+  rows.push_back({std::string(kMoreNumberFormats), padding(kNumberNameWidth > n ? kNumberNameWidth - n : 0) + more, kMore});
+  return rows;
+}
+
+std::optional<std::string_view> number_format_name_of(std::string_view typed, i18n::Language language) {
+  const std::string_view text = core::trim_white_space(typed);
+  if (text.empty()) return std::nullopt;
+  const std::string lower = core::to_lower_full(text);
+  for (const NumberFormatPreset& p : kNumberFormatPresets) {
+    if (lower == core::to_lower_full(p.name) || lower == core::to_lower_full(i18n::translate(language, p.name)))
+      return p.name;
+  }
+  return std::nullopt;
+}
+
+void choose_number_format(GuiApp& app, std::string_view value_or_typed) {
+  if (value_or_typed == kMoreNumberFormats) {
+    run_ribbon_action(app, "dialog:formatCells:number");
+    return;
+  }
+  const std::optional<std::string_view> name =
+      number_format_name_of(value_or_typed, i18n::language_or_english(app.ui_state.language));
+  if (!name) return;
+  core::json::JsonValue params = core::json::JsonValue::object();
+  params.set("format", std::string(*name));
+  app.execute_and_report("home.numberFormat", std::move(params));
+  app.sheet_view.scroll_to_active = true;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,350 @@
+// Keytips and the ribbon drawn together in a headless toolkit frame: every
+// sequence of the action table runs its action, switches its tab, opens
+// its dialog or opens its drop-down; typing the keys that lead to a
+// drop-down opens it, its entries' keytips then run them, and the
+// drop-down closes when its sequence ends.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "engine/registry.h"
+#include "gui/keytips/internal/keytips.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/shell/internal/ribbon_draw.h"
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui {
+namespace {
+
+using test::Harness;
+
+InputEvent km_key(Key k, bool down, Modifiers m = {}) { return InputEvent::key_event(k, down, m); }
+
+InputBatch km_alt_tap() {
+  Modifiers alt;
+  alt.alt = true;
+  return {km_key(Key::AltLeft, true, alt), km_key(Key::AltLeft, false)};
+}
+
+// One key of a sequence as a keyboard sends it: press, its text, release.
+InputBatch km_type(char c) {
+  const Key k = c >= '0' && c <= '9' ? static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'))
+                                     : static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+  const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return {km_key(k, true), InputEvent::text_event(std::string(1, lower)), km_key(k, false)};
+}
+
+// The program's frame, headless: input, then the title bar and ribbon drawn.
+class KeytipFrames {
+ public:
+  KeytipFrames() : toolkit_(1440, 900, false) {}
+
+  void frame(Harness& h, InputBatch batch = {}) {
+    if (!batch.empty()) h.app.control.injected_input.push_back(std::move(batch));
+    toolkit_.frame({}, [&h] {
+      h.now += 20;
+      h.app.window = WindowRequests{};
+      InputBatch events;
+      h.app.inject_queued_input(events);
+      h.app.begin_frame(h.now);
+      h.app.handle_input(events);
+      const float top = show_title_bar(h.app, 1440);
+      (void)show_ribbon(h.app, top, 1440);
+      h.app.end_frame(h.now, {});
+    });
+  }
+
+  // Alt, then each key of `keys` in a frame of its own, and a frame after.
+  void type(Harness& h, std::string_view keys) {
+    frame(h, km_alt_tap());
+    for (const char c : keys) frame(h, km_type(c));
+    frame(h);
+  }
+
+ private:
+  HeadlessToolkit toolkit_;
+};
+
+void km_ready(Harness& h) {
+  h.app.fonts.ready = true;
+  h.app.display.window_size = {1440, 900};
+}
+
+std::string km_open_menu(const Harness& h) { return h.app.chrome.ribbon.open_menu.value_or(""); }
+
+// What an action may leave behind, to tell that it ran.
+struct Trace {
+  std::uint64_t commands = 0;
+  std::string ui;
+  std::string dialog;
+  std::string pane;
+  std::string page;
+  bool message = false;
+  bool toast = false;
+  std::optional<std::string> clipboard;
+  int files_asked = 0;  // file choosers asked for a path
+  bool operator==(const Trace&) const = default;
+};
+
+// `files_asked`: how often the program asked for a file so far.
+Trace km_trace(const Harness& h, const std::optional<std::string>& clipboard, int files_asked) {
+  Trace t;
+  t.commands = h.app.clock.engine_commands_run;
+  // The interface's settings, the tab the keys showed aside.
+  UiState ui = h.app.ui_state;
+  ui.ribbon_tab.clear();
+  ui.ribbon_collapsed = false;
+  t.ui = core::json::to_string(ui.to_json_value());
+  t.files_asked = files_asked;
+  t.dialog = h.app.dialog ? h.app.dialog->kind : "";
+  t.pane = h.app.panes.open_pane.value_or("");
+  t.page = h.app.file_host.backstage.value_or("");
+  t.message = h.app.messages.message_box.has_value();
+  t.toast = h.app.messages.toast.has_value();
+  t.clipboard = clipboard;
+  return t;
+}
+
+// A fresh program with a little to act on: values in A1:C4, B2 selected.
+struct KmProgram {
+  Harness h;
+  std::optional<std::string> clipboard;
+  int files_asked = 0;
+  KmProgram() {
+    km_ready(h);
+    h.app.host.read_clipboard_plain = [this] { return clipboard; };
+    h.app.host.set_clipboard_plain = [this](const std::string& t) { clipboard = t; };
+    // File choosers answer Cancel; nothing is printed or opened.
+    h.app.host.pick_workbook_file = [this] { return ++files_asked, std::optional<std::string>(); };
+    h.app.host.pick_picture_file = [this] { return ++files_asked, std::optional<std::string>(); };
+    h.app.host.pick_save_path = [this](const std::string&) { return ++files_asked, std::optional<std::string>(); };
+    h.app.host.print_pdf_handler = [](const std::string&) {};
+    h.app.host.open_link = [](const std::string&) {};
+    h.app.host.download_file = [](const std::string&, const std::string&) {};
+    for (const char* cell : {"A1", "B1", "A2", "B2", "C3"}) {
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("cell", std::string(cell));
+      p.set("input", std::string("7"));
+      (void)engine::execute(h.app.engine, "cell.set", std::move(p));
+    }
+  }
+};
+
+// Typing the keys that lead to a drop-down opens it; a tab's own key, a
+// step that several drop-downs share and a complete sequence open none.
+TEST(KeytipMenus, TheKeysThatLeadToADropDownOpenIt) {
+  struct Case {
+    const char* keys;
+    const char* tab;   // the tab shown after them
+    const char* menu;  // the drop-down open after them; "" none
+  };
+  const Case cases[] = {
+      {"HV", "Home", "ribbon_menu_paste"},
+      {"E", "Home", "ribbon_menu_paste"},
+      {"HO", "Home", "ribbon_menu_home.format"},
+      {"OC", "Home", "ribbon_menu_home.format"},
+      {"HB", "Home", "ribbon_menu_borders"},
+      {"HL", "Home", "ribbon_menu_home.conditionalFormatting"},
+      {"HM", "Home", "ribbon_menu_merge"},
+      {"HU", "Home", "ribbon_menu_autoSum"},
+      {"HI", "Home", "ribbon_menu_home.insert"},
+      {"HD", "Home", "ribbon_menu_home.delete"},
+      {"HE", "Home", "ribbon_menu_home.clear"},
+      {"HS", "Home", "ribbon_menu_home.sortFilter"},
+      {"HFI", "Home", "ribbon_menu_home.fill"},
+      {"HFD", "Home", "ribbon_menu_home.findSelect"},
+      {"HJ", "Home", "ribbon_gallery_cellStyles"},
+      {"HT", "Home", "ribbon_gallery_formatAsTable"},
+      {"WF", "View", "ribbon_menu_view.freezePanesMenu"},
+      {"AW", "Data", "ribbon_menu_data.whatIf"},
+      {"AV", "Data", "ribbon_menu_data.validationMenu"},
+      {"PM", "Page Layout", "ribbon_menu_pageLayout.marginsMenu"},
+      {"MX", "Formulas", "ribbon_menu_formulas.calculationOptionsMenu"},
+      {"H", "Home", ""},
+      {"HF", "Home", ""},
+      {"HA", "Home", ""},
+      {"O", "Home", ""},
+  };
+  KeytipFrames frames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Harness h;
+    km_ready(h);
+    frames.frame(h);
+    frames.type(h, c.keys);
+    EXPECT_EQ(h.app.ui_state.ribbon_tab, c.tab);
+    EXPECT_EQ(km_open_menu(h), c.menu);
+    EXPECT_TRUE(h.app.chrome.keytip_mode.active);  // the entries' keys are still to come
+  }
+}
+
+// A drop-down opened by its keys: its entries show their keys, typing one
+// runs the entry and closes the drop-down; Escape steps back out of it and
+// closes it; a second Alt leaves the mode and closes it.
+TEST(KeytipMenus, TheOpenDropDownsEntriesRunByTheirKeysAndItClosesWhenTheSequenceEnds) {
+  KeytipFrames frames;
+  {
+    KmProgram p;
+    p.clipboard = "copied";  // Paste Special opens only with something to paste
+    frames.frame(p.h);
+    frames.type(p.h, "HV");
+    ASSERT_EQ(km_open_menu(p.h), "ribbon_menu_paste");
+    std::set<std::string> badges;
+    for (const DrawnBadge& b : p.h.app.chrome.ribbon.badges) badges.insert(b.text);
+    EXPECT_EQ(badges, (std::set<std::string>{"P", "S"}));  // Paste and Paste Special… of the menu
+    frames.frame(p.h, km_type('S'));
+    frames.frame(p.h);
+    ASSERT_TRUE(p.h.app.dialog.has_value());
+    EXPECT_EQ(p.h.app.dialog->kind, "pasteSpecial");
+    EXPECT_EQ(km_open_menu(p.h), "");
+    EXPECT_FALSE(p.h.app.chrome.keytip_mode.active);
+  }
+  {
+    KmProgram p;
+    frames.frame(p.h);
+    frames.type(p.h, "OC");
+    ASSERT_EQ(km_open_menu(p.h), "ribbon_menu_home.format");
+    const std::uint64_t before = p.h.app.clock.engine_commands_run;
+    frames.frame(p.h, km_type('A'));  // AutoFit Column Width
+    frames.frame(p.h);
+    EXPECT_EQ(p.h.app.clock.engine_commands_run, before + 1);
+    ASSERT_FALSE(p.h.app.engine.journal.empty());
+    EXPECT_EQ(p.h.app.engine.journal.back().id, "home.autofitColumnWidth");
+    EXPECT_EQ(km_open_menu(p.h), "");
+  }
+  {
+    KmProgram p;
+    frames.frame(p.h);
+    frames.type(p.h, "HB");
+    ASSERT_EQ(km_open_menu(p.h), "ribbon_menu_borders");
+    frames.frame(p.h, {km_key(Key::Escape, true), km_key(Key::Escape, false)});
+    frames.frame(p.h);
+    EXPECT_EQ(p.h.app.chrome.keytip_mode.typed, "H");
+    EXPECT_EQ(km_open_menu(p.h), "");
+    frames.frame(p.h, km_type('L'));
+    frames.frame(p.h);
+    ASSERT_EQ(km_open_menu(p.h), "ribbon_menu_home.conditionalFormatting");
+    frames.frame(p.h, km_alt_tap());
+    frames.frame(p.h);
+    EXPECT_FALSE(p.h.app.chrome.keytip_mode.active);
+    EXPECT_EQ(km_open_menu(p.h), "");
+  }
+}
+
+// Every prefix of every sequence: where it opens a drop-down, each badge
+// drawn on the drop-down's entries, typed, runs something and closes the
+// drop-down; where it opens none, it runs nothing.
+TEST(KeytipMenus, EveryPrefixOpensItsDropDownOrNothingAndTheDropDownsBadgesRun) {
+  std::set<std::string> prefixes;
+  for (const Keytip& k : keytip_table()) {
+    for (std::size_t n = 1; n < k.keys.size(); ++n) prefixes.insert(std::string(k.keys.substr(0, n)));
+    if (k.kind == KeytipKind::Prefix) prefixes.insert(std::string(k.keys));
+  }
+  KeytipFrames frames;
+  std::size_t opened = 0, entries = 0;
+  for (const std::string& prefix : prefixes) {
+    const std::optional<KeytipTarget> row = keytip_target(prefix);
+    if (row && row->kind != KeytipKind::Prefix) continue;  // a complete sequence: the walk below
+    SCOPED_TRACE(prefix);
+    KmProgram p;
+    frames.frame(p.h);
+    const Trace before = km_trace(p.h, p.clipboard, p.files_asked);
+    frames.type(p.h, prefix);
+    const std::string menu = km_open_menu(p.h);
+    Trace after = km_trace(p.h, p.clipboard, p.files_asked);
+    after.ui = before.ui;  // the tab the keys switched to
+    EXPECT_EQ(after, before) << "the prefix ran something";
+    if (menu.empty()) continue;
+    ++opened;
+    // The badges drawn on the entries of the open drop-downs (not the
+    // opener's, on the drop-down's top edge).
+    std::set<std::string> inside;
+    for (const DrawnBadge& b : p.h.app.chrome.ribbon.badges) {
+      for (const Rect& r : p.h.app.chrome.ribbon.popups) {
+        if (r.contains(b.x, b.y) && b.y > r.y + 4) inside.insert(b.text);
+      }
+    }
+    for (const std::string& badge : inside) {
+      SCOPED_TRACE(badge);
+      KmProgram q;
+      frames.frame(q.h);
+      frames.type(q.h, prefix);
+      ASSERT_EQ(km_open_menu(q.h), menu);
+      const Trace ready = km_trace(q.h, q.clipboard, q.files_asked);
+      for (const char c : badge) frames.frame(q.h, km_type(c));
+      frames.frame(q.h);
+      frames.frame(q.h);
+      EXPECT_FALSE(km_trace(q.h, q.clipboard, q.files_asked) == ready) << "typing the entry's keys ran nothing";
+      EXPECT_FALSE(q.h.app.chrome.keytip_mode.active);
+      // Its drop-down closed, unless the entry opened a drop-down of its own.
+      const std::optional<KeytipTarget> t = keytip_target(prefix + badge);
+      if (!t || t->kind != KeytipKind::Picker) {
+        EXPECT_NE(km_open_menu(q.h), menu);
+      }
+      ++entries;
+    }
+  }
+  EXPECT_GE(opened, 20u);
+  EXPECT_GE(entries, 40u);
+}
+
+// Every complete sequence of the action table does what its row says: a
+// tab shows, a command runs (or is refused with a message), a dialog or
+// pane opens, a picker's drop-down opens or its control runs; a catalog
+// command runs only where the engine knows it.
+TEST(KeytipMenus, EverySequenceOfTheActionTableRunsItsActionOrOpensItsMenu) {
+  KeytipFrames frames;
+  std::size_t walked = 0;
+  for (const Keytip& k : keytip_table()) {
+    if (k.kind == KeytipKind::Prefix) continue;
+    SCOPED_TRACE(std::string(k.keys) + " " + std::string(k.target));
+    KmProgram p;
+    frames.frame(p.h);
+    const Trace before = km_trace(p.h, p.clipboard, p.files_asked);
+    frames.frame(p.h, km_alt_tap());
+    for (const char c : k.keys) frames.frame(p.h, km_type(c));
+    frames.frame(p.h);
+    frames.frame(p.h);
+    ++walked;
+    const Trace after = km_trace(p.h, p.clipboard, p.files_asked);
+    switch (k.kind) {
+      case KeytipKind::Tab:
+        EXPECT_EQ(p.h.app.ui_state.ribbon_tab, k.target);
+        break;
+      case KeytipKind::Dialog:
+        // The dialog, pane or page opens, or the user is told why it cannot.
+        EXPECT_TRUE(after.dialog == k.target || !after.pane.empty() || !after.page.empty() || after.toast ||
+                    after.message)
+            << "dialog " << after.dialog << ", pane " << after.pane;
+        break;
+      case KeytipKind::Picker:
+        EXPECT_TRUE(!km_open_menu(p.h).empty() || after.commands > before.commands || after.ui != before.ui)
+            << "nothing opened";
+        break;
+      case KeytipKind::CatalogCommand:
+        // Only a command the engine lists runs.
+        if (engine::find_command(k.target) == nullptr) {
+          EXPECT_TRUE(after == before) << "an unknown command ran";
+          break;
+        }
+        EXPECT_FALSE(after == before) << "nothing ran";
+        break;
+      case KeytipKind::Command:
+        EXPECT_FALSE(after == before) << "nothing ran";
+        break;
+      case KeytipKind::Prefix:
+        break;
+    }
+    if (k.kind != KeytipKind::Tab) {
+      EXPECT_FALSE(p.h.app.chrome.keytip_mode.active);
+    }
+  }
+  EXPECT_GT(walked, 370u);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
