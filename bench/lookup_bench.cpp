@@ -6,9 +6,11 @@
 // next smaller value of an unsorted column), which the indexes kept with the
 // array serve after the first; and a recalculation of 400 (or 4,000) lookup
 // formulas of text keys over the 1,000,000 rows, each its own call over
-// the same range, which the range's index serves after the first.
+// the same range, which the range's index serves after the first, and an
+// edit of one lookup value under 400 of them.
 #include <benchmark/benchmark.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,36 @@ BENCHMARK_CAPTURE(BM_TextLookupFormulas, vlookup, "=VLOOKUP(", ",B1:C1000000,2,F
 // Wildcards keep to the scan: the same keys as patterns.
 BENCHMARK_CAPTURE(BM_TextLookupFormulas, xlookup_wildcard, "=XLOOKUP(", "&\"*\",B1:B1000000,C1:C1000000,,2)")
     ->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 400 XLOOKUP formulas, one of whose lookup values changes per
+// iteration: an edit that evaluates one formula over the 1,000,000 keys
+// (whose values and index the state keeps from the run before).
+void BM_TextLookupEdit(benchmark::State& state) {
+  model::Workbook wb = lookup_workbook().duplicate();
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < kBatch; ++r) {
+    const std::string text = "=XLOOKUP(F" + std::to_string(r + 1) + ",B1:B1000000,C1:C1000000)";
+    sheet.set_cell(r, 6, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  }
+  calc::CalcState calc_state;
+  calc_state.recalc_all(wb);
+  const Value first = sheet.value_at(0, 5);
+  const Value second = sheet.value_at(1, 5);
+  const calc::CellKey edited{0, 7, 5};
+  std::uint64_t evaluated = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    flip = !flip;
+    sheet.set_cell(edited.row, edited.col, model::Cell::from_value(flip ? first : second));
+    state.ResumeTiming();
+    calc_state.recalc_changed(wb, std::span<const calc::CellKey>(&edited, 1));
+    evaluated += calc_state.last_run_count;
+  }
+  if (wb.sheet(0)->value_at(edited.row, 6).is_error()) state.SkipWithError("the lookup gives an error");
+  state.counters["formulas"] = static_cast<double>(evaluated) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TextLookupEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // Repeated exact text MATCH calls against one 1,000,000-element array.
 void BM_MatchExactTextRepeated(benchmark::State& state) {

@@ -52,6 +52,12 @@ inline constexpr std::size_t kCriteriaMaxPairs = 127;
 // one run to the next.
 inline constexpr std::uint64_t kKeptColumnCacheMaxValues = 1'048'576;
 inline constexpr std::uint64_t kKeptRowSetMaxBytes = 64ULL * 1024 * 1024;
+// The range values (with the lookup aids built over them) a state keeps
+// from one run to the next: the largest, of at least kKeptRangeMinCells
+// cells each, up to this many cells and entries.
+inline constexpr std::uint64_t kKeptRangeMaxCells = 2'097'152;
+inline constexpr std::uint64_t kKeptRangeMinCells = 1024;
+inline constexpr std::size_t kKeptRangeMaxEntries = 16;
 
 // What the caches read: the workbook's stored cells and two facts of the run.
 class AggCellSource {
@@ -230,6 +236,17 @@ class AggregationCaches {
   // for one) is dropped with the row sets and matching rows read from it.
   void forget_recomputed(const RunCells& cells);
 
+  // The values of whole ranges a run read (Arrays, with the lookup aids
+  // they carry), kept for the next run: a changed cell or a recomputed
+  // formula inside a range drops it, as above.
+  struct RangeValue {
+    AggArea area;
+    core::Value value;
+  };
+  void keep_range_values(std::vector<RangeValue> values) { range_values_ = std::move(values); }
+  std::vector<RangeValue> take_range_values() { return std::exchange(range_values_, {}); }
+  std::size_t kept_range_count() const { return range_values_.size(); }
+
   std::uint64_t column_cache_cells() const { return column_cache_cells_; }
   std::size_t criteria_cache_entries() const { return criteria_cache_.size(); }
   std::uint64_t criteria_cache_rows() const { return criteria_cache_rows_; }
@@ -321,6 +338,7 @@ class AggregationCaches {
   std::unordered_set<CriteriaKey, CriteriaKeyHash> pairs_seen_;
   std::uint64_t row_set_bytes_ = 0;
   std::uint64_t row_set_budget_;
+  std::vector<RangeValue> range_values_;
 };
 
 }  // namespace tabloom::calc

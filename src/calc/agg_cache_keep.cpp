@@ -15,6 +15,8 @@ using core::Value;
 void AggregationCaches::note_changed_cell(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                           const Value* plain) {
   const CellRef cell{row, col};
+  std::erase_if(range_values_,
+                [&](const RangeValue& kept) { return kept.area.sheet == sheet && kept.area.range.contains(cell); });
   if (auto it = column_cache_.find(ColumnKey{sheet, col}); it != column_cache_.end()) {
     ColumnEntry& entry = it->second;
     const bool inside = entry.valid && row >= entry.first_row && row - entry.first_row < entry.values.size();
@@ -65,6 +67,18 @@ void AggregationCaches::note_changed_cell(std::uint64_t sheet, std::uint32_t row
 }
 
 void AggregationCaches::forget_recomputed(const RunCells& cells) {
+  if (!range_values_.empty()) {
+    // Each range against each formula, while they are few.
+    if (cells.size() > 4096) {
+      range_values_.clear();
+    } else {
+      cells.for_each_key([&](const CellKey& key) {
+        std::erase_if(range_values_, [&](const RangeValue& kept) {
+          return kept.area.sheet == key.sheet && kept.area.range.contains(CellRef{key.row, key.col});
+        });
+      });
+    }
+  }
   if (column_cache_.empty()) return;
   std::unordered_set<ColumnKey, ColumnKeyHash> dropped;
   cells.for_each_key([&](const CellKey& key) {

@@ -255,6 +255,34 @@ void RecalcContext::clear_range_cache() {
   range_cache_cells_ = 0;
 }
 
+std::vector<AggregationCaches::RangeValue> RecalcContext::range_values_to_keep() const {
+  std::vector<AggregationCaches::RangeValue> large;
+  for (const auto& [key, value] : range_cache_) {
+    if (key.range.cell_count() >= kKeptRangeMinCells) large.push_back({AggArea{key.sheet, key.range}, value});
+  }
+  std::sort(large.begin(), large.end(), [](const auto& a, const auto& b) {
+    return a.area.range.cell_count() > b.area.range.cell_count();
+  });
+  std::vector<AggregationCaches::RangeValue> kept;
+  std::uint64_t cells = 0;
+  for (auto& entry : large) {
+    const std::uint64_t n = entry.area.range.cell_count();
+    if (kept.size() == kKeptRangeMaxEntries || cells + n > kKeptRangeMaxCells) continue;
+    cells += n;
+    kept.push_back(std::move(entry));
+  }
+  return kept;
+}
+
+void RecalcContext::adopt_range_values(std::vector<AggregationCaches::RangeValue> values) {
+  for (auto& entry : values) {
+    const std::uint64_t cells = entry.area.range.cell_count();
+    if (range_cache_cells_ + cells > kRangeCacheMaxCells) break;
+    range_cache_cells_ += cells;
+    range_cache_[SheetRange{entry.area.range, entry.area.sheet}] = std::move(entry.value);
+  }
+}
+
 std::optional<Value> RecalcContext::range_array(std::uint64_t sheet_index, const RangeRef& range,
                                                 const RangeRef& written) {
   // Within one context a written range always holds the same part.

@@ -182,6 +182,10 @@ class RecalcContext {
   bool sheet_spills_may_change(std::uint64_t sheet) const;
   // Empties the range cache (the run loop calls it when a spill changes).
   void clear_range_cache();
+  // The largest range values of the run, for the state to keep (see
+  // AggregationCaches::RangeValue), and those a run starts with.
+  std::vector<AggregationCaches::RangeValue> range_values_to_keep() const;
+  void adopt_range_values(std::vector<AggregationCaches::RangeValue> values);
 
   RunState run;
   // Where the conditional aggregations answered from the row-set cache

@@ -232,6 +232,7 @@ void SweepRunner::keep_caches(RecalcContext& context) {
   }
   auto kept = std::make_unique<AggregationCaches>();
   context.swap_aggregation_caches(*kept);
+  kept->keep_range_values(context.range_values_to_keep());
   state_.kept_caches.keep(std::move(kept));
 }
 
@@ -485,7 +486,9 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   if (std::unique_ptr<AggregationCaches> kept = state_.kept_caches.take(); kept && !settings.iterative) {
     // The columns that hold formulas of this run hold their old values.
     kept->forget_recomputed(context.run.cells);
+    std::vector<AggregationCaches::RangeValue> ranges = kept->take_range_values();
     context.swap_aggregation_caches(*kept);
+    context.adopt_range_values(std::move(ranges));
   }
   Sweep sweep(context, std::move(legacy));
   if (!old_spills_.empty()) {

@@ -4,15 +4,19 @@
 // key columns of texts that differ in letter case (also beyond ASCII),
 // numbers, logicals, blanks and errors; random lookup values with and
 // without wildcards; XLOOKUP and XMATCH in every match and search mode,
-// MATCH, VLOOKUP and HLOOKUP exact; a key column partly of formulas; and a
-// key range of a whole column.
+// MATCH, VLOOKUP and HLOOKUP exact; a key column partly of formulas; a
+// key range of a whole column; and a long key range whose value (with its
+// index) the state keeps from one edit to the next, against a full
+// recalculation.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "calc/agg_cache.h"
 #include "calc/once.h"
+#include "calc/state.h"
 #include "functions/registry.h"
 #include "run_test_util.h"
 
@@ -25,6 +29,13 @@ constexpr std::uint32_t kFormulas = 300;
 
 std::string a1(std::uint32_t row, std::uint32_t col) {
   return core::column_letters(col) + std::to_string(std::uint64_t{row} + 1);
+}
+
+// Every function of the program: the fixture's base installs the test
+// registry, which function_registry() would then answer with.
+const functions::FunctionRegistry& every_function() {
+  static const functions::FunctionRegistry registry(functions::build_function_rows());
+  return registry;
 }
 
 class LookupTextIndexTest : public RecalcTest {
@@ -79,6 +90,11 @@ class LookupTextIndexTest : public RecalcTest {
   // 1001), then the formulas in D; every formula's value must equal what it
   // gives evaluated alone.
   void check(std::uint32_t seed, bool formula_keys, bool whole_column) {
+    build(seed, formula_keys, whole_column);
+    expect_each_as_alone("");
+  }
+
+  void build(std::uint32_t seed, bool formula_keys, bool whole_column) {
     rng_.seed(seed);
     wb = model::Workbook();
     state = CalcState();
@@ -93,27 +109,32 @@ class LookupTextIndexTest : public RecalcTest {
         put_formula(wb, 0, a1(r, 0), "=\"" + std::string(key.text_value()) + "\"");
       }
     }
-    const std::string keys = whole_column ? "$A:$A" : "$A$1:$A$" + std::to_string(kKeys);
-    const std::string results = whole_column ? "$B:$B" : "$B$1:$B$" + std::to_string(kKeys);
-    const std::string key_row = "$B$1000:" + a1(1000, kKeys);
-    std::vector<std::string> texts;
+    keys_ = whole_column ? "$A:$A" : "$A$1:$A$" + std::to_string(kKeys);
+    results_ = whole_column ? "$B:$B" : "$B$1:$B$" + std::to_string(kKeys);
+    key_row_ = "$B$1000:" + a1(1000, kKeys);
+    texts_.clear();
     for (std::uint32_t n = 0; n < kFormulas; ++n) {
-      texts.push_back(random_formula(keys, key_row, results));
-      put_formula(wb, 0, a1(n, 3), texts.back());
+      texts_.push_back(random_formula(keys_, key_row_, results_));
+      put_formula(wb, 0, a1(n, 3), texts_.back());
     }
     state.recalc_all(wb);
+  }
+
+  void expect_each_as_alone(const std::string& what) {
     for (std::uint32_t n = 0; n < kFormulas; ++n) {
       const Value got = wb.sheet(0)->value_at(n, 3);
       // Alone: a context of its own, whose one search of the range scans.
-      const Value alone = evaluate_formula_text(wb, 0, 2000 + n, 10, texts[n]);
-      EXPECT_EQ(got, alone) << texts[n];
+      const Value alone = evaluate_formula_text(wb, 0, 2000 + n, 10, texts_[n]);
+      EXPECT_EQ(got, alone) << what << texts_[n];
     }
   }
 
   std::mt19937 rng_;
+  std::string keys_, results_, key_row_;
+  std::vector<std::string> texts_;
 
  private:
-  functions::ScopedRegistryOverride registry_override_{functions::function_registry()};
+  functions::ScopedRegistryOverride registry_override_{every_function()};
 };
 
 TEST_F(LookupTextIndexTest, LookupsSharingOneRangeAnswerAsEachAlone) {
@@ -125,6 +146,66 @@ TEST_F(LookupTextIndexTest, KeysThatAreFormulasAnswerAsEachAlone) {
 }
 
 TEST_F(LookupTextIndexTest, WholeColumnKeysAnswerAsEachAlone) { check(21, false, true); }
+
+// The values of a long key column, with their index, are kept from one
+// edit to the next: after edits of keys (also into formulas), results,
+// lookup values and the formulas, every formula shows what a full
+// recalculation of a copy shows.
+TEST_F(LookupTextIndexTest, RangesKeptAcrossEditsAgreeWithFullRecalculation) {
+  constexpr std::uint32_t kRows = 20'000, kLookups = 30;
+  rng_.seed(41);
+  wb = model::Workbook();
+  state = CalcState();
+  state.evaluation_thread = EvaluationThread::Caller;
+  const auto key = [this] { return txt((rng_() % 2 == 0 ? "item-" : "ITEM-") + std::to_string(rng_() % 9000)); };
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    put(wb, 0, a1(r, 0), key());
+    put(wb, 0, a1(r, 1), num(r));
+  }
+  const std::string keys = "$A$1:$A$" + std::to_string(kRows), results = "$B$1:$B$" + std::to_string(kRows);
+  const auto lookup = [&](std::uint32_t n) {
+    const std::string e = a1(n, 4);
+    switch (rng_() % 3) {
+      case 0: return "=XLOOKUP(" + e + "," + keys + "," + results + ",\"none\")";
+      case 1: return "=MATCH(" + e + "," + keys + ",0)";
+      default: return "=XMATCH(" + e + "," + keys + ",0,-1)";
+    }
+  };
+  // Lookup values of the first rows' keys, and edits among those rows, so
+  // that most edits change what some lookup finds.
+  std::vector<Value> wanted;
+  for (std::uint32_t n = 0; n < kLookups; ++n) {
+    wanted.push_back(wb.sheet(0)->value_at(rng_() % 200, 0));
+    put(wb, 0, a1(n, 4), wanted.back());
+    put_formula(wb, 0, a1(n, 3), lookup(n));
+  }
+  state.recalc_all(wb);
+  std::uint32_t kept = 0;
+  for (int step = 0; step < 40; ++step) {
+    const std::uint32_t r = rng_() % 300;
+    const std::uint32_t n = rng_() % kLookups;
+    std::string cell;
+    switch (rng_() % 6) {
+      case 0: cell = a1(r, 0); put(wb, 0, cell, wanted[rng_() % kLookups]); break;
+      case 1: cell = a1(r, 0); put_formula(wb, 0, cell, "=\"" + std::string(wanted[n].text_value()) + "\""); break;
+      case 2: cell = a1(r, 1); put(wb, 0, cell, num(-1.0 * r)); break;
+      case 3: cell = a1(n, 3); put_formula(wb, 0, cell, lookup(n)); break;
+      case 4: cell = a1(r, 0); put(wb, 0, cell, key()); break;
+      default: cell = a1(n, 4); put(wb, 0, cell, key()); break;
+    }
+    changed({cell});
+    if (const AggregationCaches* caches = state.kept_caches.get(); caches && caches->kept_range_count() > 0) ++kept;
+    model::Workbook copy = wb.duplicate();
+    CalcState fresh;
+    fresh.evaluation_thread = EvaluationThread::Caller;
+    fresh.recalc_all(copy);
+    for (std::uint32_t m = 0; m < kLookups; ++m) {
+      EXPECT_EQ(wb.sheet(0)->value_at(m, 3), copy.sheet(0)->value_at(m, 3)) << "step " << step << " " << cell;
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(kept, 25u);
+}
 
 }  // namespace
 }  // namespace lookup_text_index_test
