@@ -198,7 +198,12 @@ std::optional<model::PivotFilter> read_page_filter(WorkbookReadContext& context,
   if (!resolved) return std::nullopt;
   const auto at = static_cast<std::size_t>(*fld);
   model::PivotFilter filter{resolved->source_col, std::nullopt};
-  if (const auto item = page_field.attr_u32("item")) {
+  if (auto item = page_field.attr_u32("item")) {
+    // A position in the pivotField's items list, which names the cache item.
+    if (at < pivot_fields.size()) {
+      const std::vector<DataItem> items = pivot_field_items(*pivot_fields[at]);
+      if (*item < items.size()) item = items[*item].x;
+    }
     if (auto label = label_at(cache.fields[at], item))
       filter.selected = std::vector<std::string>{std::move(*label)};
   } else if (at < pivot_fields.size()) {
@@ -464,7 +469,8 @@ XlsxResult<std::vector<model::PivotTable>> read_pivot_table_part(WorkbookReadCon
     } else if (context.pivot_inexact) {
       // Kept byte for byte with its cache, so that nothing is renumbered
       // around the fields the model leaves out.
-      context.kept_pivots.push_back({std::string(sheet_part), rel, *cache_part, context.inexact_report});
+      context.kept_pivots.push_back(
+          {std::string(sheet_part), rel, *cache_part, context.inexact_report, loaded->second->cache_id});
     }
   }
   return pivots;

@@ -62,6 +62,8 @@ struct WorkbookReadContext {
     Relationship relationship;
     std::string cache_part;
     model::KeptPivotReport report;
+    // The cache id that the PivotTables read from the same cache carry.
+    std::optional<std::uint32_t> cache_id;
   };
   std::vector<KeptPivotTable> kept_pivots;
   // Shared-string texts in part order, as values so that every cell holding

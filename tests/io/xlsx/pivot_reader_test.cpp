@@ -443,6 +443,33 @@ TEST(PivotTableRead, SelectionsFollowTheCacheOrderOfTheItems) {
   EXPECT_EQ(read.pivot->rows[0].collapsed_items, (std::vector<std::string>{"Apple", "Plum"}));
 }
 
+// A page field's item is a place in its pivotField's list of items, which
+// another program gives in display order: here place 1 holds cache item 4.
+// Without a list the number is taken as the cache item itself.
+TEST(PivotTableRead, APageItemIsAPlaceInTheFieldsListOfItems) {
+  const struct {
+    std::string fields;
+    std::string item;
+    std::optional<std::vector<std::string>> selected;
+  } cases[] = {
+      {R"(<pivotFields><pivotField axis="axisPage"><items><item x="0"/><item x="4"/><item x="2"/><item x="3"/>)"
+       R"(<item x="1"/><item t="default"/></items></pivotField></pivotFields>)",
+       "1", std::vector<std::string>{"Mid"}},
+      {R"(<pivotFields><pivotField axis="axisPage"><items><item x="0"/><item x="4"/></items></pivotField></pivotFields>)",
+       "0", std::vector<std::string>{"East"}},
+      {"", "1", std::vector<std::string>{"West"}},
+      {R"(<pivotFields><pivotField axis="axisPage"><items><item x="0"/><item x="9"/></items></pivotField></pivotFields>)",
+       "1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read =
+        read_definition(kLocation + c.fields + R"(<pageFields><pageField fld="0" item=")" + c.item + R"("/></pageFields>)");
+    ASSERT_TRUE(read.pivot) << c.fields;
+    ASSERT_EQ(read.pivot->filters.size(), 1u) << c.fields;
+    EXPECT_EQ(read.pivot->filters[0].selected, c.selected) << c.fields;
+  }
+}
+
 // Two page fields, one of several items given in an order of their own:
 // the page fields keep their order, the items come back in the cache's
 // order, and a second save and read gives the same definition.

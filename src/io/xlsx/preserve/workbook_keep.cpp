@@ -188,7 +188,7 @@ void keep_pivot_tables(PassthroughBudget& budget, WorkbookReadContext& context, 
                  !kept_cache.ok()) {
         error = "its pivot cache could not be kept (" + kept_cache.error() + ")";
       } else {
-        record.pivot_caches.push_back({*cache_id, cache_rel->id});
+        record.pivot_caches.push_back({*cache_id, cache_rel->id, pivot.cache_id});
         kept_caches.insert(cache_key);
       }
       if (!error.empty()) refused_caches.insert(cache_key);

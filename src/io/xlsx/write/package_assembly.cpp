@@ -258,6 +258,7 @@ XlsxResult<void> assemble_package(Assembly& a) {
   a.kept = prepare_workbook_write_back(workbook, a.workbook_relationships, a.package);
   a.sheet_ids = make_sheet_id_allocator(workbook, a.kept);
   for (const KeptPivotCache& cache : a.kept.pivot_caches) a.pivots.reserved_cache_ids.insert(cache.cache_id);
+  a.pivots.kept_caches = std::move(a.kept.shared_pivot_caches);
   if (XlsxResult<void> sheets = a.write_sheets(); !sheets) return sheets.error();
   return a.write_rest();
 }

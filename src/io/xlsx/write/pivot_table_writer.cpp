@@ -102,6 +102,11 @@ constexpr auto push_number = pivot_xml::push_count;
 
 bool has_visible_text(std::string_view text) { return !core::trim_white_space(text).empty(); }
 
+// The item listed at position `p` of a field's items.
+std::size_t listed_item(const CacheField& field, std::size_t p) {
+  return p < field.item_order.size() ? field.item_order[p] : p;
+}
+
 class DefinitionWriter {
  public:
   DefinitionWriter(const model::PivotTable& pivot, const PivotCachePlan& plan,
@@ -294,7 +299,8 @@ class DefinitionWriter {
     }
     out_ += '>';
     push_tag_with_count("items", labels.size() + (pivot_.subtotals ? 1 : 0));
-    for (std::size_t k = 0; k < labels.size(); ++k) {
+    for (std::size_t p = 0; p < labels.size(); ++p) {
+      const std::size_t k = listed_item(field, p);
       out_ += "<item";
       push_number(out_, "x", k);
       if (hidden[k]) out_ += " h=\"1\"";
@@ -314,10 +320,12 @@ class DefinitionWriter {
       out_ += "<pageField";
       push_number(out_, "fld", index);
       if (filter->selected && filter->selected->size() == 1) {
-        const std::vector<std::string> labels = plan_field_item_labels(plan_.fields[index]);
-        for (std::size_t k = 0; k < labels.size(); ++k) {
-          if (same_field_name(labels[k], filter->selected->front())) {
-            push_number(out_, "item", k);
+        // The position in the field's items list, which need not be the item's index.
+        const CacheField& field = plan_.fields[index];
+        const std::vector<std::string> labels = plan_field_item_labels(field);
+        for (std::size_t p = 0; p < labels.size(); ++p) {
+          if (same_field_name(labels[listed_item(field, p)], filter->selected->front())) {
+            push_number(out_, "item", p);
             break;
           }
         }

@@ -50,11 +50,13 @@ struct QueryTableEntry {
 };
 
 // A pivot cache kept as read for PivotTables the model cannot represent:
-// its cacheId, which the kept PivotTable parts name, and the workbook's
-// relationship to its definition part.
+// its cacheId, which the kept PivotTable parts name, the workbook's
+// relationship to its definition part, and the cache id that the modelled
+// PivotTables read from it carry, so that a save can put them on it again.
 struct KeptPivotCache {
   std::uint32_t cache_id = 0;
   std::string relationship_id;
+  std::optional<std::uint32_t> model_cache_id;
   bool operator==(const KeptPivotCache&) const = default;
 };
 

@@ -202,6 +202,42 @@ std::string sheet_extension_records(const SheetWriteBack& write_back) {
 
 // ---- workbook ----
 
+namespace {
+
+const PassthroughPart* kept_part_named(const Passthrough& kept, std::string_view name) {
+  const std::string key = kept_part_key(name);
+  for (const PassthroughPart& part : kept.parts)
+    if (kept_part_key(part.name) == key) return &part;
+  return nullptr;
+}
+
+// The texts and written name of a kept cache that modelled PivotTables were
+// read from; none when no modelled PivotTable was.
+std::optional<KeptCacheParts> kept_cache_parts(const Passthrough& kept, const KeptPivotCache& cache,
+                                               const PartNameMap& part_names) {
+  if (!cache.model_cache_id) return std::nullopt;
+  const auto rel = std::find_if(kept.relationships.begin(), kept.relationships.end(),
+                                [&](const Relationship& r) { return r.id == cache.relationship_id && !r.external; });
+  if (rel == kept.relationships.end()) return std::nullopt;
+  const PassthroughPart* definition = kept_part_named(kept, rel->target);
+  auto target = kept_relationship_target(*rel, part_names);
+  if (definition == nullptr || !target) return std::nullopt;
+  KeptCacheParts out;
+  out.cache_id = cache.cache_id;
+  out.model_cache_id = *cache.model_cache_id;
+  out.target = std::move(*target);
+  out.definition = std::string(kept_part_text(definition->data));
+  for (const Relationship& r : definition->relationships) {
+    if (r.external || !core::equals_ascii_ci(r.kind, "pivotCacheRecords")) continue;
+    if (const PassthroughPart* records = kept_part_named(kept, r.target))
+      out.records = std::string(kept_part_text(records->data));
+    break;
+  }
+  return out;
+}
+
+}  // namespace
+
 WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
                                               Relationships& workbook_relationships, PackageWriter& writer) {
   WorkbookWriteBack out;
@@ -244,8 +280,10 @@ WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
   const PartNameMap& part_names = out.part_names;
   const RelationshipIdMap ids = remap_owner_relationships(workbook_relationships, relationships, part_names);
   for (const KeptPivotCache& cache : kept->pivot_caches) {
-    if (const auto it = ids.find(cache.relationship_id); it != ids.end())
-      out.pivot_caches.push_back({cache.cache_id, it->second});
+    const auto it = ids.find(cache.relationship_id);
+    if (it == ids.end()) continue;
+    out.pivot_caches.push_back({cache.cache_id, it->second, cache.model_cache_id});
+    if (auto shared = kept_cache_parts(*kept, cache, part_names)) out.shared_pivot_caches.push_back(std::move(*shared));
   }
   for (const Relationship& r : kept->package_relationships) {
     if (auto target = kept_relationship_target(r, part_names)) {

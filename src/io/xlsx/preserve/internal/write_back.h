@@ -17,6 +17,7 @@
 #include "io/xlsx/package_writer.h"
 #include "io/xlsx/preserve/internal/passthrough.h"
 #include "io/xlsx/preserve/internal/rel_refs.h"
+#include "io/xlsx/write/internal/pivot_cache_plan.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xlsx {
@@ -67,6 +68,8 @@ struct WorkbookWriteBack {
   std::string extensions;
   std::vector<ChartSheetEntry> chart_sheets;  // relationship_id already the new Id
   std::vector<KeptPivotCache> pivot_caches;   // relationship_id already the new Id
+  // Those of them that modelled PivotTables were read from too.
+  std::vector<KeptCacheParts> shared_pivot_caches;
   PartNameMap part_names;
   // Kept PivotTable parts already related to a sheet: a copy of a sheet
   // shares its kept record, and a PivotTable part has one owner.

@@ -305,6 +305,7 @@ class PlanBuilder {
       }
     }
     plan_.record_count = rows_.size();
+    plan_.record_rows = rows_;
   }
 
   void gather_stats() {

@@ -66,6 +66,9 @@ struct CacheField {
   std::vector<core::Value> shared_items;  // distinct values in the order first met
   std::unordered_map<std::string, std::uint32_t> item_index;  // item key -> position
   bool write_items = false;
+  // The order a PivotTable lists the shared items in, when it is not theirs:
+  // the order the data meets them in, for a cache kept as read.
+  std::vector<std::uint32_t> item_order;
 };
 
 struct PivotCachePlan {
@@ -79,6 +82,7 @@ struct PivotCachePlan {
   std::optional<std::uint32_t> cache_id;
   std::size_t source_sheet = 0;
   core::RangeRef source_range;
+  std::vector<std::uint32_t> record_rows;  // the source rows the records hold, in order
 
   // Whether two PivotTables can share one cache part: the same cache id,
   // source and fields (statistics and item indexes aside).
@@ -102,6 +106,25 @@ std::optional<ResolvedPivotSource> resolve_pivot_source(const model::Workbook& w
 // again; the axis map is this PivotTable's.
 std::optional<PivotCachePlan> build_pivot_cache_plan(const model::Workbook& workbook,
                                                      const model::PivotTable& pivot, std::size_t sheet_index);
+
+// A pivot cache written back as it was read, which the modelled PivotTables
+// read from it share again where their source still matches it.
+struct KeptCacheParts {
+  std::uint32_t cache_id = 0;        // the cacheId the saved workbook lists it under
+  std::uint32_t model_cache_id = 0;  // the cache id of the PivotTables read from it
+  std::string target;                // its definition part, "/xl/..."
+  std::string definition;            // the definition part as read
+  std::optional<std::string> records;  // the records part as read, when it has one
+};
+
+// `fresh` (the cache a PivotTable on `sheet_index` would get) written against
+// the fields and item indexes of a kept cache, when that cache still holds
+// the source as it is: the same range, the source columns as its first
+// fields by name, every value of a field that lists items among its items,
+// and its records equal to the rows. None when anything differs, or when the
+// PivotTable needs fields of its own (date groups, calculated fields).
+std::optional<PivotCachePlan> plan_on_kept_cache(const model::Workbook& workbook, const PivotCachePlan& fresh,
+                                                 std::size_t sheet_index, const KeptCacheParts& kept);
 
 // "Years", "Quarters", "Months", "Days"; empty for None.
 std::string_view date_group_label(model::PivotDateGroup grouping);

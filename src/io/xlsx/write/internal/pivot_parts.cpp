@@ -23,6 +23,14 @@ std::optional<std::uint32_t> shared_cache(const PivotPartsState& state, const Pi
   return std::nullopt;
 }
 
+// The kept cache that the PivotTables read with this plan's cache id were read from.
+const KeptCacheParts* kept_cache_of(const PivotPartsState& state, const PivotCachePlan& plan) {
+  if (!plan.cache_id) return nullptr;
+  for (const KeptCacheParts& kept : state.kept_caches)
+    if (kept.model_cache_id == *plan.cache_id) return &kept;
+  return nullptr;
+}
+
 std::uint32_t free_cache_id(const PivotPartsState& state) {
   std::uint32_t id = state.caches.empty() ? 1 : state.caches.back().cache_id + 1;
   while (state.reserved_cache_ids.count(id)) ++id;
@@ -64,16 +72,27 @@ void write_pivot_parts(PivotPartsState& state, const model::Workbook& workbook, 
   for (std::size_t i = 0; i < sheet->pivots.size(); ++i) {
     std::optional<PivotCachePlan> plan = build_pivot_cache_plan(workbook, sheet->pivots[i], sheet_index);
     if (!plan) continue;
-    std::optional<std::uint32_t> cache = shared_cache(state, *plan);
+    std::optional<std::uint32_t> cache;
+    std::string cache_target;
+    if (const KeptCacheParts* kept = kept_cache_of(state, *plan)) {
+      if (auto on_kept = plan_on_kept_cache(workbook, *plan, sheet_index, *kept)) {
+        plan = std::move(on_kept);
+        cache = kept->cache_id;
+        cache_target = kept->target;
+      }
+    }
+    if (!cache) cache = shared_cache(state, *plan);
     if (!cache) cache = add_cache_parts(state, workbook, package, *plan);
+    if (cache_target.empty()) cache_target = "../" + cache_entry(state, *cache).target;
     // The records now live in their part; the queued plan needs only the fields.
     if (plan->records) plan->records->clear();
+    plan->record_rows.clear();
 
     const std::uint32_t table_number = ++state.table_count;
     const std::string m = std::to_string(table_number);
     sheet_relationships.add("pivotTable", "../pivotTables/pivotTable" + m + ".xml");
     Relationships table_relationships;
-    table_relationships.add("pivotCacheDefinition", "../" + cache_entry(state, *cache).target);
+    table_relationships.add("pivotCacheDefinition", cache_target);
     package.add_part("xl/pivotTables/_rels/pivotTable" + m + ".xml.rels", table_relationships.to_xml(),
                      std::nullopt);
     state.pending.push_back(

@@ -44,6 +44,8 @@ struct PivotPartsState {
   std::uint32_t table_count = 0;
   // Cache ids that PivotTables kept as read name; new caches take others.
   std::unordered_set<std::uint32_t> reserved_cache_ids;
+  // Caches written as read that PivotTables read from them are put on again.
+  std::vector<KeptCacheParts> kept_caches;
 };
 
 // Called once per sheet, after its worksheet text is made and before its
