@@ -153,6 +153,9 @@ std::vector<FindingSection> compare_workbooks(const model::Workbook& source, con
 RoundTripResult run_round_trip(const model::Workbook& workbook, std::string_view source_bytes,
                                std::string_view source_path, const CheckOptions& options);
 bool round_trip_clean(const RoundTripResult& result);
+// One finding per PivotTable whose report, laid out again from its source,
+// differs from the cells stored for it (numbers within `tolerance`).
+void find_redrawn_pivots(const model::Workbook& workbook, double tolerance, FindingSection& section);
 
 // ---- driver ----
 // One path to check, or a folder that could not be read (its message).

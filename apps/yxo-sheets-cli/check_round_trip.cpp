@@ -78,6 +78,8 @@ RoundTripResult run_round_trip(const model::Workbook& workbook, std::string_view
   calc::CalcState open_state;
   open_state.recalc_on_open(shown);
   result.sections = compare_workbooks(workbook, shown, options.max_report);
+  for (FindingSection& section : result.sections)
+    if (section.name() == "pivots") find_redrawn_pivots(workbook, options.tolerance, section);
   result.sections.push_back(std::move(package_section));
   return result;
 }
