@@ -53,6 +53,8 @@ struct ResolvedSeries {
   std::vector<std::optional<std::string>> label_texts;  // per-point label format codes
   std::optional<std::string> label_number_format;
   std::optional<model::SeriesLabels> labels;
+  // The series' own outline of its bars, areas and slices; none: the chart's.
+  std::optional<Stroke> outline;
 };
 
 struct ResolvedChart {

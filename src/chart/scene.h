@@ -39,6 +39,7 @@ struct Rgba {
 struct Stroke {
   Rgba color;
   float width = 1.0f;
+  bool dashed = false;
   bool operator==(const Stroke&) const = default;
 };
 

@@ -29,17 +29,21 @@ view::Stroke scene_stroke(const ScenePlacement& at, Rgba color, float width) {
   return view::Stroke{scene_stroke_width(width, at.factor), scene_rgba(color)};
 }
 
-void scene_outline(view::Painter& painter, std::vector<view::PointF> points, const view::Stroke& stroke) {
+// The closed outline through the points; dashed as the scene's dashed lines are.
+void scene_outline(view::Painter& painter, const ScenePlacement& at, std::vector<view::PointF> points,
+                   const Stroke& stroke) {
   if (points.size() < 2) return;
   points.push_back(points.front());
-  painter.stroke_polyline(points, stroke, {});
+  const float dashes[] = {4 * at.factor, 3 * at.factor};
+  painter.stroke_polyline(points, scene_stroke(at, stroke.color, stroke.width),
+                          stroke.dashed ? std::span<const float>(dashes) : std::span<const float>());
 }
 
 void paint_scene_shape(view::Painter& painter, const ScenePlacement& at, const std::vector<Point>& points,
                  std::optional<Rgba> fill, const std::optional<Stroke>& stroke) {
   std::vector<view::PointF> mapped = scene_map_all(at, points);
   if (fill) painter.fill_simple_polygon(mapped, scene_rgba(*fill));
-  if (stroke) scene_outline(painter, std::move(mapped), scene_stroke(at, stroke->color, stroke->width));
+  if (stroke) scene_outline(painter, at, std::move(mapped), *stroke);
 }
 
 void paint_scene_text(view::Painter& painter, const ScenePlacement& at, const Text& t, const TextMeasure& measure,
@@ -70,7 +74,12 @@ void paint_scene_rect(view::Painter& painter, const ScenePlacement& at, const Re
   const view::RectF rect{a.x, a.y, a.x + r.w * at.factor, a.y + r.h * at.factor};
   const float radius = std::isfinite(r.radius) ? std::max(r.radius, 0.0f) * at.factor : 0.0f;
   if (r.fill) view::fill_rounded_rect(painter, rect, radius, scene_rgba(*r.fill));
-  if (r.stroke) view::stroke_rounded_rect(painter, rect, radius, scene_stroke(at, r.stroke->color, r.stroke->width));
+  if (r.stroke && r.stroke->dashed && radius == 0) {
+    scene_outline(painter, at, {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}},
+                  *r.stroke);
+  } else if (r.stroke) {
+    view::stroke_rounded_rect(painter, rect, radius, scene_stroke(at, r.stroke->color, r.stroke->width));
+  }
 }
 
 }  // namespace
@@ -142,7 +151,7 @@ bool paint_chart_scene(view::Painter& painter, const ChartScene& scene, const Sc
           const double a = 2 * std::numbers::pi * k / 72;
           ring.push_back({centre.x + radius * static_cast<float>(std::cos(a)), centre.y + radius * static_cast<float>(std::sin(a))});
         }
-        scene_outline(painter, std::move(ring), scene_stroke(at, c->stroke->color, c->stroke->width));
+        scene_outline(painter, at, std::move(ring), *c->stroke);
       }
     } else if (const auto* t = std::get_if<Text>(&prim)) {
       paint_scene_text(painter, at, *t, measure, fonts);

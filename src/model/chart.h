@@ -184,6 +184,12 @@ struct Series {
   std::vector<ErrorBars> error_bars;
   std::optional<std::string> label_number_format;  // written only when present
   std::optional<SeriesLabels> labels;              // written only when present
+  // The outline of the series' bars, areas, slices or markers (its line in
+  // line and scatter charts); absent parts take the chart's own. Each
+  // written only when present.
+  std::optional<Color> outline_color;
+  std::optional<float> outline_width;  // points
+  std::optional<LineDash> outline_dash;
 
   bool operator==(const Series&) const = default;
 

@@ -68,7 +68,10 @@ constexpr auto kSeriesSchema = rc::schema<SE>(
     rc::field<&SE::trendlines, rc::List<rc::Json>>("trendlines", D),
     rc::field<&SE::error_bars, rc::List<rc::Json>>("error_bars", D),
     rc::field<&SE::label_number_format, rc::Opt<rc::Str>, rc::IfAbsent>("label_number_format", D),
-    rc::field<&SE::labels, rc::Opt<rc::Json>, rc::IfAbsent>("labels", D));
+    rc::field<&SE::labels, rc::Opt<rc::Json>, rc::IfAbsent>("labels", D),
+    rc::field<&SE::outline_color, rc::Opt<rc::Json>, rc::IfAbsent>("outline_color", D),
+    rc::field<&SE::outline_width, OptF32, rc::IfAbsent>("outline_width", D),
+    rc::field<&SE::outline_dash, Dash, rc::IfAbsent>("outline_dash", D));
 
 }  // namespace
 

@@ -246,6 +246,40 @@ TEST(PaintChartScene, StrokesThinOutWithTheScaleDownToHalfTheirWidth) {
   EXPECT_TRUE(painter.calls.empty());  // one point draws no line, two points no polygon
 }
 
+// A dashed stroke, as a series outline gives one, is painted as a closed
+// dashed line around its rectangle or shape, dashes scaled with the scene.
+TEST(PaintChartScene, DashedStrokesArePaintedAsClosedDashedLines) {
+  Rect bar;
+  bar.x = 10;
+  bar.y = 20;
+  bar.w = 30;
+  bar.h = 40;
+  bar.fill = Rgba{0, 0, 255, 255};
+  bar.stroke = Stroke{Rgba{255, 0, 0, 255}, 2, true};
+  Polygon area;
+  area.points = {{0, 0}, {10, 0}, {10, 10}};
+  area.fill = Rgba{0, 255, 0, 255};
+  area.stroke = Stroke{Rgba{255, 0, 0, 255}, 2, true};
+  CallPainter painter;
+  ASSERT_TRUE(paint_chart_scene(painter, ChartScene{bar, area}, {0, 0, 2}, HalfEmMeasure()));
+  std::vector<const Call*> lines;
+  for (const Call& c : painter.calls)
+    if (c.kind == "polyline") lines.push_back(&c);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->points, (std::vector<view::PointF>{{20, 40}, {80, 40}, {80, 120}, {20, 120}, {20, 40}}));
+  EXPECT_EQ(lines[1]->points.size(), 4u);
+  EXPECT_EQ(lines[1]->points.front(), lines[1]->points.back());
+  for (const Call* line : lines) {
+    EXPECT_EQ(line->dashes, (std::vector<float>{8.0f, 6.0f}));
+    EXPECT_EQ(line->color, (view::Rgba{255, 0, 0, 255}));
+  }
+  // Solid, the same rectangle is stroked as before: no dashed line.
+  bar.stroke->dashed = false;
+  CallPainter solid;
+  paint_chart_scene(solid, ChartScene{bar}, {0, 0, 2}, HalfEmMeasure());
+  for (const Call& c : solid.calls) EXPECT_TRUE(c.kind != "polyline" || c.dashes.empty());
+}
+
 TEST(PaintChartScene, ARoundedRectangleIsFilledAndStrokedInsideWithItsRadiusScaled) {
   Rect r;
   r.x = 10;

@@ -329,6 +329,21 @@ TEST(SeriesJson, DefaultsAndRoundTrip) {
   const std::string json = to_json(full);
   EXPECT_EQ(keys_of(json).size(), 12u);
   EXPECT_EQ(read_ok<Series>(json, &Series::read_json), full);
+
+  // The outline's parts are written each when present.
+  Series outlined = full;
+  outlined.outline_color = Color::rgb(0xFF, 0, 0);
+  outlined.outline_width = 2.5f;
+  outlined.outline_dash = LineDash::LgDash;
+  const std::string with_outline = to_json(outlined);
+  const std::vector<std::string> keys = keys_of(with_outline);
+  EXPECT_EQ(std::vector<std::string>(keys.end() - 3, keys.end()),
+            (std::vector<std::string>{"outline_color", "outline_width", "outline_dash"}));
+  EXPECT_EQ(read_ok<Series>(with_outline, &Series::read_json), outlined);
+  outlined.outline_color.reset();
+  outlined.outline_dash.reset();
+  EXPECT_EQ(keys_of(to_json(outlined)).back(), "outline_width");
+  EXPECT_EQ(read_ok<Series>(to_json(outlined), &Series::read_json), outlined);
 }
 
 TEST(SeriesJson, ReaderCases) {
@@ -356,8 +371,8 @@ TEST(SeriesJson, ReaderCases) {
       {R"({"values":"v","secondary":false,"trendlines":null})", "invalid type: null, expected a sequence"},
       {R"({"values":"v","secondary":false,"smooth":null})", "invalid type: null, expected a boolean"},
       {R"({"values":null,"secondary":false})", "invalid type: null, expected a string"},
-      {R"([null,null,"v",null,null,false])", "invalid length 6, expected struct Series with 12 elements"},
-      {R"([null,null,"v",null,null,false,null,false,[],[],null,null,1])", "trailing characters"},
+      {R"([null,null,"v",null,null,false])", "invalid length 6, expected struct Series with 15 elements"},
+      {R"([null,null,"v",null,null,false,null,false,[],[],null,null,null,null,null,1])", "trailing characters"},
       {R"({"values":"v","secondary":false,"color":"red"})",
        "unknown variant `red`, expected one of `Auto`, `Rgb`, `Theme`"},
   };

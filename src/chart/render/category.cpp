@@ -348,7 +348,7 @@ void render_category_chart(SceneBuilder& b, const model::Chart& chart, const Res
     base = thin_points(base, kAreaThinLimit);
     std::vector<Point> outline = std::move(top);
     outline.insert(outline.end(), base.rbegin(), base.rend());
-    if (outline.size() > 2) b.prims.emplace_back(Polygon{std::move(outline), std::nullopt, s.color});
+    if (outline.size() > 2) b.prims.emplace_back(Polygon{std::move(outline), s.outline, s.color});
   }
 
   // Bars.
@@ -357,7 +357,8 @@ void render_category_chart(SceneBuilder& b, const model::Chart& chart, const Res
     if (!is_bar(styles[i])) continue;
     const ResolvedSeries& s = r.series[i];
     const ValueAxis& ax = axis_of(i);
-    const std::optional<Stroke> outline = chart.style == 9 ? std::optional<Stroke>(Stroke{kWhite, 1}) : std::nullopt;
+    const std::optional<Stroke> outline =
+        s.outline ? s.outline : chart.style == 9 ? std::optional<Stroke>(Stroke{kWhite, 1}) : std::nullopt;
     BarPainter painter(b, bar_width, horizontal, s.color, outline, positions, place[i], thin);
     const float half = static_cast<float>(positions) * bar_width / 2;
     const float pl = static_cast<float>(place[i]);

@@ -55,7 +55,7 @@ void render_pie_chart(SceneBuilder& b, const model::Chart& chart, const Resolved
     const float sweep = static_cast<float>(mags[i] / total) * kTwoPi;
     if (sweep > 0.0001f) {
       const Rgba fill = point_color(r, i);
-      b.prims.emplace_back(Wedge{Stroke{kWhite, 1.5f}, cx, cy, R, inner, a, std::min(a + sweep, kTwoPi), fill});
+      b.prims.emplace_back(Wedge{s.outline.value_or(Stroke{kWhite, 1.5f}), cx, cy, R, inner, a, std::min(a + sweep, kTwoPi), fill});
       if (want_labels) {
         std::string text;
         if (s.labels) {

@@ -264,6 +264,12 @@ ResolvedChart resolve_chart(const model::Workbook& workbook, std::size_t sheet_i
     if (s.name) rs.name = r.series_name(*s.name);
     if (rs.name.empty()) rs.name = "Series" + decimal(i + 1);
     rs.color = resolve_colour(s.color, theme).value_or(series_palette_color(theme, chart.style, i, palette_count));
+    if (s.outline_color || s.outline_width || s.outline_dash) {
+      // A width or dash alone outlines in the series' colour, three quarters of a point wide.
+      const float width = s.outline_width && std::isfinite(*s.outline_width) ? std::max(*s.outline_width, 0.0f) : 0.75f;
+      rs.outline = Stroke{resolve_colour(s.outline_color, theme).value_or(rs.color), width,
+                          s.outline_dash && *s.outline_dash != model::LineDash::Solid};
+    }
     if (s.kind && *s.kind != ChartKind::Combo) rs.kind = *s.kind;
     else if (chart.kind == ChartKind::Combo) rs.kind = i == 0 ? ChartKind::ColumnClustered : ChartKind::Line;
     else rs.kind = chart.kind;

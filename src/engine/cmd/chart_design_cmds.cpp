@@ -14,6 +14,7 @@
 #include "engine/internal/args.h"
 #include "engine/objects/internal/object_edit.h"
 #include "formula/printer.h"
+#include "model/chart.h"
 #include "model/color.h"
 #include "model/workbook.h"
 
@@ -267,11 +268,49 @@ CommandResult<JsonValue> edit_shape_by_id(Engine& engine, const JsonValue& param
   });
 }
 
+namespace {
+
+std::optional<model::LineDash> line_dash_named(std::string_view name) {
+  using D = model::LineDash;
+  for (D dash : {D::Solid, D::Dot, D::Dash, D::LgDash, D::DashDot, D::LgDashDot, D::LgDashDotDot, D::SysDash,
+                 D::SysDot, D::SysDashDot, D::SysDashDotDot})
+    if (model::variant_name(dash) == name) return dash;
+  return std::nullopt;
+}
+
+// The outline of series `series` of the target chart: its colour (none
+// gives back the chart's own), and its width and dash when given.
+CommandResult<JsonValue> set_series_outline(Engine& engine, const JsonValue& params, std::size_t series,
+                                            std::optional<model::Color> color) {
+  const std::optional<double> width = arg_f64(params, "width");
+  const std::optional<std::string> dash_text = arg_str(params, "dash");
+  const std::optional<model::LineDash> dash = dash_text ? line_dash_named(*dash_text) : std::nullopt;
+  if (dash_text && !dash) return CommandError::invalid_params("chart.shapeOutline", "unknown `dash` \"" + *dash_text + "\"");
+  return run_chart_edit(engine, params, [&](model::Chart& chart) -> CommandStatus {
+    if (series >= chart.series.size()) {
+      return CommandError::invalid_params("chart.shapeOutline", "the chart has no series " + std::to_string(series) +
+                                                                    " (it has " + std::to_string(chart.series.size()) +
+                                                                    ")");
+    }
+    model::Series& target = chart.series[series];
+    target.outline_color = color;
+    if (width) target.outline_width = static_cast<float>(*width);
+    if (dash) target.outline_dash = dash;
+    return CommandOk{};
+  });
+}
+
+}  // namespace
+
 CommandResult<JsonValue> shape_outline_command(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> text = arg_str(params, "color");
-  const model::Color color =
-      (text ? model::parse_hex_color(*text) : std::nullopt).value_or(model::Color::automatic());
-  return edit_shape_by_id(engine, params, [&](model::Shape& shape) { shape.line = color; });
+  const std::optional<model::Color> parsed = text ? model::parse_hex_color(*text) : std::nullopt;
+  // Exactly "shape" outlines a drawing shape; any other kind, or none, a chart series.
+  if (arg_str(params, "kind") == std::optional<std::string>("shape")) {
+    const model::Color color = parsed.value_or(model::Color::automatic());
+    return edit_shape_by_id(engine, params, [&](model::Shape& shape) { shape.line = color; });
+  }
+  return set_series_outline(engine, params, arg_u32(params, "series").value_or(0), parsed);
 }
 
 }  // namespace tabloom::engine

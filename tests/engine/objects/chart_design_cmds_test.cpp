@@ -222,25 +222,82 @@ TEST_F(ChartDesign, FormatSelectionColoursOneSeries) {
   EXPECT_FALSE(chart().series[0].color.has_value());
 }
 
-TEST_F(ChartDesign, ShapeOutlineFindsShapesOnly) {
+// Exactly "shape" as the kind outlines a drawing shape: the one with the
+// id, else the sheet's last; a colour that does not parse gives the
+// automatic colour.
+TEST_F(ChartDesign, ShapeOutlineWithKindShapeOutlinesAShape) {
   ASSERT_FALSE(run("insert.shape", R"({"kind": "rectangle"})").starts_with("error"));
   ASSERT_FALSE(run("insert.shape", R"({"kind": "ellipse"})").starts_with("error"));
   ASSERT_EQ(sheet().shapes.size(), 2u);
   const std::uint32_t first = sheet().shapes[0].id;
   const model::Color first_line = sheet().shapes[0].line;
-  EXPECT_EQ(run("chart.shapeOutline", R"({"color": "#123456"})"), "null");
+  EXPECT_EQ(run("chart.shapeOutline", R"({"kind": "shape", "color": "#123456"})"), "null");
   EXPECT_EQ(sheet().shapes[1].line, Color::rgb(0x12, 0x34, 0x56));
   EXPECT_EQ(sheet().shapes[0].line, first_line);
   EXPECT_EQ(engine.journal.back().id, "chart.shapeOutline");
-  run("chart.shapeOutline", R"({"id": )" + std::to_string(first) + R"(, "color": "zz"})");
+  run("chart.shapeOutline", R"({"kind": "shape", "id": )" + std::to_string(first) + R"(, "color": "zz"})");
   EXPECT_EQ(sheet().shapes[0].line, Color::automatic());
-  EXPECT_EQ(run("chart.shapeOutline", R"({"kind": "chart", "id": 1, "color": "#000000"})"),
+  EXPECT_EQ(run("chart.shapeOutline", R"({"kind": "shape", "id": 999, "color": "#000000"})"),
             "error: invalid parameters for `shape`: no such shape");
   run("edit.undo", "{}");
   EXPECT_EQ(sheet().shapes[0].line, first_line);
+  // No shape was outlined by the series calls.
+  run("chart.shapeOutline", R"({"color": "#000000"})");
+  EXPECT_EQ(sheet().shapes[1].line, Color::rgb(0x12, 0x34, 0x56));
   run("review.protectSheet", "{}");
-  EXPECT_EQ(run("chart.shapeOutline", R"({"color": "#000000"})"),
+  EXPECT_EQ(run("chart.shapeOutline", R"({"kind": "shape", "color": "#000000"})"),
             "error: The cell or chart you're trying to change is on a protected sheet.");
+}
+
+// Any other kind, or none, outlines a series of the chart (by id, else the
+// sheet's last): series 0 when none is named; its colour, width and dash,
+// each undone; a colour left out or unreadable gives back the chart's own.
+TEST_F(ChartDesign, ShapeOutlineOfASeries) {
+  EXPECT_EQ(run("chart.shapeOutline", R"({"color": "#C00000"})"), R"({"chart":1})");
+  EXPECT_EQ(chart().series[0].outline_color, Color::rgb(0xC0, 0, 0));
+  EXPECT_FALSE(chart().series[0].outline_width.has_value());
+  EXPECT_EQ(run("chart.shapeOutline", R"({"kind": "Shape", "series": 2, "color": "00FF00", "width": 2.5, "dash": "Dash"})"),
+            R"({"chart":1})");
+  const model::Series& third = chart().series[2];
+  EXPECT_EQ(third.outline_color, Color::rgb(0, 0xFF, 0));
+  EXPECT_EQ(third.outline_width, std::optional<float>(2.5f));
+  EXPECT_EQ(third.outline_dash, std::optional<model::LineDash>(model::LineDash::Dash));
+  EXPECT_FALSE(chart().series[1].outline_color.has_value());
+  EXPECT_EQ(engine.journal.back().id, "chart.shapeOutline");
+  // The width and dash stay when only the colour is given again.
+  run("chart.shapeOutline", R"({"kind": "chart", "series": 2, "color": "#0000FF"})");
+  EXPECT_EQ(chart().series[2].outline_width, std::optional<float>(2.5f));
+  EXPECT_EQ(chart().series[2].outline_color, Color::rgb(0, 0, 0xFF));
+  run("edit.undo", "{}");
+  EXPECT_EQ(chart().series[2].outline_color, Color::rgb(0, 0xFF, 0));
+  run("edit.undo", "{}");
+  EXPECT_FALSE(chart().series[2].outline_color.has_value());
+  EXPECT_FALSE(chart().series[2].outline_width.has_value());
+  EXPECT_FALSE(chart().series[2].outline_dash.has_value());
+  run("chart.shapeOutline", R"({"series": 1, "color": "zz"})");
+  EXPECT_FALSE(chart().series[1].outline_color.has_value());
+
+  // Refused, the chart unchanged.
+  const model::Chart before = chart();
+  const struct {
+    const char* params;
+    const char* error;
+  } refused[] = {
+      {R"({"series": 5, "color": "#000000"})",
+       "error: invalid parameters for `chart.shapeOutline`: the chart has no series 5 (it has 5)"},
+      {R"({"series": 0, "width": -1})", nullptr},
+      {R"({"series": 0, "width": 2000})", nullptr},
+      {R"({"series": 0, "dash": "dotted"})", nullptr},
+      {R"({"chart": 999})", nullptr},
+  };
+  for (const auto& r : refused) {
+    const std::string answer = run("chart.shapeOutline", r.params);
+    EXPECT_TRUE(answer.starts_with("error")) << r.params << " " << answer;
+    if (r.error) {
+      EXPECT_EQ(answer, r.error) << r.params;
+    }
+    EXPECT_EQ(chart(), before) << r.params;
+  }
 }
 
 }  // namespace

@@ -225,11 +225,33 @@ std::optional<std::string> read_series_name(const XmlElement& ser) {
   return std::nullopt;
 }
 
-std::optional<model::Color> read_series_color(const XmlElement& ser) {
+// The fill of the series' shape; for a series drawn as a line, the line's
+// colour; else the colour of its markers.
+std::optional<model::Color> read_series_color(const XmlElement& ser, bool drawn_as_line) {
   const XmlElement* shape = ser.child("spPr");
   if (auto color = solid_fill_color(shape)) return color;
-  if (auto color = solid_fill_color(shape == nullptr ? nullptr : shape->child("ln"))) return color;
+  if (drawn_as_line) {
+    if (auto color = solid_fill_color(shape == nullptr ? nullptr : shape->child("ln"))) return color;
+  }
   return solid_fill_color(ser.child_path({"marker", "spPr"}));
+}
+
+// The outline of the series' shape, c:spPr/a:ln. A series drawn as a line
+// is that line: its colour is the series' own, and its width counts only
+// when it is not the width a series line is written with by default.
+void read_series_outline(const XmlElement& ser, bool drawn_as_line, model::Series& out) {
+  constexpr double kSeriesLineEmu = 28575;
+  const XmlElement* line = ser.child_path({"spPr", "ln"});
+  if (line == nullptr || line->child("noFill") != nullptr) return;
+  struct {
+    std::optional<model::Color> color;
+    std::optional<float> width;
+    std::optional<model::LineDash> dash;
+  } props;
+  read_line_props(ser, props);
+  if (!drawn_as_line) out.outline_color = props.color;
+  if (!drawn_as_line || line->attr_f64("w") != std::optional<double>(kSeriesLineEmu)) out.outline_width = props.width;
+  out.outline_dash = props.dash;
 }
 
 }  // namespace
@@ -254,10 +276,11 @@ std::optional<std::string> read_data_source(const XmlElement* source) {
   return std::nullopt;
 }
 
-model::Series read_chart_series(const XmlElement& ser) {
+model::Series read_chart_series(const XmlElement& ser, bool drawn_as_line) {
   model::Series out;
   out.name = read_series_name(ser);
-  out.color = read_series_color(ser);
+  out.color = read_series_color(ser, drawn_as_line);
+  read_series_outline(ser, drawn_as_line, out);
   out.label_number_format = read_label_number_format(ser.child("dLbls"));
   out.categories = read_data_source(ser.child("cat"));
   if (!out.categories) out.categories = read_data_source(ser.child("xVal"));

@@ -115,24 +115,59 @@ TEST(ChartReaderSeries, NamesValuesAndXyFallbacks) {
   EXPECT_FALSE(xy.kind);
 }
 
+// The colour of a series is its shape's fill, else (for a series drawn as a
+// line) its line's colour, else its markers'. The line of a bar, area or
+// slice is its outline, not its colour.
 TEST(ChartReaderSeries, ColourComesFromFillThenLineThenMarker) {
   struct Case {
     std::string content;
+    std::string group;
     std::optional<Color> expected;
+    std::optional<Color> outline;
   };
+  const std::string green_line = "<c:spPr><a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></c:spPr>";
   const Case cases[] = {
       {"<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/>"
        "</a:solidFill></a:ln></c:spPr>",
-       Color::rgb(255, 0, 0)},
-      {"<c:spPr><a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></c:spPr>"
-       "<c:marker><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr></c:marker>",
-       Color::rgb(0, 255, 0)},
+       "barChart", Color::rgb(255, 0, 0), Color::rgb(0, 255, 0)},
+      {green_line + "<c:marker><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr></c:marker>",
+       "lineChart", Color::rgb(0, 255, 0), std::nullopt},
+      {green_line, "barChart", std::nullopt, Color::rgb(0, 255, 0)},
+      {green_line, "scatterChart", Color::rgb(0, 255, 0), std::nullopt},
       {"<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"circle\"/><c:spPr><a:solidFill>"
        "<a:schemeClr val=\"accent2\"/></a:solidFill></c:spPr></c:marker>",
-       Color::theme(5, 0)},
-      {"<c:spPr><a:noFill/></c:spPr>", std::nullopt},
+       "scatterChart", Color::theme(5, 0), std::nullopt},
+      {"<c:spPr><a:noFill/></c:spPr>", "barChart", std::nullopt, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_one_series(c.content).color, c.expected) << c.content;
+  for (const Case& c : cases) {
+    const model::Series series = read_one_series(c.content, c.group);
+    EXPECT_EQ(series.color, c.expected) << c.group << " " << c.content;
+    EXPECT_EQ(series.outline_color, c.outline) << c.group << " " << c.content;
+  }
+}
+
+// The width and dash of a series' line: an outline's own; on a series drawn
+// as a line only a width other than the one a series line is written with.
+TEST(ChartReaderSeries, OutlineWidthAndDash) {
+  struct Case {
+    std::string line;
+    std::string group;
+    std::optional<float> width;
+    std::optional<model::LineDash> dash;
+  };
+  const Case cases[] = {
+      {R"(<a:ln w="38100"><a:prstDash val="sysDot"/></a:ln>)", "barChart", 3.0f, model::LineDash::SysDot},
+      {R"(<a:ln w="28575"/>)", "barChart", 2.25f, std::nullopt},
+      {R"(<a:ln w="28575" cap="rnd"><a:prstDash val="dash"/><a:round/></a:ln>)", "lineChart", std::nullopt,
+       model::LineDash::Dash},
+      {R"(<a:ln w="12700"/>)", "lineChart", 1.0f, std::nullopt},
+      {R"(<a:ln w="12700"><a:noFill/></a:ln>)", "barChart", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const model::Series series = read_one_series("<c:spPr>" + c.line + "</c:spPr>", c.group);
+    EXPECT_EQ(series.outline_width, c.width) << c.group << " " << c.line;
+    EXPECT_EQ(series.outline_dash, c.dash) << c.group << " " << c.line;
+  }
 }
 
 TEST(ChartReaderSeries, DataLabels) {

@@ -180,6 +180,49 @@ TEST(ChartRoundTrip, ScatterKeepsColoursErrorBarsAndAxisFormats) {
   }
 }
 
+// A series' outline (c:spPr/a:ln) comes back: colour, width and dash of
+// the bars, areas and slices, beside or without a fill of their own; on a
+// line, which is the series itself, its width and dash.
+TEST(ChartRoundTrip, SeriesOutlinesComeBack) {
+  struct Case {
+    ChartKind kind;
+    std::optional<model::Color> fill;
+    std::optional<model::Color> outline;
+    std::optional<float> width;
+    std::optional<model::LineDash> dash;
+  };
+  const model::Color red = model::Color::rgb(0xFF, 0, 0);
+  const model::Color blue = model::Color::rgb(0, 0, 0xFF);
+  const Case cases[] = {
+      {ChartKind::ColumnClustered, blue, red, 2.5f, model::LineDash::Dash},
+      {ChartKind::ColumnClustered, std::nullopt, red, std::nullopt, std::nullopt},
+      {ChartKind::BarStacked, std::nullopt, std::nullopt, 1.0f, model::LineDash::SysDot},
+      {ChartKind::Area, blue, red, 0.75f, std::nullopt},
+      {ChartKind::Pie, std::nullopt, model::Color::rgb(0, 0x80, 0), 3.0f, model::LineDash::LgDashDot},
+      {ChartKind::Line, blue, std::nullopt, 4.0f, model::LineDash::Dot},
+      {ChartKind::Line, std::nullopt, std::nullopt, std::nullopt, model::LineDash::Dash},
+      {ChartKind::ScatterLines, blue, std::nullopt, 1.5f, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    model::Chart chart;
+    chart.kind = c.kind;
+    chart.gridlines = c.kind != ChartKind::Pie;  // a pie has none to keep
+    model::Series series = data_series("One", "B");
+    series.color = c.fill;
+    series.outline_color = c.outline;
+    series.outline_width = c.width;
+    series.outline_dash = c.dash;
+    chart.series = {series, data_series("Two", "C")};
+    SCOPED_TRACE(std::string(model::variant_name(c.kind)));
+    expect_round_trip(chart);
+    const std::string part = write_chart_part(data_workbook(), 0, chart);
+    if (c.width) {
+      const std::string w = "<a:ln w=\"" + std::to_string(static_cast<long>(*c.width * 12700)) + "\"";
+      EXPECT_NE(part.find(w), std::string::npos) << part;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace chart_round_trip_test
 }  // namespace tabloom::io::xlsx

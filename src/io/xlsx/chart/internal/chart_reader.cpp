@@ -141,8 +141,11 @@ std::vector<model::Series> read_all_series(const std::vector<PlotElement>& eleme
   const bool combo = elements.size() > 1;
   for (const PlotElement& element : elements) {
     const bool secondary = combo && is_secondary(element, primary);
+    const std::string_view name = element.element->name;
+    const bool drawn_as_line = name == "lineChart" || name == "line3DChart" || name == "radarChart" ||
+                               name == "scatterChart";
     for (const XmlElement& ser : element.element->children_named("ser")) {
-      Read one{series_order(ser), read_chart_series(ser)};
+      Read one{series_order(ser), read_chart_series(ser, drawn_as_line)};
       if (combo) {
         one.series.kind = element.kind;
         one.series.secondary = secondary;

@@ -64,7 +64,8 @@ std::optional<model::ChartUpDownBars> chart_up_down_bars(const std::vector<PlotE
                                                          const AxisIds& primary);
 
 // One c:ser, with secondary false and no kind of its own.
-model::Series read_chart_series(const XmlElement& ser);
+// `drawn_as_line`: the series of a line, radar or scatter chart.
+model::Series read_chart_series(const XmlElement& ser, bool drawn_as_line);
 
 // The format code of the element's c:numFmt when it is explicitly not linked
 // to the source and shorter than 256 characters.

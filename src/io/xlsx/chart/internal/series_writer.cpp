@@ -51,29 +51,64 @@ void push_series_name(std::string& out, std::string_view name, const model::Work
   out += "</c:v></c:tx>";
 }
 
+// An a:ln element: `w` when given, the cap, the fill, the dash and a round join.
+void push_line(std::string& out, std::optional<std::int64_t> width_emu, bool round_cap,
+               const std::optional<std::string>& color, std::optional<model::LineDash> dash, bool round_join) {
+  out += "<a:ln";
+  if (width_emu) package::push_xml_attr_u64(out, "w", static_cast<std::uint64_t>(*width_emu));
+  if (round_cap) out += " cap=\"rnd\"";
+  out += '>';
+  if (color) push_solid_fill(out, *color);
+  if (dash) {
+    out += "<a:prstDash";
+    package::push_xml_attr(out, "val", dash_name(*dash));
+    out += "/>";
+  }
+  if (round_join) out += "<a:round/>";
+  out += "</a:ln>";
+}
+
+std::optional<std::int64_t> outline_width_emu(const model::Series& series) {
+  if (!series.outline_width || !std::isfinite(*series.outline_width)) return std::nullopt;
+  return chart_line_width_emu(*series.outline_width);
+}
+
+// The width a series line is written with when it gives none.
+constexpr std::int64_t kSeriesLineEmu = 28575;
+
 void push_series_shape(std::string& out, const model::Series& series, const PlotGroup& group,
                        const model::Workbook& workbook) {
   constexpr std::string_view kHiddenLine = "<c:spPr><a:ln w=\"19050\"><a:noFill/></a:ln></c:spPr>";
   const bool scatter_markers = group.type == PlotType::Scatter && !group.lines;
   const auto color = chart_color_element(series.color, workbook);
-  if (!color) {
-    if (scatter_markers || group.type == PlotType::Stock) out += kHiddenLine;
+  const auto outline_color = chart_color_element(series.outline_color, workbook);
+  const bool outlined = outline_color || series.outline_width || series.outline_dash;
+  if (group.is_line_like()) {
+    // The series is its line: the outline gives its width and dash.
+    if (!color && !series.outline_width && !series.outline_dash) return;
+    out += "<c:spPr>";
+    push_line(out, outline_width_emu(series).value_or(kSeriesLineEmu), true, color, series.outline_dash, true);
+    out += "</c:spPr>";
     return;
   }
-  if (group.is_line_like()) {
-    out += "<c:spPr><a:ln w=\"28575\" cap=\"rnd\">";
-    push_solid_fill(out, *color);
-    out += "<a:round/></a:ln></c:spPr>";
-  } else if (scatter_markers) {
+  if (scatter_markers || group.type == PlotType::Stock) {
+    if (!color) {
+      out += kHiddenLine;
+      return;
+    }
+  }
+  if (scatter_markers) {
     out += kHiddenLine;
     out += "<c:marker><c:symbol val=\"circle\"/><c:size val=\"5\"/><c:spPr>";
     push_solid_fill(out, *color);
     out += "</c:spPr></c:marker>";
-  } else {
-    out += "<c:spPr>";
-    push_solid_fill(out, *color);
-    out += "</c:spPr>";
+    return;
   }
+  if (!color && !outlined) return;
+  out += "<c:spPr>";
+  if (color) push_solid_fill(out, *color);
+  if (outlined) push_line(out, outline_width_emu(series), false, outline_color, series.outline_dash, false);
+  out += "</c:spPr>";
 }
 
 void push_group_marker(std::string& out, const PlotGroup& group) {
@@ -138,17 +173,9 @@ void push_data_sources(std::string& out, const model::Series& series, const Plot
 // and the dash.
 void push_line_properties(std::string& out, std::optional<std::int64_t> width_emu, bool round_cap,
                           const std::optional<std::string>& color, std::optional<model::LineDash> dash) {
-  out += "<c:spPr><a:ln";
-  if (width_emu) package::push_xml_attr_u64(out, "w", static_cast<std::uint64_t>(*width_emu));
-  if (round_cap) out += " cap=\"rnd\"";
-  out += '>';
-  if (color) push_solid_fill(out, *color);
-  if (dash) {
-    out += "<a:prstDash";
-    package::push_xml_attr(out, "val", dash_name(*dash));
-    out += "/>";
-  }
-  out += "</a:ln></c:spPr>";
+  out += "<c:spPr>";
+  push_line(out, width_emu, round_cap, color, dash, false);
+  out += "</c:spPr>";
 }
 
 std::string_view trendline_type_name(model::TrendlineKind::Type type) {
