@@ -290,17 +290,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1075u);
+  EXPECT_EQ(detail::common_keys().size(), 1076u);
   EXPECT_EQ(detail::extended_keys().size(), 441u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1516u);
+  EXPECT_EQ(all.size(), 1517u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1103}, Size{L::zh, 1075}, Size{L::ja, 1075}, Size{L::ko, 1075}, Size{L::ru, 1075},
-                       Size{L::pt, 1490}, Size{L::de, 1089}, Size{L::cs, 1145}, Size{L::fr, 1075}, Size{L::sr, 1075}}) {
+  for (const Size s : {Size{L::es, 1104}, Size{L::zh, 1076}, Size{L::ja, 1076}, Size{L::ko, 1076}, Size{L::ru, 1076},
+                       Size{L::pt, 1491}, Size{L::de, 1090}, Size{L::cs, 1146}, Size{L::fr, 1076}, Size{L::sr, 1076}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);

@@ -2,6 +2,8 @@
 // spooler: one result per job, copies held in range, the exit wait.
 #include "gui/print/internal/print_jobs.h"
 
+#include "gui/print/internal/print_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,7 +23,8 @@ class FakePipeline final : public PrintPipeline {
   bool fail = false;
   std::atomic<bool> hold{false};
 
-  core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& o) override {
+  core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& o,
+                                      const print::ProgressCallback&, const print::CancelToken&) override {
     while (hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::lock_guard<std::mutex> lock(mutex);
     jobs.push_back(o);
@@ -137,7 +140,8 @@ TEST(PrintJobs, ExitWaitsForAJobInFlight) {
 // A spooler that fails inside the job's thread.
 class FaultingPipeline final : public PrintPipeline {
  public:
-  core::Result<std::string> print_pdf(const std::string&, const platform::PrintOptions&) override {
+  core::Result<std::string> print_pdf(const std::string&, const platform::PrintOptions&, const print::ProgressCallback&,
+                                      const print::CancelToken&) override {
     throw std::runtime_error("driver fault");
   }
   std::vector<PrinterEntry> list_printers() override { return {}; }
@@ -153,6 +157,82 @@ TEST(PrintJobs, AFaultEndsOnlyItsJob) {
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("the print worker stopped unexpectedly during shutdown"), std::string::npos) << log;
   EXPECT_NE(log.find("[print-submit]"), std::string::npos) << log;
+}
+
+// A spooler that reports a page of two, then waits: until it is let go it
+// commits (the job begins to send) only when asked to.
+class PagedPipeline final : public PrintPipeline {
+ public:
+  std::atomic<bool> commit{false};
+  std::atomic<bool> go{false};
+  std::atomic<bool> reported{false};
+  std::atomic<std::uint8_t> token_seen{0};
+
+  core::Result<std::string> print_pdf(const std::string&, const platform::PrintOptions&,
+                                      const print::ProgressCallback& progress, const print::CancelToken& cancel) override {
+    if (commit.load() && !print::commit_job(cancel).ok()) return core::make_error(std::string(print::kCancelledText));
+    progress({0, 2});
+    progress({1, 2});
+    reported.store(true);
+    while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    token_seen.store(cancel.value());
+    if (!print::commit_job(cancel).ok()) return core::make_error(std::string(print::kCancelledText));
+    progress({2, 2});
+    return std::string("spooled 2 sheet(s)");
+  }
+  std::vector<PrinterEntry> list_printers() override { return {}; }
+};
+
+void wait_until(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 5000 && !flag.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// The panel shows the pages sent while the job runs; Cancel before the job
+// sends lets it go at once, and the job sends nothing; once it has begun to
+// send, Cancel is refused and the job runs to its end.
+TEST(PrintJobs, TheJobsProgressAndCancelReachThePanel) {
+  {
+    auto pipeline = std::make_shared<PagedPipeline>();
+    PrintPanel panel;
+    EXPECT_FALSE(panel.progress().has_value());
+    EXPECT_FALSE(panel.cancellable());
+    EXPECT_FALSE(panel.cancel_submission().ok());  // nothing to cancel
+    ASSERT_TRUE(panel.begin_submission(print_submit_worker(pipeline, "pdf", PrintJobRequest{})).ok());
+    wait_until(pipeline->reported);
+    ASSERT_TRUE(panel.progress().has_value());
+    EXPECT_EQ(panel.progress()->sent, 1u);
+    EXPECT_EQ(panel.progress()->total, 2u);
+    EXPECT_TRUE(panel.cancellable());
+    ASSERT_TRUE(panel.cancel_submission().ok());
+    EXPECT_FALSE(panel.is_submitting());  // let go at once
+    EXPECT_FALSE(panel.progress().has_value());
+    ASSERT_TRUE(panel.status.has_value());
+    EXPECT_EQ(panel.status->kind, PrintStatusKind::Cancelled);
+    EXPECT_EQ(print_status_text(*panel.status), "Print job cancelled; nothing was sent to the printer.");
+    EXPECT_EQ(print_status_json(panel).find("status")->as_string(), "cancelled");
+    pipeline->go.store(true);
+    stop_print_workers();
+    EXPECT_EQ(pipeline->token_seen.load(), 1);  // the job saw the cancel and sent nothing
+    panel.poll();
+    EXPECT_EQ(panel.status->kind, PrintStatusKind::Cancelled);  // the job's own end is not told
+  }
+  {
+    auto pipeline = std::make_shared<PagedPipeline>();
+    pipeline->commit.store(true);
+    PrintPanel panel;
+    ASSERT_TRUE(panel.begin_submission(print_submit_worker(pipeline, "pdf", PrintJobRequest{})).ok());
+    wait_until(pipeline->reported);
+    EXPECT_FALSE(panel.cancellable());
+    EXPECT_EQ(panel.cancel_submission().error(),
+              "The print job has begun to send to the printer and cannot be stopped.");
+    EXPECT_TRUE(panel.is_submitting());
+    pipeline->go.store(true);
+    stop_print_workers();
+    panel.poll();
+    ASSERT_TRUE(panel.status.has_value());
+    EXPECT_EQ(panel.status->kind, PrintStatusKind::Submitted);
+    EXPECT_EQ(panel.status->text, "spooled 2 sheet(s)");
+  }
 }
 
 TEST(PrintJobs, DiscoveryListsPrinters) {

@@ -3,9 +3,17 @@
 // (read back through ui.printSettings); the sheet's orientation, margins
 // and scaling are sent as their page-setup commands, and the preview
 // follows them. The screenshot stays in the build folder.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "core/json.h"
@@ -243,6 +251,136 @@ TEST(ProgramPrintPanel, TheChosenPagesAndCollationGoWithThePrintRequest) {
 
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+// A printer on the loopback that takes each connection and answers
+// nothing, closing it after a few seconds: a job to it is still preparing
+// (asking the printer what it can do) all that time, and nothing it is
+// sent goes further. It keeps the first bytes of every request.
+class SilentPrinter {
+ public:
+  SilentPrinter() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0) return;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_.load()) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0) continue;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!stop_.load() && std::chrono::steady_clock::now() < until) {
+          pollfd c{client, POLLIN, 0};
+          if (::poll(&c, 1, 100) <= 0) continue;
+          char buf[4096];
+          const ssize_t n = ::read(client, buf, sizeof buf);
+          if (n <= 0) break;
+          std::lock_guard<std::mutex> lock(mutex_);
+          received_.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(client);
+      }
+    });
+  }
+  ~SilentPrinter() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port() const { return port_; }
+  std::string received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::string received_;
+};
+
+// Printing from the Print page shows the job's progress bar with Cancel;
+// Cancel stops the job before it sends anything: the panel says so at
+// once, the printer is never asked to take a job, and the workbook is as
+// it was.
+TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
+  SilentPrinter printer;
+  ASSERT_GT(printer.port(), 0);
+  test::ScratchDir dir("program-print-cancel");
+  test::StartedProgram started = test::start_program(
+      dir, {}, {"env", "TABLOOM_PRINTER_URI=Silent Printer=ipp://127.0.0.1:" + std::to_string(printer.port()) + "/ipp/print"});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
+  const auto a1 = [&] {
+    const JsonValue r = test::control_call(client, "engine.execute", R"({"command":"cell.get","params":{"cell":"A1"}})");
+    return core::json::to_string(r);
+  };
+  const std::string before = a1();
+  test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  // The printer given by its address is listed and chosen.
+  JsonValue settings;
+  for (int i = 0; i < 200; ++i) {
+    settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
+    const JsonValue* r = settings.find("result") != nullptr ? settings.find("result") : &settings;
+    const JsonValue* list = r->find("printers");
+    if (list != nullptr && list->is_array() && !list->items().empty() && !r->find("discovering")->as_bool()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{"printer":"Silent Printer"}})");
+  const std::optional<PanelItem> tile = panel_find(panel_items_with(client, "tile:print"), "tile:print");
+  ASSERT_TRUE(tile.has_value());
+  std::optional<PanelItem> bar, cancel;
+  for (int i = 0; i < 100 && !cancel; ++i) {
+    if (i % 25 == 0) panel_click(client, *tile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const std::vector<PanelItem> items = panel_items(test::control_call(client, "ui.inspect"));
+    bar = panel_find(items, "progress:print");
+    cancel = panel_find(items, "button:cancelPrint");
+  }
+  ASSERT_TRUE(bar && cancel) << started.program->log();
+  EXPECT_GT(bar->w, 100.0f);
+  EXPECT_EQ(bar->label, "0/0");  // preparing: no page sent yet
+  const std::filesystem::path shot = std::filesystem::path(YXO_BINARY_DIR) / "gui-file-view-print-progress.png";
+  test::control_call(client, "ui.screenshot", R"({"path":")" + shot.string() + R"("})");
+  JsonValue status;
+  for (int i = 0; i < 3 && panel_text(status, "status") != "cancelled"; ++i) {
+    panel_click(client, *cancel);
+    test::wait_input_handled(client);
+    const JsonValue s = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
+    status = s.find("result") != nullptr ? *s.find("result") : s;
+  }
+  EXPECT_EQ(panel_text(status, "status"), "cancelled") << core::json::to_string(status);
+  EXPECT_FALSE(status.find("busy")->as_bool());
+  // The bar and Cancel go with the job.
+  const std::vector<PanelItem> after = panel_items_with(client, "tile:print");
+  EXPECT_FALSE(panel_find(after, "progress:print").has_value());
+  EXPECT_FALSE(panel_find(after, "button:cancelPrint").has_value());
+  // Once the printer has let go, it was asked about itself only: never to take a job.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  const std::string asked = printer.received();
+  EXPECT_EQ(asked.find("job-name"), std::string::npos);
+  EXPECT_EQ(asked.find("%PDF"), std::string::npos);
+  EXPECT_EQ(a1(), before);
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(20000), std::optional<int>(0)) << started.program->log();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class WorkbookPayloadQueue;
 struct PrintJobRequest;
 template <typename T>
 class OneShotChannel;
-using PrintResultChannel = OneShotChannel<core::Result<std::string>>;
+class PrintResultChannel;
 using PrinterListChannel = OneShotChannel<std::vector<platform::PrinterInfo>>;
 
 struct HostServices {

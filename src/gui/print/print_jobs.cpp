@@ -7,6 +7,7 @@
 
 #include "gui/internal/log.h"
 #include "gui/print/internal/print_jobs.h"
+#include "platform/environment.h"
 #include "platform/print_backend.h"
 #include "print/submit.h"
 
@@ -30,11 +31,26 @@ std::vector<PrintWorker>& print_workers() {
   return list;
 }
 
+// A printer reachable by its address that the scheduler does not list,
+// given as TABLOOM_PRINTER_URI="Name=ipp://host:port/path" (an IPP
+// printer on the network, or a test's own printer).
+std::vector<platform::PrinterDestination> printers_by_address() {
+  const std::optional<std::string> given = platform::env_var("TABLOOM_PRINTER_URI");
+  if (!given) return {};
+  const std::size_t eq = given->find('=');
+  if (eq == 0 || eq == std::string::npos || eq + 1 == given->size()) {
+    log_record(LogLevel::Warn, "tabloom::print", "TABLOOM_PRINTER_URI is not Name=URI; it is left out");
+    return {};
+  }
+  return {platform::PrinterDestination{given->substr(0, eq), given->substr(eq + 1), true}};
+}
+
 // The print pipeline over CUPS.
 class DesktopPrintPipeline final : public PrintPipeline {
  public:
-  core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options) override {
-    return print::print_pdf_file(*backend_, pdf, pipeline_options(options));
+  core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options,
+                                      const print::ProgressCallback& progress, const print::CancelToken& cancel) override {
+    return print::print_pdf_cancellable(*backend_, pdf, pipeline_options(options), progress, cancel);
   }
   std::vector<PrinterEntry> list_printers() override {
     std::vector<PrinterEntry> out;
@@ -43,7 +59,7 @@ class DesktopPrintPipeline final : public PrintPipeline {
   }
 
  private:
-  std::shared_ptr<platform::PrintBackend> backend_ = platform::cups_print_backend();
+  std::shared_ptr<platform::PrintBackend> backend_ = platform::cups_print_backend(printers_by_address());
 };
 
 }  // namespace
@@ -97,7 +113,9 @@ std::shared_ptr<PrintResultChannel> print_submit_worker(std::shared_ptr<PrintPip
                           faulted]() mutable {
       set_log_thread_name("print-submit");
       try {
-        channel->send(pipeline->print_pdf(pdf, print_options_for(request)));
+        PrintResultChannel& job = *channel;
+        job.send(pipeline->print_pdf(pdf, print_options_for(request),
+                                     [&job](const print::PrintProgress& p) { job.set_progress(p); }, job.cancel_token()));
       } catch (...) {
         // A fault ends only this job: its channel closes without a result.
         faulted->store(true);

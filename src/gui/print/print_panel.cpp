@@ -30,6 +30,8 @@ std::string_view print_status_name(PrintStatusKind k) {
       return "failed";
     case PrintStatusKind::WorkerStopped:
       return "workerStopped";
+    case PrintStatusKind::Cancelled:
+      return "cancelled";
   }
   return "idle";
 }
@@ -67,6 +69,8 @@ PrintStatusMessage print_status_message(const PrintStatus& status) {
       return {"Print failed: {reason}", {{"reason", status.text}}};
     case PrintStatusKind::WorkerStopped:
       return {"Print failed: the printing worker stopped.", {}};
+    case PrintStatusKind::Cancelled:
+      return {"Print job cancelled; nothing was sent to the printer.", {}};
   }
   return {};
 }
@@ -123,6 +127,21 @@ core::Status PrintPanel::begin_submission(std::shared_ptr<PrintResultChannel> jo
   return core::ok_status();
 }
 
+std::optional<PrintResultChannel::Progress> PrintPanel::progress() const {
+  if (!job_) return std::nullopt;
+  return job_->progress();
+}
+
+bool PrintPanel::cancellable() const { return job_ != nullptr && !job_->committed(); }
+
+core::Status PrintPanel::cancel_submission() {
+  if (!job_) return core::make_error("No print job is being submitted.");
+  if (!job_->cancel()) return core::make_error("The print job has begun to send to the printer and cannot be stopped.");
+  job_.reset();
+  status = PrintStatus{PrintStatusKind::Cancelled, {}};
+  return core::ok_status();
+}
+
 PrintJobRequest PrintPanel::job_request() const {
   PrintJobRequest r;
   r.printer = printer;
@@ -137,6 +156,7 @@ core::json::JsonValue print_status_json(const PrintPanel& panel) {
   using core::json::JsonValue;
   JsonValue r = JsonValue::object();
   r.set("busy", panel.is_submitting());
+  r.set("cancellable", panel.cancellable());
   r.set("collate", panel.collate);
   r.set("copies", static_cast<std::uint64_t>(panel.copies));
   // The receipt of a submitted job or the error of a failed one, as they came.
@@ -155,6 +175,12 @@ core::json::JsonValue print_status_json(const PrintPanel& panel) {
     list.push_back(std::move(one));
   }
   r.set("printers", std::move(list));
+  if (const std::optional<PrintResultChannel::Progress> p = panel.progress()) {
+    JsonValue progress = JsonValue::object();
+    progress.set("sent", p->sent);
+    progress.set("total", p->total);
+    r.set("progress", std::move(progress));
+  }
   r.set("ready", panel.ready());
   r.set("status", panel.status ? std::string(print_status_name(panel.status->kind)) : std::string("idle"));
   return r;
@@ -228,6 +254,7 @@ void poll_background_jobs(GuiApp& app) {
   if (!app.printing.print_panel.status) return;
   switch (app.printing.print_panel.status->kind) {
     case PrintStatusKind::Submitted:
+    case PrintStatusKind::Cancelled:
       app.messages.toast = std::make_pair(print_status_text(*app.printing.print_panel.status,
                                                             i18n::language_or_english(app.ui_state.language)),
                                           app.clock.frame_started_at);

@@ -138,6 +138,23 @@ void sheet_setup_controls(FileViewFrame& f) {
                    [&app](std::size_t i) { set_sheet_scaling(app, i); });
 }
 
+// While a job is submitted: a bar of the pages sent and Cancel, which
+// stops the job until it begins to send.
+void print_job_progress(FileViewFrame& f) {
+  PrintPanel& panel = f.app.printing.print_panel;
+  const std::optional<PrintResultChannel::Progress> p = panel.progress();
+  if (!p) return;
+  const float fraction =
+      p->total == 0 ? 0.0f : static_cast<float>(static_cast<double>(std::min(p->sent, p->total)) / static_cast<double>(p->total));
+  ImGui::ProgressBar(fraction, ImVec2(230, 0), "");
+  note_item(f, "progress:print", std::to_string(p->sent) + "/" + std::to_string(p->total));
+  ImGui::BeginDisabled(!panel.cancellable());
+  const ui::ShownText cancel = ui::tr("Cancel");
+  if (ui::button(cancel, "cancel_print")) (void)panel.cancel_submission();
+  note_item(f, "button:cancelPrint", std::string(cancel.shown()));
+  ImGui::EndDisabled();
+}
+
 void print_settings_column(FileViewFrame& f, std::size_t page_count) {
   GuiApp& app = f.app;
   FileViewState& state = app.file_host.file_view;
@@ -146,6 +163,7 @@ void print_settings_column(FileViewFrame& f, std::size_t page_count) {
   ImGui::BeginDisabled(!enabled);
   if (action_tile(f, "tile:print", Icon::Print, ui::tr("Print"))) print_from_file_view(app, state, f.nav);
   ImGui::EndDisabled();
+  print_job_progress(f);
   if (app.printing.print_panel.status) {
     // Wrapped to the column, so that a status line never pushes the preview aside.
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));

@@ -3,6 +3,7 @@
 // without blocking; the exit hook waits for unfinished jobs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/result.h"
 #include "platform/printing.h"
 #include "print/options.h"
+#include "print/progress.h"
 
 namespace tabloom::gui {
 
@@ -70,14 +72,50 @@ class OneShotChannel {
   bool closed_ = false;
 };
 
-using PrintResultChannel = OneShotChannel<PrintJobResult>;
+// A print job's result, and what the frame reads while the job runs: the
+// pages sent of the pages to send, and the token that stops the job
+// before anything reaches the printer.
+class PrintResultChannel : public OneShotChannel<PrintJobResult> {
+ public:
+  struct Progress {
+    std::uint64_t sent = 0;
+    std::uint64_t total = 0;
+  };
+  // Called on the job's thread for each page sent.
+  void set_progress(const print::PrintProgress& p) {
+    total_.store(p.total, std::memory_order_relaxed);
+    sent_.store(p.sent, std::memory_order_release);
+  }
+  Progress progress() const {
+    const std::uint64_t sent = sent_.load(std::memory_order_acquire);
+    return Progress{sent, total_.load(std::memory_order_relaxed)};
+  }
+  const print::CancelToken& cancel_token() const { return cancel_; }
+  // Stops a job that has sent nothing yet, which then sends nothing; false
+  // once the job has begun to send (it runs to its end).
+  bool cancel() {
+    cancel_.cancel();
+    return cancel_.value() == 1;
+  }
+  // Whether the job has begun to send to the printer.
+  bool committed() const { return cancel_.value() == 2; }
+
+ private:
+  std::atomic<std::uint64_t> sent_{0};
+  std::atomic<std::uint64_t> total_{0};
+  print::CancelToken cancel_;
+};
 using PrinterListChannel = OneShotChannel<std::vector<PrinterEntry>>;
 
 // The spooler's side: the desktop's (CUPS), or a fake in tests.
 class PrintPipeline {
  public:
   virtual ~PrintPipeline() = default;
-  virtual core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options) = 0;
+  // Prints the PDF, telling `progress` of each page sent; a `cancel` token
+  // cancelled before the job sends anything stops it.
+  virtual core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options,
+                                              const print::ProgressCallback& progress,
+                                              const print::CancelToken& cancel) = 0;
   virtual std::vector<PrinterEntry> list_printers() = 0;
 };
 

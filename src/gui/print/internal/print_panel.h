@@ -28,7 +28,8 @@ enum class PrintStatusKind : std::uint8_t {
   Submitting,
   Submitted,
   Failed,
-  WorkerStopped
+  WorkerStopped,
+  Cancelled
 };
 
 struct PrintStatus {
@@ -88,6 +89,15 @@ class PrintPanel {
   void start_discovery(const HostServices& host);
   // Refused with "A print job is already being submitted." while one is.
   core::Status begin_submission(std::shared_ptr<PrintResultChannel> job);
+  // The job being submitted: the pages sent of the pages to send, none when
+  // no job runs.
+  std::optional<PrintResultChannel::Progress> progress() const;
+  // Whether the job being submitted can still be stopped (it has sent nothing).
+  bool cancellable() const;
+  // Stops the job being submitted before it sends anything: the panel lets
+  // it go at once (it ends on its own, sending nothing) and says so.
+  // Refused once the job has begun to send, or when none runs.
+  core::Status cancel_submission();
   PrintJobRequest job_request() const;
 
  private:
