@@ -10,6 +10,8 @@
 
 #include "../package/vba/vba_test_support.h"
 #include "app_harness.h"
+#include "io/builtin_codecs.h"
+#include "scratch_dir.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/workbook.h"
@@ -383,25 +385,50 @@ TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
 namespace tabloom::gui::script_editor {
 namespace {
 
-TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
-  Harness h;
+// A Macros dialog with an unsaved draft, then the changed workbook closed:
+// the Save Changes prompt opens with the dialog waiting behind it.
+void close_with_waiting_draft(Harness& h, std::string_view steps) {
   ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
   h.app.dialog->values.set("scriptName", "Waiting");
-  h.app.dialog->values.set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  h.app.dialog->values.set("scriptEditor", steps);
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
-  // Closing the changed workbook asks; the Macros dialog waits behind the prompt.
   ASSERT_TRUE(engine::execute(h.app.engine, "file.close", JsonValue::object()).ok());
   h.app.drain_host_requests();
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_EQ(h.app.dialog->kind, "saveChanges");
   ASSERT_TRUE(h.app.dialog->parent && h.app.dialog->parent->kind == "macros");
-  ASSERT_TRUE(save_macro_draft_before_close(h.app, *h.app.dialog).ok());
-  core::Result<JsonValue> saved = engine::execute(h.app.engine, "automate.getScript", object_of(R"({"name":"Waiting"})"));
-  ASSERT_TRUE(saved.ok());
-  EXPECT_FALSE(script_draft_is_dirty(*h.app.dialog->parent, h.app.engine.active_document()->id));
-  // A draft that does not read is kept open with the reason.
+}
+
+TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
+  io::install_builtin_codecs();
+  test::ScratchDir dir("save-changes-draft");
+  Harness h;
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.new", JsonValue::object()).ok());  // the one left open
+  JsonValue save = JsonValue::object();
+  save.set("path", dir.str("book.json"));
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.saveAs", save).ok());
+  const std::uint64_t closing = h.app.engine.active_document()->id;
+  close_with_waiting_draft(h, R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  EXPECT_EQ(save_changes_draft_owner(*h.app.dialog), closing);
+  // A draft that does not read is kept open with the reason, and nothing is saved.
   h.app.dialog->parent->values.set("scriptEditor", "[1]");
-  EXPECT_EQ(save_macro_draft_before_close(h.app, *h.app.dialog).error(), "Command 1 must be an object.");
+  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "Command 1 must be an object.");
+  EXPECT_EQ(h.app.engine.active_document()->id, closing);
+  EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
+  // Then the draft is kept in its workbook, the workbook saved and closed,
+  // and the dialog that held the draft goes with it.
+  h.app.messages.message_box.reset();
+  h.app.dialog->parent->values.set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
+  EXPECT_EQ(h.app.engine.document_by_id(closing), nullptr);
+  EXPECT_FALSE(h.app.dialog->parent);
+  JsonValue open = JsonValue::object();
+  open.set("path", dir.str("book.json"));
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.open", open).ok());
+  EXPECT_TRUE(engine::execute(h.app.engine, "automate.getScript", object_of(R"({"name":"Waiting"})")).ok());
 }
 
 TEST(MacrosSaveChanges, ATextFileIsToldByItsExtensionElseByItsSaveFormat) {
@@ -442,15 +469,60 @@ TEST(MacrosSaveChanges, ADraftIsNotStoredInATextFileAndTheWorkbookStaysOpen) {
   const std::size_t documents = h.app.engine.documents().size();
   EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
-  EXPECT_EQ(
-      h.app.messages.message_box->text,
-      "A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to keep the script.");
+  EXPECT_EQ(h.app.messages.message_box->text, "Save the workbook as .xlsx before saving this native YXO script.");
   // Nothing was saved or closed, and the draft still waits, unsaved.
   EXPECT_EQ(h.app.engine.documents().size(), documents);
   EXPECT_FALSE(engine::execute(h.app.engine, "automate.getScript", object_of(R"({"name":"Waiting"})")).ok());
   ASSERT_TRUE(h.app.dialog->parent && h.app.dialog->parent->kind == "macros");
   EXPECT_TRUE(script_draft_is_dirty(*h.app.dialog->parent, h.app.engine.active_document()->id));
   EXPECT_FALSE(std::filesystem::exists("/tmp/yxo-never-written"));
+}
+
+TEST(MacrosSaveChanges, DontSaveNeverDropsTheDraftOfAnotherWorkbook) {
+  Harness h;
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.new", JsonValue::object()).ok());
+  close_with_waiting_draft(h, R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  const std::uint64_t closing = h.app.engine.active_document()->id;
+  // The draft names the first workbook: closing the second one unsaved
+  // would drop it with the dialog.
+  h.app.dialog->values.set("macroDraftUid", std::to_string(h.app.engine.documents()[0].id));
+  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::DontSave));
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text,
+            "The macro draft belongs to a different workbook. The workbook was not closed.");
+  EXPECT_EQ(h.app.engine.documents().size(), 2u);
+  ASSERT_TRUE(h.app.dialog->parent);
+  // Its own workbook's draft is dropped with it.
+  h.app.messages.message_box.reset();
+  h.app.dialog->values.set("macroDraftUid", std::to_string(closing));
+  EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::DontSave));
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.engine.document_by_id(closing), nullptr);
+  EXPECT_FALSE(h.app.dialog->parent);
+}
+
+TEST(MacrosSaveChanges, SaveWithoutTheWaitingDialogKeepsTheWorkbookOpen) {
+  Harness h;
+  close_with_waiting_draft(h, R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  h.app.dialog->parent.reset();
+  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  ASSERT_TRUE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.messages.message_box->text, "The macro editor draft is no longer available.");
+  EXPECT_EQ(h.app.engine.documents().size(), 1u);
+}
+
+TEST(MacrosSaveChanges, SaveOfANewWorkbookAsksForAFileAndClosesNothing) {
+  Harness h;
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
+  h.app.run_command("saveChanges", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_FALSE(save_changes_draft_owner(*h.app.dialog));  // a clean slate: no draft waits
+  // Save has nothing written yet (the Save As dialog is asked for), so the
+  // prompt closes and the workbook stays.
+  EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_FALSE(h.app.messages.message_box.has_value());
+  EXPECT_EQ(h.app.engine.documents().size(), 1u);
+  EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
 }
 
 }  // namespace

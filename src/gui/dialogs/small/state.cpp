@@ -2,15 +2,21 @@
 #include "gui/dialogs/small/internal/state.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <system_error>
 
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
+#include "gui/dialogs/macros/script_editor/internal/section.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 #include "io/format.h"
+#include "model/comment.h"
 #include "model/workbook.h"
 #include "platform/files.h"
 
@@ -30,6 +36,20 @@ std::vector<std::string> pick_list_values(const engine::Document* document) {
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+JsonValue comments_value(const engine::Document* document) {
+  const model::Sheet* sheet = document != nullptr ? document->workbook->active() : nullptr;
+  if (sheet == nullptr) return JsonValue();
+  JsonValue out = JsonValue::array();
+  for (const auto& [cell, comment] : sheet->comments) {
+    JsonValue one = JsonValue::object();
+    one.set_ordered("cell", cell.to_a1());
+    one.set_ordered("author", comment.author);
+    one.set_ordered("text", comment.text);
+    out.push_back(std::move(one));
+  }
   return out;
 }
 
@@ -83,34 +103,100 @@ bool active_document_is_text_file(const GuiApp& app) {
   return format == io::FileFormat::Csv || format == io::FileFormat::Tsv;
 }
 
-core::Status save_changes_script_draft(GuiApp& app, DialogState& dialog, SaveChangesChoice choice, bool delimited) {
-  if (choice != SaveChangesChoice::Save || !dialog.parent || dialog.parent->kind != "macros") return core::ok_status();
-  const engine::Document* doc = app.engine.active_document();
-  if (doc == nullptr || !script_editor::script_draft_is_dirty(*dialog.parent, doc->id)) return core::ok_status();
-  if (delimited) {
-    return core::make_error(
-        "A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to keep the script.");
-  }
-  return save_macro_draft_before_close(app, dialog);
+std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog) {
+  const JsonValue* v = dialog.values.find("macroDraftUid");
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  const std::string& text = v->as_string();
+  std::uint64_t id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return id;
 }
 
-bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice) {
-  const bool delimited = active_document_is_text_file(app);
-  if (core::Status draft = save_changes_script_draft(app, dialog, choice, delimited); !draft.ok()) {
-    app.messages.message_box = MessageBox{dialog.title, draft.error()};
+namespace {
+
+std::optional<std::uint64_t> active_document_id(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  return doc != nullptr ? std::optional<std::uint64_t>(doc->id) : std::nullopt;
+}
+
+bool closed_in(const JsonValue& result) {
+  const JsonValue* closed = result.is_object() ? result.find("closed") : nullptr;
+  return closed != nullptr && closed->is_bool() && closed->as_bool();
+}
+
+JsonValue forced() {
+  JsonValue p = JsonValue::object();
+  p.set("force", true);
+  return p;
+}
+
+// Don't Save: closes the workbook unsaved, unless that would drop a script
+// draft of another workbook that waits behind the prompt.
+bool save_changes_dont_save(GuiApp& app, DialogState& dialog) {
+  const std::optional<std::uint64_t> draft = save_changes_draft_owner(dialog);
+  if (draft && active_document_id(app) != draft) {
+    app.report_error("The macro draft belongs to a different workbook. The workbook was not closed.");
     return false;
   }
-  if (choice == SaveChangesChoice::Save) {
-    engine::CommandResult<JsonValue> saved = app.run_action("file.save", JsonValue::object());
-    if (!saved.ok()) {
-      app.report_command_error(saved.error());
+  engine::CommandResult<JsonValue> closed = app.run_action("file.close", forced());
+  if (!closed.ok()) {
+    app.report_command_error(closed.error());
+    return false;
+  }
+  if (!closed_in(closed.value())) {
+    app.report_error("The workbook could not be closed.");
+    return false;
+  }
+  dialog.parent.reset();
+  return true;
+}
+
+bool save_changes_save(GuiApp& app, DialogState& dialog) {
+  const bool delimited = active_document_is_text_file(app);
+  const std::optional<std::uint64_t> draft = save_changes_draft_owner(dialog);
+  if (draft && delimited) {
+    app.report_error("Save the workbook as .xlsx before saving this native YXO script.");
+    return false;
+  }
+  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+  if (draft) {
+    if (!dialog.parent || dialog.parent->kind != "macros") {
+      app.report_error("The macro editor draft is no longer available.");
+      return false;
+    }
+    if (core::Status kept = script_editor::save_script_draft(app, *dialog.parent, *draft); !kept.ok()) {
+      app.report_error(kept.error());
       return false;
     }
   }
-  JsonValue force = JsonValue::object();
-  force.set("force", true);
-  app.execute_and_report("file.close", force);
+  engine::CommandResult<JsonValue> saved = app.run_action("file.save", JsonValue::object());
+  if (!saved.ok()) {
+    app.report_command_error(saved.error());
+    return false;
+  }
+  // No size: nothing was written yet (Save As asks for a file), so the
+  // workbook stays open.
+  const JsonValue* bytes = saved.value().is_object() ? saved.value().find("bytes") : nullptr;
+  if (bytes == nullptr || !bytes->is_number() || bytes->as_number().kind != core::json::Number::Kind::U64) return true;
+  const engine::Document* doc = app.engine.active_document();
+  if (!delimited && (doc == nullptr || doc->is_dirty())) return true;
+  const std::optional<std::uint64_t> owner = draft ? draft : active_document_id(app);
+  engine::CommandResult<JsonValue> closed = app.run_action("file.close", forced());
+  if (!closed.ok()) {
+    app.report_command_error(closed.error());
+  } else if (!closed_in(closed.value())) {
+    app.report_error("The workbook was saved but could not be closed.");
+  } else if (const std::optional<std::uint64_t> now = active_document_id(app); !now || now != owner) {
+    dialog.parent.reset();
+  }
   return true;
+}
+
+}  // namespace
+
+bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice) {
+  return choice == SaveChangesChoice::Save ? save_changes_save(app, dialog) : save_changes_dont_save(app, dialog);
 }
 
 core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
@@ -122,13 +208,19 @@ core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&
   if (row.id == "saveChanges") {
     const JsonValue* title = params.is_object() ? params.find("title") : nullptr;
     d.values.set("title", title != nullptr ? *title : JsonValue());
-    // The script draft of the closing workbook, for the draft step.
     if (const JsonValue* draft = params.is_object() ? params.find("macroDraftUid") : nullptr;
         draft != nullptr && draft->is_string())
       d.values.set("macroDraftUid", *draft);
     // An open Macros dialog waits behind the prompt with its draft, which
-    // Save keeps in the workbook that owns it.
-    if (app.dialog && app.dialog->kind == "macros") d.set_parent(std::move(*app.dialog));
+    // Save keeps in the workbook that owns it: an unsaved draft names its
+    // owner, by id, for the prompt's steps.
+    if (app.dialog && app.dialog->kind == "macros") {
+      const std::uint64_t owner = script_editor::index_value(app.dialog->values, "scriptOwnerUid", 0);
+      if (d.values.find("macroDraftUid") == nullptr && app.dialog->values.find("scriptOwnerUid") != nullptr &&
+          script_editor::script_draft_is_dirty(*app.dialog, owner))
+        d.values.set("macroDraftUid", std::to_string(owner));
+      d.set_parent(std::move(*app.dialog));
+    }
   }
   std::string_view command;
   if (row.id == "statistics") command = "review.workbookStatistics";

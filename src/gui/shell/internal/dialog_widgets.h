@@ -31,5 +31,11 @@ void warning_note(const Palette& p, const ui::ShownText& text);
 // A key of the program's own (the toolkit is fed them by index) pressed this
 // frame, repeats not counted.
 bool key_pressed(Key key);
+// Keeps the next item of `width` on the current line while it fits before
+// `right`; else it starts a line of its own.
+void same_line_if_fits(float width, float right);
+// The same for a button with `text` (as `ui::button` sizes it), before the
+// window's right edge: rows of buttons wrap instead of running out of it.
+void same_line_if_button_fits(const ui::ShownText& text);
 
 }  // namespace tabloom::gui

@@ -44,13 +44,6 @@ core::json::JsonValue cell_params(const core::CellRef& cell) {
   return p;
 }
 
-// Keeps the next item of `width` on the current line while it fits before
-// `right`; else it starts a line of its own.
-void same_line_if_fits(float width, float right) {
-  const float x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
-  if (x + width <= right) ImGui::SameLine();
-}
-
 // The cell's address in bold as a link, underlined under the pointer; true when clicked.
 bool address_link(const std::string& a1) {
   const ui::ShownText text = ui::as_is(a1, ui::AsIs::Reference);

@@ -95,4 +95,14 @@ void warning_note(const Palette& p, const ui::ShownText& text) {
   ImGui::Dummy(ImVec2(0, pad));
 }
 
+void same_line_if_fits(float width, float right) {
+  const float x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+  if (x + width <= right) ImGui::SameLine();
+}
+
+void same_line_if_button_fits(const ui::ShownText& text) {
+  const float width = ui::text_width(text) + 2 * ImGui::GetStyle().FramePadding.x;
+  same_line_if_fits(width, ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x);
+}
+
 }  // namespace tabloom::gui

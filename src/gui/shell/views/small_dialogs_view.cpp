@@ -5,6 +5,7 @@
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/file_view/open/internal/recent.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
@@ -74,14 +75,49 @@ void save_changes(DialogFrame& f) {
     }
     ImGui::PopStyleColor();
   }
+  // The buttons wrap onto another row where the window is too narrow for them.
   if (ui::button(delimited ? ui::tr("Save CSV/TSV and Close") : ui::tr("Save"), "save") &&
       save_changes_choice(f.app, f.dialog, SaveChangesChoice::Save))
     f.outcome.keep_open = false;
-  ImGui::SameLine();
-  if (ui::button(ui::tr("Don't Save"), "dontSave") && save_changes_choice(f.app, f.dialog, SaveChangesChoice::DontSave))
+  const ui::ShownText dont_save = ui::tr("Don't Save"), cancel = ui::tr("Cancel");
+  same_line_if_button_fits(dont_save);
+  if (ui::button(dont_save, "dontSave") && save_changes_choice(f.app, f.dialog, SaveChangesChoice::DontSave))
     f.outcome.keep_open = false;
-  ImGui::SameLine();
-  if (ui::button(ui::tr("Cancel"))) f.outcome.keep_open = false;
+  same_line_if_button_fits(cancel);
+  if (ui::button(cancel)) f.outcome.keep_open = false;
+}
+
+// The new-workbook choices wrap onto more rows rather than run out of the
+// window; the recent workbooks by file name, the path in their tooltip.
+void start_page(DialogFrame& f) {
+  ui::label(ui::tr("Start a new workbook"));
+  const std::pair<const char*, const char*> choices[] = {
+      {"Blank workbook", ""}, {"Household Budget", "budget"}, {"Quarterly Sales Dashboard", "sales"}, {"Gradebook", "grades"}};
+  for (const auto& [label, sample] : choices) {
+    const ui::ShownText caption = ui::tr(label);
+    if (label != choices[0].first) same_line_if_button_fits(caption);
+    if (ui::button(caption)) {
+      JsonValue p = JsonValue::object();
+      if (*sample != '\0') p.set("sample", sample);
+      f.app.execute_and_report("file.new", std::move(p));
+      f.outcome.keep_open = false;
+    }
+  }
+  ImGui::Separator();
+  strong_text(ui::tr("Recent"));
+  const std::vector<std::string> recent = f.app.ui_state.recent;
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    const std::string name = split_recent_path(recent[i]).first;
+    if (ui::button(ui::as_is(name, ui::AsIs::FileName), "recent:" + std::to_string(i))) {
+      f.outcome.keep_open = false;
+      f.app.open_workbook_payload(recent[i]);
+    }
+    ui::item_tooltip(ui::as_is(recent[i], ui::AsIs::FileName));
+  }
+  if (ui::button(ui::tr("Open\xE2\x80\xA6"))) {
+    f.outcome.keep_open = false;
+    f.app.run_command("open", JsonValue::object());
+  }
 }
 
 }  // namespace
@@ -119,12 +155,12 @@ void draw_small_dialog(DialogFrame& f) {
     } else {
       scroll_text(ui::as_is(std::move(text), ui::AsIs::Message), true);
     }
-  } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula") {
-    // The engine's report, as JSON.
-    scroll_text(ui::as_is(f.dialog.result ? core::json::to_string(*f.dialog.result, core::json::Layout::Pretty, 2)
-                                          : std::string("null"),
-                          ui::AsIs::Message),
-                true);
+  } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" ||
+             k == "comments") {
+    // The engine's report (the active sheet's comments read afresh), as JSON.
+    const JsonValue shown = k == "comments" ? comments_value(f.app.engine.active_document())
+                                            : f.dialog.result.value_or(JsonValue());
+    scroll_text(ui::as_is(core::json::to_string(shown, core::json::Layout::Pretty, 2), ui::AsIs::Message), true);
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.app.engine.active_document());
     if (values.empty()) ui::label_disabled(ui::tr("No values above the active cell."));
@@ -137,24 +173,7 @@ void draw_small_dialog(DialogFrame& f) {
       }
     }
   } else if (k == "start") {
-    ui::label(ui::tr("Start a new workbook"));
-    const std::pair<const char*, const char*> choices[] = {
-        {"Blank workbook", ""}, {"Household Budget", "budget"}, {"Quarterly Sales Dashboard", "sales"}, {"Gradebook", "grades"}};
-    for (const auto& [label, sample] : choices) {
-      if (label != choices[0].first) ImGui::SameLine();
-      if (ui::button(ui::tr(label))) {
-        JsonValue p = JsonValue::object();
-        if (*sample != '\0') p.set("sample", sample);
-        f.app.execute_and_report("file.new", std::move(p));
-        f.outcome.keep_open = false;
-      }
-    }
-    ImGui::Separator();
-    strong_text(ui::tr("Recent"));
-    if (ui::button(ui::tr("Open\xE2\x80\xA6"))) {
-      f.outcome.keep_open = false;
-      f.app.run_command("open", JsonValue::object());
-    }
+    start_page(f);
   } else if (k == "saveCopy") {
     save_copy(f);
   } else if (k == "saveChanges") {

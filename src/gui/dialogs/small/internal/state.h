@@ -3,6 +3,8 @@
 // list and the start page.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct DialogState;
 // The distinct display texts above the active cell up to the first empty
 // cell, sorted.
 std::vector<std::string> pick_list_values(const engine::Document* document);
+// The comments of the active sheet by cell, row by row: [{"cell", "author",
+// "text"}]; null without a sheet.
+core::json::JsonValue comments_value(const engine::Document* document);
 // The newest journal entries first, at most 500: "id {args}".
 std::vector<std::string> journal_lines(const GuiApp& app);
 
@@ -37,15 +42,14 @@ bool save_copy_ok(GuiApp& app, DialogState& dialog);
 bool active_document_is_text_file(const GuiApp& app);
 
 enum class SaveChangesChoice { Save, DontSave };
-// The script-draft step of Save Changes, run before the workbook is saved or
-// closed: a draft of the closing workbook (the dialog's "macroDraftUid") is
-// the script dialogs' to keep or refuse. An error keeps the dialog open.
-// Nothing to do while no script draft is handed over.
-core::Status save_changes_script_draft(GuiApp& app, DialogState& dialog, SaveChangesChoice choice,
-                                       bool delimited);
-// Save ("Save CSV/TSV and Close" for a delimited file) or Don't Save: the
-// draft step, then `file.save` for Save, then `file.close` with force. True
-// when the dialog may close; a failure is reported and keeps it open.
+// The workbook whose unsaved script draft waits behind the Save Changes
+// prompt (its "macroDraftUid", a document id as text); none without one.
+std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog);
+// Save ("Save CSV/TSV and Close" for a delimited file) or Don't Save. Save
+// keeps the waiting draft in its workbook, saves, and closes the workbook
+// once it is saved; Don't Save closes it unsaved, never while the draft
+// belongs to another workbook. True when the prompt may close; a failure is
+// reported in the person's words and keeps it open.
 bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice);
 
 core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
