@@ -14,6 +14,7 @@
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/catalogue/internal/submit_params.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/picture/internal/state.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/workbook.h"
 
@@ -328,14 +329,14 @@ namespace {
 TEST(FormCatalogue, APickedTextureFileNamesTheBrush) {
   test::Harness h;
   h.app.run_command("drawTextureImport", JsonValue::object());
-  apply_picked_file(*h.app.dialog, "/home/u/pictures/oak.png");
+  apply_picked_path(*h.app.dialog, "/home/u/pictures/oak.png");
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("oak"));
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/pictures/oak.png"));
   // A name the user typed stays.
-  apply_picked_file(*h.app.dialog, "/tmp/pine.jpg");
+  apply_picked_path(*h.app.dialog, "/tmp/pine.jpg");
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("oak"));
   h.app.dialog->values.set("name", "");
-  apply_picked_file(*h.app.dialog, "/tmp/");
+  apply_picked_path(*h.app.dialog, "/tmp/");
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Brush"));
   // Collapsed for a pick, any dialog is a narrow bar.
   h.app.dialog->reference_edit = "path";

@@ -290,17 +290,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1076u);
+  EXPECT_EQ(detail::common_keys().size(), 1080u);
   EXPECT_EQ(detail::extended_keys().size(), 441u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1517u);
+  EXPECT_EQ(all.size(), 1521u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1104}, Size{L::zh, 1076}, Size{L::ja, 1076}, Size{L::ko, 1076}, Size{L::ru, 1076},
-                       Size{L::pt, 1491}, Size{L::de, 1090}, Size{L::cs, 1146}, Size{L::fr, 1076}, Size{L::sr, 1076}}) {
+  for (const Size s : {Size{L::es, 1108}, Size{L::zh, 1080}, Size{L::ja, 1080}, Size{L::ko, 1080}, Size{L::ru, 1080},
+                       Size{L::pt, 1495}, Size{L::de, 1094}, Size{L::cs, 1150}, Size{L::fr, 1080}, Size{L::sr, 1080}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -314,7 +314,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 45u);
+  EXPECT_EQ(placeholders, 47u);
   EXPECT_EQ(two_line, 64u);
   EXPECT_EQ(prefixed, 12u);
 }

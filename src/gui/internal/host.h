@@ -23,6 +23,12 @@ template <typename T>
 class OneShotChannel;
 class PrintResultChannel;
 using PrinterListChannel = OneShotChannel<std::vector<platform::PrinterInfo>>;
+// A file a deferred chooser delivers: its name (no folder) and its bytes.
+struct PickedFile {
+  std::string name;
+  std::string bytes;
+};
+using PickedFileChannel = OneShotChannel<PickedFile>;
 
 struct HostServices {
   // HTML and plain text put on the system clipboard together.
@@ -36,6 +42,10 @@ struct HostServices {
   std::function<std::optional<std::string>()> pick_workbook_file;
   std::function<std::optional<std::string>()> pick_picture_file;
   std::function<std::optional<std::string>(const std::string& suggested_name)> pick_save_path;
+  // Where a picture is chosen without a path the program could read (a
+  // host without a file system): the chooser is handed a channel and sends
+  // the chosen file's name and bytes on it later, or closes it unanswered.
+  std::function<void(std::shared_ptr<PickedFileChannel>)> pick_picture_bytes;
   // No native dialog, but a file system: open and save go through the
   // program's own chooser, drawn in the window.
   bool own_file_chooser = false;

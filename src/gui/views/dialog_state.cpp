@@ -136,6 +136,8 @@ DialogState::DialogState(const DialogState& other)
       content_too_wide(other.content_too_wide),
       message_was_open(other.message_was_open),
       drop_blank_optional(other.drop_blank_optional),
+      file_pick(other.file_pick),
+      origin_sheet(other.origin_sheet),
       parent(other.parent ? std::make_unique<DialogState>(*other.parent) : nullptr) {}
 
 DialogState& DialogState::operator=(const DialogState& other) {

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
+#include "gui/dialogs/picture/internal/state.h"
 #include "gui/dialogs/small/internal/state.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/open_link.h"
@@ -108,15 +109,6 @@ bool open_link_allowed(const DialogState& dialog) {
   return link_may_be_opened(address);
 }
 
-void apply_picked_file(DialogState& dialog, const std::string& path) {
-  dialog.values.set("path", path);
-  if (dialog.kind != "drawTextureImport") return;
-  const JsonValue* name = dialog.values.find("name");
-  if (name != nullptr && name->is_string() && !name->as_string().empty()) return;
-  std::string stem = std::filesystem::path(path).stem().string();
-  dialog.values.set("name", stem.empty() ? std::string("Brush") : stem);
-}
-
 namespace {
 
 // A path the opener gave passes the automation policy's file roots, so an
@@ -168,7 +160,9 @@ std::vector<ViewRow> catalogue_views() {
                            .title = row.title,
                            .submit = row.submit,
                            .open = open_catalogue_row,
-                           .body = row.kind == "dataValidation" ? draw_data_validation : draw_form_body});
+                           .body = row.kind == "dataValidation"                                    ? draw_data_validation
+                                   : row.kind == "insertPicture" || row.kind == "drawTextureImport" ? draw_picture_dialog
+                                                                                                    : draw_form_body});
   }
   return rows;
 }

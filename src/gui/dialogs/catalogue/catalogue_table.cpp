@@ -93,7 +93,8 @@ constexpr FieldRow kSparkline[] = {{K::Reference, "range", "Data Range:"},
 constexpr FieldRow kChartTitle[] = {{K::Text, "title", "Title:"},
                                     {K::Text, "xTitle", "Horizontal axis title:"},
                                     {K::Text, "yTitle", "Vertical axis title:"}};
-constexpr FieldRow kInsertPicture[] = {{K::Text, "path", "PNG or JPEG file:"}};
+constexpr FieldRow kInsertPicture[] = {{K::Text, "path", "Picture file path (PNG or JPEG):"},
+                                       {K::Text, "alt", "Description (optional):"}};
 constexpr FieldRow kTextureImport[] = {{K::Text, "name", "Brush name:"}, {K::Text, "path", "PNG or JPEG file:"}};
 
 // ---- page, view, names and rules
@@ -214,7 +215,7 @@ const FormRow kRows[] = {
     {"editLink", "Edit Hyperlink", "insert.link", kInsertLink, "{}", prefill::edit_link},
     {"sparkline", "Create Sparklines", "insert.sparkline", kSparkline, "{}", prefill::sparkline},
     {"chartTitle", "Chart Title", "chart.set", kChartTitle, "{}", prefill::chart_title},
-    {"insertPicture", "Place Picture over Cells", "insert.picture", kInsertPicture, R"({"path":""})",
+    {"insertPicture", "Place Picture over Cells", "insert.picture", kInsertPicture, R"({"path":"","alt":""})",
      prefill::insert_picture},
     {"drawTextureImport", "Import Brush Texture", "draw.textureImport", kTextureImport,
      R"({"name":"","path":""})", prefill::texture_import},

@@ -209,7 +209,8 @@ void insert_picture(FormOpening& o) {
   o.dialog.title = placement == "cell" ? "Place Picture in Cell" : "Place Picture over Cells";
   o.dialog.values.set("placement", placement);
   o.dialog.values.set("at", o.active_cell_text);
-  copy_opener_texts(o, {"path"});
+  copy_opener_texts(o, {"path", "alt"});
+  if (const model::Sheet* s = active_sheet(o)) o.dialog.origin_sheet = s->identity;
 }
 
 void texture_import(FormOpening& o) { copy_opener_texts(o, {"name", "path"}); }

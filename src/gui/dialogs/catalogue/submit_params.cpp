@@ -13,23 +13,16 @@ using core::json::JsonValue;
 
 namespace {
 
-void erase_key(JsonValue& object, std::string_view key) {
-  std::vector<JsonValue::Member>& m = object.members();
-  for (auto it = m.begin(); it != m.end();) {
-    it = it->first == key ? m.erase(it) : it + 1;
-  }
-}
-
 bool flag_on(const JsonValue& params, std::string_view key) { return flag_param(params, key).value_or(false); }
 
 void validation(JsonValue& p) {
   const std::string type = text_param(p, "type").value_or("any");
   const std::string op = text_param(p, "operator").value_or("between");
   const bool open_type = type == "any" || type == "list" || type == "custom";
-  if (!((op == "between" || op == "notBetween") && !open_type)) erase_key(p, "formula2");
-  if (open_type) erase_key(p, "operator");
-  if (type == "any") erase_key(p, "formula1");
-  if (type != "list") erase_key(p, "dropdown");
+  if (!((op == "between" || op == "notBetween") && !open_type)) erase_param(p, "formula2");
+  if (open_type) erase_param(p, "operator");
+  if (type == "any") erase_param(p, "formula1");
+  if (type != "list") erase_param(p, "dropdown");
 }
 
 void text_to_columns(JsonValue& p) {
@@ -39,14 +32,14 @@ void text_to_columns(JsonValue& p) {
   for (const auto& [key, delimiter] : ticks) {
     if (flag_on(p, key)) list.push_back(std::string(delimiter));
     // The command takes the list, not the ticks, and refuses names it does not know.
-    erase_key(p, key);
+    erase_param(p, key);
   }
   p.set("delimiters", std::move(list));
 }
 
 void column_list(JsonValue& p) {
   const std::optional<std::string> text = text_param(p, "columnsText");
-  erase_key(p, "columnsText");
+  erase_param(p, "columnsText");
   if (!text || core::trim_white_space(*text).empty()) return;
   JsonValue list = JsonValue::array();
   std::size_t start = 0;
@@ -66,7 +59,7 @@ void column_list(JsonValue& p) {
 void drop_blank_texts(JsonValue& p, std::initializer_list<std::string_view> keys) {
   for (std::string_view key : keys) {
     const std::optional<std::string> text = text_param(p, key);
-    if (text && core::trim_white_space(*text).empty()) erase_key(p, key);
+    if (text && core::trim_white_space(*text).empty()) erase_param(p, key);
   }
 }
 
@@ -76,7 +69,7 @@ void drop_blank_texts(JsonValue& p, std::initializer_list<std::string_view> keys
 void consolidate_sources(JsonValue& p) {
   drop_blank_texts(p, {"destination"});
   const std::string text = text_param(p, "sourcesText").value_or("");
-  erase_key(p, "sourcesText");
+  erase_param(p, "sourcesText");
   JsonValue list = JsonValue::array();
   std::string piece;
   bool quoted = false;
@@ -102,15 +95,15 @@ void edit_ranges(JsonValue& p) {
   for (const JsonValue::Member& m : p.members()) {
     if (m.second.is_string() && core::trim_white_space(m.second.as_string()).empty()) blank.push_back(m.first);
   }
-  for (const std::string& k : blank) erase_key(p, k);
+  for (const std::string& k : blank) erase_param(p, k);
   const bool remove = flag_on(p, "removePassword");
-  erase_key(p, "removePassword");
+  erase_param(p, "removePassword");
   if (remove) p.set("password", std::string());
 }
 
 void zoom(JsonValue& p) {
   const std::optional<std::string> preset = text_param(p, "preset");
-  erase_key(p, "preset");  // the command takes the percentage only
+  erase_param(p, "preset");  // the command takes the percentage only
   if (!preset || p.find("percent") != nullptr) return;
   p.set("percent", number_of_text(*preset).value_or(100.0));
 }
@@ -121,7 +114,7 @@ void series(JsonValue& p) {
   if (x) {
     p.set("stop", *x);
   } else {
-    erase_key(p, "stop");
+    erase_param(p, "stop");
   }
 }
 
@@ -136,13 +129,13 @@ void define_name(JsonValue& p) {
     identity = JsonValue(scope);
   }
   if (identity.is_null()) {
-    erase_key(p, "scope");
+    erase_param(p, "scope");
   } else {
     p.set("scope", std::move(identity));
   }
-  erase_key(p, "scopeIdentity");
-  erase_key(p, "scopeTextAtOpen");
-  if (const JsonValue* old = p.find("oldScope"); old != nullptr && old->is_null()) erase_key(p, "oldScope");
+  erase_param(p, "scopeIdentity");
+  erase_param(p, "scopeTextAtOpen");
+  if (const JsonValue* old = p.find("oldScope"); old != nullptr && old->is_null()) erase_param(p, "oldScope");
 }
 
 // Blank optional fields of a generic command form are left to the
@@ -151,7 +144,7 @@ void drop_blank_optional(const DialogState& d, JsonValue& p) {
   for (const DialogField& f : d.fields) {
     const JsonValue* v = p.find(f.key);
     if (f.required || v == nullptr) continue;
-    if (v->is_null() || (v->is_string() && core::trim_white_space(v->as_string()).empty())) erase_key(p, f.key);
+    if (v->is_null() || (v->is_string() && core::trim_white_space(v->as_string()).empty())) erase_param(p, f.key);
   }
 }
 
@@ -169,7 +162,7 @@ JsonValue command_params(const DialogState& d) {
   else if (k == "printTitles") drop_blank_texts(p, {"rows", "cols"});
   else if (k == "allowEditRanges") edit_ranges(p);
   else if (k == "zoom") zoom(p);
-  else if (k == "protectWorkbook") erase_key(p, "confirmPassword");  // checked before OK, never sent
+  else if (k == "protectWorkbook") erase_param(p, "confirmPassword");  // checked before OK, never sent
   else if (k == "series") series(p);
   else if (k == "defineName") define_name(p);
   else if (k == "cfQuick" || k == "newFormattingRule") {

@@ -9,6 +9,7 @@
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/params.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
+#include "model/workbook.h"
 
 namespace tabloom::gui {
 
@@ -86,6 +87,17 @@ bool may_submit(GuiApp& app, DialogState& dialog) {
     app.messages.message_box =
         MessageBox{dialog.title, "Only web (http, https) and mail (mailto) links can be opened."};
     return false;
+  }
+  // A picture goes on the sheet its dialog was opened for, never on the
+  // one the user has turned to since.
+  if (dialog.kind == "insertPicture" && dialog.origin_sheet) {
+    const engine::Document* doc = app.engine.active_document();
+    const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+    if (sheet == nullptr || sheet->identity != *dialog.origin_sheet) {
+      app.messages.message_box = MessageBox{
+          dialog.title, "Return to the original worksheet to insert this picture, or cancel and choose another cell."};
+      return false;
+    }
   }
   return select_dialog_reference(app, dialog);
 }

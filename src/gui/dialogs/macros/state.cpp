@@ -93,6 +93,46 @@ core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const JsonValue
   return core::ok_status();
 }
 
+namespace {
+
+const JsonValue* macro_entries(const DialogState& d) {
+  if (!d.result) return nullptr;
+  const JsonValue* list = d.result->is_array() ? &*d.result : d.result->find("scripts");
+  return list != nullptr && list->is_array() ? list : nullptr;
+}
+
+std::optional<std::string> text_member(const JsonValue& entry, std::string_view key) {
+  const JsonValue* v = entry.is_object() ? entry.find(key) : nullptr;
+  return v != nullptr && v->is_string() ? std::optional<std::string>(v->as_string()) : std::nullopt;
+}
+
+}  // namespace
+
+std::vector<MacroListRow> macro_list_rows(const DialogState& d) {
+  std::vector<MacroListRow> rows;
+  const JsonValue* list = macro_entries(d);
+  if (list == nullptr) return rows;
+  for (const JsonValue& e : list->items()) {
+    MacroListRow row;
+    row.name = text_member(e, "name");
+    row.vba = text_member(e, "kind") == "vba";
+    if (!row.vba) {
+      row.steps = script_editor::index_value(e, "steps", 0);
+      row.shortcut = text_member(e, "shortcut");
+    }
+    row.description = text_member(e, "description").value_or("");
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+bool lists_vba_macro(const DialogState& d) {
+  for (const MacroListRow& row : macro_list_rows(d)) {
+    if (row.vba) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> vba_module_names(const DialogState& d) {
   std::vector<std::string> out;
   const JsonValue* listing = d.values.find("vbaListing");
@@ -222,13 +262,6 @@ void press_run_vba(GuiApp& app, DialogState& d) {
   const std::uint64_t count = script_editor::index_value(ran.value(), "ran", 0);
   p.set("vbaRunResult", "Ran " + module + "." + procedure + ": " + std::to_string(count) +
                             " supported assignments. One Undo step is available.");
-}
-
-core::Status save_macro_draft_before_close(GuiApp& app, DialogState& prompt) {
-  if (!prompt.parent || prompt.parent->kind != "macros") return core::ok_status();
-  const std::uint64_t closing = macros_active_id(app);
-  if (script_editor::index_value(prompt.parent->values, "scriptOwnerUid", ~0ull) != closing) return core::ok_status();
-  return script_editor::save_script_draft(app, *prompt.parent, closing);
 }
 
 }  // namespace tabloom::gui

@@ -43,17 +43,8 @@ void text_row(DialogFrame& f, const DialogField& field, bool masked) {
   std::string text = value_as_text(d.values.find(field.key));
   const bool multiline = field.key == "text" && !masked;
   const std::string id = "##" + field.key;
-  const bool browse = field.key == "path" && (d.kind == "insertPicture" || d.kind == "drawTextureImport") &&
-                      f.app.host.pick_picture_file != nullptr;
-  const float width = browse ? kFieldWidth - 80 : kFieldWidth;
-  if (edit_text(id.c_str(), text, width, multiline, masked)) d.values.set(field.key, text);
+  if (edit_text(id.c_str(), text, kFieldWidth, multiline, masked)) d.values.set(field.key, text);
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
-  if (browse) {
-    ImGui::SameLine(0, 4);
-    if (ui::button(ui::tr("Browse\xE2\x80\xA6"), "browse." + field.key, 76)) {
-      if (std::optional<std::string> picked = f.app.host.pick_picture_file()) apply_picked_file(d, *picked);
-    }
-  }
   // Enter in a multi-line box is a line break, never OK.
   if (multiline && ImGui::IsItemActive()) f.outcome.enter_taken = true;
 }

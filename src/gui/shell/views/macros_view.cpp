@@ -84,12 +84,51 @@ void vba_section(GuiApp& app, DialogState& d) {
   runner_panel(app, d);
 }
 
+// The workbook's macros as the dialog opened on them: text only, no clicks.
+void macro_list(const DialogState& d) {
+  const std::vector<MacroListRow> rows = macro_list_rows(d);
+  // As tall as the rows, at most 300 points.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float height = 2 * style.WindowPadding.y;
+  for (const MacroListRow& row : rows)
+    height += (row.description.empty() ? 1 : 2) * (ImGui::GetTextLineHeight() + style.ItemSpacing.y);
+  if (rows.empty()) height += ImGui::GetTextLineHeight() + style.ItemSpacing.y;
+  if (ImGui::BeginChild("macroList", ImVec2(0, std::min(height, 300.0f)), true)) {
+    if (rows.empty()) ui::label_disabled(ui::tr("No YXO scripts are available."));
+    for (const MacroListRow& row : rows) {
+      strong_text(row.name ? ui::as_is(*row.name, ui::AsIs::Name) : ui::tr("(unnamed)"));
+      ImGui::SameLine();
+      if (row.vba) {
+        ui::label_disabled(ui::tr("\xE2\x80\x94 Workbook-stored VBA (preserved; limited runner available)"));
+      } else {
+        const std::string n = std::to_string(row.steps);
+        ui::label_disabled(row.steps == 1 ? ui::tr_args("\xE2\x80\x94 {n} step", {{"n", n}})
+                                          : ui::tr_args("\xE2\x80\x94 {n} steps", {{"n", n}}));
+        if (row.shortcut) {
+          ImGui::SameLine();
+          ui::label_disabled(ui::as_is("\xC2\xB7 " + *row.shortcut, ui::AsIs::Code));
+        }
+      }
+      if (!row.description.empty()) ui::label_disabled(ui::as_is(row.description, ui::AsIs::CellContent));
+    }
+  }
+  ImGui::EndChild();
+}
+
 }  // namespace
 
 void draw_macros_dialog(DialogFrame& f) {
-  // As tall as the window allows, so that most of the section shows at once.
-  const float height = std::max(300.0f, ImGui::GetIO().DisplaySize.y - 240.0f);
+  // As tall as the screen allows (150 points left for the window's title,
+  // its Close row and a margin), so that most of the section shows at once.
+  const float points = static_cast<float>(f.app.ui_state.interface_scale) / 100.0f;
+  const float height = std::max(240.0f * points, ImGui::GetIO().DisplaySize.y - 150.0f * points);
   if (ImGui::BeginChild("macrosBody", ImVec2(680, height), false)) {
+    ui::label_wrapped(ui::tr("YXO scripts belong to YXO Sheets. Workbook-stored VBA is separate, is never run "
+                             "automatically, and a supported parameterless procedure runs only through the limited "
+                             "runner after explicit opt-in."),
+                      0.0f);
+    ImGui::Dummy(ImVec2(0, 6));
+    macro_list(f.dialog);
     draw_script_section(f);
     vba_section(f.app, f.dialog);
   }

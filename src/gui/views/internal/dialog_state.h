@@ -26,6 +26,10 @@ struct Document;
 namespace tabloom::gui {
 
 class GuiApp;
+template <typename T>
+class OneShotChannel;
+struct PickedFile;
+using PickedFileChannel = OneShotChannel<PickedFile>;
 
 // The widget of one field.
 enum class FieldKind : std::uint8_t {
@@ -139,6 +143,12 @@ struct DialogState {
   bool message_was_open = false;
   // Generic command forms leave blank optional fields out of the command.
   bool drop_blank_optional = false;
+  // A file asked of a deferred chooser and not delivered yet (Insert
+  // Picture, Import Brush Texture).
+  std::shared_ptr<PickedFileChannel> file_pick;
+  // The sheet (its identity) the dialog opened on, where what it places
+  // goes there only.
+  std::optional<std::uint64_t> origin_sheet;
   // The dialog this one was opened from, shown again when this one closes.
   std::unique_ptr<DialogState> parent;
 

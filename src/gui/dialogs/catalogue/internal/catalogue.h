@@ -81,11 +81,6 @@ NoteParts note_parts(const DialogState& dialog, const DialogField& field);
 // allows, checked again at OK.
 bool open_link_allowed(const DialogState& dialog);
 
-// A file chosen with Browse… for a picture or brush texture: the path, and
-// for a texture without a name yet the file's name without its extension
-// ("Brush" when the path has none).
-void apply_picked_file(DialogState& dialog, const std::string& path);
-
 // Builds the row's dialog into the app's slot.
 core::Status open_form_row(GuiApp& app, const FormRow& row, const core::json::JsonValue& opener);
 // The registry rows of the catalogue.

@@ -4,9 +4,11 @@
 // what was reviewed: this workbook, this module and this procedure's source.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -20,6 +22,20 @@ struct DialogState;
 
 core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 void draw_macros_dialog(DialogFrame& frame);
+
+// One row of the macro list: the name ("(unnamed)" when it has none), the
+// kind of macro or its step count, the shortcut, and the description line.
+struct MacroListRow {
+  std::optional<std::string> name;  // none: "(unnamed)"
+  bool vba = false;
+  std::uint64_t steps = 0;          // of a native script
+  std::optional<std::string> shortcut;  // of a native script
+  std::string description;          // "" draws no line
+};
+// The rows of the listing the dialog holds (none when it has none).
+std::vector<MacroListRow> macro_list_rows(const DialogState& dialog);
+// Whether the listing has a macro of the workbook's VBA project.
+bool lists_vba_macro(const DialogState& dialog);
 
 // The VBA project's module names, as the inspector lists them.
 std::vector<std::string> vba_module_names(const DialogState& dialog);
@@ -40,10 +56,5 @@ bool vba_run_enabled(const DialogState& dialog);
 // "Run selected procedure": the source is read again and the run refused
 // when it differs from what was reviewed; every attempt clears the opt-in.
 void press_run_vba(GuiApp& app, DialogState& dialog);
-
-// The Save Changes prompt's Save: a Macros dialog waiting behind `prompt`
-// whose draft belongs to the workbook being closed (the active one) has
-// its draft saved to that workbook first; a failure keeps the workbook open.
-core::Status save_macro_draft_before_close(GuiApp& app, DialogState& prompt);
 
 }  // namespace tabloom::gui
