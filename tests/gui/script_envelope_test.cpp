@@ -254,6 +254,38 @@ TEST(ScriptDraft, ParametersAreWrittenOnlyWhereTheCommandTakesThem) {
   EXPECT_EQ(script_command_picker("range.setValues")->find("params")->find("values")->items().size(), 1u);
 }
 
+TEST(ScriptDraft, BranchesKeepTheirLastStepAndAddTheChosenCommand) {
+  // A Repeat body and a Then branch keep their last step; an Else branch may empty.
+  for (const char* key : {"body", "then", "else"}) {
+    SCOPED_TRACE(key);
+    JsonValue branch = JsonValue::array();
+    ASSERT_TRUE(add_branch_step(branch, "cell.set"));
+    ASSERT_TRUE(add_branch_step(branch, "home.bold"));
+    EXPECT_TRUE(remove_branch_step(branch, key, 0));
+    ASSERT_EQ(branch.items().size(), 1u);
+    EXPECT_EQ(text_value(branch.items()[0], "command"), "home.bold");
+    EXPECT_EQ(remove_branch_step(branch, key, 0), std::string_view(key) == "else");
+    EXPECT_EQ(branch.items().size(), std::string_view(key) == "else" ? 0u : 1u);
+  }
+  // "Add command" appends what was last chosen for that branch of that
+  // step, "cell.set" until then; a command the picker does not offer is not kept.
+  JsonValue params = JsonValue::object();
+  EXPECT_EQ(branch_add_choice(params, 2, "then"), "cell.set");
+  set_branch_add_choice(params, 2, "then", "edit.clearContents");
+  set_branch_add_choice(params, 2, "else", "home.underline");
+  EXPECT_EQ(branch_add_choice(params, 2, "then"), "edit.clearContents");
+  EXPECT_EQ(branch_add_choice(params, 2, "else"), "cell.set");
+  EXPECT_EQ(branch_add_choice(params, 3, "then"), "cell.set");
+  JsonValue branch = JsonValue::array();
+  ASSERT_TRUE(add_branch_step(branch, branch_add_choice(params, 2, "then")));
+  EXPECT_EQ(branch.items()[0], *script_command_picker("edit.clearContents"));
+  // A branch of 10,000 steps takes no more.
+  JsonValue full = JsonValue::array();
+  for (int i = 0; i < 10000; ++i) full.push_back(*script_command_picker("cell.set"));
+  EXPECT_FALSE(add_branch_step(full, "cell.set"));
+  EXPECT_EQ(full.items().size(), 10000u);
+}
+
 TEST(ScriptDraft, RepeatAndIfBlocks) {
   // Counts are shown within 1..1000 and written only when moved.
   JsonValue repeat = *default_control_step("repeat");

@@ -234,7 +234,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
 
 // The nested steps of one branch: their commands, parameters and removal.
 void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
-                   const std::vector<se::PickerChoice>& choices, const DialogState& d) {
+                   const std::vector<se::PickerChoice>& choices, DialogState& d) {
   JsonValue* steps = se::control_branch_steps(step, branch);
   if (steps == nullptr) return;
   ImGui::PushID(std::string(branch).c_str());
@@ -264,8 +264,17 @@ void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
     }
     ImGui::PopID();
   }
-  if (remove) (void)se::remove_branch_step(*steps, *remove);
-  if (!choices.empty() && ui::small_button(ui::tr("Add step to branch"))) (void)se::add_branch_step(*steps, "cell.set");
+  if (remove) (void)se::remove_branch_step(*steps, branch, *remove);
+  // The command the next "Add command" appends, kept for this branch.
+  if (!choices.empty()) {
+    const std::string chosen = se::branch_add_choice(d.values, index, branch);
+    ImGui::SetNextItemWidth(180);
+    if (const auto c = picker_combo("addCommand", ui::tr(picker_label(choices, chosen)), choices, chosen))
+      se::set_branch_add_choice(d.values, index, branch, *c);
+    ImGui::SameLine();
+    if (ui::small_button(ui::tr("Add command"), "addNested"))
+      (void)se::add_branch_step(*steps, se::branch_add_choice(d.values, index, branch));
+  }
   ImGui::Unindent();
   ImGui::PopID();
 }

@@ -358,7 +358,36 @@ bool replace_branch_command(JsonValue& branch, std::size_t index, std::string_vi
   return true;
 }
 
-bool remove_branch_step(JsonValue& branch, std::size_t index) { return delete_script_step(branch, index); }
+bool remove_branch_step(JsonValue& branch, std::string_view key, std::size_t index) {
+  if (!branch.is_array() || (branch.items().size() <= 1 && key != "else")) return false;
+  return delete_script_step(branch, index);
+}
+
+namespace {
+
+constexpr std::string_view kBranchAddChoices = "scriptBranchAddChoices";
+
+std::string branch_choice_key(std::size_t step, std::string_view key) {
+  return std::to_string(step) + "/" + std::string(key);
+}
+
+}  // namespace
+
+std::string branch_add_choice(const JsonValue& params, std::size_t step, std::string_view key) {
+  const JsonValue* choices = params.is_object() ? params.find(kBranchAddChoices) : nullptr;
+  const std::string chosen = choices != nullptr ? text_value(*choices, branch_choice_key(step, key)) : std::string();
+  return is_picker_command(chosen) ? chosen : std::string("cell.set");
+}
+
+void set_branch_add_choice(JsonValue& params, std::size_t step, std::string_view key, std::string_view id) {
+  if (!params.is_object() || !is_picker_command(id)) return;
+  JsonValue* choices = params.find(kBranchAddChoices);
+  if (choices == nullptr || !choices->is_object()) {
+    params.set(std::string(kBranchAddChoices), JsonValue::object());
+    choices = params.find(kBranchAddChoices);
+  }
+  choices->set(branch_choice_key(step, key), std::string(id));
+}
 
 bool is_reference_token(const JsonValue& value, std::string_view key) {
   return value.is_object() && value.find(key == "cell" ? "$cell" : "$range") != nullptr;

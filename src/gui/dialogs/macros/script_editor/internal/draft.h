@@ -86,7 +86,14 @@ void set_else_branch(JsonValue& step, bool on);
 // (keeping a command the picker does not know), remove.
 bool add_branch_step(JsonValue& branch, std::string_view id);
 bool replace_branch_command(JsonValue& branch, std::size_t index, std::string_view id);
-bool remove_branch_step(JsonValue& branch, std::size_t index);
+// Removes a step of the branch named `key` ("body", "then", "else"): a
+// Repeat body and a Then branch keep their last step, an Else branch may
+// become empty.
+bool remove_branch_step(JsonValue& branch, std::string_view key, std::size_t index);
+// The command "Add command" appends to branch `key` of the control step at
+// `step`: the one last chosen for it in the draft's params, "cell.set" at first.
+std::string branch_add_choice(const JsonValue& params, std::size_t step, std::string_view key);
+void set_branch_add_choice(JsonValue& params, std::size_t step, std::string_view key, std::string_view id);
 
 // ---- reference parameters ----
 // (row start, column start, row end, column end) of a `$cell` or `$range`
