@@ -193,9 +193,14 @@ TEST(FormatCellsFill, GradientStopsKindsAndRebuild) {
   EXPECT_EQ(path.gradient->kind, model::GradientKind::Path);
   EXPECT_EQ(path.gradient->left, 50000u);
   EXPECT_EQ(path.gradient->bottom, 50000u);
-  EXPECT_EQ(fill_with_kind(path, FillKind::Linear).gradient->angle, 90u * 60000u);
+  // Linear again from Path: the stops stay, the angle is 0.
+  const model::Fill linear = fill_with_kind(path, FillKind::Linear);
+  EXPECT_EQ(linear.gradient->angle, 0u);
+  EXPECT_EQ(linear.gradient->used_stops().size(), 2u);
   EXPECT_EQ(fill_kind(fill_with_kind(path, FillKind::None)), FillKind::None);
-  EXPECT_EQ(fill_with_kind(model::Fill::default_fill(), FillKind::Solid).fg, model::Color::rgb(0xFF, 0xFF, 0));
+  // Solid: an unfilled cell takes the accent blue, a gradient its first stop's colour.
+  EXPECT_EQ(fill_with_kind(model::Fill::default_fill(), FillKind::Solid).fg, model::Color::rgb(0x44, 0x72, 0xC4));
+  EXPECT_EQ(fill_with_kind(path, FillKind::Solid).fg, path.gradient->used_stops().front().color);
 
   // The model refuses a gradient whose stops share one position: the fill stays.
   model::LinearGradient edited = *fill.gradient;

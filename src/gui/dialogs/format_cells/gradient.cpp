@@ -15,15 +15,20 @@ model::Fill fill_with_kind(const model::Fill& fill, FillKind kind) {
   switch (kind) {
     case FillKind::None:
       return model::Fill::default_fill();
-    case FillKind::Solid:
-      return model::Fill::solid(fill.pattern == model::PatternType::Solid && !fill.fg.is_auto()
-                                    ? fill.fg
-                                    : model::Color::rgb(0xFF, 0xFF, 0x00));
+    case FillKind::Solid: {
+      // The gradient's first colour, else the cell's colour, else the
+      // default gradient's accent blue.
+      if (fill.gradient && !fill.gradient->used_stops().empty())
+        return model::Fill::solid(fill.gradient->used_stops().front().color);
+      return model::Fill::solid(fill.fg.is_auto() ? model::Color::rgb(0x44, 0x72, 0xC4) : fill.fg);
+    }
     case FillKind::Linear:
     case FillKind::Path: {
       model::LinearGradient g = fill.gradient ? *fill.gradient : model::LinearGradient::default_gradient();
       g.kind = kind == FillKind::Path ? model::GradientKind::Path : model::GradientKind::Linear;
       if (kind == FillKind::Path) g.left = g.right = g.top = g.bottom = model::kGradientExtent / 2;
+      // A path gradient turned linear runs left to right.
+      if (kind == FillKind::Linear && fill.gradient && fill.gradient->kind == model::GradientKind::Path) g.angle = 0;
       return model::Fill::with_gradient(g);
     }
   }
