@@ -84,6 +84,8 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
       R"({"range":"B2:B4","rule":{"type":"cellIs","operator":"greater","value":"100","preset":"redText"}})");
   run_in_dialogs(client, "selection.set", R"({"range":"A1:B4"})");
   const JsonValue chart = run_in_dialogs(client, "insert.chart", R"({"type":"column"})");
+  // Something copied, so that Paste Special has what to paste and opens.
+  run_in_dialogs(client, "edit.copy", R"({"range":"A1:B4"})");
   run_in_dialogs(client, "selection.set", R"({"range":"A5"})");
   const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "dialog-gallery";
   std::filesystem::create_directories(gallery);

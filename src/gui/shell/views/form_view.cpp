@@ -313,7 +313,8 @@ void draw_form_fields(DialogFrame& f) {
         sheet_list_row(f, field);
         break;
       default:
-        ui::label(ui::tr(field.label));
+        // A long label wraps inside the window rather than running out of it.
+        ui::label_wrapped(ui::tr(field.label), 0.0f);
         // A dialog that opens on a text box (a comment) gives it the keyboard.
         if (&field == &fields.front() && field.kind == FieldKind::Text && ImGui::IsWindowAppearing()) {
           ImGui::SetKeyboardFocusHere();

@@ -27,7 +27,10 @@ void scroll_text(const ui::ShownText& text, bool monospaced = false) {
   // Records and JSON in the monospaced style, when its face has every character.
   ImFont* mono = monospaced ? ui_mono_font(kMonoTextPoints, text.shown()).font : nullptr;
   if (mono != nullptr) ImGui::PushFont(mono);
-  if (ImGui::BeginChild("report", ImVec2(0, 360), true)) ui::label(text);
+  // As wide as the window leaves: longer lines scroll inside the box.
+  if (ImGui::BeginChild("report", ImVec2(ImGui::GetContentRegionAvail().x, 360), true,
+                        ImGuiWindowFlags_HorizontalScrollbar))
+    ui::label(text);
   ImGui::EndChild();
   if (mono != nullptr) ImGui::PopFont();
   // The box of text is what assistive tools (and the control channel) find
