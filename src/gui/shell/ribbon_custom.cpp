@@ -387,7 +387,9 @@ bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
   const ControlPress press = draw_standard_control(p, as_menu, a, r, false, true);
   row_badge(p, row, r);
   drive_popup(p, row, popup, press.arrow, take_open_request(p.app, a.target));
-  if (width > 0) ImGui::SetNextWindowSizeConstraints(cv2(width, 0), cv2(width, FLT_MAX));
+  // Only for the drop-down's own window: a constraint left pending would
+  // size whichever window the frame begins next.
+  if (width > 0 && ImGui::IsPopupOpen(popup.c_str())) ImGui::SetNextWindowSizeConstraints(cv2(width, 0), cv2(width, FLT_MAX));
   return begin_ribbon_popup(p, popup, r);
 }
 
