@@ -10,6 +10,7 @@
 #include "core/general_number.h"
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/number_format_presets.h"
 #include "engine/cmd/internal/format_handlers.h"
 #include "engine/engine.h"
 #include "engine/format/internal/style_pipeline.h"
@@ -222,7 +223,7 @@ std::optional<model::Style> accent_style(std::string_view name) {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kPresets{{
+constexpr NumberFormatPreset kPresets[] = {
       {"General", "General"},
       {"Number", "0.00"},
       {"Currency", R"("$"#,##0.00)"},
@@ -235,7 +236,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kPresets
       {"Scientific", "0.00E+00"},
       {"Text", "@"},
       {"Comma", kCommaCode},
-}};
+};
 
 // A word of letters only is a format code when it is General or made of
 // date and time letters (yyyy, mmm, dddd, hh, ss ...); any other word ("Percent")
@@ -252,15 +253,17 @@ bool is_mistyped_format_name(std::string_view text) {
 
 }  // namespace
 
+std::span<const NumberFormatPreset> number_format_presets() { return kPresets; }
+
 std::vector<std::string_view> number_format_preset_list() {
   std::vector<std::string_view> names;
-  for (const auto& entry : kPresets) names.push_back(entry.first);
+  for (const NumberFormatPreset& entry : kPresets) names.push_back(entry.name);
   return names;
 }
 
 std::string number_format_preset(std::string_view name) {
-  for (const auto& [preset, code] : kPresets) {
-    if (preset == name) return std::string(code);
+  for (const NumberFormatPreset& preset : kPresets) {
+    if (preset.name == name) return std::string(preset.code);
   }
   return std::string(name);
 }

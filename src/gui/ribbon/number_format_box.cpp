@@ -17,20 +17,18 @@ namespace tabloom::gui {
 
 namespace {
 
-// The codes the engine gives these names for `home.numberFormat {"format"}`.
-constexpr NumberFormatPreset kNumberFormatPresets[] = {
-    {"General", "General"},
-    {"Number", "0.00"},
-    {"Currency", "\"$\"#,##0.00"},
-    {"Accounting", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
-    {"Short Date", "m/d/yyyy"},
-    {"Long Date", "[$-F800]dddd, mmmm dd, yyyy"},
-    {"Time", "[$-F400]h:mm:ss AM/PM"},
-    {"Percentage", "0.00%"},
-    {"Fraction", "# ?/?"},
-    {"Scientific", "0.00E+00"},
-    {"Text", "@"},
-};
+// The engine's named formats that the list shows: every one but Comma,
+// which has a button of its own.
+std::span<const NumberFormatPreset> listed_presets() {
+  static const std::vector<NumberFormatPreset> listed = [] {
+    std::vector<NumberFormatPreset> out;
+    for (const NumberFormatPreset& p : engine::number_format_presets()) {
+      if (p.name != "Comma") out.push_back(p);
+    }
+    return out;
+  }();
+  return listed;
+}
 
 constexpr std::size_t kNumberNameWidth = 12;
 
@@ -44,7 +42,7 @@ std::string padding(std::size_t n) { return std::string(n, ' '); }
 
 }  // namespace
 
-std::span<const NumberFormatPreset> number_format_presets() { return kNumberFormatPresets; }
+std::span<const NumberFormatPreset> number_format_presets() { return listed_presets(); }
 
 std::string_view number_format_category(std::string_view code) {
   using C = numfmt::FormatCategory;
@@ -87,7 +85,7 @@ std::vector<NumberFormatRow> number_format_rows(const GuiApp& app, i18n::Languag
   const model::Sheet* s = box_sheet(app);
   const core::Value value = s != nullptr ? s->value_at(doc->selection.active.row, doc->selection.active.col) : core::Value();
   std::vector<NumberFormatRow> rows;
-  for (const NumberFormatPreset& p : kNumberFormatPresets) {
+  for (const NumberFormatPreset& p : listed_presets()) {
     std::string label(i18n::translate(language, p.name));
     label += padding(kNumberNameWidth > shown_characters(label) ? kNumberNameWidth - shown_characters(label) : 0);
     label += "   ";
@@ -105,7 +103,7 @@ std::optional<std::string_view> number_format_name_of(std::string_view typed, i1
   const std::string_view text = core::trim_white_space(typed);
   if (text.empty()) return std::nullopt;
   const std::string lower = core::to_lower_full(text);
-  for (const NumberFormatPreset& p : kNumberFormatPresets) {
+  for (const NumberFormatPreset& p : listed_presets()) {
     if (lower == core::to_lower_full(p.name) || lower == core::to_lower_full(i18n::translate(language, p.name)))
       return p.name;
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/number_format_presets.h"
 #include "gui/i18n/language.h"
 
 namespace tabloom::gui {
@@ -17,12 +18,10 @@ namespace tabloom::gui {
 class GuiApp;
 
 // A format name of the list and the code the engine gives it.
-struct NumberFormatPreset {
-  std::string_view name;
-  std::string_view code;
-};
-// General, Number, Currency, Accounting, Short Date, Long Date, Time,
-// Percentage, Fraction, Scientific, Text: the list's order.
+using engine::NumberFormatPreset;
+// The engine's named formats but Comma: General, Number, Currency,
+// Accounting, Short Date, Long Date, Time, Percentage, Fraction,
+// Scientific, Text, the list's order.
 std::span<const NumberFormatPreset> number_format_presets();
 
 // The value of the list's last row, which opens Format Cells on its Number tab.
