@@ -34,6 +34,7 @@ set(YXO_FUZZ_TARGETS
   styles
   scenario_store
   pdf_reader
+  pdf_font
   print_schema
   file_chooser
   file_uri
@@ -70,6 +71,7 @@ set(YXO_FUZZ_LIBS_theme yxo_package)
 set(YXO_FUZZ_LIBS_styles yxo_io)
 set(YXO_FUZZ_LIBS_scenario_store yxo_engine)
 set(YXO_FUZZ_LIBS_pdf_reader yxo_pdf)
+set(YXO_FUZZ_LIBS_pdf_font yxo_pdf)
 set(YXO_FUZZ_LIBS_print_schema yxo_print)
 set(YXO_FUZZ_LIBS_file_chooser yxo_gui)
 set(YXO_FUZZ_LIBS_file_uri yxo_platform)

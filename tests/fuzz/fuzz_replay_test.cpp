@@ -54,6 +54,7 @@
   X(styles)                     \
   X(scenario_store)             \
   X(pdf_reader)                 \
+  X(pdf_font)                   \
   X(print_schema)               \
   X(file_chooser)               \
   X(file_uri)
