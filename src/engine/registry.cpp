@@ -5,6 +5,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "engine/cmd/internal/feature_tables.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 
@@ -94,7 +95,9 @@ std::vector<CommandDescriptor> all_command_specs() {
                        inspect_commands, spelling_commands, pivot_commands, slicer_commands, solver_commands,
                        whatif_commands, forecast_commands,
                        insert_commands,
-                       draw_commands, view_commands, review_commands, file_extra_commands, print_commands, extra_commands,
+                       draw_commands, view_commands, review_commands, file_extra_commands, print_commands,
+                       chart_design_commands, arrange_commands, window_commands, script_commands,
+                       table_tool_commands, theme_style_commands, function_library_commands,
                        data_commands, analysis_commands, format_commands}) {
     std::vector<CommandDescriptor> module = builder();
     all.insert(all.end(), std::make_move_iterator(module.begin()), std::make_move_iterator(module.end()));

@@ -1,6 +1,7 @@
 // The local query commands: preview a definition, save it under a name,
 // refresh a saved query's output, list the saved queries, read one back and
-// delete one. Saving, refreshing and deleting are edits; the others only read.
+// delete one, and Queries & Connections' list of the workbook's tables.
+// Saving, refreshing and deleting are edits; the others only read.
 #include <string>
 #include <utility>
 
@@ -8,6 +9,8 @@
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -107,6 +110,22 @@ CommandResult<JsonValue> delete_query_command(Engine& engine, const JsonValue& p
     ctx.structure_changed = true;
     return JsonValue();
   });
+}
+
+CommandResult<JsonValue> queries_connections(Engine& engine, const JsonValue& /*params*/) {
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  JsonValue list = JsonValue::array();
+  for (const model::SheetBlock& sheet : doc->workbook->sheets) {
+    for (const model::Table& table : sheet->tables) {
+      JsonValue entry = JsonValue::object();
+      entry.set("name", table.name);
+      entry.set("range", table.range.to_a1());
+      entry.set("rows", static_cast<std::uint64_t>(table.range.end.row - table.range.start.row));
+      entry.set("sheet", sheet->name);
+      list.push_back(std::move(entry));
+    }
+  }
+  return list;
 }
 
 }  // namespace tabloom::engine

@@ -1,4 +1,4 @@
-// The command table of the saved local data queries.
+// The command table of the saved local data queries and Queries & Connections.
 #include <vector>
 
 #include "engine/data/query/internal/query.h"
@@ -44,6 +44,11 @@ std::vector<CommandDescriptor> query_commands() {
        .param_specs = {{.name = "name", .type = ParamType::Text, .required = true}},
        .handler = delete_query_command,
        .flags = Recordable | Undoable},
+      {.id = "data.queriesConnections",
+       .label = "Queries & Connections",
+       .menu = {"Data", "Queries & Connections"},
+       .notes = "\xE2\x86\x92 imported tables",
+       .handler = queries_connections},
   });
 }
 

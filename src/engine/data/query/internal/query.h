@@ -98,4 +98,7 @@ CommandResult<core::json::JsonValue> list_queries_command(Engine& engine, const 
 CommandResult<core::json::JsonValue> get_query_command(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> delete_query_command(Engine& engine, const core::json::JsonValue& params);
 
+// Queries & Connections: the workbook's tables, {"name", "range", "rows", "sheet"} each.
+CommandResult<core::json::JsonValue> queries_connections(Engine& engine, const core::json::JsonValue& params);
+
 }  // namespace tabloom::engine

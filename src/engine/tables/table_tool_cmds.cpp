@@ -1,14 +1,16 @@
-// Resize Table: a table of the active sheet takes a new range under its
-// header row and rebuilds its columns from the header cells, keeping the
-// settings of every column whose header stays.
+// The table tools. Resize Table: a table of the active sheet takes a new
+// range under its header row and rebuilds its columns from the header cells,
+// keeping the settings of every column whose header stays. Remove Duplicates
+// over a table.
 #include <string>
 #include <vector>
 
 #include "core/unicode.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/extra/internal/extras_handlers.h"
+#include "engine/executor.h"
 #include "engine/internal/args.h"
+#include "engine/tables/internal/table_tool_handlers.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -57,7 +59,7 @@ std::vector<model::TableColumn> columns_from_headers(const model::Sheet& sheet, 
 
 }  // namespace
 
-ExtraHandlerResult table_resize(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> table_resize(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> text = arg_str(params, "range");
   const std::optional<core::RangeRef> range = text ? core::RangeRef::parse_a1(*text) : std::nullopt;
   if (!range) return CommandError::invalid_params("table.resize", "missing `range`");
@@ -83,6 +85,40 @@ ExtraHandlerResult table_resize(Engine& engine, const JsonValue& params) {
     ctx.full_recalc = true;
     return JsonValue();
   });
+}
+
+// Remove Duplicates of the table tools: the data command over the table
+// named, or else the one holding the active cell (its rows above the totals
+// row, its header row as the header), unless a range is given; without a
+// table it is the data command as given. `table` itself goes no further.
+CommandResult<JsonValue> table_remove_duplicates(Engine& engine, const JsonValue& params) {
+  const JsonValue given = params.is_object() ? params : JsonValue::object();
+  JsonValue forwarded = JsonValue::object();
+  for (const auto& [key, value] : given.members()) {
+    if (key != "table") forwarded.set(key, value);
+  }
+  const std::optional<std::string> name = arg_str(params, "table");
+  const Document* doc = engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (forwarded.find("range") == nullptr && sheet != nullptr) {
+    const model::Table* table = nullptr;
+    for (const model::Table& t : sheet->tables) {
+      if (name ? core::equals_ascii_ci(t.name, *name) : t.range.contains(doc->selection.active)) {
+        table = &t;
+        break;
+      }
+    }
+    if (table == nullptr && name) {
+      return CommandError::invalid_params("table.removeDuplicates", "no table named `" + *name + "` on the active sheet");
+    }
+    if (table != nullptr) {
+      core::RangeRef rows = table->range;
+      if (table->totals_row && rows.end.row > rows.start.row) --rows.end.row;
+      forwarded.set("range", rows.to_a1());
+      if (forwarded.find("header") == nullptr) forwarded.set("header", table->header_row);
+    }
+  }
+  return dispatch_command(engine, "data.removeDuplicates", std::move(forwarded));
 }
 
 }  // namespace tabloom::engine

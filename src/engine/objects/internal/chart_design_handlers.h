@@ -52,4 +52,9 @@ CommandResult<std::optional<std::string>> parse_custom_error_ref(const core::jso
 CommandResult<std::string> arg_text_or(const core::json::JsonValue& params, std::string_view key,
                                        std::string_view fallback);
 
+// Move Chart: to the sheet `sheet` and the cell `at`.
+CommandResult<core::json::JsonValue> chart_move(Engine& engine, const core::json::JsonValue& params);
+// Shape Fill: the shape `id` when `kind` is "shape", else the chart's selection.
+CommandResult<core::json::JsonValue> chart_shape_fill(Engine& engine, const core::json::JsonValue& params);
+
 }  // namespace tabloom::engine

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/cmd/internal/chart_design_handlers.h"
 #include "engine/format/internal/style_pipeline.h"
 #include "engine/internal/args.h"
+#include "engine/objects/internal/chart_design_handlers.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "model/chart.h"

@@ -7,11 +7,12 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
-#include "engine/cmd/internal/chart_design_handlers.h"
 #include "engine/cmd/internal/object_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "engine/objects/internal/chart_build.h"
+#include "engine/objects/internal/chart_design_handlers.h"
 #include "engine/objects/internal/object_edit.h"
 #include "formula/printer.h"
 #include "model/chart.h"
@@ -311,6 +312,42 @@ CommandResult<JsonValue> shape_outline_command(Engine& engine, const JsonValue& 
     return edit_shape_by_id(engine, params, [&](model::Shape& shape) { shape.line = color; });
   }
   return set_series_outline(engine, params, arg_u32(params, "series").value_or(0), parsed);
+}
+
+CommandResult<JsonValue> chart_move(Engine& engine, const JsonValue& params) {
+  YXO_CMD_ASSIGN_OR_RETURN(const ChartTarget target, resolve_chart_arg(engine, params));
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  std::uint64_t destination = target.sheet;
+  if (const std::optional<std::string> name = arg_str(params, "sheet")) {
+    const std::optional<std::size_t> found = doc->workbook->sheet_index_by_name(*name);
+    if (!found) return CommandError::invalid_params("chart.move", "no such sheet");
+    destination = *found;
+  }
+  std::optional<core::CellRef> at;
+  if (const JsonValue* given = params.find("at"); given != nullptr && !given->is_null()) {
+    YXO_CMD_ASSIGN_OR_RETURN(at, resolve_cell(engine, params, "at", destination));
+  }
+  YXO_CMD_TRY(check_objects_unprotected(engine, target.sheet));
+  if (destination != target.sheet) YXO_CMD_TRY(check_objects_unprotected(engine, destination));
+  return run_edit(engine, [&](EditContext& ctx) -> EditResult {
+    CommandResult<model::Sheet*> source = sheet_mut_checked(ctx.workbook, target.sheet);
+    if (!source.ok() || target.position >= source.value()->charts.size())
+      return CommandError::invalid_params("chart.move", "no such sheet");
+    model::Chart chart = std::move(source.value()->charts[target.position]);
+    source.value()->charts.erase(source.value()->charts.begin() + static_cast<std::ptrdiff_t>(target.position));
+    CommandResult<model::Sheet*> sheet = sheet_mut_checked(ctx.workbook, destination);
+    if (!sheet.ok()) return CommandError::invalid_params("chart.move", "no such sheet");
+    if (at) chart.anchor.cell = *at;
+    sheet.value()->charts.push_back(std::move(chart));
+    return JsonValue();
+  });
+}
+
+CommandResult<JsonValue> chart_shape_fill(Engine& engine, const JsonValue& params) {
+  if (arg_str(params, "kind") != std::optional<std::string>("shape")) return format_selection_command(engine, params);
+  const std::optional<std::string> text = arg_str(params, "color");
+  const model::Color color = (text ? model::parse_hex_color(*text) : std::nullopt).value_or(model::Color::automatic());
+  return edit_shape_by_id(engine, params, [&color](model::Shape& shape) { shape.fill = color; });
 }
 
 }  // namespace tabloom::engine

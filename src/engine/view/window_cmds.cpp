@@ -1,6 +1,6 @@
 // Workbook views and windows: the per-sheet view mode, the split toggle,
-// Arrange All, Unhide, the ruler switch and the named custom views kept in
-// the workbook's custom-views store.
+// Arrange All, Unhide, the ruler switch, the named custom views kept in the
+// workbook's custom-views store, and second and hidden windows with their list.
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -8,9 +8,9 @@
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/extra/internal/extras_handlers.h"
 #include "engine/file/internal/json_store.h"
 #include "engine/internal/args.h"
+#include "engine/view/internal/window_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 // The view mode is display state: it changes no cell, so it goes straight
 // into the document without undo, and a clean document stays clean.
-ExtraHandlerResult set_sheet_view_mode(Engine& engine, const JsonValue& params, model::SheetViewMode mode) {
+CommandResult<JsonValue> set_sheet_view_mode(Engine& engine, const JsonValue& params, model::SheetViewMode mode) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   if (sheet < doc->workbook->sheet_count()) {
@@ -64,7 +64,7 @@ JsonValue saved_view_of(const Document& doc, const model::Sheet& sheet) {
   return view;
 }
 
-ExtraHandlerResult write_views_store(Engine& engine, const JsonValue& views) {
+CommandResult<JsonValue> write_views_store(Engine& engine, const JsonValue& views) {
   return run_edit(engine, [&views](EditContext& ctx) -> EditResult {
     write_json_store(ctx.workbook, kCustomViewsStore, views);
     return JsonValue();
@@ -109,28 +109,28 @@ CommandStatus show_custom_view(Engine& engine, const JsonValue& view) {
 
 }  // namespace
 
-ExtraHandlerResult view_normal(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> view_normal(Engine& engine, const JsonValue& params) {
   return set_sheet_view_mode(engine, params, model::SheetViewMode::Normal);
 }
 
-ExtraHandlerResult view_page_layout(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> view_page_layout(Engine& engine, const JsonValue& params) {
   return set_sheet_view_mode(engine, params, model::SheetViewMode::PageLayout);
 }
 
-ExtraHandlerResult view_page_break_preview(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> view_page_break_preview(Engine& engine, const JsonValue& params) {
   return set_sheet_view_mode(engine, params, model::SheetViewMode::PageBreakPreview);
 }
 
-ExtraHandlerResult view_split(Engine& engine, const JsonValue&) {
+CommandResult<JsonValue> view_split(Engine& engine, const JsonValue&) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* sheet = doc->workbook->active();
   const bool frozen = sheet != nullptr && sheet->freeze.has_value();
   return dispatch_command(engine, frozen ? "view.unfreezePanes" : "view.freezePanes", JsonValue::object());
 }
 
-ExtraHandlerResult view_arrange_all(Engine&, const JsonValue&) { return JsonValue(); }
+CommandResult<JsonValue> view_arrange_all(Engine&, const JsonValue&) { return JsonValue(); }
 
-ExtraHandlerResult view_unhide_window(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> view_unhide_window(Engine& engine, const JsonValue& params) {
   std::optional<std::size_t> index;
   if (std::optional<std::uint32_t> given = arg_u32(params, "index")) {
     index = *given;
@@ -144,7 +144,7 @@ ExtraHandlerResult view_unhide_window(Engine& engine, const JsonValue& params) {
   return JsonValue();
 }
 
-ExtraHandlerResult view_ruler(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> view_ruler(Engine& engine, const JsonValue& params) {
   const bool on = arg_bool(params, "on").value_or(engine.hide_ruler);
   engine.hide_ruler = !on;
   JsonValue result = JsonValue::object();
@@ -152,7 +152,7 @@ ExtraHandlerResult view_ruler(Engine& engine, const JsonValue& params) {
   return result;
 }
 
-ExtraHandlerResult view_custom_views(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> view_custom_views(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   JsonValue views = read_json_store_object(*doc->workbook, kCustomViewsStore);
   if (std::optional<std::string> name = arg_str(params, "save")) {
@@ -172,6 +172,51 @@ ExtraHandlerResult view_custom_views(Engine& engine, const JsonValue& params) {
   }
   YXO_CMD_ASSIGN_OR_RETURN(const Document* after, engine.active_document_or_err());
   return read_json_store(*after->workbook, kCustomViewsStore);
+}
+
+CommandResult<JsonValue> view_new_window(Engine& engine, const JsonValue& /*params*/) {
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* active, engine.active_document_or_err());
+  // A linked copy: the same snapshot and path, clean, with its own history.
+  Document window = Document::open(model::Workbook(), active->path, active->display_name() + ":2");
+  window.workbook = active->workbook;
+  window.saved_workbook = active->workbook;
+  window.selection = active->selection;
+  window.calc = active->calc;
+  window.scripts_trusted = active->scripts_trusted;
+  const std::size_t index = engine.add_document(std::move(window));
+  JsonValue reply = JsonValue::object();
+  reply.set("index", static_cast<std::uint64_t>(index));
+  return reply;
+}
+
+CommandResult<JsonValue> view_hide_window(Engine& engine, const JsonValue& /*params*/) {
+  YXO_CMD_TRY(engine.active_document_or_err());
+  engine.hidden_windows.push_back(engine.active_document_index());
+  if (engine.documents().size() > 1) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < engine.documents().size(); ++i) {
+      if (std::find(engine.hidden_windows.begin(), engine.hidden_windows.end(), i) == engine.hidden_windows.end()) {
+        next = i;
+        break;
+      }
+    }
+    engine.set_active_document(next);
+  }
+  return JsonValue();
+}
+
+CommandResult<JsonValue> view_switch_windows(Engine& engine, const JsonValue& /*params*/) {
+  JsonValue list = JsonValue::array();
+  for (std::size_t i = 0; i < engine.documents().size(); ++i) {
+    JsonValue entry = JsonValue::object();
+    entry.set("active", i == engine.active_document_index());
+    entry.set("hidden", std::find(engine.hidden_windows.begin(), engine.hidden_windows.end(), i) !=
+                            engine.hidden_windows.end());
+    entry.set("index", static_cast<std::uint64_t>(i));
+    entry.set("title", engine.documents()[i].display_name());
+    list.push_back(std::move(entry));
+  }
+  return list;
 }
 
 }  // namespace tabloom::engine

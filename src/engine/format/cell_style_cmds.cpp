@@ -8,7 +8,7 @@
 #include "core/unicode.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/extra/internal/extras_handlers.h"
+#include "engine/format/internal/style_handlers.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -62,7 +62,7 @@ NamedStyles merged_styles(const NamedStyles& source, const NamedStyles& target, 
 
 }  // namespace
 
-ExtraHandlerResult new_cell_style(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> new_cell_style(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> given = arg_str(params, "name");
   if (!given) return CommandError::invalid_params("home.newCellStyle", "missing `name`");
   const std::string name(core::trim_white_space(*given));
@@ -85,7 +85,7 @@ ExtraHandlerResult new_cell_style(Engine& engine, const JsonValue& params) {
   return result;
 }
 
-ExtraHandlerResult merge_styles(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> merge_styles(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> from = arg_str(params, "from");
   if (!from || core::trim_white_space(*from).empty()) return merge_styles_error("missing `from` workbook");
   const std::string same_names = arg_str(params, "sameNames").value_or("replace");

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmd/internal/arrange_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "engine/objects/internal/arrange_handlers.h"
+#include "engine/objects/internal/chart_design_handlers.h"
 #include "engine/objects/internal/object_edit.h"
 #include "model/workbook.h"
 
@@ -250,6 +251,11 @@ CommandResult<JsonValue> list_sheet_objects(Engine& engine, const JsonValue&) {
   for (const model::Slicer& s : sheet->slicers)
     out.push_back(object_entry("slicer", s, s.caption.empty() ? "Slicer " + std::to_string(s.id) : s.caption));
   return out;
+}
+
+CommandResult<JsonValue> arrange_rotate(Engine& engine, const JsonValue& params) {
+  // A quarter turn: the frame's width and height change places, the anchor cell stays.
+  return edit_shape_by_id(engine, params, [](model::Shape& shape) { std::swap(shape.anchor.width, shape.anchor.height); });
 }
 
 }  // namespace tabloom::engine

@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/extra/internal/extras_handlers.h"
+#include "engine/format/internal/style_handlers.h"
 #include "engine/internal/args.h"
 #include "model/workbook.h"
 
@@ -35,11 +35,12 @@ std::string_view border_preset_for_edge(std::string_view edge) {
   return "all";
 }
 
-}  // namespace
-
+// A copy of the parameters when they are an object, else an empty object.
 JsonValue params_object(const JsonValue& params) { return params.is_object() ? params : JsonValue::object(); }
 
-ExtraHandlerResult theme_colors(Engine& engine, const JsonValue& params) {
+}  // namespace
+
+CommandResult<JsonValue> theme_colors(Engine& engine, const JsonValue& params) {
   JsonValue theme = params_object(params);
   if (theme.find("name") == nullptr) {
     YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
@@ -49,7 +50,7 @@ ExtraHandlerResult theme_colors(Engine& engine, const JsonValue& params) {
   return dispatch_command(engine, "pageLayout.theme", std::move(theme));
 }
 
-ExtraHandlerResult theme_fonts(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> theme_fonts(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Theme& current = doc->workbook->theme;
   JsonValue colours = JsonValue::array();
@@ -63,9 +64,9 @@ ExtraHandlerResult theme_fonts(Engine& engine, const JsonValue& params) {
   return dispatch_command(engine, "pageLayout.theme", std::move(theme));
 }
 
-ExtraHandlerResult theme_effects(Engine&, const JsonValue&) { return JsonValue(); }
+CommandResult<JsonValue> theme_effects(Engine&, const JsonValue&) { return JsonValue(); }
 
-ExtraHandlerResult draw_border(Engine& engine, const JsonValue& params) {
+CommandResult<JsonValue> draw_border(Engine& engine, const JsonValue& params) {
   const std::string edge = arg_str(params, "edge").value_or("grid");
   JsonValue borders = params_object(params);
   // The border command takes a preset, not an edge, and refuses names it does not state.

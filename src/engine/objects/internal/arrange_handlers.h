@@ -26,4 +26,7 @@ CommandResult<core::json::JsonValue> set_all_objects_hidden(Engine& engine, cons
 // The active sheet's shapes, pictures and charts, each list in stacking order.
 CommandResult<core::json::JsonValue> list_sheet_objects(Engine& engine, const core::json::JsonValue& params);
 
+// A quarter turn of the shape `id`: its frame's width and height change places.
+CommandResult<core::json::JsonValue> arrange_rotate(Engine& engine, const core::json::JsonValue& params);
+
 }  // namespace tabloom::engine
