@@ -352,6 +352,70 @@ TEST_F(ObjectsLayerTest, AChartRangeAcrossFrozenColumnsIsOutlinedInBothPanesEach
   EXPECT_GE(clips[1].right, range.right - 0.01f);
 }
 
+// A chart from A1 over A1:E12 with panes frozen at B4 shows in all four
+// panes: its white ground once per pane, each clipped to that pane and
+// placed by that pane's scroll; scrolling moves only the scrolled parts.
+TEST_F(ObjectsLayerTest, AChartAcrossTheFreezeLinesIsDrawnInEveryPaneItCoversEachClippedToItsPane) {
+  run("insert.chart",
+      R"({"range":"A1:B3","type":"column","at":"A1","width":300,"height":220,"title":"Frozen"})");
+  run("view.freezePanes", R"({"cell":"B4"})");
+  // The white grounds of the chart's size, each with the pane it is seen through.
+  auto grounds = [&](const std::vector<PaintedShape>& shapes) {
+    std::vector<std::pair<view::RectF, view::RectF>> out;
+    for (const PaintedShape& s : shapes)
+      if (s.kind == PaintedShape::Kind::Rect && s.color == view::kWhite && std::abs(s.rect.width() - 300 * last->zoom) < 0.01f &&
+          std::abs(s.rect.height() - 220 * last->zoom) < 0.01f)
+        out.emplace_back(s.rect, s.clip);
+    // The scene's own white area lies inside its part's clip cut to the chart: one part.
+    const auto all = out;
+    std::erase_if(out, [&](const std::pair<view::RectF, view::RectF>& e) {
+      return std::any_of(all.begin(), all.end(), [&](const auto& o) {
+        return o.second != e.second && e.second == o.second.intersect(o.first);
+      });
+    });
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+      return std::pair(a.second.top, a.second.left) < std::pair(b.second.top, b.second.left);
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  };
+  std::vector<std::pair<view::RectF, view::RectF>> parts = grounds(paint());
+  const grid::GridViewport& v = *last;
+  const float split_x = v.column_left(1), split_y = v.row_top(3);
+  ASSERT_EQ(parts.size(), 4u) << "corner, frozen rows, frozen column and the scrolled part";
+  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 4u);
+  const view::RectF clips[] = {{v.cells_rect.left, v.cells_rect.top, split_x, split_y},
+                               {split_x, v.cells_rect.top, v.cells_rect.right, split_y},
+                               {v.cells_rect.left, split_y, split_x, v.cells_rect.bottom},
+                               {split_x, split_y, v.cells_rect.right, v.cells_rect.bottom}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(parts[i].second.left, clips[i].left, 0.01f) << i;
+    EXPECT_NEAR(parts[i].second.top, clips[i].top, 0.01f) << i;
+    EXPECT_NEAR(parts[i].second.right, clips[i].right, 0.01f) << i;
+    EXPECT_NEAR(parts[i].second.bottom, clips[i].bottom, 0.01f) << i;
+    // Unscrolled, every pane places the chart at A1's corner.
+    EXPECT_NEAR(parts[i].first.left, v.cells_rect.left, 0.01f) << i;
+    EXPECT_NEAR(parts[i].first.top, v.cells_rect.top, 0.01f) << i;
+  }
+  // A wheel turn down: the frozen rows keep their part, the parts below move up with the scroll.
+  const float row = v.row_top(4) - v.row_top(3);
+  const view::PointF over{split_x + 200, split_y + 150};
+  h.app.control.injected_input.push_back({InputEvent::moved(over.x, over.y), InputEvent::wheel_event(over.x, over.y, 0, -60, {})});
+  parts = grounds(paint());
+  const grid::GridViewport& s = *last;
+  ASSERT_GT(s.scroll_y, 0.0f);
+  const float moved = s.scroll_y * s.zoom;
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_NEAR(parts[0].first.top, s.cells_rect.top, 0.01f);
+  EXPECT_NEAR(parts[1].first.top, s.cells_rect.top, 0.01f);
+  EXPECT_NEAR(parts[2].first.top, s.cells_rect.top - moved, 0.01f);
+  EXPECT_NEAR(parts[3].first.top, s.cells_rect.top - moved, 0.01f);
+  EXPECT_GT(moved, row - 0.01f);
+  // A click on the part in the scrolled pane selects the chart.
+  click(split_x + 100, split_y + 20);
+  EXPECT_TRUE(h.app.sheet_view.selected_chart.has_value());
+}
+
 TEST_F(ObjectsLayerTest, FramesOfAnUnchangedSheetResolveAndRenderNothingNew) {
   insert_chart();
   paint();

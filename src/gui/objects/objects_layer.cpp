@@ -21,6 +21,7 @@
 #include "io/image/image_header.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/axis_geometry.h"
 #include "view/decorations.h"
 
 namespace tabloom::gui::objects {
@@ -52,7 +53,23 @@ std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model:
 
 namespace {
 
-// A hidden object is not placed: it is neither painted nor hit.
+// Where sheet offset 0 of an axis would stand on the screen in a frozen
+// band (which does not scroll) or in the scrolled part.
+float frozen_origin(const grid::GridViewport& v, bool columns) {
+  return columns ? v.cells_rect.left : v.cells_rect.top;
+}
+float scrolled_origin(const grid::GridViewport& v, bool columns) {
+  const view::AxisGeometry& axis = columns ? v.tables().geometry.columns : v.tables().geometry.rows;
+  const std::uint32_t frozen = columns ? v.frozen_columns : v.frozen_rows;
+  const float first = columns ? v.column_left(frozen) : v.row_top(frozen);
+  return first - static_cast<float>(axis.offset(frozen)) * v.zoom;
+}
+
+// A hidden object is not placed: it is neither painted nor hit. An object
+// is seen through every pane it covers: with frozen rows or columns each
+// pane places it by its own scroll and clips it to itself, so a chart
+// that starts in the frozen rows goes on in the scrolled part below them.
+// The anchor cell's pane comes first.
 template <class Object>
 void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKind kind, std::size_t index,
            const Object& object) {
@@ -61,11 +78,34 @@ void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKi
   const std::uint32_t id = object.id;
   const std::optional<view::RectF> r = anchor_rect(v, a);
   if (!r) return;
-  const view::RectF clip = v.mirror_rect(v.pane_rect_of(a.cell.row, a.cell.col));
-  // Edges touching count as meeting: a vertical line has no width.
-  const view::RectF meet = r->intersect(clip);
-  if (!(meet.right >= meet.left) || !(meet.bottom >= meet.top) || clip.empty()) return;
-  out.push_back(PlacedObject{kind, id, index, *r, clip});
+  const bool frozen_column = a.cell.col < v.frozen_columns;
+  const bool frozen_row = a.cell.row < v.frozen_rows;
+  const float own_x = frozen_column ? frozen_origin(v, true) : scrolled_origin(v, true);
+  const float own_y = frozen_row ? frozen_origin(v, false) : scrolled_origin(v, false);
+  for (const bool other_column : {false, true}) {
+    if (other_column && v.frozen_columns == 0) continue;
+    for (const bool other_row : {false, true}) {
+      if (other_row && v.frozen_rows == 0) continue;
+      const bool in_frozen_column = frozen_column != other_column;
+      const bool in_frozen_row = frozen_row != other_row;
+      // The pane's own scroll, as a shift from the anchor's pane.
+      const float shift_x = (in_frozen_column ? frozen_origin(v, true) : scrolled_origin(v, true)) - own_x;
+      const float shift_y = (in_frozen_row ? frozen_origin(v, false) : scrolled_origin(v, false)) - own_y;
+      const view::RectF unmirrored = v.mirror_rect(*r);
+      const view::RectF rect = v.mirror_rect(view::RectF{unmirrored.left + shift_x, unmirrored.top + shift_y,
+                                                         unmirrored.right + shift_x, unmirrored.bottom + shift_y});
+      const view::RectF clip = v.mirror_rect(
+          v.pane_rect_of(in_frozen_row ? 0 : v.frozen_rows, in_frozen_column ? 0 : v.frozen_columns));
+      // Edges touching count as meeting in the anchor's own pane: a vertical
+      // line has no width. Another pane shows only what lies inside it.
+      const view::RectF meet = rect.intersect(clip);
+      const bool own = !other_column && !other_row;
+      const bool seen = own ? meet.right >= meet.left && meet.bottom >= meet.top
+                            : meet.right > meet.left && meet.bottom > meet.top;
+      if (!seen || clip.empty()) continue;
+      out.push_back(PlacedObject{kind, id, index, rect, clip});
+    }
+  }
 }
 
 chart::Rgba chart_rgba(view::Rgba c) { return chart::Rgba{c.r, c.g, c.b, c.a}; }
