@@ -62,6 +62,34 @@ TEST(ImGuiPainter, ShapesAndClipsReachTheDrawList) {
   EXPECT_TRUE(clipped);
 }
 
+// Level and upright lines of whole pixels are bands on the pixel grid: a
+// 1-point line on a pixel's centre covers that pixel alone, one on a pixel
+// edge the pixel after the edge, a 2-point line the two pixels about its middle.
+TEST(ImGuiPainter, LevelAndUprightLinesFillWholePixels) {
+  const view::Rgba grey{225, 225, 225, 255};
+  const view::Rgba ink{0, 0, 0, 255};
+  const view::Rgba green{16, 124, 65, 255};
+  const auto copy = paint_into_headless_draw_list(400, 300, [&](view::Painter& p, const view::TextMeasure&) {
+    p.line(PointF{99.5f, 10}, PointF{99.5f, 60}, view::Stroke{1.0f, grey});
+    p.line(PointF{20, 50.5f}, PointF{80, 50.5f}, view::Stroke{1.0f, grey});
+    p.line(PointF{200, 10}, PointF{200, 60}, view::Stroke{1.0f, ink});
+    p.line(PointF{120, 30}, PointF{180, 30}, view::Stroke{2.0f, green});
+  });
+  for (const auto& [x, y] : {std::pair{99.0f, 10.0f}, {100.0f, 10.0f}, {99.0f, 60.0f}, {100.0f, 60.0f}})
+    EXPECT_TRUE(has_vertex(copy, x, y, grey)) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{20.0f, 50.0f}, {80.0f, 51.0f}}) EXPECT_TRUE(has_vertex(copy, x, y, grey)) << x << "," << y;
+  EXPECT_TRUE(has_vertex(copy, 200, 10, ink));
+  EXPECT_TRUE(has_vertex(copy, 201, 60, ink));
+  EXPECT_TRUE(has_vertex(copy, 120, 29, green));
+  EXPECT_TRUE(has_vertex(copy, 180, 31, green));
+  // No vertex of the lines falls between pixels.
+  for (const DrawListCopy::Vertex& v : copy.vertices) {
+    if (v.color.a == 0) continue;
+    EXPECT_EQ(v.x, std::round(v.x));
+    EXPECT_EQ(v.y, std::round(v.y));
+  }
+}
+
 TEST(ImGuiPainter, TurnedTextTurnsAboutItsPenOrigin) {
   const view::Rgba ink{10, 10, 10, 255};
   auto glyph_box = [&](float angle) {

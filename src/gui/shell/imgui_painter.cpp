@@ -216,6 +216,27 @@ void ImGuiPainter::fill_polygon(std::span<const view::PointF> points, view::Rgba
 }
 
 void ImGuiPainter::line(view::PointF a, view::PointF b, const view::Stroke& stroke) {
+  // A level or upright line a whole number of device pixels wide is filled
+  // as its band, snapped to the device pixels: a 1-point gridline at
+  // x = n - 0.5 covers exactly pixel n - 1. The toolkit's own lines stand
+  // half a pixel off and would smear it over two pixels at half strength.
+  const float scale = ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().DisplayFramebufferScale.x > 0.0f
+                          ? ImGui::GetIO().DisplayFramebufferScale.x
+                          : 1.0f;
+  const float pixels = stroke.width * scale;
+  const bool whole = pixels >= 1.0f && std::abs(pixels - std::round(pixels)) < 0.01f;
+  if (whole && (a.x == b.x || a.y == b.y)) {
+    const float across = std::round(pixels) / scale;
+    const auto snapped = [scale, across](float middle) { return std::floor((middle - across / 2.0f) * scale + 0.5f) / scale; };
+    if (a.y == b.y) {
+      const float top = snapped(a.y);
+      list_->AddRectFilled(ImVec2(std::min(a.x, b.x), top), ImVec2(std::max(a.x, b.x), top + across), im_rgba(stroke.color));
+    } else {
+      const float left = snapped(a.x);
+      list_->AddRectFilled(ImVec2(left, std::min(a.y, b.y)), ImVec2(left + across, std::max(a.y, b.y)), im_rgba(stroke.color));
+    }
+    return;
+  }
   list_->AddLine(ImVec2(a.x, a.y), ImVec2(b.x, b.y), im_rgba(stroke.color), stroke.width);
 }
 
