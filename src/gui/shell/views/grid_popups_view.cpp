@@ -174,26 +174,6 @@ void draw_list_button(GuiApp& app, ImDrawList* dl) {
   draw_drop_button(dl, icons, popup_colours(app), b);
 }
 
-// The filter buttons of the AutoFilter's header cells that show.
-void draw_filter_buttons(GuiApp& app, ImDrawList* dl) {
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
-  if (sheet == nullptr || !v || !sheet->autofilter) return;
-  const core::RangeRef& range = sheet->autofilter->range;
-  const auto [first, last] = v->visible_columns();
-  DrawListIconPainter icons(dl);
-  const PopupColours c = popup_colours(app);
-  dl->PushClipRect(ImVec2(v->cells_rect.left, v->cells_rect.top), ImVec2(v->cells_rect.right, v->cells_rect.bottom), true);
-  for (std::uint32_t col = std::max(first, range.start.col); col <= std::min(last, range.end.col); ++col) {
-    const std::optional<view::RectF> logical = grid::popups::filter_button_rect(*sheet, *v, core::CellRef{range.start.row, col});
-    if (!logical) continue;
-    const view::RectF b = v->mirror_rect(*logical);
-    draw_drop_button(dl, icons, c, b);
-  }
-  dl->PopClipRect();
-}
-
 // The widest line of each tip; the link tip wraps as a note's does.
 constexpr float kInputMessageWidth = 220.0f;
 constexpr float kNoteTipWidth = 240.0f;
@@ -341,11 +321,9 @@ void draw_grid_popups(GuiApp& app) {
   ImDrawList* sheet = ImGui::GetBackgroundDrawList();
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   app.grid->drawn_tips.clear();
-  // The list and filter buttons stand on the normal grid only.
-  if (!page_layout::page_layout_shown(app)) {
-    draw_filter_buttons(app, sheet);
-    draw_list_button(app, sheet);
-  }
+  // The list button stands on the normal grid only. The filter buttons are
+  // the cell painter's, drawn in each pane with the cells they belong to.
+  if (!page_layout::page_layout_shown(app)) draw_list_button(app, sheet);
   draw_input_message(app, sheet);
   if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, sheet);
   if (!app.dialog) draw_hover_tip(app, sheet);
