@@ -615,12 +615,15 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
   if (bold == nullptr) bold = regular;
   std::vector<ui::ShownText> captions;
   for (std::string_view t : tabs) captions.push_back(ui::tr(t));
+  // A tab is as wide as its caption in the bold face, selected or not, so
+  // that selecting a tab moves none of the tabs after it.
+  auto tab_caption_width = [&](const ui::ShownText& c, float size) {
+    const std::string s(c.shown());
+    return std::max(regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x, bold->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x);
+  };
   auto widths_at = [&](float size) {
     std::vector<float> w;
-    for (const ui::ShownText& c : captions) {
-      const std::string s(c.shown());
-      w.push_back(regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x);
-    }
+    for (const ui::ShownText& c : captions) w.push_back(tab_caption_width(c, size));
     return w;
   };
   const float w14 = tab_strip_width(widths_at(14 * z), app.file_host.backstage_enabled);
@@ -650,7 +653,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     ImFont* font = selected ? bold : regular;
     const std::string s(captions[i].shown());
     const float tw = font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
-    const Rect r{x, top + 1 * z, tw + 12 * z, 30 * z};
+    const Rect r{x, top + 1 * z, tab_caption_width(captions[i], size) + 12 * z, 30 * z};
     ImGui::PushID(static_cast<int>(i));
     ImGui::SetCursorScreenPos(v2(r.x, r.y));
     ImGui::InvisibleButton("ribbon_tab", v2(r.w, r.h));
@@ -661,7 +664,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     if (hovered && !selected) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
     const std::uint32_t colour =
         i >= fixed ? accent : paint_colour(selected ? p.pal.text : p.pal.text_secondary);
-    ui::text_at(p.dl, font, size, r.x + 6 * z, r.y + (r.h - size) / 2 - 1 * z, colour, captions[i]);
+    ui::text_at(p.dl, font, size, r.x + (r.w - tw) / 2, r.y + (r.h - size) / 2 - 1 * z, colour, captions[i]);
     if (selected) {
       const float uw = std::clamp(tw, 20 * z, 40 * z);
       const float cx = r.x + r.w / 2, cy = r.y + r.h - 3 * z;
