@@ -399,6 +399,12 @@ TEST(GridKeys, TheKeyTable) {
   mirrored.selected_object = std::make_pair(std::string("chart"), 7u);
   EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::ArrowRight, none, mirrored)), R"(selection.move {"dc":-1,"dr":0})");
   EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::Delete, none, mirrored)), R"(object.delete {"id":7,"kind":"chart"})");
+  // Enter and Tab leave the hidden active cell where it is, even with a copy held to paste.
+  mirrored.holds_copy = true;
+  for (const auto& [key, mods] : {std::pair{Key::Enter, none}, {Key::Enter, shift}, {Key::Enter, alt}, {Key::Tab, none},
+                                  {Key::Tab, shift}}) {
+    EXPECT_EQ(key_outcome_text(grid::input::grid_key(key, mods, mirrored)), "") << static_cast<int>(key);
+  }
   // A cell area lower than one row still moves one row; Ctrl+End on an empty sheet goes to A1.
   EXPECT_EQ(grid::input::rows_per_page(10.0f, 0.8f, 20.0f), 1u);
   grid::input::KeyContext empty;

@@ -89,6 +89,13 @@ std::uint32_t rows_per_page(float cells_height, float zoom, float default_row_he
 KeyOutcome grid_key(Key key, const Modifiers& mods, const KeyContext& ctx) {
   const bool ctrl = mods.ctrl || mods.command;
   const int ahead = ctx.right_to_left ? -1 : 1;
+  // While an object is selected the active cell is hidden: Enter (with or
+  // without a modifier) and Tab neither move it, nor paste, nor edit it.
+  if (ctx.selected_object && (key == Key::Enter || (key == Key::Tab && !ctrl && !mods.alt))) {
+    KeyOutcome out;
+    out.handled = true;
+    return out;
+  }
   switch (key) {
     case Key::ArrowDown:
       return move_by(1, 0, mods.shift, ctrl);
