@@ -1,4 +1,4 @@
-// The handlers of the PivotTable commands (cmd/pivot_*.cpp) and the
+// The handlers of the PivotTable commands (pivot_*.cpp) and the
 // source-text routines that creation, a change of source and the
 // recommendations share.
 #pragma once
@@ -19,25 +19,25 @@ using PivotHandlerResult = CommandResult<core::json::JsonValue>;
 CommandResult<std::string> source_text_from_args(const Engine& engine, const core::json::JsonValue& args);
 CommandResult<std::string> source_text_from_selection(const Engine& engine);
 
-// Creation (cmd/pivot_create.cpp).
+// Creation (pivot_create.cpp).
 PivotHandlerResult insert_pivot_table(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult summarize_with_pivot(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult recommended_pivot_tables(Engine& engine, const core::json::JsonValue& args);
 
-// Whole PivotTables (cmd/pivot_source_cmds.cpp).
+// Whole PivotTables (pivot_source_cmds.cpp).
 PivotHandlerResult change_pivot_source(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult refresh_pivot(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult refresh_all_pivots(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult delete_pivot(Engine& engine, const core::json::JsonValue& args);
 
-// Fields, values and calculated fields (cmd/pivot_field_cmds.cpp).
+// Fields, values and calculated fields (pivot_field_cmds.cpp).
 PivotHandlerResult pivot_add_field(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_remove_field(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_move_field(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_value_settings(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_calculated_field(Engine& engine, const core::json::JsonValue& args);
 
-// Items, layout and options (cmd/pivot_item_cmds.cpp).
+// Items, layout and options (pivot_item_cmds.cpp).
 PivotHandlerResult pivot_sort(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_group(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_filter(Engine& engine, const core::json::JsonValue& args);
@@ -47,7 +47,7 @@ PivotHandlerResult pivot_grand_totals(Engine& engine, const core::json::JsonValu
 PivotHandlerResult pivot_subtotals(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_options(Engine& engine, const core::json::JsonValue& args);
 
-// Listings, details and charts (cmd/pivot_read_cmds.cpp, cmd/pivot_details.cpp).
+// Listings, details and charts (pivot_read_cmds.cpp, pivot_details.cpp).
 PivotHandlerResult pivot_list(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_fields(Engine& engine, const core::json::JsonValue& args);
 PivotHandlerResult pivot_show_details(Engine& engine, const core::json::JsonValue& args);

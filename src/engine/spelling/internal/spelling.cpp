@@ -47,10 +47,6 @@ std::size_t char_count(std::string_view text) {
   return n;
 }
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // The first character changes when lower-cased: a capital letter.
 bool begins_with_capital(std::string_view word) {
   if (word.empty()) return false;
@@ -155,12 +151,12 @@ bool is_known_word(const WordList& list, std::span<const std::string> user_dicti
     if (core::equals_ascii_ci(entry, word)) return true;
   }
   for (std::string_view suffix : {"s", "es", "ed", "ing", "ly", "er", "ers", "'s"}) {
-    if (!ends_with(w, suffix)) continue;
+    if (!w.ends_with(suffix)) continue;
     const std::string stem = w.substr(0, w.size() - suffix.size());
     if (stem.size() < 3) continue;
     if (list.contains(stem) || list.contains(stem + "e")) return true;
   }
-  return ends_with(w, "ies") && list.contains(w.substr(0, w.size() - 3) + "y");
+  return w.ends_with("ies") && list.contains(w.substr(0, w.size() - 3) + "y");
 }
 
 std::vector<std::string> spelling_edits(std::string_view word) {

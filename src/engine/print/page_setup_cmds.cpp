@@ -9,7 +9,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/cmd/internal/print_handlers.h"
+#include "engine/print/internal/print_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

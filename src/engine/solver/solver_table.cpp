@@ -2,7 +2,7 @@
 // resetting the sheet's model.
 #include <vector>
 
-#include "engine/cmd/internal/solver_handlers.h"
+#include "engine/solver/internal/solver_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

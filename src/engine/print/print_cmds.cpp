@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/cmd/internal/print_handlers.h"
+#include "engine/print/internal/print_handlers.h"
 #include "engine/engine.h"
 #include "engine/extra/internal/service_checks.h"
 #include "engine/file/file_io.h"

@@ -1,7 +1,7 @@
 // The Solver commands: data.solver (solve a model and write the solution,
 // the saved model and reports back in one change) and data.solverReport.
 #include "calc/state.h"
-#include "engine/cmd/internal/solver_handlers.h"
+#include "engine/solver/internal/solver_handlers.h"
 
 #include <cmath>
 
