@@ -3,10 +3,10 @@
 // (each part clipped to its pane, the scrolled parts moving with the
 // scroll); a filtered column's button shows the funnel and the others the
 // chevron; gridlines are one device pixel of grey 225 at 100 %, 150 % and
-// 200 %; the ribbon's tabs stand still whichever is selected; Row Height's
-// 40 makes the row 40 units high; Enter with a chart selected leaves the
-// hidden active cell alone. Screenshots stay in the build folder
-// (look-*.png).
+// 200 %, and the rulers' borders one pixel too; the ribbon's tabs stand
+// still whichever is selected; Row Height's 40 makes the row 40 pixels
+// high; Enter with a chart selected leaves the hidden active cell alone.
+// Screenshots stay in the build folder (look-*.png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "mcp/control_client.h"
 #include "program_launcher.h"
+#include "program_pages_support.h"
 #include "program_screenshot.h"
 
 namespace tabloom::gui {
@@ -227,6 +228,26 @@ TEST_F(ProgramGridLook, GridlinesAreOneDevicePixelOfGrey225AtEveryZoom) {
       EXPECT_TRUE(grey_of(image.pixel(px, y - 1), 255)) << "x " << px << " y " << y - 1;
       EXPECT_TRUE(grey_of(image.pixel(px, y + 1), 255)) << "x " << px << " y " << y + 1;
     }
+  }
+  // The Page Layout view's rulers end in one pixel of the header border's
+  // grey 214 towards the pages: under the top ruler, and along the side ruler's inner edge.
+  command("view.zoom", R"({"percent":100})");
+  command("view.pageLayout");
+  test::pages_settled(client());
+  const std::vector<float> top = test::pages_rect(test::pages_report(client()), "topRuler");
+  const std::vector<float> side = test::pages_rect(test::pages_report(client()), "sideRuler");
+  ASSERT_EQ(top.size(), 4u);
+  ASSERT_EQ(side.size(), 4u);
+  const Image pages = shot("look-ruler-borders.png");
+  const auto under = static_cast<std::uint32_t>(std::lround(top[1]) + 17);
+  for (auto px = static_cast<std::uint32_t>(top[0] + 40); px < static_cast<std::uint32_t>(top[0] + 240); px += 7) {
+    EXPECT_TRUE(grey_of(pages.pixel(px, under), 214)) << "x " << px << " y " << under;
+    EXPECT_FALSE(grey_of(pages.pixel(px, under + 1), 214, 8)) << "x " << px << " y " << under + 1;
+  }
+  const auto inner = static_cast<std::uint32_t>(std::lround(side[2]) - 1);
+  for (auto py = static_cast<std::uint32_t>(side[1] + 40); py < static_cast<std::uint32_t>(side[1] + 240); py += 7) {
+    EXPECT_TRUE(grey_of(pages.pixel(inner, py), 214)) << "x " << inner << " y " << py;
+    EXPECT_FALSE(grey_of(pages.pixel(inner + 1, py), 214, 8)) << "x " << inner + 1 << " y " << py;
   }
 }
 
