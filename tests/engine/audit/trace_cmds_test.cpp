@@ -111,14 +111,6 @@ TEST_F(TraceTest, TraceErrorStopsAtACycleAndAtItsLinkBound) {
   EXPECT_EQ(core::json::to_string(*cycle.find("source")), R"({"cell":"A40","sheet":"Sheet1"})");
 }
 
-TEST_F(TraceTest, ShowFormulasToggles) {
-  EXPECT_EQ(run("formulas.showFormulas", "{}"), R"({"on":true})");
-  EXPECT_EQ(run("formulas.showFormulas", "{}"), R"({"on":false})");
-  EXPECT_EQ(run("formulas.showFormulas", R"({"on":true})"), R"({"on":true})");
-  EXPECT_EQ(run("formulas.showFormulas", R"({"on":true})"), R"({"on":true})");
-  EXPECT_TRUE(doc().workbook->sheet(0)->show_formulas);
-}
-
 TEST_F(TraceTest, ErrorCheckingListsErrorsInOrderAndReportsItsCap) {
   set("B2", "#N/A");
   set("A1", "=1/0");

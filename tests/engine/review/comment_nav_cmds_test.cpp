@@ -1,6 +1,7 @@
 // Stepping through threaded comments (sheet, row, column order, wrapping,
-// notes and hidden sheets passed over, merged cells selected whole), the two
-// display switches, and converting every note into a threaded comment.
+// notes and hidden sheets passed over, merged cells selected whole) and
+// converting every note into a threaded comment; the two display switches
+// are in comment_switches.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,15 +73,6 @@ TEST_F(CommentNavTest, AMergedCellIsSelectedWhole) {
   EXPECT_EQ(run("review.nextComment", "{}"), R"({"cell":"B2","sheet":"Sheet1"})");
   ASSERT_EQ(doc().selection.ranges.size(), 1u);
   EXPECT_EQ(doc().selection.ranges[0], rng("B2:C3"));
-}
-
-TEST_F(CommentNavTest, SwitchesToggleOrTakeTheirValue) {
-  EXPECT_EQ(run("review.showComments", "{}"), R"({"on":true})");
-  EXPECT_EQ(run("review.showComments", "{}"), R"({"on":false})");
-  EXPECT_EQ(run("review.showAllNotes", R"({"on":true})"), R"({"on":true})");
-  EXPECT_EQ(run("review.showAllNotes", R"({"on":true})"), R"({"on":true})");
-  EXPECT_TRUE(engine.show_all_notes);
-  EXPECT_FALSE(engine.show_comments);
 }
 
 TEST_F(CommentNavTest, ConvertingTurnsEveryNoteIntoAHiddenThread) {

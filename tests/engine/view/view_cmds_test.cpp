@@ -77,18 +77,6 @@ TEST_F(ViewTest, ZoomIsJournaledOnceAndNeverPushesEditsOutOfUndo) {
   EXPECT_TRUE(sheet().value_at(0, 0).is_empty());
 }
 
-TEST_F(ViewTest, FreezePanesTogglesAndUsesTheActiveCell) {
-  EXPECT_EQ(run("view.freezePanes", R"({"cell":"B2"})"), R"({"freeze":[1,1]})");
-  EXPECT_EQ(run("view.freezePanes", "{}"), R"({"freeze":null})");
-  EXPECT_EQ(run("view.freezePanes", R"({"cell":"A5"})"), R"({"freeze":[4,0]})");
-  doc().selection = Selection::at_cell(2, 3);
-  EXPECT_EQ(run("view.freezePanes", R"({"cell":null})"), R"({"freeze":[2,3]})");
-  EXPECT_EQ(run("view.freezeTopRow", "{}"), R"({"freeze":[1,0]})");
-  EXPECT_EQ(run("view.freezePanes", R"({"cell":"A1"})"), R"({"freeze":null})");
-  EXPECT_FALSE(sheet().freeze.has_value());
-  EXPECT_EQ(run("view.freezeFirstColumn", "{}"), R"({"freeze":[0,1]})");
-}
-
 TEST_F(ViewTest, PageSetupCommands) {
   run("pageLayout.orientation", R"({"orientation":"Landscape"})");
   EXPECT_EQ(sheet().print.orientation, model::Orientation::Portrait);

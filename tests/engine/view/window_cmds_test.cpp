@@ -1,5 +1,6 @@
 // Workbook views and windows: view modes that never dirty a clean document,
-// the ruler and split toggles, Unhide and the named custom views.
+// the split toggle, Unhide and the custom views' stores as found (saving,
+// showing and deleting views and the ruler are in custom_views.cases).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,15 +36,6 @@ TEST_F(ExtrasViewTest, ViewModeSetsTheSheetAndKeepsACleanDocumentClean) {
   EXPECT_EQ(run("view.normal", R"({"sheet": 9})").rfind("error: ", 0), 0u);
 }
 
-TEST_F(ExtrasViewTest, RulerTogglesWithoutAValidOn) {
-  EXPECT_EQ(run("view.ruler", "{}"), R"({"on":false})");
-  EXPECT_TRUE(engine.hide_ruler);
-  EXPECT_EQ(run("view.ruler", "{}"), R"({"on":true})");
-  EXPECT_EQ(run("view.ruler", R"({"on":"yes"})"), R"({"on":false})");
-  EXPECT_EQ(run("view.ruler", R"({"on":false})"), R"({"on":false})");
-  EXPECT_TRUE(engine.hide_ruler);
-}
-
 TEST_F(ExtrasViewTest, SplitTogglesFrozenPanesAsOneJournalledAction) {
   ASSERT_TRUE(ok(run("selection.set", R"({"range":"C3"})")));
   const std::size_t journal_before = engine.journal.size();
@@ -68,32 +60,6 @@ TEST_F(ExtrasViewTest, UnhideShowsTheMostRecentlyHiddenWindowFirst) {
   EXPECT_EQ(run("view.unhideWindow", "{}"), "null");
   EXPECT_EQ(engine.active_document_index(), 1u);
   EXPECT_TRUE(engine.hidden_windows.empty());
-}
-
-TEST_F(ExtrasViewTest, CustomViewsSaveReplaceShowAndDelete) {
-  EXPECT_EQ(run("view.customViews", "{}"), "{}");
-  ASSERT_TRUE(ok(run("selection.set", R"({"range":"B2"})")));
-  EXPECT_EQ(run("view.customViews", R"({"save":"A"})"),
-            R"({"A":{"freeze":null,"selection":"B2","sheet":0,"zoom":100}})");
-  ASSERT_EQ(run("view.zoom", R"({"percent":150})").rfind("error", 0), std::string::npos);
-  ASSERT_EQ(run("view.freezePanes", R"({"cell":"C4"})").rfind("error", 0), std::string::npos);
-  ASSERT_TRUE(ok(run("selection.set", R"({"range":"D5:E6"})")));
-  EXPECT_EQ(run("view.customViews", R"({"save":"A","delete":"A"})"),
-            R"({"A":{"freeze":[3,2],"selection":"D5:E6","sheet":0,"zoom":150}})");
-  ASSERT_EQ(run("view.customViews", R"({"save":"Plain"})").rfind("error", 0), std::string::npos);
-
-  // Back to a view saved without frozen panes: they are removed again.
-  ASSERT_EQ(run("view.unfreezePanes", "{}").rfind("error", 0), std::string::npos);
-  ASSERT_EQ(run("view.zoom", R"({"percent":100})").rfind("error", 0), std::string::npos);
-  ASSERT_EQ(run("view.customViews", R"({"show":"A"})").rfind("error", 0), std::string::npos);
-  EXPECT_EQ(sheet().zoom, 150);
-  ASSERT_TRUE(sheet().freeze.has_value());
-  EXPECT_EQ(*sheet().freeze, (std::pair<std::uint32_t, std::uint32_t>{3, 2}));
-  EXPECT_EQ(doc().selection.to_a1_text(), "D5:E6");
-
-  EXPECT_EQ(run("view.customViews", R"({"show":"nope"})"),
-            "error: invalid parameters for `view.customViews`: no such view");
-  EXPECT_EQ(run("view.customViews", R"({"delete":"A"})").find("\"A\""), std::string::npos);
 }
 
 TEST_F(ExtrasViewTest, ShowWithoutAFreezeKeyLeavesThePanesAndDeleteCreatesTheStore) {
