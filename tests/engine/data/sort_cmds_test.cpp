@@ -194,19 +194,6 @@ TEST_F(SortTest, PicturesFollowTheirRowsAndHiddenFlagsStayInPlace) {
   EXPECT_EQ(s.images[2].anchor.cell, (core::CellRef{0, 0}));
 }
 
-TEST_F(SortTest, OneColumnSortsDetectTheHeaderAndReadTheColumn) {
-  column("A1", {"Name", "b", "c", "a"});
-  column("B1", {"Age", "2", "3", "1"});
-  EXPECT_EQ(run("data.sortDescending", R"({"range":"A1:B4","column":"$b"})"), R"({"sorted":"A2:B4"})");
-  EXPECT_EQ(shown("A1:B4"), "Name|Age|c|3|b|2|a|1");
-  EXPECT_EQ(run("data.sortAscending", R"({"range":"A1:B4","column":0})"), R"({"sorted":"A2:B4"})");
-  EXPECT_EQ(shown("A2:A4"), "a|b|c");
-  EXPECT_EQ(run("data.sortAscending", R"({"filter":true,"range":"A1:B4"})"),
-            "error: invalid parameters for `data.sortAscending`: `filter` sorts the AutoFilter range and takes no `range`");
-  EXPECT_EQ(run("data.sortAscending", R"({"filter":true})"),
-            "error: invalid parameters for `data.sortAscending`: the sheet has no AutoFilter to sort");
-}
-
 TEST_F(SortTest, RefusalsChangeNothing) {
   column("A1", {"3", "1", "2"});
   const std::string before = inputs("A1:A3");

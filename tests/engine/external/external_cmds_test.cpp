@@ -1,7 +1,7 @@
 // The external formula result protocol: calls of a cell, results stored
 // bound or unbound and answered from the workbook, decoding of provider
 // values, refresh requests marked with their origin, and CALL and
-// REGISTER.ID refused. Also the calculation commands.
+// REGISTER.ID refused. The calculation commands are in calculation.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,23 +133,6 @@ TEST_F(ExternalTest, CallAndRegisterIdAreRefused) {
   EXPECT_EQ(run("formulas.externalData.pending", "{}"), "[]");
   EXPECT_EQ(run("formulas.externalData.refresh", "{}"), R"j({"queued":0,"requests":[],"status":"up_to_date"})j");
   EXPECT_TRUE(engine.host_requests.empty());
-}
-
-TEST_F(ExternalTest, CalculationOptionsAndCalculateNow) {
-  EXPECT_EQ(run("formulas.calculationOptions", R"j({"maxIterations":0})j"),
-            R"j({"iterative":false,"maxChange":0.001,"maxIterations":1,"mode":"Automatic"})j");
-  EXPECT_EQ(run("formulas.calculationOptions", R"j({"maxIterations":100000,"maxChange":-0.5})j"),
-            R"j({"iterative":false,"maxChange":0.5,"maxIterations":32767,"mode":"Automatic"})j");
-  EXPECT_EQ(run("formulas.calculationOptions", R"j({"maxIterations":5.5,"mode":"Manual"})j"),
-            R"j({"iterative":false,"maxChange":0.5,"maxIterations":32767,"mode":"Automatic"})j");
-  EXPECT_EQ(run("formulas.calculationOptions", R"j({"mode":"manual"})j"),
-            R"j({"iterative":false,"maxChange":0.5,"maxIterations":32767,"mode":"Manual"})j");
-  set("A1", "=1+1");
-  set("B1", "=A1*2");
-  EXPECT_EQ(run("formulas.calculateNow", "{}"), R"j({"cells":2})j");
-  EXPECT_EQ(run("formulas.calculateSheet", "{}"), R"j({"cells":2})j");
-  EXPECT_EQ(value("B1"), core::Value::number(4));
-  EXPECT_TRUE(doc().is_dirty());
 }
 
 }  // namespace

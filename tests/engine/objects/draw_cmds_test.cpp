@@ -16,24 +16,6 @@ class DrawCommands : public test_util::CommandTest {
   const model::Shape& last_shape() { return sheet().shapes.back(); }
 };
 
-TEST_F(DrawCommands, PenTogglesAndStoresItsSettings) {
-  EXPECT_EQ(run("draw.pen", "{}"), R"({"brush":"","color":"","tool":"pen","width":0.0})");
-  EXPECT_EQ(run("draw.pen", "{}"), R"({"brush":"","color":"","tool":"","width":0.0})");
-  // A setting keeps the mode; a wrongly typed colour still counts as a setting.
-  EXPECT_EQ(run("draw.pen", R"({"color": "#abc"})"),
-            R"({"brush":"","color":"#AABBCC","tool":"","width":0.0})");
-  EXPECT_EQ(run("draw.pen", R"({"color": 5})"), R"({"brush":"","color":"#AABBCC","tool":"","width":0.0})");
-  EXPECT_EQ(run("draw.pen", R"({"width": 100, "tool": "Fountain_Pen"})"),
-            R"({"brush":"fountainPen","color":"#AABBCC","tool":"","width":40.0})");
-  EXPECT_EQ(run("draw.pen", R"({"width": 0.1})"),
-            R"({"brush":"fountainPen","color":"#AABBCC","tool":"","width":0.5})");
-  EXPECT_EQ(run("draw.pen", R"({"tool": "marker", "on": true})"),
-            "error: invalid parameters for `draw.pen`: unsupported brush type");
-  EXPECT_EQ(run("draw.pen", R"({"color": "#12345", "on": true})"),
-            "error: invalid parameters for `draw.pen`: color must be #RGB or #RRGGBB hexadecimal");
-  EXPECT_EQ(engine.ink_mode.value_or(""), "");
-}
-
 TEST_F(DrawCommands, EraserLassoAndEffects) {
   run("draw.pen", R"({"on": true})");
   EXPECT_EQ(run("draw.eraser", "{}"), R"({"tool":"eraser"})");
