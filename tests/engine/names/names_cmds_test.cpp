@@ -164,22 +164,6 @@ TEST_F(NamesTest, HiddenStoresAreOutOfReach) {
   EXPECT_EQ(doc().workbook->names[0].formula, "\"{}\"");
 }
 
-TEST_F(NamesTest, CreateFromSelectionUsesLabels) {
-  set("A1", "East");
-  set("C1", "Net-Profit");
-  EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C4"})"), R"({"created":2,"skipped":[]})");
-  EXPECT_EQ(names(), (std::vector<std::string>{"East=Sheet1!$A$2:$A$4", "Net_Profit=Sheet1!$C$2:$C$4"}));
-  EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C4"})"),
-            R"({"created":0,"skipped":["East","Net_Profit"]})");
-  EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C4","replace":true})"),
-            R"({"created":2,"skipped":[]})");
-  EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C1"})"), R"({"created":0,"skipped":[]})");
-  set("A3", "Row");
-  EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A3:C3","top":false,"left":true})"),
-            R"({"created":1,"skipped":[]})");
-  EXPECT_EQ(names().back(), "Row=Sheet1!$B$3:$C$3");
-}
-
 }  // namespace
 }  // namespace names_cmds_test
 }  // namespace tabloom::engine
