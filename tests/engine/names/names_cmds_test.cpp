@@ -1,7 +1,7 @@
 // The defined-name commands: valid names, scopes, names that are one name
 // whatever their letter case, renames that rewrite every formula using the
-// name, hidden stores out of reach, the Name Manager and names made from
-// labels.
+// name, hidden stores out of reach and the Name Manager; names made from
+// labels are in names.cases.
 #include <gtest/gtest.h>
 
 #include <string>
