@@ -472,7 +472,9 @@ TEST_F(ProgramPens, TheDrawTabsGroupsRowsAndNames) {
     EXPECT_NEAR(size.h, 24 * z, 0.5);
     EXPECT_GT(size.x, colour.x + colour.w);
     const PenBox texture = in_group("pens.texture", 3);
-    EXPECT_NEAR(texture.w, 115 * z, 0.5);
+    // At least 115 points, and wider where its closed text needs it, within its group.
+    EXPECT_GE(texture.w, 115 * z - 0.5);
+    EXPECT_LE(texture.x + texture.w, groups[3].box.x + groups[3].box.w);
     EXPECT_GE(in_group("pens.textureImport", 3).y, texture.y + texture.h);
     // The captions below the rows, at 14 points.
     const JsonValue drawn = pn_call("ui.drawnTexts");

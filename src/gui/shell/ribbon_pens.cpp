@@ -448,13 +448,17 @@ void draw_texture_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, cons
   const bool known = active && std::any_of(textures.begin(), textures.end(),
                                            [&](const TextureChoice& t) { return t.id == *active; });
   const std::string name = known ? active_texture_caption(e) : shown(ui::tr("None"));
-  ImGui::SetNextItemWidth(115 * z);
+  const ui::ShownText closed = ui::tr_args("Texture: {texture}", {{"texture", name}});
+  // Wide enough for the closed text beside the arrow (short of the group's
+  // room, with the scale slider after it when a texture is chosen).
+  const float room = r.w - (active ? 108 * z : 0);
+  const float fitting = ui::text_width(closed) + 2 * ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight() + 2;
+  ImGui::SetNextItemWidth(std::max(115 * z, std::min(fitting, room)));
   std::optional<std::size_t> texture_row = active ? std::nullopt : std::optional<std::size_t>(0);
   for (std::size_t i = 0; i < textures.size(); ++i)
     if (active == textures[i].id) texture_row = i + 1;
-  std::unique_ptr<ComboList> open = pens_combo(p, "draw.texture", "draw_brush_texture",
-                                               ui::tr_args("Texture: {texture}", {{"texture", name}}),
-                                               textures.size() + 1, texture_row);
+  std::unique_ptr<ComboList> open =
+      pens_combo(p, "draw.texture", "draw_brush_texture", closed, textures.size() + 1, texture_row);
   record_item(app, "pens.texture", "combo", false, true, ui::tr("Texture"));
   if (*open) {
     note_open_window(app);
