@@ -15,7 +15,9 @@
 #include "gui/dialogs/format_cells/internal/borders.h"
 #include "gui/dialogs/format_cells/internal/gradient.h"
 #include "gui/dialogs/format_cells/internal/state.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/ribbon/internal/number_format_box.h"
 #include "gui/dialogs/small/internal/state.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "io/builtin_codecs.h"
@@ -60,6 +62,123 @@ TEST(FormatCellsNumber, TheSampleIsTheActiveCellThroughTheEditedCode) {
   for (const auto& [code, sample] : cases) EXPECT_EQ(number_sample(h.app, code), sample) << code;
   run_tab_command(h, "selection.set", R"({"range":"A2"})");
   EXPECT_EQ(number_sample(h.app, "0.00;-0.00;0;\"<\"@\">\""), "<text>");
+}
+
+// The dialog's controls as one frame of it drew them.
+std::vector<DialogControl> fc_drawn_format_cells(Harness& h) {
+  HeadlessToolkit toolkit(900, 800);
+  std::vector<DialogControl> out;
+  for (int i = 0; i < 2; ++i) {
+    toolkit.frame({}, [&h] {
+      begin_dialog_controls();
+      (void)test::draw_dialog_body_in_place(h.app);
+      end_dialog_controls();
+    });
+  }
+  return last_dialog_controls();
+}
+
+std::vector<std::string> fc_selected_rows(const std::vector<DialogControl>& controls) {
+  std::vector<std::string> out;
+  for (const DialogControl& c : controls)
+    if (c.kind == DialogControl::Kind::Row && c.on) out.push_back(c.caption);
+  return out;
+}
+
+// Every named format the ribbon's box gives a cell is that cell's category
+// in the Number tab: both read the engine's one table.
+TEST(FormatCellsNumber, EachNamedFormatOfTheRibbonIsTheCategoryShown) {
+  Harness h;
+  run_tab_command(h, "range.setValues", R"({"range":"A1","values":[[45000.25]]})");
+  ASSERT_EQ(number_format_presets().size(), 11u);
+  for (const NumberFormatPreset& preset : number_format_presets()) {
+    SCOPED_TRACE(std::string(preset.name));
+    JsonValue p = JsonValue::object();
+    p.set("range", "A1");
+    p.set("format", std::string(preset.name));
+    ASSERT_TRUE(engine::execute(h.app.engine, "home.numberFormat", p).ok());
+    run_tab_command(h, "selection.set", R"({"range":"A1"})");
+    h.app.run_command("formatCells", object_of(R"({"tab":"Number"})"));
+    ASSERT_TRUE(h.app.dialog.has_value());
+    // The tab strip's "Number", then the category.
+    EXPECT_EQ(fc_selected_rows(fc_drawn_format_cells(h)), (std::vector<std::string>{"Number", std::string(preset.name)}));
+    h.app.dialog.reset();
+  }
+  // A code of none of them selects no category.
+  run_tab_command(h, "home.numberFormat", R"({"range":"A1","code":"0.0%"})");
+  h.app.run_command("formatCells", object_of(R"({"tab":"Number"})"));
+  EXPECT_EQ(fc_selected_rows(fc_drawn_format_cells(h)), (std::vector<std::string>{"Number"}));
+}
+
+// The Font tab picks from the font list, not a text box.
+TEST(FormatCellsFont, TheFontIsAListOfTheFontNames) {
+  Harness h;
+  run_tab_command(h, "home.formatCells", R"({"range":"A1","style":{"font":{"name":"Courier New"}}})");
+  run_tab_command(h, "selection.set", R"({"range":"A1"})");
+  h.app.run_command("formatCells", object_of(R"({"tab":"Font"})"));
+  const std::vector<DialogControl> controls = fc_drawn_format_cells(h);
+  const auto combo = std::find_if(controls.begin(), controls.end(), [](const DialogControl& c) {
+    return c.kind == DialogControl::Kind::ComboBox && c.caption == "Courier New";
+  });
+  EXPECT_NE(combo, controls.end()) << "no font list showing the cell's font";
+}
+
+// Over cells of one style OK sends the whole working style, edited or not,
+// and the edit is one undo step; over cells of several styles only what
+// changed, so each keeps the rest of its own.
+TEST(FormatCellsOk, OneStyleSendsTheWholeStyleAndSeveralOnlyTheChange) {
+  Harness h;
+  run_tab_command(h, "home.formatCells",
+                  R"({"range":"B2:C3","style":{"font":{"bold":true},"num_fmt":"0.00%","align":{"wrap":true}}})");
+  run_tab_command(h, "selection.set", R"({"range":"B2:C3","active":"B2"})");
+  h.app.run_command("formatCells", object_of(R"({"tab":"Number"})"));
+  (void)fc_drawn_format_cells(h);
+  JsonValue params = format_cells_params(*h.app.dialog);
+  ASSERT_TRUE(params.is_object());
+  const JsonValue* style = params.find("style");
+  ASSERT_NE(style, nullptr);
+  for (const char* member : {"font", "fill", "borders", "align", "num_fmt", "protection"})
+    EXPECT_NE(style->find(member), nullptr) << member;
+  EXPECT_EQ(*style, *h.app.dialog->values.find("style"));
+  model::Style edited = working_style(*h.app.dialog);
+  EXPECT_TRUE(edited.font.bold);
+  edited.font.italic = true;
+  store_working_style(*h.app.dialog, edited);
+  const std::size_t undo = h.app.engine.active_document()->undo.size();
+  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo + 1);
+  // (Each edit replaces the workbook: it is looked up anew.)
+  const auto style_of = [&](std::uint32_t row, std::uint32_t col) {
+    const model::Workbook& wb = *h.app.engine.active_document()->workbook;
+    return wb.styles.get(wb.active()->style_at(row, col));
+  };
+  for (std::uint32_t r = 1; r <= 2; ++r) {
+    for (std::uint32_t c = 1; c <= 2; ++c) {
+      const model::Style st = style_of(r, c);
+      EXPECT_TRUE(st.font.bold && st.font.italic && st.align.wrap) << r << "," << c;
+      EXPECT_EQ(st.num_fmt.code(), "0.00%");
+    }
+  }
+  ASSERT_TRUE(engine::execute(h.app.engine, "edit.undo", JsonValue::object()).ok());
+  EXPECT_FALSE(style_of(1, 1).font.italic);
+  EXPECT_TRUE(style_of(1, 1).font.bold);
+
+  // D2 is another style: a size set over B2:D2 leaves D2's format and B2's bold.
+  run_tab_command(h, "home.numberFormat", R"({"range":"D2","code":"#,##0"})");
+  run_tab_command(h, "selection.set", R"({"range":"B2:D2","active":"B2"})");
+  h.app.run_command("formatCells", object_of(R"({"tab":"Font"})"));
+  (void)fc_drawn_format_cells(h);
+  EXPECT_TRUE(format_cells_params(*h.app.dialog).is_null()) << "several styles left as they were send nothing";
+  edited = working_style(*h.app.dialog);
+  edited.font.size = 20;
+  store_working_style(*h.app.dialog, edited);
+  EXPECT_EQ(core::json::to_string(*format_cells_params(*h.app.dialog).find("style")), R"({"font":{"size":20.0}})");
+  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  EXPECT_EQ(style_of(1, 3).num_fmt.code(), "#,##0");
+  EXPECT_FALSE(style_of(1, 3).font.bold);
+  EXPECT_EQ(style_of(1, 3).font.size, 20.0f);
+  EXPECT_TRUE(style_of(1, 1).font.bold);
+  EXPECT_EQ(style_of(1, 1).font.size, 20.0f);
 }
 
 TEST(FormatCellsBorder, EdgesOfTheSelectionAreReadWithMixedOnesMarked) {

@@ -290,8 +290,8 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1080u);
-  EXPECT_EQ(detail::extended_keys().size(), 441u);
+  EXPECT_EQ(detail::common_keys().size(), 1091u);
+  EXPECT_EQ(detail::extended_keys().size(), 430u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
   EXPECT_EQ(all.size(), 1521u);
@@ -299,8 +299,8 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1108}, Size{L::zh, 1080}, Size{L::ja, 1080}, Size{L::ko, 1080}, Size{L::ru, 1080},
-                       Size{L::pt, 1495}, Size{L::de, 1094}, Size{L::cs, 1150}, Size{L::fr, 1080}, Size{L::sr, 1080}}) {
+  for (const Size s : {Size{L::es, 1119}, Size{L::zh, 1091}, Size{L::ja, 1091}, Size{L::ko, 1091}, Size{L::ru, 1091},
+                       Size{L::pt, 1495}, Size{L::de, 1105}, Size{L::cs, 1161}, Size{L::fr, 1091}, Size{L::sr, 1091}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -336,7 +336,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 338},       {Codes{"pt", "cs"}, 61}, {Codes{"es"}, 26},      {Codes{"pt", "de", "cs"}, 9},
+      {Codes{"pt"}, 327},       {Codes{"pt", "cs"}, 61}, {Codes{"es"}, 26},      {Codes{"pt", "de", "cs"}, 9},
       {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 2},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

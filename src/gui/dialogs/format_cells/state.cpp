@@ -17,6 +17,19 @@ using core::json::JsonValue;
 
 namespace {
 
+// Whether every cell of the range has the active cell's style (a range too
+// large to read counts as mixed).
+bool range_has_one_style(const model::Sheet& sheet, const core::RangeRef& range, const core::CellRef& active) {
+  if (range.cell_count() > kMaxReadEdgeCells) return false;
+  const auto style = sheet.style_at(active.row, active.col);
+  for (std::uint32_t r = range.start.row; r <= range.end.row; ++r) {
+    for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
+      if (sheet.style_at(r, c) != style) return false;
+    }
+  }
+  return true;
+}
+
 JsonValue style_json(const model::Style& style) {
   core::json::Writer w;
   style.write_json(w);
@@ -32,6 +45,7 @@ core::Status open_format_cells(GuiApp& app, const ViewRow& row, const JsonValue&
   // The active cell's style, read from the workbook (a query, not a command).
   model::Style style;
   SelectionEdges edges;
+  bool one_style = true;
   if (const engine::Document* doc = app.engine.active_document(); doc != nullptr) {
     if (const model::Sheet* sheet = doc->workbook->active()) {
       const core::CellRef at = doc->selection.active;
@@ -39,12 +53,14 @@ core::Status open_format_cells(GuiApp& app, const ViewRow& row, const JsonValue&
       const core::RangeRef range = doc->selection.ranges.empty() ? core::RangeRef::make(at.row, at.col, at.row, at.col)
                                                                  : doc->selection.primary_range();
       edges = read_selection_edges(*doc->workbook, *sheet, range);
+      for (const core::RangeRef& r : doc->selection.ranges) one_style = one_style && range_has_one_style(*sheet, r, at);
     }
   }
   d.values.set("edgesAtOpen", edges_to_json(edges));
   d.values.set("edges", edges_to_json(edges));
   // Both copies go through the same encoding, so an untouched dialog differs nowhere.
   d.values.set("styleAtOpen", style_json(style));
+  d.values.set("oneStyle", one_style);
   d.values.set("style", style_json(style));
   app.dialog = std::move(d);
   return core::ok_status();
@@ -85,7 +101,13 @@ JsonValue format_cells_params(const DialogState& dialog) {
   JsonValue p = JsonValue::object();
   const JsonValue* before = dialog.values.find("styleAtOpen");
   const JsonValue* after = dialog.values.find("style");
-  if (before != nullptr && after != nullptr) {
+  const JsonValue* one_style = dialog.values.find("oneStyle");
+  if (after != nullptr && one_style != nullptr && one_style->is_bool() && one_style->as_bool()) {
+    // The cells all have the style the dialog opened with: OK gives them
+    // the whole working style, edited or not.
+    p.set("style", *after);
+  } else if (before != nullptr && after != nullptr) {
+    // Cells of other styles keep what the user left alone.
     if (JsonValue patch = json_difference(*before, *after); !patch.is_null()) p.set("style", std::move(patch));
   }
   // The Border tab's lines go as edges of the range as a whole, so an
@@ -110,7 +132,7 @@ std::string number_sample(const GuiApp& app, std::string_view code) {
 
 bool apply_format_cells(GuiApp& app, DialogState& dialog) {
   JsonValue p = format_cells_params(dialog);
-  if (p.is_null()) return true;  // nothing changed: nothing to send
+  if (p.is_null()) return true;  // a mixed selection left as it was: nothing to send
   engine::CommandResult<JsonValue> done = app.run_action("home.formatCells", std::move(p));
   if (!done.ok()) {
     app.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};

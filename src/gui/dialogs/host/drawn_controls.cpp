@@ -41,6 +41,11 @@ void note_dialog_control_tip(std::string_view tip) {
   if (g_recording && !g_current.empty()) g_current.back().tip = std::string(tip);
 }
 
+void rename_last_dialog_control(std::string_view caption, std::string_view name) {
+  if (g_recording && !g_current.empty() && g_current.back().caption == caption)
+    g_current.back().caption = std::string(name);
+}
+
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth) {
   // A caption is matched as read, without the spaces some buttons are padded with.
   const std::string_view wanted = core::trim_white_space(caption);

@@ -9,11 +9,13 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/dialogs/format_cells/internal/gradient.h"
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/ribbon/internal/border_miniatures.h"
+#include "gui/ribbon/internal/number_format_box.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
@@ -28,6 +30,11 @@ namespace tabloom::gui {
 namespace {
 
 using core::json::JsonValue;
+
+// The height of the tabs' body box, in points at 100%: the Border tab's
+// pen, preview and six side rows, and the Fill tab's gradient editor with
+// its stop list at its tallest.
+constexpr float kFormatCellsBodyHeight = 430.0f;
 
 template <class E, std::size_t N>
 bool enum_combo(const char* id, E& value, const char* const (&labels)[N]) {
@@ -63,6 +70,42 @@ std::optional<std::string> colour_button(const GuiApp& app, const char* id, cons
   return pick;
 }
 
+// Six upper-case hexadecimal digits of a colour's red, green and blue.
+std::string hex_rgb(const view::Rgba& c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const std::uint8_t v : {c.r, c.g, c.b}) {
+    out += kHex[v >> 4];
+    out += kHex[v & 0xF];
+  }
+  return out;
+}
+
+// A button filled with `shown`, named `name`, with the palette under it;
+// the colour picked, or nothing ("no colour" keeps the one it has).
+std::optional<model::Color> swatch_button(const GuiApp& app, const char* id, const view::Rgba& shown,
+                                          const std::string& name) {
+  const float h = ImGui::GetFrameHeight();
+  ImGui::PushID(id);
+  const bool pressed = ImGui::InvisibleButton("swatch", ImVec2(h * 1.5f, h));
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  note_dialog_control(name, a.x, a.y, b.x - a.x, b.y - a.y);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(a, b, IM_COL32(shown.r, shown.g, shown.b, 255), 3.0f);
+  dl->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+  if (pressed) ImGui::OpenPopup("palette");
+  std::optional<model::Color> out;
+  if (ImGui::BeginPopup("palette")) {
+    if (std::optional<std::string> pick = color_palette_menu(theme_of(app), ui::tr("Automatic"))) {
+      ImGui::CloseCurrentPopup();
+      out = model::parse_hex_color(*pick);
+    }
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+  return out;
+}
+
 // A button showing a format code as it is: the toolkit's own buttons take
 // "##" as the start of a hidden id, so "#,##0" would show as "#,".
 bool code_button(const std::string& code, float width) {
@@ -85,11 +128,6 @@ bool code_button(const std::string& code, float width) {
 }
 
 bool number_tab(const GuiApp& app, model::Style& s) {
-  static constexpr std::pair<const char*, const char*> kCategories[] = {
-      {"General", "General"},     {"Number", "0.00"},         {"Currency", "$#,##0.00"},
-      {"Accounting", "_($* #,##0.00_)"}, {"Short Date", "m/d/yyyy"}, {"Long Date", "mmmm d, yyyy"},
-      {"Time", "h:mm:ss AM/PM"},  {"Percentage", "0.00%"},    {"Fraction", "# ?/?"},
-      {"Scientific", "0.00E+00"}, {"Text", "@"}};
   static constexpr const char* kCodes[] = {"0",      "0.00",      "#,##0",       "#,##0.00",   "#,##0;[Red]-#,##0",
                                            "0%",     "0.00%",     "0.00E+00",    "# ?/?",      "m/d/yyyy",
                                            "d-mmm-yy", "mmmm d, yyyy", "h:mm AM/PM", "h:mm:ss", "[h]:mm:ss", "@"};
@@ -97,10 +135,12 @@ bool number_tab(const GuiApp& app, model::Style& s) {
   bool changed = false;
   ImGui::BeginGroup();
   ui::label(ui::tr("Category:"));
-  if (ImGui::BeginListBox("##category", ImVec2(170, 220))) {
-    for (const auto& [name, preset] : kCategories) {
-      if (ui::selectable(ui::tr(name), code == preset)) {
-        code = preset;
+  if (ImGui::BeginListBox("##category", ImVec2(170, 290))) {
+    // The engine's named formats, so that a cell given one from the ribbon
+    // shows it here as its category.
+    for (const NumberFormatPreset& preset : number_format_presets()) {
+      if (ui::selectable(ui::tr(preset.name), code == preset.code)) {
+        code = std::string(preset.code);
         changed = true;
       }
     }
@@ -180,7 +220,20 @@ bool font_tab(const GuiApp& app, model::Style& s) {
   static constexpr const char* kPosition[] = {"Normal", "Superscript", "Subscript"};
   bool changed = false;
   ui::label(ui::tr("Font"));
-  changed |= edit_text("##font", s.font.name, 260);
+  {
+    const std::vector<std::string> names = font_name_choices();
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < names.size() && !chosen; ++i)
+      if (names[i] == s.font.name) chosen = i;
+    ImGui::SetNextItemWidth(260);
+    ComboList list("font", ui::as_is(s.font.name, ui::AsIs::Name), names.size(), chosen);
+    for (std::size_t i = 0; list && i < names.size(); ++i) {
+      if (list.row(i, ui::as_is(names[i], ui::AsIs::Name)) && names[i] != s.font.name) {
+        s.font.name = names[i];
+        changed = true;
+      }
+    }
+  }
   float size = s.font.size;
   if (ui::slider_float(ui::tr("Size"), &size, 6, 72, "%.1f")) {
     s.font.size = size;
@@ -290,6 +343,50 @@ bool border_preview(const GuiApp& app, DialogState& d, SelectionEdges& edges, co
   return true;
 }
 
+// The side rows: each sets one edge's line style and keeps its colour.
+constexpr std::pair<const char*, BorderEdge> kSideRows[] = {
+    {"Top", BorderEdge::Top},   {"Bottom", BorderEdge::Bottom},          {"Left", BorderEdge::Left},
+    {"Right", BorderEdge::Right}, {"Diagonal \xE2\x86\x98", BorderEdge::DiagonalDown},
+    {"Diagonal \xE2\x86\x97", BorderEdge::DiagonalUp}};
+constexpr std::pair<model::BorderStyle, const char*> kSideStyles[] = {
+    {model::BorderStyle::None, "none"},     {model::BorderStyle::Thin, "thin"},     {model::BorderStyle::Medium, "medium"},
+    {model::BorderStyle::Thick, "thick"},   {model::BorderStyle::Dashed, "dashed"}, {model::BorderStyle::Dotted, "dotted"},
+    {model::BorderStyle::Double, "double"}};
+
+bool border_side_rows(SelectionEdges& edges) {
+  bool changed = false;
+  float caption_width = 0;
+  for (const auto& [side, edge] : kSideRows) caption_width = std::max(caption_width, ui::text_width(ui::tr(side)));
+  const float colon = ui::text_width(ui::as_is(":", ui::AsIs::Symbol));
+  for (const auto& [side, edge] : kSideRows) {
+    ImGui::PushID(side);
+    const ui::ShownText side_text = ui::tr(side);
+    ImGui::AlignTextToFramePadding();
+    const float x = ImGui::GetCursorPosX();
+    ui::label(side_text);
+    ImGui::SameLine(0, 0);
+    ui::label(ui::as_is(":", ui::AsIs::Symbol));
+    ImGui::SameLine(x + caption_width + colon + 10);
+    EdgeLook& look = edges.at(edge);
+    for (const auto& [style, name] : kSideStyles) {
+      if (style != model::BorderStyle::None) ImGui::SameLine();
+      const ui::ShownText style_text = ui::tr(name);
+      const bool on = !look.mixed && look.line.style == style;
+      const bool pressed = ui::selectable(style_text, on, name, 0, ui::text_width(style_text));
+      // Named for assistive tools and the control channel by side and style ("Top thin").
+      rename_last_dialog_control(style_text.shown(), std::string(side_text.shown()) + " " + std::string(style_text.shown()));
+      if (pressed && !on) {
+        look = EdgeLook{style == model::BorderStyle::None ? model::BorderLine{}
+                                                          : model::BorderLine{style, look.line.color},
+                        false};
+        changed = true;
+      }
+    }
+    ImGui::PopID();
+  }
+  return changed;
+}
+
 // The Border tab edits the selection's edges and the pen, not the working
 // style: OK draws the changed edges on the range as a whole.
 void border_tab(const GuiApp& app, DialogState& d) {
@@ -300,11 +397,19 @@ void border_tab(const GuiApp& app, DialogState& d) {
   ImGui::BeginGroup();
   strong_text(ui::tr("Line"));
   ui::label(ui::tr("Style:"));
-  for (model::BorderStyle style : kPenStyles) {
-    if (pen_swatch(style, pen.style == style, rgba_of(pen.color, theme))) {
-      pen.style = style;
-      pen_changed = true;
+  // The swatches in two columns of seven.
+  constexpr std::size_t kPerColumn = std::size(kPenStyles) / 2;
+  for (std::size_t column = 0; column < 2; ++column) {
+    if (column == 1) ImGui::SameLine(0, 4);
+    ImGui::BeginGroup();
+    for (std::size_t i = column * kPerColumn; i < (column + 1) * kPerColumn; ++i) {
+      const model::BorderStyle style = kPenStyles[i];
+      if (pen_swatch(style, pen.style == style, rgba_of(pen.color, theme))) {
+        pen.style = style;
+        pen_changed = true;
+      }
     }
+    ImGui::EndGroup();
   }
   ui::label(ui::tr("Color:"));
   ImGui::SameLine();
@@ -314,7 +419,7 @@ void border_tab(const GuiApp& app, DialogState& d) {
     pen_changed = true;
   }
   ImGui::EndGroup();
-  ImGui::SameLine(0, 24);
+  ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
   strong_text(ui::tr("Presets"));
   if (ui::button(ui::tr("None"), "preset.none", 64)) {
@@ -334,13 +439,13 @@ void border_tab(const GuiApp& app, DialogState& d) {
     edges_changed = true;
   }
   ImGui::EndDisabled();
-  ImGui::Dummy(ImVec2(0, 4));
-  strong_text(ui::tr("Border"));
   edges_changed |= border_preview(app, d, edges, pen, theme);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kBorderPreviewWidth);
   ui::label_disabled(ui::tr("Click the preview or a preset to add or remove lines with the selected style."));
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
+  ImGui::Dummy(ImVec2(0, 4));
+  edges_changed |= border_side_rows(edges);
   if (pen_changed) store_border_pen(d, pen);
   if (edges_changed) store_dialog_edges(d, edges);
 }
@@ -369,27 +474,36 @@ void gradient_editor(const GuiApp& app, model::Style& s, bool& changed) {
   std::vector<model::GradientStop> stops(g.used_stops().begin(), g.used_stops().end());
   strong_text(ui::tr("Gradient stops"));
   std::optional<std::size_t> remove;
-  if (ImGui::BeginChild("##stops", ImVec2(0, std::min(230.0f, 30.0f * static_cast<float>(stops.size()) + 8)), false)) {
+  const float row_height = std::max(ui::widget_min_height(), ImGui::GetFrameHeight()) +
+                           ImGui::GetStyle().ItemSpacing.y;
+  const float list_height = std::min(230.0f, row_height * static_cast<float>(stops.size()) + 8);
+  if (ImGui::BeginChild("##stops", ImVec2(0, list_height), false)) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (std::optional<std::string> pick = colour_button(app, "stopColour", ui::tr("Automatic"))) {
-        // A stop needs a colour of its own: "Automatic" keeps the one it had.
-        if (std::optional<model::Color> c = model::parse_hex_color(*pick)) {
-          stops[i].color = *c;
-          changed = true;
-        }
-      }
-      ImGui::SameLine();
+      const std::string number = std::to_string(i + 1);
+      ImGui::AlignTextToFramePadding();
+      ui::label(ui::as_is(number + ".", ui::AsIs::Number));
+      ImGui::SameLine(ImGui::GetCursorPosX() + ui::text_width(ui::as_is("8.", ui::AsIs::Number)) + 6);
       float position = static_cast<float>(stops[i].position) / 1000.0f;
-      ImGui::SetNextItemWidth(220);
+      ImGui::SetNextItemWidth(200);
       if (ui::slider_float(ui::tr("Position"), &position, 0, 100, "%.0f%%", "position")) {
         stops[i].position = static_cast<std::uint32_t>(std::clamp(std::round(position), 0.0f, 100.0f)) * 1000u;
         changed = true;
       }
-      if (stops.size() > 2) {
-        ImGui::SameLine();
-        if (ui::button(ui::tr("Remove"), "remove")) remove = i;
+      ImGui::SameLine();
+      const view::Rgba shown = view::resolve_color_or(stops[i].color, theme_of(app), view::Rgba{0, 0, 0, 255});
+      const std::string hex = hex_rgb(shown);
+      if (std::optional<model::Color> c =
+              swatch_button(app, "stopColour", shown, "Gradient stop " + number + " color #" + hex)) {
+        stops[i].color = *c;
+        changed = true;
       }
+      ImGui::SameLine();
+      ui::label(ui::as_is("#" + hex, ui::AsIs::Code));
+      ImGui::SameLine();
+      ImGui::BeginDisabled(stops.size() <= 2);
+      if (ui::button(ui::as_is("\xE2\x88\x92", ui::AsIs::Symbol), "remove")) remove = i;
+      ImGui::EndDisabled();
       ImGui::PopID();
     }
   }
@@ -404,6 +518,10 @@ void gradient_editor(const GuiApp& app, model::Style& s, bool& changed) {
     changed = true;
   }
   ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ui::label(ui::as_is(std::to_string(stops.size()) + "/" + std::to_string(model::kMaxGradientStops),
+                      ui::AsIs::Number));
   if (changed) {
     if (std::optional<model::LinearGradient> rebuilt = rebuilt_gradient(g, stops))
       s.fill = model::Fill::with_gradient(*rebuilt);
@@ -427,7 +545,13 @@ bool fill_tab(const GuiApp& app, model::Style& s) {
   const FillKind kind = fill_kind(s.fill);
   for (const auto& [caption, k] : kKinds) {
     if (k != FillKind::None) ImGui::SameLine();
-    if (ui::radio_button(ui::tr(caption), kind == k) && kind != k) {
+    const ui::ShownText text = ui::tr(caption);
+    const bool pressed = ui::radio_button(text, kind == k);
+    {
+      const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+      note_dialog_control(text.shown(), a.x, a.y, b.x - a.x, b.y - a.y, DialogControl::Kind::CheckBox, kind == k);
+    }
+    if (pressed && kind != k) {
       s.fill = fill_with_kind(s.fill, k);
       changed = true;
     }
@@ -469,12 +593,21 @@ void draw_format_cells(DialogFrame& f) {
   ImGui::Separator();
   model::Style s = working_style(d);
   bool changed = false;
-  if (d.tab == "Number") changed = number_tab(f.app, s);
-  else if (d.tab == "Alignment") changed = alignment_tab(s);
-  else if (d.tab == "Font") changed = font_tab(f.app, s);
-  else if (d.tab == "Border") border_tab(f.app, d);
-  else if (d.tab == "Fill") changed = fill_tab(f.app, s);
-  else if (d.tab == "Protection") changed = protection_tab(s);
+  // Every tab's body is one box of the same height (the tallest tab's, or
+  // what the screen leaves), so the window keeps its size and place while
+  // the tabs change; a body taller than the box scrolls inside it.
+  const float points = static_cast<float>(f.app.ui_state.interface_scale) / 100.0f;
+  const float body_height = std::max(
+      200.0f * points, std::min(kFormatCellsBodyHeight * points, ImGui::GetIO().DisplaySize.y - 170.0f * points));
+  if (ImGui::BeginChild("##formatCellsBody", ImVec2(0, body_height), false)) {
+    if (d.tab == "Number") changed = number_tab(f.app, s);
+    else if (d.tab == "Alignment") changed = alignment_tab(s);
+    else if (d.tab == "Font") changed = font_tab(f.app, s);
+    else if (d.tab == "Border") border_tab(f.app, d);
+    else if (d.tab == "Fill") changed = fill_tab(f.app, s);
+    else if (d.tab == "Protection") changed = protection_tab(s);
+  }
+  ImGui::EndChild();
   if (changed) store_working_style(d, s);
   bool confirm = false;
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);

@@ -15,8 +15,9 @@ enum class FillKind : std::uint8_t { None, Solid, Linear, Path };
 FillKind fill_kind(const model::Fill& fill);
 // The fill after the user picks a kind: a gradient keeps its stops when it
 // turns from linear into path (whose fill-to edges start at the centre) or
-// back (keeping its angle); a pattern turning into a gradient starts from
-// the default gradient; Solid keeps a solid colour (yellow at first).
+// back (at angle 0); a pattern turning into a gradient starts from the
+// default gradient; Solid keeps a solid colour, else takes the first stop's
+// colour, else the accent blue.
 model::Fill fill_with_kind(const model::Fill& fill, FillKind kind);
 // A grey (808080) stop halfway into the widest gap between neighbouring
 // stops (the last of equally wide gaps), the stops sorted by position; at

@@ -1,8 +1,9 @@
 // Format Cells: one working style edited in six tabs. The dialog keeps the
 // style as the active cell had it when it opened and the working style, both
-// in the style's JSON form; OK sends only what differs between them, so a
-// mixed selection keeps its own fonts, fills and borders wherever the user
-// changed nothing, and drawing a tab without an edit sends nothing.
+// in the style's JSON form. When every selected cell has the active cell's
+// style, OK sends the whole working style; over cells of several styles it
+// sends only what differs between the two, so those cells keep their own
+// fonts, fills and borders wherever the user changed nothing.
 #pragma once
 
 #include "core/json.h"
@@ -23,8 +24,9 @@ void store_working_style(DialogState& dialog, const model::Style& style);
 // The members of `after` that differ from `before`, objects compared member
 // by member; empty when nothing changed.
 core::json::JsonValue json_difference(const core::json::JsonValue& before, const core::json::JsonValue& after);
-// What OK sends to `home.formatCells`: `style` with what changed and
-// `edges` with the Border tab's changed lines; null when nothing changed.
+// What OK sends to `home.formatCells`: `style` (whole, or what changed over
+// a selection of several styles) and `edges` with the Border tab's changed
+// lines; null when a selection of several styles was left as it was.
 core::json::JsonValue format_cells_params(const DialogState& dialog);
 // The Number tab's sample: the active cell's value through `code`, as the
 // grid would show it; empty for an empty cell or without a workbook.

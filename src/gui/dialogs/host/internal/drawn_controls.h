@@ -29,6 +29,10 @@ void note_dialog_control(std::string_view caption, float x, float y, float width
                          DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false, bool focused = false);
 // The tooltip of the control noted last (no-op outside a dialog's frame).
 void note_dialog_control_tip(std::string_view tip);
+// Names the control noted last `name` when it was noted with `caption`,
+// for a control whose caption alone does not tell it from its neighbours
+// (no-op outside a dialog's frame, and when that control was not noted).
+void rename_last_dialog_control(std::string_view caption, std::string_view name);
 // The `nth` (from 0) control of the last frame with this caption (texts
 // are not controls one presses, and are passed over).
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth = 0);
