@@ -50,9 +50,10 @@ TEST(ActionTable, EveryRowResolvesToACommandDialogOrControl) {
     EXPECT_TRUE(ids.insert(a.id).second) << "duplicate id " << a.id;
     EXPECT_EQ(unresolved(a), "") << a.id;
     EXPECT_NE(action_label(a), a.id) << a.id << " has no label";
-    // Keytips run their target without parameters.
-    if (!a.keytips.empty()) {
-      EXPECT_EQ(a.args, "{}") << a.id;
+    // Keytips run their target without parameters, or an action with
+    // parameters of its own (a border preset) itself.
+    for (std::string_view keys : a.keytips) {
+      EXPECT_EQ(keytip_target(keys)->action, a.args == "{}" ? std::string_view() : a.id) << a.id;
     }
     const core::Result<core::json::JsonValue> args = core::json::parse(a.args);
     EXPECT_TRUE(args.ok() && args.value().is_object()) << a.id;

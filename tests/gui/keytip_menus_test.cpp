@@ -195,7 +195,7 @@ TEST(KeytipMenus, TheOpenDropDownsEntriesRunByTheirKeysAndItClosesWhenTheSequenc
     ASSERT_EQ(km_open_menu(p.h), "ribbon_menu_paste");
     std::set<std::string> badges;
     for (const DrawnBadge& b : p.h.app.chrome.ribbon.badges) badges.insert(b.text);
-    EXPECT_EQ(badges, (std::set<std::string>{"P", "S"}));  // Paste and Paste Special… of the menu
+    EXPECT_EQ(badges, (std::set<std::string>{"P", "V", "F", "R", "T", "N", "S"}));  // every entry's
     frames.frame(p.h, km_type('S'));
     frames.frame(p.h);
     ASSERT_TRUE(p.h.app.dialog.has_value());
@@ -232,6 +232,122 @@ TEST(KeytipMenus, TheOpenDropDownsEntriesRunByTheirKeysAndItClosesWhenTheSequenc
     frames.frame(p.h);
     EXPECT_FALSE(p.h.app.chrome.keytip_mode.active);
     EXPECT_EQ(km_open_menu(p.h), "");
+  }
+}
+
+// The badges drawn inside the rect of one recorded drop-down entry.
+std::vector<std::string> km_entry_badges(const Harness& h, std::string_view entry) {
+  std::vector<std::string> out;
+  for (const DrawnControl& c : h.app.chrome.ribbon.controls) {
+    if (c.action != entry || c.kind != "menuEntry") continue;
+    for (const DrawnBadge& b : h.app.chrome.ribbon.badges) {
+      if (c.rect.contains(b.x, b.y)) out.push_back(b.text);
+    }
+  }
+  return out;
+}
+
+std::string km_member(const core::json::JsonValue& o, std::string_view member) {
+  const core::json::JsonValue* v = o.is_object() ? o.find(member) : nullptr;
+  if (v == nullptr) return "(none)";
+  return v->is_string() ? v->as_string() : core::json::to_string(*v);
+}
+
+// Each entry of the Borders and Paste drop-downs shows its own key, and
+// typing it runs that entry with its own parameters: the preset, the paste
+// option, the dialog's tab.
+TEST(KeytipMenus, EachBorderAndPasteEntryHasItsOwnKeyWhichRunsItsPreset) {
+  struct Case {
+    const char* prefix;
+    const char* entry;
+    const char* key;
+    const char* command;  // the journal's last command; "" a dialog opens
+    const char* member;   // of its parameters (or the dialog's values), with the value below
+    const char* value;
+  };
+  const Case cases[] = {
+      {"HB", "home.borders:bottom", "O", "home.borders", "preset", "bottom"},
+      {"HB", "home.borders:top", "P", "home.borders", "preset", "top"},
+      {"HB", "home.borders:left", "L", "home.borders", "preset", "left"},
+      {"HB", "home.borders:right", "R", "home.borders", "preset", "right"},
+      {"HB", "home.borders:none", "N", "home.borders", "preset", "none"},
+      {"HB", "home.borders:all", "A", "home.borders", "preset", "all"},
+      {"HB", "home.borders:outside", "S", "home.borders", "preset", "outside"},
+      {"HB", "home.borders:thickOutside", "T", "home.borders", "preset", "thickOutside"},
+      {"HB", "home.borders:doubleBottom", "B", "home.borders", "preset", "doubleBottom"},
+      {"HB", "home.borders:thickBottom", "H", "home.borders", "preset", "thickBottom"},
+      {"HB", "home.borders:topBottom", "D", "home.borders", "preset", "topBottom"},
+      {"HB", "home.borders:topThickBottom", "C", "home.borders", "preset", "topThickBottom"},
+      {"HB", "home.borders:topDoubleBottom", "U", "home.borders", "preset", "topDoubleBottom"},
+      {"HB", "home.borders:inside", "E", "home.borders", "preset", "inside"},
+      {"HB", "dialog:formatCells:border", "M", "", "tab", "Border"},
+      {"HV", "edit.paste", "P", "edit.paste", "", ""},
+      {"HV", "edit.pasteSpecial:values", "V", "edit.pasteSpecial", "what", "values"},
+      {"HV", "edit.pasteSpecial:formulas", "F", "edit.pasteSpecial", "what", "formulas"},
+      {"HV", "edit.pasteSpecial:formats", "R", "edit.pasteSpecial", "what", "formats"},
+      {"HV", "edit.pasteSpecial:transpose", "T", "edit.pasteSpecial", "transpose", "true"},
+      {"HV", "edit.pasteSpecial:link", "N", "edit.pasteSpecial", "link", "true"},
+      {"HV", "dialog:pasteSpecial", "S", "", "", ""},
+  };
+  KeytipFrames frames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    KmProgram p;
+    p.clipboard = "copied";  // Paste Special opens only with something to paste
+    ASSERT_TRUE(engine::execute(p.h.app.engine, "edit.copy", core::json::parse(R"({"range":"A1:B2"})").value()).ok());
+    ASSERT_TRUE(
+        engine::execute(p.h.app.engine, "selection.set", core::json::parse(R"({"range":"E6"})").value()).ok());
+    frames.frame(p.h);
+    frames.type(p.h, c.prefix);
+    ASSERT_FALSE(km_open_menu(p.h).empty());
+    EXPECT_EQ(km_entry_badges(p.h, c.entry), std::vector<std::string>{c.key});
+    const std::size_t journal = p.h.app.engine.journal.size();
+    frames.frame(p.h, km_type(c.key[0]));
+    frames.frame(p.h);
+    frames.frame(p.h);
+    EXPECT_EQ(km_open_menu(p.h), "");
+    if (std::string_view(c.command).empty()) {
+      ASSERT_TRUE(p.h.app.dialog.has_value());
+      const std::string_view kind = std::string_view(c.entry).substr(7);
+      EXPECT_EQ(p.h.app.dialog->kind, kind.substr(0, kind.find(':')));
+      if (*c.member != '\0') {
+        // Format Cells keeps its tab apart from its values.
+        const std::string got =
+            std::string_view(c.member) == "tab" ? p.h.app.dialog->tab : km_member(p.h.app.dialog->values, c.member);
+        EXPECT_EQ(got, c.value);
+      }
+      continue;
+    }
+    ASSERT_EQ(p.h.app.engine.journal.size(), journal + 1);
+    const engine::JournalEntry& ran = p.h.app.engine.journal.back();
+    EXPECT_EQ(ran.id, c.command);
+    if (*c.member != '\0') {
+      EXPECT_EQ(km_member(ran.args, c.member), c.value) << core::json::to_string(ran.args);
+    }
+  }
+}
+
+// Opened by its keys, a drop-down starts below its opener's badges: none of
+// them covers the drop-down's top edge.
+TEST(KeytipMenus, TheOpenersBadgeStaysAboveItsDropDown) {
+  KeytipFrames frames;
+  for (const char* prefix : {"HV", "HB", "HO"}) {
+    SCOPED_TRACE(prefix);
+    KmProgram p;
+    frames.frame(p.h);
+    frames.type(p.h, prefix);
+    ASSERT_FALSE(km_open_menu(p.h).empty());
+    ASSERT_FALSE(p.h.app.chrome.ribbon.popups.empty());
+    const Rect menu = p.h.app.chrome.ribbon.popups.front();
+    std::size_t above = 0;
+    for (const DrawnBadge& b : p.h.app.chrome.ribbon.badges) {
+      if (menu.contains(b.x, b.y)) continue;  // an entry's
+      if (b.x < menu.x || b.x > menu.x + menu.w) continue;
+      ++above;
+      // A badge is 14 points of text and 5 of margin tall, centred on (x, y).
+      EXPECT_LE(b.y + (14.0f + 5.0f) / 2, menu.y) << b.text;
+    }
+    EXPECT_GE(above, 1u);
   }
 }
 

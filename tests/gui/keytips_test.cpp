@@ -15,7 +15,7 @@ using Views = std::vector<std::string_view>;
 
 TEST(Keytips, TableShape) {
   const std::span<const Keytip> table = keytip_table();
-  ASSERT_EQ(table.size(), 412u);
+  ASSERT_EQ(table.size(), 417u);
   std::set<std::string_view> keys;
   std::map<KeytipKind, int> kinds;
   std::map<std::size_t, int> lengths;
@@ -36,13 +36,16 @@ TEST(Keytips, TableShape) {
   // Advanced Filter dialogs, the Selection and Watch panes, Local Queries
   // and Macros rather than running a command that needs what they ask for.
   // PI opens the Print Titles form: the bare command would clear the titles.
-  EXPECT_EQ(kinds[KeytipKind::Command], 242);
-  EXPECT_EQ(kinds[KeytipKind::Dialog], 71);
+  // The Paste menu's five paste options have keys of their own (HVV, HVF,
+  // HVR, HVT, HVN), as the border presets share out the sixteen HB keys
+  // (HBM opens Format Cells on its Border tab).
+  EXPECT_EQ(kinds[KeytipKind::Command], 246);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 72);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
   EXPECT_EQ(kinds[KeytipKind::Picker], 23);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);
   EXPECT_EQ(kinds[KeytipKind::Prefix], 33);
-  EXPECT_EQ((std::map<std::size_t, int>{{1, 11}, {2, 135}, {3, 225}, {4, 38}, {5, 3}}), lengths);
+  EXPECT_EQ((std::map<std::size_t, int>{{1, 11}, {2, 135}, {3, 230}, {4, 38}, {5, 3}}), lengths);
   // Every Prefix row leads somewhere.
   for (const Keytip& row : table) {
     if (row.kind == KeytipKind::Prefix) {
@@ -99,10 +102,15 @@ TEST(Keytips, CommandMatching) {
   EXPECT_FALSE(row("H").matches_command("Home"));
   EXPECT_FALSE(row("HB").matches_command(""));
 
-  const Views borders = keytips_for_command("home.borders");
-  EXPECT_EQ(borders.size(), 16u);
-  EXPECT_EQ(borders.front(), "HBA");
-  EXPECT_EQ(borders.back(), "HBY");
+  // A row of an action with parameters of its own (a border preset) is that
+  // action's alone, not every row of the command it runs.
+  EXPECT_EQ(keytips_for_command("home.borders"), (Views{"HBY"}));
+  EXPECT_EQ(keytips_for_command("home.borders:bottom"), (Views{"HBO"}));
+  EXPECT_FALSE(row("HBO").matches_command("home.borders"));
+  EXPECT_TRUE(row("HBM").matches_command("dialog:formatCells:border"));
+  EXPECT_FALSE(row("HBM").matches_command("dialog:formatCells"));
+  EXPECT_EQ(keytip_target("HBO")->action, "home.borders:bottom");
+  EXPECT_TRUE(keytip_target("HBY")->action.empty());
   EXPECT_EQ(keytips_for_command("dialog:pasteSpecial"), (Views{"HVS", "ES"}));
   EXPECT_TRUE(keytips_for_command("pasteSpecial").empty());
   EXPECT_EQ(keytips_for_command("formulas.autoSum").size(), 9u);
@@ -126,8 +134,8 @@ TEST(Keytips, SharedKeysCountWholeCharactersWithTheirCase) {
 
 TEST(Keytips, BadgesForOneCommand) {
   EXPECT_EQ(keytip_badge_for_command("H", "home.alignRight"), "HAR");
-  EXPECT_EQ(keytip_badge_for_command("H", "home.borders"), "HB");
-  EXPECT_FALSE(keytip_badge_for_command("HB", "home.borders"));  // the common prefix is no longer
+  EXPECT_EQ(keytip_badge_for_command("H", "home.drawBorder"), "HB");
+  EXPECT_FALSE(keytip_badge_for_command("HB", "home.drawBorder"));  // the common prefix is no longer
   EXPECT_FALSE(keytip_badge_for_command("", "home.alignRight"));
   EXPECT_FALSE(keytip_badge_for_command("F", "file.saveAs"));  // out of tab scope
   EXPECT_FALSE(keytip_badge_for_command("H", "no.such"));
@@ -146,13 +154,13 @@ TEST(Keytips, BadgesForOneCommand) {
 }
 
 TEST(Keytips, BadgesForSeveralCommandsAndNextKeys) {
-  const std::array<std::string_view, 1> borders{"home.borders"};
-  EXPECT_EQ(keytip_badge_for_commands("HB", borders), "HBA");  // sixteen equal candidates: the first
+  const std::array<std::string_view, 1> draw{"home.drawBorder"};
+  EXPECT_EQ(keytip_badge_for_commands("HB", draw), "HBG");  // two equal candidates: the first
   const std::array<std::string_view, 3> paste{"edit.paste", "edit.pasteSpecial", "dialog:pasteSpecial"};
   EXPECT_EQ(keytip_badge_for_commands("H", paste), "HV");
   EXPECT_FALSE(keytip_badge_for_commands("", paste));
   EXPECT_EQ(keytip_next_keys("H", paste), (Views{"HV"}));
-  // The candidate covering more sequences wins: "HB" holds 16 + 2, "HA" none here.
+  // The candidate covering more sequences wins: "HB" holds 1 + 2, "HA" none here.
   const std::array<std::string_view, 2> mixed{"home.drawBorder", "home.borders"};
   EXPECT_EQ(keytip_badge_for_commands("H", mixed), "HB");
   // An exact one-key-longer entry is preferred to prefixes.

@@ -98,6 +98,11 @@ UiAction dlg(std::string_view id, std::string_view target, std::string_view args
              std::optional<Icon> icon = std::nullopt) {
   return UiAction{.id = id, .kind = A::Dialog, .target = target, .args = args, .label = label, .icon = icon};
 }
+// A menu entry reached by keytips of its own, which run it with its parameters.
+UiAction with_keytips(UiAction a, std::vector<std::string_view> keytips) {
+  a.keytips = std::move(keytips);
+  return a;
+}
 UiAction with_tooltip(UiAction a, std::string_view tooltip) {
   a.tooltip = tooltip;
   return a;
@@ -304,28 +309,43 @@ std::vector<UiAction> ribbon_action_rows() {
       pick("picker:chart.changeType", "chart.changeTypeMenu", "Change\nChart Type", I::ChartType),
 
       // ---- Home menus
-      cmd("edit.pasteSpecial:values", "edit.pasteSpecial", R"({"what":"values"})", "Paste Values"),
-      cmd("edit.pasteSpecial:formulas", "edit.pasteSpecial", R"({"what":"formulas"})", "Paste Formulas"),
-      cmd("edit.pasteSpecial:formats", "edit.pasteSpecial", R"({"what":"formats"})", "Paste Formatting"),
-      cmd("edit.pasteSpecial:transpose", "edit.pasteSpecial", R"({"what":"all","transpose":true})", "Transpose"),
-      cmd("edit.pasteSpecial:link", "edit.pasteSpecial", R"({"what":"all","link":true})", "Paste Link"),
+      with_keytips(cmd("edit.pasteSpecial:values", "edit.pasteSpecial", R"({"what":"values"})", "Paste Values"),
+                   {"HVV"}),
+      with_keytips(cmd("edit.pasteSpecial:formulas", "edit.pasteSpecial", R"({"what":"formulas"})", "Paste Formulas"),
+                   {"HVF"}),
+      with_keytips(cmd("edit.pasteSpecial:formats", "edit.pasteSpecial", R"({"what":"formats"})", "Paste Formatting"),
+                   {"HVR"}),
+      with_keytips(
+          cmd("edit.pasteSpecial:transpose", "edit.pasteSpecial", R"({"what":"all","transpose":true})", "Transpose"),
+          {"HVT"}),
+      with_keytips(cmd("edit.pasteSpecial:link", "edit.pasteSpecial", R"({"what":"all","link":true})", "Paste Link"),
+                   {"HVN"}),
       cmd("home.underline:single", "home.underline", R"({"style":"single"})", "Underline", I::Underline),
       cmd("home.underline:double", "home.underline", R"({"style":"double"})", "Double Underline", I::Underline),
-      cmd("home.borders:all", "home.borders", R"({"preset":"all"})", "All Borders", I::AllBorders),
-      cmd("home.borders:thickOutside", "home.borders", R"({"preset":"thickOutside"})", "Thick Outside Borders",
-          I::ThickOutsideBorders),
-      cmd("home.borders:doubleBottom", "home.borders", R"({"preset":"doubleBottom"})", "Bottom Double Border",
-          I::BottomBorder),
-      cmd("home.borders:thickBottom", "home.borders", R"({"preset":"thickBottom"})", "Thick Bottom Border",
-          I::BottomBorder),
-      cmd("home.borders:topBottom", "home.borders", R"({"preset":"topBottom"})", "Top and Bottom Border",
-          I::BottomBorder),
-      cmd("home.borders:topThickBottom", "home.borders", R"({"preset":"topThickBottom"})",
-          "Top and Thick Bottom Border", I::BottomBorder),
-      cmd("home.borders:topDoubleBottom", "home.borders", R"({"preset":"topDoubleBottom"})",
-          "Top and Double Bottom Border", I::BottomBorder),
-      cmd("home.borders:inside", "home.borders", R"({"preset":"inside"})", "Inside Borders", I::AllBorders),
-      dlg("dialog:formatCells:border", "formatCells", R"({"tab":"Border"})", "More Borders…"),
+      with_keytips(cmd("home.borders:all", "home.borders", R"({"preset":"all"})", "All Borders", I::AllBorders),
+                   {"HBA"}),
+      with_keytips(cmd("home.borders:thickOutside", "home.borders", R"({"preset":"thickOutside"})",
+                       "Thick Outside Borders", I::ThickOutsideBorders),
+                   {"HBT"}),
+      with_keytips(cmd("home.borders:doubleBottom", "home.borders", R"({"preset":"doubleBottom"})",
+                       "Bottom Double Border", I::BottomBorder),
+                   {"HBB"}),
+      with_keytips(cmd("home.borders:thickBottom", "home.borders", R"({"preset":"thickBottom"})",
+                       "Thick Bottom Border", I::BottomBorder),
+                   {"HBH"}),
+      with_keytips(cmd("home.borders:topBottom", "home.borders", R"({"preset":"topBottom"})",
+                       "Top and Bottom Border", I::BottomBorder),
+                   {"HBD"}),
+      with_keytips(cmd("home.borders:topThickBottom", "home.borders", R"({"preset":"topThickBottom"})",
+                       "Top and Thick Bottom Border", I::BottomBorder),
+                   {"HBC"}),
+      with_keytips(cmd("home.borders:topDoubleBottom", "home.borders", R"({"preset":"topDoubleBottom"})",
+                       "Top and Double Bottom Border", I::BottomBorder),
+                   {"HBU"}),
+      with_keytips(
+          cmd("home.borders:inside", "home.borders", R"({"preset":"inside"})", "Inside Borders", I::AllBorders),
+          {"HBE"}),
+      with_keytips(dlg("dialog:formatCells:border", "formatCells", R"({"tab":"Border"})", "More Borders…"), {"HBM"}),
       dlg("dialog:formatCells:alignment", "formatCells", R"({"tab":"Alignment"})", "Format Cell Alignment…"),
       dlg("dialog:formatCells:number", "formatCells", R"({"tab":"Number"})", "More Accounting Formats…"),
       cmd("home.orientation:counterclockwise", "home.orientation", R"({"angle":"counterclockwise"})",

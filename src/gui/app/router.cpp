@@ -127,6 +127,11 @@ void GuiApp::run_queued_key_actions(InputBatch& events) {
 }
 
 void GuiApp::run_key_action(const QueuedKeyAction& action) {
+  // A row of an action with parameters of its own runs that action.
+  if (!action.action.empty() && find_ui_action(action.action) != nullptr) {
+    run_ribbon_action(*this, action.action);
+    return;
+  }
   // A command or dialog keytip does what its ribbon button does now
   // (Unprotect Sheet on a protected sheet, Protect Workbook's password).
   if (action.kind == QueuedKeyAction::Kind::Command || action.kind == QueuedKeyAction::Kind::Dialog) {

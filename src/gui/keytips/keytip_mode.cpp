@@ -85,7 +85,7 @@ void type_keytip_char(KeytipMode& mode, char c, std::vector<QueuedKeyAction>& ou
   mode.active = false;  // finished: the flags and the used keys stay
   mode.typed.clear();
   if (std::optional<QueuedKeyAction::Kind> kind = keytip_action_kind(target->kind))
-    out.push_back(QueuedKeyAction{*kind, std::string(target->target)});
+    out.push_back(QueuedKeyAction{*kind, std::string(target->target), std::string(target->action)});
 }
 
 bool is_consumed(const KeytipMode& mode, Key k) {

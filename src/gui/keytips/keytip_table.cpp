@@ -30,7 +30,10 @@ KeytipKind keytip_kind_of(ActionKind kind) {
 std::vector<Keytip> build_keytip_table() {
   std::vector<Keytip> rows;
   for (const UiAction& action : ui_actions()) {
-    for (std::string_view keys : action.keytips) rows.push_back({keys, keytip_kind_of(action.kind), action.target});
+    // An action with parameters of its own is what its keys run.
+    const std::string_view own = action.args != "{}" && !action.args.empty() ? action.id : std::string_view();
+    for (std::string_view keys : action.keytips)
+      rows.push_back({keys, keytip_kind_of(action.kind), action.target, own});
   }
   for (std::string_view keys : keytip_prefix_steps()) rows.push_back({keys, KeytipKind::Prefix, {}});
   return rows;

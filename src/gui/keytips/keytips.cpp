@@ -21,6 +21,7 @@ bool keytip_list_has(const std::vector<T>& list, std::string_view v) {
 }  // namespace
 
 bool Keytip::matches_command(std::string_view command_id) const {
+  if (!action.empty()) return command_id == action;
   switch (kind) {
     case KeytipKind::Command:
     case KeytipKind::CatalogCommand:
@@ -37,7 +38,7 @@ bool Keytip::matches_command(std::string_view command_id) const {
 
 std::optional<KeytipTarget> keytip_target(std::string_view keys) {
   for (const Keytip& row : keytip_table()) {
-    if (row.keys == keys) return KeytipTarget{row.kind, row.target};
+    if (row.keys == keys) return KeytipTarget{row.kind, row.target, row.action};
   }
   return std::nullopt;
 }

@@ -43,6 +43,9 @@ bool extends(std::string_view s, std::string_view t) { return s.size() > t.size(
 }  // namespace
 
 std::string keytip_id_of(const UiAction& action) {
+  // An entry with parameters and keys of its own (a border preset) is
+  // badged by its own keys, not by every key of the command it runs.
+  if (action.args != "{}" && !action.args.empty() && !action.keytips.empty()) return std::string(action.id);
   if (action.kind == ActionKind::Dialog) return "dialog:" + std::string(action.target);
   return std::string(action.target);
 }

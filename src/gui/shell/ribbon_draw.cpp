@@ -199,7 +199,10 @@ void close_drop_down_on_escape() {
 bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor) {
   const std::string id(popup_id);
   if (!ImGui::IsPopupOpen(id.c_str())) return false;
-  ImGui::SetNextWindowPos(v2(anchor.x, anchor.y + anchor.h), ImGuiCond_Appearing);
+  // Opened by keytips, it starts below the badges centred on its control's
+  // bottom edge, so that none of them covers its first entry.
+  const float below = p.typed && !p.typed->empty() ? (14 * p.z + 5) / 2 + 2 * p.z : 0.0f;
+  ImGui::SetNextWindowPos(v2(anchor.x, anchor.y + anchor.h + below), ImGuiCond_Appearing);
   if (!ImGui::BeginPopup(id.c_str())) return false;
   // A drop-down the keytips opened closes when their sequence ends by the
   // keyboard (its entry ran, Escape stepped back, Alt left the mode).

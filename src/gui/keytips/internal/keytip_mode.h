@@ -20,6 +20,7 @@ struct QueuedKeyAction {
   enum class Kind : std::uint8_t { RibbonTab, Command, Dialog, CatalogCommand, Picker };
   Kind kind = Kind::Command;
   std::string target;  // the tab caption, command id, dialog id or ribbon control id
+  std::string action{};  // an action of the table run with its own parameters; empty: the target
   bool operator==(const QueuedKeyAction&) const = default;
 };
 

@@ -25,9 +25,14 @@ struct Keytip {
   std::string_view keys;
   KeytipKind kind;
   std::string_view target;
+  // The action of the table the row runs, with that action's own
+  // parameters (a border preset, a paste option); empty: the target runs
+  // with {}.
+  std::string_view action{};
 
-  // Command, CatalogCommand and Picker rows match their target; Dialog rows
-  // match "dialog:" + target; Tab and Prefix rows match nothing.
+  // A row with an action matches only that action's id. Otherwise Command,
+  // CatalogCommand and Picker rows match their target; Dialog rows match
+  // "dialog:" + target; Tab and Prefix rows match nothing.
   bool matches_command(std::string_view command_id) const;
 };
 
@@ -37,6 +42,7 @@ std::span<const Keytip> keytip_table();
 struct KeytipTarget {
   KeytipKind kind;
   std::string_view target;
+  std::string_view action{};  // as Keytip::action
 };
 
 std::optional<KeytipTarget> keytip_target(std::string_view keys);

@@ -116,7 +116,8 @@ const RibbonRow* find_ribbon_row(std::string_view action, std::string_view tab =
 std::vector<std::string_view> menu_actions(std::string_view menu_id);
 
 // ---- keytips of the controls ----
-// The id a keytip row names an action by ("dialog:" + a dialog's target).
+// The id a keytip row names an action by ("dialog:" + a dialog's target;
+// its own id for an action with parameters and keytips of its own).
 std::string keytip_id_of(const UiAction& action);
 // The control opens a drop-down: a split, a menu, or a custom drop-down
 // (Borders, Cell Styles, Format as Table, Themes).
