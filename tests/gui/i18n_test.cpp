@@ -290,17 +290,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1091u);
+  EXPECT_EQ(detail::common_keys().size(), 1107u);
   EXPECT_EQ(detail::extended_keys().size(), 430u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1521u);
+  EXPECT_EQ(all.size(), 1537u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1119}, Size{L::zh, 1091}, Size{L::ja, 1091}, Size{L::ko, 1091}, Size{L::ru, 1091},
-                       Size{L::pt, 1495}, Size{L::de, 1105}, Size{L::cs, 1161}, Size{L::fr, 1091}, Size{L::sr, 1091}}) {
+  for (const Size s : {Size{L::es, 1135}, Size{L::zh, 1107}, Size{L::ja, 1107}, Size{L::ko, 1107}, Size{L::ru, 1107},
+                       Size{L::pt, 1511}, Size{L::de, 1121}, Size{L::cs, 1177}, Size{L::fr, 1107}, Size{L::sr, 1107}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -314,7 +314,7 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 47u);
+  EXPECT_EQ(placeholders, 51u);
   EXPECT_EQ(two_line, 64u);
   EXPECT_EQ(prefixed, 12u);
 }

@@ -311,6 +311,7 @@ TEST(ProgramMacros, TheRunnerRunsTheReviewedProcedureOnce) {
   (void)test::inspect_when_drawn(client);
   (void)macros_call(client, "ui.message.dismiss", JsonValue::object());
   macros_open(client);
+  ASSERT_TRUE(macros_press(client, "Inspect VBA source"));
   ASSERT_TRUE(macros_press(client, "Module1"));
   macros_set(client, "vbaRunProcedure", " Go ");
   ASSERT_TRUE(macros_press(client, "I reviewed the source and explicitly opt in to this one run."));
@@ -333,15 +334,13 @@ TEST(ProgramMacros, TheRunnerRunsTheReviewedProcedureOnce) {
   EXPECT_FALSE(macros_flag(macros_values(client), "vbaRunOptIn"));
 }
 
-// A workbook whose Module1 holds one Sub Go that writes `value` into B2.
-void macros_vba_book(const std::filesystem::path& book, std::string_view value) {
+// A workbook whose VBA project has one module, Module1, holding `source`.
+void macros_vba_source_book(const std::filesystem::path& book, const std::string& source) {
   engine::install_program_codecs();
   engine::Engine e;
   e.new_workbook();
   engine::Document& doc = e.documents_mut()[0];
   model::Workbook w = *doc.workbook;
-  const std::string source = "Attribute VB_Name = \"Module1\"\r\nSub Go()\r\nRange(\"B2\").Value = \"" +
-                             std::string(value) + "\"\r\nEnd Sub\r\n";
   w.vba_project = std::make_shared<const std::vector<std::uint8_t>>(
       package::testing::one_module_project("Module1", source));
   doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
@@ -349,6 +348,12 @@ void macros_vba_book(const std::filesystem::path& book, std::string_view value) 
   p.set("path", book.string());
   core::Result<JsonValue> saved = engine::execute(e, "file.saveAs", std::move(p));
   ASSERT_TRUE(saved.ok()) << saved.error();
+}
+
+// A workbook whose Module1 holds one Sub Go that writes `value` into B2.
+void macros_vba_book(const std::filesystem::path& book, std::string_view value) {
+  macros_vba_source_book(book, "Attribute VB_Name = \"Module1\"\r\nSub Go()\r\nRange(\"B2\").Value = \"" +
+                                   std::string(value) + "\"\r\nEnd Sub\r\n");
 }
 
 TEST(ProgramMacros, TheRunnerRefusesWhatWasNotReviewed) {
@@ -364,19 +369,16 @@ TEST(ProgramMacros, TheRunnerRefusesWhatWasNotReviewed) {
   (void)macros_call(client, "ui.message.dismiss", JsonValue::object());
   (void)macros_run(client, "window.activate", R"({"index":0})");
   macros_open(client);
+  ASSERT_TRUE(macros_press(client, "Inspect VBA source"));
   ASSERT_TRUE(macros_press(client, "Module1"));
   macros_set(client, "vbaRunProcedure", "Go");
   const std::string opt_in = "I reviewed the source and explicitly opt in to this one run.";
   // The text shown for review is not what the workbook holds (as when it
   // was read before the module changed): the run is refused at the press.
-  JsonValue shown = macros_values(client).find("vbaInspect") != nullptr ? *macros_values(client).find("vbaInspect")
-                                                                          : JsonValue();
-  ASSERT_TRUE(shown.is_object()) << core::json::to_string(macros_values(client));
-  const std::string source = macros_text(shown, "source");
+  const std::string source = macros_text(macros_values(client), "vbaSource");
   const std::size_t at = source.find("\"first\"");
-  ASSERT_NE(at, std::string::npos) << source;
-  shown.set("source", source.substr(0, at) + "\"changed\"" + source.substr(at + 7));
-  macros_set(client, "vbaInspect", shown);
+  ASSERT_NE(at, std::string::npos) << core::json::to_string(macros_values(client));
+  macros_set(client, "vbaSource", source.substr(0, at) + "\"changed\"" + source.substr(at + 7));
   ASSERT_TRUE(macros_press(client, opt_in));
   ASSERT_TRUE(macros_flag(macros_values(client), "vbaRunOptIn"));
   ASSERT_TRUE(macros_press(client, "Run selected procedure"));
@@ -391,7 +393,10 @@ TEST(ProgramMacros, TheRunnerRefusesWhatWasNotReviewed) {
   macros_shot(client, "runner-refused.png");
   // Reviewed in the first workbook, then the second (its own Go) becomes
   // active: the tick goes, and nothing runs in either.
+  // The module read again starts the runner afresh: the procedure is named again.
   ASSERT_TRUE(macros_press(client, "Module1"));
+  EXPECT_EQ(macros_text(macros_values(client), "vbaRunProcedure"), "");
+  macros_set(client, "vbaRunProcedure", "Go");
   ASSERT_TRUE(macros_press(client, opt_in));
   ASSERT_TRUE(macros_flag(macros_values(client), "vbaRunOptIn"));
   (void)macros_run(client, "window.activate", R"({"index":1})");
@@ -400,6 +405,73 @@ TEST(ProgramMacros, TheRunnerRefusesWhatWasNotReviewed) {
   EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "");
   (void)macros_run(client, "window.activate", R"({"index":0})");
   EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "");
+}
+
+// The VBA inspector as a person meets it: the section with its Inspect
+// button, nothing read until it is pressed; then the module, its static
+// review (twelve of thirteen procedures, the indicators' lines), the source
+// in its read-only box, and Copy full source putting the module on the
+// clipboard, from where it pastes into the sheet.
+TEST(ProgramMacros, TheVbaInspectorShowsTheReviewAndTheSourceAndCopiesIt) {
+  test::ScratchDir dir("macros-vba-inspector");
+  engine::install_program_codecs();
+  const std::filesystem::path book = dir.path() / "events.xlsm";
+  std::string source = "Attribute VB_Name = \"Module1\"\r\n";
+  for (const char* event : {"Activate", "BeforeClose", "BeforePrint", "BeforeSave", "Deactivate", "NewSheet", "Open",
+                            "SheetActivate", "SheetChange", "SheetCalculate", "WindowActivate", "WindowResize"}) {
+    source += std::string("Sub Workbook_") + event + "()\r\nEnd Sub\r\n";
+  }
+  source += "Sub Auto_Close()\r\nShell \"calc\"\r\nEnd Sub\r\n";
+  macros_vba_source_book(book, source);
+  test::StartedProgram started = test::start_program(dir, {book.string()});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)macros_call(client, "ui.message.dismiss", JsonValue::object());
+  macros_open(client);
+  std::vector<std::string> drawn = macros_drawn(client);
+  EXPECT_TRUE(macros_has(drawn, "Inspect VBA source"));
+  EXPECT_FALSE(macros_has(drawn, "Module1"));
+  EXPECT_EQ(macros_values(client).find("vba"), nullptr) << "read before Inspect was pressed";
+
+  ASSERT_TRUE(macros_press(client, "Inspect VBA source"));
+  ASSERT_TRUE(macros_press(client, "Module1"));
+  macros_shot(client, "vba-inspector.png");
+  ASSERT_TRUE(macros_press(client, "Copy full source"));
+  // The source box lies below the button: the body is scrolled down to it.
+  for (int turn = 0; turn < 8; ++turn) {
+    (void)macros_call(client, "ui.wheel", macros_json(R"({"x":720,"y":300,"dy":-10})"));
+    macros_settle(client);
+  }
+  drawn = macros_drawn(client);
+  for (const char* text :
+       {"Read-only source preview. Procedures are never run automatically.",
+        "Static VBA review (heuristic; not a safety assessment)", "Recognized event and auto-run procedures",
+        "workbook_activate \u2014 workbook_event, line 2", "workbook_windowresize \u2014 workbook_event, line 24",
+        "Showing 12 of 13 recognized procedures.", "Likely-sensitive identifier indicators (review manually)",
+        "shell \u2014 line(s) 27", "Copy full source", "Limited VBA runner"}) {
+    EXPECT_TRUE(macros_has(drawn, text)) << text;
+  }
+  // The thirteenth procedure is counted, not listed; the source is short enough to show whole.
+  EXPECT_FALSE(macros_has(drawn, "auto_close \u2014 auto_macro, line 26"));
+  EXPECT_FALSE(
+      macros_has(drawn, "Preview limited to 64,000 characters. Copy full source includes the complete module."));
+  const std::string shown = macros_text(macros_values(client), "vbaSource");
+  ASSERT_NE(shown.find("Sub Auto_Close()"), std::string::npos);
+  EXPECT_TRUE(macros_has(drawn, shown)) << "the read-only box holds the source";
+  macros_shot(client, "vba-inspector-source.png");
+
+  (void)macros_call(client, "ui.dialog.cancel", JsonValue::object());
+  (void)macros_run(client, "selection.set", R"({"range":"A20"})");
+  macros_settle(client);
+  (void)macros_call(client, "ui.key", macros_json(R"({"key":"V","ctrl":true})"));
+  // The source's lines land one a row: "Sub Auto_Close()" in the row of its line.
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < shown.find("Sub Auto_Close()"); at = shown.find('\n', at) + 1) ++line;
+  const std::string cell = "A" + std::to_string(20 + line);  // line: the lines before it
+  for (int i = 0; i < 100 && macros_text(macros_cell(client, cell), "input").empty(); ++i) macros_settle(client);
+  EXPECT_EQ(macros_text(macros_cell(client, cell), "input"), "Sub Auto_Close()");
 }
 
 }  // namespace

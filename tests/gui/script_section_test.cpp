@@ -347,9 +347,10 @@ TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
   set_project(project("Range(\"A1\").Value = 7"));
   ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
   DialogState& d = *h.app.dialog;
+  inspect_vba_source(h.app, d);
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
   pick_vba_module(h.app, d, "Module1");
-  EXPECT_NE(vba_source_preview(d).find("Sub Go()"), std::string::npos);
+  EXPECT_NE(vba_source_preview(d).text.find("Sub Go()"), std::string::npos);
   d.values.set("vbaRunProcedure", "  Go ");
   EXPECT_FALSE(vba_run_enabled(d));
   set_vba_opt_in(h.app, d, true);

@@ -8,6 +8,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/digest.h"
@@ -20,6 +21,7 @@ using script_editor::text_value;
 namespace {
 
 constexpr std::size_t kPreviewCharacters = 64'000;
+constexpr std::size_t kReviewProcedureRows = 12;
 
 std::uint64_t macros_active_id(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
@@ -79,16 +81,8 @@ core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const JsonValue
       if (d.values.find(field) == nullptr) d.values.set(field, value);
     }
   }
+  // The VBA project is read only when the user asks to inspect it.
   script_editor::start_script_section(app, d);
-  const engine::Document* doc = app.engine.active_document();
-  if (doc != nullptr && doc->workbook->vba_project) {
-    core::Result<JsonValue> listing = app.run_engine_command("automate.vbaSource", JsonValue::object());
-    if (listing.ok()) {
-      d.values.set("vbaListing", std::move(listing).value());
-    } else {
-      d.values.set("vbaStatus", listing.error());
-    }
-  }
   app.dialog = std::move(d);
   return core::ok_status();
 }
@@ -133,9 +127,39 @@ bool lists_vba_macro(const DialogState& d) {
   return false;
 }
 
+void store_vba_source_outcome(DialogState& d, const core::Result<JsonValue>& outcome,
+                              std::optional<std::string_view> module) {
+  JsonValue& p = d.values;
+  if (!outcome.ok()) {
+    p.set("vbaError", outcome.error());
+    for (const char* key : {"vbaSource", "vbaModule", "vbaReview", "vbaRunOptIn", "vbaRunProcedure"})
+      erase_macros_key(p, key);
+    if (!module) erase_macros_key(p, "vba");
+    return;
+  }
+  erase_macros_key(p, "vbaError");
+  const JsonValue& v = outcome.value();
+  if (module) {
+    const JsonValue* source = v.is_object() ? v.find("source") : nullptr;
+    const JsonValue* review = v.is_object() ? v.find("review") : nullptr;
+    p.set("vbaSource", source != nullptr ? *source : JsonValue());
+    p.set("vbaModule", *module);
+    p.set("vbaReview", review != nullptr ? *review : JsonValue());
+    for (const char* key : {"vbaRunOptIn", "vbaRunProcedure", "vbaRunResult"}) erase_macros_key(p, key);
+    return;
+  }
+  p.set("vba", v);
+  for (const char* key : {"vbaSource", "vbaModule", "vbaReview", "vbaRunOptIn", "vbaRunProcedure"})
+    erase_macros_key(p, key);
+}
+
+void inspect_vba_source(GuiApp& app, DialogState& d) {
+  store_vba_source_outcome(d, app.run_engine_command("automate.vbaSource", JsonValue::object()), std::nullopt);
+}
+
 std::vector<std::string> vba_module_names(const DialogState& d) {
   std::vector<std::string> out;
-  const JsonValue* listing = d.values.find("vbaListing");
+  const JsonValue* listing = d.values.find("vba");
   const JsonValue* modules = listing != nullptr && listing->is_object() ? listing->find("modules") : nullptr;
   if (modules == nullptr || !modules->is_array()) return out;
   for (const JsonValue& m : modules->items()) {
@@ -148,24 +172,90 @@ std::vector<std::string> vba_module_names(const DialogState& d) {
 void pick_vba_module(GuiApp& app, DialogState& d, std::string_view module) {
   JsonValue q = JsonValue::object();
   q.set("module", module);
-  core::Result<JsonValue> r = app.run_engine_command("automate.vbaSource", std::move(q));
-  if (!r.ok()) {
-    d.values.set("vbaStatus", r.error());
-    return;
-  }
-  if (text_value(d.values, "vbaModule") != module) d.values.set("vbaRunOptIn", false);
-  d.values.set("vbaModule", module);
-  d.values.set("vbaInspect", std::move(r).value());
-  erase_macros_key(d.values, "vbaStatus");
+  store_vba_source_outcome(d, app.run_engine_command("automate.vbaSource", std::move(q)), module);
 }
 
-std::string vba_source_preview(const DialogState& d) {
-  const JsonValue* inspect = d.values.find("vbaInspect");
-  const std::string source = inspect != nullptr ? text_value(*inspect, "source") : std::string();
-  const std::string_view cut = core::utf8_prefix(source, kPreviewCharacters);
-  std::string out(cut);
-  if (cut.size() < source.size()) out += "\n\xE2\x80\xA6 (preview cut at 64,000 characters)";
-  return out;
+std::optional<std::string> vba_shown_source(const DialogState& d) {
+  const JsonValue* source = d.values.find("vbaSource");
+  if (source == nullptr || !source->is_string()) return std::nullopt;
+  return source->as_string();
+}
+
+VbaPreview vba_source_preview(const DialogState& d) {
+  const std::optional<std::string> source = vba_shown_source(d);
+  if (!source) return {};
+  const std::string_view cut = core::utf8_prefix(*source, kPreviewCharacters);
+  return VbaPreview{std::string(cut), cut.size() < source->size()};
+}
+
+namespace {
+
+std::string review_text(const JsonValue& o, std::string_view key, std::string_view otherwise) {
+  const JsonValue* v = o.is_object() ? o.find(key) : nullptr;
+  if (v == nullptr || v->is_null()) return std::string(otherwise);
+  return v->is_string() ? v->as_string() : core::json::to_string(*v);
+}
+
+bool review_flag(const JsonValue& review, std::string_view key) {
+  const JsonValue* v = review.find(key);
+  return v != nullptr && v->is_bool() && v->as_bool();
+}
+
+const std::vector<JsonValue>& review_list(const JsonValue& review, std::string_view key) {
+  static const std::vector<JsonValue> none;
+  const JsonValue* v = review.find(key);
+  return v != nullptr && v->is_array() ? v->items() : none;
+}
+
+}  // namespace
+
+std::vector<VbaReviewRow> vba_review_rows(const JsonValue& review) {
+  using Look = VbaReviewRow::Look;
+  std::vector<VbaReviewRow> rows;
+  if (!review.is_object()) return rows;
+  rows.push_back({Look::Heading, i18n::tr("Static VBA review (heuristic; not a safety assessment)")});
+  rows.push_back({Look::Plain, i18n::tr("This static review is heuristic and does not prove whether code is safe or "
+                                        "unsafe. YXO Sheets never runs project or event procedures automatically.")});
+  const std::vector<JsonValue>& procedures = review_list(review, "procedureLocations");
+  if (procedures.empty()) {
+    rows.push_back({Look::Weak, i18n::tr("No recognized event or auto-run procedure names found in this module.")});
+  } else {
+    rows.push_back({Look::Plain, i18n::tr("Recognized event and auto-run procedures")});
+    for (std::size_t i = 0; i < procedures.size() && i < kReviewProcedureRows; ++i) {
+      const JsonValue& at = procedures[i];
+      rows.push_back({Look::Plain, i18n::tr_args("{name} \xE2\x80\x94 {kind}, line {line}",
+                                                 {{"name", review_text(at, "name", "(unnamed)")},
+                                                  {"kind", review_text(at, "kind", "procedure")},
+                                                  {"line", review_text(at, "line", "0")}})});
+    }
+    if (procedures.size() > kReviewProcedureRows) {
+      rows.push_back({Look::Weak, i18n::tr_args("Showing 12 of {n} recognized procedures.",
+                                                {{"n", std::to_string(procedures.size())}})});
+    }
+  }
+  if (review_flag(review, "procedureLocationsTruncated"))
+    rows.push_back({Look::Weak, i18n::tr("Procedure findings are truncated; more matches may exist.")});
+  const std::vector<JsonValue>& indicators = review_list(review, "indicatorLocations");
+  if (indicators.empty()) {
+    rows.push_back({Look::Weak, i18n::tr("No likely-sensitive identifier indicators found in this module.")});
+  } else {
+    rows.push_back({Look::Plain, i18n::tr("Likely-sensitive identifier indicators (review manually)")});
+    for (const JsonValue& entry : indicators) {
+      std::string lines;
+      for (const JsonValue& line : review_list(entry, "lines")) {
+        lines += (lines.empty() ? "" : ", ") + (line.is_string() ? line.as_string() : core::json::to_string(line));
+      }
+      const std::vector<std::pair<std::string, std::string>> args = {{"name", review_text(entry, "name", "(unknown)")},
+                                                                     {"lines", lines}};
+      rows.push_back(
+          {Look::Plain, review_flag(entry, "truncated")
+                            ? i18n::tr_args("{name} \xE2\x80\x94 line(s) {lines} (line list truncated)", args)
+                            : i18n::tr_args("{name} \xE2\x80\x94 line(s) {lines}", args)});
+    }
+  }
+  if (review_flag(review, "proceduresTruncated"))
+    rows.push_back({Look::Weak, i18n::tr("Procedure names are truncated; more declarations may exist.")});
+  return rows;
 }
 
 std::optional<std::string> vba_procedure_source(std::string_view source, std::string_view procedure) {
@@ -201,9 +291,8 @@ void set_vba_opt_in(GuiApp& app, DialogState& d, bool on) {
   if (!on) return;
   const std::string module = text_value(p, "vbaModule");
   const std::string procedure(core::trim_white_space(text_value(p, "vbaRunProcedure")));
-  const JsonValue* inspect = p.find("vbaInspect");
-  const std::optional<std::string> source =
-      inspect != nullptr ? vba_procedure_source(text_value(*inspect, "source"), procedure) : std::nullopt;
+  const std::optional<std::string> shown = vba_shown_source(d);
+  const std::optional<std::string> source = shown ? vba_procedure_source(*shown, procedure) : std::nullopt;
   if (module.empty() || procedure.empty() || !source) {
     p.set("vbaRunResult", "There is no Sub \xE2\x80\x9C" + procedure + "\xE2\x80\x9D in the module shown to review.");
     return;

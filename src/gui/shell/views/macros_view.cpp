@@ -1,15 +1,22 @@
-// The Macros dialog: the script section, then the workbook's VBA project
-// (its modules, one module's source and review) and the limited runner for
-// the module shown.
+// The Macros dialog: the notice and the macro list, the workbook's VBA
+// project when the list holds one of its macros (read on request: its
+// modules, one module's source with its static review, and the limited
+// runner for the module shown), then the script section.
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/script_editor_view.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -20,18 +27,42 @@ using script_editor::text_value;
 
 namespace {
 
-void review_lines(const JsonValue& review) {
-  if (!review.is_object()) return;
-  for (const JsonValue::Member& m : review.members()) {
-    if (!m.second.is_array() || m.second.items().empty()) continue;
-    std::string line = m.first + ": ";
-    bool first = true;
-    for (const JsonValue& item : m.second.items()) {
-      line += (first ? "" : ", ") + (item.is_string() ? item.as_string() : core::json::to_string(item));
-      first = false;
+void review_block(const JsonValue& review) {
+  ImGui::Separator();
+  const float wrap = ImGui::GetCursorPosX() + 620;
+  for (const VbaReviewRow& row : vba_review_rows(review)) {
+    switch (row.look) {
+      case VbaReviewRow::Look::Heading:
+        strong_text(row.text);
+        break;
+      case VbaReviewRow::Look::Plain:
+        ui::label_wrapped(row.text, wrap);
+        break;
+      case VbaReviewRow::Look::Weak:
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ui::label_wrapped(row.text, wrap);
+        ImGui::PopStyleColor();
+        break;
     }
-    ui::label_disabled(ui::as_is(line, ui::AsIs::Code));
   }
+}
+
+// The module's source in a read-only box of 14 rows, as wide as its area.
+void source_box(const std::string& preview) {
+  const float rows_high = ImGui::GetTextLineHeight() * 14 + 2 * ImGui::GetStyle().FramePadding.y;
+  const float area = std::min(300.0f, rows_high + 2 * ImGui::GetStyle().WindowPadding.y);
+  if (ImGui::BeginChild("vbaSource", ImVec2(0, area), false)) {
+    // Monospaced, when that face has every character of the source.
+    ImFont* mono = ui_mono_font(kMonoTextPoints, preview).font;
+    if (mono != nullptr) ImGui::PushFont(mono);
+    std::vector<char> buffer(preview.begin(), preview.end());
+    buffer.push_back('\0');
+    ImGui::InputTextMultiline("##vbaSourceText", buffer.data(), buffer.size(), ImVec2(-FLT_MIN, rows_high),
+                              ImGuiInputTextFlags_ReadOnly);
+    if (mono != nullptr) ImGui::PopFont();
+    i18n::note_drawn(ui::as_is(preview, ui::AsIs::Code));
+  }
+  ImGui::EndChild();
 }
 
 void runner_panel(GuiApp& app, DialogState& d) {
@@ -62,26 +93,41 @@ void runner_panel(GuiApp& app, DialogState& d) {
   }
 }
 
+// The VBA inspector: nothing is read until "Inspect VBA source" is pressed.
 void vba_section(GuiApp& app, DialogState& d) {
+  ImGui::Separator();
+  if (ui::button(ui::tr("Inspect VBA source"))) inspect_vba_source(app, d);
   const std::vector<std::string> modules = vba_module_names(d);
-  if (modules.empty() && d.values.find("vbaStatus") == nullptr) return;
-  strong_text(ui::tr("Workbook VBA project (preserved, not executed)"));
-  if (const JsonValue* s = d.values.find("vbaStatus"); s != nullptr && s->is_string()) {
-    ui::label(ui::as_is(s->as_string(), ui::AsIs::Message));
-  }
   const std::string picked = text_value(d.values, "vbaModule");
-  for (const std::string& m : modules) {
-    if (ui::selectable(ui::as_is(m, ui::AsIs::Name), m == picked, "module:" + m, 0, 200)) pick_vba_module(app, d, m);
+  if (!modules.empty()) {
+    const float row = ImGui::GetTextLineHeightWithSpacing();
+    const float height =
+        std::min(130.0f, row * static_cast<float>(modules.size()) + 2 * ImGui::GetStyle().WindowPadding.y);
+    if (ImGui::BeginChild("vbaModules", ImVec2(0, height), false)) {
+      for (const std::string& m : modules) {
+        if (ui::selectable(ui::as_is(m, ui::AsIs::Name), m == picked, "module:" + m, 0, 200))
+          pick_vba_module(app, d, m);
+      }
+    }
+    ImGui::EndChild();
   }
-  if (picked.empty()) return;
-  if (ImGui::BeginChild("vbaSource", ImVec2(0, 140), true, ImGuiWindowFlags_HorizontalScrollbar)) {
-    ui::label(ui::as_is(vba_source_preview(d), ui::AsIs::Code));
+  if (const JsonValue* e = d.values.find("vbaError"); e != nullptr && e->is_string()) {
+    ui::label_wrapped(ui::as_is(e->as_string(), ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
   }
-  ImGui::EndChild();
-  if (const JsonValue* inspect = d.values.find("vbaInspect"); inspect != nullptr && inspect->is_object()) {
-    if (const JsonValue* review = inspect->find("review")) review_lines(*review);
+  const std::optional<std::string> source = vba_shown_source(d);
+  if (!source) return;
+  ui::label_disabled(ui::tr("Read-only source preview. Procedures are never run automatically."));
+  if (const JsonValue* review = d.values.find("vbaReview"); review != nullptr && review->is_object()) {
+    review_block(*review);
   }
-  runner_panel(app, d);
+  if (d.values.find("vbaModule") != nullptr && d.values.find("vbaModule")->is_string()) runner_panel(app, d);
+  if (ui::button(ui::tr("Copy full source")) && app.host.set_clipboard_plain) app.host.set_clipboard_plain(*source);
+  const VbaPreview preview = vba_source_preview(d);
+  if (preview.cut) {
+    ui::label_disabled(
+        ui::tr("Preview limited to 64,000 characters. Copy full source includes the complete module."));
+  }
+  source_box(preview.text);
 }
 
 // The workbook's macros as the dialog opened on them: text only, no clicks.
@@ -129,8 +175,9 @@ void draw_macros_dialog(DialogFrame& f) {
                       0.0f);
     ImGui::Dummy(ImVec2(0, 6));
     macro_list(f.dialog);
+    // The VBA section only while the listing holds a macro of the project.
+    if (lists_vba_macro(f.dialog)) vba_section(f.app, f.dialog);
     draw_script_section(f);
-    vba_section(f.app, f.dialog);
   }
   ImGui::EndChild();
   if (ui::button(ui::tr("Close"))) f.outcome.keep_open = false;

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/i18n/shown_text.h"
 
 namespace tabloom::gui {
 
@@ -37,12 +38,36 @@ std::vector<MacroListRow> macro_list_rows(const DialogState& dialog);
 // Whether the listing has a macro of the workbook's VBA project.
 bool lists_vba_macro(const DialogState& dialog);
 
+// The VBA inspector keeps what `automate.vbaSource` answered in the
+// dialog's values: "vba" (the module listing), "vbaError", "vbaModule",
+// "vbaSource" and "vbaReview" (the module shown and its static review).
+// Stores one answer: without a module, the listing (a failure drops it);
+// with one, that module's source and review. Either resets the runner.
+void store_vba_source_outcome(DialogState& dialog, const core::Result<core::json::JsonValue>& outcome,
+                              std::optional<std::string_view> module);
+// "Inspect VBA source": reads the module listing.
+void inspect_vba_source(GuiApp& app, DialogState& dialog);
 // The VBA project's module names, as the inspector lists them.
 std::vector<std::string> vba_module_names(const DialogState& dialog);
 // Reads one module's source and review into the dialog.
 void pick_vba_module(GuiApp& app, DialogState& dialog, std::string_view module);
-// The inspector's source text, cut at 64,000 characters.
-std::string vba_source_preview(const DialogState& dialog);
+// The source of the module shown, whole; none while no source is shown.
+std::optional<std::string> vba_shown_source(const DialogState& dialog);
+// The preview: the source's first 64,000 characters, and whether it was cut.
+struct VbaPreview {
+  std::string text;
+  bool cut = false;
+};
+VbaPreview vba_source_preview(const DialogState& dialog);
+// The static review's block, row by row: its heading, the recognized
+// procedures (at most 12 rows, then how many there are), the indicators
+// with their lines, and the truncation notes.
+struct VbaReviewRow {
+  enum class Look : std::uint8_t { Heading, Plain, Weak };
+  Look look = Look::Plain;
+  i18n::ShownText text;
+};
+std::vector<VbaReviewRow> vba_review_rows(const core::json::JsonValue& review);
 
 // The Sub's lines of a module's source, from its Sub line to its End Sub;
 // none when the module has no parameterless or other Sub of that name.
