@@ -86,6 +86,40 @@ TEST(ToolkitInput, EscapeAbandonsTheDraftAndBackspaceEdits) {
   EXPECT_EQ(edited.back(), std::optional<std::string>("Total"));
 }
 
+// Ctrl+V in a field pastes the system clipboard's text (a copied cell's,
+// its line break dropped) and Ctrl+C puts the field's text there: the
+// toolkit's own clipboard, which nothing else fills, is not used.
+TEST(ToolkitInput, AFieldPastesAndCopiesTheSystemClipboard) {
+  test::Harness h;
+  std::optional<std::string> clipboard = "Quarterly\r\n";
+  h.app.host.read_clipboard_plain = [&clipboard] { return clipboard; };
+  h.app.host.set_clipboard_plain = [&clipboard](const std::string& t) { clipboard = t; };
+  HeadlessToolkit toolkit(400, 200);
+  connect_toolkit_clipboard(h.app);
+  const Modifiers ctrl{.ctrl = true, .command = true};
+  auto chord = [&ctrl](Key k) {
+    return InputBatch{InputEvent::key_event(k, true, ctrl), InputEvent::key_event(k, false, ctrl)};
+  };
+  std::optional<std::string> committed;
+  const std::vector<InputBatch> script = {{},
+                                          click_at(30, 15),
+                                          release_at(30, 15),
+                                          chord(Key::V),
+                                          {InputEvent::text_event(" sales")},
+                                          chord(Key::A),
+                                          chord(Key::C),
+                                          key_stroke(Key::Enter),
+                                          {}};
+  for (const InputBatch& events : script) {
+    toolkit.frame(events, [&] {
+      if (std::optional<std::string> r = draft_text_field("##title", "", 200.0f)) committed = r;
+    });
+  }
+  EXPECT_EQ(committed, std::optional<std::string>("Quarterly sales"));
+  EXPECT_EQ(clipboard, std::optional<std::string>("Quarterly sales"));
+  EXPECT_EQ(toolkit_paste_text("a\r\nb\r\n"), "a\r\nb");
+}
+
 TEST(ToolkitInput, AFingersTapIsAClickForTheToolkitsWidgets) {
   using Phase = InputEvent::TouchPhase;
   const InputBatch tap{InputEvent::touch_event(Phase::Down, 7, 30, 15), InputEvent::touch_event(Phase::Up, 7, 30, 15)};

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
 #include <cfloat>
 #include <utility>
 #include <vector>
@@ -39,6 +40,26 @@ std::vector<int>& deferred_button_releases() {
 }
 
 }  // namespace
+
+std::string toolkit_paste_text(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+void connect_toolkit_clipboard(GuiApp& app) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.ClipboardUserData = &app;
+  io.GetClipboardTextFn = [](void* user) -> const char* {
+    // The toolkit copies the text at once; it stays here until the next paste.
+    static std::string held;
+    held = toolkit_paste_text(static_cast<GuiApp*>(user)->read_clipboard_text().value_or(std::string()));
+    return held.c_str();
+  };
+  io.SetClipboardTextFn = [](void* user, const char* text) {
+    const GuiApp& app = *static_cast<GuiApp*>(user);
+    if (app.host.set_clipboard_plain && text != nullptr) app.host.set_clipboard_plain(text);
+  };
+}
 
 void map_toolkit_keys() {
   ImGuiIO& io = ImGui::GetIO();

@@ -645,6 +645,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
   map_toolkit_keys();
+  connect_toolkit_clipboard(app);
   GlWindow w = start_renderer(options, choose_renderer(override), override);
   if (w.window == nullptr) {
     ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "gui/internal/events.h"
 
@@ -15,6 +16,16 @@ struct ToolkitKeyboard;
 // Tells the toolkit which of the program's keys are its navigation and
 // editing keys; once per toolkit context.
 void map_toolkit_keys();
+
+class GuiApp;
+
+// The toolkit's text fields (a dialog's boxes) paste the system clipboard's
+// text, without a trailing line break (a copied cell's), and copy to it;
+// by default the toolkit keeps a clipboard of its own that nothing else
+// reaches. Once per toolkit context; `app` outlives it.
+void connect_toolkit_clipboard(GuiApp& app);
+// What a toolkit text field pastes from the clipboard's text.
+std::string toolkit_paste_text(std::string text);
 
 // Gives the toolkit this frame's pointer, keys, modifiers and typed text. A
 // key pressed and released within one batch (injected input does that) is
