@@ -13,6 +13,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "gui/editor/internal/formula_language.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/ribbon/internal/number_format_box.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
@@ -327,13 +328,31 @@ TEST(ViewTab, InterfaceListsStartWithAutoAndNameTheLanguagesAndWindowsAreGone) {
     ASSERT_NE(a, nullptr);
     languages.push_back(action_label(*a));
   }
-  // Ukrainian has no translation table, so it is not offered.
   const std::vector<std::string> listed = {"English", "Español", "简体中文", "日本語", "한국어", "Русский",
-                                           "Português (Brasil)", "Deutsch", "Čeština", "Français", "Srpski"};
+                                           "Português (Brasil)", "Deutsch", "Čeština", "Français", "Srpski",
+                                           "Українська"};
   EXPECT_EQ(languages, listed);
   const std::vector<std::string> texts = rl_texts_while(frames, h);
   for (const std::string& name : listed) EXPECT_TRUE(rl_has(texts, name)) << name;
-  EXPECT_FALSE(rl_has(texts, "Українська"));
+}
+
+// Ukrainian has no translation table of its own: choosing it keeps every
+// text in English and writes formulas in the Ukrainian formula language.
+TEST(ViewTab, UkrainianShowsTheEnglishTextsAndItsOwnFormulaLanguage) {
+  Harness h;
+  rl_ready(h, "View");
+  RibbonFrames frames;
+  frames.frame(h);
+  h.app.chrome.ribbon.open_request = "app.languageMenu";
+  frames.frame(h);
+  const DrawnControl* entry = rl_control(h, "app.language:uk");
+  ASSERT_NE(entry, nullptr);
+  frames.click(h, entry->rect.x + entry->rect.w / 2, entry->rect.y + entry->rect.h / 2);
+  frames.frame(h);
+  EXPECT_EQ(h.app.ui_state.language, "uk");
+  const std::vector<std::string> texts = rl_texts_while(frames, h);
+  for (const char* english : {"Home", "Insert", "Formulas", "Review"}) EXPECT_TRUE(rl_has(texts, english)) << english;
+  EXPECT_EQ(formula_language_for(h.app.ui_state.language), formula::FormulaLanguage::Ukrainian);
 }
 
 TEST(ViewTab, AnimationsSaysWhatItDoesOnHover) {

@@ -83,9 +83,10 @@ bool grid_scale_is(const GuiApp& app) { return app.ui_state.grid_scale == Percen
 constexpr std::string_view kThemeModes[] = {"system", "light", "dark"};
 template <std::size_t Mode>
 bool theme_mode_is(const GuiApp& app) { return theme_mode_name(app.ui_state) == kThemeModes[Mode]; }
-// The interface languages in their own order; Ukrainian, which has no
-// translation table, is not offered.
-constexpr std::string_view kLanguageCodes[] = {"en", "es", "zh", "ja", "ko", "ru", "pt", "de", "cs", "fr", "sr"};
+// The interface languages in their own order. Ukrainian, like English, has
+// no translation table: it shows the English texts and writes formulas in
+// its own formula language.
+constexpr std::string_view kLanguageCodes[] = {"en", "es", "zh", "ja", "ko", "ru", "pt", "de", "cs", "fr", "sr", "uk"};
 template <std::size_t Code>
 bool language_is(const GuiApp& app) { return app.ui_state.language == kLanguageCodes[Code]; }
 
@@ -581,6 +582,8 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("app.language:cs", "app.language.set", R"({"language":"cs"})", "Čeština", std::nullopt, language_is<8>),
       cmd("app.language:fr", "app.language.set", R"({"language":"fr"})", "Français", std::nullopt, language_is<9>),
       cmd("app.language:sr", "app.language.set", R"({"language":"sr"})", "Srpski", std::nullopt, language_is<10>),
+      cmd("app.language:uk", "app.language.set", R"({"language":"uk"})", "Українська", std::nullopt,
+          language_is<11>),
 
       // ---- Automate and Developer
       dlg("dialog:commandSearch", "commandSearch", "{}", "Command\nPalette", I::Search),

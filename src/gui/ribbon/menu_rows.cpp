@@ -131,7 +131,7 @@ const std::vector<RibbonMenu>& menu_rows() {
       {"language", "Language",
        {"app.language:en", "app.language:es", "app.language:zh", "app.language:ja", "app.language:ko",
         "app.language:ru", "app.language:pt", "app.language:de", "app.language:cs", "app.language:fr",
-        "app.language:sr"}},
+        "app.language:sr", "app.language:uk"}},
       // Chart Design
       {"chartElements", "Add Chart Element",
        {"chart.set:legendBottom", "chart.set:legendRight", "chart.set:legendTop", "chart.set:legendNone", "-",
