@@ -82,9 +82,9 @@ ReaderChoice by_text_content(std::string_view bytes, bool by_content) {
 // A package signature wins over any name; the name's row decides among the
 // rest, by the rule the row states; bytes under no row's name open by their
 // probes, else by their content.
-ReaderChoice choose_reader(std::string_view name, std::string_view bytes) {
+// `det` is what detection says of the bytes.
+ReaderChoice choose_reader(std::string_view name, std::string_view bytes, WorkbookFormat det) {
   using Refusal = ReaderChoice::Refusal;
-  const WorkbookFormat det = io::detect_workbook_format(bytes);
   if (const io::CodecRow* signed_row = io::codec_row_for_signature(det)) return {signed_row};
   if (det == WorkbookFormat::OtherCompoundFile) return {nullptr, false, Refusal::CompoundFile};
   const io::CodecRow* named = io::codec_row_for_path(name);
@@ -102,6 +102,11 @@ ReaderChoice choose_reader(std::string_view name, std::string_view bytes) {
     return by_text_content(bytes, true);
   return {named};
 }
+
+// open_by_format with what io::detect_workbook_format says of the bytes,
+// for a caller that has asked it already (below).
+CommandResult<OpenedWorkbook> open_detected(std::string_view name, std::string_view bytes, WorkbookFormat det,
+                                            bool csv_as_text);
 
 // What an open with the row's reader says when the row has none.
 CommandError reader_not_available(std::string_view name, const io::CodecRow& row) {
@@ -183,8 +188,9 @@ std::string encryption_error_message(std::string_view name, const io::DecryptErr
 CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
                                                   const std::optional<std::string>& password,
                                                   bool csv_as_text) {
-  if (io::detect_workbook_format(bytes) != WorkbookFormat::EncryptedOoxml) {
-    YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_by_format(name, bytes, csv_as_text));
+  // Detection looks into a package's directory: it runs once for the bytes.
+  if (const WorkbookFormat det = io::detect_workbook_format(bytes); det != WorkbookFormat::EncryptedOoxml) {
+    YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_detected(name, bytes, det, csv_as_text));
     fit_rows_after_open(opened.workbook);
     return opened;
   }
@@ -198,11 +204,12 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
   if (codecs.decrypt_ooxml_package == nullptr) return not_available(name, "password-protected workbooks");
   DecryptOutcome plain = codecs.decrypt_ooxml_package(bytes, *password);
   if (plain.error) return CommandError::failed(encryption_error_message(name, *plain.error));
-  if (io::detect_workbook_format(plain.plain) == WorkbookFormat::EncryptedOoxml) {
+  const WorkbookFormat plain_det = io::detect_workbook_format(plain.plain);
+  if (plain_det == WorkbookFormat::EncryptedOoxml) {
     return CommandError::failed("We can't open " + quoted(name) +
                                 ": the encrypted file is damaged (it holds another encrypted file).");
   }
-  YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_by_format(name, plain.plain, csv_as_text));
+  YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_detected(name, plain.plain, plain_det, csv_as_text));
   fit_rows_after_open(opened.workbook);
   opened.warnings.insert(opened.warnings.begin(), std::string(kPasswordNote));
   return opened;
@@ -210,9 +217,16 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
 
 CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes,
                                              bool csv_as_text) {
+  return open_detected(name, bytes, io::detect_workbook_format(bytes), csv_as_text);
+}
+
+namespace {
+
+CommandResult<OpenedWorkbook> open_detected(std::string_view name, std::string_view bytes, WorkbookFormat det,
+                                            bool csv_as_text) {
   constexpr std::string_view kOpen = "We can't open ";
   constexpr std::string_view kImport = "We can't import ";
-  const ReaderChoice choice = choose_reader(name, bytes);
+  const ReaderChoice choice = choose_reader(name, bytes, det);
   switch (choice.refusal) {
     case ReaderChoice::Refusal::Binary:
       return CommandError::failed(std::string(kOpen) + quoted(name) + ": it looks like " +
@@ -252,10 +266,13 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
   return from_reader(row.read(bytes, options), row.imports ? kImport : kOpen, name);
 }
 
+}  // namespace
+
 std::uint64_t open_read_limit(std::string_view name, std::string_view head) {
   // An encrypted package is decrypted whole before a reader is chosen.
-  if (io::detect_workbook_format(head) == WorkbookFormat::EncryptedOoxml) return kOpenFileLimit;
-  const ReaderChoice choice = choose_reader(name, head);
+  const WorkbookFormat det = io::detect_workbook_format(head);
+  if (det == WorkbookFormat::EncryptedOoxml) return kOpenFileLimit;
+  const ReaderChoice choice = choose_reader(name, head, det);
   // Bytes refused as binary need no more than text would: their head decides.
   const io::CodecRow* row =
       choice.refusal == ReaderChoice::Refusal::Binary ? io::find_codec_row("csv") : choice.row;
@@ -273,8 +290,10 @@ CommandResult<std::optional<OpenedWorkbook>> open_json_file_streamed(std::string
   if (!status.ok() || status.info.kind != platform::NodeKind::Regular || status.info.size > kOpenFileLimit)
     return not_streamed;
   const platform::ReadOutcome head = platform::read_head(file, io::kDetectSampleBytes);
-  if (!head.ok() || io::detect_workbook_format(head.bytes) == WorkbookFormat::EncryptedOoxml) return not_streamed;
-  const ReaderChoice choice = choose_reader(path, head.bytes);
+  if (!head.ok()) return not_streamed;
+  const WorkbookFormat det = io::detect_workbook_format(head.bytes);
+  if (det == WorkbookFormat::EncryptedOoxml) return not_streamed;
+  const ReaderChoice choice = choose_reader(path, head.bytes, det);
   if (choice.row == nullptr || choice.row->read_streamed == nullptr || choice.row->read == nullptr)
     return not_streamed;
   OpenFileChunks chunks(file);

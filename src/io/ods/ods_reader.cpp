@@ -21,8 +21,9 @@ std::string_view as_text(const package::Bytes& bytes) {
 }  // namespace
 
 bool is_ods_package(std::string_view bytes) {
-  auto archive = package::zip::ZipArchive::open({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                                                kMaxArchiveEntries);
+  auto archive = package::zip::ZipArchive::open_keeping(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, kMaxArchiveEntries,
+      [](std::string_view name) { return name == "mimetype"; });
   if (!archive.ok()) return false;
   for (std::size_t i = 0; i < archive->size(); ++i) {
     const package::zip::ZipEntry& entry = archive->entry(i);

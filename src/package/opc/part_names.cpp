@@ -12,6 +12,24 @@ std::string normalize_part_name(std::string_view name) {
   return out;
 }
 
+bool same_part_name_ignoring_case(std::string_view a, std::string_view b) {
+  auto strip = [](std::string_view& name) {
+    const std::size_t first = name.find_first_not_of("/\\");
+    name.remove_prefix(first == std::string_view::npos ? name.size() : first);
+  };
+  strip(a);
+  strip(b);
+  if (a.size() != b.size()) return false;
+  auto folded = [](char c) {
+    if (c == '\\') return '/';
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (folded(a[i]) != folded(b[i])) return false;
+  }
+  return true;
+}
+
 PartPath split_part_path(std::string_view name) {
   const std::size_t first = name.find_first_not_of('/');
   name.remove_prefix(first == std::string_view::npos ? name.size() : first);

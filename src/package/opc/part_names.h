@@ -11,6 +11,11 @@ namespace tabloom::package {
 // else changes (case, "." and ".." segments, doubled or trailing slashes).
 std::string normalize_part_name(std::string_view name);
 
+// Whether the two names are of one part once normalised, ignoring ASCII
+// letter case (as a package finds a part when no name matches exactly);
+// without building either normalised name.
+bool same_part_name_ignoring_case(std::string_view a, std::string_view b);
+
 struct PartPath {
   std::string folder;  // empty for a part at the root
   std::string file;    // empty when the name ends with a slash

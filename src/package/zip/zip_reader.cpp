@@ -117,6 +117,16 @@ bool apply_zip64_extra(std::span<const std::uint8_t> extra, ZipEntry& e, bool us
 }  // namespace
 
 XlsxResult<ZipArchive> ZipArchive::open(std::span<const std::uint8_t> bytes, std::uint64_t max_entries) {
+  return open_with(bytes, max_entries, nullptr);
+}
+
+XlsxResult<ZipArchive> ZipArchive::open_keeping(std::span<const std::uint8_t> bytes, std::uint64_t max_entries,
+                                                const std::function<bool(std::string_view)>& keep) {
+  return open_with(bytes, max_entries, &keep);
+}
+
+XlsxResult<ZipArchive> ZipArchive::open_with(std::span<const std::uint8_t> bytes, std::uint64_t max_entries,
+                                             const std::function<bool(std::string_view)>* keep) {
   auto dir_r = read_directory_location(bytes);
   YXO_XLSX_TRY(dir_r);
   const Directory dir = *dir_r;
@@ -135,7 +145,7 @@ XlsxResult<ZipArchive> ZipArchive::open(std::span<const std::uint8_t> bytes, std
   }
   if (start > dir.end_pos || dir.end_pos - start < dir.size) return damaged("damaged central directory");
   const std::uint64_t end = start + dir.size;
-  archive.entries_.reserve(static_cast<std::size_t>(dir.count));
+  if (keep == nullptr) archive.entries_.reserve(static_cast<std::size_t>(dir.count));
   std::uint64_t pos = start;
   std::uint64_t records = 0;
   const std::uint8_t* b = bytes.data();
@@ -163,10 +173,14 @@ XlsxResult<ZipArchive> ZipArchive::open(std::span<const std::uint8_t> bytes, std
                            e.local_header_offset == kSize32Marker)) {
       return damaged("damaged ZIP64 field of entry " + quote_entry_name(raw_name));
     }
-    e.name = decode_entry_name(raw_name, (e.flags & kFlagUtf8Name) != 0);
-    if (const char* why = unsafe_name_reason(e.name)) {
+    // Decoding from code page 437 changes no ASCII byte and makes none, so
+    // the stored bytes tell whether the name is safe.
+    const std::string_view stored(reinterpret_cast<const char*>(raw_name.data()), raw_name.size());
+    if (const char* why = unsafe_name_reason(stored)) {
       return damaged("unsafe entry name " + quote_entry_name(raw_name) + " (" + why + ")");
     }
+    if (keep != nullptr && !(*keep)(stored)) continue;
+    e.name = decode_entry_name(raw_name, (e.flags & kFlagUtf8Name) != 0);
     archive.entries_.push_back(std::move(e));
   }
   if (records > max_entries) return XlsxError::too_large(std::to_string(records) + " zip entries");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "package/xlsx_error.h"
@@ -70,6 +71,13 @@ class ZipArchive {
   // ".." segment, a drive letter, a NUL byte). More than `max_entries`
   // entries: TooLarge "{n} zip entries".
   static XlsxResult<ZipArchive> open(std::span<const std::uint8_t> bytes, std::uint64_t max_entries);
+  // As open, with every check of every entry, but keeping only the entries
+  // whose stored name `keep` accepts (in their order): for a probe that reads
+  // a few parts of a package of many, without decoding and holding every
+  // name. `keep` sees the name's bytes as stored, which are the decoded name
+  // wherever the name is ASCII.
+  static XlsxResult<ZipArchive> open_keeping(std::span<const std::uint8_t> bytes, std::uint64_t max_entries,
+                                             const std::function<bool(std::string_view)>& keep);
 
   std::size_t size() const { return entries_.size(); }
   const ZipEntry& entry(std::size_t i) const { return entries_[i]; }
@@ -93,6 +101,9 @@ class ZipArchive {
   XlsxResult<EntryStream> stream(std::size_t i, std::uint64_t limit) const;
 
  private:
+  static XlsxResult<ZipArchive> open_with(std::span<const std::uint8_t> bytes, std::uint64_t max_entries,
+                                          const std::function<bool(std::string_view)>* keep);
+
   std::span<const std::uint8_t> bytes_;
   std::vector<ZipEntry> entries_;
   std::uint64_t shift_ = 0;  // bytes in front of the archive (a prefixed stub), added to offsets

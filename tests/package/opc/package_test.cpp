@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../zip/raw_zip.h"
+#include "core/unicode.h"
+#include "package/opc/part_names.h"
 
 namespace tabloom::package {
 namespace package_test {
@@ -36,6 +38,20 @@ TEST(PartNames, NormaliseOnlySlashesAndLeadingSlashes) {
       {"///", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(normalize_part_name(in), out) << in;
+}
+
+TEST(PartNames, SameNameIgnoringCaseIsTheFoldedCompareOfTheNormalisedNames) {
+  const char* names[] = {"[Content_Types].xml", "/[content_types].XML", "\\_rels\\.rels", "/_RELS/.rels",
+                         "_rels/.rels/",        "xl/a",                 "xl//a",            "/\\xl\\A",
+                         "",                    "/",                    "x\xC9",           "x\xE9"};
+  for (const char* a : names) {
+    for (const char* b : names) {
+      const bool expected = core::to_ascii_lower(normalize_part_name(a)) == core::to_ascii_lower(normalize_part_name(b));
+      EXPECT_EQ(same_part_name_ignoring_case(a, b), expected) << a << " / " << b;
+    }
+  }
+  EXPECT_TRUE(same_part_name_ignoring_case("/[content_types].XML", "[Content_Types].xml"));
+  EXPECT_FALSE(same_part_name_ignoring_case("xl//a", "xl/a"));
 }
 
 TEST(PartNames, SplitAtTheLastSlash) {

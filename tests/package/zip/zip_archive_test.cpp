@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -247,12 +248,44 @@ TEST(ZipReader, DamagedArchivesAreZipErrors) {
       {"central signature", bad_central, "damaged central directory"},
       {"directory size", huge_dir, "damaged central directory"},
   };
+  const auto keep_none = [](std::string_view) { return false; };
   for (const Case& c : cases) {
-    auto archive = ZipArchive::open(c.bytes, 10);
-    ASSERT_FALSE(archive.ok()) << c.what;
-    EXPECT_EQ(archive.error().kind, XlsxErrorKind::Zip) << c.what;
-    EXPECT_EQ(archive.error().text, c.text) << c.what;
+    for (const auto& archive : {ZipArchive::open(c.bytes, 10), ZipArchive::open_keeping(c.bytes, 10, keep_none)}) {
+      ASSERT_FALSE(archive.ok()) << c.what;
+      EXPECT_EQ(archive.error().kind, XlsxErrorKind::Zip) << c.what;
+      EXPECT_EQ(archive.error().text, c.text) << c.what;
+    }
   }
+}
+
+TEST(ZipReader, AnArchiveKeepingChosenEntriesChecksEveryEntryAsTheWholeOpenDoes) {
+  const auto keep_b = [](std::string_view name) { return name == "b" || name == "caf\x82"; };
+  // The chosen entries, in their order, read as the whole open reads them;
+  // a name stored in code page 437 is decoded once kept.
+  auto kept = ZipArchive::open_keeping(
+      build_raw_zip({stored("a", "1"), stored("b", "2"), stored("c", "3"), stored("b", "4"), stored("caf\x82", "5")}),
+      10, keep_b);
+  ASSERT_TRUE(kept.ok()) << kept.error().text;
+  ASSERT_EQ(kept->size(), 3u);
+  EXPECT_EQ(kept->entry(0).name, "b");
+  EXPECT_EQ(read_text(*kept, 0), "2");
+  EXPECT_EQ(read_text(*kept, 1), "4");
+  EXPECT_EQ(kept->entry(2).name, "caf\xC3\xA9");
+  EXPECT_EQ(read_text(*kept, 2), "5");
+  // An entry left out still refuses the archive as the whole open does.
+  for (const char* unsafe : {"x/../y", "C:/y", "caf\x82/../y"}) {
+    const Bytes bytes = build_raw_zip({stored("b", ""), stored(unsafe, "")});
+    auto whole = ZipArchive::open(bytes, 10);
+    auto some = ZipArchive::open_keeping(bytes, 10, keep_b);
+    ASSERT_FALSE(whole.ok()) << unsafe;
+    ASSERT_FALSE(some.ok()) << unsafe;
+    EXPECT_EQ(some.error(), whole.error()) << unsafe;
+  }
+  std::vector<RawEntry> many;
+  for (int i = 0; i < 6; ++i) many.push_back(stored("e" + std::to_string(i), ""));
+  auto too_many = ZipArchive::open_keeping(build_raw_zip(many), 5, keep_b);
+  ASSERT_FALSE(too_many.ok());
+  EXPECT_EQ(too_many.error(), XlsxError::too_large("6 zip entries"));
 }
 
 struct DamagedEntry {

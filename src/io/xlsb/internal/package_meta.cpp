@@ -232,15 +232,22 @@ XlsxResult<package::Bytes> read_xlsb_part(Package& package, std::string_view par
 }
 
 bool is_xlsb_package(std::string_view bytes) {
-  // The archive alone: a package index of every entry would cost more than
-  // the two small parts this reads, on a package of many parts.
-  auto archive = package::zip::ZipArchive::open({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                                                package::PackageLimits{}.max_entries);
-  if (!archive.ok()) return false;
-  auto types = content_types_from(archive_metadata_part(*archive, "[Content_Types].xml"));
-  if (!types.ok()) return false;
+  // The archive's entries of the two small parts this reads alone: a package
+  // index of every entry would cost more than they do, on a package of many
+  // parts.
+  constexpr std::string_view kTypes = "[Content_Types].xml";
   const package::PartPath root = package::split_part_path("");
-  auto rels = relationships_from(archive_metadata_part(*archive, relationships_part_of(root)), "", root);
+  const std::string root_rels = relationships_part_of(root);
+  auto archive = package::zip::ZipArchive::open_keeping(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, package::PackageLimits{}.max_entries,
+      [&](std::string_view name) {
+        return package::same_part_name_ignoring_case(name, kTypes) ||
+               package::same_part_name_ignoring_case(name, root_rels);
+      });
+  if (!archive.ok()) return false;
+  auto types = content_types_from(archive_metadata_part(*archive, kTypes));
+  if (!types.ok()) return false;
+  auto rels = relationships_from(archive_metadata_part(*archive, root_rels), "", root);
   if (!rels.ok()) return false;
   const XlsbRelationship* main = nullptr;
   for (const XlsbRelationship& rel : *rels) {
