@@ -244,6 +244,16 @@ class Utf8Source final : public package::XmlByteSource {
   package::Utf8StreamCheck check_;
 };
 
+// The reader's window for a part of the declared size: the whole of a small
+// part (most sheets of a workbook of many are), so that reading it does not
+// take and give back a large buffer; a part that declares less than it holds
+// widens the window as it needs.
+std::size_t stream_window_for(std::uint64_t declared) {
+  constexpr std::uint64_t kSmallest = 4096;
+  constexpr std::uint64_t kLargest = 256 * 1024;
+  return static_cast<std::size_t>(std::clamp(declared + 1, kSmallest, kLargest));
+}
+
 // The extension records of a worksheet part that names "extLst", read again
 // from the package (the first read kept none of its bytes).
 WorkbookReadContext::ScannedExtensions rescan_extension_records(WorkbookReadContext& context,
@@ -296,7 +306,7 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
   SheetDataState state;
   const io::ImportWarnings::Mark before_rows = context.warnings.mark();
   PartBytesWatch watch(**stream);
-  auto parsed = read_sheet_stream(context, watch, sheet, state);
+  auto parsed = read_sheet_stream(context, watch, sheet, state, stream_window_for((*stream)->declared_size()));
   // Every check of the part's bytes (its size, its CRC, the text runs)
   // counts before its cells: a part that fails one reads as not read.
   if (auto checked = (*stream)->finish(); !checked.ok()) {

@@ -5,12 +5,49 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "package/opc/text_runs.h"
 
 namespace tabloom::package {
+
+template <typename NameOf>
+void Package::NameIndex::build(std::size_t count, NameOf&& name_of) {
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  slots_.assign(size, Slot{});
+  const std::size_t mask = size - 1;
+  for (std::size_t entry = 0; entry < count; ++entry) {
+    const std::string_view name = name_of(entry);
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.entry == kFree) {
+        slot = Slot{hash, static_cast<std::uint32_t>(entry)};
+        break;
+      }
+      if (slot.hash == hash && name_of(slot.entry) == name) break;  // a later duplicate
+    }
+  }
+}
+
+template <typename NameOf>
+std::optional<std::size_t> Package::NameIndex::find(std::string_view name, NameOf&& name_of) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::size_t mask = slots_.size() - 1;
+  const std::size_t hash = std::hash<std::string_view>{}(name);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.entry == kFree) return std::nullopt;
+    if (slot.hash == hash && name_of(slot.entry) == name) return slot.entry;
+  }
+}
 
 XlsxResult<Package> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits) {
   auto archive = zip::ZipArchive::open(bytes, limits.max_entries);
@@ -19,22 +56,33 @@ XlsxResult<Package> open_package(std::span<const std::uint8_t> bytes, const Pack
   package.archive_ = std::move(archive).value();
   package.limits_ = limits;
   const std::size_t n = package.archive_.size();
-  package.part_index_.reserve(n);
+  package.names_.reserve(n);
+  package.folded_.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     std::string name = normalize_part_name(package.archive_.entry(i).name);
-    package.folded_index_.try_emplace(core::to_ascii_lower(name), i);
-    package.part_index_.try_emplace(std::move(name), i);
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      package.folded_[i] = core::to_ascii_lower(name);
+    }
+    package.names_.push_back(std::move(name));
   }
+  package.part_index_.build(n, [&](std::size_t i) -> std::string_view { return package.names_[i]; });
+  package.folded_index_.build(n, [&](std::size_t i) -> std::string_view { return package.folded_name(i); });
   return package;
 }
 
 std::optional<std::size_t> Package::entry_of(std::string_view name) const {
-  const std::string normalised = normalize_part_name(name);
-  if (auto it = part_index_.find(normalised); it != part_index_.end()) return it->second;
+  // A name that normalisation and folding leave as it is (most are) is
+  // looked up as it is, without a copy.
+  const bool normal = name.find('\\') == std::string_view::npos && !name.starts_with('/');
+  const std::string normalised = normal ? std::string() : normalize_part_name(name);
+  const std::string_view key = normal ? name : std::string_view(normalised);
+  if (auto found = part_index_.find(key, [&](std::size_t i) -> std::string_view { return names_[i]; })) return found;
   // Part names are case-insensitive: programs write "SharedStrings.xml" and
   // point at "sharedStrings.xml".
-  if (auto it = folded_index_.find(core::to_ascii_lower(normalised)); it != folded_index_.end()) return it->second;
-  return std::nullopt;
+  const bool folded = std::none_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const std::string lowered = folded ? std::string() : core::to_ascii_lower(key);
+  return folded_index_.find(folded ? key : std::string_view(lowered),
+                            [&](std::size_t i) -> std::string_view { return folded_name(i); });
 }
 
 std::optional<std::size_t> find_part_entry(const zip::ZipArchive& archive, std::string_view name) {
@@ -84,13 +132,13 @@ void LeftOutControlsNote::note() {
 }
 
 std::vector<std::string> Package::part_names() const {
-  std::vector<std::pair<std::size_t, std::string>> order;
-  order.reserve(part_index_.size());
-  for (const auto& [name, index] : part_index_) order.emplace_back(index, name);
-  std::sort(order.begin(), order.end());
   std::vector<std::string> names;
-  names.reserve(order.size());
-  for (auto& entry : order) names.push_back(std::move(entry.second));
+  names.reserve(names_.size());
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (part_index_.find(names_[i], [&](std::size_t e) -> std::string_view { return names_[e]; }) == i) {
+      names.push_back(names_[i]);
+    }
+  }
   return names;
 }
 

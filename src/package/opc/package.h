@@ -70,9 +70,33 @@ class Package {
   friend class PartStream;
   friend XlsxResult<std::optional<PartStream>> open_xml_part_stream(Package&, std::string_view, std::uint64_t, bool);
 
+  // Entry numbers by the hash of a name, in one array probed in order: a
+  // lookup reads a run of slots and compares names only where the hashes
+  // agree, so a name that is not there (most relationship parts) costs a
+  // slot or two. Holds the first entry of each name.
+  class NameIndex {
+   public:
+    // `name_of(i)` is entry i's name in the index's form.
+    template <typename NameOf>
+    void build(std::size_t count, NameOf&& name_of);
+    template <typename NameOf>
+    std::optional<std::size_t> find(std::string_view name, NameOf&& name_of) const;
+
+   private:
+    static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    struct Slot {
+      std::size_t hash = 0;
+      std::uint32_t entry = kFree;
+    };
+    std::vector<Slot> slots_;
+  };
+  const std::string& folded_name(std::size_t i) const { return folded_[i].empty() ? names_[i] : folded_[i]; }
+
   zip::ZipArchive archive_;
-  std::unordered_map<std::string, std::size_t> part_index_;
-  std::unordered_map<std::string, std::size_t> folded_index_;  // ASCII lower-cased names
+  std::vector<std::string> names_;   // normalised, by entry
+  std::vector<std::string> folded_;  // ASCII lower-cased, where that differs from names_
+  NameIndex part_index_;
+  NameIndex folded_index_;
   std::uint64_t expanded_bytes_ = 0;
   PackageLimits limits_;
   std::vector<std::pair<std::string, std::uint64_t>> left_out_controls_;
@@ -130,6 +154,8 @@ class PartStream final : public XmlByteSource {
   ~PartStream() override = default;
 
   XlsxResult<std::size_t> read(char* dest, std::size_t room) override;
+  // The size the part's directory record declares (the part may lie about it).
+  std::uint64_t declared_size() const { return declared_; }
   // Reads what is left, keeping none of it, so that every check is made:
   // the stream's error, if any (the same on every call).
   XlsxResult<void> finish();

@@ -25,6 +25,44 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   return crc32_gzip_refl(crc, bytes.data(), bytes.size());
 }
 
+// (Named, not anonymous: the state of a stream, declared in the header, holds one.)
+namespace inflater_pool {
+
+// The inflater's state (87 KB) is kept for the thread's next read once a
+// read is done: a package of many small parts would otherwise take and give
+// back a large block for each, which costs the allocator more than the
+// inflate. isal_inflate_init sets every field a read uses.
+std::unique_ptr<inflate_state>& spare_inflater() {
+  thread_local std::unique_ptr<inflate_state> spare;
+  return spare;
+}
+
+struct GiveBackInflater {
+  void operator()(inflate_state* state) const noexcept {
+    std::unique_ptr<inflate_state>& spare = spare_inflater();
+    if (spare == nullptr) {
+      spare.reset(state);
+    } else {
+      delete state;
+    }
+  }
+};
+
+using Inflater = std::unique_ptr<inflate_state, GiveBackInflater>;
+
+Inflater take_inflater() {
+  std::unique_ptr<inflate_state>& spare = spare_inflater();
+  Inflater state(spare != nullptr ? spare.release() : new inflate_state);
+  isal_inflate_init(state.get());
+  state->crc_flag = ISAL_DEFLATE;
+  return state;
+}
+
+}  // namespace inflater_pool
+
+using inflater_pool::Inflater;
+using inflater_pool::take_inflater;
+
 namespace {
 
 // Asks for huge pages under a large buffer before it is first written: one
@@ -52,9 +90,7 @@ XlsxResult<std::uint64_t> inflate_bounded(std::span<const std::uint8_t> data, st
   constexpr std::uint64_t kStep = std::uint64_t{1} << 30;
   constexpr std::size_t kScratch = 64 * 1024;
   constexpr std::uint64_t kWindow = 256 * 1024;
-  auto state = std::make_unique_for_overwrite<inflate_state>();
-  isal_inflate_init(state.get());
-  state->crc_flag = ISAL_DEFLATE;
+  const Inflater state = take_inflater();
   std::array<std::uint8_t, kScratch> scratch;
   out.clear();
   out.reserve(static_cast<std::size_t>(std::min(keep, first_reserve)));
@@ -137,7 +173,7 @@ struct EntryStreamState {
   bool inflate_done = false;
   bool over_limit = false;
   std::optional<XlsxError> failure;  // a stream that failed gives the same error again
-  std::unique_ptr<inflate_state> inflater;
+  Inflater inflater;
 };
 
 EntryStream::EntryStream() = default;
@@ -250,9 +286,7 @@ XlsxResult<EntryStream> ZipArchive::stream(std::size_t i, std::uint64_t limit) c
     return stream;
   }
   s.keep = std::min(e.uncompressed_size, limit);
-  s.inflater = std::make_unique_for_overwrite<inflate_state>();
-  isal_inflate_init(s.inflater.get());
-  s.inflater->crc_flag = ISAL_DEFLATE;
+  s.inflater = take_inflater();
   return stream;
 }
 

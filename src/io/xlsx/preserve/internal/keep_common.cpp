@@ -31,6 +31,11 @@ bool has_kind(const Relationship& relationship, std::initializer_list<std::strin
                      [&](std::string_view kind) { return core::equals_ascii_ci(kind, relationship.kind); });
 }
 
+std::string ExtensionRecordWarnings::told(std::string_view text) const {
+  if (!sheet_name) return std::string(text);
+  return "sheet \"" + std::string(*sheet_name) + "\": " + std::string(text);
+}
+
 void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& context, Passthrough& record,
                             KeptNameSet& kept, std::string_view part_name,
                             const std::vector<Relationship>& owner_relationships,
@@ -46,46 +51,46 @@ void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& cont
   } else {
     auto bytes = package::read_package_part(context.package, part_name, kOwnerScanLimit);
     if (!bytes.ok()) {
-      context.warnings.push(warnings.read_failed + bytes.error().text);
+      context.warnings.push(warnings.told(warnings.read_failed) + bytes.error().text);
       return;
     }
     if (!bytes->has_value()) {
-      context.warnings.push(warnings.unavailable);
+      context.warnings.push(warnings.told(warnings.unavailable));
       return;
     }
     records = scan_extension_records(bytes_view(**bytes), &passed_over);
   }
   if (!records) {
-    context.warnings.push(warnings.scan_failed);
+    context.warnings.push(warnings.told(warnings.scan_failed));
     return;
   }
   std::uint64_t used = 0;
   for (const std::string& text : *records) {
     auto parsed = XmlElement::parse(text);
     if (!parsed.ok()) {
-      context.warnings.push(warnings.invalid_xml);
+      context.warnings.push(warnings.told(warnings.invalid_xml));
       continue;
     }
     if (modelled(*parsed)) continue;
     const std::uint64_t allowance =
         std::min(kOwnerScanLimit - std::min(used, kOwnerScanLimit), budget.remaining_bytes);
     if (record.fragment_count("ext") >= kMaxExtensionRecords || text.size() > allowance) {
-      context.warnings.push(warnings.limit_reached);
+      context.warnings.push(warnings.told(warnings.limit_reached));
       return;
     }
     const auto ids = collect_relationship_references(text);
     if (!ids) {
-      context.warnings.push(warnings.invalid_markup);
+      context.warnings.push(warnings.told(warnings.invalid_markup));
       continue;
     }
     if (!ids->empty()) {
       const auto roots = relationships_for_ids(*ids, owner_relationships);
       if (!roots) {
-        context.warnings.push(warnings.unknown_reference);
+        context.warnings.push(warnings.told(warnings.unknown_reference));
         continue;
       }
       if (!keep_related_parts(budget, context, record, *roots, kept).ok()) {
-        context.warnings.push(warnings.graph_refused);
+        context.warnings.push(warnings.told(warnings.graph_refused));
         continue;
       }
     }
@@ -96,7 +101,7 @@ void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& cont
     record.fragments.push_back({"ext", text});
   }
   // Records the scanner had to pass over are lost as well: say so.
-  if (passed_over > 0) context.warnings.push(warnings.limit_reached);
+  if (passed_over > 0) context.warnings.push(warnings.told(warnings.limit_reached));
 }
 
 }  // namespace tabloom::io::xlsx

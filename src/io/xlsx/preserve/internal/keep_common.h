@@ -23,16 +23,21 @@ std::optional<std::vector<Relationship>> relationships_for_ids(
 bool has_kind(const Relationship& relationship, std::initializer_list<std::string_view> kinds);
 
 // The warnings of the extension-record step, complete sentences except
-// `read_failed`, which is followed by the read error.
+// `read_failed`, which is followed by the read error. Those of a sheet
+// begin `sheet "Name": `; they are only put together when told.
 struct ExtensionRecordWarnings {
-  std::string unavailable;
-  std::string read_failed;
-  std::string scan_failed;
-  std::string invalid_xml;
-  std::string limit_reached;
-  std::string invalid_markup;
-  std::string unknown_reference;
-  std::string graph_refused;
+  std::optional<std::string_view> sheet_name;
+  std::string_view unavailable;
+  std::string_view read_failed;
+  std::string_view scan_failed;
+  std::string_view invalid_xml;
+  std::string_view limit_reached;
+  std::string_view invalid_markup;
+  std::string_view unknown_reference;
+  std::string_view graph_refused;
+
+  // One of the texts above as told.
+  std::string told(std::string_view text) const;
 };
 
 // Keeps the records of the owner part's extLst that `modelled` does not

@@ -257,19 +257,15 @@ XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& 
     keep_sheet_controls(budget, context, record, kept, part_name, relationships, sheet_name);
   }
   ExtensionRecordWarnings warnings;
-  warnings.unavailable = sheet_said(sheet_name, "worksheet XML was unavailable for extension preservation");
-  warnings.read_failed = sheet_said(sheet_name, "extension metadata could not be preserved: ");
-  warnings.scan_failed =
-      sheet_said(sheet_name, "extension metadata could not be scanned and may be lost when saved");
-  warnings.invalid_xml = sheet_said(sheet_name, "an extension record had invalid XML and was not preserved");
-  warnings.limit_reached = sheet_said(
-      sheet_name, "extension metadata exceeded its preservation limit; remaining records were not kept");
-  warnings.invalid_markup =
-      sheet_said(sheet_name, "an extension record with invalid relationship markup was not preserved");
-  warnings.unknown_reference =
-      sheet_said(sheet_name, "an extension record with relationship references was not preserved");
-  warnings.graph_refused =
-      sheet_said(sheet_name, "an extension relationship graph could not be safely preserved");
+  warnings.sheet_name = sheet_name;
+  warnings.unavailable = "worksheet XML was unavailable for extension preservation";
+  warnings.read_failed = "extension metadata could not be preserved: ";
+  warnings.scan_failed = "extension metadata could not be scanned and may be lost when saved";
+  warnings.invalid_xml = "an extension record had invalid XML and was not preserved";
+  warnings.limit_reached = "extension metadata exceeded its preservation limit; remaining records were not kept";
+  warnings.invalid_markup = "an extension record with invalid relationship markup was not preserved";
+  warnings.unknown_reference = "an extension record with relationship references was not preserved";
+  warnings.graph_refused = "an extension relationship graph could not be safely preserved";
   keep_extension_records(budget, context, record, kept, part_name, relationships, warnings,
                          is_modelled_sheet_extension);
   YXO_XLSX_TRY(package_budget_check(context));
