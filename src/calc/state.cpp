@@ -233,6 +233,33 @@ bool changed_formulas_read_no_formula(const CalcState& state, const model::Workb
   return true;
 }
 
+// Whether the edit only put values into a workbook that holds no formula the
+// graph knows, nor spills, #SPILL! anchors or memos (as an import into a new
+// sheet does), on sheets without a formula: nothing then reads the changed
+// cells and none of them is a formula, so the edit has nothing to record,
+// forget or run. Costs a step per sheet's block, not one per changed cell.
+bool edit_reaches_no_formula(const CalcState& state, const model::Workbook& workbook,
+                             std::span<const CellKey> changed) {
+  if (state.graph.formula_count() != 0 || !state.spill_blocked.empty() || !state.criteria_memos.empty()) {
+    return false;
+  }
+  std::vector<std::uint64_t> sheets;
+  for (const CellKey& key : changed) {
+    if (sheets.empty() || sheets.back() != key.sheet) sheets.push_back(key.sheet);
+  }
+  std::sort(sheets.begin(), sheets.end());
+  sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+  for (const std::uint64_t index : sheets) {
+    const model::Sheet* sheet = workbook.sheet(index);
+    if (sheet == nullptr) continue;
+    if (!sheet->spill_ranges.empty() || !sheet->spill_values.empty()) return false;
+    bool formula = false;
+    sheet->cells.for_each_formula([&](const model::CellEntry&) { formula = true; });
+    if (formula) return false;
+  }
+  return true;
+}
+
 // What an edit of the cells does before the run: the graph forgets replaced
 // formulas and records new ones, freed spills and #SPILL! bookkeeping are
 // settled, and the cells to run are listed; `seed_count` is how many cells
@@ -259,6 +286,16 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
         kept->note_changed_cell(key.sheet, key.row, key.col, plain);
       }
     }
+  }
+  if (edit_reaches_no_formula(state, workbook, changed)) {
+    if (workbook.calc.mode == model::CalcMode::Manual) {
+      seed_count = 0;
+      return {};
+    }
+    seed_count = changed.size();
+    state.last_memo_tests = 0;
+    state.memo_recheck.reset();
+    return {};
   }
   std::vector<SheetRange> freed;
   // Recorded row by row, as a rebuild fills the graph, so that a block of

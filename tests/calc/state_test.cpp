@@ -106,6 +106,39 @@ TEST_F(StateTest, ManualModeEvaluatesOnlyEditedFormulas) {
   EXPECT_EQ(at("C1"), num(21));
 }
 
+TEST_F(StateTest, AnEditOfValuesWhereNoFormulaIsRunsNothingAndLaterFormulasReadThem) {
+  state.recalc_all(wb);
+  for (const char* a1 : {"A1", "A2", "B7"}) set(a1, num(3));
+  EXPECT_TRUE(state.prepare_changed(wb, std::vector<CellKey>{key_of("A1"), key_of("A2"), key_of("B7")}).empty());
+  changed({"A1", "A2", "B7"});
+  EXPECT_EQ(state.last_run_count, 0u);
+  EXPECT_EQ(state.graph.formula_count(), 0u);
+  // An edit that brings a formula is recorded and run, and so are the edits
+  // of what it reads from then on, on its sheet and from another.
+  set("A3", num(4));
+  formula("C1", "=A1+A2+A3");
+  changed({"A3", "C1"});
+  EXPECT_TRUE(state.graph.contains(key_of("C1")));
+  EXPECT_EQ(at("C1"), num(10));
+  edit("A1", num(10));
+  EXPECT_EQ(at("C1"), num(17));
+  set("A1", num(1), 1);
+  formula("A2", "=Sheet2!A1*100");
+  changed({"A2"});
+  EXPECT_EQ(at("C1"), num(114));
+  set("A1", num(2), 1);
+  state.recalc_changed(wb, std::vector<CellKey>{CellKey{1, 0, 0}});
+  EXPECT_EQ(at("C1"), num(214));
+  // A formula the graph does not know yet (typed without an edit) is found
+  // on the sheet of the edit, which then takes the whole path.
+  CalcState fresh;
+  formula("D1", "=1+1");
+  set("D2", num(5));
+  fresh.recalc_changed(wb, std::vector<CellKey>{key_of("D2"), key_of("D1")});
+  EXPECT_TRUE(fresh.graph.contains(key_of("D1")));
+  EXPECT_EQ(at("D1"), num(2));
+}
+
 TEST_F(StateTest, KeysOfMissingSheetsAreSkipped) {
   formula("A1", "=1");
   state.recalc_all(wb);

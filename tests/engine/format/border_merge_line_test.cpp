@@ -3,11 +3,14 @@
 // and row and column sizes, hiding and autofit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/format/internal/autofit.h"
+#include "model/display.h"
 #include "format_fixture.h"
 
 namespace tabloom::engine::format_test {
@@ -288,6 +291,64 @@ TEST_F(BorderMergeLineTest, AutofitMeasuresEachTextOncePerFont) {
   calls.clear();
   ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"B:B"})").ok());
   EXPECT_EQ(sheet().col_width(1), 66.0f);  // "1234.5"
+}
+
+TEST_F(BorderMergeLineTest, AutofitMeasuresNumbersByShapeOnlyWhereTheFontsDigitsAreOfOneWidth) {
+  // 500 distinct numbers, negative and positive, of one to six digits and a
+  // fraction: the fitted width is the widest text's, measured as it is,
+  // whichever way the fit measures.
+  prepare([](model::Workbook& w) {
+    model::Sheet& s = *w.sheet_mut(0);
+    for (std::uint32_t r = 0; r < 500; ++r) {
+      const double v = (r % 7 == 3 ? -1.0 : 1.0) * ((r * 7919) % (r % 6 == 0 ? 10 : 999'983)) + (r % 10) / 10.0;
+      s.set_cell(r, 1, model::Cell::from_value(Value::number(v)));
+    }
+  });
+  std::vector<std::string> texts;
+  for (std::uint32_t r = 0; r < 500; ++r) {
+    texts.push_back(model::format_cell_value(book(), sheet().value_at(r, 1), "General"));
+  }
+  struct Case {
+    const char* what;
+    float one_width;  // of the digit 1; the others are 7 wide
+    bool by_shape;
+  };
+  for (const Case c : {Case{"digits of one width", 7.0f, true}, Case{"a narrow 1", 4.0f, false}}) {
+    auto width_of = [&](std::string_view line) {
+      float w = 0.0f;
+      for (char ch : line) w += ch == '1' ? c.one_width : ch >= '0' && ch <= '9' ? 7.0f : ch == '.' ? 3.0f : 5.0f;
+      return w;
+    };
+    float widest = 0.0f;
+    for (const std::string& text : texts) widest = std::max(widest, width_of(text));
+    std::map<std::string, int> calls;
+    ScopedTextMeasure counting([&](std::string_view line, const model::Font&) {
+      ++calls[std::string(line)];
+      return width_of(line);
+    });
+    ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"B:B"})").ok()) << c.what;
+    EXPECT_EQ(sheet().col_width(1), widest + 6.0f) << c.what;
+    // The digits' check measures one and two digits; every other line is a
+    // number's text or its shape (its digits as zeros).
+    auto is_check = [](const std::string& line) {
+      return line.size() <= 2 && line.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::size_t texts_measured = 0;
+    for (const auto& [line, count] : calls) {
+      if (is_check(line)) continue;
+      if (line.find_first_of("123456789") == std::string::npos) {
+        EXPECT_EQ(count, 1) << c.what << ": the shape " << line;
+      } else {
+        texts_measured += static_cast<std::size_t>(count);
+      }
+    }
+    if (c.by_shape) {
+      // The first numbers as they are, then one measurement a shape.
+      EXPECT_LE(texts_measured, 64u) << c.what;
+    } else {
+      for (const std::string& text : texts) EXPECT_EQ(calls.count(text), 1u) << c.what << ": " << text;
+    }
+  }
 }
 
 }  // namespace

@@ -76,11 +76,30 @@ struct TextHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
+// Whether every digit is as wide as "0", alone and beside any other digit,
+// in the font: a line's width is then the same whatever its digits are (both
+// the system fonts' widths and the estimate add up their characters' widths).
+bool digits_of_one_width(const model::Font& font) {
+  const TextMeasure& measure = text_measure();
+  const float one = measure("0", font);
+  const float two = measure("00", font);
+  for (char a = '0'; a <= '9'; ++a) {
+    if (measure(std::string_view(&a, 1), font) != one) return false;
+    for (char b = '0'; b <= '9'; ++b) {
+      const char pair[2] = {a, b};
+      if (measure(std::string_view(pair, 2), font) != two) return false;
+    }
+  }
+  return true;
+}
+
 // The widest lines of stored cells met so far in one fit. A stored text is
 // formatted once per style, and each line of such texts is measured once per
 // style: a column of repeated words costs one measurement a word. Numbers,
-// mostly distinct, are formatted and measured cell by cell. The stored texts
-// are the sheet's own, unchanged while the fit runs.
+// mostly distinct, are formatted cell by cell; where the style's font has
+// digits of one width, each shape of their texts (the digits' places) is
+// measured once per style, else each text is. The stored texts are the
+// sheet's own, unchanged while the fit runs.
 class StoredTextWidths {
  public:
   std::optional<float> widest(const model::Workbook& workbook, const model::Sheet& sheet,
@@ -88,6 +107,10 @@ class StoredTextWidths {
     const model::CellView& cell = entry.cell;
     const model::Style& style = workbook.styles.get(cell.style());
     const bool shows_formula = sheet.show_formulas && cell.has_formula();
+    if (!shows_formula && cell.value().is_number()) {
+      return number_widest(model::format_cell_value(workbook, cell.value(), style.num_fmt.code()), cell.style(),
+                           style.font);
+    }
     if (shows_formula || !cell.value().is_text()) {
       const std::string text = shows_formula
                                    ? model::display_text_with_formulas(workbook, sheet, entry.pos.row, entry.pos.col)
@@ -110,6 +133,26 @@ class StoredTextWidths {
   }
 
  private:
+  // Numbers of one style met before their font's digits are looked at: a
+  // fit of a few numbers measures them as they are.
+  static constexpr std::size_t kNumbersBeforeShapes = 64;
+  struct NumberShapes {
+    std::size_t seen = 0;
+    std::optional<bool> uniform;  // the font's digits are of one width
+    std::unordered_map<std::string, std::optional<float>, TextHash, std::equal_to<>> widths;
+  };
+
+  std::optional<float> number_widest(std::string text, model::StyleId style_id, const model::Font& font) {
+    NumberShapes& shapes = numbers_[style_id];
+    if (!shapes.uniform && ++shapes.seen > kNumbersBeforeShapes) shapes.uniform = digits_of_one_width(font);
+    if (!shapes.uniform.value_or(false)) return measured_widest_line(text, font);
+    std::replace_if(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; }, '0');
+    if (const auto it = shapes.widths.find(text); it != shapes.widths.end()) return it->second;
+    const std::optional<float> w = measured_widest_line(text, font);
+    shapes.widths.emplace(std::move(text), w);
+    return w;
+  }
+
   struct Key {
     model::StyleId style;
     std::string_view text;
@@ -122,6 +165,7 @@ class StoredTextWidths {
   };
   std::unordered_map<Key, std::optional<float>, KeyHash> texts_;
   std::unordered_map<model::StyleId, std::unordered_map<std::string, float, TextHash, std::equal_to<>>> lines_;
+  std::unordered_map<model::StyleId, NumberShapes> numbers_;
 };
 
 }  // namespace
