@@ -4,9 +4,11 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
+#include "package/zip/internal/thread_spare.h"
 #include "package/zip/zip_format.h"
 #include "package/zip/zip_writer.h"
 
@@ -14,16 +16,23 @@ namespace tabloom::package::zip {
 
 namespace {
 
-constexpr std::size_t kFirstOutput = 64 * 1024;
+// The first output buffer: enough for a small part, grown by doubling.
+constexpr std::size_t kFirstOutput = 4 * 1024;
 // igzip counts input and output in 32-bit units: feed it in slices.
 constexpr std::size_t kSlice = std::size_t{1} << 30;
 
 }  // namespace
 
+// The compressor's scratch (276 KB), reused by the thread's next entry; it
+// needs no zeroes. (Not in the anonymous namespace: the state of a
+// deflater, declared in the header, holds one.)
+struct DeflateLevelBuffer {
+  std::uint8_t bytes[ISAL_DEF_LVL1_DEFAULT];
+};
+
 struct EntryDeflater::State {
   isal_zstream stream{};
-  // Scratch of the compressor; left uninitialised, as it needs no zeroes.
-  std::unique_ptr<std::uint8_t[]> level_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
+  ThreadSpare<DeflateLevelBuffer>::Ptr level_buffer = ThreadSpare<DeflateLevelBuffer>::take();
   DeflatedEntry entry;
   std::size_t used = 0;  // bytes of entry.compressed written
   bool failed = false;
@@ -50,7 +59,7 @@ struct EntryDeflater::State {
 EntryDeflater::EntryDeflater() : state_(std::make_unique<State>()) {
   isal_deflate_init(&state_->stream);
   state_->stream.level = 1;
-  state_->stream.level_buf = state_->level_buffer.get();
+  state_->stream.level_buf = state_->level_buffer->bytes;
   state_->stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
   state_->stream.gzip_flag = IGZIP_DEFLATE;
   state_->stream.flush = NO_FLUSH;

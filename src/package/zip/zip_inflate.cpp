@@ -16,6 +16,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "package/zip/internal/thread_spare.h"
 #include "package/zip/zip_format.h"
 #include "package/zip/zip_reader.h"
 
@@ -25,43 +26,16 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   return crc32_gzip_refl(crc, bytes.data(), bytes.size());
 }
 
-// (Named, not anonymous: the state of a stream, declared in the header, holds one.)
-namespace inflater_pool {
-
-// The inflater's state (87 KB) is kept for the thread's next read once a
-// read is done: a package of many small parts would otherwise take and give
-// back a large block for each, which costs the allocator more than the
-// inflate. isal_inflate_init sets every field a read uses.
-std::unique_ptr<inflate_state>& spare_inflater() {
-  thread_local std::unique_ptr<inflate_state> spare;
-  return spare;
-}
-
-struct GiveBackInflater {
-  void operator()(inflate_state* state) const noexcept {
-    std::unique_ptr<inflate_state>& spare = spare_inflater();
-    if (spare == nullptr) {
-      spare.reset(state);
-    } else {
-      delete state;
-    }
-  }
-};
-
-using Inflater = std::unique_ptr<inflate_state, GiveBackInflater>;
+// The inflater's state (87 KB) is reused by the thread's next read;
+// isal_inflate_init sets every field a read uses.
+using Inflater = ThreadSpare<inflate_state>::Ptr;
 
 Inflater take_inflater() {
-  std::unique_ptr<inflate_state>& spare = spare_inflater();
-  Inflater state(spare != nullptr ? spare.release() : new inflate_state);
+  Inflater state = ThreadSpare<inflate_state>::take();
   isal_inflate_init(state.get());
   state->crc_flag = ISAL_DEFLATE;
   return state;
 }
-
-}  // namespace inflater_pool
-
-using inflater_pool::Inflater;
-using inflater_pool::take_inflater;
 
 namespace {
 
