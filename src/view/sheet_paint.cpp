@@ -239,21 +239,33 @@ void paint_fitted_picture(Painter& painter, const RectF& r, const ImageView& ima
   painter.draw_image(RectF{x, y, x + w, y + h}, image);
 }
 
+}  // namespace
+
+std::optional<RectF> filter_button_rect(const ViewportGeometry& viewport, const model::Sheet& sheet, std::uint32_t row,
+                                        std::uint32_t column) {
+  if (!sheet.has_filter_button(row, column)) return std::nullopt;
+  const float zoom = viewport.zoom();
+  const RectF cell = viewport.cell_rect(row, column);
+  const float m = 2.0f * zoom;
+  const float side = std::min(std::clamp(cell.height() - 4.0f, 10.0f, 18.0f),
+                              std::max(sheet.filter_button_width(row, column) * zoom - m, 0.0f));
+  if (!(side > 0.0f)) return std::nullopt;
+  return RectF{cell.right - m - side, cell.bottom - m - side, cell.right - m, cell.bottom - m};
+}
+
+namespace {
+
 // The AutoFilter and table filter buttons of the block: a grey square in the
 // header cell's bottom-right corner with a funnel when the column is
 // filtered, else a drop-down chevron.
 void paint_filter_buttons(Painter& painter, const SheetPaintContext& ctx, const core::RangeRef& block) {
   const model::Sheet& sheet = ctx.sheet;
   const ViewportGeometry& vp = ctx.viewport;
-  const float zoom = vp.zoom();
   auto button = [&](std::uint32_t row, std::uint32_t column, bool active) {
     if (!block.contains(row, column)) return;
-    const RectF cell = vp.cell_rect(row, column);
-    const float m = 2.0f * zoom;
-    const float side = std::min(std::clamp(cell.height() - 4.0f, 10.0f, 18.0f),
-                                std::max(sheet.filter_button_width(row, column) * zoom - m, 0.0f));
-    if (!(side > 0.0f)) return;
-    const RectF sq{cell.right - m - side, cell.bottom - m - side, cell.right - m, cell.bottom - m};
+    const std::optional<RectF> square = filter_button_rect(vp, sheet, row, column);
+    if (!square) return;
+    const RectF& sq = *square;
     painter.fill_rect(sq, Rgba{250, 250, 250, 255});
     painter.stroke_rect(sq, Stroke{1.0f, Rgba{170, 170, 170, 255}});
     const RectF in = sq.shrunk(1.5f);

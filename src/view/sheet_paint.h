@@ -112,6 +112,14 @@ struct SheetPaintContext {
 void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t row_first, std::uint32_t row_last,
                  std::uint32_t column_first, std::uint32_t column_last);
 
+// The filter button of a header cell of the sheet's AutoFilter or of a
+// table: a square in the cell's bottom-right corner, 2 × zoom in from its
+// edges, 10 to 18 points a side and no wider than the room the cell's text
+// leaves it. None for a cell without a button, or with no room for one.
+// What the cell painter draws and what a press is tested against.
+std::optional<RectF> filter_button_rect(const ViewportGeometry& viewport, const model::Sheet& sheet, std::uint32_t row,
+                                        std::uint32_t column);
+
 // The frame's cell area: each pane of the viewport (frozen ones first),
 // filled with the background and painted clipped to its rectangle; mirrored
 // about the view's vertical axis when the viewport is right to left.

@@ -9,6 +9,7 @@
 #include "painted_view_fixture.h"
 #include "engine/engine.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "model/workbook.h"
@@ -277,6 +278,41 @@ TEST_F(GridPaintRules, AZoomChangedElsewhereDuringTheAnimationStands) {
   for (int i = 0; i < 50 && (i == 0 || h.app.grid->zoom.target); ++i) (void)paint();
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 60);
   EXPECT_EQ(h.app.clock.engine_commands_run, 1u);
+}
+
+// A press opens the AutoFilter drop-down on the button's square as drawn,
+// at every zoom, and not beside it.
+TEST_F(GridPaintRules, APressOpensTheFilterDropDownOnTheButtonAsDrawnAndNotBesideIt) {
+  run("range.setValues", R"({"range":"A1:A4","values":[["Fruit"],["apple"],["pear"],["fig"]]})");
+  run("data.filter", R"({"range":"A1:A4"})");
+  for (const int percent : {100, 60, 250}) {
+    SCOPED_TRACE(percent);
+    run("view.zoom", R"({"percent":)" + std::to_string(percent) + "}");
+    const std::vector<PaintedShape> shapes = paint();
+    const view::RectF a1 = last->cell_rect(0, 0);
+    // The button's face: the grey 250 square in A1's corner (taller than
+    // the cell at a small zoom).
+    std::optional<view::RectF> face;
+    for (const PaintedShape& s : shapes)
+      if (s.kind == PaintedShape::Kind::Rect && s.color == (view::Rgba{250, 250, 250, 255}) &&
+          a1.contains({(s.rect.left + s.rect.right) / 2, (s.rect.top + s.rect.bottom) / 2}))
+        face = s.rect;
+    ASSERT_TRUE(face.has_value());
+    auto press = [&](float x, float y) {
+      h.app.grid->popups.open.reset();
+      h.app.control.injected_input.push_back(
+          {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
+           InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+      h.frame();
+      h.now += 600;
+      return h.app.grid->popups.open.has_value();
+    };
+    const float mid_y = (face->top + face->bottom) / 2;
+    EXPECT_TRUE(press(face->left + 1, mid_y)) << "just inside the drawn square";
+    EXPECT_TRUE(press(face->right - 1, face->bottom - 1));
+    EXPECT_FALSE(press(face->left - 1.5f, mid_y)) << "left of the drawn square";
+    EXPECT_FALSE(press(face->right + 1, mid_y)) << "right of the drawn square";
+  }
 }
 
 TEST_F(GridPaintRules, TheInCellEditorShowsTheCellsGradient) {

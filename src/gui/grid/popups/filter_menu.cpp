@@ -100,12 +100,9 @@ void send(GuiApp& app, std::string_view id, JsonValue params) {
 
 }  // namespace
 
+// A press is tested against the square the cell painter draws.
 std::optional<view::RectF> filter_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell) {
-  if (!sheet.has_filter_button(cell.row, cell.col)) return std::nullopt;
-  const view::RectF r = v.cell_rect(cell.row, cell.col);
-  const float side = std::min(r.height() - 2.0f, 16.0f);
-  if (side <= 4.0f) return std::nullopt;
-  return view::RectF{r.right - side - 1.0f, r.bottom - side - 1.0f, r.right - 1.0f, r.bottom - 1.0f};
+  return view::filter_button_rect(v.geometry(), sheet, cell.row, cell.col);
 }
 
 void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor) {
