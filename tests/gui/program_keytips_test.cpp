@@ -329,11 +329,11 @@ TEST(ProgramKeytips, RealKeysOpenADropDownAndItsEntriesKeysRunThem) {
   for (const char* entry : {"Paste Values", "Paste Formulas", "Transpose", "Paste Special\u2026"}) {
     EXPECT_TRUE(keytip_drew(texts, entry)) << entry;
   }
-  // The entries' badges: P for Paste, S for Paste Special….
+  // Every entry's badge: P Paste, V Values, F Formulas, R Formatting, T Transpose, N Link, S Paste Special….
   std::vector<std::string> badges;
   report = keytip_call(client, "ui.inspect", "{}");
   for (const JsonValue& b : report.find("ribbon")->find("badges")->items()) badges.push_back(b.find("text")->as_string());
-  EXPECT_TRUE(keytip_drew(badges, "P") && keytip_drew(badges, "S"));
+  for (const char* badge : {"P", "V", "F", "R", "T", "N", "S"}) EXPECT_TRUE(keytip_drew(badges, badge)) << badge;
   (void)test::kept_screenshot(client, "gui-keytips-paste-menu.png");
   ASSERT_EQ(x_keys("p"), 0);
   report = inspect_until(client, [&](const JsonValue&) { return cell_value_text(client, "C3") == "\"pasted by keys\""; });
