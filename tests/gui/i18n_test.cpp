@@ -134,8 +134,8 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::de, "Filter by Selected Cell's Value", "Nach Wert der gewählten Zelle filtern"},
       {L::de, "Link…", "Link…"},
       {L::de, "Calculate Sheet", "Blatt berechnen"},
-      {L::de, "Calculate Sheet (⇧F9)", "Calculate Sheet (⇧F9)"},
-      {L::de, "Cancel", "Cancel"},
+      {L::de, "Calculate Sheet (⇧F9)", "Blatt berechnen (⇧F9)"},
+      {L::de, "Cancel", "Abbrechen"},
       {L::de, "Row Height", "Zeilenhöhe"},
       {L::ja, "Conditional\nFormatting", "条件付き書式"},
       {L::ja, "{label}: {value}", "{label}：{value}"},
@@ -290,17 +290,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1107u);
+  EXPECT_EQ(detail::common_keys().size(), 1109u);
   EXPECT_EQ(detail::extended_keys().size(), 430u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1537u);
+  EXPECT_EQ(all.size(), 1539u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1135}, Size{L::zh, 1107}, Size{L::ja, 1107}, Size{L::ko, 1107}, Size{L::ru, 1107},
-                       Size{L::pt, 1511}, Size{L::de, 1121}, Size{L::cs, 1177}, Size{L::fr, 1107}, Size{L::sr, 1107}}) {
+  for (const Size s : {Size{L::es, 1137}, Size{L::zh, 1109}, Size{L::ja, 1109}, Size{L::ko, 1109}, Size{L::ru, 1109},
+                       Size{L::pt, 1513}, Size{L::de, 1515}, Size{L::cs, 1179}, Size{L::fr, 1109}, Size{L::sr, 1109}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -314,14 +314,14 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     two_line += k.find('\n') != std::string_view::npos ? 1 : 0;
     prefixed += k.find('|') != std::string_view::npos ? 1 : 0;
   }
-  EXPECT_EQ(placeholders, 51u);
+  EXPECT_EQ(placeholders, 52u);
   EXPECT_EQ(two_line, 64u);
   EXPECT_EQ(prefixed, 12u);
 }
 
 // Only a fixed set of texts is held by some languages and shown in English
 // by the others (the dialogs Portuguese and Czech reach into, the Spanish
-// PivotTable pane, the German context menus); every text added since is
+// PivotTable pane; German holds them all but Format Cells' own); every text added since is
 // held by all ten tables. A new text listed for a few languages only would
 // leave the others showing English, and fails here.
 TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
@@ -336,12 +336,12 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 327},       {Codes{"pt", "cs"}, 61}, {Codes{"es"}, 26},      {Codes{"pt", "de", "cs"}, 9},
-      {Codes{"pt", "de"}, 5},   {Codes{"es", "pt"}, 2},
+      {Codes{"pt"}, 24},         {Codes{"pt", "de", "cs"}, 70}, {Codes{"es", "de"}, 26},
+      {Codes{"pt", "de"}, 308},  {Codes{"es", "pt", "de"}, 2},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";
   // Texts that stay English where the table lacks them, as the lists fix.
-  EXPECT_EQ(translate(L::de, "Cancel"), "Cancel");
+  EXPECT_EQ(translate(L::fr, "Cancel"), "Cancel");
   EXPECT_EQ(translate(L::ja, "Show password"), "Show password");
   EXPECT_EQ(translate(L::fr, "PivotTable Fields"), "PivotTable Fields");
   // Texts of the later screens, in every language.

@@ -51,6 +51,7 @@ const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {};
 // One text as the program reported it.
 struct Seen {
   std::string screen, text, key, as_is;
+  double overrun = 0;  // pixels past the box it was drawn in
 };
 
 std::vector<Seen> take_texts(mcp::ControlClient& client) {
@@ -61,9 +62,11 @@ std::vector<Seen> take_texts(mcp::ControlClient& client) {
   for (const JsonValue& t : texts->items()) {
     const JsonValue* key = t.find("key");
     const JsonValue* as_is = t.find("asIs");
+    const JsonValue* overrun = t.find("overrun");
     seen.push_back(Seen{t.find("screen")->as_string(), t.find("text")->as_string(),
                         key != nullptr && key->is_string() ? key->as_string() : std::string(),
-                        as_is != nullptr && as_is->is_string() ? as_is->as_string() : std::string()});
+                        as_is != nullptr && as_is->is_string() ? as_is->as_string() : std::string(),
+                        overrun != nullptr && overrun->is_number() ? overrun->as_number().as_f64() : 0.0});
   }
   return seen;
 }
@@ -248,6 +251,49 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   std::cout << "[ texts    ] " << drawn_keys.size() << " catalogue keys drawn, " << waiting.size() << " of "
             << keys.size() << " not drawn by any built screen yet (listed in " << list.string() << ")\n";
   EXPECT_LT(waiting.size(), keys.size());
+}
+
+// Every dialog and pane opened in German, on a sheet with data, comments
+// and a chart: every interface text drawn there and around them (the
+// ribbon, the title bar, the status bar), titles and bodies alike, is one
+// the German table holds, so nothing shows in English (a German text equal
+// to its English key, such as "OK", is held as such). Format Cells is
+// left to its own tests.
+TEST_F(ProgramTexts, EveryDialogAndPaneIsDrawnInGerman) {
+  call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+  call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
+  call("selection.set", R"({"range":"A1:B3"})");
+  call("edit.copy", R"({"range":"A1:B3"})");
+  seen_.clear();
+  step([] {});
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind == ViewKind::Handoff || row.id == "formatCells") continue;
+    step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
+    step([] {});
+    if (row.kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
+    step([&] { call("ui.message.dismiss"); });
+  }
+  const std::vector<std::string_view> german = i18n::translated_keys(i18n::Language::de);
+  const std::set<std::string_view> held(german.begin(), german.end());
+  std::set<std::pair<std::string, std::string>> english;
+  std::map<std::string, int> screens;
+  for (const Seen& s : seen_) {
+    if (s.screen == "Dialog: formatCells" || s.key.empty() || !s.as_is.empty()) continue;
+    ++screens[s.screen];
+    if (!held.contains(s.key)) english.emplace(s.screen, s.key);
+  }
+  for (const auto& [screen, key] : english) {
+    ADD_FAILURE() << "\u201c" << screen << "\u201d draws \u201c" << key
+                  << "\u201d in English: the German table (src/gui/i18n/catalogue/de.txt) has no text for it.";
+  }
+  std::cout << "[ texts    ] " << screens.size() << " screens drawn in German, " << english.size()
+            << " English texts\n";
+  for (const char* screen : {"Dialog: sort", "Dialog: find", "Dialog: dataValidation", "Pane: comments"}) {
+    EXPECT_GT(screens[screen], 2) << screen;
+  }
+  EXPECT_GT(screens.size(), 50u);
+  call("command", R"({"command":"app.language.english"})");
 }
 
 // The mode the status bar drew in the last frames: its one catalogue text
