@@ -176,7 +176,7 @@ TEST(DropDownLists, EveryListWalksWithTheKeysTakesWithEnterAndEscapeClosesOnlyTh
        Opening::AltDownAfterEscape,
        {Key::End, Key::Enter},
        [](const GuiApp& app) { return dialog_text(app, "type"); },
-       "list",
+       "any",
        "custom"},
       {"validation allow by Space",
        "",
@@ -185,7 +185,7 @@ TEST(DropDownLists, EveryListWalksWithTheKeysTakesWithEnterAndEscapeClosesOnlyTh
        Opening::SpaceAfterChoosing,
        {Key::Home, Key::PageDown, Key::Enter},
        [](const GuiApp& app) { return dialog_text(app, "type"); },
-       "list",
+       "any",
        "custom"},
   };
   for (const ListCase& c : cases) {
@@ -240,10 +240,10 @@ TEST(DropDownLists, EveryListWalksWithTheKeysTakesWithEnterAndEscapeClosesOnlyTh
       case Opening::SpaceAfterChoosing:
         s.click(x, y);
         s.key(Key::ArrowDown);
-        s.key(Key::Enter);  // the row after "List"
+        s.key(Key::Enter);  // the row after "Any value"
         ASSERT_FALSE(s.list_open());
         ASSERT_TRUE(s.h.app.dialog.has_value()) << "the list's Enter confirmed the dialog";
-        EXPECT_EQ(c.value(s.h.app), "date");
+        EXPECT_EQ(c.value(s.h.app), "whole");
         s.key(Key::Space);
         break;
     }

@@ -180,6 +180,7 @@ TEST(ProgramDialogs, BorderValidationNameAndCommandSearchEndToEnd) {
   // A list rule through Data Validation: its drop-down offers the items.
   run_in_dialogs(client, "selection.set", R"({"range":"D2"})");
   (void)ask_dialog(client, "ui.dialog", R"({"name":"dataValidation"})");
+  (void)ask_dialog(client, "ui.dialog.set", R"({"field":"type","value":"list"})");
   (void)ask_dialog(client, "ui.dialog.set", R"({"field":"formula1","value":"Red,Green"})");
   (void)ask_dialog(client, "ui.dialog.confirm", "{}");
   settle_dialogs(client);

@@ -377,7 +377,7 @@ TEST(DeveloperTab, TheClassicGroupsWithOnlyTheProgramsOwnCommandsEnabled) {
   EXPECT_EQ(groups, (std::vector<std::string>{"Code", "Add-ins", "Controls", "XML"}));
   const std::vector<std::string> texts = rl_texts_while(frames, h);
   for (const char* caption : {"Visual Basic", "Macros", "Record Macro", "Use Relative References", "Macro Security",
-                              "Workbook Add-ins", "COM Add-ins", "Design Mode", "Properties", "View Code",
+                              "Add-ins", "Workbook Add-ins", "COM Add-ins", "Design Mode", "Properties", "View Code",
                               "Run Dialog", "Source", "Map Properties", "Expansion Packs", "Refresh Data", "Import",
                               "Export"}) {
     EXPECT_TRUE(rl_has(texts, caption)) << caption;
@@ -392,7 +392,7 @@ TEST(DeveloperTab, TheClassicGroupsWithOnlyTheProgramsOwnCommandsEnabled) {
       enabled.insert(c.action);
     }
   }
-  EXPECT_EQ(disabled, 13u);
+  EXPECT_EQ(disabled, 14u);
   EXPECT_TRUE(enabled.contains("dialog:macros"));
   // A disabled command says why on hover and does nothing when clicked.
   const DrawnControl* design = rl_control(h, "developer.designMode");

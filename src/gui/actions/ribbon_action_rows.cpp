@@ -595,6 +595,7 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("automate.vbaSource", "automate.vbaSource", "{}", "Visual Basic", I::Macros),
       cmd("automate.trustScripts", "automate.trustScripts", "{}", "Macro Security", I::Lock),
       unavailable("developer.useRelativeReferences", "Use Relative References", I::Macros),
+      unavailable("developer.addIns", "Add-ins", I::Plus),
       unavailable("developer.workbookAddIns", "Workbook Add-ins", I::Plus),
       unavailable("developer.comAddIns", "COM Add-ins", I::Plus),
       unavailable("developer.designMode", "Design Mode", I::Settings),

@@ -128,6 +128,13 @@ void forget_circles_of_closed_workbook(GuiApp& app, const JsonValue* result) {
 }
 
 void keep_traces(GuiApp& app, const JsonValue* result) { grid::keep_trace_arrows(app, *result); }
+// No arrow to draw is said, so that the button is not taken for broken.
+void keep_dependents(GuiApp& app, const JsonValue* result) {
+  keep_traces(app, result);
+  if (result->is_array() && result->items().empty()) {
+    app.messages.toast = std::make_pair(std::string("No formula refers to the active cell."), app.clock.last_frame_at);
+  }
+}
 void remove_traces(GuiApp& app, const JsonValue*) { grid::clear_trace_arrows(app); }
 
 void select_inserted_chart(GuiApp& app, const JsonValue* result) {
@@ -184,7 +191,7 @@ constexpr CommandHook kHooks[] = {
      .stage = Stage::BeforeHostRequests,
      .after = clear_validation_circles},
     {.command = "formulas.tracePrecedents", .stage = Stage::BeforeHostRequests, .after = keep_traces},
-    {.command = "formulas.traceDependents", .stage = Stage::BeforeHostRequests, .after = keep_traces},
+    {.command = "formulas.traceDependents", .stage = Stage::BeforeHostRequests, .after = keep_dependents},
     {.command = "formulas.traceError", .stage = Stage::BeforeHostRequests, .after = keep_traces},
     {.command = "formulas.removeArrows", .stage = Stage::BeforeHostRequests, .after = remove_traces},
     {.command = "file.close", .stage = Stage::AfterHostRequests, .after = forget_circles_of_closed_workbook},

@@ -247,6 +247,7 @@ ControlOutcome serve_drawn_texts(const JsonValue& params) {
     t.set("text", d.text);
     t.set("pixels", static_cast<double>(d.pixels));
     t.set("font", d.font);
+    if (d.overrun > 0) t.set("overrun", static_cast<double>(d.overrun));
     texts.push_back(std::move(t));
   }
   JsonValue r = JsonValue::object();

@@ -128,7 +128,12 @@ void note_drawn(const ShownText& text, const DrawnFace& face) {
   d.as_is = text.as_is();
   d.pixels = face.pixels;
   d.font = std::string(face.font);
-  g_drawn.insert(std::move(d));
+  const auto [at, added] = g_drawn.insert(std::move(d));
+  at->overrun = std::max(at->overrun, face.overrun);
+}
+
+float overrun_of(float left, float right, float box_left, float box_right) {
+  return std::max({0.0f, right - box_right, box_left - left});
 }
 
 std::vector<DrawnText> take_drawn_texts() {

@@ -106,13 +106,21 @@ struct DrawnText {
   std::optional<AsIs> as_is;   // why a text is shown as it is
   float pixels = 0;            // the size it was drawn at
   std::string font;            // the atlas font that drew it ("DejaVuSans-Bold.ttf, 15px"), empty when unnamed
+  // How far, in pixels, the text ran past the left or right edge of the box
+  // it was drawn in (where it is cut), the most of its drawings; 0 when it fits.
+  mutable float overrun = 0;
   friend bool operator<(const DrawnText& a, const DrawnText& b);
 };
-// The size a text is drawn at and the name of the font drawing it.
+// The size a text is drawn at and the name of the font drawing it, and for
+// a text whose box is known, how far it runs past that box's sides.
 struct DrawnFace {
   float pixels = 0;
   std::string_view font;
+  float overrun = 0;
 };
+// How far the span [left, right] reaches past [box_left, box_right] on
+// either side; 0 when it lies inside.
+float overrun_of(float left, float right, float box_left, float box_right);
 
 // Names the screen of the texts drawn while it lives ("Status bar",
 // "Dialog: goalSeek"); screens nest, the innermost names the text.

@@ -163,7 +163,7 @@ constexpr RibbonRow kTabRows[] = {
     {"Developer", "Code", 0, 1, K::Button, "automate.recordActions", Z::Small},
     {"Developer", "Code", 0, 1, K::Button, "developer.useRelativeReferences", Z::Small},
     {"Developer", "Code", 0, 2, K::Button, "automate.trustScripts", Z::Small},
-    {"Developer", "Add-ins", 0, 0, K::Button, "home.addIns", Z::Small},
+    {"Developer", "Add-ins", 0, 0, K::Button, "developer.addIns", Z::Small},
     {"Developer", "Add-ins", 0, 0, K::Button, "developer.workbookAddIns", Z::Small},
     {"Developer", "Add-ins", 0, 1, K::Button, "developer.comAddIns", Z::Small},
     {"Developer", "Controls", 0, 0, K::Button, "insert.checkbox", Z::Small},

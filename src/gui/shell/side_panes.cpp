@@ -108,7 +108,12 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
 
 }  // namespace
 
-void pane_label(const i18n::ShownText& text) { ui::label_disabled(text); }
+// Dimmed and wrapped at the pane's right edge, so that a sentence is read whole.
+void pane_label(const i18n::ShownText& text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  ui::label_wrapped(text, 0);
+  ImGui::PopStyleColor();
+}
 
 std::string pane_value_text(const core::json::JsonValue& v) {
   return v.is_string() ? v.as_string() : core::json::to_string(v);

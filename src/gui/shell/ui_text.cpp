@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -277,12 +278,32 @@ void note_control(const ShownText& text, DialogControl::Kind kind = DialogContro
 
 // Notes the text for the translation check with the font and size it was
 // drawn in.
-void note_drawn_in(const ShownText& text, const ImFont* font, float size) {
+void note_drawn_in(const ShownText& text, const ImFont* font, float size, float overrun = 0) {
   if (!i18n::recording_drawn_texts()) return;
   const char* name = font != nullptr && font->ConfigData != nullptr ? font->ConfigData->Name : "";
-  i18n::note_drawn(text, i18n::DrawnFace{size, name});
+  i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun});
 }
 void note_drawn_here(const ShownText& text) { note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize()); }
+
+// How far a text spanning [min, max] runs past the sides of the clip rectangle
+// it is drawn into, where part of it shows; a text wholly outside it (scrolled
+// out of view) is not cut.
+float clipped_overrun(const ImVec2& clip_min, const ImVec2& clip_max, const ImVec2& min, const ImVec2& max) {
+  // A window that fits itself to its content is laid out unseen first.
+  if (const ImGuiWindow* window = ImGui::GetCurrentWindowRead(); window != nullptr && (window->Hidden || window->SkipItems)) {
+    return 0;
+  }
+  if (max.y <= clip_min.y || min.y >= clip_max.y || max.x <= clip_min.x || min.x >= clip_max.x) return 0;
+  return i18n::overrun_of(min.x, max.x, clip_min.x, clip_max.x);
+}
+// The same for the label just drawn as the window's last item.
+void note_drawn_item(const ShownText& text) {
+  if (!i18n::recording_drawn_texts()) return;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const float overrun = clipped_overrun(list->GetClipRectMin(), list->GetClipRectMax(), ImGui::GetItemRectMin(),
+                                        ImGui::GetItemRectMax());
+  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
+}
 
 int g_metrics_depth = 0;
 constexpr float kWidgetHeight = 26.0f;
@@ -326,7 +347,13 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
   } else {
     list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
   }
-  note_drawn_in(text, font, size);
+  float overrun = 0;
+  if (i18n::recording_drawn_texts()) {
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end());
+    overrun = clipped_overrun(list->GetClipRectMin(), list->GetClipRectMax(), ImVec2(x, y),
+                              ImVec2(x + extent.x, y + extent.y));
+  }
+  note_drawn_in(text, font, size, overrun);
 }
 
 void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width) {
@@ -359,14 +386,14 @@ void label_line(const ShownText& text, bool shaped) {
   if (!shaped) {
     ImGui::TextUnformatted(v.begin(), v.end());
     note_control(text, DialogControl::Kind::Text, faint);
-    note_drawn_here(text);
+    note_drawn_item(text);
     return;
   }
   ShapedLabel drawn(text.shown());
   ImGui::TextUnformatted(v.begin(), v.end());
   drawn.draw_at(ImGui::GetItemRectMin());
   note_control(text, DialogControl::Kind::Text, faint);
-  note_drawn_here(text);
+  note_drawn_item(text);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ std::vector<DialogField> data_validation_form(std::string_view type, std::string
 
 JsonValue load_data_validation_params(const engine::Document* document) {
   JsonValue p = JsonValue::object();
-  p.set("type", "list");
+  p.set("type", "any");
   p.set("operator", "between");
   p.set("ignoreBlank", true);
   p.set("dropdown", true);

@@ -1,7 +1,13 @@
 // The Sort dialog's levels and OK.
 #include "gui/dialogs/sort/internal/state.h"
 
+#include "core/addr.h"
 #include "engine/engine.h"
+#include "engine/selection.h"
+#include "model/display.h"
+#include "model/sheet.h"
+#include "model/table.h"
+#include "model/workbook.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/views/internal/dialog_state.h"
@@ -24,7 +30,44 @@ void drop_sort_member(JsonValue& object, std::string_view key) {
   std::erase_if(object.members(), [&](const JsonValue::Member& m) { return m.first == key; });
 }
 
+// The range `data.sort` works on when the dialog sends the one it holds, or
+// none: the table at the active cell (without its totals row), the region
+// around a single active cell, else the selection within the used range.
+std::optional<core::RangeRef> sort_range(const engine::Document& doc, const model::Sheet& sheet,
+                                         std::string_view given) {
+  if (!given.empty()) {
+    if (const std::size_t bang = given.rfind('!'); bang != std::string_view::npos) given.remove_prefix(bang + 1);
+    return core::RangeRef::parse_a1(given);
+  }
+  const core::CellRef active = doc.selection.active;
+  if (const model::Table* table = sheet.table_at(active.row, active.col)) {
+    if (const std::optional<core::RangeRef> data = table->data_range()) return core::RangeRef{table->range.start, data->end};
+    return table->range;
+  }
+  const core::RangeRef primary = doc.selection.primary_range();
+  if (primary.is_single_cell()) return engine::current_region(sheet, active.row, active.col);
+  const std::optional<core::RangeRef> used = sheet.used_range();
+  if (!used) return core::RangeRef::from_cell(active);
+  return primary.intersection(*used).value_or(primary);
+}
+
 }  // namespace
+
+std::vector<SortColumn> sort_columns(const GuiApp& app, const DialogState& d) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return {};
+  const std::optional<core::RangeRef> range = sort_range(*doc, *sheet, tool_text(d, "range"));
+  if (!range || range->end.col < range->start.col ||
+      range->end.col - range->start.col >= kMaxSortColumnsListed) {
+    return {};
+  }
+  std::vector<SortColumn> out;
+  for (std::uint32_t col = range->start.col; col <= range->end.col; ++col) {
+    out.push_back(SortColumn{core::column_letters(col), model::display_text(*doc->workbook, *sheet, range->start.row, col)});
+  }
+  return out;
+}
 
 core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
   JsonValue values = JsonValue::object();
@@ -38,6 +81,14 @@ core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const JsonValue& 
     }
   }
   app.dialog = DialogState::custom(row.id, row.title, values);
+  // The first level starts on the range's first column, not on a column the
+  // sort would refuse as outside its range.
+  if (params.is_object() && params.find("levels") != nullptr) return core::ok_status();
+  if (const std::vector<SortColumn> columns = sort_columns(app, *app.dialog); !columns.empty()) {
+    JsonValue first = JsonValue::array();
+    first.push_back(new_sort_level(columns.front().letters));
+    app.dialog->values.set("levels", std::move(first));
+  }
   return core::ok_status();
 }
 

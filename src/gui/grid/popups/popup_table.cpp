@@ -69,13 +69,14 @@ std::optional<PopupLayout> lay_out_popup(const GuiApp& app) {
   if (!open) return std::nullopt;
   const std::vector<MenuEntry> entries = open_popup_entries(app);
   const bool list = is_list(*open);
-  float width = kMenuWidth;
+  float width = std::max(kMenuWidth, open->label_room + 4.0f);
   if (list && open->cell) {
     const std::optional<Rect> cell = app.cell_screen_rect(open->cell->row, open->cell->col);
     width = std::max(cell ? cell->w : 0.0f, 100.0f);
   }
   auto row_height = [&](const MenuEntry& e) {
-    return list ? kListRowHeight : (e.separator() ? kSeparatorHeight : kMenuRowHeight);
+    return list ? kListRowHeight
+                : (e.separator() ? kSeparatorHeight : std::max(kMenuRowHeight, open->line_height + 4.0f));
   };
   // The rows before, in and after the scrolling part.
   std::pair<std::size_t, std::size_t> span{entries.size(), entries.size()};

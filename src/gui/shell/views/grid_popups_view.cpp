@@ -49,7 +49,30 @@ bool right_to_left_sheet(const GuiApp& app) {
   return s != nullptr && s->right_to_left;
 }
 
+// The room the popup's interface texts need from a row's left edge: where
+// the text starts (indent, tree button, check box, sort arrow), its width
+// and a margin after it. Cell contents (a filter's values) widen nothing.
+float popup_label_room(const std::vector<grid::popups::MenuEntry>& entries) {
+  const float space = ui::text_width(ui::as_is(" ", ui::AsIs::Symbol));
+  float room = 0.0f;
+  for (const grid::popups::MenuEntry& entry : entries) {
+    if (entry.separator() || entry.as_is || entry.action == "filter:search") continue;
+    float x = grid::popups::row_content_left(grid::popups::PopupRow{}, entry);
+    if (entry.checked) x += 18.0f;
+    if (entry.action == "filter:sortAscending" || entry.action == "filter:sortDescending") {
+      x += ui::text_width(ui::as_is("\xE2\x86\x91", ui::AsIs::Symbol)) + 2.0f * space;
+    }
+    room = std::max(room, x + ui::text_width(ui::tr(entry.label)) + 12.0f);
+  }
+  return room;
+}
+
 void draw_open_popup(GuiApp& app, ImDrawList* dl) {
+  if (app.grid->popups.open && app.grid->popups.open->kind != grid::popups::PopupKind::ValidationList) {
+    grid::popups::GridPopup& measured = *app.grid->popups.open;
+    measured.label_room = popup_label_room(grid::popups::open_popup_entries(app));
+    measured.line_height = ImGui::GetTextLineHeight();
+  }
   const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(app);
   if (!layout) {
     app.grid->popup_rect.reset();

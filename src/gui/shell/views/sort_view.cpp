@@ -1,6 +1,8 @@
 // The Sort dialog's body: one row per level.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
@@ -18,17 +20,44 @@ using core::json::JsonValue;
 
 namespace {
 
+// What the column box shows for a column of a list with headers: its
+// header's text, or "Column B" for an empty header cell.
+ui::ShownText header_caption(const SortColumn& c) {
+  if (c.header.empty()) return ui::tr_args("Column {column}", {{"column", c.letters}});
+  return ui::as_is(c.header, ui::AsIs::CellContent);
+}
+
+// The level's column: with headers, a list of the range's columns by their
+// header texts; otherwise a box for the column's letters.
+void sort_column_box(JsonValue& level, const std::vector<SortColumn>& headers, std::size_t list_count) {
+  const std::string column = level.find("column")->as_string();
+  if (headers.empty()) {
+    std::string typed = column;
+    if (edit_text("##column", typed, 50)) {
+      level.set("column", typed);
+      normalise_sort_level(level, list_count);
+    }
+    return;
+  }
+  std::optional<std::size_t> chosen;
+  for (std::size_t c = 0; c < headers.size(); ++c) {
+    if (headers[c].letters == column) chosen = c;
+  }
+  ImGui::SetNextItemWidth(140);
+  const ui::ShownText preview = chosen ? header_caption(headers[*chosen]) : ui::as_is(column, ui::AsIs::Reference);
+  ComboList list("column", preview, headers.size(), chosen);
+  for (std::size_t c = 0; list && c < headers.size(); ++c) {
+    if (list.row(c, header_caption(headers[c]), headers[c].letters)) level.set("column", headers[c].letters);
+  }
+}
+
 void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vector<std::string>>& lists,
-                    std::optional<std::size_t>& pending_delete) {
+                    const std::vector<SortColumn>& headers, std::optional<std::size_t>& pending_delete) {
   ImGui::PushID(static_cast<int>(i));
   normalise_sort_level(level, lists.size());
   ui::label(ui::tr(i == 0 ? "Sort by" : "Then by"));
   ImGui::SameLine(70);
-  std::string column = level.find("column")->as_string();
-  if (edit_text("##column", column, 50)) {
-    level.set("column", column);
-    normalise_sort_level(level, lists.size());
-  }
+  sort_column_box(level, headers, lists.size());
   ImGui::SameLine();
   const std::string by = level.find("by")->as_string();
   ImGui::SetNextItemWidth(100);
@@ -86,7 +115,10 @@ void draw_sort_dialog(DialogFrame& f) {
   std::vector<JsonValue> levels = sort_levels(d);
   std::optional<std::size_t> pending_delete;
   const std::vector<std::vector<std::string>>& lists = f.app.engine.prefs.custom_lists;
-  for (std::size_t i = 0; i < levels.size(); ++i) sort_level_row(i, levels[i], lists, pending_delete);
+  // The columns by their headers, while the list has a header row that says something.
+  std::vector<SortColumn> headers = header ? sort_columns(f.app, d) : std::vector<SortColumn>{};
+  if (std::none_of(headers.begin(), headers.end(), [](const SortColumn& c) { return !c.header.empty(); })) headers.clear();
+  for (std::size_t i = 0; i < levels.size(); ++i) sort_level_row(i, levels[i], lists, headers, pending_delete);
   set_sort_levels(d, std::move(levels));
   if (pending_delete) (void)delete_sort_level(d, *pending_delete);
   if (ui::button(ui::tr("+ Add Level"))) add_sort_level(d);

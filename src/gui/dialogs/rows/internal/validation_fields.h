@@ -16,7 +16,7 @@ struct Document;
 namespace tabloom::gui {
 
 std::vector<DialogField> data_validation_form(std::string_view type, std::string_view op);
-// The rule covering the active cell, or the defaults: list, between, blanks
+// The rule covering the active cell, or the defaults: any value, between, blanks
 // ignored, dropdown on, stop. The show-input and show-error flags travel
 // with the params, so OK keeps them as the rule had them.
 core::json::JsonValue load_data_validation_params(const engine::Document* document);

@@ -41,6 +41,21 @@ struct CustomListChoice {
 };
 std::vector<CustomListChoice> custom_list_choices(const std::vector<std::vector<std::string>>& lists);
 
+// A column of the range the sort works on: its letters, and what the
+// "Sort by" box shows for it while the list has headers (the header
+// cell's text; empty when that cell is empty).
+struct SortColumn {
+  std::string letters;
+  std::string header;
+  bool operator==(const SortColumn&) const = default;
+};
+// The columns of the range the sort will work on, left to right, as the
+// engine resolves it (the dialog's `range`, the table or the region around
+// the active cell, the selection within the used range); none without a
+// sheet or for more than `kMaxSortColumnsListed` columns.
+inline constexpr std::size_t kMaxSortColumnsListed = 256;
+std::vector<SortColumn> sort_columns(const GuiApp& app, const DialogState& dialog);
+
 // The levels as the dialog holds them (a missing or non-array value: none).
 std::vector<core::json::JsonValue> sort_levels(const DialogState& dialog);
 void set_sort_levels(DialogState& dialog, std::vector<core::json::JsonValue> levels);

@@ -91,6 +91,11 @@ struct GridPopup {
   std::optional<core::RangeRef> table_range;
   std::optional<std::size_t> highlighted;  // the entry the arrow keys are on
   float scroll = 0.0f;                      // the list's scroll, points
+  // What the view measured when it last drew the popup (0 before): the
+  // room its widest interface text needs from the row's left edge, and the
+  // height of a line of text. A menu is made wide and high enough for them.
+  float label_room = 0.0f;
+  float line_height = 0.0f;
 };
 
 // Where an open popup lies on the screen and its rows: the entry index of
