@@ -118,12 +118,16 @@ CommandResult<ImportRows> delimited_rows(std::string_view bytes,
   const model::Sheet* sheet = read.value().workbook.sheet(0);
   const std::optional<core::RangeRef> used = sheet == nullptr ? std::nullopt : sheet->used_range();
   if (!used) return CommandError::failed("The file is empty.");
-  ImportRows rows;
-  for (std::uint32_t r = used->start.row; r <= used->end.row; ++r) {
-    std::vector<core::Value> row;
-    for (std::uint32_t c = used->start.col; c <= used->end.col; ++c) row.push_back(sheet->value_at(r, c));
-    rows.push_back(std::move(row));
+  // The stored cells in row order, each row as wide as the used range: a
+  // position without a cell is empty.
+  const std::size_t width = used->end.col - used->start.col + 1;
+  ImportRows rows(used->end.row - used->start.row + 1);
+  for (const model::CellEntry& entry : sheet->cells.iter()) {
+    std::vector<core::Value>& row = rows[entry.pos.row - used->start.row];
+    if (row.empty()) row.resize(width);
+    row[entry.pos.col - used->start.col] = entry.cell.value();
   }
+  for (std::vector<core::Value>& row : rows) row.resize(width);
   return rows;
 }
 
@@ -168,11 +172,14 @@ CommandResult<std::string> write_import_rows(Engine& engine, const ImportRows& r
     const std::uint64_t sheet = wb.active_sheet;
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target, sheet_mut_checked(wb, sheet));
     sheet_name = target->name;
+    // On a sheet without cells or row and column formats (a new one) every
+    // position has the default style; each is written once.
+    const bool blank = target->cells.is_empty() && target->rows.empty() && target->cols.empty();
     for (std::uint32_t r = 0; r < rows.size(); ++r) {
       for (std::uint32_t c = 0; c < rows[r].size() && c < kMaxImportCols; ++c) {
         if (rows[r][c].is_empty()) continue;
         model::Cell cell = model::Cell::from_value(rows[r][c]);
-        cell.style = target->style_at(r, c);
+        cell.style = blank ? model::StyleId{0} : target->style_at(r, c);
         target->set_cell(r, c, std::move(cell));
         ctx.note_changed_cell(sheet, r, c);
       }

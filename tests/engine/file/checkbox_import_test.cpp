@@ -140,6 +140,24 @@ TEST(TextImport, CsvTextBecomesANewSheetWithLiteralTexts) {
   EXPECT_EQ(book(engine).sheet_count(), 1u);
 }
 
+TEST(TextImport, RaggedRowsAndEmptyFieldsKeepTheirPlaces) {
+  Engine engine;
+  engine.new_workbook();
+  JsonValue params = JsonValue::object();
+  params.set("text", JsonValue("a,,c\n,2\n\nx,y,z,4\n"));
+  EXPECT_EQ(run(engine, "data.fromTextCsv", params), R"({"cols":4,"rows":4,"sheet":"Sheet2"})");
+  const model::Sheet& sheet = *book(engine).sheet(1);
+  // (The first row heads the table the import makes, which names an empty heading.)
+  EXPECT_EQ(sheet.value_at(0, 0), Value::text("a"));
+  EXPECT_EQ(sheet.value_at(0, 2), Value::text("c"));
+  EXPECT_FALSE(sheet.cell(1, 0).has_value());
+  EXPECT_EQ(sheet.value_at(1, 1), Value::number(2));
+  EXPECT_FALSE(sheet.cell(2, 0).has_value());
+  EXPECT_EQ(sheet.value_at(3, 2), Value::text("z"));
+  EXPECT_EQ(sheet.value_at(3, 3), Value::number(4));
+  EXPECT_EQ(sheet.style_at(3, 3), 0u);
+}
+
 TEST(TextImport, JsonArraysTabsAndTheirRefusals) {
   Engine engine;
   engine.new_workbook();
