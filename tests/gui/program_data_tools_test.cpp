@@ -10,6 +10,10 @@
 #include <fstream>
 #include <map>
 #include <thread>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "core/json.h"
 #include "image_fixtures.h"
@@ -228,21 +232,17 @@ TEST_F(ProgramDataTools, TheDialogsWorkEndToEnd) {
   EXPECT_EQ(tools_cell(c, "H2"), "1");
 }
 
-TEST_F(ProgramDataTools, EveryDialogAndThePaneDrawWithoutCommandsInBothPalettes) {
-  mcp::ControlClient& c = client();
-  tools_engine(c, "range.setValues",
-               R"({"range":"A1:C5","values":[["Region","Fruit","Qty"],["North","apple",3],["South","pear",12],["North","pear",5],["East","teh",7]]})");
-  tools_engine(c, "insert.pivotTable",
-               R"({"range":"A1:C5","destination":"Sheet1!F2","rows":["Region"],"values":["Qty"]})");
-  tools_engine(c, "selection.set", R"({"range":"A1:C5"})");
-  const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "data-tools-gallery";
-  std::filesystem::create_directories(gallery);
-  struct Shown {
-    const char* id;
-    const char* params;
-    const char* text;  // drawn by the body
-  };
-  const Shown dialogs[] = {
+// Each dialog of the data tools (and the PivotTable Fields pane) drawn in
+// a palette: its body's text, no engine command in 100 frames, and a
+// picture kept in the data-tools gallery for people to look at. The cases
+// of a palette are split into parts of a program each.
+struct ToolsShown {
+  const char* id;      // a dialog's name; "pivotFields" for the pane
+  const char* params;
+  const char* text;    // drawn by the body
+};
+const std::vector<ToolsShown>& tools_shown() {
+  static const std::vector<ToolsShown> shown = {
       {"find", R"({"replace":true})", "Replace with:"},
       {"goTo", "{}", "Reference:"},
       {"sort", "{}", "My list has headers"},
@@ -256,45 +256,69 @@ TEST_F(ProgramDataTools, EveryDialogAndThePaneDrawWithoutCommandsInBothPalettes)
       {"analysisToolPak", R"({"tool":"regression"})", "Input Y Range:"},
       {"recommendedCharts", "{}", "All Charts"},
       {"localQueries", "{}", "Saved queries:"},
+      {"pivotFields", "{}", "Choose fields to add to report:"},
   };
-  for (const bool dark : {false, true}) {
-    (void)tools_call(c, "ui.set", dark ? R"({"dark":true})" : R"({"dark":false})");
-    for (const Shown& s : dialogs) {
-      SCOPED_TRACE(std::string(s.id) + " " + s.params + (dark ? " dark" : " light"));
-      (void)tools_call(c, "ui.drawnTexts");  // what was drawn before is dropped
-      JsonValue open = core::json::parse(s.params).value();
-      open.set("name", std::string(s.id));
-      ASSERT_TRUE(c.call("ui.dialog", open).ok());
+  return shown;
+}
+constexpr int kToolsParts = 4;
+
+class ProgramDataToolsDrawn : public ProgramDataTools, public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+std::string tools_drawn_name(const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+  return (std::get<0>(info.param) ? "DarkPart" : "LightPart") + std::to_string(std::get<1>(info.param) + 1);
+}
+
+TEST_P(ProgramDataToolsDrawn, WithoutCommands) {
+  mcp::ControlClient& c = client();
+  const auto [dark, part] = GetParam();
+  tools_engine(c, "range.setValues",
+               R"({"range":"A1:C5","values":[["Region","Fruit","Qty"],["North","apple",3],["South","pear",12],["North","pear",5],["East","teh",7]]})");
+  tools_engine(c, "insert.pivotTable",
+               R"({"range":"A1:C5","destination":"Sheet1!F2","rows":["Region"],"values":["Qty"]})");
+  tools_engine(c, "selection.set", R"({"range":"A1:C5"})");
+  const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "data-tools-gallery";
+  std::filesystem::create_directories(gallery);
+  (void)tools_call(c, "ui.set", dark ? R"({"dark":true})" : R"({"dark":false})");
+  for (const ToolsShown& s : test::sweep_part(tools_shown(), part, kToolsParts)) {
+    SCOPED_TRACE(std::string(s.id) + " " + s.params + (dark ? " dark" : " light"));
+    (void)tools_call(c, "ui.drawnTexts");  // what was drawn before is dropped
+    if (std::string_view(s.id) == "pivotFields") {
+      // The PivotTable Fields pane beside the PivotTable.
+      (void)tools_call(c, "ui.cell.click", R"({"cell":"F3"})");
       tools_settle(c);
-      ASSERT_EQ(tools_dialog(c), s.id);
-      EXPECT_TRUE(tools_drew(tools_texts(c, "Dialog: " + std::string(s.id)), s.text)) << s.text;
+      const std::vector<std::string> pane = tools_texts(c, "Pane: pivotFields");
+      EXPECT_TRUE(tools_drew(pane, s.text));
+      EXPECT_TRUE(tools_drew(pane, "Region \xE2\x96\xBE")) << "Region stands in Rows";
       const std::uint64_t before = tools_engine_commands(c);
       for (int i = 0; i < 100; ++i) (void)tools_call(c, "ui.inspect");
-      EXPECT_EQ(tools_engine_commands(c), before) << "100 frames ran an engine command";
-      std::string file = std::string(s.id) + (std::string_view(s.params) == "{}" ? "" : "-alt") + (dark ? "-dark" : "-light");
+      EXPECT_EQ(tools_engine_commands(c), before) << "the pane asked the engine again without a change";
       const auto [png, image] = tools_shot(c);
-      ASSERT_FALSE(png.empty());
-      std::ofstream(gallery / (file + ".png"), std::ios::binary) << png;
-      (void)tools_call(c, "ui.dialog.cancel");
-      (void)tools_call(c, "ui.message.dismiss");
+      std::ofstream(gallery / (std::string("pivotFields") + (dark ? "-dark" : "-light") + ".png"), std::ios::binary)
+          << png;
+      tools_engine(c, "selection.set", R"({"range":"A1"})");
+      continue;
     }
-    // The PivotTable Fields pane beside the PivotTable.
-    (void)tools_call(c, "ui.drawnTexts");
-    (void)tools_call(c, "ui.cell.click", R"({"cell":"F3"})");
+    JsonValue open = core::json::parse(s.params).value();
+    open.set("name", std::string(s.id));
+    ASSERT_TRUE(c.call("ui.dialog", open).ok());
     tools_settle(c);
-    const std::vector<std::string> pane = tools_texts(c, "Pane: pivotFields");
-    EXPECT_TRUE(tools_drew(pane, "Choose fields to add to report:"));
-    EXPECT_TRUE(tools_drew(pane, "Region \xE2\x96\xBE")) << "Region stands in Rows";
+    ASSERT_EQ(tools_dialog(c), s.id);
+    EXPECT_TRUE(tools_drew(tools_texts(c, "Dialog: " + std::string(s.id)), s.text)) << s.text;
     const std::uint64_t before = tools_engine_commands(c);
     for (int i = 0; i < 100; ++i) (void)tools_call(c, "ui.inspect");
-    EXPECT_EQ(tools_engine_commands(c), before) << "the pane asked the engine again without a change";
+    EXPECT_EQ(tools_engine_commands(c), before) << "100 frames ran an engine command";
+    std::string file = std::string(s.id) + (std::string_view(s.params) == "{}" ? "" : "-alt") + (dark ? "-dark" : "-light");
     const auto [png, image] = tools_shot(c);
-    std::ofstream(gallery / (std::string("pivotFields") + (dark ? "-dark" : "-light") + ".png"), std::ios::binary)
-        << png;
-    tools_engine(c, "selection.set", R"({"range":"A1"})");
+    ASSERT_FALSE(png.empty());
+    std::ofstream(gallery / (file + ".png"), std::ios::binary) << png;
+    (void)tools_call(c, "ui.dialog.cancel");
+    (void)tools_call(c, "ui.message.dismiss");
   }
   (void)tools_call(c, "ui.set", R"({"dark":false})");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDialogAndThePane, ProgramDataToolsDrawn,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, kToolsParts)), tools_drawn_name);
 
 struct ToolsRect {
   double x = 0, y = 0, w = 0, h = 0;

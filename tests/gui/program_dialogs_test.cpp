@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/json.h"
 #include "gui/views/internal/view_registry.h"
@@ -71,49 +73,88 @@ int window_pixels(const Image& image, const Image& bare) {
   return n;
 }
 
-TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
-  test::ScratchDir dir("dialogs");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& client = *started.client;
-  (void)test::inspect_when_drawn(client);
+// The program over the workbook the gallery's dialogs open on: figures,
+// a defined name, a rule, a chart (returned, for Select Data) and something
+// copied, so that Paste Special has what to paste and opens.
+JsonValue gallery_workbook(mcp::ControlClient& client) {
   run_in_dialogs(client, "range.setValues", R"({"range":"A1:B4","values":[["Item","Amount"],["Rent",900],["Food",300],["Rent",50]]})");
   run_in_dialogs(client, "formulas.defineName", R"({"name":"Amounts","refersTo":"=Sheet1!$B$2:$B$4"})");
   run_in_dialogs(client, "home.conditionalFormat",
       R"({"range":"B2:B4","rule":{"type":"cellIs","operator":"greater","value":"100","preset":"redText"}})");
   run_in_dialogs(client, "selection.set", R"({"range":"A1:B4"})");
   const JsonValue chart = run_in_dialogs(client, "insert.chart", R"({"type":"column"})");
-  // Something copied, so that Paste Special has what to paste and opens.
   run_in_dialogs(client, "edit.copy", R"({"range":"A1:B4"})");
   run_in_dialogs(client, "selection.set", R"({"range":"A5"})");
+  return chart;
+}
+
+std::filesystem::path dialog_gallery() {
   const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "dialog-gallery";
   std::filesystem::create_directories(gallery);
+  return gallery;
+}
+
+std::vector<const ViewRow*> registered_dialogs() {
+  std::vector<const ViewRow*> dialogs;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind == ViewKind::Dialog) dialogs.push_back(&row);
+  }
+  return dialogs;
+}
+
+// The gallery's dialogs, in parts of a program each.
+TEST(ProgramDialogs, TheRegistryHoldsTheGallerysDialogs) { EXPECT_GT(registered_dialogs().size(), 55u); }
+
+class ProgramDialogGallery : public ::testing::TestWithParam<int> {};
+constexpr int kGalleryParts = 6;
+
+TEST_P(ProgramDialogGallery, EveryDialogOpensIntoTheGallery) {
+  test::ScratchDir dir("dialogs-" + test::scratch_name_of_test());
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  const JsonValue chart = gallery_workbook(client);
+  const std::filesystem::path gallery = dialog_gallery();
   settle_dialogs(client);
   const Image bare = dialog_shot(client).second;
-  int opened = 0;
-  for (const ViewRow& row : view_registry()) {
-    if (row.kind != ViewKind::Dialog) continue;
-    SCOPED_TRACE(std::string(row.id));
+  const std::vector<const ViewRow*> part = test::sweep_part(registered_dialogs(), GetParam(), kGalleryParts);
+  ASSERT_FALSE(part.empty());
+  for (const ViewRow* row : part) {
+    SCOPED_TRACE(std::string(row->id));
     JsonValue open = JsonValue::object();
-    open.set("name", std::string(row.id));
-    if (row.id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
+    open.set("name", std::string(row->id));
+    if (row->id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
     core::Result<JsonValue> r = client.call("ui.dialog", open);
     ASSERT_TRUE(r.ok());
     settle_dialogs(client);
     const std::string name = open_dialog_name(client);
-    ASSERT_EQ(name, row.id == "comment" ? "comment" : std::string(row.id));
-    ++opened;
+    ASSERT_EQ(name, row->id == "comment" ? "comment" : std::string(row->id));
     const auto [png, image] = dialog_shot(client);
     ASSERT_FALSE(png.empty());
     // Most of the centre is the window (the smallest dialogs are a few lines high).
     EXPECT_GT(window_pixels(image, bare), 3000) << "no dialog window drawn";
-    std::ofstream(gallery / (std::string(row.id) + ".png"), std::ios::binary) << png;
+    std::ofstream(gallery / (std::string(row->id) + ".png"), std::ios::binary) << png;
     (void)ask_dialog(client, "ui.dialog.cancel", "{}");
     (void)ask_dialog(client, "ui.message.dismiss", "{}");
   }
-  EXPECT_GT(opened, 55);
-  // Format Cells once per tab.
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, ProgramDialogGallery, ::testing::Range(0, kGalleryParts), test::part_name);
+
+// Format Cells once per tab into the gallery, then its Alignment tab in German.
+TEST(ProgramDialogs, FormatCellsOpensOnEachTabIntoTheGallery) {
+  test::ScratchDir dir("dialogs-format-cells");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)gallery_workbook(client);
+  const std::filesystem::path gallery = dialog_gallery();
+  settle_dialogs(client);
+  const Image bare = dialog_shot(client).second;
   Image english_alignment;
   for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) {
     JsonValue open = JsonValue::object();

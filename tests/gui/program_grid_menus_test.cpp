@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/json.h"
 #include "program_launcher.h"
@@ -140,12 +143,13 @@ void gm_run(mcp::ControlClient& c, const GmMenu& menu, const std::vector<GmEntry
 
 std::size_t gm_sheets(const GmAfter& a) { return a.document.find("sheets")->items().size(); }
 
-class ProgramGridMenus : public test::ProgramFixture {
- protected:
-  ProgramGridMenus() : ProgramFixture("program-grid-menus-") {}
+// A menu and its entries, each entry tried on a fresh workbook.
+struct GmSweep {
+  GmMenu menu;
+  std::vector<GmEntry> entries;
 };
 
-TEST_F(ProgramGridMenus, EveryCellMenuEntryDoesWhatItSays) {
+GmSweep cell_menu() {
   const GmMenu menu{"cell menu",
                     {R"(range.setValues {"range":"C2:C4","values":[[3],[1],[2]]})"},
                     "C3",
@@ -186,10 +190,10 @@ TEST_F(ProgramGridMenus, EveryCellMenuEntryDoesWhatItSays) {
        "pivot.showDetails", {}, nullptr,
        [](mcp::ControlClient&, const GmAfter& a) { EXPECT_EQ(gm_sheets(a), 2u); }},
   };
-  gm_run(client(), menu, entries);
+  return {menu, entries};
 }
 
-TEST_F(ProgramGridMenus, EveryColumnHeaderMenuEntryDoesWhatItSays) {
+GmSweep column_menu() {
   const GmMenu menu{"column menu",
                     {R"(range.setValues {"range":"B1:D1","values":[["bee","sea","dee"]]})",
                      R"(range.setValues {"range":"C2:C4","values":[[3],[1],[2]]})"},
@@ -219,10 +223,10 @@ TEST_F(ProgramGridMenus, EveryColumnHeaderMenuEntryDoesWhatItSays) {
       {"Sort A to Z", {}, "data.sortAscending", {{"C1", "sea"}, {"C2", "1"}, {"C4", "3"}}},
       {"Group", {}, "data.group", {}, nullptr, [](mcp::ControlClient&, const GmAfter& a) { EXPECT_GT(a.after.y, a.before.y + 4); }},
   };
-  gm_run(client(), menu, entries);
+  return {menu, entries};
 }
 
-TEST_F(ProgramGridMenus, EveryRowHeaderMenuEntryDoesWhatItSays) {
+GmSweep row_menu() {
   const GmMenu menu{"row menu",
                     {R"(range.setValues {"range":"A2:A5","values":[["two"],["three"],["four"],["five"]]})"},
                     "A3",
@@ -248,8 +252,43 @@ TEST_F(ProgramGridMenus, EveryRowHeaderMenuEntryDoesWhatItSays) {
        nullptr, [](mcp::ControlClient& c, const GmAfter&) { EXPECT_GT(gm_box(c, "A4").h, 10.0f); }},
       {"Group", {}, "data.group", {}, nullptr, [](mcp::ControlClient&, const GmAfter& a) { EXPECT_GT(a.after.x, a.before.x + 4); }},
   };
-  gm_run(client(), menu, entries);
+  return {menu, entries};
 }
+
+// Each menu's entries in parts of a program each.
+struct GmPart {
+  const char* menu;
+  GmSweep (*sweep)();
+  int part, parts;
+};
+
+// Printed in the test's listing: the part's name, not its bytes.
+void PrintTo(const GmPart& p, std::ostream* out) { *out << p.menu << " part " << p.part + 1 << " of " << p.parts; }
+
+class ProgramGridMenus : public test::ProgramFixture, public ::testing::WithParamInterface<GmPart> {
+ protected:
+  ProgramGridMenus() : ProgramFixture("program-grid-menus-") {}
+};
+
+TEST_P(ProgramGridMenus, EveryEntryDoesWhatItSays) {
+  const GmSweep sweep = GetParam().sweep();
+  gm_run(client(), sweep.menu, test::sweep_part(sweep.entries, GetParam().part, GetParam().parts));
+}
+
+std::vector<GmPart> gm_parts() {
+  std::vector<GmPart> out;
+  for (const GmPart& menu : {GmPart{"CellMenu", cell_menu, 0, 3}, GmPart{"ColumnHeaderMenu", column_menu, 0, 2},
+                             GmPart{"RowHeaderMenu", row_menu, 0, 2}}) {
+    for (int part = 0; part < menu.parts; ++part) out.push_back(GmPart{menu.menu, menu.sweep, part, menu.parts});
+  }
+  return out;
+}
+
+std::string gm_part_name(const ::testing::TestParamInfo<GmPart>& info) {
+  return std::string(info.param.menu) + "Part" + std::to_string(info.param.part + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ProgramGridMenus, ::testing::ValuesIn(gm_parts()), gm_part_name);
 
 }  // namespace
 }  // namespace tabloom::gui

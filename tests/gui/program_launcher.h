@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -341,13 +343,34 @@ inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::stri
   return started;
 }
 
+// The running test's name as a folder name: a test of a table is named
+// "Test/Case", which would be a folder inside another.
+inline std::string scratch_name_of_test() {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  return name;
+}
+
+// A sweep over many cases split into tests of a table, each with a program
+// of its own: `part` of `parts` holds the cases from part * n / parts up to
+// (part + 1) * n / parts, so that together the parts hold every case once.
+template <class T>
+std::vector<T> sweep_part(const std::vector<T>& all, int part, int parts) {
+  const std::size_t n = all.size();
+  const auto at = [&](int k) { return n * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts); };
+  return std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(at(part)),
+                        all.begin() + static_cast<std::ptrdiff_t>(at(part + 1)));
+}
+
+// The name of a part's test: "Part1" for the first.
+inline std::string part_name(const ::testing::TestParamInfo<int>& info) { return "Part" + std::to_string(info.param + 1); }
+
 // A program started for each test of a fixture, its first frame drawn, and
 // asked to quit when the test ends; skipped where Xvfb or OpenGL is missing.
 // The scratch folder is named after the prefix and the test.
 class ProgramFixture : public ::testing::Test {
  protected:
-  explicit ProgramFixture(const std::string& prefix)
-      : dir_(prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  explicit ProgramFixture(const std::string& prefix) : dir_(prefix + scratch_name_of_test()) {}
   void SetUp() override {
     started_ = start_program(dir_);
     if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "gui/views/internal/view_registry.h"
@@ -347,8 +348,9 @@ std::string dark_control_fault(const Image& shot, const RoleRect& r, double leas
 
 RoleRect node_rect(const JsonValue& node) { return role_rect_of(node.find("rect")); }
 
-TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
-  mcp::ControlClient& c = client();
+// The workbook the dark sweeps open their dialogs over, in the dark
+// interface; the chart made, for Select Data.
+JsonValue dark_workbook(mcp::ControlClient& c) {
   auto command = [&c](std::string_view name, std::string_view params) {
     return test::control_call(c, "command", R"({"command":")" + std::string(name) + R"(","params":)" + std::string(params) + "}");
   };
@@ -358,12 +360,45 @@ TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
   const JsonValue chart = command("insert.chart", R"({"type":"column"})");
   command("selection.set", R"({"range":"A6"})");
   test::control_call(c, "ui.set", R"({"dark":true})");
+  return chart;
+}
+
+std::string faults_text(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  return all;
+}
+
+std::vector<const ViewRow*> dark_dialogs() {
+  std::vector<const ViewRow*> dialogs;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind == ViewKind::Dialog) dialogs.push_back(&row);
+  }
+  return dialogs;
+}
+
+// Every dialog's controls read on the dark window, in parts of a program
+// each. Of all the registry's dialogs, more than 50 lie whole on the
+// screen and more than 250 controls are looked at: each part holds its
+// share of both.
+class ProgramPaletteRolesDialogs : public ProgramPaletteRoles, public ::testing::WithParamInterface<int> {};
+constexpr int kDarkDialogParts = 5;
+
+TEST_P(ProgramPaletteRolesDialogs, EveryDialogReadsInTheDarkInterface) {
+  mcp::ControlClient& c = client();
+  auto command = [&c](std::string_view name, std::string_view params) {
+    return test::control_call(c, "command", R"({"command":")" + std::string(name) + R"(","params":)" + std::string(params) + "}");
+  };
+  const JsonValue chart = dark_workbook(c);
   const Rgb window_bg{0x30, 0x30, 0x30};
   std::vector<std::string> faults;
   int dialogs = 0, controls = 0;
   std::vector<std::string> silent;  // dialogs that told of no control to look at
-  for (const ViewRow& row : view_registry()) {
-    if (row.kind != ViewKind::Dialog) continue;
+  const std::vector<const ViewRow*> all = dark_dialogs();
+  ASSERT_GT(all.size(), 50u);
+  const std::vector<const ViewRow*> part = test::sweep_part(all, GetParam(), kDarkDialogParts);
+  for (const ViewRow* listed : part) {
+    const ViewRow& row = *listed;
     JsonValue open = JsonValue::object();
     open.set("name", std::string(row.id));
     if (row.id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
@@ -409,11 +444,21 @@ TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
     (void)c.call("ui.dialog.cancel", JsonValue::object());
     (void)c.call("ui.message.dismiss", JsonValue::object());
   }
-  EXPECT_GT(dialogs, 50);
-  EXPECT_GT(controls, 250);
+  const double share = static_cast<double>(part.size()) / static_cast<double>(all.size());
+  EXPECT_GT(dialogs, 50 * share);
+  EXPECT_GT(controls, 250 * share);
   std::string unseen;
   for (const std::string& id : silent) unseen += " " + id;
   EXPECT_TRUE(silent.empty()) << "dialogs with nothing to look at:" << unseen;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << faults_text(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, ProgramPaletteRolesDialogs, ::testing::Range(0, kDarkDialogParts), test::part_name);
+
+TEST_F(ProgramPaletteRoles, EveryRibbonTabReadsInTheDarkInterface) {
+  mcp::ControlClient& c = client();
+  (void)dark_workbook(c);
+  std::vector<std::string> faults;
   // Each ribbon tab: its controls on the dark body, their captions and glyphs
   // clear of it; disabled ones faint, yet as clear as the disabled text of
   // the palette. A body wider than the window is scrolled through, so that
@@ -473,9 +518,7 @@ TEST_F(ProgramPaletteRoles, EveryDialogAndRibbonTabReadsInTheDarkInterface) {
       if (!checked.count(a)) faults.push_back(caption + " " + a + ": never shown whole");
   }
   EXPECT_GT(disabled, 0) << "no disabled control was looked at";
-  std::string all;
-  for (const std::string& f : faults) all += "\n  " + f;
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << faults_text(faults);
 }
 
 }  // namespace

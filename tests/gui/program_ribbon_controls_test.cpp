@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/json.h"
@@ -460,8 +462,9 @@ class ProgramRibbonControls : public test::ProgramFixture {
     return "no outcome known for its kind";
   }
 
-  // Clicks every control and entry offered on `tabs`; each failure named.
-  void click_every_control(const std::set<std::string>& tabs) {
+  // Clicks every control and entry offered on `tabs` (the cases of one
+  // part of `parts`); each failure named.
+  void click_every_control(const std::set<std::string>& tabs, int part, int parts) {
     const std::map<std::string, ControlCase> special = special_cases();
     std::vector<ControlCase> cases;
     for (const auto& [action, tab] : tab_of_actions()) {
@@ -473,7 +476,7 @@ class ProgramRibbonControls : public test::ProgramFixture {
       if (tabs.contains(tab_of_actions()[c.action])) cases.push_back(c);
     }
     ASSERT_GT(cases.size(), 10u);
-    for (ControlCase& c : cases) {
+    for (ControlCase& c : test::sweep_part(cases, part, parts)) {
       // Table Design acts on the table, Chart Design on a selected chart.
       const std::string tab = tab_of_actions()[c.action];
       if (tab == "Table Design" && !special.contains(c.action)) c.selection = "E2";
@@ -488,12 +491,32 @@ class ProgramRibbonControls : public test::ProgramFixture {
   std::string fixture_;
 };
 
-// The four tests below together click every control and entry: each is
-// offered on one of their tabs.
+// The tests of the table below together click every control and entry:
+// each is offered on one of their tabs. A group of tabs is split into parts
+// of a program each.
+struct ControlsPart {
+  const char* group;
+  std::set<std::string> tabs;
+  int part, parts;
+};
+
+std::vector<ControlsPart> controls_parts() {
+  const std::vector<std::tuple<const char*, std::set<std::string>, int>> groups = {
+      {"Home", {"Home"}, 4},
+      {"InsertDrawPageLayoutAndFormulas", {"Insert", "Draw", "Page Layout", "Formulas"}, 3},
+      {"DataReviewViewAutomateAndDeveloper", {"Data", "Review", "View", "Automate", "Developer"}, 3},
+      {"Contextual", {"Table Design", "Chart Design", "Header & Footer"}, 2},
+  };
+  std::vector<ControlsPart> out;
+  for (const auto& [group, tabs, parts] : groups) {
+    for (int part = 0; part < parts; ++part) out.push_back(ControlsPart{group, tabs, part, parts});
+  }
+  return out;
+}
+
 TEST(RibbonControlTabs, EveryControlAndEntryIsOnATabTheClickTestsCover) {
-  const std::set<std::string> covered = {"Home",   "Insert",   "Draw",      "Page Layout",  "Formulas",
-                                         "Data",   "Review",   "View",      "Automate",     "Developer",
-                                         "Table Design", "Chart Design", "Header & Footer"};
+  std::set<std::string> covered;
+  for (const ControlsPart& p : controls_parts()) covered.insert(p.tabs.begin(), p.tabs.end());
   std::size_t actions = 0;
   for (const auto& [action, tab] : tab_of_actions()) {
     EXPECT_TRUE(covered.contains(tab)) << action << " is offered on " << tab;
@@ -502,25 +525,21 @@ TEST(RibbonControlTabs, EveryControlAndEntryIsOnATabTheClickTestsCover) {
   EXPECT_GT(actions, 400u);
 }
 
-TEST_F(ProgramRibbonControls, EveryHomeControlAndEntryReachesItsTarget) {
-  if (!started()) return;
-  click_every_control({"Home"});
+// Printed in the test's listing: the part's name, not its bytes.
+void PrintTo(const ControlsPart& p, std::ostream* out) { *out << p.group << " part " << p.part + 1 << " of " << p.parts; }
+
+class ProgramRibbonControlsPart : public ProgramRibbonControls, public ::testing::WithParamInterface<ControlsPart> {};
+
+std::string controls_part_name(const ::testing::TestParamInfo<ControlsPart>& info) {
+  return std::string(info.param.group) + "Part" + std::to_string(info.param.part + 1);
 }
 
-TEST_F(ProgramRibbonControls, EveryInsertDrawPageLayoutAndFormulasControlReachesItsTarget) {
+TEST_P(ProgramRibbonControlsPart, EveryControlAndEntryReachesItsTarget) {
   if (!started()) return;
-  click_every_control({"Insert", "Draw", "Page Layout", "Formulas"});
+  click_every_control(GetParam().tabs, GetParam().part, GetParam().parts);
 }
 
-TEST_F(ProgramRibbonControls, EveryDataReviewViewAutomateAndDeveloperControlReachesItsTarget) {
-  if (!started()) return;
-  click_every_control({"Data", "Review", "View", "Automate", "Developer"});
-}
-
-TEST_F(ProgramRibbonControls, EveryContextualControlReachesItsTarget) {
-  if (!started()) return;
-  click_every_control({"Table Design", "Chart Design", "Header & Footer"});
-}
+INSTANTIATE_TEST_SUITE_P(Tabs, ProgramRibbonControlsPart, ::testing::ValuesIn(controls_parts()), controls_part_name);
 
 // The Table Design tab's name field: a name typed over the old one and
 // committed with Enter renames the table in one command naming both, and

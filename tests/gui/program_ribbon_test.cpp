@@ -205,47 +205,82 @@ class ProgramRibbon : public test::ProgramFixture {
 
 };
 
-TEST_F(ProgramRibbon, EveryTabInBothPalettesAtTwoSizes) {
+// The built-in tabs, each swept by tests of its own program.
+const char* const kRibbonTabs[] = {"Home", "Insert", "Draw", "Page Layout", "Formulas",
+                                   "Data", "Review", "View", "Automate", "Developer"};
+
+class ProgramRibbonTab : public ProgramRibbon, public ::testing::WithParamInterface<const char*> {};
+
+std::string ribbon_tab_test_name(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  std::erase(name, ' ');
+  return name;
+}
+
+TEST_P(ProgramRibbonTab, InBothPalettesAtTwoSizes) {
   mcp::ControlClient& c = client();
-  const char* tabs[] = {"Home", "Insert", "Draw", "Page Layout", "Formulas", "Data", "Review", "View", "Automate", "Developer"};
+  const std::string tab = GetParam();
   for (int scale : {100, 150}) {
     ribbon_command(c, "view.interfaceScale", R"({"percent":)" + std::to_string(scale) + "}");
     for (bool dark : {false, true}) {
       ribbon_ask(c, "ui.set", dark ? R"({"dark":true})" : R"({"dark":false})");
-      for (const char* tab : tabs) {
-        ribbon_ask(c, "ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})");
-        const JsonValue report = ribbon_settled(c);
-        const JsonValue& ribbon = ribbon_of(report);
-        EXPECT_EQ(ribbon.find("body")->as_string(), tab);
-        std::string file = std::string("gui-ribbon-") + tab + "-" + (dark ? "dark" : "light") + "-" + std::to_string(scale) + ".png";
-        std::replace(file.begin(), file.end(), ' ', '_');
-        const RibbonImage image = ribbon_shot(c, file);
-        // The selected tab's accent underline: the palette's accent under its caption.
-        const RibbonBox t = tab_rect(report, tab);
-        ASSERT_TRUE(t.found) << tab;
-        const int accent = dark ? ribbon_count_colour(image, t.x, t.y + t.h - 8 * scale / 100.0f, t.w, 8 * scale / 100.0f, 0x5C, 0xC5, 0x87)
-                                : ribbon_count_colour(image, t.x, t.y + t.h - 8 * scale / 100.0f, t.w, 8 * scale / 100.0f, 0x10, 0x7C, 0x41);
-        EXPECT_GT(accent, 30 * scale / 100) << file;
-        // Every drawn control lies inside the panel, below the tab strip (the
-        // body scrolls: the ones scrolled out are clipped, not moved out).
-        const RibbonBox panel = rect_of(*ribbon.find("panel"));
-        std::size_t controls = 0;
-        for (const JsonValue& ctl : ribbon.find("controls")->items()) {
-          if (ctl.find("kind")->as_string() == "titleButton" || ctl.find("action")->as_string() == "autoSave" ||
-              ctl.find("action")->as_string() == "title.share")
-            continue;
-          if (ctl.find("kind")->as_string() == "menuEntry" || ctl.find("kind")->as_string() == "galleryTile") continue;
-          const RibbonBox b = rect_of(*ctl.find("rect"));
-          EXPECT_GE(b.y, panel.y + 30 * scale / 100.0f) << file << " " << ctl.find("action")->as_string();
-          EXPECT_LE(b.y + b.h, panel.y + panel.h + 0.5f) << file << " " << ctl.find("action")->as_string();
-          ++controls;
-        }
-        EXPECT_GT(controls, 3u) << file;
+      ribbon_ask(c, "ui.ribbon", R"({"tab":")" + tab + R"("})");
+      const JsonValue report = ribbon_settled(c);
+      const JsonValue& ribbon = ribbon_of(report);
+      EXPECT_EQ(ribbon.find("body")->as_string(), tab);
+      std::string file = "gui-ribbon-" + tab + "-" + (dark ? "dark" : "light") + "-" + std::to_string(scale) + ".png";
+      std::replace(file.begin(), file.end(), ' ', '_');
+      const RibbonImage image = ribbon_shot(c, file);
+      // The selected tab's accent underline: the palette's accent under its caption.
+      const RibbonBox t = tab_rect(report, tab);
+      ASSERT_TRUE(t.found) << tab;
+      const int accent = dark ? ribbon_count_colour(image, t.x, t.y + t.h - 8 * scale / 100.0f, t.w, 8 * scale / 100.0f, 0x5C, 0xC5, 0x87)
+                              : ribbon_count_colour(image, t.x, t.y + t.h - 8 * scale / 100.0f, t.w, 8 * scale / 100.0f, 0x10, 0x7C, 0x41);
+      EXPECT_GT(accent, 30 * scale / 100) << file;
+      // Every drawn control lies inside the panel, below the tab strip (the
+      // body scrolls: the ones scrolled out are clipped, not moved out).
+      const RibbonBox panel = rect_of(*ribbon.find("panel"));
+      std::size_t controls = 0;
+      for (const JsonValue& ctl : ribbon.find("controls")->items()) {
+        if (ctl.find("kind")->as_string() == "titleButton" || ctl.find("action")->as_string() == "autoSave" ||
+            ctl.find("action")->as_string() == "title.share")
+          continue;
+        if (ctl.find("kind")->as_string() == "menuEntry" || ctl.find("kind")->as_string() == "galleryTile") continue;
+        const RibbonBox b = rect_of(*ctl.find("rect"));
+        EXPECT_GE(b.y, panel.y + 30 * scale / 100.0f) << file << " " << ctl.find("action")->as_string();
+        EXPECT_LE(b.y + b.h, panel.y + panel.h + 0.5f) << file << " " << ctl.find("action")->as_string();
+        ++controls;
       }
+      EXPECT_GT(controls, 3u) << file;
     }
   }
   ribbon_command(c, "view.interfaceScale", R"({"percent":100})");
 }
+
+// 200 frames with the pointer moving over the tab's controls (hover, no
+// press) run no command, journal nothing and draw the ribbon quickly.
+TEST_P(ProgramRibbonTab, IdleFramesRunNoCommand) {
+  mcp::ControlClient& c = client();
+  const std::string tab = GetParam();
+  ribbon_ask(c, "ui.ribbon", R"({"tab":")" + tab + R"("})");
+  const JsonValue before = ribbon_settled(c);
+  EXPECT_EQ(ribbon_of(before).find("body")->as_string(), tab);
+  const double commands = engine_commands(before);
+  const double drawn = before.find("perf")->find("framesDrawn")->as_number().as_f64();
+  const std::size_t journal = journal_size(c);
+  const RibbonBox panel = rect_of(*ribbon_of(before).find("panel"));
+  for (int i = 0; i < 200; ++i) {
+    const float x = panel.x + 20 + static_cast<float>((i * 37) % static_cast<int>(panel.w - 40));
+    ribbon_ask(c, "ui.move", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(panel.y + 70) + "}");
+  }
+  const JsonValue after = ribbon_settled(c);
+  EXPECT_GE(after.find("perf")->find("framesDrawn")->as_number().as_f64(), drawn + 100);
+  EXPECT_EQ(engine_commands(after), commands);
+  EXPECT_EQ(journal_size(c), journal);
+  EXPECT_LT(ribbon_of(after).find("drawMs")->as_number().as_f64(), 50.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTab, ProgramRibbonTab, ::testing::ValuesIn(kRibbonTabs), ribbon_tab_test_name);
 
 TEST_F(ProgramRibbon, ClicksAtDrawnRectanglesReachTheirTargets) {
   mcp::ControlClient& c = client();
@@ -410,29 +445,6 @@ TEST_F(ProgramRibbon, EscapeClosesTheDropDownAndGoesNoFurther) {
     ribbon_ask(c, "ui.key", R"({"key":"Escape"})");
     report = ribbon_inspect_until(c, [&](const JsonValue& r) { return !painter_armed(r); });
     EXPECT_FALSE(painter_armed(report)) << k.opener;
-  }
-}
-
-TEST_F(ProgramRibbon, IdleFramesOnEveryTabRunNoCommand) {
-  mcp::ControlClient& c = client();
-  const char* tabs[] = {"Home", "Insert", "Draw", "Page Layout", "Formulas", "Data", "Review", "View", "Automate", "Developer"};
-  for (const char* tab : tabs) {
-    ribbon_ask(c, "ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})");
-    const JsonValue before = ribbon_settled(c);
-    const double commands = engine_commands(before);
-    const double drawn = before.find("perf")->find("framesDrawn")->as_number().as_f64();
-    const std::size_t journal = journal_size(c);
-    const RibbonBox panel = rect_of(*ribbon_of(before).find("panel"));
-    // 200 frames, the pointer moving over the tab's controls (hover, no press).
-    for (int i = 0; i < 200; ++i) {
-      const float x = panel.x + 20 + static_cast<float>((i * 37) % static_cast<int>(panel.w - 40));
-      ribbon_ask(c, "ui.move", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(panel.y + 70) + "}");
-    }
-    const JsonValue after = ribbon_settled(c);
-    EXPECT_GE(after.find("perf")->find("framesDrawn")->as_number().as_f64(), drawn + 100) << tab;
-    EXPECT_EQ(engine_commands(after), commands) << tab;
-    EXPECT_EQ(journal_size(c), journal) << tab;
-    EXPECT_LT(ribbon_of(after).find("drawMs")->as_number().as_f64(), 50.0) << tab;
   }
 }
 

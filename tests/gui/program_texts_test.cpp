@@ -18,9 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -71,9 +73,12 @@ std::vector<Seen> take_texts(mcp::ControlClient& client) {
   return seen;
 }
 
-// Waits for drawn frames: a screenshot is answered a few frames after it
-// is asked for, the first of which takes the injected input.
-void two_frames(mcp::ControlClient& client) { (void)control_call(client, "ui.screenshot"); }
+// Waits until the injected input is taken and two more frames are drawn:
+// what the input opened is drawn by then.
+void two_frames(mcp::ControlClient& client) {
+  test::wait_input_handled(client);
+  test::wait_frames(client, 2);
+}
 
 // The program on a workbook whose open leaves a notice, recording texts.
 class ProgramTexts : public ::testing::Test {
@@ -106,11 +111,101 @@ class ProgramTexts : public ::testing::Test {
   std::vector<Seen> seen_;
 
  private:
-  test::ScratchDir dir_{std::string("program-texts-") +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  test::ScratchDir dir_{std::string("program-texts-") + test::scratch_name_of_test()};
   test::StartedProgram started_;
 };
 
+// What the texts seen say: each text's fault is recorded once (a text
+// drawn without saying what it is, an interface text no table of the
+// catalogue holds); the catalogue keys drawn, the listed texts drawn
+// without a key and the screens that drew texts are returned.
+struct TextsChecked {
+  std::set<std::string, std::less<>> keys, listed;
+  std::map<std::string, int> screens;
+};
+
+TextsChecked check_seen(const std::vector<Seen>& seen) {
+  TextsChecked out;
+  std::set<std::pair<std::string, std::string>> told;  // each fault once
+  for (const Seen& s : seen) {
+    ++out.screens[s.screen];
+    if (!told.emplace(s.screen, s.key.empty() ? s.text : s.key).second) continue;
+    if (!s.as_is.empty()) continue;
+    if (s.key.empty()) {
+      ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d drew \u201c" << s.text
+                    << "\u201d without saying what it is: draw it with ui::tr(...) or ui::as_is(...).";
+      continue;
+    }
+    if (i18n::is_catalogue_key(s.key)) {
+      out.keys.insert(s.key);
+    } else if (kInterfaceTextsWithoutKey.contains(s.key)) {
+      out.listed.insert(s.key);
+    } else {
+      ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d draws the interface text \u201c" << s.key
+                    << "\u201d, which no table of the catalogue holds. Draw the catalogue's text for it "
+                       "(src/gui/i18n/catalogue/keys_common.txt, keys_extended.txt), or, when it is never "
+                       "translated (cell contents, names, numbers, file names), draw it with "
+                       "ui::as_is(text, ui::AsIs::...) from src/gui/shell/internal/ui_text.h.";
+    }
+  }
+  return out;
+}
+
+// For people to read: every text the running test saw, by screen, and the
+// catalogue keys it drew, in folders of the build folder with a file per
+// test; then the keys that no test of this file has drawn so far, for the
+// screens still to come.
+void keep_drawn_texts(const std::vector<Seen>& seen, const std::set<std::string, std::less<>>& keys) {
+  const std::filesystem::path root(YXO_BINARY_DIR);
+  const std::string name = test::scratch_name_of_test() + ".txt";
+  std::filesystem::create_directories(root / "i18n-drawn-texts");
+  std::filesystem::create_directories(root / "i18n-drawn-keys");
+  std::ofstream drawn(root / "i18n-drawn-texts" / name);
+  std::set<std::tuple<std::string, std::string, std::string>> lines;
+  for (const Seen& s : seen) lines.emplace(s.screen, s.as_is.empty() ? "key" : s.as_is, s.text);
+  for (const auto& [screen, why, text] : lines) drawn << screen << "\t" << why << "\t" << text << "\n";
+  const auto one_line = [](std::string_view key) {
+    std::string line(key);
+    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2)) {
+      line.replace(at, 1, "\\n");
+    }
+    return line;
+  };
+  {
+    std::ofstream own(root / "i18n-drawn-keys" / name);
+    for (const std::string& key : keys) own << one_line(key) << "\n";
+  }
+  std::set<std::string, std::less<>> drawn_by_any;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(root / "i18n-drawn-keys")) {
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);) drawn_by_any.insert(line);
+  }
+  const std::vector<std::string_view>& all = i18n::catalogue_keys();
+  std::vector<std::string> waiting;
+  for (std::string_view key : all) {
+    if (!drawn_by_any.contains(one_line(key))) waiting.push_back(one_line(key));
+  }
+  const std::filesystem::path list = root / "i18n-keys-not-drawn.txt";
+  std::ofstream out(list);
+  out << "# The catalogue's keys that no built screen draws yet (" << waiting.size() << " of " << all.size()
+      << "), a line break written \\n.\n";
+  for (const std::string& key : waiting) out << key << "\n";
+  std::cout << "[ texts    ] " << keys.size() << " catalogue keys drawn here, " << waiting.size() << " of " << all.size()
+            << " not drawn by any test of this file so far (listed in " << list.string() << ")\n";
+}
+
+// The comment, text box, chart, watch and PivotTable whose panes and menus
+// have something to show.
+void add_objects(const std::function<void(std::string_view, std::string_view)>& call) {
+  call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+  call("insert.textBox", R"({"at":"F2","width":160,"height":60,"text":"Note to self"})");
+  call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
+  call("formulas.watchWindow", R"({"add":"Sheet1!B2"})");
+  call("insert.pivotTable", R"({"range":"A1:B3","destination":"Sheet1!D8","rows":["Fruit"],"values":["Qty"]})");
+}
+
+// The screens outside the registry's dialogs and panes; those are drawn by
+// the tests of ProgramTextsOfViews below.
 TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   // The window as it opens: the grid with the workbook, the notice bar
   // and the message box with the open's note, the status bar; the notice's
@@ -154,8 +249,7 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
     call("ui.edit.cancel");
   });
   // Objects and panes with something to show.
-  call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
-  call("insert.textBox", R"({"at":"F2","width":160,"height":60,"text":"Note to self"})");
+  add_objects([&](std::string_view method, std::string_view params) { call(method, params); });
   // The text box's editor, opened by a double click inside the box.
   if (const std::optional<test::CellBox> f2 = test::cell_box(client(), "F2")) {
     const std::string inside = R"({"x":)" + std::to_string(f2->x + 30) + R"(,"y":)" + std::to_string(f2->y + 20);
@@ -164,16 +258,6 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
     step([&] { call("ui.key", R"({"key":"Escape"})"); });
   } else {
     ADD_FAILURE() << "F2 has no rectangle";
-  }
-  call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
-  call("formulas.watchWindow", R"({"add":"Sheet1!B2"})");
-  call("insert.pivotTable", R"({"range":"A1:B3","destination":"Sheet1!D8","rows":["Fruit"],"values":["Qty"]})");
-  // Every dialog and pane the registry opens; the file dialogs and the File
-  // view are handed to the desktop and are not drawn here.
-  for (const ViewRow& row : view_registry()) {
-    if (row.kind == ViewKind::Handoff) continue;
-    step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
-    if (row.kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
   }
   // Format Cells' other tabs, each with texts of its own.
   for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) {
@@ -185,72 +269,21 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   step([&] { call("ui.cell.click", R"({"cell":"A1"})"); });
 
   // The check, with the screen that drew each text.
-  std::set<std::string, std::less<>> drawn_keys;
-  std::set<std::string, std::less<>> listed_drawn;
-  std::map<std::string, int> screens;
-  std::set<std::pair<std::string, std::string>> told;  // each fault once
-  for (const Seen& s : seen_) {
-    ++screens[s.screen];
-    if (!told.emplace(s.screen, s.key.empty() ? s.text : s.key).second) continue;
-    if (!s.as_is.empty()) continue;
-    if (s.key.empty()) {
-      ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d drew \u201c" << s.text
-                    << "\u201d without saying what it is: draw it with ui::tr(...) or ui::as_is(...).";
-      continue;
-    }
-    if (i18n::is_catalogue_key(s.key)) {
-      drawn_keys.insert(s.key);
-    } else if (kInterfaceTextsWithoutKey.contains(s.key)) {
-      listed_drawn.insert(s.key);
-    } else {
-      ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d draws the interface text \u201c" << s.key
-                    << "\u201d, which no table of the catalogue holds. Draw the catalogue's text for it "
-                       "(src/gui/i18n/catalogue/keys_common.txt, keys_extended.txt), or, when it is never "
-                       "translated (cell contents, names, numbers, file names), draw it with "
-                       "ui::as_is(text, ui::AsIs::...) from src/gui/shell/internal/ui_text.h.";
-    }
-  }
+  const TextsChecked checked = check_seen(seen_);
   for (const std::string& listed : kInterfaceTextsWithoutKey) {
-    EXPECT_TRUE(listed_drawn.contains(listed))
+    EXPECT_TRUE(checked.listed.contains(listed))
         << "\u201c" << listed << "\u201d is listed as drawn without a key, but no screen drew it: take it off the list.";
   }
   // The screens this drive reached, each with texts of its own.
   for (const char* screen : {"Grid", "Status bar", "Notice bar", "Name box", "Name box list", "Formula bar",
                              "Cell editor", "Formula completion", "Message box", "Dialog: invalidDraftClose",
-                             "Text box", "Pane: comments", "Pane: watch", "Pane: selectionPane", "Pane: formatChart",
-                             "Pane: pivotFields"}) {
-    EXPECT_GT(screens[screen], 0) << "no text drawn on the screen \u201c" << screen << "\u201d";
+                             "Text box", "Pane: pivotFields"}) {
+    EXPECT_GT(checked.screens.count(screen), 0u) << "no text drawn on the screen \u201c" << screen << "\u201d";
   }
   for (const char* key : {"Ready", "Enter", "Edit", "Point", "No names defined", "OK", "Cancel", "Dismiss"}) {
-    EXPECT_TRUE(drawn_keys.contains(key)) << key;
+    EXPECT_TRUE(checked.keys.contains(key)) << key;
   }
-
-  // Every text drawn, by screen, for people to read.
-  std::ofstream drawn(std::filesystem::path(YXO_BINARY_DIR) / "i18n-drawn-texts.txt");
-  std::set<std::tuple<std::string, std::string, std::string>> lines;
-  for (const Seen& s : seen_) lines.emplace(s.screen, s.as_is.empty() ? "key" : s.as_is, s.text);
-  for (const auto& [screen, why, text] : lines) drawn << screen << "\t" << why << "\t" << text << "\n";
-
-  // The keys no built screen draws yet, for the screens still to come.
-  const std::vector<std::string_view>& keys = i18n::catalogue_keys();
-  std::vector<std::string_view> waiting;
-  for (std::string_view key : keys) {
-    if (!drawn_keys.contains(key)) waiting.push_back(key);
-  }
-  const std::filesystem::path list = std::filesystem::path(YXO_BINARY_DIR) / "i18n-keys-not-drawn.txt";
-  std::ofstream out(list);
-  out << "# The catalogue's keys that no built screen draws yet (" << waiting.size() << " of " << keys.size()
-      << "), a line break written \\n.\n";
-  for (std::string_view key : waiting) {
-    std::string line(key);
-    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2)) {
-      line.replace(at, 1, "\\n");
-    }
-    out << line << "\n";
-  }
-  std::cout << "[ texts    ] " << drawn_keys.size() << " catalogue keys drawn, " << waiting.size() << " of "
-            << keys.size() << " not drawn by any built screen yet (listed in " << list.string() << ")\n";
-  EXPECT_LT(waiting.size(), keys.size());
+  keep_drawn_texts(seen_, checked.keys);
 }
 
 // Every dialog and pane opened in German, on a sheet with data, comments
@@ -295,6 +328,41 @@ TEST_F(ProgramTexts, EveryDialogAndPaneIsDrawnInGerman) {
   EXPECT_GT(screens.size(), 50u);
   call("command", R"({"command":"app.language.english"})");
 }
+
+// Every dialog and pane the registry opens, over the workbook with its
+// objects, in parts of a program each; the file dialogs and the File view
+// are handed to the desktop and are not drawn here.
+class ProgramTextsOfViews : public ProgramTexts, public ::testing::WithParamInterface<int> {};
+constexpr int kViewParts = 4;
+
+TEST_P(ProgramTextsOfViews, EveryDrawnInterfaceTextIsACatalogueKey) {
+  std::vector<const ViewRow*> views;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind != ViewKind::Handoff) views.push_back(&row);
+  }
+  ASSERT_GT(views.size(), 50u);
+  step([&] { call("ui.message.dismiss"); });
+  call("formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$B$2:$B$3"})");
+  add_objects([&](std::string_view method, std::string_view params) { call(method, params); });
+  const std::vector<const ViewRow*> part = test::sweep_part(views, GetParam(), kViewParts);
+  for (const ViewRow* row : part) {
+    step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
+    if (row->kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
+  }
+  const TextsChecked checked = check_seen(seen_);
+  // The panes, each with texts of its own.
+  for (const ViewRow* row : part) {
+    const std::string screen = "Pane: " + std::string(row->id);
+    if (row->kind != ViewKind::Pane) continue;
+    if (screen == "Pane: comments" || screen == "Pane: watch" || screen == "Pane: selectionPane" ||
+        screen == "Pane: formatChart") {
+      EXPECT_GT(checked.screens.count(screen), 0u) << "no text drawn on the screen \u201c" << screen << "\u201d";
+    }
+  }
+  keep_drawn_texts(seen_, checked.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, ProgramTextsOfViews, ::testing::Range(0, kViewParts), test::part_name);
 
 // The mode the status bar drew in the last frames: its one catalogue text
 // (the zoom figure and statistics beside it are shown as they are).
