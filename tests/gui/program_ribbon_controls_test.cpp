@@ -160,7 +160,7 @@ std::map<std::string, ControlCase> special_cases() {
     add({"view.gridScale:" + std::to_string(n), "B2", {{"view.gridScale", from}},
          Expect{"ui", "gridScale", std::to_string(n)}});
   }
-  for (const char* code : {"en", "de", "es", "fr", "ja", "zh", "ko", "ru", "pt", "cs", "sr"}) {
+  for (const char* code : {"en", "de", "es", "fr", "ja", "zh", "ko", "ru", "pt", "cs", "sr", "uk"}) {
     const std::string from = std::string(code) == "en" ? R"({"language":"de"})" : R"({"language":"en"})";
     add({std::string("app.language:") + code, "B2", {{"app.language.set", from}},
          Expect{"ui", "language", std::string("\"") + code + "\""}});
