@@ -291,8 +291,17 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
 // ribbon, the title bar, the status bar), titles and bodies alike, is one
 // the German table holds, so nothing shows in English (a German text equal
 // to its English key, such as "OK", is held as such). Format Cells is
-// left to its own tests.
-TEST_F(ProgramTexts, EveryDialogAndPaneIsDrawnInGerman) {
+// left to its own tests. The views are drawn in parts of a program each.
+class ProgramTextsInGerman : public ProgramTexts, public ::testing::WithParamInterface<int> {};
+constexpr int kGermanParts = 4;
+
+TEST_P(ProgramTextsInGerman, EveryDialogAndPaneIsDrawnInGerman) {
+  std::vector<const ViewRow*> views;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind != ViewKind::Handoff && row.id != "formatCells") views.push_back(&row);
+  }
+  ASSERT_GT(views.size(), 50u);
+  const std::vector<const ViewRow*> part = test::sweep_part(views, GetParam(), kGermanParts);
   call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
   call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
   call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
@@ -300,11 +309,10 @@ TEST_F(ProgramTexts, EveryDialogAndPaneIsDrawnInGerman) {
   call("edit.copy", R"({"range":"A1:B3"})");
   seen_.clear();
   step([] {});
-  for (const ViewRow& row : view_registry()) {
-    if (row.kind == ViewKind::Handoff || row.id == "formatCells") continue;
-    step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
+  for (const ViewRow* row : part) {
+    step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
     step([] {});
-    if (row.kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
+    if (row->kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
     step([&] { call("ui.message.dismiss"); });
   }
   const std::vector<std::string_view> german = i18n::translated_keys(i18n::Language::de);
@@ -322,12 +330,21 @@ TEST_F(ProgramTexts, EveryDialogAndPaneIsDrawnInGerman) {
   }
   std::cout << "[ texts    ] " << screens.size() << " screens drawn in German, " << english.size()
             << " English texts\n";
-  for (const char* screen : {"Dialog: sort", "Dialog: find", "Dialog: dataValidation", "Pane: comments"}) {
-    EXPECT_GT(screens[screen], 2) << screen;
+  // These four among the views of the part, each with texts of its own.
+  for (const ViewRow* row : part) {
+    for (const char* screen : {"Dialog: sort", "Dialog: find", "Dialog: dataValidation", "Pane: comments"}) {
+      if (std::string(row->kind == ViewKind::Pane ? "Pane: " : "Dialog: ") + std::string(row->id) == screen) {
+        EXPECT_GT(screens[screen], 2) << screen;
+      }
+    }
   }
-  EXPECT_GT(screens.size(), 50u);
+  // Of all the views, more than 50 screens together: each part its share.
+  EXPECT_GT(static_cast<double>(screens.size()),
+            50.0 * static_cast<double>(part.size()) / static_cast<double>(views.size()));
   call("command", R"({"command":"app.language.english"})");
 }
+
+INSTANTIATE_TEST_SUITE_P(Registry, ProgramTextsInGerman, ::testing::Range(0, kGermanParts), test::part_name);
 
 // Every dialog and pane the registry opens, over the workbook with its
 // objects, in parts of a program each; the file dialogs and the File view
