@@ -19,6 +19,8 @@
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/ribbon/internal/number_format_box.h"
 #include "gui/dialogs/small/internal/state.h"
+#include "gui/i18n/shown_text.h"
+#include "gui/i18n/translate.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "io/builtin_codecs.h"
 #include "model/workbook.h"
@@ -179,6 +181,38 @@ TEST(FormatCellsOk, OneStyleSendsTheWholeStyleAndSeveralOnlyTheChange) {
   EXPECT_EQ(style_of(1, 3).font.size, 20.0f);
   EXPECT_TRUE(style_of(1, 1).font.bold);
   EXPECT_EQ(style_of(1, 1).font.size, 20.0f);
+}
+
+// Every interface text of every tab (the gradient editor's too) has its
+// German: the dialog shows no English in German. (OK and Cancel are the
+// host's row, which every dialog shares.)
+TEST(FormatCellsGerman, EveryTabsTextsAreTranslated) {
+  Harness h;
+  const std::vector<std::string_view> held = i18n::translated_keys(i18n::Language::de);
+  const std::set<std::string_view> german(held.begin(), held.end());
+  run_tab_command(h, "selection.set", R"({"range":"A1"})");
+  h.app.run_command("formatCells", object_of(R"({"tab":"Number"})"));
+  i18n::record_drawn_texts(true);
+  i18n::set_frame_language(i18n::Language::de);
+  std::set<std::string> untranslated;
+  std::size_t keys = 0;
+  for (const char* tab : {"Number", "Alignment", "Font", "Border", "Fill", "Protection", "Fill"}) {
+    h.app.dialog->tab = tab;
+    (void)fc_drawn_format_cells(h);
+    for (const i18n::DrawnText& t : i18n::take_drawn_texts()) {
+      if (t.as_is || t.key.empty() || t.key == "OK" || t.key == "Cancel") continue;
+      ++keys;
+      if (!german.contains(t.key)) untranslated.insert(t.key);
+    }
+    // The second Fill shows the gradient editor.
+    model::Style s = working_style(*h.app.dialog);
+    s.fill = model::Fill::with_gradient(model::LinearGradient::default_gradient());
+    store_working_style(*h.app.dialog, s);
+  }
+  i18n::set_frame_language(i18n::Language::en);
+  i18n::record_drawn_texts(false);
+  EXPECT_GT(keys, 60u);
+  EXPECT_EQ(untranslated, std::set<std::string>{});
 }
 
 TEST(FormatCellsBorder, EdgesOfTheSelectionAreReadWithMixedOnesMarked) {

@@ -119,7 +119,8 @@ const std::vector<Quoted>& quoted_lookups() {
       {L::fr, "Page Layout|Orientation", "Orientation"},
       {L::fr, "Conditional\nFormatting", "Mise en forme\nconditionnelle"},
       {L::de, "Fill", "Ausfüllen"},
-      {L::de, "Format Cells|Fill", "Fill"},
+      {L::de, "Format Cells|Fill", "Ausf\u00fcllen"},
+      {L::de, "No Such Dialog|Fill", "Fill"},
       {L::de, "Conditional\nFormatting", "Bedingte\nFormatierung"},
       {L::de, "Data\nAnalysis", "Daten-\nanalyse"},
       {L::de, "Page Layout|Orientation", "Seitenausrichtung"},
@@ -290,8 +291,8 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1109u);
-  EXPECT_EQ(detail::extended_keys().size(), 430u);
+  EXPECT_EQ(detail::common_keys().size(), 1133u);
+  EXPECT_EQ(detail::extended_keys().size(), 406u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
   EXPECT_EQ(all.size(), 1539u);
@@ -299,8 +300,8 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1137}, Size{L::zh, 1109}, Size{L::ja, 1109}, Size{L::ko, 1109}, Size{L::ru, 1109},
-                       Size{L::pt, 1513}, Size{L::de, 1515}, Size{L::cs, 1179}, Size{L::fr, 1109}, Size{L::sr, 1109}}) {
+  for (const Size s : {Size{L::es, 1161}, Size{L::zh, 1133}, Size{L::ja, 1133}, Size{L::ko, 1133}, Size{L::ru, 1133},
+                       Size{L::pt, 1513}, Size{L::de, 1539}, Size{L::cs, 1203}, Size{L::fr, 1133}, Size{L::sr, 1133}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -316,12 +317,12 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
   }
   EXPECT_EQ(placeholders, 52u);
   EXPECT_EQ(two_line, 64u);
-  EXPECT_EQ(prefixed, 12u);
+  EXPECT_EQ(prefixed, 13u);
 }
 
 // Only a fixed set of texts is held by some languages and shown in English
 // by the others (the dialogs Portuguese and Czech reach into, the Spanish
-// PivotTable pane; German holds them all but Format Cells' own); every text added since is
+// PivotTable pane; German holds them all); every text added since is
 // held by all ten tables. A new text listed for a few languages only would
 // leave the others showing English, and fails here.
 TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
@@ -336,7 +337,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt"}, 24},         {Codes{"pt", "de", "cs"}, 70}, {Codes{"es", "de"}, 26},
+      {Codes{"pt", "de", "cs"}, 70}, {Codes{"es", "de"}, 26},
       {Codes{"pt", "de"}, 308},  {Codes{"es", "pt", "de"}, 2},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";

@@ -146,6 +146,19 @@ TEST_F(ProgramFormatCells, TheWindowKeepsItsSizeAndPlaceWhileTheTabsChange) {
   report = fc_settled(c);
   EXPECT_EQ(fc_box_of(*report.find("dialog")->find("window")), window);
   EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+  control_call(c, "ui.dialog.cancel");
+  // In German, whose texts are longer, every tab still fits the same window.
+  control_call(c, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  for (const char* tab : {"Number", "Alignment", "Font", "Border", "Fill", "Protection"}) {
+    SCOPED_TRACE(std::string("de ") + tab);
+    control_call(c, "ui.dialog", R"({"name":"formatCells","tab":")" + std::string(tab) + R"("})");
+    report = fc_settled(c);
+    EXPECT_EQ(fc_box_of(*report.find("dialog")->find("window")), window);
+    EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});
+    (void)test::kept_screenshot(c, std::string("dialog-gallery/formatCells-de-") + tab + ".png");
+    control_call(c, "ui.dialog.cancel");
+  }
+  control_call(c, "command", R"({"command":"app.language.english"})");
 }
 
 // A cell given Long Date by the ribbon's number-format box opens Format

@@ -23,7 +23,7 @@ struct LanguageFacts {
 const std::vector<LanguageFacts>& language_facts() {
   static const std::vector<LanguageFacts> kFacts = {
       {Language::es, 64, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
-                          "General", "Tabular", "Color", "Web", "Macros", "\u20ac Euro", "XML"}},
+                          "General", "Tabular", "Color", "Color:", "Vertical", "Web", "Macros", "\u20ac Euro", "XML"}},
       {Language::zh, 56, {"100%", "XML"}},
       {Language::ja, 9, {"100%", "XML"}},
       {Language::ko, 59, {"{label}: {value}", "100%", "XML"}},
@@ -40,7 +40,7 @@ const std::vector<LanguageFacts>& language_facts() {
       {Language::fr, 64, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
                           "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)", "Position", "Styles",
                           "Version {version}", "Condition", "Radar", "Web", "Cube", "Type", "Agents", "Code",
-                          "Illustrations", "Macros", "Navigation", "Page 1", "Rectangle", "Scripts", "Triangle",
+                          "Illustrations", "Macros", "Navigation", "Page 1", "Rectangle", "Scripts", "Triangle", "Protection",
                           "\u20ac Euro", "XML", "Source"}},
       {Language::sr, 64, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)", "Formula", "Font", "XML"}},
   };

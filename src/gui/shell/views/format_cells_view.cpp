@@ -34,7 +34,7 @@ using core::json::JsonValue;
 // The height of the tabs' body box, in points at 100%: the Border tab's
 // pen, preview and six side rows, and the Fill tab's gradient editor with
 // its stop list at its tallest.
-constexpr float kFormatCellsBodyHeight = 430.0f;
+constexpr float kFormatCellsBodyHeight = 460.0f;
 
 template <class E, std::size_t N>
 bool enum_combo(const char* id, E& value, const char* const (&labels)[N]) {
@@ -135,7 +135,7 @@ bool number_tab(const GuiApp& app, model::Style& s) {
   bool changed = false;
   ImGui::BeginGroup();
   ui::label(ui::tr("Category:"));
-  if (ImGui::BeginListBox("##category", ImVec2(170, 290))) {
+  if (ImGui::BeginListBox("##category", ImVec2(170, 300))) {
     // The engine's named formats, so that a cell given one from the ribbon
     // shows it here as its category.
     for (const NumberFormatPreset& preset : number_format_presets()) {
@@ -343,6 +343,11 @@ bool border_preview(const GuiApp& app, DialogState& d, SelectionEdges& edges, co
   return true;
 }
 
+// A preset button: 64 points, or as wide as its caption needs.
+float preset_width(const ui::ShownText& caption) {
+  return std::max(64.0f, ui::text_width(caption) + 2 * ImGui::GetStyle().FramePadding.x);
+}
+
 // The side rows: each sets one edge's line style and keeps its colour.
 constexpr std::pair<const char*, BorderEdge> kSideRows[] = {
     {"Top", BorderEdge::Top},   {"Bottom", BorderEdge::Bottom},          {"Left", BorderEdge::Left},
@@ -422,19 +427,19 @@ void border_tab(const GuiApp& app, DialogState& d) {
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
   strong_text(ui::tr("Presets"));
-  if (ui::button(ui::tr("None"), "preset.none", 64)) {
+  if (ui::button(ui::tr("None"), "preset.none", preset_width(ui::tr("None")))) {
     border_preset_none(edges);
     edges_changed = true;
   }
   ImGui::SameLine();
-  if (ui::button(ui::tr("Outline"), "preset.outline", 64)) {
+  if (ui::button(ui::tr("Outline"), "preset.outline", preset_width(ui::tr("Outline")))) {
     border_preset_outline(edges, pen);
     edges_changed = true;
   }
   ImGui::SameLine();
   const bool has_inside = edges.inside_rows || edges.inside_columns;
   ImGui::BeginDisabled(!has_inside);
-  if (ui::button(ui::tr("Inside"), "preset.inside", 64)) {
+  if (ui::button(ui::tr("Inside"), "preset.inside", preset_width(ui::tr("Inside")))) {
     border_preset_inside(edges, pen);
     edges_changed = true;
   }
