@@ -95,7 +95,9 @@ TEST(SeriesOutline, SlicesTakeTheSeriesOutlineAndAWidthAloneUsesTheSeriesColour)
   model::Chart columns = outlined_chart(ChartKind::ColumnClustered);
   columns.series[1].outline_color.reset();
   columns.series[1].outline_dash = model::LineDash::Solid;
-  for (const Rect* r : prims_of<Rect>(scene_of(columns)))
+  // The scene outlives the loop: the pointers point into it.
+  const ChartScene column_scene = scene_of(columns);
+  for (const Rect* r : prims_of<Rect>(column_scene))
     if (r->fill == kSecond) {
       EXPECT_EQ(r->stroke, (Stroke{kSecond, 3, false}));
     }
