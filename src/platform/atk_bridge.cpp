@@ -1148,7 +1148,11 @@ void run_bridge(const std::shared_ptr<BridgeCore>& shared) {
   util->get_toolkit_version = util_toolkit_version;
   core.application = new_object(&core, ObjectKind::Application, ATK_ROLE_APPLICATION, core.application_name, nullptr, 0);
   core.window = new_object(&core, ObjectKind::Window, ATK_ROLE_FRAME, core.application_name, core.application, 0);
-  core.loop = g_main_loop_new(nullptr, FALSE);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  {
+    std::lock_guard<std::mutex> lock(core.mutex);
+    core.loop = loop;
+  }
   connect_bus(core, "unavailable: the accessibility bus could not be reached");
   bool run = false;
   {
@@ -1165,6 +1169,8 @@ void run_bridge(const std::shared_ptr<BridgeCore>& shared) {
     core.bus = nullptr;
   }
   std::lock_guard<std::mutex> lock(core.mutex);
+  core.loop = nullptr;
+  g_main_loop_unref(loop);
   core.ended = true;
   core.usable = false;
   core.ended_cv.notify_all();

@@ -319,6 +319,15 @@ TEST_F(ProgramAccessibility, TheProgramGoesOnWhenTheBusGoesAway) {
   started_.client.reset();
 }
 
+// Quitting while the bridge is on the bus ends with status 0: under
+// AddressSanitizer anything the bridge made and did not let go fails it.
+TEST_F(ProgramAccessibility, TheProgramEndsCleanlyWithItsBridgeConnected) {
+  EXPECT_EQ(ax_text(*inspect().find("accessibility"), "bridge"), "connected");
+  (void)test::control_call(client(), "app.quit");
+  EXPECT_EQ(started_.program->wait_exit(30000), std::optional<int>(0)) << started_.program->log();
+  started_.client.reset();
+}
+
 TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
   (void)test::control_call(client(), "command", R"({"command":"ui.backstage","params":{"page":"home"}})");
   JsonValue t = tree_when([](const JsonValue& n) { return ax_text(n, "role") == "panel" && ax_text(n, "name") == "File: Home"; });
