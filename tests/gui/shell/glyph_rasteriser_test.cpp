@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "platform/files.h"
@@ -151,7 +152,15 @@ TEST(GlyphRasteriser, TheWorkerRunsOffTheCallingThreadAndAnswersOnlyTheLatestJob
   EXPECT_EQ(got.per_target.at("interface")[0]->character, 0x65E5u);
   EXPECT_FALSE(worker.busy());
   EXPECT_FALSE(worker.take().has_value());  // taken once
-  const std::lock_guard lock(mutex);
+  // The worker says it is done after it has left the result, so the call
+  // may come a moment after the result could be taken.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::unique_lock lock(mutex);
+  while (answered_on.empty() && std::chrono::steady_clock::now() < until) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lock.lock();
+  }
   ASSERT_FALSE(answered_on.empty());
   for (const std::thread::id id : answered_on) EXPECT_NE(id, std::this_thread::get_id());
 }
