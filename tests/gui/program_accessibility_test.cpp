@@ -614,7 +614,8 @@ TEST_F(ProgramAccessibility, FileViewEntriesActWhenAReaderAsks) {
   EXPECT_EQ(ax_texts(open, "actions"), std::vector<std::string>{"click"});
   std::string page;
   for (int i = 0; i < 100 && page != "open"; ++i) {
-    const JsonValue* b = inspect().find("backstage");
+    const JsonValue report = inspect();  // kept: `b` points into it
+    const JsonValue* b = report.find("backstage");
     page = b != nullptr && b->is_string() ? b->as_string() : "";
     if (page != "open") std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

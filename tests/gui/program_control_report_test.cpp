@@ -53,7 +53,8 @@ class ProgramControlReport : public test::ProgramFixture {
     click(d2.x + 100, d2.y + 120);
   }
   std::string pane() {
-    const JsonValue* p = settled().find("pane");
+    const JsonValue report = settled();  // kept: `p` points into it
+    const JsonValue* p = report.find("pane");
     return p != nullptr && p->is_string() ? p->as_string() : std::string();
   }
 };
