@@ -37,8 +37,14 @@ run: build
 gui: build
 	@$(BUILD_DIR)/apps/yxo-sheets/yxo-sheets $(GUI_ARGS)
 
+# After the whole suite, the short sanitized run of asan-subset below (CI
+# runs this target); `make test ASAN_SUBSET=0` leaves it out.
+ASAN_SUBSET ?= 1
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+ifeq ($(ASAN_SUBSET),1)
+	@$(MAKE) --no-print-directory asan-subset
+endif
 
 bench: build
 	@$(BUILD_DIR)/bench/yxo_bench
@@ -58,9 +64,10 @@ test-asan: deps
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The short sanitized run CI makes after `make test`: every fuzz corpus and
-# once-failing input replayed, and the package layer's tests, in the same
-# sanitized tree (only what those two programs need is built).
+# The short sanitized run `make test` makes after the whole suite: every fuzz
+# corpus and once-failing input replayed, and the package layer's tests, in
+# the same sanitized tree. Only what those two programs need is built (not
+# the desktop program's library, nor the other test programs).
 ASAN_SUBSET_TARGETS ?= fuzz_replay_tests package_tests
 ASAN_SUBSET_TESTS ?= ^(fuzz_replay|package)\.
 asan-subset: deps
