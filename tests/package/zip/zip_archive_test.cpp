@@ -262,9 +262,10 @@ TEST(ZipReader, AnArchiveKeepingChosenEntriesChecksEveryEntryAsTheWholeOpenDoes)
   const auto keep_b = [](std::string_view name) { return name == "b" || name == "caf\x82"; };
   // The chosen entries, in their order, read as the whole open reads them;
   // a name stored in code page 437 is decoded once kept.
-  auto kept = ZipArchive::open_keeping(
-      build_raw_zip({stored("a", "1"), stored("b", "2"), stored("c", "3"), stored("b", "4"), stored("caf\x82", "5")}),
-      10, keep_b);
+  // The archive reads from the bytes it was opened on: they are kept.
+  const Bytes chosen =
+      build_raw_zip({stored("a", "1"), stored("b", "2"), stored("c", "3"), stored("b", "4"), stored("caf\x82", "5")});
+  auto kept = ZipArchive::open_keeping(chosen, 10, keep_b);
   ASSERT_TRUE(kept.ok()) << kept.error().text;
   ASSERT_EQ(kept->size(), 3u);
   EXPECT_EQ(kept->entry(0).name, "b");
@@ -283,7 +284,8 @@ TEST(ZipReader, AnArchiveKeepingChosenEntriesChecksEveryEntryAsTheWholeOpenDoes)
   }
   std::vector<RawEntry> many;
   for (int i = 0; i < 6; ++i) many.push_back(stored("e" + std::to_string(i), ""));
-  auto too_many = ZipArchive::open_keeping(build_raw_zip(many), 5, keep_b);
+  const Bytes many_bytes = build_raw_zip(many);
+  auto too_many = ZipArchive::open_keeping(many_bytes, 5, keep_b);
   ASSERT_FALSE(too_many.ok());
   EXPECT_EQ(too_many.error(), XlsxError::too_large("6 zip entries"));
 }
