@@ -291,17 +291,17 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1133u);
+  EXPECT_EQ(detail::common_keys().size(), 1137u);
   EXPECT_EQ(detail::extended_keys().size(), 406u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
-  EXPECT_EQ(all.size(), 1539u);
+  EXPECT_EQ(all.size(), 1543u);
   struct Size {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1161}, Size{L::zh, 1133}, Size{L::ja, 1133}, Size{L::ko, 1133}, Size{L::ru, 1133},
-                       Size{L::pt, 1513}, Size{L::de, 1539}, Size{L::cs, 1203}, Size{L::fr, 1133}, Size{L::sr, 1133}}) {
+  for (const Size s : {Size{L::es, 1165}, Size{L::zh, 1137}, Size{L::ja, 1137}, Size{L::ko, 1137}, Size{L::ru, 1137},
+                       Size{L::pt, 1517}, Size{L::de, 1543}, Size{L::cs, 1207}, Size{L::fr, 1137}, Size{L::sr, 1137}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);

@@ -303,11 +303,15 @@ TEST_P(ProgramTextsInGerman, EveryDialogAndPaneIsDrawnInGerman) {
   ASSERT_GT(views.size(), 50u);
   const std::vector<const ViewRow*> part = test::sweep_part(views, GetParam(), kGermanParts);
   call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  seen_.clear();
+  // The panes first with nothing to show: their empty-state sentences.
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind == ViewKind::Pane) step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
+  }
   call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
   call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
   call("selection.set", R"({"range":"A1:B3"})");
   call("edit.copy", R"({"range":"A1:B3"})");
-  seen_.clear();
   step([] {});
   for (const ViewRow* row : part) {
     step([&] { call("ui.dialog", R"({"name":")" + std::string(row->id) + R"("})"); });
@@ -412,6 +416,134 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> status_ink(const Image& ima
     }
   }
   return ink;
+}
+
+// German texts cut at the edge of their box at 1440 by 900, at 100% or at
+// 200% interface size, by screens still to be fitted to them: the ribbon
+// scrolls instead of narrowing its groups, the dialogs fit their bodies and
+// not their titles, the pane captions do not shorten. A cut text not listed
+// fails the test below; a listed one that fits is told, to be taken off.
+const std::set<std::pair<std::string, std::string>> kGermanTextsStillCut = {
+    {"(no screen named)", "Diagrammbereich formatieren"},
+    {"(no screen named)", "Überwachungsfenster"},
+    {"Dialog: about", "Eine Tabellenkalkulation für den Desktop aus den YXO-Office-Anwendungen."},
+    {"Dialog: about", "Open-Source-Lizenzen und erforderliche Hinweise sind in dieser Anwendung enthalten."},
+    {"Dialog: agents", "MCP-Server ohne Oberfläche"},
+    {"Dialog: agents", "authentifizierte lokale Steuerung"},
+    {"Dialog: agents", "findet die Token-Datei dieses Benutzers"},
+    {"Dialog: allowEditRanges", "Bearbeiten von Bereichen zulassen"},
+    {"Dialog: cfQuick", "Bedingte Formatierung"},
+    {"Dialog: commandSearch", "Start"},
+    {"Dialog: dataValidation", "Datenüberprüfung"},
+    {"Dialog: drawTextureImport", "Pinseltextur importieren"},
+    {"Dialog: errorChecking", "Fehlerüberprüfung"},
+    {"Dialog: evaluateFormula", "Formelauswertung"},
+    {"Dialog: fileChooser", "Dateiname:"},
+    {"Dialog: fileChooser", "Dateityp:"},
+    {"Dialog: fileChooser", "Ordner:"},
+    {"Dialog: find", "Suchen und Ersetzen"},
+    {"Dialog: forecastSheet", "Prognoseblatt erstellen"},
+    {"Dialog: headerFooter", "Kopf- und Fußzeile"},
+    {"Dialog: insertPaste", "Einfügen und verschieben"},
+    {"Dialog: insertPicture", "Bild über Zellen platzieren"},
+    {"Dialog: insertPicture", "Pfad der Bilddatei (PNG oder JPEG):"},
+    {"Dialog: invalidDraftClose", "Der aktuelle Zellentwurf kann nicht eingegeben werden:"},
+    {"Dialog: localQueries", "Daten der Arbeitsmappe bereinigen und umformen, ohne die Quellzellen zu ändern."},
+    {"Dialog: manageRules", "Auf diesem Blatt gibt es keine Regeln zur bedingten Formatierung."},
+    {"Dialog: manageRules", "Manager für Regeln zur bedingten Formatierung"},
+    {"Dialog: mergeStyles", "Formatvorlagen zusammenführen"},
+    {"Dialog: moveSheet", "Verschieben oder kopieren"},
+    {"Dialog: newCellStyle", "Neue Zellenformatvorlage"},
+    {"Dialog: newFormattingRule", "Neue Formatierungsregel"},
+    {"Dialog: pasteName", "Es sind keine definierten Namen vorhanden."},
+    {"Dialog: pasteName", "Wählen Sie einen definierten Namen, der in die aktive Formel eingefügt wird."},
+    {"Dialog: pickList", "Aus Liste auswählen"},
+    {"Dialog: pickList", "Keine Werte über der aktiven Zelle."},
+    {"Dialog: pivotCalculatedField", "Berechnetes Feld einfügen"},
+    {"Dialog: protectWorkbook", "Struktur und Fenster schützen"},
+    {"Dialog: removeDuplicates", "Duplikate entfernen"},
+    {"Dialog: saveChanges", "Änderungen speichern?"},
+    {"Dialog: solver", "Dieses Solver-Modell auf dem Blatt speichern oder laden:"},
+    {"Dialog: sparkline", "Sparklines erstellen"},
+    {"Dialog: statistics", "Arbeitsmappenstatistik"},
+    {"Dialog: textToColumns", "Text in Spalten umwandeln"},
+    {"Dialog: unprotectSheet", "Blattschutz aufheben"},
+    {"Dialog: unprotectWorkbook", "Arbeitsmappenschutz aufheben"},
+    {"Ribbon", "Ausrichtung"},
+    {"Ribbon", "Automatisieren"},
+    {"Ribbon", "Einfügen"},
+    {"Ribbon", "Format"},
+    {"Ribbon", "Löschen"},
+    {"Ribbon", "Textumbruch"},
+    {"Ribbon", "Verbinden und zentrieren"},
+};
+
+// German labels, the longest of the languages, in a window of 1440 by 900
+// at the interface size of 100% and of 200%: no interface text runs past
+// the box it is drawn in (where it would be cut), in the ribbon, the
+// grid's menus, every dialog and every pane.
+TEST_F(ProgramTexts, NoGermanLabelRunsOutOfItsBox) {
+  std::set<std::pair<std::string, std::string>> listed_cut;
+  call("ui.resize", R"({"width":1440,"height":900})");
+  call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+  call("edit.copy", R"({"range":"A1:B3"})");
+  const auto right_click = [&](double x, double y) {
+    step([&] {
+      call("ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"button":"right"})");
+    });
+    step([&] { call("ui.key", R"({"key":"Escape"})"); });
+  };
+  for (const char* percent : {"100", "200"}) {
+    SCOPED_TRACE(std::string("interface size ") + percent + "%");
+    call("command", std::string(R"({"command":"view.interfaceScale","params":{"percent":)") + percent + "}}");
+    seen_.clear();
+    step([] {});
+    // The cell's, the column header's and the row header's menus, where the
+    // ribbon of this size leaves them.
+    const std::optional<test::CellBox> a1 = test::cell_box(client(), "A1");
+    ASSERT_TRUE(a1.has_value());
+    right_click(a1->x + 10, a1->y + a1->h / 2);
+    right_click(a1->x + 10, a1->y - 8);
+    right_click(a1->x - 8, a1->y + a1->h / 2);
+    for (const ViewRow& row : view_registry()) {
+      if (row.kind == ViewKind::Handoff || row.id == "formatCells") continue;
+      const std::size_t before = seen_.size();
+      step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
+      step([] {});
+      // A picture of each screen that cuts a text, for people to look at.
+      if (std::any_of(seen_.begin() + static_cast<std::ptrdiff_t>(before), seen_.end(),
+                      [](const Seen& s) { return !s.key.empty() && s.overrun > 1.0; })) {
+        (void)shot(client(), std::filesystem::path(YXO_BINARY_DIR) /
+                                 ("cut-" + std::string(percent) + "-" + std::string(row.id) + ".png"));
+      }
+      if (row.kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
+      step([&] { call("ui.message.dismiss"); });
+    }
+    std::set<std::string> screens;
+    std::set<std::pair<std::string, std::string>> told;  // each cut text once
+    for (const Seen& s : seen_) {
+      screens.insert(s.screen);
+      if (s.key.empty() || s.overrun <= 1.0 || !told.emplace(s.screen, s.text).second) continue;
+      if (kGermanTextsStillCut.contains({s.screen, s.text})) {
+        listed_cut.emplace(s.screen, s.text);
+        continue;
+      }
+      ADD_FAILURE() << "\u201c" << s.screen << "\u201d cuts \u201c" << s.text << "\u201d: it runs " << s.overrun
+                    << " px past its box";
+    }
+    EXPECT_TRUE(screens.contains("Grid menu"));
+    EXPECT_GT(screens.size(), 50u);
+  }
+  // Told, not failed: a screen's first frames may differ on a loaded machine.
+  for (const auto& [screen, text] : kGermanTextsStillCut) {
+    if (!listed_cut.contains({screen, text})) {
+      std::cout << "[ texts    ] \u201c" << screen << "\u201d no longer cuts \u201c" << text
+                << "\u201d: take it off the list\n";
+    }
+  }
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+  call("command", R"({"command":"app.language.english"})");
 }
 
 // The invalid-draft prompt over a cell being typed in, in English, German

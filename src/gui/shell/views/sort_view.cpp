@@ -56,7 +56,9 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
   ImGui::PushID(static_cast<int>(i));
   normalise_sort_level(level, lists.size());
   ui::label(ui::tr(i == 0 ? "Sort by" : "Then by"));
-  ImGui::SameLine(70);
+  // The boxes line up after the wider of the two captions in this language.
+  const float captions = std::max(ui::text_width(ui::tr("Sort by")), ui::text_width(ui::tr("Then by")));
+  ImGui::SameLine(std::max(70.0f, ImGui::GetStyle().WindowPadding.x + captions + ImGui::GetStyle().ItemSpacing.x));
   sort_column_box(level, headers, lists.size());
   ImGui::SameLine();
   const std::string by = level.find("by")->as_string();
