@@ -19,6 +19,9 @@ and as JSON; and the program's own log line of its first frame.
 
 --program measures another build of the program (an older copy, to compare
 before and after back to back); --size the screen and window size.
+TABLOOM_KEPT_FRAMES=off in the environment draws every frame whole, to
+compare with frames kept and redrawn only where they changed (the default
+on a software rasteriser).
 
 --page-layout measures the same scenarios in the Page Layout view, whose
 pages are laid out in steps as the view moves down the sheet: its first

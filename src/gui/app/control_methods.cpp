@@ -953,6 +953,8 @@ JsonValue inspect_ui(const GuiApp& app) {
   perf.set("framesDrawn", app.clock.frames_drawn);
   perf.set("idleFramesSkipped", app.clock.idle_frames_skipped);
   perf.set("opaqueRuns", app.clock.opaque_runs);
+  perf.set("keptMoves", app.clock.kept_moves);
+  perf.set("redrawnPixels", app.clock.kept_redrawn_pixels);
   r.set("perf", std::move(perf));
   JsonValue scroll = JsonValue::array();
   const auto [scroll_x, scroll_y] = app.active_sheet_scroll();

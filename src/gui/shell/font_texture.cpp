@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "gui/shell/internal/kept_frame.h"
+
 namespace tabloom::gui {
 
 namespace {
@@ -62,6 +64,7 @@ void upload_font_texture(bool modern) {
   }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(g_texture)));
+  note_texture_change();
 }
 
 void delete_font_texture() {

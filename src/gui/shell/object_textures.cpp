@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/shell/internal/kept_frame.h"
 
 namespace tabloom::gui {
 
@@ -26,11 +27,13 @@ class GlTextureUploader final : public objects::TextureUploader {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+    note_texture_change();
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
   }
   void release(void* texture) override {
     const GLuint id = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
     if (id != 0) glDeleteTextures(1, &id);
+    note_texture_change();  // the name may be given to another picture
   }
 };
 

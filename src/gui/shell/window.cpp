@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "gui/app/internal/app.h"
@@ -33,6 +34,7 @@
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/sdl_touch.h"
+#include "gui/shell/internal/kept_frame.h"
 #include "gui/shell/internal/opaque_fills.h"
 #include "gui/shell/internal/split_draw_data.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -474,6 +476,18 @@ GlWindow open_window(const WindowOptions& options, int major, int minor, bool co
 
 // The largest window side the context can draw into, in window units: the
 // smaller of its viewport and texture limits, over the drawable's scale.
+// Whether the context's renderer rasterises on the processor (Mesa's
+// llvmpipe and softpipe, and the like).
+bool is_software_renderer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (name == nullptr) return false;
+  const std::string_view renderer(name);
+  for (std::string_view known : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"}) {
+    if (renderer.find(known) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 float largest_drawable_side(SDL_Window* window) {
   GLint viewport[2] = {0, 0};
   GLint texture = 0;
@@ -686,6 +700,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   });
 
   const bool opaque_fills = platform::env_var(kOpaqueFillsVariable) != std::optional<std::string>("off");
+  // Frames are kept and only their changes drawn where every pixel drawn
+  // costs the processor: on a software rasteriser, unless asked otherwise.
+  const std::optional<std::string> keep_frames = platform::env_var(kKeptFramesVariable);
+  const bool kept_frames =
+      w.modern && keep_frames != std::optional<std::string>("off") &&
+      (keep_frames == std::optional<std::string>("on") || is_software_renderer());
+  KeptFramebuffer kept;
   const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
   bool first_frame = true;  // no frame drawn yet
   bool wants_frame = true;
@@ -811,7 +832,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       ImGui::Render();
       glViewport(0, 0, fb_width, fb_height);
       glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
-      glClear(GL_COLOR_BUFFER_BIT);
       // The toolkit draws no shadow under its popups: each gets the palette's.
       PopupShadows shadowed(ImGui::GetDrawData(), Palette::of(effective_dark(app)).shadow,
                             ImGui::GetIO().FontGlobalScale);
@@ -826,10 +846,18 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       }
       ImDrawData* drawn = opaque ? opaque->get() : shadowed.get();
       app.clock.opaque_runs = opaque ? static_cast<std::uint64_t>(opaque->opaque_runs()) : 0;
-      if (w.modern)
-        ImGui_ImplOpenGL3_RenderDrawData(drawn);
-      else
-        ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(drawn).get());
+      const bool drawn_kept =
+          kept_frames && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
+      app.clock.kept_moves += drawn_kept ? static_cast<std::uint64_t>(kept.moves()) : 0;
+      app.clock.kept_redrawn_pixels =
+          drawn_kept ? kept.pixels_redrawn() : static_cast<std::uint64_t>(fb_width) * static_cast<std::uint64_t>(fb_height);
+      if (!drawn_kept) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (w.modern)
+          ImGui_ImplOpenGL3_RenderDrawData(drawn);
+        else
+          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(drawn).get());
+      }
       if (app.clock.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.
         glFinish();
@@ -888,6 +916,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   }
 
   delete_font_texture();
+  kept.release();
   forget_opaque_fill_program();
   if (w.modern)
     ImGui_ImplOpenGL3_Shutdown();

@@ -344,6 +344,11 @@ struct FrameClock {
   std::uint64_t engine_commands_run = 0;
   // The large opaque fills the last drawn frame drew unblended.
   std::uint64_t opaque_runs = 0;
+  // Frames kept and only changed in parts: the areas moved (a scroll) over
+  // every frame drawn, and the pixels the last frame drew again (all of
+  // them when drawn whole).
+  std::uint64_t kept_moves = 0;
+  std::uint64_t kept_redrawn_pixels = 0;
 };
 
 // What the window system and the toolkit last reported, and what the

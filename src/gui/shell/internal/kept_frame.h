@@ -1,0 +1,133 @@
+// Frames drawn into a kept picture, redrawing only what changed. A software
+// rasteriser shades every pixel of every command each frame, so a window
+// that only scrolled, or only blinked its caret, costs as much as a new
+// picture. Here the frame's triangles are summed up per tile of the screen;
+// a tile whose triangles are the last frame's (relative to the tile) keeps
+// its pixels, a tile of a scrolled area whose triangles are the last
+// frame's moved by the scroll takes them from there, and only the other
+// tiles are drawn again. The picture stays the same to the pixel as a
+// whole redraw. The toolkit's header stays in the shell's sources.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct ImDrawData;
+struct ImDrawList;
+
+namespace tabloom::gui {
+
+// Set to "off", every frame is drawn whole; "on" keeps frames on any
+// renderer (by default only a software rasteriser does).
+inline constexpr const char* kKeptFramesVariable = "TABLOOM_KEPT_FRAMES";
+
+// Pixels [x0, x1) × [y0, y1) of the framebuffer, the top row first.
+struct PixelRect {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+// Called whenever the pixels behind a texture name may have changed (an
+// upload, a deletion whose name may come back): the next frame is drawn whole.
+void note_texture_change();
+
+// What a frame must do to the kept picture of the last one.
+struct FramePlan {
+  bool whole = true;  // draw everything (first frame, resize, new textures)
+  // Areas moved first: `area`'s pixels are taken from (x - dx, y - dy).
+  struct Move {
+    PixelRect area;
+    int dx = 0;
+    int dy = 0;
+  };
+  std::vector<Move> moves;
+  // Then these are cleared and drawn again.
+  std::vector<PixelRect> redraw;
+};
+
+// Compares each frame's draw data with the last one's.
+class FrameDamage {
+ public:
+  static constexpr int kTile = 16;
+  FrameDamage();
+  ~FrameDamage();
+  FrameDamage(const FrameDamage&) = delete;
+  FrameDamage& operator=(const FrameDamage&) = delete;
+
+  // The plan for `data` drawn on a `width` × `height` framebuffer over the
+  // picture of the data last planned (which must have been drawn as planned).
+  FramePlan plan(const ImDrawData& data, int width, int height);
+  // The next plan draws everything.
+  void forget();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The draw data limited to some rectangles made of whole tiles: each
+// command keeps only the triangles that reach one of them and is clipped
+// to it, once per rectangle; draw callbacks are repeated for each.
+class ClippedDrawData {
+ public:
+  // Borrows `data`'s vertices, which must outlive this object.
+  ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height);
+  ~ClippedDrawData();
+  ClippedDrawData(const ClippedDrawData&) = delete;
+  ClippedDrawData& operator=(const ClippedDrawData&) = delete;
+
+  ImDrawData* get() { return data_.get(); }
+  // The triangles kept.
+  std::size_t triangles() const { return triangles_; }
+
+ private:
+  std::unique_ptr<ImDrawData> data_;
+  std::vector<std::unique_ptr<ImDrawList>> lists_;
+  std::vector<ImDrawList*> pointers_;
+  std::size_t triangles_ = 0;
+};
+
+// The kept picture: the window's back buffer, which frames are drawn into
+// in part, with a scratch framebuffer that scrolled areas pass through.
+// Needs OpenGL 3.3 (framebuffer objects and blits) and a swap that leaves
+// the back buffer as it was, which it checks on the second frame.
+class KeptFramebuffer {
+ public:
+  KeptFramebuffer();
+  ~KeptFramebuffer();
+  KeptFramebuffer(const KeptFramebuffer&) = delete;
+  KeptFramebuffer& operator=(const KeptFramebuffer&) = delete;
+
+  // Draws the frame: `render` is called with the draw data to render onto
+  // the back buffer (the whole data, or the part the plan redraws). False
+  // when the picture cannot be kept: the caller draws as usual.
+  template <typename Render>
+  bool draw(ImDrawData* data, int width, int height, Render&& render) {
+    return draw_with(data, width, height, [](void* r, ImDrawData* d) { (*static_cast<Render*>(r))(d); }, &render);
+  }
+  // What the last frame redrew, in pixels, and how many areas it moved.
+  std::uint64_t pixels_redrawn() const { return pixels_redrawn_; }
+  int moves() const { return moves_; }
+  // Deletes the scratch framebuffer, before the context goes.
+  void release();
+
+ private:
+  bool draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*), void* user);
+  struct Gl;
+  std::unique_ptr<Gl> gl_;
+  FrameDamage damage_;
+  std::uint64_t pixels_redrawn_ = 0;
+  int moves_ = 0;
+  int frames_ = 0;
+  bool swap_keeps_ = false;
+  std::vector<std::uint8_t> swap_checked_;  // the back buffer before the checked swap
+  int checked_width_ = 0;
+  int checked_height_ = 0;
+};
+
+}  // namespace tabloom::gui

@@ -1,0 +1,779 @@
+// Frames drawn into a kept picture: what changed since the last frame, per
+// tile, and the framebuffer the picture is kept in.
+#include "gui/shell/internal/kept_frame.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <optional>
+#include <cstddef>
+#include <type_traits>
+#include <unordered_map>
+
+namespace tabloom::gui {
+
+namespace pieces {
+
+// A draw list's drawn pieces, position-free (`key`) and placed (`ax`, `ay`
+// and, for rectangles, the extent). A rectangle of one colour and texture
+// place, or one whose colours and texture places change across one axis
+// only (a line along the other), is one piece: its pixels in a tile depend
+// only on its extent near the tile, so a long line whose ends moved off
+// the tile leaves the tile as it was. Anything else is a triangle.
+enum class Kind : std::uint8_t { Triangle, Flat, AlongY, AlongX };
+
+struct Item {
+  std::uint64_t key = 0;     // everything but the place
+  std::uint64_t motion = 0;  // key with the extent relative to the anchor
+  int ax = 0;
+  int ay = 0;
+  Kind kind = Kind::Triangle;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // a rectangle's extent
+  PixelRect box;      // pixels it may reach
+  PixelRect scissor;  // its command's
+};
+
+}  // namespace pieces
+
+namespace {
+
+using pieces::Item;
+using pieces::Kind;
+
+std::atomic<std::uint64_t> g_texture_changes{0};
+
+constexpr std::uint64_t kSeed = 0x243F6A8885A308D3ull;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 31);
+}
+std::uint64_t mix_double(std::uint64_t h, double v) { return mix(h, std::bit_cast<std::uint64_t>(v)); }
+std::uint64_t mix_float(std::uint64_t h, float v) { return mix(h, std::bit_cast<std::uint32_t>(v)); }
+std::uint64_t mix_rect(std::uint64_t h, const PixelRect& r, int ox, int oy) {
+  h = mix(h, static_cast<std::uint32_t>(r.x0 - ox) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.y0 - oy)) << 32));
+  return mix(h, static_cast<std::uint32_t>(r.x1 - ox) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.y1 - oy)) << 32));
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+  return PixelRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+bool contains(const PixelRect& outer, const PixelRect& inner) {
+  return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+bool overlaps(const PixelRect& a, const PixelRect& b) { return !intersect(a, b).empty(); }
+PixelRect shifted(const PixelRect& r, int dx, int dy) { return PixelRect{r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }
+std::int64_t area_of(const PixelRect& r) {
+  return r.empty() ? 0 : static_cast<std::int64_t>(r.x1 - r.x0) * static_cast<std::int64_t>(r.y1 - r.y0);
+}
+
+// The pixels a command's scissor box lets through, worked out as the
+// toolkit's renderer works out its box from the command's clip rectangle
+// (display position 0, scale 1); none when the renderer skips the command.
+PixelRect scissor_of(const ImDrawCmd& cmd, int height) {
+  const ImVec2 min(cmd.ClipRect.x, cmd.ClipRect.y);
+  const ImVec2 max(cmd.ClipRect.z, cmd.ClipRect.w);
+  if (max.x <= min.x || max.y <= min.y) return PixelRect{};
+  const int x = static_cast<int>(min.x);
+  const int y = static_cast<int>(static_cast<float>(height) - max.y);
+  const int w = static_cast<int>(max.x - min.x);
+  const int h = static_cast<int>(max.y - min.y);
+  return PixelRect{x, height - y - h, x + w, height - y};
+}
+
+bool same_attributes(const ImDrawVert& a, const ImDrawVert& b) {
+  return a.uv.x == b.uv.x && a.uv.y == b.uv.y && a.col == b.col;
+}
+std::uint64_t mix_attributes(std::uint64_t h, const ImDrawVert& v) {
+  return mix(mix_float(mix_float(h, v.uv.x), v.uv.y), v.col);
+}
+
+PixelRect box_of(double x0, double y0, double x1, double y1) {
+  return PixelRect{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                   static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
+}
+
+// The two triangles (a, b, c) and (d, e, f) as one rectangle when they
+// make one, split along a diagonal.
+bool as_rectangle(const ImDrawVert* t[6], std::uint64_t base, Item& out) {
+  const ImDrawVert* corners[4];
+  int n = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (std::find(corners, corners + n, t[i]) != corners + n) continue;
+    if (n == 4) return false;
+    corners[n++] = t[i];
+  }
+  if (n != 4) return false;
+  // Two columns and two rows of corners, each corner at one of their
+  // crossings. A line's ends are placed with normals worked out apart, so
+  // its sides may lean by a few millionths of a pixel, far below where a
+  // rasteriser places an edge.
+  constexpr float kLean = 1.0f / 1024;
+  float xs[2] = {corners[0]->pos.x, corners[0]->pos.x}, ys[2] = {corners[0]->pos.y, corners[0]->pos.y};
+  for (const ImDrawVert* c : corners) {
+    xs[0] = std::min(xs[0], c->pos.x);
+    xs[1] = std::max(xs[1], c->pos.x);
+    ys[0] = std::min(ys[0], c->pos.y);
+    ys[1] = std::max(ys[1], c->pos.y);
+  }
+  if (!(xs[1] - xs[0] > 2 * kLean) || !(ys[1] - ys[0] > 2 * kLean)) return false;
+  bool exact = true;
+  const ImDrawVert* at[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  for (const ImDrawVert* c : corners) {
+    const int i = c->pos.x - xs[0] <= kLean ? 0 : xs[1] - c->pos.x <= kLean ? 1 : -1;
+    const int j = c->pos.y - ys[0] <= kLean ? 0 : ys[1] - c->pos.y <= kLean ? 1 : -1;
+    if (i < 0 || j < 0 || at[i][j] != nullptr) return false;
+    exact = exact && c->pos.x == xs[i] && c->pos.y == ys[j];
+    at[i][j] = c;
+  }
+  // The corners the two triangles share are opposite ones: they split the
+  // rectangle along a diagonal rather than overlap.
+  const ImDrawVert* shared[2] = {nullptr, nullptr};
+  int s = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::find(t + 3, t + 6, t[i]) == t + 6 || std::find(shared, shared + s, t[i]) != shared + s) continue;
+    if (s == 2) return false;
+    shared[s++] = t[i];
+  }
+  const auto pair_is = [&shared](const ImDrawVert* p, const ImDrawVert* q) {
+    return (shared[0] == p && shared[1] == q) || (shared[0] == q && shared[1] == p);
+  };
+  if (s != 2 || !(pair_is(at[0][0], at[1][1]) || pair_is(at[1][0], at[0][1]))) return false;
+  const bool flat = exact && same_attributes(*at[0][0], *at[1][0]) && same_attributes(*at[0][0], *at[0][1]) &&
+                    same_attributes(*at[0][0], *at[1][1]);
+  const bool along_y = same_attributes(*at[0][0], *at[0][1]) && same_attributes(*at[1][0], *at[1][1]);
+  const bool along_x = same_attributes(*at[0][0], *at[1][0]) && same_attributes(*at[0][1], *at[1][1]);
+  if (!flat && !along_y && !along_x) return false;
+  out.kind = flat ? Kind::Flat : along_y ? Kind::AlongY : Kind::AlongX;
+  out.x0 = xs[0];
+  out.x1 = xs[1];
+  out.y0 = ys[0];
+  out.y1 = ys[1];
+  out.ax = static_cast<int>(std::floor(out.x0));
+  out.ay = static_cast<int>(std::floor(out.y0));
+  std::uint64_t key = mix(base, static_cast<std::uint64_t>(out.kind) + 1);
+  if (out.kind == Kind::Flat) {
+    key = mix_attributes(key, *at[0][0]);
+  } else if (out.kind == Kind::AlongY) {
+    // Across x, every corner's place is part of what is drawn, relative to the anchor.
+    key = mix_attributes(mix_attributes(key, *at[0][0]), *at[1][0]);
+    for (const ImDrawVert* c : {at[0][0], at[0][1], at[1][0], at[1][1]}) key = mix_double(key, c->pos.x - out.ax);
+  } else {
+    key = mix_attributes(mix_attributes(key, *at[0][0]), *at[0][1]);
+    for (const ImDrawVert* c : {at[0][0], at[0][1], at[1][0], at[1][1]}) key = mix_double(key, c->pos.y - out.ay);
+  }
+  out.key = key;
+  out.motion = mix_double(mix_double(mix_double(mix_double(key, out.x0 - out.ax), out.y0 - out.ay), out.x1 - out.ax),
+                          out.y1 - out.ay);
+  out.box = box_of(out.x0, out.y0, out.x1, out.y1);
+  return true;
+}
+
+void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) {
+  out.kind = Kind::Triangle;
+  out.ax = static_cast<int>(std::floor(t[0]->pos.x));
+  out.ay = static_cast<int>(std::floor(t[0]->pos.y));
+  std::uint64_t key = mix(base, 0);
+  double x0 = t[0]->pos.x, x1 = x0, y0 = t[0]->pos.y, y1 = y0;
+  for (int k = 0; k < 3; ++k) {
+    key = mix_double(mix_double(key, static_cast<double>(t[k]->pos.x) - out.ax), static_cast<double>(t[k]->pos.y) - out.ay);
+    key = mix_attributes(key, *t[k]);
+    x0 = std::min<double>(x0, t[k]->pos.x);
+    x1 = std::max<double>(x1, t[k]->pos.x);
+    y0 = std::min<double>(y0, t[k]->pos.y);
+    y1 = std::max<double>(y1, t[k]->pos.y);
+  }
+  out.key = key;
+  out.motion = key;
+  out.box = box_of(x0, y0, x1, y1);
+}
+
+std::vector<Item> items_of(const ImDrawData& data, int width, int height) {
+  std::vector<Item> items;
+  const PixelRect screen{0, 0, width, height};
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    std::uint64_t state = kSeed;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr) {
+        // A callback changes how what follows is drawn.
+        state = mix(mix(state, reinterpret_cast<std::uintptr_t>(cmd.UserCallback)),
+                    reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData));
+        continue;
+      }
+      const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
+      if (scissor.empty()) continue;
+      const std::uint64_t base = mix(state, reinterpret_cast<std::uintptr_t>(cmd.TextureId));
+      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount;) {
+        Item item;
+        const ImDrawVert* t[6];
+        for (int k = 0; k < 3; ++k) t[k] = vtx + idx[i + static_cast<unsigned>(k)];
+        bool pair = false;
+        if (i + 5 < cmd.ElemCount) {
+          for (int k = 3; k < 6; ++k) t[k] = vtx + idx[i + static_cast<unsigned>(k)];
+          pair = as_rectangle(t, base, item);
+        }
+        if (!pair) triangle_item(t, base, item);
+        i += pair ? 6 : 3;
+        item.scissor = scissor;
+        item.box = intersect(item.box, scissor);
+        if (!item.box.empty()) items.push_back(item);
+      }
+    }
+  }
+  return items;
+}
+
+// One piece's part in the tile at (ox, oy), the piece moved by (dx, dy):
+// its place relative to the tile and, for rectangles, its extent within a
+// pixel around the tile.
+std::uint64_t tile_part(const Item& item, int dx, int dy, int ox, int oy) {
+  const int tile = FrameDamage::kTile;
+  std::uint64_t h = mix_rect(item.key, intersect(shifted(item.scissor, dx, dy), PixelRect{ox, oy, ox + tile, oy + tile}), ox, oy);
+  const double wx0 = ox - 1, wy0 = oy - 1, wx1 = ox + tile + 1, wy1 = oy + tile + 1;
+  switch (item.kind) {
+    case Kind::Triangle:
+      return mix(h, static_cast<std::uint32_t>(item.ax + dx - ox) |
+                        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(item.ay + dy - oy)) << 32));
+    case Kind::Flat:
+      h = mix_double(mix_double(h, std::max(item.x0 + dx, wx0) - ox), std::min(item.x1 + dx, wx1) - ox);
+      return mix_double(mix_double(h, std::max(item.y0 + dy, wy0) - oy), std::min(item.y1 + dy, wy1) - oy);
+    case Kind::AlongY:
+      h = mix(h, static_cast<std::uint32_t>(item.ax + dx - ox));
+      return mix_double(mix_double(h, std::max(item.y0 + dy, wy0) - oy), std::min(item.y1 + dy, wy1) - oy);
+    case Kind::AlongX:
+      h = mix(h, static_cast<std::uint32_t>(item.ay + dy - oy));
+      return mix_double(mix_double(h, std::max(item.x0 + dx, wx0) - ox), std::min(item.x1 + dx, wx1) - ox);
+  }
+  return h;
+}
+
+// Sums up the pieces, moved by (dx, dy), into the tiles that lie within `limit`.
+void hash_tiles(const std::vector<Item>& items, int dx, int dy, const PixelRect& limit, int tiles_across,
+                std::vector<std::uint64_t>& tiles) {
+  const int tile = FrameDamage::kTile;
+  for (const Item& item : items) {
+    const PixelRect box = intersect(shifted(item.box, dx, dy), limit);
+    if (box.empty()) continue;
+    for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile; ++ty) {
+      for (int tx = box.x0 / tile; tx <= (box.x1 - 1) / tile; ++tx) {
+        std::uint64_t& t = tiles[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tiles_across) +
+                                 static_cast<std::size_t>(tx)];
+        t = mix(t, tile_part(item, dx, dy, tx * tile, ty * tile));
+      }
+    }
+  }
+}
+
+std::uint64_t pack(int dx, int dy) {
+  return static_cast<std::uint32_t>(dx) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy)) << 32);
+}
+
+// The scrolls that may have moved each large scissor box that both frames
+// draw in: the moves that most pieces alike made between them, the most
+// voted first (a piece seen many times votes for many moves; the tiles
+// decide between them).
+struct MoveCandidates {
+  PixelRect scissor;
+  std::vector<std::pair<int, int>> moves;
+};
+
+std::vector<MoveCandidates> find_moves(const std::vector<Item>& before, const std::vector<Item>& now) {
+  constexpr std::int64_t kLeastArea = 64 * 64;
+  constexpr std::size_t kMostSampled = 8192;
+  constexpr int kMostAlike = 16;
+  constexpr std::size_t kMostCandidates = 3;
+  struct Box {
+    PixelRect scissor;
+    std::vector<const Item*> before, now;
+  };
+  std::vector<Box> boxes;
+  const auto box_for = [&boxes](const PixelRect& s) -> Box* {
+    if (area_of(s) < kLeastArea) return nullptr;
+    for (Box& b : boxes)
+      if (b.scissor == s) return &b;
+    if (boxes.size() >= 32) return nullptr;
+    boxes.push_back(Box{s, {}, {}});
+    return &boxes.back();
+  };
+  for (const Item& i : now)
+    if (Box* b = box_for(i.scissor)) b->now.push_back(&i);
+  for (const Item& i : before) {
+    for (Box& b : boxes)
+      if (b.scissor == i.scissor) b.before.push_back(&i);
+  }
+  std::vector<MoveCandidates> out;
+  for (const Box& b : boxes) {
+    if (b.before.empty() || b.now.size() < 8) continue;
+    struct Seen {
+      int count = 0;
+      int ax[kMostAlike] = {}, ay[kMostAlike] = {};
+    };
+    std::unordered_map<std::uint64_t, Seen> seen;
+    const std::size_t step_before = std::max<std::size_t>(1, b.before.size() / kMostSampled);
+    for (std::size_t i = 0; i < b.before.size(); i += step_before) {
+      const Item& it = *b.before[i];
+      Seen& s = seen[it.motion];
+      if (s.count < kMostAlike) {
+        s.ax[s.count] = it.ax;
+        s.ay[s.count] = it.ay;
+      }
+      ++s.count;
+    }
+    std::unordered_map<std::uint64_t, int> votes;
+    const std::size_t step_now = std::max<std::size_t>(1, b.now.size() / kMostSampled);
+    for (std::size_t i = 0; i < b.now.size(); i += step_now) {
+      const Item& it = *b.now[i];
+      const auto found = seen.find(it.motion);
+      if (found == seen.end() || found->second.count > kMostAlike) continue;
+      for (int k = 0; k < found->second.count; ++k) {
+        const int dx = it.ax - found->second.ax[k], dy = it.ay - found->second.ay[k];
+        if (dx != 0 || dy != 0) ++votes[pack(dx, dy)];
+      }
+    }
+    std::vector<std::pair<int, std::uint64_t>> ranked;
+    for (const auto& [d, n] : votes)
+      if (n >= 4) ranked.emplace_back(n, d);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    MoveCandidates c{b.scissor, {}};
+    for (std::size_t i = 0; i < ranked.size() && c.moves.size() < kMostCandidates; ++i) {
+      const int dx = static_cast<std::int32_t>(static_cast<std::uint32_t>(ranked[i].second & 0xFFFFFFFFu));
+      const int dy = static_cast<std::int32_t>(static_cast<std::uint32_t>(ranked[i].second >> 32));
+      if (area_of(intersect(b.scissor, shifted(b.scissor, dx, dy))) >= kLeastArea) c.moves.emplace_back(dx, dy);
+    }
+    if (!c.moves.empty()) out.push_back(std::move(c));
+  }
+  return out;
+}
+
+PixelRect tile_rect(int tx, int ty, const PixelRect& screen) {
+  const int tile = FrameDamage::kTile;
+  return intersect(PixelRect{tx * tile, ty * tile, (tx + 1) * tile, (ty + 1) * tile}, screen);
+}
+
+// The damaged tiles as few rectangles: runs along each row of tiles, a run
+// joined to the one above it when they span the same columns.
+std::vector<PixelRect> rectangles_of(const std::vector<char>& damaged, int across, int down, int width, int height) {
+  const int tile = FrameDamage::kTile;
+  std::vector<PixelRect> out;
+  std::vector<std::size_t> open;  // rectangles ending at the row above
+  for (int ty = 0; ty < down; ++ty) {
+    std::vector<std::size_t> next;
+    for (int tx = 0; tx < across;) {
+      if (!damaged[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < across &&
+             damaged[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(end)])
+        ++end;
+      const PixelRect run{tx * tile, ty * tile, std::min(end * tile, width), std::min((ty + 1) * tile, height)};
+      bool joined = false;
+      for (std::size_t o : open) {
+        if (out[o].x0 == run.x0 && out[o].x1 == run.x1 && out[o].y1 == run.y0) {
+          out[o].y1 = run.y1;
+          next.push_back(o);
+          joined = true;
+          break;
+        }
+      }
+      if (!joined) {
+        next.push_back(out.size());
+        out.push_back(run);
+      }
+      tx = end;
+    }
+    open = std::move(next);
+  }
+  return out;
+}
+
+}  // namespace
+
+void note_texture_change() { g_texture_changes.fetch_add(1, std::memory_order_relaxed); }
+
+struct FrameDamage::State {
+  bool known = false;
+  int width = 0;
+  int height = 0;
+  std::uint64_t texture_changes = 0;
+  std::vector<pieces::Item> items;
+  std::vector<std::uint64_t> tiles;
+};
+
+FrameDamage::FrameDamage() : state_(std::make_unique<State>()) {}
+FrameDamage::~FrameDamage() = default;
+void FrameDamage::forget() { state_->known = false; }
+
+FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
+  State& s = *state_;
+  FramePlan plan;
+  const int across = (width + kTile - 1) / kTile;
+  const int down = (height + kTile - 1) / kTile;
+  std::vector<Item> items = items_of(data, width, height);
+  std::vector<std::uint64_t> tiles(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), kSeed);
+  const PixelRect screen{0, 0, width, height};
+  hash_tiles(items, 0, 0, screen, across, tiles);
+  const std::uint64_t texture_changes = g_texture_changes.load(std::memory_order_relaxed);
+  const bool comparable = s.known && s.width == width && s.height == height && s.texture_changes == texture_changes &&
+                          data.DisplayPos.x == 0 && data.DisplayPos.y == 0 && data.FramebufferScale.x == 1 &&
+                          data.FramebufferScale.y == 1;
+  if (comparable) {
+    plan.whole = false;
+    std::vector<char> damaged(tiles.size(), 0);
+    std::vector<signed char> decided(tiles.size(), 0);
+    std::vector<PixelRect> taken;  // the scissor boxes of the moves taken
+    for (const MoveCandidates& c : find_moves(s.items, items)) {
+      bool apart = true;
+      for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
+      if (!apart) continue;
+      // The move taken is the one under which most of its area's tiles
+      // match, and more than in place.
+      std::optional<FramePlan::Move> best;
+      std::vector<std::uint64_t> best_moved;
+      std::size_t best_matches = 0;
+      for (const auto& [dx, dy] : c.moves) {
+        const FramePlan::Move m{intersect(c.scissor, shifted(c.scissor, dx, dy)), dx, dy};
+        std::vector<std::uint64_t> moved(tiles.size(), kSeed);
+        hash_tiles(s.items, m.dx, m.dy, m.area, across, moved);
+        std::size_t match_moved = 0, match_still = 0;
+        for (int ty = m.area.y0 / kTile; ty <= (m.area.y1 - 1) / kTile; ++ty) {
+          for (int tx = m.area.x0 / kTile; tx <= (m.area.x1 - 1) / kTile; ++tx) {
+            const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+            if (!contains(m.area, tile_rect(tx, ty, screen))) continue;
+            match_moved += tiles[t] == moved[t] ? 1 : 0;
+            match_still += tiles[t] == s.tiles[t] ? 1 : 0;
+          }
+        }
+        if (match_moved > match_still && match_moved > best_matches) {
+          best = m;
+          best_moved = std::move(moved);
+          best_matches = match_moved;
+        }
+      }
+      if (!best) continue;
+      const FramePlan::Move& m = *best;
+      for (int ty = 0; ty < down; ++ty) {
+        for (int tx = 0; tx < across; ++tx) {
+          const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+          const PixelRect r = tile_rect(tx, ty, screen);
+          if (contains(m.area, r)) {
+            decided[t] = 1;
+            damaged[t] = tiles[t] != best_moved[t];
+          } else if (overlaps(m.area, r)) {
+            decided[t] = 1;
+            damaged[t] = 1;  // partly moved
+          }
+        }
+      }
+      taken.push_back(c.scissor);
+      plan.moves.push_back(m);
+    }
+    std::int64_t damaged_pixels = 0;
+    for (int ty = 0; ty < down; ++ty) {
+      for (int tx = 0; tx < across; ++tx) {
+        const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+        if (!decided[t]) damaged[t] = tiles[t] != s.tiles[t];
+        if (damaged[t]) {
+          damaged_pixels += area_of(tile_rect(tx, ty, screen));
+        }
+      }
+    }
+    plan.redraw = rectangles_of(damaged, across, down, width, height);
+    // Past this, clipping every command to many pieces costs more than it saves.
+    if (plan.redraw.size() > 512 || damaged_pixels * 10 > area_of(screen) * 8) {
+      plan = FramePlan{};
+    }
+  }
+  if (plan.whole) {
+    plan.moves.clear();
+    plan.redraw.assign(1, screen);
+  }
+  s.known = true;
+  s.width = width;
+  s.height = height;
+  s.texture_changes = texture_changes;
+  s.items = std::move(items);
+  s.tiles = std::move(tiles);
+  return plan;
+}
+
+ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<PixelRect>& rects, int width, int height) {
+  const PixelRect screen{0, 0, width, height};
+  // Which rectangle each tile lies in (the rectangles are made of whole
+  // tiles and do not overlap), so that a triangle finds the few it reaches.
+  constexpr int tile = FrameDamage::kTile;
+  const int across = (width + tile - 1) / tile;
+  const int down = (height + tile - 1) / tile;
+  std::vector<int> owner(static_cast<std::size_t>(across) * static_cast<std::size_t>(std::max(down, 0)), -1);
+  for (std::size_t r = 0; r < rects.size(); ++r) {
+    const PixelRect c = intersect(rects[r], screen);
+    if (c.empty()) continue;
+    for (int ty = c.y0 / tile; ty <= (c.y1 - 1) / tile; ++ty)
+      for (int tx = c.x0 / tile; tx <= (c.x1 - 1) / tile; ++tx)
+        owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)] = static_cast<int>(r);
+  }
+  // Per rectangle, the list's commands in their order: a callback, or a
+  // command's triangles that reach the rectangle.
+  struct Piece {
+    const ImDrawCmd* cmd;
+    std::vector<ImDrawIdx> indices;
+  };
+  std::vector<std::vector<Piece>> pieces(rects.size());
+  std::vector<int> reached;
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    for (std::vector<Piece>& p : pieces) p.clear();
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr) {
+        for (std::vector<Piece>& p : pieces) p.push_back(Piece{&cmd, {}});
+        continue;
+      }
+      const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
+      if (scissor.empty()) continue;
+      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        float x0 = vtx[idx[i]].pos.x, x1 = x0, y0 = vtx[idx[i]].pos.y, y1 = y0;
+        for (unsigned k = 1; k < 3; ++k) {
+          const ImVec2 p = vtx[idx[i + k]].pos;
+          x0 = std::min(x0, p.x);
+          x1 = std::max(x1, p.x);
+          y0 = std::min(y0, p.y);
+          y1 = std::max(y1, p.y);
+        }
+        const PixelRect box = intersect(box_of(x0, y0, x1, y1), scissor);
+        if (box.empty()) continue;
+        reached.clear();
+        for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile; ++ty) {
+          for (int tx = box.x0 / tile; tx <= (box.x1 - 1) / tile; ++tx) {
+            const int r = owner[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)];
+            if (r >= 0 && std::find(reached.begin(), reached.end(), r) == reached.end()) reached.push_back(r);
+          }
+        }
+        for (const int r : reached) {
+          std::vector<Piece>& p = pieces[static_cast<std::size_t>(r)];
+          if (p.empty() || p.back().cmd != &cmd) p.push_back(Piece{&cmd, {}});
+          p.back().indices.insert(p.back().indices.end(), idx + i, idx + i + 3);
+        }
+      }
+    }
+    auto part = std::make_unique<ImDrawList>(list._Data);
+    part->Flags = list.Flags;
+    part->VtxBuffer.Data = list.VtxBuffer.Data;
+    part->VtxBuffer.Size = part->VtxBuffer.Capacity = list.VtxBuffer.Size;
+    for (std::size_t r = 0; r < rects.size(); ++r) {
+      for (const Piece& p : pieces[r]) {
+        if (p.cmd->UserCallback != nullptr) {
+          part->CmdBuffer.push_back(*p.cmd);
+          continue;
+        }
+        const PixelRect clip = intersect(intersect(scissor_of(*p.cmd, height), screen), rects[r]);
+        if (clip.empty() || p.indices.empty()) continue;
+        ImDrawCmd piece = *p.cmd;
+        // Whole pixels: the renderer turns the rectangle into this scissor box exactly.
+        piece.ClipRect = ImVec4(static_cast<float>(clip.x0), static_cast<float>(clip.y0), static_cast<float>(clip.x1),
+                                static_cast<float>(clip.y1));
+        piece.IdxOffset = static_cast<unsigned>(part->IdxBuffer.Size);
+        piece.ElemCount = static_cast<unsigned>(p.indices.size());
+        for (const ImDrawIdx i : p.indices) part->IdxBuffer.push_back(i);
+        triangles_ += piece.ElemCount / 3;
+        part->CmdBuffer.push_back(piece);
+      }
+    }
+    lists_.push_back(std::move(part));
+  }
+  for (std::unique_ptr<ImDrawList>& part : lists_) pointers_.push_back(part.get());
+  data_ = std::make_unique<ImDrawData>(data);
+  data_->CmdLists = pointers_.data();
+  data_->CmdListsCount = static_cast<int>(pointers_.size());
+  int vertices = 0, indices = 0;
+  for (const ImDrawList* p : pointers_) {
+    vertices += p->VtxBuffer.Size;
+    indices += p->IdxBuffer.Size;
+  }
+  data_->TotalVtxCount = vertices;
+  data_->TotalIdxCount = indices;
+}
+
+ClippedDrawData::~ClippedDrawData() {
+  // The vertices were borrowed; the indices and commands are the parts' own.
+  for (const std::unique_ptr<ImDrawList>& part : lists_) {
+    part->VtxBuffer.Data = nullptr;
+    part->VtxBuffer.Size = part->VtxBuffer.Capacity = 0;
+  }
+}
+
+// The framebuffer entry points, looked up once, and the scratch framebuffer
+// that moved areas pass through (a blit may not read and write overlapping
+// pixels of one picture).
+struct KeptFramebuffer::Gl {
+  PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC check_status = nullptr;
+  PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
+  bool loaded = false;
+  bool failed = false;
+  int width = 0;
+  int height = 0;
+  GLuint framebuffer = 0;
+  GLuint texture = 0;
+
+  bool load() {
+    auto get = [](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+      return fn != nullptr;
+    };
+    loaded = get(gen_framebuffers, "glGenFramebuffers") && get(delete_framebuffers, "glDeleteFramebuffers") &&
+             get(bind_framebuffer, "glBindFramebuffer") && get(framebuffer_texture, "glFramebufferTexture2D") &&
+             get(check_status, "glCheckFramebufferStatus") && get(blit, "glBlitFramebuffer");
+    return loaded;
+  }
+  void release() {
+    if (framebuffer != 0) delete_framebuffers(1, &framebuffer);
+    if (texture != 0) glDeleteTextures(1, &texture);
+    framebuffer = texture = 0;
+    width = height = 0;
+  }
+  bool make(int w, int h) {
+    release();
+    glGenTextures(1, &texture);
+    gen_framebuffers(1, &framebuffer);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    bind_framebuffer(GL_FRAMEBUFFER, framebuffer);
+    framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = check_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bind_framebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    if (!complete) {
+      release();
+      return false;
+    }
+    width = w;
+    height = h;
+    return true;
+  }
+  // Copies `from` (rows counted from the top) of one framebuffer to `to` of another.
+  void copy(GLuint source, GLuint target, const PixelRect& from, const PixelRect& to) const {
+    bind_framebuffer(GL_READ_FRAMEBUFFER, source);
+    bind_framebuffer(GL_DRAW_FRAMEBUFFER, target);
+    blit(from.x0, height - from.y1, from.x1, height - from.y0, to.x0, height - to.y1, to.x1, height - to.y0,
+         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+};
+
+namespace {
+
+// The back buffer's pixels, to see whether a swap keeps them.
+std::vector<std::uint8_t> read_back_buffer(int width, int height) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+}  // namespace
+
+KeptFramebuffer::KeptFramebuffer() : gl_(std::make_unique<Gl>()) {}
+KeptFramebuffer::~KeptFramebuffer() = default;
+
+void KeptFramebuffer::release() {
+  if (gl_->loaded) gl_->release();
+  damage_.forget();
+}
+
+bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*),
+                                void* user) {
+  Gl& gl = *gl_;
+  if (gl.failed || width <= 0 || height <= 0) return false;
+  if (!gl.loaded && !gl.load()) {
+    gl.failed = true;
+    return false;
+  }
+  // The picture is kept in the window's back buffer itself, where the
+  // frames are drawn as they are without keeping: a framebuffer object
+  // counts its rows the other way, and the same triangles drawn there may
+  // round an edge's colour otherwise. That needs a swap that leaves the
+  // back buffer as it was (a software rasteriser's copy to the window
+  // does): checked once, on the second frame, and never kept again if not.
+  // Kept pictures are compared pixel for pixel: a window drawn at another
+  // scale than its framebuffer's is drawn whole.
+  if (data->FramebufferScale.x != 1 || data->FramebufferScale.y != 1 || data->DisplayPos.x != 0 ||
+      data->DisplayPos.y != 0) {
+    return false;
+  }
+  if (!swap_checked_.empty() && (checked_width_ != width || checked_height_ != height)) {
+    swap_checked_.clear();  // resized in between: checked again later
+    frames_ = 0;
+  }
+  if (!swap_checked_.empty()) {
+    const bool kept = read_back_buffer(width, height) == swap_checked_;
+    swap_checked_.clear();
+    swap_keeps_ = kept;
+    if (!kept) {
+      gl.failed = true;
+      damage_.forget();
+      return false;
+    }
+  }
+  if (gl.width != width || gl.height != height) {
+    damage_.forget();
+    if (!gl.make(width, height)) {
+      gl.failed = true;
+      return false;
+    }
+  }
+  // Until the swap is known to keep the picture, each frame is drawn whole.
+  if (!swap_keeps_) damage_.forget();
+  const FramePlan plan = damage_.plan(*data, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  for (const FramePlan::Move& m : plan.moves) {
+    const PixelRect from = shifted(m.area, -m.dx, -m.dy);
+    gl.copy(0, gl.framebuffer, from, from);
+    gl.copy(gl.framebuffer, 0, from, m.area);
+  }
+  gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
+  pixels_redrawn_ = 0;
+  moves_ = static_cast<int>(plan.moves.size());
+  if (plan.whole) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    render(user, data);
+  } else if (!plan.redraw.empty()) {
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& r : plan.redraw) {
+      glScissor(r.x0, height - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ClippedDrawData clipped(*data, plan.redraw, width, height);
+    render(user, clipped.get());
+  }
+  for (const PixelRect& r : plan.redraw) pixels_redrawn_ += static_cast<std::uint64_t>(area_of(r));
+  if (!swap_keeps_ && ++frames_ == 2) {
+    swap_checked_ = read_back_buffer(width, height);
+    checked_width_ = width;
+    checked_height_ = height;
+  }
+  return true;
+}
+
+}  // namespace tabloom::gui

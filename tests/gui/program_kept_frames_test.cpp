@@ -1,0 +1,127 @@
+// The real program keeps its frames and draws only what changed: after
+// scrolling a filled sheet, moving the selection and typing into a cell,
+// the window looks the same to the pixel as the same steps drawn whole
+// every frame (TABLOOM_KEPT_FRAMES=off), and the scrolls were drawn by
+// moving the kept picture. The screenshots are kept in the build folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "program_launcher.h"
+#include "program_screenshot.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using Image = io::testing::DecodedImage;
+
+struct KeptShots {
+  std::vector<Image> images;
+  double moves = 0;            // areas moved over the run
+  double redrawn_pixels = -1;  // by the frame of the last screenshot's scene
+  double screen_pixels = 0;
+};
+
+double kept_perf_number(mcp::ControlClient& client, const char* name) {
+  const JsonValue r = test::control_call(client, "ui.inspect");
+  return r.find("perf")->find(name)->as_number().as_f64();
+}
+
+void kept_command(mcp::ControlClient& client, const std::string& name, const std::string& params) {
+  (void)test::control_call(client, "command", R"({"command":")" + name + R"(","params":)" + params + "}");
+}
+
+// The same steps in a program started with `prefix`, a screenshot after each.
+KeptShots kept_run_steps(const std::string& label, std::vector<std::string> prefix, std::string& skip) {
+  KeptShots shots;
+  test::ScratchDir dir("kept-frames-" + label);
+  test::StartedProgram started = test::start_program(dir, {}, std::move(prefix));
+  if (!started.skip.empty()) {
+    skip = started.skip;
+    return shots;
+  }
+  EXPECT_TRUE(started.client) << started.program->log();
+  if (!started.client) return shots;
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)test::control_call(client, "ui.set", R"({"animations":false})");
+  // Texts, numbers in a format, a filled band of columns, borders and a
+  // wrapped column: rows that differ, so that a scroll shows new pixels.
+  kept_command(client, "range.fill", R"({"range":"A1:A400","input":"Widget"})");
+  kept_command(client, "range.fill", R"({"range":"B1:F400","input":"1234.25","numberFormat":"#,##0.00"})");
+  kept_command(client, "range.fill", R"({"range":"G1:G400","input":"A note long enough to wrap in its cell"})");
+  kept_command(client, "home.fillColor", R"({"range":"C:D","color":"#DDEBF7"})");
+  kept_command(client, "home.borders", R"({"range":"B:F","preset":"bottom","style":"thin","color":"#A0A0A0"})");
+  kept_command(client, "home.wrapText", R"({"range":"G:G","on":true})");
+  for (int r = 3; r < 400; r += 7) {
+    kept_command(client, "cell.set", R"({"cell":"H)" + std::to_string(r) + R"(","input":"row )" + std::to_string(r) + "\"}");
+  }
+  (void)test::control_call(client, "selection.set", R"({"range":"B3"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  const JsonValue cell = test::control_call(client, "ui.cell.rect", R"({"cell":"D8"})");
+  const std::string at = R"("x":)" + std::to_string(cell.find("x")->as_number().as_f64() + 10) + R"(,"y":)" +
+                         std::to_string(cell.find("y")->as_number().as_f64() + 5);
+  const double moves_before = kept_perf_number(client, "keptMoves");
+  // Down a notch at a time, a frame each, then one back up.
+  for (int i = 0; i < 6; ++i) {
+    (void)test::control_call(client, "ui.wheel", "{" + at + R"(,"dy":-120})");
+    test::wait_frames(client, 1);
+  }
+  (void)test::control_call(client, "ui.wheel", "{" + at + R"(,"dy":120})");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  shots.moves = kept_perf_number(client, "keptMoves") - moves_before;
+  shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-scrolled.png"));
+  // Another cell chosen, then a text typed into it (its caret blinking).
+  (void)test::control_call(client, "ui.click", "{" + at + "}");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-selected.png"));
+  (void)test::control_call(client, "ui.text", R"({"text":"Kept"})");
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  shots.redrawn_pixels = kept_perf_number(client, "redrawnPixels");
+  const Image typed = test::kept_screenshot(client, "kept-frames/" + label + "-typing.png");
+  shots.screen_pixels = static_cast<double>(typed.width) * typed.height;
+  shots.images.push_back(typed);
+  (void)client.call("app.quit", JsonValue::object());
+  (void)started.program->wait_exit(10000);
+  return shots;
+}
+
+TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawnWholeEachFrame) {
+  std::string skip;
+  const KeptShots kept = kept_run_steps("kept", {"env", "TABLOOM_KEPT_FRAMES=on"}, skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  const KeptShots whole = kept_run_steps("whole", {"env", "TABLOOM_KEPT_FRAMES=off"}, skip);
+  ASSERT_EQ(kept.images.size(), 3u);
+  ASSERT_EQ(whole.images.size(), 3u);
+  EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
+  EXPECT_EQ(whole.moves, 0);
+  EXPECT_GE(kept.redrawn_pixels, 0);
+  EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
+  const char* scenes[] = {"scrolled", "selected", "typing"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(scenes[i]);
+    const Image& a = kept.images[i];
+    const Image& b = whole.images[i];
+    ASSERT_GT(a.width, 0u);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y) {
+      for (std::uint32_t x = 0; x < a.width; ++x) {
+        const auto p = a.pixel(x, y), q = b.pixel(x, y);
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,160 @@
+// What a kept frame draws again: nothing for an unchanged frame, the tiles
+// around a caret, the band a scroll brings in (the rest moved), and
+// everything after a resize or a texture change; and the draw data cut
+// down to the rectangles drawn again.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/shell/internal/kept_frame.h"
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui {
+namespace {
+
+constexpr float kPaneLeft = 100, kPaneTop = 100, kPaneRight = 900, kPaneBottom = 600;
+
+struct Scene {
+  float scroll = 0;  // pixels the pane's rows have moved up
+  bool caret = false;
+};
+
+// Where row `r` of the pane starts, scroll aside: rows of differing heights.
+float row_top(int r) {
+  float y = 0;
+  for (int i = 0; i < r; ++i) y += 18 + static_cast<float>((i * 7) % 11);
+  return y;
+}
+
+// A window background, and a pane of numbered rows with gridlines drawn
+// from the first row shown to the last (as a grid draws them), scrolled.
+void draw_scene(const Scene& s) {
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  list->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 700), IM_COL32(240, 240, 240, 255));
+  list->AddText(ImVec2(10, 10), IM_COL32(0, 0, 0, 255), "A title that stays");
+  list->PushClipRect(ImVec2(kPaneLeft, kPaneTop), ImVec2(kPaneRight, kPaneBottom), true);
+  list->AddRectFilled(ImVec2(kPaneLeft, kPaneTop), ImVec2(kPaneRight, kPaneBottom), IM_COL32(255, 255, 255, 255));
+  int first = 0;
+  while (row_top(first + 1) <= s.scroll) ++first;
+  int last = first;
+  while (kPaneTop + row_top(last + 1) - s.scroll < kPaneBottom) ++last;
+  const float top = kPaneTop + row_top(first) - s.scroll;
+  const float bottom = kPaneTop + row_top(last + 1) - s.scroll;
+  for (float x = kPaneLeft + 80; x < kPaneRight; x += 80) {
+    list->AddLine(ImVec2(x - 0.5f, top), ImVec2(x - 0.5f, bottom), IM_COL32(200, 200, 200, 255));
+  }
+  for (int r = first; r <= last; ++r) {
+    const float y = kPaneTop + row_top(r) - s.scroll;
+    list->AddLine(ImVec2(kPaneLeft, y - 0.5f), ImVec2(kPaneRight, y - 0.5f), IM_COL32(200, 200, 200, 255));
+    for (int c = 0; c < 4; ++c) {
+      const std::string text = c == 0 ? "Row " + std::to_string(r + 1) : std::to_string((r + 1) * (37 + c * 11));
+      list->AddText(ImVec2(kPaneLeft + 4 + c * 160, y + 2), IM_COL32(0, 0, 0, 255), text.c_str());
+    }
+    if (r % 3 == 0) list->AddRectFilled(ImVec2(kPaneLeft + 650, y + 2), ImVec2(kPaneLeft + 660 + r % 50, y + 14), IM_COL32(90, 140, 220, 255));
+  }
+  if (s.caret) list->AddRectFilled(ImVec2(kPaneLeft + 400, kPaneTop + 203), ImVec2(kPaneLeft + 401, kPaneTop + 217), IM_COL32(0, 0, 0, 255));
+  list->PopClipRect();
+}
+
+FramePlan plan_scene(HeadlessToolkit& toolkit, FrameDamage& damage, const Scene& s, int width = 1000, int height = 700) {
+  toolkit.frame(InputBatch{}, [&] { draw_scene(s); });
+  return damage.plan(*ImGui::GetDrawData(), width, height);
+}
+
+std::int64_t area(const std::vector<PixelRect>& rects) {
+  std::int64_t a = 0;
+  for (const PixelRect& r : rects) a += static_cast<std::int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);
+  return a;
+}
+
+bool covered(const std::vector<PixelRect>& rects, int x, int y) {
+  for (const PixelRect& r : rects)
+    if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+  return false;
+}
+
+TEST(KeptFrame, AFrameRedrawsOnlyWhatChangedAndMovesWhatScrolled) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  FrameDamage damage;
+  const FramePlan first = plan_scene(toolkit, damage, Scene{});
+  EXPECT_TRUE(first.whole);
+  ASSERT_EQ(first.redraw.size(), 1u);
+  EXPECT_EQ(first.redraw[0], (PixelRect{0, 0, 1000, 700}));
+
+  const FramePlan same = plan_scene(toolkit, damage, Scene{});
+  EXPECT_FALSE(same.whole);
+  EXPECT_TRUE(same.moves.empty());
+  EXPECT_TRUE(same.redraw.empty()) << "nothing changed";
+
+  const FramePlan caret = plan_scene(toolkit, damage, Scene{0, true});
+  EXPECT_FALSE(caret.whole);
+  EXPECT_TRUE(caret.moves.empty());
+  EXPECT_TRUE(covered(caret.redraw, 500, 310));
+  EXPECT_LE(area(caret.redraw), 4 * FrameDamage::kTile * FrameDamage::kTile) << "the caret's tiles alone";
+
+  // Rows down by 40 pixels: the pane's picture moves up 40 pixels.
+  const FramePlan scrolled = plan_scene(toolkit, damage, Scene{40, true});
+  EXPECT_FALSE(scrolled.whole);
+  ASSERT_EQ(scrolled.moves.size(), 1u);
+  EXPECT_EQ(scrolled.moves[0].dx, 0);
+  EXPECT_EQ(scrolled.moves[0].dy, -40);
+  EXPECT_EQ(scrolled.moves[0].area, (PixelRect{100, 100, 900, 560}));
+  // The rows brought in differ from those drawn there before where their texts are.
+  for (int x = 110; x < 900; x += 160) {
+    EXPECT_TRUE(covered(scrolled.redraw, x, 590)) << "the rows scrolled in at " << x;
+  }
+  EXPECT_TRUE(covered(scrolled.redraw, 500, 310)) << "the caret, which stayed while the rows moved";
+  EXPECT_LT(area(scrolled.redraw), 800 * 500 / 2) << "most of the pane is moved, not drawn";
+
+  // A scroll by a part of a row, and back.
+  const FramePlan part = plan_scene(toolkit, damage, Scene{47, true});
+  ASSERT_EQ(part.moves.size(), 1u);
+  EXPECT_EQ(part.moves[0].dy, -7);
+  const FramePlan back = plan_scene(toolkit, damage, Scene{0, true});
+  ASSERT_EQ(back.moves.size(), 1u);
+  EXPECT_EQ(back.moves[0].dy, 47);
+  EXPECT_TRUE(covered(back.redraw, 500, 110)) << "the rows scrolled in at the top";
+
+  EXPECT_TRUE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole) << "a new size";
+  EXPECT_FALSE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole);
+  note_texture_change();
+  EXPECT_TRUE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole) << "a texture changed";
+}
+
+TEST(KeptFrame, TheDrawDataIsCutToTheRectanglesDrawnAgain) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  toolkit.frame(InputBatch{}, [&] { draw_scene(Scene{}); });
+  const ImDrawData& data = *ImGui::GetDrawData();
+  const std::vector<PixelRect> rects = {{96, 560, 896, 608}, {0, 0, 64, 32}};
+  ClippedDrawData clipped(data, rects, 1000, 700);
+  std::size_t all = 0;
+  for (int l = 0; l < data.CmdListsCount; ++l) all += static_cast<std::size_t>(data.CmdLists[l]->IdxBuffer.Size) / 3;
+  EXPECT_GT(clipped.triangles(), 0u);
+  EXPECT_LT(clipped.triangles() * 4, all) << "only what reaches the two rectangles";
+  const ImDrawData& cut = *clipped.get();
+  int commands = 0;
+  for (int l = 0; l < cut.CmdListsCount; ++l) {
+    const ImDrawList& list = *cut.CmdLists[l];
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      if (c.UserCallback != nullptr) continue;
+      ++commands;
+      const PixelRect clip{static_cast<int>(c.ClipRect.x), static_cast<int>(c.ClipRect.y), static_cast<int>(c.ClipRect.z),
+                           static_cast<int>(c.ClipRect.w)};
+      const bool inside = (clip.x0 >= 96 && clip.x1 <= 896 && clip.y0 >= 560 && clip.y1 <= 608) ||
+                          (clip.x0 >= 0 && clip.x1 <= 64 && clip.y0 >= 0 && clip.y1 <= 32);
+      EXPECT_TRUE(inside) << clip.x0 << "," << clip.y0 << " " << clip.x1 << "," << clip.y1;
+      for (unsigned i = 0; i < c.ElemCount; ++i) {
+        const ImDrawVert& v = list.VtxBuffer[static_cast<int>(c.VtxOffset + list.IdxBuffer[static_cast<int>(c.IdxOffset + i)])];
+        EXPECT_GE(v.pos.x, -1000);  // a vertex of the frame, not garbage
+      }
+    }
+  }
+  EXPECT_GE(commands, 3) << "the background, the pane and the title's text, clipped";
+}
+
+}  // namespace
+}  // namespace tabloom::gui
