@@ -416,6 +416,8 @@ FrameDamage::FrameDamage() : state_(std::make_unique<State>()) {}
 FrameDamage::~FrameDamage() = default;
 void FrameDamage::forget() { state_->known = false; }
 
+constexpr std::size_t kMostRectangles = 48;
+
 FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   State& s = *state_;
   FramePlan plan;
@@ -443,15 +445,18 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       std::optional<FramePlan::Move> best;
       std::vector<std::uint64_t> best_moved;
       std::size_t best_matches = 0;
+      std::size_t area_tiles = 0;
       for (const auto& [dx, dy] : c.moves) {
         const FramePlan::Move m{intersect(c.scissor, shifted(c.scissor, dx, dy)), dx, dy};
         std::vector<std::uint64_t> moved(tiles.size(), kSeed);
         hash_tiles(s.items, m.dx, m.dy, m.area, across, moved);
         std::size_t match_moved = 0, match_still = 0;
+        area_tiles = 0;
         for (int ty = m.area.y0 / kTile; ty <= (m.area.y1 - 1) / kTile; ++ty) {
           for (int tx = m.area.x0 / kTile; tx <= (m.area.x1 - 1) / kTile; ++tx) {
             const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
             if (!contains(m.area, tile_rect(tx, ty, screen))) continue;
+            ++area_tiles;
             match_moved += tiles[t] == moved[t] ? 1 : 0;
             match_still += tiles[t] == s.tiles[t] ? 1 : 0;
           }
@@ -461,6 +466,8 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
           best_moved = std::move(moved);
           best_matches = match_moved;
         }
+        // Most of the area matching, the move is found: the others are not tried.
+        if (best_matches * 2 > area_tiles) break;
       }
       if (!best) continue;
       const FramePlan::Move& m = *best;
@@ -491,8 +498,26 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       }
     }
     plan.redraw = rectangles_of(damaged, across, down, width, height);
-    // Past this, clipping every command to many pieces costs more than it saves.
-    if (plan.redraw.size() > 512 || damaged_pixels * 10 > area_of(screen) * 8) {
+    // Each rectangle draws each command that reaches it once: past a few
+    // dozen, the draw calls cost more than the pixels they spare. Each row
+    // of tiles is then drawn from its first damaged tile to its last.
+    if (plan.redraw.size() > kMostRectangles) {
+      for (int ty = 0; ty < down; ++ty) {
+        char* row = damaged.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(across);
+        const char* first = std::find(row, row + across, 1);
+        if (first == row + across) continue;
+        const char* last = row + across;
+        while (*(last - 1) == 0) --last;
+        std::fill(row + (first - row), row + (last - row), 1);
+      }
+      damaged_pixels = 0;
+      for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < across; ++tx)
+          if (damaged[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)])
+            damaged_pixels += area_of(tile_rect(tx, ty, screen));
+      plan.redraw = rectangles_of(damaged, across, down, width, height);
+    }
+    if (plan.redraw.size() > kMostRectangles || damaged_pixels * 10 > area_of(screen) * 8) {
       plan = FramePlan{};
     }
   }
@@ -693,6 +718,40 @@ std::vector<std::uint8_t> read_back_buffer(int width, int height) {
 
 }  // namespace
 
+namespace {
+
+// Moves an area of the back buffer by its scroll. Straight up, down or
+// across, it is copied within the back buffer in bands no thicker than
+// the scroll, each read before anything is written over it (a copy
+// within one picture must not overlap itself): a copy between pictures
+// of one format, which a software rasteriser does as plain row copies.
+// Otherwise, and for scrolls of a few pixels (too many bands), it goes
+// through the scratch framebuffer.
+template <typename Gl>
+void move_area(const Gl& gl, const FramePlan::Move& m) {
+  constexpr int kMostBands = 48;
+  const PixelRect& to = m.area;
+  const int along = m.dx == 0 ? std::abs(m.dy) : std::abs(m.dx);
+  const int extent = m.dx == 0 ? to.y1 - to.y0 : to.x1 - to.x0;
+  if ((m.dx != 0 && m.dy != 0) || along == 0 || (extent + along - 1) / along > kMostBands) {
+    const PixelRect from = shifted(to, -m.dx, -m.dy);
+    gl.copy(0, gl.framebuffer, from, from);
+    gl.copy(gl.framebuffer, 0, from, to);
+    return;
+  }
+  // Bands of the destination, starting on the side the picture moves towards.
+  const bool forward = (m.dx == 0 ? m.dy : m.dx) < 0;
+  for (int k = 0; k * along < extent; ++k) {
+    const int start = forward ? k * along : extent - (k + 1) * along;
+    const int a = std::max(start, 0), b = std::min(start + along, extent);
+    const PixelRect band = m.dx == 0 ? PixelRect{to.x0, to.y0 + a, to.x1, to.y0 + b}
+                                     : PixelRect{to.x0 + a, to.y0, to.x0 + b, to.y1};
+    gl.copy(0, 0, shifted(band, -m.dx, -m.dy), band);
+  }
+}
+
+}  // namespace
+
 KeptFramebuffer::KeptFramebuffer() : gl_(std::make_unique<Gl>()) {}
 KeptFramebuffer::~KeptFramebuffer() = default;
 
@@ -746,11 +805,7 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
   if (!swap_keeps_) damage_.forget();
   const FramePlan plan = damage_.plan(*data, width, height);
   glDisable(GL_SCISSOR_TEST);
-  for (const FramePlan::Move& m : plan.moves) {
-    const PixelRect from = shifted(m.area, -m.dx, -m.dy);
-    gl.copy(0, gl.framebuffer, from, from);
-    gl.copy(gl.framebuffer, 0, from, m.area);
-  }
+  for (const FramePlan::Move& m : plan.moves) move_area(gl, m);
   gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   pixels_redrawn_ = 0;
   moves_ = static_cast<int>(plan.moves.size());

@@ -846,8 +846,11 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       }
       ImDrawData* drawn = opaque ? opaque->get() : shadowed.get();
       app.clock.opaque_runs = opaque ? static_cast<std::uint64_t>(opaque->opaque_runs()) : 0;
+      const bool keep_this = kept_frames && (keep_frames == std::optional<std::string>("on") ||
+                                             static_cast<long>(fb_width) * fb_height <= kKeptFramesMostPixels);
       const bool drawn_kept =
-          kept_frames && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
+          keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
+      if (!drawn_kept) kept.forget();
       app.clock.kept_moves += drawn_kept ? static_cast<std::uint64_t>(kept.moves()) : 0;
       app.clock.kept_redrawn_pixels =
           drawn_kept ? kept.pixels_redrawn() : static_cast<std::uint64_t>(fb_width) * static_cast<std::uint64_t>(fb_height);

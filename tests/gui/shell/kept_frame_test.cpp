@@ -45,7 +45,7 @@ void draw_scene(const Scene& s) {
   const float top = kPaneTop + row_top(first) - s.scroll;
   const float bottom = kPaneTop + row_top(last + 1) - s.scroll;
   for (float x = kPaneLeft + 80; x < kPaneRight; x += 80) {
-    list->AddLine(ImVec2(x - 0.5f, top), ImVec2(x - 0.5f, bottom), IM_COL32(200, 200, 200, 255));
+    list->AddRectFilled(ImVec2(x - 1, top), ImVec2(x, bottom), IM_COL32(200, 200, 200, 255));
   }
   for (int r = first; r <= last; ++r) {
     const float y = kPaneTop + row_top(r) - s.scroll;
@@ -108,7 +108,7 @@ TEST(KeptFrame, AFrameRedrawsOnlyWhatChangedAndMovesWhatScrolled) {
     EXPECT_TRUE(covered(scrolled.redraw, x, 590)) << "the rows scrolled in at " << x;
   }
   EXPECT_TRUE(covered(scrolled.redraw, 500, 310)) << "the caret, which stayed while the rows moved";
-  EXPECT_LT(area(scrolled.redraw), 800 * 500 / 2) << "most of the pane is moved, not drawn";
+  EXPECT_LT(area(scrolled.redraw), 800 * 500 / 3) << "most of the pane is moved, not drawn: the long gridlines keep their middles";
 
   // A scroll by a part of a row, and back.
   const FramePlan part = plan_scene(toolkit, damage, Scene{47, true});

@@ -19,8 +19,15 @@ struct ImDrawList;
 namespace tabloom::gui {
 
 // Set to "off", every frame is drawn whole; "on" keeps frames on any
-// renderer (by default only a software rasteriser does).
+// renderer and at any size (by default only a software rasteriser does,
+// up to kKeptFramesMostPixels).
 inline constexpr const char* kKeptFramesVariable = "TABLOOM_KEPT_FRAMES";
+
+// The largest framebuffer frames are kept on by default. Past it a
+// software rasteriser's copy of a scrolled pane costs more than drawing
+// it: at 3840 × 2160 moving the grid's pane by a notch of the wheel took
+// 40 to 70 ms on llvmpipe, drawing the whole window about 50.
+inline constexpr long kKeptFramesMostPixels = 2560L * 1600L;
 
 // Pixels [x0, x1) × [y0, y1) of the framebuffer, the top row first.
 struct PixelRect {
@@ -113,6 +120,8 @@ class KeptFramebuffer {
   // What the last frame redrew, in pixels, and how many areas it moved.
   std::uint64_t pixels_redrawn() const { return pixels_redrawn_; }
   int moves() const { return moves_; }
+  // The next frame drawn here draws everything (the last one was drawn elsewhere).
+  void forget() { damage_.forget(); }
   // Deletes the scratch framebuffer, before the context goes.
   void release();
 
