@@ -248,5 +248,41 @@ TEST_F(ProgramFirstUse, TheStatusBarShowsTheAverageAsAPersonReadsIt) {
   }
 }
 
+// The cell's menu in German at 200% interface size: wider than the fixed
+// 240 points it had, every entry inside it and each row as high as its text.
+TEST_F(ProgramFirstUse, TheCellMenuFitsItsLongestGermanEntry) {
+  call("ui.resize", R"({"width":1440,"height":900})");
+  call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":200}})");
+  (void)call("ui.screenshot");
+  const std::optional<test::CellBox> b2 = test::cell_box(client(), "B2");
+  ASSERT_TRUE(b2.has_value());
+  const std::vector<Drawn> menu = drawn_after([&] {
+    call("ui.click", R"({"x":)" + std::to_string(b2->x + 10) + R"(,"y":)" + std::to_string(b2->y + b2->h / 2) +
+                         R"(,"button":"right"})");
+  });
+  keep_screenshot("first-use-cell-menu-de-200.png");
+  const JsonValue report = call("ui.inspect");
+  ASSERT_NE(report.find("popup"), nullptr) << core::json::to_string(report).substr(0, 400);
+  const JsonValue* open = report.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << "no menu open";
+  const JsonValue popup = *open;
+  ASSERT_NE(popup.find("frame"), nullptr);
+  EXPECT_GT(popup.find("frame")->find("w")->as_number().as_f64(), 240.0) << core::json::to_string(*popup.find("frame"));
+  int entries = 0;
+  for (const Drawn& d : menu) {
+    if (d.screen != "Grid menu" || d.key.empty()) continue;
+    ++entries;
+    EXPECT_LE(d.overrun, 1.0) << d.text << " runs past the menu's edge";
+  }
+  EXPECT_GT(entries, 8);
+  for (const JsonValue& row : popup.find("rows")->items()) {
+    if (row.find("separator")->as_bool()) continue;
+    EXPECT_GE(row.find("h")->as_number().as_f64(), 28.0) << row.find("label")->as_string();
+  }
+  call("ui.key", R"({"key":"Escape"})");
+  call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
