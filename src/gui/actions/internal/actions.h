@@ -126,10 +126,8 @@ struct UiAction {
 // Every action; ids are unique.
 std::span<const UiAction> ui_actions();
 // The ribbon's own rows (openers, menu entries, controls no keytip
-// reaches), joined to the keytip rows by ui_actions(); and the checked and
-// enabled queries it adds to rows of the keytip table.
+// reaches), joined to the keytip rows by ui_actions().
 std::vector<UiAction> ribbon_action_rows();
-void add_ribbon_state_queries(std::vector<UiAction>& rows);
 const UiAction* find_ui_action(std::string_view id);
 // The sequences that only lead to longer ones (the ribbon's drop-down
 // openers); they run nothing, so no action holds them.
