@@ -109,7 +109,7 @@ bool opens_on_worker(const std::string& path) {
 }
 
 bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& password_params, const std::string& path) {
-  if (app.open_job) return false;
+  if (app.workers.open_job) return false;
   const engine::Document* doc = app.engine.active_document();
   auto job = std::make_shared<OpenJob>();
   job->path = path;
@@ -133,21 +133,21 @@ bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& passw
   }
   ++app.clock.engine_commands_run;
   log_record(LogLevel::Info, "tabloom", "opening " + job->name + " on a worker");
-  app.open_job = std::move(job);
+  app.workers.open_job = std::move(job);
   app.window.repaint = true;
   return true;
 }
 
-bool open_job_active(const GuiApp& app) { return app.open_job != nullptr; }
+bool open_job_active(const GuiApp& app) { return app.workers.open_job != nullptr; }
 
 std::optional<OpenJobProgress> open_job_progress(const GuiApp& app) {
-  if (!app.open_job) return std::nullopt;
-  return OpenJobProgress{app.open_job->name, app.open_job->started_at_ms};
+  if (!app.workers.open_job) return std::nullopt;
+  return OpenJobProgress{app.workers.open_job->name, app.workers.open_job->started_at_ms};
 }
 
 void cancel_open_job(GuiApp& app) {
-  if (!app.open_job) return;
-  std::shared_ptr<OpenJob> job = std::move(app.open_job);
+  if (!app.workers.open_job) return;
+  std::shared_ptr<OpenJob> job = std::move(app.workers.open_job);
   job->sink->request_stop();
   // The worker holds the job until it ends; the window no longer waits for it.
   if (job->thread.joinable()) job->thread.detach();
@@ -158,13 +158,13 @@ void cancel_open_job(GuiApp& app) {
 }
 
 void poll_open_job(GuiApp& app) {
-  if (!app.open_job) return;
-  if (!app.open_job->finished.load(std::memory_order_acquire)) {
+  if (!app.workers.open_job) return;
+  if (!app.workers.open_job->finished.load(std::memory_order_acquire)) {
     // The progress bar moves a step every tenth of a second.
     app.window.repaint_after_ms = 100;
     return;
   }
-  std::shared_ptr<OpenJob> job = std::move(app.open_job);
+  std::shared_ptr<OpenJob> job = std::move(app.workers.open_job);
   if (job->thread.joinable()) job->thread.join();
   app.window.repaint = true;
   engine::CommandResult<JsonValue> answer = std::move(job->answer);
@@ -177,24 +177,24 @@ void poll_open_job(GuiApp& app) {
 }
 
 void note_open_job_drawn(GuiApp& app, Rect bar, Rect cancel) {
-  if (!app.open_job) return;
-  app.open_job->bar_rect = bar;
-  app.open_job->cancel_rect = cancel;
+  if (!app.workers.open_job) return;
+  app.workers.open_job->bar_rect = bar;
+  app.workers.open_job->cancel_rect = cancel;
 }
 
 JsonValue open_job_report(const GuiApp& app) {
-  if (!app.open_job) return JsonValue();
+  if (!app.workers.open_job) return JsonValue();
   JsonValue r = JsonValue::object();
-  r.set("name", app.open_job->name);
-  r.set("path", app.open_job->path);
+  r.set("name", app.workers.open_job->name);
+  r.set("path", app.workers.open_job->path);
   auto put = [&r](std::string_view key, const std::optional<Rect>& c) {
     if (!c) return;
     JsonValue rect = JsonValue::array();
     for (const float v : {c->x, c->y, c->w, c->h}) rect.push_back(static_cast<double>(v));
     r.set(std::string(key), std::move(rect));
   };
-  put("bar", app.open_job->bar_rect);
-  put("cancel", app.open_job->cancel_rect);
+  put("bar", app.workers.open_job->bar_rect);
+  put("cancel", app.workers.open_job->cancel_rect);
   return r;
 }
 

@@ -447,6 +447,14 @@ struct FileViewHost {
 // The workbook session's switches and memory: AutoSave, a confirmed close,
 // and the clipboard's memory (the system's text right after a copy or cut
 // run through the router, and the text of the last cut).
+// The work running on worker threads while the frames go on.
+struct WorkerJobs {
+  // A dialog's long command (dialogs/host/long_run.h).
+  std::shared_ptr<LongRun> long_run;
+  // A large workbook file being read (app/internal/open_job.h).
+  std::shared_ptr<OpenJob> open_job;
+};
+
 struct WorkbookSession {
   bool close_confirmed = false;
   bool auto_save = false;  // the AutoSave switch
@@ -501,10 +509,7 @@ class GuiApp {
   UiState ui_state;
   HostServices host;
   std::optional<DialogState> dialog;
-  // A dialog's long command running on a worker (dialogs/host/long_run.h).
-  std::shared_ptr<LongRun> long_run;
-  // A large workbook file being read on a worker (app/internal/open_job.h).
-  std::shared_ptr<OpenJob> open_job;
+  WorkerJobs workers;
   // What the frame asks of the window.
   WindowRequests window;
   // The grid's state between frames: line tables, its caches, the last

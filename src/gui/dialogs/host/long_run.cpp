@@ -100,7 +100,7 @@ bool adopt_long_run(GuiApp& app, LongRun& run) {
 
 core::Result<JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, std::string command, JsonValue params,
                                        LongRunDone done) {
-  if (app.long_run) return core::make_error("Another command is still running.");
+  if (app.workers.long_run) return core::make_error("Another command is still running.");
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return core::make_error("No workbook is open.");
   auto run = std::make_shared<LongRun>();
@@ -120,32 +120,32 @@ core::Result<JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, s
   } catch (const std::system_error& e) {
     return core::make_error(std::string("cannot start a thread: ") + e.what());
   }
-  app.long_run = std::move(run);
+  app.workers.long_run = std::move(run);
   app.window.repaint_soon = true;
   JsonValue reply = JsonValue::object();
   reply.set("running", true);
   return reply;
 }
 
-bool long_run_active(const GuiApp& app) { return app.long_run != nullptr; }
+bool long_run_active(const GuiApp& app) { return app.workers.long_run != nullptr; }
 
 std::optional<LongRunProgress> long_run_progress(const GuiApp& app) {
-  if (!app.long_run) return std::nullopt;
-  const LongRun& run = *app.long_run;
+  if (!app.workers.long_run) return std::nullopt;
+  const LongRun& run = *app.workers.long_run;
   return LongRunProgress{run.title, run.sink->text(), run.sink->done(), run.sink->total(), run.cancelled};
 }
 
 void cancel_long_run(GuiApp& app) {
-  if (!app.long_run) return;
-  app.long_run->cancelled = true;
-  app.long_run->sink->request_stop();
+  if (!app.workers.long_run) return;
+  app.workers.long_run->cancelled = true;
+  app.workers.long_run->sink->request_stop();
 }
 
 namespace {
 
 // Takes in the ended run: its engine, its dialog's answer. Returns the answer.
 core::Result<JsonValue> take_in_long_run(GuiApp& app) {
-  std::shared_ptr<LongRun> run = std::move(app.long_run);
+  std::shared_ptr<LongRun> run = std::move(app.workers.long_run);
   if (run->thread.joinable()) run->thread.join();
   app.window.repaint = true;
   core::Result<JsonValue> answer = std::move(run->answer);
@@ -172,8 +172,8 @@ core::Result<JsonValue> take_in_long_run(GuiApp& app) {
 }  // namespace
 
 void poll_long_run(GuiApp& app) {
-  if (!app.long_run) return;
-  if (!app.long_run->finished.load(std::memory_order_acquire)) {
+  if (!app.workers.long_run) return;
+  if (!app.workers.long_run->finished.load(std::memory_order_acquire)) {
     app.window.repaint_soon = true;
     return;
   }
@@ -181,17 +181,17 @@ void poll_long_run(GuiApp& app) {
 }
 
 core::Result<JsonValue> wait_for_long_run(GuiApp& app) {
-  if (!app.long_run) return core::make_error("No command is running.");
-  if (app.long_run->thread.joinable()) app.long_run->thread.join();
+  if (!app.workers.long_run) return core::make_error("No command is running.");
+  if (app.workers.long_run->thread.joinable()) app.workers.long_run->thread.join();
   return take_in_long_run(app);
 }
 
 void note_long_run_cancel(GuiApp& app, Rect rect) {
-  if (app.long_run) app.long_run->cancel_rect = rect;
+  if (app.workers.long_run) app.workers.long_run->cancel_rect = rect;
 }
 
 std::optional<Rect> long_run_cancel_rect(const GuiApp& app) {
-  return app.long_run ? app.long_run->cancel_rect : std::nullopt;
+  return app.workers.long_run ? app.workers.long_run->cancel_rect : std::nullopt;
 }
 
 JsonValue long_run_report(const GuiApp& app) {
