@@ -223,11 +223,13 @@ PortalAnswer run_portal_file_dialog(const FileDialogRequest& request) {
       if (!dbus_message_is_signal(m.m, kRequest, "Response")) continue;
       const char* from = dbus_message_get_path(m.m);
       if (from == nullptr || (handle != from && expected != from)) continue;
-      answer.reached = true;
       DBusMessageIter it;
       if (!dbus_message_iter_init(m.m, &it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_UINT32) return answer;
       dbus_uint32_t code = 2;
       dbus_message_iter_get_basic(&it, &code);
+      // 0: a choice, 1: cancelled by the person; 2: the portal could not
+      // show a chooser (none behind it), so another dialog may be tried.
+      answer.reached = code != 2;
       if (code != 0 || !dbus_message_iter_next(&it)) return answer;
       if (std::optional<std::string> uri = first_uri(&it)) answer.path = file_uri_path(*uri);
       return answer;

@@ -20,7 +20,8 @@ struct PortalAnswer {
 
 // Asks the portal and waits for the person's answer: the chosen local path,
 // none when cancelled or when the choice is not a local file; `reached` is
-// false when the portal could not be asked (then another dialog may be tried).
+// false when the portal could not be asked or could not show a chooser (then
+// another dialog may be tried).
 PortalAnswer run_portal_file_dialog(const FileDialogRequest& request);
 
 }  // namespace tabloom::platform

@@ -500,6 +500,35 @@ TEST(FileViewSaveAs, CsvSavesCsvWhateverTheDialogsPathEndsIn) {
   EXPECT_FALSE(cancelled.close);
 }
 
+// A native dialog that finds no chooser to show (a desktop portal with no
+// file chooser behind it, and no dialog helper) hands open and save to the
+// program's own chooser, then and from then on; a person's cancel does not.
+TEST(FileViewSaveAs, WhenNoDesktopChooserCanBeShownTheProgramsOwnIsUsed) {
+  Harness h;
+  int asked = 0;
+  bool finds_none = false;
+  const std::shared_ptr<bool> missing = h.app.host.native_chooser_missing;
+  const auto native = [&asked, &finds_none, missing]() -> std::optional<std::string> {
+    ++asked;
+    if (finds_none) *missing = true;
+    return std::nullopt;
+  };
+  h.app.host.pick_save_path = [native](const std::string&) { return native(); };
+  h.app.host.pick_workbook_file = native;
+  EXPECT_FALSE(h.app.save_as(""));
+  EXPECT_FALSE(h.app.dialog.has_value());  // cancelled by the person
+  finds_none = true;
+  EXPECT_FALSE(h.app.save_as(""));
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "fileChooser");
+  EXPECT_EQ(asked, 2);
+  h.app.dialog.reset();
+  h.app.run_command("open", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "fileChooser");
+  EXPECT_EQ(asked, 2);  // the native dialogs are not tried again
+}
+
 TEST(FileViewExport, TheDialogsPathTakesTheFormatsExtensionAndACancelKeepsThePage) {
   engine::install_program_codecs();
   test::ScratchDir dir("file-view-export");

@@ -236,6 +236,9 @@ TEST_F(DesktopPortal, ACancelIsAnAnswerAndNoPortalIsNone) {
   EXPECT_EQ(seen.method, "OpenFile");
   EXPECT_TRUE(cancelled.reached);
   EXPECT_FALSE(cancelled.path.has_value());
+  // A portal with no chooser behind it ends the request "some other way".
+  const PortalAnswer without_chooser = ask(request, seen, 2, "");
+  EXPECT_FALSE(without_chooser.reached);
   // No one serves the name now: the portal is not reached, so another dialog may be tried.
   EXPECT_FALSE(run_portal_file_dialog(request).reached);
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -58,13 +58,14 @@ bool GuiApp::save_as(std::string_view format) {
   const std::string suggested = doc != nullptr ? doc->display_name() : std::string("Book1");
   const bool workbook = format.empty() || format == "xlsx";
   const std::string extension = "." + std::string(workbook ? std::string_view("xlsx") : format);
-  if (host.pick_save_path) {
+  if (host.pick_save_path && !host.native_chooser_gone()) {
     std::filesystem::path name(suggested);
     if (!workbook) name.replace_extension(extension);
     const std::optional<std::string> chosen = host.pick_save_path(name.string());
-    return chosen && save_to_chosen_path(*chosen, format);
+    // No chooser could be shown: the program's own is, below.
+    if (chosen || !host.native_chooser_gone()) return chosen && save_to_chosen_path(*chosen, format);
   }
-  if (host.own_file_chooser) {
+  if (host.uses_own_chooser()) {
     // The chooser saves when the user says OK, in a later frame.
     open_file_chooser(*this, "save", workbook ? std::string_view("xlsx") : format);
     return false;

@@ -65,18 +65,24 @@ void install_file_pickers(HostServices& host, DialogRunner run) {
 namespace {
 
 // The desktop portal's chooser, else a dialog helper's; a portal that
-// answered, with a file or a cancel, is the answer.
-std::optional<std::string> run_desktop_dialog(const platform::FileDialogRequest& request) {
+// answered, with a file or a cancel, is the answer. When neither can be
+// shown, `missing` is set, so that the program's own chooser is used.
+std::optional<std::string> run_desktop_dialog(const platform::FileDialogRequest& request, bool& missing) {
   platform::PortalAnswer portal = platform::run_portal_file_dialog(request);
   if (portal.reached) return portal.path;
-  return platform::run_file_dialog(request);
+  if (platform::file_dialog_helper_available()) return platform::run_file_dialog(request);
+  missing = true;
+  return std::nullopt;
 }
 
 }  // namespace
 
 void add_desktop_services(HostServices& host) {
   if (platform::desktop_portal_available() || platform::file_dialog_helper_available()) {
-    install_file_pickers(host, run_desktop_dialog);
+    std::shared_ptr<bool> missing = host.native_chooser_missing;
+    install_file_pickers(host, [missing](const platform::FileDialogRequest& request) {
+      return run_desktop_dialog(request, *missing);
+    });
   } else {
     host.own_file_chooser = true;
   }

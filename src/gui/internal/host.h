@@ -49,6 +49,12 @@ struct HostServices {
   // No native dialog, but a file system: open and save go through the
   // program's own chooser, drawn in the window.
   bool own_file_chooser = false;
+  // Set by the native dialogs when they found neither the desktop portal's
+  // chooser nor a dialog helper to show (a portal without a file chooser
+  // behind it): open and save then use the program's own chooser.
+  std::shared_ptr<bool> native_chooser_missing = std::make_shared<bool>(false);
+  bool native_chooser_gone() const { return native_chooser_missing && *native_chooser_missing; }
+  bool uses_own_chooser() const { return own_file_chooser || native_chooser_gone(); }
   // Where there is no file system: saved and exported bytes go here, and
   // "open" is handed over instead of a dialog.
   std::function<void(const std::string& name, const std::string& bytes)> download_file;

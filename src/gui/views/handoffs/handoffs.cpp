@@ -18,9 +18,13 @@ constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   
 core::Status open_file(GuiApp& app, const ViewRow&, const core::json::JsonValue&) {
   if (app.host.open_workbook_handler) {
     app.host.open_workbook_handler();
-  } else if (app.host.pick_workbook_file) {
-    if (std::optional<std::string> path = app.host.pick_workbook_file()) app.open_workbook_payload(*path);
-  } else if (app.host.own_file_chooser) {
+  } else if (app.host.pick_workbook_file && !app.host.native_chooser_gone()) {
+    if (std::optional<std::string> path = app.host.pick_workbook_file()) {
+      app.open_workbook_payload(*path);
+    } else if (app.host.native_chooser_gone()) {
+      open_file_chooser(app, "open", "");  // no chooser could be shown
+    }
+  } else if (app.host.uses_own_chooser()) {
     open_file_chooser(app, "open", "");
   }
   return core::ok_status();
