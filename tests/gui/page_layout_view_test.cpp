@@ -91,8 +91,8 @@ TEST_F(PageLayoutViewTest, PagesShowTheirCellsTheHeaderWithThePageNumberAndBlank
   const std::vector<PaintedShape> shapes = paint();
   const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
   ASSERT_TRUE(s.frame != nullptr);
-  EXPECT_EQ(s.pages_painted, 1u);
-  EXPECT_GE(s.blank_pages_painted, 1u);
+  EXPECT_EQ(s.painted.pages, 1u);
+  EXPECT_GE(s.painted.blank_pages, 1u);
   // The cell's text on the first page, inside its printable area.
   const std::vector<const PaintedShape*> cell = texts(shapes, "Quarterly plan");
   ASSERT_EQ(cell.size(), 1u);
@@ -121,13 +121,13 @@ TEST_F(PageLayoutViewTest, AHeaderAndAFooterWithLineBreaksDrawOneLineUnderAnothe
   run("view.pageLayout", "{}");
   paint();
   page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
-  ASSERT_TRUE(s.first_printable.has_value());
-  const view::RectF printable = *s.first_printable, page = *s.first_page;
+  ASSERT_TRUE(s.painted.first_printable.has_value());
+  const view::RectF printable = *s.painted.first_printable, page = *s.painted.first_page;
   run("pageLayout.pageSetup", R"({"header":"&LFirst line\nSecond line\nThird&C&14Big\nsmall","footer":"&RTotal\nEnd"})");
   const std::vector<PaintedShape> shapes = paint();
   // The printable area and the cells in it stay where they were.
-  ASSERT_TRUE(s.first_printable.has_value());
-  EXPECT_EQ(*s.first_printable, printable);
+  ASSERT_TRUE(s.painted.first_printable.has_value());
+  EXPECT_EQ(*s.painted.first_printable, printable);
   const float inch = (printable.left - page.left) / sheet().print.margins[0];
   const float point = inch / 72;
   const float header_y = page.top + sheet().print.margins[4] * inch, footer_y = page.bottom - sheet().print.margins[5] * inch;
@@ -213,8 +213,8 @@ TEST_F(PageLayoutViewTest, AMarginDraggedOnTheRulerIsSentOnceAtTheRelease) {
 
 TEST_F(PageLayoutViewTest, WithTheRulerOptionOffNeitherRulerIsDrawnAndThePagesTakeTheirStrips) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
-  ASSERT_TRUE(s.first_page.has_value());
-  const view::RectF page_with = *s.first_page, paper_with = s.paper, ruler_with = s.top_ruler;
+  ASSERT_TRUE(s.painted.first_page.has_value());
+  const view::RectF page_with = *s.painted.first_page, paper_with = s.paper, ruler_with = s.top_ruler;
   const view::RectF headings_with = s.column_headings, side_with = s.left_ruler;
   ASSERT_FALSE(ruler_with.empty());
   // A drag of the left margin under way when the option goes off ends and sends nothing.
@@ -245,9 +245,9 @@ TEST_F(PageLayoutViewTest, WithTheRulerOptionOffNeitherRulerIsDrawnAndThePagesTa
   EXPECT_FLOAT_EQ(s.column_headings.top, headings_with.top - page_layout::kRulerSize);
   EXPECT_FLOAT_EQ(s.paper.top, paper_with.top - page_layout::kRulerSize);
   EXPECT_FLOAT_EQ(s.paper.left, paper_with.left - page_layout::kRulerSize);
-  ASSERT_TRUE(s.first_page.has_value());
-  EXPECT_FLOAT_EQ(s.first_page->top, page_with.top - page_layout::kRulerSize);
-  EXPECT_FLOAT_EQ(s.first_page->left, page_with.left - page_layout::kRulerSize);
+  ASSERT_TRUE(s.painted.first_page.has_value());
+  EXPECT_FLOAT_EQ(s.painted.first_page->top, page_with.top - page_layout::kRulerSize);
+  EXPECT_FLOAT_EQ(s.painted.first_page->left, page_with.left - page_layout::kRulerSize);
   // A press where the ruler was lands on the column headings: no margin drag.
   press(margin_x - page_layout::kRulerSize, ruler_y, true);
   EXPECT_FALSE(s.drag.has_value());
@@ -256,20 +256,20 @@ TEST_F(PageLayoutViewTest, WithTheRulerOptionOffNeitherRulerIsDrawnAndThePagesTa
   run("view.ruler", R"({"on":true})");
   paint();
   EXPECT_EQ(s.top_ruler, ruler_with);
-  EXPECT_EQ(*s.first_page, page_with);
+  EXPECT_EQ(*s.painted.first_page, page_with);
 }
 
 TEST_F(PageLayoutViewTest, AtHalfThePrintScaleThePaperKeepsItsSizeAndHoldsTwiceTheRows) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
-  ASSERT_TRUE(s.first_page.has_value());
-  const view::RectF full = *s.first_page;
+  ASSERT_TRUE(s.painted.first_page.has_value());
+  const view::RectF full = *s.painted.first_page;
   const std::uint32_t rows_full = s.blocks.front().last_row + 1;
   const float a1_full = page_layout::page_cell_box(h.app, 0, 0)->cell.height();
   run("pageLayout.pageSetup", R"({"scale":50})");
   paint();
-  ASSERT_TRUE(s.first_page.has_value());
-  EXPECT_NEAR(s.first_page->width(), full.width(), 0.5f);
-  EXPECT_NEAR(s.first_page->height(), full.height(), 0.5f);
+  ASSERT_TRUE(s.painted.first_page.has_value());
+  EXPECT_NEAR(s.painted.first_page->width(), full.width(), 0.5f);
+  EXPECT_NEAR(s.painted.first_page->height(), full.height(), 0.5f);
   EXPECT_NEAR(page_layout::page_cell_box(h.app, 0, 0)->cell.height(), a1_full / 2, 0.01f);
   const std::uint32_t rows_half = s.blocks.front().last_row + 1;
   EXPECT_GE(rows_half, 2 * rows_full - 1);
@@ -289,7 +289,7 @@ TEST_F(PageLayoutViewTest, ZoomedFarOutOnlyTheFirstPagesShowCellsAndTheRestArePl
   const auto [pr0, pr1, pc0, pc1] = s.frame->geometry().visible_pages(0, 0, x1, y1);
   const std::size_t visible = (pr1 - pr0 + 1) * (pc1 - pc0 + 1);
   ASSERT_GT(visible, 96u);
-  EXPECT_EQ(s.pages_painted + s.blank_pages_painted, 96u);
+  EXPECT_EQ(s.painted.pages + s.painted.blank_pages, 96u);
   // Every visible page is paper with its shadow: one white page rectangle each.
   const view::PageLayoutGeometry& g = s.frame->geometry();
   const auto whites = std::count_if(shapes.begin(), shapes.end(), [&](const PaintedShape& sh) {
@@ -587,8 +587,8 @@ TEST_F(PageLayoutViewTest, AFootersNewLineGrowsItsBoxUpwards) {
 // hidden) and as shown.
 TEST_F(PageLayoutViewTest, TheEditorsBoxesAreTheBandsSectionsAndEachWritesInItsOwnCodesStyle) {
   page_layout::PageLayoutState& s = pages_of_one_cell();
-  ASSERT_TRUE(s.first_page.has_value() && s.first_printable.has_value());
-  const view::RectF page = *s.first_page, inner = *s.first_printable;
+  ASSERT_TRUE(s.painted.first_page.has_value() && s.painted.first_printable.has_value());
+  const view::RectF page = *s.painted.first_page, inner = *s.painted.first_printable;
   run("pageLayout.headerFooter", R"({"header":"&C&B&18Bi&R&\"Georgia,Italic\"&Usigned"})");
   ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
   type("g");

@@ -400,13 +400,13 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     const std::string hint(i18n::tr("Click to add data").shown());
     text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2,
             fixed_colours::kBlankPageHint, 1);
-    ++s.blank_pages_painted;
-    if (!s.first_blank) s.first_blank = page;
+    ++s.painted.blank_pages;
+    if (!s.painted.first_blank) s.painted.first_blank = page;
   } else {
-    ++s.pages_painted;
-    if (!s.first_page) {
-      s.first_page = page;
-      s.first_printable = inner;
+    ++s.painted.pages;
+    if (!s.painted.first_page) {
+      s.painted.first_page = page;
+      s.painted.first_printable = inner;
     }
   }
   {
@@ -611,7 +611,7 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
       placed.push_back(cut);
     }
   }
-  s.objects_placed = placed.size();
+  s.painted.objects_placed = placed.size();
   layer.placed = std::move(placed);
 }
 
@@ -756,13 +756,8 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.zoom = v.zoom * (s.frame ? std::clamp(s.frame->geometry().paper().scale, 0.1f, 4.0f) : 1.0f);
   s.origin_x = s.paper.left + 12 - v.scroll_x * s.zoom;
   s.origin_y = s.paper.top + 12 - v.scroll_y * s.zoom;
-  s.pages_painted = 0;
-  s.blank_pages_painted = 0;
-  s.first_page.reset();
-  s.first_printable.reset();
-  s.first_blank.reset();
+  s.painted = {};
   s.blocks.clear();
-  s.objects_placed = 0;
   const engine::Selection sel = grid::input::shown_pending_selection(app).value_or(doc->selection);
   view::ClipScope whole(p, view);
   p.fill_rect(view, palette_of(s).desk);
@@ -877,11 +872,11 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
     return a;
   };
   core::json::JsonValue out = core::json::JsonValue::object();
-  out.set("pages", static_cast<std::uint64_t>(s.pages_painted));
-  out.set("blankPages", static_cast<std::uint64_t>(s.blank_pages_painted));
-  out.set("firstPage", rect(s.first_page));
-  out.set("firstPrintable", rect(s.first_printable));
-  out.set("firstBlank", rect(s.first_blank));
+  out.set("pages", static_cast<std::uint64_t>(s.painted.pages));
+  out.set("blankPages", static_cast<std::uint64_t>(s.painted.blank_pages));
+  out.set("firstPage", rect(s.painted.first_page));
+  out.set("firstPrintable", rect(s.painted.first_printable));
+  out.set("firstBlank", rect(s.painted.first_blank));
   // Null while the Ruler option is off.
   const auto shown = [&rect](const view::RectF& r) { return r.empty() ? core::json::JsonValue() : rect(r); };
   out.set("topRuler", shown(s.top_ruler));
@@ -889,7 +884,7 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
   out.set("growthSteps", s.growth_steps);
   out.set("columnHeadings", shown(s.column_headings));
   out.set("rowHeadings", shown(s.row_headings));
-  out.set("objectsPlaced", static_cast<std::uint64_t>(s.objects_placed));
+  out.set("objectsPlaced", static_cast<std::uint64_t>(s.painted.objects_placed));
   out.set("headerEditor", header_editor_report(app));
   core::json::JsonValue blocks = core::json::JsonValue::array();
   for (const PageBlock& b : s.blocks) {

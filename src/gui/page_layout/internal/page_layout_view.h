@@ -71,6 +71,17 @@ struct PageBlock {
   view::RectF rect;
 };
 
+// What the last frame of the view painted: the pages with paper and the
+// blank ones past the data, the first page's paper and printable
+// rectangles and the first blank page (screen points), and the objects
+// placed over the pages.
+struct PaintedPages {
+  std::size_t pages = 0;
+  std::size_t blank_pages = 0;
+  std::optional<view::RectF> first_page, first_printable, first_blank;
+  std::size_t objects_placed = 0;
+};
+
 struct PageLayoutState {
   Palette palette = Palette::light();  // this frame's roles
   engine::print::PageLayoutCache cache{4};
@@ -89,14 +100,11 @@ struct PageLayoutState {
   view::RectF top_ruler, left_ruler, paper;
   float origin_x = 0, origin_y = 0;  // screen position of the paper grid's origin
   float zoom = 0.8f;
-  std::size_t pages_painted = 0;
-  std::size_t blank_pages_painted = 0;
-  std::optional<view::RectF> first_page, first_printable, first_blank;
+  PaintedPages painted;
   std::vector<PageBlock> blocks;  // of the last frame, in painting order
   view::RectF column_headings, row_headings;  // empty when the sheet hides its headings
   // The page the grid's gesture under way was pressed on (page row, page column).
   std::optional<std::pair<std::size_t, std::size_t>> gesture_page;
-  std::size_t objects_placed = 0;  // over the pages in the last frame
 };
 
 PageLayoutState& page_layout_state(GuiApp& app);
