@@ -30,7 +30,7 @@ JsonValue fc_call(mcp::ControlClient& client, std::string_view method, std::stri
   return r.ok() ? std::move(r).value() : JsonValue();
 }
 
-JsonValue fc_settled(mcp::ControlClient& client) {
+JsonValue chooser_settled(mcp::ControlClient& client) {
   test::wait_input_handled(client);
   test::wait_frames(client, 3);
   return fc_call(client, "ui.inspect");
@@ -41,18 +41,18 @@ void fc_key(mcp::ControlClient& client, std::string_view key, bool ctrl = false)
   p.set("key", std::string(key));
   if (ctrl) p.set("ctrl", true);
   (void)fc_call(client, "ui.key", core::json::to_string(p));
-  fc_settled(client);
+  chooser_settled(client);
 }
 
 void fc_type(mcp::ControlClient& client, const std::string& text) {
   JsonValue p = JsonValue::object();
   p.set("text", text);
   (void)fc_call(client, "ui.text", core::json::to_string(p));
-  fc_settled(client);
+  chooser_settled(client);
 }
 
 // Clicks the centre of the open dialog's control with this caption.
-void fc_press(mcp::ControlClient& client, std::string_view caption) {
+void chooser_press(mcp::ControlClient& client, std::string_view caption) {
   JsonValue p = JsonValue::object();
   p.set("caption", std::string(caption));
   const JsonValue r = fc_call(client, "ui.button.rect", core::json::to_string(p));
@@ -60,7 +60,7 @@ void fc_press(mcp::ControlClient& client, std::string_view caption) {
   const double x = r.find("x")->as_number().as_f64() + r.find("width")->as_number().as_f64() / 2;
   const double y = r.find("y")->as_number().as_f64() + r.find("height")->as_number().as_f64() / 2;
   (void)fc_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
-  fc_settled(client);
+  chooser_settled(client);
 }
 
 // The open dialog's kind ("" when none) and one of its values as text.
@@ -150,13 +150,13 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   (void)test::inspect_when_drawn(*client);
 
   (void)fc_call(*client, "ui.cell.click", R"({"cell":"A1"})");
-  fc_settled(*client);
+  chooser_settled(*client);
   fc_type(*client, "42");
   fc_key(*client, "Enter");
 
   // Ctrl+S on a book never saved opens the chooser with the name field holding the proposal.
   fc_key(*client, "S", true);
-  JsonValue report = fc_settled(*client);
+  JsonValue report = chooser_settled(*client);
   ASSERT_EQ(fc_dialog(report), "fileChooser") << core::json::to_string(report.find("dialog") ? *report.find("dialog") : JsonValue());
   EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Save As");
   EXPECT_EQ(fc_value(report, "name"), "Book1.xlsx");
@@ -165,20 +165,20 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
     EXPECT_TRUE(drawn.count(label)) << label;
   }
   // The body fits its window: nothing cut off at the left or right.
-  EXPECT_FALSE(fc_settled(*client).find("dialog")->find("contentTooWide")->as_bool());
+  EXPECT_FALSE(chooser_settled(*client).find("dialog")->find("contentTooWide")->as_bool());
   fc_screenshot(*client, "file-chooser-save.png");
 
   // The name field has the keyboard: the folder typed there is gone into, then the name saves.
   fc_key(*client, "A", true);
   fc_type(*client, docs.string());
   fc_key(*client, "Enter");
-  report = fc_settled(*client);
+  report = chooser_settled(*client);
   ASSERT_EQ(fc_dialog(report), "fileChooser");
   EXPECT_EQ(fc_value(report, "folder"), docs.string());
   EXPECT_EQ(fc_value(report, "name"), "");
   fc_type(*client, "Sales");
   fc_key(*client, "Enter");
-  report = fc_settled(*client);
+  report = chooser_settled(*client);
   EXPECT_EQ(fc_dialog(report), "");
   ASSERT_TRUE(std::filesystem::exists(docs / "Sales.xlsx"));
   EXPECT_EQ(fc_saved_a1((docs / "Sales.xlsx").string()), "42");
@@ -186,23 +186,23 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
 
   // Save As over the same file asks first; No keeps the file, Replace writes it.
   (void)fc_call(*client, "ui.cell.click", R"({"cell":"A1"})");
-  fc_settled(*client);
+  chooser_settled(*client);
   fc_type(*client, "43");
   fc_key(*client, "Enter");
   fc_key(*client, "F12");
-  report = fc_settled(*client);
+  report = chooser_settled(*client);
   ASSERT_EQ(fc_dialog(report), "fileChooser");
   EXPECT_EQ(fc_value(report, "folder"), docs.string());
   EXPECT_EQ(fc_value(report, "name"), "Sales.xlsx");
   fc_key(*client, "Enter");
-  report = fc_settled(*client);
+  report = chooser_settled(*client);
   EXPECT_EQ(fc_value(report, "replace"), (docs / "Sales.xlsx").string());
   drawn = fc_drawn(*client);
   EXPECT_TRUE(drawn.count("\u201cSales.xlsx\u201d already exists. Do you want to replace it?"));
   fc_screenshot(*client, "file-chooser-replace.png");
   EXPECT_EQ(fc_saved_a1((docs / "Sales.xlsx").string()), "42");
-  fc_press(*client, "Replace");
-  report = fc_settled(*client);
+  chooser_press(*client, "Replace");
+  report = chooser_settled(*client);
   EXPECT_EQ(fc_dialog(report), "");
   EXPECT_EQ(fc_saved_a1((docs / "Sales.xlsx").string()), "43");
 
@@ -210,7 +210,7 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   // workbooks, not the picture; a click on the file and Enter open it.
   fc_key(*client, "N", true);
   (void)fc_call(*client, "command", R"({"command":"ui.backstage","params":{"page":"open"}})");
-  report = fc_settled(*client);
+  report = chooser_settled(*client);
   ASSERT_EQ(report.find("backstage")->as_string(), "open");
   const JsonValue* items = report.find("fileView")->find("items");
   const JsonValue* browse = nullptr;
@@ -222,7 +222,7 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   const double bx = r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2;
   const double by = r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2;
   (void)fc_call(*client, "ui.click", R"({"x":)" + std::to_string(bx) + R"(,"y":)" + std::to_string(by) + "}");
-  report = fc_settled(*client);
+  report = chooser_settled(*client);
   ASSERT_EQ(fc_dialog(report), "fileChooser");
   EXPECT_EQ(report.find("dialog")->find("title")->as_string(), "Open");
   fc_type(*client, docs.string());
@@ -231,13 +231,13 @@ TEST(ProgramFileChooser, ANewBookIsSavedReplacedAndOpenedThroughTheProgramsOwnCh
   EXPECT_EQ(drawn["Sales.xlsx"], "fileName");
   EXPECT_TRUE(drawn.count("Old/"));
   EXPECT_FALSE(drawn.count("picture.png"));
-  EXPECT_FALSE(fc_settled(*client).find("dialog")->find("contentTooWide")->as_bool());
+  EXPECT_FALSE(chooser_settled(*client).find("dialog")->find("contentTooWide")->as_bool());
   fc_screenshot(*client, "file-chooser-open.png");
-  fc_press(*client, "Sales.xlsx");
-  report = fc_settled(*client);
+  chooser_press(*client, "Sales.xlsx");
+  report = chooser_settled(*client);
   EXPECT_EQ(fc_value(report, "name"), "Sales.xlsx");
   fc_key(*client, "Enter");
-  report = fc_settled(*client);
+  report = chooser_settled(*client);
   EXPECT_EQ(fc_dialog(report), "");
   EXPECT_TRUE(report.find("backstage")->is_null());
   const JsonValue cell = fc_call(*client, "cell.get", R"({"cell":"A1"})");

@@ -1,6 +1,8 @@
 // The dialog host's decisions at the end of a dialog's frame.
 #include "gui/dialogs/host/internal/host.h"
 
+#include <algorithm>
+
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/clipboard.h"
 #include "gui/app/internal/control_methods.h"
@@ -8,6 +10,7 @@
 #include "gui/dialogs/catalogue/internal/submit_params.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/params.h"
+#include "gui/internal/ui_helpers.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 #include "model/workbook.h"
 
@@ -31,6 +34,16 @@ float dialog_width(const DialogState& dialog) {
   if (k == "selectData") return 450.0f;  // its range fields are 420 wide
   if (k == "fileChooser") return 560.0f;  // the folder's row: label, a 380 wide field, Up
   return 380.0f;
+}
+
+float dialog_window_width(const GuiApp& app, const DialogState& dialog) {
+  const float pixels = dialog_width(dialog) * interface_zoom_factor(app.ui_state);
+  const float room = static_cast<float>(app.display.window_size.first) - 16.0f;
+  return room > 0 ? std::min(pixels, room) : pixels;
+}
+
+float dialog_window_min_height(const GuiApp& app, const DialogState& dialog) {
+  return dialog.kind == "insertPicture" ? 240.0f * interface_zoom_factor(app.ui_state) : 0.0f;
 }
 
 std::optional<DialogState> take_dialog(GuiApp& app) {

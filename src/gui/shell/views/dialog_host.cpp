@@ -61,10 +61,10 @@ void draw_dialog_window(GuiApp& app) {
     out.enter_taken = true;
   }
 
-  const float width = dialog_width(d);
+  const float width = dialog_window_width(app, d);
   ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2 - 40),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, dialog_window_min_height(app, d)), ImVec2(width, FLT_MAX));
   const i18n::TextScreen screen("Dialog: " + d.kind);
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
   // A dialog put in the slot without a row (a test's) shows its title as it

@@ -14,6 +14,7 @@
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
@@ -297,7 +298,7 @@ void draw_form_fields(DialogFrame& f) {
       }
       case FieldKind::Note: {
         const NoteParts note = note_parts(f.dialog, field);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + dialog_width(f.dialog) - 24.0f);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + dialog_window_width(f.app, f.dialog) - 24.0f * interface_zoom_factor(f.app.ui_state));
         ui::label_disabled(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args));
         if (!note.value_below.empty()) {
           ImGui::Dummy(ImVec2(0, 6));

@@ -42,6 +42,13 @@ struct DialogFrame {
 // The window's width in points for a kind (300 while a reference is being
 // picked in the collapsed bar).
 float dialog_width(const DialogState& dialog);
+// The same in pixels: the points at the interface size, no wider than the
+// program's window leaves (16 pixels short of its width).
+float dialog_window_width(const GuiApp& app, const DialogState& dialog);
+// The least height of the window in pixels: 240 points for Insert Picture,
+// so its window keeps its size while the notes below the fields come and
+// go; 0 (as tall as the body) for every other kind.
+float dialog_window_min_height(const GuiApp& app, const DialogState& dialog);
 
 // The open dialog, moved out of the slot; none when no dialog is open.
 std::optional<DialogState> take_dialog(GuiApp& app);
