@@ -414,5 +414,59 @@ TEST(DeveloperTab, TheClassicGroupsWithOnlyTheProgramsOwnCommandsEnabled) {
   EXPECT_EQ(h.app.dialog->kind, "macros");
 }
 
+TEST(DeveloperTab, EachGroupIsAGridOfCellsTwoARowAtLeast236Wide) {
+  Harness h;
+  rl_ready(h, "Developer");
+  RibbonFrames frames;
+  frames.frame(h);
+  const std::map<std::string, std::vector<std::string>> items = {
+      {"Code", {"automate.vbaSource", "dialog:macros", "automate.recordActions", "developer.useRelativeReferences",
+                "automate.trustScripts"}},
+      {"Add-ins", {"developer.addIns", "developer.workbookAddIns", "developer.comAddIns"}},
+      {"Controls", {"insert.checkbox", "developer.designMode", "developer.properties", "developer.viewCode",
+                    "developer.runDialog"}},
+      {"XML", {"developer.xmlSource", "developer.mapProperties", "developer.expansionPacks", "developer.refreshData",
+               "developer.import", "developer.export"}}};
+  for (const auto& [name, group] : h.app.chrome.ribbon.groups) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(items.contains(name));
+    EXPECT_GE(group.w, 236.0f);
+    std::vector<Rect> cells;
+    for (const std::string& action : items.at(name)) {
+      const DrawnControl* c = rl_control(h, action);
+      ASSERT_NE(c, nullptr) << action;
+      cells.push_back(c->rect);
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      SCOPED_TRACE(items.at(name)[i]);
+      const Rect& r = cells[i];
+      EXPECT_GE(r.w, 114.0f);
+      EXPECT_FLOAT_EQ(r.h, 22.0f);
+      EXPECT_GE(r.x, group.x);
+      EXPECT_LE(r.x + r.w, group.x + group.w + 0.5f);
+      if (i % 2 == 1) {
+        // Beside its row's first cell, 4 points after it.
+        EXPECT_FLOAT_EQ(r.y, cells[i - 1].y);
+        EXPECT_FLOAT_EQ(r.x, cells[i - 1].x + cells[i - 1].w + 4.0f);
+      }
+      if (i >= 2) {
+        // Under the cell of the row above, 2 points below it, as wide.
+        EXPECT_FLOAT_EQ(r.x, cells[i - 2].x);
+        EXPECT_FLOAT_EQ(r.w, cells[i - 2].w);
+        EXPECT_FLOAT_EQ(r.y, cells[i - 2].y + 24.0f);
+      }
+    }
+  }
+  EXPECT_EQ(h.app.chrome.ribbon.groups.size(), 4u);
+  // Add-ins' second row holds COM Add-ins and an empty cell: nothing of the
+  // tab is drawn beside it.
+  const Rect com = rl_control(h, "developer.comAddIns")->rect;
+  for (const DrawnControl& c : h.app.chrome.ribbon.controls) {
+    if (c.action == "developer.comAddIns") continue;
+    const bool same_row = c.rect.y < com.y + com.h && c.rect.y + c.rect.h > com.y;
+    EXPECT_FALSE(same_row && c.rect.x >= com.x + com.w && c.rect.x < com.x + com.w + 118.0f) << c.action;
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -32,6 +32,7 @@ std::vector<RibbonGroup> build_groups(std::string_view tab) {
     while (column.rows.size() <= r.row) column.rows.emplace_back();
     column.rows[r.row].push_back(&r);
     if (r.size == RibbonSize::Large) column.large = true;
+    if (r.size == RibbonSize::Cell) groups.back().cells = true;
     for (const RibbonColumnHeading& h : ribbon_column_headings()) {
       if (h.tab == tab && h.group == r.group && h.column == r.column) column.heading = h.heading;
     }

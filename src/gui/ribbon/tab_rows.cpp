@@ -156,27 +156,28 @@ constexpr RibbonRow kTabRows[] = {
     {"Automate", "Agents", 1, 0, K::Button, "dialog:journal", Z::Large},
     {"Automate", "About", 0, 0, K::Button, "dialog:about", Z::Large},
 
-    // ---- Developer: the classic groups, two items a row; what the program
-    // offers runs, the others are shown unavailable
-    {"Developer", "Code", 0, 0, K::Button, "automate.vbaSource", Z::Small},
-    {"Developer", "Code", 0, 0, K::Button, "dialog:macros", Z::Small},
-    {"Developer", "Code", 0, 1, K::Button, "automate.recordActions", Z::Small},
-    {"Developer", "Code", 0, 1, K::Button, "developer.useRelativeReferences", Z::Small},
-    {"Developer", "Code", 0, 2, K::Button, "automate.trustScripts", Z::Small},
-    {"Developer", "Add-ins", 0, 0, K::Button, "developer.addIns", Z::Small},
-    {"Developer", "Add-ins", 0, 0, K::Button, "developer.workbookAddIns", Z::Small},
-    {"Developer", "Add-ins", 0, 1, K::Button, "developer.comAddIns", Z::Small},
-    {"Developer", "Controls", 0, 0, K::Button, "insert.checkbox", Z::Small},
-    {"Developer", "Controls", 0, 0, K::Button, "developer.designMode", Z::Small},
-    {"Developer", "Controls", 0, 1, K::Button, "developer.properties", Z::Small},
-    {"Developer", "Controls", 0, 1, K::Button, "developer.viewCode", Z::Small},
-    {"Developer", "Controls", 0, 2, K::Button, "developer.runDialog", Z::Small},
-    {"Developer", "XML", 0, 0, K::Button, "developer.xmlSource", Z::Small},
-    {"Developer", "XML", 0, 0, K::Button, "developer.mapProperties", Z::Small},
-    {"Developer", "XML", 0, 1, K::Button, "developer.expansionPacks", Z::Small},
-    {"Developer", "XML", 0, 1, K::Button, "developer.refreshData", Z::Small},
-    {"Developer", "XML", 0, 2, K::Button, "developer.import", Z::Small},
-    {"Developer", "XML", 0, 2, K::Button, "developer.export", Z::Small},
+    // ---- Developer: the classic groups, each a grid of cells two a row in
+    // this order; what the program offers runs, the others are shown
+    // unavailable
+    {"Developer", "Code", 0, 0, K::Button, "automate.vbaSource", Z::Cell},
+    {"Developer", "Code", 0, 0, K::Button, "dialog:macros", Z::Cell},
+    {"Developer", "Code", 0, 1, K::Button, "automate.recordActions", Z::Cell},
+    {"Developer", "Code", 0, 1, K::Button, "developer.useRelativeReferences", Z::Cell},
+    {"Developer", "Code", 0, 2, K::Button, "automate.trustScripts", Z::Cell},
+    {"Developer", "Add-ins", 0, 0, K::Button, "developer.addIns", Z::Cell},
+    {"Developer", "Add-ins", 0, 0, K::Button, "developer.workbookAddIns", Z::Cell},
+    {"Developer", "Add-ins", 0, 1, K::Button, "developer.comAddIns", Z::Cell},
+    {"Developer", "Controls", 0, 0, K::Button, "insert.checkbox", Z::Cell},
+    {"Developer", "Controls", 0, 0, K::Button, "developer.designMode", Z::Cell},
+    {"Developer", "Controls", 0, 1, K::Button, "developer.properties", Z::Cell},
+    {"Developer", "Controls", 0, 1, K::Button, "developer.viewCode", Z::Cell},
+    {"Developer", "Controls", 0, 2, K::Button, "developer.runDialog", Z::Cell},
+    {"Developer", "XML", 0, 0, K::Button, "developer.xmlSource", Z::Cell},
+    {"Developer", "XML", 0, 0, K::Button, "developer.mapProperties", Z::Cell},
+    {"Developer", "XML", 0, 1, K::Button, "developer.expansionPacks", Z::Cell},
+    {"Developer", "XML", 0, 1, K::Button, "developer.refreshData", Z::Cell},
+    {"Developer", "XML", 0, 2, K::Button, "developer.import", Z::Cell},
+    {"Developer", "XML", 0, 2, K::Button, "developer.export", Z::Cell},
 };
 
 constexpr RibbonGroupWidth kGroupWidths[] = {

@@ -308,6 +308,11 @@ float control_width(const RibbonPaint& p, const RibbonRow& row, const UiAction& 
     }
     case RibbonSize::Icon:
       return 26 * z + (has_arrow(row) ? 12 * z : 0);
+    case RibbonSize::Cell: {
+      std::string one = shown;
+      std::replace(one.begin(), one.end(), '\n', ' ');
+      return std::max(114 * z, text_w(one) + 12 * z);
+    }
   }
   return 26 * z;
 }
@@ -402,6 +407,13 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
       std::replace(one.begin(), one.end(), '\n', ' ');
       ui::text_at(dl, r.x + 24 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text, ui::reshown(caption, one));
       if (has_arrow(row)) icon_at(dl, Icon::ChevronDown, r.x + r.w - 7 * z, r.y + r.h / 2, 10 * z, chevron);
+      break;
+    }
+    case RibbonSize::Cell: {
+      std::string one(caption.shown());
+      std::replace(one.begin(), one.end(), '\n', ' ');
+      ui::text_at(dl, r.x + (r.w - text_w(one)) / 2, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text,
+                  ui::reshown(caption, one));
       break;
     }
     case RibbonSize::Icon: {
@@ -529,6 +541,42 @@ float draw_stacked_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
   return group_w;
 }
 
+// A group of cells: its controls in their rows' order, two a row, each
+// column of cells as wide as its widest (at least 114 points), 22 points
+// high, 4 points apart side by side and 2 above each other; a row of one
+// cell leaves the other empty. At least 236 points wide, its caption centred
+// at the bottom.
+float draw_cell_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
+  const float z = p.z;
+  std::vector<const RibbonRow*> cells;
+  for (const RibbonColumn& column : group.columns) {
+    for (const auto& row : column.rows) cells.insert(cells.end(), row.begin(), row.end());
+  }
+  float widths[2] = {114 * z, 114 * z};
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (const UiAction* a = find_ui_action(cells[i]->action))
+      widths[i % 2] = std::max(widths[i % 2], row_control_width(p, *cells[i], ribbon_action_now(p.app, *a)));
+  }
+  const float grid_w = widths[0] + 4 * z + widths[1];
+  const ui::ShownText caption = caption_text(group.name);
+  const float caption_w = ImGui::CalcTextSize(std::string(caption.shown()).c_str()).x * 0.85f;
+  const float group_w = std::max({236 * z, grid_w, caption_w + 8 * z});
+  if (!draw) return group_w;
+  const float left = x + (group_w - grid_w) / 2;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const float cx = i % 2 == 0 ? left : left + widths[0] + 4 * z;
+    const float cy = top + 4 * z + static_cast<float>(i / 2) * 24 * z;
+    draw_row_control(p, *cells[i], Rect{cx, cy, widths[i % 2], 22 * z});
+  }
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize() * 0.85f;
+  const std::string shown(caption.shown());
+  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
+  ui::text_at(p.dl, font, size, x + (group_w - ts.x) / 2, top + height - ts.y - 1 * z, paint_colour(p.pal.text_secondary),
+              caption);
+  return group_w;
+}
+
 // A group as wide as its columns (or its caption): large controls the
 // column's full height, the others in three rows.
 float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
@@ -582,8 +630,9 @@ float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
 
 // Lays a group out from `x` (and records it when drawn); returns its width.
 float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
-  const float w = group.width > 0 ? draw_stacked_group(p, group, x, top, height, draw)
-                                  : draw_flowing_group(p, group, x, top, height, draw);
+  const float w = group.cells       ? draw_cell_group(p, group, x, top, height, draw)
+                  : group.width > 0 ? draw_stacked_group(p, group, x, top, height, draw)
+                                    : draw_flowing_group(p, group, x, top, height, draw);
   if (draw) p.app.chrome.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
   return w;
 }

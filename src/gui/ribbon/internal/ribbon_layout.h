@@ -29,7 +29,9 @@ class GuiApp;
 enum class RibbonKind : std::uint8_t { Button, Toggle, Split, Menu, Gallery, Combo, ColorPicker, Custom };
 // Large: icon above a one- or two-line caption, the column's full height.
 // Small: a 22-point row with icon and caption. Icon: the icon alone.
-enum class RibbonSize : std::uint8_t { Large, Small, Icon };
+// Cell: a frameless button of at least 114 x 22 points showing its caption
+// alone, in a group laid out as a grid of two such cells a row.
+enum class RibbonSize : std::uint8_t { Large, Small, Icon, Cell };
 
 struct RibbonRow {
   std::string_view tab;
@@ -91,6 +93,9 @@ struct RibbonGroup {
   // Points at 100 %: a group of this width whose rows stack from the top at
   // their own heights, its caption at 14 points; 0: as wide as its columns.
   float width = 0;
+  // Its controls are cells (RibbonSize::Cell), laid out two a row in the
+  // rows' order in a group at least 236 points wide.
+  bool cells = false;
 };
 // The groups drawn at a fixed width (the Draw tab's).
 struct RibbonGroupWidth {
