@@ -103,5 +103,36 @@ TEST(SeriesOutline, SlicesTakeTheSeriesOutlineAndAWidthAloneUsesTheSeriesColour)
     }
 }
 
+// The legend's key of an outlined series is stroked with the outline, as
+// its shapes are (the screen and the PDF draw this one scene).
+TEST(SeriesOutline, TheLegendKeyOfAnOutlinedSeriesIsStrokedWithIt) {
+  model::Chart columns = outlined_chart(ChartKind::ColumnClustered);
+  columns.legend = model::LegendPos::Right;
+  std::size_t stroked = 0;
+  const ChartScene column_scene = scene_of(columns);
+  for (const Rect* r : prims_of<Rect>(column_scene)) {
+    if (r->fill == kSecond) {
+      EXPECT_EQ(r->stroke, (Stroke{kRed, 3, true}));
+      ++stroked;
+    }
+    if (r->fill == kFirst) {
+      EXPECT_FALSE(r->stroke.has_value());
+    }
+  }
+  EXPECT_EQ(stroked, 4u);  // three columns and the key
+
+  model::Chart dots = outlined_chart(ChartKind::Scatter);
+  dots.legend = model::LegendPos::Right;
+  std::size_t keys = 0;
+  const ChartScene dot_scene = scene_of(dots);
+  for (const Circle* c : prims_of<Circle>(dot_scene)) {
+    if (c->fill == kSecond && c->stroke == (Stroke{kRed, 3, true})) ++keys;
+    if (c->fill == kFirst && c->stroke) {
+      EXPECT_NE(c->stroke->color, kRed);
+    }
+  }
+  EXPECT_GE(keys, 1u);
+}
+
 }  // namespace
 }  // namespace tabloom::chart

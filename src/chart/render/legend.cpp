@@ -33,7 +33,7 @@ float entry_width(const SceneBuilder& b, const LegendEntry& e, const ChartFont& 
 void draw_entry(SceneBuilder& b, const LegendEntry& e, const ChartFont& font, float x, float cy, float width) {
   const float s = 0.8f * font.size;
   const float mw = legend_marker_width(e.marker, s);
-  draw_legend_marker(b, e.marker, x, cy, s, e.colour);
+  draw_legend_marker(b, e.marker, x, cy, s, e.colour, e.outline);
   const std::string label = b.fit_text(e.label, font, std::max(width - (mw + 4), 0.0f) + 0.5f);
   b.push_text(x + mw + 4, cy, label, font, kLabelColour, HAlign::Left, VAlign::Middle);
 }
@@ -65,7 +65,8 @@ std::vector<LegendEntry> legend_entries(const model::Chart& chart, const Resolve
   }
   const std::size_t n = std::min(r.series.size(), kMaxChartSeries);
   for (std::size_t i = 0; i < n; ++i) {
-    out.push_back({r.series[i].name, r.series[i].color, marker_for(series_draw_kind(chart, r.series[i]))});
+    out.push_back({r.series[i].name, r.series[i].color, marker_for(series_draw_kind(chart, r.series[i])),
+                   r.series[i].outline});
   }
   std::size_t budget = kMaxChartTrendlines;
   for (std::size_t i = 0; i < n && budget > 0; ++i) {
@@ -81,15 +82,16 @@ std::vector<LegendEntry> legend_entries(const model::Chart& chart, const Resolve
 
 float legend_marker_width(LegendMarker marker, float s) { return marker == LegendMarker::Swatch ? s : 2 * s; }
 
-void draw_legend_marker(SceneBuilder& b, LegendMarker marker, float x, float y, float s, Rgba colour) {
+void draw_legend_marker(SceneBuilder& b, LegendMarker marker, float x, float y, float s, Rgba colour,
+                        const std::optional<Stroke>& outline) {
   switch (marker) {
-    case LegendMarker::Swatch: b.push_rect(x, y - s / 2, s, s, colour, std::nullopt); break;
+    case LegendMarker::Swatch: b.push_rect(x, y - s / 2, s, s, colour, outline); break;
     case LegendMarker::ShortLine: b.push_hline(x, x + 2 * s, y, colour, 2); break;
     case LegendMarker::LineAndDot:
       b.push_hline(x, x + 2 * s, y, colour, 2);
       b.prims.emplace_back(Circle{std::nullopt, x + s, y, 0.35f * s, colour});
       break;
-    case LegendMarker::Dot: b.prims.emplace_back(Circle{std::nullopt, x + s, y, 0.4f * s, colour}); break;
+    case LegendMarker::Dot: b.prims.emplace_back(Circle{outline, x + s, y, 0.4f * s, colour}); break;
   }
 }
 

@@ -35,6 +35,8 @@ struct LegendEntry {
   std::string label;
   Rgba colour;
   LegendMarker marker = LegendMarker::Swatch;
+  // The series' outline, drawn round a swatch or a dot.
+  std::optional<Stroke> outline{};
 };
 struct DataTableLayout {
   std::size_t shown = 0;
@@ -47,7 +49,8 @@ model::ChartKind series_draw_kind(const model::Chart& chart, const ResolvedSerie
 std::vector<LegendEntry> legend_entries(const model::Chart& chart, const ResolvedChart& resolved);
 PlotRect layout_legend(SceneBuilder& b, const std::vector<LegendEntry>& entries, model::LegendPos pos,
                        const PlotRect& area);
-void draw_legend_marker(SceneBuilder& b, LegendMarker marker, float x, float cy, float s, Rgba colour);
+void draw_legend_marker(SceneBuilder& b, LegendMarker marker, float x, float cy, float s, Rgba colour,
+                        const std::optional<Stroke>& outline = std::nullopt);
 float legend_marker_width(LegendMarker marker, float s);
 std::optional<DataTableLayout> data_table_layout(const ResolvedChart& resolved, float available);
 void draw_data_table(SceneBuilder& b, const model::ChartDataTable& flags, const ResolvedChart& resolved,

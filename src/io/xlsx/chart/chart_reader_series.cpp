@@ -238,17 +238,25 @@ std::optional<model::Color> read_series_color(const XmlElement& ser, bool drawn_
 
 // The outline of the series' shape, c:spPr/a:ln. A series drawn as a line
 // is that line: its colour is the series' own, and its width counts only
-// when it is not the width a series line is written with by default.
+// when it is not the width a series line is written with by default. A
+// series whose points no line joins (the line has no fill) is its markers:
+// their outline, c:marker/c:spPr/a:ln, is the series'.
 void read_series_outline(const XmlElement& ser, bool drawn_as_line, model::Series& out) {
   constexpr double kSeriesLineEmu = 28575;
   const XmlElement* line = ser.child_path({"spPr", "ln"});
+  const XmlElement* owner = &ser;
+  if (line != nullptr && line->child("noFill") != nullptr) {
+    owner = ser.child("marker");
+    line = owner == nullptr ? nullptr : owner->child_path({"spPr", "ln"});
+    drawn_as_line = false;
+  }
   if (line == nullptr || line->child("noFill") != nullptr) return;
   struct {
     std::optional<model::Color> color;
     std::optional<float> width;
     std::optional<model::LineDash> dash;
   } props;
-  read_line_props(ser, props);
+  read_line_props(*owner, props);
   if (!drawn_as_line) out.outline_color = props.color;
   if (!drawn_as_line || line->attr_f64("w") != std::optional<double>(kSeriesLineEmu)) out.outline_width = props.width;
   out.outline_dash = props.dash;

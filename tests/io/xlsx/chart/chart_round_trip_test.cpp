@@ -202,6 +202,11 @@ TEST(ChartRoundTrip, SeriesOutlinesComeBack) {
       {ChartKind::Line, blue, std::nullopt, 4.0f, model::LineDash::Dot},
       {ChartKind::Line, std::nullopt, std::nullopt, std::nullopt, model::LineDash::Dash},
       {ChartKind::ScatterLines, blue, std::nullopt, 1.5f, std::nullopt},
+      // Markers alone: the outline is the markers'.
+      {ChartKind::Scatter, blue, red, 2.0f, model::LineDash::Dash},
+      {ChartKind::Scatter, std::nullopt, red, std::nullopt, std::nullopt},
+      {ChartKind::Stock, std::nullopt, red, 1.25f, model::LineDash::Dot},
+      {ChartKind::Stock, blue, red, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     model::Chart chart;
@@ -213,6 +218,7 @@ TEST(ChartRoundTrip, SeriesOutlinesComeBack) {
     series.outline_width = c.width;
     series.outline_dash = c.dash;
     chart.series = {series, data_series("Two", "C")};
+    if (c.kind == ChartKind::Stock) chart.series.push_back(data_series("Three", "D"));  // high, low, close
     SCOPED_TRACE(std::string(model::variant_name(c.kind)));
     expect_round_trip(chart);
     const std::string part = write_chart_part(data_workbook(), 0, chart);

@@ -91,17 +91,19 @@ void push_series_shape(std::string& out, const model::Series& series, const Plot
     out += "</c:spPr>";
     return;
   }
-  if (scatter_markers || group.type == PlotType::Stock) {
-    if (!color) {
-      out += kHiddenLine;
-      return;
-    }
-  }
   if (scatter_markers) {
+    // No line joins the points: the series is its markers, filled with its
+    // colour and outlined with its outline.
     out += kHiddenLine;
+    if (!color && !outlined) return;
     out += "<c:marker><c:symbol val=\"circle\"/><c:size val=\"5\"/><c:spPr>";
-    push_solid_fill(out, *color);
+    if (color) push_solid_fill(out, *color);
+    if (outlined) push_line(out, outline_width_emu(series), false, outline_color, series.outline_dash, false);
     out += "</c:spPr></c:marker>";
+    return;
+  }
+  if (group.type == PlotType::Stock && !color && !outlined) {
+    out += kHiddenLine;
     return;
   }
   if (!color && !outlined) return;
