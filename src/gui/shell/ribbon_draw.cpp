@@ -541,6 +541,16 @@ float draw_stacked_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
   return group_w;
 }
 
+// A group's caption under it, centred on `centre` with its foot at
+// `bottom`, in the secondary text colour.
+void draw_group_caption(RibbonPaint& p, const ui::ShownText& caption, float centre, float bottom) {
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize() * 0.85f;
+  const std::string shown(caption.shown());
+  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
+  ui::text_at(p.dl, font, size, centre - ts.x / 2, bottom - ts.y - 1 * p.z, paint_colour(p.pal.text_secondary), caption);
+}
+
 // A group of cells: its controls in their rows' order, two a row, each
 // column of cells as wide as its widest (at least 114 points), 22 points
 // high, 4 points apart side by side and 2 above each other; a row of one
@@ -568,12 +578,7 @@ float draw_cell_group(RibbonPaint& p, const RibbonGroup& group, float x, float t
     const float cy = top + 4 * z + static_cast<float>(i / 2) * 24 * z;
     draw_row_control(p, *cells[i], Rect{cx, cy, widths[i % 2], 22 * z});
   }
-  ImFont* font = ImGui::GetFont();
-  const float size = ImGui::GetFontSize() * 0.85f;
-  const std::string shown(caption.shown());
-  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
-  ui::text_at(p.dl, font, size, x + (group_w - ts.x) / 2, top + height - ts.y - 1 * z, paint_colour(p.pal.text_secondary),
-              caption);
+  draw_group_caption(p, caption, x + group_w / 2, top + height);
   return group_w;
 }
 
@@ -619,12 +624,7 @@ float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
     cx += widths[i] + kGroupGap * z;
   }
   // The caption under the group, in the secondary text colour.
-  ImFont* font = ImGui::GetFont();
-  const float size = ImGui::GetFontSize() * 0.85f;
-  const std::string shown(caption.shown());
-  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
-  ui::text_at(p.dl, font, size, x + (group_w - ts.x) / 2, top + height - ts.y - 1 * z, paint_colour(p.pal.text_secondary),
-              caption);
+  draw_group_caption(p, caption, x + group_w / 2, top + height);
   return group_w;
 }
 
