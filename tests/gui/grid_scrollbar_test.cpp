@@ -68,8 +68,8 @@ TEST_F(GridBarsTest, AnEmptySheetsHorizontalRangeReachesColumnAAlessOnePage) {
       EXPECT_FLOAT_EQ(bar.thumb.left, bar.track.left);
     }
     // The painted thumb is that one.
-    ASSERT_TRUE(h.app.grid->horizontal_bar.has_value());
-    EXPECT_EQ(*h.app.grid->horizontal_bar, bar.thumb);
+    ASSERT_TRUE(h.app.grid->scrollbars.horizontal_bar.has_value());
+    EXPECT_EQ(*h.app.grid->scrollbars.horizontal_bar, bar.thumb);
   }
 }
 
@@ -94,13 +94,13 @@ TEST_F(GridBarsTest, DraggingTheThumbKeepsItsLengthAndRunsBackwardsRightToLeft) 
     EXPECT_EQ(h.app.active_sheet_scroll().first > start, c.toward_higher_columns) << c.rtl << " " << c.move;
     // Far past the used range the thumb keeps the length it had when the drag began.
     move_to(x + (c.rtl ? -1 : 1) * (c.toward_higher_columns ? 1.0f : -1.0f) * 5000, y);
-    ASSERT_TRUE(h.app.grid->horizontal_bar.has_value());
-    EXPECT_NEAR(h.app.grid->horizontal_bar->width(), before.thumb.width(), 0.01);
+    ASSERT_TRUE(h.app.grid->scrollbars.horizontal_bar.has_value());
+    EXPECT_NEAR(h.app.grid->scrollbars.horizontal_bar->width(), before.thumb.width(), 0.01);
     release(x, y);
     // Released, the range grows to where the sheet is and the thumb shortens.
     if (c.toward_higher_columns) {
       (void)paint();
-      EXPECT_LT(h.app.grid->horizontal_bar->width(), before.thumb.width());
+      EXPECT_LT(h.app.grid->scrollbars.horizontal_bar->width(), before.thumb.width());
     }
   }
 }
@@ -131,11 +131,11 @@ TEST_F(GridBarsTest, AClickBesideTheThumbScrollsOnePage) {
 TEST_F(GridBarsTest, TheVerticalStripGoesWithItsSettingAndANarrowPanelKeepsOnlyIt) {
   (void)paint();
   EXPECT_NEAR(last->view_rect.right, 800 - grid::kScrollbarSize, 0.01);
-  EXPECT_TRUE(h.app.grid->vertical_bar.has_value());
+  EXPECT_TRUE(h.app.grid->scrollbars.vertical_bar.has_value());
   run("view.showVerticalScrollBar", R"({"on":false})");
   const std::vector<view::PaintedShape> shapes = paint();
   EXPECT_NEAR(last->view_rect.right, 800, 0.01) << "the grid reaches the panel's edge";
-  EXPECT_FALSE(h.app.grid->vertical_bar.has_value());
+  EXPECT_FALSE(h.app.grid->scrollbars.vertical_bar.has_value());
   for (const view::PaintedShape& s : shapes) {
     const bool track = s.kind == view::PaintedShape::Kind::Rect && s.color == view::Rgba{243, 243, 243, 255} &&
                        s.rect.left >= 800 - grid::kScrollbarSize - 0.01f && s.rect.top < 600;

@@ -354,23 +354,23 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
                          wb.show_horizontal_scroll, horizontal_bar_slot(app));
   const ScrollbarColors colors{pal.track, pal.thumb, pal.thumb_active};
   const std::optional<float> vdrag =
-      g.scrollbar_drag && g.scrollbar_drag->vertical ? std::optional<float>(g.scrollbar_drag->extent) : std::nullopt;
+      g.scrollbars.drag && g.scrollbars.drag->vertical ? std::optional<float>(g.scrollbars.drag->extent) : std::nullopt;
   const std::optional<float> hdrag =
-      g.scrollbar_drag && !g.scrollbar_drag->vertical ? std::optional<float>(g.scrollbar_drag->extent) : std::nullopt;
-  g.vertical_bar.reset();
-  g.horizontal_bar.reset();
+      g.scrollbars.drag && !g.scrollbars.drag->vertical ? std::optional<float>(g.scrollbars.drag->extent) : std::nullopt;
+  g.scrollbars.vertical_bar.reset();
+  g.scrollbars.horizontal_bar.reset();
   // A thumb shows the active colour while its bar is pointed at or dragged.
   auto pointed_at = [&g](const ScrollbarGeometry& bar) { return g.pointer && bar.track.contains(*g.pointer); };
   if (layout.vertical_bar) {
-    if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.max_scroll_y, vdrag)) {
+    if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.scrollbars.max_scroll_y, vdrag)) {
       paint_scrollbar(base, *bar, colors, vdrag.has_value() || pointed_at(*bar));
-      g.vertical_bar = bar->thumb;
+      g.scrollbars.vertical_bar = bar->thumb;
     }
   }
   if (layout.horizontal_bar) {
     if (auto bar = horizontal_scrollbar(v, *layout.horizontal_bar, v.scroll_x, hdrag)) {
       paint_scrollbar(base, *bar, colors, hdrag.has_value() || pointed_at(*bar));
-      g.horizontal_bar = bar->thumb;
+      g.scrollbars.horizontal_bar = bar->thumb;
     }
   }
 

@@ -149,7 +149,7 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
     scroll = on_pages ? *on_pages : reveal_cell(*v, target);
     v = current_viewport(app);
   }
-  g.max_scroll_y = v->max_scroll().second;
+  g.scrollbars.max_scroll_y = v->max_scroll().second;
   g.last = v;
   // Where the cells are on the screen: on a right-to-left sheet left of the row headers.
   const view::RectF cells = v->mirror_rect(v->cells_rect);
@@ -254,16 +254,16 @@ bool pan_pointer_input(GuiApp& app, const InputEvent& e) {
 bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
   GridState& g = *app.grid;
   if (e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Primary && !e.pressed &&
-      g.scrollbar_drag) {
-    g.scrollbar_drag.reset();
+      g.scrollbars.drag) {
+    g.scrollbars.drag.reset();
     return true;
   }
   const std::optional<GridViewport> v = current_viewport(app);
   const ActiveSheet a = active_sheet_of(app);
   if (!v || a.sheet == nullptr) return false;
   std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
-  if (e.kind == InputEvent::Kind::PointerMoved && g.scrollbar_drag) {
-    const ScrollbarDrag& d = *g.scrollbar_drag;
+  if (e.kind == InputEvent::Kind::PointerMoved && g.scrollbars.drag) {
+    const ScrollbarDrag& d = *g.scrollbars.drag;
     if (d.travel > 0) {
       const float moved = (d.vertical ? e.y : e.x) - d.start_pointer;
       const float sign = !d.vertical && v->right_to_left ? -1.0f : 1.0f;
@@ -287,7 +287,7 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
                  : horizontal_scrollbar(*v, *strip, scroll.first, std::nullopt);
     if (!bar || !bar->track.contains(p)) continue;
     if (bar->thumb.contains(p)) {
-      g.scrollbar_drag = ScrollbarDrag{vertical, vertical ? e.y : e.x, vertical ? scroll.second : scroll.first,
+      g.scrollbars.drag = ScrollbarDrag{vertical, vertical ? e.y : e.x, vertical ? scroll.second : scroll.first,
                                        bar->extent, bar->travel};
     } else if (vertical) {
       scroll.second += (e.y < bar->thumb.top ? -bar->page : bar->page);

@@ -78,6 +78,15 @@ struct TouchGesture {
   std::optional<std::int64_t> as_pointer;
 };
 
+// The scroll bars: the thumb being dragged, the thumbs where the last frame
+// drew them, and how far the sheet scrolls down.
+struct GridScrollbars {
+  std::optional<ScrollbarDrag> drag;
+  std::optional<view::RectF> vertical_bar;
+  std::optional<view::RectF> horizontal_bar;
+  float max_scroll_y = 0.0f;
+};
+
 struct GridState {
   GridCache cache;
   std::optional<MiddlePan> pan;
@@ -87,7 +96,7 @@ struct GridState {
   view::LayoutCache layouts{8192};
   std::optional<GridViewport> last;
   ZoomGesture zoom;
-  std::optional<ScrollbarDrag> scrollbar_drag;
+  GridScrollbars scrollbars;
   // The pointer gesture under way on the grid, the pointer's last place in
   // it, and the last press (for double presses).
   input::GridDrag drag;
@@ -116,9 +125,6 @@ struct GridState {
   // The menu or list open over the grid, and where the shell last drew it.
   popups::PopupTable popups;
   std::optional<view::RectF> popup_rect;
-  std::optional<view::RectF> vertical_bar;    // the strips of the last frame
-  std::optional<view::RectF> horizontal_bar;
-  float max_scroll_y = 0.0f;
   // The display list of the last painted frame (kept while a control
   // channel may ask for it), screen coordinates as drawn.
   bool record = false;
