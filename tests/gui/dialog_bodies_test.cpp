@@ -2,7 +2,8 @@
 // command (the journal, undo and the engine-command count stay as they were
 // over 100 frames of every registered dialog), Format Cells sends only what
 // changed, Enter in a multi-line field is a line break, the Rules Manager
-// lists without its command, Paste Name qualifies a sheet-level name.
+// lists without its command, Paste Name qualifies a sheet-level name, the
+// comments report lists the active sheet's comments.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -387,6 +388,43 @@ TEST(SaveCopyDialog, AsksBeforeReplacingAndClosesOnlyOnceSaved) {
   EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
   EXPECT_TRUE(h.app.messages.message_box.has_value());
   std::filesystem::remove_all(dir);
+}
+
+// The dialog "comments" is the report of the active sheet's comments as JSON
+// indented two spaces a level, read afresh each frame; with none it is null.
+TEST(CommentsReport, ListsTheActiveSheetsCommentsAsIndentedJson) {
+  Harness h;
+  const JsonValue opened = h.call("ui.dialog", object_of(R"({"name":"comments"})"));
+  ASSERT_TRUE(h.app.dialog.has_value()) << core::json::to_string(opened);
+  EXPECT_EQ(h.app.dialog->kind, "comments");
+  EXPECT_EQ(h.app.dialog->title, "Comments");
+  EXPECT_FALSE(h.app.engine.show_comments);  // the report, not the pane
+  EXPECT_EQ(report_view_text(h.app, *h.app.dialog), "null");
+  exec(h, "review.newComment", R"({"cell":"B1","text":"Check \"this\"","author":"Ana"})");
+  exec(h, "review.newComment", R"({"cell":"A3","text":"Second","author":"Bo"})");
+  EXPECT_EQ(report_view_text(h.app, *h.app.dialog),
+            "[\n"
+            "  {\n"
+            "    \"author\": \"Ana\",\n"
+            "    \"cell\": \"B1\",\n"
+            "    \"text\": \"Check \\\"this\\\"\"\n"
+            "  },\n"
+            "  {\n"
+            "    \"author\": \"Bo\",\n"
+            "    \"cell\": \"A3\",\n"
+            "    \"text\": \"Second\"\n"
+            "  }\n"
+            "]");
+  // Another sheet with no comments reads null again.
+  exec(h, "home.insertSheet", R"({"name":"Empty"})");
+  exec(h, "sheet.activate", R"({"sheet":"Empty"})");
+  EXPECT_EQ(report_view_text(h.app, *h.app.dialog), "null");
+  // The report draws without running a command.
+  HeadlessToolkit toolkit(900, 700);
+  const std::size_t journal = h.app.engine.journal.size();
+  toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
+  EXPECT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.engine.journal.size(), journal);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The real program under Xvfb, as the control channel reports it: a
 // dialog's OK and Cancel are found by their captions as read, the pane
 // that shows is named (Comments too), Show Comments replaces an open
-// Format Chart pane, and an undo that takes a selected chart away leaves
-// nothing selected. Screenshots stay in the build folder (report-*.png).
+// Format Chart pane, an undo that takes a selected chart away leaves
+// nothing selected, and the Comments report lists the sheet's comments
+// while the title bar's Comments button opens the pane. Screenshots stay in the build folder (report-*.png).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -101,6 +102,43 @@ TEST_F(ProgramControlReport, ThePaneThatShowsIsNamedAndShowCommentsReplacesForma
   screenshot("report-show-comments.png");
   ribbon("Review", "review.showComments");
   EXPECT_EQ(pane(), "");
+}
+
+TEST_F(ProgramControlReport, TheCommentsReportShowsTheSheetsCommentsAndTheTitleButtonOpensThePane) {
+  if (!started()) return;
+  execute("review.newComment", R"({"cell":"B2","text":"Fresh this week","author":"Ana"})");
+  execute("review.newComment", R"({"cell":"C4","text":"Check the total","author":"Bo"})");
+  execute("review.showComments", R"({"on":false})");
+  (void)test::control_call(client(), "ui.drawnTexts", R"({"record":true})");
+  const JsonValue opened = test::control_call(client(), "ui.dialog", R"({"name":"comments"})");
+  EXPECT_EQ(core::json::to_string(opened), R"({"dialog":"comments"})");
+  const JsonValue report = settled();
+  ASSERT_TRUE(report.find("dialog")->is_object()) << core::json::to_string(report);
+  EXPECT_EQ(pane(), "");  // the report, not the pane
+  test::wait_frames(client(), 3);
+  std::string drawn;
+  for (const std::string& t : test::drawn_text_list(test::control_call(client(), "ui.drawnTexts"))) drawn += t + "\n";
+  // The window's title and the comments as JSON, two spaces a level.
+  EXPECT_NE(drawn.find("Comments\n"), std::string::npos) << drawn;
+  for (const char* line : {"    \"cell\": \"B2\",", "    \"author\": \"Ana\",", "    \"text\": \"Fresh this week\"",
+                           "    \"cell\": \"C4\",", "    \"text\": \"Check the total\""}) {
+    EXPECT_NE(drawn.find(line), std::string::npos) << line << "\n" << drawn;
+  }
+  EXPECT_LT(drawn.find("\"B2\""), drawn.find("\"C4\""));
+  screenshot("report-comments-dialog.png");
+  (void)test::control_call(client(), "ui.dialog.cancel");
+  EXPECT_TRUE(settled().find("dialog")->is_null());
+  // The title bar's Comments button still opens the Comments pane.
+  const JsonValue now = settled();
+  const JsonValue* button = nullptr;
+  for (const JsonValue& c : now.find("ribbon")->find("controls")->items())
+    if (c.find("action")->as_string() == "pane:comments") button = &c;
+  ASSERT_NE(button, nullptr);
+  const auto& r = button->find("rect")->items();
+  click(r[0].as_number().as_f64() + r[2].as_number().as_f64() / 2, r[1].as_number().as_f64() + r[3].as_number().as_f64() / 2);
+  EXPECT_EQ(pane(), "comments");
+  EXPECT_TRUE(settled().find("dialog")->is_null());
+  screenshot("report-comments-pane.png");
 }
 
 TEST_F(ProgramControlReport, AnUndoThatTakesTheSelectedChartAwayLeavesNothingSelected) {

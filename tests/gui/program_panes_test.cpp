@@ -336,7 +336,7 @@ TEST(ProgramPanes, ThePanesInTheDarkPaletteAndTheirTitleRows) {
   const Pane panes[] = {{"watch", R"({"name":"watch"})", "gui-watch-pane-dark.png", "Watch Window"},
                         {"selectionPane", R"({"name":"selectionPane"})", "gui-selection-pane-dark.png", "Selection"},
                         {"formatChart", R"({"name":"formatChart"})", "gui-format-chart-pane-dark.png", "Format Chart Area"},
-                        {"comments", R"({"name":"comments"})", "gui-comments-pane-dark-open.png", "Comments"}};
+                        {"comments", R"({"name":"commentsPane"})", "gui-comments-pane-dark-open.png", "Comments"}};
   for (const Pane& pane : panes) {
     SCOPED_TRACE(pane.id);
     test::control_call(client, "ui.dialog", pane.open);

@@ -101,7 +101,7 @@ TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
     std::optional<std::string> pane;
   };
   for (const Case& c : {Case{"watch", "watch"}, Case{"selectionPane", "selection"},
-                        Case{"formatChart", "formatChart"}, Case{"comments", std::nullopt}}) {
+                        Case{"formatChart", "formatChart"}, Case{"commentsPane", std::nullopt}}) {
     Harness h;
     h.app.run_command("find", JsonValue::object());
     h.app.run_command(c.id, JsonValue::object());
@@ -109,8 +109,9 @@ TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
     EXPECT_EQ(h.app.panes.open_pane, c.pane) << c.id;
   }
   Harness h;
-  h.app.run_command("comments", JsonValue::object());
+  h.app.run_command("commentsPane", JsonValue::object());
   EXPECT_TRUE(h.app.engine.show_comments);
+  EXPECT_EQ(find_pane("comments")->id, "commentsPane");
   // The PivotTable Fields pane follows the active cell; asked for by id it says so.
   h.app.run_command("pivotFields", JsonValue::object());
   ASSERT_TRUE(h.app.messages.message_box.has_value());

@@ -29,6 +29,7 @@ std::vector<ViewRow> dedicated_dialog_views() {
       dialog("accessibility", "Accessibility", open_small_dialog, draw_small_dialog),
       dialog("errorChecking", "Error Checking", open_small_dialog, draw_small_dialog),
       dialog("evaluateFormula", "Evaluate Formula", open_small_dialog, draw_small_dialog),
+      dialog("comments", "Comments", open_small_dialog, draw_small_dialog),
       dialog("pickList", "Pick From List", open_small_dialog, draw_small_dialog),
       dialog("start", "YXO Sheets", open_small_dialog, draw_small_dialog),
       dialog("saveCopy", "Save a Copy", open_small_dialog, draw_small_dialog),

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
@@ -39,6 +40,13 @@ constexpr float kGrip = 6.0f;
 // The body's inner margin on either side.
 constexpr float kBodyMargin = 10.0f;
 
+// The name a pane's controls and its texts go by: its row's id, except the
+// Comments pane's, which keeps its pane name ("comments") while the row is
+// "commentsPane" because "comments" is the dialog listing the comments.
+std::string pane_control_prefix(const ViewRow& row) {
+  return std::string(row.pane == "comments" ? row.pane : row.id);
+}
+
 // Draws a pane frame at the right of the area; returns the area left of it.
 // `close` runs when the title row's Close button is clicked.
 template <typename Close, typename Body>
@@ -58,7 +66,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   const ImVec2 origin = ImGui::GetWindowPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   app.panes.pane_controls.push_back(
-      GuiApp::PaneControl{std::string(row.id) + ".pane", "", Rect{origin.x, origin.y, frame.width, area.h}});
+      GuiApp::PaneControl{pane_control_prefix(row) + ".pane", "", Rect{origin.x, origin.y, frame.width, area.h}});
   // The title row: the pane's caption in bold, cut short of its Close button.
   const float close_x = origin.x + frame.width - kCloseSide - 6;
   const ui::ShownText title = ui::tr(row.title);
@@ -73,14 +81,14 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   }
   dl->PopClipRect();
   // The title row names the pane for assistive technology.
-  app.panes.pane_controls.push_back(GuiApp::PaneControl{std::string(row.id) + ".title",
+  app.panes.pane_controls.push_back(GuiApp::PaneControl{pane_control_prefix(row) + ".title",
                                                         std::string(title.shown()),
                                                         Rect{origin.x, origin.y, frame.width, kTitleRow}});
   // Close, in the secondary text colour, centred in the row.
   ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + (kTitleRow - kCloseSide) / 2));
   const IconColor secondary = icon_colour(im_colour(p.text_secondary));
   if (icon_button(Icon::Close, secondary, ui::tr("Close"), kCloseSide, kCloseSide, dark).clicked) close();
-  note_pane_control(app, std::string(row.id) + ".close", "Close");
+  note_pane_control(app, pane_control_prefix(row) + ".close", "Close");
   dl->AddLine(ImVec2(origin.x, origin.y + kTitleRow), ImVec2(origin.x + frame.width, origin.y + kTitleRow),
               im_colour(p.separator));
   // The body scrolls under the title row.
@@ -96,7 +104,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   ImGui::PopClipRect();
   if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
   if (ImGui::IsItemActive()) frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x, kMinPaneWidth, max_w);
-  note_pane_control(app, std::string(row.id) + ".grip", "");
+  note_pane_control(app, pane_control_prefix(row) + ".grip", "");
   dl->AddLine(ImVec2(origin.x + 0.5f, origin.y), ImVec2(origin.x + 0.5f, origin.y + area.h),
               im_colour(p.separator));
   ImGui::End();
@@ -153,7 +161,7 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   if (std::optional<std::string> pane = decide_task_pane(app)) {
     if (const ViewRow* row = find_pane(*pane); row != nullptr && row->draw != nullptr) {
       area = pane_at_right(app, area, task_frame, dark, *row, [&app] { close_task_pane(app); }, [&app, row] {
-        const i18n::TextScreen screen("Pane: " + std::string(row->id));
+        const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
         row->draw(app);
       });
     }
@@ -167,7 +175,7 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
     const ViewRow* row = find_pane("pivotFields");
     if (row != nullptr && pivot_pane_model(app, *pivot) != nullptr) {
       area = pane_at_right(app, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&app, row] {
-        const i18n::TextScreen screen("Pane: " + std::string(row->id));
+        const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
         row->draw(app);
       });
     }

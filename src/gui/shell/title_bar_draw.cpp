@@ -234,7 +234,7 @@ float show_title_bar(GuiApp& app, float width) {
     });
   }
   if (auto [clicked, r] = right_button("pane:comments", Icon::Comment, ui::tr("Comments")); true) {
-    if (clicked) app.run_command("comments", JsonValue::object());
+    if (clicked) app.run_command("commentsPane", JsonValue::object());
     badge_for(p, "comments", r);
   }
   if (auto [clicked, r] = right_button("view.darkMode", Icon::DarkMode, ui::tr("Dark Mode")); true) {

@@ -50,7 +50,13 @@ JsonValue comments_value(const engine::Document* document) {
     one.set_ordered("text", comment.text);
     out.push_back(std::move(one));
   }
-  return out;
+  return out.items().empty() ? JsonValue() : out;
+}
+
+std::string report_view_text(const GuiApp& app, const DialogState& dialog) {
+  const JsonValue shown =
+      dialog.kind == "comments" ? comments_value(app.engine.active_document()) : dialog.result.value_or(JsonValue());
+  return core::json::to_string(shown, core::json::Layout::Pretty, 2);
 }
 
 std::vector<std::string> journal_lines(const GuiApp& app) {

@@ -160,10 +160,7 @@ void draw_small_dialog(DialogFrame& f) {
     }
   } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" ||
              k == "comments") {
-    // The engine's report (the active sheet's comments read afresh), as JSON.
-    const JsonValue shown = k == "comments" ? comments_value(f.app.engine.active_document())
-                                            : f.dialog.result.value_or(JsonValue());
-    scroll_text(ui::as_is(core::json::to_string(shown, core::json::Layout::Pretty, 2), ui::AsIs::Message), true);
+    scroll_text(ui::as_is(report_view_text(f.app, f.dialog), ui::AsIs::Message), true);
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.app.engine.active_document());
     if (values.empty()) ui::label_disabled(ui::tr("No values above the active cell."));

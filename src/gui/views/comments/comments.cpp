@@ -1,5 +1,6 @@
 // The Comments pane's row: opening it asks the engine to show comments,
-// which is what keeps the pane up.
+// which is what keeps the pane up. Its id is "commentsPane"; "comments"
+// is the dialog that lists the active sheet's comments as JSON.
 #include "gui/views/comments/comments.h"
 
 #include "gui/app/internal/app.h"
@@ -20,7 +21,7 @@ core::Status open_comments(GuiApp& app, const ViewRow&, const core::json::JsonVa
 }  // namespace
 
 const ViewRow& comments_pane_view() {
-  static const ViewRow row{.id = "comments",
+  static const ViewRow row{.id = "commentsPane",
                            .kind = ViewKind::Pane,
                            .title = "Comments",
                            .pane = "comments",

@@ -1,5 +1,5 @@
 // The small bodies: Agent Control, the action journal, the report views
-// (statistics, accessibility, error checking, formula evaluation), the pick
+// (statistics, accessibility, error checking, formula evaluation, comments), the pick
 // list and the start page.
 #pragma once
 
@@ -26,8 +26,12 @@ struct DialogState;
 // cell, sorted.
 std::vector<std::string> pick_list_values(const engine::Document* document);
 // The comments of the active sheet by cell, row by row: [{"cell", "author",
-// "text"}]; null without a sheet.
+// "text"}]; null without a sheet or when it has none.
 core::json::JsonValue comments_value(const engine::Document* document);
+// What a report view shows, as JSON indented two spaces a level: for
+// "comments" the active sheet's comments read afresh, else the dialog's
+// result; "null" when there is nothing.
+std::string report_view_text(const GuiApp& app, const DialogState& dialog);
 // The newest journal entries first, at most 500: "id {args}".
 std::vector<std::string> journal_lines(const GuiApp& app);
 
