@@ -5,7 +5,7 @@
 #include <cctype>
 #include <iterator>
 
-#include "engine/cmd/internal/feature_tables.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 

@@ -139,30 +139,4 @@ std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac
 // The same for a shortcut's text ("Cmd+Shift+T").
 std::string display_keys(std::string_view keys, bool on_mac);
 
-// ---- the command modules, in registry order ----
-// Each returns its table's built rows (cmd/*_table.cpp, cmd/inspect.cpp).
-std::vector<CommandDescriptor> file_commands();
-std::vector<CommandDescriptor> custom_list_commands();
-std::vector<CommandDescriptor> query_commands();
-std::vector<CommandDescriptor> edit_commands();
-std::vector<CommandDescriptor> sheet_commands();
-std::vector<CommandDescriptor> formulas_commands();
-std::vector<CommandDescriptor> inspect_commands();
-std::vector<CommandDescriptor> spelling_commands();
-std::vector<CommandDescriptor> pivot_commands();
-std::vector<CommandDescriptor> slicer_commands();
-std::vector<CommandDescriptor> solver_commands();
-std::vector<CommandDescriptor> whatif_commands();
-std::vector<CommandDescriptor> forecast_commands();
-std::vector<CommandDescriptor> view_commands();
-std::vector<CommandDescriptor> review_commands();
-std::vector<CommandDescriptor> file_extra_commands();
-std::vector<CommandDescriptor> print_commands();
-std::vector<CommandDescriptor> extra_commands();
-std::vector<CommandDescriptor> data_commands();
-std::vector<CommandDescriptor> analysis_commands();
-std::vector<CommandDescriptor> format_commands();
-std::vector<CommandDescriptor> insert_commands();
-std::vector<CommandDescriptor> draw_commands();
-
 }  // namespace tabloom::engine

@@ -15,6 +15,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_format.h"

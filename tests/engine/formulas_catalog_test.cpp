@@ -3,6 +3,7 @@
 // translated names known to the catalog, one listing entry per row in byte
 // order, the category and search filters, Insert Function's host requests,
 // and the formulas command table.
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/formulas/internal/formulas_catalog.h"
 
 #include <gtest/gtest.h>

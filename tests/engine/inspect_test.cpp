@@ -1,6 +1,7 @@
 // The inspection commands: their exact JSON results on small workbooks, the
 // cell budget of sheet.read, cell reports around spills and pictures, the
 // selection statistics, the undo history and the command search.
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/inspect.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"

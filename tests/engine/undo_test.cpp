@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/engine.h"
 #include "engine/file/internal/custom_lists.h"
 #include "engine/internal/args.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/cmd/internal/draw_handlers.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

@@ -5,6 +5,7 @@
 
 #include "engine/clipboard/internal/paste_special.h"
 #include "engine/cmd/internal/edit_handlers.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

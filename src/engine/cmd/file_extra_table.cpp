@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/cmd/internal/file_extra_handlers.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

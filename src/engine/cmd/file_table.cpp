@@ -1,6 +1,7 @@
 // The file module's command table, in registry order.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/file/internal/file_commands.h"
 #include "engine/registry.h"
 

@@ -4,6 +4,7 @@
 // built yet and stay out of the registry.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/formulas/internal/formulas_handlers.h"
 #include "engine/registry.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/cmd/internal/insert_handlers.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/cmd/internal/object_handlers.h"
 #include "engine/objects/internal/chart_build.h"
 #include "engine/registry.h"

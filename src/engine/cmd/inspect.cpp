@@ -1,6 +1,7 @@
 // The inspection commands: read-only views of the engine and the active
 // document for automation clients (workbook summary, range values, one
 // cell, selection statistics, undo history, the command list).
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/inspect.h"
 
 #include <algorithm>

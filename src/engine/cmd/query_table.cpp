@@ -1,6 +1,7 @@
 // The command table of the saved local data queries and Queries & Connections.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/data/query/internal/query.h"
 #include "engine/registry.h"
 

@@ -3,6 +3,7 @@
 // checks, and stepping through comments with the notes switches.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/review/internal/review_handlers.h"
 

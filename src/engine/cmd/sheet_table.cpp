@@ -3,6 +3,7 @@
 // moving, colouring, hiding and switching sheets.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/registry.h"
 

@@ -3,6 +3,7 @@
 // and footer and themes.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/view/internal/view_handlers.h"
 #include "model/sheet.h"

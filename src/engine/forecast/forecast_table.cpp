@@ -1,6 +1,7 @@
 // The forecast command table: the Forecast Sheet.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/forecast/forecast.h"
 #include "engine/registry.h"
 

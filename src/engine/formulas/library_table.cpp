@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cmd/internal/feature_tables.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/formulas/internal/library_handlers.h"
 #include "engine/registry.h"
 

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cmd/internal/feature_tables.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/objects/internal/arrange_handlers.h"
 #include "engine/registry.h"
 

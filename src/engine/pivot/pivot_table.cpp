@@ -3,6 +3,7 @@
 // listings, Show Details, refresh, a change of source and deletion.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/objects/internal/chart_build.h"
 #include "engine/pivot/internal/pivot_commands.h"
 #include "engine/registry.h"

@@ -1,6 +1,7 @@
 // The command table of printing and PDF export.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/print/internal/print_handlers.h"
 #include "engine/registry.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cmd/internal/feature_tables.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/scripts/internal/script_checks.h"
 #include "engine/scripts/internal/script_handlers.h"

@@ -2,6 +2,7 @@
 // toggling its items, clearing its filter and deleting it.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/slicer/internal/slicer.h"
 

@@ -2,6 +2,7 @@
 // resetting the sheet's model.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/solver/internal/solver_handlers.h"
 #include "engine/registry.h"
 

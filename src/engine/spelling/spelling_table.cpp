@@ -2,6 +2,7 @@
 // dictionary, changing a word and the thesaurus (Review group).
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/spelling/internal/spelling_commands.h"
 

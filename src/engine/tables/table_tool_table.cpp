@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cmd/internal/feature_tables.h"
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/tables/internal/table_tool_handlers.h"
 

@@ -2,6 +2,7 @@
 // tables, the advanced filter and consolidation.
 #include <vector>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/whatif/whatif_handlers.h"
 

@@ -2,6 +2,7 @@
 // recordable and undoable and registered, with the listed shortcuts and menus.
 #include <gtest/gtest.h>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine::format_test {

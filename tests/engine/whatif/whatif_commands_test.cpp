@@ -2,6 +2,7 @@
 // in the registry between the Solver's and the insert commands.
 #include <gtest/gtest.h>
 
+#include "engine/cmd/internal/module_tables.h"
 #include "engine/registry.h"
 #include "engine/whatif/scenario_store.h"
 #include "whatif_fixture.h"
