@@ -297,13 +297,16 @@ TEST(FormCatalogue, PasswordsAreNeverReportedAndAreClearedOnClose) {
   DialogState copy = *h.app.dialog;
   copy.clear_passwords();
   EXPECT_EQ(*copy.values.find("password"), JsonValue(""));
-  // "Show password" belongs to its own field.
+  // One "Show password" switch serves every password field of the dialog,
+  // and closing the dialog masks them again.
   DialogState two = DialogState::form("x", "X", "", {make_field(FieldKind::Password, "password", "A"),
                                                      make_field(FieldKind::Password, "newPassword", "B")},
                                       JsonValue::object());
-  two.toggle_password_shown("password");
-  EXPECT_TRUE(two.is_password_shown("password"));
-  EXPECT_FALSE(two.is_password_shown("newPassword"));
+  EXPECT_FALSE(two.show_password);
+  two.toggle_password_shown();
+  EXPECT_TRUE(two.show_password);
+  two.clear_passwords();
+  EXPECT_FALSE(two.show_password);
 }
 
 TEST(FormCatalogue, PrefilledPathsPassTheAutomationPolicy) {

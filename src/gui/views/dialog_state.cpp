@@ -121,7 +121,7 @@ DialogState::DialogState(const DialogState& other)
       result(other.result),
       search(other.search),
       list_index(other.list_index),
-      shown_passwords(other.shown_passwords),
+      show_password(other.show_password),
       pending_pick(other.pending_pick),
       last_pick(other.last_pick),
       noncontiguous_pick(other.noncontiguous_pick),
@@ -173,23 +173,6 @@ std::optional<DialogState> DialogState::take_parent() {
   return p;
 }
 
-bool DialogState::is_password_shown(std::string_view key) const {
-  for (const std::string& k : shown_passwords) {
-    if (k == key) return true;
-  }
-  return false;
-}
-
-void DialogState::toggle_password_shown(std::string_view key) {
-  for (auto it = shown_passwords.begin(); it != shown_passwords.end(); ++it) {
-    if (*it == key) {
-      shown_passwords.erase(it);
-      return;
-    }
-  }
-  shown_passwords.emplace_back(key);
-}
-
 void DialogState::clear_passwords() {
   if (!values.is_object()) return;
   for (JsonValue::Member& m : values.members()) {
@@ -197,7 +180,7 @@ void DialogState::clear_passwords() {
     for (const DialogField& f : fields) secret = secret || (f.kind == FieldKind::Password && f.key == m.first);
     if (secret) m.second = m.second.is_string() ? JsonValue(std::string()) : JsonValue();
   }
-  shown_passwords.clear();
+  show_password = false;
 }
 
 std::optional<DialogField> field_from_spec(const engine::ParamSpec& param) {

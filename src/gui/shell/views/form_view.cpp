@@ -52,9 +52,9 @@ void text_row(DialogFrame& f, const DialogField& field, bool masked) {
 
 void password_row(DialogFrame& f, const DialogField& field) {
   DialogState& d = f.dialog;
-  text_row(f, field, !d.is_password_shown(field.key));
-  bool shown = d.is_password_shown(field.key);
-  if (ui::checkbox(ui::tr("Show password"), &shown, "show." + field.key)) d.toggle_password_shown(field.key);
+  text_row(f, field, !d.show_password);
+  bool shown = d.show_password;
+  if (ui::checkbox(ui::tr("Show password"), &shown, "show." + field.key)) d.toggle_password_shown();
 }
 
 struct ReferenceBox {

@@ -101,9 +101,9 @@ struct DialogState {
   // The search text and highlighted row of a searchable list.
   std::string search;
   std::size_t list_index = 0;
-  // The password fields whose text is shown: each field's own "Show
-  // password" unmasks only that field.
-  std::vector<std::string> shown_passwords;
+  // Whether the password fields show their text: the "Show password" box
+  // under any one of them unmasks them all.
+  bool show_password = false;
   // Reference picking: the field that takes the next grid selection, the
   // selection already offered to it (sheet index and ranges), and whether
   // the last one offered had several ranges for a field that takes one.
@@ -157,8 +157,7 @@ struct DialogState {
   void set_param(std::string_view key, core::json::JsonValue value);
   void set_parent(DialogState parent_state);
   std::optional<DialogState> take_parent();
-  bool is_password_shown(std::string_view key) const;
-  void toggle_password_shown(std::string_view key);
+  void toggle_password_shown() { show_password = !show_password; }
   // The keys of the password fields, blanked when the dialog closes so that
   // no typed password outlives it.
   void clear_passwords();
