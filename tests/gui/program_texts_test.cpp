@@ -479,15 +479,39 @@ const std::set<std::pair<std::string, std::string>> kGermanTextsStillCut = {
     {"Ribbon", "Verbinden und zentrieren"},
 };
 
+// English texts cut at 200% interface size, by the same screens: the tab
+// strip and the ribbon's groups run past the window instead of narrowing,
+// and the Quick Analysis button, the watch pane's column and a pane caption
+// keep their widths. Nothing is cut at 100%, and no dialog at either size.
+const std::set<std::pair<std::string, std::string>> kEnglishTextsStillCut = {
+    {"(no screen named)", "Format Chart Area"},
+    {"Pane: watch", "Formula"},
+    {"Quick Analysis", "Quick Analysis"},
+    {"Ribbon", "Developer"},
+    {"Ribbon", "Merge & Center"},
+    {"Ribbon", "Wrap Text"},
+};
+
+// Whether a text is one of its language's known cuts.
+bool still_cut(const std::string& language, const std::string& screen, const std::string& text) {
+  const auto& known = language == "de" ? kGermanTextsStillCut : kEnglishTextsStillCut;
+  return known.contains({screen, text});
+}
+
 // German labels, the longest of the languages, in a window of 1440 by 900
 // at the interface size of 100% and of 200%: no interface text runs past
 // the box it is drawn in (where it would be cut), in the ribbon, the
 // grid's menus, every dialog and every pane. Each size's views are drawn
 // in parts of a program each; the grid's menus with the first part.
-class ProgramTextsCut : public ProgramTexts, public ::testing::WithParamInterface<int> {};
+class ProgramTextsCut : public ProgramTexts, public ::testing::WithParamInterface<int> {
+ protected:
+  // Opens the grid's menus and this part's views in `language` and fails on
+  // every text that runs past its box but the language's known cuts above.
+  void every_screen_fits(const std::string& language);
+};
 constexpr int kCutParts = 4;
 
-TEST_P(ProgramTextsCut, NoGermanLabelRunsOutOfItsBox) {
+void ProgramTextsCut::every_screen_fits(const std::string& language) {
   const std::string percent = GetParam() < kCutParts ? "100" : "200";
   const int part_index = GetParam() % kCutParts;
   std::vector<const ViewRow*> views;
@@ -496,7 +520,7 @@ TEST_P(ProgramTextsCut, NoGermanLabelRunsOutOfItsBox) {
   }
   const std::vector<const ViewRow*> part = test::sweep_part(views, part_index, kCutParts);
   call("ui.resize", R"({"width":1440,"height":900})");
-  call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  call("command", R"({"command":"app.language.set","params":{"language":")" + language + R"("}})");
   call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
   call("edit.copy", R"({"range":"A1:B3"})");
   call("command", R"({"command":"view.interfaceScale","params":{"percent":)" + percent + "}}");
@@ -523,7 +547,7 @@ TEST_P(ProgramTextsCut, NoGermanLabelRunsOutOfItsBox) {
     step([] {});
     // A picture of each screen that cuts a text, for people to look at.
     if (std::any_of(seen_.begin() + static_cast<std::ptrdiff_t>(before), seen_.end(), [&](const Seen& s) {
-          return !s.key.empty() && s.overrun > 1.0 && !kGermanTextsStillCut.contains({s.screen, s.text});
+          return !s.key.empty() && s.overrun > 1.0 && !still_cut(language, s.screen, s.text);
         })) {
       (void)shot(client(), std::filesystem::path(YXO_BINARY_DIR) / ("cut-" + percent + "-" + std::string(row->id) + ".png"));
     }
@@ -534,7 +558,7 @@ TEST_P(ProgramTextsCut, NoGermanLabelRunsOutOfItsBox) {
   std::set<std::pair<std::string, std::string>> told;  // each cut text once
   for (const Seen& s : seen_) {
     screens.insert(s.screen);
-    if (s.key.empty() || s.overrun <= 1.0 || kGermanTextsStillCut.contains({s.screen, s.text}) ||
+    if (s.key.empty() || s.overrun <= 1.0 || still_cut(language, s.screen, s.text) ||
         !told.emplace(s.screen, s.text).second) {
       continue;
     }
@@ -548,6 +572,12 @@ TEST_P(ProgramTextsCut, NoGermanLabelRunsOutOfItsBox) {
   call("command", R"({"command":"view.interfaceScale","params":{"percent":100}})");
   call("command", R"({"command":"app.language.english"})");
 }
+
+TEST_P(ProgramTextsCut, NoGermanLabelRunsOutOfItsBox) { every_screen_fits("de"); }
+
+// The same in English: no text is cut at 100%, and at 200% none but the
+// known cuts above.
+TEST_P(ProgramTextsCut, NoEnglishLabelRunsOutOfItsBox) { every_screen_fits("en"); }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ProgramTextsCut, ::testing::Range(0, 2 * kCutParts), test::part_name);
 
