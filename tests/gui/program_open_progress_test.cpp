@@ -198,17 +198,29 @@ TEST(ProgramOpenProgress, ALargeFileThatCannotBeReadSaysWhyAndKeepsTheEmptyBook)
   ASSERT_TRUE(started.client) << started.program->log();
   mcp::ControlClient& client = *started.client;
   ASSERT_TRUE(wait_open_ended(client, 60000)) << started.program->log();
-  test::wait_frames(client, 2);
-  EXPECT_NE(started.program->log().find("opening broken.xlsx on a worker"), std::string::npos);
-  const JsonValue report = test::control_call(client, "ui.inspect");
-  const JsonValue* message = report.find("message");
-  ASSERT_TRUE(message != nullptr && message->is_object()) << "the failure is told in the message box";
+  // The message box comes with the open's end; frames run until it shows
+  // (up to 10 s), so that a slow machine's late frame is no failure.
+  JsonValue report;
+  const JsonValue* message = nullptr;
+  for (int waited = 0; waited <= 10000; waited += 50) {
+    test::wait_frames(client, 1);
+    report = test::control_call(client, "ui.inspect");
+    message = report.find("message");
+    if (message != nullptr && message->is_object()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(started.program->log().find("opening broken.xlsx on a worker"), std::string::npos)
+      << started.program->log();
+  ASSERT_TRUE(message != nullptr && message->is_object())
+      << "the failure is told in the message box; the toast was "
+      << (report.find("toast") != nullptr ? core::json::to_string(*report.find("toast")) : std::string("absent"))
+      << "\n" << started.program->log();
   const std::string text = message->find("text")->as_string();
   EXPECT_NE(text.find("broken.xlsx"), std::string::npos) << text;
   EXPECT_EQ(text.find("file.open"), std::string::npos) << "no command id in what the person reads: " << text;
   EXPECT_EQ(test::control_call(client, "document.inspect").find("title")->as_string(), "Book1");
   (void)client.call("app.quit", JsonValue::object());
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0));
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }
 
 }  // namespace
