@@ -8,6 +8,8 @@
 //   # ...                       a comment
 //   @cell A1 <input>            set-up: types the input into the cell, as
 //                               cell.set does (Sheet2!A1 for another sheet)
+//   @cells A1:B2 a|b||d         set-up: types each input into the range's
+//                               cells row by row ("" leaves a cell alone)
 //   command.id {json}           runs the command (no JSON: {}); it must succeed
 //   command.id {json} => text   runs it; its result as compact JSON, or
 //                               "error: " and the error's text, equals text
@@ -16,6 +18,8 @@
 //   cell A1 => value            the value shown there: 1.5, "text", TRUE, #N/A,
 //                               <empty>, as the formula cases write values
 //   input A1 => text            the cell's input text (its formula with "=")
+//   shown A1:B2 => a|b||d       each cell's value as text, row by row
+//   inputs A1:B2 => a|-|=A1|d   each cell's input text, "-" for no cell
 //   undo / redo                 runs edit.undo / edit.redo; it must succeed
 //   undo => text / redo => text the same, comparing the result
 #include <gtest/gtest.h>
@@ -47,15 +51,15 @@ namespace {
 
 // What one line of a section asks.
 struct CaseLine {
-  enum class Kind { SetCell, Command, CellValue, CellInput };
+  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs };
   Kind kind = Kind::Command;
   std::string where;  // file:line
   std::string text;   // the whole line, for messages
   std::string id;     // Command: the command id
   std::string params = "{}";
   std::vector<std::string> path;  // Command: the member of the result compared
-  std::string cell;   // SetCell, CellValue, CellInput: A1 or Sheet!A1
-  std::string input;  // SetCell: what is typed
+  std::string cell;   // A1 or Sheet!A1; the range lines: A1:B2 or Sheet!A1:B2
+  std::string input;  // SetCell, SetCells: what is typed
   std::optional<std::string> expected;
 };
 
@@ -116,26 +120,29 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
   const auto space = text.find(' ');
   const std::string head = text.substr(0, space);
   const std::string_view rest = space == std::string::npos ? std::string_view() : std::string_view(text).substr(space);
-  if (head == "@cell") {
+  if (head == "@cell" || head == "@cells") {
     const std::string r = trimmed(rest);
     const auto gap = r.find(' ');
     if (r.empty()) {
-      fault = "@cell needs a cell and an input";
+      fault = head + " needs a cell and an input";
       return std::nullopt;
     }
-    line.kind = CaseLine::Kind::SetCell;
+    line.kind = head == "@cell" ? CaseLine::Kind::SetCell : CaseLine::Kind::SetCells;
     line.cell = r.substr(0, gap);
     line.input = gap == std::string::npos ? std::string() : r.substr(gap + 1);
     return line;
   }
-  if (head == "cell" || head == "input") {
+  if (head == "cell" || head == "input" || head == "shown" || head == "inputs") {
     const std::string r = trimmed(rest);
     const auto arrow = r.find(" =>");
     if (arrow == std::string::npos) {
       fault = head + " needs \"=> expected\"";
       return std::nullopt;
     }
-    line.kind = head == "cell" ? CaseLine::Kind::CellValue : CaseLine::Kind::CellInput;
+    line.kind = head == "cell"    ? CaseLine::Kind::CellValue
+                : head == "input" ? CaseLine::Kind::CellInput
+                : head == "shown" ? CaseLine::Kind::RangeShown
+                                  : CaseLine::Kind::RangeInputs;
     line.cell = r.substr(0, arrow);
     read_arrow(std::string_view(r).substr(arrow), line.expected);
     if (line.kind == CaseLine::Kind::CellValue && !test_support::parse_shown(*line.expected)) {
@@ -243,10 +250,10 @@ std::vector<CaseSection> all_sections() {
   return sections;
 }
 
-// The sheet and cell of "A1" (the active sheet) or "Name!A1"; none when the
-// sheet or cell is not there.
-std::optional<std::pair<const model::Sheet*, core::CellRef>> locate(const model::Workbook& wb, const std::string& text,
-                                                                    std::uint64_t& sheet_index) {
+// The sheet and range of "A1:B2" (the active sheet) or "Name!A1:B2", a cell
+// being a range of one; none when the sheet or range is not there.
+std::optional<std::pair<const model::Sheet*, core::RangeRef>> locate(const model::Workbook& wb, const std::string& text,
+                                                                     std::uint64_t& sheet_index) {
   std::string a1 = text;
   sheet_index = wb.active_sheet;
   if (const auto bang = text.rfind('!'); bang != std::string::npos) {
@@ -262,10 +269,48 @@ std::optional<std::pair<const model::Sheet*, core::CellRef>> locate(const model:
     }
     if (!found) return std::nullopt;
   }
-  const std::optional<core::CellRef> at = core::CellRef::parse_a1(a1);
+  const std::optional<core::RangeRef> at = core::RangeRef::parse_a1(a1);
   const model::Sheet* sheet = wb.sheet(sheet_index);
   if (!at || sheet == nullptr) return std::nullopt;
   return std::make_pair(sheet, *at);
+}
+
+// The pieces of a "|"-separated list (an empty text is one empty piece).
+std::vector<std::string> pieces(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t bar = text.find('|', from);
+    out.push_back(text.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) return out;
+    from = bar + 1;
+  }
+}
+
+// Each cell of the range row by row, "|" between: its value as text, or its
+// input text ("-" for no cell).
+std::string range_text(const model::Sheet& sheet, const core::RangeRef& range, bool inputs) {
+  std::string out;
+  for (const core::CellRef pos : range.cells()) {
+    if (!out.empty()) out += '|';
+    if (!inputs) {
+      out += sheet.value_at(pos.row, pos.col).to_text();
+      continue;
+    }
+    const std::optional<model::CellView> cell = sheet.cell(pos);
+    out += cell ? cell->to_cell().input_text() : "-";
+  }
+  return out;
+}
+
+// Types the input into the cell of the sheet through cell.set.
+CommandResult<core::json::JsonValue> type_into(Engine& engine, std::uint64_t sheet_index, core::CellRef at,
+                                               const std::string& input) {
+  core::json::JsonValue params = core::json::JsonValue::object();
+  params.set("cell", at.to_a1());
+  params.set("input", input);
+  params.set("sheet", sheet_index);
+  return dispatch_command(engine, "cell.set", std::move(params));
 }
 
 // The member of the value at the path (object keys, array positions from 0);
@@ -322,27 +367,47 @@ TEST_P(CommandCaseFile, EveryLineHolds) {
     switch (line.kind) {
       case CaseLine::Kind::SetCell: {
         const auto place = locate(*doc->workbook, line.cell, sheet_index);
-        ASSERT_TRUE(place.has_value()) << line.where << ": no such cell: " << line.cell;
-        core::json::JsonValue params = core::json::JsonValue::object();
-        params.set("cell", place->second.to_a1());
-        params.set("input", line.input);
-        params.set("sheet", sheet_index);
-        CommandResult<core::json::JsonValue> r = dispatch_command(engine, "cell.set", std::move(params));
+        ASSERT_TRUE(place && place->second.is_single_cell()) << line.where << ": no such cell: " << line.cell;
+        CommandResult<core::json::JsonValue> r = type_into(engine, sheet_index, place->second.start, line.input);
         ASSERT_TRUE(r.ok()) << line.where << ": " << line.text << " failed: " << r.error().text();
+        break;
+      }
+      case CaseLine::Kind::SetCells: {
+        const auto place = locate(*doc->workbook, line.cell, sheet_index);
+        ASSERT_TRUE(place.has_value()) << line.where << ": no such range: " << line.cell;
+        std::vector<core::CellRef> cells;
+        for (const core::CellRef at : place->second.cells()) cells.push_back(at);
+        const std::vector<std::string> inputs = pieces(line.input);
+        ASSERT_EQ(inputs.size(), cells.size()) << line.where << ": one input for each cell of " << line.cell;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+          if (inputs[i].empty()) continue;
+          CommandResult<core::json::JsonValue> r = type_into(engine, sheet_index, cells[i], inputs[i]);
+          ASSERT_TRUE(r.ok()) << line.where << ": " << cells[i].to_a1() << " " << inputs[i]
+                              << " failed: " << r.error().text();
+        }
         break;
       }
       case CaseLine::Kind::CellValue:
       case CaseLine::Kind::CellInput: {
         const auto place = locate(*doc->workbook, line.cell, sheet_index);
-        ASSERT_TRUE(place.has_value()) << line.where << ": no such cell: " << line.cell;
-        const auto [sheet, at] = *place;
+        ASSERT_TRUE(place && place->second.is_single_cell()) << line.where << ": no such cell: " << line.cell;
+        const model::Sheet& sheet = *place->first;
+        const core::CellRef at = place->second.start;
         if (line.kind == CaseLine::Kind::CellValue) {
-          EXPECT_EQ(test_support::show(sheet->value_at(at.row, at.col)),
+          EXPECT_EQ(test_support::show(sheet.value_at(at.row, at.col)),
                     test_support::show(*test_support::parse_shown(*line.expected)))
               << line.where << ": " << line.text;
         } else {
-          EXPECT_EQ(sheet->input_text_at(at.row, at.col), *line.expected) << line.where << ": " << line.text;
+          EXPECT_EQ(sheet.input_text_at(at.row, at.col), *line.expected) << line.where << ": " << line.text;
         }
+        break;
+      }
+      case CaseLine::Kind::RangeShown:
+      case CaseLine::Kind::RangeInputs: {
+        const auto place = locate(*doc->workbook, line.cell, sheet_index);
+        ASSERT_TRUE(place.has_value()) << line.where << ": no such range: " << line.cell;
+        EXPECT_EQ(range_text(*place->first, place->second, line.kind == CaseLine::Kind::RangeInputs), *line.expected)
+            << line.where << ": " << line.text;
         break;
       }
       case CaseLine::Kind::Command: {
@@ -383,12 +448,15 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
       "input Sheet2!B3 => =SUM(1, 2)\n"
       "undo\n"
       "redo => null\n"
-      "document.inspect @ sheets.0.zoom => 55\n");
+      "document.inspect @ sheets.0.zoom => 55\n"
+      "@cells A1:B2 a||=A1|x y\n"
+      "shown Sheet2!A1:B2 => a||1|\n"
+      "inputs A1:A2 => a|-\n");
   ASSERT_EQ(sections.size(), 1u);
   const CaseSection& s = sections[0];
   EXPECT_EQ(s.name, "t_First");
   EXPECT_TRUE(s.faults.empty()) << s.faults.front();
-  ASSERT_EQ(s.lines.size(), 9u);
+  ASSERT_EQ(s.lines.size(), 12u);
   EXPECT_EQ(s.lines[0].kind, CaseLine::Kind::SetCell);
   EXPECT_EQ(s.lines[0].cell, "Sheet2!B3");
   EXPECT_EQ(s.lines[0].input, "=SUM(1, 2)");
@@ -411,6 +479,20 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
   EXPECT_EQ(s.lines[7].expected, "null");
   EXPECT_EQ(s.lines[8].path, (std::vector<std::string>{"sheets", "0", "zoom"}));
   EXPECT_EQ(s.lines[8].expected, "55");
+  EXPECT_EQ(s.lines[9].kind, CaseLine::Kind::SetCells);
+  EXPECT_EQ(s.lines[9].cell, "A1:B2");
+  EXPECT_EQ(s.lines[9].input, "a||=A1|x y");
+  EXPECT_EQ(s.lines[10].kind, CaseLine::Kind::RangeShown);
+  EXPECT_EQ(s.lines[10].cell, "Sheet2!A1:B2");
+  EXPECT_EQ(s.lines[10].expected, "a||1|");
+  EXPECT_EQ(s.lines[11].kind, CaseLine::Kind::RangeInputs);
+  EXPECT_EQ(s.lines[11].expected, "a|-");
+}
+
+TEST(CommandCaseReader, SplitsListsAtEachBar) {
+  EXPECT_EQ(pieces(""), (std::vector<std::string>{""}));
+  EXPECT_EQ(pieces("a||b|"), (std::vector<std::string>{"a", "", "b", ""}));
+  EXPECT_EQ(pieces("x y"), (std::vector<std::string>{"x y"}));
 }
 
 TEST(CommandCaseReader, FindsTheMemberAtAPath) {
@@ -446,6 +528,8 @@ TEST(CommandCaseReader, ReportsWhatItCannotRead) {
       {"[S]\ncell A1 => nonsense\n", "t.cases:2: not a value: nonsense"},
       {"[S]\nbold {}\n", "t.cases:2: not a case line"},
       {"[S]\n@cell\n", "t.cases:2: @cell needs a cell"},
+      {"[S]\n@cells\n", "t.cases:2: @cells needs a cell"},
+      {"[S]\nshown A1:B2 a|b\n", "t.cases:2: shown needs \"=> expected\""},
       {"[S]\nundo junk\n", "t.cases:2: expected \"=> result\" after undo"},
       {"[S]\nhome.bold {}\n", "t.cases: t_S checks nothing"},
       {"[S\n", "t.cases:1: bad heading"},

@@ -1,6 +1,7 @@
-// The sort commands through the executor: the order of mixed values, case,
-// custom lists and colours, formulas and filters that follow their rows,
-// refusals that leave the sheet alone, the dialog request and undo.
+// The sort commands through the executor: the order of texts, colours,
+// filters and pictures that follow their rows, refusals that leave the sheet
+// alone and the dialog request. Mixed values, case, custom lists, formulas,
+// keys outside the range and undo are in sort.cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,15 +19,6 @@ namespace {
 using test_util::rng;
 
 class SortTest : public DataTest {};
-
-TEST_F(SortTest, MixedValuesAscendingAndDescendingKeepBlanksLast) {
-  column("A1", {"2", "", "apple", "TRUE", "#N/A"});
-  EXPECT_EQ(run("data.sort", R"({"range":"A1:A5","header":false,"keys":[{"column":"A"}]})"),
-            R"({"sorted":"A1:A5"})");
-  EXPECT_EQ(shown("A1:A5"), "2|apple|TRUE|#N/A|");
-  run("data.sort", R"({"range":"A1:A5","header":false,"keys":[{"column":"A","order":"desc"}]})");
-  EXPECT_EQ(shown("A1:A5"), "#N/A|TRUE|apple|2|");
-}
 
 // Long texts, shared beginnings, case and non-ASCII letters order as the
 // value order says, whatever shortcut the sort takes for plain texts.
@@ -50,33 +42,6 @@ TEST_F(SortTest, TextsOrderAsTheValueOrderSays) {
   EXPECT_EQ(shown(range), expected);
 }
 
-TEST_F(SortTest, FormulasOfMovedRowsKeepReadingTheirOwnRow) {
-  column("A1", {"Key", "3", "1", "2"});
-  column("B1", {"Twice", "=A2*2", "=A3*2", "=A4*2+$A$2"});
-  ASSERT_EQ(run("data.sort", R"({"range":"A1:B4","header":true,"keys":[{"column":"A"}]})"),
-            R"({"sorted":"A2:B4"})");
-  EXPECT_EQ(inputs("A2:B4"), "1|=A2*2|2|=A3*2+$A$2|3|=A4*2");
-  // The absolute part stays on A2, which now holds 1.
-  EXPECT_EQ(shown("B2:B4"), "2|5|6");
-}
-
-TEST_F(SortTest, MatchCasePutsLowerCaseFirstOtherwiseOrderIsKept) {
-  column("A1", {"Apple", "apple", "Apple"});
-  run("data.sort", R"({"range":"A1:A3","header":false,"keys":[{"column":"A"}]})");
-  EXPECT_EQ(shown("A1:A3"), "Apple|apple|Apple");
-  run("data.sort", R"({"range":"A1:A3","header":false,"matchCase":true,"keys":[{"column":"A"}]})");
-  EXPECT_EQ(shown("A1:A3"), "apple|Apple|Apple");
-}
-
-TEST_F(SortTest, CustomListOrdersListedValuesThenTheRest) {
-  column("A1", {"zed", "LOW", "", "high", "Medium", "abc"});
-  const std::string list = R"("customList":["High","Medium","Low"])";
-  run("data.sort", R"({"range":"A1:A6","header":false,"keys":[{"column":"A",)" + list + "}]}");
-  EXPECT_EQ(shown("A1:A6"), "high|Medium|LOW|abc|zed|");
-  run("data.sort", R"({"range":"A1:A6","header":false,"keys":[{"column":"A","order":"desc",)" + list + "}]}");
-  EXPECT_EQ(shown("A1:A6"), "abc|zed|LOW|Medium|high|");
-}
-
 TEST_F(SortTest, CellColorKeyPutsUncolouredCellsAfterColouredOnes) {
   column("A1", {"plain", "red", "blue"});
   prepare([](model::Workbook& w, model::Sheet& s) {
@@ -90,61 +55,6 @@ TEST_F(SortTest, CellColorKeyPutsUncolouredCellsAfterColouredOnes) {
   });
   run("data.sort", R"({"range":"A1:A3","header":false,"keys":[{"column":"A","by":"cellColor"}]})");
   EXPECT_EQ(shown("A1:A3"), "blue|red|plain");
-}
-
-// A key outside the range would order the rows by cells that do not move:
-// it is refused, naming the key and the range, and nothing moves.
-TEST_F(SortTest, KeyOutsideTheRangeIsRefusedNamingKeyAndRange) {
-  column("A1", {"x", "y", "z"});
-  column("B1", {"3", "1", "2"});
-  column("C1", {"3", "1", "2"});
-  const struct {
-    std::string params;
-    std::string error;
-  } cases[] = {
-      {R"({"range":"A1:B3","header":false,"keys":[{"column":"C"}]})",
-       "`keys[0].column` \"C\" is outside the sorted range A1:B3"},
-      {R"({"range":"B1:B3","header":false,"keys":[{"column":"B"},{"column":"A","order":"desc"}]})",
-       "`keys[1].column` \"A\" is outside the sorted range B1:B3"},
-      {R"({"range":"A1:B3","header":false,"keys":[{"column":2}]})",
-       "`keys[0].column` 2 is outside the sorted range A1:B3"},
-      {R"({"range":"A1:C2","orientation":"columns","header":false,"keys":[{"row":3}]})",
-       "`keys[0].row` 3 is outside the sorted range A1:C2"},
-  };
-  const std::string before = inputs("A1:C3");
-  for (const auto& c : cases) {
-    EXPECT_EQ(run("data.sort", c.params), "error: invalid parameters for `data.sort`: " + c.error) << c.params;
-    EXPECT_EQ(inputs("A1:C3"), before);
-  }
-  // The last column and the last row of the range are inside it.
-  EXPECT_EQ(run("data.sort", R"({"range":"A1:B3","header":false,"keys":[{"column":"B"}]})"), R"({"sorted":"A1:B3"})");
-  EXPECT_EQ(shown("A1:A3"), "y|z|x");
-  EXPECT_EQ(run("data.sort", R"({"range":"A1:C2","orientation":"columns","header":false,"keys":[{"row":2}]})"),
-            R"({"sorted":"A1:C2"})");
-}
-
-TEST_F(SortTest, OneColumnSortsRefuseAColumnOutsideTheRange) {
-  column("A1", {"x", "y", "z"});
-  column("B1", {"3", "1", "2"});
-  column("C1", {"1", "3", "2"});
-  const struct {
-    const char* id;
-    std::string params;
-    std::string error;
-  } cases[] = {
-      {"data.sortAscending", R"({"range":"A1:B3","column":"C"})", "`column` \"C\" is outside the sorted range A1:B3"},
-      {"data.sortDescending", R"({"range":"B1:C3","column":"A"})", "`column` \"A\" is outside the sorted range B1:C3"},
-      {"data.sortAscending", R"({"range":"A1:B3","column":2})", "`column` 2 is outside the sorted range A1:B3"},
-  };
-  const std::string before = inputs("A1:C3");
-  for (const auto& c : cases) {
-    EXPECT_EQ(run(c.id, c.params), "error: invalid parameters for `" + std::string(c.id) + "`: " + c.error)
-        << c.params;
-    EXPECT_EQ(inputs("A1:C3"), before);
-  }
-  // The range's last column is inside it.
-  EXPECT_EQ(run("data.sortAscending", R"({"range":"A1:B3","column":1})"), R"({"sorted":"A1:B3"})");
-  EXPECT_EQ(shown("A1:A3"), "y|z|x");
 }
 
 TEST_F(SortTest, SortingAFilteredRangeFiltersItsNewOrderAgain) {
@@ -256,14 +166,6 @@ TEST_F(SortTest, NoKeysAsksForTheDialogAndChangesNothing) {
   EXPECT_EQ(requests[0].name, "sort");
   EXPECT_EQ(core::json::to_string(requests[0].params), R"({"header":false,"range":"A1:A3"})");
   EXPECT_EQ(shown("A2:A3"), "b|a");
-}
-
-TEST_F(SortTest, OneSortIsOneUndoStep) {
-  column("A1", {"3", "1", "2"});
-  run("data.sort", R"({"range":"A1:A3","header":false,"keys":[{"column":"A"}]})");
-  EXPECT_EQ(shown("A1:A3"), "1|2|3");
-  EXPECT_EQ(run("edit.undo", "{}").rfind("error", 0), std::string::npos);
-  EXPECT_EQ(shown("A1:A3"), "3|1|2");
 }
 
 }  // namespace
