@@ -1,8 +1,8 @@
-// The handlers of the review module's commands (cmd/review_table.cpp):
-// sheet and workbook protection and allow-edit ranges (cmd/review_cmds.cpp),
+// The handlers of the review module's commands (review/review_table.cpp):
+// sheet and workbook protection and allow-edit ranges (review/review_cmds.cpp),
 // and the read-only statistics, accessibility and performance checks
-// (cmd/review_checks_cmds.cpp, computed by review/checks.h), and stepping
-// through comments with the notes switches (cmd/review_comment_nav_cmds.cpp).
+// (review/review_checks_cmds.cpp, computed by internal/checks.h), and stepping
+// through comments with the notes switches (review/review_comment_nav_cmds.cpp).
 #pragma once
 
 #include <optional>
@@ -23,7 +23,7 @@ ReviewResult workbook_statistics(Engine& engine, const core::json::JsonValue& pa
 ReviewResult check_accessibility(Engine& engine, const core::json::JsonValue& params);
 ReviewResult check_performance(Engine& engine, const core::json::JsonValue& params);
 
-// Comments and notes (cmd/review_comment_nav_cmds.cpp).
+// Comments and notes (review/review_comment_nav_cmds.cpp).
 std::optional<std::string> comments_available(const Engine& engine);
 ReviewResult previous_comment(Engine& engine, const core::json::JsonValue& params);
 ReviewResult next_comment(Engine& engine, const core::json::JsonValue& params);

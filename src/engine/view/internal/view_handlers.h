@@ -1,6 +1,6 @@
-// The handlers of the view module's commands (cmd/view_table.cpp): the
-// show/hide toggles, zoom and frozen panes (cmd/view_cmds.cpp), the page
-// layout, header and footer and theme commands (cmd/page_layout_cmds.cpp).
+// The handlers of the view module's commands (view/view_table.cpp): the
+// show/hide toggles, zoom and frozen panes (view/view_cmds.cpp), the page
+// layout, header and footer and theme commands (view/page_layout_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
