@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cmd/internal/data_handlers.h"
 #include "engine/data/internal/data_args.h"
+#include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/filter_args.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/edit/internal/edit.h"

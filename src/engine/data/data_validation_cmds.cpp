@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cmd/internal/data_handlers.h"
+#include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/validation_rules.h"
 #include "engine/data/validation_check.h"
 #include "engine/edit/internal/edit.h"

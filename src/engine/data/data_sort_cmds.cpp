@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cmd/internal/data_handlers.h"
 #include "engine/data/internal/data_args.h"
+#include "engine/data/internal/data_handlers.h"
 #include "engine/data/sort.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

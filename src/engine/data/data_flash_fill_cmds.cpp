@@ -1,7 +1,7 @@
 // Flash Fill on the Data tab: the same command as the one on the Home tab's
 // Fill menu, run through the executor so that the whole action is journaled
 // and undone once, as the Data command.
-#include "engine/cmd/internal/data_handlers.h"
+#include "engine/data/internal/data_handlers.h"
 #include "engine/executor.h"
 
 namespace tabloom::engine {

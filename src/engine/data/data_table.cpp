@@ -2,8 +2,8 @@
 // validation, outlines, subtotals and flash fill.
 #include <vector>
 
-#include "engine/cmd/internal/data_handlers.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/data/internal/data_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

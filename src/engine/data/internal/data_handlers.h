@@ -1,5 +1,5 @@
 // Handlers of the data commands registered by data_commands()
-// (data_table.cpp): sorting (data_sort_cmds.cpp), the AutoFilter
+// (data/data_table.cpp): sorting (data_sort_cmds.cpp), the AutoFilter
 // (data_filter_cmds.cpp), validation rules (data_validation_cmds.cpp) and
 // the data tools that remove duplicates and split text into columns
 // (data_tools_cmds.cpp) and the outline (data_outline_cmds.cpp).

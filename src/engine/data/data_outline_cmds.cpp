@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/addr.h"
-#include "engine/cmd/internal/data_handlers.h"
 #include "engine/data/internal/data_args.h"
+#include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/outline.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

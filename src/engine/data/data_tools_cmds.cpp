@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/cmd/internal/data_handlers.h"
 #include "engine/data/internal/data_args.h"
+#include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/text_split.h"
 #include "engine/data/sort.h"
 #include "engine/edit/internal/cell_input.h"
