@@ -241,7 +241,7 @@ TEST(AccessibilityFrame, ALinkTipsNodeStandsBesideThePointerOnEitherKindOfSheet)
     h.app.display.window_size = {v.view_rect.right, k.near_bottom ? at.y + 30 : v.view_rect.bottom};
     h.app.control.injected_input.push_back({InputEvent::moved(at.x, at.y)});
     h.frame();
-    ASSERT_EQ(h.app.grid->hovered_cell, cell);
+    ASSERT_EQ(h.app.grid->hovering.cell, cell);
     const AccessibleFrame f = build_accessible_frame(h.app);
     const auto it = std::find_if(f.nodes.begin(), f.nodes.end(),
                                  [&](const AccessibleNode& n) { return n.id == std::string("tip:link:") + k.cell; });

@@ -722,7 +722,7 @@ TEST(GridGestures, MoveTargetsAreDrawnAtTheirPlaces) {
   grid::GridViewport v = gesture_viewport(h);
   const view::RectF b2 = v.cell_rect(1, 1), e5 = v.cell_rect(4, 4);
   press_and_hold(h, {b2.left + 1, (b2.top + b2.bottom) / 2}, {e5.left + 3, (e5.top + e5.bottom) / 2}, {});
-  ASSERT_TRUE(std::holds_alternative<grid::input::MoveCells>(h.app.grid->drag));
+  ASSERT_TRUE(std::holds_alternative<grid::input::MoveCells>(h.app.grid->gesture.drag));
   std::vector<view::PaintedShape> shapes = held_preview(h);
   const view::RectF landing = v.range_rect(core::RangeRef::make(4, 4, 5, 5));
   bool top = false;
@@ -743,7 +743,7 @@ TEST(GridGestures, MoveTargetsAreDrawnAtTheirPlaces) {
   const float header_y = v.column_header_top() + v.column_header_height / 2;
   const view::RectF b1 = v.cell_rect(0, 1), f1 = v.cell_rect(0, 5);
   press_and_hold(h, {b1.left + 10, header_y}, {f1.left + 4, header_y}, {});
-  ASSERT_TRUE(std::holds_alternative<grid::input::MoveColumns>(h.app.grid->drag));
+  ASSERT_TRUE(std::holds_alternative<grid::input::MoveColumns>(h.app.grid->gesture.drag));
   shapes = held_preview(h);
   bool line = false;
   for (const view::PaintedShape& s : shapes) {
@@ -829,11 +829,11 @@ TEST(GridGestures, LosingTheFocusEndsAGestureAsItsReleaseWouldButNeverAsAClick) 
     const std::size_t journal = h.app.engine.journal.size();
     const std::size_t undo = gesture_undo_count(h);
     press_and_hold(h, from, to, k.mods);
-    ASSERT_NE(h.app.grid->drag, grid::input::GridDrag{});
+    ASSERT_NE(h.app.grid->gesture.drag, grid::input::GridDrag{});
     EXPECT_EQ(h.app.engine.journal.size(), journal);  // nothing before the end
     h.app.display.focus_lost = true;                  // the keys come up with the focus gone
     h.frame();
-    EXPECT_EQ(h.app.grid->drag, grid::input::GridDrag{});
+    EXPECT_EQ(h.app.grid->gesture.drag, grid::input::GridDrag{});
     EXPECT_EQ(gesture_journal_since(h, journal), k.sent);
     EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), k.selection);
     EXPECT_EQ(gesture_input_at(h, "F2"), checkbox);
@@ -859,7 +859,7 @@ TEST(GridGestures, AHeldSelectionDragScrollsNearTheEdgesEachFrame) {
   const view::RectF cells = gesture_viewport(h).cells_rect;
   const float x = cells.left + 150;
   press_and_hold(h, {x, cells.top + 200}, {x, cells.top + 10}, {});
-  ASSERT_TRUE(std::holds_alternative<grid::input::SelectCells>(h.app.grid->drag));
+  ASSERT_TRUE(std::holds_alternative<grid::input::SelectCells>(h.app.grid->gesture.drag));
   const float held = h.app.active_sheet_scroll_mut().second;
   ASSERT_GT(held, 100.0f);
   ASSERT_LT(held, 1000.0f);
@@ -884,7 +884,7 @@ TEST(GridGestures, AHeldSelectionDragScrollsNearTheEdgesEachFrame) {
   h.app.control.injected_input.push_back(
       {InputEvent::button_event(cells.right - 10, cells.top + 100, PointerButton::Primary, false, {})});
   h.frame();
-  EXPECT_EQ(h.app.grid->drag, grid::input::GridDrag{});
+  EXPECT_EQ(h.app.grid->gesture.drag, grid::input::GridDrag{});
 }
 
 // The selection's frame: four strips of the given width centred on the

@@ -34,7 +34,7 @@ void gh_hover(Harness& h, view::PointF at) {
   h.frame();
 }
 
-std::string gh_cursor(const Harness& h) { return std::string(grid::input::cursor_name(h.app.grid->hover.cursor)); }
+std::string gh_cursor(const Harness& h) { return std::string(grid::input::cursor_name(h.app.grid->hovering.feedback.cursor)); }
 
 view::PointF gh_centre(const view::RectF& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -150,7 +150,7 @@ TEST(GridHover, EachPlaceShowsTheCursorOfWhatAPressThereDoes) {
     h.frame();
     gh_hover(h, c.at(gh_viewport(h)));
     EXPECT_EQ(gh_cursor(h), c.cursor);
-    EXPECT_EQ(h.app.grid->hover.tip, c.tip);
+    EXPECT_EQ(h.app.grid->hovering.feedback.tip, c.tip);
     // The report the tests of the running program read says the same.
     const JsonValue report = h.call("ui.inspect");
     const JsonValue* sheet_view = report.find("result") != nullptr ? report.find("result")->find("sheetView")
@@ -223,7 +223,7 @@ TEST(GridHover, APressWhereAHandleCursorShowsGrabsThatHandle) {
     h.app.control.injected_input.push_back(
         {InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {})});
     h.frame();
-    const auto* drag = std::get_if<grid::input::Object>(&h.app.grid->drag);
+    const auto* drag = std::get_if<grid::input::Object>(&h.app.grid->gesture.drag);
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(drag->handle, k.handle);
     h.app.control.injected_input.push_back({InputEvent::moved(at.x + 16, at.y + 16)});
@@ -275,13 +275,13 @@ TEST(GridHover, ADragKeepsItsCursorAndHidesTheTips) {
   v = gh_viewport(h);
   const view::PointF handle{v.cells_rect.left + 1.0f, v.column_header_top() + 2.0f};
   gh_hover(h, handle);
-  EXPECT_EQ(h.app.grid->hover.tip, std::optional<std::string>("Drag to freeze columns"));
+  EXPECT_EQ(h.app.grid->hovering.feedback.tip, std::optional<std::string>("Drag to freeze columns"));
   h.app.control.injected_input.push_back(
       {InputEvent::button_event(handle.x, handle.y, PointerButton::Primary, true, {})});
   h.frame();
   gh_hover(h, {handle.x + 150, handle.y + 100});
   EXPECT_EQ(gh_cursor(h), "horizontalResize");
-  EXPECT_FALSE(h.app.grid->hover.tip.has_value());
+  EXPECT_FALSE(h.app.grid->hovering.feedback.tip.has_value());
   h.app.control.injected_input.push_back(
       {InputEvent::button_event(handle.x + 150, handle.y + 100, PointerButton::Primary, false, {})});
   h.frame();
@@ -291,12 +291,12 @@ TEST(GridHover, ADragKeepsItsCursorAndHidesTheTips) {
   const view::RectF b2 = gh_range(gh_viewport(h), "B2");
   h.app.control.injected_input.push_back({InputEvent::moved(b2.right, b2.bottom)});
   h.frame();
-  EXPECT_TRUE(h.app.grid->hover.tip.has_value());
+  EXPECT_TRUE(h.app.grid->hovering.feedback.tip.has_value());
   h.app.control.injected_input.push_back(
       {InputEvent::button_event(b2.right, b2.bottom, PointerButton::Primary, true, {})});
   h.frame();
   EXPECT_EQ(gh_cursor(h), "crosshair");
-  EXPECT_FALSE(h.app.grid->hover.tip.has_value());
+  EXPECT_FALSE(h.app.grid->hovering.feedback.tip.has_value());
 }
 
 // A1:A2 (1, 2) filled down to A6 by the fill handle.

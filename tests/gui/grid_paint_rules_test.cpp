@@ -547,7 +547,7 @@ TEST_F(GridPaintRules, PageLabelsAreCentredOnTheirPages) {
 }
 
 TEST_F(GridPaintRules, TheFreezeDragLineIsInTheAccentColour) {
-  h.app.grid->drag = grid::input::Freeze{true, 3u};
+  h.app.grid->gesture.drag = grid::input::Freeze{true, 3u};
   const std::vector<PaintedShape> shapes = paint();
   const float x = last->column_left(3);
   const bool accent_line = std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
@@ -555,7 +555,7 @@ TEST_F(GridPaintRules, TheFreezeDragLineIsInTheAccentColour) {
            s.points[0].x == x && s.points[1].x == x;
   });
   EXPECT_TRUE(accent_line);
-  h.app.grid->drag = grid::input::GridDrag{};
+  h.app.grid->gesture.drag = grid::input::GridDrag{};
 }
 
 // The marks' own geometry: a circle rings its cell two points outside it,

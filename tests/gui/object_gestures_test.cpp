@@ -197,7 +197,7 @@ TEST(ObjectGestures, TheDraggedObjectIsOutlinedWhereItWillGo) {
        InputEvent::moved(from.x + 40 * z, from.y + 20 * z)});
   h.frames(2);
   const grid::input::DragOutline outline =
-      grid::input::drag_outline(h.app.grid->drag, og_viewport(h), og_sheet(h));
+      grid::input::drag_outline(h.app.grid->gesture.drag, og_viewport(h), og_sheet(h));
   ASSERT_TRUE(outline.object.has_value());
   EXPECT_NEAR(outline.object->left, r.left + 40 * z, 0.01);
   EXPECT_NEAR(outline.object->top, r.top + 20 * z, 0.01);
@@ -475,7 +475,7 @@ TEST(ObjectGestures, ResizingOneOfSeveralSelectedObjectsScalesThemAllInOneStep) 
        InputEvent::moved(to.x, to.y)});
   h.frames(2);
   // While dragging: both outlined where they will go, nothing sent, both still selected.
-  const grid::input::DragOutline outline = grid::input::drag_outline(h.app.grid->drag, og_viewport(h), og_sheet(h));
+  const grid::input::DragOutline outline = grid::input::drag_outline(h.app.grid->gesture.drag, og_viewport(h), og_sheet(h));
   ASSERT_TRUE(outline.object.has_value());
   EXPECT_NEAR(outline.object->width(), 150 * z, 0.01);
   ASSERT_EQ(outline.group.size(), 1u);

@@ -367,7 +367,7 @@ TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
   for (const PageHoverCase& c : cases) {
     SCOPED_TRACE(c.name);
     move(c.at());
-    EXPECT_EQ(grid::input::cursor_name(h.app.grid->hover.cursor), c.cursor);
+    EXPECT_EQ(grid::input::cursor_name(h.app.grid->hovering.feedback.cursor), c.cursor);
   }
   // A drag keeps its cursor wherever the pointer goes: a margin's over the cells,
   // a column's width over another page.
@@ -375,7 +375,7 @@ TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
   move(mark);
   button(mark, true);
   move(centre(box("E5")));
-  EXPECT_EQ(grid::input::cursor_name(h.app.grid->hover.cursor), "horizontalResize");
+  EXPECT_EQ(grid::input::cursor_name(h.app.grid->hovering.feedback.cursor), "horizontalResize");
   button(centre(box("E5")), false);
   paint();
   const view::PointF edge{box("D1").right - 1.5f, heading_y};
@@ -383,7 +383,7 @@ TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
   button(edge, true);
   move(view::PointF{edge.x + 20, edge.y});
   move(centre(box("E20")));
-  EXPECT_EQ(grid::input::cursor_name(h.app.grid->hover.cursor), "columnResize");
+  EXPECT_EQ(grid::input::cursor_name(h.app.grid->hovering.feedback.cursor), "columnResize");
   button(centre(box("E20")), false);
 }
 

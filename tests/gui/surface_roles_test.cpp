@@ -98,7 +98,7 @@ class SurfaceRolesTest : public test::PaintedViewFixture {
     run("cell.set", R"({"cell":"A2","input":"2"})");
   }
   void hold_fill_drag() {
-    h.app.grid->drag = grid::input::FillHandle{core::RangeRef::make(0, 0, 1, 0), core::RangeRef::make(0, 0, 4, 0)};
+    h.app.grid->gesture.drag = grid::input::FillHandle{core::RangeRef::make(0, 0, 1, 0), core::RangeRef::make(0, 0, 4, 0)};
   }
 };
 
@@ -191,7 +191,7 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
        },
        {{&Palette::selection_border, K::Polygon}, {&Palette::window_bg, K::Polygon}, {&Palette::text, K::Text}}},
       {"column move line", {},
-       [&] { h.app.grid->drag = grid::input::MoveColumns{core::RangeRef::make(0, 1, core::kLastRow, 1), 1, 3, true}; },
+       [&] { h.app.grid->gesture.drag = grid::input::MoveColumns{core::RangeRef::make(0, 1, core::kLastRow, 1), 1, 3, true}; },
        [&] {
          const float x = last->column_left(3);
          return std::vector<view::RectF>{view::RectF{x - 1.5f, last->view_rect.top, x + 1.5f, last->view_rect.bottom}};
@@ -209,7 +209,7 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
       h.app.engine.new_workbook();
       if (c.set_up) c.set_up();
       const std::vector<PaintedShape> shapes = paint_in(pal.palette, c.before_paint);
-      h.app.grid->drag = grid::input::GridDrag{};
+      h.app.grid->gesture.drag = grid::input::GridDrag{};
       page_layout::page_layout_state(h.app).hover.reset();
       const std::vector<view::RectF> boxes = c.boxes();
       auto in_boxes = [&](const PaintedShape& s) {
@@ -281,7 +281,7 @@ TEST_F(SurfaceRolesTest, TheSheetsOwnMarksKeepTheirColoursWhateverThePalette) {
       h.app.engine.new_workbook();
       c.set_up();
       const std::vector<PaintedShape> shapes = paint_in(*pal, c.before_paint);
-      h.app.grid->drag = grid::input::GridDrag{};
+      h.app.grid->gesture.drag = grid::input::GridDrag{};
       for (const auto& [colour, kind] : c.marks) {
         EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
                                 [&](const PaintedShape& s) { return s.kind == kind && s.color == colour; }))

@@ -193,8 +193,8 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
-  grid->pointer = view::PointF{e.x, e.y};
-  if (e.kind == InputEvent::Kind::PointerButton) grid->button_down = e.pressed;
+  grid->hovering.pointer = view::PointF{e.x, e.y};
+  if (e.kind == InputEvent::Kind::PointerButton) grid->hovering.button_down = e.pressed;
   // An open menu or list of the grid lies over everything.
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       (grid::popups::popup_pointer_press(*this, e.x, e.y) || grid::popups::auto_fill_press(*this, e.x, e.y) ||

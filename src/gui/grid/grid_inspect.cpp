@@ -175,15 +175,15 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   counters.set("pageListLayouts", g.page_breaks.layouts_started());
   out.set("counters", std::move(counters));
   // What the pointer shows where it was last seen.
-  out.set("cursor", std::string(input::cursor_name(g.hover.cursor)));
-  out.set("windowCursor", g.window_cursor);
+  out.set("cursor", std::string(input::cursor_name(g.hovering.feedback.cursor)));
+  out.set("windowCursor", g.hovering.window_cursor);
   JsonValue selected = JsonValue::array();
   for (const std::uint32_t id : objects::selected_object_ids(app)) selected.push_back(static_cast<std::uint64_t>(id));
   out.set("selectedObjects", std::move(selected));
-  out.set("hoverTip", g.hover.tip ? JsonValue(*g.hover.tip) : JsonValue());
+  out.set("hoverTip", g.hovering.feedback.tip ? JsonValue(*g.hovering.feedback.tip) : JsonValue());
   // The tips over cells as painted: the box, each text run and each separator.
   JsonValue tips = JsonValue::array();
-  for (const GridState::DrawnTip& tip : g.drawn_tips) {
+  for (const PointerHover::DrawnTip& tip : g.hovering.drawn_tips) {
     JsonValue t = JsonValue::object();
     t.set("id", tip.id);
     t.set("rect", rect_json(tip.box));

@@ -360,7 +360,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   g.scrollbars.vertical_bar.reset();
   g.scrollbars.horizontal_bar.reset();
   // A thumb shows the active colour while its bar is pointed at or dragged.
-  auto pointed_at = [&g](const ScrollbarGeometry& bar) { return g.pointer && bar.track.contains(*g.pointer); };
+  auto pointed_at = [&g](const ScrollbarGeometry& bar) { return g.hovering.pointer && bar.track.contains(*g.hovering.pointer); };
   if (layout.vertical_bar) {
     if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.scrollbars.max_scroll_y, vdrag)) {
       paint_scrollbar(base, *bar, colors, vdrag.has_value() || pointed_at(*bar));

@@ -32,11 +32,11 @@ bool drafts_stored(GuiApp& app) {
 
 void record_drag(GuiApp& app, grid::input::GridDrag drag, view::PointF at) {
   grid::GridState& g = *app.grid;
-  g.drag = std::move(drag);
-  g.press_point = at;
-  g.drag_pointer = at;
-  g.drag_started = false;
-  g.last_press.reset();
+  g.gesture.drag = std::move(drag);
+  g.gesture.press_point = at;
+  g.gesture.pointer = at;
+  g.gesture.started = false;
+  g.gesture.last_press.reset();
   app.window.repaint = true;
 }
 

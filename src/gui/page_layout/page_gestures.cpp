@@ -155,7 +155,7 @@ grid::input::HoverFeedback page_hover_feedback(const GuiApp& app, view::PointF s
   }
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc->workbook->active();
-  const grid::input::GridDrag& drag = app.grid->drag;
+  const grid::input::GridDrag& drag = app.grid->gesture.drag;
   // A gesture under way keeps its page; at rest, the page under the pointer.
   std::optional<grid::input::GesturePoint> at;
   if (!std::holds_alternative<std::monostate>(drag)) {

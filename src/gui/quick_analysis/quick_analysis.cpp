@@ -239,7 +239,7 @@ bool quick_analysis_allowed(const GuiApp& app, const core::RangeRef& range, cons
       app.sheet_view.selected_chart)
     return false;
   if (app.page_layout && app.page_layout->header_editor) return false;
-  if (!std::holds_alternative<std::monostate>(app.grid->drag)) return false;
+  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return false;
   if (app.grid->popups.open || app.grid->popups.auto_fill) return false;
   if (!model::is_normal(sheet.view)) return false;
   return range_holds_data(sheet, range);
@@ -284,7 +284,7 @@ std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app) {
 }
 
 bool quick_analysis_press(GuiApp& app, float x, float y) {
-  if (!std::holds_alternative<std::monostate>(app.grid->drag)) return false;
+  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return false;
   const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(app);
   if (!layout) return false;
   auto& state = app.chrome.quick_analysis;
@@ -329,7 +329,7 @@ bool quick_analysis_key(GuiApp& app, Key key) {
 }
 
 bool quick_analysis_hit_test(const GuiApp& app, float x, float y) {
-  if (!std::holds_alternative<std::monostate>(app.grid->drag)) return false;
+  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return false;
   const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(app);
   if (!layout) return false;
   const view::PointF p{x, y};

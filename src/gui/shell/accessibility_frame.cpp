@@ -242,7 +242,7 @@ bool filter_partly_chosen(const std::vector<grid::popups::MenuEntry>& entries) {
 // when it has not been drawn yet.
 void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text, const view::RectF& expected) {
   view::RectF box = expected;
-  for (const grid::GridState::DrawnTip& drawn : app.grid->drawn_tips) {
+  for (const grid::PointerHover::DrawnTip& drawn : app.grid->hovering.drawn_tips) {
     if (drawn.id == id) box = drawn.box;
   }
   out.add(std::move(id), "", AccessRole::ToolTip, std::move(text), box);
@@ -252,7 +252,7 @@ void add_tip(const GuiApp& app, NodeList& out, std::string id, std::string text,
 // hovered cell's centre when no pointer was seen), laid out by the same
 // rule with text of an estimated width.
 view::RectF expected_link_tip(const GuiApp& app, const std::string& text, core::CellRef hovered) {
-  std::optional<view::PointF> at = app.grid->pointer;
+  std::optional<view::PointF> at = app.grid->hovering.pointer;
   if (!at) {
     const std::optional<grid::GridViewport> v = grid::current_viewport(app);
     if (!v) return view::RectF{};
@@ -336,7 +336,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
                         m->anchor.y + (m->title.empty() ? 26.0f : 42.0f)});
   }
   if (app.grid->popups.open || app.dialog) return;
-  const std::optional<core::CellRef> hovered = app.grid->hovered_cell;
+  const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
   for (const pp::NoteTip& tip : pp::note_tips(app, hovered)) {
     std::string text;
     for (const pp::TipParagraph& p : tip.paragraphs) text += (text.empty() ? "" : " ") + p.text;

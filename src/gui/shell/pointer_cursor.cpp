@@ -199,16 +199,16 @@ SDL_Cursor* drawn(GridCursor c) {
 
 void apply_pointer_cursor(GuiApp& app) {
   static SDL_Cursor* current = nullptr;
-  const GridCursor grid = app.grid ? app.grid->hover.cursor : GridCursor::Arrow;
+  const GridCursor grid = app.grid ? app.grid->hovering.feedback.cursor : GridCursor::Arrow;
   SDL_Cursor* want = nullptr;
   if (grid != GridCursor::Arrow) {
     want = drawn(grid);
     if (want == nullptr) want = system_made(system_cursor(grid));
-    if (app.grid) app.grid->window_cursor = std::string(grid::input::cursor_name(grid));
+    if (app.grid) app.grid->hovering.window_cursor = std::string(grid::input::cursor_name(grid));
   } else {
     const ImGuiMouseCursor toolkit = ImGui::GetMouseCursor();
     want = system_made(toolkit_cursor(toolkit));
-    if (app.grid) app.grid->window_cursor = toolkit == ImGuiMouseCursor_Arrow ? "arrow" : "toolkit";
+    if (app.grid) app.grid->hovering.window_cursor = toolkit == ImGuiMouseCursor_Arrow ? "arrow" : "toolkit";
   }
   if (want == nullptr || want == current) return;
   SDL_SetCursor(want);

@@ -68,14 +68,14 @@ bool follows_cells(const GridDrag& drag) {
 // Points the pointer goes from the press before a press becomes a drag.
 constexpr float kDragThreshold = 3.0f;
 
-bool drag_recorded(const GridState& g) { return !std::holds_alternative<std::monostate>(g.drag); }
+bool drag_recorded(const GridState& g) { return !std::holds_alternative<std::monostate>(g.gesture.drag); }
 
 }  // namespace
 
 std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press) {
   if (page_layout::page_layout_shown(app)) {
     return press ? page_layout::page_press_point(app, screen)
-                 : page_layout::page_drag_point(app, screen, follows_cells(app.grid->drag));
+                 : page_layout::page_drag_point(app, screen, follows_cells(app.grid->gesture.drag));
   }
   std::optional<GridViewport> v = current_viewport(app);
   if (!v) return std::nullopt;
@@ -113,18 +113,18 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
   if (!f.ok()) return false;
   // A press while a drag is still recorded ends that drag first.
   if (drag_recorded(g)) (void)grid_pointer_release(app, e);
-  g.drag_modifiers = e.modifiers;
+  g.gesture.modifiers = e.modifiers;
   const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, true);
   if (!at) return false;
   const PressOutcome out = grid_press(context_of(app, f, at->viewport), at->point, e.modifiers,
-                                      app.clock.frame_started_at, g.last_press);
+                                      app.clock.frame_started_at, g.gesture.last_press);
   if (!out.claimed) return false;
   app.sheet_view.selected_chart.reset();  // a press that hits no object leaves none selected
-  g.last_press = out.last_press;
-  g.drag = out.drag;
-  g.drag_pointer = view::PointF{e.x, e.y};
-  g.press_point = view::PointF{e.x, e.y};
-  g.drag_started = false;
+  g.gesture.last_press = out.last_press;
+  g.gesture.drag = out.drag;
+  g.gesture.pointer = view::PointF{e.x, e.y};
+  g.gesture.press_point = view::PointF{e.x, e.y};
+  g.gesture.started = false;
   run_grid_commands(app, out.commands);
   if (out.begin_edit) app.begin_cell_edit(std::nullopt, false);
   app.window.repaint = true;
@@ -134,25 +134,25 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
 bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
   GridState& g = *app.grid;
   const std::optional<core::CellRef> over = app.cell_at(e.x, e.y);
-  if (over != g.hovered_cell) app.window.repaint = true;
-  g.hovered_cell = over;
+  if (over != g.hovering.cell) app.window.repaint = true;
+  g.hovering.cell = over;
   if (!drag_recorded(g)) return false;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return true;
-  g.drag_pointer = view::PointF{e.x, e.y};
-  if (g.drag_modifiers != e.modifiers) app.window.repaint = true;
-  g.drag_modifiers = e.modifiers;
+  g.gesture.pointer = view::PointF{e.x, e.y};
+  if (g.gesture.modifiers != e.modifiers) app.window.repaint = true;
+  g.gesture.modifiers = e.modifiers;
   // A press becomes a drag once the pointer has gone a few points from it.
-  if (!g.drag_started && std::abs(e.x - g.press_point.x) < kDragThreshold && std::abs(e.y - g.press_point.y) < kDragThreshold) {
+  if (!g.gesture.started && std::abs(e.x - g.gesture.press_point.x) < kDragThreshold && std::abs(e.y - g.gesture.press_point.y) < kDragThreshold) {
     return true;
   }
-  g.drag_started = true;
+  g.gesture.started = true;
   const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, false);
   if (!at) return true;
-  g.drag = grid_update(context_of(app, f, at->viewport), g.drag, at->point).drag;
-  if (const auto* d = std::get_if<SelectCells>(&g.drag)) app.sheet_view.drag_selecting = d->moved;
+  g.gesture.drag = grid_update(context_of(app, f, at->viewport), g.gesture.drag, at->point).drag;
+  if (const auto* d = std::get_if<SelectCells>(&g.gesture.drag)) app.sheet_view.drag_selecting = d->moved;
   if (std::optional<std::string> notice =
-          resize_notice(g.drag, i18n::language_or_english(app.ui_state.language)))
+          resize_notice(g.gesture.drag, i18n::language_or_english(app.ui_state.language)))
     app.messages.toast = std::make_pair(*notice, app.clock.frame_started_at);
   app.window.repaint = true;
   return true;
@@ -161,9 +161,9 @@ bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
 bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   GridState& g = *app.grid;
   if (!drag_recorded(g)) return false;
-  GridDrag drag = std::move(g.drag);
-  g.drag = std::monostate{};
-  g.drag_pointer.reset();
+  GridDrag drag = std::move(g.gesture.drag);
+  g.gesture.drag = std::monostate{};
+  g.gesture.pointer.reset();
   app.sheet_view.drag_selecting = false;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return true;
@@ -171,8 +171,8 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   if (!at) return true;
   const GestureContext ctx = context_of(app, f, at->viewport);
   // The release point is a drag's last position; a click moved nothing.
-  if (g.drag_started) drag = grid_update(ctx, drag, at->point).drag;
-  g.drag_started = false;
+  if (g.gesture.started) drag = grid_update(ctx, drag, at->point).drag;
+  g.gesture.started = false;
   if (const auto* band = std::get_if<ObjectMarquee>(&drag)) {
     // The objects lying wholly inside the band become the selection, the first found first.
     const std::vector<std::uint32_t> ids = objects_in_marquee(at->viewport, *f.sheet, marquee_rect(*band));
@@ -207,24 +207,24 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
 
 void grid_focus_lost(GuiApp& app) {
   GridState& g = *app.grid;
-  g.button_down = false;
+  g.hovering.button_down = false;
   g.pan.reset();
   if (!drag_recorded(g)) return;
-  g.drag = without_click(std::move(g.drag));
-  const view::PointF at = g.drag_pointer.value_or(g.press_point);
-  (void)grid_pointer_release(app, InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, g.drag_modifiers));
+  g.gesture.drag = without_click(std::move(g.gesture.drag));
+  const view::PointF at = g.gesture.pointer.value_or(g.gesture.press_point);
+  (void)grid_pointer_release(app, InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, g.gesture.modifiers));
 }
 
 void grid_drag_frame(GuiApp& app) {
   GridState& g = *app.grid;
   pointing_drag_frame(app);
-  if (!drag_recorded(g) || !g.drag_pointer || !g.drag_started) return;
+  if (!drag_recorded(g) || !g.gesture.pointer || !g.gesture.started) return;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return;
   // On the pages the paper area's edges scroll, whatever page the drag is on.
   const std::optional<GridViewport> edges = page_layout::page_layout_shown(app) ? page_layout::paper_viewport(app) : f.viewport;
   if (!edges) return;
-  const UpdateOutcome out = grid_update(context_of(app, f, *edges), g.drag, *g.drag_pointer);
+  const UpdateOutcome out = grid_update(context_of(app, f, *edges), g.gesture.drag, *g.gesture.pointer);
   if (out.scroll_x == 0.0f && out.scroll_y == 0.0f) return;
   std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
   const std::pair<float, float> next =
@@ -234,8 +234,8 @@ void grid_drag_frame(GuiApp& app) {
   scroll = next;
   // The drag follows the cells now under the pointer.
   if (const FrameSheet moved = frame_sheet(app); moved.ok()) {
-    if (const std::optional<GesturePoint> at = gesture_point(app, *g.drag_pointer, false))
-      g.drag = grid_update(context_of(app, moved, at->viewport), g.drag, at->point).drag;
+    if (const std::optional<GesturePoint> at = gesture_point(app, *g.gesture.pointer, false))
+      g.gesture.drag = grid_update(context_of(app, moved, at->viewport), g.gesture.drag, at->point).drag;
   }
   app.window.repaint_soon = true;
 }
@@ -245,24 +245,24 @@ void update_hover(GuiApp& app) {
   HoverFeedback next;
   const FrameSheet f = frame_sheet(app);
   const bool covered = [&] {
-    if (!g.pointer || !f.ok() || !app.sheet_view.grid_area ||
-        !app.sheet_view.grid_area->contains(g.pointer->x, g.pointer->y))
+    if (!g.hovering.pointer || !f.ok() || !app.sheet_view.grid_area ||
+        !app.sheet_view.grid_area->contains(g.hovering.pointer->x, g.hovering.pointer->y))
       return true;
     // What lies over the grid, or takes the grid's input away, keeps the arrow.
     if (app.dialog || app.messages.message_box || app.file_host.backstage || app.editing.text_box_edit ||
         page_layout::header_editor_open(app) || g.popups.open ||
-        ribbon_takes_pointer(app, g.pointer->x, g.pointer->y)) {
+        ribbon_takes_pointer(app, g.hovering.pointer->x, g.hovering.pointer->y)) {
       return true;
     }
-    if (g.popup_rect && g.popup_rect->contains(*g.pointer)) return true;
+    if (g.popup_rect && g.popup_rect->contains(*g.hovering.pointer)) return true;
     if (const auto& fill = g.popups.auto_fill) {
       // On the pages the button stands on the page of the range's corner.
       const std::optional<GridViewport> at = viewport_showing(app, fill->target.end);
       const std::optional<view::RectF> b = at ? popups::auto_fill_button_rect(*at, fill->target) : std::nullopt;
       if (b) {
-        if (b->contains(*g.pointer)) return true;
+        if (b->contains(*g.hovering.pointer)) return true;
         if (fill->menu_open &&
-            popups::auto_fill_menu_rect(*b, at->mirror_rect(at->cells_rect), at->right_to_left).contains(*g.pointer)) {
+            popups::auto_fill_menu_rect(*b, at->mirror_rect(at->cells_rect), at->right_to_left).contains(*g.hovering.pointer)) {
           return true;
         }
       }
@@ -271,7 +271,7 @@ void update_hover(GuiApp& app) {
   }();
   if (!covered) {
     HoverInputs in;
-    in.button_down = g.button_down;
+    in.button_down = g.hovering.button_down;
     const std::string tool = app.engine.ink_mode.value_or("");
     in.ink = tool == "pen" || tool == "eraser";
     if (app.sheet_view.selected_chart) {
@@ -285,13 +285,13 @@ void update_hover(GuiApp& app) {
         }
       }
     }
-    next = page_layout::page_layout_shown(app) ? page_layout::page_hover_feedback(app, *g.pointer, in)
-                                               : hover_feedback(context_of(app, f, *f.viewport), g.drag, *g.pointer, in);
+    next = page_layout::page_layout_shown(app) ? page_layout::page_hover_feedback(app, *g.hovering.pointer, in)
+                                               : hover_feedback(context_of(app, f, *f.viewport), g.gesture.drag, *g.hovering.pointer, in);
   }
   // The closed hand shows wherever a pan with the middle button takes the pointer.
   if (g.pan) next = HoverFeedback{GridCursor::Grab, std::nullopt, false};
-  if (next != g.hover) app.window.repaint = true;
-  g.hover = std::move(next);
+  if (next != g.hovering.feedback) app.window.repaint = true;
+  g.hovering.feedback = std::move(next);
 }
 
 bool grid_key_input(GuiApp& app, const InputEvent& e) {
@@ -370,7 +370,7 @@ std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, 
 
 bool point_drag_to(GuiApp& app, view::PointF screen) {
   if (!app.editing.cell_editor) return false;
-  app.grid->pointing_pointer = screen;
+  app.grid->gesture.pointing_pointer = screen;
   const std::optional<GesturePoint> g = gesture_point(app, screen, false);
   if (!g) return false;
   // Past the cell area's edges the pointer counts as on its last cells.
@@ -383,14 +383,14 @@ bool point_drag_to(GuiApp& app, view::PointF screen) {
 
 void pointing_drag_frame(GuiApp& app) {
   GridState& g = *app.grid;
-  if (!app.editing.pointing_drag || !app.editing.cell_editor || !g.pointing_pointer) {
-    if (!app.editing.pointing_drag) g.pointing_pointer.reset();
+  if (!app.editing.pointing_drag || !app.editing.cell_editor || !g.gesture.pointing_pointer) {
+    if (!app.editing.pointing_drag) g.gesture.pointing_pointer.reset();
     return;
   }
   if (page_layout::page_layout_shown(app)) return;
   const std::optional<GridViewport> v = current_viewport(app);
   if (!v) return;
-  const view::PointF p = logical_point(*v, *g.pointing_pointer);
+  const view::PointF p = logical_point(*v, *g.gesture.pointing_pointer);
   // Whole rows scroll only down or up, whole columns only sideways.
   const std::optional<bool> rows = app.editing.cell_editor->pointed_lines;
   const float sx = rows == true ? 0.0f : auto_scroll_x(*v, p.x);
@@ -402,7 +402,7 @@ void pointing_drag_frame(GuiApp& app) {
   if (next == scroll) return;
   scroll = next;
   // The reference follows the cells now under the pointer.
-  (void)point_drag_to(app, *g.pointing_pointer);
+  (void)point_drag_to(app, *g.gesture.pointing_pointer);
   app.sheet_view.scroll_to_active = false;  // the scroll just made is the one wanted
   app.window.repaint_soon = true;
 }
@@ -476,7 +476,7 @@ void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSn
 }
 
 std::optional<engine::Selection> shown_pending_selection(const GuiApp& app) {
-  return pending_selection(app.grid->drag);
+  return pending_selection(app.grid->gesture.drag);
 }
 
 void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
@@ -486,7 +486,7 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
   PreviewInputs in{
-      viewport,     *sheet, shown, app.grid->drag, app.editing.cell_editor.has_value(), std::nullopt,
+      viewport,     *sheet, shown, app.grid->gesture.drag, app.editing.cell_editor.has_value(), std::nullopt,
       std::nullopt, 0.0f,   {}};
   in.colours = preview_colours(palette);
   if (std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
@@ -496,10 +496,10 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
     in.marquee_phase = marquee_phase(app.clock.frame_started_at / 1000.0);
     app.window.repaint_after_ms = std::min(app.window.repaint_after_ms.value_or(kMarqueeRepaintMs), kMarqueeRepaintMs);
   }
-  if (const auto* fill = std::get_if<FillHandle>(&app.grid->drag);
+  if (const auto* fill = std::get_if<FillHandle>(&app.grid->gesture.drag);
       with_tip && fill && fill->target && *fill->target != fill->source) {
     // The fill the release would make: Ctrl alternates the source's cells instead of extending a series.
-    const bool ctrl = app.grid->drag_modifiers.ctrl || app.grid->drag_modifiers.command;
+    const bool ctrl = app.grid->gesture.modifiers.ctrl || app.grid->gesture.modifiers.command;
     if (std::optional<engine::FillPreviewTip> tip = engine::fill_preview_tip(
             app.engine, doc->workbook->active_sheet, fill->source, *fill->target, ctrl ? "alternate" : "series")) {
       in.fill_tip = FillTip{tip->cell, std::move(tip->text)};
@@ -508,7 +508,7 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   paint_drag_preview(painter, measure, in);
 }
 
-const GridDrag& current_drag(const GuiApp& app) { return app.grid->drag; }
+const GridDrag& current_drag(const GuiApp& app) { return app.grid->gesture.drag; }
 
 bool grid_holds_keyboard(const GuiApp& app) {
   return !app.file_host.backstage && !app.dialog && !app.messages.message_box && !app.editing.cell_editor &&

@@ -87,29 +87,25 @@ struct GridScrollbars {
   float max_scroll_y = 0.0f;
 };
 
-struct GridState {
-  GridCache cache;
-  std::optional<MiddlePan> pan;
-  std::optional<TouchGesture> touch;
-  EngineCellVisuals visuals;
-  ShownFormulas shown_formulas;
-  view::LayoutCache layouts{8192};
-  std::optional<GridViewport> last;
-  ZoomGesture zoom;
-  GridScrollbars scrollbars;
-  // The pointer gesture under way on the grid, the pointer's last place in
-  // it, and the last press (for double presses).
+// The pointer gesture under way on the grid, the pointer's last place in
+// it, and the last press (for double presses).
+struct PointerGesture {
   input::GridDrag drag;
-  std::optional<view::PointF> drag_pointer;
+  std::optional<view::PointF> pointer;
   std::optional<view::PointF> pointing_pointer;  // while the pointer points for a formula
   view::PointF press_point;
-  Modifiers drag_modifiers;  // the keys held at the gesture's press or last move (Ctrl previews another fill)
-  std::optional<core::CellRef> hovered_cell;  // the cell under the pointer
-  // Where the pointer was last seen in the window, whether a button is held,
-  // and the cursor and tip that the grid shows for it.
+  Modifiers modifiers;   // the keys held at the gesture's press or last move (Ctrl previews another fill)
+  bool started = false;  // the pointer has left the press point
+  std::optional<input::LastPress> last_press;
+};
+
+// Where the pointer was last seen in the window, the cell under it, whether
+// a button is held, and the cursor and tips that the grid shows for it.
+struct PointerHover {
+  std::optional<core::CellRef> cell;
   std::optional<view::PointF> pointer;
   bool button_down = false;
-  input::HoverFeedback hover;
+  input::HoverFeedback feedback;
   std::string window_cursor = "arrow";  // the cursor the window last set
   // The tips over the cells as the window last drew them (the input
   // message, notes, the link tip), by the identity of their accessible
@@ -120,8 +116,20 @@ struct GridState {
     std::vector<view::PaintedShape> shapes;
   };
   std::vector<DrawnTip> drawn_tips;
-  bool drag_started = false;  // the pointer has left the press point
-  std::optional<input::LastPress> last_press;
+};
+
+struct GridState {
+  GridCache cache;
+  std::optional<MiddlePan> pan;
+  std::optional<TouchGesture> touch;
+  EngineCellVisuals visuals;
+  ShownFormulas shown_formulas;
+  view::LayoutCache layouts{8192};
+  std::optional<GridViewport> last;
+  ZoomGesture zoom;
+  GridScrollbars scrollbars;
+  PointerGesture gesture;
+  PointerHover hovering;
   // The menu or list open over the grid, and where the shell last drew it.
   popups::PopupTable popups;
   std::optional<view::RectF> popup_rect;

@@ -25,7 +25,7 @@ std::optional<std::string> link_tip(const GuiApp& app, std::optional<core::CellR
 
 std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> hovered) {
   std::vector<NoteTip> out;
-  if (!std::holds_alternative<std::monostate>(app.grid->drag)) return out;
+  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return out;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   // On the pages each cell's tip goes by the viewport of the cell's page.

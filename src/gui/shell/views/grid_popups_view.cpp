@@ -217,7 +217,7 @@ void record_tip(GuiApp& app, ImDrawList* dl, std::string id, const grid::popups:
   ImGuiPainter window(dl);
   view::RecordingPainter recorder(&window);
   grid::popups::paint_tip(recorder, tip, font, colours);
-  app.grid->drawn_tips.push_back(grid::GridState::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
+  app.grid->hovering.drawn_tips.push_back(grid::PointerHover::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
 }
 
 void draw_tip(GuiApp& app, ImDrawList* dl, std::string id, const std::vector<grid::popups::TipParagraph>& paragraphs,
@@ -251,7 +251,7 @@ void draw_input_message(GuiApp& app, ImDrawList* dl) {
 }
 
 void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
-  const std::optional<core::CellRef> hovered = app.grid->hovered_cell;
+  const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
   const i18n::TextScreen screen("Cell tips");
   for (const grid::popups::NoteTip& tip : grid::popups::note_tips(app, hovered)) {
     dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
@@ -261,7 +261,7 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   }
   if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered); link && hovered) {
     // Beside the pointer as the program last saw it (moved by the window system or injected).
-    const ImVec2 at = app.grid->pointer ? ImVec2(app.grid->pointer->x, app.grid->pointer->y) : ImGui::GetIO().MousePos;
+    const ImVec2 at = app.grid->hovering.pointer ? ImVec2(app.grid->hovering.pointer->x, app.grid->hovering.pointer->y) : ImGui::GetIO().MousePos;
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const view::FontSpec font = tip_font();
     const ImGuiTextMeasure measure;
@@ -318,16 +318,16 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
 
 // The freeze handles' and the fill handle's tip, beside the pointer.
 void draw_hover_tip(GuiApp& app, ImDrawList* dl) {
-  const grid::input::HoverFeedback& hover = app.grid->hover;
-  if (!hover.tip || !app.grid->pointer) return;
+  const grid::input::HoverFeedback& hover = app.grid->hovering.feedback;
+  if (!hover.tip || !app.grid->hovering.pointer) return;
   const i18n::TextScreen screen("Grid tips");
   const ui::ShownText text = hover.tip_translated ? ui::tr_if_key(*hover.tip, ui::AsIs::Message)
                                                   : ui::as_is(*hover.tip, ui::AsIs::Message);
   const float w = ui::text_width(text) + 12.0f, h = ImGui::GetTextLineHeight() + 10.0f;
   const ImVec2 size = ImGui::GetIO().DisplaySize;
   // Below right of the pointer, pulled back inside the window.
-  const float x = std::max(std::min(app.grid->pointer->x + 14.0f, size.x - w - 2.0f), 2.0f);
-  const float y = std::max(std::min(app.grid->pointer->y + 18.0f, size.y - h - 2.0f), 2.0f);
+  const float x = std::max(std::min(app.grid->hovering.pointer->x + 14.0f, size.x - w - 2.0f), 2.0f);
+  const float y = std::max(std::min(app.grid->hovering.pointer->y + 18.0f, size.y - h - 2.0f), 2.0f);
   const PopupColours c = popup_colours(app);
   paint_popup_shadow(dl, x, y, x + w, y + h, 2.0f, popup_shadow(app), ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), c.fill, 2.0f);
@@ -343,7 +343,7 @@ void draw_grid_popups(GuiApp& app) {
   // grid's own menus stand over everything.
   ImDrawList* sheet = ImGui::GetBackgroundDrawList();
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  app.grid->drawn_tips.clear();
+  app.grid->hovering.drawn_tips.clear();
   // The list button stands on the normal grid only. The filter buttons are
   // the cell painter's, drawn in each pane with the cells they belong to.
   if (!page_layout::page_layout_shown(app)) draw_list_button(app, sheet);
