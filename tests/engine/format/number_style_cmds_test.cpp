@@ -2,7 +2,7 @@
 // and cell styles (built-in, the workbook's own, number-format-only names).
 #include <gtest/gtest.h>
 
-#include "engine/cmd/internal/format_handlers.h"
+#include "engine/format/internal/format_handlers.h"
 #include "format_fixture.h"
 #include "model/theme.h"
 

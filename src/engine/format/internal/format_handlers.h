@@ -1,5 +1,5 @@
 // The handlers of the formatting commands of the Home tab, named in the rows
-// of cmd/format_table.cpp: fonts and colours (format_font_cmds.cpp),
+// of format/format_table.cpp: fonts and colours (format_font_cmds.cpp),
 // alignment and Format Cells (format_align_cmds.cpp), number formats and cell
 // styles (format_number_cmds.cpp), borders (format_border_cmds.cpp), merging
 // (format_merge_cmds.cpp), and row and column sizes and visibility

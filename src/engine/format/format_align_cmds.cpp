@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/cmd/internal/format_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/format/internal/format_handlers.h"
 #include "engine/format/internal/style_pipeline.h"
 #include "engine/internal/args.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmd/internal/format_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/format/internal/autofit.h"
+#include "engine/format/internal/format_handlers.h"
 #include "engine/format/internal/style_pipeline.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"

@@ -3,8 +3,8 @@
 // cell styles, row and column sizes and visibility, and the locked flag.
 #include <vector>
 
-#include "engine/cmd/internal/format_handlers.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/format/internal/format_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/cmd/internal/format_handlers.h"
+#include "engine/format/internal/format_handlers.h"
 #include "engine/format/internal/style_pipeline.h"
 #include "engine/internal/args.h"
 
