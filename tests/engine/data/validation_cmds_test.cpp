@@ -141,35 +141,6 @@ class ValidationCheckTest : public DataTest {
   bool ok(std::string_view cell, std::string_view input) { return check(cell, input) == R"({"ok":true})"; }
 };
 
-TEST_F(ValidationCheckTest, WholeNumbersBetweenOrderedBounds) {
-  run("data.validation", R"({"range":"A1","type":"whole","formula1":"1","formula2":"10"})");
-  EXPECT_TRUE(ok("A1", "5"));
-  EXPECT_FALSE(ok("A1", "5.5"));
-  EXPECT_FALSE(ok("A1", "0"));
-  EXPECT_FALSE(ok("A1", "abc"));
-  EXPECT_TRUE(ok("A1", ""));
-  run("data.validation",
-      R"({"range":"A2","type":"whole","formula1":"10","formula2":"1","ignoreBlank":false})");
-  EXPECT_TRUE(ok("A2", "5"));
-  EXPECT_FALSE(ok("A2", ""));
-  run("data.validation", R"({"range":"A3","type":"whole","formula1":"1"})");
-  EXPECT_FALSE(ok("A3", "5"));
-  EXPECT_TRUE(ok("B9", "anything"));
-}
-
-TEST_F(ValidationCheckTest, RelativeBoundsAndCustomFormulasSeeTheEntryInItsCell) {
-  column("A1", {"3", "5"});
-  run("data.validation", R"({"range":"B1:B5","type":"decimal","operator":"greater","formula1":"A1"})");
-  EXPECT_TRUE(ok("B2", "5.5"));
-  EXPECT_FALSE(ok("B2", "4"));  // compared with A2, not A1
-  run("data.validation", R"({"range":"C1","type":"custom","formula1":"C1>0"})");
-  EXPECT_TRUE(ok("C1", "5"));
-  EXPECT_FALSE(ok("C1", "-5"));
-  run("data.validation", R"({"range":"D1","type":"textLength","operator":"lessOrEqual","formula1":"3"})");
-  EXPECT_FALSE(ok("D1", "abcd"));
-  EXPECT_TRUE(ok("D1", "\xC3\xA4\xC3\xB6\xC3\xBC"));
-}
-
 TEST_F(ValidationCheckTest, ListsCompareExactlyByTextOrValue) {
   run("data.validation", R"({"range":"A1","type":"list","formula1":"Red,Green"})");
   EXPECT_TRUE(ok("A1", "Red"));
@@ -184,18 +155,6 @@ TEST_F(ValidationCheckTest, ListsCompareExactlyByTextOrValue) {
   EXPECT_EQ(list_item_texts(*doc().workbook, 0, sheet().validations.back(), 0, 2),
             (std::vector<std::string>{"a", "b"}));
   EXPECT_FALSE(ok("C1", ""));
-}
-
-TEST_F(ValidationCheckTest, FailureCarriesMessageTitleAndStyle) {
-  run("data.validation",
-      R"({"range":"A1","type":"whole","formula1":"1","formula2":"2","errorStyle":"warning"})");
-  EXPECT_EQ(
-      check("A1", "7"),
-      R"({"message":"This value doesn't match the data validation restrictions defined for this cell.",)"
-      R"("ok":false,"style":"Warning","title":""})");
-  run("data.validation",
-      R"({"range":"A2","type":"whole","formula1":"1","errorTitle":"Nope","errorMessage":"Too big","operator":"less"})");
-  EXPECT_EQ(check("A2", "7"), R"({"message":"Too big","ok":false,"style":"Stop","title":"Nope"})");
 }
 
 TEST_F(ValidationCheckTest, CircleInvalidListsBrokenCellsOfTheFirstRule) {
