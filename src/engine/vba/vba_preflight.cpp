@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmd/internal/file_extra_handlers.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/file/internal/file_extra_handlers.h"
 #include "engine/vba/internal/vba_runner.h"
 #include "model/workbook.h"
 

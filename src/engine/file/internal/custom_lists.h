@@ -1,4 +1,4 @@
-// The application's Custom Lists commands (engine/cmd/custom_list_cmds.cpp)
+// The application's Custom Lists commands (engine/file/custom_list_cmds.cpp)
 // and their shared checks. The lists live in Prefs::custom_lists.
 #pragma once
 

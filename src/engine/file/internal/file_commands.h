@@ -1,7 +1,7 @@
 // The handlers of the file command module, registered by file_commands()
-// (cmd/file_table.cpp): new workbook and open (cmd/file_open_cmds.cpp),
-// save, save as, encode and close (cmd/file_save_cmds.cpp), the exports,
-// properties, options and window switching (cmd/file_export_cmds.cpp).
+// (file/file_table.cpp): new workbook and open (file/file_open_cmds.cpp),
+// save, save as, encode and close (file/file_save_cmds.cpp), the exports,
+// properties, options and window switching (file/file_export_cmds.cpp).
 #pragma once
 
 #include "core/json.h"

@@ -1,5 +1,5 @@
 // Handlers of the workbook extras registered by file_extra_commands()
-// (file_extra_table.cpp): checkbox cells (checkbox_cmds.cpp), text and CSV
+// (file/file_extra_table.cpp): checkbox cells (checkbox_cmds.cpp), text and CSV
 // import into a new sheet (text_import_cmds.cpp) and the sheet background
 // picture (background_cmds.cpp).
 #pragma once

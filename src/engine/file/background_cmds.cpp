@@ -1,10 +1,10 @@
 // pageLayout.background: a sheet's background is a picture at A1 marked by
 // its alternative text; setting one runs insert.picture, clearing removes
 // every marked picture of the active sheet.
-#include "engine/cmd/internal/file_extra_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/file/internal/file_extra_handlers.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/cmd/internal/file_extra_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_io.h"
+#include "engine/file/internal/file_extra_handlers.h"
 #include "engine/internal/args.h"
-#include "engine/selection.h"
 #include "engine/registry.h"
+#include "engine/selection.h"
 #include "engine/selection_text.h"
 #include "io/codecs.h"
 #include "model/sheet.h"

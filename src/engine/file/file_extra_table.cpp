@@ -2,8 +2,8 @@
 // checkbox cells, text and CSV import, and the sheet background picture.
 #include <vector>
 
-#include "engine/cmd/internal/file_extra_handlers.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/file/internal/file_extra_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

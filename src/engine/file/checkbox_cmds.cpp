@@ -3,9 +3,9 @@
 // FALSE), cell.toggleCheckbox ticks and unticks them.
 #include <vector>
 
-#include "engine/cmd/internal/file_extra_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/file/internal/file_extra_handlers.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/style.h"
