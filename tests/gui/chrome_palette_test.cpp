@@ -16,17 +16,17 @@ TEST(ChromePalette, AccentsAndDarkFlagOfTheTwoSets) {
   EXPECT_TRUE(Palette::dark().is_dark);
   EXPECT_EQ(&Palette::of(true), &Palette::dark());
   // The light accent is the selection's green.
-  EXPECT_EQ(Palette::light().accent, Palette::light().selection_border);
+  EXPECT_EQ(Palette::light().accent, Palette::light().sheet.selection_border);
 }
 
 TEST(ChromePalette, TheSheetLooksTheSameInBothInterfaces) {
   const Palette& d = Palette::dark();
   const Palette& l = Palette::light();
-  EXPECT_EQ(d.sheet_bg, l.sheet_bg);
-  EXPECT_EQ(d.sheet_bg, (Rgba{255, 255, 255, 255}));
-  EXPECT_EQ(d.gridline, l.gridline);
-  EXPECT_EQ(d.selection_border, l.selection_border);
-  EXPECT_EQ(d.sheet_text, l.sheet_text);
+  EXPECT_EQ(d.sheet.background, l.sheet.background);
+  EXPECT_EQ(d.sheet.background, (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(d.sheet.gridline, l.sheet.gridline);
+  EXPECT_EQ(d.sheet.selection_border, l.sheet.selection_border);
+  EXPECT_EQ(d.sheet.text, l.sheet.text);
   // The chrome itself differs: dark surfaces under light text.
   EXPECT_NE(d.tab_strip_bg, l.tab_strip_bg);
   EXPECT_LT(d.status_bar_bg.r, 64);
@@ -34,11 +34,11 @@ TEST(ChromePalette, TheSheetLooksTheSameInBothInterfaces) {
 }
 
 TEST(ChromePalette, OnlySelectionFillAndShadowAreTranslucent) {
-  EXPECT_EQ(Palette::dark().selection_fill.a, 36);
-  EXPECT_EQ(Palette::light().selection_fill.a, 28);
+  EXPECT_EQ(Palette::dark().sheet.selection_fill.a, 36);
+  EXPECT_EQ(Palette::light().sheet.selection_fill.a, 28);
   EXPECT_EQ(Palette::dark().shadow, (Rgba{0, 0, 0, 90}));
   EXPECT_EQ(Palette::light().shadow, (Rgba{0, 0, 0, 40}));
-  EXPECT_EQ(Palette::light().danger, (Rgba{0xC4, 0x2B, 0x1C, 255}));
+  EXPECT_EQ(Palette::light().notices.danger, (Rgba{0xC4, 0x2B, 0x1C, 255}));
 }
 
 TEST(ChromePalette, RgbTripleLowestByteIsRedAndTheHighestIsIgnored) {

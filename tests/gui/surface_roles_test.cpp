@@ -24,19 +24,58 @@ namespace {
 
 using view::PaintedShape;
 
-constexpr Rgba Palette::*kRoleFields[] = {
-    &Palette::chrome_bg,      &Palette::surface,          &Palette::border,
-    &Palette::text,           &Palette::text_secondary,   &Palette::text_disabled,
-    &Palette::accent,         &Palette::accent_strong,    &Palette::accent_soft,
-    &Palette::hover,          &Palette::pressed,          &Palette::separator,
-    &Palette::sheet_bg,       &Palette::page_surround,    &Palette::gridline,
-    &Palette::header_bg,      &Palette::header_text,      &Palette::header_border,
-    &Palette::header_highlight_bg, &Palette::header_highlight_text, &Palette::header_selected_bg,
-    &Palette::selection_fill, &Palette::selection_border, &Palette::input_bg,
-    &Palette::input_border,   &Palette::tab_strip_bg,     &Palette::tab_active_bg,
-    &Palette::status_bar_bg,  &Palette::sheet_text,       &Palette::window_bg,
-    &Palette::shadow,         &Palette::danger,           &Palette::warning_bg,
-    &Palette::warning_border, &Palette::info_bg,          &Palette::info_border,
+// A role, as the place in a palette that holds its colour.
+using Role = Rgba& (*)(Palette&);
+template <auto Field>
+Rgba& role(Palette& p) {
+  return p.*Field;
+}
+template <auto Part, auto Field>
+Rgba& part_role(Palette& p) {
+  return (p.*Part).*Field;
+}
+view::Rgba colour_of(const Palette& p, Role r) {
+  Palette copy = p;
+  return view_colour(r(copy));
+}
+
+constexpr Role kRoleFields[] = {
+    &role<&Palette::chrome_bg>,
+    &role<&Palette::surface>,
+    &role<&Palette::border>,
+    &role<&Palette::text>,
+    &role<&Palette::text_secondary>,
+    &role<&Palette::text_disabled>,
+    &role<&Palette::accent>,
+    &role<&Palette::accent_strong>,
+    &role<&Palette::accent_soft>,
+    &role<&Palette::hover>,
+    &role<&Palette::pressed>,
+    &role<&Palette::separator>,
+    &part_role<&Palette::sheet, &SheetColours::background>,
+    &part_role<&Palette::sheet, &SheetColours::page_surround>,
+    &part_role<&Palette::sheet, &SheetColours::gridline>,
+    &part_role<&Palette::headers, &HeaderColours::background>,
+    &part_role<&Palette::headers, &HeaderColours::text>,
+    &part_role<&Palette::headers, &HeaderColours::border>,
+    &part_role<&Palette::headers, &HeaderColours::highlight_bg>,
+    &part_role<&Palette::headers, &HeaderColours::highlight_text>,
+    &part_role<&Palette::headers, &HeaderColours::selected_bg>,
+    &part_role<&Palette::sheet, &SheetColours::selection_fill>,
+    &part_role<&Palette::sheet, &SheetColours::selection_border>,
+    &role<&Palette::input_bg>,
+    &role<&Palette::input_border>,
+    &role<&Palette::tab_strip_bg>,
+    &role<&Palette::tab_active_bg>,
+    &role<&Palette::status_bar_bg>,
+    &part_role<&Palette::sheet, &SheetColours::text>,
+    &role<&Palette::window_bg>,
+    &role<&Palette::shadow>,
+    &part_role<&Palette::notices, &NoticeColours::danger>,
+    &part_role<&Palette::notices, &NoticeColours::warning_bg>,
+    &part_role<&Palette::notices, &NoticeColours::warning_border>,
+    &part_role<&Palette::notices, &NoticeColours::info_bg>,
+    &part_role<&Palette::notices, &NoticeColours::info_border>,
 };
 static_assert(std::size(kRoleFields) == 36);
 
@@ -46,12 +85,12 @@ static_assert(std::size(kRoleFields) == 36);
 Palette probe_palette() {
   Palette p;
   int i = 0;
-  for (Rgba Palette::*f : kRoleFields) {
-    p.*f = Rgba{static_cast<std::uint8_t>(7 + 6 * i), static_cast<std::uint8_t>(201 - 5 * i),
+  for (Role f : kRoleFields) {
+    f(p) = Rgba{static_cast<std::uint8_t>(7 + 6 * i), static_cast<std::uint8_t>(201 - 5 * i),
                 static_cast<std::uint8_t>(13 + 3 * i), 255};
     ++i;
   }
-  p.selection_fill.a = 61;
+  p.sheet.selection_fill.a = 61;
   p.shadow.a = 77;
   p.is_dark = true;
   return p;
@@ -64,9 +103,8 @@ view::Rgba at_sixty_percent(view::Rgba c) {
 }
 
 bool is_role(const Palette& p, view::Rgba c) {
-  return std::any_of(std::begin(kRoleFields), std::end(kRoleFields), [&](Rgba Palette::*f) {
-    return view_colour(p.*f) == c || at_sixty_percent(view_colour(p.*f)) == c;
-  });
+  return std::any_of(std::begin(kRoleFields), std::end(kRoleFields),
+                     [&](Role f) { return colour_of(p, f) == c || at_sixty_percent(colour_of(p, f)) == c; });
 }
 
 bool inside(const view::RectF& r, const view::RectF& box) {
@@ -110,7 +148,7 @@ struct SurfaceCase {
   std::function<void()> before_paint;
   // Everything drawn wholly inside these boxes is the surface's own.
   std::function<std::vector<view::RectF>()> boxes;
-  std::vector<std::pair<Rgba Palette::*, PaintedShape::Kind>> parts;
+  std::vector<std::pair<Role, PaintedShape::Kind>> parts;
 };
 
 TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfItsOwn) {
@@ -134,16 +172,20 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
          run("slicer.toggle", R"({"slicer":)" + std::to_string(sheet().slicers.at(0).id) + R"(,"value":"South"})");
        },
        {},
-       [&] { return std::vector<view::RectF>{objects::anchor_rect(*last, sheet().slicers.at(0).anchor).value()}; },
-       {{&Palette::chrome_bg, K::Polygon},
-        {&Palette::separator, K::Line},
-        {&Palette::accent_soft, K::Polygon},
-        {&Palette::accent_strong, K::Text},
-        {&Palette::accent, K::Polygon},
-        {&Palette::input_bg, K::Text},
-        {&Palette::text_secondary, K::Text},
-        {&Palette::hover, K::Polygon}}},
-      {"page layout rulers", pages_with_selection, {},
+       [&] {
+         return std::vector<view::RectF>{objects::anchor_rect(*last, sheet().slicers.at(0).anchor).value()};
+       },
+       {{&role<&Palette::chrome_bg>, K::Polygon},
+        {&role<&Palette::separator>, K::Line},
+        {&role<&Palette::accent_soft>, K::Polygon},
+        {&role<&Palette::accent_strong>, K::Text},
+        {&role<&Palette::accent>, K::Polygon},
+        {&role<&Palette::input_bg>, K::Text},
+        {&role<&Palette::text_secondary>, K::Text},
+        {&role<&Palette::hover>, K::Polygon}}},
+      {"page layout rulers",
+       pages_with_selection,
+       {},
        [&] {
          // The rulers, and the strips they stand in with the corner between them.
          const view::RectF& v = last->view_rect;
@@ -151,35 +193,49 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
          return std::vector<view::RectF>{view::RectF{v.left, v.top, v.right, s.top_ruler.bottom},
                                          view::RectF{s.left_ruler.left, v.top, s.left_ruler.right, v.bottom}};
        },
-       {{&Palette::chrome_bg, K::Rect},
-        {&Palette::header_highlight_bg, K::Rect},
-        {&Palette::header_bg, K::Rect},
-        {&Palette::header_text, K::Text},
-        {&Palette::header_border, K::Line}}},
-      {"page layout headings", pages_with_selection, {},
-       [&] { return std::vector<view::RectF>{state().column_headings, state().row_headings}; },
-       {{&Palette::header_bg, K::Rect},
-        {&Palette::header_text, K::Text},
-        {&Palette::header_border, K::Line},
-        {&Palette::header_highlight_bg, K::Rect},
-        {&Palette::header_highlight_text, K::Text},
-        {&Palette::accent, K::Rect}}},
-      {"page layout desk, paper and selection", pages_with_selection, {},
+       {{&role<&Palette::chrome_bg>, K::Rect},
+        {&part_role<&Palette::headers, &HeaderColours::highlight_bg>, K::Rect},
+        {&part_role<&Palette::headers, &HeaderColours::background>, K::Rect},
+        {&part_role<&Palette::headers, &HeaderColours::text>, K::Text},
+        {&part_role<&Palette::headers, &HeaderColours::border>, K::Line}}},
+      {"page layout headings",
+       pages_with_selection,
+       {},
+       [&] {
+         return std::vector<view::RectF>{state().column_headings, state().row_headings};
+       },
+       {{&part_role<&Palette::headers, &HeaderColours::background>, K::Rect},
+        {&part_role<&Palette::headers, &HeaderColours::text>, K::Text},
+        {&part_role<&Palette::headers, &HeaderColours::border>, K::Line},
+        {&part_role<&Palette::headers, &HeaderColours::highlight_bg>, K::Rect},
+        {&part_role<&Palette::headers, &HeaderColours::highlight_text>, K::Text},
+        {&role<&Palette::accent>, K::Rect}}},
+      {"page layout desk, paper and selection",
+       pages_with_selection,
+       {},
        [] { return std::vector<view::RectF>{}; },
-       {{&Palette::page_surround, K::Rect},
-        {&Palette::shadow, K::Rect},
-        {&Palette::sheet_bg, K::Rect},
-        {&Palette::gridline, K::Line},
-        {&Palette::selection_fill, K::Rect},
-        {&Palette::selection_border, K::Rect}}},
-      {"margin tip", pages_with_selection, [&] { state().hover = page_layout::MarginHover{0, pointer}; },
+       {{&part_role<&Palette::sheet, &SheetColours::page_surround>, K::Rect},
+        {&role<&Palette::shadow>, K::Rect},
+        {&part_role<&Palette::sheet, &SheetColours::background>, K::Rect},
+        {&part_role<&Palette::sheet, &SheetColours::gridline>, K::Line},
+        {&part_role<&Palette::sheet, &SheetColours::selection_fill>, K::Rect},
+        {&part_role<&Palette::sheet, &SheetColours::selection_border>, K::Rect}}},
+      {"margin tip",
+       pages_with_selection,
+       [&] {
+         state().hover = page_layout::MarginHover{0, pointer};
+       },
        [&] {
          const view::FontMetrics m = measure.metrics(view::FontSpec{"", 12.0f, false, false});
          return std::vector<view::RectF>{
              view::RectF{pointer.x + 12, pointer.y + 16, pointer.x + 400, pointer.y + 16 + m.ascent + m.descent + 6}};
        },
-       {{&Palette::window_bg, K::Rect}, {&Palette::input_border, K::Rect}, {&Palette::text, K::Text}}},
-      {"fill tip", [&] { two_numbers(); }, [&] { hold_fill_drag(); },
+       {{&role<&Palette::window_bg>, K::Rect},
+        {&role<&Palette::input_border>, K::Rect},
+        {&role<&Palette::text>, K::Text}}},
+      {"fill tip",
+       [&] { two_numbers(); },
+       [&] { hold_fill_drag(); },
        [&] {
          view::FontSpec font;
          font.size = grid::input::kFillTipFontSize;
@@ -189,14 +245,20 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
                                                                    last->cells_rect)
                                              .box};
        },
-       {{&Palette::selection_border, K::Polygon}, {&Palette::window_bg, K::Polygon}, {&Palette::text, K::Text}}},
-      {"column move line", {},
-       [&] { h.app.grid->gesture.drag = grid::input::MoveColumns{core::RangeRef::make(0, 1, core::kLastRow, 1), 1, 3, true}; },
+       {{&part_role<&Palette::sheet, &SheetColours::selection_border>, K::Polygon},
+        {&role<&Palette::window_bg>, K::Polygon},
+        {&role<&Palette::text>, K::Text}}},
+      {"column move line",
+       {},
+       [&] {
+         h.app.grid->gesture.drag =
+             grid::input::MoveColumns{core::RangeRef::make(0, 1, core::kLastRow, 1), 1, 3, true};
+       },
        [&] {
          const float x = last->column_left(3);
          return std::vector<view::RectF>{view::RectF{x - 1.5f, last->view_rect.top, x + 1.5f, last->view_rect.bottom}};
        },
-       {{&Palette::accent, K::Rect}}},
+       {{&role<&Palette::accent>, K::Rect}}},
   };
   const Palette probe = probe_palette();
   const struct {
@@ -218,7 +280,7 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
                });
       };
       for (const auto& [role, kind] : c.parts) {
-        const view::Rgba want = view_colour(pal.palette.*role);
+        const view::Rgba want = colour_of(pal.palette, role);
         EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
           return s.kind == kind && s.color == want && in_boxes(s);
         })) << "no part in " << rgba_text(want);

@@ -202,8 +202,8 @@ std::string line_span_text(OutlineAxis axis, std::uint32_t first, std::uint32_t 
 
 OutlinePalette outline_palette(const Palette& p) {
   // The gutters sit beside the headers and take the chrome's and the headers' roles.
-  return OutlinePalette{view_colour(p.chrome_bg), view_colour(p.header_border), view_colour(p.header_text),
-                        view_colour(p.header_bg)};
+  return OutlinePalette{view_colour(p.chrome_bg), view_colour(p.headers.border), view_colour(p.headers.text),
+                        view_colour(p.headers.background)};
 }
 
 const OutlinePalette& outline_palette(bool dark) {

@@ -35,16 +35,23 @@ struct GridPalette {
 
 // The grid's colours are the palette's roles; the cells stay white in both.
 GridPalette grid_palette(const Palette& p) {
-  return GridPalette{view_colour(p.sheet_bg),           view_colour(p.gridline),
-                     view_colour(p.header_bg),          view_colour(p.header_text),
-                     view_colour(p.header_border),      view_colour(p.header_highlight_bg),
-                     view_colour(p.header_highlight_text), view_colour(p.header_selected_bg),
-                     view_colour(p.accent),             view_colour(p.selection_fill),
-                     view_colour(p.chrome_bg),          view_colour(p.text_disabled),
-                     view_colour(p.text_secondary),     view_colour(p.text_disabled)};
+  return GridPalette{view_colour(p.sheet.background),
+                     view_colour(p.sheet.gridline),
+                     view_colour(p.headers.background),
+                     view_colour(p.headers.text),
+                     view_colour(p.headers.border),
+                     view_colour(p.headers.highlight_bg),
+                     view_colour(p.headers.highlight_text),
+                     view_colour(p.headers.selected_bg),
+                     view_colour(p.accent),
+                     view_colour(p.sheet.selection_fill),
+                     view_colour(p.chrome_bg),
+                     view_colour(p.text_disabled),
+                     view_colour(p.text_secondary),
+                     view_colour(p.text_disabled)};
 }
 // The selection's and the in-cell editor's frame: the same green in both interfaces.
-const view::Rgba kSelectionFrame = view_colour(Palette::light().selection_border);
+const view::Rgba kSelectionFrame = view_colour(Palette::light().sheet.selection_border);
 
 std::string letters_of(std::uint32_t column) {
   std::string a1 = core::CellRef{0, column}.to_a1();

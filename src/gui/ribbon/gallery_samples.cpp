@@ -202,10 +202,17 @@ bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measu
   view::LayoutCache layouts(64);
   grid::EngineCellVisuals visuals;
   visuals.begin_frame(*samples.workbook, 0, 0, 0);
-  const view::SheetPaintContext ctx{*samples.workbook, *sheet,  viewport, measure, layouts, &visuals, {},
-                                    view_colour(Palette::light().gridline), view_colour(Palette::light().sheet_bg)};
+  const view::SheetPaintContext ctx{*samples.workbook,
+                                    *sheet,
+                                    viewport,
+                                    measure,
+                                    layouts,
+                                    &visuals,
+                                    {},
+                                    view_colour(Palette::light().sheet.gridline),
+                                    view_colour(Palette::light().sheet.background)};
   view::ClipScope clip(painter, spec.cells_rect);
-  painter.fill_rect(spec.cells_rect, view_colour(Palette::light().sheet_bg));
+  painter.fill_rect(spec.cells_rect, view_colour(Palette::light().sheet.background));
   view::paint_cells(painter, ctx, block->start.row, block->end.row, block->start.col, block->end.col);
   return true;
 }

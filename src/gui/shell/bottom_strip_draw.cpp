@@ -289,7 +289,8 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
   for (const StatusNotice& n : status_left_texts(app)) {
     const ui::ShownText shown = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
     const float w = text_width(shown.shown(), kStatusFontPoints);
-    text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.danger : p.text_secondary), kStatusFontPoints, false);
+    text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.notices.danger : p.text_secondary),
+            kStatusFontPoints, false);
     x += w + 12;
   }
   for (const auto& [item, r] : l.stats) {

@@ -115,7 +115,7 @@ bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& c
   const ImVec2 a = ImGui::GetItemRectMin();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 tb(a.x + 150, a.y + 104);
-  dl->AddRectFilled(a, tb, palette_colour(p.sheet_bg), 4.0f);
+  dl->AddRectFilled(a, tb, palette_colour(p.sheet.background), 4.0f);
   const float il = a.x + 10, it = a.y + 10, iw = 130, ih = 84;
   const float h = ih / 7, w = iw / 4;
   if (sample) {
@@ -131,11 +131,11 @@ bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& c
   }
   for (int r = 0; r <= 7; ++r) {
     const float y = it + static_cast<float>(r) * h;
-    dl->AddLine(ImVec2(il, y), ImVec2(il + iw, y), palette_colour(p.gridline));
+    dl->AddLine(ImVec2(il, y), ImVec2(il + iw, y), palette_colour(p.sheet.gridline));
   }
   for (int c = 0; c <= 4; ++c) {
     const float x = il + static_cast<float>(c) * w;
-    dl->AddLine(ImVec2(x, it), ImVec2(x, it + ih), palette_colour(p.gridline));
+    dl->AddLine(ImVec2(x, it), ImVec2(x, it + ih), palette_colour(p.sheet.gridline));
   }
   dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(tb.x - 0.5f, tb.y - 0.5f),
               palette_colour(hovered ? p.accent : p.border), 4.0f, 0, hovered ? 2.0f : 1.0f);

@@ -215,7 +215,7 @@ void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonVa
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(ImVec2(a.x + 2, a.y + 3), ImVec2(a.x + 2 + size.width, a.y + 3 + size.height),
                     palette_colour(p.shadow), 2.0f);
-  dl->AddRectFilled(a, ImVec2(a.x + size.width, a.y + size.height), palette_colour(p.sheet_bg), 2.0f);
+  dl->AddRectFilled(a, ImVec2(a.x + size.width, a.y + size.height), palette_colour(p.sheet.background), 2.0f);
   dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(a.x + size.width - 0.5f, a.y + size.height - 0.5f),
               palette_colour(p.border), 2.0f);
   note_item(f, "preview:page", std::to_string(state.preview_page + 1));

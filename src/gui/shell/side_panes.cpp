@@ -136,7 +136,7 @@ void note_pane_control(GuiApp& app, std::string name, std::string_view label) {
 
 void pane_error_line(GuiApp& app) {
   if (!app.panes.pane_error) return;
-  ImGui::PushStyleColor(ImGuiCol_Text, im_colour(Palette::of(effective_dark(app)).danger));
+  ImGui::PushStyleColor(ImGuiCol_Text, im_colour(Palette::of(effective_dark(app)).notices.danger));
   ui::label_wrapped(ui::as_is(*app.panes.pane_error, ui::AsIs::Message), ImGui::GetContentRegionAvail().x);
   ImGui::PopStyleColor();
 }

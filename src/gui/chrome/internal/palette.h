@@ -16,6 +16,38 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
+// The sheet as the window shows it: its fill, the desk around printed
+// pages, the gridlines, the cells' text and the selection.
+struct SheetColours {
+  Rgba background;
+  Rgba page_surround;
+  Rgba gridline;
+  Rgba text;
+  Rgba selection_fill;
+  Rgba selection_border;
+};
+
+// The row and column headers (and the page layout's rulers and headings):
+// fill, text and border, the headers of the selection's rows and columns,
+// and a header whose whole line is selected.
+struct HeaderColours {
+  Rgba background;
+  Rgba text;
+  Rgba border;
+  Rgba highlight_bg;
+  Rgba highlight_text;
+  Rgba selected_bg;
+};
+
+// Errors and the warning and information bars.
+struct NoticeColours {
+  Rgba danger;
+  Rgba warning_bg;
+  Rgba warning_border;
+  Rgba info_bg;
+  Rgba info_border;
+};
+
 struct Palette {
   Rgba chrome_bg;
   Rgba surface;
@@ -29,30 +61,16 @@ struct Palette {
   Rgba hover;
   Rgba pressed;
   Rgba separator;
-  Rgba sheet_bg;
-  Rgba page_surround;
-  Rgba gridline;
-  Rgba header_bg;
-  Rgba header_text;
-  Rgba header_border;
-  Rgba header_highlight_bg;
-  Rgba header_highlight_text;
-  Rgba header_selected_bg;
-  Rgba selection_fill;
-  Rgba selection_border;
   Rgba input_bg;
   Rgba input_border;
   Rgba tab_strip_bg;
   Rgba tab_active_bg;
   Rgba status_bar_bg;
-  Rgba sheet_text;
   Rgba window_bg;
   Rgba shadow;
-  Rgba danger;
-  Rgba warning_bg;
-  Rgba warning_border;
-  Rgba info_bg;
-  Rgba info_border;
+  SheetColours sheet;
+  HeaderColours headers;
+  NoticeColours notices;
   bool is_dark = false;
 
   static const Palette& dark();

@@ -17,8 +17,8 @@ view::RectF grown_by(const view::RectF& r, float d) { return view::RectF{r.left 
 }  // namespace
 
 PreviewColours preview_colours(const Palette& palette) {
-  return PreviewColours{view_colour(palette.selection_border), view_colour(palette.accent), view_colour(palette.window_bg),
-                        view_colour(palette.text)};
+  return PreviewColours{view_colour(palette.sheet.selection_border), view_colour(palette.accent),
+                        view_colour(palette.window_bg), view_colour(palette.text)};
 }
 
 FillTipBox fill_tip_box(float text_width, float text_height, const view::RectF& cell, const view::RectF& clip) {

@@ -227,8 +227,9 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   std::optional<Rect> caret;
   for (const TextBoxEditorPiece& piece : pieces) {
     const TextBoxClip clip(dl, piece.clip);
-    edit.content_height = draw_text_box_text(app, dl, rect_of(piece.layout), edit.text, edit.cursor,
-                                            im_colour(Palette::of(effective_dark(app)).sheet_text), edit.scroll);
+    edit.content_height =
+        draw_text_box_text(app, dl, rect_of(piece.layout), edit.text, edit.cursor,
+                           im_colour(Palette::of(effective_dark(app)).sheet.text), edit.scroll);
     const std::optional<Rect>& at_caret = app.window.text_input_caret;
     if (!caret && at_caret && piece.clip.contains(view::PointF{at_caret->x, at_caret->y + at_caret->h / 2})) caret = at_caret;
   }
@@ -245,7 +246,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   const auto started = std::chrono::steady_clock::now();
   app.sheet_view.grid_area = area;
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h),
-                    im_colour(Palette::of(effective_dark(app)).sheet_bg));
+                    im_colour(Palette::of(effective_dark(app)).sheet.background));
   const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(app, app.clock.frame_started_at);
   // Before an edit opens, an input method's candidates show at the active cell.
   grid::input::place_ime_cursor(app);
@@ -268,9 +269,9 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       grid::paint_in_cell_editor_frame(painter, *box);
       const Rect e{box->box.left, box->box.top, box->box.width(), box->box.height()};
       // A cell whose font sets no colour is edited in the sheet's own text colour.
-      const std::uint32_t colour = box->text_color
-                                       ? IM_COL32(box->text_color->r, box->text_color->g, box->text_color->b, 255)
-                                       : im_colour(Palette::of(effective_dark(app)).sheet_text);
+      const std::uint32_t colour =
+          box->text_color ? IM_COL32(box->text_color->r, box->text_color->g, box->text_color->b, 255)
+                          : im_colour(Palette::of(effective_dark(app)).sheet.text);
       dl->PushClipRect(ImVec2(box->clip.left, box->clip.top), ImVec2(box->clip.right, box->clip.bottom), true);
       // The draft is drawn in the cell's font at the cell's size on screen, as the cell shows it.
       ImFont* font =

@@ -66,7 +66,7 @@ bool primary_button(const Palette& p, const ui::ShownText& text, std::string_vie
 }
 
 void alert_text(const Palette& p, const ui::ShownText& text, bool strong) {
-  ImGui::PushStyleColor(ImGuiCol_Text, widget_colour(p.danger));
+  ImGui::PushStyleColor(ImGuiCol_Text, widget_colour(p.notices.danger));
   if (strong) {
     strong_text(text);
   } else {
@@ -89,8 +89,8 @@ void warning_note(const Palette& p, const ui::ShownText& text) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   dl->ChannelsSetCurrent(0);
   const ImVec2 from(a.x - pad, a.y - pad), to(std::max(b.x, ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x), b.y + pad);
-  dl->AddRectFilled(from, to, ImGui::ColorConvertFloat4ToU32(widget_colour(p.warning_bg)), 4.0f);
-  dl->AddRect(from, to, ImGui::ColorConvertFloat4ToU32(widget_colour(p.warning_border)), 4.0f);
+  dl->AddRectFilled(from, to, ImGui::ColorConvertFloat4ToU32(widget_colour(p.notices.warning_bg)), 4.0f);
+  dl->AddRect(from, to, ImGui::ColorConvertFloat4ToU32(widget_colour(p.notices.warning_border)), 4.0f);
   dl->ChannelsMerge();
   ImGui::Dummy(ImVec2(0, pad));
 }

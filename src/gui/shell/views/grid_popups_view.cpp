@@ -236,7 +236,8 @@ grid::popups::TipColours plain_tip_colours(const GuiApp& app) {
 }
 grid::popups::TipColours note_tip_colours(const GuiApp& app) {
   const Palette& p = Palette::of(effective_dark(app));
-  return {view_colour(p.warning_bg), view_colour(p.warning_border), view_colour(p.warning_border), view_colour(p.text)};
+  return {view_colour(p.notices.warning_bg), view_colour(p.notices.warning_border),
+          view_colour(p.notices.warning_border), view_colour(p.text)};
 }
 
 void draw_input_message(GuiApp& app, ImDrawList* dl) {

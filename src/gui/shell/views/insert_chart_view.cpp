@@ -43,7 +43,7 @@ void draw_chart_preview(GuiApp& app, const DialogState& d) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Palette& palette = Palette::of(effective_dark(app));
   const ImVec2 end(at.x + kPreviewW, at.y + kPreviewH);
-  dl->AddRectFilled(at, end, packed_colour(view_colour(palette.sheet_bg)), 4.0f);
+  dl->AddRectFilled(at, end, packed_colour(view_colour(palette.sheet.background)), 4.0f);
   dl->AddRect(at, end, IM_COL32(palette.border.r, palette.border.g, palette.border.b, 255), 4.0f);
   const std::shared_ptr<const ChartPreview> preview = insert_chart_preview(app, d);
   if (!preview) return;
