@@ -1,10 +1,11 @@
 // The handlers of the formulas module's commands, named in the rows of
-// cmd/formulas_table.cpp: AutoSum (cmd/formulas_autosum.cpp), formula
-// evaluation (cmd/formulas_evaluate.cpp), defined names (cmd/names_cmds.cpp),
-// auditing, Show Formulas and Error Checking (cmd/audit_cmds.cpp), external
-// formula results (cmd/external_cmds.cpp) and calculation (cmd/calc_cmds.cpp).
-// The function catalog's two commands are still listed by id in its own
-// group (cmd/formulas_catalog.cpp).
+// formulas/formulas_table.cpp: AutoSum (formulas/formulas_autosum.cpp), formula
+// evaluation (formulas/formulas_evaluate.cpp), defined names
+// (names/names_cmds.cpp), auditing, Show Formulas and Error Checking
+// (audit/audit_cmds.cpp), external formula results (external/external_cmds.cpp)
+// and calculation (formulas/calc_cmds.cpp). The function catalog's two
+// commands are still listed by id in its own group
+// (formulas/formulas_catalog.cpp).
 #pragma once
 
 #include <string_view>
