@@ -379,12 +379,6 @@ TEST_F(SubtotalTest, InsertsTotalsGroupsDetailAndUndoesInOneStep) {
   EXPECT_EQ(row_states(2, 11), "0 0 0 0 0 0 0 0 0 0");
 }
 
-TEST_F(SubtotalTest, FunctionAndColumnsArguments) {
-  EXPECT_EQ(run("data.subtotal", R"({"range":"A1:C7","function":"count","columns":["B",2,"x",-1]})"),
-            R"({"groups":3})");
-  EXPECT_EQ(inputs("A4:C4"), "East Count|=SUBTOTAL(3,B2:B3)|=SUBTOTAL(3,C2:C3)");
-}
-
 TEST_F(SubtotalTest, EmptyGroupByCellGivesABareLabel) {
   prepare([](model::Workbook&, model::Sheet& s) { s.remove_cell(1, 0); });
   EXPECT_EQ(run("data.subtotal", R"({"range":"A1:C7"})"), R"({"groups":4})");

@@ -1,7 +1,8 @@
-// The external formula result protocol: calls of a cell, results stored
-// bound or unbound and answered from the workbook, decoding of provider
-// values, refresh requests marked with their origin, and CALL and
-// REGISTER.ID refused. The calculation commands are in calculation.cases.
+// The external formula result protocol: unbound results answered to every
+// cell of the call and bound ones winning, the size limit of a text result,
+// refresh requests marked with their origin, and CALL and REGISTER.ID
+// refused. A call's status, a result set and cleared and the values refused
+// are in external_data.cases; the calculation commands in calculation.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,23 +29,6 @@ class ExternalTest : public CommandTest {
   core::Value value(std::string_view cell) { return doc().workbook->sheet(0)->value_at(at(cell).row, at(cell).col); }
 };
 
-TEST_F(ExternalTest, StatusSetResultAndClear) {
-  set("B2", "=AI(A1:A10)");
-  EXPECT_EQ(value("B2"), core::Value::error(core::CellError::GettingData));
-  EXPECT_EQ(run("formulas.externalData.status", R"j({"cell":"B2"})j"),
-            R"j({"calls":[{"call":"AI(A1:A10)","cell":"B2","sheet":"Sheet1","status":"pending"}],"cell":"B2","sheet":"Sheet1"})j");
-  EXPECT_EQ(run("formulas.externalData.setResult", R"j({"cell":"B2","value":"done","provider":"x"})j"),
-            R"j({"call":"AI(A1:A10)","cell":"B2","provider":"x","refreshedAt":"","sheet":"Sheet1","status":"ready","value":"done"})j");
-  EXPECT_EQ(value("B2"), core::Value::text("done"));
-  EXPECT_EQ(run("formulas.externalData.setResult", R"j({"call":"AI(A1:A10)","value":1})j"),
-            "error: external formula calls with cell references or names require a sheet and cell context");
-  EXPECT_EQ(run("formulas.externalData.clearResult", R"j({"cell":"B2"})j"),
-            R"j({"call":"AI(A1:A10)","cell":"B2","cleared":true,"sheet":"Sheet1"})j");
-  EXPECT_EQ(value("B2"), core::Value::error(core::CellError::GettingData));
-  EXPECT_EQ(run("formulas.externalData.clearResult", R"j({"cell":"B2"})j"),
-            R"j({"call":"AI(A1:A10)","cell":"B2","cleared":false,"sheet":"Sheet1"})j");
-}
-
 TEST_F(ExternalTest, UnboundResultsServeEveryCellAndBoundOnesWin) {
   set("A1", "=WEBSERVICE(\"https://example.com/x\")");
   set("A2", "=WEBSERVICE(\"https://example.com/x\")");
@@ -57,35 +41,6 @@ TEST_F(ExternalTest, UnboundResultsServeEveryCellAndBoundOnesWin) {
   EXPECT_EQ(run("formulas.externalData.pending", "{}"), "[]");
   EXPECT_EQ(run("formulas.externalData.refresh", "{}"), R"j({"queued":0,"requests":[],"status":"up_to_date"})j");
   EXPECT_TRUE(engine.host_requests.empty());
-}
-
-TEST_F(ExternalTest, ValueDecodingErrors) {
-  set("B2", "=AI(\"x\")");
-  struct Case {
-    std::string value;
-    std::string message;
-  };
-  for (const Case& c : std::vector<Case>{{"[[1,2],[3]]", "array result rows must have equal length"},
-                                         {"[[1,[2]]]", "array result must be two-dimensional"},
-                                         {"[1]", "array result must be two-dimensional"},
-                                         {"[]", "array result cannot be empty"},
-                                         {"[[]]", "array result must contain 1 to 100000 cells"},
-                                         {R"j({"error":"#BAD!"})j", "unknown cell error `#BAD!`"},
-                                         {R"j({"x":1})j", "objects must have an `error` field"}}) {
-    EXPECT_EQ(run("formulas.externalData.setResult", R"j({"cell":"B2","value":)j" + c.value + "}"),
-              "error: invalid parameters for `formulas.externalData.setResult`: " + c.message)
-        << c.value;
-  }
-  EXPECT_EQ(run("formulas.externalData.setResult", R"j({"cell":"B2"})j"),
-            "error: invalid parameters for `formulas.externalData.setResult`: missing `value`");
-  set("C1", "=AI(AI(\"a\"))");
-  EXPECT_EQ(run("formulas.externalData.setResult", R"j({"cell":"C1","value":1})j"),
-            "error: invalid parameters for `formulas.externalData`: the cell has multiple external calls; specify "
-            "`call`");
-  set("D1", "=1+1");
-  EXPECT_EQ(run("formulas.externalData.status", R"j({"cell":"D1"})j"), R"j({"calls":[],"cell":"D1","sheet":"Sheet1"})j");
-  EXPECT_EQ(run("formulas.externalData.status", R"j({"cell":"E1"})j"),
-            "error: invalid parameters for `formulas.externalData`: the cell has no formula");
 }
 
 TEST_F(ExternalTest, TextAtTheCommandLimitIsStillRefusedByTheStore) {
