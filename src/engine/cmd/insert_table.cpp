@@ -6,8 +6,8 @@
 
 #include "engine/cmd/internal/insert_handlers.h"
 #include "engine/cmd/internal/module_tables.h"
-#include "engine/cmd/internal/object_handlers.h"
 #include "engine/objects/internal/chart_build.h"
+#include "engine/objects/internal/object_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

@@ -6,7 +6,6 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "core/value.h"
-#include "engine/cmd/internal/object_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/file_io.h"
@@ -14,6 +13,7 @@
 #include "engine/internal/args.h"
 #include "engine/objects/internal/chart_build.h"
 #include "engine/objects/internal/object_edit.h"
+#include "engine/objects/internal/object_handlers.h"
 #include "io/base64.h"
 #include "model/workbook.h"
 

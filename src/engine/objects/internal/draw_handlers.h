@@ -1,5 +1,5 @@
 // The handlers of the draw module's commands built so far, named in the rows
-// of cmd/draw_table.cpp (draw_cmds.cpp; the custom pens in draw_pen_cmds.cpp).
+// of objects/draw_table.cpp (draw_cmds.cpp; the custom pens in draw_pen_cmds.cpp).
 #pragma once
 
 #include "core/json.h"

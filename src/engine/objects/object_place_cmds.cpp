@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/cmd/internal/object_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/objects/internal/object_edit.h"
+#include "engine/objects/internal/object_handlers.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -1,5 +1,5 @@
 // The handlers of the insert module's object commands, named in the rows of
-// cmd/insert_table.cpp: charts (chart_cmds.cpp); sparklines, pictures,
+// cmd/insert_table.cpp: charts (objects/chart_cmds.cpp); sparklines, pictures,
 // shapes, icons and text boxes (object_insert_cmds.cpp); moving, anchoring
 // and deleting objects (object_place_cmds.cpp).
 #pragma once

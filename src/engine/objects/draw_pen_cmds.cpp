@@ -7,8 +7,8 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/cmd/internal/draw_handlers.h"
 #include "engine/engine.h"
+#include "engine/objects/internal/draw_handlers.h"
 #include "engine/objects/internal/ink_brush.h"
 #include "engine/prefs.h"
 #include "model/workbook.h"

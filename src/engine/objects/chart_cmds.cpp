@@ -2,12 +2,12 @@
 // type), list the suggestions, change a chart's properties, swap its series
 // between rows and columns, delete it.
 #include "core/json.h"
-#include "engine/cmd/internal/object_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/objects/internal/chart_build.h"
 #include "engine/objects/internal/object_edit.h"
+#include "engine/objects/internal/object_handlers.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

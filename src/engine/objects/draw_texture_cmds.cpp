@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/cmd/internal/draw_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/file_io.h"
 #include "engine/internal/args.h"
+#include "engine/objects/internal/draw_handlers.h"
 #include "engine/objects/internal/ink_brush.h"
 #include "engine/objects/internal/object_edit.h"
 #include "io/base64.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/cmd/internal/draw_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "engine/objects/internal/draw_handlers.h"
 #include "engine/objects/internal/ink_brush.h"
 #include "engine/objects/internal/object_edit.h"
 #include "engine/prefs.h"

@@ -3,8 +3,8 @@
 // without a handler is a command not built yet and stays out of the registry.
 #include <vector>
 
-#include "engine/cmd/internal/draw_handlers.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/objects/internal/draw_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
