@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/cmd/internal/insert_handlers.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/internal/args.h"

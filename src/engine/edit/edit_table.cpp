@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/clipboard/internal/paste_special.h"
-#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

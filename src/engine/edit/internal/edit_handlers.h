@@ -1,5 +1,5 @@
 // The handlers of the edit module's commands, one function per command,
-// named in the rows of cmd/edit_table.cpp. Paste and Paste Special are
+// named in the rows of edit/edit_table.cpp. Paste and Paste Special are
 // declared with the paste machinery (engine/paste_special.h).
 #pragma once
 

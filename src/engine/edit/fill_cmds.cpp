@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/fill/internal/fill_auto.h"
 #include "engine/fill/internal/fill_flash.h"

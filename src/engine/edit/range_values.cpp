@@ -10,9 +10,9 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "formula/adjust.h"

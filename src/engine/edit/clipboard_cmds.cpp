@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "engine/clipboard/internal/paste_payload.h"
 #include "engine/clipboard/internal/paste_special.h"
-#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 

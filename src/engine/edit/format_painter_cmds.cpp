@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/edit/internal/format_painter.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

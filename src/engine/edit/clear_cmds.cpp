@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/edit/internal/clear_cells.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"

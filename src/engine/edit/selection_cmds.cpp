@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"
