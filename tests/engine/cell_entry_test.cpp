@@ -1,7 +1,8 @@
 // cell.set and cell entry: formulas with supplied parentheses, the formula
-// test, implied formats, the text format, empty and literal input, wrap
-// text, JSON inputs, numberFormat, array entry, argument counts, in-cell
-// sparklines, the protection pre-check and what a failure leaves behind.
+// test, implied formats, the text format, empty input, JSON inputs,
+// numberFormat, array entry, argument counts, in-cell sparklines, the
+// protection pre-check and what a failure leaves behind. Line feeds that
+// wrap and literal input are in cell_entry.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -284,38 +285,6 @@ TEST_F(CellEntryTest, EmptyInputKeepsFormattingAndRemovesPlainCells) {
   EXPECT_EQ(cell("A2")->style(), a2_style);
   ASSERT_TRUE(cell("C5"));
   EXPECT_EQ(format_of("C5"), "0.00");
-}
-
-TEST_F(CellEntryTest, LineFeedsTurnWrapOnForTypedAndLiteralTextButNotFormulas) {
-  JsonValue p = input_params("A1", "one\ntwo");
-  ASSERT_TRUE(run("cell.set", p).ok());
-  EXPECT_TRUE(style("A1").align.wrap);
-  EXPECT_EQ(cell("A1")->value(), Value::text("one\ntwo"));
-
-  p = input_params("A2", "=A1\nx");
-  p.set("literal", true);
-  ASSERT_TRUE(run("cell.set", p).ok());
-  EXPECT_TRUE(style("A2").align.wrap);
-
-  ASSERT_EQ(type("A3", "=\"a\nb\""), "");
-  ASSERT_TRUE(cell("A3")->has_formula());
-  EXPECT_FALSE(style("A3").align.wrap);
-}
-
-TEST_F(CellEntryTest, LiteralInputIsNeverInterpreted) {
-  ASSERT_TRUE(run("cell.set", js(R"j({"cell":"A1","input":"=A1","literal":true})j")).ok());
-  EXPECT_FALSE(cell("A1")->has_formula());
-  EXPECT_EQ(cell("A1")->value(), Value::text("=A1"));
-
-  ASSERT_TRUE(run("cell.set", js(R"j({"cell":"A2","input":"","literal":true})j")).ok());
-  ASSERT_TRUE(cell("A2"));
-  EXPECT_EQ(cell("A2")->value(), Value::text(""));
-
-  ASSERT_TRUE(run("cell.set", js(R"j({"cell":"A3","input":"12","literal":null})j")).ok());
-  EXPECT_EQ(cell("A3")->value(), Value::number(12));
-
-  EXPECT_EQ(run("cell.set", js(R"j({"cell":"A4","input":"x","literal":"yes"})j")).error().text(),
-            "invalid parameters for `cell.set`: `literal` must be true or false");
 }
 
 TEST_F(CellEntryTest, LiteralTextIsCutToTheCellLimit) {
