@@ -3,6 +3,8 @@
 // it at 100% and 200%.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,68 @@ TEST_F(ProgramDialogWindow, InsertPictureIsAtLeast240PointsHigh) {
     (void)call("ui.dialog.cancel");
     (void)test::inspect_until(client(), [](const JsonValue& r) { return dialog_name(r).empty(); });
   }
+}
+
+// A German title longer than the collapsed reference bar's width in points:
+// the window widens so that the whole title and the close button fit; and a
+// dialog taller than the program's window keeps its title bar inside it.
+TEST_F(ProgramDialogWindow, TheWindowHoldsItsWholeTitleInsideTheProgramsWindow) {
+  if (!started()) return;
+  (void)call("ui.resize", R"({"width":1440,"height":900})");
+  (void)call("command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  (void)call("ui.drawnTexts", R"({"record":true})");
+  const std::string title = "Bearbeiten von Bereichen zulassen";  // Allow Edit Ranges
+  // The title as the last frames drew it: whether it was drawn in the
+  // window, and how far it ran past its bar.
+  const auto title_overrun = [&]() -> std::optional<double> {
+    std::optional<double> out;
+    const JsonValue drawn = call("ui.drawnTexts");
+    const JsonValue* texts = drawn.find("texts");
+    if (texts == nullptr || !texts->is_array()) return out;
+    for (const JsonValue& t : texts->items()) {
+      if (t.find("screen")->as_string() != "Dialog: allowEditRanges" || t.find("text")->as_string() != title) continue;
+      const JsonValue* overrun = t.find("overrun");
+      out = std::max(out.value_or(0.0), overrun != nullptr && overrun->is_number() ? overrun->as_number().as_f64() : 0.0);
+    }
+    return out;
+  };
+  const auto inside_the_program = [&](const JsonValue& report) {
+    EXPECT_GE(window(report, "x"), 0.0);
+    EXPECT_GE(window(report, "y"), 0.0);
+    EXPECT_LE(window(report, "x") + window(report, "width"), 1440.0);
+    EXPECT_LE(window(report, "y") + window(report, "height"), 900.0);
+  };
+  for (const int percent : {100, 200}) {
+    SCOPED_TRACE(percent);
+    interface_scale(percent);
+    (void)call("ui.drawnTexts");  // what came before
+    const JsonValue report = open("allowEditRanges");
+    ASSERT_EQ(dialog_name(report), "allowEditRanges");
+    EXPECT_EQ(title_overrun(), std::optional<double>(0.0));
+    // At 200% the body is taller than the program's window: the window
+    // stands inside it and its body scrolls.
+    inside_the_program(report);
+    (void)test::save_screenshot(client(), "dialog-window", "title-de-" + std::to_string(percent) + ".png");
+    // Collapsed onto its reference, the bar is 300 points wide: less than the title needs.
+    ASSERT_TRUE(test::press_dialog_control(client(), "\xE2\x86\x98"));
+    (void)test::inspect_until(client(), [](const JsonValue& r) {
+      const JsonValue* d = r.find("dialog");
+      const JsonValue* on = d != nullptr && d->is_object() ? d->find("collapsedOn") : nullptr;
+      return on != nullptr && on->is_string() && !on->as_string().empty();
+    });
+    test::wait_frames(client(), 3);
+    (void)call("ui.drawnTexts");
+    test::wait_frames(client(), 2);
+    EXPECT_EQ(title_overrun(), std::optional<double>(0.0));
+    const JsonValue collapsed = call("ui.inspect");
+    EXPECT_GT(window(collapsed, "width"), 300.0 * percent / 100.0 + 1.0);
+    inside_the_program(collapsed);
+    (void)test::save_screenshot(client(), "dialog-window", "title-collapsed-de-" + std::to_string(percent) + ".png");
+    (void)call("ui.dialog.cancel");
+    (void)test::inspect_until(client(), [](const JsonValue& r) { return dialog_name(r).empty(); });
+  }
+  (void)call("ui.drawnTexts", R"({"record":false})");
+  (void)call("command", R"({"command":"app.language.english"})");
 }
 
 }  // namespace

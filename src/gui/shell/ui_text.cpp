@@ -376,6 +376,35 @@ float text_width(const ShownText& text) {
 
 namespace {
 
+float piece_width(ImFont* font, float size, std::string_view text) {
+  if (needs_visual_order(text)) return shaped_text_width(font_with_letters(font, text), size, text);
+  const Visual v(text);
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, v.begin(), v.end()).x;
+}
+
+}  // namespace
+
+float text_width(ImFont* font, float size, const ShownText& text) {
+  if (font == nullptr) font = ImGui::GetFont();
+  return piece_width(font, size > 0 ? size : ImGui::GetFontSize(), text.shown());
+}
+
+std::vector<ShownText> text_lines(ImFont* font, float size, const ShownText& text, float width) {
+  if (font == nullptr) font = ImGui::GetFont();
+  if (!(size > 0)) size = ImGui::GetFontSize();
+  const std::string_view whole = text.shown();
+  if (piece_width(font, size, whole) <= width && whole.find('\n') == std::string_view::npos) return {text};
+  std::vector<ShownText> out;
+  const auto measure = [&](std::string_view piece) { return piece_width(font, size, piece); };
+  for (const LabelLine& line : label_lines(whole, width, measure)) {
+    out.push_back(reshown(text, label_line_text(whole, line)));
+  }
+  if (out.empty()) out.push_back(text);
+  return out;
+}
+
+namespace {
+
 // `shaped`: whether a Hebrew, Arabic or Thai text may be drawn as the
 // shaper places it (not when the toolkit wraps it).
 void label_line(const ShownText& text, bool shaped) {
@@ -427,6 +456,12 @@ void label_wrapped(const ShownText& text, float wrap_width) {
   ImGui::ItemSize(size, 0.0f);
   if (!ImGui::ItemAdd(ImRect(at, ImVec2(at.x + size.x, at.y + size.y)), 0)) return;
   draw_wrapped_label(window->DrawList, at, wrapped);
+}
+
+void label_disabled_wrapped(const ShownText& text, float wrap_width) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  label_wrapped(text, wrap_width);
+  ImGui::PopStyleColor();
 }
 
 bool button(const ShownText& text, std::string_view id, float width, float height) {

@@ -36,8 +36,8 @@ float dialog_width(const DialogState& dialog) {
   return 380.0f;
 }
 
-float dialog_window_width(const GuiApp& app, const DialogState& dialog) {
-  const float pixels = dialog_width(dialog) * interface_zoom_factor(app.ui_state);
+float dialog_window_width(const GuiApp& app, const DialogState& dialog, float title_pixels) {
+  const float pixels = std::max(dialog_width(dialog) * interface_zoom_factor(app.ui_state), title_pixels);
   const float room = static_cast<float>(app.display.window_size.first) - 16.0f;
   return room > 0 ? std::min(pixels, room) : pixels;
 }

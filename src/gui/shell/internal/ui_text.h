@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/i18n/shown_text.h"
 
@@ -50,11 +51,19 @@ void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::
 void text_wrapped_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text, float wrap_width);
 // Width and height of the text in the current font.
 float text_width(const ShownText& text);
+// Its width in `font` at `size` pixels.
+float text_width(ImFont* font, float size, const ShownText& text);
+// The text broken into lines that fit `width` pixels in `font` at `size`
+// (where the text may be broken; a word wider than the line between its
+// character clusters), each line keeping the text's key; a text that fits
+// is its one line.
+std::vector<ShownText> text_lines(ImFont* font, float size, const ShownText& text, float width);
 
 // The toolkit's items.
 void label(const ShownText& text);
 void label_disabled(const ShownText& text);
 void label_wrapped(const ShownText& text, float wrap_width);
+void label_disabled_wrapped(const ShownText& text, float wrap_width);
 // A width or height of 0 fits the text.
 bool button(const ShownText& text, std::string_view id = {}, float width = 0, float height = 0);
 bool small_button(const ShownText& text, std::string_view id = {});

@@ -13,11 +13,11 @@ void draw_about_dialog(DialogFrame&) {
   ui::label(ui::tr_args("Version {version}", {{"version", std::string(kAboutVersion)}}));
   ImGui::Dummy(ImVec2(0, 4));
   ui::label(ui::as_is(std::string(kAboutPublisher), ui::AsIs::Name));
-  ui::label(ui::tr("A desktop spreadsheet for the YXO office applications."));
+  ui::label_wrapped(ui::tr("A desktop spreadsheet for the YXO office applications."), 0.0f);
   ui::label_wrapped(ui::tr("Development preview. VBA projects are preserved; selected procedures can run only in a "
                            "limited, explicitly opted-in subset."),
                     0.0f);
-  ui::label(ui::tr("Open-source licenses and required notices are included with this application."));
+  ui::label_wrapped(ui::tr("Open-source licenses and required notices are included with this application."), 0.0f);
 }
 
 }  // namespace tabloom::gui

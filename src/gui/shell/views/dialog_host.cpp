@@ -39,6 +39,13 @@ void draw_heading_title(const ui::ShownText& title, const UiFont& f) {
   dl->PopClipRect();
 }
 
+// The width the title bar needs for the whole title, in the heading face or
+// the toolkit's, and the close button after it.
+float title_bar_width(const ui::ShownText& title, const UiFont& f) {
+  const float text = f.bold_face ? ui::text_width(f.font, f.pixels, title) : ui::text_width(title);
+  return 2 * ImGui::GetStyle().FramePadding.x + text + ImGui::GetFrameHeight();
+}
+
 void draw_dialog_window(GuiApp& app) {
   std::optional<DialogState> taken = take_dialog(app);
   if (!taken) return;
@@ -61,10 +68,6 @@ void draw_dialog_window(GuiApp& app) {
     out.enter_taken = true;
   }
 
-  const float width = dialog_window_width(app, d);
-  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2 - 40),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, dialog_window_min_height(app, d)), ImVec2(width, FLT_MAX));
   const i18n::TextScreen screen("Dialog: " + d.kind);
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
   // A dialog put in the slot without a row (a test's) shows its title as it
@@ -78,6 +81,14 @@ void draw_dialog_window(GuiApp& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   const int metrics = ui::push_widget_metrics();
   const UiFont heading = ui_bold_font(kHeadingPoints, shown_title.shown());
+  const float width = dialog_window_width(app, d, title_bar_width(shown_title, heading));
+  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2 - 40),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  // No taller than keeps its title bar and its buttons inside the program's
+  // window where it stands (its body scrolls then).
+  const float low = dialog_window_min_height(app, d);
+  const float high = std::max(static_cast<float>(app.display.window_size.second) - 96.0f, low);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, low), ImVec2(width, high > 0 ? high : FLT_MAX));
   const std::string id = "dialog." + d.kind;
   const std::string title = heading.bold_face ? "###" + id : ui::window_title(shown_title, id);
   ImGui::Begin(title.c_str(), &out.window_open,

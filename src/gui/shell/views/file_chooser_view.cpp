@@ -40,10 +40,22 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     return;
   }
 
+  // The fields start in one column after the widest of their labels and
+  // take the rest of the row.
+  const std::vector<std::string> labels = chooser_filter_labels(d);
+  const ui::ShownText type_label = ui::tr(save ? "Save as type:" : "Files of type:");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float column = ImGui::GetCursorPosX() + style.ItemSpacing.x +
+                       std::max({ui::text_width(ui::tr("Folder:")), ui::text_width(ui::tr("File name:")),
+                                 labels.empty() ? 0.0f : ui::text_width(type_label)});
+  const ui::ShownText up = ui::tr("Up");
   ui::label(ui::tr("Folder:"));
-  ImGui::SameLine();
+  ImGui::SameLine(column);
   std::string folder = chooser_folder(d);
-  if (edit_text("##folder", folder, 380)) d.values.set("folder", folder);
+  const float up_w = ui::text_width(up) + 2 * style.FramePadding.x + style.ItemSpacing.x;
+  if (edit_text("##folder", folder, std::max(ImGui::GetContentRegionAvail().x - up_w, 40.0f))) {
+    d.values.set("folder", folder);
+  }
   // Enter in the folder box goes there; it is not the dialog's OK.
   if (ImGui::IsItemDeactivated() && key_pressed(Key::Enter)) {
     chooser_enter_folder(d, chooser_folder(d));
@@ -51,7 +63,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     f.outcome.enter_taken = true;
   }
   ImGui::SameLine();
-  if (ui::button(ui::tr("Up"), "folder.up")) {
+  if (ui::button(up, "folder.up")) {
     const std::filesystem::path parent = std::filesystem::path(chooser_folder(d)).parent_path();
     if (!parent.empty()) chooser_enter_folder(d, parent.string());
   }
@@ -83,25 +95,24 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   }
 
   ui::label(ui::tr("File name:"));
-  ImGui::SameLine();
+  ImGui::SameLine(column);
   std::string typed = tool_text(d, "name");
   // The name takes the keyboard when the chooser opens.
   if (ImGui::IsWindowAppearing() || tool_flag(d, "focusName", false)) {
     ImGui::SetKeyboardFocusHere();
     erase_tool_value(d, "focusName");
   }
-  if (edit_text("##name", typed, 420)) {
+  if (edit_text("##name", typed, ImGui::GetContentRegionAvail().x)) {
     d.values.set("name", typed);
     d.values.set("error", "");
   }
 
-  const std::vector<std::string> labels = chooser_filter_labels(d);
   if (!labels.empty()) {
-    ui::label(ui::tr(save ? "Save as type:" : "Files of type:"));
-    ImGui::SameLine();
+    ui::label(type_label);
+    ImGui::SameLine(column);
     const std::size_t chosen = std::min<std::size_t>(
         static_cast<std::size_t>(std::max(0.0, d.values.find("filter")->as_number().as_f64())), labels.size() - 1);
-    ImGui::SetNextItemWidth(360);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     std::vector<ui::ShownText> rows;
     for (const std::string& label : labels) rows.push_back(ui::tr_if_key(label, ui::AsIs::FileName));
     if (const std::optional<std::size_t> taken = combo_choice("##filter", rows[chosen], rows, chosen)) {

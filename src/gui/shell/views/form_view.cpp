@@ -149,13 +149,15 @@ void typed_into_reference(DialogFrame& f, const std::string& key) {
 void reference_row(DialogFrame& f, const DialogField& field, float width = kFieldWidth) {
   DialogState& d = f.dialog;
   const std::string id = "##" + field.key;
-  const float button = 28.0f;
+  // The arrow's button grows with the interface size, as its arrow does.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const float button = 28.0f * z;
   const bool typed = reference_box(d, field.key, id.c_str(), std::max(width - button - 4, 90.0f));
   const bool focused = ImGui::IsItemActivated();
   if (typed) typed_into_reference(f, field.key);
   ImGui::SameLine(0, 4);
   // The button folds the dialog into a bar so the grid is free to select on.
-  const bool pressed = ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "pick." + field.key, button, 24);
+  const bool pressed = ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "pick." + field.key, button, 24 * z);
   ui::item_tooltip(ui::tr("Collapse dialog"));
   if ((focused || pressed) && f.app.engine.active_document() != nullptr) (void)begin_reference_edit(f.app, d, field.key);
   if (pressed) {
@@ -272,10 +274,11 @@ void draw_reference_bar(DialogFrame& f) {
   }
   // The field keeps the keyboard while the dialog is collapsed onto it.
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-  if (reference_box(d, key, "##collapsed", 230)) typed_into_reference(f, key);
+  const float z = ImGui::GetIO().FontGlobalScale;
+  if (reference_box(d, key, "##collapsed", 230 * z)) typed_into_reference(f, key);
   ImGui::SameLine(0, 4);
   // Back to the whole dialog, the pick still waiting.
-  if (ui::button(ui::as_is("\xE2\x86\x97", ui::AsIs::Symbol), "expand", 28, 24) || key_pressed(Key::Enter))
+  if (ui::button(ui::as_is("\xE2\x86\x97", ui::AsIs::Symbol), "expand", 28 * z, 24 * z) || key_pressed(Key::Enter))
     d.reference_edit.reset();
   ui::item_tooltip(ui::tr("Expand dialog"));
   if (d.noncontiguous_pick) alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));

@@ -13,7 +13,7 @@ namespace tabloom::gui {
 void draw_invalid_draft_prompt(DialogFrame& f) {
   const core::json::JsonValue* reason = f.dialog.values.find("reason");
   const float wrap = 0.0f;  // the window's edge
-  ui::label(ui::tr("The current cell draft can't be entered:"));
+  ui::label_wrapped(ui::tr("The current cell draft can't be entered:"), wrap);
   // The reason is the formula parser's or the cell rules' message.
   ui::label_wrapped(reason != nullptr && reason->is_string() ? ui::tr_if_key(reason->as_string(), ui::AsIs::Message)
                                                              : ui::tr("The entry is invalid."),

@@ -99,7 +99,7 @@ void query_result_view(const DialogState& d) {
 
 void draw_local_queries_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
-  ui::label(ui::tr("Clean and reshape workbook data without changing the source cells."));
+  ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.app);
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -125,7 +125,7 @@ void draw_name_manager(DialogFrame& f) {
 void draw_paste_name(DialogFrame& f) {
   const JsonValue list = defined_name_list(f.app);
   const std::size_t n = list.items().size();
-  ui::label(ui::tr("Choose a defined name to insert into the active formula."));
+  ui::label_wrapped(ui::tr("Choose a defined name to insert into the active formula."), 0.0f);
   ImGui::Dummy(ImVec2(0, 6));
   if (ImGui::BeginChild("pasteNames", ImVec2(0, std::min(300.0f, 24.0f + 22.0f * static_cast<float>(n))), true)) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -136,7 +136,7 @@ void draw_paste_name(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  if (n == 0) ui::label_disabled(ui::tr("No defined names are available."));
+  if (n == 0) ui::label_disabled_wrapped(ui::tr("No defined names are available."), 0.0f);
   ImGui::Dummy(ImVec2(0, 8));
   const bool chosen = f.dialog.list_index < n;
   ImGui::BeginDisabled(!chosen);
@@ -151,7 +151,7 @@ void draw_paste_name(DialogFrame& f) {
 
 void draw_rules_manager(DialogFrame& f) {
   const std::vector<RuleLine> lines = rule_lines(f.app);
-  if (lines.empty()) ui::label(ui::tr("There are no conditional formatting rules on this sheet."));
+  if (lines.empty()) ui::label_wrapped(ui::tr("There are no conditional formatting rules on this sheet."), 0.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     // The rule as a sentence the program composes in English; no key holds it.

@@ -24,7 +24,7 @@ constexpr float kNotePoints = 11.5f;
 // A labelled single-line box over a text value, as wide as the window
 // leaves (less `room` for a button after it); true when edited.
 bool text_field(const ui::ShownText& label, DialogState& d, const char* key, std::string& text, float room = 0) {
-  ui::label(label);
+  ui::label_wrapped(label, 0.0f);
   text = text_param(d.values, key).value_or("");
   const std::string id = std::string("##") + key;
   return edit_text(id.c_str(), text, ImGui::GetContentRegionAvail().x - room);

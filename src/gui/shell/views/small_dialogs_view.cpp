@@ -2,6 +2,8 @@
 // list, the start page, Save a Copy, Save Changes and Data Validation.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
@@ -136,14 +138,22 @@ void draw_small_dialog(DialogFrame& f) {
         {"yxo-sheets --control 7979", "authenticated local control"},
         {"yxo-sheets-cli mcp --connect 7979", "finds this user's token file"},
         {"yxo-sheets-cli mcp", "headless MCP server"}};
+    // The comments start in one column after the widest command.
+    float column = 0;
+    for (const auto& [command, comment] : lines) {
+      ImGui::PushFont(ui_mono_font(kMonoTextPoints, command).font);
+      column = std::max(column, ui::text_width(ui::as_is(command, ui::AsIs::Code)));
+      ImGui::PopFont();
+    }
+    column += ImGui::GetCursorPosX() + 2 * ImGui::GetStyle().ItemSpacing.x;
     for (const auto& [command, comment] : lines) {
       ImGui::PushFont(ui_mono_font(kMonoTextPoints, command).font);
       ui::label(ui::as_is(command, ui::AsIs::Code));
       ImGui::PopFont();
-      ImGui::SameLine(250.0f);
+      ImGui::SameLine(column);
       ui::label(ui::as_is("#", ui::AsIs::Symbol));
       ImGui::SameLine();
-      ui::label(ui::tr(comment));
+      ui::label_wrapped(ui::tr(comment), 0.0f);
     }
     ImGui::Dummy(ImVec2(0, 4));
     ui::label_wrapped(ui::tr_args("{n} engine commands are available. See docs/mcp.md and docs/control-protocol.md.",
@@ -163,7 +173,7 @@ void draw_small_dialog(DialogFrame& f) {
     scroll_text(ui::as_is(report_view_text(f.app, f.dialog), ui::AsIs::Message), true);
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.app.engine.active_document());
-    if (values.empty()) ui::label_disabled(ui::tr("No values above the active cell."));
+    if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);
     for (const std::string& v : values) {
       if (ui::button(ui::as_is(v, ui::AsIs::CellContent))) {
         JsonValue p = JsonValue::object();

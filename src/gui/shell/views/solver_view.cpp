@@ -112,7 +112,7 @@ void solver_constraints(DialogFrame& f) {
 
 void solver_model_rows(DialogFrame& f) {
   DialogState& d = f.dialog;
-  ui::label(ui::tr("Save or load this Solver model on the worksheet:"));
+  ui::label_wrapped(ui::tr("Save or load this Solver model on the worksheet:"), 0.0f);
   if (tool_text(d, "saveAt").empty()) d.values.set("saveAt", "H1");
   ui::label(ui::tr("Save at:"));
   ImGui::SameLine(90);

@@ -42,9 +42,11 @@ struct DialogFrame {
 // The window's width in points for a kind (300 while a reference is being
 // picked in the collapsed bar).
 float dialog_width(const DialogState& dialog);
-// The same in pixels: the points at the interface size, no wider than the
-// program's window leaves (16 pixels short of its width).
-float dialog_window_width(const GuiApp& app, const DialogState& dialog);
+// The same in pixels: the points at the interface size, widened to
+// `title_pixels` (what the title bar needs for the title and the close
+// button), no wider than the program's window leaves (16 pixels short of
+// its width).
+float dialog_window_width(const GuiApp& app, const DialogState& dialog, float title_pixels = 0);
 // The least height of the window in pixels: 240 points for Insert Picture,
 // so its window keeps its size while the notes below the fields come and
 // go; 0 (as tall as the body) for every other kind.
