@@ -1,7 +1,9 @@
 // The side panes' host: the docked frames at the right of the grid, each
-// with a title row and its Close button, a scrolling body where the
-// registered pane's body is drawn (shell/views/), and a grip at its left
-// edge that resizes it from 96 points to half the window (at least 300).
+// with a title row (its caption on as many lines as it needs) and its Close
+// button, a scrolling body where the registered pane's body is drawn
+// (shell/views/), and a grip at its left edge that resizes it from 96
+// points to half the window (at least 300 pixels). Its sizes are points at
+// the interface size.
 #include "gui/shell/internal/side_panes.h"
 
 #include <imgui.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
@@ -26,7 +29,8 @@ namespace tabloom::gui {
 
 namespace {
 
-// A pane docked at the right edge of the area, as wide as the user last made it.
+// A pane docked at the right edge of the area, as wide as the user last
+// made it, in points at the interface size.
 struct PaneFrame {
   const char* id;
   float width;
@@ -47,15 +51,54 @@ std::string pane_control_prefix(const ViewRow& row) {
   return std::string(row.pane == "comments" ? row.pane : row.id);
 }
 
+// The title row: the pane's caption in bold, broken into lines short of the
+// Close button where it is too long for one (the row grows to hold them);
+// its height in pixels. `z` is the interface size.
+float pane_title_row(GuiApp& app, const ViewRow& row, const PaneFrame& frame, float z) {
+  const ImVec2 origin = ImGui::GetWindowPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float close_side = kCloseSide * z;
+  const float close_x = origin.x + frame.width * z - close_side - 6 * z;
+  const float left = origin.x + 12 * z;
+  const ui::ShownText title = ui::tr(row.title);
+  const UiFont title_font = ui_bold_font(kTitlePoints, title.shown());
+  const i18n::TextScreen screen("Pane: " + pane_control_prefix(row));
+  const std::vector<ui::ShownText> lines =
+      ui::text_lines(title_font.font, title_font.pixels, title, std::max(close_x - 2 - left, title_font.pixels));
+  const float line_step = title_font.pixels * 1.15f;
+  const float text_h = title_font.pixels + line_step * static_cast<float>(lines.size() - 1);
+  const float height = std::max(kTitleRow * z, text_h + 12 * z);
+  dl->PushClipRect(origin, ImVec2(close_x - 2, origin.y + height), true);
+  float y = origin.y + (height - text_h) / 2;
+  for (const ui::ShownText& line : lines) {
+    ui::text_at(dl, title_font.font, title_font.pixels, left, y, ImGui::GetColorU32(ImGuiCol_Text), line);
+    // Without a bold face, a second pass one pixel over thickens it.
+    if (!title_font.bold_face) {
+      ui::text_at(dl, title_font.font, title_font.pixels, left + 1, y, ImGui::GetColorU32(ImGuiCol_Text), line);
+    }
+    y += line_step;
+  }
+  dl->PopClipRect();
+  // The title row names the pane for assistive technology.
+  app.panes.pane_controls.push_back(GuiApp::PaneControl{pane_control_prefix(row) + ".title",
+                                                        std::string(title.shown()),
+                                                        Rect{origin.x, origin.y, frame.width * z, height}});
+  // Close, in the secondary text colour, centred on the first line.
+  ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + (std::min(height, kTitleRow * z) - close_side) / 2));
+  return height;
+}
+
 // Draws a pane frame at the right of the area; returns the area left of it.
 // `close` runs when the title row's Close button is clicked.
 template <typename Close, typename Body>
 Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const ViewRow& row, Close&& close, Body&& body) {
-  const float max_w = std::max(area.w / 2, 300.0f);
-  frame.width = std::clamp(frame.width, kMinPaneWidth, max_w);
-  ImGui::SetNextWindowPos(ImVec2(area.x + area.w - frame.width, area.y));
-  ImGui::SetNextWindowSize(ImVec2(frame.width, area.h));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
+  const float z = std::max(ImGui::GetIO().FontGlobalScale, 0.25f);
+  const float max_w = std::max(area.w / 2, 300.0f) / z;
+  frame.width = std::clamp(frame.width, kMinPaneWidth, std::max(max_w, kMinPaneWidth));
+  const float width = frame.width * z;
+  ImGui::SetNextWindowPos(ImVec2(area.x + area.w - width, area.y));
+  ImGui::SetNextWindowSize(ImVec2(width, area.h));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10 * z, 6 * z));
   const int metrics = ui::push_widget_metrics();
   const Palette& p = Palette::of(dark);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(p.surface));
@@ -66,44 +109,28 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   const ImVec2 origin = ImGui::GetWindowPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   app.panes.pane_controls.push_back(
-      GuiApp::PaneControl{pane_control_prefix(row) + ".pane", "", Rect{origin.x, origin.y, frame.width, area.h}});
-  // The title row: the pane's caption in bold, cut short of its Close button.
-  const float close_x = origin.x + frame.width - kCloseSide - 6;
-  const ui::ShownText title = ui::tr(row.title);
-  const UiFont title_font = ui_bold_font(kTitlePoints, title.shown());
-  dl->PushClipRect(origin, ImVec2(close_x - 2, origin.y + kTitleRow), true);
-  ui::text_at(dl, title_font.font, title_font.pixels, origin.x + 12, origin.y + (kTitleRow - title_font.pixels) / 2,
-              ImGui::GetColorU32(ImGuiCol_Text), title);
-  if (!title_font.bold_face) {
-    // Without a bold face, a second pass one pixel over thickens it.
-    ui::text_at(dl, title_font.font, title_font.pixels, origin.x + 13, origin.y + (kTitleRow - title_font.pixels) / 2,
-                ImGui::GetColorU32(ImGuiCol_Text), title);
-  }
-  dl->PopClipRect();
-  // The title row names the pane for assistive technology.
-  app.panes.pane_controls.push_back(GuiApp::PaneControl{pane_control_prefix(row) + ".title",
-                                                        std::string(title.shown()),
-                                                        Rect{origin.x, origin.y, frame.width, kTitleRow}});
-  // Close, in the secondary text colour, centred in the row.
-  ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + (kTitleRow - kCloseSide) / 2));
+      GuiApp::PaneControl{pane_control_prefix(row) + ".pane", "", Rect{origin.x, origin.y, width, area.h}});
+  const float title_row = pane_title_row(app, row, frame, z);
   const IconColor secondary = icon_colour(im_colour(p.text_secondary));
-  if (icon_button(Icon::Close, secondary, ui::tr("Close"), kCloseSide, kCloseSide, dark).clicked) close();
+  if (icon_button(Icon::Close, secondary, ui::tr("Close"), kCloseSide * z, kCloseSide * z, dark).clicked) close();
   note_pane_control(app, pane_control_prefix(row) + ".close", "Close");
-  dl->AddLine(ImVec2(origin.x, origin.y + kTitleRow), ImVec2(origin.x + frame.width, origin.y + kTitleRow),
+  dl->AddLine(ImVec2(origin.x, origin.y + title_row), ImVec2(origin.x + width, origin.y + title_row),
               im_colour(p.separator));
   // The body scrolls under the title row.
-  ImGui::SetCursorScreenPos(ImVec2(origin.x + kBodyMargin, origin.y + kTitleRow + 6));
-  ImGui::BeginChild("##body", ImVec2(frame.width - 2 * kBodyMargin, area.h - kTitleRow - 10), false);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + kBodyMargin * z, origin.y + title_row + 6 * z));
+  ImGui::BeginChild("##body", ImVec2(width - 2 * kBodyMargin * z, area.h - title_row - 10 * z), false);
   body();
   ImGui::EndChild();
   // The grip along the left edge, which lies in the window's padding: the
   // window's own clip rectangle would leave only its last point hoverable.
-  ImGui::PushClipRect(origin, ImVec2(origin.x + kGrip, origin.y + area.h), false);
+  ImGui::PushClipRect(origin, ImVec2(origin.x + kGrip * z, origin.y + area.h), false);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y));
-  ImGui::InvisibleButton("##grip", ImVec2(kGrip, area.h));
+  ImGui::InvisibleButton("##grip", ImVec2(kGrip * z, area.h));
   ImGui::PopClipRect();
   if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-  if (ImGui::IsItemActive()) frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x, kMinPaneWidth, max_w);
+  if (ImGui::IsItemActive()) {
+    frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x / z, kMinPaneWidth, std::max(max_w, kMinPaneWidth));
+  }
   note_pane_control(app, pane_control_prefix(row) + ".grip", "");
   dl->AddLine(ImVec2(origin.x + 0.5f, origin.y), ImVec2(origin.x + 0.5f, origin.y + area.h),
               im_colour(p.separator));
@@ -111,16 +138,14 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   ImGui::PopStyleColor(2);
   ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar();
-  return Rect{area.x, area.y, area.w - frame.width, area.h};
+  return Rect{area.x, area.y, area.w - width, area.h};
 }
 
 }  // namespace
 
 // Dimmed and wrapped at the pane's right edge, so that a sentence is read whole.
 void pane_label(const i18n::ShownText& text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-  ui::label_wrapped(text, 0);
-  ImGui::PopStyleColor();
+  ui::label_disabled_wrapped(text, 0);
 }
 
 std::string pane_value_text(const core::json::JsonValue& v) {

@@ -3,6 +3,8 @@
 // with a "✕" that removes it.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/side_panes.h"
@@ -31,14 +33,24 @@ void draw_watch_pane(GuiApp& app) {
   note_pane_control(app, "watch.add", std::string(kPaneAddWatch));
   pane_error_line(app);
   const core::json::JsonValue& rows = pane_query(app, "formulas.watchWindow", core::json::JsonValue::object());
+  // Each column's share of the width is at least its heading's, so no
+  // heading is cut while the pane has room for them side by side.
+  const char* headings[] = {"Cell", "Value", "Formula"};
+  const float shares[] = {1.2f, 1.0f, 1.2f};
+  const float remove_w = 30.0f * ImGui::GetIO().FontGlobalScale;
+  const float cell_padding = 2 * ImGui::GetStyle().CellPadding.x;
+  const float room = std::max(ImGui::GetContentRegionAvail().x - remove_w - 4 * cell_padding, 1.0f);
+  float weights[3];
+  for (int i = 0; i < 3; ++i) {
+    weights[i] = std::max(room * shares[i] / 3.4f, ui::text_width(ui::tr(headings[i])) + 1 + cell_padding);
+  }
   if (!ImGui::BeginTable("watch_grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) return;
-  ImGui::TableSetupColumn("##cell", ImGuiTableColumnFlags_WidthStretch, 1.2f);
-  ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch, 1.0f);
-  ImGui::TableSetupColumn("##formula", ImGuiTableColumnFlags_WidthStretch, 1.2f);
-  ImGui::TableSetupColumn("##remove", ImGuiTableColumnFlags_WidthFixed, 30.0f);
+  ImGui::TableSetupColumn("##cell", ImGuiTableColumnFlags_WidthStretch, weights[0]);
+  ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch, weights[1]);
+  ImGui::TableSetupColumn("##formula", ImGuiTableColumnFlags_WidthStretch, weights[2]);
+  ImGui::TableSetupColumn("##remove", ImGuiTableColumnFlags_WidthFixed, remove_w);
   // The header row, also over a list the engine could not give.
   ImGui::TableNextRow();
-  const char* headings[] = {"Cell", "Value", "Formula"};
   for (int i = 0; i < 3; ++i) {
     ImGui::TableSetColumnIndex(i);
     strong_text(ui::tr(headings[i]));
