@@ -163,40 +163,57 @@ std::pair<std::string_view, JsonValue> action_command(const QuickAnalysisAction&
   return {"", std::move(p)};
 }
 
-std::optional<view::RectF> button_rect(const grid::GridViewport& v, const core::RangeRef& range) {
+namespace {
+
+// The margin either side of a label inside the button or a tab.
+constexpr float kLabelMargin = 12.0f;
+
+float popup_width(const QuickAnalysisSizes& s) {
+  const float tab = s.widest_tab + 2 * kLabelMargin * s.scale;
+  return std::max(kPopupW * s.scale, 4 * tab + 2 * kPad * s.scale);
+}
+
+}  // namespace
+
+std::optional<view::RectF> button_rect(const grid::GridViewport& v, const core::RangeRef& range,
+                                       const QuickAnalysisSizes& s) {
   const view::RectF r = v.range_rect(range);
   if (!finite(r)) return std::nullopt;
   const view::RectF& c = v.cells_rect;
   const view::RectF seen = r.intersect(c);
   if (seen.empty()) return std::nullopt;
-  const float x = std::clamp(seen.right + kButtonGap, c.left, std::max(c.right - kButtonW, c.left));
-  const float y = std::clamp(seen.bottom + kButtonGap, c.top, std::max(c.bottom - kButtonH, c.top));
-  return v.mirror_rect(view::RectF{x, y, x + kButtonW, y + kButtonH});
+  const float w = std::max(kButtonW * s.scale, s.button_label + 2 * kLabelMargin * s.scale);
+  const float h = kButtonH * s.scale, gap = kButtonGap * s.scale;
+  const float x = std::clamp(seen.right + gap, c.left, std::max(c.right - w, c.left));
+  const float y = std::clamp(seen.bottom + gap, c.top, std::max(c.bottom - h, c.top));
+  return v.mirror_rect(view::RectF{x, y, x + w, y + h});
 }
 
-view::RectF popup_rect(const view::RectF& b, const view::RectF& a) {
-  const float x = std::clamp(b.left, a.left, std::max(a.right - kPopupW, a.left));
-  const float y = a.bottom >= b.bottom + kPopupGap + kPopupH ? b.bottom + kPopupGap
-                                                              : std::max(b.top - kPopupH - kPopupGap, a.top);
-  return view::RectF{x, y, x + kPopupW, y + kPopupH};
+view::RectF popup_rect(const view::RectF& b, const view::RectF& a, const QuickAnalysisSizes& s) {
+  const float w = popup_width(s), h = kPopupH * s.scale, gap = kPopupGap * s.scale;
+  const float x = std::clamp(b.left, a.left, std::max(a.right - w, a.left));
+  const float y = a.bottom >= b.bottom + gap + h ? b.bottom + gap : std::max(b.top - h - gap, a.top);
+  return view::RectF{x, y, x + w, y + h};
 }
 
-std::array<view::RectF, 4> tab_rects(const view::RectF& popup) {
+std::array<view::RectF, 4> tab_rects(const view::RectF& popup, const QuickAnalysisSizes& s) {
   std::array<view::RectF, 4> out{};
-  const float w = (kPopupW - 2 * kPad) / 4;
+  const float pad = kPad * s.scale;
+  const float w = (popup.width() - 2 * pad) / 4;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const float left = popup.left + kPad + w * static_cast<float>(i);
-    out[i] = view::RectF{left, popup.top + kPad, left + w, popup.top + kPad + kTabH};
+    const float left = popup.left + pad + w * static_cast<float>(i);
+    out[i] = view::RectF{left, popup.top + pad, left + w, popup.top + pad + kTabH * s.scale};
   }
   return out;
 }
 
-std::vector<view::RectF> choice_rects(const view::RectF& popup, std::size_t count) {
+std::vector<view::RectF> choice_rects(const view::RectF& popup, std::size_t count, const QuickAnalysisSizes& s) {
   std::vector<view::RectF> out;
-  float top = popup.top + kPad + kTabH + kUnderTabs + kChoiceGap;
-  for (std::size_t i = 0; i < count; ++i, top += kChoiceH + kChoiceGap) {
-    const float left = popup.left + (kPopupW - kChoiceW) / 2;
-    out.push_back(view::RectF{left, top, left + kChoiceW, top + kChoiceH});
+  const float w = popup.width() - (kPopupW - kChoiceW) * s.scale, h = kChoiceH * s.scale;
+  float top = popup.top + (kPad + kTabH + kUnderTabs + kChoiceGap) * s.scale;
+  for (std::size_t i = 0; i < count; ++i, top += h + kChoiceGap * s.scale) {
+    const float left = popup.left + (popup.width() - w) / 2;
+    out.push_back(view::RectF{left, top, left + w, top + h});
   }
   return out;
 }
@@ -260,7 +277,7 @@ void update_quick_analysis(GuiApp& app) {
     return;
   }
   if (!state || state->document != now.doc->id || state->sheet != sheet_index || state->range != range) {
-    state = QuickAnalysisState{now.doc->id, sheet_index, range, QuickAnalysisTab::Formatting, false};
+    state = QuickAnalysisState{now.doc->id, sheet_index, range, QuickAnalysisTab::Formatting, false, {}};
   }
 }
 
@@ -269,17 +286,17 @@ std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app) {
   if (!state) return std::nullopt;
   const std::optional<grid::GridViewport> v = grid::current_viewport(app);
   if (!v) return std::nullopt;
-  const std::optional<view::RectF> b = button_rect(*v, state->range);
+  const std::optional<view::RectF> b = button_rect(*v, state->range, state->sizes);
   if (!b) return std::nullopt;
   QuickAnalysisLayout out;
   out.button = *b;
   if (!state->open) return out;
-  out.popup = popup_rect(*b, v->mirror_rect(v->cells_rect));
-  out.tabs = tab_rects(*out.popup);
+  out.popup = popup_rect(*b, v->mirror_rect(v->cells_rect), state->sizes);
+  out.tabs = tab_rects(*out.popup, state->sizes);
   const Current now = current(app);
   out.totals_offered = now.sheet != nullptr && totals_destination(*now.sheet, state->range);
   const bool shows_choices = state->tab != QuickAnalysisTab::Totals || out.totals_offered;
-  if (shows_choices) out.choices = choice_rects(*out.popup, tab_choices(state->tab).size());
+  if (shows_choices) out.choices = choice_rects(*out.popup, tab_choices(state->tab).size(), state->sizes);
   return out;
 }
 

@@ -62,13 +62,16 @@ std::pair<std::string_view, core::json::JsonValue> action_command(const QuickAna
 
 // The button just outside the range's bottom-right corner, kept inside the
 // cell area and mirrored on a right-to-left sheet; none when the range is
-// scrolled out of view.
-std::optional<view::RectF> button_rect(const grid::GridViewport& viewport, const core::RangeRef& range);
+// scrolled out of view. The sizes above are points at the interface size
+// of 100%: `sizes` scales them, and the button and the popup's tabs are at
+// least as wide as their labels with a margin.
+std::optional<view::RectF> button_rect(const grid::GridViewport& viewport, const core::RangeRef& range,
+                                       const QuickAnalysisSizes& sizes = {});
 // The popup under the button, or above it where it does not fit below.
-view::RectF popup_rect(const view::RectF& button, const view::RectF& cells);
+view::RectF popup_rect(const view::RectF& button, const view::RectF& cells, const QuickAnalysisSizes& sizes = {});
 // The four tabs along the popup's top, and the choices of a tab under them.
-std::array<view::RectF, 4> tab_rects(const view::RectF& popup);
-std::vector<view::RectF> choice_rects(const view::RectF& popup, std::size_t count);
+std::array<view::RectF, 4> tab_rects(const view::RectF& popup, const QuickAnalysisSizes& sizes = {});
+std::vector<view::RectF> choice_rects(const view::RectF& popup, std::size_t count, const QuickAnalysisSizes& sizes = {});
 
 // Whether totals can be written next to the range without touching
 // anything: the cell after a one-row range, or the row under a block, free

@@ -3,6 +3,7 @@
 // tab's note when no free destination exists.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "gui/app/internal/app.h"
@@ -24,10 +25,13 @@ void qa_box(ImDrawList* dl, const view::RectF& r, ImU32 fill, ImU32 line, float 
   dl->AddRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), line, rounding);
 }
 
+// A label inside its box and cut at it.
 void qa_label(ImDrawList* dl, const view::RectF& r, ImU32 colour, const ui::ShownText& text, bool centred) {
   const float w = ui::text_width(text);
-  const float x = centred ? r.left + (r.width() - w) / 2 : r.left + 10;
+  const float x = centred ? r.left + (r.width() - w) / 2 : r.left + 10 * ImGui::GetIO().FontGlobalScale;
+  dl->PushClipRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), true);
   ui::text_at(dl, x, r.top + (r.height() - ImGui::GetTextLineHeight()) / 2, colour, text);
+  dl->PopClipRect();
 }
 
 // The choices whose plain word the catalogue holds for a few languages only
@@ -43,10 +47,22 @@ std::string_view qa_choice_key(std::string_view label) {
   return label;
 }
 
+// The sizes the button and the tabs take from the labels in this frame's language.
+quick_analysis::QuickAnalysisSizes qa_sizes() {
+  quick_analysis::QuickAnalysisSizes s;
+  s.scale = ImGui::GetIO().FontGlobalScale;
+  s.button_label = ui::text_width(ui::tr("Quick Analysis"));
+  for (const quick_analysis::QuickAnalysisTab tab : quick_analysis::kTabs) {
+    s.widest_tab = std::max(s.widest_tab, ui::text_width(ui::tr(quick_analysis::tab_label(tab))));
+  }
+  return s;
+}
+
 }  // namespace
 
 void draw_quick_analysis(GuiApp& app) {
   quick_analysis::update_quick_analysis(app);
+  if (app.chrome.quick_analysis) app.chrome.quick_analysis->sizes = qa_sizes();
   const std::optional<quick_analysis::QuickAnalysisLayout> layout = quick_analysis::quick_analysis_layout(app);
   if (!layout) return;
   const i18n::TextScreen screen("Quick Analysis");
