@@ -420,56 +420,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> status_ink(const Image& ima
 
 // German texts cut at the edge of their box at 1440 by 900, at 100% or at
 // 200% interface size, by screens still to be fitted to them: the ribbon
-// scrolls instead of narrowing its groups, the dialogs fit their bodies and
-// not their titles, the pane captions do not shorten. A cut text not listed
-// fails the test below.
+// scrolls instead of narrowing its groups. A cut text not listed fails the
+// test below.
 const std::set<std::pair<std::string, std::string>> kGermanTextsStillCut = {
-    {"(no screen named)", "Diagrammbereich formatieren"},
-    {"(no screen named)", "Überwachungsfenster"},
-    {"Dialog: about", "Eine Tabellenkalkulation für den Desktop aus den YXO-Office-Anwendungen."},
-    {"Dialog: about", "Open-Source-Lizenzen und erforderliche Hinweise sind in dieser Anwendung enthalten."},
-    {"Dialog: agents", "MCP-Server ohne Oberfläche"},
-    {"Dialog: agents", "authentifizierte lokale Steuerung"},
-    {"Dialog: agents", "findet die Token-Datei dieses Benutzers"},
-    {"Dialog: allowEditRanges", "Bearbeiten von Bereichen zulassen"},
-    {"Dialog: cfQuick", "Bedingte Formatierung"},
-    {"Dialog: commandSearch", "Start"},
-    {"Dialog: dataValidation", "Datenüberprüfung"},
-    {"Dialog: drawTextureImport", "Pinseltextur importieren"},
-    {"Dialog: errorChecking", "Fehlerüberprüfung"},
-    {"Dialog: evaluateFormula", "Formelauswertung"},
-    {"Dialog: fileChooser", "Dateiname:"},
-    {"Dialog: fileChooser", "Dateityp:"},
-    {"Dialog: fileChooser", "Ordner:"},
-    {"Dialog: find", "Suchen und Ersetzen"},
-    {"Dialog: forecastSheet", "Prognoseblatt erstellen"},
-    {"Dialog: headerFooter", "Kopf- und Fußzeile"},
-    {"Dialog: insertPaste", "Einfügen und verschieben"},
-    {"Dialog: insertPicture", "Bild über Zellen platzieren"},
-    {"Dialog: insertPicture", "Pfad der Bilddatei (PNG oder JPEG):"},
-    {"Dialog: invalidDraftClose", "Der aktuelle Zellentwurf kann nicht eingegeben werden:"},
-    {"Dialog: localQueries", "Daten der Arbeitsmappe bereinigen und umformen, ohne die Quellzellen zu ändern."},
-    {"Dialog: manageRules", "Auf diesem Blatt gibt es keine Regeln zur bedingten Formatierung."},
-    {"Dialog: manageRules", "Manager für Regeln zur bedingten Formatierung"},
-    {"Dialog: mergeStyles", "Formatvorlagen zusammenführen"},
-    {"Dialog: moveSheet", "Verschieben oder kopieren"},
-    {"Dialog: newCellStyle", "Neue Zellenformatvorlage"},
-    {"Dialog: newFormattingRule", "Neue Formatierungsregel"},
-    {"Dialog: pasteName", "Es sind keine definierten Namen vorhanden."},
-    {"Dialog: pasteName", "Wählen Sie einen definierten Namen, der in die aktive Formel eingefügt wird."},
-    {"Dialog: pickList", "Aus Liste auswählen"},
-    {"Dialog: pickList", "Keine Werte über der aktiven Zelle."},
-    {"Dialog: pivotCalculatedField", "Berechnetes Feld einfügen"},
-    {"Dialog: protectWorkbook", "Struktur und Fenster schützen"},
-    {"Dialog: removeDuplicates", "Duplikate entfernen"},
-    {"Dialog: saveChanges", "Änderungen speichern?"},
-    {"Dialog: solver", "Dieses Solver-Modell auf dem Blatt speichern oder laden:"},
-    {"Dialog: sparkline", "Sparklines erstellen"},
-    {"Dialog: statistics", "Arbeitsmappenstatistik"},
-    {"Dialog: textToColumns", "Text in Spalten umwandeln"},
-    {"Dialog: unprotectSheet", "Blattschutz aufheben"},
-    {"Dialog: unprotectWorkbook", "Arbeitsmappenschutz aufheben"},
-    {"Quick Analysis", "Schnellanalyse"},
     {"Ribbon", "Ausrichtung"},
     {"Ribbon", "Automatisieren"},
     {"Ribbon", "Einfügen"},
@@ -480,13 +433,9 @@ const std::set<std::pair<std::string, std::string>> kGermanTextsStillCut = {
 };
 
 // English texts cut at 200% interface size, by the same screens: the tab
-// strip and the ribbon's groups run past the window instead of narrowing,
-// and the Quick Analysis button, the watch pane's column and a pane caption
-// keep their widths. Nothing is cut at 100%, and no dialog at either size.
+// strip and the ribbon's groups run past the window instead of narrowing.
+// Nothing is cut at 100%, and no dialog or pane at either size.
 const std::set<std::pair<std::string, std::string>> kEnglishTextsStillCut = {
-    {"(no screen named)", "Format Chart Area"},
-    {"Pane: watch", "Formula"},
-    {"Quick Analysis", "Quick Analysis"},
     {"Ribbon", "Developer"},
     {"Ribbon", "Merge & Center"},
     {"Ribbon", "Wrap Text"},
