@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "app_harness.h"
 #include "engine/executor.h"
@@ -244,6 +246,53 @@ TEST(TaskPaneFrames, TheTitleRowsCaptionAndCloseButton) {
   f.click("formatChart.close");
   EXPECT_FALSE(f.h.app.panes.open_pane.has_value());
   EXPECT_EQ(f.journal(), journal);
+}
+
+// A caption wider than its row short of Close, in a pane made narrower:
+// it breaks into lines between its words, none cut, and the title row
+// grows to hold them while Close stays at the row's top right.
+TEST(TaskPaneFrames, ACaptionTooLongForItsRowWrapsAndTheRowGrows) {
+  PaneFrames f;
+  i18n::set_frame_language(i18n::Language::de);
+  f.h.app.panes.open_pane = "formatChart";
+  f.frame();
+  f.frame();
+  const Rect wide = f.control("formatChart.title").value();
+  // The grip dragged 80 points to the right: the pane 220 points wide.
+  const Rect pane = f.control("formatChart.pane").value();
+  const float x = pane.x + 2, y = pane.y + 200;
+  f.frame({InputEvent::moved(x, y)});
+  f.frame({InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})});
+  f.frame({InputEvent::moved(x + 80, y)});
+  f.frame({InputEvent::button_event(x + 80, y, PointerButton::Primary, false, Modifiers{})});
+  ASSERT_FLOAT_EQ(f.control("formatChart.pane")->w, 220.0f);
+  i18n::record_drawn_texts(true);
+  f.frame();
+  f.frame();
+  std::vector<std::string> lines;
+  for (const i18n::DrawnText& d : i18n::take_drawn_texts()) {
+    if (d.key != "Format Chart Area") continue;
+    lines.push_back(d.text);
+    EXPECT_EQ(d.overrun, 0.0f) << d.text;
+    EXPECT_EQ(d.screen, "Pane: formatChart");
+  }
+  i18n::record_drawn_texts(false);
+  std::sort(lines.begin(), lines.end());  // the record keeps each text once, in no order of its own
+  EXPECT_EQ(lines, (std::vector<std::string>{"Diagrammbereich", "formatieren"}));
+  const Rect title = f.control("formatChart.title").value();
+  const Rect close = f.control("formatChart.close").value();
+  EXPECT_FLOAT_EQ(wide.h, 30.0f) << "one line in a pane of the usual width";
+  EXPECT_GT(title.h, 30.0f);
+  EXPECT_LT(close.y + close.h, title.y + 30.0f) << "Close on the first line";
+  // Back to the usual width and language for the next case (the width is the program's memory).
+  i18n::set_frame_language(i18n::Language::en);
+  const float grip = f.control("formatChart.pane")->x + 2;
+  f.frame({InputEvent::moved(grip, y)});
+  f.frame({InputEvent::button_event(grip, y, PointerButton::Primary, true, Modifiers{})});
+  f.frame({InputEvent::moved(grip - 80, y)});
+  f.frame({InputEvent::button_event(grip - 80, y, PointerButton::Primary, false, Modifiers{})});
+  f.frame();
+  EXPECT_FLOAT_EQ(f.control("formatChart.pane")->w, 300.0f);
 }
 
 // The texts drawn on a screen by the frames since the last call.
