@@ -1,7 +1,9 @@
 // The handlers of the insert module's commands built so far, named in the
-// rows of cmd/insert_table.cpp: tables (table_cmds.cpp); notes, comments,
-// links and symbols (review_link_cmds.cpp); conditional-format rules
-// (cond_format_cmds.cpp).
+// rows of cmd/insert_table.cpp and kept beside their features: tables
+// (tables/table_cmds.cpp); notes, comments, links and symbols
+// (review/review_link_cmds.cpp); conditional-format rules
+// (format/cond_format_cmds.cpp). The object commands' handlers are declared
+// in objects/internal/object_handlers.h.
 #pragma once
 
 #include "core/json.h"

@@ -8,7 +8,8 @@
 
 namespace tabloom::engine {
 
-// ---- tables in cmd/ (inspect.cpp holds the inspection rows) or beside their features
+// ---- the modules' tables, each in its feature's folder (the Insert tab's and the
+// inspection rows in cmd/: insert_table.cpp, inspect.cpp)
 std::vector<CommandDescriptor> file_commands();
 std::vector<CommandDescriptor> custom_list_commands();
 std::vector<CommandDescriptor> query_commands();

@@ -1,5 +1,5 @@
 // The handlers of the sheet module's commands, named in the rows of
-// cmd/sheet_table.cpp: rows, columns and cells (structure_cmds.cpp), the
+// structure/sheet_table.cpp: rows, columns and cells (structure_cmds.cpp), the
 // sheet list (sheet_cmds.cpp) and switching the active sheet
 // (sheet_switch.cpp).
 #pragma once

@@ -10,11 +10,11 @@
 
 #include "core/unicode.h"
 #include "engine/clipboard/internal/paste_payload.h"
-#include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/structure/internal/line_edits.h"
+#include "engine/structure/internal/sheet_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

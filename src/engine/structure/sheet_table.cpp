@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/cmd/internal/module_tables.h"
-#include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/registry.h"
+#include "engine/structure/internal/sheet_handlers.h"
 
 namespace tabloom::engine {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/format/internal/style_pipeline.h"
 #include "engine/internal/args.h"
 #include "engine/structure/internal/sheet_edits.h"
+#include "engine/structure/internal/sheet_handlers.h"
 #include "model/color.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

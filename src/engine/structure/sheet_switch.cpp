@@ -4,9 +4,9 @@
 // selection directly, not through an edit, and leave a clean document clean.
 #include <algorithm>
 
-#include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "engine/structure/internal/sheet_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -8,10 +8,10 @@
 
 #include "calc/state.h"
 #include "engine/clipboard/internal/paste_payload.h"
-#include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/internal/args.h"
+#include "engine/structure/internal/sheet_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
