@@ -1,6 +1,7 @@
 // Formula auditing and error checking: precedents in the graph's order,
-// dependents sorted and unique, the error chain with its cycle stop, spill
-// anchors and the 10,000-link bound, and the error list whose cap is reported.
+// dependents sorted and unique, the error chain with its cycle stop and the
+// 10,000-link bound, and the error list whose cap is reported. The chain
+// through a spilled array is in trace.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,14 +69,6 @@ TEST_F(TraceTest, TraceErrorFollowsTheChainToItsSource) {
   EXPECT_NE(chain.find(R"({"from":{"range":"E1","sheet":"Sheet1"},"kind":"precedent","to":{"cell":"G1","sheet":"Sheet1"}})"),
             std::string::npos)
       << chain;
-}
-
-TEST_F(TraceTest, TraceErrorThroughASpilledArray) {
-  set("A1", "=1/0");
-  set("B1", "=SEQUENCE(3)*A1");
-  set("C3", "=B3");
-  const std::string r = run("formulas.traceError", R"({"cell":"C3"})");
-  EXPECT_NE(r.find(R"("source":{"cell":"A1","sheet":"Sheet1"})"), std::string::npos) << r;
 }
 
 TEST_F(TraceTest, TraceErrorStopsAtACycleAndAtItsLinkBound) {
