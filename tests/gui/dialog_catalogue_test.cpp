@@ -342,9 +342,9 @@ TEST(FormCatalogue, APickedTextureFileNamesTheBrush) {
   apply_picked_path(*h.app.dialog, "/tmp/");
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Brush"));
   // Collapsed for a pick, any dialog is a narrow bar.
-  h.app.dialog->reference_edit = "path";
+  h.app.dialog->pick.collapsed = "path";
   EXPECT_EQ(dialog_width(*h.app.dialog), 300.0f);
-  h.app.dialog->reference_edit.reset();
+  h.app.dialog->pick.collapsed.reset();
   EXPECT_EQ(dialog_width(*h.app.dialog), 380.0f);
 }
 

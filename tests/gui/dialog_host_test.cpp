@@ -111,7 +111,7 @@ TEST(DialogHost, EscapeWhilePickingEndsThePickThenTheDialog) {
   first.escape = true;
   (void)finish_dialog_frame(h.app, std::move(d), first);
   ASSERT_TRUE(h.app.dialog.has_value());
-  EXPECT_FALSE(h.app.dialog->pending_pick.has_value());
+  EXPECT_FALSE(h.app.dialog->pick.field.has_value());
   std::optional<DialogState> again = take_dialog(h.app);
   DialogOutcome second;
   second.escape = true;
@@ -136,11 +136,11 @@ TEST(DialogHost, APickKeepsItsSheetAndPutsTheSelectionBack) {
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"D2:E4,D7"})")).ok());
   offer_grid_selection(h.app, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("C5"));
-  EXPECT_TRUE(d.noncontiguous_pick);
+  EXPECT_TRUE(d.pick.noncontiguous);
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"D7"})")).ok());
   offer_grid_selection(h.app, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("D7"));
-  EXPECT_FALSE(d.noncontiguous_pick);
+  EXPECT_FALSE(d.pick.noncontiguous);
   // Going to another sheet alone writes nothing; a range picked there names
   // its sheet, so it applies there.
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":1})")).ok());
@@ -149,8 +149,8 @@ TEST(DialogHost, APickKeepsItsSheetAndPutsTheSelectionBack) {
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"B2:B9"})")).ok());
   offer_grid_selection(h.app, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("'Data Two'!B2:B9"));
-  EXPECT_TRUE(d.reference_edited);  // the box puts its caret at the end
-  EXPECT_EQ(d.reference_cursor, std::string_view("'Data Two'!B2:B9").size());
+  EXPECT_TRUE(d.pick.edited);  // the box puts its caret at the end
+  EXPECT_EQ(d.pick.cursor, std::string_view("'Data Two'!B2:B9").size());
   // Closing puts back the first selection, on its sheet.
   DialogOutcome close;
   close.keep_open = false;
@@ -268,12 +268,12 @@ TEST(DialogHost, ArrowKeysWhileCollapsedMoveTheSelectionAndTheFieldFollows) {
     // Not collapsed: the keys are not the grid's.
     EXPECT_FALSE(move_collapsed_reference(h.app, d, 1, 0, false, false));
     ASSERT_TRUE(begin_reference_edit(h.app, d, c.key));
-    d.reference_edit = c.key;
+    d.pick.collapsed = c.key;
     for (const Move& m : c.moves) ASSERT_TRUE(move_collapsed_reference(h.app, d, m.dr, m.dc, m.extend, m.jump));
     EXPECT_EQ(*d.values.find(c.key), JsonValue(c.text));
     EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), c.selection);
-    EXPECT_TRUE(d.reference_edited);
-    EXPECT_EQ(d.reference_cursor, std::string_view(c.text).size());
+    EXPECT_TRUE(d.pick.edited);
+    EXPECT_EQ(d.pick.cursor, std::string_view(c.text).size());
     EXPECT_EQ(*d.values.find("outputTo"), JsonValue(std::string_view(c.key) == "output" ? "range" : "newSheet"));
     // The grid following its own selection writes nothing more.
     offer_grid_selection(h.app, d);
@@ -287,7 +287,7 @@ TEST(DialogHost, ArrowKeysOnAnotherSheetNameIt) {
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":0})")).ok());
   DialogState d = dialog_named("d", "");
   ASSERT_TRUE(begin_reference_edit(h.app, d, "range"));
-  d.reference_edit = "range";
+  d.pick.collapsed = "range";
   ASSERT_TRUE(move_collapsed_reference(h.app, d, 1, 1, false, false));
   EXPECT_EQ(*d.values.find("range"), JsonValue("B2"));
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":1})")).ok());

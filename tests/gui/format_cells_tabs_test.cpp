@@ -402,19 +402,19 @@ TEST(PickedReferenceF4, ThePickedFieldCyclesFromTheEndOfTheGridPick) {
   DialogState d = DialogState::custom("goalSeek", "Goal Seek", JsonValue::object());
   EXPECT_FALSE(cycle_picked_reference(d));  // no field waits for a pick
   ASSERT_TRUE(begin_reference_edit(h.app, d, "setCell"));
-  d.reference_edit = "setCell";  // the collapsed bar
+  d.pick.collapsed = "setCell";  // the collapsed bar
   run_tab_command(h, "selection.set", R"({"range":"C4:D6"})");
   offer_grid_selection(h.app, d);
-  EXPECT_EQ(d.reference_cursor, 5u);
+  EXPECT_EQ(d.pick.cursor, 5u);
   const char* steps[] = {"$C$4:$D$6", "C$4:D$6", "$C4:$D6", "C4:D6", "$C$4:$D$6"};
   for (const char* step : steps) {
     ASSERT_TRUE(cycle_picked_reference(d));
     EXPECT_EQ(*d.values.find("setCell"), JsonValue(step));
-    EXPECT_EQ(d.reference_cursor, std::string_view(step).size());
+    EXPECT_EQ(d.pick.cursor, std::string_view(step).size());
   }
   // The cursor outside any reference (after a typed comma and space) changes nothing.
   d.values.set("setCell", "C4, ");
-  d.reference_cursor = 4;
+  d.pick.cursor = 4;
   EXPECT_FALSE(cycle_picked_reference(d));
   EXPECT_EQ(*d.values.find("setCell"), JsonValue("C4, "));
 }

@@ -446,13 +446,13 @@ TEST(ReferencePicks, HeadersAndArrowsFeedTheWaitingField) {
   // With the field's bar collapsed, arrows move the selection and the field follows.
   fu_click(h, fu_cell(h, "C5").left + 5, fu_cell(h, "C5").top + 5);
   EXPECT_EQ(field(), "C5");
-  h.app.dialog->reference_edit = "rowInput";
+  h.app.dialog->pick.collapsed = "rowInput";
   fu_key(h, Key::ArrowDown);
   EXPECT_EQ(field(), "C6");
   fu_key(h, Key::ArrowRight, Modifiers{false, false, true, false, false});
   EXPECT_EQ(field(), "C6:D6");
   // Without the collapsed bar the arrows are the dialog's.
-  h.app.dialog->reference_edit.reset();
+  h.app.dialog->pick.collapsed.reset();
   fu_key(h, Key::ArrowDown);
   EXPECT_EQ(field(), "C6:D6");
 }

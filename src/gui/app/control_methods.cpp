@@ -796,8 +796,8 @@ JsonValue inspect_ui(const GuiApp& app) {
       fields.push_back(std::move(one));
     }
     d.set("fields", std::move(fields));
-    if (app.dialog->pending_pick) d.set("pendingPick", *app.dialog->pending_pick);
-    if (app.dialog->reference_edit) d.set("collapsedOn", *app.dialog->reference_edit);
+    if (app.dialog->pick.field) d.set("pendingPick", *app.dialog->pick.field);
+    if (app.dialog->pick.collapsed) d.set("collapsedOn", *app.dialog->pick.collapsed);
     // Where the window was last drawn, and whether its body fitted inside it.
     if (const std::optional<std::array<float, 4>>& area = app.dialog->window_area) {
       JsonValue rect = JsonValue::object();

@@ -772,7 +772,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     // Paste Special's letter keys are taken out before the toolkit sees them.
     static std::string paste_special_held;
-    if (app.dialog && app.dialog->kind == "pasteSpecial" && !app.dialog->reference_edit) {
+    if (app.dialog && app.dialog->kind == "pasteSpecial" && !app.dialog->pick.collapsed) {
       paste_special_accelerators(*app.dialog, events,
                                  {.text_input = io.WantTextInput,
                                   .altgr_held = (SDL_GetModState() & (KMOD_RALT | KMOD_MODE)) != 0,

@@ -19,7 +19,7 @@ namespace tabloom::gui {
 using core::json::JsonValue;
 
 float dialog_width(const DialogState& dialog) {
-  if (dialog.reference_edit) return 300.0f;
+  if (dialog.pick.collapsed) return 300.0f;
   const std::string& k = dialog.kind;
   if (k == "formatCells") return 560.0f;
   if (k == "about") return 660.0f;
@@ -119,9 +119,9 @@ bool may_submit(GuiApp& app, DialogState& dialog) {
 
 core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, DialogOutcome out) {
   // The first Escape while a field waits for a pick ends the pick only.
-  if (out.escape && !out.escape_consumed && (dialog.pending_pick || dialog.reference_edit)) {
+  if (out.escape && !out.escape_consumed && (dialog.pick.field || dialog.pick.collapsed)) {
     clear_pending_pick(dialog);
-    dialog.reference_edit.reset();
+    dialog.pick.collapsed.reset();
     out.escape_consumed = true;
   }
   if (dialog.kind == kInvalidDraftDialog) {

@@ -42,35 +42,36 @@ std::optional<std::pair<std::string, std::size_t>> cycle_reference_text(std::str
 }
 
 bool cycle_picked_reference(DialogState& dialog) {
-  const std::optional<std::string>& key = dialog.reference_edit ? dialog.reference_edit : dialog.pending_pick;
+  const std::optional<std::string>& key = dialog.pick.collapsed ? dialog.pick.collapsed : dialog.pick.field;
   if (!key) return false;
   const JsonValue* v = dialog.values.find(*key);
   if (v == nullptr || !v->is_string()) return false;
-  std::optional<std::pair<std::string, std::size_t>> cycled = cycle_reference_text(v->as_string(), dialog.reference_cursor);
+  std::optional<std::pair<std::string, std::size_t>> cycled =
+      cycle_reference_text(v->as_string(), dialog.pick.cursor);
   if (!cycled) return false;
   dialog.values.set(*key, std::move(cycled->first));
-  dialog.reference_cursor = cycled->second;
+  dialog.pick.cursor = cycled->second;
   return true;
 }
 
 bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key) {
   const engine::Document* doc = app.engine.active_document();
-  if (!dialog.selection_origin && doc != nullptr && doc->workbook->active() != nullptr) {
-    dialog.selection_origin = SelectionOrigin{doc->workbook->active()->name, doc->selection.to_a1_text(),
-                                              doc->selection.active.to_a1(), doc->id,
-                                              static_cast<std::size_t>(doc->workbook->active_sheet)};
+  if (!dialog.pick.selection_origin && doc != nullptr && doc->workbook->active() != nullptr) {
+    dialog.pick.selection_origin = SelectionOrigin{doc->workbook->active()->name, doc->selection.to_a1_text(),
+                                                   doc->selection.active.to_a1(), doc->id,
+                                                   static_cast<std::size_t>(doc->workbook->active_sheet)};
   }
-  dialog.pending_pick = std::string(key);
-  dialog.noncontiguous_pick = false;
+  dialog.pick.field = std::string(key);
+  dialog.pick.noncontiguous = false;
   std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
   if (!now) return false;
-  dialog.last_pick = std::move(now);
+  dialog.pick.last = std::move(now);
   return true;
 }
 
 void clear_pending_pick(DialogState& dialog) {
-  dialog.pending_pick.reset();
-  dialog.noncontiguous_pick = false;
+  dialog.pick.field.reset();
+  dialog.pick.noncontiguous = false;
 }
 
 std::string selection_address_text(const GuiApp& app, const DialogState& dialog, bool all_ranges) {
@@ -79,9 +80,10 @@ std::string selection_address_text(const GuiApp& app, const DialogState& dialog,
   // A range picked on another sheet than the dialog's names its sheet, so
   // the command applies it there rather than on the sheet it runs on.
   const model::Sheet* sheet = doc->workbook->active();
-  const std::string prefix = dialog.selection_origin && sheet != nullptr && sheet->name != dialog.selection_origin->sheet
-                                 ? formula::quote_sheet_name(sheet->name) + "!"
-                                 : std::string();
+  const std::string prefix =
+      dialog.pick.selection_origin && sheet != nullptr && sheet->name != dialog.pick.selection_origin->sheet
+          ? formula::quote_sheet_name(sheet->name) + "!"
+          : std::string();
   const std::vector<core::RangeRef>& ranges = doc->selection.ranges;
   std::string out;
   for (std::size_t i = all_ranges ? 0 : ranges.size() - 1; i < ranges.size(); ++i) {
@@ -96,8 +98,8 @@ namespace {
 // The field takes the selection's address; the box puts its caret at the end.
 void write_picked_text(GuiApp& app, DialogState& dialog, const std::string& key) {
   std::string text = selection_address_text(app, dialog, key == "variables");
-  dialog.reference_cursor = utf8_chars(text);
-  dialog.reference_edited = true;
+  dialog.pick.cursor = utf8_chars(text);
+  dialog.pick.edited = true;
   dialog.values.set(key, std::move(text));
   if (key == "output") dialog.values.set("outputTo", "range");
 }
@@ -105,32 +107,32 @@ void write_picked_text(GuiApp& app, DialogState& dialog, const std::string& key)
 }  // namespace
 
 void offer_grid_selection(GuiApp& app, DialogState& dialog) {
-  if (!dialog.pending_pick) return;
+  if (!dialog.pick.field) return;
   std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
-  if (!now || now == dialog.last_pick) return;
-  const bool other_sheet = dialog.last_pick && dialog.last_pick->first != now->first;
-  dialog.last_pick = std::move(now);
+  if (!now || now == dialog.pick.last) return;
+  const bool other_sheet = dialog.pick.last && dialog.pick.last->first != now->first;
+  dialog.pick.last = std::move(now);
   // Going to another sheet alone changes nothing: the field waits for a
   // selection made there.
   if (other_sheet) return;
-  const std::string key = *dialog.pending_pick;
+  const std::string key = *dialog.pick.field;
   // A field that takes one range keeps its text while several are selected.
   if (app.engine.active_document()->selection.ranges.size() > 1 && key != "variables") {
-    dialog.noncontiguous_pick = true;
+    dialog.pick.noncontiguous = true;
     return;
   }
-  dialog.noncontiguous_pick = false;
+  dialog.pick.noncontiguous = false;
   write_picked_text(app, dialog, key);
 }
 
 bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, bool extend, bool jump) {
-  if (!dialog.reference_edit) return false;
+  if (!dialog.pick.collapsed) return false;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
   // On a sheet drawn right to left the arrows go the way they point.
   if (sheet->right_to_left) dc = -dc;
-  const std::string key = *dialog.reference_edit;
+  const std::string key = *dialog.pick.collapsed;
   JsonValue p = JsonValue::object();
   p.set("dr", static_cast<std::int64_t>(dr));
   p.set("dc", static_cast<std::int64_t>(dc));
@@ -142,9 +144,9 @@ bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, 
   app.sheet_view.reveal_far_corner = extend;
   std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
   if (!now) return false;
-  dialog.pending_pick = key;
-  dialog.last_pick = std::move(now);
-  dialog.noncontiguous_pick = false;
+  dialog.pick.field = key;
+  dialog.pick.last = std::move(now);
+  dialog.pick.noncontiguous = false;
   write_picked_text(app, dialog, key);
   return true;
 }
@@ -166,7 +168,7 @@ std::string reference_field_label(const DialogState& dialog, std::string_view ke
 }
 
 bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e) {
-  if (!dialog.pending_pick) return false;
+  if (!dialog.pick.field) return false;
   if (e.kind != InputEvent::Kind::PointerButton && e.kind != InputEvent::Kind::PointerMoved) return false;
   if (!dialog.window_area) return true;
   const auto& [x, y, w, h] = *dialog.window_area;
@@ -175,8 +177,8 @@ bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e) {
 
 void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit, const LineHitTest& lines) {
   if (!app.dialog) return;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>>& anchor = app.dialog->pick_anchor;
-  std::optional<bool>& pick_lines = app.dialog->pick_lines;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>>& anchor = app.dialog->pick.anchor;
+  std::optional<bool>& pick_lines = app.dialog->pick.lines;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     anchor.reset();
     pick_lines.reset();
@@ -214,7 +216,8 @@ void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit
 }
 
 bool pick_key_input(GuiApp& app, const InputEvent& e) {
-  if (!app.dialog || !app.dialog->reference_edit || e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt) {
+  if (!app.dialog || !app.dialog->pick.collapsed || e.kind != InputEvent::Kind::Key || !e.pressed ||
+      e.modifiers.alt) {
     return false;
   }
   int dr = 0, dc = 0;
@@ -230,29 +233,29 @@ bool pick_key_input(GuiApp& app, const InputEvent& e) {
 
 bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
   clear_pending_pick(dialog);
-  dialog.reference_edit.reset();
-  if (dialog.pick_refused) {
+  dialog.pick.collapsed.reset();
+  if (dialog.pick.refused) {
     app.messages.message_box =
         MessageBox{dialog.title,
                    "The workbook this reference dialog started in is no longer active; the "
                    "command was canceled."};
     return false;
   }
-  if (!dialog.selection_origin) return true;
+  if (!dialog.pick.selection_origin) return true;
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return false;
-  if (doc->id != dialog.selection_origin->document) {
+  if (doc->id != dialog.pick.selection_origin->document) {
     // Refused for as long as the dialog lives: a second OK must not run the
     // command on a selection of another workbook.
-    dialog.pick_refused = true;
+    dialog.pick.refused = true;
     app.messages.message_box =
         MessageBox{dialog.title,
                    "The workbook this reference dialog started in is no longer active; the "
                    "command was canceled."};
     return false;
   }
-  const SelectionOrigin origin = std::move(*dialog.selection_origin);
-  dialog.selection_origin.reset();
+  const SelectionOrigin origin = std::move(*dialog.pick.selection_origin);
+  dialog.pick.selection_origin.reset();
   const model::Workbook& wb = *doc->workbook;
   std::optional<std::size_t> index;
   if (origin.sheet_index < wb.sheets.size() && wb.sheets[origin.sheet_index]->name == origin.sheet) {

@@ -62,7 +62,7 @@ void select_named(DialogState& d, std::string_view name, std::size_t fallback) {
 
 void start_form(DialogState& d, std::string_view stage, std::string_view title) {
   clear_pending_pick(d);
-  d.reference_edit.reset();
+  d.pick.collapsed.reset();
   d.values.set("stage", stage);
   d.title = std::string(title);
 }

@@ -100,7 +100,7 @@ void draw_dialog_window(GuiApp& app) {
   DialogFrame frame{app, d, out};
   begin_dialog_controls();
   ImGui::BeginDisabled(running);
-  if (d.reference_edit) {
+  if (d.pick.collapsed) {
     draw_reference_bar(frame);  // only the bar, so the grid shows
   } else if (row != nullptr && row->body != nullptr) {
     row->body(frame);

@@ -93,26 +93,26 @@ void replace_box_text(ImGuiInputTextCallbackData* data, const std::string& text,
 int reference_box_callback(ImGuiInputTextCallbackData* data) {
   auto* box = static_cast<ReferenceBox*>(data->UserData);
   DialogState& d = *box->dialog;
-  if (d.reference_edited && d.pending_pick == *box->key) {
+  if (d.pick.edited && d.pick.field == *box->key) {
     const std::string text = value_as_text(d.values.find(*box->key));
     replace_box_text(data, text, chars_in(text));
-    d.reference_edited = false;
-    d.reference_caret_back = false;
-  } else if (d.reference_caret_back) {
+    d.pick.edited = false;
+    d.pick.caret_back = false;
+  } else if (d.pick.caret_back) {
     const std::string_view now(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    data->CursorPos = static_cast<int>(byte_of_char(now, std::min(d.reference_cursor, chars_in(now))));
+    data->CursorPos = static_cast<int>(byte_of_char(now, std::min(d.pick.cursor, chars_in(now))));
     data->SelectionStart = data->SelectionEnd = data->CursorPos;
-    d.reference_caret_back = false;
+    d.pick.caret_back = false;
   }
   const std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
   const std::size_t cursor = chars_in(text.substr(0, static_cast<std::size_t>(data->CursorPos)));
-  d.reference_cursor = cursor;
+  d.pick.cursor = cursor;
   if (!box->f4) return 0;
   box->f4 = false;
   std::optional<std::pair<std::string, std::size_t>> cycled = cycle_reference_text(text, cursor);
   if (!cycled) return 0;
   replace_box_text(data, cycled->first, cycled->second);
-  d.reference_cursor = cycled->second;
+  d.pick.cursor = cycled->second;
   box->cycled = true;
   return 0;
 }
@@ -143,7 +143,7 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
 void typed_into_reference(DialogFrame& f, const std::string& key) {
   if (f.app.engine.active_document() == nullptr) return;
   (void)begin_reference_edit(f.app, f.dialog, key);
-  f.dialog.reference_edited = false;
+  f.dialog.pick.edited = false;
 }
 
 void reference_row(DialogFrame& f, const DialogField& field, float width = kFieldWidth) {
@@ -161,11 +161,11 @@ void reference_row(DialogFrame& f, const DialogField& field, float width = kFiel
   ui::item_tooltip(ui::tr("Collapse dialog"));
   if ((focused || pressed) && f.app.engine.active_document() != nullptr) (void)begin_reference_edit(f.app, d, field.key);
   if (pressed) {
-    d.reference_edit = field.key;
-    d.reference_caret_back = true;
+    d.pick.collapsed = field.key;
+    d.pick.caret_back = true;
   }
-  if (d.pending_pick && *d.pending_pick == field.key) {
-    if (d.noncontiguous_pick) {
+  if (d.pick.field && *d.pick.field == field.key) {
+    if (d.pick.noncontiguous) {
       alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));
     } else {
       ui::label_disabled(ui::tr("Select the cells on the sheet"));
@@ -256,7 +256,7 @@ void draw_reference_field(DialogFrame& f, const DialogField& field, float width)
 
 void draw_reference_bar(DialogFrame& f) {
   DialogState& d = f.dialog;
-  const std::string key = *d.reference_edit;
+  const std::string key = *d.pick.collapsed;
   ui::label(ui::tr(reference_field_label(d, key)));
   // The arrow keys move the grid's selection, which the field follows.
   // While the field holds the keyboard they come here; otherwise the
@@ -279,9 +279,10 @@ void draw_reference_bar(DialogFrame& f) {
   ImGui::SameLine(0, 4);
   // Back to the whole dialog, the pick still waiting.
   if (ui::button(ui::as_is("\xE2\x86\x97", ui::AsIs::Symbol), "expand", 28 * z, 24 * z) || key_pressed(Key::Enter))
-    d.reference_edit.reset();
+    d.pick.collapsed.reset();
   ui::item_tooltip(ui::tr("Expand dialog"));
-  if (d.noncontiguous_pick) alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));
+  if (d.pick.noncontiguous)
+    alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));
 }
 
 void draw_form_fields(DialogFrame& f) {

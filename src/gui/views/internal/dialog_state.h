@@ -75,6 +75,36 @@ struct SelectionOrigin {
   std::size_t sheet_index = 0;
 };
 
+// Reference picking: the field that takes the next grid selection, the
+// selection already offered to it (sheet index and ranges), and whether
+// the last one offered had several ranges for a field that takes one.
+struct ReferencePick {
+  std::optional<std::string> field;
+  std::optional<std::pair<std::size_t, std::string>> last;
+  bool noncontiguous = false;
+  // A reference pick that was refused because the workbook it began in is
+  // no longer active: OK stays refused until the dialog closes.
+  bool refused = false;
+  std::optional<SelectionOrigin> selection_origin;
+  // Where a drag on the grid for the pick began (row, column).
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> anchor;
+  std::optional<bool> lines;  // the drag began on the row (true) or column header
+  // The reference field whose collapsed bar replaces the dialog while the
+  // user selects on the grid.
+  std::optional<std::string> collapsed;
+  // The text cursor (in characters) of the field being picked: copied from
+  // its box each frame, the text's end after a grid pick, and after the
+  // reference F4 rewrote.
+  std::size_t cursor = 0;
+  // The field's text was just replaced by a pick or an arrow move: its box
+  // takes the new text (even while it holds the keyboard) with the caret at
+  // the end.
+  bool edited = false;
+  // The box of the field being picked gains the keyboard (the dialog was
+  // collapsed onto it or expanded again): its caret goes back to `cursor`.
+  bool caret_back = false;
+};
+
 // A field built in code (forms whose fields depend on a choice).
 DialogField make_field(FieldKind kind, std::string key, std::string label, std::vector<ChoiceOption> options = {});
 // The whole text read as a decimal number (no spaces around it); none otherwise.
@@ -104,34 +134,7 @@ struct DialogState {
   // Whether the password fields show their text: the "Show password" box
   // under any one of them unmasks them all.
   bool show_password = false;
-  // Reference picking: the field that takes the next grid selection, the
-  // selection already offered to it (sheet index and ranges), and whether
-  // the last one offered had several ranges for a field that takes one.
-  std::optional<std::string> pending_pick;
-  std::optional<std::pair<std::size_t, std::string>> last_pick;
-  bool noncontiguous_pick = false;
-  // A reference pick that was refused because the workbook it began in is
-  // no longer active: OK stays refused until the dialog closes.
-  bool pick_refused = false;
-  std::optional<SelectionOrigin> selection_origin;
-  // Where a drag on the grid for the pick began (row, column).
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> pick_anchor;
-  std::optional<bool> pick_lines;  // the drag began on the row (true) or column header
-  // The reference field whose collapsed bar replaces the dialog while the
-  // user selects on the grid.
-  std::optional<std::string> reference_edit;
-  // The text cursor (in characters) of the field being picked: copied from
-  // its box each frame, the text's end after a grid pick, and after the
-  // reference F4 rewrote.
-  std::size_t reference_cursor = 0;
-  // The field's text was just replaced by a pick or an arrow move: its box
-  // takes the new text (even while it holds the keyboard) with the caret at
-  // the end.
-  bool reference_edited = false;
-  // The box of the field being picked gains the keyboard (the dialog was
-  // collapsed onto it or expanded again): its caret goes back to
-  // `reference_cursor`.
-  bool reference_caret_back = false;
+  ReferencePick pick;
   // Where the window lay in the last frame (x, y, width, height), so that
   // presses outside it may go to the grid while a pick waits.
   std::optional<std::array<float, 4>> window_area;

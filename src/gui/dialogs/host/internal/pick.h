@@ -30,7 +30,7 @@ void clear_pending_pick(DialogState& dialog);
 // written into the waiting field (the last range, or every range for
 // "variables", the one field that takes several). Another sheet becoming
 // active writes nothing, and several ranges for a one-range field leave the
-// text and set `noncontiguous_pick`.
+// text and set `pick.noncontiguous`.
 void offer_grid_selection(GuiApp& app, DialogState& dialog);
 // The active selection as a field's text: every range or only the last,
 // each with its sheet when that is not the sheet picking began on; empty
@@ -62,7 +62,7 @@ bool pick_key_input(GuiApp& app, const InputEvent& e);
 // the cursor is outside every reference.
 std::optional<std::pair<std::string, std::size_t>> cycle_reference_text(std::string_view text, std::size_t cursor);
 // F4 while a field waits for a pick (its collapsed bar or the field itself):
-// the field's reference under `reference_cursor` is rewritten; false when
+// the field's reference under `pick.cursor` is rewritten; false when
 // nothing changed.
 bool cycle_picked_reference(DialogState& dialog);
 // Puts back the selection from before the first pick; false (with a
