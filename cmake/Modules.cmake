@@ -52,8 +52,9 @@ function(yxo_module_tests name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A module's benchmarks of its internals (tests/<module>/bench/) go into the
-  # benchmark program, not the test program.
-  list(FILTER srcs EXCLUDE REGEX "/bench/[^/]*\\.cpp$")
+  # benchmark program, and its tests of a library linked alone
+  # (tests/<module>/alone/) into a program of their own, not the test program.
+  list(FILTER srcs EXCLUDE REGEX "/(bench|alone)/[^/]*\\.cpp$")
   if(NOT srcs)
     return()
   endif()

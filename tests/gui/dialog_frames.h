@@ -5,6 +5,7 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui::test {
@@ -20,8 +21,8 @@ inline core::Result<core::json::JsonValue> draw_dialog_body_in_place(GuiApp& app
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
   if (body != nullptr) {
     body(frame);
-  } else if (row != nullptr && row->body != nullptr) {
-    row->body(frame);
+  } else if (DialogBody own = row != nullptr ? dialog_body_of(*row) : nullptr; own != nullptr) {
+    own(frame);
   }
   return finish_dialog_frame(app, std::move(d), std::move(out));
 }

@@ -5,6 +5,7 @@
 #include "app_harness.h"
 #include "engine/registry.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
 #include "dialog_frames.h"
 #include "gui/views/internal/view_registry.h"
@@ -41,7 +42,7 @@ const ViewRow kRenameRow{.id = "testRename",
                          .title = "Rename",
                          .submit = "test.rename",
                          .open = open_command_form,
-                         .body = draw_form_body};
+                         .form = true};
 
 InputBatch form_click_at(float x, float y) {
   return {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})};

@@ -13,6 +13,7 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -31,14 +32,22 @@ TEST(ViewRegistry, RowsAreCompleteAndUnique) {
     EXPECT_TRUE(ids.insert(row.id).second) << row.id;
     EXPECT_FALSE(row.title.empty()) << row.id;
     EXPECT_NE(row.open, nullptr) << row.id;
-    // Only what is drawn elsewhere has no body.
-    EXPECT_EQ(row.draw == nullptr && row.body == nullptr, row.kind == ViewKind::Handoff) << row.id;
-    // Panes draw in their frame, dialogs in the host's window.
+    // Only what is drawn elsewhere has no body in the shell: a pane draws
+    // in its frame, a dialog in the host's window (a form by the form body
+    // where it has none of its own).
+    const ViewBody* body = find_view_body(row.id);
+    if (row.kind == ViewKind::Handoff) {
+      EXPECT_EQ(body, nullptr) << row.id;
+      EXPECT_FALSE(row.form) << row.id;
+    }
     if (row.kind == ViewKind::Pane) {
-      EXPECT_EQ(row.body, nullptr) << row.id;
+      ASSERT_NE(body, nullptr) << row.id;
+      EXPECT_NE(body->pane, nullptr) << row.id;
+      EXPECT_EQ(body->dialog, nullptr) << row.id;
     }
     if (row.kind == ViewKind::Dialog) {
-      EXPECT_NE(row.body, nullptr) << row.id;
+      EXPECT_TRUE(row.form || (body != nullptr && body->dialog != nullptr)) << row.id;
+      if (body != nullptr) EXPECT_EQ(body->pane, nullptr) << row.id;
     }
     EXPECT_EQ(row.pane.empty(), row.kind != ViewKind::Pane) << row.id;
     if (row.kind == ViewKind::Pane) {

@@ -235,20 +235,27 @@ std::set<std::string> modules_included_by(const fs::path& folder, const std::str
   return used;
 }
 
-// The yxo_<module> names of the DEPS list of `yxo_module(<module> DEPS ...)`.
+// The yxo_<module> names of the DEPS list of `yxo_module(<module> DEPS ...)`,
+// or of `set(yxo_<module>_deps ...)` for a module built as more than one
+// library over the same list.
 std::set<std::string> declared_deps(const fs::path& cmake_file, const std::string& module) {
   std::ifstream in(cmake_file);
   std::stringstream text;
   text << in.rdbuf();
   const std::string all = text.str();
   std::set<std::string> deps;
-  const std::size_t start = all.find("yxo_module(" + module);
+  std::string opener = "yxo_module(" + module;
+  std::size_t start = all.find(opener);
+  if (start == std::string::npos) {
+    opener = "set(yxo_" + module + "_deps";
+    start = all.find(opener);
+  }
   if (start == std::string::npos) return deps;
   const std::size_t end = all.find(')', start);
   std::istringstream words(all.substr(start, end - start));
   std::string word;
   while (words >> word) {
-    if (word.rfind("yxo_", 0) == 0 && word != "yxo_module(" + module) deps.insert(word.substr(4));
+    if (word.rfind("yxo_", 0) == 0 && word != opener) deps.insert(word.substr(4));
   }
   return deps;
 }

@@ -13,28 +13,28 @@
 namespace tabloom::gui {
 
 std::vector<ViewRow> dedicated_dialog_views() {
-  auto dialog = [](std::string_view id, std::string_view title, auto open, auto body) {
-    return ViewRow{.id = id, .kind = ViewKind::Dialog, .title = title, .open = open, .body = body};
+  auto dialog = [](std::string_view id, std::string_view title, auto open) {
+    return ViewRow{.id = id, .kind = ViewKind::Dialog, .title = title, .open = open};
   };
   std::vector<ViewRow> rows = {
-      dialog("formatCells", "Format Cells", open_format_cells, draw_format_cells),
-      dialog("nameManager", "Name Manager", open_name_list_dialog, draw_name_manager),
-      dialog("pasteName", "Paste Name", open_name_list_dialog, draw_paste_name),
-      dialog("manageRules", "Conditional Formatting Rules Manager", open_rules_manager, draw_rules_manager),
-      dialog("commandSearch", "Search Commands", open_command_search, draw_command_search),
-      dialog("selectData", "Select Data Source", open_select_data, draw_select_data),
-      dialog("agents", "Agent Control", open_small_dialog, draw_small_dialog),
-      dialog("journal", "Action Journal", open_small_dialog, draw_small_dialog),
-      dialog("statistics", "Workbook Statistics", open_small_dialog, draw_small_dialog),
-      dialog("accessibility", "Accessibility", open_small_dialog, draw_small_dialog),
-      dialog("errorChecking", "Error Checking", open_small_dialog, draw_small_dialog),
-      dialog("evaluateFormula", "Evaluate Formula", open_small_dialog, draw_small_dialog),
-      dialog("comments", "Comments", open_small_dialog, draw_small_dialog),
-      dialog("pickList", "Pick From List", open_small_dialog, draw_small_dialog),
-      dialog("start", "YXO Sheets", open_small_dialog, draw_small_dialog),
-      dialog("saveCopy", "Save a Copy", open_small_dialog, draw_small_dialog),
-      dialog("saveChanges", "Save Changes?", open_small_dialog, draw_small_dialog),
-      dialog("macros", "Macros", open_macros_dialog, draw_macros_dialog),
+      dialog("formatCells", "Format Cells", open_format_cells),
+      dialog("nameManager", "Name Manager", open_name_list_dialog),
+      dialog("pasteName", "Paste Name", open_name_list_dialog),
+      dialog("manageRules", "Conditional Formatting Rules Manager", open_rules_manager),
+      dialog("commandSearch", "Search Commands", open_command_search),
+      dialog("selectData", "Select Data Source", open_select_data),
+      dialog("agents", "Agent Control", open_small_dialog),
+      dialog("journal", "Action Journal", open_small_dialog),
+      dialog("statistics", "Workbook Statistics", open_small_dialog),
+      dialog("accessibility", "Accessibility", open_small_dialog),
+      dialog("errorChecking", "Error Checking", open_small_dialog),
+      dialog("evaluateFormula", "Evaluate Formula", open_small_dialog),
+      dialog("comments", "Comments", open_small_dialog),
+      dialog("pickList", "Pick From List", open_small_dialog),
+      dialog("start", "YXO Sheets", open_small_dialog),
+      dialog("saveCopy", "Save a Copy", open_small_dialog),
+      dialog("saveChanges", "Save Changes?", open_small_dialog),
+      dialog("macros", "Macros", open_macros_dialog),
   };
   rows[0].confirm = confirm_format_cells;
   return rows;

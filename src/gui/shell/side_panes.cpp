@@ -22,6 +22,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -184,10 +185,12 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   static std::optional<std::pair<std::uint64_t, std::string>> pivot_closed;
   app.panes.pane_controls.clear();
   if (std::optional<std::string> pane = decide_task_pane(app)) {
-    if (const ViewRow* row = find_pane(*pane); row != nullptr && row->draw != nullptr) {
-      area = pane_at_right(app, area, task_frame, dark, *row, [&app] { close_task_pane(app); }, [&app, row] {
+    const ViewRow* row = find_pane(*pane);
+    const ViewBody* body = row != nullptr ? find_view_body(row->id) : nullptr;
+    if (body != nullptr && body->pane != nullptr) {
+      area = pane_at_right(app, area, task_frame, dark, *row, [&app] { close_task_pane(app); }, [&app, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
-        row->draw(app);
+        body->pane(app);
       });
     }
   }
@@ -198,10 +201,11 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   if (pivot_closed != at) pivot_closed.reset();
   if (at && !pivot_closed) {
     const ViewRow* row = find_pane("pivotFields");
-    if (row != nullptr && pivot_pane_model(app, *pivot) != nullptr) {
-      area = pane_at_right(app, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&app, row] {
+    const ViewBody* body = row != nullptr ? find_view_body(row->id) : nullptr;
+    if (body != nullptr && body->pane != nullptr && pivot_pane_model(app, *pivot) != nullptr) {
+      area = pane_at_right(app, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&app, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
-        row->draw(app);
+        body->pane(app);
       });
     }
   }

@@ -9,6 +9,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -40,7 +41,7 @@ void BM_ScriptEditorFrame10kSteps(benchmark::State& state) {
     DialogState d = std::move(*taken);
     DialogOutcome out;
     DialogFrame f{app, d, out};
-    find_view("macros")->body(f);
+    draw_macros_dialog(f);
     (void)finish_dialog_frame(app, std::move(d), std::move(out));
   };
   toolkit.frame({}, frame);  // parses the draft and lists the picker's commands

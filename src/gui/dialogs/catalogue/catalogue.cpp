@@ -160,9 +160,7 @@ std::vector<ViewRow> catalogue_views() {
                            .title = row.title,
                            .submit = row.submit,
                            .open = open_catalogue_row,
-                           .body = row.kind == "dataValidation"                                    ? draw_data_validation
-                                   : row.kind == "insertPicture" || row.kind == "drawTextureImport" ? draw_picture_dialog
-                                                                                                    : draw_form_body});
+                           .form = true});
   }
   return rows;
 }

@@ -76,31 +76,25 @@ void show_tool_toast(GuiApp& app, std::string text) {
 }
 
 std::vector<ViewRow> data_tool_dialog_views() {
-  auto dialog = [](std::string_view id, std::string_view title, auto open, auto body, auto confirm) {
-    return ViewRow{
-        .id = id, .kind = ViewKind::Dialog, .title = title, .open = open, .confirm = confirm, .body = body};
+  auto dialog = [](std::string_view id, std::string_view title, auto open, auto confirm) {
+    return ViewRow{.id = id, .kind = ViewKind::Dialog, .title = title, .open = open, .confirm = confirm};
   };
   return {
-      dialog("find", "Find and Replace", open_find_dialog, draw_find_dialog, confirm_find_dialog),
-      dialog("fileChooser", "Open", open_file_chooser_dialog, draw_file_chooser_dialog,
-             confirm_file_chooser_dialog),
-      dialog("goTo", "Go To", open_go_to_dialog, draw_go_to_dialog, confirm_go_to_dialog),
-      dialog("sort", "Sort", open_sort_dialog, draw_sort_dialog, confirm_sort_dialog),
-      dialog("goalSeek", "Goal Seek", open_goal_seek_dialog, draw_goal_seek_dialog, confirm_goal_seek_dialog),
-      dialog("solver", "Solver Parameters", open_solver_dialog, draw_solver_dialog, confirm_solver_dialog),
-      dialog("solverResults", "Solver Results", open_solver_results_dialog, draw_solver_results_dialog,
-             confirm_solver_results_dialog),
-      dialog("spelling", "Spelling", open_spelling_dialog, draw_spelling_dialog, confirm_spelling_dialog),
-      dialog("about", "About YXO Sheets", open_about_dialog, draw_about_dialog, confirm_about_dialog),
-      dialog("insertFunction", "Formula Builder", open_insert_function_dialog, draw_insert_function_dialog,
+      dialog("find", "Find and Replace", open_find_dialog, confirm_find_dialog),
+      dialog("fileChooser", "Open", open_file_chooser_dialog, confirm_file_chooser_dialog),
+      dialog("goTo", "Go To", open_go_to_dialog, confirm_go_to_dialog),
+      dialog("sort", "Sort", open_sort_dialog, confirm_sort_dialog),
+      dialog("goalSeek", "Goal Seek", open_goal_seek_dialog, confirm_goal_seek_dialog),
+      dialog("solver", "Solver Parameters", open_solver_dialog, confirm_solver_dialog),
+      dialog("solverResults", "Solver Results", open_solver_results_dialog, confirm_solver_results_dialog),
+      dialog("spelling", "Spelling", open_spelling_dialog, confirm_spelling_dialog),
+      dialog("about", "About YXO Sheets", open_about_dialog, confirm_about_dialog),
+      dialog("insertFunction", "Formula Builder", open_insert_function_dialog,
              confirm_insert_function_dialog),
-      dialog("analysisToolPak", "Data Analysis", open_analysis_dialog, draw_analysis_dialog, confirm_analysis_dialog),
-      dialog("recommendedCharts", "Insert Chart", open_insert_chart_dialog, draw_insert_chart_dialog,
-             confirm_insert_chart_dialog),
-      dialog("localQueries", "Local Data Queries", open_local_queries_dialog, draw_local_queries_dialog,
-             confirm_local_queries_dialog),
-      dialog("scenarioManager", "Scenario Manager", open_scenario_manager, draw_scenario_manager,
-             confirm_scenario_manager),
+      dialog("analysisToolPak", "Data Analysis", open_analysis_dialog, confirm_analysis_dialog),
+      dialog("recommendedCharts", "Insert Chart", open_insert_chart_dialog, confirm_insert_chart_dialog),
+      dialog("localQueries", "Local Data Queries", open_local_queries_dialog, confirm_local_queries_dialog),
+      dialog("scenarioManager", "Scenario Manager", open_scenario_manager, confirm_scenario_manager),
   };
 }
 

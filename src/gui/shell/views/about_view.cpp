@@ -5,6 +5,7 @@
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 
 namespace tabloom::gui {
 

@@ -15,6 +15,7 @@
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/comments/comments.h"
 #include "model/comment.h"
 

@@ -17,6 +17,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -102,8 +103,8 @@ void draw_dialog_window(GuiApp& app) {
   ImGui::BeginDisabled(running);
   if (d.pick.collapsed) {
     draw_reference_bar(frame);  // only the bar, so the grid shows
-  } else if (row != nullptr && row->body != nullptr) {
-    row->body(frame);
+  } else if (DialogBody body = row != nullptr ? dialog_body_of(*row) : nullptr; body != nullptr) {
+    body(frame);
   } else if (ui::button(ui::tr("Cancel"))) {
     frame.outcome.keep_open = false;
   }

@@ -19,6 +19,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
 #include "model/color.h"

@@ -3,6 +3,7 @@
 
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
 
 namespace tabloom::gui {

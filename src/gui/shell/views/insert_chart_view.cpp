@@ -20,6 +20,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/dialog_state.h"
 

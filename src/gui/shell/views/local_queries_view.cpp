@@ -9,6 +9,7 @@
 #include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/internal/dialog_state.h"
 #include "model/workbook.h"

@@ -19,6 +19,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/script_editor_view.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 
 namespace tabloom::gui {
 

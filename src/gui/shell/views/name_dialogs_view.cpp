@@ -15,6 +15,7 @@
 #include "gui/internal/params.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 
 namespace tabloom::gui {
 

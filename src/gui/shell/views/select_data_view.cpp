@@ -10,6 +10,7 @@
 #include "gui/dialogs/select_data/internal/state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
 
 namespace tabloom::gui {

@@ -14,6 +14,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/selection_pane/selection_pane.h"
 

@@ -8,6 +8,7 @@
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {

@@ -9,6 +9,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/view_bodies.h"
 #include "gui/views/watch/watch.h"
 
 namespace tabloom::gui {

@@ -25,8 +25,7 @@ const ViewRow& comments_pane_view() {
                            .kind = ViewKind::Pane,
                            .title = "Comments",
                            .pane = "comments",
-                           .open = open_comments,
-                           .draw = draw_comments_pane};
+                           .open = open_comments};
   return row;
 }
 

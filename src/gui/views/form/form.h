@@ -23,8 +23,6 @@ core::Status open_command_form(GuiApp& app, const ViewRow& row, const core::json
 // dialog stays open with what the user entered.
 void press_form_ok(GuiApp& app);
 
-// The form's body, drawn by the shell: the field grid, then OK and Cancel.
-void draw_form_body(DialogFrame& frame);
 // The field grid alone: a label and a widget per field, each edit written
 // straight into the dialog's values.
 void draw_form_fields(DialogFrame& frame);

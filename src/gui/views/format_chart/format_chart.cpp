@@ -11,8 +11,7 @@ const ViewRow& format_chart_pane_view() {
                            .kind = ViewKind::Pane,
                            .title = "Format Chart Area",
                            .pane = "formatChart",
-                           .open = open_task_pane,
-                           .draw = draw_format_chart_pane};
+                           .open = open_task_pane};
   return row;
 }
 

@@ -1,10 +1,10 @@
 // The registry of dialogs and panes: one row per view, naming how it opens
 // (its toolkit-free state, built from the opener's parameters), how the
-// control channel confirms and cancels it, and the toolkit body that draws
-// it. Each view keeps its state and row in a folder of its own under
-// views/; its drawing lives beside the shell (shell/views/), the one place
-// that may use the toolkit. Opening an id that no row names is an error
-// that names it, never an empty window.
+// control channel confirms and cancels it. Each view keeps its state and
+// row in a folder of its own under views/; its drawing lives beside the
+// shell (shell/views/), the one place that may use the toolkit, which finds
+// a view's body by its id. Opening an id that no row names is an error that
+// names it, never an empty window.
 #pragma once
 
 #include <cstdint>
@@ -41,13 +41,10 @@ struct ViewRow {
   core::Result<core::json::JsonValue> (*confirm)(GuiApp& app) = nullptr;
   // Cancel from the control channel or the window; none: the dialog closes.
   core::Status (*cancel)(GuiApp& app) = nullptr;
-  // Draws the view's body with the toolkit, inside the frame the shell
-  // gives it (the dialog window or the pane's docked frame).
-  // Panes only; a dialog draws through `body`.
-  void (*draw)(GuiApp& app) = nullptr;
-  // A dialog's body inside the host's window, given the dialog taken out of
-  // the app's slot and the frame's outcome (gui/dialogs/host/host.h).
-  void (*body)(DialogFrame& frame) = nullptr;
+  // A form of fields built from the command's parameters: the shell draws
+  // it with the generic form body unless it has a body of its own. The
+  // bodies are the shell's (shell/internal/view_bodies.h), found by id.
+  bool form = false;
 };
 
 // Every row; ids are unique.

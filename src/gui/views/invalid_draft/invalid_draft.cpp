@@ -77,8 +77,7 @@ const ViewRow& invalid_draft_view() {
                            .title = "YXO Sheets",
                            .open = open_prompt,
                            .confirm = confirm_prompt,
-                           .cancel = cancel_prompt,
-                           .body = draw_invalid_draft_prompt};
+                           .cancel = cancel_prompt};
   return row;
 }
 

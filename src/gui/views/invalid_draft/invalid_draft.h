@@ -23,7 +23,5 @@ void open_invalid_draft_prompt(GuiApp& app, std::string_view action);
 core::Result<core::json::JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_view choice);
 
 const ViewRow& invalid_draft_view();
-// The prompt's body, drawn by the shell.
-void draw_invalid_draft_prompt(DialogFrame& frame);
 
 }  // namespace tabloom::gui

@@ -14,8 +14,7 @@ const ViewRow& pivot_fields_pane_view() {
       .pane = "pivotFields",
       .open = [](GuiApp&, const ViewRow&, const core::json::JsonValue&) -> core::Status {
         return core::make_error("The PivotTable Fields pane shows when the active cell is in a PivotTable.");
-      },
-      .draw = draw_pivot_fields_pane};
+      }};
   return row;
 }
 

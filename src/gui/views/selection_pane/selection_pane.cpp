@@ -11,8 +11,7 @@ const ViewRow& selection_pane_view() {
                            .kind = ViewKind::Pane,
                            .title = "Selection",
                            .pane = "selection",
-                           .open = open_task_pane,
-                           .draw = draw_selection_pane};
+                           .open = open_task_pane};
   return row;
 }
 

@@ -7,7 +7,5 @@ class GuiApp;
 struct ViewRow;
 
 const ViewRow& selection_pane_view();
-// The pane's body, drawn by the shell inside the pane's frame.
-void draw_selection_pane(GuiApp& app);
 
 }  // namespace tabloom::gui

@@ -11,8 +11,7 @@ const ViewRow& watch_pane_view() {
                            .kind = ViewKind::Pane,
                            .title = "Watch Window",
                            .pane = "watch",
-                           .open = open_task_pane,
-                           .draw = draw_watch_pane};
+                           .open = open_task_pane};
   return row;
 }
 

@@ -17,7 +17,6 @@ inline constexpr std::string_view kAboutVersion = core::kProductVersion;
 inline constexpr std::string_view kAboutPublisher = "The YXO Sheets developers";
 
 core::Status open_about_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_about_dialog(DialogFrame& frame);
 // OK from the control channel closes it.
 core::Result<core::json::JsonValue> confirm_about_dialog(GuiApp& app);
 

@@ -21,7 +21,6 @@ struct DialogState;
 struct ViewRow;
 
 core::Status open_analysis_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_analysis_dialog(DialogFrame& frame);
 // OK from the control channel: in the list, choose the highlighted tool; in
 // a form, run it; at the overwrite question, Replace.
 core::Result<core::json::JsonValue> confirm_analysis_dialog(GuiApp& app);

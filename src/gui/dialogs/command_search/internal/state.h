@@ -30,6 +30,5 @@ struct CommandMatch {
 std::vector<CommandMatch> search_commands(std::string_view query, const engine::Engine* engine = nullptr);
 void run_command_match(GuiApp& app, const CommandMatch& match);
 core::Status open_command_search(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_command_search(DialogFrame& frame);
 
 }  // namespace tabloom::gui

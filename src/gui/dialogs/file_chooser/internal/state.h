@@ -23,7 +23,6 @@ struct ViewRow;
 void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view format);
 
 core::Status open_file_chooser_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_file_chooser_dialog(DialogFrame& frame);
 core::Result<core::json::JsonValue> confirm_file_chooser_dialog(GuiApp& app);
 
 // The chooser's values.

@@ -15,7 +15,6 @@ struct DialogState;
 struct ViewRow;
 
 core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_find_dialog(DialogFrame& frame);
 // OK from the control channel: Find Next.
 core::Result<core::json::JsonValue> confirm_find_dialog(GuiApp& app);
 

@@ -35,6 +35,5 @@ std::string number_sample(const GuiApp& app, std::string_view code);
 // values when the command fails. True when the dialog may close.
 bool apply_format_cells(GuiApp& app, DialogState& dialog);
 core::Result<core::json::JsonValue> confirm_format_cells(GuiApp& app);
-void draw_format_cells(DialogFrame& frame);
 
 }  // namespace tabloom::gui

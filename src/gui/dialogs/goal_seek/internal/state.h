@@ -15,7 +15,6 @@ struct DialogState;
 struct ViewRow;
 
 core::Status open_goal_seek_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_goal_seek_dialog(DialogFrame& frame);
 core::Result<core::json::JsonValue> confirm_goal_seek_dialog(GuiApp& app);
 
 // The To value as a number: the text without the spaces around it, read as

@@ -20,7 +20,6 @@ struct DialogState;
 struct ViewRow;
 
 core::Status open_go_to_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_go_to_dialog(DialogFrame& frame);
 core::Result<core::json::JsonValue> confirm_go_to_dialog(GuiApp& app);
 
 // The names of the workbook in its stored order, hidden ones included, kept

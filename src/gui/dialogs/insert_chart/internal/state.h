@@ -27,7 +27,6 @@ struct ViewRow;
 
 // Asks the engine for its recommendations first; when that fails nothing opens.
 core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_insert_chart_dialog(DialogFrame& frame);
 core::Result<core::json::JsonValue> confirm_insert_chart_dialog(GuiApp& app);
 
 struct ChartChoice {

@@ -20,7 +20,6 @@ struct ViewRow;
 
 // Reads the function list once (the opening is the user's action).
 core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_insert_function_dialog(DialogFrame& frame);
 core::Result<core::json::JsonValue> confirm_insert_function_dialog(GuiApp& app);
 
 struct FunctionRow {

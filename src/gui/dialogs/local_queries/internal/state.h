@@ -21,7 +21,6 @@ struct ViewRow;
 // Opens on "Query1", the active sheet for both sheets, the data block
 // around the selection and "J1".
 core::Status open_local_queries_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_local_queries_dialog(DialogFrame& frame);
 // OK from the control channel: Preview.
 core::Result<core::json::JsonValue> confirm_local_queries_dialog(GuiApp& app);
 

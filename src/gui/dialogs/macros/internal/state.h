@@ -22,7 +22,6 @@ struct DialogFrame;
 struct DialogState;
 
 core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_macros_dialog(DialogFrame& frame);
 
 // One row of the macro list: the name ("(unnamed)" when it has none), the
 // kind of macro or its step count, the shortcut, and the description line.

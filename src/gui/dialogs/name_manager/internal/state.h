@@ -32,7 +32,5 @@ core::json::JsonValue edit_name_params(const core::json::JsonValue& entry);
 void delete_defined_name(GuiApp& app, const core::json::JsonValue& entry);
 
 core::Status open_name_list_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_name_manager(DialogFrame& frame);
-void draw_paste_name(DialogFrame& frame);
 
 }  // namespace tabloom::gui

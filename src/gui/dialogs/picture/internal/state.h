@@ -39,6 +39,5 @@ void type_picture_path(DialogState& dialog, std::string path);
 // Whether a chooser of either form is there, so "Browse…" is offered.
 bool picture_chooser_available(const GuiApp& app);
 
-void draw_picture_dialog(DialogFrame& frame);
 
 }  // namespace tabloom::gui

@@ -23,6 +23,5 @@ std::vector<RuleLine> rule_lines(const GuiApp& app);
 // "moveUp", "moveDown" or "delete" on the rule at `index`.
 void edit_rule(GuiApp& app, std::string_view edit, std::size_t index);
 core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_rules_manager(DialogFrame& frame);
 
 }  // namespace tabloom::gui

@@ -22,7 +22,6 @@ struct DialogState;
 struct ViewRow;
 
 core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_scenario_manager(DialogFrame& frame);
 // The control channel's OK: the form's OK in the add, edit and summary
 // stages; Show in the list.
 core::Result<core::json::JsonValue> confirm_scenario_manager(GuiApp& app);

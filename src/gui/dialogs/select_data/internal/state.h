@@ -21,6 +21,5 @@ core::Status open_select_data(GuiApp& app, const ViewRow& row, const core::json:
 std::optional<core::json::JsonValue> select_data_changes(const core::json::JsonValue& values);
 // "Series2" for the unnamed second series.
 std::string series_caption(const core::json::JsonValue& values, std::size_t index);
-void draw_select_data(DialogFrame& frame);
 
 }  // namespace tabloom::gui

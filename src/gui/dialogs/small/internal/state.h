@@ -57,8 +57,5 @@ std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog)
 bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice);
 
 core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_small_dialog(DialogFrame& frame);
-// Data Validation's body: the form rebuilt for the chosen type and operator.
-void draw_data_validation(DialogFrame& frame);
 
 }  // namespace tabloom::gui

@@ -20,11 +20,9 @@ struct DialogState;
 struct ViewRow;
 
 core::Status open_solver_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_solver_dialog(DialogFrame& frame);
 // OK from the control channel: Solve (the Options view: its OK).
 core::Result<core::json::JsonValue> confirm_solver_dialog(GuiApp& app);
 core::Status open_solver_results_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_solver_results_dialog(DialogFrame& frame);
 core::Result<core::json::JsonValue> confirm_solver_results_dialog(GuiApp& app);
 
 // The constraint operators in the order the box lists them; the last three

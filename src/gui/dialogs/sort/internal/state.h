@@ -19,7 +19,6 @@ struct DialogState;
 struct ViewRow;
 
 core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_sort_dialog(DialogFrame& frame);
 core::Result<core::json::JsonValue> confirm_sort_dialog(GuiApp& app);
 
 // A closed choice: the value written, the text shown.

@@ -18,7 +18,6 @@ struct ViewRow;
 
 // Runs the check once; its answer (or {error}) is the dialog's result.
 core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-void draw_spelling_dialog(DialogFrame& frame);
 // OK from the control channel: Change with the pick, else Ignore Once; once
 // the check is through, close.
 core::Result<core::json::JsonValue> confirm_spelling_dialog(GuiApp& app);
