@@ -1,6 +1,7 @@
 // The inspection commands: their exact JSON results on small workbooks, the
 // cell budget of sheet.read, cell reports around spills and pictures, the
-// selection statistics, the undo history and the command search.
+// selection statistics, the undo history and the command search. sheet.read
+// of another sheet and its refused parameters are in sheet_read.cases.
 #include "engine/cmd/internal/module_tables.h"
 #include "engine/inspect.h"
 
@@ -410,21 +411,6 @@ TEST(InspectSheetRead, ValuesFormulasAndDisplayTexts) {
     EXPECT_EQ(run(engine, "sheet.read", c.params), R"({"range":"A1:C2","sheet":"Sheet1","values":)" + c.values + "}")
         << c.params;
   }
-}
-
-TEST(InspectSheetRead, OtherSheetsAndBadParameters) {
-  model::Workbook wb;
-  wb.push_sheet(model::Sheet::new_named("Q1 '24"));
-  put(*wb.sheet_mut(1), "A1", num(7));
-  Engine engine;
-  open(engine, std::move(wb));
-  const std::string seven = R"({"range":"A1","sheet":"Q1 '24","values":[[7.0]]})";
-  EXPECT_EQ(run(engine, "sheet.read", R"({"sheet":1})"), seven);
-  EXPECT_EQ(run(engine, "sheet.read", R"({"sheet":"q1 '24","range":"A1"})"), seven);
-  EXPECT_EQ(run(engine, "sheet.read", R"({"range":"'Q1 ''24'!A1"})"), seven);
-  EXPECT_EQ(run(engine, "sheet.read", R"({"sheet":5})"), "invalid parameters for `sheet`: no such sheet");
-  EXPECT_EQ(run(engine, "sheet.read", R"({"range":"A1:"})"), "invalid parameters for `range`: not a range: `A1:`");
-  EXPECT_EQ(run(engine, "sheet.read", R"({"range":"Nope!A1"})"), "invalid parameters for `range`: no sheet named `Nope`");
 }
 
 // ---- spills ----

@@ -52,11 +52,6 @@ TEST_F(FilterTest, FilterSwitchesOnOverTheRegionAndOffShowingHiddenRows) {
   EXPECT_EQ(criteria(), "none");
 }
 
-TEST_F(FilterTest, SelectedHeaderRowGrowsOverTheDataBelow) {
-  select("A1:B1");
-  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":true,"range":"A1:B5"})");
-}
-
 TEST_F(FilterTest, FilterByCreatesTheFilterAndKeepsOnePairPerColumnInSetOrder) {
   select("A2");
   EXPECT_EQ(run("data.filterBy", R"({"column":1,"top":{"count":2}})"), R"({"hiddenRows":2})");

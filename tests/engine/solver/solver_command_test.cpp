@@ -1,6 +1,7 @@
 // data.solver end to end: solving linear, integer and nonlinear models on
 // a workbook, what is written back and what is not, the host request of
-// the dialog, stopping, and the reports (atomic with the write-back).
+// the dialog, stopping, and the reports (atomic with the write-back). The
+// reports' refused parameters are in solver_parameters.cases.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -229,16 +230,6 @@ TEST_F(SolverCommandTest, FailedReportsRollTheWriteBackBack) {
   EXPECT_EQ(num("B2"), 0);
   EXPECT_EQ(doc().undo.size(), undo_before);
   EXPECT_EQ(engine.journal.size(), journal_before);
-}
-
-TEST_F(SolverCommandTest, ReportsParameterErrors) {
-  product_mix();
-  EXPECT_EQ(run("data.solver", params(R"(,"reports":"answer")")).error().text(),
-            "invalid parameters for `data.solver`: `reports` must be an array of answer, sensitivity, and limits");
-  EXPECT_EQ(run("data.solver", params(R"(,"reports":["answer",3])")).error().text(),
-            "invalid parameters for `data.solver`: unknown report 3 (answer, sensitivity, or limits)");
-  EXPECT_EQ(run("data.solver", R"({"objective":"B10","variables":"B2:B3","reports":["sensitivity"]})").error().text(),
-            "The Sensitivity report currently requires the Simplex LP method.");
 }
 
 }  // namespace
