@@ -305,6 +305,35 @@ void note_drawn_item(const ShownText& text) {
   note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
 }
 
+// The same for a text spanning [left, right] across inside the last item:
+// how far it runs past the item's own box short of `inset` on either side,
+// or past the clip rectangle the item is drawn into, whichever is more.
+void note_drawn_in_item(const ShownText& text, float left, float right, float inset) {
+  if (!i18n::recording_drawn_texts()) return;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  float overrun = clipped_overrun(list->GetClipRectMin(), list->GetClipRectMax(), ImVec2(left, min.y), ImVec2(right, max.y));
+  if (overrun == 0 && max.x > min.x && ImGui::IsRectVisible(min, max)) {
+    overrun = i18n::overrun_of(left, right, min.x + inset, max.x - inset);
+  }
+  note_drawn_in(text, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
+}
+
+// Notes the label of the button just drawn, inside its padding as the
+// toolkit places it (from the padding's start when it is too wide).
+void note_drawn_button_label(const ShownText& text) {
+  const float inset = ImGui::GetStyle().FramePadding.x;
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const float w = text_width(text), room = max.x - min.x - 2 * inset;
+  const float left = min.x + inset + std::max(0.0f, (room - w) * ImGui::GetStyle().ButtonTextAlign.x);
+  note_drawn_in_item(text, left, left + w, inset);
+}
+// The same for the label after a check box's or radio button's square.
+void note_drawn_after_square(const ShownText& text) {
+  const float left = label_after_square().x;
+  note_drawn_in_item(text, left, left + text_width(text), 0);
+}
+
 int g_metrics_depth = 0;
 constexpr float kWidgetHeight = 26.0f;
 
@@ -469,7 +498,7 @@ bool button(const ShownText& text, std::string_view id, float width, float heigh
   const bool pressed = ImGui::Button(widget_label(text, id).c_str(), ImVec2(width, height));
   if (shaped.on()) draw_button_label(shaped, ImGui::GetStyle().FramePadding);
   note_control(text);
-  note_drawn_here(text);
+  note_drawn_button_label(text);
   return pressed;
 }
 
@@ -482,7 +511,7 @@ bool small_button(const ShownText& text, std::string_view id) {
       raised ? ImGui::Button(widget_label(text, id).c_str()) : ImGui::SmallButton(widget_label(text, id).c_str());
   if (shaped.on()) draw_button_label(shaped, ImVec2(ImGui::GetStyle().FramePadding.x, raised ? ImGui::GetStyle().FramePadding.y : 0));
   note_control(text);
-  note_drawn_here(text);
+  note_drawn_button_label(text);
   return pressed;
 }
 
@@ -491,7 +520,7 @@ bool checkbox(const ShownText& text, bool* on, std::string_view id) {
   const bool changed = ImGui::Checkbox(widget_label(text, id).c_str(), on);
   if (shaped.on()) shaped.draw_at(label_after_square());
   note_control(text, DialogControl::Kind::CheckBox, *on);
-  note_drawn_here(text);
+  note_drawn_after_square(text);
   return changed;
 }
 
@@ -499,7 +528,7 @@ bool radio_button(const ShownText& text, bool on, std::string_view id) {
   ShapedLabel shaped(text.shown());
   const bool pressed = ImGui::RadioButton(widget_label(text, id).c_str(), on);
   if (shaped.on()) shaped.draw_at(label_after_square());
-  note_drawn_here(text);
+  note_drawn_after_square(text);
   return pressed;
 }
 
@@ -530,7 +559,7 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
   }
   if (raised) ImGui::PopStyleVar();
   note_control(text, DialogControl::Kind::Row, selected);
-  note_drawn_here(text);
+  note_drawn_in_item(text, text_left, text_left + text_width(text), 0);
   return pressed;
 }
 

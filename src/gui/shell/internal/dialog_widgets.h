@@ -2,6 +2,7 @@
 // dialog value, the strong label. Texts are drawn through ui_text.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,10 @@ void same_line_if_fits(float width, float right);
 // The same for a button with `text` (as `ui::button` sizes it), before the
 // window's right edge: rows of buttons wrap instead of running out of it.
 void same_line_if_button_fits(const ui::ShownText& text);
+// The same for a check box or a radio button with `text`.
+void same_line_if_check_box_fits(const ui::ShownText& text);
+// The width of a column of buttons with these labels: `points` at the
+// interface size, or more where a label needs it.
+float button_column_width(std::initializer_list<ui::ShownText> labels, float points);
 
 }  // namespace tabloom::gui

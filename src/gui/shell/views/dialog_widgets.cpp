@@ -105,4 +105,15 @@ void same_line_if_button_fits(const ui::ShownText& text) {
   same_line_if_fits(width, ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x);
 }
 
+void same_line_if_check_box_fits(const ui::ShownText& text) {
+  const float width = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ui::text_width(text);
+  same_line_if_fits(width, ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x);
+}
+
+float button_column_width(std::initializer_list<ui::ShownText> labels, float points) {
+  float widest = 0;
+  for (const ui::ShownText& label : labels) widest = std::max(widest, ui::text_width(label));
+  return std::max(points * ImGui::GetIO().FontGlobalScale, widest + 2 * ImGui::GetStyle().FramePadding.x);
+}
+
 }  // namespace tabloom::gui

@@ -68,7 +68,7 @@ void draw_find_dialog(DialogFrame& f) {
   bool match_case = tool_flag(d, "matchCase", false), whole = tool_flag(d, "wholeCell", false);
   bool workbook = tool_text(d, "within") == "workbook";
   if (ui::checkbox(ui::tr("Match case"), &match_case)) d.values.set("matchCase", match_case);
-  ImGui::SameLine();
+  same_line_if_check_box_fits(ui::tr("Match entire cell contents"));
   if (ui::checkbox(ui::tr("Match entire cell contents"), &whole)) d.values.set("wholeCell", whole);
   if (ui::checkbox(ui::tr("Within workbook"), &workbook)) d.values.set("within", workbook ? "workbook" : "sheet");
   (void)find_params(f.app, d);  // the scope as the selection gives it now

@@ -80,8 +80,16 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   ImGui::Separator();
   const std::vector<ChartChoice> choices = chart_choices(d);
   bool ok = false;
-  if (ImGui::BeginChild("chart_choices", ImVec2(190, 300), true)) {
-    const float icon = ImGui::GetTextLineHeight();
+  // The list is as wide as its longest label after its icon, at least
+  // 190 points at the interface size.
+  const float icon = ImGui::GetTextLineHeight();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float z = ImGui::GetIO().FontGlobalScale;
+  float widest = 0;
+  for (const ChartChoice& c : choices) widest = std::max(widest, ui::text_width(ui::tr_if_key(c.label, ui::AsIs::Name)));
+  const float list_w =
+      std::max(190 * z, icon + 6 + widest + 2 * style.WindowPadding.x + style.ItemSpacing.x + style.ScrollbarSize);
+  if (ImGui::BeginChild("chart_choices", ImVec2(list_w, 300 * z), true)) {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       // The family's icon, then the label.
       const ImVec2 row = ImGui::GetCursorScreenPos();

@@ -3,6 +3,8 @@
 // merged from, and the summary's result cells.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -29,8 +31,15 @@ void scenario_list_body(DialogFrame& f) {
   const std::vector<ScenarioEntry> all = scenario_entries(d);
   ui::label(ui::tr("Scenarios:"));
   bool show = false;
-  if (ImGui::BeginChild("scenario_list", ImVec2(240, 170), true)) {
-    if (all.empty()) ui::label_wrapped(ui::tr("No Scenarios defined. Choose Add to add scenarios."), 220);
+  const float z = ImGui::GetIO().FontGlobalScale;
+  const ui::ShownText add = ui::tr("Add\xE2\x80\xA6"), remove = ui::tr("Delete"), edit = ui::tr("Edit\xE2\x80\xA6");
+  const ui::ShownText merge = ui::tr("Merge\xE2\x80\xA6"), summary = ui::tr("Summary\xE2\x80\xA6");
+  // The buttons beside the list are as wide as the widest of them; the
+  // list takes what is left of the row.
+  const float column = button_column_width({add, remove, edit, merge, summary}, 110);
+  const float list_w = std::max(ImGui::GetContentRegionAvail().x - 12 - column, 120 * z);
+  if (ImGui::BeginChild("scenario_list", ImVec2(list_w, 170 * z), true)) {
+    if (all.empty()) ui::label_wrapped(ui::tr("No Scenarios defined. Choose Add to add scenarios."), 0.0f);
     const std::optional<std::size_t> selected = selected_scenario(d);
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (ui::selectable(ui::as_is(all[i].name, ui::AsIs::Name), selected == i, "scenario." + std::to_string(i),
@@ -45,30 +54,35 @@ void scenario_list_body(DialogFrame& f) {
   ImGui::BeginGroup();
   const std::optional<std::size_t> selected = selected_scenario(d);
   const bool any = selected.has_value();
-  if (ui::button(ui::tr("Add\xE2\x80\xA6"), "scenario.add", 110)) begin_scenario_add(f.app, d);
+  if (ui::button(add, "scenario.add", column)) begin_scenario_add(f.app, d);
   ImGui::BeginDisabled(!any);
-  if (ui::button(ui::tr("Delete"), "scenario.delete", 110)) (void)delete_selected_scenario(f.app, d);
-  if (ui::button(ui::tr("Edit\xE2\x80\xA6"), "scenario.edit", 110)) (void)begin_scenario_edit(f.app, d);
+  if (ui::button(remove, "scenario.delete", column)) (void)delete_selected_scenario(f.app, d);
+  if (ui::button(edit, "scenario.edit", column)) (void)begin_scenario_edit(f.app, d);
   ImGui::EndDisabled();
-  if (ui::button(ui::tr("Merge\xE2\x80\xA6"), "scenario.merge", 110)) begin_scenario_merge(f.app, d);
-  if (ui::button(ui::tr("Summary\xE2\x80\xA6"), "scenario.summary", 110)) begin_scenario_summary(d);
+  if (ui::button(merge, "scenario.merge", column)) begin_scenario_merge(f.app, d);
+  if (ui::button(summary, "scenario.summary", column)) begin_scenario_summary(d);
   ImGui::EndGroup();
   if (any) {
     const ScenarioEntry& e = all[*selected];
     ImGui::Dummy(ImVec2(0, 4));
+    // The values start after the wider of their captions.
+    const float captions = ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x +
+                           std::max(ui::text_width(ui::tr("Changing cells:")), ui::text_width(ui::tr("Comment:")));
     ui::label(ui::tr("Changing cells:"));
-    ImGui::SameLine(130);
+    ImGui::SameLine(captions);
     ui::label(ui::as_is(e.changing, ui::AsIs::Reference));
     ui::label(ui::tr("Comment:"));
-    ImGui::SameLine(130);
-    ui::label_wrapped(ui::as_is(e.comment, ui::AsIs::CellContent), 300);
+    ImGui::SameLine(captions);
+    ui::label_wrapped(ui::as_is(e.comment, ui::AsIs::CellContent), 0.0f);
   }
   ImGui::Dummy(ImVec2(0, 8));
+  const ui::ShownText show_text = ui::tr("Show"), close = ui::tr("Close");
+  const float buttons = button_column_width({show_text, close}, 80);
   ImGui::BeginDisabled(!any);
-  show |= ui::button(ui::tr("Show"), "scenario.show", 80);
+  show |= ui::button(show_text, "scenario.show", buttons);
   ImGui::EndDisabled();
   ImGui::SameLine();
-  if (ui::button(ui::tr("Close"), "scenario.close", 80)) f.outcome.keep_open = false;
+  if (ui::button(close, "scenario.close", buttons)) f.outcome.keep_open = false;
   if (show && any) (void)show_selected_scenario(f.app, d);
 }
 

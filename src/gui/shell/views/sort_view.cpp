@@ -103,7 +103,7 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
   if (ui::radio_button(ui::tr("A to Z"), !desc, "asc")) level.set("order", "asc");
   ImGui::SameLine();
   if (ui::radio_button(ui::tr("Z to A"), desc, "desc")) level.set("order", "desc");
-  ImGui::SameLine();
+  same_line_if_button_fits(ui::tr("Delete"));
   if (ui::small_button(ui::tr("Delete"), "delete")) pending_delete = i;
   ImGui::PopID();
 }
