@@ -41,31 +41,10 @@ class EvaluateTest : public ::testing::Test {
   }
 };
 
-TEST_F(EvaluateTest, EvaluateFormulaListsStepsInnermostFirst) {
-  struct Case {
-    std::string params;
-    std::string result;
-  };
-  const std::vector<Case> cases = {
-      {R"j({"cell":"A3"})j",
-       R"j({"formula":"=A1+A2","result":3.0,"steps":[{"expression":"A2","value":2.0},{"expression":"A1","value":1.0},{"expression":"A1+A2","value":3.0}]})j"},
-      {R"j({"formula":"==1+2"})j", R"j({"formula":"=1+2","result":3.0,"steps":[{"expression":"1+2","value":3.0}]})j"},
-      {R"j({"formula":"=5"})j", R"j({"formula":"=5","result":5.0,"steps":[]})j"},
-      {R"j({"formula":"=SUM(A1:A2)+2"})j",
-       R"j({"formula":"=SUM(A1:A2)+2","result":5.0,"steps":[{"expression":"A1:A2","value":[[1.0],[2.0]]},{"expression":"SUM(A1:A2)","value":3.0},{"expression":"SUM(A1:A2)+2","value":5.0}]})j"},
-      {R"j({"formula":"=-(B1/0)"})j",
-       R"j({"formula":"=-(B1/0)","result":{"error":"#DIV/0!"},"steps":[{"expression":"B1","value":10.0},{"expression":"B1/0","value":{"error":"#DIV/0!"}}]})j"},
-      {R"j({"formula":"=ROW()+COLUMN(C1)","cell":"D7"})j",
-       R"j({"formula":"=ROW()+COLUMN(C1)","result":10.0,"steps":[{"expression":"C1","value":"x"},{"expression":"COLUMN(C1)","value":3.0},{"expression":"ROW()","value":7.0},{"expression":"ROW()+COLUMN(C1)","value":10.0}]})j"},
-      {R"j({"cell":"A1"})j", "error: The cell has no formula."},
-      {"{}", "error: The cell has no formula."},
-      {R"j({"formula":"=1+"})j", "error: " + formula::parse_formula("1+").error().message},
-      {R"j({"cell":"nope"})j", "error: invalid parameters for `cell`: invalid cell reference `nope` for `cell`"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params);
-    EXPECT_EQ(run("formulas.evaluateFormula", c.params), c.result);
-  }
+// The other steps of Evaluate Formula are in formulas_evaluate.cases.
+TEST_F(EvaluateTest, EvaluateFormulaRefusesAFormulaThatDoesNotParse) {
+  EXPECT_EQ(run("formulas.evaluateFormula", R"j({"formula":"=1+"})j"),
+            "error: " + formula::parse_formula("1+").error().message);
 }
 
 TEST_F(EvaluateTest, EvaluateFormulaKeepsTheInnermostTwoHundredSteps) {
@@ -83,36 +62,8 @@ TEST_F(EvaluateTest, EvaluateFormulaKeepsTheInnermostTwoHundredSteps) {
   EXPECT_EQ(core::json::to_string(*r.value().find("result")), "151.0");
 }
 
-TEST_F(EvaluateTest, EvaluateGivesTheValueAtTheSite) {
-  struct Case {
-    std::string params;
-    std::string result;
-  };
-  const std::vector<Case> cases = {
-      {R"j({"formula":"=A1+A2"})j", "3.0"},
-      {R"j({"formula":"A1*B1"})j", "10.0"},
-      {R"j({"formula":"=1/0"})j", R"j({"error":"#DIV/0!"})j"},
-      {R"j({"formula":"=SUM("})j", R"j({"error":"#NAME?"})j"},
-      {R"j({"formula":"=ROW()"})j", "5.0"},
-      {R"j({"formula":"=ROW()","cell":"C9"})j", "9.0"},
-      {R"j({"formula":"=C1&\"y\""})j", R"j("xy")j"},
-      {R"j({"formula":"=Z99"})j", "0.0"},
-      {R"j({"formula":"={1,2;3,4}*2"})j", "[[2.0,4.0],[6.0,8.0]]"},
-      // A result larger than a spill may write is the spill's error, never a smaller array.
-      {R"j({"formula":"=A1:XFD1048576"})j", R"j({"error":"#NUM!"})j"},
-      {R"j({"formula":"=ROWS(A1:XFD1048576*1)"})j", "1048576.0"},
-      {R"j({"formula":"=RAND()=RAND()"})j", "false"},
-      {"{}", "error: invalid parameters for `formulas.evaluate`: missing `formula`"},
-      {R"j({"formula":1})j", "error: invalid parameters for `formulas.evaluate`: missing `formula`"},
-      {R"j({"formula":"=1","cell":"Sheet9!A1"})j",
-       "error: invalid parameters for `cell`: `Sheet9!A1` for `cell` names a sheet other than the one this command "
-       "works on"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params);
-    EXPECT_EQ(run("formulas.evaluate", c.params), c.result);
-  }
-  // Random numbers start from the same state each time.
+// The values formulas.evaluate gives at the site are in formulas_evaluate.cases.
+TEST_F(EvaluateTest, RandomNumbersStartFromTheSameStateEachTime) {
   EXPECT_EQ(run("formulas.evaluate", R"j({"formula":"=RAND()"})j"), run("formulas.evaluate", R"j({"formula":"=RAND()"})j"));
 }
 
