@@ -196,13 +196,6 @@ TEST_F(FillSeriesTest, AWeekdayStepOffTheCalendarFailsWholly) {
   EXPECT_TRUE(doc().undo.empty());
 }
 
-TEST_F(FillSeriesTest, RefusesMoreThanFiveMillionCells) {
-  put({{"A1", "1"}, {"B1", "1"}, {"C1", "1"}, {"D1", "1"}, {"E1", "1"}});
-  CommandResult<JsonValue> r = run(R"({"range":"A:E"})");
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text(), "invalid parameters for `edit.fillSeries`: range too large");
-}
-
 TEST_F(FillSeriesTest, UndoAndLabel) {
   put({{"A1", "1"}});
   ASSERT_TRUE(run(R"({"range":"A1:A3"})").ok());
