@@ -1,7 +1,7 @@
 // edit.fillSeries through the command executor: the direction rule,
 // linear, growth and calendar steps, stop values, rounding to 15 digits,
-// the first cell's style, skipped lines, the weekday failure, the cell
-// budget and undo.
+// the first cell's style, skipped lines, the weekday failure and undo. The
+// cell budget is in fill_series.cases.
 #include <gtest/gtest.h>
 
 #include <cstdio>
