@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "calc/agg_cache.h"
+#include "calc/criteria_memo.h"
 #include "functions/criteria.h"
 #include "model/cell.h"
 #include "model/workbook.h"
+#include "memory_stats.h"
 
 
 namespace tabloom::functions {
@@ -166,6 +168,39 @@ void BM_SumifCachedRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SumifCachedRows)->Unit(benchmark::kMicrosecond);
+
+// The heap the memos of 100,000 SUMIFS take, as the recalculation records
+// them: E(n) = SUMIFS(B1:B100000, A1:A100000, D(n)) with 100 keys in D
+// (bytes_per_memo); with a second criterion "<>"&D(n) over C for the
+// two-criteria case.
+void BM_CriteriaMemoBytes(benchmark::State& state) {
+  constexpr std::uint32_t kRows = 100'000;
+  const bool two = state.range(0) == 2;
+  const auto area = [](std::uint32_t col) { return calc::AggArea{0, core::RangeRef::make(0, col, kRows - 1, col)}; };
+  double bytes = 0;
+  for (auto _ : state) {
+    const std::size_t before = bench_memory::heap_in_use();
+    {
+      calc::CriteriaMemos memos;
+      for (std::uint32_t r = 0; r < kRows; ++r) {
+        calc::CriteriaMemo memo;
+        const double key = (r * 7) % 100;
+        memo.pairs.push_back({area(0), Criterion::number(key, CompareOp::Eq, DateSystem::D1900)});
+        memo.inputs.push_back(calc::CellKey{0, r, 3});
+        if (two) {
+          memo.pairs.push_back({area(2), Criterion::number(key, CompareOp::Ne, DateSystem::D1900)});
+          memo.inputs.push_back(calc::CellKey{0, r, 5});
+        }
+        memo.target = area(1);
+        memos.record(calc::CellKey{0, r, 4}, std::move(memo));
+      }
+      bytes = static_cast<double>(bench_memory::heap_in_use() - before) / kRows;
+      benchmark::DoNotOptimize(memos.size());
+    }
+  }
+  state.counters["bytes_per_memo"] = bytes;
+}
+BENCHMARK(BM_CriteriaMemoBytes)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace criteria_bench

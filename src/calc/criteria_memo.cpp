@@ -1,9 +1,13 @@
 #include "calc/criteria_memo.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,7 +50,62 @@ std::optional<std::string> operand_key(const functions::Criterion& c) {
   return std::nullopt;
 }
 
+// Everything that makes a criterion what it is, as bytes: criteria with
+// the same key match the same values.
+std::string criterion_key(const functions::Criterion& c) {
+  std::string key;
+  key.push_back(static_cast<char>(c.operand_kind()));
+  key.push_back(static_cast<char>(c.op()));
+  key.push_back(static_cast<char>(c.date_system()));
+  key.push_back(static_cast<char>(c.blank_only()));
+  key.push_back(static_cast<char>(c.bool_operand()));
+  key.push_back(static_cast<char>(c.error_operand()));
+  put_bytes(key, std::bit_cast<std::uint64_t>(c.number_operand()), 8);
+  if (const functions::WildcardPattern* pattern = c.pattern()) {
+    key.push_back('w');
+    put_bytes(key, pattern->tokens().size(), 8);
+    for (const std::uint32_t token : pattern->tokens()) put_bytes(key, token, 4);
+  } else {
+    key.push_back('-');
+  }
+  key += c.text_operand();
+  return key;
+}
+
 }  // namespace
+
+// A memo as kept: its areas are its group's, its criteria ids in the
+// table's pool of criteria (memos over one column mostly share a few).
+struct CriteriaMemos::Entry {
+  // A list written once, its items kept in place when there are at most N
+  // (the common case: one or two), else on the heap.
+  template <class T, std::size_t N>
+  class ShortList {
+   public:
+    void assign(std::span<const T> items) {
+      size_ = static_cast<std::uint32_t>(items.size());
+      if (items.size() <= N) {
+        std::copy(items.begin(), items.end(), in_place_.begin());
+        heap_.reset();
+      } else {
+        heap_ = std::make_unique<T[]>(items.size());
+        std::copy(items.begin(), items.end(), heap_.get());
+      }
+    }
+    std::size_t size() const { return size_; }
+    const T& operator[](std::size_t i) const { return size_ <= N ? in_place_[i] : heap_[i]; }
+
+   private:
+    std::array<T, N> in_place_{};
+    std::unique_ptr<T[]> heap_;
+    std::uint32_t size_ = 0;
+  };
+
+  std::uint32_t group = 0;
+  std::uint32_t pair = 0;  // the pair indexed; the group's `pairs` for none
+  ShortList<std::uint32_t, 2> criteria;
+  ShortList<CellKey, 1> inputs;
+};
 
 struct CriteriaMemos::Table {
   // The memos over one list of areas (the pairs' ranges, then the target),
@@ -61,21 +120,22 @@ struct CriteriaMemos::Table {
     std::vector<core::DateSystem> number_systems;
     std::size_t count = 0;
   };
-  struct Entry {
-    CriteriaMemo memo;
-    std::uint32_t group = 0;
-    std::size_t pair = 0;  // the pair indexed; `pairs` for none
-    std::string operand;
-  };
+  using Entry = CriteriaMemos::Entry;
 
   std::unordered_map<CellKey, Entry, CellKeyHash> memos;
+  // The criteria of the memos, each kept once with the count of its uses.
+  std::vector<std::optional<functions::Criterion>> criteria;
+  std::vector<std::uint32_t> criterion_uses;
+  std::vector<std::string> criterion_keys;
+  std::vector<std::uint32_t> free_criteria;
+  std::unordered_map<std::string, std::uint32_t> criterion_ids;
   std::vector<Group> groups;
   std::vector<std::uint32_t> free_groups;
   std::unordered_map<std::string, std::uint32_t> group_ids;
   // By column (row 0), the groups with an area in it.
   std::unordered_map<CellKey, std::vector<std::uint32_t>, CellKeyHash> column_groups;
   // The memos naming each one-cell input.
-  std::unordered_map<CellKey, std::vector<CellKey>, CellKeyHash> by_input;
+  std::unordered_multimap<CellKey, CellKey, CellKeyHash> by_input;
   // By column (row 0), the rows holding a memo, as disjoint first -> last
   // intervals that never touch.
   std::unordered_map<CellKey, std::map<std::uint32_t, std::uint32_t>, CellKeyHash> rows;
@@ -182,15 +242,51 @@ struct CriteriaMemos::Table {
     free_groups.push_back(id);
   }
 
-  void insert(const CellKey& key, CriteriaMemo memo) {
+  std::uint32_t intern(const functions::Criterion& c) {
+    std::string key = criterion_key(c);
+    if (auto it = criterion_ids.find(key); it != criterion_ids.end()) {
+      ++criterion_uses[it->second];
+      return it->second;
+    }
+    std::uint32_t id;
+    if (!free_criteria.empty()) {
+      id = free_criteria.back();
+      free_criteria.pop_back();
+      criteria[id] = c;
+      criterion_uses[id] = 1;
+      criterion_keys[id] = key;
+    } else {
+      id = static_cast<std::uint32_t>(criteria.size());
+      criteria.emplace_back(c);
+      criterion_uses.push_back(1);
+      criterion_keys.push_back(key);
+    }
+    criterion_ids.emplace(std::move(key), id);
+    return id;
+  }
+
+  void release_criterion(std::uint32_t id) {
+    if (--criterion_uses[id] != 0) return;
+    criterion_ids.erase(criterion_keys[id]);
+    criteria[id].reset();
+    criterion_keys[id] = std::string();
+    free_criteria.push_back(id);
+  }
+
+  const functions::Criterion& criterion(const Entry& entry, std::size_t pair) const {
+    return *criteria[entry.criteria[pair]];
+  }
+
+  void insert(const CellKey& key, const CriteriaMemo& memo) {
     Entry entry;
     entry.group = group_for(memo);
     Group& group = groups[entry.group];
-    entry.pair = group.pairs;
+    entry.pair = static_cast<std::uint32_t>(group.pairs);
+    std::string operand;
     for (std::size_t k = 0; k < memo.pairs.size(); ++k) {
-      if (std::optional<std::string> operand = operand_key(memo.pairs[k].criterion)) {
-        entry.pair = k;
-        entry.operand = std::move(*operand);
+      if (std::optional<std::string> found = operand_key(memo.pairs[k].criterion)) {
+        entry.pair = static_cast<std::uint32_t>(k);
+        operand = std::move(*found);
         const functions::Criterion& c = memo.pairs[k].criterion;
         if (c.operand_kind() == functions::OperandKind::Number &&
             std::find(group.number_systems.begin(), group.number_systems.end(), c.date_system()) ==
@@ -201,14 +297,18 @@ struct CriteriaMemos::Table {
       }
     }
     if (entry.pair < group.pairs) {
-      group.by_operand[entry.pair][entry.operand].push_back(key);
+      group.by_operand[entry.pair][operand].push_back(key);
     } else {
       group.unindexed.push_back(key);
     }
     ++group.count;
-    for (const CellKey& input : memo.inputs) by_input[input].push_back(key);
+    std::vector<std::uint32_t> ids;
+    ids.reserve(memo.pairs.size());
+    for (const CriteriaMemo::Pair& pair : memo.pairs) ids.push_back(intern(pair.criterion));
+    entry.criteria.assign(ids);
+    entry.inputs.assign(memo.inputs);
+    for (const CellKey& input : memo.inputs) by_input.emplace(input, key);
     add_row(key);
-    entry.memo = std::move(memo);
     memos.emplace(key, std::move(entry));
   }
 
@@ -218,7 +318,8 @@ struct CriteriaMemos::Table {
     Group& group = groups[entry.group];
     if (entry.pair < group.pairs) {
       auto& buckets = group.by_operand[entry.pair];
-      if (auto bucket = buckets.find(entry.operand); bucket != buckets.end()) {
+      const std::optional<std::string> operand = operand_key(criterion(entry, entry.pair));
+      if (auto bucket = buckets.find(*operand); bucket != buckets.end()) {
         erase_one(bucket->second, key);
         if (bucket->second.empty()) buckets.erase(bucket);
       }
@@ -226,12 +327,16 @@ struct CriteriaMemos::Table {
       erase_one(group.unindexed, key);
     }
     if (--group.count == 0) release_group(entry.group);
-    for (const CellKey& input : entry.memo.inputs) {
-      if (auto list = by_input.find(input); list != by_input.end()) {
-        erase_one(list->second, key);
-        if (list->second.empty()) by_input.erase(list);
+    for (std::size_t i = 0; i < entry.inputs.size(); ++i) {
+      auto [first, last] = by_input.equal_range(entry.inputs[i]);
+      for (; first != last; ++first) {
+        if (first->second == key) {
+          by_input.erase(first);
+          break;
+        }
       }
     }
+    for (std::size_t i = 0; i < entry.criteria.size(); ++i) release_criterion(entry.criteria[i]);
     remove_row(key);
     memos.erase(it);
   }
@@ -259,7 +364,7 @@ void CriteriaMemos::record(const CellKey& key, CriteriaMemo memo) {
   } else if (table_->memos.size() >= kMaxCriteriaMemos) {
     return;
   }
-  table_->insert(key, std::move(memo));
+  table_->insert(key, memo);
 }
 
 bool CriteriaMemos::has(const CellKey& key) const {
@@ -313,13 +418,15 @@ std::optional<core::Value> CriteriaMemos::EditTest::value_before(const CellKey& 
   return plain_value(key);
 }
 
-bool CriteriaMemos::EditTest::may_select(const CriteriaMemo& memo, std::uint32_t offset, bool before) {
-  for (const CriteriaMemo::Pair& pair : memo.pairs) {
-    const AggArea& area = pair.range;
+bool CriteriaMemos::EditTest::may_select(const Entry& memo, std::uint32_t offset, bool before) {
+  const Table& table = *memos_.table_;
+  const Table::Group& group = table.groups[memo.group];
+  for (std::size_t p = 0; p < group.pairs; ++p) {
+    const AggArea& area = group.areas[p];
     const CellKey cell{area.sheet, area.range.start.row + offset, area.range.start.col};
     const std::optional<core::Value> value = before ? value_before(cell) : plain_value(cell);
     if (!value) return true;
-    if (!pair.criterion.matches(*value)) return false;
+    if (!table.criterion(memo, p).matches(*value)) return false;
   }
   return true;
 }
@@ -328,7 +435,8 @@ bool CriteriaMemos::EditTest::keeps_value(const CellKey& key) {
   if (memos_.table_ == nullptr) return false;
   auto found = memos_.table_->memos.find(key);
   if (found == memos_.table_->memos.end()) return false;
-  const CriteriaMemo& memo = found->second.memo;
+  const Entry& memo = found->second;
+  const Table::Group& group = memos_.table_->groups[memo.group];
   ++tested_;
   // The rows of the areas (as offsets) that changed cells fall in.
   std::vector<std::uint32_t> rows;
@@ -337,12 +445,12 @@ bool CriteriaMemos::EditTest::keeps_value(const CellKey& key) {
   };
   for (const CellKey& change : changed_) {
     if (change == key) return false;
-    for (const CellKey& input : memo.inputs) {
-      if (input == change) return false;
+    for (std::size_t i = 0; i < memo.inputs.size(); ++i) {
+      if (memo.inputs[i] == change) return false;
     }
     const std::size_t before = rows.size();
-    for (const CriteriaMemo::Pair& pair : memo.pairs) note_row(pair.range, change);
-    if (memo.target) note_row(*memo.target, change);
+    // The group's areas: the criteria ranges, then the target.
+    for (const AggArea& area : group.areas) note_row(area, change);
     if (rows.size() != before) {
       if (waits_for_recheck(change)) {
         rows.resize(before);  // its rows are tested once it has its value
@@ -424,9 +532,7 @@ const std::vector<CellKey>& CriteriaMemos::EditTest::candidates() {
     std::vector<std::uint32_t> offsets;
     for (const CellKey& change : changed_.first(searched_)) {
       found.push_back(change);
-      if (auto it = table.by_input.find(change); it != table.by_input.end()) {
-        found.insert(found.end(), it->second.begin(), it->second.end());
-      }
+      for (auto [it, last] = table.by_input.equal_range(change); it != last; ++it) found.push_back(it->second);
       auto groups = table.column_groups.find(column_of(change.sheet, change.col));
       if (groups == table.column_groups.end() || waits_for_recheck(change)) continue;
       for (const std::uint32_t id : groups->second) {

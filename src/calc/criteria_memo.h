@@ -63,6 +63,9 @@ struct MemoRecheck {
 // last calculated, so a copy of the state (which may be paired with another
 // workbook) starts without any.
 class CriteriaMemos {
+  struct Table;
+  struct Entry;
+
  public:
   CriteriaMemos();
   CriteriaMemos(const CriteriaMemos&);
@@ -143,7 +146,7 @@ class CriteriaMemos {
     std::optional<core::Value> value_before(const CellKey& key);
     // Whether every criterion matches the row at `offset` of the memo's
     // areas, before the edit or after it; true when a value is unknown.
-    bool may_select(const CriteriaMemo& memo, std::uint32_t offset, bool before);
+    bool may_select(const Entry& memo, std::uint32_t offset, bool before);
 
     const CriteriaMemos& memos_;
     const model::Workbook& workbook_;
@@ -157,7 +160,6 @@ class CriteriaMemos {
   };
 
  private:
-  struct Table;
   std::unique_ptr<Table> table_;
 };
 

@@ -221,6 +221,74 @@ TEST_F(CriteriaMemoTest, AnAmountNoCriteriaSelectIsNotEvaluatedAgain) {
   EXPECT_EQ(show(wb.sheet(0)->value_at(0, kAggCol)), "90");
 }
 
+// Memos of three criteria (two from cells, one written in the formula),
+// several formulas with the same criteria, and criteria changed under
+// them: an amount edit evaluates exactly the formulas selecting its row.
+TEST_F(CriteriaMemoTest, ThreeCriteriaAndSharedCriteriaEvaluateOnlyTheFormulasSelectingTheRow) {
+  wb = workbook_with_sheets({"Sheet1"});
+  constexpr std::uint32_t kRegionCol = 3;
+  // Rows: key, band, amount, region.
+  const char* keys[] = {"a", "b", "a", "a", "b", "a"};
+  const double bands[] = {1, 1, 2, 1, 2, 1};
+  const char* regions[] = {"x", "x", "x", "y", "x", "x"};
+  for (std::uint32_t r = 0; r < 6; ++r) {
+    set(0, r, kKeyCol, txt(keys[r]));
+    set(0, r, kBandCol, num(bands[r]));
+    set(0, r, kAmountCol, num(10.0 * (r + 1)));
+    set(0, r, kRegionCol, txt(regions[r]));
+  }
+  // G1 and G3 share their criteria (a, 1); G2 selects (b, 1), G4 (a, 2).
+  const char* key_crit[] = {"a", "b", "a", "a"};
+  const double band_crit[] = {1, 1, 1, 2};
+  for (std::uint32_t n = 0; n < 4; ++n) {
+    set(0, n, kKeyCrit, txt(key_crit[n]));
+    set(0, n, kBandCrit, num(band_crit[n]));
+    set_formula(0, n, kAggCol,
+                "=SUMIFS($C$1:$C$6,$A$1:$A$6," + a1(n, kKeyCrit) + ",$B$1:$B$6," + a1(n, kBandCrit) +
+                    ",$D$1:$D$6,\"x\")");
+  }
+  state.recalc_all(wb);
+  EXPECT_EQ(show(wb.sheet(0)->value_at(0, kAggCol)), "70");  // rows 1 and 6
+  EXPECT_EQ(show(wb.sheet(0)->value_at(2, kAggCol)), "70");
+  EXPECT_EQ(show(wb.sheet(0)->value_at(3, kAggCol)), "30");
+
+  struct Step {
+    std::uint32_t row;
+    std::uint32_t col;
+    Value value;
+    std::uint64_t evaluated;
+  };
+  const Step steps[] = {
+      // Row 4 (a, 1, y): the region criterion selects it for none.
+      {3, kAmountCol, num(1), 0},
+      // Row 6 (a, 1, x): G1 and G3.
+      {5, kAmountCol, num(2), 2},
+      // Row 2 (b, 1, x): G2 only.
+      {1, kAmountCol, num(3), 1},
+      // E1 becomes b: G1 alone (its memo now shares G2's criteria).
+      {0, kKeyCrit, txt("b"), 1},
+      // Row 2 again: G1 and G2.
+      {1, kAmountCol, num(4), 2},
+      // Row 1 (a, 1, x): G3 alone now.
+      {0, kAmountCol, num(5), 1},
+      // E3 becomes b too; then row 1 is selected by none.
+      {2, kKeyCrit, txt("b"), 1},
+      {0, kAmountCol, num(6), 0},
+      // Row 3 (a, 2, x): G4.
+      {2, kAmountCol, num(7), 1},
+      // Row 4 moves into region x: G4 does not select band 1, nothing
+      // selects (a, 1) any more.
+      {3, kRegionCol, txt("x"), 0},
+  };
+  for (const Step& step : steps) {
+    const std::string what = a1(step.row, step.col) + " := " + show(step.value);
+    set(0, step.row, step.col, step.value);
+    edit({CellKey{0, step.row, step.col}});
+    EXPECT_EQ(state.last_run_count, step.evaluated) << what;
+    expect_as_full_recalc(what);
+  }
+}
+
 // A changed key evaluates only the formulas whose selection it changes:
 // those that select its row before the edit or after it.
 TEST_F(CriteriaMemoTest, AKeyEditEvaluatesOnlyTheFormulasItMovesARowInOrOutOf) {
