@@ -487,12 +487,11 @@ TEST_F(ProgramPaletteRoles, EveryRibbonTabReadsInTheDarkInterface) {
             ctl.find("action")->as_string() == "pens.colorPicker")
           continue;
         const RoleRect r = role_rect_of(ctl.find("rect"));
-        // The body lies below the 32-point strip of tabs; its controls are
-        // cut 40 points inside the window's sides, where its arrows are: one
-        // not shown whole is looked at once scrolled into view.
+        // The body lies below the 32-point strip of tabs; its controls lie
+        // 20 points inside the window's sides, its groups narrowed to fit.
         const bool in_body = r.y >= panel.y + 32 && r.y + r.h <= panel.y + panel.h;
         if (in_body) seen.insert(action);
-        const float left = panel.x + (in_body ? 40 : 30), right = panel.x + panel.w - (in_body ? 40 : 50);
+        const float left = panel.x + (in_body ? 20 : 30), right = panel.x + panel.w - (in_body ? 20 : 50);
         if (r.x < left - 0.5f || r.x + r.w > right + 0.5f || !checked.insert(action).second) continue;
         const bool enabled = ctl.find("enabled")->as_bool();
         disabled += !enabled;

@@ -4,7 +4,7 @@
 // inside the panel checked), controls clicked at their drawn rectangles and
 // checked against the journal, the dialog or the interface's state, idle
 // frames that run no command, keytip badges after Alt and Alt, H, the
-// contextual tabs, scroll arrows in a narrow window, the collapsed ribbon,
+// contextual tabs, narrowed groups in a narrow window, the collapsed ribbon,
 // Ctrl chords through real X keys, and the window title as the window
 // manager reads it.
 #include <gtest/gtest.h>
@@ -532,28 +532,25 @@ TEST_F(ProgramRibbon, ContextualTabsForATableCellAndASelectedChart) {
   EXPECT_EQ(contextual(report), std::vector<std::string>{"Table Design"});
 }
 
-TEST_F(ProgramRibbon, NarrowWindowScrollsTheBodyAndTheRibbonCollapses) {
+TEST_F(ProgramRibbon, NarrowWindowNarrowsTheGroupsAndTheRibbonCollapses) {
   mcp::ControlClient& c = client();
   ribbon_ask(c, "ui.resize", R"({"width":720,"height":600})");
   JsonValue report = ribbon_inspect_until(c, [](const JsonValue& r) { return r.find("window")->items()[0].as_number().as_f64() < 800; });
   report = ribbon_settled(c);
+  // Nothing to scroll: the groups narrow until every one is inside the
+  // window, the right-most furthest.
   const JsonValue* scroll = ribbon_of(report).find("scroll");
   EXPECT_FALSE(scroll->find("left")->as_bool());
-  EXPECT_TRUE(scroll->find("right")->as_bool());
+  EXPECT_FALSE(scroll->find("right")->as_bool());
+  const auto& groups = ribbon_of(report).find("groups")->items();
+  ASSERT_EQ(groups.size(), 7u);
+  for (const JsonValue& g : groups) {
+    const RibbonBox b = rect_of(*g.find("rect"));
+    EXPECT_LE(b.x + b.w, 720 - 10) << g.find("name")->as_string();
+  }
+  EXPECT_EQ(groups.front().find("fit")->as_string(), "full");
+  EXPECT_NE(groups.back().find("fit")->as_string(), "full");
   (void)ribbon_shot(c, "gui-ribbon-narrow.png");
-  click_at(c, control_rect(report, "ribbon.scrollRight"));
-  report = ribbon_settled(c);
-  scroll = ribbon_of(report).find("scroll");
-  EXPECT_GT(scroll->find("offset")->as_number().as_f64(), 100);
-  EXPECT_TRUE(scroll->find("left")->as_bool());
-  (void)ribbon_shot(c, "gui-ribbon-narrow-scrolled.png");
-  // Each tab keeps its own offset.
-  ribbon_ask(c, "ui.ribbon", R"({"tab":"Data"})");
-  report = ribbon_settled(c);
-  EXPECT_EQ(ribbon_of(report).find("scroll")->find("offset")->as_number().as_f64(), 0);
-  ribbon_ask(c, "ui.ribbon", R"({"tab":"Home"})");
-  report = ribbon_settled(c);
-  EXPECT_GT(ribbon_of(report).find("scroll")->find("offset")->as_number().as_f64(), 100);
   // A click on the selected tab collapses the ribbon to its strip; the grid moves up.
   ribbon_ask(c, "ui.resize", R"({"width":1440,"height":900})");
   report = ribbon_settled(c);

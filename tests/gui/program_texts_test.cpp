@@ -419,27 +419,13 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> status_ink(const Image& ima
 }
 
 // German texts cut at the edge of their box at 1440 by 900, at 100% or at
-// 200% interface size, by screens still to be fitted to them: the ribbon
-// scrolls instead of narrowing its groups. A cut text not listed fails the
-// test below.
-const std::set<std::pair<std::string, std::string>> kGermanTextsStillCut = {
-    {"Ribbon", "Ausrichtung"},
-    {"Ribbon", "Automatisieren"},
-    {"Ribbon", "Einfügen"},
-    {"Ribbon", "Format"},
-    {"Ribbon", "Löschen"},
-    {"Ribbon", "Textumbruch"},
-    {"Ribbon", "Verbinden und zentrieren"},
-};
+// 200% interface size, by screens still to be fitted to them. A cut text
+// not listed fails the test below.
+const std::set<std::pair<std::string, std::string>> kGermanTextsStillCut = {};
 
-// English texts cut at 200% interface size, by the same screens: the tab
-// strip and the ribbon's groups run past the window instead of narrowing.
-// Nothing is cut at 100%, and no dialog or pane at either size.
-const std::set<std::pair<std::string, std::string>> kEnglishTextsStillCut = {
-    {"Ribbon", "Developer"},
-    {"Ribbon", "Merge & Center"},
-    {"Ribbon", "Wrap Text"},
-};
+// English texts cut at 200% interface size, by the same screens. Nothing
+// is cut at 100%, and no dialog, pane or ribbon label at either size.
+const std::set<std::pair<std::string, std::string>> kEnglishTextsStillCut = {};
 
 // Whether a text is one of its language's known cuts.
 bool still_cut(const std::string& language, const std::string& screen, const std::string& text) {

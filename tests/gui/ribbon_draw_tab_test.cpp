@@ -83,9 +83,11 @@ TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
     h.app.display.window_size = {1440, 900};
     h.app.ui_state.interface_scale = scale;
     const float z = static_cast<float>(scale) / 100.0f;
-    HeadlessToolkit toolkit(1440, 900, false);
+    // A window as wide in points at every size, where no group is narrowed.
+    const float width = 1440 * z;
+    HeadlessToolkit toolkit(width, 900, false);
     h.app.ui_state.ribbon_tab = "Home";
-    toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+    toolkit.frame({}, [&h, width] { (void)show_ribbon(h.app, 38, width); });
     const Rect* name = drawn_rect_of(h.app, "picker:home.fontName");
     const Rect* size = drawn_rect_of(h.app, "picker:home.fontSize");
     ASSERT_TRUE(name != nullptr && size != nullptr);
@@ -95,7 +97,7 @@ TEST(RibbonDrawTab, FontBoxesAndSheetOptionColumnsKeepTheirPlaces) {
 
     h.app.ui_state.ribbon_tab = "Page Layout";
     h.app.chrome.ribbon.controls.clear();
-    toolkit.frame({}, [&h] { (void)show_ribbon(h.app, 38, 1440); });
+    toolkit.frame({}, [&h, width] { (void)show_ribbon(h.app, 38, width); });
     const Rect* view_grid = drawn_rect_of(h.app, "view.gridlines");
     const Rect* print_grid = drawn_rect_of(h.app, "pageLayout.printGridlines");
     const Rect* view_head = drawn_rect_of(h.app, "view.headings");

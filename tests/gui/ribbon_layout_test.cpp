@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/registry.h"
 #include "gui/app/internal/control_methods.h"
@@ -217,6 +220,119 @@ TEST(RibbonFrame, ScrollArrowsShowWhereMoreContentLies) {
   EXPECT_FALSE(a.right);
   // A narrow viewport steps at least 60.
   EXPECT_FLOAT_EQ(ribbon_scroll_arrows(1000, 50, 10).step, 60);
+}
+
+// Groups narrow from the right, one step at a time over all of them (small
+// controls, then icons, then collapsed), a step taken only where it makes
+// the group narrower; where the last step leaves room, the steps before it
+// are taken back, latest first.
+TEST(RibbonFrame, GroupsNarrowFromTheRightOneStepAtATime) {
+  using F = GroupFit;
+  // Widths at full, small, icons, collapsed; 10 between groups.
+  const std::array<float, kGroupFits> a{100, 80, 40, 30}, b{100, 120, 50, 30}, c{60, 60, 60, 70};
+  struct Case {
+    std::vector<std::array<float, kGroupFits>> widths;
+    float available;
+    std::vector<GroupFit> want;
+    bool fits = true;
+  };
+  const Case cases[] = {
+      {{a, b, a}, 320, {F::Full, F::Full, F::Full}},        // fits as it is
+      {{a, b, a}, 300, {F::Full, F::Full, F::Small}},       // the right-most first
+      {{a, b, a}, 281, {F::Small, F::Full, F::Small}},      // b's small step is wider: skipped
+      {{a, b, a}, 200, {F::Small, F::Icons, F::Icons}},     // all small is not enough: icons from the right
+      {{a, b, a}, 140, {F::Icons, F::Icons, F::Collapsed}},
+      {{a, b, a}, 235, {F::Small, F::Icons, F::Small}},     // the room the last step left undoes the one before
+      {{c, c}, 125, {F::Full, F::Full}, false},             // collapsing c would widen it: it stays
+      {{a, a}, 50, {F::Collapsed, F::Collapsed}, false},    // too narrow for all: as far as they go
+  };
+  for (const Case& t : cases) {
+    const std::vector<GroupFit> got = choose_group_fits(t.widths, 10, t.available);
+    EXPECT_EQ(got, t.want) << t.available;
+    if (t.fits) {
+      EXPECT_LE(fitted_groups_width(t.widths, got, 10), t.available) << t.available;
+    }
+  }
+}
+
+// Narrowed groups: large controls become small ones three to a column in
+// their order, small ones with an icon become icons, check boxes and boxes
+// keep their captions, and the groups of the Draw and Developer tabs keep
+// their own layout.
+TEST(RibbonFrame, NarrowedGroupsReshapeTheirControls) {
+  const auto find = [](std::string_view tab, std::string_view name) {
+    const std::vector<RibbonGroup>& groups = ribbon_groups(tab);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      if (groups[i].name == name) return i;
+    }
+    ADD_FAILURE() << tab << " " << name;
+    return std::size_t{0};
+  };
+  const std::size_t library = find("Formulas", "Function Library");
+  const RibbonGroup& full = fitted_ribbon_group("Formulas", library, GroupFit::Full);
+  ASSERT_EQ(full.columns.size(), 10u);
+  const RibbonGroup& small = fitted_ribbon_group("Formulas", library, GroupFit::Small);
+  ASSERT_EQ(small.columns.size(), 4u);
+  std::vector<std::string_view> order;
+  for (const RibbonColumn& c : small.columns) {
+    EXPECT_FALSE(c.large);
+    EXPECT_LE(c.rows.size(), 3u);
+    for (const auto& row : c.rows) {
+      ASSERT_EQ(row.size(), 1u);
+      EXPECT_EQ(row[0]->size, RibbonSize::Small) << row[0]->action;
+      order.push_back(row[0]->action);
+    }
+  }
+  ASSERT_EQ(order.size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(order[i], full.columns[i].rows[0][0]->action);
+  // The layout's own rows are left as they were.
+  EXPECT_EQ(full.columns[0].rows[0][0]->size, RibbonSize::Large);
+
+  const RibbonGroup& icons = fitted_ribbon_group("Formulas", library, GroupFit::Icons);
+  for (const RibbonColumn& c : icons.columns) {
+    for (const auto& row : c.rows) EXPECT_EQ(row[0]->size, RibbonSize::Icon) << row[0]->action;
+  }
+  // The View tab's Show check boxes keep their captions.
+  const RibbonGroup& show = fitted_ribbon_group("View", find("View", "Show"), GroupFit::Icons);
+  for (const RibbonColumn& c : show.columns) {
+    for (const auto& row : c.rows) EXPECT_EQ(row[0]->size, RibbonSize::Small) << row[0]->action;
+  }
+  // The font boxes stay boxes.
+  const RibbonGroup& font = fitted_ribbon_group("Home", find("Home", "Font"), GroupFit::Icons);
+  EXPECT_EQ(font.columns[0].rows[0][0]->kind, RibbonKind::Combo);
+  EXPECT_EQ(font.columns[0].rows[0][0]->size, RibbonSize::Small);
+  // Groups of their own width and of cells keep their layout.
+  for (const auto& [tab, name] : {std::pair{"Draw", "Pens"}, std::pair{"Developer", "Code"}}) {
+    const std::size_t i = find(tab, name);
+    EXPECT_EQ(&fitted_ribbon_group(tab, i, GroupFit::Icons).columns[0].rows[0][0]->action,
+              &ribbon_groups(tab)[i].columns[0].rows[0][0]->action)
+        << tab;
+  }
+}
+
+// The tab strip: the padding beside the captions shrinks from 12 to 4 first;
+// below that the last tabs go behind the overflow button, the selected tab
+// always showing.
+TEST(RibbonFrame, TabStripShrinksItsPaddingThenOverflows) {
+  const float captions[] = {50, 50, 50, 50};
+  // Lead 10, spacing 2 (6 between four tabs).
+  TabStripFit fit = fit_tab_strip(captions, 10, 2, 10 + 200 + 6 + 48, 30, std::nullopt, 1);
+  EXPECT_FLOAT_EQ(fit.padding, 12);
+  EXPECT_FALSE(fit.overflow);
+  fit = fit_tab_strip(captions, 10, 2, 10 + 200 + 6 + 32, 30, std::nullopt, 1);
+  EXPECT_FLOAT_EQ(fit.padding, 8);
+  EXPECT_FALSE(fit.overflow);
+  EXPECT_EQ(fit.shown, (std::vector<bool>{true, true, true, true}));
+  // Too narrow at 4: two tabs of 56 and the button of 30 in 150.
+  fit = fit_tab_strip(captions, 10, 2, 160, 30, std::nullopt, 1);
+  EXPECT_TRUE(fit.overflow);
+  EXPECT_FLOAT_EQ(fit.padding, 4);
+  EXPECT_EQ(fit.shown, (std::vector<bool>{true, true, false, false}));
+  fit = fit_tab_strip(captions, 10, 2, 160, 30, 3, 1);
+  EXPECT_EQ(fit.shown, (std::vector<bool>{true, false, false, true}));
+  // At twice the size the limits double.
+  fit = fit_tab_strip(captions, 20, 4, 20 + 200 + 12 + 100, 60, std::nullopt, 2);
+  EXPECT_FLOAT_EQ(fit.padding, 24);
 }
 
 TEST(RibbonFrame, TabPressesSelectCollapseAndDoubleClickFlips) {

@@ -535,8 +535,10 @@ void paint_picture_b(const Pen& p, Icon icon) {
       p.text(8, 8, "ab", 8, p.c.main);
       break;
     case Icon::Trace:
-      p.circle(3.5f, 12, 1.5f, kIconBlue, std::nullopt);
-      p.circle(12.5f, 4, 1.5f, kIconBlue, std::nullopt);
+      // The cells in the caller's colour, so the icon reads on either
+      // palette when it is shown without its caption; the arrow blue.
+      p.circle(3.5f, 12, 1.5f, p.c.main, std::nullopt);
+      p.circle(12.5f, 4, 1.5f, p.c.main, std::nullopt);
       p.poly({{4.5f, 11}, {10, 6.2f}}, kIconBlue, 1.2f);
       p.fill({{11.2f, 5.2f}, {8, 5.6f}, {10.4f, 8.2f}}, kIconBlue);
       break;

@@ -95,6 +95,7 @@ void run_ribbon_action(GuiApp& app, std::string_view action_id) {
   const UiAction* a = find_ui_action(action_id);
   if (a == nullptr) return;
   a = &ribbon_action_now(app, *a);
+  app.chrome.ribbon.ran_in_panel = true;
   switch (a->kind) {
     case ActionKind::Command:
     case ActionKind::CatalogCommand:
@@ -266,7 +267,11 @@ JsonValue ribbon_report(const GuiApp& app) {
   JsonValue contextual = JsonValue::array();
   for (std::string_view c : contextual_tabs(app)) contextual.push_back(std::string(c));
   out.set("contextual", std::move(contextual));
-  out.set("groups", named_rects_json(r.groups, "name"));
+  JsonValue groups = named_rects_json(r.groups, "name");
+  for (std::size_t i = 0; i < r.group_fits.size() && i < groups.items().size(); ++i) {
+    groups.items()[i].set("fit", r.group_fits[i]);
+  }
+  out.set("groups", std::move(groups));
   JsonValue controls = JsonValue::array();
   for (const DrawnControl& c : r.controls) {
     JsonValue one = JsonValue::object();

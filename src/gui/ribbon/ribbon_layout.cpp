@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace tabloom::gui {
 
@@ -115,6 +117,201 @@ const std::vector<RibbonGroup>& ribbon_groups(std::string_view tab) {
   auto it = built.find(tab);
   if (it == built.end()) it = built.emplace(std::string(tab), build_groups(tab)).first;
   return it->second;
+}
+
+std::string_view group_fit_name(GroupFit fit) {
+  switch (fit) {
+    case GroupFit::Full: return "full";
+    case GroupFit::Small: return "small";
+    case GroupFit::Icons: return "icons";
+    case GroupFit::Collapsed: return "collapsed";
+  }
+  return "full";
+}
+
+namespace {
+
+// Drop-downs drawn as a large opener by their custom control, which draws
+// any size of control as the row says.
+constexpr std::string_view kOpenerDrawers[] = {"tableStyles",       "cellStyles",        "iconGallery",
+                                               "symbolGallery",     "themes",            "functions:Recent",
+                                               "functions:Financial", "functions:Logical", "functions:Text",
+                                               "functions:DateTime", "functions:Lookup",  "functions:MathTrig",
+                                               "functions:More"};
+
+bool drawn_as_standard(const RibbonRow& r) {
+  switch (r.kind) {
+    case RibbonKind::Button:
+    case RibbonKind::Toggle:
+    case RibbonKind::Split:
+    case RibbonKind::Menu:
+      return true;
+    default:
+      return std::find(std::begin(kOpenerDrawers), std::end(kOpenerDrawers), r.menu) != std::end(kOpenerDrawers);
+  }
+}
+
+// The rows of narrowed groups, for as long as the program runs: the groups
+// point into them.
+std::deque<RibbonRow>& fitted_rows() {
+  static std::deque<RibbonRow> rows;
+  return rows;
+}
+
+const RibbonRow* resized(const RibbonRow& r, RibbonSize size) {
+  RibbonRow copy = r;
+  copy.size = size;
+  fitted_rows().push_back(copy);
+  return &fitted_rows().back();
+}
+
+// Large controls become small rows with captions, three to a column, in
+// their order; the other columns stay as they are. Groups of a width of
+// their own and groups of cells keep their layout.
+RibbonGroup with_small_controls(const RibbonGroup& g) {
+  if (g.width > 0 || g.cells) return g;
+  RibbonGroup out{g.name, {}, g.width, g.cells};
+  RibbonColumn gathered;
+  const auto flush = [&] {
+    if (gathered.rows.empty()) return;
+    out.columns.push_back(std::move(gathered));
+    gathered = RibbonColumn{};
+  };
+  for (const RibbonColumn& c : g.columns) {
+    const bool convertible = std::all_of(c.rows.begin(), c.rows.end(), [](const std::vector<const RibbonRow*>& row) {
+      return std::all_of(row.begin(), row.end(), [](const RibbonRow* r) { return drawn_as_standard(*r); });
+    });
+    if (!c.large || !c.heading.empty() || !convertible) {
+      flush();
+      out.columns.push_back(c);
+      continue;
+    }
+    for (const auto& row : c.rows) {
+      for (const RibbonRow* r : row) {
+        gathered.rows.push_back({r->size == RibbonSize::Large ? resized(*r, RibbonSize::Small) : r});
+        if (gathered.rows.size() == 3) flush();
+      }
+    }
+  }
+  flush();
+  return out;
+}
+
+// Small controls with an icon of their own show the icon alone; check
+// boxes, boxes and pickers keep their captions.
+RibbonGroup with_icons(const RibbonGroup& g) {
+  RibbonGroup out = with_small_controls(g);
+  if (out.width > 0 || out.cells) return out;
+  for (RibbonColumn& c : out.columns) {
+    if (!c.heading.empty()) continue;
+    for (auto& row : c.rows) {
+      for (const RibbonRow*& r : row) {
+        const UiAction* a = find_ui_action(r->action);
+        if (r->size == RibbonSize::Small && drawn_as_standard(*r) && a != nullptr && a->icon) r = resized(*r, RibbonSize::Icon);
+      }
+    }
+    c.large = std::any_of(c.rows.begin(), c.rows.end(), [](const std::vector<const RibbonRow*>& row) {
+      return std::any_of(row.begin(), row.end(), [](const RibbonRow* r) { return r->size == RibbonSize::Large; });
+    });
+  }
+  return out;
+}
+
+}  // namespace
+
+const RibbonGroup& fitted_ribbon_group(std::string_view tab, std::size_t index, GroupFit fit) {
+  const std::vector<RibbonGroup>& groups = ribbon_groups(tab);
+  if (fit == GroupFit::Full || fit == GroupFit::Collapsed || index >= groups.size()) return groups.at(index);
+  static std::mutex lock;
+  static std::map<std::tuple<std::string, std::size_t, GroupFit>, RibbonGroup, std::less<>> built;
+  std::lock_guard<std::mutex> guard(lock);
+  const auto key = std::make_tuple(std::string(tab), index, fit);
+  auto it = built.find(key);
+  if (it == built.end()) {
+    it = built.emplace(key, fit == GroupFit::Small ? with_small_controls(groups[index]) : with_icons(groups[index])).first;
+  }
+  return it->second;
+}
+
+float fitted_groups_width(std::span<const std::array<float, kGroupFits>> widths, std::span<const GroupFit> fits,
+                          float gap) {
+  float total = 0;
+  for (std::size_t i = 0; i < widths.size() && i < fits.size(); ++i) total += widths[i][static_cast<std::size_t>(fits[i])];
+  if (!widths.empty()) total += gap * static_cast<float>(widths.size() - 1);
+  return total;
+}
+
+std::vector<GroupFit> choose_group_fits(std::span<const std::array<float, kGroupFits>> widths, float gap,
+                                        float available) {
+  std::vector<GroupFit> fits(widths.size(), GroupFit::Full);
+  const auto width = [&](std::size_t i, GroupFit f) { return widths[i][static_cast<std::size_t>(f)]; };
+  float total = fitted_groups_width(widths, fits, gap);
+  struct Step {
+    std::size_t group;
+    GroupFit from;
+  };
+  std::vector<Step> steps;
+  for (GroupFit step : {GroupFit::Small, GroupFit::Icons, GroupFit::Collapsed}) {
+    for (std::size_t i = widths.size(); i-- > 0 && total > available;) {
+      if (width(i, step) < width(i, fits[i]) - 0.5f) {
+        total -= width(i, fits[i]) - width(i, step);
+        steps.push_back({i, fits[i]});
+        fits[i] = step;
+      }
+    }
+    if (total <= available) break;
+  }
+  if (total > available || steps.empty()) return fits;
+  // The last step may free more room than was wanted: the steps before it
+  // are taken back, latest first, where the room allows.
+  std::vector<bool> kept(widths.size(), false);  // a later step of the group stays
+  for (std::size_t k = steps.size() - 1; k-- > 0;) {
+    const Step& s = steps[k];
+    if (kept[s.group]) continue;
+    const float back = width(s.group, s.from) - width(s.group, fits[s.group]);
+    if (total + back <= available) {
+      total += back;
+      fits[s.group] = s.from;
+    } else {
+      kept[s.group] = true;
+    }
+  }
+  return fits;
+}
+
+TabStripFit fit_tab_strip(std::span<const float> caption_widths, float lead, float spacing, float available,
+                          float overflow_button, std::optional<std::size_t> selected, float zoom) {
+  TabStripFit fit;
+  const std::size_t n = caption_widths.size();
+  fit.shown.assign(n, true);
+  fit.padding = 12 * zoom;
+  if (n == 0) return fit;
+  float captions = 0;
+  for (float c : caption_widths) captions += c;
+  const float gaps = spacing * static_cast<float>(n - 1);
+  const float room = available - lead - captions - gaps;
+  fit.padding = std::clamp(room / static_cast<float>(n), 4 * zoom, 12 * zoom);
+  if (room >= 4 * zoom * static_cast<float>(n)) return fit;
+  // Tabs from the left while they and the overflow button fit; the
+  // selected one takes the place of those before it where it would not.
+  const auto tab_w = [&](std::size_t i) { return caption_widths[i] + fit.padding + spacing; };
+  const float limit = available - lead - overflow_button;
+  float used = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    fit.shown[i] = used + tab_w(i) <= limit;
+    if (fit.shown[i]) used += tab_w(i);
+  }
+  if (selected && *selected < n && !fit.shown[*selected]) {
+    used += tab_w(*selected);
+    fit.shown[*selected] = true;
+    for (std::size_t i = n; i-- > 0 && used > limit;) {
+      if (i == *selected || !fit.shown[i]) continue;
+      fit.shown[i] = false;
+      used -= tab_w(i);
+    }
+  }
+  fit.overflow = true;
+  return fit;
 }
 
 const RibbonRow* find_ribbon_row(std::string_view action, std::string_view tab) {

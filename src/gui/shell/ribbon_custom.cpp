@@ -377,7 +377,12 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
 }
 
 // A large button opening a drop-down of tiles or rows.
-float width_large(RibbonPaint& p, const RibbonRow& row, const UiAction& a) { return control_width(p, row, a); }
+// As wide as the menu it is drawn as, its chevron beside its caption.
+float width_large(RibbonPaint& p, const RibbonRow& row, const UiAction& a) {
+  RibbonRow as_menu = row;
+  as_menu.kind = RibbonKind::Menu;
+  return control_width(p, as_menu, a);
+}
 
 // `width`: the drop-down's width, when it has one of its own.
 bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r, const std::string& popup,

@@ -7,7 +7,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <span>
 #include <map>
 
 #include "engine/engine.h"
@@ -159,7 +161,7 @@ void toggle_popup(std::string_view popup_id) {
 void drive_popup(RibbonPaint& p, const RibbonRow& row, std::string_view popup_id, bool toggle, bool asked) {
   const std::string id(popup_id);
   RibbonState& state = p.app.chrome.ribbon;
-  const bool by_keys = p.keytip_open == &row;
+  const bool by_keys = p.keytip_open != nullptr && p.keytip_open->tab == row.tab && p.keytip_open->action == row.action;
   if (toggle) toggle_popup(popup_id);
   if ((asked || by_keys) && !ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
   // Asked open again: it stays, whatever the keys did.
@@ -628,12 +630,17 @@ float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
   return group_w;
 }
 
-// Lays a group out from `x` (and records it when drawn); returns its width.
-float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
+// Lays a group out from `x` (and records it when drawn, in the body);
+// returns its width.
+float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw,
+                 GroupFit fit = GroupFit::Full, bool in_body = true) {
   const float w = group.cells       ? draw_cell_group(p, group, x, top, height, draw)
                   : group.width > 0 ? draw_stacked_group(p, group, x, top, height, draw)
                                     : draw_flowing_group(p, group, x, top, height, draw);
-  if (draw) p.app.chrome.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
+  if (draw && in_body) {
+    p.app.chrome.ribbon.groups.emplace_back(std::string(group.name), Rect{x, top, w, height});
+    p.app.chrome.ribbon.group_fits.emplace_back(group_fit_name(fit));
+  }
   return w;
 }
 
@@ -642,20 +649,191 @@ void group_separator(RibbonPaint& p, float x, float top, float height) {
                 paint_colour(p.pal.separator));
 }
 
-float lay_out_body(RibbonPaint& p, std::string_view tab, float x, float top, float height, bool draw) {
+// ---------------------------------------------------------------- narrowed groups
+
+// The icon a collapsed group shows: its first control's.
+Icon group_icon(const RibbonGroup& group) {
+  for (const RibbonColumn& c : group.columns) {
+    for (const auto& row : c.rows) {
+      for (const RibbonRow* r : row) {
+        if (const UiAction* a = find_ui_action(r->action); a != nullptr && a->icon) return *a->icon;
+      }
+    }
+  }
+  return Icon::More;
+}
+
+// Whether a drop-down of one of these groups' controls is asked open this
+// frame (by the control channel, a Picker keytip or the typed keys), which
+// opens the panel holding it.
+bool control_asked_open(const RibbonPaint& p, std::span<const RibbonGroup* const> groups) {
+  for (const RibbonGroup* g : groups) {
+    for (const RibbonColumn& c : g->columns) {
+      for (const auto& row : c.rows) {
+        for (const RibbonRow* r : row) {
+          if (p.keytip_open != nullptr && p.keytip_open->tab == r->tab && p.keytip_open->action == r->action) return true;
+          const UiAction* a = find_ui_action(r->action);
+          if (a == nullptr || a->kind != ActionKind::Picker) continue;
+          if (p.app.ui_state.keytip_menu == a->target || p.app.chrome.ribbon.open_request == a->target) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// A button standing for groups drawn in its drop-down panel: a collapsed
+// group (its caption and icon) or the groups that do not fit at all (the
+// overflow button). Returns its width.
+float draw_group_opener(RibbonPaint& p, std::string_view tab, std::string_view id, std::string_view caption, Icon icon,
+                        std::span<const RibbonGroup* const> groups, float x, float top, float height, bool draw) {
+  UiAction opener;
+  opener.id = id;
+  opener.kind = ActionKind::Picker;
+  opener.label = caption;
+  opener.icon = icon;
+  const RibbonRow row{tab, caption, 0, 0, RibbonKind::Menu, id, RibbonSize::Large};
+  const float w = control_width(p, row, opener);
+  if (!draw) return w;
+  const Rect r{x, top, w, height};
+  const ControlPress press = draw_standard_control(p, row, opener, r, false, true);
+  p.app.chrome.ribbon.controls.back().name = std::string(caption_text(caption).shown());
+  const std::string popup = "ribbon_group_" + std::string(id);
+  const bool asked = control_asked_open(p, groups) | take_open_request(p.app, id);
+  drive_popup(p, row, popup, press.arrow, asked);
+  if (!begin_ribbon_popup(p, popup, r)) return w;
+  // The panel's controls keep the ribbon's own spacing, not the drop-downs'.
+  if (!p.popup_metrics.empty()) {
+    ui::pop_widget_metrics(p.popup_metrics.back());
+    p.popup_metrics.pop_back();
+  }
+  RibbonPaint inner = p;
+  inner.dl = ImGui::GetWindowDrawList();
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  inner.clip = Rect{pos.x, pos.y, size.x, size.y};
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  float gx = at.x;
+  p.app.chrome.ribbon.ran_in_panel = false;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    gx += draw_group(inner, *groups[i], gx, at.y, height, true, GroupFit::Full, false);
+    if (i + 1 < groups.size()) {
+      group_separator(inner, gx, at.y, height);
+      gx += 13 * p.z;
+    }
+  }
+  ImGui::SetCursorScreenPos(at);
+  ImGui::Dummy(v2(std::max(gx - at.x, 1.0f), height));
+  // A control that ran its action closes the panel; one that opened a
+  // drop-down of its own leaves it open under that one.
+  if (p.app.chrome.ribbon.ran_in_panel && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+    ImGui::CloseCurrentPopup();
+  }
+  end_ribbon_popup(p);
+  return w;
+}
+
+// What the body shows: each group's fit, and how many groups it holds;
+// those after them are behind the overflow button.
+struct BodyFit {
+  std::vector<GroupFit> fits;
+  std::size_t shown = 0;
+};
+
+constexpr std::string_view kOverflowCaption = "More commands";
+
+BodyFit fit_body(RibbonPaint& p, std::string_view tab, float available, float height) {
+  const std::vector<RibbonGroup>& groups = ribbon_groups(tab);
+  std::vector<std::array<float, kGroupFits>> widths;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    std::array<float, kGroupFits> w{};
+    for (GroupFit f : {GroupFit::Full, GroupFit::Small, GroupFit::Icons}) {
+      w[static_cast<std::size_t>(f)] = draw_group(p, fitted_ribbon_group(tab, i, f), 0, 0, height, false, f);
+    }
+    const RibbonGroup* one[] = {&groups[i]};
+    w[static_cast<std::size_t>(GroupFit::Collapsed)] =
+        draw_group_opener(p, tab, groups[i].name, groups[i].name, Icon::More, one, 0, 0, height, false);
+    widths.push_back(w);
+  }
+  const float gap = 13 * p.z;
+  BodyFit fit{choose_group_fits(widths, gap, available), groups.size()};
+  if (fitted_groups_width(widths, fit.fits, gap) <= available) return fit;
+  // Even collapsed they do not fit: the right-most go behind the overflow button.
+  const float more = draw_group_opener(p, tab, "ribbon.more", kOverflowCaption, Icon::More, {}, 0, 0, height, false);
+  while (fit.shown > 0 &&
+         fitted_groups_width(std::span(widths).first(fit.shown), std::span(fit.fits).first(fit.shown), gap) + gap +
+                 more >
+             available) {
+    --fit.shown;
+  }
+  return fit;
+}
+
+float lay_out_body(RibbonPaint& p, std::string_view tab, const BodyFit& fit, float x, float top, float height) {
   const std::vector<RibbonGroup>& groups = ribbon_groups(tab);
   float cx = x;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    cx += draw_group(p, groups[i], cx, top, height, draw);
-    if (i + 1 < groups.size()) {
-      if (draw) group_separator(p, cx, top, height);
+  // The ids of collapsed groups' buttons, which name their drop-downs.
+  for (std::size_t i = 0; i < fit.shown; ++i) {
+    if (i > 0) {
+      group_separator(p, cx, top, height);
       cx += 13 * p.z;
     }
+    if (fit.fits[i] == GroupFit::Collapsed) {
+      const std::string id = "ribbonGroup:" + std::string(tab) + "/" + std::string(groups[i].name);
+      const RibbonGroup* one[] = {&groups[i]};
+      const float w = draw_group_opener(p, tab, id, groups[i].name, group_icon(groups[i]), one, cx, top, height, true);
+      p.app.chrome.ribbon.groups.emplace_back(std::string(groups[i].name), Rect{cx, top, w, height});
+      p.app.chrome.ribbon.group_fits.emplace_back(group_fit_name(GroupFit::Collapsed));
+      cx += w;
+    } else {
+      cx += draw_group(p, fitted_ribbon_group(tab, i, fit.fits[i]), cx, top, height, true, fit.fits[i]);
+    }
+  }
+  if (fit.shown < groups.size()) {
+    std::vector<const RibbonGroup*> rest;
+    for (std::size_t i = fit.shown; i < groups.size(); ++i) rest.push_back(&groups[i]);
+    if (fit.shown > 0) {
+      group_separator(p, cx, top, height);
+      cx += 13 * p.z;
+    }
+    const std::string id = "ribbonGroup:" + std::string(tab) + "/";
+    const float w = draw_group_opener(p, tab, id, kOverflowCaption, Icon::More, rest, cx, top, height, true);
+    for (const RibbonGroup* g : rest) {
+      p.app.chrome.ribbon.groups.emplace_back(std::string(g->name), Rect{cx, top, w, height});
+      p.app.chrome.ribbon.group_fits.emplace_back("overflow");
+    }
+    cx += w;
   }
   return cx - x;
 }
 
 // ---------------------------------------------------------------- tab strip
+
+// The strip's overflow button: a drop-down of the tabs that do not fit.
+void draw_tab_overflow(RibbonPaint& p, std::span<const std::string_view> tabs, std::span<const ui::ShownText> captions,
+                       const TabStripFit& fit, const Rect& r, bool collapsed_at_start) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  ImGui::SetCursorScreenPos(v2(r.x, r.y));
+  const bool clicked = ImGui::InvisibleButton("ribbon_tab_overflow", v2(r.w, r.h));
+  if (ImGui::IsItemHovered()) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
+  icon_at(p.dl, Icon::ChevronRight, r.x + r.w / 2 - 3 * z, r.y + r.h / 2, 12 * z, paint_colour(p.pal.text_secondary));
+  icon_at(p.dl, Icon::ChevronRight, r.x + r.w / 2 + 3 * z, r.y + r.h / 2, 12 * z, paint_colour(p.pal.text_secondary));
+  record_named_control(app, "ribbon.moreTabs", "menu", r, false, true, std::string(ui::tr("More commands").shown()));
+  if (clicked) toggle_popup("ribbon_tab_overflow_menu");
+  if (!begin_ribbon_popup(p, "ribbon_tab_overflow_menu", r)) return;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (fit.shown[i]) continue;
+    if (ui::selectable(captions[i], false, tabs[i], 0, 160 * z, 22 * z)) {
+      const TabPress pressed = press_tab(app.ui_state.ribbon_tab, collapsed_at_start, tabs[i], false);
+      app.ui_state.ribbon_tab = pressed.tab;
+      app.ui_state.ribbon_collapsed = pressed.collapsed;
+      ImGui::CloseCurrentPopup();
+    }
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    app.chrome.ribbon.tabs.emplace_back(std::string(tabs[i]), Rect{min.x, min.y, max.x - min.x, max.y - min.y});
+  }
+  end_ribbon_popup(p);
+}
 
 void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_start) {
   GuiApp& app = p.app;
@@ -700,12 +878,22 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
   }
   const std::string current = app.ui_state.ribbon_tab;
   const bool keytips_on = app.chrome.keytip_mode.active && app.chrome.keytip_mode.typed.empty();
+  // Too narrow a window takes the padding beside the captions first, then
+  // puts the last tabs behind the overflow button at the strip's end.
+  std::optional<std::size_t> selected_index;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (tabs[i] == current) selected_index = i;
+  }
+  const float overflow_w = 30 * z;
+  const TabStripFit strip_fit =
+      fit_tab_strip(widths_at(size), x, 2 * z, width - 10 * z, overflow_w + 2 * z, selected_index, z);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (!strip_fit.shown[i]) continue;
     const bool selected = tabs[i] == current;
     ImFont* font = selected ? bold : regular;
     const std::string s(captions[i].shown());
     const float tw = font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
-    const Rect r{x, top + 1 * z, tab_caption_width(captions[i], size) + 12 * z, 30 * z};
+    const Rect r{x, top + 1 * z, tab_caption_width(captions[i], size) + strip_fit.padding, 30 * z};
     ImGui::PushID(static_cast<int>(i));
     ImGui::SetCursorScreenPos(v2(r.x, r.y));
     ImGui::InvisibleButton("ribbon_tab", v2(r.w, r.h));
@@ -737,32 +925,7 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
     app.chrome.ribbon.tabs.emplace_back(std::string(tabs[i]), r);
     x += r.w + 2 * z;
   }
-}
-
-// ---------------------------------------------------------------- scroll arrows
-
-void draw_scroll_arrow(RibbonPaint& p, const Rect& r, bool right, float& offset, const ScrollArrows& arrows) {
-  ImGui::SetCursorScreenPos(v2(r.x, r.y));
-  ImGui::InvisibleButton(right ? "ribbon_scroll_arrow_right" : "ribbon_scroll_arrow_left", v2(r.w, r.h));
-  // The arrow lies over the body's edge, where a clipped control may have
-  // claimed the pointer: its own rectangle decides.
-  const bool hovered = ImGui::IsMouseHoveringRect(v2(r.x, r.y), v2(r.x + r.w, r.y + r.h), false) &&
-                       ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-  if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-    offset = ribbon_scroll_after_click(arrows, offset, right);
-    p.app.window.repaint = true;
-  }
-  if (hovered) ui::tooltip(ui::tr(right ? "Scroll ribbon right" : "Scroll ribbon left"));
-  fill(p.dl, r, paint_colour(hovered ? p.pal.hover : p.pal.surface), 4 * p.z);
-  p.dl->AddRect(v2(r.x, r.y), v2(r.x + r.w, r.y + r.h), paint_colour(p.pal.border), 4 * p.z);
-  icon_at(p.dl, right ? Icon::ChevronRight : Icon::ChevronLeft, r.x + r.w / 2, r.y + r.h / 2, 14 * p.z,
-          paint_colour(p.pal.text));
-  record_control(p.app, right ? "ribbon.scrollRight" : "ribbon.scrollLeft", "scrollArrow", r, false, true);
-}
-
-std::map<std::string, float, std::less<>>& tab_offsets() {
-  static std::map<std::string, float, std::less<>> offsets;
-  return offsets;
+  if (strip_fit.overflow) draw_tab_overflow(p, tabs, captions, strip_fit, Rect{x, top + 1 * z, overflow_w, 30 * z}, collapsed_at_start);
 }
 
 }  // namespace
@@ -773,6 +936,7 @@ float show_ribbon(GuiApp& app, float top, float width) {
   RibbonState& state = app.chrome.ribbon;
   state.tabs.clear();
   state.groups.clear();
+  state.group_fits.clear();
   // The title bar, drawn just before, recorded its controls first: they
   // stay, the entries of its open drop-down (which lie below the bar) too.
   const std::size_t kept = state.title_bar ? std::min(state.title_control_count, state.controls.size()) : 0;
@@ -807,11 +971,11 @@ float show_ribbon(GuiApp& app, float top, float width) {
     fill(p.dl, body, paint_colour(p.pal.surface), 10 * z);
     p.dl->AddRect(v2(body.x + 0.5f, body.y + 0.5f), v2(body.x + body.w - 0.5f, body.y + body.h - 0.5f),
                   paint_colour(p.pal.border), 10 * z);
-    const Rect content{body.x + 10 * z + 20 * z, body.y + 6 * z, body.w - 20 * z - 40 * z, body.h - 12 * z};
+    // No room is kept for scroll arrows: the groups narrow to fit instead.
+    const Rect content{body.x + 10 * z, body.y + 6 * z, body.w - 20 * z, body.h - 12 * z};
     p.clip = content;
     const std::string_view tab = body_tab(app.ui_state.ribbon_tab);
     state.body = std::string(tab);
-    float& offset = tab_offsets()[std::string(tab)];
     // The drop-down the typed keys lead to opens; one they opened before
     // closes once their sequence ends or steps back by the keyboard (a
     // click that ended it goes where it was aimed, and the drop-down with it).
@@ -821,32 +985,16 @@ float show_ribbon(GuiApp& app, float top, float width) {
       state.keytip_popup.reset();
     }
     start_tab_body(p, tab);
-    const float content_w = lay_out_body(p, tab, 0, 0, content.h, false);
-    if (state.scroll_request) {
-      offset = *state.scroll_request;
-      state.scroll_request.reset();
-    }
-    // The wheel over the body scrolls it sideways.
-    if (ImGui::IsMouseHoveringRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h))) {
-      const ImGuiIO& io = ImGui::GetIO();
-      offset -= (io.MouseWheel + io.MouseWheelH) * 40 * z;
-    }
-    ScrollArrows arrows = ribbon_scroll_arrows(content_w, content.w, offset);
-    offset = std::clamp(offset, 0.0f, arrows.max_offset);
-    arrows = ribbon_scroll_arrows(content_w, content.w, offset);
+    // The groups are narrowed to fit the body, so it never scrolls.
+    const BodyFit fit = fit_body(p, tab, content.w, content.h);
+    if (state.scroll_request) state.scroll_request.reset();
     p.dl->PushClipRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h), true);
     ImGui::PushClipRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h), true);
-    lay_out_body(p, tab, content.x - offset, content.y, content.h, true);
+    state.content_width = lay_out_body(p, tab, fit, content.x, content.y, content.h);
     ImGui::PopClipRect();
     p.dl->PopClipRect();
-    const float arrow_top = content.y;
-    if (arrows.left) draw_scroll_arrow(p, Rect{content.x - 20 * z, arrow_top, 20 * z, content.h}, false, offset, arrows);
-    if (arrows.right)
-      draw_scroll_arrow(p, Rect{content.x + content.w, arrow_top, 20 * z, content.h}, true, offset, arrows);
-    state.scroll_left = arrows.left;
-    state.scroll_right = arrows.right;
-    state.scroll_offset = offset;
-    state.content_width = content_w;
+    state.scroll_left = state.scroll_right = false;
+    state.scroll_offset = 0;
     state.viewport_width = content.w;
   } else {
     state.body.clear();

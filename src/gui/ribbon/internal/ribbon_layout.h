@@ -7,6 +7,8 @@
 // names the toolkit: the shell's renderer draws any tab from these rows.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -114,6 +116,43 @@ struct RibbonColumnHeading {
 };
 std::span<const RibbonColumnHeading> ribbon_column_headings();
 const std::vector<RibbonGroup>& ribbon_groups(std::string_view tab);
+// How far a group is narrowed when the tab's groups do not fit the
+// window: as laid out; its large controls as small rows with captions,
+// three to a column; its small controls as icons alone (the caption in the
+// tooltip and the accessible name); one button with the group's caption
+// that opens the group, as laid out, in a drop-down panel.
+enum class GroupFit : std::uint8_t { Full, Small, Icons, Collapsed };
+inline constexpr std::size_t kGroupFits = 4;
+std::string_view group_fit_name(GroupFit fit);
+// Group `index` of `tab` at a fit short of Collapsed (Full is the group
+// itself). Built once per tab, group and fit.
+const RibbonGroup& fitted_ribbon_group(std::string_view tab, std::size_t index, GroupFit fit);
+// The fits that make the groups fit `available`, `gap` apart: each group
+// from the right-most is narrowed one step (to small controls, then to
+// icons, then collapsed) while the whole is too wide, a step taken only
+// where it makes the group narrower; where the last step leaves room, the
+// steps before it are taken back, latest first. `widths[i][f]`: group i at
+// fit f.
+std::vector<GroupFit> choose_group_fits(std::span<const std::array<float, kGroupFits>> widths, float gap,
+                                        float available);
+// The width the groups take at these fits.
+float fitted_groups_width(std::span<const std::array<float, kGroupFits>> widths, std::span<const GroupFit> fits,
+                          float gap);
+
+// The tab strip in a window too narrow for it: the padding beside each
+// caption (12 points at most, 4 at least) and the tabs that show; the
+// others are behind the strip's overflow button. The selected tab always
+// shows.
+struct TabStripFit {
+  float padding = 12;
+  std::vector<bool> shown;
+  bool overflow = false;  // some tab is behind the overflow button
+};
+// `lead`: the strip's width before the first tab (margin and File button);
+// `overflow_button`: the width the overflow button takes.
+TabStripFit fit_tab_strip(std::span<const float> caption_widths, float lead, float spacing, float available,
+                          float overflow_button, std::optional<std::size_t> selected, float zoom);
+
 // The row of the control that runs this action on `tab` (first on that
 // tab, else on any tab); none when no control names it.
 const RibbonRow* find_ribbon_row(std::string_view action, std::string_view tab = {});

@@ -78,6 +78,12 @@ struct RibbonState {
   std::vector<Rect> popups;          // open drop-downs of the ribbon and title bar
   std::vector<std::pair<std::string, Rect>> tabs;
   std::vector<std::pair<std::string, Rect>> groups;  // the body's groups, their captions below their controls
+  // How far each of `groups` was narrowed to fit: "full", "small",
+  // "icons", "collapsed", or "overflow" (behind the body's last button).
+  std::vector<std::string> group_fits;
+  // A control ran its action since the flag was cleared: a collapsed
+  // group's panel clears it before drawing its controls and closes after one.
+  bool ran_in_panel = false;
   std::vector<DrawnControl> controls;
   std::vector<DrawnBadge> badges;
   std::string body;  // the tab whose body was drawn
