@@ -401,6 +401,8 @@ TEST_F(ProgramPens, TheDrawTabsGroupsRowsAndNames) {
     SCOPED_TRACE(z);
     (void)pn_call("command", R"({"command":"view.interfaceScale","params":{"percent":)" +
                                  std::to_string(static_cast<int>(z * 100)) + "}}");
+    // A window as wide in points at each size, where the groups keep their widths.
+    (void)pn_call("ui.resize", R"({"width":)" + std::to_string(static_cast<int>(1440 * z)) + R"(,"height":900})");
     (void)pn_call("ui.drawnTexts", R"({"record":true})");
     pn_open();
     JsonValue report = pn_settle();
