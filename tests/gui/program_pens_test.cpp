@@ -403,6 +403,9 @@ TEST_F(ProgramPens, TheDrawTabsGroupsRowsAndNames) {
                                  std::to_string(static_cast<int>(z * 100)) + "}}");
     // A window as wide in points at each size, where the groups keep their widths.
     (void)pn_call("ui.resize", R"({"width":)" + std::to_string(static_cast<int>(1440 * z)) + R"(,"height":900})");
+    (void)test::inspect_until(c, [z](const JsonValue& r) {
+      return r.find("window")->items()[0].as_number().as_f64() == static_cast<double>(static_cast<int>(1440 * z));
+    });
     (void)pn_call("ui.drawnTexts", R"({"record":true})");
     pn_open();
     JsonValue report = pn_settle();
