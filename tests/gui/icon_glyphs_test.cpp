@@ -36,6 +36,10 @@ TEST(IconGlyphs, EveryIconTextHasItsGlyphsInItsFamily) {
     paint_icon(recorder, IconRect{0, 0, 16, 16}, static_cast<Icon>(i), IconColor{});
   }
   ASSERT_FALSE(recorder.texts.empty());
+  // As a frame that draws them would, the icons' texts ask for their
+  // characters and the atlas is built again with them.
+  for (const auto& [family, text] : recorder.texts) note_wanted_glyphs(text);
+  if (atlas_lacks_asked_glyphs()) rebuild_toolkit_fonts(FontBuild{});
   bool sum_sign = false;
   for (const auto& [family, text] : recorder.texts) {
     EXPECT_TRUE(family_draws_text(family, text)) << family << ": " << text;

@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/shell/internal/fonts.h"
-#include "platform/files.h"
+#include "view/font_choice.h"
 
 namespace tabloom::gui {
 
@@ -62,6 +66,20 @@ bool init_font_info(std::string_view bytes, std::uint32_t face, stbtt_fontinfo& 
   return offset >= 0 && stbtt_InitFont(&info, data, offset) != 0;
 }
 
+// The file's bytes in one read of its size (a font file is read at start,
+// before the first frame: a stream copied through a growing buffer costs
+// several times as much); none when it cannot be read whole.
+std::optional<std::string> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > view::kMaxFontFileBytes) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size) || in.gcount() != size) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace
 
 bool is_readable_font(std::string_view bytes, std::uint32_t face) {
@@ -85,10 +103,9 @@ std::shared_ptr<const std::string> font_file_bytes(const std::string& path) {
   static std::map<std::string, std::shared_ptr<const std::string>, std::less<>> read;
   const std::lock_guard lock(mutex);
   if (const auto found = read.find(path); found != read.end()) return found->second;
-  if (!platform::path_exists(path)) return nullptr;
-  core::Result<std::string> bytes = platform::read_file(path);
-  if (!bytes.ok()) return nullptr;
-  auto shared = std::make_shared<const std::string>(std::move(bytes.value()));
+  std::optional<std::string> bytes = read_whole_file(path);
+  if (!bytes) return nullptr;
+  auto shared = std::make_shared<const std::string>(std::move(*bytes));
   read.emplace(path, shared);
   return shared;
 }

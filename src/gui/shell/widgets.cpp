@@ -234,6 +234,7 @@ std::optional<std::string> draft_text_field(const char* id, const std::string& c
   const std::size_t n = std::min(text.size(), sizeof buffer - 1);
   text.copy(buffer, n);
   buffer[n] = '\0';
+  note_wanted_glyphs(std::string_view(buffer, n));  // the toolkit draws the field's text itself
   if (width) ImGui::SetNextItemWidth(*width);
   ImGui::InputText(id, buffer, sizeof buffer);
   const DraftStep step = draft_field_step(buffer, ImGui::IsItemDeactivated(), ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)),

@@ -782,8 +782,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
     app.display.focus_lost = std::exchange(g_focus_lost, false);
     app.handle_input(events_for_app(events, toolkit_keys));
-    // The worker has rasterised East Asian glyphs the atlas lacked: it is
-    // built again with them (their pictures copied in).
+    // The worker has rasterised East Asian glyphs the atlas lacked, or
+    // texts asked for characters it does not hold (the interface language's
+    // letters among them): it is built again with them.
+    hold_language_glyphs(app.ui_state.language);
     const std::optional<FontBuild> glyph_build = app.window.fonts ? std::nullopt : font_build_for_wanted_glyphs();
     if (glyph_build || (app.window.fonts && !atlas_holds(*app.window.fonts))) {
       // The frame asked for the interface fonts of another language or the
@@ -818,6 +820,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         ImGui_ImplOpenGL2_NewFrame();
       ImGui::NewFrame();
       draw_frame(app);
+      // The text being edited in a toolkit field is drawn by the toolkit itself.
+      note_edited_glyphs();
       apply_pointer_cursor(app);
       int window_x = 0, window_y = 0;
       SDL_GetWindowPosition(w.window, &window_x, &window_y);
@@ -828,7 +832,15 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     app.end_frame(now_ms(), std::move(captured));
     captured.clear();
-    if (draws) {
+    // Texts of the frame asked for characters the atlas does not hold yet:
+    // the frame is not shown (its glyphs would be missing); the atlas takes
+    // them and the frame is drawn again at once.
+    const bool shown = draws && !atlas_lacks_asked_glyphs();
+    if (draws && !shown) {
+      ImGui::Render();
+      app.window.repaint = true;
+      capture_serials.insert(capture_serials.end(), app.window.screenshots.begin(), app.window.screenshots.end());
+    } else if (draws) {
       ImGui::Render();
       glViewport(0, 0, fb_width, fb_height);
       glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
@@ -874,7 +886,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // Screenshots wait for the next frame that draws.
       capture_serials.insert(capture_serials.end(), app.window.screenshots.begin(), app.window.screenshots.end());
     }
-    if (first_frame && draws) {
+    if (first_frame && shown) {
       first_frame = false;
       char text[64];
       std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);

@@ -3,7 +3,8 @@
 // never handed to the atlas), the named families take their files from
 // the candidate table (a Calibri cell in Carlito, bold and italic kept;
 // Times in Liberation Serif; Courier in a monospaced face), and the
-// interface font has the symbols of the symbol fallbacks.
+// interface font has the symbols of the symbol fallbacks; the atlas takes
+// each character when a text first asks for it.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -86,6 +87,9 @@ std::string font_name(const ImFont* font) {
 TEST(FontSetup, CellFontsDrawInTheFamiliesOfTheCandidateTable) {
   const std::set<std::string> kept = loaded_font_families();
   HeadlessToolkit toolkit(400, 300, false);
+  // The atlas takes the characters texts ask for: Cyrillic, the euro, the
+  // sum, a bullet, a star, a chess knight, a tick and the Mac command key.
+  note_wanted_glyphs("\u0416\u20AC\u2211\u2023\u2605\u265E\u2713\u2318");
   rebuild_toolkit_fonts(FontBuild{});
   ASSERT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
   // The machine's Carlito, Liberation and DejaVu files (the install script's packages).
@@ -171,6 +175,53 @@ TEST(FontSetup, AContextThatIsGoneLeavesNoFontBehind) {
   EXPECT_EQ(cell_font("Calibri", true, false), nullptr);
   EXPECT_EQ(interface_family_font("ui"), nullptr);
   plain.frame(InputBatch{}, [] { EXPECT_EQ(cell_font_for("Calibri", false, false, "Total"), nullptr); });
+  set_loaded_font_families(kept);
+}
+
+// The atlas holds what the interface's texts need and takes any other
+// character a text asks for when it is next built: in every font whose
+// ranges have it (Cyrillic in the interface font and in Carlito's cells),
+// from the script fallbacks too (a Thai letter, a star), never asking
+// again for what it holds nor for what no font has.
+TEST(FontSetup, TheAtlasTakesEachCharacterWhenATextAsksForIt) {
+  const std::set<std::string> kept = loaded_font_families();
+  HeadlessToolkit toolkit(400, 300, false);
+  rebuild_toolkit_fonts(FontBuild{});
+  ASSERT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+  const auto ui = [] { return ImGui::GetIO().Fonts->Fonts[0]; };
+  const struct {
+    ImWchar c;
+    bool in_cells;  // Carlito's own
+  } asked[] = {{0x0416, true}, {0x2192, true}, {0x0E01, false}, {0x2605, false}};
+  for (const auto& a : asked) {
+    EXPECT_EQ(ui()->FindGlyphNoFallback(a.c), nullptr) << std::hex << a.c << " before any text asked for it";
+  }
+  // What the atlas holds, and what no font has (Tibetan), asks for nothing.
+  EXPECT_NE(ui()->FindGlyphNoFallback(0x03A3), nullptr);  // the AutoSum icon's sign
+  note_wanted_glyphs("Total \u03A3 \u2026 \u0F40");
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+
+  note_wanted_glyphs("\u0416 \u2192 \u0E01 \u2605");  // Ж → ก ★
+  EXPECT_TRUE(atlas_lacks_asked_glyphs());
+  rebuild_toolkit_fonts(FontBuild{});
+  EXPECT_FALSE(atlas_lacks_asked_glyphs());
+  ImFont* cell = cell_font("Calibri", false, false);
+  ASSERT_NE(cell, nullptr);
+  for (const auto& a : asked) {
+    EXPECT_NE(ui()->FindGlyphNoFallback(a.c), nullptr) << std::hex << a.c;
+    if (a.in_cells) {
+      EXPECT_NE(cell->FindGlyphNoFallback(a.c), nullptr) << std::hex << a.c;
+    }
+  }
+  note_wanted_glyphs("\u0416");
+  EXPECT_FALSE(atlas_lacks_asked_glyphs()) << "a character held is not asked for again";
+
+  // The interface language's letters are held before its first frame: ř of Czech.
+  EXPECT_EQ(ui()->FindGlyphNoFallback(0x0159), nullptr);
+  hold_language_glyphs("cs");
+  EXPECT_TRUE(atlas_lacks_asked_glyphs());
+  rebuild_toolkit_fonts(FontBuild{});
+  EXPECT_NE(ui()->FindGlyphNoFallback(0x0159), nullptr);
   set_loaded_font_families(kept);
 }
 

@@ -127,8 +127,6 @@ struct PlacementCase {
 
 TEST(GlyphPlacement, GlyphsAreDrawnWhereTheShaperPlacesThem) {
   HeadlessToolkit toolkit(900, 400, false);
-  rebuild_toolkit_fonts(FontBuild{});
-  const ImFont* atlas_font = ImGui::GetIO().Fonts->Fonts[0];
   const PlacementCase cases[] = {
       {"Latin kerning pairs", interface_font_path().c_str(), std::nullopt, false, "AVAWAY To Va."},
       // بِسْمِ: kasra, sukun and kasra placed on their letters
@@ -138,6 +136,10 @@ TEST(GlyphPlacement, GlyphsAreDrawnWhereTheShaperPlacesThem) {
       // ที่นี่: the tone mark stacked over the vowel above
       {"Thai marks", "sys-thai", ShapingScript::Thai, false, "\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48"},
   };
+  // The atlas takes the scripts' glyphs once texts ask for their letters.
+  for (const PlacementCase& c : cases) note_wanted_glyphs(c.text);
+  rebuild_toolkit_fonts(FontBuild{});
+  const ImFont* atlas_font = ImGui::GetIO().Fonts->Fonts[0];
   constexpr float kSize = 40.0f;
   const view::PointF origin{60.3f, 200.0f};
   int checked = 0;
@@ -521,6 +523,10 @@ TEST(GlyphPlacement, HeadersSlidersSubMenusAndWrappedLinesAreDrawnAsTheShaperPla
 // through a draw list and as a widget's label under that face alike.
 TEST(GlyphPlacement, AFaceWithoutTheScriptsLettersDrawsThemInTheInterfaceFont) {
   HeadlessToolkit toolkit(900, 600, true);
+  const std::string texts[] = {"\u0628\u0650\u0633\u0652\u0645\u0650", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",
+                               "\u0E1D\u0E31\u0E48\u0E07"};
+  // The atlas takes the scripts' glyphs once texts ask for their letters.
+  for (const std::string& text : texts) note_wanted_glyphs(text);
   rebuild_toolkit_fonts(FontBuild{});
   ImFont* regular = ImGui::GetIO().Fonts->Fonts[0];
   ImFont* bold = interface_family_font("ui-bold");
@@ -555,8 +561,7 @@ TEST(GlyphPlacement, AFaceWithoutTheScriptsLettersDrawsThemInTheInterfaceFont) {
          ImGui::PopFont();
        }},
   };
-  for (const std::string text : {"\u0628\u0650\u0633\u0652\u0645\u0650", "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",
-                                 "\u0E1D\u0E31\u0E48\u0E07"}) {
+  for (const std::string& text : texts) {
     const std::vector<InkedQuad> want = quads_of(in_regular, text);
     ASSERT_GE(want.size(), 2u);
     for (const auto& face : faces) {

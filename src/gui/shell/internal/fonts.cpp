@@ -5,15 +5,19 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "core/unicode.h"
 #include "gui/app/internal/app.h"
@@ -117,6 +121,122 @@ const ImWchar* sized_glyph_ranges() {
   return ranges;
 }
 
+// The characters the atlas's fonts take from their ranges. A font's
+// ranges say what it may draw; it is built with only those characters of
+// them that the interface needs from the start (ASCII, the sum sign, the
+// bullet, the ellipsis, the replacement character, and the letters of the
+// interface's English texts and of the interface language's, East Asian
+// ones aside: they come by their own way) and those that drawn texts have
+// asked for since (`note_wanted_glyphs`). A frame
+// whose texts ask for characters the atlas lacks is not shown: the atlas
+// takes them and the frame is drawn again, so no text ever shows a missing
+// glyph it would have had from a whole build.
+class GlyphDemand {
+ public:
+  GlyphDemand() : asked_(0x10000, false), coverable_(0x10000, false) {
+    const auto cover = [this](const ImWchar* ranges) {
+      for (; ranges[0] != 0; ranges += 2) {
+        for (std::uint32_t c = ranges[0]; c <= ranges[1]; ++c) coverable_[c] = true;
+      }
+    };
+    cover(text_glyph_ranges());
+    cover(icon_glyph_ranges());
+    cover(sized_glyph_ranges());
+    // The interface's texts draw in the fonts' own characters: those that
+    // would come from a script fallback (the symbols of the Mac keys in a
+    // shortcut) are asked for when drawn, and only then is the fallback
+    // looked up.
+    own_ = coverable_;
+    for (const ScriptGlyphs& script : interface_script_fallbacks()) {
+      for (const auto& [first, last] : script.ranges) {
+        for (std::uint32_t c = first; c <= last && c < coverable_.size(); ++c) coverable_[c] = true;
+      }
+    }
+    for (char32_t c = 0x20; c < 0x7F; ++c) asked_[c] = true;
+    asked_[0x03A3] = true;  // the sum sign of the AutoSum icon
+    asked_[0x2022] = true;  // the bullet of masked text and of lists
+    asked_[0x2026] = true;  // the toolkit's ellipsis of a clipped text
+    asked_[0xFFFD] = true;
+    // The interface's own texts, in English: the catalogues' keys.
+    for (const i18n::Language language : i18n::kAllLanguages) {
+      for (const i18n::CatalogueEntry& entry : i18n::detail::table_for(language)) hold_own_characters(entry.key);
+    }
+    grew_ = false;
+  }
+  // The characters of the interface language's texts, when it is not one
+  // whose glyphs come from the East Asian fonts.
+  void hold_language(std::string_view tag) {
+    if (tag == language_) return;
+    language_ = std::string(tag);
+    const std::optional<i18n::Language> language = i18n::language_from_tag(tag);
+    if (!language || tag == "ja" || tag == "zh" || tag == "ko") return;
+    for (const i18n::CatalogueEntry& entry : i18n::detail::table_for(*language)) hold_own_characters(entry.text);
+  }
+  bool holds(char32_t c) const { return c < asked_.size() && asked_[c]; }
+  // Asks for a character some font may take; whether it was new.
+  bool ask(char32_t c) {
+    if (c >= asked_.size() || asked_[c] || !coverable_[c]) return false;
+    asked_[c] = true;
+    grew_ = true;
+    return true;
+  }
+  // Asked for since the atlas was last built.
+  bool grew() const { return grew_; }
+  void built() { grew_ = false; }
+
+ private:
+  // Takes the text's characters that the fonts have of their own.
+  void hold_own_characters(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+      if (static_cast<unsigned char>(text[pos]) < 0x80) {
+        ++pos;
+        continue;
+      }
+      const char32_t c = core::decode_utf8(text, pos);
+      if (c < own_.size() && own_[c] && !asked_[c]) {
+        asked_[c] = true;
+        grew_ = true;
+      }
+    }
+  }
+
+  std::vector<bool> asked_;
+  std::vector<bool> coverable_;
+  std::vector<bool> own_;  // the characters of the fonts' own ranges, no script fallback's
+  std::string language_;
+  bool grew_ = false;
+};
+
+GlyphDemand& glyph_demand() {
+  static GlyphDemand demand;
+  return demand;
+}
+
+// The asked-for characters of each font's ranges, kept while the atlas
+// refers to them (it reads them when it builds).
+std::deque<ImVector<ImWchar>> g_taken_ranges;
+
+// The characters of `ranges` the atlas takes: as ranges, none (a lone 0)
+// when it takes none of them.
+const ImWchar* taken_ranges(const ImWchar* ranges) {
+  const GlyphDemand& demand = glyph_demand();
+  ImVector<ImWchar>& out = g_taken_ranges.emplace_back();
+  for (; ranges[0] != 0; ranges += 2) {
+    for (std::uint32_t c = ranges[0]; c <= ranges[1];) {
+      while (c <= ranges[1] && !demand.holds(c)) ++c;
+      if (c > ranges[1]) break;
+      const std::uint32_t first = c;
+      while (c <= ranges[1] && demand.holds(c)) ++c;
+      out.push_back(static_cast<ImWchar>(first));
+      out.push_back(static_cast<ImWchar>(c - 1));
+    }
+  }
+  out.push_back(0);
+  return out.Data;
+}
+
+bool takes_none(const ImWchar* ranges) { return ranges[0] == 0; }
+
 // The sizes the chrome draws text at, each a face of its own so that page
 // titles, section headings, tabs and the status bar are sharp rather than
 // the 14-pixel face scaled: the regular family for page titles (28), body
@@ -134,14 +254,19 @@ std::map<std::pair<std::string, float>, ImFont*, std::less<>> g_sized;
 void add_sized_faces(std::string_view family, const std::string& path, std::span<const float> sizes) {
   ImGuiIO& io = ImGui::GetIO();
   const std::string file = path.substr(path.find_last_of('/') + 1);
+  // The file's bytes, read once and shared with the other fonts made from it.
+  const std::shared_ptr<const std::string> bytes = font_file_bytes(path);
+  if (bytes == nullptr || !is_readable_font(*bytes, 0)) return;
   for (float size : sizes) {
     // Whole pixels across: these faces are drawn at their own size, and
     // the toolkit's threefold oversampling would triple their room.
     ImFontConfig config;
     config.OversampleH = 1;
     config.PixelSnapH = true;
+    config.FontDataOwnedByAtlas = false;
     std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(size));
-    if (ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), size, &config, sized_glyph_ranges())) {
+    if (ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
+                                                      size, &config, taken_ranges(sized_glyph_ranges()))) {
       g_sized[{std::string(family), size}] = font;
     }
   }
@@ -168,6 +293,7 @@ void load_sized_faces() {
 }
 
 UiFont sized_font(std::string_view family, float points, std::string_view text) {
+  note_wanted_glyphs(text);
   const float pixels = points * ImGui::GetIO().FontGlobalScale;
   const auto found = g_sized.find(std::pair<std::string, float>(family, points));
   // Only a face of the atlas in use (a toolkit made afresh has its own).
@@ -198,34 +324,74 @@ struct ScriptFallbackFont {
   ImVector<ImWchar> ranges;
 };
 
-const std::vector<ScriptFallbackFont>& script_fallback_fonts() {
-  static const std::vector<ScriptFallbackFont> fonts = [] {
-    std::vector<ScriptFallbackFont> out;
-    for (const ScriptGlyphs& script : interface_script_fallbacks()) {
-      // The file the printed pages fall back to for the script's letters.
-      const std::optional<FontCandidate> chosen = script_fallback_file(script.family);
-      std::optional<LoadedFontFile> file = chosen ? load_first_readable_font({*chosen}) : std::nullopt;
-      if (!file) {
-        log_record(LogLevel::Warn, "tabloom",
-                   "no font found for " + std::string(script.script) + " characters: they show as missing glyphs");
-        continue;
-      }
-      ScriptFallbackFont f;
-      f.script = script.script;
-      f.family = script.family;
-      f.bytes = std::move(file->bytes);
-      f.face = file->file.face;
-      for (const auto& [first, last] : script.ranges) {
-        f.ranges.push_back(static_cast<ImWchar>(first));
-        f.ranges.push_back(static_cast<ImWchar>(last));
-      }
-      f.ranges.push_back(0);
-      log_record(LogLevel::Info, "tabloom", std::string(script.script) + " characters from " + file->file.path);
-      out.push_back(std::move(f));
+// The script fallbacks in the order of `interface_script_fallbacks`, each
+// looked up the first time the atlas takes one of its script's characters
+// (a start in English looks none up); none when no font has the script.
+struct ScriptFallbackSlot {
+  bool looked_up = false;
+  std::optional<ScriptFallbackFont> font;
+};
+std::vector<ScriptFallbackSlot>& script_fallback_slots() {
+  static std::vector<ScriptFallbackSlot> slots(interface_script_fallbacks().size());
+  return slots;
+}
+
+const ScriptFallbackFont* script_fallback_font(std::size_t index) {
+  ScriptFallbackSlot& slot = script_fallback_slots()[index];
+  if (slot.looked_up) return slot.font ? &*slot.font : nullptr;
+  slot.looked_up = true;
+  const ScriptGlyphs& script = interface_script_fallbacks()[index];
+  // The file the printed pages fall back to for the script's letters.
+  const std::optional<FontCandidate> chosen = script_fallback_file(script.family);
+  std::optional<LoadedFontFile> file = chosen ? load_first_readable_font({*chosen}) : std::nullopt;
+  if (!file) {
+    log_record(LogLevel::Warn, "tabloom",
+               "no font found for " + std::string(script.script) + " characters: they show as missing glyphs");
+    return nullptr;
+  }
+  ScriptFallbackFont& f = slot.font.emplace();
+  f.script = script.script;
+  f.family = script.family;
+  f.bytes = std::move(file->bytes);
+  f.face = file->file.face;
+  for (const auto& [first, last] : script.ranges) {
+    f.ranges.push_back(static_cast<ImWchar>(first));
+    f.ranges.push_back(static_cast<ImWchar>(last));
+  }
+  f.ranges.push_back(0);
+  log_record(LogLevel::Info, "tabloom", std::string(script.script) + " characters from " + file->file.path);
+  return &*slot.font;
+}
+
+// Whether a text has asked for a character of the script.
+bool script_asked_for(const ScriptGlyphs& script) {
+  const GlyphDemand& demand = glyph_demand();
+  for (const auto& [first, last] : script.ranges) {
+    for (std::uint32_t c = first; c <= last; ++c) {
+      if (demand.holds(c)) return true;
     }
-    return out;
-  }();
-  return fonts;
+  }
+  return false;
+}
+
+// The fallbacks of the scripts texts have asked for, in loading order.
+std::vector<const ScriptFallbackFont*> script_fallback_fonts() {
+  std::vector<const ScriptFallbackFont*> out;
+  const std::span<const ScriptGlyphs> scripts = interface_script_fallbacks();
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    if (!script_asked_for(scripts[i])) continue;
+    if (const ScriptFallbackFont* f = script_fallback_font(i)) out.push_back(f);
+  }
+  return out;
+}
+
+// Every script fallback, each looked up now if it was not yet.
+std::vector<const ScriptFallbackFont*> all_script_fallback_fonts() {
+  std::vector<const ScriptFallbackFont*> out;
+  for (std::size_t i = 0; i < interface_script_fallbacks().size(); ++i) {
+    if (const ScriptFallbackFont* f = script_fallback_font(i)) out.push_back(f);
+  }
+  return out;
 }
 
 // The size of `fallback` merged into a font of `primary` at `pixels`, so
@@ -242,15 +408,17 @@ float merged_pixels(std::string_view primary, std::uint32_t primary_face, std::s
 // Each is a copy aligned for the font: drawn at the font's em.
 void merge_script_fallbacks(float pixels, const std::string* primary) {
   ImGuiIO& io = ImGui::GetIO();
-  for (const ScriptFallbackFont& f : script_fallback_fonts()) {
+  for (const ScriptFallbackFont* f : script_fallback_fonts()) {
+    const ImWchar* ranges = taken_ranges(f->ranges.Data);
+    if (takes_none(ranges)) continue;
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
-    config.FontNo = static_cast<int>(f.face);
+    config.FontNo = static_cast<int>(f->face);
     config.MergeMode = true;
-    const float size = primary != nullptr ? merged_pixels(*primary, 0, *f.bytes, f.face, pixels) : pixels;
-    std::snprintf(config.Name, sizeof config.Name, "%s", aligned_copy_name(f.family, "ui").c_str());
-    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(f.bytes->data()), static_cast<int>(f.bytes->size()), size,
-                                   &config, f.ranges.Data);
+    const float size = primary != nullptr ? merged_pixels(*primary, 0, *f->bytes, f->face, pixels) : pixels;
+    std::snprintf(config.Name, sizeof config.Name, "%s", aligned_copy_name(f->family, "ui").c_str());
+    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(f->bytes->data()), static_cast<int>(f->bytes->size()), size,
+                                   &config, ranges);
   }
 }
 
@@ -293,16 +461,23 @@ float interface_em_pixels(FT_Library library, float pixels) {
 
 void add_shaped_glyphs(ImFont* font, float pixels) {
   clear_shaping_fonts();
+  // The scripts shaped over fonts of their own that texts have asked for:
+  // only theirs are rasterised.
+  std::vector<std::pair<ShapingScript, const ScriptFallbackFont*>> shaped;
+  for (const ScriptFallbackFont* f : script_fallback_fonts()) {
+    const std::optional<ShapingScript> script = f->script == "Hebrew"   ? std::optional(ShapingScript::Hebrew)
+                                                : f->script == "Arabic" ? std::optional(ShapingScript::Arabic)
+                                                : f->script == "Thai"   ? std::optional(ShapingScript::Thai)
+                                                                        : std::nullopt;
+    if (script) shaped.emplace_back(*script, f);
+  }
+  if (shaped.empty()) return;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return;
   const float em = interface_em_pixels(library, pixels);
   char32_t next = kFirstShapedCharacter;
-  for (const ScriptFallbackFont& f : script_fallback_fonts()) {
-    const std::optional<ShapingScript> script = f.script == "Hebrew"   ? std::optional(ShapingScript::Hebrew)
-                                                : f.script == "Arabic" ? std::optional(ShapingScript::Arabic)
-                                                : f.script == "Thai"   ? std::optional(ShapingScript::Thai)
-                                                                       : std::nullopt;
-    if (!script) continue;
+  for (const auto& [script, fallback] : shaped) {
+    const ScriptFallbackFont& f = *fallback;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(f.bytes->data()),
                            static_cast<FT_Long>(f.bytes->size()), static_cast<FT_Long>(f.face), &face) != 0) {
@@ -334,7 +509,7 @@ void add_shaped_glyphs(ImFont* font, float pixels) {
     }
     const float pixels_per_unit = face->units_per_EM > 0 ? em / static_cast<float>(face->units_per_EM) : 0.0f;
     FT_Done_Face(face);
-    set_shaping_font(*script, ShapingFont{f.bytes, f.face, next, glyphs, pixels_per_unit});
+    set_shaping_font(script, ShapingFont{f.bytes, f.face, next, glyphs, pixels_per_unit});
     next += glyphs;
   }
   FT_Done_FreeType(library);
@@ -537,12 +712,16 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
   };
   GlyphJob job;
   job.pixels = pixels;
-  job.sources = glyph_sources(build.glyph_language);
   GlyphTarget interface{"interface", {}, east_asian_only(interface_characters(build.glyph_language))};
-  if (const auto ui = defs.data.find("ui"); ui != defs.data.end()) {
-    interface.own.push_back({ui->second.bytes, 0, range_pairs(text_glyph_ranges())});
+  if (!interface.characters.empty()) {
+    if (const auto ui = defs.data.find("ui"); ui != defs.data.end()) {
+      interface.own.push_back({ui->second.bytes, 0, range_pairs(text_glyph_ranges())});
+    }
+    // What the script fallbacks cover is theirs, asked for yet or not.
+    for (const ScriptFallbackFont* f : all_script_fallback_fonts()) {
+      interface.own.push_back({f->bytes, f->face, range_pairs(f->ranges.Data)});
+    }
   }
-  for (const ScriptFallbackFont& f : script_fallback_fonts()) interface.own.push_back({f.bytes, f.face, range_pairs(f.ranges.Data)});
   GlyphRequest request{build.glyph_language, {}, g_wanted.size()};
   if (!interface.characters.empty()) job.targets.push_back(std::move(interface));
   const std::vector<char32_t>& family_chars = language_characters(build.glyph_language, GlyphUse::Family);
@@ -558,6 +737,8 @@ void request_glyphs_for(const FontBuild& build, const FontDefinitions& defs, flo
     job.targets.push_back(std::move(target));
   }
   if (job.targets.empty()) return;
+  // The East Asian fonts are looked up only for a job that needs them.
+  job.sources = glyph_sources(build.glyph_language);
   request_glyphs(request, std::move(job));
 }
 
@@ -572,23 +753,40 @@ const std::string& interface_font_path() {
 }
 
 void note_wanted_glyphs(std::string_view text) {
-  if (g_wanted.size() >= kWantedLimit) return;
+  GlyphDemand& demand = glyph_demand();
   ImGuiIO& io = ImGui::GetIO();
-  if (io.Fonts->Fonts.Size == 0 || !io.Fonts->IsBuilt()) return;
-  const ImFont* font = io.Fonts->Fonts[0];
+  const bool built = io.Fonts->Fonts.Size > 0 && io.Fonts->IsBuilt();
+  const ImFont* font = built ? io.Fonts->Fonts[0] : nullptr;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) < 0xE1) continue;  // below U+1000
+    if (static_cast<unsigned char>(text[i]) < 0x80) continue;  // ASCII: always held
     std::size_t pos = i;
     const char32_t c = core::decode_utf8(text, pos);
     i = pos - 1;
-    if (c > 0xFFFF || !is_east_asian_character(c)) continue;
+    if (c > 0xFFFF) continue;
+    demand.ask(c);
+    if (font == nullptr || g_wanted.size() >= kWantedLimit || !is_east_asian_character(c)) continue;
     if (font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
     // The language's own characters come with its set, asked for or not.
     if (g_last_build && in_language_set(g_last_build->glyph_language, c)) continue;
     g_wanted.insert(c);
-    if (g_wanted.size() >= kWantedLimit) return;
   }
 }
+
+void hold_language_glyphs(std::string_view language) { glyph_demand().hold_language(language); }
+
+void note_edited_glyphs() {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  if (context == nullptr || context->InputTextState.ID == 0 || context->ActiveId != context->InputTextState.ID) return;
+  const ImGuiInputTextState& edit = context->InputTextState;
+  const int length = std::min(edit.CurLenW, edit.TextW.Size);
+  if (length <= 0) return;
+  std::string text(static_cast<std::size_t>(length) * 3 + 1, '\0');
+  const int bytes = ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), edit.TextW.Data, edit.TextW.Data + length);
+  text.resize(static_cast<std::size_t>(std::max(bytes, 0)));
+  note_wanted_glyphs(text);
+}
+
+bool atlas_lacks_asked_glyphs() { return glyph_demand().grew() && g_last_build.has_value(); }
 
 std::optional<FontBuild> font_build_for_wanted_glyphs() {
   GlyphState& g = glyph_state();
@@ -613,7 +811,7 @@ std::optional<FontBuild> font_build_for_wanted_glyphs() {
     request_glyphs_for(*g_last_build, g_definitions, g.pixels);
     publish_glyph_status();
   }
-  if (!g.arrived) return std::nullopt;
+  if (!g.arrived && !atlas_lacks_asked_glyphs()) return std::nullopt;
   return g_last_build;
 }
 
@@ -633,13 +831,15 @@ float load_interface_fonts() {
     const std::string file = path.substr(path.find_last_of('/') + 1);
     std::snprintf(config.Name, sizeof config.Name, "%s, 14px", file.c_str());
     if (ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
-                                                      14.0f, &config, text_glyph_ranges())) {
+                                                      14.0f, &config, taken_ranges(text_glyph_ranges()))) {
       merge_script_fallbacks(14.0f, bytes.get());
       add_shaped_glyphs(font, 14.0f);
       return 14.0f;
     }
   }
-  ImFont* font = io.Fonts->AddFontDefault();
+  ImFontConfig config;
+  config.GlyphRanges = taken_ranges(io.Fonts->GetGlyphRangesDefault());
+  ImFont* font = io.Fonts->AddFontDefault(&config);
   merge_script_fallbacks(13.0f, nullptr);
   add_shaped_glyphs(font, 13.0f);
   return 13.0f;  // the toolkit's own font is drawn at 13 pixels
@@ -647,7 +847,8 @@ float load_interface_fonts() {
 
 bool atlas_holds(const FontBuild& build) {
   const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  if (!g_built_here || !g_last_build || !atlas.IsBuilt() || atlas.Fonts.Size == 0 || glyph_state().arrived) {
+  if (!g_built_here || !g_last_build || !atlas.IsBuilt() || atlas.Fonts.Size == 0 || glyph_state().arrived ||
+      glyph_demand().grew()) {
     return false;
   }
   if (g_last_build->glyph_language != build.glyph_language) return false;
@@ -673,6 +874,13 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   const auto started = std::chrono::steady_clock::now();
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  // At least 1024 texels across, as wide as the texture of a whole build
+  // once was or wider: kept frames drawn over a texture 512 across came
+  // out one shade apart from the same frames drawn whole.
+  io.Fonts->TexDesiredWidth = 1024;
+  g_taken_ranges.clear();
+  // What texts asked for until now is in this build.
+  glyph_demand().built();
   g_fonts.clear();
   const float interface_pixels = load_interface_fonts();
   ImFont* interface_font = io.Fonts->Fonts.Size > 0 ? io.Fonts->Fonts[0] : nullptr;
@@ -684,8 +892,8 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   load_sized_faces();
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
-  if (core::Result<std::string> ui = platform::read_file(interface_font_path()); ui.ok()) {
-    defs.data["ui"] = FontDefinitions::Data{std::make_shared<const std::string>(std::move(ui.value())), 0};
+  if (std::shared_ptr<const std::string> ui = interface_font_path().empty() ? nullptr : font_file_bytes(interface_font_path())) {
+    defs.data["ui"] = FontDefinitions::Data{std::move(ui), 0};
     defs.proportional = {"ui"};
   }
   const std::set<std::string>& families = build.families;
@@ -740,7 +948,7 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
       }
       ImFont* added = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(data->second.bytes->data()),
                                                      static_cast<int>(data->second.bytes->size()), size,
-                                                     &config, text_glyph_ranges());
+                                                     &config, taken_ranges(text_glyph_ranges()));
       if (font == nullptr) font = added;
     }
     // The East Asian glyphs go into a family's regular style alone: they
@@ -800,7 +1008,7 @@ void load_interface_families() {
         std::optional<LoadedFontFile> own = load_first_readable_font({file});
         if (!own) return false;
         const bool icons_only = family == "ui" || family == "ui-bold";
-        const ImWchar* ranges = icons_only ? icon_glyph_ranges() : text_glyph_ranges();
+        const ImWchar* ranges = taken_ranges(icons_only ? icon_glyph_ranges() : text_glyph_ranges());
         ImFontConfig config;
         config.FontDataOwnedByAtlas = false;
         config.FontNo = static_cast<int>(file.face);
@@ -845,6 +1053,7 @@ std::vector<float> ui_font_sizes(bool bold) {
 }
 
 bool family_draws_text(std::string_view family, std::string_view text) {
+  note_wanted_glyphs(text);
   const ImFont* font = interface_family_font(family);
   if (font == nullptr) font = ImGui::GetIO().Fonts->Fonts.Size > 0 ? ImGui::GetIO().Fonts->Fonts[0] : nullptr;
   if (font == nullptr) return false;
@@ -867,6 +1076,7 @@ ImFont* cell_font(std::string_view name, bool bold, bool italic) {
 }
 
 ImFont* cell_font_for(std::string_view name, bool bold, bool italic, std::string_view text) {
+  note_wanted_glyphs(text);
   // Whether the font lacks a character of the text that the interface font has.
   const auto lacks = [text](const ImFont* font) {
     for (std::size_t pos = 0; pos < text.size();) {

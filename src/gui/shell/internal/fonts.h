@@ -75,13 +75,26 @@ bool atlas_holds(const FontBuild& build);
 // the toolkit's context, and with it the atlas, goes: a later context
 // built without our fonts must not reach the old ones.
 void forget_toolkit_fonts();
-// Notes the Chinese, Japanese and Korean characters of a text being drawn
-// that the interface font lacks; the next build takes them from the
-// script fallback fonts.
+// Notes the characters of a text being drawn. The atlas holds, of each
+// font's characters, those the interface needs from the start and those
+// texts have asked for: a character new to it is taken by the next build.
+// The Chinese, Japanese and Korean characters the interface font lacks
+// come from the script fallback fonts, rasterised on a worker.
 void note_wanted_glyphs(std::string_view text);
+// Whether texts asked for characters since the atlas was last built that
+// it does not hold: the frame that asked is not shown, the atlas is built
+// again with them (`font_build_for_wanted_glyphs`) and the frame drawn again.
+bool atlas_lacks_asked_glyphs();
+// Takes the characters of the interface language's texts into the atlas
+// (a change of language asks for its letters before its first frame).
+void hold_language_glyphs(std::string_view language);
+// Notes the characters of the text being edited in a toolkit field, which
+// the toolkit draws without passing it through the shell's text functions.
+void note_edited_glyphs();
 // The last build again once the worker has rasterised the East Asian
-// glyphs it asked for (the language's set, the characters texts wanted);
-// hands the worker a job for newly wanted characters when none runs.
+// glyphs it asked for (the language's set, the characters texts wanted),
+// or once texts have asked for characters the atlas lacks; hands the
+// worker a job for newly wanted characters when none runs.
 std::optional<FontBuild> font_build_for_wanted_glyphs();
 // Called on the worker when its glyphs are ready, to wake the window.
 void set_glyph_wake(std::function<void()> wake);

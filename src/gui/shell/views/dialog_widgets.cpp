@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui/shell/internal/fonts.h"
+
 namespace tabloom::gui {
 
 std::string value_as_text(const core::json::JsonValue* v) {
@@ -17,6 +19,7 @@ bool edit_text(const char* id, std::string& text, float width, bool multiline, b
                int rows) {
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
+  note_wanted_glyphs(text);  // the toolkit draws the field's text itself
   bool changed = false;
   if (multiline) {
     changed = ImGui::InputTextMultiline(id, buffer.data(), buffer.size(),

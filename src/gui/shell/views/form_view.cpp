@@ -16,6 +16,7 @@
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
@@ -130,6 +131,7 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   std::string text = value_as_text(d.values.find(key));
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
+  note_wanted_glyphs(text);  // the toolkit draws the field's text itself
   ReferenceBox box{&d, &key, plain_f4()};
   ImGui::SetNextItemWidth(width);
   bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
