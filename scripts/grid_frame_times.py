@@ -15,7 +15,7 @@ and as JSON; and the program's own log line of its first frame.
 
   scripts/grid_frame_times.py [--build build] [--program PATH] [--rows 1000000]
                               [--events 120] [--size 3840x2160]
-                              [--reader] [--page-layout]
+                              [--reader] [--page-layout] [--first-frames 5]
 
 --program measures another build of the program (an older copy, to compare
 before and after back to back); --size the screen and window size.
@@ -26,6 +26,12 @@ on a software rasteriser).
 --page-layout measures the same scenarios in the Page Layout view, whose
 pages are laid out in steps as the view moves down the sheet: its first
 jump to row 900,000 pays for the steps up to there.
+
+--first-frames N starts the program N times with an empty book at
+1920 x 1080 and at 3840 x 2160 first, and reports the median, least and
+most time of its first frame (its own log line, as startup_times.py reads
+it), when the renderer had started, and what building the font atlas cost;
+it measures nothing else.
 
 --reader runs the program inside a session bus with the accessibility bus,
 as on a desktop with a screen reader, so its accessibility bridge is live.
@@ -158,11 +164,20 @@ def main():
     ap.add_argument("--page-layout", action="store_true")
     ap.add_argument("--program")
     ap.add_argument("--size", default="3840x2160")
+    ap.add_argument("--first-frames", type=int, default=0)
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     cli = os.path.join(build, "apps", "yxo-sheets-cli", "yxo-sheets-cli")
     gui = os.path.abspath(args.program) if args.program else os.path.join(build, "apps", "yxo-sheets", "yxo-sheets")
     width, height = (int(v) for v in args.size.split("x"))
+    empty_starts = None
+    if args.first_frames > 0:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import startup_times
+        empty_starts = startup_times.measure_starts(gui, ["1920x1080", "3840x2160"], args.first_frames)
+        startup_times.print_table(gui, None, None, os.getloadavg()[0], empty_starts)
+        print(json.dumps({"emptyBookStarts": empty_starts}))
+        return 0
     out_dir = os.path.join(build, "grid-frame-times")
     os.makedirs(out_dir, exist_ok=True)
     fixture = os.path.join(out_dir, "grid-fixture-%d.xlsx" % args.rows)

@@ -7,7 +7,9 @@ time of its first frame ("first frame painted N ms after start") and what
 each build of the font atlas cost ("interface fonts built ... in N ms").
 Waits a moment after the first frame so that a build the first frame sets
 off is counted too, then ends the program. Prints a table of the median,
-the least and the most of the runs, and the same as JSON.
+the least and the most of the runs, and the same as JSON; beside them when
+the renderer had started ("OpenGL ... on ..." in the log), which is the
+window system's and the graphics driver's share of the start.
 
 With --file, a file large enough to be read on a worker ("opening NAME on a
 worker" in the log) is waited for until it is in the window ("NAME read in
@@ -35,6 +37,8 @@ import tempfile
 import time
 
 FIRST = re.compile(r"first frame painted (\d+) ms after start")
+FIRST_LINE = re.compile(r"^(\S+) .*first frame painted (\d+) ms after start", re.M)
+GRAPHICS = re.compile(r"^(\S+) .*tabloom::graphics: OpenGL .* on ", re.M)
 BUILT = re.compile(r"interface fonts built.* in (\d+) ms, (\d+)x(\d+) texture")
 ON_WORKER = re.compile(r"opening .+ on a worker")
 READ = re.compile(r"^(\S+) .*: .+ read in (\d+) ms, in the window", re.M)
@@ -96,7 +100,15 @@ def one_run(program, size, book, after, wait):
     with open(log_path, errors="replace") as f:
         text = f.read()
     builds = [(int(a), "%sx%s" % (w, h)) for a, w, h in BUILT.findall(text)]
-    return {"firstFrameMs": first, "atlasBuildsMs": [b[0] for b in builds],
+    # When the renderer had started, from the log's own times: the first
+    # frame's line less its count of milliseconds is the start.
+    graphics = None
+    line = FIRST_LINE.search(text)
+    gl = GRAPHICS.search(text)
+    if line and gl:
+        began = log_time(line.group(1)) - int(line.group(2)) / 1000.0
+        graphics = round(1000 * (log_time(gl.group(1)) - began))
+    return {"firstFrameMs": first, "graphicsMs": graphics, "atlasBuildsMs": [b[0] for b in builds],
             "textures": sorted(set(b[1] for b in builds)), "workbookShownMs": shown, "readMs": read_ms}
 
 
@@ -127,38 +139,51 @@ def main():
     args = ap.parse_args()
     program = args.program or os.path.join(os.path.abspath(args.build), "apps", "yxo-sheets", "yxo-sheets")
     book = os.path.abspath(args.file) if args.file else None
-    results = {}
-    for size in args.sizes.split(","):
-        runs = [one_run(program, size, book, args.after, args.wait) for _ in range(args.runs)]
-        results[size] = {
-            "runs": runs,
-            "firstFrameMs": summary([r["firstFrameMs"] for r in runs]),
-            "workbookShownMs": summary([r["workbookShownMs"] for r in runs]),
-            "readMs": summary([r["readMs"] for r in runs]),
-            "atlasBuilds": summary([len(r["atlasBuildsMs"]) for r in runs]),
-            "atlasMsTotal": summary([sum(r["atlasBuildsMs"]) for r in runs]),
-        }
+    results = measure_starts(program, args.sizes.split(","), args.runs, book, args.after, args.wait)
     info_ms = cli_info_ms(args.build, book) if book else None
     try:
         load = os.getloadavg()[0]
     except OSError:
         load = float("nan")
+    print_table(program, book, info_ms, load, results)
+    print(json.dumps({"program": program, "book": book, "load": load, "cliInfoMs": info_ms, "results": results}))
+    return 0
+
+
+def measure_starts(program, sizes, runs, book=None, after=1.5, wait=300):
+    """Each size's runs and their summaries (the script's own measure)."""
+    results = {}
+    for size in sizes:
+        done = [one_run(program, size, book, after, wait) for _ in range(runs)]
+        results[size] = {
+            "runs": done,
+            "firstFrameMs": summary([r["firstFrameMs"] for r in done]),
+            "graphicsMs": summary([r["graphicsMs"] for r in done]),
+            "workbookShownMs": summary([r["workbookShownMs"] for r in done]),
+            "readMs": summary([r["readMs"] for r in done]),
+            "atlasBuilds": summary([len(r["atlasBuildsMs"]) for r in done]),
+            "atlasMsTotal": summary([sum(r["atlasBuildsMs"]) for r in done]),
+        }
+    return results
+
+
+def print_table(program, book, info_ms, load, results):
     print("program: %s" % program)
     print("book: %s" % (book or "empty"))
     if info_ms is not None:
         print("command-line info of the book: %d ms" % info_ms)
     print("load average at the end: %.1f" % load)
-    print("%-11s %5s | %22s | %13s | %22s | %22s" % ("screen", "runs", "first frame med/min/max", "atlas builds",
-                                                     "atlas ms med/min/max", "book shown med/min/max"))
+    print("%-11s %5s | %22s | %22s | %13s | %22s | %22s" % ("screen", "runs", "first frame med/min/max",
+                                                            "renderer up med/min/max", "atlas builds",
+                                                            "atlas ms med/min/max", "book shown med/min/max"))
     for size, r in results.items():
         def trio(s):
             return "-" if s is None else "%6.0f/%6.0f/%6.0f" % (s["median"], s["min"], s["max"])
         builds = r["atlasBuilds"]
-        print("%-11s %5d | %22s | %13s | %22s | %22s" % (size, len(r["runs"]), trio(r["firstFrameMs"]),
-                                                        "-" if builds is None else "%g" % builds["median"],
-                                                        trio(r["atlasMsTotal"]), trio(r["workbookShownMs"])))
-    print(json.dumps({"program": program, "book": book, "load": load, "cliInfoMs": info_ms, "results": results}))
-    return 0
+        print("%-11s %5d | %22s | %22s | %13s | %22s | %22s" % (size, len(r["runs"]), trio(r["firstFrameMs"]),
+                                                               trio(r["graphicsMs"]),
+                                                               "-" if builds is None else "%g" % builds["median"],
+                                                               trio(r["atlasMsTotal"]), trio(r["workbookShownMs"])))
 
 
 if __name__ == "__main__":
