@@ -139,7 +139,7 @@ TEST(RibbonClicks, ControlsRunTheirTargetsThroughTheChannel) {
   ASSERT_TRUE(test::reply_ok(r)) << core::json::to_string(r);
   ASSERT_FALSE(h.app.engine.journal.empty());
   EXPECT_EQ(h.app.engine.journal.back().id, "home.borders");
-  EXPECT_EQ(h.app.chrome.ribbon.last_border_preset, "thickBottom");
+  EXPECT_EQ(h.app.chrome.ribbon.splits.border_preset, "thickBottom");
   // The Borders main part then repeats the preset picked last.
   (void)h.call("ui.ribbon", object_of(R"({"click":"home.borders"})"));
   EXPECT_EQ(core::json::to_string(*h.app.engine.journal.back().args.find("preset")), "\"thickBottom\"");

@@ -93,11 +93,11 @@ bool export_pdf_to_chosen_path(GuiApp& app, std::string_view, JsonValue& params)
 // The ribbon's Borders button draws its last preset in its line colour.
 void ribbon_border(GuiApp& app, JsonValue& params) {
   if (const JsonValue* preset = params.find("preset"); preset != nullptr && preset->is_string()) {
-    app.chrome.ribbon.last_border_preset = preset->as_string();
+    app.chrome.ribbon.splits.border_preset = preset->as_string();
   } else {
-    params.set("preset", app.chrome.ribbon.last_border_preset);
+    params.set("preset", app.chrome.ribbon.splits.border_preset);
   }
-  params.set("color", app.chrome.ribbon.border_line_color);
+  params.set("color", app.chrome.ribbon.splits.border_line_color);
 }
 
 // ---- after the command

@@ -151,8 +151,8 @@ void paint_border_preview_box(view::Painter& p, const view::RectF& box, const Bo
 }
 
 void paint_border_hover_preview(GuiApp& app, view::Painter& p, const grid::GridViewport& v) {
-  const std::optional<std::string> key = std::move(app.chrome.ribbon.border_preview);
-  app.chrome.ribbon.border_preview.reset();
+  const std::optional<std::string> key = std::move(app.chrome.ribbon.splits.border_preview);
+  app.chrome.ribbon.splits.border_preview.reset();
   const engine::Document* doc = app.engine.active_document();
   if (!key || doc == nullptr || doc->selection.ranges.empty()) return;
   const core::RangeRef range = doc->selection.primary_range();

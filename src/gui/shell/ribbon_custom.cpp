@@ -299,10 +299,10 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
 }
 
 void draw_fill_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.chrome.ribbon.last_fill_color, "home.fillColor", "No Fill");
+  colour_split(p, a, r, p.app.chrome.ribbon.splits.fill_color, "home.fillColor", "No Fill");
 }
 void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.chrome.ribbon.last_font_color, "home.fontColor", "Automatic");
+  colour_split(p, a, r, p.app.chrome.ribbon.splits.font_color, "home.fontColor", "Automatic");
 }
 
 // One entry of the Borders drop-down: a row of 254 by 26 points with the
@@ -339,7 +339,7 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
                    state.enabled);
-    if (ImGui::IsItemHovered()) p.app.chrome.ribbon.border_preview = std::string(key);
+    if (ImGui::IsItemHovered()) p.app.chrome.ribbon.splits.border_preview = std::string(key);
     entry_badge(p, *a, Rect{min.x, min.y, max.x - min.x, max.y - min.y});
     if (clicked) {
       run_ribbon_action(p.app, entry);
@@ -349,7 +349,7 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
 }
 
 void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
-  p.app.chrome.ribbon.border_preview.reset();
+  p.app.chrome.ribbon.splits.border_preview.reset();
   const auto [main, arrow] = icon_split(p, a, r, std::nullopt);
   // The arrow part reads as its own button to assistive technology.
   const float z = p.z;
@@ -366,7 +366,7 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
     if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
       close_drop_down_on_escape();
       if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr("Automatic"))) {
-        p.app.chrome.ribbon.border_line_color = *chosen == "none" ? "auto" : *chosen;
+        p.app.chrome.ribbon.splits.border_line_color = *chosen == "none" ? "auto" : *chosen;
         run_ribbon_action(p.app, "home.borders");
         ImGui::CloseCurrentPopup();
       }

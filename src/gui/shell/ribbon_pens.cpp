@@ -98,7 +98,7 @@ void pen_editor(GuiApp& app, float z) {
   ImGui::PushFont(bold != nullptr ? bold : ImGui::GetFont());
   ui::label(ui::tr("Custom pen"));
   ImGui::PopFont();
-  std::string& name = app.chrome.ribbon.custom_pen_name;
+  std::string& name = app.chrome.ribbon.pen.name;
   char buf[48 * 4 + 1] = {};
   name.copy(buf, std::min(name.size(), sizeof buf - 1));
   ImGui::SetNextItemWidth(240 * z);
@@ -191,8 +191,8 @@ void colour_button(RibbonPaint& p, const PenStyle& style) {
   record_item(app, "pens.colorPicker", "button", false, true, ui::tr("Color"));
   const Rect anchor = last_item_rect();
   if (pressed || take_open_request(app, "draw.penColor")) toggle_popup("pen_colour_picker");
-  float* picked = app.chrome.ribbon.pen_colour_drag;
-  bool& editing = app.chrome.ribbon.pen_colour_editing;
+  float* picked = app.chrome.ribbon.pen.colour_drag;
+  bool& editing = app.chrome.ribbon.pen.colour_editing;
   if (!editing) {
     const ImVec4 c = ImGui::ColorConvertU32ToFloat4(current);
     picked[0] = c.x;
@@ -352,7 +352,7 @@ void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
       ImGui::SameLine();
       const ui::ShownText entry = ui::as_is(pen.name + " \xC2\xB7 " + pen.kind, ui::AsIs::Name);
       if (open->row(i + 1, entry, "pen." + std::to_string(pen.id)) && !pen.active) {
-        app.chrome.ribbon.custom_pen_name = pen.name;
+        app.chrome.ribbon.pen.name = pen.name;
         JsonValue params = JsonValue::object();
         params.set("id", pen.id);
         app.execute_and_report("draw.penSelect", std::move(params));
@@ -429,10 +429,10 @@ void draw_pen_colour_and_size(RibbonPaint& p, const RibbonRow&, const UiAction&,
   const PenStyle style = current_pen_style(app.engine);
   colour_button(p, style);
   ImGui::SameLine(0, 8 * z);
-  if (let_go_slider(app, "pens.size", ui::tr("Size"), app.chrome.ribbon.pen_size_drag, style.width, 0.5f,
+  if (let_go_slider(app, "pens.size", ui::tr("Size"), app.chrome.ribbon.pen.size_drag, style.width, 0.5f,
                     40.0f, 135 * z, std::min(24 * z, r.h))) {
     PenStyle next = style;
-    next.width = app.chrome.ribbon.pen_size_drag;
+    next.width = app.chrome.ribbon.pen.size_drag;
     send_style(app, next);
   }
 }
@@ -478,10 +478,11 @@ void draw_texture_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, cons
   open.reset();
   if (!app.engine.brush_texture) return;
   ImGui::SameLine(0, 8 * z);
-  if (let_go_slider(app, "pens.textureScale", ui::tr("Scale"), app.chrome.ribbon.texture_scale_drag, scale,
-                    0.1f, 10.0f, 100 * z, std::min(24 * z, r.h))) {
-    app.execute_and_report("draw.textureSelect", texture_select_params(app.engine.brush_texture,
-                                                                       app.chrome.ribbon.texture_scale_drag));
+  if (let_go_slider(app, "pens.textureScale", ui::tr("Scale"), app.chrome.ribbon.pen.texture_scale_drag,
+                    scale, 0.1f, 10.0f, 100 * z, std::min(24 * z, r.h))) {
+    app.execute_and_report(
+        "draw.textureSelect",
+        texture_select_params(app.engine.brush_texture, app.chrome.ribbon.pen.texture_scale_drag));
   }
 }
 

@@ -46,28 +46,36 @@ struct CachedList {
   std::uint64_t reads = 0;  // times the engine was asked (for tests)
 };
 
-struct RibbonState {
-  // Split-button memory, for as long as the program runs.
-  std::string last_border_preset = "bottom";
+// The split buttons' memory of their last choice, for as long as the
+// program runs, and the Borders preset the pointer rests on in the open
+// drop-down (this frame's), previewed on the selection.
+struct SplitButtons {
+  std::string border_preset = "bottom";
   std::string border_line_color;
-  std::string last_fill_color = "#FFFF00";
-  std::string last_font_color = "#C00000";
-  // The Borders preset the pointer rests on in the open drop-down (this
-  // frame's), previewed on the selection.
+  std::string fill_color = "#FFFF00";
+  std::string font_color = "#C00000";
   std::optional<std::string> border_preview;
+};
+
+// The Draw tab's pen editor: the name field's text, and the size while its
+// slider is dragged (sent when it is let go); the texture scale while its
+// slider is dragged, and the colour while the pen's colour picker is, sent
+// when they are let go.
+struct PenEditor {
+  std::string name;
+  float size_drag = 0.0f;
+  float texture_scale_drag = 0.0f;
+  float colour_drag[3] = {0, 0, 0};
+  bool colour_editing = false;
+};
+
+struct RibbonState {
+  SplitButtons splits;
 
   // The Formulas tab's recently used functions.
   CachedList recent_functions;
 
-  // The Draw tab's pen editor: the name field's text, and the size while
-  // its slider is dragged (sent when it is let go).
-  std::string custom_pen_name;
-  float pen_size_drag = 0.0f;
-  // The texture scale while its slider is dragged, and the colour while the
-  // pen's colour picker is, sent when they are let go.
-  float texture_scale_drag = 0.0f;
-  float pen_colour_drag[3] = {0, 0, 0};
-  bool pen_colour_editing = false;
+  PenEditor pen;
 
   // ---- recorded by the last frame that drew ----
   std::optional<Rect> title_bar;
