@@ -682,7 +682,17 @@ bool collapsing_header(const ShownText& text, std::string_view id) {
 bool begin_combo(std::string_view id, const ShownText& preview) {
   const std::string hidden = "##" + std::string(id);
   const std::string shown(Visual(preview.shown()).view());
-  note_drawn_here(preview);
+  {
+    // The choice shows inside the frame's padding, left of the arrow: a
+    // longer one is cut there.
+    const ImVec2 from = ImGui::GetCursorScreenPos();
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    const float right = from.x + ImGui::CalcItemWidth() - ImGui::GetFrameHeight();
+    const float left = from.x + pad.x;
+    const ImVec2 top(left, from.y), bottom(right, from.y + ImGui::GetFrameHeight());
+    const float overrun = clipped_overrun(top, bottom, top, ImVec2(left + shaped_width_here(preview.shown()), bottom.y));
+    note_drawn_in(preview, ImGui::GetFont(), ImGui::GetFontSize(), overrun);
+  }
   if (!needs_visual_order(preview.shown())) return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
   // The toolkit draws the frame and the arrow; the shaped choice goes where
   // it puts its own, inside the padding and left of the arrow, into the

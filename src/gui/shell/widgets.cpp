@@ -388,6 +388,12 @@ bool ComboList::row(std::size_t i, const ui::ShownText& text, std::string_view i
   return keys_->taken_after(i) || pressed;
 }
 
+float combo_width_for(const std::vector<ui::ShownText>& choices, float least) {
+  float widest = 0;
+  for (const ui::ShownText& c : choices) widest = std::max(widest, ui::text_width(c));
+  return std::max(least, widest + ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x);
+}
+
 std::optional<std::size_t> combo_choice(std::string_view id, const ui::ShownText& preview,
                                         const std::vector<ui::ShownText>& rows, std::optional<std::size_t> chosen) {
   std::optional<std::size_t> taken;

@@ -107,6 +107,10 @@ class ComboList {
 std::optional<std::size_t> combo_choice(std::string_view id, const i18n::ShownText& preview,
                                         const std::vector<i18n::ShownText>& rows, std::optional<std::size_t> chosen);
 
+// The width a combo box needs to show the widest of `choices` whole beside
+// its arrow, and at least `least`; set it before the box.
+float combo_width_for(const std::vector<i18n::ShownText>& choices, float least);
+
 // Opens the list of the combo box `id` (shown from the next frame).
 void open_combo_list(std::string_view id);
 

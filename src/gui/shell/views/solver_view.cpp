@@ -169,9 +169,11 @@ void draw_solver_dialog(DialogFrame& f) {
   ui::label(ui::tr("Select a Solving Method:"));
   ImGui::SameLine();
   const SolverMethod& method = solver_method(tool_text(d, "method"));
-  ImGui::SetNextItemWidth(160);
   {
     const auto& methods = solver_methods();
+    std::vector<ui::ShownText> labels;
+    for (const auto& m : methods) labels.push_back(ui::tr(std::string(m.label)));
+    ImGui::SetNextItemWidth(combo_width_for(labels, 160));
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < methods.size(); ++i)
       if (tool_text(d, "method") == methods[i].id) chosen = i;

@@ -44,7 +44,9 @@ void sort_column_box(JsonValue& level, const std::vector<SortColumn>& headers, s
   for (std::size_t c = 0; c < headers.size(); ++c) {
     if (headers[c].letters == column) chosen = c;
   }
-  ImGui::SetNextItemWidth(140);
+  std::vector<ui::ShownText> captions;
+  for (const SortColumn& h : headers) captions.push_back(header_caption(h));
+  ImGui::SetNextItemWidth(combo_width_for(captions, 140));
   const ui::ShownText preview = chosen ? header_caption(headers[*chosen]) : ui::as_is(column, ui::AsIs::Reference);
   ComboList list("column", preview, headers.size(), chosen);
   for (std::size_t c = 0; list && c < headers.size(); ++c) {
@@ -63,9 +65,11 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
   sort_column_box(level, headers, lists.size());
   ImGui::SameLine();
   const std::string by = level.find("by")->as_string();
-  ImGui::SetNextItemWidth(100);
   {
     const std::vector<SortChoice>& all = sort_by_choices();
+    std::vector<ui::ShownText> labels;
+    for (const SortChoice& c : all) labels.push_back(ui::tr(c.label));
+    ImGui::SetNextItemWidth(combo_width_for(labels, 100));
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < all.size(); ++i)
       if (all[i].value == by) chosen = i;
@@ -80,7 +84,10 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
     const std::vector<CustomListChoice> choices = custom_list_choices(lists);
     const JsonValue* list = level.find("customList");
     const std::size_t chosen = list != nullptr ? static_cast<std::size_t>(list->as_number().as_f64()) : 0;
-    ImGui::SetNextItemWidth(110);
+    std::vector<ui::ShownText> labels;
+    for (const CustomListChoice& c : choices)
+      labels.push_back(c.list ? ui::tr_args("Custom List {n}", {{"n", std::to_string(*c.list)}}) : ui::tr("Cell Values"));
+    ImGui::SetNextItemWidth(combo_width_for(labels, 110));
     const ui::ShownText preview = chosen == 0 ? ui::tr("Cell Values")
                                               : ui::tr_args("Custom List {n}", {{"n", std::to_string(chosen)}});
     std::optional<std::size_t> at;
