@@ -12,6 +12,7 @@
 #include "engine/executor.h"
 #include "engine/format/cond_format_eval.h"
 #include "memory_stats.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

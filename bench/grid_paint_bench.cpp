@@ -17,6 +17,7 @@
 #include "counting_painter.h"
 #include "grid_fixture.h"
 #include "memory_stats.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/raster_painter.h"

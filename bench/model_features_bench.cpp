@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "model/table.h"
+#include "model/validation.h"
 #include "model/workbook.h"
 
 // Private to this file: benchmarks compile together in unity batches.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "model/pivot_table.h"
 #include "pivot/pivot_render.h"
 #include "model/workbook.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/format/cond_format_eval.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/cell_visual.h"

@@ -9,6 +9,7 @@
 #include "cli_output.h"
 #include "core/json.h"
 #include "formula/printer.h"
+#include "model/features.h"
 #include "model/pivot_table.h"
 #include "model/workbook.h"
 

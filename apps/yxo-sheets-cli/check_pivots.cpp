@@ -10,6 +10,7 @@
 #include "core/addr.h"
 #include "core/value.h"
 #include "formula/printer.h"
+#include "model/pivot_table.h"
 #include "model/workbook.h"
 #include "pivot/pivot_render.h"
 

@@ -9,6 +9,7 @@
 
 #include "calc/run_cells.h"
 #include "functions/criteria.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::calc {

@@ -14,6 +14,7 @@
 #include "formula/language.h"
 #include "formula/parser.h"
 #include "functions/catalog.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "platform/thread.h"
 

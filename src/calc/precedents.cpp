@@ -18,6 +18,7 @@
 #include "functions/catalog.h"
 #include "functions/registry.h"
 #include "model/cell.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::calc {

@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 6> kShowAsNames = {
 using rc::D;
 
 // The anchor is written held inside the sheet.
-struct Anchor {
+struct HeldAnchor {
   static Status read(Source& s, core::CellRef& v) { return rc::Json::read(s, v); }
   static void write(Writer& w, const core::CellRef& v) { v.clamp_to_sheet().write_json(w); }
 };
@@ -79,7 +79,7 @@ using PT = PivotTable;
 using Records = rc::List<rc::Json>;
 constexpr auto kPivotTableSchema = rc::schema<PT>(
     "struct PivotTable", rc::field<&PT::id, rc::U32>("id", D), rc::field<&PT::name, rc::Str>("name", D),
-    rc::field<&PT::source, rc::Str>("source", D), rc::field<&PT::anchor, Anchor>("anchor", D),
+    rc::field<&PT::source, rc::Str>("source", D), rc::field<&PT::anchor, HeldAnchor>("anchor", D),
     rc::field<&PT::rows, Records>("rows", D), rc::field<&PT::columns, Records>("columns", D),
     rc::field<&PT::values, Records>("values", D), rc::field<&PT::filters, Records>("filters", D),
     rc::field<&PT::layout, rc::Enum<kLayoutNames>>("layout", D),

@@ -1,10 +1,12 @@
 // Worksheet operations: shown values, styles in force, cells and in-cell
 // pictures, tables and merges at a position, filter buttons and filtered
 // rows, the used range and sheet equality.
-#include <atomic>
 #include "model/sheet.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "model/features.h"
 
 namespace tabloom::model {
 
@@ -38,6 +40,14 @@ std::optional<SheetViewMode> sheet_view_mode_from_str(std::string_view text) {
     if (as_str(mode) == text) return mode;
   return std::nullopt;
 }
+
+Sheet::Sheet() = default;
+Sheet::Sheet(std::string sheet_name) : name(std::move(sheet_name)) {}
+Sheet::Sheet(const Sheet& other) = default;
+Sheet::Sheet(Sheet&& other) noexcept = default;
+Sheet& Sheet::operator=(const Sheet& other) = default;
+Sheet& Sheet::operator=(Sheet&& other) noexcept = default;
+Sheet::~Sheet() = default;
 
 core::Value Sheet::value_at(std::uint32_t row, std::uint32_t col) const {
   const core::Value* v = value_ref(row, col);

@@ -17,11 +17,17 @@
 #include "core/result.h"
 #include "core/value.h"
 #include "model/cell.h"
+#include "model/autofilter.h"
+#include "model/cell_picture.h"
 #include "model/color.h"
-#include "model/features.h"
+#include "model/comment.h"
+#include "model/hyperlink.h"
 #include "model/line_info.h"
 #include "model/merge_list.h"
+#include "model/print_settings.h"
 #include "model/shared.h"
+#include "model/shared_cell_map.h"
+#include "model/sheet_protection.h"
 #include "model/store.h"
 
 namespace tabloom::core::json {
@@ -30,6 +36,21 @@ class Source;
 }  // namespace tabloom::core::json
 
 namespace tabloom::model {
+
+// The larger feature records are only declared here: a sheet holds them in
+// vectors and its special members are defined out of line, so what reads a
+// sheet parses their headers only when it uses them (model/chart.h,
+// model/drawing.h, model/table.h, ...; model/features.h has them all).
+struct Chart;
+struct CondFormat;
+struct Image;
+struct KeptPivotReport;
+struct PivotTable;
+struct Shape;
+struct Slicer;
+struct Sparkline;
+struct Table;
+struct Validation;
 
 enum class Visibility : std::uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
 
@@ -124,11 +145,16 @@ struct Sheet {
   void renew_identity() { identity = next_sheet_identity(); }
   static std::uint64_t next_sheet_identity();
 
-  Sheet() = default;
-  explicit Sheet(std::string sheet_name) : name(std::move(sheet_name)) {}
+  Sheet();
+  explicit Sheet(std::string sheet_name);
   static Sheet new_named(std::string_view sheet_name) { return Sheet(std::string(sheet_name)); }
   // Copying a sheet copies every record; the cell store, the row and column
   // records and the cell-keyed feature maps share their blocks.
+  Sheet(const Sheet& other);
+  Sheet(Sheet&& other) noexcept;
+  Sheet& operator=(const Sheet& other);
+  Sheet& operator=(Sheet&& other) noexcept;
+  ~Sheet();
 
   std::optional<CellView> cell(std::uint32_t row, std::uint32_t col) const { return cells.get(row, col); }
   std::optional<CellView> cell(core::CellRef pos) const { return cells.get(pos); }

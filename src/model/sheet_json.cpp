@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "model/features.h"
 #include "model/record_json.h"
 #include "model/record_codec.h"
 #include "model/sheet.h"

@@ -11,6 +11,9 @@
 #include "core/unicode.h"
 #include "formula/ast.h"
 #include "formula/language.h"
+#include "model/chart.h"
+#include "model/drawing.h"
+#include "model/table.h"
 
 namespace tabloom::model {
 

@@ -9,6 +9,8 @@
 
 #include "model/display.h"
 #include "model/pivot_source.h"
+#include "model/pivot_table.h"
+#include "model/table.h"
 #include "model/text_width.h"
 #include "model/workbook.h"
 #include "pivot/pivot_chart.h"

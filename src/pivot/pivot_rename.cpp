@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/unicode.h"
+#include "model/pivot_table.h"
 #include "model/workbook.h"
 #include "pivot/pivot_chart.h"
 #include "pivot/pivot_source.h"

@@ -10,6 +10,7 @@
 #include "core/unicode.h"
 #include "model/display.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
 #include "pivot/pivot_items.h"

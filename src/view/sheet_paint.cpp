@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "view/cell_overflow.h"
 #include "view/decorations.h"

@@ -14,6 +14,7 @@
 #include "calc/agg_cache.h"
 #include "calc/state.h"
 #include "calc_test_util.h"
+#include "model/table.h"
 
 namespace tabloom::calc {
 namespace agg_cache_multi_test {

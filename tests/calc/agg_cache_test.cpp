@@ -13,6 +13,7 @@
 
 #include "functions/criteria.h"
 #include "model/cell.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "support/values.h"
 

@@ -12,6 +12,7 @@
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "model/cell.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::calc {

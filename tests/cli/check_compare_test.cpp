@@ -8,7 +8,9 @@
 #include <string>
 
 #include "check.h"
+#include "model/cond_format.h"
 #include "model/pivot_table.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::cli {

@@ -9,6 +9,7 @@
 
 #include "check.h"
 #include "engine/file/file_format.h"
+#include "model/pivot_table.h"
 #include "model/workbook.h"
 #include "pivot/pivot_place.h"
 

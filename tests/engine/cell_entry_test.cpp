@@ -20,6 +20,7 @@
 #include "formula/parser.h"
 #include "functions/registry.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

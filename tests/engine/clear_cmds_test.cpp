@@ -16,7 +16,9 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
+#include "model/sparkline.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -21,6 +21,7 @@
 #include "functions/criteria.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/text_width.h"
 #include "model/workbook.h"
 

@@ -9,6 +9,7 @@
 
 #include "../support/show_value.h"
 #include "engine/engine.h"
+#include "model/pivot_table.h"
 #include "model/workbook.h"
 #include "pivot/pivot_place.h"
 

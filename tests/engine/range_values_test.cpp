@@ -15,6 +15,7 @@
 #include "engine/executor.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
+#include "model/sparkline.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

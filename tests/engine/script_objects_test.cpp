@@ -7,6 +7,7 @@
 #include "../package/vba/vba_test_support.h"
 #include "engine/scripts/vba_review.h"
 #include "engine_test_util.h"
+#include "model/chart.h"
 
 namespace tabloom::engine {
 namespace script_objects_test {

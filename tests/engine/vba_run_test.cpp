@@ -10,6 +10,7 @@
 #include "../package/vba/vba_test_support.h"
 #include "engine/vba/internal/vba_runner.h"
 #include "engine_test_util.h"
+#include "model/sparkline.h"
 
 namespace tabloom::engine {
 namespace vba_run_test {

@@ -26,6 +26,7 @@
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/view_registry.h"
 #include "io/builtin_codecs.h"
+#include "model/validation.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -12,6 +12,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

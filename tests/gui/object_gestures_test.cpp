@@ -17,6 +17,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"
+#include "model/pivot_table.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

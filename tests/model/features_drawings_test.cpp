@@ -9,6 +9,9 @@
 #include <string>
 
 #include "core/json.h"
+#include "model/chart.h"
+#include "model/drawing.h"
+#include "model/sparkline.h"
 #include "model/workbook.h"
 
 namespace tabloom::model {

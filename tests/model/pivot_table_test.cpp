@@ -2,6 +2,7 @@
 // with their errors, the definition key, the "Σ Values" position, and the
 // byte-for-byte round trip of a workbook holding every record of the
 // pivots / conditional formats / validations / comments / links family.
+#include "model/cond_format.h"
 #include "model/pivot_table.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "core/json.h"
+#include "model/table.h"
+#include "model/validation.h"
 #include "model/workbook.h"
 
 #include "record_test_util.h"

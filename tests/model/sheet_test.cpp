@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::model {

@@ -1,6 +1,7 @@
 // The workbook: defaults, copy-on-write sheets and shared payloads,
 // sheet-name rules, object ids, table lookup, brush textures and IMAGE
 // formulas that show another cell's picture.
+#include "model/features.h"
 #include "model/workbook.h"
 
 #include <gtest/gtest.h>

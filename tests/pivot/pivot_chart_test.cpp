@@ -1,6 +1,8 @@
 // PivotCharts: link texts written, read and matched; references of charted
 // rows; series built from rendered reports; and linked charts following a
 // placement with their error bars kept by series name.
+#include "model/chart.h"
+#include "model/pivot_table.h"
 #include "pivot/pivot_chart.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 // report that GETPIVOTDATA reads; every refusal with its message and an
 // unchanged workbook; replacing a report; removal; the style palettes; the
 // report synchronisation and the re-placement of missing reports.
+#include "model/pivot_table.h"
+#include "model/table.h"
 #include "pivot/pivot_place.h"
 
 #include <gtest/gtest.h>

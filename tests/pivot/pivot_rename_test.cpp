@@ -2,6 +2,8 @@
 // sources and links that name the sheet follow it, others stay as they were.
 #include <gtest/gtest.h>
 
+#include "model/chart.h"
+#include "model/pivot_table.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "pivot/pivot_rename.h"

@@ -1,6 +1,7 @@
 // PivotTable sources: resolving source texts (ranges, sheets, tables,
 // defined names, whole columns), reading headers, formats, types and
 // records, field-name matching and sheet-name quoting.
+#include "model/table.h"
 #include "pivot/pivot_source.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 
 #include "golden.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "view/raster_painter.h"
 #include "view/recording_painter.h"

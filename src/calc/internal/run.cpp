@@ -10,6 +10,7 @@
 
 #include "calc/eval.h"
 #include "calc/state.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::calc {

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/selection.h"
+#include "model/pivot_table.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"

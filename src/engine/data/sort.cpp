@@ -17,6 +17,7 @@
 #include "engine/internal/args.h"
 #include "formula/adjust.h"
 #include "formula/lexer.h"
+#include "model/chart.h"
 #include "model/sheet.h"
 #include "model/style.h"
 #include "model/workbook.h"

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

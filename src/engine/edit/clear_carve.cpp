@@ -5,6 +5,7 @@
 
 #include "engine/edit/internal/clear_cells.h"
 #include "engine/internal/args.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -13,7 +13,10 @@
 #include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
+#include "model/table.h"
+#include "model/validation.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -12,6 +12,9 @@
 #include "engine/forecast/forecast.h"
 #include "engine/structure/internal/sheet_edits.h"
 #include "formula/printer.h"
+#include "model/chart.h"
+#include "model/drawing.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -15,6 +15,7 @@
 #include "engine/objects/internal/object_edit.h"
 #include "engine/objects/internal/object_handlers.h"
 #include "io/base64.h"
+#include "model/sparkline.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

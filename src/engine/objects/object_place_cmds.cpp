@@ -11,6 +11,7 @@
 #include "engine/internal/args.h"
 #include "engine/objects/internal/object_edit.h"
 #include "engine/objects/internal/object_handlers.h"
+#include "model/chart.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "model/chart.h"
+#include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

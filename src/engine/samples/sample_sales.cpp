@@ -6,6 +6,7 @@
 #include "calc/state.h"
 #include "engine/engine.h"
 #include "engine/samples/internal/samples.h"
+#include "model/chart.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

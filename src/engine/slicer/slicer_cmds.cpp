@@ -16,6 +16,7 @@
 #include "engine/slicer/internal/slicer.h"
 #include "engine/slicer/internal/slicer_internal.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/solver/saved_names.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

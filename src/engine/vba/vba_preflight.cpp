@@ -8,6 +8,8 @@
 #include "engine/edit/internal/edit.h"
 #include "engine/file/internal/file_extra_handlers.h"
 #include "engine/vba/internal/vba_runner.h"
+#include "model/cond_format.h"
+#include "model/validation.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -6,6 +6,7 @@
 
 #include "engine/format/cond_format_eval.h"
 #include "engine/tables/table_look.h"
+#include "model/cond_format.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid {

@@ -13,6 +13,7 @@
 #include "model/display.h"
 #include "model/drawing.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "view/cell_display.h"
 #include "view/decorations.h"

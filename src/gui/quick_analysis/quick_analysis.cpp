@@ -11,7 +11,9 @@
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/page_layout/internal/page_layout_view.h"
+#include "model/pivot_table.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::quick_analysis {

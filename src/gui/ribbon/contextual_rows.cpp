@@ -7,6 +7,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
+#include "model/chart.h"
 #include "model/sheet.h"
 
 namespace tabloom::gui {

@@ -10,6 +10,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/cell_visuals.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "view/layout_cache.h"
 #include "view/sheet_paint.h"

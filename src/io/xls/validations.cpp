@@ -3,6 +3,8 @@
 #include "core/unicode.h"
 #include "formula/printer.h"
 #include "io/xls/internal/sheet_context.h"
+#include "model/cond_format.h"
+#include "model/validation.h"
 
 namespace tabloom::io::xls {
 

@@ -10,6 +10,7 @@
 #include "calc/once.h"
 #include "core/date.h"
 #include "engine/format/cond_format_eval.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

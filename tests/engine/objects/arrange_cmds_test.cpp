@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "model/chart.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine_test_util.h"
+#include "model/chart.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -8,6 +8,7 @@
 
 #include "../engine_test_util.h"
 #include "io/base64.h"
+#include "model/sparkline.h"
 #include "picture_bytes.h"
 #include "model/workbook.h"
 

@@ -19,6 +19,7 @@
 #include "engine/executor.h"
 #include "engine/pivot/internal/pivot_frame.h"
 #include "engine/registry.h"
+#include "model/chart.h"
 #include "model/sheet.h"
 #include "model/sheet_protection.h"
 #include "model/workbook.h"

@@ -12,7 +12,10 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "model/chart.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -15,6 +15,7 @@
 #include "../engine_test_util.h"
 #include "model/autofilter.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "model/cond_format.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"

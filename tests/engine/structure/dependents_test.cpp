@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "model/features.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"

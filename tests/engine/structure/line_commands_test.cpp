@@ -12,6 +12,8 @@
 #include "engine/structure/internal/sheet_shift.h"
 #include "model/pivot_table.h"
 #include "model/sheet.h"
+#include "model/sparkline.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"
 

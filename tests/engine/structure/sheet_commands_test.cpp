@@ -14,7 +14,9 @@
 #include "engine/executor.h"
 #include "engine/structure/internal/sheet_edits.h"
 #include "formula/printer.h"
+#include "model/chart.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"
 

@@ -9,7 +9,10 @@
 #include "engine/engine.h"
 #include "engine/tables/internal/table_names.h"
 #include "engine/tables/internal/table_style.h"
+#include "model/chart.h"
+#include "model/pivot_table.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"
 

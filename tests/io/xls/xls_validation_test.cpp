@@ -6,6 +6,8 @@
 #include <array>
 
 #include "io/xls/xls_reader.h"
+#include "model/cond_format.h"
+#include "model/validation.h"
 #include "model/workbook.h"
 #include "xls_test_util.h"
 

@@ -2,6 +2,7 @@
 // than one cell, rely on lifting an array, or use "@", and the cache of
 // defined names.
 #include "io/xlsx/write/array_formula.h"
+#include "model/table.h"
 
 #include <gtest/gtest.h>
 

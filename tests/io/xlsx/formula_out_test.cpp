@@ -10,6 +10,7 @@
 
 #include "formula/ast.h"
 #include "io/xlsx/formula_text.h"
+#include "model/table.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {

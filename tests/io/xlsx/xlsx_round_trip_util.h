@@ -14,6 +14,7 @@
 
 #include "core/addr.h"
 #include "io/xlsx/write/xlsx_writer.h"
+#include "model/features.h"
 #include "model/workbook.h"
 #include "xlsx_test_util.h"
 

@@ -13,6 +13,7 @@
 #include "engine/edit/internal/autofilter.h"
 #include "model/display.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -17,6 +17,7 @@
 #include "functions/criteria.h"
 #include "model/display.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
 

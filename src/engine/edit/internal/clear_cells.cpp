@@ -9,6 +9,7 @@
 #include "engine/internal/args.h"
 #include "engine/edit/internal/edit.h"
 #include "model/sheet.h"
+#include "model/sparkline.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

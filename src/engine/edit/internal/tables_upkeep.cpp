@@ -18,6 +18,7 @@
 #include "formula/parser.h"
 #include "formula/printer.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

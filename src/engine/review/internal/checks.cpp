@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/features.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

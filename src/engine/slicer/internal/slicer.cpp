@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/slicer/internal/slicer_internal.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -8,7 +8,9 @@
 #include "engine/internal/args.h"
 #include "engine/structure/internal/ref_sites.h"
 #include "engine/structure/internal/sheet_shift.h"
+#include "model/chart.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -14,6 +14,7 @@
 #include "formula/language.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
+#include "model/features.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

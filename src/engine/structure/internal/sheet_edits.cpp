@@ -13,8 +13,10 @@
 #include "formula/adjust.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
+#include "model/chart.h"
 #include "model/pivot_table.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "pivot/pivot_rename.h"
 

@@ -11,6 +11,7 @@
 
 #include "core/unicode.h"
 #include "engine/structure/internal/ref_sites.h"
+#include "model/features.h"
 #include "model/sheet.h"
 
 namespace tabloom::engine {

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"
+#include "model/cond_format.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -5,6 +5,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
+#include "model/chart.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -16,6 +16,7 @@
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "functions/catalog.h"
+#include "model/table.h"
 
 namespace tabloom::io::xlsx {
 

@@ -15,6 +15,7 @@
 #include "formula/parser.h"
 #include "formula/printer.h"
 #include "io/xlsx/formula_text.h"
+#include "model/table.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {

@@ -14,6 +14,7 @@
 #include "core/general_number.h"
 #include "core/unicode.h"
 #include "io/xlsx/internal/pivot_names.h"
+#include "model/table.h"
 #include "model/workbook.h"
 #include "package/xml/text.h"
 
