@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "gui/app/internal/app.h"
@@ -638,6 +639,11 @@ void set_window_class_environment(const std::string& app_id) {
 ShellResult run_window(GuiApp& app, const WindowOptions& options,
                        const std::function<void(RepaintHandle)>& on_created) {
   set_window_class_environment(options.app_id);
+  // The interface's fonts are looked up and read while the window system
+  // and the graphics driver start (most of a start's time): the first
+  // atlas build finds them ready. Joined before the first frame, and on
+  // every way out.
+  std::jthread font_files([] { find_interface_font_files(); });
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
@@ -668,6 +674,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     return failed;
   }
   prepare_renderer(w.modern);
+  font_files.join();
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
   app.display.largest_window_side = largest_drawable_side(w.window);
   // The borderless window's own title bar drags it and its edges resize it.

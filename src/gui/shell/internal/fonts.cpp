@@ -821,6 +821,15 @@ void set_glyph_wake(std::function<void()> wake) {
   if (g.worker) g.worker->set_on_done(std::move(wake));
 }
 
+void find_interface_font_files() {
+  (void)interface_font_path();
+  for (const InterfaceFontFamily& family : interface_font_families()) {
+    for (const FontCandidate& candidate : family.candidates) {
+      if (font_file_bytes(candidate.path) != nullptr) break;
+    }
+  }
+}
+
 float load_interface_fonts() {
   ImGuiIO& io = ImGui::GetIO();
   const std::string& path = interface_font_path();

@@ -98,6 +98,11 @@ void note_edited_glyphs();
 std::optional<FontBuild> font_build_for_wanted_glyphs();
 // Called on the worker when its glyphs are ready, to wake the window.
 void set_glyph_wake(std::function<void()> wake);
+// Finds the interface's font files and reads each family's first, as the
+// first atlas build would: called on a worker while the window system and
+// the renderer start, so that the build finds them found and read.
+// Thread-safe (the lookups and the bytes are each kept once).
+void find_interface_font_files();
 // The interface font: DejaVu Sans when the system has it, else the toolkit's
 // own; its size in pixels.
 float load_interface_fonts();
