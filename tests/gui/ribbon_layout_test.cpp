@@ -192,6 +192,25 @@ TEST(RibbonLayout, TheKeytipTargetsThatOnceNamedNothingResolve) {
   ASSERT_NE(use, nullptr);
 }
 
+// A two-line caption shown on one line, as small and icon-only controls,
+// tooltips and accessible names show it: a word broken after a hyphen is
+// whole again, a hyphened compound keeps its hyphen, other lines join with
+// a space.
+TEST(RibbonLayout, ACaptionOnOneLineMendsTheWordsItsLineBreakSplit) {
+  const std::array<std::pair<std::string_view, std::string_view>, 7> cases = {{
+      {"Zellen-\nformatvorlagen", "Zellenformatvorlagen"},
+      {"Daten-\nüberprüfung", "Datenüberprüfung"},
+      {"Колон-\nтитулы", "Колонтитулы"},
+      {"Namens-\nManager", "Namens-Manager"},
+      {"Was-wäre-wenn-\nAnalyse", "Was-wäre-wenn-Analyse"},
+      {"Cell\nStyles", "Cell Styles"},
+      {"Merge &\nCenter", "Merge & Center"},
+  }};
+  for (const auto& [caption, one] : cases) EXPECT_EQ(caption_on_one_line(caption), one) << caption;
+  EXPECT_EQ(caption_on_one_line("Bold"), "Bold");
+  EXPECT_EQ(caption_on_one_line("Ends-\n"), "Ends-");
+}
+
 TEST(RibbonFrame, TabFontShrinksFromFifteenToFourteen) {
   struct Case {
     float w14, w15, available, size;

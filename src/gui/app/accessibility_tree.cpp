@@ -14,6 +14,7 @@
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/accessibility_layer.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/workbook.h"
 #include "view/text_measure.h"
@@ -117,8 +118,7 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
     const DrawnControl& c = r.controls[i];
     const bool title = i < title_count;
     if ((title && !r.title_bar) || (!title && !r.panel)) continue;
-    std::string name = control_name(c);
-    std::replace(name.begin(), name.end(), '\n', ' ');
+    const std::string name = caption_on_one_line(control_name(c));
     // Dark Mode is a check box whose state is whether the visuals are dark.
     const bool dark_mode = c.action == "view.darkMode";
     const bool toggle = c.kind == "toggle" || dark_mode;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "core/unicode.h"
+
 namespace tabloom::gui {
 
 namespace {
@@ -447,9 +449,31 @@ std::string shortcut_text(const Shortcut& s) {
 
 std::string ribbon_caption(const UiAction& action) { return action_label(action); }
 
+std::string caption_on_one_line(std::string_view caption) {
+  std::string out;
+  out.reserve(caption.size());
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '\n') {
+      out += caption[i];
+      continue;
+    }
+    if (out.empty() || out.back() != '-') {
+      out += ' ';
+      continue;
+    }
+    // A small letter goes on the broken word; a capital or anything else
+    // starts the second part of a hyphened compound.
+    const std::string_view rest = caption.substr(i + 1);
+    std::size_t at = 0;
+    const char32_t next = rest.empty() ? U' ' : core::decode_utf8(rest, at);
+    const std::string_view letter = rest.substr(0, at);
+    if (core::is_alphabetic(next) && core::to_upper_full(letter) != letter) out.pop_back();
+  }
+  return out;
+}
+
 std::string ribbon_tooltip(const UiAction& action) {
-  std::string text = action.tooltip.empty() ? action_label(action) : std::string(action.tooltip);
-  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::string text = caption_on_one_line(action.tooltip.empty() ? action_label(action) : action.tooltip);
   // The shortcut this platform's layout offers (not the Mac-only ones).
   const Shortcut* chosen = nullptr;
   for (const Shortcut& s : action.shortcuts) {

@@ -88,8 +88,7 @@ void control_tooltip(const UiAction& action) {
   const std::string tip = ribbon_tooltip(action);
   ui::ShownText base = ui::tr(action.tooltip.empty() ? std::string_view(label) : action.tooltip);
   // The translated label with this platform's chord after it.
-  std::string shown(base.shown());
-  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  std::string shown = caption_on_one_line(base.shown());
   const std::size_t paren = tip.rfind(" (");
   if (paren != std::string::npos && !action.shortcuts.empty()) shown += tip.substr(paren);
   ui::tooltip(ui::reshown(base, shown));
@@ -304,15 +303,13 @@ float control_width(const RibbonPaint& p, const RibbonRow& row, const UiAction& 
       return w + 12 * z;
     }
     case RibbonSize::Small: {
-      std::string one = shown;
-      std::replace(one.begin(), one.end(), '\n', ' ');
+      const std::string one = caption_on_one_line(shown);
       return 24 * z + text_w(one) + 6 * z + (has_arrow(row) ? 12 * z : 0);
     }
     case RibbonSize::Icon:
       return 26 * z + (has_arrow(row) ? 12 * z : 0);
     case RibbonSize::Cell: {
-      std::string one = shown;
-      std::replace(one.begin(), one.end(), '\n', ' ');
+      const std::string one = caption_on_one_line(shown);
       return std::max(114 * z, text_w(one) + 12 * z);
     }
   }
@@ -405,15 +402,13 @@ ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const U
       } else {
         icon_at(dl, icon_of(action), r.x + 12 * z, r.y + r.h / 2, 16 * z, text);
       }
-      std::string one(caption.shown());
-      std::replace(one.begin(), one.end(), '\n', ' ');
+      const std::string one = caption_on_one_line(caption.shown());
       ui::text_at(dl, r.x + 24 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text, ui::reshown(caption, one));
       if (has_arrow(row)) icon_at(dl, Icon::ChevronDown, r.x + r.w - 7 * z, r.y + r.h / 2, 10 * z, chevron);
       break;
     }
     case RibbonSize::Cell: {
-      std::string one(caption.shown());
-      std::replace(one.begin(), one.end(), '\n', ' ');
+      const std::string one = caption_on_one_line(caption.shown());
       ui::text_at(dl, r.x + (r.w - text_w(one)) / 2, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text,
                   ui::reshown(caption, one));
       break;

@@ -15,6 +15,7 @@
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/ribbon/internal/custom_pens.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
@@ -265,8 +266,7 @@ void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action,
     ui::text_at(p.dl, font, size, cx - ts.x / 2, cy - ts.y / 2, text, ui::reshown(caption, std::string(lines[i])));
   }
   if (hovered) control_tooltip(action);
-  std::string name = all;
-  std::replace(name.begin(), name.end(), '\n', ' ');
+  const std::string name = caption_on_one_line(all);
   record_named_control(app, row.action, "button", r, selected, true, name);
   if (!eraser) {
     const std::string own = keytip_id(action);

@@ -232,6 +232,11 @@ std::string shortcut_text(const Shortcut& shortcut);
 std::string ribbon_tooltip(const UiAction& action);
 // The caption of a control (the action's label).
 std::string ribbon_caption(const UiAction& action);
+// A caption of two lines as one: the lines joined by a space, but a line
+// broken after a hyphen joins the next without one, and the hyphen goes when
+// the next line goes on with a small letter ("Zellen-\nformatvorlagen" is
+// "Zellenformatvorlagen", "Namens-\nManager" "Namens-Manager").
+std::string caption_on_one_line(std::string_view caption);
 
 // Where a point of the borderless window lies for the window system: the
 // title bar drags unless over one of its controls; the edges resize.
