@@ -291,8 +291,8 @@ TEST(I18nCatalogue, EveryCompiledTableKeepsTheRules) {
 }
 
 TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
-  EXPECT_EQ(detail::common_keys().size(), 1137u);
-  EXPECT_EQ(detail::extended_keys().size(), 406u);
+  EXPECT_EQ(detail::common_keys().size(), 1138u);
+  EXPECT_EQ(detail::extended_keys().size(), 405u);
   std::set<std::string_view> all(detail::common_keys().begin(), detail::common_keys().end());
   for (const ExtendedKey& k : detail::extended_keys()) all.insert(k.key);
   EXPECT_EQ(all.size(), 1543u);
@@ -300,8 +300,8 @@ TEST(I18nCatalogue, KeyListsHaveTheirSizes) {
     Language language;
     std::size_t entries;
   };
-  for (const Size s : {Size{L::es, 1165}, Size{L::zh, 1137}, Size{L::ja, 1137}, Size{L::ko, 1137}, Size{L::ru, 1137},
-                       Size{L::pt, 1517}, Size{L::de, 1543}, Size{L::cs, 1207}, Size{L::fr, 1137}, Size{L::sr, 1137}}) {
+  for (const Size s : {Size{L::es, 1166}, Size{L::zh, 1138}, Size{L::ja, 1138}, Size{L::ko, 1138}, Size{L::ru, 1138},
+                       Size{L::pt, 1517}, Size{L::de, 1543}, Size{L::cs, 1207}, Size{L::fr, 1138}, Size{L::sr, 1138}}) {
     std::size_t n = detail::common_keys().size();
     for (const ExtendedKey& k : detail::extended_keys()) n += extended_key_in(k, s.language) ? 1 : 0;
     EXPECT_EQ(n, s.entries) << code(s.language);
@@ -337,7 +337,7 @@ TEST(I18nCatalogue, TextsHeldBySomeLanguagesOnlyAreTheFixedSets) {
   }
   using Codes = std::set<std::string_view>;
   const std::map<Codes, std::size_t> fixed = {
-      {Codes{"pt", "de", "cs"}, 70}, {Codes{"es", "de"}, 26},
+      {Codes{"pt", "de", "cs"}, 69}, {Codes{"es", "de"}, 26},
       {Codes{"pt", "de"}, 308},  {Codes{"es", "pt", "de"}, 2},
   };
   EXPECT_EQ(sets, fixed) << "a new interface text goes into keys_common.txt with a translation in every language";
