@@ -179,7 +179,7 @@ void draw_solver_dialog(DialogFrame& f) {
       if (tool_text(d, "method") == methods[i].id) chosen = i;
     ComboList list("solverMethod", ui::tr(std::string(method.label)), methods.size(), chosen);
     for (std::size_t i = 0; list && i < methods.size(); ++i) {
-      if (list.row(i, ui::tr(std::string(methods[i].label)), methods[i].id))
+      if (list.row(i, labels[i], methods[i].id))
         d.values.set("method", std::string(methods[i].id));
     }
   }

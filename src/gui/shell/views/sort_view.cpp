@@ -75,7 +75,7 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
       if (all[i].value == by) chosen = i;
     ComboList list("by", ui::tr(std::string(sort_by_label(by))), all.size(), chosen);
     for (std::size_t i = 0; list && i < all.size(); ++i) {
-      if (list.row(i, ui::tr(all[i].label), all[i].value)) level.set("by", all[i].value);
+      if (list.row(i, labels[i], all[i].value)) level.set("by", all[i].value);
     }
   }
   normalise_sort_level(level, lists.size());
@@ -84,21 +84,21 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
     const std::vector<CustomListChoice> choices = custom_list_choices(lists);
     const JsonValue* list = level.find("customList");
     const std::size_t chosen = list != nullptr ? static_cast<std::size_t>(list->as_number().as_f64()) : 0;
+    // List 0 is the cells' own values.
+    const auto caption = [](std::size_t n) {
+      return n == 0 ? ui::tr("Cell Values") : ui::tr_args("Custom List {n}", {{"n", std::to_string(n)}});
+    };
     std::vector<ui::ShownText> labels;
-    for (const CustomListChoice& c : choices)
-      labels.push_back(c.list ? ui::tr_args("Custom List {n}", {{"n", std::to_string(*c.list)}}) : ui::tr("Cell Values"));
+    for (const CustomListChoice& c : choices) labels.push_back(caption(c.list.value_or(0)));
     ImGui::SetNextItemWidth(combo_width_for(labels, 110));
-    const ui::ShownText preview = chosen == 0 ? ui::tr("Cell Values")
-                                              : ui::tr_args("Custom List {n}", {{"n", std::to_string(chosen)}});
+    const ui::ShownText preview = caption(chosen);
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < choices.size(); ++i)
       if (choices[i].list.value_or(0) == chosen) at = i;
     ComboList combo("sort_custom_list", preview, choices.size(), at);
     for (std::size_t i = 0; combo && i < choices.size(); ++i) {
       const CustomListChoice& c = choices[i];
-      const ui::ShownText label =
-          c.list ? ui::tr_args("Custom List {n}", {{"n", std::to_string(*c.list)}}) : ui::tr("Cell Values");
-      if (combo.row(i, label, c.label)) {
+      if (combo.row(i, labels[i], c.label)) {
         if (c.list) level.set("customList", static_cast<std::uint64_t>(*c.list));
         else std::erase_if(level.members(), [](const JsonValue::Member& m) { return m.first == "customList"; });
       }
