@@ -165,8 +165,10 @@ TEST(DataToolDialogs, SortLevelsAreWrittenAsTheDialogShowsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    JsonValue level = object_of(c.level);
-    normalise_sort_level(level, c.lists);
+    SortLevel read;
+    ASSERT_TRUE(from_json(object_of(c.level), read));
+    normalise_sort_level(read, c.lists);
+    const JsonValue level = to_json(read);
     JsonValue want = object_of(c.written);
     for (const JsonValue::Member& m : want.members()) {
       const JsonValue* got = level.find(m.first);
@@ -189,22 +191,21 @@ TEST(DataToolDialogs, SortRunsTwoLevelsAndKeepsTheDialogWhenRefused) {
          R"({"range":"A1:B5","values":[["Team","Score"],["b",1],["a",2],["b",3],["a",1]]})");
   run_on(h, "selection.set", R"({"range":"A2"})");
   open(h, "sort");
-  DialogState& d = *h.app.dialog;
-  add_sort_level(d);
-  EXPECT_FALSE(delete_sort_level(d, 5));
-  std::vector<JsonValue> levels = sort_levels(d);
-  ASSERT_EQ(levels.size(), 2u);
-  levels[1].set("order", "desc");
-  set_sort_levels(d, levels);
+  SortDialog* sort = sort_dialog_of(*h.app.dialog);
+  ASSERT_NE(sort, nullptr);
+  add_sort_level(*sort);
+  EXPECT_FALSE(delete_sort_level(*sort, 5));
+  ASSERT_EQ(sort->levels.size(), 2u);
+  sort->levels[1].order = "desc";
   // A column that is none: refused, the dialog and its levels stay.
-  levels[0].set("column", "1");
-  set_sort_levels(d, levels);
+  sort->levels[0].column = "1";
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
-  EXPECT_EQ(sort_levels(*h.app.dialog).size(), 2u);
+  sort = sort_dialog_of(*h.app.dialog);
+  ASSERT_NE(sort, nullptr);
+  EXPECT_EQ(sort->levels.size(), 2u);
   h.app.messages.message_box.reset();
-  levels[0].set("column", "A");
-  set_sort_levels(*h.app.dialog, levels);
+  sort->levels[0].column = "A";
   ASSERT_TRUE(confirm_open_dialog(h.app).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   std::string order;
@@ -213,7 +214,7 @@ TEST(DataToolDialogs, SortRunsTwoLevelsAndKeepsTheDialogWhenRefused) {
   EXPECT_EQ(order, "a2 a1 b3 b1 ");
   // The last level cannot be deleted.
   open(h, "sort");
-  EXPECT_FALSE(delete_sort_level(*h.app.dialog, 0));
+  EXPECT_FALSE(delete_sort_level(*sort_dialog_of(*h.app.dialog), 0));
 }
 
 TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {

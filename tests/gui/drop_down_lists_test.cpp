@@ -18,6 +18,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/dialogs/sort/internal/state.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -70,10 +71,9 @@ struct ListScreen {
 };
 
 std::string level_by(const GuiApp& app) {
-  const JsonValue* levels = app.dialog ? app.dialog->values.find("levels") : nullptr;
-  if (levels == nullptr || !levels->is_array() || levels->items().empty()) return "?";
-  const JsonValue* by = levels->items()[0].find("by");
-  return by != nullptr && by->is_string() ? by->as_string() : "?";
+  const SortDialog* sort = app.dialog ? app.dialog->typed<SortDialog>() : nullptr;
+  if (sort == nullptr || sort->levels.empty()) return "?";
+  return sort->levels[0].by;
 }
 
 std::string dialog_text(const GuiApp& app, std::string_view key) {

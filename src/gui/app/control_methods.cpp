@@ -271,10 +271,11 @@ ControlOutcome serve_ui_dialog_set(GuiApp& app, std::string_view, const JsonValu
     const std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
     if (*field == "tab") app.dialog->tab = t;
     if (*field == "search") app.dialog->search = t;
-  } else {
-    app.dialog->set_param(*field, value != nullptr ? *value : JsonValue());
+  } else if (core::Status set = set_dialog_value(*app.dialog, *field, value != nullptr ? *value : JsonValue());
+             !set.ok()) {
+    return fail(set.error());
   }
-  return ok(redact_secrets(app.dialog->values));
+  return ok(redact_secrets(dialog_values(*app.dialog)));
 }
 
 ControlOutcome serve_ui_dialog_confirm(GuiApp& app, std::string_view, const JsonValue&) {
@@ -778,7 +779,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     d.set("name", app.dialog->kind);
     d.set("tab", app.dialog->tab);
     d.set("title", app.dialog->title);
-    d.set("values", redact_secrets(app.dialog->values));
+    d.set("values", redact_secrets(dialog_values(*app.dialog)));
     // The fields as the form shows them, so an agent knows what to set.
     static constexpr const char* kKinds[] = {"text",   "reference", "password", "number",
                                              "choice", "sheetList", "check",    "note"};

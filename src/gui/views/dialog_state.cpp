@@ -116,6 +116,7 @@ DialogState::DialogState(const DialogState& other)
       title(other.title),
       fields(other.fields),
       values(other.values),
+      model(other.model ? other.model->clone() : nullptr),
       tab(other.tab),
       submit_command(other.submit_command),
       result(other.result),
@@ -153,6 +154,16 @@ void DialogState::set_param(std::string_view key, JsonValue value) {
   values.set(std::string(key), std::move(value));
 }
 
+JsonValue dialog_values(const DialogState& dialog) {
+  return dialog.model ? dialog.model->values() : dialog.values;
+}
+
+core::Status set_dialog_value(DialogState& dialog, std::string_view key, JsonValue value) {
+  if (dialog.model) return dialog.model->set(key, value);
+  dialog.set_param(key, std::move(value));
+  return core::ok_status();
+}
+
 void DialogState::set_parent(DialogState parent_state) {
   parent = std::make_unique<DialogState>(std::move(parent_state));
 }
@@ -165,13 +176,14 @@ std::optional<DialogState> DialogState::take_parent() {
 }
 
 void DialogState::clear_passwords() {
+  if (model) model->clear_secrets();
+  show_password = false;
   if (!values.is_object()) return;
   for (JsonValue::Member& m : values.members()) {
     bool secret = engine::is_password_key(m.first);
     for (const DialogField& f : fields) secret = secret || (f.kind == FieldKind::Password && f.key == m.first);
     if (secret) m.second = m.second.is_string() ? JsonValue(std::string()) : JsonValue();
   }
-  show_password = false;
 }
 
 std::optional<DialogField> field_from_spec(const engine::ParamSpec& param) {

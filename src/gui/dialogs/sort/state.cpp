@@ -19,15 +19,10 @@ using core::json::JsonValue;
 
 namespace {
 
-JsonValue new_sort_level(std::string_view column) {
-  JsonValue level = JsonValue::object();
-  level.set("column", std::string(column));
-  level.set("order", "asc");
+SortLevel level_on(std::string column) {
+  SortLevel level;
+  level.column = std::move(column);
   return level;
-}
-
-void drop_sort_member(JsonValue& object, std::string_view key) {
-  std::erase_if(object.members(), [&](const JsonValue::Member& m) { return m.first == key; });
 }
 
 // The range `data.sort` works on when the dialog sends the one it holds, or
@@ -53,11 +48,11 @@ std::optional<core::RangeRef> sort_range(const engine::Document& doc, const mode
 
 }  // namespace
 
-std::vector<SortColumn> sort_columns(const GuiApp& app, const DialogState& d) {
+std::vector<SortColumn> sort_columns(const GuiApp& app, const SortDialog& d) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return {};
-  const std::optional<core::RangeRef> range = sort_range(*doc, *sheet, tool_text(d, "range"));
+  const std::optional<core::RangeRef> range = sort_range(*doc, *sheet, d.range.value_or(""));
   if (!range || range->end.col < range->start.col ||
       range->end.col - range->start.col >= kMaxSortColumnsListed) {
     return {};
@@ -70,26 +65,51 @@ std::vector<SortColumn> sort_columns(const GuiApp& app, const DialogState& d) {
 }
 
 core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  JsonValue values = JsonValue::object();
-  values.set("header", true);
-  JsonValue levels = JsonValue::array();
-  levels.push_back(new_sort_level("A"));
-  values.set("levels", std::move(levels));
+  SortDialog sort;
+  bool given_levels = false;
   if (params.is_object()) {
     for (const char* key : {"header", "levels", "range"}) {
-      if (const JsonValue* v = params.find(key)) values.set(key, *v);
+      const JsonValue* v = params.find(key);
+      if (v == nullptr) continue;
+      if (core::Status set = sort.set(key, *v); !set.ok()) return set;
+      given_levels = given_levels || std::string_view(key) == "levels";
     }
   }
-  app.dialog = DialogState::custom(row.id, row.title, values);
   // The first level starts on the range's first column, not on a column the
   // sort would refuse as outside its range.
-  if (params.is_object() && params.find("levels") != nullptr) return core::ok_status();
-  if (const std::vector<SortColumn> columns = sort_columns(app, *app.dialog); !columns.empty()) {
-    JsonValue first = JsonValue::array();
-    first.push_back(new_sort_level(columns.front().letters));
-    app.dialog->values.set("levels", std::move(first));
+  if (!given_levels) {
+    if (const std::vector<SortColumn> columns = sort_columns(app, sort); !columns.empty()) {
+      sort.levels = {level_on(columns.front().letters)};
+    }
   }
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<SortDialog>(std::move(sort));
   return core::ok_status();
+}
+
+SortDialog* sort_dialog_of(DialogState& dialog) { return dialog.typed<SortDialog>(); }
+
+JsonValue to_json(const SortLevel& level) {
+  JsonValue out = JsonValue::object();
+  out.set("column", level.column);
+  out.set("by", level.by);
+  if (level.custom_list) out.set("customList", static_cast<std::uint64_t>(*level.custom_list));
+  out.set("order", level.order);
+  return out;
+}
+
+bool from_json(const JsonValue& json, SortLevel& level) {
+  if (!json.is_object()) return false;
+  SortLevel read;
+  if (const JsonValue* column = json.find("column"); column != nullptr && column->is_string()) read.column = column->as_string();
+  if (const JsonValue* by = json.find("by"); by != nullptr && by->is_string()) read.by = by->as_string();
+  if (const JsonValue* list = json.find("customList"); list != nullptr && list->is_number()) {
+    const double n = list->as_number().as_f64();
+    if (n >= 1 && n <= 1e9 && n == static_cast<double>(static_cast<long>(n))) read.custom_list = static_cast<std::size_t>(n);
+  }
+  if (const JsonValue* order = json.find("order"); order != nullptr && order->is_string()) read.order = order->as_string();
+  level = std::move(read);
+  return true;
 }
 
 const std::vector<SortChoice>& sort_by_choices() {
@@ -114,66 +134,41 @@ std::vector<CustomListChoice> custom_list_choices(const std::vector<std::vector<
   return out;
 }
 
-std::vector<JsonValue> sort_levels(const DialogState& d) {
-  const JsonValue* levels = d.values.find("levels");
-  if (levels == nullptr || !levels->is_array()) return {};
-  return levels->items();
-}
-
-void set_sort_levels(DialogState& d, std::vector<JsonValue> levels) {
-  JsonValue array = JsonValue::array();
-  for (JsonValue& level : levels) array.push_back(std::move(level));
-  d.values.set("levels", std::move(array));
-}
-
-void normalise_sort_level(JsonValue& level, std::size_t custom_list_count) {
-  if (!level.is_object()) level = JsonValue::object();
-  const JsonValue* column = level.find("column");
-  std::string text = column != nullptr && column->is_string() ? column->as_string() : std::string("A");
-  for (char& c : text) {
+void normalise_sort_level(SortLevel& level, std::size_t custom_list_count) {
+  if (level.column.empty()) level.column = "A";
+  for (char& c : level.column) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  level.set("column", text);
-  const JsonValue* by = level.find("by");
-  const std::string basis(sort_by_label(by != nullptr && by->is_string() ? std::string_view(by->as_string()) : ""));
+  const std::string_view basis = sort_by_label(level.by);
   std::string by_value = "values";
   for (const SortChoice& c : sort_by_choices()) {
     if (c.label == basis) by_value = c.value;
   }
-  level.set("by", by_value);
-  bool keep_list = false;
-  if (const JsonValue* list = level.find("customList"); list != nullptr && list->is_number() && by_value == "values") {
-    const double n = list->as_number().as_f64();
-    keep_list = n >= 1 && n <= static_cast<double>(custom_list_count) && n == static_cast<double>(static_cast<long>(n));
-  }
-  if (!keep_list) drop_sort_member(level, "customList");
-  const JsonValue* order = level.find("order");
-  level.set("order", order != nullptr && order->is_string() && order->as_string() == "desc" ? "desc" : "asc");
+  level.by = std::move(by_value);
+  if (level.custom_list && (level.by != "values" || *level.custom_list > custom_list_count)) level.custom_list.reset();
+  if (level.order != "desc") level.order = "asc";
 }
 
-void add_sort_level(DialogState& d) {
-  std::vector<JsonValue> levels = sort_levels(d);
-  levels.push_back(new_sort_level("B"));
-  set_sort_levels(d, std::move(levels));
-}
+void add_sort_level(SortDialog& d) { d.levels.push_back(level_on("B")); }
 
-bool delete_sort_level(DialogState& d, std::size_t index) {
-  std::vector<JsonValue> levels = sort_levels(d);
-  if (levels.size() <= 1 || index >= levels.size()) return false;
-  levels.erase(levels.begin() + static_cast<std::ptrdiff_t>(index));
-  set_sort_levels(d, std::move(levels));
+bool delete_sort_level(SortDialog& d, std::size_t index) {
+  if (d.levels.size() <= 1 || index >= d.levels.size()) return false;
+  d.levels.erase(d.levels.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
 }
 
 core::Result<JsonValue> sort_ok(GuiApp& app, DialogState& d) {
-  std::vector<JsonValue> levels = sort_levels(d);
-  for (JsonValue& level : levels) normalise_sort_level(level, app.engine.prefs.custom_lists.size());
+  const SortDialog* sort = d.typed<SortDialog>();
+  if (sort == nullptr) return core::make_error("the Sort dialog is not open");
   JsonValue keys = JsonValue::array();
-  for (const JsonValue& level : levels) keys.push_back(level);
+  for (SortLevel level : sort->levels) {
+    normalise_sort_level(level, app.engine.prefs.custom_lists.size());
+    keys.push_back(to_json(level));
+  }
   JsonValue p = JsonValue::object();
-  p.set("header", tool_flag(d, "header", true));
+  p.set("header", sort->header);
   p.set("keys", std::move(keys));
-  if (const std::string range = tool_text(d, "range"); !range.empty()) p.set("range", range);
+  if (sort->range && !sort->range->empty()) p.set("range", *sort->range);
   return run_tool_command(app, d, "data.sort", std::move(p));
 }
 

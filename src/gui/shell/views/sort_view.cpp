@@ -30,12 +30,12 @@ ui::ShownText header_caption(const SortColumn& c) {
 
 // The level's column: with headers, a list of the range's columns by their
 // header texts; otherwise a box for the column's letters.
-void sort_column_box(JsonValue& level, const std::vector<SortColumn>& headers, std::size_t list_count) {
-  const std::string column = level.find("column")->as_string();
+void sort_column_box(SortLevel& level, const std::vector<SortColumn>& headers, std::size_t list_count) {
+  const std::string column = level.column;
   if (headers.empty()) {
     std::string typed = column;
     if (edit_text("##column", typed, 50)) {
-      level.set("column", typed);
+      level.column = typed;
       normalise_sort_level(level, list_count);
     }
     return;
@@ -50,11 +50,11 @@ void sort_column_box(JsonValue& level, const std::vector<SortColumn>& headers, s
   const ui::ShownText preview = chosen ? header_caption(headers[*chosen]) : ui::as_is(column, ui::AsIs::Reference);
   ComboList list("column", preview, headers.size(), chosen);
   for (std::size_t c = 0; list && c < headers.size(); ++c) {
-    if (list.row(c, header_caption(headers[c]), headers[c].letters)) level.set("column", headers[c].letters);
+    if (list.row(c, header_caption(headers[c]), headers[c].letters)) level.column = headers[c].letters;
   }
 }
 
-void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vector<std::string>>& lists,
+void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vector<std::string>>& lists,
                     const std::vector<SortColumn>& headers, std::optional<std::size_t>& pending_delete) {
   ImGui::PushID(static_cast<int>(i));
   normalise_sort_level(level, lists.size());
@@ -64,7 +64,7 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
   ImGui::SameLine(std::max(70.0f, ImGui::GetStyle().WindowPadding.x + captions + ImGui::GetStyle().ItemSpacing.x));
   sort_column_box(level, headers, lists.size());
   ImGui::SameLine();
-  const std::string by = level.find("by")->as_string();
+  const std::string by = level.by;
   {
     const std::vector<SortChoice>& all = sort_by_choices();
     std::vector<ui::ShownText> labels;
@@ -75,15 +75,14 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
       if (all[i].value == by) chosen = i;
     ComboList list("by", ui::tr(std::string(sort_by_label(by))), all.size(), chosen);
     for (std::size_t i = 0; list && i < all.size(); ++i) {
-      if (list.row(i, labels[i], all[i].value)) level.set("by", all[i].value);
+      if (list.row(i, labels[i], all[i].value)) level.by = all[i].value;
     }
   }
   normalise_sort_level(level, lists.size());
-  if (level.find("by")->as_string() == "values") {
+  if (level.by == "values") {
     ImGui::SameLine();
     const std::vector<CustomListChoice> choices = custom_list_choices(lists);
-    const JsonValue* list = level.find("customList");
-    const std::size_t chosen = list != nullptr ? static_cast<std::size_t>(list->as_number().as_f64()) : 0;
+    const std::size_t chosen = level.custom_list.value_or(0);
     // List 0 is the cells' own values.
     const auto caption = [](std::size_t n) {
       return n == 0 ? ui::tr("Cell Values") : ui::tr_args("Custom List {n}", {{"n", std::to_string(n)}});
@@ -98,18 +97,15 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
     ComboList combo("sort_custom_list", preview, choices.size(), at);
     for (std::size_t i = 0; combo && i < choices.size(); ++i) {
       const CustomListChoice& c = choices[i];
-      if (combo.row(i, labels[i], c.label)) {
-        if (c.list) level.set("customList", static_cast<std::uint64_t>(*c.list));
-        else std::erase_if(level.members(), [](const JsonValue::Member& m) { return m.first == "customList"; });
-      }
+      if (combo.row(i, labels[i], c.label)) level.custom_list = c.list;
       if (!c.hover.empty()) ui::item_tooltip(ui::as_is(c.hover, ui::AsIs::CellContent));
     }
   }
   ImGui::SameLine();
-  const bool desc = level.find("order")->as_string() == "desc";
-  if (ui::radio_button(ui::tr("A to Z"), !desc, "asc")) level.set("order", "asc");
+  const bool desc = level.order == "desc";
+  if (ui::radio_button(ui::tr("A to Z"), !desc, "asc")) level.order = "asc";
   ImGui::SameLine();
-  if (ui::radio_button(ui::tr("Z to A"), desc, "desc")) level.set("order", "desc");
+  if (ui::radio_button(ui::tr("Z to A"), desc, "desc")) level.order = "desc";
   same_line_if_button_fits(ui::tr("Delete"));
   if (ui::small_button(ui::tr("Delete"), "delete")) pending_delete = i;
   ImGui::PopID();
@@ -119,19 +115,17 @@ void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vect
 
 void draw_sort_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
-  bool header = tool_flag(d, "header", true);
-  if (ui::checkbox(ui::tr("My list has headers"), &header)) d.values.set("header", header);
-  d.values.set("header", header);
-  std::vector<JsonValue> levels = sort_levels(d);
+  SortDialog* sort = sort_dialog_of(d);
+  if (sort == nullptr) return;
+  ui::checkbox(ui::tr("My list has headers"), &sort->header);
   std::optional<std::size_t> pending_delete;
   const std::vector<std::vector<std::string>>& lists = f.app.engine.prefs.custom_lists;
   // The columns by their headers, while the list has a header row that says something.
-  std::vector<SortColumn> headers = header ? sort_columns(f.app, d) : std::vector<SortColumn>{};
+  std::vector<SortColumn> headers = sort->header ? sort_columns(f.app, *sort) : std::vector<SortColumn>{};
   if (std::none_of(headers.begin(), headers.end(), [](const SortColumn& c) { return !c.header.empty(); })) headers.clear();
-  for (std::size_t i = 0; i < levels.size(); ++i) sort_level_row(i, levels[i], lists, headers, pending_delete);
-  set_sort_levels(d, std::move(levels));
-  if (pending_delete) (void)delete_sort_level(d, *pending_delete);
-  if (ui::button(ui::tr("+ Add Level"))) add_sort_level(d);
+  for (std::size_t i = 0; i < sort->levels.size(); ++i) sort_level_row(i, sort->levels[i], lists, headers, pending_delete);
+  if (pending_delete) (void)delete_sort_level(*sort, *pending_delete);
+  if (ui::button(ui::tr("+ Add Level"))) add_sort_level(*sort);
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok && sort_ok(f.app, d).ok()) f.outcome.keep_open = false;

@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "engine/param_spec.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::engine {
 struct CommandDescriptor;
@@ -121,8 +122,11 @@ struct DialogState {
   std::string kind;
   std::string title;
   std::vector<DialogField> fields;  // empty for a dialog with a body of its own
-  // Every value the user edits, under the submit command's parameter names.
+  // A form's values, under the submit command's parameter names. A dialog
+  // with a body of its own keeps them typed in `model` instead, and this
+  // stays empty; `dialog_values` reads either.
   core::json::JsonValue values = core::json::JsonValue::object();
+  std::unique_ptr<DialogModel> model;
   std::string tab;
   std::optional<std::string> submit_command;
   // What a body keeps beside its values: a command's answer fetched when the
@@ -160,6 +164,15 @@ struct DialogState {
   void set_param(std::string_view key, core::json::JsonValue value);
   void set_parent(DialogState parent_state);
   std::optional<DialogState> take_parent();
+  // The dialog's typed state, when it is a `T`.
+  template <typename T>
+  T* typed() {
+    return dynamic_cast<T*>(model.get());
+  }
+  template <typename T>
+  const T* typed() const {
+    return dynamic_cast<const T*>(model.get());
+  }
   void toggle_password_shown() { show_password = !show_password; }
   // The keys of the password fields, blanked when the dialog closes so that
   // no typed password outlives it.
@@ -173,6 +186,13 @@ struct DialogState {
   static DialogState form(std::string_view kind, std::string_view title, std::string_view submit,
                           std::vector<DialogField> fields, const core::json::JsonValue& params);
 };
+
+// The dialog's values under their names: its typed state's, else the form's.
+core::json::JsonValue dialog_values(const DialogState& dialog);
+// Sets one value by name, as the control channel does: through the typed
+// state when the dialog has one (an error names a name it lacks or a value
+// of the wrong kind), else into the form's values.
+core::Status set_dialog_value(DialogState& dialog, std::string_view key, core::json::JsonValue value);
 
 // The field a typed parameter gets; none for parameters no widget edits
 // (objects, arrays and untyped values, which only callers pass).

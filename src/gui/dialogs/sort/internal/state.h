@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -48,27 +49,56 @@ struct SortColumn {
   std::string header;
   bool operator==(const SortColumn&) const = default;
 };
+inline constexpr std::size_t kMaxSortColumnsListed = 256;
+
+// One level: the column's letters, the basis ("values", "cellColor",
+// "fontColor"), the saved list (1-based) that orders the values, and the
+// order ("asc", "desc"). As JSON, the members `data.sort`'s keys take.
+struct SortLevel {
+  std::string column = "A";
+  std::string by = "values";
+  std::optional<std::size_t> custom_list;
+  std::string order = "asc";
+  bool operator==(const SortLevel&) const = default;
+};
+core::json::JsonValue to_json(const SortLevel& level);
+// Reads what an opener or the control channel gives leniently (a missing
+// member keeps its default, a custom list that is no whole number is none);
+// false for anything but an object. `normalise_sort_level` does the rest.
+bool from_json(const core::json::JsonValue& json, SortLevel& level);
+
+// The Sort dialog's state.
+struct SortDialog final : DialogModelOf<SortDialog> {
+  bool header = true;
+  std::vector<SortLevel> levels = {SortLevel{}};
+  std::optional<std::string> range;  // the range the engine asked the dialog to sort
+  template <typename V>
+  void visit(V&& v) {
+    v("header", header);
+    v("levels", levels);
+    v("range", range);
+  }
+};
+
 // The columns of the range the sort will work on, left to right, as the
 // engine resolves it (the dialog's `range`, the table or the region around
 // the active cell, the selection within the used range); none without a
 // sheet or for more than `kMaxSortColumnsListed` columns.
-inline constexpr std::size_t kMaxSortColumnsListed = 256;
-std::vector<SortColumn> sort_columns(const GuiApp& app, const DialogState& dialog);
+std::vector<SortColumn> sort_columns(const GuiApp& app, const SortDialog& dialog);
 
-// The levels as the dialog holds them (a missing or non-array value: none).
-std::vector<core::json::JsonValue> sort_levels(const DialogState& dialog);
-void set_sort_levels(DialogState& dialog, std::vector<core::json::JsonValue> levels);
 // A level as the dialog writes it: `column` in ASCII upper case ("A" when
-// missing), `by` one of the three bases, `customList` only while it names a
+// empty), `by` one of the three bases, a custom list only while it names a
 // saved list and the basis is the values, `order` "asc" or "desc".
-void normalise_sort_level(core::json::JsonValue& level, std::size_t custom_list_count);
+void normalise_sort_level(SortLevel& level, std::size_t custom_list_count);
 // "+ Add Level": {column "B", order "asc"}.
-void add_sort_level(DialogState& dialog);
+void add_sort_level(SortDialog& dialog);
 // Removes the level at `index`; the last level stays.
-bool delete_sort_level(DialogState& dialog, std::size_t index);
+bool delete_sort_level(SortDialog& dialog, std::size_t index);
 
 // OK: `data.sort` with {header, keys} (and the range the engine asked the
 // dialog for). The dialog closes only when the sort worked.
 core::Result<core::json::JsonValue> sort_ok(GuiApp& app, DialogState& dialog);
+// The Sort dialog's state when `dialog` is the Sort dialog.
+SortDialog* sort_dialog_of(DialogState& dialog);
 
 }  // namespace tabloom::gui
