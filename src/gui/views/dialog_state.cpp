@@ -158,6 +158,16 @@ JsonValue dialog_values(const DialogState& dialog) {
   return dialog.model ? dialog.model->values() : dialog.values;
 }
 
+JsonValue dialog_value(const DialogState& dialog, std::string_view key) {
+  if (!dialog.model) {
+    const JsonValue* v = dialog.values.find(key);
+    return v != nullptr ? *v : JsonValue();
+  }
+  const JsonValue all = dialog.model->values();
+  const JsonValue* v = all.find(key);
+  return v != nullptr ? *v : JsonValue();
+}
+
 core::Status set_dialog_value(DialogState& dialog, std::string_view key, JsonValue value) {
   if (dialog.model) return dialog.model->set(key, value);
   dialog.set_param(key, std::move(value));

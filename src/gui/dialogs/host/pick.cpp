@@ -44,12 +44,10 @@ std::optional<std::pair<std::string, std::size_t>> cycle_reference_text(std::str
 bool cycle_picked_reference(DialogState& dialog) {
   const std::optional<std::string>& key = dialog.pick.collapsed ? dialog.pick.collapsed : dialog.pick.field;
   if (!key) return false;
-  const JsonValue* v = dialog.values.find(*key);
-  if (v == nullptr || !v->is_string()) return false;
-  std::optional<std::pair<std::string, std::size_t>> cycled =
-      cycle_reference_text(v->as_string(), dialog.pick.cursor);
-  if (!cycled) return false;
-  dialog.values.set(*key, std::move(cycled->first));
+  const JsonValue v = dialog_value(dialog, *key);
+  if (!v.is_string()) return false;
+  std::optional<std::pair<std::string, std::size_t>> cycled = cycle_reference_text(v.as_string(), dialog.pick.cursor);
+  if (!cycled || !set_dialog_value(dialog, *key, std::move(cycled->first)).ok()) return false;
   dialog.pick.cursor = cycled->second;
   return true;
 }
@@ -100,8 +98,8 @@ void write_picked_text(GuiApp& app, DialogState& dialog, const std::string& key)
   std::string text = selection_address_text(app, dialog, key == "variables");
   dialog.pick.cursor = utf8_chars(text);
   dialog.pick.edited = true;
-  dialog.values.set(key, std::move(text));
-  if (key == "output") dialog.values.set("outputTo", "range");
+  (void)set_dialog_value(dialog, key, std::move(text));
+  if (key == "output") (void)set_dialog_value(dialog, "outputTo", "range");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
 
@@ -96,7 +97,8 @@ int reference_box_callback(ImGuiInputTextCallbackData* data) {
   auto* box = static_cast<ReferenceBox*>(data->UserData);
   DialogState& d = *box->dialog;
   if (d.pick.edited && d.pick.field == *box->key) {
-    const std::string text = value_as_text(d.values.find(*box->key));
+    const core::json::JsonValue held = dialog_value(d, *box->key);
+    const std::string text = value_as_text(&held);
     replace_box_text(data, text, chars_in(text));
     d.pick.edited = false;
     d.pick.caret_back = false;
@@ -128,7 +130,8 @@ bool plain_f4() {
 // The text box of a reference field: F4 in it steps the reference under the
 // cursor through its anchorings.
 bool reference_box(DialogState& d, const std::string& key, const char* id, float width) {
-  std::string text = value_as_text(d.values.find(key));
+  const core::json::JsonValue held = dialog_value(d, key);
+  std::string text = value_as_text(&held);
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
   note_wanted_glyphs(text);  // the toolkit draws the field's text itself
@@ -137,7 +140,7 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
                                   reference_box_callback, &box);
   changed |= box.cycled;
-  if (changed) d.values.set(key, std::string(buffer.data()));
+  if (changed) (void)set_dialog_value(d, key, std::string(buffer.data()));
   return changed;
 }
 

@@ -189,6 +189,8 @@ struct DialogState {
 
 // The dialog's values under their names: its typed state's, else the form's.
 core::json::JsonValue dialog_values(const DialogState& dialog);
+// One value by name; null when the dialog holds none under it.
+core::json::JsonValue dialog_value(const DialogState& dialog, std::string_view key);
 // Sets one value by name, as the control channel does: through the typed
 // state when the dialog has one (an error names a name it lacks or a value
 // of the wrong kind), else into the form's values.
