@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "app_harness.h"
 #include "dialog_frames.h"
@@ -259,8 +261,8 @@ TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
 }
 
 TEST(DataToolDialogs, SolverConstraintsKeepTheirFormThroughAddAndDelete) {
-  DialogState d = DialogState::custom("solver", "Solver Parameters", JsonValue::object());
-  d.values.set("constraints", *object_of(R"({"c":[{"lhs":"B6","op":"=","rhs":3},"B1 <= 10"]})").find("c"));
+  SolverDialog s;
+  s.constraints = object_of(R"({"c":[{"lhs":"B6","op":"=","rhs":3},"B1 <= 10"]})").find("c")->items();
   struct Add {
     const char* lhs;
     const char* op;
@@ -276,43 +278,42 @@ TEST(DataToolDialogs, SolverConstraintsKeepTheirFormThroughAddAndDelete) {
   std::size_t count = 2;
   for (const Add& a : adds) {
     SCOPED_TRACE(a.lhs);
-    d.values.set("newLhs", a.lhs);
-    d.values.set("newOp", a.op);
-    d.values.set("newRhs", a.rhs);
-    EXPECT_EQ(add_solver_constraint(d), a.entry != nullptr);
-    const std::vector<std::string> texts = solver_constraint_texts(d);
+    s.new_lhs = a.lhs;
+    s.new_op = a.op;
+    s.new_rhs = a.rhs;
+    EXPECT_EQ(add_solver_constraint(s), a.entry != nullptr);
+    const std::vector<std::string> texts = solver_constraint_texts(s);
     if (a.entry != nullptr) {
       ++count;
       EXPECT_EQ(texts.back(), a.entry);
-      EXPECT_EQ(d.values.find("newLhs")->as_string(), "");
+      EXPECT_EQ(s.new_lhs, std::optional<std::string>(""));
     }
     ASSERT_EQ(texts.size(), count);
   }
   // The loaded object stays an object for the engine to read.
-  EXPECT_TRUE(d.values.find("constraints")->items()[0].is_object());
-  d.list_index = 1;
-  ASSERT_TRUE(delete_solver_constraint(d));
-  EXPECT_TRUE(d.values.find("constraints")->items()[0].is_object());
-  EXPECT_EQ(solver_constraint_texts(d)[1], "B2 bin");
-  d.list_index = 4;
-  EXPECT_FALSE(delete_solver_constraint(d));
+  EXPECT_TRUE(s.constraints[0].is_object());
+  ASSERT_TRUE(delete_solver_constraint(s, 1));
+  EXPECT_TRUE(s.constraints[0].is_object());
+  EXPECT_EQ(solver_constraint_texts(s)[1], "B2 bin");
+  EXPECT_FALSE(delete_solver_constraint(s, 4));
 }
 
 TEST(DataToolDialogs, SolverOptionsViewCancelPutsTheValuesBack) {
   DialogState d = DialogState::custom("solver", "Solver Parameters", JsonValue::object());
-  d.values.set("maxEvaluations", 500);
+  d.model = std::make_unique<SolverDialog>();
+  ASSERT_TRUE(set_dialog_value(d, "maxEvaluations", 500).ok());
   open_solver_options(d);
   EXPECT_TRUE(is_solver_options_view(d));
   EXPECT_EQ(d.title, "Solver Options");
-  EXPECT_EQ(d.values.find("convergence")->as_string(), "0.0001");
-  d.values.set("maxEvaluations", "9");
-  d.values.set("requireBounds", false);
+  EXPECT_EQ(dialog_values(d).find("convergence")->as_string(), "0.0001");
+  ASSERT_TRUE(set_dialog_value(d, "maxEvaluations", "9").ok());
+  ASSERT_TRUE(set_dialog_value(d, "requireBounds", false).ok());
   leave_solver_options_view(d);
   EXPECT_FALSE(is_solver_options_view(d));
   EXPECT_EQ(d.title, "Solver Parameters");
-  EXPECT_EQ(*d.values.find("maxEvaluations"), JsonValue(500));
-  EXPECT_EQ(*d.values.find("requireBounds"), JsonValue(true));
-  EXPECT_EQ(d.values.find("optionsBackup"), nullptr);
+  EXPECT_EQ(*dialog_values(d).find("maxEvaluations"), JsonValue(500));
+  EXPECT_EQ(*dialog_values(d).find("requireBounds"), JsonValue(true));
+  EXPECT_EQ(dialog_values(d).find("optionsBackup"), nullptr);
   EXPECT_EQ(solver_method("other").label, "GRG Nonlinear");
   EXPECT_EQ(solver_method("simplex").label, "Simplex LP");
 }
@@ -326,16 +327,18 @@ void linear_model(Harness& h) {
 }
 
 void state_linear_model(DialogState& d) {
-  d.values.set("objective", "B3");
-  d.values.set("variables", "B1:B2");
-  d.values.set("method", "simplex");
+  SolverDialog* s = solver_dialog_of(d);
+  ASSERT_NE(s, nullptr);
+  s->objective = "B3";
+  s->variables = "B1:B2";
+  s->method = "simplex";
   for (const char* c : {"B4 <= 4", "B1 <= 3"}) {
     const std::string text(c);
     const std::size_t sp = text.find(' ');
-    d.values.set("newLhs", text.substr(0, sp));
-    d.values.set("newOp", "<=");
-    d.values.set("newRhs", text.substr(text.rfind(' ') + 1));
-    ASSERT_TRUE(add_solver_constraint(d));
+    s->new_lhs = text.substr(0, sp);
+    s->new_op = "<=";
+    s->new_rhs = text.substr(text.rfind(' ') + 1);
+    ASSERT_TRUE(add_solver_constraint(*s));
   }
 }
 
@@ -343,7 +346,8 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   Harness h;
   linear_model(h);
   open(h, "solver");
-  EXPECT_EQ(h.app.dialog->values.find("objective")->as_string(), "B3");
+  ASSERT_NE(solver_dialog_of(*h.app.dialog), nullptr);
+  EXPECT_EQ(solver_dialog_of(*h.app.dialog)->objective, "B3");
   state_linear_model(*h.app.dialog);
   ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
@@ -353,7 +357,9 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   EXPECT_EQ(cell_text(h, "B3"), "11");
   // Another step since the solve: Restore refuses and undoes nothing.
   run_on(h, "range.setValues", R"({"range":"D1","values":[["later"]]})");
-  h.app.dialog->values.set("restore", true);
+  SolverResultsDialog* results = solver_results_dialog_of(*h.app.dialog);
+  ASSERT_NE(results, nullptr);
+  results->restore = true;
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   EXPECT_EQ(cell_text(h, "D1"), "later");
   EXPECT_EQ(cell_text(h, "B1"), "3");
@@ -369,8 +375,10 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   (void)cancel_open_dialog(h.app);
   open(h, "solver");
   ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
-  h.app.dialog->values.set("restore", true);
-  h.app.dialog->values.set("answerReport", true);
+  results = solver_results_dialog_of(*h.app.dialog);
+  ASSERT_NE(results, nullptr);
+  results->restore = true;
+  results->answer_report = true;
   const std::size_t sheets = h.app.engine.active_document()->workbook->sheets.size();
   ASSERT_TRUE(confirm_open_dialog(h.app).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
@@ -384,29 +392,30 @@ TEST(DataToolDialogs, SolverModelSaveAsksBeforeReplacingAndLoadNeedsAModel) {
   open(h, "solver");
   DialogState& d = *h.app.dialog;
   state_linear_model(d);
-  d.values.set("saveAt", "H1");
+  SolverDialog& s = *solver_dialog_of(d);
+  s.save_at = "H1";
   run_on(h, "range.setValues", R"({"range":"H2","values":[["busy"]]})");
   EXPECT_FALSE(solver_save_model(h.app, d).ok());
-  EXPECT_TRUE(tool_flag(d, "saveOverwriteConfirm", false));
+  EXPECT_TRUE(s.save_overwrite_confirm.value_or(false));
   EXPECT_FALSE(h.app.messages.message_box.has_value())
       << "the occupied cells are asked about, not shown as a failure";
   ASSERT_TRUE(solver_save_model(h.app, d).ok());
-  EXPECT_FALSE(tool_flag(d, "saveOverwriteConfirm", false));
+  EXPECT_FALSE(s.save_overwrite_confirm.value_or(false));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Model saved beginning at H1.");
   h.app.messages.message_box.reset();
   // Loading from cells that hold no model.
-  d.values.set("loadFrom", "Z50");
+  s.load_from = "Z50";
   EXPECT_FALSE(solver_load_model(h.app, d).ok());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Solver");
-  EXPECT_EQ(d.values.find("objective")->as_string(), "B3") << "nothing replaced";
+  EXPECT_EQ(s.objective, "B3") << "nothing replaced";
   h.app.messages.message_box.reset();
-  d.values.set("loadFrom", "H1");
-  d.values.set("objective", "B9");
+  s.load_from = "H1";
+  s.objective = "B9";
   ASSERT_TRUE(solver_load_model(h.app, d).ok());
   EXPECT_EQ(h.app.messages.message_box->text, "Saved model loaded into Solver Parameters.");
-  EXPECT_NE(d.values.find("objective")->as_string(), "B9");
+  EXPECT_NE(s.objective, "B9");
 }
 
 TEST(DataToolDialogs, SpellingSelectsOncePerWordAndNeverSendsAStalePick) {

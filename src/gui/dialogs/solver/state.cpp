@@ -2,6 +2,10 @@
 #include "gui/dialogs/solver/internal/state.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "core/unicode.h"
 #include "engine/engine.h"
@@ -26,18 +30,6 @@ constexpr std::string_view kSolverTitle = "Solver";
 constexpr std::string_view kSolveUndoLabel = "Solver";
 
 std::string solver_trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
-
-std::vector<JsonValue> solver_constraint_values(const DialogState& d) {
-  const JsonValue* c = d.values.find("constraints");
-  if (c == nullptr || !c->is_array()) return {};
-  return c->items();
-}
-
-void set_solver_constraints(DialogState& d, const std::vector<JsonValue>& items) {
-  JsonValue array = JsonValue::array();
-  for (const JsonValue& v : items) array.push_back(v);
-  d.values.set("constraints", std::move(array));
-}
 
 void solver_tell(GuiApp& app, std::string text) {
   app.messages.message_box = MessageBox{std::string(kSolverTitle), std::move(text)};
@@ -115,24 +107,60 @@ const std::vector<SolverReport>& solver_reports() {
   return reports;
 }
 
+std::optional<JsonValue>* SolverOptionValues::option(std::string_view key) {
+  std::optional<JsonValue>* out = nullptr;
+  visit([&](std::string_view name, auto& member) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::optional<JsonValue>>) {
+      if (name == key) out = &member;
+    }
+  });
+  return out;
+}
+
+JsonValue to_json(const SolverOptionValues& options) {
+  JsonValue out = JsonValue::object();
+  SolverOptionValues copy = options;
+  copy.visit(dialog_json::Writer{&out});
+  return out;
+}
+
+bool from_json(const JsonValue& json, SolverOptionValues& options) {
+  if (!json.is_object()) return false;
+  SolverOptionValues read;
+  for (const JsonValue::Member& m : json.members()) {
+    dialog_json::Reader reader{m.first, &m.second};
+    read.visit(reader);
+    if (reader.found && !reader.accepted) return false;
+  }
+  options = std::move(read);
+  return true;
+}
+
+SolverDialog* solver_dialog_of(DialogState& dialog) { return dialog.typed<SolverDialog>(); }
+const SolverDialog* solver_dialog_of(const DialogState& dialog) { return dialog.typed<SolverDialog>(); }
+SolverResultsDialog* solver_results_dialog_of(DialogState& dialog) { return dialog.typed<SolverResultsDialog>(); }
+
+std::optional<bool>* SolverResultsDialog::report(std::string_view key) {
+  if (key == "answerReport") return &answer_report;
+  if (key == "sensitivityReport") return &sensitivity_report;
+  if (key == "limitsReport") return &limits_report;
+  return nullptr;
+}
+
 core::Status open_solver_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
   const engine::Document* doc = app.engine.active_document();
-  JsonValue values = JsonValue::object();
-  values.set("objective", doc != nullptr ? doc->selection.active.to_a1() : std::string());
-  values.set("goal", "max");
-  values.set("value", "0");
-  values.set("variables", "");
-  values.set("constraints", JsonValue::array());
-  values.set("nonNegative", true);
-  values.set("method", std::string(solver_methods().front().id));
+  SolverDialog solver;
+  solver.objective = doc != nullptr ? doc->selection.active.to_a1() : std::string();
+  solver.method = std::string(solver_methods().front().id);
   if (doc != nullptr) {
     if (std::optional<JsonValue> saved = engine::solver::saved_solver_params(*doc->workbook, doc->workbook->active_sheet);
         saved && saved->is_object()) {
-      for (const JsonValue::Member& m : saved->members()) values.set(m.first, m.second);
+      // A saved model holds the dialog's keys alone, each of its kind.
+      for (const JsonValue::Member& m : saved->members()) (void)solver.set(m.first, m.second);
     }
   }
-  values.set("newOp", "<=");
-  DialogState d = DialogState::custom(row.id, row.title, values);
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.model = std::make_unique<SolverDialog>(std::move(solver));
   // The reference fields, so that the collapsed bar of a pick shows its label.
   for (const auto& [key, label] : {std::pair{"objective", "Set Objective:"},
                                    {"variables", "By Changing Variable Cells:"},
@@ -149,144 +177,145 @@ core::Status open_solver_dialog(GuiApp& app, const ViewRow& row, const JsonValue
   return core::ok_status();
 }
 
-std::vector<std::string> solver_constraint_texts(const DialogState& d) {
+std::vector<std::string> solver_constraint_texts(const SolverDialog& s) {
   std::vector<std::string> out;
-  for (const JsonValue& v : solver_constraint_values(d)) out.push_back(v.is_string() ? v.as_string() : core::json::to_string(v));
+  for (const JsonValue& v : s.constraints) out.push_back(v.is_string() ? v.as_string() : core::json::to_string(v));
   return out;
 }
 
-bool add_solver_constraint(DialogState& d) {
-  const std::string lhs = solver_trimmed(tool_text(d, "newLhs"));
+bool add_solver_constraint(SolverDialog& s) {
+  const std::string lhs = solver_trimmed(s.new_lhs.value_or(""));
   if (lhs.empty()) return false;
-  const std::string op = tool_text(d, "newOp");
-  const std::string rhs = solver_operator_takes_rhs(op) ? " " + solver_trimmed(tool_text(d, "newRhs")) : std::string();
-  std::vector<JsonValue> items = solver_constraint_values(d);
-  items.emplace_back(lhs + " " + op + rhs);
-  set_solver_constraints(d, items);
-  d.values.set("newLhs", "");
-  d.values.set("newRhs", "");
+  const std::string rhs = solver_operator_takes_rhs(s.new_op) ? " " + solver_trimmed(s.new_rhs.value_or("")) : std::string();
+  s.constraints.emplace_back(lhs + " " + s.new_op + rhs);
+  s.new_lhs = "";
+  s.new_rhs = "";
   return true;
 }
 
-bool delete_solver_constraint(DialogState& d) {
-  std::vector<JsonValue> items = solver_constraint_values(d);
-  if (d.list_index >= items.size()) return false;
-  items.erase(items.begin() + static_cast<std::ptrdiff_t>(d.list_index));
-  set_solver_constraints(d, items);
+bool delete_solver_constraint(SolverDialog& s, std::size_t index) {
+  if (index >= s.constraints.size()) return false;
+  s.constraints.erase(s.constraints.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
 }
 
-bool is_solver_options_view(const DialogState& d) { return d.kind == "solver" && tool_flag(d, "optionsView", false); }
+bool is_solver_options_view(const DialogState& d) {
+  const SolverDialog* s = solver_dialog_of(d);
+  return s != nullptr && s->options_view.value_or(false);
+}
 
 void open_solver_options(DialogState& d) {
-  JsonValue backup = JsonValue::object();
+  SolverDialog* s = solver_dialog_of(d);
+  if (s == nullptr) return;
   for (const SolverOption& o : solver_options()) {
-    const JsonValue* v = d.values.find(o.key);
-    JsonValue value = v != nullptr ? *v : JsonValue(o.default_text);
-    backup.set(std::string(o.key), value);
-    d.values.set(std::string(o.key), std::move(value));
+    std::optional<JsonValue>& value = *s->options.option(o.key);
+    if (!value) value = JsonValue(std::string(o.default_text));
   }
-  const JsonValue* bounds = d.values.find("requireBounds");
-  JsonValue require = bounds != nullptr ? *bounds : JsonValue(true);
-  backup.set("requireBounds", require);
-  d.values.set("requireBounds", std::move(require));
-  d.values.set("optionsBackup", std::move(backup));
-  d.values.set("optionsView", true);
+  if (!s->options.require_bounds) s->options.require_bounds = true;
+  s->options_backup = s->options;
+  s->options_view = true;
   d.title = "Solver Options";
 }
 
 void return_to_solver_parameters(DialogState& d) {
-  d.values.set("optionsView", false);
-  erase_tool_value(d, "optionsBackup");
+  if (SolverDialog* s = solver_dialog_of(d)) {
+    s->options_view = false;
+    s->options_backup.reset();
+  }
   d.title = "Solver Parameters";
 }
 
 void leave_solver_options_view(DialogState& d) {
-  if (const JsonValue* backup = d.values.find("optionsBackup"); backup != nullptr && backup->is_object()) {
-    const JsonValue kept = *backup;
-    for (const JsonValue::Member& m : kept.members()) d.values.set(m.first, m.second);
-  }
+  if (SolverDialog* s = solver_dialog_of(d); s != nullptr && s->options_backup) s->options = *s->options_backup;
   return_to_solver_parameters(d);
 }
 
-JsonValue solver_model_params(const DialogState& d) {
+JsonValue solver_model_params(const SolverDialog& s) {
+  const JsonValue all = s.values();
   JsonValue model = JsonValue::object();
   for (const char* key : {"objective", "goal", "value", "variables", "constraints", "nonNegative", "method",
                           "populationSize", "mutationRate", "randomSeed", "requireBounds", "convergence",
                           "generationsWithoutImprovement", "maxEvaluations", "integerOptimality"}) {
-    if (const JsonValue* v = d.values.find(key)) model.set(key, *v);
+    if (const JsonValue* v = all.find(key)) model.set(key, *v);
   }
   return model;
 }
 
-void clear_solver_option_params(DialogState& d) {
-  for (const char* key : {"populationSize", "mutationRate", "randomSeed", "requireBounds", "convergence",
-                          "generationsWithoutImprovement", "maxEvaluations", "integerOptimality"})
-    erase_tool_value(d, key);
-}
+namespace {
+
+constexpr std::string_view kDialogGone = "The workbook or sheet of this dialog is gone.";
+
+}  // namespace
 
 core::Result<JsonValue> solver_save_model(GuiApp& app, DialogState& d) {
-  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
-  const bool confirming = tool_flag(d, "saveOverwriteConfirm", false);
+  SolverDialog* s = solver_dialog_of(d);
+  if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
+  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
+  const std::string at = s->save_at.value_or("");
   JsonValue p = JsonValue::object();
-  p.set("to", tool_text(d, "saveAt"));
-  p.set("model", solver_model_params(d));
-  p.set("overwrite", confirming);
+  p.set("to", at);
+  p.set("model", solver_model_params(*s));
+  p.set("overwrite", s->save_overwrite_confirm.value_or(false));
   core::Result<JsonValue> r = with_error_text(app.run_action("data.solverSaveModel", std::move(p)));
   if (!r.ok()) {
-    if (r.error().find("already holds data") != std::string::npos) d.values.set("saveOverwriteConfirm", true);
+    if (r.error().find("already holds data") != std::string::npos) s->save_overwrite_confirm = true;
     else solver_tell(app, user_error_text(r.error()));
     return r;
   }
-  erase_tool_value(d, "saveOverwriteConfirm");
-  solver_tell(app, "Model saved beginning at " + tool_text(d, "saveAt") + ".");
+  s->save_overwrite_confirm.reset();
+  solver_tell(app, "Model saved beginning at " + at + ".");
   return r;
 }
 
 core::Result<JsonValue> solver_load_model(GuiApp& app, DialogState& d) {
-  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  SolverDialog* s = solver_dialog_of(d);
+  if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
+  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
   JsonValue p = JsonValue::object();
-  p.set("from", tool_text(d, "loadFrom"));
+  p.set("from", s->load_from.value_or(""));
   core::Result<JsonValue> r = run_solver_model_command(app, "data.solverLoadModel", std::move(p));
   if (!r.ok()) return r;
   const JsonValue* model = r.value().is_object() ? r.value().find("model") : nullptr;
   if (model == nullptr || !model->is_object()) {
-    std::string text = "No Solver model was read from " + tool_text(d, "loadFrom") + ".";
+    std::string text = "No Solver model was read from " + s->load_from.value_or("") + ".";
     solver_tell(app, text);
     return core::make_error(std::move(text));
   }
-  clear_solver_option_params(d);
-  const JsonValue loaded = *model;
-  for (const JsonValue::Member& m : loaded.members()) d.values.set(m.first, m.second);
-  d.values.set("newOp", "<=");
-  d.values.set("newLhs", "");
-  d.values.set("newRhs", "");
-  erase_tool_value(d, "saveOverwriteConfirm");
+  s->options = SolverOptionValues{};
+  for (const JsonValue::Member& m : model->members()) (void)s->set(m.first, m.second);
+  s->new_op = "<=";
+  s->new_lhs = "";
+  s->new_rhs = "";
+  s->save_overwrite_confirm.reset();
   solver_tell(app, "Saved model loaded into Solver Parameters.");
   return r;
 }
 
 core::Result<JsonValue> solver_reset(GuiApp& app, DialogState& d) {
-  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  SolverDialog* s = solver_dialog_of(d);
+  if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
+  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
   core::Result<JsonValue> r = run_solver_model_command(app, "data.solverReset", JsonValue::object());
   if (!r.ok()) return r;
-  clear_solver_option_params(d);
-  d.values.set("objective", "");
-  d.values.set("variables", "");
-  d.values.set("constraints", JsonValue::array());
-  d.values.set("goal", "max");
-  d.values.set("value", "0");
-  d.values.set("method", std::string(solver_methods().front().id));
-  erase_tool_value(d, "saveOverwriteConfirm");
+  s->options = SolverOptionValues{};
+  s->objective.clear();
+  s->variables.clear();
+  s->constraints.clear();
+  s->goal = "max";
+  s->value = JsonValue(std::string("0"));
+  s->method = std::string(solver_methods().front().id);
+  s->save_overwrite_confirm.reset();
   solver_tell(app, "Saved Solver model reset for this worksheet.");
   return r;
 }
 
 core::Result<JsonValue> solver_solve(GuiApp& app, DialogState& d) {
-  if (solver_trimmed(tool_text(d, "objective")).empty()) return core::make_error("Set Objective: is empty.");
-  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  const SolverDialog* s = solver_dialog_of(d);
+  if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
+  if (solver_trimmed(s->objective).empty()) return core::make_error("Set Objective: is empty.");
+  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
   // The solve runs on a worker; its answer opens Solver Results.
-  core::Result<JsonValue> started = start_long_run(app, d, "data.solver", solver_model_params(d),
+  core::Result<JsonValue> started = start_long_run(app, d, "data.solver", solver_model_params(*s),
                         [](GuiApp& app, DialogState* dialog, const core::Result<JsonValue>& r) {
                           if (!r.ok()) {
                             app.messages.message_box = MessageBox{
@@ -316,29 +345,35 @@ core::Result<JsonValue> confirm_solver_dialog(GuiApp& app) {
 }
 
 core::Status open_solver_results_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  app.dialog = DialogState::custom(row.id, row.title, params.is_object() ? params : JsonValue::object());
+  SolverResultsDialog results;
+  if (params.is_object()) {
+    // The answer's keys the dialog has no use for (none that the solve it
+    // opens after gives) are left out.
+    for (const JsonValue::Member& m : params.members()) (void)results.set(m.first, m.second);
+  }
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<SolverResultsDialog>(std::move(results));
   return core::ok_status();
 }
 
 namespace {
 
 // The solve's step is the top of the undo history of the same document.
-bool solve_is_top_undo(const GuiApp& app, const DialogState& d) {
+bool solve_is_top_undo(const GuiApp& app, const SolverResultsDialog& r) {
   const engine::Document* doc = app.engine.active_document();
-  const JsonValue* id = d.values.find("undoDocument");
-  const JsonValue* depth = d.values.find("undoDepth");
-  if (doc == nullptr || id == nullptr || depth == nullptr || !id->is_number() || !depth->is_number()) return false;
-  return id->as_number().as_f64() == static_cast<double>(doc->id) &&
-         depth->as_number().as_f64() == static_cast<double>(doc->undo.size()) && !doc->undo.empty() &&
+  if (doc == nullptr || !r.undo_document || !r.undo_depth) return false;
+  return *r.undo_document == doc->id && *r.undo_depth == doc->undo.size() && !doc->undo.empty() &&
          doc->undo.back().label == kSolveUndoLabel;
 }
 
 }  // namespace
 
 core::Result<JsonValue> solver_results_ok(GuiApp& app, DialogState& d) {
+  SolverResultsDialog* results = solver_results_dialog_of(d);
+  if (results == nullptr) return core::make_error("the Solver Results dialog is not open");
   core::Result<JsonValue> answer = JsonValue();
-  if (tool_flag(d, "changed", false) && tool_flag(d, "restore", false)) {
-    if (!solve_is_top_undo(app, d)) {
+  if (results->changed && results->restore.value_or(false)) {
+    if (!solve_is_top_undo(app, *results)) {
       std::string text =
           "The original values were not restored: the Solver's change is no longer the last step to undo.";
       app.messages.message_box = MessageBox{d.title, text};
@@ -347,19 +382,19 @@ core::Result<JsonValue> solver_results_ok(GuiApp& app, DialogState& d) {
     answer = run_tool_command(app, d, "edit.undo", JsonValue::object());
     if (!answer.ok()) return answer;
     // Undone once: a second OK after a failed report must not undo again.
-    d.values.set("changed", false);
+    results->changed = false;
   }
-  const JsonValue* values = d.values.find("values");
   JsonValue names = JsonValue::array();
   for (const SolverReport& r : solver_reports()) {
-    if (tool_flag(d, r.key, false)) names.push_back(std::string(r.name));
+    if (results->report(r.key)->value_or(false)) names.push_back(std::string(r.name));
   }
-  if (values != nullptr && values->is_object() && !names.items().empty()) {
+  if (results->values.is_object() && !names.items().empty()) {
     JsonValue p = JsonValue::object();
     p.set("reports", std::move(names));
-    for (const char* key : {"model", "values", "original", "message"}) {
-      if (const JsonValue* v = d.values.find(key); v != nullptr && !v->is_null()) p.set(key, *v);
-    }
+    if (!results->model.is_null()) p.set("model", results->model);
+    p.set("values", results->values);
+    if (!results->original.is_null()) p.set("original", results->original);
+    p.set("message", results->message);
     answer = run_tool_command(app, d, "data.solverReport", std::move(p));
   }
   return answer;

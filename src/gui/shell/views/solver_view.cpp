@@ -1,6 +1,9 @@
 // The Solver Parameters dialog (with its Options view) and Solver Results.
 #include <imgui.h>
 
+#include <optional>
+#include <string>
+
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
@@ -28,24 +31,31 @@ const DialogField& solver_field(const DialogState& d, std::string_view key) {
   return none;
 }
 
-// A reference row; true when its text changed this frame.
+// A reference row, edited through the dialog's values by its key; true
+// when its text changed this frame.
 bool solver_reference(DialogFrame& f, std::string_view key, float width) {
-  const std::string before = tool_text(f.dialog, key);
+  const JsonValue before = dialog_value(f.dialog, key);
   const DialogField field = solver_field(f.dialog, key);
   ImGui::PushID(field.key.c_str());
   draw_reference_field(f, field, width);
   ImGui::PopID();
-  return tool_text(f.dialog, key) != before;
+  return dialog_value(f.dialog, key) != before;
 }
 
-void solver_text_field(DialogState& d, const char* key, float width) {
-  std::string text = tool_text(d, key);
+// A value as its box shows it: a text as it is, a number as its JSON.
+std::string solver_value_text(const std::optional<JsonValue>& value) {
+  if (!value || value->is_null()) return {};
+  return value->is_string() ? value->as_string() : core::json::to_string(*value);
+}
+
+void solver_text_field(DialogState& d, const char* key, std::optional<JsonValue>& value, float width) {
+  std::string text = solver_value_text(value);
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, width)) d.values.set(key, text);
+  if (edit_text(id.c_str(), text, width)) value = JsonValue(text);
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
 }
 
-void solver_options_view(DialogFrame& f) {
+void solver_options_view(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   if (ImGui::BeginTable("solverOptions", 2)) {
     for (const char* section : {"All Methods", "Evolutionary"}) {
@@ -58,13 +68,13 @@ void solver_options_view(DialogFrame& f) {
         ImGui::TableSetColumnIndex(0);
         ui::label(ui::tr(std::string(o.label)));
         ImGui::TableSetColumnIndex(1);
-        solver_text_field(d, std::string(o.key).c_str(), 110);
+        solver_text_field(d, std::string(o.key).c_str(), *s.options.option(o.key), 110);
       }
     }
     ImGui::EndTable();
   }
-  bool bounds = tool_flag(d, "requireBounds", true);
-  if (ui::checkbox(ui::tr("Require Bounds on Variables"), &bounds)) d.values.set("requireBounds", bounds);
+  bool bounds = s.options.require_bounds.value_or(true);
+  if (ui::checkbox(ui::tr("Require Bounds on Variables"), &bounds)) s.options.require_bounds = bounds;
   ImGui::Dummy(ImVec2(0, 6));
   if (ui::button(ui::tr("Cancel"), "options.cancel") || f.outcome.escape || !f.outcome.window_open) {
     leave_solver_options_view(d);
@@ -76,9 +86,9 @@ void solver_options_view(DialogFrame& f) {
   if (ui::button(ui::tr("OK"), "options.ok")) return_to_solver_parameters(d);
 }
 
-void solver_constraints(DialogFrame& f) {
+void solver_constraints(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
-  const std::vector<std::string> texts = solver_constraint_texts(d);
+  const std::vector<std::string> texts = solver_constraint_texts(s);
   if (ImGui::BeginChild("solver_constraints", ImVec2(420, 100), true)) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (ui::selectable(ui::as_is(texts[i], ui::AsIs::Reference), i == d.list_index, "c." + std::to_string(i)))
@@ -89,7 +99,7 @@ void solver_constraints(DialogFrame& f) {
   (void)solver_reference(f, "newLhs", 130);
   ImGui::SameLine();
   ImGui::SetNextItemWidth(60);
-  const std::string op = tool_text(d, "newOp");
+  const std::string op = s.new_op;
   {
     const auto& ops = solver_operators();
     std::optional<std::size_t> chosen;
@@ -97,39 +107,39 @@ void solver_constraints(DialogFrame& f) {
       if (ops[i] == op) chosen = i;
     ComboList list("solverOp", ui::as_is(op, ui::AsIs::Symbol), ops.size(), chosen);
     for (std::size_t i = 0; list && i < ops.size(); ++i) {
-      if (list.row(i, ui::as_is(ops[i], ui::AsIs::Symbol), ops[i])) d.values.set("newOp", std::string(ops[i]));
+      if (list.row(i, ui::as_is(ops[i], ui::AsIs::Symbol), ops[i])) s.new_op = ops[i];
     }
   }
-  if (solver_operator_takes_rhs(tool_text(d, "newOp"))) {
+  if (solver_operator_takes_rhs(s.new_op)) {
     ImGui::SameLine();
     (void)solver_reference(f, "newRhs", 130);
   }
-  if (ui::button(ui::tr("Add"), "constraint.add")) (void)add_solver_constraint(d);
+  if (ui::button(ui::tr("Add"), "constraint.add")) (void)add_solver_constraint(s);
   ImGui::SameLine();
   ImGui::BeginDisabled(d.list_index >= texts.size());
-  if (ui::button(ui::tr("Delete"), "constraint.delete")) (void)delete_solver_constraint(d);
+  if (ui::button(ui::tr("Delete"), "constraint.delete")) (void)delete_solver_constraint(s, d.list_index);
   ImGui::EndDisabled();
 }
 
-void solver_model_rows(DialogFrame& f) {
+void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   ui::label_wrapped(ui::tr("Save or load this Solver model on the worksheet:"), 0.0f);
-  if (tool_text(d, "saveAt").empty()) d.values.set("saveAt", "H1");
+  if (s.save_at.value_or("").empty()) s.save_at = "H1";
   ui::label(ui::tr("Save at:"));
   ImGui::SameLine(90);
-  if (solver_reference(f, "saveAt", 150)) erase_tool_value(d, "saveOverwriteConfirm");
-  const bool confirming = tool_flag(d, "saveOverwriteConfirm", false);
+  if (solver_reference(f, "saveAt", 150)) s.save_overwrite_confirm.reset();
+  const bool confirming = s.save_overwrite_confirm.value_or(false);
   ImGui::SameLine();
   if (ui::button(ui::tr(confirming ? "Replace saved model" : "Save Model"), "model.save")) (void)solver_save_model(f.app, d);
   if (confirming) {
     ImGui::SameLine();
-    if (ui::button(ui::tr("Cancel replace"), "model.cancelReplace")) erase_tool_value(d, "saveOverwriteConfirm");
+    if (ui::button(ui::tr("Cancel replace"), "model.cancelReplace")) s.save_overwrite_confirm.reset();
   }
-  if (tool_flag(d, "saveOverwriteConfirm", false)) {
+  if (s.save_overwrite_confirm.value_or(false)) {
     warning_note(Palette::of(effective_dark(f.app)),
                  ui::tr("Those cells contain data. Confirm Replace saved model to overwrite them."));
   }
-  if (tool_text(d, "loadFrom").empty()) d.values.set("loadFrom", "H1");
+  if (s.load_from.value_or("").empty()) s.load_from = "H1";
   ui::label(ui::tr("Load from:"));
   ImGui::SameLine(90);
   (void)solver_reference(f, "loadFrom", 150);
@@ -144,31 +154,35 @@ void solver_model_rows(DialogFrame& f) {
 
 void draw_solver_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
+  SolverDialog* s = solver_dialog_of(d);
+  if (s == nullptr) return;
   if (is_solver_options_view(d)) {
-    solver_options_view(f);
+    solver_options_view(f, *s);
     return;
   }
   ui::label(ui::tr("Set Objective:"));
   ImGui::SameLine(110);
   (void)solver_reference(f, "objective", 300);
   ui::label(ui::tr("To:"));
-  const std::string goal = tool_text(d, "goal");
+  const std::string goal = s->goal;
   for (const auto& [value, label] : {std::pair{"max", "Max"}, {"min", "Min"}, {"value", "Value Of:"}}) {
     ImGui::SameLine();
-    if (ui::radio_button(ui::tr(label), goal == value, std::string("goal.") + value)) d.values.set("goal", value);
+    if (ui::radio_button(ui::tr(label), goal == value, std::string("goal.") + value)) s->goal = value;
   }
   ImGui::SameLine();
-  solver_text_field(d, "value", 80);
+  {
+    std::optional<JsonValue> value = s->value;
+    solver_text_field(d, "value", value, 80);
+    s->value = value.value_or(JsonValue());
+  }
   ui::label(ui::tr("By Changing Variable Cells:"));
   (void)solver_reference(f, "variables", 440);
   ui::label(ui::tr("Subject to the Constraints:"));
-  solver_constraints(f);
-  bool non_negative = tool_flag(d, "nonNegative", true);
-  if (ui::checkbox(ui::tr("Make Unconstrained Variables Non-Negative"), &non_negative))
-    d.values.set("nonNegative", non_negative);
+  solver_constraints(f, *s);
+  ui::checkbox(ui::tr("Make Unconstrained Variables Non-Negative"), &s->non_negative);
   ui::label(ui::tr("Select a Solving Method:"));
   ImGui::SameLine();
-  const SolverMethod& method = solver_method(tool_text(d, "method"));
+  const SolverMethod& method = solver_method(s->method);
   {
     const auto& methods = solver_methods();
     std::vector<ui::ShownText> labels;
@@ -176,16 +190,15 @@ void draw_solver_dialog(DialogFrame& f) {
     ImGui::SetNextItemWidth(combo_width_for(labels, 160));
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < methods.size(); ++i)
-      if (tool_text(d, "method") == methods[i].id) chosen = i;
+      if (s->method == methods[i].id) chosen = i;
     ComboList list("solverMethod", ui::tr(std::string(method.label)), methods.size(), chosen);
     for (std::size_t i = 0; list && i < methods.size(); ++i) {
-      if (list.row(i, labels[i], methods[i].id))
-        d.values.set("method", std::string(methods[i].id));
+      if (list.row(i, labels[i], methods[i].id)) s->method = std::string(methods[i].id);
     }
   }
-  ui::label_wrapped(ui::tr(std::string(solver_method(tool_text(d, "method")).description)), 0.0f);
+  ui::label_wrapped(ui::tr(std::string(solver_method(s->method).description)), 0.0f);
   ImGui::Separator();
-  solver_model_rows(f);
+  solver_model_rows(f, *s);
   ImGui::Dummy(ImVec2(0, 8));
   const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SetCursorPosX(right - 150);
@@ -197,26 +210,29 @@ void draw_solver_dialog(DialogFrame& f) {
 
 void draw_solver_results_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
-  ui::label_wrapped(ui::as_is(tool_text(d, "message"), ui::AsIs::Message), 0.0f);
-  if (tool_flag(d, "changed", false)) {
+  SolverResultsDialog* results = solver_results_dialog_of(d);
+  if (results == nullptr) return;
+  ui::label_wrapped(ui::as_is(results->message, ui::AsIs::Message), 0.0f);
+  if (results->changed) {
     ImGui::Dummy(ImVec2(0, 4));
-    const bool restore = tool_flag(d, "restore", false);
-    if (ui::radio_button(ui::tr("Keep Solver Solution"), !restore, "keep")) d.values.set("restore", false);
-    if (ui::radio_button(ui::tr("Restore Original Values"), restore, "restore")) d.values.set("restore", true);
+    const bool restore = results->restore.value_or(false);
+    if (ui::radio_button(ui::tr("Keep Solver Solution"), !restore, "keep")) results->restore = false;
+    if (ui::radio_button(ui::tr("Restore Original Values"), restore, "restore")) results->restore = true;
   }
-  const JsonValue* values = d.values.find("values");
-  if (values != nullptr && values->is_object()) {
+  if (results->values.is_object()) {
     ImGui::Dummy(ImVec2(0, 4));
     ui::label(ui::tr("Reports:"));
     for (const SolverReport& r : solver_reports()) {
       const bool sensitivity = r.key == "sensitivityReport";
-      const bool enabled = !sensitivity || tool_flag(d, "sensitivityAvailable", false);
-      bool on = tool_flag(d, r.key, false);
+      const bool enabled = !sensitivity || results->sensitivity_available;
+      std::optional<bool>& chosen = *results->report(r.key);
+      bool on = chosen.value_or(false);
       ImGui::BeginDisabled(!enabled);
-      if (ui::checkbox(ui::tr(std::string(r.label)), &on, r.key)) d.values.set(std::string(r.key), on);
+      if (ui::checkbox(ui::tr(std::string(r.label)), &on, r.key)) chosen = on;
       ImGui::EndDisabled();
       if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        const std::string reason = tool_text(d, "sensitivityUnavailableReason");
+        const JsonValue& why = results->sensitivity_unavailable_reason;
+        const std::string reason = why.is_string() ? why.as_string() : std::string();
         ui::tooltip(reason.empty() ? ui::tr("This report is not available for the selected model.")
                                    : ui::as_is(reason, ui::AsIs::Message));
       }
