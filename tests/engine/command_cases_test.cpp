@@ -291,8 +291,10 @@ std::vector<std::string> pieces(const std::string& text) {
 // input text ("-" for no cell).
 std::string range_text(const model::Sheet& sheet, const core::RangeRef& range, bool inputs) {
   std::string out;
+  bool first = true;
   for (const core::CellRef pos : range.cells()) {
-    if (!out.empty()) out += '|';
+    if (!first) out += '|';
+    first = false;
     if (!inputs) {
       out += sheet.value_at(pos.row, pos.col).to_text();
       continue;
@@ -493,6 +495,14 @@ TEST(CommandCaseReader, SplitsListsAtEachBar) {
   EXPECT_EQ(pieces(""), (std::vector<std::string>{""}));
   EXPECT_EQ(pieces("a||b|"), (std::vector<std::string>{"a", "", "b", ""}));
   EXPECT_EQ(pieces("x y"), (std::vector<std::string>{"x y"}));
+}
+
+TEST(CommandCaseReader, ListsEveryCellOfARangeEvenWhenTheFirstIsEmpty) {
+  model::Sheet sheet = model::Sheet::new_named("S");
+  sheet.set_cell(0, 1, model::Cell::from_value(core::Value::text("x")));
+  const core::RangeRef range = *core::RangeRef::parse_a1("A1:C1");
+  EXPECT_EQ(range_text(sheet, range, false), "|x|");
+  EXPECT_EQ(range_text(sheet, range, true), "-|x|-");
 }
 
 TEST(CommandCaseReader, FindsTheMemberAtAPath) {

@@ -1,12 +1,11 @@
-// The defined-name commands: valid names, scopes, names that are one name
-// whatever their letter case, renames that rewrite every formula using the
-// name, hidden stores out of reach and the Name Manager; names made from
-// labels are in names.cases.
+// The defined-name commands where a case file cannot say it: the rules for
+// valid names and labels, the request a bare Define Name makes of the host,
+// and hidden stores out of reach. Scopes, names of any letter case, renames
+// and names made from labels are in names.cases.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "../engine_test_util.h"
 #include "core/json.h"
@@ -33,17 +32,6 @@ class NamesTest : public CommandTest {
   }
   void set(std::string_view cell, std::string_view input, std::uint64_t sheet = 0) {
     ASSERT_EQ(CommandTest::set(cell, input, sheet), "ok") << cell;
-  }
-  std::string formula_at(std::string_view cell, std::uint64_t sheet = 0) {
-    const std::optional<model::CellView> c = doc().workbook->sheet(sheet)->cell(at(cell));
-    return c && c->has_formula() ? c->formula()->text() : std::string("(none)");
-  }
-  std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (const model::DefinedName& d : doc().workbook->names) {
-      out.push_back(d.name + (d.scope ? "@" + std::to_string(*d.scope) : std::string()) + "=" + d.formula);
-    }
-    return out;
   }
   void add_hidden(std::string name) {
     model::Workbook wb = doc().workbook->duplicate();
@@ -89,61 +77,6 @@ TEST_F(NamesTest, DefineFromSelectionAndRelativeReferences) {
   EXPECT_EQ(run("formulas.defineName", "{}"), "null");
   ASSERT_FALSE(engine.host_requests.empty());
   EXPECT_EQ(engine.host_requests.back().name, "defineName");
-}
-
-TEST_F(NamesTest, NamesAreOneNameWhateverTheirLetterCase) {
-  run("formulas.defineName", R"({"name":"Rate","refersTo":"0.1"})");
-  run("formulas.defineName", R"({"name":"Rate","refersTo":"0.2"})");
-  run("formulas.defineName", R"({"name":"RATE","refersTo":"0.3"})");
-  EXPECT_EQ(names(), (std::vector<std::string>{"RATE=0.3"}));
-  run("formulas.defineName", R"({"name":"Rate","refersTo":"0.4","scope":"Sheet2"})");
-  EXPECT_EQ(names(), (std::vector<std::string>{"RATE=0.3", "Rate@1=0.4"}));
-  run("formulas.defineName", R"({"name":"Other","refersTo":"1"})");
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"other","oldName":"RATE","refersTo":"1"})"),
-            "error: The name entered already exists. Enter a unique name.");
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"X","oldName":"Missing","refersTo":"1"})"),
-            "error: invalid parameters for `formulas.defineName`: no such name to edit");
-  EXPECT_EQ(run("formulas.deleteName", R"({"name":"rate","scope":{"sheet":"sheet2"}})"), "null");
-  EXPECT_EQ(names(), (std::vector<std::string>{"RATE=0.3", "Other=1"}));
-  EXPECT_EQ(run("formulas.deleteName", R"({"name":"rate"})"), "null");
-  EXPECT_EQ(run("formulas.deleteName", R"({"name":"rate"})"),
-            "error: invalid parameters for `formulas.deleteName`: no such name");
-}
-
-TEST_F(NamesTest, RenameRewritesEveryFormulaUsingTheName) {
-  run("formulas.defineName", R"({"name":"Cost","refersTo":"5"})");
-  run("formulas.defineName", R"({"name":"Cost","refersTo":"7","scope":"Sheet2"})");
-  run("formulas.defineName", R"({"name":"Twice","refersTo":"cost*2"})");
-  set("A1", "=Cost+2");
-  set("A2", "=COST+\"Cost\"");
-  set("A1", "=Cost+2", 1);  // Sheet2 keeps its own Cost
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Price","oldName":"cost","refersTo":"6"})"),
-            R"({"name":"Price","refersTo":"=6"})");
-  EXPECT_EQ(formula_at("A1"), "Price+2");
-  EXPECT_EQ(formula_at("A2"), "Price+\"Cost\"");
-  EXPECT_EQ(formula_at("A1", 1), "Cost+2");
-  EXPECT_EQ(names(), (std::vector<std::string>{"Cost@1=7", "Twice=Price*2", "Price=6"}));
-  EXPECT_EQ(doc().workbook->sheet(0)->value_at(0, 0), core::Value::number(8));
-
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"PRICE","oldName":"Price","refersTo":"6"})"),
-            R"({"name":"PRICE","refersTo":"=6"})");
-  EXPECT_EQ(formula_at("A1"), "PRICE+2");
-}
-
-TEST_F(NamesTest, RenamingASheetLevelNameTouchesOnlyThatSheet) {
-  run("formulas.defineName", R"({"name":"Cost","refersTo":"5"})");
-  run("formulas.defineName", R"({"name":"Cost","refersTo":"7","scope":"Sheet2"})");
-  set("A1", "=Cost+1");
-  set("A1", "=cost+1", 1);
-  set("A2", "=Sheet2!Cost+1");
-  EXPECT_EQ(
-      run("formulas.defineName",
-          R"({"name":"Fee","refersTo":"7","scope":"Sheet2","oldName":"COST","oldScope":{"sheet":"Sheet2"}})"),
-      R"({"name":"Fee","refersTo":"=7"})");
-  EXPECT_EQ(formula_at("A1"), "Cost+1");
-  EXPECT_EQ(formula_at("A1", 1), "Fee+1");
-  EXPECT_EQ(formula_at("A2"), "Sheet2!Fee+1");
-  EXPECT_EQ(names(), (std::vector<std::string>{"Cost=5", "Fee@1=7"}));
 }
 
 TEST_F(NamesTest, HiddenStoresAreOutOfReach) {
