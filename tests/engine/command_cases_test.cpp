@@ -20,6 +20,8 @@
 //   input A1 => text            the cell's input text (its formula with "=")
 //   shown A1:B2 => a|b||d       each cell's value as text, row by row
 //   inputs A1:B2 => a|-|=A1|d   each cell's input text, "-" for no cell
+//   selection => A1:B2,D4 active D4 anchor A1   the areas selected, and the
+//                               active cell and the anchor when named
 //   undo / redo                 runs edit.undo / edit.redo; it must succeed
 //   undo => text / redo => text the same, comparing the result
 #include <gtest/gtest.h>
@@ -41,6 +43,7 @@
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/selection.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "support/values.h"
@@ -51,7 +54,7 @@ namespace {
 
 // What one line of a section asks.
 struct CaseLine {
-  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs };
+  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, Selection };
   Kind kind = Kind::Command;
   std::string where;  // file:line
   std::string text;   // the whole line, for messages
@@ -147,6 +150,14 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
     read_arrow(std::string_view(r).substr(arrow), line.expected);
     if (line.kind == CaseLine::Kind::CellValue && !test_support::parse_shown(*line.expected)) {
       fault = "not a value: " + *line.expected;
+      return std::nullopt;
+    }
+    return line;
+  }
+  if (head == "selection") {
+    line.kind = CaseLine::Kind::Selection;
+    if (!read_arrow(rest, line.expected) || !line.expected) {
+      fault = "selection needs \"=> areas\"";
       return std::nullopt;
     }
     return line;
@@ -305,6 +316,15 @@ std::string range_text(const model::Sheet& sheet, const core::RangeRef& range, b
   return out;
 }
 
+// The selection's areas, then " active " and its active cell and " anchor "
+// and its anchor when the expected text names them.
+std::string selection_text(const Selection& selection, const std::string& expected) {
+  std::string out = selection.to_a1_text();
+  if (expected.find(" active ") != std::string::npos) out += " active " + selection.active.to_a1();
+  if (expected.find(" anchor ") != std::string::npos) out += " anchor " + selection.anchor.to_a1();
+  return out;
+}
+
 // Types the input into the cell of the sheet through cell.set.
 CommandResult<core::json::JsonValue> type_into(Engine& engine, std::uint64_t sheet_index, core::CellRef at,
                                                const std::string& input) {
@@ -412,6 +432,9 @@ TEST_P(CommandCaseFile, EveryLineHolds) {
             << line.where << ": " << line.text;
         break;
       }
+      case CaseLine::Kind::Selection:
+        EXPECT_EQ(selection_text(doc->selection, *line.expected), *line.expected) << line.where << ": " << line.text;
+        break;
       case CaseLine::Kind::Command: {
         const std::string got = run(engine, line.id, line.params, line.path, fault);
         ASSERT_TRUE(fault.empty()) << line.where << ": " << fault;
@@ -453,12 +476,13 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
       "document.inspect @ sheets.0.zoom => 55\n"
       "@cells A1:B2 a||=A1|x y\n"
       "shown Sheet2!A1:B2 => a||1|\n"
-      "inputs A1:A2 => a|-\n");
+      "inputs A1:A2 => a|-\n"
+      "selection => A1:B2 active B2\n");
   ASSERT_EQ(sections.size(), 1u);
   const CaseSection& s = sections[0];
   EXPECT_EQ(s.name, "t_First");
   EXPECT_TRUE(s.faults.empty()) << s.faults.front();
-  ASSERT_EQ(s.lines.size(), 12u);
+  ASSERT_EQ(s.lines.size(), 13u);
   EXPECT_EQ(s.lines[0].kind, CaseLine::Kind::SetCell);
   EXPECT_EQ(s.lines[0].cell, "Sheet2!B3");
   EXPECT_EQ(s.lines[0].input, "=SUM(1, 2)");
@@ -489,6 +513,8 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
   EXPECT_EQ(s.lines[10].expected, "a||1|");
   EXPECT_EQ(s.lines[11].kind, CaseLine::Kind::RangeInputs);
   EXPECT_EQ(s.lines[11].expected, "a|-");
+  EXPECT_EQ(s.lines[12].kind, CaseLine::Kind::Selection);
+  EXPECT_EQ(s.lines[12].expected, "A1:B2 active B2");
 }
 
 TEST(CommandCaseReader, SplitsListsAtEachBar) {
@@ -503,6 +529,20 @@ TEST(CommandCaseReader, ListsEveryCellOfARangeEvenWhenTheFirstIsEmpty) {
   const core::RangeRef range = *core::RangeRef::parse_a1("A1:C1");
   EXPECT_EQ(range_text(sheet, range, false), "|x|");
   EXPECT_EQ(range_text(sheet, range, true), "-|x|-");
+}
+
+TEST(CommandCaseReader, WritesTheSelectionWithWhatTheLineNames) {
+  Selection selection = Selection::from_range(*core::RangeRef::parse_a1("B2:C3"));
+  selection.active = *core::CellRef::parse_a1("C3");
+  struct Case {
+    std::string expected;
+    std::string written;
+  };
+  const std::vector<Case> cases{{"B2:C3", "B2:C3"},
+                                {"B2:C3 active B2", "B2:C3 active C3"},
+                                {"D4 anchor B2", "B2:C3 anchor B2"},
+                                {"B2:C3 active C3 anchor B2", "B2:C3 active C3 anchor B2"}};
+  for (const Case& c : cases) EXPECT_EQ(selection_text(selection, c.expected), c.written) << c.expected;
 }
 
 TEST(CommandCaseReader, FindsTheMemberAtAPath) {
@@ -541,6 +581,7 @@ TEST(CommandCaseReader, ReportsWhatItCannotRead) {
       {"[S]\n@cells\n", "t.cases:2: @cells needs a cell"},
       {"[S]\nshown A1:B2 a|b\n", "t.cases:2: shown needs \"=> expected\""},
       {"[S]\nundo junk\n", "t.cases:2: expected \"=> result\" after undo"},
+      {"[S]\nselection A1\n", "t.cases:2: selection needs \"=> areas\""},
       {"[S]\nhome.bold {}\n", "t.cases: t_S checks nothing"},
       {"[S\n", "t.cases:1: bad heading"},
       {"[S]\ndocument.inspect @ dirty\n", "t.cases:2: expected \"@ member => result\""},
