@@ -2,6 +2,9 @@
 #include "gui/dialogs/scenarios/internal/state.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "core/unicode.h"
 #include "engine/engine.h"
@@ -21,20 +24,7 @@ using core::json::JsonValue;
 namespace {
 
 constexpr std::string_view kManagerTitle = "Scenario Manager";
-
-std::vector<std::string> text_items(const DialogState& d, std::string_view key) {
-  std::vector<std::string> out;
-  const JsonValue* v = d.values.find(key);
-  if (v == nullptr || !v->is_array()) return out;
-  for (const JsonValue& item : v->items()) out.push_back(item.is_string() ? item.as_string() : std::string());
-  return out;
-}
-
-JsonValue text_array(const std::vector<std::string>& texts) {
-  JsonValue out = JsonValue::array();
-  for (const std::string& t : texts) out.push_back(t);
-  return out;
-}
+constexpr std::string_view kNotOpen = "the Scenario Manager is not open";
 
 std::optional<ScenarioEntry> selected_entry(const DialogState& d) {
   const std::vector<ScenarioEntry> all = scenario_entries(d);
@@ -45,25 +35,25 @@ std::optional<ScenarioEntry> selected_entry(const DialogState& d) {
 
 // Keeps the selection on `name`, else on the row at the same place (the
 // one after a deleted scenario), else on the last row.
-void select_named(DialogState& d, std::string_view name, std::size_t fallback) {
+void select_named(DialogState& d, ScenarioDialog& s, std::string_view name, std::size_t fallback) {
   const std::vector<ScenarioEntry> all = scenario_entries(d);
   for (const ScenarioEntry& e : all) {
     if (core::equals_ascii_ci(e.name, name)) {
-      d.values.set("selected", e.name);
+      s.selected = e.name;
       return;
     }
   }
   if (all.empty()) {
-    d.values.set("selected", JsonValue());
+    s.selected.reset();
     return;
   }
-  d.values.set("selected", all[std::min(fallback, all.size() - 1)].name);
+  s.selected = all[std::min(fallback, all.size() - 1)].name;
 }
 
-void start_form(DialogState& d, std::string_view stage, std::string_view title) {
+void start_form(DialogState& d, ScenarioDialog& s, std::string_view stage, std::string_view title) {
   clear_pending_pick(d);
   d.pick.collapsed.reset();
-  d.values.set("stage", stage);
+  s.stage = std::string(stage);
   d.title = std::string(title);
 }
 
@@ -74,6 +64,9 @@ JsonValue name_param(const ScenarioEntry& e) {
 }
 
 }  // namespace
+
+ScenarioDialog* scenario_dialog_of(DialogState& dialog) { return dialog.typed<ScenarioDialog>(); }
+const ScenarioDialog* scenario_dialog_of(const DialogState& dialog) { return dialog.typed<ScenarioDialog>(); }
 
 std::vector<ScenarioEntry> scenario_entries(const DialogState& d) {
   std::vector<ScenarioEntry> out;
@@ -94,40 +87,44 @@ std::vector<ScenarioEntry> scenario_entries(const DialogState& d) {
 }
 
 std::optional<std::size_t> selected_scenario(const DialogState& d) {
+  const ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr || !s->selected) return std::nullopt;
   const std::vector<ScenarioEntry> all = scenario_entries(d);
-  const std::string name = tool_text(d, "selected");
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i].name == name) return i;
+    if (all[i].name == *s->selected) return i;
   }
   return std::nullopt;
 }
 
 void select_scenario(DialogState& d, std::size_t index) {
+  ScenarioDialog* s = scenario_dialog_of(d);
   const std::vector<ScenarioEntry> all = scenario_entries(d);
-  if (index < all.size()) d.values.set("selected", all[index].name);
+  if (s != nullptr && index < all.size()) s->selected = all[index].name;
 }
 
 core::Status refresh_scenarios(GuiApp& app, DialogState& d) {
-  const std::string before = tool_text(d, "selected");
+  ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr) return core::make_error(std::string(kNotOpen));
+  const std::string before = s->selected.value_or("");
   const std::size_t at = selected_scenario(d).value_or(0);
   core::Result<JsonValue> listed = run_tool_command(app, d, "data.scenarioManager", JsonValue::object());
   if (!listed.ok()) return core::make_error(listed.error());
   d.result = std::move(listed).value();
-  select_named(d, before, at);
+  select_named(d, *s, before, at);
   return core::ok_status();
 }
 
 core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const JsonValue&) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
-  d.values.set("stage", "list");
+  d.model = std::make_unique<ScenarioDialog>();
   if (core::Status read = refresh_scenarios(app, d); !read.ok()) return read;
   app.dialog = std::move(d);
   return core::ok_status();
 }
 
 std::string scenario_stage(const DialogState& d) {
-  const std::string stage = tool_text(d, "stage");
-  return stage.empty() ? std::string("list") : stage;
+  const ScenarioDialog* s = scenario_dialog_of(d);
+  return s == nullptr || s->stage.empty() ? std::string("list") : s->stage;
 }
 
 JsonValue scenario_value_of_text(std::string_view text) {
@@ -148,26 +145,29 @@ std::string scenario_value_text(const JsonValue& v) {
 }
 
 void begin_scenario_add(GuiApp& app, DialogState& d) {
-  start_form(d, "add", "Add Scenario");
+  ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr) return;
+  start_form(d, *s, "add", "Add Scenario");
   const engine::Document* doc = app.engine.active_document();
-  d.values.set("name", "");
-  d.values.set("changing", doc != nullptr ? doc->selection.to_a1_text() : std::string());
-  d.values.set("comment", "");
-  d.values.set("valueCells", JsonValue::array());
-  d.values.set("cellValues", JsonValue::array());
-  d.values.set("valuesFor", JsonValue());
+  s->name = "";
+  s->changing = doc != nullptr ? doc->selection.to_a1_text() : std::string();
+  s->comment = "";
+  s->value_cells.emplace();
+  s->cell_values.emplace();
+  s->values_for.reset();
   d.fields = {make_field(FieldKind::Reference, "changing", "Changing cells:")};
-  follow_scenario_cells(app, d);
+  follow_scenario_cells(app, *s);
 }
 
 bool begin_scenario_edit(GuiApp& app, DialogState& d) {
+  ScenarioDialog* s = scenario_dialog_of(d);
   const std::optional<ScenarioEntry> e = selected_entry(d);
-  if (!e) return false;
-  start_form(d, "edit", "Edit Scenario");
-  d.values.set("name", e->name);
-  d.values.set("original", e->name);
-  d.values.set("changing", e->changing);
-  d.values.set("comment", e->comment);
+  if (s == nullptr || !e) return false;
+  start_form(d, *s, "edit", "Edit Scenario");
+  s->name = e->name;
+  s->original = e->name;
+  s->changing = e->changing;
+  s->comment = e->comment;
   std::vector<std::string> cells, texts;
   std::size_t start = 0;
   while (start <= e->changing.size()) {
@@ -178,17 +178,19 @@ bool begin_scenario_edit(GuiApp& app, DialogState& d) {
     start = comma + 1;
   }
   for (std::size_t i = 0; i < cells.size(); ++i) texts.push_back(i < e->values.size() ? scenario_value_text(e->values[i]) : "");
-  d.values.set("valueCells", text_array(cells));
-  d.values.set("cellValues", text_array(texts));
-  d.values.set("valuesFor", e->changing);
+  s->value_cells = std::move(cells);
+  s->cell_values = std::move(texts);
+  s->values_for = e->changing;
   d.fields = {make_field(FieldKind::Reference, "changing", "Changing cells:")};
   (void)app;
   return true;
 }
 
 void begin_scenario_summary(DialogState& d) {
-  start_form(d, "summary", "Scenario Summary");
-  d.values.set("resultCells", "");
+  ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr) return;
+  start_form(d, *s, "summary", "Scenario Summary");
+  s->result_cells = "";
   d.fields = {make_field(FieldKind::Reference, "resultCells", "Result cells:")};
 }
 
@@ -201,8 +203,8 @@ std::vector<MergeSource> merge_sources(const GuiApp& app) {
 
 namespace {
 
-const engine::Document* merge_document(const GuiApp& app, const DialogState& d) {
-  const std::string from = tool_text(d, "mergeFrom");
+const engine::Document* merge_document(const GuiApp& app, const ScenarioDialog& s) {
+  const std::string from = s.merge_from.value_or("");
   for (const engine::Document& doc : app.engine.documents()) {
     if (from == "id:" + std::to_string(doc.id)) return &doc;
   }
@@ -211,55 +213,55 @@ const engine::Document* merge_document(const GuiApp& app, const DialogState& d) 
 
 }  // namespace
 
-std::vector<std::string> merge_sheets(const GuiApp& app, const DialogState& d) {
+std::vector<std::string> merge_sheets(const GuiApp& app, const ScenarioDialog& s) {
   std::vector<std::string> out;
-  if (const engine::Document* doc = merge_document(app, d)) {
+  if (const engine::Document* doc = merge_document(app, s)) {
     for (std::uint64_t i = 0; i < doc->workbook->sheet_count(); ++i) out.push_back(doc->workbook->sheet(i)->name);
   }
   return out;
 }
 
-void choose_merge_source(GuiApp& app, DialogState& d, std::string_view from) {
-  d.values.set("mergeFrom", from);
-  const engine::Document* doc = merge_document(app, d);
+void choose_merge_source(const GuiApp& app, ScenarioDialog& s, std::string_view from) {
+  s.merge_from = std::string(from);
+  const engine::Document* doc = merge_document(app, s);
   const model::Sheet* active = doc != nullptr ? doc->workbook->active() : nullptr;
-  d.values.set("mergeSheet", active != nullptr ? active->name : std::string());
+  s.merge_sheet = active != nullptr ? active->name : std::string();
 }
 
 void begin_scenario_merge(GuiApp& app, DialogState& d) {
-  start_form(d, "merge", "Merge Scenarios");
+  ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr) return;
+  start_form(d, *s, "merge", "Merge Scenarios");
   d.fields.clear();
   const engine::Document* here = app.engine.active_document();
   std::string from;
   for (const MergeSource& m : merge_sources(app)) {
     if (from.empty() || (here != nullptr && from == "id:" + std::to_string(here->id))) from = m.from;
   }
-  choose_merge_source(app, d, from);
+  choose_merge_source(app, *s, from);
 }
 
-std::size_t merge_scenario_count(const GuiApp& app, DialogState& d) {
-  const engine::Document* doc = merge_document(app, d);
+std::size_t merge_scenario_count(const GuiApp& app, ScenarioDialog& s) {
+  const engine::Document* doc = merge_document(app, s);
   if (doc == nullptr) return 0;
-  const std::string sheet = tool_text(d, "mergeSheet");
+  const std::string sheet = s.merge_sheet.value_or("");
   const std::string key = std::to_string(doc->id) + "/" + std::to_string(doc->revision) + "/" + sheet;
-  if (tool_text(d, "mergeCountFor") == key) {
-    if (const JsonValue* n = d.values.find("mergeCount"); n != nullptr && n->is_number())
-      return static_cast<std::size_t>(n->as_number().as_f64());
-  }
+  if (s.merge_count_for == key && s.merge_count) return *s.merge_count;
   std::size_t count = 0;
-  for (const engine::Scenario& s : engine::load_scenarios(*doc->workbook).scenarios)
-    count += core::equals_ascii_ci(s.sheet, sheet) ? 1 : 0;
-  d.values.set("mergeCountFor", key);
-  d.values.set("mergeCount", static_cast<double>(count));
+  for (const engine::Scenario& scenario : engine::load_scenarios(*doc->workbook).scenarios)
+    count += core::equals_ascii_ci(scenario.sheet, sheet) ? 1 : 0;
+  s.merge_count_for = key;
+  s.merge_count = count;
   return count;
 }
 
 core::Result<JsonValue> scenario_merge_ok(GuiApp& app, DialogState& d) {
-  if (scenario_stage(d) != "merge") return core::make_error("the merge form is not open");
+  const ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr || s->stage != "merge") return core::make_error("the merge form is not open");
   if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
   JsonValue p = JsonValue::object();
-  p.set("from", tool_text(d, "mergeFrom"));
-  p.set("sheet", tool_text(d, "mergeSheet"));
+  p.set("from", s->merge_from.value_or(""));
+  p.set("sheet", s->merge_sheet.value_or(""));
   core::Result<JsonValue> merged = run_tool_command(app, d, "data.scenarioMerge", std::move(p));
   if (!merged.ok()) return merged;
   back_to_scenario_list(d);
@@ -268,21 +270,22 @@ core::Result<JsonValue> scenario_merge_ok(GuiApp& app, DialogState& d) {
 }
 
 void back_to_scenario_list(DialogState& d) {
-  start_form(d, "list", kManagerTitle);
+  if (ScenarioDialog* s = scenario_dialog_of(d)) start_form(d, *s, "list", kManagerTitle);
   d.fields.clear();
 }
 
-std::vector<std::string> scenario_value_cells(const DialogState& d) { return text_items(d, "valueCells"); }
+std::vector<std::string> scenario_value_cells(const ScenarioDialog& s) {
+  return s.value_cells.value_or(std::vector<std::string>{});
+}
 
-void follow_scenario_cells(GuiApp& app, DialogState& d) {
-  const std::string stage = scenario_stage(d);
-  if (stage != "add" && stage != "edit") return;
-  const std::string changing = tool_text(d, "changing");
-  const JsonValue* done = d.values.find("valuesFor");
-  if (done != nullptr && done->is_string() && done->as_string() == changing) return;
-  d.values.set("valuesFor", changing);
+void follow_scenario_cells(const GuiApp& app, ScenarioDialog& s) {
+  if (s.stage != "add" && s.stage != "edit") return;
+  const std::string changing = s.changing.value_or("");
+  if (s.values_for == changing) return;
+  s.values_for = changing;
   const engine::Document* doc = app.engine.active_document();
-  const std::vector<std::string> old_cells = text_items(d, "valueCells"), old_values = text_items(d, "cellValues");
+  const std::vector<std::string> old_cells = scenario_value_cells(s);
+  const std::vector<std::string> old_values = s.cell_values.value_or(std::vector<std::string>{});
   std::vector<std::string> cells, values;
   std::string problem;
   if (doc != nullptr) {
@@ -303,32 +306,33 @@ void follow_scenario_cells(GuiApp& app, DialogState& d) {
       }
     }
   }
-  d.values.set("valueCells", text_array(cells));
-  d.values.set("cellValues", text_array(values));
-  d.values.set("cellsProblem", problem);
+  s.value_cells = std::move(cells);
+  s.cell_values = std::move(values);
+  s.cells_problem = std::move(problem);
 }
 
 core::Result<JsonValue> scenario_form_ok(GuiApp& app, DialogState& d) {
-  const std::string stage = scenario_stage(d);
-  if (stage != "add" && stage != "edit") return core::make_error("no scenario form is open");
+  ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr || (s->stage != "add" && s->stage != "edit")) return core::make_error("no scenario form is open");
   if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
-  follow_scenario_cells(app, d);
+  follow_scenario_cells(app, *s);
   JsonValue p = JsonValue::object();
-  p.set("name", tool_text(d, "name"));
-  p.set("changing", tool_text(d, "changing"));
-  p.set("comment", tool_text(d, "comment"));
-  const std::vector<std::string> cells = scenario_value_cells(d), typed = text_items(d, "cellValues");
+  p.set("name", s->name.value_or(""));
+  p.set("changing", s->changing.value_or(""));
+  p.set("comment", s->comment.value_or(""));
+  const std::vector<std::string> cells = scenario_value_cells(*s);
+  const std::vector<std::string> typed = s->cell_values.value_or(std::vector<std::string>{});
   if (!cells.empty() && typed.size() == cells.size()) {
     JsonValue values = JsonValue::array();
     for (const std::string& t : typed) values.push_back(scenario_value_of_text(t));
     p.set("values", std::move(values));
   }
-  if (stage == "edit") p.set("original", tool_text(d, "original"));
+  if (s->stage == "edit") p.set("original", s->original.value_or(""));
   core::Result<JsonValue> added = run_tool_command(app, d, "data.scenarioAdd", std::move(p));
   if (!added.ok()) return added;
-  const std::string name(core::trim_white_space(tool_text(d, "name")));
+  const std::string name(core::trim_white_space(s->name.value_or("")));
   back_to_scenario_list(d);
-  d.values.set("selected", name);
+  s->selected = name;
   (void)refresh_scenarios(app, d);
   return added;
 }
@@ -348,10 +352,11 @@ core::Result<JsonValue> delete_selected_scenario(GuiApp& app, DialogState& d) {
 }
 
 core::Result<JsonValue> scenario_summary_ok(GuiApp& app, DialogState& d) {
-  if (scenario_stage(d) != "summary") return core::make_error("the summary form is not open");
+  const ScenarioDialog* s = scenario_dialog_of(d);
+  if (s == nullptr || s->stage != "summary") return core::make_error("the summary form is not open");
   if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
   JsonValue p = JsonValue::object();
-  const std::string cells(core::trim_white_space(tool_text(d, "resultCells")));
+  const std::string cells(core::trim_white_space(s->result_cells.value_or("")));
   if (!cells.empty()) p.set("resultCells", cells);
   return run_tool_command(app, d, "data.scenarioSummary", std::move(p));
 }

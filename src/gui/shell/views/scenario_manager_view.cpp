@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gui/app/internal/app.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/scenarios/internal/state.h"
@@ -23,8 +22,6 @@
 namespace tabloom::gui {
 
 namespace {
-
-using core::json::JsonValue;
 
 void scenario_list_body(DialogFrame& f) {
   DialogState& d = f.dialog;
@@ -86,40 +83,31 @@ void scenario_list_body(DialogFrame& f) {
   if (show && any) (void)show_selected_scenario(f.app, d);
 }
 
-void scenario_form_body(DialogFrame& f) {
+void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
   DialogState& d = f.dialog;
-  follow_scenario_cells(f.app, d);
+  follow_scenario_cells(f.app, s);
   ui::label(ui::tr("Scenario name:"));
-  std::string name = tool_text(d, "name");
-  if (edit_text("##scenario.name", name, 320)) d.values.set("name", name);
+  std::string name = s.name.value_or("");
+  if (edit_text("##scenario.name", name, 320)) s.name = name;
   ui::label(ui::tr("Changing cells:"));
   if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320);
-  if (const std::string problem = tool_text(d, "cellsProblem"); !problem.empty())
+  if (const std::string problem = s.cells_problem.value_or(""); !problem.empty())
     ui::label_disabled(ui::as_is(problem, ui::AsIs::Message));
-  const std::vector<std::string> cells = scenario_value_cells(d);
+  const std::vector<std::string> cells = scenario_value_cells(s);
   if (!cells.empty()) {
     ImGui::Dummy(ImVec2(0, 4));
     ui::label(ui::tr("Enter values for each of the changing cells."));
-    const JsonValue* values = d.values.find("cellValues");
     for (std::size_t i = 0; i < cells.size(); ++i) {
       ui::label(ui::as_is(std::to_string(i + 1) + ": " + cells[i], ui::AsIs::Reference));
       ImGui::SameLine(110);
-      std::string text = values != nullptr && values->is_array() && i < values->items().size() &&
-                                 values->items()[i].is_string()
-                             ? values->items()[i].as_string()
-                             : std::string();
+      std::string text = s.cell_values && i < s.cell_values->size() ? (*s.cell_values)[i] : std::string();
       const std::string id = "##scenario.value." + std::to_string(i);
-      if (edit_text(id.c_str(), text, 210) && values != nullptr && values->is_array()) {
-        JsonValue next = *values;
-        if (i < next.items().size()) next.items()[i] = text;
-        d.values.set("cellValues", std::move(next));
-        values = d.values.find("cellValues");
-      }
+      if (edit_text(id.c_str(), text, 210) && s.cell_values && i < s.cell_values->size()) (*s.cell_values)[i] = text;
     }
   }
   ui::label(ui::tr("Comment:"));
-  std::string comment = tool_text(d, "comment");
-  if (edit_text("##scenario.comment", comment, 320, true)) d.values.set("comment", comment);
+  std::string comment = s.comment.value_or("");
+  if (edit_text("##scenario.comment", comment, 320, true)) s.comment = comment;
   if (ImGui::IsItemActive()) f.outcome.enter_taken = true;
   bool ok = false, keep = true;
   dialog_ok_cancel_row(f, ok, keep);
@@ -127,13 +115,13 @@ void scenario_form_body(DialogFrame& f) {
   else if (ok) (void)scenario_form_ok(f.app, d);
 }
 
-void scenario_merge_body(DialogFrame& f) {
+void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
   DialogState& d = f.dialog;
   ui::label(ui::tr("Merge scenarios from"));
   ImGui::AlignTextToFramePadding();
   ui::label(ui::tr("Book:"));
   ImGui::SameLine(70);
-  const std::string from = tool_text(d, "mergeFrom");
+  const std::string from = s.merge_from.value_or("");
   const std::vector<MergeSource> sources = merge_sources(f.app);
   std::string title;
   for (const MergeSource& m : sources) title = m.from == from ? m.title : title;
@@ -147,18 +135,18 @@ void scenario_merge_body(DialogFrame& f) {
     for (std::size_t i = 0; list && i < sources.size(); ++i) {
       const MergeSource& m = sources[i];
       if (list.row(i, ui::as_is(m.title, ui::AsIs::Name), "book." + m.from) && m.from != from)
-        choose_merge_source(f.app, d, m.from);
+        choose_merge_source(f.app, s, m.from);
     }
   }
   ui::label(ui::tr("Sheet:"));
-  const std::string sheet = tool_text(d, "mergeSheet");
+  const std::string sheet = s.merge_sheet.value_or("");
   if (ImGui::BeginChild("scenario_merge_sheets", ImVec2(320, 130), true)) {
-    for (const std::string& name : merge_sheets(f.app, d)) {
-      if (ui::selectable(ui::as_is(name, ui::AsIs::Name), name == sheet, "sheet." + name)) d.values.set("mergeSheet", name);
+    for (const std::string& name : merge_sheets(f.app, s)) {
+      if (ui::selectable(ui::as_is(name, ui::AsIs::Name), name == sheet, "sheet." + name)) s.merge_sheet = name;
     }
   }
   ImGui::EndChild();
-  const std::size_t count = merge_scenario_count(f.app, d);
+  const std::size_t count = merge_scenario_count(f.app, s);
   if (count == 0) ui::label_disabled(ui::tr("There are no scenarios on the source sheet."));
   else ui::label(ui::tr_args("Scenarios on the source sheet: {count}", {{"count", std::to_string(count)}}));
   bool ok = false, keep = true;
@@ -181,13 +169,15 @@ void scenario_summary_body(DialogFrame& f) {
 }  // namespace
 
 void draw_scenario_manager(DialogFrame& f) {
+  ScenarioDialog* s = scenario_dialog_of(f.dialog);
+  if (s == nullptr) return;
   const std::string stage = scenario_stage(f.dialog);
   if (stage == "add" || stage == "edit") {
-    scenario_form_body(f);
+    scenario_form_body(f, *s);
   } else if (stage == "summary") {
     scenario_summary_body(f);
   } else if (stage == "merge") {
-    scenario_merge_body(f);
+    scenario_merge_body(f, *s);
   } else {
     scenario_list_body(f);
   }

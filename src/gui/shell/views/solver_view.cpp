@@ -6,7 +6,6 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/solver/internal/state.h"

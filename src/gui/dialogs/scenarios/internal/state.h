@@ -5,6 +5,7 @@
 // runs one engine command, so each is one undo step.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -20,6 +22,56 @@ class GuiApp;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
+
+// The Scenario Manager's state. What a stage fills in stays when the dialog
+// goes back to the list, as the control channel saw it; a member no stage
+// has filled in yet is none.
+struct ScenarioDialog final : DialogModelOf<ScenarioDialog> {
+  std::string stage = "list";  // "list", "add", "edit", "merge" or "summary"
+  // The selected row's name; none without scenarios.
+  std::optional<std::string> selected;
+  // The add and edit form: the name, the name being edited, the changing
+  // cells' text, the comment; the cells of the value rows and the value
+  // typed in each; the changing cells' text the rows were made for (none:
+  // not yet), and why that text does not read.
+  std::optional<std::string> name;
+  std::optional<std::string> original;
+  std::optional<std::string> changing;
+  std::optional<std::string> comment;
+  std::optional<std::vector<std::string>> value_cells;
+  std::optional<std::vector<std::string>> cell_values;
+  std::optional<std::string> values_for;
+  std::optional<std::string> cells_problem;
+  // The summary's result cells.
+  std::optional<std::string> result_cells;
+  // The merge: the workbook ("id:<document id>") and its sheet, and the
+  // count of scenarios there with what it was counted for.
+  std::optional<std::string> merge_from;
+  std::optional<std::string> merge_sheet;
+  std::optional<std::string> merge_count_for;
+  std::optional<std::size_t> merge_count;
+  template <typename V>
+  void visit(V&& v) {
+    v("stage", stage);
+    v("selected", selected);
+    v("name", name);
+    v("original", original);
+    v("changing", changing);
+    v("comment", comment);
+    v("valueCells", value_cells);
+    v("cellValues", cell_values);
+    v("valuesFor", values_for);
+    v("cellsProblem", cells_problem);
+    v("resultCells", result_cells);
+    v("mergeFrom", merge_from);
+    v("mergeSheet", merge_sheet);
+    v("mergeCountFor", merge_count_for);
+    v("mergeCount", merge_count);
+  }
+};
+// The Scenario Manager's state when `dialog` is the Scenario Manager.
+ScenarioDialog* scenario_dialog_of(DialogState& dialog);
+const ScenarioDialog* scenario_dialog_of(const DialogState& dialog);
 
 core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 // The control channel's OK: the form's OK in the add, edit and summary
@@ -34,8 +86,8 @@ struct ScenarioEntry {
 };
 // The scenarios the dialog last read, in the workbook's order.
 std::vector<ScenarioEntry> scenario_entries(const DialogState& dialog);
-// The selected row (kept by name in the values' "selected", so the
-// control channel sees it); none without scenarios.
+// The selected row (kept by name, so the control channel sees it); none
+// without scenarios.
 std::optional<std::size_t> selected_scenario(const DialogState& dialog);
 void select_scenario(DialogState& dialog, std::size_t index);
 // Reads the active sheet's scenarios again; the selection stays on the
@@ -66,12 +118,12 @@ struct MergeSource {
 // The open workbooks, in the window order.
 std::vector<MergeSource> merge_sources(const GuiApp& app);
 // The sheets of the chosen workbook; empty when it was closed.
-std::vector<std::string> merge_sheets(const GuiApp& app, const DialogState& dialog);
+std::vector<std::string> merge_sheets(const GuiApp& app, const ScenarioDialog& dialog);
 // Choosing a workbook moves the sheet to its active sheet.
-void choose_merge_source(GuiApp& app, DialogState& dialog, std::string_view from);
+void choose_merge_source(const GuiApp& app, ScenarioDialog& dialog, std::string_view from);
 // How many scenarios the chosen sheet holds, read from that workbook once
-// per (workbook, revision, sheet) and kept in the values.
-std::size_t merge_scenario_count(const GuiApp& app, DialogState& dialog);
+// per (workbook, revision, sheet) and kept in the dialog's state.
+std::size_t merge_scenario_count(const GuiApp& app, ScenarioDialog& dialog);
 // `data.scenarioMerge` from the chosen sheet; back to the list on success.
 core::Result<core::json::JsonValue> scenario_merge_ok(GuiApp& app, DialogState& dialog);
 void back_to_scenario_list(DialogState& dialog);
@@ -79,10 +131,10 @@ void back_to_scenario_list(DialogState& dialog);
 // value rows follow it (a cell already listed keeps its typed value, a new
 // one shows what the cell holds now). The cells are read from the workbook,
 // never through a command.
-void follow_scenario_cells(GuiApp& app, DialogState& dialog);
+void follow_scenario_cells(const GuiApp& app, ScenarioDialog& dialog);
 // The cells the value rows stand for, as A1 texts; empty while the
 // changing cells do not read.
-std::vector<std::string> scenario_value_cells(const DialogState& dialog);
+std::vector<std::string> scenario_value_cells(const ScenarioDialog& dialog);
 
 // The form's OK: `data.scenarioAdd` (with the edited scenario as
 // `original` for an edit) with the typed values; back to the list on success.
