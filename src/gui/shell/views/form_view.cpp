@@ -44,10 +44,11 @@ ui::ShownText choice_caption(const std::string& label) {
 
 void text_row(DialogFrame& f, const DialogField& field, bool masked) {
   DialogState& d = f.dialog;
-  std::string text = value_as_text(d.values.find(field.key));
+  const core::json::JsonValue held = dialog_value(d, field.key);
+  std::string text = value_as_text(&held);
   const bool multiline = field.key == "text" && !masked;
   const std::string id = "##" + field.key;
-  if (edit_text(id.c_str(), text, kFieldWidth, multiline, masked)) d.values.set(field.key, text);
+  if (edit_text(id.c_str(), text, kFieldWidth, multiline, masked)) (void)set_dialog_value(d, field.key, text);
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
   // Enter in a multi-line box is a line break, never OK.
   if (multiline && ImGui::IsItemActive()) f.outcome.enter_taken = true;
@@ -181,19 +182,20 @@ void reference_row(DialogFrame& f, const DialogField& field, float width = kFiel
 
 void number_row(DialogFrame& f, const DialogField& field) {
   DialogState& d = f.dialog;
-  const core::json::JsonValue* v = d.values.find(field.key);
-  double x = v != nullptr && v->is_number() ? v->as_number().as_f64() : 0.0;
+  const core::json::JsonValue v = dialog_value(d, field.key);
+  double x = v.is_number() ? v.as_number().as_f64() : 0.0;
   ImGui::SetNextItemWidth(kFieldWidth);
   const std::string id = "##" + field.key;
   if (ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &x, 0.5f, nullptr, nullptr, "%g") && std::isfinite(x)) {
     clear_pending_pick(d);
-    d.values.set(field.key, field.integer ? std::round(x) : x);
+    (void)set_dialog_value(d, field.key, field.integer ? std::round(x) : x);
   }
 }
 
 void choice_row(DialogFrame& f, const DialogField& field) {
   DialogState& d = f.dialog;
-  const std::string current = value_as_text(d.values.find(field.key));
+  const core::json::JsonValue held = dialog_value(d, field.key);
+  const std::string current = value_as_text(&held);
   strong_text(ui::tr(field.label));
   if (d.kind == "dataValidation") {
     ui::ShownText shown = ui::as_is("", ui::AsIs::Symbol);
@@ -209,7 +211,7 @@ void choice_row(DialogFrame& f, const DialogField& field) {
       const ChoiceOption& o = field.options[i];
       if (list.row(i, choice_caption(o.label), o.value)) {
         clear_pending_pick(d);
-        d.set_param(field.key, o.value);
+        (void)set_dialog_value(d, field.key, o.value);
       }
     }
     return;
@@ -217,7 +219,7 @@ void choice_row(DialogFrame& f, const DialogField& field) {
   for (const ChoiceOption& o : field.options) {
     if (ui::radio_button(choice_caption(o.label), o.value == current, field.key + "." + o.value)) {
       clear_pending_pick(d);
-      d.set_param(field.key, o.value);
+      (void)set_dialog_value(d, field.key, o.value);
     }
   }
 }
@@ -298,11 +300,11 @@ void draw_form_fields(DialogFrame& f) {
     ImGui::PushID(field.key.empty() ? field.label.c_str() : field.key.c_str());
     switch (field.kind) {
       case FieldKind::Check: {
-        const core::json::JsonValue* v = f.dialog.values.find(field.key);
-        bool on = v != nullptr && v->is_bool() && v->as_bool();
+        const core::json::JsonValue v = dialog_value(f.dialog, field.key);
+        bool on = v.is_bool() && v.as_bool();
         if (ui::checkbox(ui::tr(field.label), &on)) {
           clear_pending_pick(f.dialog);
-          f.dialog.values.set(field.key, on);
+          (void)set_dialog_value(f.dialog, field.key, on);
         }
         break;
       }
