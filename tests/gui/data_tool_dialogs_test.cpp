@@ -93,8 +93,10 @@ TEST(DataToolDialogs, ReplaceTellsItsCountAndItsRefusal) {
   open(h, "find", R"({"replace":true})");
   EXPECT_EQ(h.app.dialog->tab, "Replace");
   DialogState& d = *h.app.dialog;
-  d.values.set("what", "apple");
-  d.values.set("with", "plum");
+  FindDialog* find = find_dialog_of(d);
+  ASSERT_NE(find, nullptr);
+  find->what = "apple";
+  find->with = "plum";
   ASSERT_TRUE(replace_one(h.app, d).ok());
   EXPECT_EQ(cell_text(h, "A1"), "plum");
   ASSERT_TRUE(h.app.messages.toast.has_value());
@@ -104,7 +106,7 @@ TEST(DataToolDialogs, ReplaceTellsItsCountAndItsRefusal) {
   EXPECT_EQ(cell_text(h, "A3"), "plum pie");
   EXPECT_EQ(h.app.messages.toast->first, "All done. We made 1 replacements.");
   // An empty Find what is refused, and the refusal is shown under the title.
-  d.values.set("what", "");
+  find->what.clear();
   EXPECT_FALSE(replace_one(h.app, d).ok());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Find and Replace");
@@ -117,7 +119,8 @@ TEST(DataToolDialogs, FindAllListsAndFindNextMovesOverTheControlChannel) {
   run_on(h, "range.setValues", R"({"range":"A1:A4","values":[["x"],["fig"],["y"],["fig"]]})");
   run_on(h, "selection.set", R"({"range":"A1"})");
   open(h, "find");
-  h.app.dialog->values.set("what", "fig");
+  ASSERT_NE(find_dialog_of(*h.app.dialog), nullptr);
+  find_dialog_of(*h.app.dialog)->what = "fig";
   ASSERT_TRUE(find_all(h.app, *h.app.dialog).ok());
   ASSERT_TRUE(h.app.dialog->result.has_value());
   EXPECT_EQ(h.app.dialog->result->find("results")->items().size(), 2u);

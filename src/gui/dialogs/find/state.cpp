@@ -1,6 +1,9 @@
 // Find and Replace: every button is an engine command with the find values.
 #include "gui/dialogs/find/internal/state.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
@@ -13,23 +16,24 @@ namespace tabloom::gui {
 using core::json::JsonValue;
 
 core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  JsonValue values = JsonValue::object();
-  values.set("what", "");
-  values.set("with", "");
-  values.set("within", "sheet");
-  values.set("lookIn", "formulas");
+  FindDialog find;
   bool replace = false;
   if (params.is_object()) {
-    for (const JsonValue::Member& m : params.members()) {
-      if (m.first == "replace") replace = m.second.is_bool() && m.second.as_bool();
-      else if (m.first != "name") values.set(m.first, m.second);
+    if (const JsonValue* r = params.find("replace")) replace = r->is_bool() && r->as_bool();
+    for (const char* key : {"what", "with", "within", "lookIn", "matchCase", "wholeCell"}) {
+      const JsonValue* v = params.find(key);
+      if (v == nullptr) continue;
+      if (core::Status set = find.set(key, *v); !set.ok()) return set;
     }
   }
-  DialogState d = DialogState::custom(row.id, row.title, values);
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.model = std::make_unique<FindDialog>(std::move(find));
   d.tab = replace ? "Replace" : "Find";
   app.dialog = std::move(d);
   return core::ok_status();
 }
+
+FindDialog* find_dialog_of(DialogState& dialog) { return dialog.typed<FindDialog>(); }
 
 std::string find_scope(const GuiApp& app, bool within_workbook) {
   if (within_workbook) return "workbook";
@@ -44,12 +48,14 @@ std::string find_scope(const GuiApp& app, bool within_workbook) {
 }
 
 JsonValue find_params(const GuiApp& app, DialogState& d) {
-  const std::string scope = find_scope(app, tool_text(d, "within") == "workbook");
-  d.values.set("within", scope);
+  FindDialog* find = find_dialog_of(d);
+  if (find == nullptr) return JsonValue::object();
+  const std::string scope = find_scope(app, find->within == "workbook");
+  find->within = scope;
   JsonValue p = JsonValue::object();
-  p.set("what", tool_text(d, "what"));
-  p.set("matchCase", tool_flag(d, "matchCase", false));
-  p.set("wholeCell", tool_flag(d, "wholeCell", false));
+  p.set("what", find->what);
+  p.set("matchCase", find->match_case.value_or(false));
+  p.set("wholeCell", find->whole_cell.value_or(false));
   p.set("within", scope);
   return p;
 }
@@ -71,6 +77,11 @@ core::Result<JsonValue> find_all(GuiApp& app, DialogState& d) {
 
 namespace {
 
+std::string replacement_of(DialogState& d) {
+  const FindDialog* find = find_dialog_of(d);
+  return find != nullptr ? find->with : std::string();
+}
+
 std::string find_replaced_count(const JsonValue& answer) {
   const JsonValue* n = answer.is_object() ? answer.find("replaced") : nullptr;
   return n == nullptr ? "null" : core::json::to_string(*n);
@@ -80,7 +91,7 @@ std::string find_replaced_count(const JsonValue& answer) {
 
 core::Result<JsonValue> replace_all(GuiApp& app, DialogState& d) {
   JsonValue p = find_params(app, d);
-  p.set("with", tool_text(d, "with"));
+  p.set("with", replacement_of(d));
   p.set("all", true);
   core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
   if (r.ok()) show_tool_toast(app, "All done. We made " + find_replaced_count(r.value()) + " replacements.");
@@ -89,7 +100,7 @@ core::Result<JsonValue> replace_all(GuiApp& app, DialogState& d) {
 
 core::Result<JsonValue> replace_one(GuiApp& app, DialogState& d) {
   JsonValue p = find_params(app, d);
-  p.set("with", tool_text(d, "with"));
+  p.set("with", replacement_of(d));
   p.set("all", false);
   core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
   if (!r.ok()) return r;

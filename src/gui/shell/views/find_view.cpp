@@ -1,8 +1,11 @@
 // The Find and Replace dialog's body.
 #include <imgui.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "gui/app/internal/app.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/find/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -16,13 +19,12 @@ using core::json::JsonValue;
 
 namespace {
 
-void find_text_row(DialogState& d, const char* label, const char* key, float width, bool focus_first) {
+void find_text_row(const char* label, const char* key, std::string& text, float width, bool focus_first) {
   ui::label(ui::tr(label));
   ImGui::SameLine(110);
-  std::string text = tool_text(d, key);
   if (focus_first && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, width)) d.values.set(key, text);
+  (void)edit_text(id.c_str(), text, width);
 }
 
 void find_results_list(DialogFrame& f) {
@@ -62,15 +64,17 @@ void draw_find_dialog(DialogFrame& f) {
     ImGui::SameLine();
   }
   ImGui::NewLine();
-  find_text_row(d, "Find what:", "what", 260, true);
+  FindDialog* find = find_dialog_of(d);
+  if (find == nullptr) return;
+  find_text_row("Find what:", "what", find->what, 260, true);
   const bool replace = d.tab == "Replace";
-  if (replace) find_text_row(d, "Replace with:", "with", 244, false);
-  bool match_case = tool_flag(d, "matchCase", false), whole = tool_flag(d, "wholeCell", false);
-  bool workbook = tool_text(d, "within") == "workbook";
-  if (ui::checkbox(ui::tr("Match case"), &match_case)) d.values.set("matchCase", match_case);
+  if (replace) find_text_row("Replace with:", "with", find->with, 244, false);
+  bool match_case = find->match_case.value_or(false), whole = find->whole_cell.value_or(false);
+  bool workbook = find->within == "workbook";
+  if (ui::checkbox(ui::tr("Match case"), &match_case)) find->match_case = match_case;
   same_line_if_check_box_fits(ui::tr("Match entire cell contents"));
-  if (ui::checkbox(ui::tr("Match entire cell contents"), &whole)) d.values.set("wholeCell", whole);
-  if (ui::checkbox(ui::tr("Within workbook"), &workbook)) d.values.set("within", workbook ? "workbook" : "sheet");
+  if (ui::checkbox(ui::tr("Match entire cell contents"), &whole)) find->whole_cell = whole;
+  if (ui::checkbox(ui::tr("Within workbook"), &workbook)) find->within = workbook ? "workbook" : "sheet";
   (void)find_params(f.app, d);  // the scope as the selection gives it now
 
   ImGui::Dummy(ImVec2(0, 4));

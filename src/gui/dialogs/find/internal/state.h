@@ -2,10 +2,12 @@
 // gives, and each button's command.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -13,6 +15,28 @@ class GuiApp;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
+
+// What Find and Replace holds, under the names `edit.find` takes. The two
+// match boxes are none until first ticked or cleared.
+struct FindDialog final : DialogModelOf<FindDialog> {
+  std::string what;
+  std::string with;
+  std::string within = "sheet";  // "sheet", "selection" or "workbook"
+  std::string look_in = "formulas";
+  std::optional<bool> match_case;
+  std::optional<bool> whole_cell;
+  template <typename V>
+  void visit(V&& v) {
+    v("what", what);
+    v("with", with);
+    v("within", within);
+    v("lookIn", look_in);
+    v("matchCase", match_case);
+    v("wholeCell", whole_cell);
+  }
+};
+// The Find and Replace dialog's state when `dialog` is that dialog.
+FindDialog* find_dialog_of(DialogState& dialog);
 
 core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 // OK from the control channel: Find Next.
