@@ -1,6 +1,9 @@
 // Go To: the name list and the move.
 #include "gui/dialogs/goto/internal/state.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
@@ -13,14 +16,16 @@ namespace tabloom::gui {
 using core::json::JsonValue;
 
 core::Status open_go_to_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  JsonValue values = JsonValue::object();
-  values.set("reference", "");
+  GoToDialog go_to;
   if (params.is_object()) {
-    if (const JsonValue* r = params.find("reference"); r != nullptr && r->is_string()) values.set("reference", *r);
+    if (const JsonValue* r = params.find("reference"); r != nullptr && r->is_string()) go_to.reference = r->as_string();
   }
-  app.dialog = DialogState::custom(row.id, row.title, values);
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<GoToDialog>(std::move(go_to));
   return core::ok_status();
 }
+
+GoToDialog* go_to_dialog_of(DialogState& dialog) { return dialog.typed<GoToDialog>(); }
 
 const std::vector<std::string>& go_to_names(GoToNames& cache, const engine::Document* doc) {
   const std::uint64_t id = doc != nullptr ? doc->id : 0, revision = doc != nullptr ? doc->revision : 0;
@@ -36,8 +41,10 @@ const std::vector<std::string>& go_to_names(GoToNames& cache, const engine::Docu
 }
 
 core::Result<JsonValue> go_to_ok(GuiApp& app, DialogState& d) {
+  const GoToDialog* go_to = go_to_dialog_of(d);
+  if (go_to == nullptr) return core::make_error("the Go To dialog is not open");
   JsonValue p = JsonValue::object();
-  p.set("reference", tool_text(d, "reference"));
+  p.set("reference", go_to->reference);
   core::Result<JsonValue> r = run_tool_command(app, d, "edit.goTo", std::move(p));
   if (r.ok()) app.sheet_view.scroll_to_active = true;
   return r;

@@ -1,8 +1,11 @@
 // The Go To dialog's body.
 #include <imgui.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "gui/app/internal/app.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/goto/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -15,6 +18,8 @@ namespace tabloom::gui {
 
 void draw_go_to_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
+  GoToDialog* go_to = go_to_dialog_of(d);
+  if (go_to == nullptr) return;
   static GoToNames names_cache;
   const std::vector<std::string>& names = go_to_names(names_cache, f.app.engine.active_document());
   ui::label(ui::tr("Go to:"));
@@ -22,18 +27,17 @@ void draw_go_to_dialog(DialogFrame& f) {
   const float h = std::min(200.0f, row_h * static_cast<float>(std::max<std::size_t>(names.size(), 3)) + 8.0f);
   if (ImGui::BeginChild("go_to_names", ImVec2(0, h), true)) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (ui::selectable(ui::as_is(names[i], ui::AsIs::Name), tool_text(d, "reference") == names[i],
+      if (ui::selectable(ui::as_is(names[i], ui::AsIs::Name), go_to->reference == names[i],
                          "name." + std::to_string(i)))
-        d.values.set("reference", names[i]);
+        go_to->reference = names[i];
     }
   }
   ImGui::EndChild();
   ui::label(ui::tr("Reference:"));
   ImGui::SameLine();
-  std::string text = tool_text(d, "reference");
   // The box has the keyboard from the first frame, so typing goes to it.
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  if (edit_text("##reference", text, 240)) d.values.set("reference", text);
+  (void)edit_text("##reference", go_to->reference, 240);
   if (ui::button(ui::tr("Special\xE2\x80\xA6"))) {
     f.app.run_command("goToSpecial", core::json::JsonValue::object());
     f.outcome.keep_open = false;

@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::engine {
 struct Document;
@@ -18,6 +19,17 @@ class GuiApp;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
+
+// What Go To holds: the reference typed or the name chosen.
+struct GoToDialog final : DialogModelOf<GoToDialog> {
+  std::string reference;
+  template <typename V>
+  void visit(V&& v) {
+    v("reference", reference);
+  }
+};
+// The Go To dialog's state when `dialog` is that dialog.
+GoToDialog* go_to_dialog_of(DialogState& dialog);
 
 core::Status open_go_to_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 core::Result<core::json::JsonValue> confirm_go_to_dialog(GuiApp& app);
