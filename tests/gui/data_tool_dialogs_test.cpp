@@ -233,11 +233,12 @@ TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
   run_on(h, "range.setValues", R"({"range":"A1","values":[[1]]})");
   run_on(h, "cell.set", R"({"cell":"B1","input":"=A1*3"})");
   open(h, "goalSeek");
-  DialogState& d = *h.app.dialog;
-  EXPECT_EQ(d.values.find("set")->as_string(), "A1");
-  d.values.set("set", "B1");
-  d.values.set("changing", "A1");
-  d.values.set("to", "abc");
+  GoalSeekDialog* seek = goal_seek_dialog_of(*h.app.dialog);
+  ASSERT_NE(seek, nullptr);
+  EXPECT_EQ(seek->set_cell, "A1");
+  seek->set_cell = "B1";
+  seek->changing = "A1";
+  seek->to = "abc";
   const std::size_t journal = h.app.engine.journal.size();
   EXPECT_FALSE(confirm_open_dialog(h.app).ok());
   EXPECT_EQ(h.app.engine.journal.size(), journal) << "nothing is sent for a target that is no number";
@@ -248,7 +249,8 @@ TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
             "\u201d is not a number.");
   ASSERT_TRUE(h.app.dialog.has_value());
   h.app.messages.message_box.reset();
-  h.app.dialog->values.set("to", " 36");
+  ASSERT_NE(goal_seek_dialog_of(*h.app.dialog), nullptr);
+  goal_seek_dialog_of(*h.app.dialog)->to = " 36";
   ASSERT_TRUE(confirm_open_dialog(h.app).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(cell_text(h, "A1"), "12");

@@ -1,6 +1,9 @@
 // Goal Seek's OK.
 #include "gui/dialogs/goal_seek/internal/state.h"
 
+#include <memory>
+#include <utility>
+
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
@@ -15,17 +18,16 @@ namespace tabloom::gui {
 using core::json::JsonValue;
 
 core::Status open_goal_seek_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  JsonValue values = JsonValue::object();
+  GoalSeekDialog seek;
   const engine::Document* doc = app.engine.active_document();
-  values.set("set", doc != nullptr ? doc->selection.active.to_a1() : std::string());
-  values.set("to", "0");
-  values.set("changing", "");
+  if (doc != nullptr) seek.set_cell = doc->selection.active.to_a1();
   if (params.is_object()) {
     for (const char* key : {"set", "to", "changing"}) {
-      if (const JsonValue* v = params.find(key); v != nullptr && v->is_string()) values.set(key, *v);
+      if (const JsonValue* v = params.find(key); v != nullptr && v->is_string()) (void)seek.set(key, *v);
     }
   }
-  DialogState d = DialogState::custom(row.id, row.title, values);
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.model = std::make_unique<GoalSeekDialog>(std::move(seek));
   d.fields = {make_field(FieldKind::Reference, "set", "Set cell:"), make_field(FieldKind::Text, "to", "To value:"),
               make_field(FieldKind::Reference, "changing", "By changing cell:")};
   d.fields[0].single_cell = d.fields[2].single_cell = true;
@@ -33,13 +35,17 @@ core::Status open_goal_seek_dialog(GuiApp& app, const ViewRow& row, const JsonVa
   return core::ok_status();
 }
 
+GoalSeekDialog* goal_seek_dialog_of(DialogState& dialog) { return dialog.typed<GoalSeekDialog>(); }
+
 std::optional<double> goal_seek_target(const std::string& text) {
   return number_of_text(std::string(core::trim_white_space(text)));
 }
 
 core::Result<JsonValue> goal_seek_ok(GuiApp& app, DialogState& d) {
+  const GoalSeekDialog* seek = goal_seek_dialog_of(d);
+  if (seek == nullptr) return core::make_error("the Goal Seek dialog is not open");
   if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
-  const std::string to = tool_text(d, "to");
+  const std::string& to = seek->to;
   const std::optional<double> target = goal_seek_target(to);
   if (!target) {
     std::string text = "To value: \u201c" + to + "\u201d is not a number.";
@@ -47,9 +53,9 @@ core::Result<JsonValue> goal_seek_ok(GuiApp& app, DialogState& d) {
     return core::make_error(std::move(text));
   }
   JsonValue p = JsonValue::object();
-  p.set("set", tool_text(d, "set"));
+  p.set("set", seek->set_cell);
   p.set("to", *target);
-  p.set("changing", tool_text(d, "changing"));
+  p.set("changing", seek->changing);
   core::Result<JsonValue> r = run_tool_command(app, d, "data.goalSeek", std::move(p));
   if (!r.ok()) return r;
   const JsonValue* value = r.value().is_object() ? r.value().find("value") : nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -13,6 +14,22 @@ class GuiApp;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
+
+// What Goal Seek holds, as typed: the formula's cell, the target and the
+// cell to change (the cells as references, the target as text).
+struct GoalSeekDialog final : DialogModelOf<GoalSeekDialog> {
+  std::string set_cell;
+  std::string to = "0";
+  std::string changing;
+  template <typename V>
+  void visit(V&& v) {
+    v("set", set_cell);
+    v("to", to);
+    v("changing", changing);
+  }
+};
+// The Goal Seek dialog's state when `dialog` is that dialog.
+GoalSeekDialog* goal_seek_dialog_of(DialogState& dialog);
 
 core::Status open_goal_seek_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 core::Result<core::json::JsonValue> confirm_goal_seek_dialog(GuiApp& app);
