@@ -467,30 +467,44 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   run_on(h, "selection.set", R"({"range":"A1:A5"})");
   open(h, "analysisToolPak", R"({"tool":"descriptive"})");
   DialogState& d = *h.app.dialog;
-  EXPECT_EQ(d.values.find("range")->as_string(), "A1:A5");
-  d.values.set("outputTo", "range");
-  d.values.set("output", "D1");
+  AnalysisDialog* analysis = analysis_dialog_of(d);
+  ASSERT_NE(analysis, nullptr);
+  ASSERT_TRUE(analysis->form.has_value());
+  EXPECT_EQ(analysis->form->range, "A1:A5");
+  analysis->form->output_to = "range";
+  analysis->form->output = "D1";
   EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, d)).ok());
-  EXPECT_TRUE(tool_flag(d, "askOverwrite", false));
+  EXPECT_EQ(analysis->ask_overwrite, true);
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(cell_text(h, "D1"), "keep?");
   ASSERT_TRUE(analysis_replace(h.app, d).ok());
-  EXPECT_EQ(d.values.find("overwrite"), nullptr) << "a Replace allows its own run only";
+  EXPECT_FALSE(analysis->overwrite.has_value()) << "a Replace allows its own run only";
   ASSERT_TRUE(wait_for_long_run(h.app).ok());
   EXPECT_NE(cell_text(h, "D1"), "keep?");
   EXPECT_FALSE(h.app.dialog.has_value()) << "the finished run closes the dialog";
   // The next run over the report asks again.
   open(h, "analysisToolPak", R"({"tool":"descriptive"})");
-  h.app.dialog->values.set("outputTo", "range");
-  h.app.dialog->values.set("output", "D1");
+  analysis = analysis_dialog_of(*h.app.dialog);
+  ASSERT_NE(analysis, nullptr);
+  ASSERT_TRUE(analysis->form.has_value());
+  analysis->form->output_to = "range";
+  analysis->form->output = "D1";
   EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, *h.app.dialog)).ok());
-  EXPECT_TRUE(tool_flag(*h.app.dialog, "askOverwrite", false));
+  EXPECT_EQ(analysis_dialog_of(*h.app.dialog)->ask_overwrite, true);
 }
 
 TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {
-  auto keys = [](std::string_view tool, std::string_view json) {
+  // The form with its values as the control channel would set them.
+  auto form_of = [](std::string_view json) {
+    AnalysisDialog analysis;
+    analysis.form.emplace();
+    const JsonValue values = object_of(json);
+    for (const JsonValue::Member& m : values.members()) EXPECT_TRUE(analysis.set(m.first, m.second).ok()) << m.first;
+    return *analysis.form;
+  };
+  auto keys = [&](std::string_view tool, std::string_view json) {
     std::string out;
-    for (const DialogField& f : analysis_tool_form_fields(tool, object_of(json))) out += (f.key.empty() ? "(note)" : f.key) + " ";
+    for (const DialogField& f : analysis_tool_form_fields(tool, form_of(json))) out += (f.key.empty() ? "(note)" : f.key) + " ";
     return out;
   };
   EXPECT_EQ(keys("randomNumberGeneration", R"({"distribution":"uniform"})"), "variables count distribution from to seed ");
@@ -499,11 +513,11 @@ TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {
   EXPECT_EQ(keys("sampling", R"({"method":"random"})"), "range labels method samples seed ");
   EXPECT_EQ(keys("sampling", R"({"method":"periodic"})"), "range labels method period ");
   EXPECT_EQ(analysis_tools().size(), 19u);
-  for (const AnalysisTool& t : analysis_tools()) EXPECT_FALSE(analysis_tool_form_fields(t.id, JsonValue::object()).empty()) << t.id;
-  const JsonValue regression = analysis_tool_default_params("B2:B9", "regression");
-  EXPECT_EQ(regression.find("inputY")->as_string(), "B2:B9");
-  EXPECT_EQ(regression.find("confidence")->as_string(), "95");
-  EXPECT_EQ(analysis_tool_default_params("B2:B9", "descriptive").find("confidence")->as_string(), "");
+  for (const AnalysisTool& t : analysis_tools()) EXPECT_FALSE(analysis_tool_form_fields(t.id, form_of("{}")).empty()) << t.id;
+  const AnalysisToolForm regression = analysis_tool_defaults("B2:B9", "regression");
+  EXPECT_EQ(regression.input_y, "B2:B9");
+  EXPECT_EQ(regression.confidence, "95");
+  EXPECT_EQ(analysis_tool_defaults("B2:B9", "descriptive").confidence, "");
 }
 
 TEST(DataToolDialogs, InsertFunctionEntriesPadTheNameToEighteen) {

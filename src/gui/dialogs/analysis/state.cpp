@@ -1,6 +1,9 @@
 // The Data Analysis dialog: tools, forms, starting values and the run.
 #include "gui/dialogs/analysis/internal/state.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
@@ -23,14 +26,9 @@ DialogField analysis_field(FieldKind kind, const char* key, const char* label, s
 
 std::vector<ChoiceOption> analysis_grouped_by() { return {{"columns", "Columns"}, {"rows", "Rows"}}; }
 
-std::string analysis_param_of(const JsonValue& params, std::string_view key) {
-  const JsonValue* v = params.is_object() ? params.find(key) : nullptr;
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
-}
-
-void analysis_random_fields(std::vector<DialogField>& out, const JsonValue& params) {
+void analysis_random_fields(std::vector<DialogField>& out, const AnalysisToolForm& form) {
   using K = FieldKind;
-  const std::string dist = analysis_param_of(params, "distribution");
+  const std::string& dist = form.distribution;
   const bool patterned = dist == "patterned";
   out.push_back(analysis_field(K::Text, "variables", "Number of Variables:"));
   if (!patterned) out.push_back(analysis_field(K::Text, "count", "Number of Random Numbers:"));
@@ -77,7 +75,7 @@ bool is_analysis_tool(std::string_view id) {
   return false;
 }
 
-std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const JsonValue& params) {
+std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const AnalysisToolForm& form) {
   using K = FieldKind;
   std::vector<DialogField> out;
   const DialogField input = analysis_field(K::Reference, "range", "Input Range:");
@@ -126,67 +124,27 @@ std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const 
     out = {range1, range2, difference, labels, alpha};
   } else if (tool == "sampling") {
     out = {input, labels, analysis_field(K::Choice, "method", "Sampling Method:", {{"periodic", "Periodic"}, {"random", "Random"}})};
-    if (analysis_param_of(params, "method") == "random") {
+    if (form.method == "random") {
       out.push_back(analysis_field(K::Text, "samples", "Number of Samples:"));
       out.push_back(analysis_field(K::Text, "seed", "Random Seed (blank for a new sequence):"));
     } else {
       out.push_back(analysis_field(K::Text, "period", "Period:"));
     }
   } else if (tool == "randomNumberGeneration") {
-    analysis_random_fields(out, params);
+    analysis_random_fields(out, form);
   }
   return out;
 }
 
-JsonValue analysis_tool_default_params(const std::string& s, std::string_view tool) {
-  JsonValue p = JsonValue::object();
+AnalysisToolForm analysis_tool_defaults(const std::string& s, std::string_view tool) {
+  AnalysisToolForm form;
   const bool regression = tool == "regression";
-  const std::pair<const char*, JsonValue> defaults[] = {
-      {"tool", JsonValue(std::string(tool))},
-      {"range", JsonValue(s)},
-      {"inputY", JsonValue(regression ? s : std::string())},
-      {"inputX", JsonValue("")},
-      {"range1", JsonValue(s)},
-      {"range2", JsonValue("")},
-      {"bins", JsonValue("")},
-      {"groupedBy", JsonValue("columns")},
-      {"labels", JsonValue(false)},
-      {"summary", JsonValue(true)},
-      {"confidence", JsonValue(regression ? "95" : "")},
-      {"kthLargest", JsonValue("")},
-      {"kthSmallest", JsonValue("")},
-      {"interval", JsonValue("3")},
-      {"damping", JsonValue("0.3")},
-      {"alpha", JsonValue("0.05")},
-      {"hypothesizedDifference", JsonValue("0")},
-      {"rowsPerSample", JsonValue("")},
-      {"variance1", JsonValue("")},
-      {"variance2", JsonValue("")},
-      {"inverse", JsonValue(false)},
-      {"outputTo", JsonValue("newSheet")},
-      {"output", JsonValue("")},
-      {"newSheet", JsonValue("")},
-      {"variables", JsonValue("1")},
-      {"count", JsonValue("")},
-      {"distribution", JsonValue("uniform")},
-      {"from", JsonValue("0")},
-      {"to", JsonValue("1")},
-      {"mean", JsonValue("0")},
-      {"standardDeviation", JsonValue("1")},
-      {"p", JsonValue("0.5")},
-      {"trials", JsonValue("10")},
-      {"lambda", JsonValue("1")},
-      {"step", JsonValue("1")},
-      {"repeatEach", JsonValue("1")},
-      {"repeatSequence", JsonValue("1")},
-      {"valueRange", JsonValue("")},
-      {"seed", JsonValue("")},
-      {"method", JsonValue("periodic")},
-      {"period", JsonValue("")},
-      {"samples", JsonValue("")},
-  };
-  for (const auto& [key, value] : defaults) p.set(key, value);
-  return p;
+  form.range = form.range1 = s;
+  if (regression) {
+    form.input_y = s;
+    form.confidence = "95";
+  }
+  return form;
 }
 
 std::string analysis_selection_text(const GuiApp& app) {
@@ -195,39 +153,58 @@ std::string analysis_selection_text(const GuiApp& app) {
   return doc->selection.ranges.back().to_a1();
 }
 
+AnalysisDialog* analysis_dialog_of(DialogState& dialog) { return dialog.typed<AnalysisDialog>(); }
+const AnalysisDialog* analysis_dialog_of(const DialogState& dialog) { return dialog.typed<AnalysisDialog>(); }
+
+namespace {
+
+// The list gives way to the tool's form with its starting values.
+void choose_tool(AnalysisDialog& analysis, const std::string& selection, const std::string& tool) {
+  analysis = AnalysisDialog{};
+  analysis.tool = tool;
+  analysis.form = analysis_tool_defaults(selection, tool);
+}
+
+}  // namespace
+
 core::Status open_analysis_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  JsonValue values = JsonValue::object();
-  values.set("tool", "");
+  AnalysisDialog analysis;
   std::string pick;
   if (params.is_object()) {
     if (const JsonValue* t = params.find("tool"); t != nullptr && t->is_string()) pick = t->as_string();
   }
-  values.set("pick", pick);
-  DialogState d = DialogState::custom(row.id, row.title, values);
-  if (is_analysis_tool(pick)) d.values = analysis_tool_default_params(analysis_selection_text(app), pick);
+  analysis.pick = pick;
+  if (is_analysis_tool(pick)) choose_tool(analysis, analysis_selection_text(app), pick);
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.model = std::make_unique<AnalysisDialog>(std::move(analysis));
   app.dialog = std::move(d);
   return core::ok_status();
 }
 
 bool choose_analysis_tool(GuiApp& app, DialogState& d) {
-  const std::string pick = tool_text(d, "pick");
+  AnalysisDialog* analysis = analysis_dialog_of(d);
+  if (analysis == nullptr) return false;
+  const std::string pick = analysis->pick.value_or("");
   if (!is_analysis_tool(pick)) return false;
-  d.values = analysis_tool_default_params(analysis_selection_text(app), pick);
+  choose_tool(*analysis, analysis_selection_text(app), pick);
   return true;
 }
 
 core::Result<JsonValue> analysis_run(GuiApp& app, DialogState& d) {
-  JsonValue p = d.values;
+  AnalysisDialog* analysis = analysis_dialog_of(d);
+  if (analysis == nullptr) return core::make_error("the Data Analysis dialog is not open");
+  JsonValue p = analysis->values();
   std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "askOverwrite" || m.first == "pick"; });
   // A Replace allows the run it answered, never a later one.
-  erase_tool_value(d, "overwrite");
+  analysis->overwrite.reset();
   // The tool runs on a worker; a refusal because the output holds data asks first.
   core::Result<JsonValue> started =
       start_long_run(app, d, "data.analysisToolPak", std::move(p),
                      [](GuiApp& app, DialogState* dialog, const core::Result<JsonValue>& r) {
                        if (r.ok()) return false;
-                       if (dialog != nullptr && r.error().find(kOccupied) != std::string::npos) {
-                         dialog->values.set("askOverwrite", true);
+                       AnalysisDialog* asked = dialog != nullptr ? analysis_dialog_of(*dialog) : nullptr;
+                       if (asked != nullptr && r.error().find(kOccupied) != std::string::npos) {
+                         asked->ask_overwrite = true;
                        } else {
                          app.messages.message_box =
                              MessageBox{dialog != nullptr ? dialog->title : std::string("Data Analysis"),
@@ -240,16 +217,20 @@ core::Result<JsonValue> analysis_run(GuiApp& app, DialogState& d) {
 }
 
 core::Result<JsonValue> analysis_replace(GuiApp& app, DialogState& d) {
-  erase_tool_value(d, "askOverwrite");
-  d.values.set("overwrite", true);
+  if (AnalysisDialog* analysis = analysis_dialog_of(d)) {
+    analysis->ask_overwrite.reset();
+    analysis->overwrite = true;
+  }
   return analysis_run(app, d);
 }
 
 core::Result<JsonValue> confirm_analysis_dialog(GuiApp& app) {
   if (!app.dialog) return core::make_error("no dialog is open");
   DialogState& d = *app.dialog;
-  if (tool_flag(d, "askOverwrite", false)) return confirm_tool_dialog(app, analysis_replace);
-  if (!is_analysis_tool(tool_text(d, "tool"))) {
+  const AnalysisDialog* analysis = analysis_dialog_of(d);
+  if (analysis == nullptr) return core::make_error("the Data Analysis dialog is not open");
+  if (analysis->ask_overwrite.value_or(false)) return confirm_tool_dialog(app, analysis_replace);
+  if (!is_analysis_tool(analysis->tool)) {
     if (!choose_analysis_tool(app, d)) return core::make_error("Choose an analysis tool first.");
     return JsonValue();
   }

@@ -3,10 +3,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
 
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/analysis/internal/state.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -19,52 +19,47 @@ namespace tabloom::gui {
 
 namespace {
 
-void analysis_tool_list(DialogFrame& f) {
-  DialogState& d = f.dialog;
+void analysis_tool_list(DialogFrame& f, AnalysisDialog& analysis) {
   strong_text(ui::tr("Analysis Tools"));
   bool choose = false;
   if (ImGui::BeginChild("analysis_tools", ImVec2(0, 260), true)) {
     for (const AnalysisTool& t : analysis_tools()) {
-      if (ui::selectable(ui::tr(std::string(t.label)), tool_text(d, "pick") == t.id, t.id,
+      if (ui::selectable(ui::tr(std::string(t.label)), analysis.pick == t.id, t.id,
                          ImGuiSelectableFlags_AllowDoubleClick)) {
-        d.values.set("pick", std::string(t.id));
+        analysis.pick = std::string(t.id);
         if (ImGui::IsMouseDoubleClicked(0)) choose = true;
       }
     }
   }
   ImGui::EndChild();
   dialog_ok_cancel_row(f, choose, f.outcome.keep_open);
-  if (choose) (void)choose_analysis_tool(f.app, d);
+  if (choose) (void)choose_analysis_tool(f.app, f.dialog);
 }
 
-void analysis_output_options(DialogFrame& f) {
+void analysis_output_options(DialogFrame& f, AnalysisToolForm& form) {
   DialogState& d = f.dialog;
   ImGui::Separator();
   strong_text(ui::tr("Output options"));
-  const std::string to = tool_text(d, "outputTo");
+  const std::string to = form.output_to;
   if (ui::radio_button(ui::tr("Output Range:"), to == "range", "out.range")) {
     clear_pending_pick(d);
-    d.values.set("outputTo", "range");
+    form.output_to = "range";
   }
   ImGui::SameLine(160);
-  const std::string before = tool_text(d, "output");
+  const std::string before = form.output;
   ImGui::PushID("output");
   draw_reference_field(f, make_field(FieldKind::Reference, "output", "Output Range:"), 190);
   ImGui::PopID();
-  if (tool_text(d, "output") != before) d.values.set("outputTo", "range");
+  if (form.output != before) form.output_to = "range";
   if (ui::radio_button(ui::tr("New Worksheet Ply:"), to == "newSheet", "out.newSheet")) {
     clear_pending_pick(d);
-    d.values.set("outputTo", "newSheet");
+    form.output_to = "newSheet";
   }
   ImGui::SameLine(160);
-  std::string sheet = tool_text(d, "newSheet");
-  if (edit_text("##newSheet", sheet, 160)) {
-    d.values.set("newSheet", sheet);
-    d.values.set("outputTo", "newSheet");
-  }
+  if (edit_text("##newSheet", form.new_sheet, 160)) form.output_to = "newSheet";
   if (ImGui::IsItemActivated()) {
     clear_pending_pick(d);
-    d.values.set("outputTo", "newSheet");
+    form.output_to = "newSheet";
   }
 }
 
@@ -72,24 +67,26 @@ void analysis_output_options(DialogFrame& f) {
 
 void draw_analysis_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
-  if (tool_flag(d, "askOverwrite", false)) {
+  AnalysisDialog* analysis = analysis_dialog_of(d);
+  if (analysis == nullptr) return;
+  if (analysis->ask_overwrite.value_or(false)) {
     ui::label_wrapped(ui::tr("The output range already holds data. Replace it with the report?"), 0.0f);
     if (ui::button(ui::tr("Replace"), "overwrite.replace")) {
       if (analysis_replace(f.app, d).ok()) f.outcome.keep_open = false;
     }
     ImGui::SameLine();
-    if (ui::button(ui::tr("Cancel"), "overwrite.cancel")) erase_tool_value(d, "askOverwrite");
+    if (ui::button(ui::tr("Cancel"), "overwrite.cancel")) analysis->ask_overwrite.reset();
     return;
   }
-  const std::string tool = tool_text(d, "tool");
-  if (!is_analysis_tool(tool)) {
-    analysis_tool_list(f);
+  const std::string tool = analysis->tool;
+  if (!is_analysis_tool(tool) || !analysis->form) {
+    analysis_tool_list(f, *analysis);
     return;
   }
   for (const AnalysisTool& t : analysis_tools()) {
     if (t.id == tool) d.title = std::string(t.label);
   }
-  d.fields = analysis_tool_form_fields(tool, d.values);
+  d.fields = analysis_tool_form_fields(tool, *analysis->form);
   d.fields.push_back(make_field(FieldKind::Reference, "output", "Output Range:"));
   const float h = std::max(f.app.display.window_size.second - 240.0f, 120.0f);
   if (ImGui::BeginChild("toolpakForm", ImVec2(0, std::min(h, 330.0f)), false)) {
@@ -99,7 +96,7 @@ void draw_analysis_dialog(DialogFrame& f) {
     d.fields.push_back(output);
   }
   ImGui::EndChild();
-  analysis_output_options(f);
+  analysis_output_options(f, *analysis->form);
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok && analysis_run(f.app, d).ok()) f.outcome.keep_open = false;

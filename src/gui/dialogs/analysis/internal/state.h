@@ -3,6 +3,7 @@
 // question.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "engine/analysis/tools.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -19,6 +21,101 @@ struct DialogField;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
+
+// A chosen tool's form, under the names `data.analysisToolPak` takes: every
+// tool's values, of which its form shows some. The numbers are kept as
+// typed; the check boxes below the defaults are none until first ticked.
+struct AnalysisToolForm {
+  std::string range, input_y, input_x, range1, range2, bins;
+  std::string grouped_by = "columns";
+  bool labels = false;
+  bool summary = true;
+  std::string confidence, kth_largest, kth_smallest;
+  std::string interval = "3", damping = "0.3", alpha = "0.05", hypothesized_difference = "0";
+  std::string rows_per_sample, variance1, variance2;
+  bool inverse = false;
+  std::string output_to = "newSheet";  // "range" or "newSheet"
+  std::string output, new_sheet;
+  std::string variables = "1", count, distribution = "uniform", from = "0", to = "1", mean = "0";
+  std::string standard_deviation = "1", p = "0.5", trials = "10", lambda = "1", step = "1";
+  std::string repeat_each = "1", repeat_sequence = "1", value_range, seed;
+  std::string method = "periodic", period, samples;
+  std::optional<bool> pareto, cumulative, constant_zero, residuals, standardized_residuals, normal_probability,
+      standard_errors;
+  template <typename V>
+  void visit(V&& v) {
+    v("range", range);
+    v("inputY", input_y);
+    v("inputX", input_x);
+    v("range1", range1);
+    v("range2", range2);
+    v("bins", bins);
+    v("groupedBy", grouped_by);
+    v("labels", labels);
+    v("summary", summary);
+    v("confidence", confidence);
+    v("kthLargest", kth_largest);
+    v("kthSmallest", kth_smallest);
+    v("interval", interval);
+    v("damping", damping);
+    v("alpha", alpha);
+    v("hypothesizedDifference", hypothesized_difference);
+    v("rowsPerSample", rows_per_sample);
+    v("variance1", variance1);
+    v("variance2", variance2);
+    v("inverse", inverse);
+    v("outputTo", output_to);
+    v("output", output);
+    v("newSheet", new_sheet);
+    v("variables", variables);
+    v("count", count);
+    v("distribution", distribution);
+    v("from", from);
+    v("to", to);
+    v("mean", mean);
+    v("standardDeviation", standard_deviation);
+    v("p", p);
+    v("trials", trials);
+    v("lambda", lambda);
+    v("step", step);
+    v("repeatEach", repeat_each);
+    v("repeatSequence", repeat_sequence);
+    v("valueRange", value_range);
+    v("seed", seed);
+    v("method", method);
+    v("period", period);
+    v("samples", samples);
+    v("pareto", pareto);
+    v("cumulative", cumulative);
+    v("constantZero", constant_zero);
+    v("residuals", residuals);
+    v("standardizedResiduals", standardized_residuals);
+    v("normalProbability", normal_probability);
+    v("standardErrors", standard_errors);
+  }
+};
+
+// The Data Analysis dialog's state: the list with its highlighted tool
+// (`pick`) until a tool is chosen, then that tool's form; `askOverwrite`
+// while the question is shown, `overwrite` for the one run a Replace allows.
+struct AnalysisDialog final : DialogModelOf<AnalysisDialog> {
+  std::string tool;
+  std::optional<std::string> pick;
+  std::optional<AnalysisToolForm> form;
+  std::optional<bool> ask_overwrite;
+  std::optional<bool> overwrite;
+  template <typename V>
+  void visit(V&& v) {
+    v("tool", tool);
+    v("pick", pick);
+    if (form) form->visit(v);
+    v("askOverwrite", ask_overwrite);
+    v("overwrite", overwrite);
+  }
+};
+// The Data Analysis dialog's state when `dialog` is that dialog.
+AnalysisDialog* analysis_dialog_of(DialogState& dialog);
+const AnalysisDialog* analysis_dialog_of(const DialogState& dialog);
 
 core::Status open_analysis_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 // OK from the control channel: in the list, choose the highlighted tool; in
@@ -31,9 +128,9 @@ std::span<const AnalysisTool> analysis_tools();
 bool is_analysis_tool(std::string_view id);
 
 // The tool's fields in screen order (some depend on `distribution` and `method`).
-std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const core::json::JsonValue& params);
+std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const AnalysisToolForm& form);
 // The values of a freshly chosen tool over the selection text.
-core::json::JsonValue analysis_tool_default_params(const std::string& selection, std::string_view tool);
+AnalysisToolForm analysis_tool_defaults(const std::string& selection, std::string_view tool);
 // The active document's primary range without "$"; empty without one.
 std::string analysis_selection_text(const GuiApp& app);
 
