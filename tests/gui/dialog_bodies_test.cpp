@@ -90,15 +90,17 @@ TEST(DialogBodies, FormatCellsSendsOnlyWhatChanged) {
     for (int i = 0; i < 3; ++i) toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
   }
   // Showing every tab changed nothing.
-  const JsonValue* before = h.app.dialog->values.find("styleAtOpen");
-  const JsonValue* after = h.app.dialog->values.find("style");
+  FormatCellsDialog* fc = format_cells_of(*h.app.dialog);
+  ASSERT_NE(fc, nullptr);
+  const JsonValue shown = dialog_values(*h.app.dialog);
+  const JsonValue* before = shown.find("styleAtOpen");
+  const JsonValue* after = shown.find("style");
   ASSERT_TRUE(before != nullptr && after != nullptr);
   EXPECT_TRUE(json_difference(*before, *after).is_null()) << core::json::to_string(*after);
   // Bold is the one edit: only it is sent, so B1 keeps its font and fill.
-  model::Style s = working_style(*h.app.dialog);
-  s.font.bold = true;
-  store_working_style(*h.app.dialog, s);
-  const JsonValue patch = json_difference(*h.app.dialog->values.find("styleAtOpen"), *h.app.dialog->values.find("style"));
+  fc->style.font.bold = true;
+  const JsonValue edited = dialog_values(*h.app.dialog);
+  const JsonValue patch = json_difference(*edited.find("styleAtOpen"), *edited.find("style"));
   EXPECT_EQ(core::json::to_string(patch), R"({"font":{"bold":true}})");
   ASSERT_TRUE(confirm_format_cells(h.app).ok());
   EXPECT_FALSE(h.app.dialog.has_value());

@@ -135,17 +135,17 @@ TEST(FormatCellsOk, OneStyleSendsTheWholeStyleAndSeveralOnlyTheChange) {
   run_tab_command(h, "selection.set", R"({"range":"B2:C3","active":"B2"})");
   h.app.run_command("formatCells", object_of(R"({"tab":"Number"})"));
   (void)fc_drawn_format_cells(h);
-  JsonValue params = format_cells_params(*h.app.dialog);
+  FormatCellsDialog* fc = format_cells_of(*h.app.dialog);
+  ASSERT_NE(fc, nullptr);
+  JsonValue params = format_cells_params(*fc);
   ASSERT_TRUE(params.is_object());
   const JsonValue* style = params.find("style");
   ASSERT_NE(style, nullptr);
   for (const char* member : {"font", "fill", "borders", "align", "num_fmt", "protection"})
     EXPECT_NE(style->find(member), nullptr) << member;
-  EXPECT_EQ(*style, *h.app.dialog->values.find("style"));
-  model::Style edited = working_style(*h.app.dialog);
-  EXPECT_TRUE(edited.font.bold);
-  edited.font.italic = true;
-  store_working_style(*h.app.dialog, edited);
+  EXPECT_EQ(*style, *dialog_values(*h.app.dialog).find("style"));
+  EXPECT_TRUE(fc->style.font.bold);
+  fc->style.font.italic = true;
   const std::size_t undo = h.app.engine.active_document()->undo.size();
   ASSERT_TRUE(confirm_format_cells(h.app).ok());
   EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo + 1);
@@ -170,17 +170,60 @@ TEST(FormatCellsOk, OneStyleSendsTheWholeStyleAndSeveralOnlyTheChange) {
   run_tab_command(h, "selection.set", R"({"range":"B2:D2","active":"B2"})");
   h.app.run_command("formatCells", object_of(R"({"tab":"Font"})"));
   (void)fc_drawn_format_cells(h);
-  EXPECT_TRUE(format_cells_params(*h.app.dialog).is_null()) << "several styles left as they were send nothing";
-  edited = working_style(*h.app.dialog);
-  edited.font.size = 20;
-  store_working_style(*h.app.dialog, edited);
-  EXPECT_EQ(core::json::to_string(*format_cells_params(*h.app.dialog).find("style")), R"({"font":{"size":20.0}})");
+  fc = format_cells_of(*h.app.dialog);
+  ASSERT_NE(fc, nullptr);
+  EXPECT_TRUE(format_cells_params(*fc).is_null()) << "several styles left as they were send nothing";
+  fc->style.font.size = 20;
+  EXPECT_EQ(core::json::to_string(*format_cells_params(*fc).find("style")), R"({"font":{"size":20.0}})");
   ASSERT_TRUE(confirm_format_cells(h.app).ok());
   EXPECT_EQ(style_of(1, 3).num_fmt.code(), "#,##0");
   EXPECT_FALSE(style_of(1, 3).font.bold);
   EXPECT_EQ(style_of(1, 3).font.size, 20.0f);
   EXPECT_TRUE(style_of(1, 1).font.bold);
   EXPECT_EQ(style_of(1, 1).font.size, 20.0f);
+}
+
+// The control channel sees the typed state under the names it always used:
+// the pen and the preview's place only once there is one, and a value of the
+// wrong kind or an unknown name is refused without touching the state.
+TEST(FormatCellsState, TheChannelReadsAndSetsTheMembersByName) {
+  Harness h;
+  run_tab_command(h, "home.formatCells", R"({"range":"A1","style":{"font":{"bold":true}}})");
+  run_tab_command(h, "selection.set", R"({"range":"A1"})");
+  h.app.run_command("formatCells", object_of(R"({"tab":"Border"})"));
+  FormatCellsDialog* fc = format_cells_of(*h.app.dialog);
+  ASSERT_NE(fc, nullptr);
+  JsonValue shown = dialog_values(*h.app.dialog);
+  std::vector<std::string> keys;
+  for (const JsonValue::Member& m : shown.members()) keys.push_back(m.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"edgesAtOpen", "edges", "styleAtOpen", "oneStyle", "style"}));
+  EXPECT_EQ(shown.find("edges")->find("top")->find("style")->as_string(), "None");
+  EXPECT_TRUE(shown.find("oneStyle")->as_bool());
+  EXPECT_EQ(border_pen(*fc).style, model::BorderStyle::Thin);
+
+  ASSERT_TRUE(set_dialog_value(*h.app.dialog, "pen", object_of(R"({"style":"Thick","color":"Auto"})")).ok());
+  EXPECT_EQ(border_pen(*fc).style, model::BorderStyle::Thick);
+  JsonValue style = *shown.find("style");
+  JsonValue font = *style.find("font");
+  font.set("italic", true);
+  style.set("font", font);
+  ASSERT_TRUE(set_dialog_value(*h.app.dialog, "style", style).ok());
+  EXPECT_TRUE(fc->style.font.bold && fc->style.font.italic);
+  EXPECT_EQ(*dialog_values(*h.app.dialog).find("style"), style);
+  const struct {
+    const char* key;
+    JsonValue value;
+  } refused[] = {{"edges", JsonValue(3.0)}, {"oneStyle", JsonValue("yes")}, {"style", JsonValue("bold")},
+                 {"tint", JsonValue(true)}};
+  for (const auto& [key, value] : refused) EXPECT_FALSE(set_dialog_value(*h.app.dialog, key, value).ok()) << key;
+  EXPECT_TRUE(fc->one_style);
+  EXPECT_TRUE(fc->style.font.italic);
+  HeadlessToolkit toolkit(900, 700);
+  for (int i = 0; i < 3; ++i) toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
+  shown = dialog_values(*h.app.dialog);
+  const JsonValue* area = shown.find("previewArea");
+  ASSERT_TRUE(area != nullptr && area->is_array());
+  EXPECT_EQ(area->items().size(), 4u);
 }
 
 // Every interface text of every tab (the gradient editor's too) has its
@@ -205,9 +248,7 @@ TEST(FormatCellsGerman, EveryTabsTextsAreTranslated) {
       if (!german.contains(t.key)) untranslated.insert(t.key);
     }
     // The second Fill shows the gradient editor.
-    model::Style s = working_style(*h.app.dialog);
-    s.fill = model::Fill::with_gradient(model::LinearGradient::default_gradient());
-    store_working_style(*h.app.dialog, s);
+    format_cells_of(*h.app.dialog)->style.fill = model::Fill::with_gradient(model::LinearGradient::default_gradient());
   }
   i18n::set_frame_language(i18n::Language::en);
   i18n::record_drawn_texts(false);
@@ -248,8 +289,10 @@ TEST(FormatCellsBorder, PresetsAndClicksToggleEdgesAndOkDrawsAnOutlineNotBoxes) 
   HeadlessToolkit toolkit(900, 700);
   for (int i = 0; i < 3; ++i) toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
   // Drawing the tab alone changes nothing and would send nothing.
-  EXPECT_TRUE(format_cells_params(*h.app.dialog).is_null());
-  SelectionEdges edges = dialog_edges(*h.app.dialog);
+  FormatCellsDialog* fc = format_cells_of(*h.app.dialog);
+  ASSERT_NE(fc, nullptr);
+  EXPECT_TRUE(format_cells_params(*fc).is_null());
+  SelectionEdges edges = fc->edges;
   EXPECT_TRUE(edges.at(BorderEdge::InsideHorizontal).mixed);  // C3's dashes, not the others'
   model::BorderLine pen{model::BorderStyle::Medium, model::Color::rgb(0xC0, 0, 0)};
   border_preset_outline(edges, pen);
@@ -259,8 +302,8 @@ TEST(FormatCellsBorder, PresetsAndClicksToggleEdgesAndOkDrawsAnOutlineNotBoxes) 
   toggle_border_edge(edges, BorderEdge::Left, pen);
   EXPECT_EQ(edges.at(BorderEdge::Left).line, pen);
   toggle_border_edge(edges, BorderEdge::DiagonalDown, pen);
-  store_dialog_edges(*h.app.dialog, edges);
-  const JsonValue params = format_cells_params(*h.app.dialog);
+  fc->edges = edges;
+  const JsonValue params = format_cells_params(*fc);
   EXPECT_EQ(core::json::to_string(*params.find("edges")),
             R"({"top":{"style":"medium","color":"#C00000"},"bottom":{"style":"medium","color":"#C00000"},)"
             R"("left":{"style":"medium","color":"#C00000"},"right":{"style":"medium","color":"#C00000"},)"
@@ -281,9 +324,9 @@ TEST(FormatCellsBorder, PresetsAndClicksToggleEdgesAndOkDrawsAnOutlineNotBoxes) 
 
   // None, then OK: every line of the range and its outline's neighbours is gone.
   h.app.run_command("formatCells", object_of(R"({"tab":"Border"})"));
-  edges = dialog_edges(*h.app.dialog);
-  border_preset_none(edges);
-  store_dialog_edges(*h.app.dialog, edges);
+  fc = format_cells_of(*h.app.dialog);
+  ASSERT_NE(fc, nullptr);
+  border_preset_none(fc->edges);
   ASSERT_TRUE(confirm_format_cells(h.app).ok());
   for (const char* cell : {"B2", "C3", "D4", "C1"}) EXPECT_EQ(sides_at(h, cell), "") << cell;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui/ribbon/internal/border_miniatures.h"
-#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/dialog_model.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -42,20 +42,6 @@ struct EdgeCollector {
   }
 };
 
-JsonValue line_json(const BorderLine& line) {
-  core::json::Writer w;
-  line.write_json(w);
-  core::Result<JsonValue> v = core::json::parse(w.str());
-  return v.ok() ? std::move(v).value() : JsonValue();
-}
-
-std::optional<BorderLine> line_from_json(const JsonValue* v) {
-  if (v == nullptr || !v->is_object()) return std::nullopt;
-  core::json::TreeSource src(*v);
-  core::Result<BorderLine> line = BorderLine::read_json(src);
-  if (!line.ok()) return std::nullopt;
-  return std::move(line).value();
-}
 
 // The command's name of a line style: the file format's ("thin", "mediumDashed").
 std::string style_param_name(model::BorderStyle style) {
@@ -127,33 +113,35 @@ SelectionEdges read_selection_edges(const model::Workbook& workbook, const model
   return out;
 }
 
-JsonValue edges_to_json(const SelectionEdges& edges) {
+JsonValue to_json(const SelectionEdges& edges) {
   JsonValue out = JsonValue::object();
   for (std::size_t i = 0; i < kBorderEdgeCount; ++i) {
     const EdgeLook& e = edges.edges[i];
-    out.set(std::string(kEdgeKeys[i]), e.mixed ? JsonValue("mixed") : line_json(e.line));
+    out.set(std::string(kEdgeKeys[i]), e.mixed ? JsonValue("mixed") : dialog_json::to_json(e.line));
   }
   out.set("insideRows", edges.inside_rows);
   out.set("insideColumns", edges.inside_columns);
   return out;
 }
 
-SelectionEdges edges_from_json(const JsonValue* json) {
+bool from_json(const JsonValue& json, SelectionEdges& edges) {
+  if (!json.is_object()) return false;
   SelectionEdges out;
-  if (json == nullptr || !json->is_object()) return out;
   for (std::size_t i = 0; i < kBorderEdgeCount; ++i) {
-    const JsonValue* v = json->find(kEdgeKeys[i]);
+    const JsonValue* v = json.find(kEdgeKeys[i]);
+    BorderLine line;
     if (v != nullptr && v->is_string() && v->as_string() == "mixed") {
       out.edges[i].mixed = true;
-    } else if (std::optional<BorderLine> line = line_from_json(v)) {
-      out.edges[i].line = shown(*line);
+    } else if (v != nullptr && v->is_object() && dialog_json::from_json(*v, line)) {
+      out.edges[i].line = shown(line);
     }
   }
-  const JsonValue* rows = json->find("insideRows");
-  const JsonValue* cols = json->find("insideColumns");
+  const JsonValue* rows = json.find("insideRows");
+  const JsonValue* cols = json.find("insideColumns");
   out.inside_rows = rows != nullptr && rows->is_bool() && rows->as_bool();
   out.inside_columns = cols != nullptr && cols->is_bool() && cols->as_bool();
-  return out;
+  edges = out;
+  return true;
 }
 
 JsonValue changed_edges_param(const SelectionEdges& before, const SelectionEdges& now) {
@@ -189,21 +177,6 @@ void toggle_border_edge(SelectionEdges& edges, BorderEdge edge, const BorderLine
   EdgeLook& e = edges.at(edge);
   const bool has_pen = !e.mixed && e.line == shown(pen) && !e.line.is_none();
   e = EdgeLook{has_pen ? BorderLine{} : shown(pen), false};
-}
-
-BorderLine border_pen(const DialogState& dialog) {
-  if (std::optional<BorderLine> pen = line_from_json(dialog.values.find("pen"))) return *pen;
-  return BorderLine{model::BorderStyle::Thin, model::Color::automatic()};
-}
-
-void store_border_pen(DialogState& dialog, const BorderLine& pen) { dialog.values.set("pen", line_json(pen)); }
-
-SelectionEdges dialog_edges(const DialogState& dialog, std::string_view key) {
-  return edges_from_json(dialog.values.find(key));
-}
-
-void store_dialog_edges(DialogState& dialog, const SelectionEdges& edges) {
-  dialog.values.set("edges", edges_to_json(edges));
 }
 
 BorderPreviewCells border_preview_cells(const SelectionEdges& edges, float width, float height) {

@@ -1,6 +1,8 @@
 // Format Cells' state: the style at opening, the working style, and what OK sends.
 #include "gui/dialogs/format_cells/internal/state.h"
 
+#include <memory>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
@@ -30,53 +32,36 @@ bool range_has_one_style(const model::Sheet& sheet, const core::RangeRef& range,
   return true;
 }
 
-JsonValue style_json(const model::Style& style) {
-  core::json::Writer w;
-  style.write_json(w);
-  core::Result<JsonValue> v = core::json::parse(w.str());
-  return v.ok() ? std::move(v).value() : JsonValue();
-}
-
 }  // namespace
 
 core::Status open_format_cells(GuiApp& app, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.tab = text_param(params, "tab").value_or("Number");
   // The active cell's style, read from the workbook (a query, not a command).
-  model::Style style;
-  SelectionEdges edges;
-  bool one_style = true;
+  FormatCellsDialog fc;
   if (const engine::Document* doc = app.engine.active_document(); doc != nullptr) {
     if (const model::Sheet* sheet = doc->workbook->active()) {
       const core::CellRef at = doc->selection.active;
-      style = doc->workbook->styles.get(sheet->style_at(at.row, at.col));
+      fc.style_at_open = doc->workbook->styles.get(sheet->style_at(at.row, at.col));
       const core::RangeRef range = doc->selection.ranges.empty() ? core::RangeRef::make(at.row, at.col, at.row, at.col)
                                                                  : doc->selection.primary_range();
-      edges = read_selection_edges(*doc->workbook, *sheet, range);
-      for (const core::RangeRef& r : doc->selection.ranges) one_style = one_style && range_has_one_style(*sheet, r, at);
+      fc.edges_at_open = read_selection_edges(*doc->workbook, *sheet, range);
+      for (const core::RangeRef& r : doc->selection.ranges)
+        fc.one_style = fc.one_style && range_has_one_style(*sheet, r, at);
     }
   }
-  d.values.set("edgesAtOpen", edges_to_json(edges));
-  d.values.set("edges", edges_to_json(edges));
-  // Both copies go through the same encoding, so an untouched dialog differs nowhere.
-  d.values.set("styleAtOpen", style_json(style));
-  d.values.set("oneStyle", one_style);
-  d.values.set("style", style_json(style));
+  fc.edges = fc.edges_at_open;
+  fc.style = fc.style_at_open;
+  d.model = std::make_unique<FormatCellsDialog>(std::move(fc));
   app.dialog = std::move(d);
   return core::ok_status();
 }
 
-model::Style working_style(const DialogState& dialog) {
-  const JsonValue* s = dialog.values.find("style");
-  if (s == nullptr) return model::Style{};
-  core::json::TreeSource src(*s);
-  core::Result<model::Style> read = model::Style::read_json(src);
-  return read.ok() ? std::move(read).value() : model::Style{};
-}
+FormatCellsDialog* format_cells_of(DialogState& dialog) { return dialog.typed<FormatCellsDialog>(); }
+const FormatCellsDialog* format_cells_of(const DialogState& dialog) { return dialog.typed<FormatCellsDialog>(); }
 
-void store_working_style(DialogState& dialog, const model::Style& style) {
-  JsonValue v = style_json(style);
-  if (!v.is_null()) dialog.values.set("style", std::move(v));
+model::BorderLine border_pen(const FormatCellsDialog& dialog) {
+  return dialog.pen.value_or(model::BorderLine{model::BorderStyle::Thin, model::Color::automatic()});
 }
 
 JsonValue json_difference(const JsonValue& before, const JsonValue& after) {
@@ -97,22 +82,21 @@ JsonValue json_difference(const JsonValue& before, const JsonValue& after) {
   return out.members().empty() ? JsonValue() : out;
 }
 
-JsonValue format_cells_params(const DialogState& dialog) {
+JsonValue format_cells_params(const FormatCellsDialog& dialog) {
   JsonValue p = JsonValue::object();
-  const JsonValue* before = dialog.values.find("styleAtOpen");
-  const JsonValue* after = dialog.values.find("style");
-  const JsonValue* one_style = dialog.values.find("oneStyle");
-  if (after != nullptr && one_style != nullptr && one_style->is_bool() && one_style->as_bool()) {
+  // Both styles go through the same encoding, so an untouched one differs nowhere.
+  const JsonValue after = dialog_json::to_json(dialog.style);
+  if (dialog.one_style) {
     // The cells all have the style the dialog opened with: OK gives them
     // the whole working style, edited or not.
-    p.set("style", *after);
-  } else if (before != nullptr && after != nullptr) {
+    p.set("style", after);
+  } else if (JsonValue patch = json_difference(dialog_json::to_json(dialog.style_at_open), after); !patch.is_null()) {
     // Cells of other styles keep what the user left alone.
-    if (JsonValue patch = json_difference(*before, *after); !patch.is_null()) p.set("style", std::move(patch));
+    p.set("style", std::move(patch));
   }
   // The Border tab's lines go as edges of the range as a whole, so an
   // outline is an outline and not a box around every cell.
-  JsonValue edges = changed_edges_param(dialog_edges(dialog, "edgesAtOpen"), dialog_edges(dialog));
+  JsonValue edges = changed_edges_param(dialog.edges_at_open, dialog.edges);
   if (!edges.is_null()) p.set("edges", std::move(edges));
   return p.members().empty() ? JsonValue() : p;
 }
@@ -131,7 +115,9 @@ std::string number_sample(const GuiApp& app, std::string_view code) {
 }
 
 bool apply_format_cells(GuiApp& app, DialogState& dialog) {
-  JsonValue p = format_cells_params(dialog);
+  const FormatCellsDialog* fc = format_cells_of(dialog);
+  if (fc == nullptr) return true;
+  JsonValue p = format_cells_params(*fc);
   if (p.is_null()) return true;  // a mixed selection left as it was: nothing to send
   engine::CommandResult<JsonValue> done = app.run_action("home.formatCells", std::move(p));
   if (!done.ok()) {

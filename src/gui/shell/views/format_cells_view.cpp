@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
@@ -29,8 +30,6 @@
 namespace tabloom::gui {
 
 namespace {
-
-using core::json::JsonValue;
 
 // The height of the tabs' body box, in points at 100%: the Border tab's
 // pen, preview and six side rows, and the Fill tab's gradient editor with
@@ -326,15 +325,12 @@ BorderPreviewLines preview_lines_of(const SelectionEdges& edges) {
 }
 
 // The preview of the selection's edges; a click on an edge toggles it.
-bool border_preview(const GuiApp& app, DialogState& d, SelectionEdges& edges, const model::BorderLine& pen,
+bool border_preview(const GuiApp& app, FormatCellsDialog& fc, SelectionEdges& edges, const model::BorderLine& pen,
                     const model::Theme& theme) {
   ImVec2 o;
   const bool pressed = paint_border_preview(app, preview_lines_of(edges), theme, o);
   // Where the preview lies on the screen, so a driver of the window can click its edges.
-  JsonValue area = JsonValue::array();
-  for (float v : {o.x, o.y, kBorderPreviewWidth, kBorderPreviewHeight}) area.push_back(static_cast<double>(v));
-  if (const JsonValue* was = d.values.find("previewArea"); was == nullptr || !(*was == area))
-    d.values.set("previewArea", std::move(area));
+  fc.preview_area = std::vector<double>{o.x, o.y, kBorderPreviewWidth, kBorderPreviewHeight};
   if (!pressed) return false;
   const ImVec2 m = ImGui::GetIO().MousePos;
   const std::optional<BorderEdge> hit =
@@ -395,10 +391,10 @@ bool border_side_rows(SelectionEdges& edges) {
 
 // The Border tab edits the selection's edges and the pen, not the working
 // style: OK draws the changed edges on the range as a whole.
-void border_tab(const GuiApp& app, DialogState& d) {
+void border_tab(const GuiApp& app, FormatCellsDialog& fc) {
   const model::Theme& theme = theme_of(app);
-  SelectionEdges edges = dialog_edges(d);
-  model::BorderLine pen = border_pen(d);
+  SelectionEdges edges = fc.edges;
+  model::BorderLine pen = border_pen(fc);
   bool edges_changed = false, pen_changed = false;
   ImGui::BeginGroup();
   strong_text(ui::tr("Line"));
@@ -445,15 +441,15 @@ void border_tab(const GuiApp& app, DialogState& d) {
     edges_changed = true;
   }
   ImGui::EndDisabled();
-  edges_changed |= border_preview(app, d, edges, pen, theme);
+  edges_changed |= border_preview(app, fc, edges, pen, theme);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kBorderPreviewWidth);
   ui::label_disabled(ui::tr("Click the preview or a preset to add or remove lines with the selected style."));
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0, 4));
   edges_changed |= border_side_rows(edges);
-  if (pen_changed) store_border_pen(d, pen);
-  if (edges_changed) store_dialog_edges(d, edges);
+  if (pen_changed) fc.pen = pen;
+  if (edges_changed) fc.edges = edges;
 }
 
 void gradient_editor(const GuiApp& app, model::Style& s, bool& changed) {
@@ -597,7 +593,9 @@ void draw_format_cells(DialogFrame& f) {
     if (ui::selectable(caption, d.tab == tab, std::string("tab.") + tab, 0, ui::text_width(caption))) d.tab = tab;
   }
   ImGui::Separator();
-  model::Style s = working_style(d);
+  FormatCellsDialog* fc = format_cells_of(d);
+  if (fc == nullptr) return;
+  model::Style s = fc->style;
   bool changed = false;
   // Every tab's body is one box of the same height (the tallest tab's, or
   // what the screen leaves), so the window keeps its size and place while
@@ -609,12 +607,12 @@ void draw_format_cells(DialogFrame& f) {
     if (d.tab == "Number") changed = number_tab(f.app, s);
     else if (d.tab == "Alignment") changed = alignment_tab(s);
     else if (d.tab == "Font") changed = font_tab(f.app, s);
-    else if (d.tab == "Border") border_tab(f.app, d);
+    else if (d.tab == "Border") border_tab(f.app, *fc);
     else if (d.tab == "Fill") changed = fill_tab(f.app, s);
     else if (d.tab == "Protection") changed = protection_tab(s);
   }
   ImGui::EndChild();
-  if (changed) store_working_style(d, s);
+  if (changed) fc->style = s;
   bool confirm = false;
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
   // A failed OK keeps the dialog open with its edits.

@@ -16,8 +16,11 @@
 // by two functions beside it, found by argument-dependent lookup:
 //   core::json::JsonValue to_json(const SortLevel&);
 //   bool from_json(const core::json::JsonValue&, SortLevel&);
+// A type that writes and reads its own JSON (`write_json(Writer&)` and a
+// static `read_json(Source&)`, as the model's styles do) needs neither.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +64,27 @@ JsonValue to_json(T v) {
   } else {
     return JsonValue(static_cast<std::uint64_t>(v));
   }
+}
+// A type that writes and reads its own JSON.
+template <typename T>
+concept SelfJson = requires(const T& v, core::json::Writer& w, core::json::Source& src) {
+  v.write_json(w);
+  { T::read_json(src) } -> std::same_as<core::Result<T>>;
+};
+template <SelfJson T>
+JsonValue to_json(const T& v) {
+  core::json::Writer w;
+  v.write_json(w);
+  core::Result<JsonValue> parsed = core::json::parse(w.str());
+  return parsed.ok() ? std::move(parsed).value() : JsonValue();
+}
+template <SelfJson T>
+bool from_json(const JsonValue& j, T& out) {
+  core::json::TreeSource src(j);
+  core::Result<T> read = T::read_json(src);
+  if (!read.ok()) return false;
+  out = std::move(read).value();
+  return true;
 }
 template <typename T>
 JsonValue to_json(const std::optional<T>& v);

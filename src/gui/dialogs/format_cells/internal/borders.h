@@ -21,8 +21,6 @@ class Sheet;
 
 namespace tabloom::gui {
 
-struct DialogState;
-
 enum class BorderEdge : std::uint8_t {
   Top,
   Bottom,
@@ -62,9 +60,11 @@ inline constexpr std::uint64_t kMaxReadEdgeCells = 40'000;
 SelectionEdges read_selection_edges(const model::Workbook& workbook, const model::Sheet& sheet,
                                     const core::RangeRef& range);
 
-core::json::JsonValue edges_to_json(const SelectionEdges& edges);
-// Missing or unreadable members read as no line.
-SelectionEdges edges_from_json(const core::json::JsonValue* json);
+// The edges as the dialog's values hold them: each a line or "mixed", and
+// whether the range has inside lines.
+core::json::JsonValue to_json(const SelectionEdges& edges);
+// Missing or unreadable members read as no line; false for anything but an object.
+bool from_json(const core::json::JsonValue& json, SelectionEdges& edges);
 
 // The `edges` parameter: the edges of `now` that differ from `before` and
 // are not mixed, each {style, color}; null when there are none.
@@ -79,12 +79,6 @@ void border_preset_inside(SelectionEdges& edges, const model::BorderLine& pen);
 // edge already has exactly the pen's line. An inside edge the range lacks
 // stays as it is.
 void toggle_border_edge(SelectionEdges& edges, BorderEdge edge, const model::BorderLine& pen);
-
-// The pen kept in the dialog's values; Thin in automatic colour at first.
-model::BorderLine border_pen(const DialogState& dialog);
-void store_border_pen(DialogState& dialog, const model::BorderLine& pen);
-SelectionEdges dialog_edges(const DialogState& dialog, std::string_view key = "edges");
-void store_dialog_edges(DialogState& dialog, const SelectionEdges& edges);
 
 }  // namespace tabloom::gui
 
