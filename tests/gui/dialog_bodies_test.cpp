@@ -378,7 +378,10 @@ TEST(SaveCopyDialog, AsksBeforeReplacingAndClosesOnlyOnceSaved) {
   { std::ofstream(path) << "old"; }
   h.app.run_command("saveCopy", test::object_of(R"({"format":"xlsx"})"));
   ASSERT_TRUE(h.app.dialog.has_value());
-  h.app.dialog->values.set("path", path);
+  SaveCopyDialog* copy = h.app.dialog->typed<SaveCopyDialog>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->format, "xlsx");
+  copy->path = path;
   // The first OK asks; the file is untouched.
   EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
   EXPECT_EQ(std::filesystem::file_size(path), 3u);
@@ -386,8 +389,8 @@ TEST(SaveCopyDialog, AsksBeforeReplacingAndClosesOnlyOnceSaved) {
   EXPECT_TRUE(save_copy_ok(h.app, *h.app.dialog));
   EXPECT_GT(std::filesystem::file_size(path), 3u);
   // A copy that cannot be written keeps the dialog open.
-  h.app.dialog->values.set("path", (dir / "missing" / "copy.xlsx").string());
-  h.app.dialog->values.set("askOverwrite", false);
+  copy->path = (dir / "missing" / "copy.xlsx").string();
+  copy->ask_overwrite = false;
   EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
   EXPECT_TRUE(h.app.messages.message_box.has_value());
   std::filesystem::remove_all(dir);

@@ -486,7 +486,9 @@ TEST(MacrosSaveChanges, DontSaveNeverDropsTheDraftOfAnotherWorkbook) {
   const std::uint64_t closing = h.app.engine.active_document()->id;
   // The draft names the first workbook: closing the second one unsaved
   // would drop it with the dialog.
-  h.app.dialog->values.set("macroDraftUid", std::to_string(h.app.engine.documents()[0].id));
+  SaveChangesDialog* prompt = h.app.dialog->typed<SaveChangesDialog>();
+  ASSERT_NE(prompt, nullptr);
+  prompt->macro_draft_uid = std::to_string(h.app.engine.documents()[0].id);
   EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::DontSave));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text,
@@ -495,7 +497,7 @@ TEST(MacrosSaveChanges, DontSaveNeverDropsTheDraftOfAnotherWorkbook) {
   ASSERT_TRUE(h.app.dialog->parent);
   // Its own workbook's draft is dropped with it.
   h.app.messages.message_box.reset();
-  h.app.dialog->values.set("macroDraftUid", std::to_string(closing));
+  prompt->macro_draft_uid = std::to_string(closing);
   EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::DontSave));
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.engine.document_by_id(closing), nullptr);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -69,19 +70,20 @@ std::vector<std::string> journal_lines(const GuiApp& app) {
 }
 
 bool save_copy_ok(GuiApp& app, DialogState& d) {
-  std::string path = text_param(d.values, "path").value_or("");
-  const std::string format = text_param(d.values, "format").value_or("xlsx");
+  SaveCopyDialog* copy = d.typed<SaveCopyDialog>();
+  if (copy == nullptr) return false;
+  std::string path = copy->path.value_or("");
+  const std::string format = copy->format.value_or("xlsx");
   if (path.empty() && app.host.pick_save_path) {
     // The desktop's save dialog asks about replacing a file itself.
     const std::optional<std::string> chosen = app.host.pick_save_path("Copy." + format);
     if (!chosen) return false;
     path = *chosen;
-    d.values.set("askOverwrite", true);
+    copy->ask_overwrite = true;
   }
   if (path.empty()) return false;
-  const bool asked = flag_param(d.values, "askOverwrite").value_or(false);
-  if (!asked && platform::path_exists(path)) {
-    d.values.set("askOverwrite", true);
+  if (!copy->ask_overwrite.value_or(false) && platform::path_exists(path)) {
+    copy->ask_overwrite = true;
     return false;
   }
   const std::string command = format == "csv" ? "file.exportCsv" : format == "html" ? "file.exportHtml" : "file.saveAs";
@@ -110,9 +112,9 @@ bool active_document_is_text_file(const GuiApp& app) {
 }
 
 std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog) {
-  const JsonValue* v = dialog.values.find("macroDraftUid");
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  const std::string& text = v->as_string();
+  const SaveChangesDialog* prompt = dialog.typed<SaveChangesDialog>();
+  if (prompt == nullptr || !prompt->macro_draft_uid) return std::nullopt;
+  const std::string& text = *prompt->macro_draft_uid;
   std::uint64_t id = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -208,25 +210,26 @@ bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice cho
 core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   if (row.id == "saveCopy") {
-    const JsonValue* format = params.is_object() ? params.find("format") : nullptr;
-    d.values.set("format", format != nullptr ? *format : JsonValue());
-  }
-  if (row.id == "saveChanges") {
-    const JsonValue* title = params.is_object() ? params.find("title") : nullptr;
-    d.values.set("title", title != nullptr ? *title : JsonValue());
-    if (const JsonValue* draft = params.is_object() ? params.find("macroDraftUid") : nullptr;
-        draft != nullptr && draft->is_string())
-      d.values.set("macroDraftUid", *draft);
+    SaveCopyDialog copy;
+    copy.format = text_param(params, "format");
+    d.model = std::make_unique<SaveCopyDialog>(std::move(copy));
+  } else if (row.id == "saveChanges") {
+    SaveChangesDialog prompt;
+    prompt.title = text_param(params, "title");
+    prompt.macro_draft_uid = text_param(params, "macroDraftUid");
     // An open Macros dialog waits behind the prompt with its draft, which
     // Save keeps in the workbook that owns it: an unsaved draft names its
     // owner, by id, for the prompt's steps.
     if (app.dialog && app.dialog->kind == "macros") {
       const std::uint64_t owner = script_editor::index_value(app.dialog->values, "scriptOwnerUid", 0);
-      if (d.values.find("macroDraftUid") == nullptr && app.dialog->values.find("scriptOwnerUid") != nullptr &&
+      if (!prompt.macro_draft_uid && app.dialog->values.find("scriptOwnerUid") != nullptr &&
           script_editor::script_draft_is_dirty(*app.dialog, owner))
-        d.values.set("macroDraftUid", std::to_string(owner));
+        prompt.macro_draft_uid = std::to_string(owner);
       d.set_parent(std::move(*app.dialog));
     }
+    d.model = std::make_unique<SaveChangesDialog>(std::move(prompt));
+  } else {
+    d.model = std::make_unique<PlainDialog>();
   }
   std::string_view command;
   if (row.id == "statistics") command = "review.workbookStatistics";

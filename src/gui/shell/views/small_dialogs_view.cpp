@@ -45,14 +45,15 @@ void scroll_text(const ui::ShownText& text, bool monospaced = false) {
 
 void save_copy(DialogFrame& f) {
   DialogState& d = f.dialog;
-  const std::string format = text_param(d.values, "format").value_or("xlsx");
-  ui::label(ui::tr_args("Save a copy as .{format}", {{"format", format}}));
-  std::string path = text_param(d.values, "path").value_or("");
+  SaveCopyDialog* copy = d.typed<SaveCopyDialog>();
+  if (copy == nullptr) return;
+  ui::label(ui::tr_args("Save a copy as .{format}", {{"format", copy->format.value_or("xlsx")}}));
+  std::string path = copy->path.value_or("");
   if (edit_text("##path", path, 340)) {
-    d.values.set("path", path);
-    d.values.set("askOverwrite", false);
+    copy->path = path;
+    copy->ask_overwrite = false;
   }
-  if (flag_param(d.values, "askOverwrite").value_or(false))
+  if (copy->ask_overwrite.value_or(false))
     ui::label_wrapped(ui::tr("A file of that name exists. Press OK again to replace it."), 0.0f);
   bool confirm = false;
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
@@ -60,7 +61,9 @@ void save_copy(DialogFrame& f) {
 }
 
 void save_changes(DialogFrame& f) {
-  const std::optional<std::string> title = text_param(f.dialog.values, "title");
+  const SaveChangesDialog* prompt = f.dialog.typed<SaveChangesDialog>();
+  if (prompt == nullptr) return;
+  const std::optional<std::string>& title = prompt->title;
   ui::label_wrapped(title ? ui::tr_args("Do you want to save the changes you made to {title}?", {{"title", *title}})
                           : ui::tr("Do you want to save the changes you made to this workbook?"),
                     0.0f);
@@ -74,7 +77,7 @@ void save_changes(DialogFrame& f) {
     ui::label_wrapped(ui::tr("CSV/TSV keeps only displayed values from the active sheet; formulas, formatting, "
                              "and other workbook features are not preserved."),
                       0.0f);
-    if (text_param(f.dialog.values, "macroDraftUid")) {
+    if (prompt->macro_draft_uid) {
       ui::label_wrapped(ui::tr("A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to "
                                "keep the script."),
                         0.0f);

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::engine {
 struct Document;
@@ -21,6 +22,40 @@ class GuiApp;
 struct ViewRow;
 struct DialogFrame;
 struct DialogState;
+
+// Agent Control, the journal, the report views, the pick list and the start
+// page: what they show is read afresh (or kept in the dialog's `result`),
+// and they hold no values.
+struct PlainDialog final : DialogModelOf<PlainDialog> {
+  template <typename V>
+  void visit(V&&) {}
+};
+
+// Save a Copy: the format of the copy (none: a workbook), the path typed,
+// and whether OK already asked about replacing the file there.
+struct SaveCopyDialog final : DialogModelOf<SaveCopyDialog> {
+  std::optional<std::string> format;
+  std::optional<std::string> path;
+  std::optional<bool> ask_overwrite;
+  template <typename V>
+  void visit(V&& v) {
+    v("format", format);
+    v("path", path);
+    v("askOverwrite", ask_overwrite);
+  }
+};
+
+// Save Changes: the workbook's name, and the workbook whose unsaved script
+// draft waits behind the prompt (a document id as text).
+struct SaveChangesDialog final : DialogModelOf<SaveChangesDialog> {
+  std::optional<std::string> title;
+  std::optional<std::string> macro_draft_uid;
+  template <typename V>
+  void visit(V&& v) {
+    v("title", title);
+    v("macroDraftUid", macro_draft_uid);
+  }
+};
 
 // The distinct display texts above the active cell up to the first empty
 // cell, sorted.
@@ -47,7 +82,7 @@ bool active_document_is_text_file(const GuiApp& app);
 
 enum class SaveChangesChoice { Save, DontSave };
 // The workbook whose unsaved script draft waits behind the Save Changes
-// prompt (its "macroDraftUid", a document id as text); none without one.
+// prompt; none without one (or when `dialog` is not that prompt).
 std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog);
 // Save ("Save CSV/TSV and Close" for a delimited file) or Don't Save. Save
 // keeps the waiting draft in its workbook, saves, and closes the workbook
