@@ -327,17 +327,23 @@ TEST(SelectData, SendsOnlyWhatChanged) {
       {R"({"remove":[1],"range":"=Sheet1!B1:C5"})", R"({"chart":7,"range":"Sheet1!B1:C5","categories":"Sheet1!A2:A5"})"},
       {R"({"categories":""})", R"({"chart":7,"categories":""})"},
   };
+  // The state as the opener and the control channel fill it in, by key.
+  const auto state_of = [](const JsonValue& values) {
+    SelectDataDialog d;
+    for (const JsonValue::Member& m : values.members()) EXPECT_TRUE(d.set(m.first, m.second).ok()) << m.first;
+    return d;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edits);
-    JsonValue v = test::object_of(base);
+    SelectDataDialog d = state_of(test::object_of(base));
     const JsonValue edits = test::object_of(c.edits);
-    for (const JsonValue::Member& m : edits.members()) v.set(m.first, m.second);
-    const std::optional<JsonValue> sent = select_data_changes(v);
+    for (const JsonValue::Member& m : edits.members()) ASSERT_TRUE(d.set(m.first, m.second).ok()) << m.first;
+    const std::optional<JsonValue> sent = select_data_changes(d);
     EXPECT_EQ(sent ? core::json::to_string(*sent) : std::string(), c.sent);
   }
-  const JsonValue v = test::object_of(base);
-  EXPECT_EQ(series_caption(v, 0), "North");
-  EXPECT_EQ(series_caption(v, 1), "Series2");
+  const SelectDataDialog d = state_of(test::object_of(base));
+  EXPECT_EQ(series_caption(d, 0), "North");
+  EXPECT_EQ(series_caption(d, 1), "Series2");
 }
 
 TEST(DataValidationDialog, KeepsTheRulesFlagsAndFields) {

@@ -1,9 +1,12 @@
 // Select Data's opening and its changes.
 #include "gui/dialogs/select_data/internal/state.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
-#include "gui/internal/params.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/chart.h"
 #include "model/workbook.h"
@@ -40,8 +43,6 @@ std::string series_name(const model::Workbook& wb, const std::optional<std::stri
   return n;
 }
 
-std::string text_of(const JsonValue& values, std::string_view key) { return text_param(values, key).value_or(""); }
-
 }  // namespace
 
 core::Status open_select_data(GuiApp& app, const ViewRow& row, const JsonValue& params) {
@@ -59,54 +60,39 @@ core::Status open_select_data(GuiApp& app, const ViewRow& row, const JsonValue& 
     app.messages.message_box = MessageBox{"Select Data", "Select a chart first."};
     return core::ok_status();
   }
-  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
-  d.values.set("chart", *id);
-  const std::string range = chart->source ? "=" + *chart->source : std::string();
-  std::string categories;
-  if (!chart->series.empty() && chart->series.front().categories) categories = "=" + *chart->series.front().categories;
-  d.values.set("range", range);
-  d.values.set("range0", range);
-  d.values.set("categories", categories);
-  d.values.set("categories0", categories);
-  JsonValue names = JsonValue::array();
-  for (const model::Series& s : chart->series) names.push_back(series_name(*doc->workbook, s.name));
-  d.values.set("names", std::move(names));
-  d.values.set("remove", JsonValue::array());
-  d.values.set("showHiddenData", chart->show_hidden_data);
-  d.values.set("showHiddenData0", chart->show_hidden_data);
-  app.dialog = std::move(d);
+  SelectDataDialog select;
+  select.chart = chart->id;
+  select.range = chart->source ? "=" + *chart->source : std::string();
+  select.range0 = select.range;
+  if (!chart->series.empty() && chart->series.front().categories)
+    select.categories = "=" + *chart->series.front().categories;
+  select.categories0 = select.categories;
+  for (const model::Series& s : chart->series) select.names.push_back(series_name(*doc->workbook, s.name));
+  select.show_hidden_data = chart->show_hidden_data;
+  select.show_hidden_data0 = chart->show_hidden_data;
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<SelectDataDialog>(std::move(select));
   return core::ok_status();
 }
 
-std::string series_caption(const JsonValue& values, std::size_t index) {
-  const JsonValue* names = values.find("names");
-  std::string name;
-  if (names != nullptr && names->is_array() && index < names->items().size() && names->items()[index].is_string())
-    name = names->items()[index].as_string();
+std::string series_caption(const SelectDataDialog& d, std::size_t index) {
+  const std::string name = index < d.names.size() ? d.names[index] : std::string();
   return name.empty() ? "Series" + std::to_string(index + 1) : name;
 }
 
-std::optional<JsonValue> select_data_changes(const JsonValue& v) {
+std::optional<JsonValue> select_data_changes(const SelectDataDialog& d) {
   JsonValue p = JsonValue::object();
-  const JsonValue* chart = v.find("chart");
-  p.set("chart", chart != nullptr ? *chart : JsonValue());
-  const std::string range = text_of(v, "range");
-  const bool range_changed = range != text_of(v, "range0");
+  p.set("chart", d.chart);
+  const bool range_changed = d.range != d.range0;
   // The command reads plain range texts; the "=" is the dialog's.
   auto bare = [](std::string t) { return !t.empty() && t.front() == '=' ? t.substr(1) : t; };
   if (range_changed) {
-    p.set("range", bare(range));
-  } else if (const JsonValue* remove = v.find("remove"); remove != nullptr && remove->is_array() &&
-                                                          !remove->items().empty()) {
-    p.set("removeSeries", *remove);
+    p.set("range", bare(d.range));
+  } else if (!d.remove.empty()) {
+    p.set("removeSeries", dialog_json::to_json(d.remove));
   }
-  const std::string categories = text_of(v, "categories");
-  if (categories != text_of(v, "categories0") || (range_changed && !categories.empty()))
-    p.set("categories", bare(categories));
-  const JsonValue* hidden = v.find("showHiddenData");
-  const JsonValue* hidden0 = v.find("showHiddenData0");
-  if ((hidden == nullptr) != (hidden0 == nullptr) || (hidden != nullptr && !(*hidden == *hidden0)))
-    p.set("showHiddenData", hidden != nullptr && hidden->is_bool() && hidden->as_bool());
+  if (d.categories != d.categories0 || (range_changed && !d.categories.empty())) p.set("categories", bare(d.categories));
+  if (d.show_hidden_data != d.show_hidden_data0) p.set("showHiddenData", d.show_hidden_data);
   if (p.members().size() == 1) return std::nullopt;
   return p;
 }

@@ -3,6 +3,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
@@ -12,6 +15,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
 
@@ -19,34 +23,29 @@ using core::json::JsonValue;
 
 namespace {
 
-void labelled_text(DialogFrame& f, const char* key, const char* label) {
+void labelled_text(const char* key, const char* label, std::string& text) {
   ui::label(ui::tr(label));
-  std::string text = value_as_text(f.dialog.values.find(key));
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, 420)) f.dialog.values.set(key, text);
+  (void)edit_text(id.c_str(), text, 420);
 }
 
 }  // namespace
 
 void draw_select_data(DialogFrame& f) {
   DialogState& d = f.dialog;
-  labelled_text(f, "range", "Chart data range:");
+  SelectDataDialog* select = d.typed<SelectDataDialog>();
+  if (select == nullptr) return;
+  labelled_text("range", "Chart data range:", select->range);
   ImGui::Dummy(ImVec2(0, 6));
   strong_text(ui::tr("Legend Entries (Series)"));
-  const JsonValue* names = d.values.find("names");
-  const std::size_t n = names != nullptr && names->is_array() ? names->items().size() : 0;
-  std::vector<std::uint64_t> marked;
-  if (const JsonValue* r = d.values.find("remove"); r != nullptr && r->is_array()) {
-    for (const JsonValue& i : r->items()) {
-      if (i.is_number()) marked.push_back(static_cast<std::uint64_t>(i.as_number().as_f64()));
-    }
-  }
+  const std::size_t n = select->names.size();
+  std::vector<std::size_t>& marked = select->remove;
   const std::size_t remaining = n > marked.size() ? n - marked.size() : 0;
   if (ImGui::BeginChild("series", ImVec2(0, std::min(160.0f, 30.0f + 26.0f * static_cast<float>(n))), true)) {
     for (std::size_t i = 0; i < n; ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool gone = std::find(marked.begin(), marked.end(), i) != marked.end();
-      const std::string caption = series_caption(d.values, i);
+      const std::string caption = series_caption(*select, i);
       if (gone) {
         ui::label_disabled(ui::as_is(caption, ui::AsIs::Name));
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -65,18 +64,13 @@ void draw_select_data(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  JsonValue list = JsonValue::array();
-  for (std::uint64_t i : marked) list.push_back(i);
-  d.values.set("remove", std::move(list));
   ImGui::Dummy(ImVec2(0, 6));
-  labelled_text(f, "categories", "Horizontal (Category) Axis Labels:");
-  const JsonValue* hidden = d.values.find("showHiddenData");
-  bool on = hidden != nullptr && hidden->is_bool() && hidden->as_bool();
-  if (ui::checkbox(ui::tr("Show data in hidden rows and columns"), &on)) d.values.set("showHiddenData", on);
+  labelled_text("categories", "Horizontal (Category) Axis Labels:", select->categories);
+  ui::checkbox(ui::tr("Show data in hidden rows and columns"), &select->show_hidden_data);
   bool confirm = false;
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
   if (!confirm) return;
-  std::optional<JsonValue> changes = select_data_changes(d.values);
+  std::optional<JsonValue> changes = select_data_changes(*select);
   if (!changes) {
     f.outcome.keep_open = false;
     return;
