@@ -1,7 +1,9 @@
-// The selection and go-to commands driven through the executor: areas and
-// sheet switches, arrow moves over hidden lines and merged cells, Enter/Tab
-// inside a selection, select all, whole rows and columns, Go To with names
-// and tables, Go To Special, and the request to edit a cell.
+// The selection and go-to commands where a case file cannot say it: a
+// selection whose anchor no command sets, arrow moves from a cell inside a
+// merged one, Enter/Tab inside a selection, the journal, Go To with names and
+// tables built directly, Go To Special on a sheet built directly and its
+// budgets, the request to edit a cell, and the handlers without a workbook.
+// The rest is selection.cases.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,12 +59,6 @@ class SelectionCmdTest : public ::testing::Test {
     sheet([&](model::Sheet& s) { s.set_cell(at(a1).row, at(a1).col, model::Cell::from_value(std::move(v))); },
           index);
   }
-  void fill(std::string_view range) {
-    sheet([&](model::Sheet& s) {
-      for (CellRef c : rng(range).cells())
-        s.set_cell(c.row, c.col, model::Cell::from_value(Value::number(1)));
-    });
-  }
   void merge(std::string_view range) {
     sheet([&](model::Sheet& s) { s.merges.push_back(rng(range)); });
   }
@@ -96,73 +92,12 @@ class SelectionCmdTest : public ::testing::Test {
 
 // ---- selection.set ----
 
-TEST_F(SelectionCmdTest, SetTakesAreasActiveCellAndAnchor) {
-  merge("F2:G3");
-  struct Case {
-    const char* params;
-    const char* selection;
-    const char* active;
-    const char* anchor;
-  };
-  const Case cases[] = {
-      {R"({"range": "A1:B2,D4"})", "A1:B2,D4", "D4", "D4"},
-      {R"({"range": "A1:B2,D4", "active": "Z9"})", "A1:B2,D4", "Z9", "D4"},  // may lie outside
-      {R"({"cell": "C3"})", "C3", "C3", "C3"},
-      {R"({"range": "$B$2:$C$3"})", "B2:C3", "B2", "B2"},
-      {R"({"range": "3:4,B:B"})", "3:4,B:B", "B1", "B1"},
-      {R"({"range": "F3"})", "F2:G3", "F3", "F3"},  // grown to the merged cell
-      {R"({"range": "A1:F2"})", "A1:G3", "A1", "A1"},
-  };
-  for (const Case& c : cases) {
-    const JsonValue r = run("selection.set", c.params);
-    EXPECT_EQ(core::json::to_string(r),
-              std::string(R"({"active":")") + c.active + R"(","selection":")" + c.selection + "\"}")
-        << c.params;
-    EXPECT_EQ(text(), c.selection) << c.params;
-    EXPECT_EQ(active(), at(c.active)) << c.params;
-    EXPECT_EQ(anchor(), at(c.anchor)) << c.params;
-  }
-}
-
 TEST_F(SelectionCmdTest, SetWithoutParametersKeepsTheAreasAndMovesToTheLastOne) {
   select({"A1:B2", "D4:E6"}, "A1", "E6");
   run("selection.set");
   EXPECT_EQ(text(), "A1:B2,D4:E6");
   EXPECT_EQ(active(), at("D4"));
   EXPECT_EQ(anchor(), at("D4"));
-}
-
-TEST_F(SelectionCmdTest, SetSwitchesSheetsByPrefixOrSheetParameter) {
-  run("selection.set", R"({"range": "Sheet2!B3"})");
-  EXPECT_EQ(active_sheet(), 1u);
-  EXPECT_EQ(text(), "B3");
-
-  // `sheet` decides over the prefix.
-  run("selection.set", R"({"range": "Sheet2!C4", "sheet": 0})");
-  EXPECT_EQ(active_sheet(), 0u);
-  EXPECT_EQ(text(), "C4");
-
-  // Coming back to a sheet restores what was selected there.
-  run("selection.set", R"({"sheet": "sheet2"})");
-  EXPECT_EQ(active_sheet(), 1u);
-  EXPECT_EQ(text(), "B3");
-}
-
-TEST_F(SelectionCmdTest, SetErrorsKeepTheSelectionButNotAnEarlierSheetSwitch) {
-  select({"C3"}, "C3", "C3");
-  EXPECT_EQ(failure("selection.set", R"({"range": "A1,nope"})"),
-            "invalid parameters for `range`: not a range: `nope`");
-  EXPECT_EQ(failure("selection.set", R"({"range": "Nowhere!A1"})"),
-            "invalid parameters for `range`: no sheet named `Nowhere`");
-  EXPECT_EQ(failure("selection.set", R"({"range": "A1", "active": "A0"})"),
-            "invalid parameters for `cell`: invalid cell reference `A0` for `active`");
-  EXPECT_EQ(text(), "C3");
-  EXPECT_EQ(active_sheet(), 0u);
-
-  EXPECT_EQ(failure("selection.set", R"({"range": "Sheet2!bad"})"),
-            "invalid parameters for `range`: not a range: `bad`");
-  EXPECT_EQ(active_sheet(), 1u);
-  EXPECT_EQ(text(), "A1");
 }
 
 // ---- selection.move ----
@@ -197,41 +132,6 @@ TEST_F(SelectionCmdTest, MoveStepsOverHiddenLinesAndOutOfMergedCells) {
     EXPECT_EQ(text(), c.selection) << c.from << " " << c.params;
     EXPECT_EQ(active(), at(c.active)) << c.from << " " << c.params;
     EXPECT_EQ(r.find("active")->as_string(), c.active);
-  }
-}
-
-TEST_F(SelectionCmdTest, MoveExtendsAndJumps) {
-  fill("B1:B4");
-  fill("B8:B9");
-  merge("D13:E13");
-  struct Case {
-    std::vector<std::string_view> areas;
-    const char* active;
-    const char* anchor;
-    const char* params;
-    const char* selection;
-  };
-  const Case cases[] = {
-      {{"A1"}, "A1", "A1", R"({"dr": 1, "extend": true})", "A1:A2"},
-      {{"C2"}, "C2", "C2", R"({"dr": 1, "extend": true})", "C2:C3"},
-      {{"C13"}, "C13", "C13", R"({"dc": 1, "extend": true})", "C13:E13"},  // grows to the merge
-      {{"B1"}, "B1", "B1", R"({"dr": 1, "jump": true})", "B4"},            // end of the block
-      {{"B4"}, "B4", "B4", R"({"dr": 1, "jump": true})", "B8"},            // next block
-      {{"B9"}, "B9", "B9", R"({"dr": 1, "jump": true})", "B1048576"},
-      {{"B1"}, "B1", "B1", R"({"dr": 1, "jump": true, "extend": true})", "B1:B4"},
-      // Ctrl+Shift+Down on whole columns keeps the columns and measures from the active cell.
-      {{"B:D"}, "B1", "B1", R"({"dr": 1, "jump": true, "extend": true})", "B1:D4"},
-      // On whole rows the rows are kept; the jump from A2 meets the data in column B.
-      {{"2:3"}, "A2", "A2", R"({"dc": 1, "jump": true, "extend": true})", "A2:B3"},
-  };
-  for (const Case& c : cases) {
-    select(c.areas, c.active, c.anchor);
-    run("selection.move", c.params);
-    EXPECT_EQ(text(), c.selection) << c.areas.front() << " " << c.params;
-    // Shift keeps the active cell; a plain move or jump puts it on the target.
-    if (std::string_view(c.params).find("extend") != std::string_view::npos) {
-      EXPECT_EQ(active(), at(c.active)) << c.params;
-    }
   }
 }
 
@@ -293,41 +193,6 @@ TEST_F(SelectionCmdTest, NextFindsTheFirstFreeCellPastManyMergedRows) {
 
 // ---- select all, current region, rows and columns ----
 
-TEST_F(SelectionCmdTest, SelectAllTakesTheDataFirstThenTheSheet) {
-  select({"F6"}, "F6", "F6");
-  EXPECT_EQ(core::json::to_string(run("edit.selectAll")), R"({"selection":"A1:XFD1048576"})");
-  EXPECT_EQ(active(), at("F6"));
-  EXPECT_EQ(anchor(), at("A1"));
-
-  fill("B2:C3");
-  fill("D4");  // diagonal neighbour
-  select({"C3"}, "C3", "C3");
-  run("edit.selectAll");
-  EXPECT_EQ(text(), "B2:D4");
-  EXPECT_EQ(active(), at("C3"));
-  EXPECT_EQ(anchor(), at("B2"));
-  run("edit.selectAll");
-  EXPECT_EQ(text(), "A1:XFD1048576");
-}
-
-TEST_F(SelectionCmdTest, CurrentRegionRowsAndColumns) {
-  fill("B2:C3");
-  select({"A9", "C3"}, "C3", "C3");
-  EXPECT_EQ(core::json::to_string(run("selection.currentRegion")), R"({"selection":"B2:C3"})");
-  EXPECT_EQ(active(), at("C3"));
-  EXPECT_EQ(anchor(), at("B2"));
-
-  select({"A9", "C2:D4"}, "D3", "C2");
-  EXPECT_EQ(core::json::to_string(run("selection.row")), R"({"selection":"2:4"})");
-  EXPECT_EQ(active(), at("D3"));
-  EXPECT_EQ(anchor(), at("A2"));
-
-  select({"A9", "C2:D4"}, "D3", "C2");
-  EXPECT_EQ(core::json::to_string(run("selection.column")), R"({"selection":"C:D"})");
-  EXPECT_EQ(active(), at("D3"));
-  EXPECT_EQ(anchor(), at("C1"));
-}
-
 // ---- edit.goTo ----
 
 TEST_F(SelectionCmdTest, GoToReferencesNamesAndTables) {
@@ -367,21 +232,6 @@ TEST_F(SelectionCmdTest, GoToReferencesNamesAndTables) {
     EXPECT_EQ(active_sheet(), c.sheet) << c.params;
     EXPECT_EQ(r.find("selection")->as_string(), c.selection);
   }
-}
-
-TEST_F(SelectionCmdTest, GoToFailures) {
-  edit([](model::Workbook& wb) {
-    wb.names.push_back(model::DefinedName{"MyName", std::nullopt, "Sheet1!$A$1", {}, false});
-  });
-  select({"C3"}, "C3", "C3");
-  EXPECT_EQ(failure("edit.goTo"), "invalid parameters for `edit.goTo`: missing `reference`");
-  EXPECT_EQ(failure("edit.goTo", R"({"reference": 5})"),
-            "invalid parameters for `edit.goTo`: missing `reference`");
-  EXPECT_EQ(failure("edit.goTo", R"({"reference": "Sheet1!MyName"})"), "Reference isn't valid.");
-  EXPECT_EQ(failure("edit.goTo", R"({"reference": "Nothing"})"), "Reference isn't valid.");
-  EXPECT_EQ(failure("edit.goTo", R"({"reference": "Nowhere!B2"})"),
-            "invalid parameters for `range`: no sheet named `Nowhere`");
-  EXPECT_EQ(text(), "C3");
 }
 
 // ---- edit.goToSpecial ----
@@ -433,35 +283,6 @@ TEST_F(SelectionCmdTest, GoToSpecialKinds) {
     ASSERT_NE(r.find("count"), nullptr);
     EXPECT_EQ(r.find("count")->as_number().u, c.count) << c.kind;
   }
-}
-
-TEST_F(SelectionCmdTest, GoToSpecialScopeActiveCellAndHandOvers) {
-  // An empty sheet with one cell selected: that cell, blank.
-  select({"C3"}, "C3", "C3");
-  EXPECT_EQ(core::json::to_string(run("edit.goToSpecial")), R"({"count":1,"selection":"C3"})");
-  EXPECT_EQ(failure("edit.goToSpecial", R"({"kind": "formulas"})"), "No cells were found.");
-  run("edit.goToSpecial", R"({"kind": "lastCell"})");
-  EXPECT_EQ(text(), "A1");
-
-  // Areas run down each column; the active cell is the first match row by row.
-  put("A1", Value::number(1));
-  put("B2", Value::number(1));
-  select({"D9"}, "D9", "D9");
-  run("edit.goToSpecial");
-  EXPECT_EQ(text(), "A2,B1");
-  EXPECT_EQ(active(), at("B1"));
-
-  // Several areas: the cells between them are scanned too.
-  put("E5", Value::number(1));
-  select({"A1", "E5"}, "A1", "A1");
-  EXPECT_EQ(run("edit.goToSpecial", R"({"kind": "numbers"})").find("count")->as_number().u, 3u);
-  EXPECT_EQ(text(), "A1,B2,E5");
-
-  EXPECT_EQ(core::json::to_string(run("edit.goToSpecial", R"({"kind": "lastCell"})")),
-            R"({"active":"E5","selection":"E5"})");
-  select({"A1"}, "A1", "A1");
-  EXPECT_EQ(core::json::to_string(run("edit.goToSpecial", R"({"kind": "currentRegion"})")),
-            R"({"selection":"A1:B2"})");
 }
 
 TEST_F(SelectionCmdTest, GoToSpecialLimits) {
