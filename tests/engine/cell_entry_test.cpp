@@ -1,8 +1,9 @@
-// cell.set and cell entry: formulas with supplied parentheses, the formula
-// test, implied formats, the text format, empty input, JSON inputs,
-// numberFormat, array entry, argument counts, in-cell sparklines, the
-// protection pre-check and what a failure leaves behind. Line feeds that
-// wrap and literal input are in cell_entry.cases.
+// cell.set and cell entry: formulas with supplied parentheses, formats
+// implied by typed values, empty input, numberFormat, array entry, argument
+// counts, in-cell sparklines, the protection pre-check and what a failure
+// leaves behind. Line feeds that wrap, literal input, the default target,
+// the formula test for signed text, formats implied by formulas, the text
+// format and JSON inputs are in cell_entry.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,16 +137,6 @@ TEST_F(CellEntryTest, TextOverTheCellLimitIsCutWithAWarning) {
   EXPECT_EQ(shown("B1"), limit);
 }
 
-TEST_F(CellEntryTest, TargetDefaultsToTheActiveCellAndTheSheetPrefixIsDropped) {
-  doc().selection = Selection::at_cell(3, 2);  // C4
-  CommandResult<JsonValue> r = run("cell.set", js(R"j({"input":"7"})j"));
-  ASSERT_TRUE(r.ok());
-  EXPECT_EQ(core::json::to_string(r.value()), R"j({"cell":"C4","value":"7"})j");
-  r = run("cell.set", js(R"j({"cell":"Sheet1!B2","input":"x"})j"));
-  ASSERT_TRUE(r.ok());
-  EXPECT_EQ(core::json::to_string(r.value()), R"j({"cell":"B2","value":"x"})j");
-}
-
 TEST_F(CellEntryTest, MissingClosingParenthesesAreSuppliedUpToEight) {
   const struct {
     const char* input;
@@ -176,65 +167,6 @@ TEST_F(CellEntryTest, OverlongFormulaIsRefusedWithTheParserMessage) {
   EXPECT_TRUE(engine.journal.empty());
 }
 
-TEST_F(CellEntryTest, SignedTextIsAFormulaOnlyWhenItDoesNotReadAsANumber) {
-  const struct {
-    const char* input;
-    const char* formula;  // null: a typed value
-    Value value;
-  } cases[] = {
-      {"-A1", "-A1", {}},
-      {"+B2", "+B2", {}},
-      {"-(1)", "-(1)", {}},
-      {"-5", nullptr, Value::number(-5)},
-      {"+7", nullptr, Value::number(7)},
-      {"-", nullptr, Value::text("-")},
-      {"-1e", nullptr, Value::text("-1e")},
-      {"-1e3", nullptr, Value::number(-1000)},
-  };
-  for (const auto& c : cases) {
-    ASSERT_EQ(type("C1", c.input), "") << c.input;
-    std::optional<model::CellView> v = cell("C1");
-    ASSERT_TRUE(v) << c.input;
-    if (c.formula != nullptr) {
-      ASSERT_TRUE(v->has_formula()) << c.input;
-      EXPECT_EQ(v->formula()->text(), c.formula);
-    } else {
-      EXPECT_FALSE(v->has_formula()) << c.input;
-      EXPECT_EQ(v->value(), c.value) << c.input;
-    }
-  }
-}
-
-TEST_F(CellEntryTest, FormulasImplyDateAndTimeFormatsOnlyOnGeneralCells) {
-  prepare([](model::Workbook& w) {
-    const model::StyleId two_places = style_with(w, "0.00");
-    for (std::uint32_t r = 0; r < 10; ++r) w.sheet_mut(0)->set_style_at(r, 1, two_places);  // column B
-  });
-  const struct {
-    const char* input;
-    const char* general;  // format in column A
-  } cases[] = {
-      {"=TODAY()", "m/d/yyyy"},
-      {"=DATE(2024,1,1)+7", "m/d/yyyy"},
-      {"=NOW()", "m/d/yyyy h:mm"},
-      {"=TIME(9,0,0)", "h:mm AM/PM"},
-      {"=today()", "m/d/yyyy"},
-      {"=(EOMONTH(1,1))", "m/d/yyyy"},
-      {"=TO_PERCENT(0.5)", "0%"},
-      {"=1+2", "General"},
-      {"=DATEVALUE(\"1/1/2024\")", "General"},
-  };
-  std::uint32_t row = 1;
-  for (const auto& c : cases) {
-    const std::string a = "A" + std::to_string(row), b = "B" + std::to_string(row);
-    ASSERT_EQ(type(a, c.input), "") << c.input;
-    ASSERT_EQ(type(b, c.input), "") << c.input;
-    EXPECT_EQ(format_of(a), c.general) << c.input;
-    EXPECT_EQ(format_of(b), "0.00") << c.input;
-    ++row;
-  }
-}
-
 TEST_F(CellEntryTest, TypedValuesTakeTheirImpliedFormatOnlyOnGeneralCells) {
   prepare([](model::Workbook& w) {
     const model::StyleId three_places = style_with(w, "0.000");
@@ -252,16 +184,6 @@ TEST_F(CellEntryTest, TypedValuesTakeTheirImpliedFormatOnlyOnGeneralCells) {
     EXPECT_EQ(cell(a)->value(), expected.value) << input;
     EXPECT_EQ(format_of(a), *expected.number_format) << input;
     EXPECT_EQ(format_of(b), "0.000") << input;
-  }
-}
-
-TEST_F(CellEntryTest, TextFormatStoresAnyInputAsText) {
-  prepare([](model::Workbook& w) { w.sheet_mut(0)->set_style_at(0, 0, style_with(w, "@")); });
-  for (std::string_view input : {"=1+2", "12", "TRUE", "-A1"}) {
-    ASSERT_EQ(type("A1", input), "");
-    ASSERT_TRUE(cell("A1"));
-    EXPECT_FALSE(cell("A1")->has_formula()) << input;
-    EXPECT_EQ(cell("A1")->value(), Value::text(input));
   }
 }
 
@@ -295,26 +217,6 @@ TEST_F(CellEntryTest, LiteralTextIsCutToTheCellLimit) {
   EXPECT_EQ(cell("A1")->value().text_value().size(), core::kMaxTextUtf16);
   ASSERT_EQ(type("A2", std::string(40000, 'y')), "");
   EXPECT_EQ(cell("A2")->value().text_value().size(), core::kMaxTextUtf16);
-}
-
-TEST_F(CellEntryTest, JsonInputsAreEnteredAsTheirText) {
-  const struct {
-    const char* params;
-    Value value;
-  } cases[] = {
-      {R"j({"cell":"A1","input":true})j", Value::boolean(true)},
-      {R"j({"cell":"A1","input":12.5})j", Value::number(12.5)},
-      {R"j({"cell":"A1","value":-3})j", Value::number(-3)},
-      {R"j({"cell":"A1","input":[1,"a"]})j", Value::text(R"j([1,"a"])j")},
-  };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(run("cell.set", js(c.params)).ok()) << c.params;
-    EXPECT_EQ(cell("A1")->value(), c.value) << c.params;
-  }
-  ASSERT_TRUE(run("cell.set", js(R"j({"cell":"A1","input":null,"value":5})j")).ok());
-  EXPECT_FALSE(cell("A1"));
-  EXPECT_EQ(run("cell.set", js(R"j({"cell":"A1"})j")).error().text(),
-            "invalid parameters for `cell.set`: missing `input` (or `value`)");
 }
 
 TEST_F(CellEntryTest, NumberFormatAppliesOnlyToPlainNumbers) {
