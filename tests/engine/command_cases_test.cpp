@@ -20,6 +20,9 @@
 //   input A1 => text            the cell's input text (its formula with "=")
 //   shown A1:B2 => a|b||d       each cell's value as text, row by row
 //   inputs A1:B2 => a|-|=A1|d   each cell's input text, "-" for no cell
+//   rows 2:6 => 1h 2h 0        each row's outline level, "h" when hidden, "c"
+//                               when collapsed there (Sheet2!2:6 for another sheet)
+//   columns B:C => 1 0c         the same for columns
 //   selection => A1:B2,D4 active D4 anchor A1   the areas selected, and the
 //                               active cell and the anchor when named
 //   undo / redo                 runs edit.undo / edit.redo; it must succeed
@@ -44,6 +47,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
+#include "model/line_info.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "support/values.h"
@@ -54,7 +58,7 @@ namespace {
 
 // What one line of a section asks.
 struct CaseLine {
-  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, Selection };
+  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, Selection, Rows, Columns };
   Kind kind = Kind::Command;
   std::string where;  // file:line
   std::string text;   // the whole line, for messages
@@ -135,17 +139,19 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
     line.input = gap == std::string::npos ? std::string() : r.substr(gap + 1);
     return line;
   }
-  if (head == "cell" || head == "input" || head == "shown" || head == "inputs") {
+  if (head == "cell" || head == "input" || head == "shown" || head == "inputs" || head == "rows" || head == "columns") {
     const std::string r = trimmed(rest);
     const auto arrow = r.find(" =>");
     if (arrow == std::string::npos) {
       fault = head + " needs \"=> expected\"";
       return std::nullopt;
     }
-    line.kind = head == "cell"    ? CaseLine::Kind::CellValue
-                : head == "input" ? CaseLine::Kind::CellInput
-                : head == "shown" ? CaseLine::Kind::RangeShown
-                                  : CaseLine::Kind::RangeInputs;
+    line.kind = head == "cell"      ? CaseLine::Kind::CellValue
+                : head == "input"   ? CaseLine::Kind::CellInput
+                : head == "shown"   ? CaseLine::Kind::RangeShown
+                : head == "inputs"  ? CaseLine::Kind::RangeInputs
+                : head == "rows"    ? CaseLine::Kind::Rows
+                                    : CaseLine::Kind::Columns;
     line.cell = r.substr(0, arrow);
     read_arrow(std::string_view(r).substr(arrow), line.expected);
     if (line.kind == CaseLine::Kind::CellValue && !test_support::parse_shown(*line.expected)) {
@@ -316,6 +322,19 @@ std::string range_text(const model::Sheet& sheet, const core::RangeRef& range, b
   return out;
 }
 
+// Each line from first to last (0-based), " " between: its outline level,
+// then "h" when it is hidden and "c" when its group is collapsed there.
+std::string line_states(const model::LineMap& lines, std::uint32_t first, std::uint32_t last) {
+  std::string out;
+  for (std::uint32_t i = first; i <= last; ++i) {
+    if (i > first) out += ' ';
+    const auto it = lines.find(i);
+    const model::LineInfo info = it == lines.end() ? model::LineInfo{} : it->second;
+    out += std::to_string(info.outline) + (info.hidden ? "h" : "") + (info.collapsed ? "c" : "");
+  }
+  return out;
+}
+
 // The selection's areas, then " active " and its active cell and " anchor "
 // and its anchor when the expected text names them.
 std::string selection_text(const Selection& selection, const std::string& expected) {
@@ -432,6 +451,19 @@ TEST_P(CommandCaseFile, EveryLineHolds) {
             << line.where << ": " << line.text;
         break;
       }
+      case CaseLine::Kind::Rows:
+      case CaseLine::Kind::Columns: {
+        const auto place = locate(*doc->workbook, line.cell, sheet_index);
+        const bool rows = line.kind == CaseLine::Kind::Rows;
+        ASSERT_TRUE(place && (rows ? place->second.is_whole_rows() : place->second.is_whole_columns()))
+            << line.where << ": not whole " << (rows ? "rows" : "columns") << ": " << line.cell;
+        const core::RangeRef& range = place->second;
+        EXPECT_EQ(rows ? line_states(place->first->rows, range.start.row, range.end.row)
+                       : line_states(place->first->cols, range.start.col, range.end.col),
+                  *line.expected)
+            << line.where << ": " << line.text;
+        break;
+      }
       case CaseLine::Kind::Selection:
         EXPECT_EQ(selection_text(doc->selection, *line.expected), *line.expected) << line.where << ": " << line.text;
         break;
@@ -477,12 +509,14 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
       "@cells A1:B2 a||=A1|x y\n"
       "shown Sheet2!A1:B2 => a||1|\n"
       "inputs A1:A2 => a|-\n"
-      "selection => A1:B2 active B2\n");
+      "selection => A1:B2 active B2\n"
+      "rows Sheet2!2:3 => 1h 0\n"
+      "columns B:C => 0 1c\n");
   ASSERT_EQ(sections.size(), 1u);
   const CaseSection& s = sections[0];
   EXPECT_EQ(s.name, "t_First");
   EXPECT_TRUE(s.faults.empty()) << s.faults.front();
-  ASSERT_EQ(s.lines.size(), 13u);
+  ASSERT_EQ(s.lines.size(), 15u);
   EXPECT_EQ(s.lines[0].kind, CaseLine::Kind::SetCell);
   EXPECT_EQ(s.lines[0].cell, "Sheet2!B3");
   EXPECT_EQ(s.lines[0].input, "=SUM(1, 2)");
@@ -515,6 +549,11 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
   EXPECT_EQ(s.lines[11].expected, "a|-");
   EXPECT_EQ(s.lines[12].kind, CaseLine::Kind::Selection);
   EXPECT_EQ(s.lines[12].expected, "A1:B2 active B2");
+  EXPECT_EQ(s.lines[13].kind, CaseLine::Kind::Rows);
+  EXPECT_EQ(s.lines[13].cell, "Sheet2!2:3");
+  EXPECT_EQ(s.lines[13].expected, "1h 0");
+  EXPECT_EQ(s.lines[14].kind, CaseLine::Kind::Columns);
+  EXPECT_EQ(s.lines[14].cell, "B:C");
 }
 
 TEST(CommandCaseReader, SplitsListsAtEachBar) {
@@ -529,6 +568,18 @@ TEST(CommandCaseReader, ListsEveryCellOfARangeEvenWhenTheFirstIsEmpty) {
   const core::RangeRef range = *core::RangeRef::parse_a1("A1:C1");
   EXPECT_EQ(range_text(sheet, range, false), "|x|");
   EXPECT_EQ(range_text(sheet, range, true), "-|x|-");
+}
+
+TEST(CommandCaseReader, WritesEachLineItsLevelHiddenAndCollapsed) {
+  model::LineMap lines;
+  model::LineInfo grouped;
+  grouped.outline = 2;
+  grouped.hidden = true;
+  lines.insert_or_assign(1, grouped);
+  model::LineInfo summary;
+  summary.collapsed = true;
+  lines.insert_or_assign(2, summary);
+  EXPECT_EQ(line_states(lines, 0, 3), "0 2h 0c 0");
 }
 
 TEST(CommandCaseReader, WritesTheSelectionWithWhatTheLineNames) {
