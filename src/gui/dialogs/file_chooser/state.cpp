@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
@@ -20,28 +22,10 @@ using core::json::JsonValue;
 
 namespace {
 
-JsonValue filters_json(const platform::FileDialogRequest& request) {
-  JsonValue list = JsonValue::array();
-  for (const platform::FileDialogFilter& f : request.filters) {
-    JsonValue row = JsonValue::object();
-    row.set("label", f.label);
-    JsonValue exts = JsonValue::array();
-    for (const std::string& e : f.extensions) exts.push_back(e);
-    row.set("extensions", std::move(exts));
-    list.push_back(std::move(row));
-  }
-  return list;
-}
-
-const JsonValue* chosen_filter(const DialogState& d) {
-  const JsonValue* list = d.values.find("filters");
-  if (list == nullptr || !list->is_array() || list->items().empty()) return nullptr;
-  const JsonValue* index = d.values.find("filter");
-  std::size_t i = 0;
-  if (index != nullptr && index->is_number() && index->as_number().as_f64() >= 0) {
-    i = static_cast<std::size_t>(index->as_number().as_f64());
-  }
-  return &list->items()[std::min(i, list->items().size() - 1)];
+std::vector<ChooserFilter> chooser_filters(const platform::FileDialogRequest& request) {
+  std::vector<ChooserFilter> out;
+  for (const platform::FileDialogFilter& f : request.filters) out.push_back({f.label, f.extensions});
+  return out;
 }
 
 std::string start_folder(const GuiApp& app) {
@@ -58,46 +42,53 @@ std::string start_folder(const GuiApp& app) {
 
 }  // namespace
 
-std::string chooser_folder(const DialogState& d) { return tool_text(d, "folder"); }
+JsonValue to_json(const ChooserFilter& filter) {
+  JsonValue row = JsonValue::object();
+  row.set("label", filter.label);
+  row.set("extensions", dialog_json::to_json(filter.extensions));
+  return row;
+}
 
-bool chooser_saves(const DialogState& d) { return tool_text(d, "purpose") == "save"; }
+bool from_json(const JsonValue& json, ChooserFilter& filter) {
+  if (!json.is_object()) return false;
+  ChooserFilter read;
+  const JsonValue* label = json.find("label");
+  const JsonValue* exts = json.find("extensions");
+  if (label != nullptr && !dialog_json::from_json(*label, read.label)) return false;
+  if (exts != nullptr && !dialog_json::from_json(*exts, read.extensions)) return false;
+  filter = std::move(read);
+  return true;
+}
 
-std::vector<std::string> chooser_filter_labels(const DialogState& d) {
+FileChooserDialog* file_chooser_of(DialogState& dialog) { return dialog.typed<FileChooserDialog>(); }
+
+bool chooser_saves(const FileChooserDialog& d) { return d.purpose == "save"; }
+
+std::vector<std::string> chooser_filter_labels(const FileChooserDialog& d) {
   std::vector<std::string> labels;
-  const JsonValue* list = d.values.find("filters");
-  if (list == nullptr || !list->is_array()) return labels;
-  for (const JsonValue& f : list->items()) {
-    const JsonValue* l = f.find("label");
-    labels.push_back(l != nullptr && l->is_string() ? l->as_string() : std::string());
-  }
+  for (const ChooserFilter& f : d.filters) labels.push_back(f.label);
   return labels;
 }
 
-std::vector<std::string> chooser_filter_extensions(const DialogState& d) {
-  std::vector<std::string> exts;
-  const JsonValue* f = chosen_filter(d);
-  const JsonValue* list = f != nullptr ? f->find("extensions") : nullptr;
-  if (list == nullptr || !list->is_array()) return exts;
-  for (const JsonValue& e : list->items()) {
-    if (e.is_string()) exts.push_back(e.as_string());
-  }
-  return exts;
+std::vector<std::string> chooser_filter_extensions(const FileChooserDialog& d) {
+  if (d.filters.empty()) return {};
+  return d.filters[std::min(d.filter, d.filters.size() - 1)].extensions;
 }
 
-void chooser_enter_folder(DialogState& d, const std::string& folder) {
+void chooser_enter_folder(FileChooserDialog& d, const std::string& folder) {
   std::filesystem::path next{folder};
-  if (!next.is_absolute()) next = std::filesystem::path(chooser_folder(d)) / next;
+  if (!next.is_absolute()) next = std::filesystem::path(d.folder) / next;
   next = next.lexically_normal();
   std::string text = next.string();
   if (text.size() > 1 && text.back() == '/') text.pop_back();
   std::error_code ec;
   if (!std::filesystem::is_directory(text, ec)) {
-    d.values.set("error", "The folder \u201c" + folder + "\u201d cannot be opened.");
+    d.error = "The folder \u201c" + folder + "\u201d cannot be opened.";
     return;
   }
-  d.values.set("folder", text);
-  d.values.set("error", "");
-  erase_tool_value(d, "replace");
+  d.folder = text;
+  d.error.clear();
+  d.replace.reset();
 }
 
 void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view format) {
@@ -107,15 +98,14 @@ void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view f
   const std::string fmt = format.empty() ? std::string("xlsx") : std::string(format);
   if (save) suggested.replace_extension(fmt);
   const platform::FileDialogRequest request = save ? save_dialog_for(suggested.string()) : workbook_open_dialog();
-  JsonValue values = JsonValue::object();
-  values.set("purpose", save ? "save" : "open");
-  values.set("format", fmt);
-  values.set("folder", start_folder(app));
-  values.set("name", save ? request.initial_name : std::string());
-  values.set("filters", filters_json(request));
-  values.set("filter", 0.0);
-  values.set("error", "");
-  app.dialog = DialogState::custom("fileChooser", save ? "Save As" : "Open", values);
+  FileChooserDialog chooser;
+  chooser.purpose = save ? "save" : "open";
+  chooser.format = fmt;
+  chooser.folder = start_folder(app);
+  chooser.name = save ? request.initial_name : std::string();
+  chooser.filters = chooser_filters(request);
+  app.dialog = DialogState::custom("fileChooser", save ? "Save As" : "Open", JsonValue::object());
+  app.dialog->model = std::make_unique<FileChooserDialog>(std::move(chooser));
 }
 
 core::Status open_file_chooser_dialog(GuiApp& app, const ViewRow&, const JsonValue& params) {
@@ -123,9 +113,12 @@ core::Status open_file_chooser_dialog(GuiApp& app, const ViewRow&, const JsonVal
   return core::ok_status();
 }
 
-core::Result<JsonValue> file_chooser_ok(GuiApp& app, DialogState& d) {
-  const std::string folder = chooser_folder(d);
-  const std::string typed = tool_text(d, "name");
+core::Result<JsonValue> file_chooser_ok(GuiApp& app, DialogState& dialog) {
+  FileChooserDialog* chooser = file_chooser_of(dialog);
+  if (chooser == nullptr) return core::make_error("the file chooser is not open");
+  FileChooserDialog& d = *chooser;
+  const std::string folder = d.folder;
+  const std::string typed = d.name;
   std::error_code ec;
   // A name that is a folder goes into it.
   if (!typed.empty()) {
@@ -133,41 +126,41 @@ core::Result<JsonValue> file_chooser_ok(GuiApp& app, DialogState& d) {
     const std::filesystem::path whole = as_typed.is_absolute() ? as_typed : std::filesystem::path(folder) / as_typed;
     if (std::filesystem::is_directory(whole, ec)) {
       chooser_enter_folder(d, whole.string());
-      d.values.set("name", "");
-      d.values.set("focusName", true);  // the name box keeps the keyboard there
+      d.name.clear();
+      d.focus_name = true;  // the name box keeps the keyboard there
       return core::make_error("went into the folder");
     }
   }
   const bool save = chooser_saves(d);
   const std::vector<std::string> exts = chooser_filter_extensions(d);
-  const std::string format = tool_text(d, "format");
+  const std::string format = d.format;
   core::Result<std::string> target =
       chooser_target(folder, typed, save ? (exts.empty() ? std::string_view(format) : std::string_view(exts.front())) : "");
   if (!target.ok()) {
-    d.values.set("error", target.error());
+    d.error = target.error();
     return core::make_error(target.error());
   }
   const std::string& path = target.value();
   if (!save) {
     if (!std::filesystem::is_regular_file(path, ec)) {
-      d.values.set("error", "There is no file \u201c" + std::filesystem::path(path).filename().string() + "\u201d here.");
-      return core::make_error(tool_text(d, "error"));
+      d.error = "There is no file \u201c" + std::filesystem::path(path).filename().string() + "\u201d here.";
+      return core::make_error(d.error);
     }
     app.open_workbook_payload(path);
     JsonValue r = JsonValue::object();
     r.set("path", path);
     return r;
   }
-  if (std::filesystem::exists(path, ec) && tool_text(d, "replace") != path) {
+  if (std::filesystem::exists(path, ec) && d.replace.value_or("") != path) {
     if (std::filesystem::is_directory(path, ec)) {
-      d.values.set("error", "\u201c" + path + "\u201d is a folder.");
-      return core::make_error(tool_text(d, "error"));
+      d.error = "\u201c" + path + "\u201d is a folder.";
+      return core::make_error(d.error);
     }
-    d.values.set("replace", path);
+    d.replace = path;
     return core::make_error("asks before replacing the file");
   }
   if (!app.save_to_chosen_path(path, format)) {
-    erase_tool_value(d, "replace");
+    d.replace.reset();
     return core::make_error("the workbook was not saved");
   }
   app.file_host.backstage.reset();

@@ -10,7 +10,6 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -23,20 +22,22 @@
 namespace tabloom::gui {
 
 void draw_file_chooser_dialog(DialogFrame& f) {
-  DialogState& d = f.dialog;
+  FileChooserDialog* chooser = file_chooser_of(f.dialog);
+  if (chooser == nullptr) return;
+  FileChooserDialog& d = *chooser;
   const bool save = chooser_saves(d);
   const Palette palette = Palette::of(effective_dark(f.app));
 
   // A pending replacement is the whole body until the user answers.
-  if (const std::string replace = tool_text(d, "replace"); !replace.empty()) {
+  if (const std::string replace = d.replace.value_or(""); !replace.empty()) {
     ui::label_wrapped(ui::tr_args("\u201c{name}\u201d already exists. Do you want to replace it?",
                                   {{"name", std::filesystem::path(replace).filename().string()}}),
                       420);
     ImGui::Dummy(ImVec2(0, 8));
-    if (ui::button(ui::tr("Cancel"), "replace.no")) erase_tool_value(d, "replace");
+    if (ui::button(ui::tr("Cancel"), "replace.no")) d.replace.reset();
     ImGui::SameLine();
     if (primary_button(palette, ui::tr("Replace"), "replace.yes")) {
-      if (file_chooser_ok(f.app, d).ok()) f.outcome.keep_open = false;
+      if (file_chooser_ok(f.app, f.dialog).ok()) f.outcome.keep_open = false;
     }
     return;
   }
@@ -52,25 +53,22 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   const ui::ShownText up = ui::tr("Up");
   ui::label(ui::tr("Folder:"));
   ImGui::SameLine(column);
-  std::string folder = chooser_folder(d);
   const float up_w = ui::text_width(up) + 2 * style.FramePadding.x + style.ItemSpacing.x;
-  if (edit_text("##folder", folder, std::max(ImGui::GetContentRegionAvail().x - up_w, 40.0f))) {
-    d.values.set("folder", folder);
-  }
+  (void)edit_text("##folder", d.folder, std::max(ImGui::GetContentRegionAvail().x - up_w, 40.0f));
   // Enter in the folder box goes there; it is not the dialog's OK.
   if (ImGui::IsItemDeactivated() && key_pressed(Key::Enter)) {
-    chooser_enter_folder(d, chooser_folder(d));
-    d.values.set("focusName", true);
+    chooser_enter_folder(d, d.folder);
+    d.focus_name = true;
     f.outcome.enter_taken = true;
   }
   ImGui::SameLine();
   if (ui::button(up, "folder.up")) {
-    const std::filesystem::path parent = std::filesystem::path(chooser_folder(d)).parent_path();
+    const std::filesystem::path parent = std::filesystem::path(d.folder).parent_path();
     if (!parent.empty()) chooser_enter_folder(d, parent.string());
   }
 
-  const std::vector<ChooserEntry> entries = chooser_entries(chooser_folder(d), chooser_filter_extensions(d));
-  const std::string name = tool_text(d, "name");
+  const std::vector<ChooserEntry> entries = chooser_entries(d.folder, chooser_filter_extensions(d));
+  const std::string name = d.name;
   std::optional<std::string> into;
   bool confirm = false;
   if (ImGui::BeginChild("chooser_entries", ImVec2(0, 240), true)) {
@@ -83,7 +81,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
         if (e.folder && ImGui::IsMouseDoubleClicked(0)) {
           into = e.name;
         } else if (!e.folder) {
-          d.values.set("name", e.name);
+          d.name = e.name;
           if (ImGui::IsMouseDoubleClicked(0)) confirm = true;
         }
       }
@@ -97,34 +95,29 @@ void draw_file_chooser_dialog(DialogFrame& f) {
 
   ui::label(ui::tr("File name:"));
   ImGui::SameLine(column);
-  std::string typed = tool_text(d, "name");
   // The name takes the keyboard when the chooser opens.
-  if (ImGui::IsWindowAppearing() || tool_flag(d, "focusName", false)) {
+  if (ImGui::IsWindowAppearing() || d.focus_name.value_or(false)) {
     ImGui::SetKeyboardFocusHere();
-    erase_tool_value(d, "focusName");
+    d.focus_name.reset();
   }
-  if (edit_text("##name", typed, ImGui::GetContentRegionAvail().x)) {
-    d.values.set("name", typed);
-    d.values.set("error", "");
-  }
+  if (edit_text("##name", d.name, ImGui::GetContentRegionAvail().x)) d.error.clear();
 
   if (!labels.empty()) {
     ui::label(type_label);
     ImGui::SameLine(column);
-    const std::size_t chosen = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(0.0, d.values.find("filter")->as_number().as_f64())), labels.size() - 1);
+    const std::size_t chosen = std::min(d.filter, labels.size() - 1);
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     std::vector<ui::ShownText> rows;
     for (const std::string& label : labels) rows.push_back(ui::tr_if_key(label, ui::AsIs::FileName));
     if (const std::optional<std::size_t> taken = combo_choice("##filter", rows[chosen], rows, chosen)) {
-      d.values.set("filter", static_cast<double>(*taken));
+      d.filter = *taken;
     }
   }
-  if (const std::string error = tool_text(d, "error"); !error.empty()) {
+  if (const std::string error = d.error; !error.empty()) {
     alert_text(palette, ui::as_is(error, ui::AsIs::Message));
   }
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
-  if (confirm && file_chooser_ok(f.app, d).ok()) f.outcome.keep_open = false;
+  if (confirm && file_chooser_ok(f.app, f.dialog).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

@@ -3,6 +3,8 @@
 // field, and OK that opens or saves (asking before it replaces a file).
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "gui/file_chooser_paths.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -18,6 +21,45 @@ struct DialogFrame;
 struct DialogState;
 struct ViewRow;
 
+// One file type the chooser offers: its label and its extensions. As JSON,
+// {label, extensions}.
+struct ChooserFilter {
+  std::string label;
+  std::vector<std::string> extensions;
+  bool operator==(const ChooserFilter&) const = default;
+};
+core::json::JsonValue to_json(const ChooserFilter& filter);
+bool from_json(const core::json::JsonValue& json, ChooserFilter& filter);
+
+// The chooser's state: what it is for ("open" or "save") and the format a
+// save writes, the folder shown, the name typed, the file types and the
+// chosen one, the line telling what went wrong, the path a save asks before
+// replacing, and whether the name box takes the keyboard in the next frame.
+struct FileChooserDialog final : DialogModelOf<FileChooserDialog> {
+  std::string purpose = "open";
+  std::string format = "xlsx";
+  std::string folder;
+  std::string name;
+  std::vector<ChooserFilter> filters;
+  std::size_t filter = 0;
+  std::string error;
+  std::optional<std::string> replace;
+  std::optional<bool> focus_name;
+  template <typename V>
+  void visit(V&& v) {
+    v("purpose", purpose);
+    v("format", format);
+    v("folder", folder);
+    v("name", name);
+    v("filters", filters);
+    v("filter", filter);
+    v("error", error);
+    v("replace", replace);
+    v("focusName", focus_name);
+  }
+};
+FileChooserDialog* file_chooser_of(DialogState& dialog);
+
 // Opens the chooser for opening a workbook ("open") or saving the active one
 // in `format` ("save").
 void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view format);
@@ -25,14 +67,12 @@ void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view f
 core::Status open_file_chooser_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 core::Result<core::json::JsonValue> confirm_file_chooser_dialog(GuiApp& app);
 
-// The chooser's values.
-std::string chooser_folder(const DialogState& dialog);
-bool chooser_saves(const DialogState& dialog);
+bool chooser_saves(const FileChooserDialog& dialog);
 // The filters' labels, and the extensions of the chosen one.
-std::vector<std::string> chooser_filter_labels(const DialogState& dialog);
-std::vector<std::string> chooser_filter_extensions(const DialogState& dialog);
+std::vector<std::string> chooser_filter_labels(const FileChooserDialog& dialog);
+std::vector<std::string> chooser_filter_extensions(const FileChooserDialog& dialog);
 // Goes into a folder (an absolute path or a name inside the current one).
-void chooser_enter_folder(DialogState& dialog, const std::string& folder);
+void chooser_enter_folder(FileChooserDialog& dialog, const std::string& folder);
 
 // OK: into a folder when the name is one, else open or save the target; a
 // save over an existing file first asks (the dialog's "replace" holds the
