@@ -575,12 +575,14 @@ TEST(DataToolDialogs, InsertChartSwitchesTabsAndSelectsTheNewChart) {
   run_on(h, "selection.set", R"({"range":"A1:B3"})");
   open(h, "recommendedCharts");
   DialogState& d = *h.app.dialog;
+  const InsertChartDialog* chart = d.typed<InsertChartDialog>();
+  ASSERT_NE(chart, nullptr);
   switch_chart_tab(d, "All Charts");
-  EXPECT_EQ(d.values.find("type")->as_string(), "column");
-  EXPECT_EQ(d.values.find("subtype")->as_string(), "");
+  EXPECT_EQ(chart->type, "column");
+  EXPECT_EQ(chart->subtype, "");
   select_chart_choice(d, 4);
-  EXPECT_EQ(d.values.find("type")->as_string(), "bar");
-  EXPECT_EQ(d.values.find("subtype")->as_string(), "stacked");
+  EXPECT_EQ(chart->type, "bar");
+  EXPECT_EQ(chart->subtype, "stacked");
   select_chart_choice(d, 99);
   EXPECT_EQ(d.list_index, 4u);
   switch_chart_tab(d, "Recommended Charts");

@@ -54,17 +54,17 @@ std::vector<ChartChoice> chart_choices(const DialogState& d) {
 
 void select_chart_choice(DialogState& d, std::size_t i) {
   const std::vector<ChartChoice> choices = chart_choices(d);
-  if (i >= choices.size()) return;
+  InsertChartDialog* chart = d.typed<InsertChartDialog>();
+  if (chart == nullptr || i >= choices.size()) return;
   d.list_index = i;
-  d.values.set("type", choices[i].type);
-  d.values.set("subtype", choices[i].subtype);
+  chart->type = choices[i].type;
+  chart->subtype = choices[i].subtype;
 }
 
 void switch_chart_tab(DialogState& d, const std::string& tab) {
   d.tab = tab;
   d.list_index = 0;
-  erase_tool_value(d, "type");
-  erase_tool_value(d, "subtype");
+  if (InsertChartDialog* chart = d.typed<InsertChartDialog>()) *chart = InsertChartDialog{};
   select_chart_choice(d, 0);
 }
 
@@ -73,6 +73,7 @@ core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const Jso
       app.run_action("insert.chartRecommendations", JsonValue::object());
   if (!recommended.ok()) return core::make_error(user_error_text(recommended.error()));
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.model = std::make_unique<InsertChartDialog>();
   d.result = recommended.value();
   std::string tab = "Recommended Charts";
   if (params.is_object()) {
@@ -89,10 +90,9 @@ namespace {
 // What OK sends for the dialog's choice.
 JsonValue insert_chart_params(const DialogState& d) {
   JsonValue p = JsonValue::object();
-  const JsonValue* type = d.values.find("type");
-  const JsonValue* subtype = d.values.find("subtype");
-  p.set("type", type != nullptr ? *type : JsonValue());
-  if (subtype != nullptr && subtype->is_string() && !subtype->as_string().empty()) p.set("subtype", *subtype);
+  const InsertChartDialog* chart = d.typed<InsertChartDialog>();
+  p.set("type", chart != nullptr && chart->type ? JsonValue(*chart->type) : JsonValue());
+  if (chart != nullptr && chart->subtype && !chart->subtype->empty()) p.set("subtype", *chart->subtype);
   return p;
 }
 

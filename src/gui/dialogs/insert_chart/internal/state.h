@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "gui/icons/internal/icons.h"
+#include "gui/views/internal/dialog_model.h"
 #include "model/chart.h"
 
 namespace tabloom::model {
@@ -24,6 +26,18 @@ class GuiApp;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
+
+// The chart type chosen, as `insert.chart` takes it; none while the tab
+// offers no choice.
+struct InsertChartDialog final : DialogModelOf<InsertChartDialog> {
+  std::optional<std::string> type;
+  std::optional<std::string> subtype;
+  template <typename V>
+  void visit(V&& v) {
+    v("type", type);
+    v("subtype", subtype);
+  }
+};
 
 // Asks the engine for its recommendations first; when that fails nothing opens.
 core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
