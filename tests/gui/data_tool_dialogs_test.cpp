@@ -438,23 +438,25 @@ TEST(DataToolDialogs, SpellingSelectsOncePerWordAndNeverSendsAStalePick) {
   EXPECT_EQ(journal_count(h, "selection.set"), 1u);
   EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   DialogState& d = *h.app.dialog;
+  SpellingDialog* spelling = d.typed<SpellingDialog>();
+  ASSERT_NE(spelling, nullptr);
   const std::vector<std::string> first = spelling_issue(d)->suggestions;
   ASSERT_FALSE(first.empty());
-  d.values.set("pick", first[0]);
+  spelling->pick = first[0];
   ASSERT_TRUE(spelling_pick(d).has_value());
   spelling_ignore(h.app, d);
   EXPECT_EQ(spelling_issue(d)->cell, "A2");
   EXPECT_EQ(journal_count(h, "selection.set"), 2u);
   EXPECT_FALSE(spelling_pick(d).has_value()) << "the last word's pick is gone";
   // A pick that is not this word's suggestion is never sent.
-  d.values.set("pick", "teh-fix");
+  spelling->pick = "teh-fix";
   const std::size_t changes = journal_count(h, "review.changeSpelling");
   spelling_change(h.app, d, false);
   EXPECT_EQ(journal_count(h, "review.changeSpelling"), changes);
   EXPECT_EQ(cell_text(h, "A2"), "recieve");
   const std::vector<std::string> second = spelling_issue(d)->suggestions;
   ASSERT_FALSE(second.empty());
-  d.values.set("pick", second[0]);
+  spelling->pick = second[0];
   spelling_change(h.app, d, false);
   EXPECT_EQ(cell_text(h, "A2"), second[0]);
   EXPECT_FALSE(spelling_issue(d).has_value());

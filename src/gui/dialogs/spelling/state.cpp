@@ -2,6 +2,7 @@
 #include "gui/dialogs/spelling/internal/state.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
@@ -25,6 +26,7 @@ std::string spelling_member_text(const JsonValue& object, std::string_view key) 
 
 core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.model = std::make_unique<SpellingDialog>();
   core::Result<JsonValue> checked = with_error_text(app.run_action("review.spelling", JsonValue::object()));
   if (checked.ok()) {
     d.result = checked.value();
@@ -60,7 +62,8 @@ std::optional<SpellingIssue> spelling_issue(const DialogState& d) {
 }
 
 std::optional<std::string> spelling_pick(const DialogState& d) {
-  const std::string pick = tool_text(d, "pick");
+  const SpellingDialog* spelling = d.typed<SpellingDialog>();
+  const std::string pick = spelling != nullptr ? spelling->pick.value_or("") : std::string();
   const std::optional<SpellingIssue> issue = spelling_issue(d);
   if (pick.empty() || !issue || std::find(issue->suggestions.begin(), issue->suggestions.end(), pick) ==
                                     issue->suggestions.end())
@@ -69,13 +72,10 @@ std::optional<std::string> spelling_pick(const DialogState& d) {
 }
 
 void select_spelling_cell(GuiApp& app, DialogState& d) {
+  SpellingDialog* spelling = d.typed<SpellingDialog>();
   const std::optional<SpellingIssue> issue = spelling_issue(d);
-  if (!issue || issue->cell.empty()) return;
-  const JsonValue* selected = d.values.find("selectedIssue");
-  if (selected != nullptr && selected->is_number() &&
-      selected->as_number().as_f64() == static_cast<double>(d.list_index))
-    return;
-  d.values.set("selectedIssue", static_cast<std::uint64_t>(d.list_index));
+  if (spelling == nullptr || !issue || issue->cell.empty() || spelling->selected_issue == d.list_index) return;
+  spelling->selected_issue = d.list_index;
   JsonValue p = JsonValue::object();
   p.set("cell", issue->cell);
   (void)app.run_engine_command("selection.set", std::move(p));
@@ -84,7 +84,7 @@ void select_spelling_cell(GuiApp& app, DialogState& d) {
 
 void next_spelling_issue(GuiApp& app, DialogState& d) {
   ++d.list_index;
-  erase_tool_value(d, "pick");
+  if (SpellingDialog* spelling = d.typed<SpellingDialog>()) spelling->pick.reset();
   select_spelling_cell(app, d);
 }
 

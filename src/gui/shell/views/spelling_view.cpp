@@ -1,9 +1,11 @@
 // The Spelling dialog's body.
 #include <imgui.h>
 
+#include <optional>
+#include <string>
+
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -28,14 +30,16 @@ void draw_spelling_dialog(DialogFrame& f) {
   ui::label(ui::tr_args("Not in Dictionary ({cell}):", {{"cell", issue->cell}}));
   alert_text(Palette::of(effective_dark(f.app)), ui::as_is(issue->word, ui::AsIs::CellContent), true);
   ui::label(ui::tr("Suggestions:"));
-  const std::string pick = tool_text(d, "pick");
+  SpellingDialog* spelling = d.typed<SpellingDialog>();
+  if (spelling == nullptr) return;
+  const std::string pick = spelling->pick.value_or("");
   if (issue->suggestions.empty()) {
     ui::label_disabled(ui::tr("(No suggestions)"));
   } else {
     for (std::size_t i = 0; i < issue->suggestions.size(); ++i) {
       const std::string& s = issue->suggestions[i];
       if (ui::selectable(ui::as_is(s, ui::AsIs::CellContent), s == pick, "s." + std::to_string(i)))
-        d.values.set("pick", s);
+        spelling->pick = s;
     }
   }
   ImGui::Dummy(ImVec2(0, 4));

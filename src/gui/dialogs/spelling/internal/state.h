@@ -2,12 +2,14 @@
 // a time, and what each button sends.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -15,6 +17,18 @@ class GuiApp;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
+
+// What Spelling holds beside the check's answer: the suggestion picked for
+// the word shown, and the issue whose cell was last selected.
+struct SpellingDialog final : DialogModelOf<SpellingDialog> {
+  std::optional<std::string> pick;
+  std::optional<std::size_t> selected_issue;
+  template <typename V>
+  void visit(V&& v) {
+    v("pick", pick);
+    v("selectedIssue", selected_issue);
+  }
+};
 
 // Runs the check once; its answer (or {error}) is the dialog's result.
 core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
