@@ -6,7 +6,7 @@
 
 #include "app_harness.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/internal/params.h"
+#include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {
 namespace {
@@ -89,7 +89,9 @@ TEST(InvalidDraftPrompt, QuitWithABadDraftAsksAndExitAnywayCloses) {
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "invalidDraftClose");
   EXPECT_FALSE(h.app.messages.message_box.has_value());  // its text became the reason
-  EXPECT_FALSE(text_param(h.app.dialog->values, "reason").value_or("").empty());
+  const InvalidDraftPrompt* prompt = h.app.dialog->typed<InvalidDraftPrompt>();
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_FALSE(prompt->reason.value_or("").empty());
   EXPECT_EQ(reply_error(h.call("ui.dialog.confirm")),
             "set dialog field `choice` to `edit` or `exitAnyway` before confirming");
   EXPECT_EQ(reply_error(h.call("ui.draftClose.resolve", object_of(R"({"choice":"later"})"))),
@@ -115,7 +117,8 @@ TEST(InvalidDraftPrompt, ClosingTheWindowCommitsAGoodDraftOrAsks) {
   h.app.begin_cell_edit(std::string("=SUM("), false);
   EXPECT_FALSE(h.app.allow_close());
   ASSERT_TRUE(h.app.dialog.has_value());
-  EXPECT_EQ(text_param(h.app.dialog->values, "action"), "quit");
+  ASSERT_NE(h.app.dialog->typed<InvalidDraftPrompt>(), nullptr);
+  EXPECT_EQ(h.app.dialog->typed<InvalidDraftPrompt>()->action, "quit");
   const JsonValue closed = h.call("file.close");
   EXPECT_EQ(*closed.find("result"), object_of(R"({"closed":false,"draft":true})"));
 }

@@ -1,8 +1,10 @@
 // The invalid-draft prompt's state, answers and registry row.
 #include "gui/views/invalid_draft/invalid_draft.h"
 
+#include <memory>
+#include <utility>
+
 #include "gui/app/internal/app.h"
-#include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -12,12 +14,22 @@ using core::json::JsonValue;
 namespace {
 
 core::Status open_prompt(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  app.dialog = DialogState::custom(row.id, row.title, params);
+  InvalidDraftPrompt prompt;
+  if (params.is_object()) {
+    for (const char* key : {"action", "reason", "choice"}) {
+      const JsonValue* v = params.find(key);
+      if (v == nullptr) continue;
+      if (core::Status set = prompt.set(key, *v); !set.ok()) return set;
+    }
+  }
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<InvalidDraftPrompt>(std::move(prompt));
   return core::ok_status();
 }
 
 core::Result<JsonValue> confirm_prompt(GuiApp& app) {
-  const std::optional<std::string> choice = text_param(app.dialog->values, "choice");
+  const InvalidDraftPrompt* prompt = app.dialog ? app.dialog->typed<InvalidDraftPrompt>() : nullptr;
+  const std::optional<std::string> choice = prompt != nullptr ? prompt->choice : std::nullopt;
   if (!choice)
     return core::make_error("set dialog field `choice` to `edit` or `exitAnyway` before confirming");
   return answer_invalid_draft_prompt(app, *choice);
@@ -57,7 +69,8 @@ core::Result<JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_vie
     return r;
   }
   if (choice != "exitAnyway") return core::make_error("choice must be `edit` or `exitAnyway`");
-  const std::string action = text_param(app.dialog->values, "action").value_or("file.close");
+  const InvalidDraftPrompt* prompt = app.dialog->typed<InvalidDraftPrompt>();
+  const std::string action = prompt != nullptr ? prompt->action.value_or("file.close") : std::string("file.close");
   app.editing.cell_editor.reset();
   app.editing.edit_mode = EditMode::Ready;
   app.dialog.reset();
