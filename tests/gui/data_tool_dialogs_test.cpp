@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "app_harness.h"
 #include "dialog_frames.h"
@@ -391,6 +394,58 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(cell_text(h, "B1"), "0");
   EXPECT_EQ(h.app.engine.active_document()->workbook->sheets.size(), sheets + 1) << "the Answer report";
+}
+
+// The control channel reads and sets the Solver's state under the keys of
+// `data.solver`: a key no step has filled in yet is absent, a value of the
+// wrong kind or a key the dialog lacks is refused and changes nothing.
+TEST(DataToolDialogs, SolverValuesAreReadAndSetByTheirKeys) {
+  Harness h;
+  linear_model(h);
+  open(h, "solver");
+  DialogState& d = *h.app.dialog;
+  const JsonValue opened = dialog_values(d);
+  for (const auto& [key, json] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"objective", R"("B3")"}, {"goal", R"("max")"}, {"value", R"("0")"}, {"variables", R"("")"},
+           {"constraints", "[]"}, {"nonNegative", "true"}, {"newOp", R"("<=")"}}) {
+    SCOPED_TRACE(key);
+    ASSERT_NE(opened.find(key), nullptr);
+    EXPECT_EQ(core::json::to_string(*opened.find(key)), json);
+  }
+  for (const char* key : {"newLhs", "newRhs", "saveAt", "loadFrom", "optionsView", "optionsBackup",
+                          "saveOverwriteConfirm", "maxEvaluations", "requireBounds"}) {
+    EXPECT_EQ(opened.find(key), nullptr) << key;
+  }
+  struct Set {
+    const char* key;
+    const char* value;
+    bool accepted;
+  };
+  const Set sets[] = {
+      {"constraints", R"(["B4 <= 4",{"lhs":"B1","op":"<=","rhs":3}])", true},
+      {"maxEvaluations", "200000", true},
+      {"convergence", R"("0.001")", true},
+      {"value", "12", true},
+      {"newLhs", R"("B2")", true},
+      {"optionsBackup", R"({"maxEvaluations":"5","requireBounds":false})", true},
+      {"nonNegative", R"("yes")", false},
+      {"constraints", R"("B4 <= 4")", false},
+      {"requireBounds", "1", false},
+      {"noSuchKey", "1", false},
+  };
+  for (const Set& c : sets) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    const JsonValue before = dialog_values(d);
+    const JsonValue value = core::json::parse(c.value).value();
+    EXPECT_EQ(set_dialog_value(d, c.key, value).ok(), c.accepted);
+    const JsonValue after = dialog_values(d);
+    if (c.accepted) {
+      ASSERT_NE(after.find(c.key), nullptr);
+      EXPECT_EQ(core::json::to_string(*after.find(c.key)), core::json::to_string(value));
+    } else {
+      EXPECT_EQ(core::json::to_string(after), core::json::to_string(before));
+    }
+  }
 }
 
 TEST(DataToolDialogs, SolverModelSaveAsksBeforeReplacingAndLoadNeedsAModel) {
