@@ -1,6 +1,8 @@
 // The defined-name list, its actions and Paste Name's insertion.
 #include "gui/dialogs/name_manager/internal/state.h"
 
+#include <memory>
+
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -8,6 +10,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
 
@@ -97,7 +100,9 @@ void delete_defined_name(GuiApp& app, const JsonValue& entry) {
 }
 
 core::Status open_name_list_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  // The list is asked of the workbook; the highlighted row is the dialog's `list_index`.
   app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<ValuelessDialog>();
   return core::ok_status();
 }
 

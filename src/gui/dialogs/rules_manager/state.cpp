@@ -1,8 +1,11 @@
 // The rules list and its edits.
 #include "gui/dialogs/rules_manager/internal/state.h"
 
+#include <memory>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
+#include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/cond_format.h"
 #include "model/workbook.h"
@@ -89,7 +92,9 @@ void edit_rule(GuiApp& app, std::string_view edit, std::size_t index) {
 }
 
 core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  // The rules are read from the workbook each frame.
   app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<ValuelessDialog>();
   return core::ok_status();
 }
 

@@ -229,7 +229,8 @@ core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&
     }
     d.model = std::make_unique<SaveChangesDialog>(std::move(prompt));
   } else {
-    d.model = std::make_unique<PlainDialog>();
+    // Agent Control, the journal, the report views, the pick list and the start page.
+    d.model = std::make_unique<ValuelessDialog>();
   }
   std::string_view command;
   if (row.id == "statistics") command = "review.workbookStatistics";

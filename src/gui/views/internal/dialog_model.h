@@ -214,4 +214,12 @@ class DialogModelOf : public DialogModel {
   }
 };
 
+// The state of a dialog that holds no values: what it shows is read afresh
+// each frame (or kept in the dialog's `result`), and the control channel
+// has nothing to set in it.
+struct ValuelessDialog final : DialogModelOf<ValuelessDialog> {
+  template <typename V>
+  void visit(V&&) {}
+};
+
 }  // namespace tabloom::gui

@@ -23,14 +23,6 @@ struct ViewRow;
 struct DialogFrame;
 struct DialogState;
 
-// Agent Control, the journal, the report views, the pick list and the start
-// page: what they show is read afresh (or kept in the dialog's `result`),
-// and they hold no values.
-struct PlainDialog final : DialogModelOf<PlainDialog> {
-  template <typename V>
-  void visit(V&&) {}
-};
-
 // Save a Copy: the format of the copy (none: a workbook), the path typed,
 // and whether OK already asked about replacing the file there.
 struct SaveCopyDialog final : DialogModelOf<SaveCopyDialog> {
