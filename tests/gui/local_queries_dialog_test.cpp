@@ -3,6 +3,8 @@
 // Refresh that asks before it writes over cells.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app_harness.h"
 #include "dialog_frames.h"
 #include "engine/executor.h"
@@ -21,6 +23,13 @@ using test::object_of;
 void query_run(Harness& h, std::string_view command, std::string_view json) {
   core::Result<JsonValue> r = engine::execute(h.app.engine, command, object_of(json));
   ASSERT_TRUE(r.ok()) << command << ": " << r.error();
+}
+
+// The editor's state alone, as the opener would give it without a workbook.
+DialogState query_dialog() {
+  DialogState d = DialogState::custom("localQueries", "Local Data Queries", JsonValue::object());
+  d.model = std::make_unique<LocalQueriesDialog>();
+  return d;
 }
 
 std::string query_cell(Harness& h, std::string_view cell) {
@@ -54,18 +63,19 @@ TEST(LocalQueriesDialog, TheBuilderReadsTypedValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.operation) + " " + c.value_type + " " + c.match);
-    DialogState d = DialogState::custom("localQueries", "Local Data Queries", JsonValue::object());
-    d.values.set("operation", c.operation);
-    d.values.set("valueType", c.value_type);
-    d.values.set("matchValue", c.match);
-    d.values.set("column", "Qty");
-    d.values.set("columns", "A, ,  B ,,");
-    const std::optional<JsonValue> step = built_query_step(d);
+    DialogState d = query_dialog();
+    LocalQueriesDialog& q = *local_queries_of(d);
+    q.operation = c.operation;
+    q.value_type = c.value_type;
+    q.match_value = c.match;
+    q.column = "Qty";
+    q.columns = "A, ,  B ,,";
+    const std::optional<JsonValue> step = built_query_step(q);
     if (c.step == nullptr) {
       EXPECT_FALSE(step.has_value());
-      EXPECT_EQ(d.values.find("error")->as_string(), "Enter a valid value for the selected type.");
+      EXPECT_EQ(q.error, "Enter a valid value for the selected type.");
       EXPECT_FALSE(add_query_step(d));
-      EXPECT_TRUE(query_steps(d).empty());
+      EXPECT_TRUE(q.steps.empty());
     } else {
       ASSERT_TRUE(step.has_value());
       EXPECT_EQ(core::json::to_string(*step), core::json::to_string(object_of(c.step)));
@@ -74,15 +84,38 @@ TEST(LocalQueriesDialog, TheBuilderReadsTypedValues) {
 }
 
 TEST(LocalQueriesDialog, AtMostSixtyFourSteps) {
-  DialogState d = DialogState::custom("localQueries", "Local Data Queries", JsonValue::object());
-  d.values.set("operation", "removeBlankRows");
+  DialogState d = query_dialog();
+  local_queries_of(d)->operation = "removeBlankRows";
   for (int i = 0; i < 64; ++i) ASSERT_TRUE(add_query_step(d));
   EXPECT_FALSE(add_query_step(d));
-  EXPECT_EQ(query_steps(d).size(), 64u);
+  EXPECT_EQ(local_queries_of(d)->steps.size(), 64u);
   remove_query_step(d, 0);
   EXPECT_TRUE(add_query_step(d));
   EXPECT_EQ(query_step_text(0, object_of(R"({"op":"select","columns":["A","B"]})")), "1. Select columns A, B");
   EXPECT_EQ(query_step_text(2, object_of(R"({"op":"odd"})")), "3. Remove blank rows ");
+}
+
+// The opener's values replace the dialog's (a value of the wrong kind is
+// left out), and the control channel sees the builder's only once set.
+TEST(LocalQueriesDialog, TheOpenersValuesReplaceTheDialogsOwn) {
+  Harness h;
+  h.app.run_command("localQueries",
+                    object_of(R"({"name":"localQueries","at":"K5","steps":[{"op":"removeBlankRows"}],"operation":7})"));
+  ASSERT_TRUE(h.app.dialog.has_value());
+  LocalQueriesDialog* q = local_queries_of(*h.app.dialog);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->at, "K5");
+  ASSERT_EQ(q->steps.size(), 1u);
+  EXPECT_EQ(query_step_text(0, q->steps[0]), "1. Remove blank rows ");
+  EXPECT_FALSE(q->operation.has_value());
+  std::vector<std::string> keys;
+  const JsonValue shown = dialog_values(*h.app.dialog);
+  for (const JsonValue::Member& m : shown.members()) keys.push_back(m.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"name", "sourceSheet", "range", "destinationSheet", "at", "steps"}));
+  ASSERT_TRUE(set_dialog_value(*h.app.dialog, "matchValue", JsonValue("3")).ok());
+  EXPECT_EQ(q->match_value, "3");
+  EXPECT_EQ(query_definition(*q), object_of(R"({"sourceSheet":"Sheet1","range":"A1","destinationSheet":"Sheet1",)"
+                                            R"("at":"K5","steps":[{"op":"removeBlankRows"}]})"));
 }
 
 TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
@@ -93,11 +126,13 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
   h.app.run_command("localQueries", object_of(R"({"name":"localQueries"})"));
   ASSERT_TRUE(h.app.dialog.has_value());
   DialogState& d = *h.app.dialog;
-  EXPECT_EQ(d.values.find("range")->as_string(), "A1:B3");
-  EXPECT_EQ(d.values.find("at")->as_string(), "J1");
-  EXPECT_EQ(d.values.find("name")->as_string(), "Query1") << "the opener's `name` is the dialog's id";
-  d.values.set("operation", "trim");
-  d.values.set("columns", "Name");
+  LocalQueriesDialog* q = local_queries_of(d);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->range, "A1:B3");
+  EXPECT_EQ(q->at, "J1");
+  EXPECT_EQ(q->name, "Query1") << "the opener's `name` is the dialog's id";
+  q->operation = "trim";
+  q->columns = "Name";
   ASSERT_TRUE(add_query_step(d));
   ASSERT_TRUE(query_preview(h.app, d).ok());
   ASSERT_TRUE(query_save(h.app, d).ok());

@@ -3,13 +3,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "engine/selection.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
@@ -42,9 +42,9 @@ JsonValue query_columns(const std::string& text) {
   return out;
 }
 
-std::optional<JsonValue> query_typed_value(const DialogState& d) {
-  const std::string text = tool_text(d, "matchValue");
-  const std::string type = tool_text(d, "valueType");
+std::optional<JsonValue> query_typed_value(const LocalQueriesDialog& q) {
+  const std::string text = q.match_value.value_or("");
+  const std::string type = q.value_type.value_or("");
   if (type == "number") {
     double x = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
@@ -62,17 +62,19 @@ std::optional<JsonValue> query_typed_value(const DialogState& d) {
 }
 
 void query_answer(DialogState& d, const core::Result<JsonValue>& r) {
+  LocalQueriesDialog* q = local_queries_of(d);
   if (r.ok()) {
     d.result = r.value();
-    erase_tool_value(d, "error");
-  } else {
-    d.values.set("error", user_error_text(r.error()));
+    if (q != nullptr) q->error.reset();
+  } else if (q != nullptr) {
+    q->error = user_error_text(r.error());
   }
 }
 
 JsonValue query_named(const DialogState& d) {
+  const LocalQueriesDialog* q = local_queries_of(d);
   JsonValue p = JsonValue::object();
-  p.set("name", tool_text(d, "name"));
+  p.set("name", q != nullptr ? q->name : std::string());
   return p;
 }
 
@@ -98,40 +100,33 @@ const std::vector<QueryOption>& query_options(std::string_view key) {
 }
 
 core::Status open_local_queries_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  JsonValue values = JsonValue::object();
-  values.set("name", "Query1");
-  std::string sheet, range;
+  LocalQueriesDialog q;
   if (const engine::Document* doc = app.engine.active_document()) {
     const model::Sheet* active = doc->workbook->active();
     if (active != nullptr) {
-      sheet = active->name;
+      q.source_sheet = q.destination_sheet = active->name;
       const core::RangeRef primary = doc->selection.ranges.empty() ? core::RangeRef{doc->selection.active, doc->selection.active}
                                                                     : doc->selection.ranges.back();
-      range = (primary.start == primary.end
+      q.range = (primary.start == primary.end
                    ? engine::current_region(*active, doc->selection.active.row, doc->selection.active.col)
                    : primary)
                   .to_a1();
     }
   }
-  values.set("sourceSheet", sheet);
-  values.set("range", range);
-  values.set("destinationSheet", sheet);
-  values.set("at", "J1");
-  values.set("steps", JsonValue::array());
+  // What the dialog lacks or cannot hold is left out.
   if (params.is_object()) {
     for (const JsonValue::Member& m : params.members()) {
-      if (m.first != "name") values.set(m.first, m.second);  // `name` is the dialog's id
+      if (m.first != "name") (void)q.set(m.first, m.second);  // `name` is the dialog's id
     }
   }
-  app.dialog = DialogState::custom(row.id, row.title, values);
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<LocalQueriesDialog>(std::move(q));
   (void)saved_query_names(app);  // read with the opening, not by a frame
   return core::ok_status();
 }
 
-std::vector<JsonValue> query_steps(const DialogState& d) {
-  const JsonValue* s = d.values.find("steps");
-  return s != nullptr && s->is_array() ? s->items() : std::vector<JsonValue>{};
-}
+LocalQueriesDialog* local_queries_of(DialogState& dialog) { return dialog.typed<LocalQueriesDialog>(); }
+const LocalQueriesDialog* local_queries_of(const DialogState& dialog) { return dialog.typed<LocalQueriesDialog>(); }
 
 std::string query_step_text(std::size_t index, const JsonValue& step) {
   const JsonValue* op = step.is_object() ? step.find("op") : nullptr;
@@ -147,35 +142,37 @@ std::string query_step_text(std::size_t index, const JsonValue& step) {
          " " + detail;
 }
 
-std::optional<JsonValue> built_query_step(DialogState& d) {
-  std::string op = tool_text(d, "operation");
+std::optional<JsonValue> built_query_step(LocalQueriesDialog& q) {
+  std::string op = q.operation.value_or("");
   if (op.empty()) op = "trim";
+  const std::string column = q.column.value_or("");
   JsonValue step = JsonValue::object();
   if (op == "select" || op == "trim" || op == "distinct") {
     step.set("op", op);
-    step.set("columns", query_columns(tool_text(d, "columns")));
+    step.set("columns", query_columns(q.columns.value_or("")));
   } else if (op == "rename") {
     step.set("op", op);
-    step.set("column", tool_text(d, "column"));
-    step.set("to", tool_text(d, "renameTo"));
+    step.set("column", column);
+    step.set("to", q.rename_to.value_or(""));
   } else if (op == "sort") {
     step.set("op", op);
-    step.set("column", tool_text(d, "column"));
-    step.set("descending", tool_text(d, "direction") == "descending");
+    step.set("column", column);
+    step.set("descending", q.direction == "descending");
   } else if (op == "filter" || op == "replace") {
-    std::optional<JsonValue> value = query_typed_value(d);
+    std::optional<JsonValue> value = query_typed_value(q);
     if (!value) {
-      d.values.set("error", "Enter a valid value for the selected type.");
+      q.error = "Enter a valid value for the selected type.";
       return std::nullopt;
     }
     step.set("op", op);
-    step.set("column", tool_text(d, "column"));
+    step.set("column", column);
     if (op == "filter") {
-      step.set("comparison", tool_text(d, "comparison").empty() ? std::string("eq") : tool_text(d, "comparison"));
+      const std::string comparison = q.comparison.value_or("");
+      step.set("comparison", comparison.empty() ? std::string("eq") : comparison);
       step.set("value", std::move(*value));
     } else {
       step.set("from", std::move(*value));
-      step.set("to", tool_text(d, "replacement"));
+      step.set("to", q.replacement.value_or(""));
     }
   } else {
     step.set("op", "removeBlankRows");
@@ -184,34 +181,30 @@ std::optional<JsonValue> built_query_step(DialogState& d) {
 }
 
 bool add_query_step(DialogState& d) {
-  std::vector<JsonValue> steps = query_steps(d);
-  if (steps.size() >= kMaxQuerySteps) return false;
-  std::optional<JsonValue> step = built_query_step(d);
+  LocalQueriesDialog* q = local_queries_of(d);
+  if (q == nullptr || q->steps.size() >= kMaxQuerySteps) return false;
+  std::optional<JsonValue> step = built_query_step(*q);
   if (!step) return false;
-  steps.push_back(std::move(*step));
-  JsonValue array = JsonValue::array();
-  for (JsonValue& s : steps) array.push_back(std::move(s));
-  d.values.set("steps", std::move(array));
+  q->steps.push_back(std::move(*step));
   d.result.reset();
-  erase_tool_value(d, "error");
+  q->error.reset();
   return true;
 }
 
 void remove_query_step(DialogState& d, std::size_t index) {
-  std::vector<JsonValue> steps = query_steps(d);
-  if (index >= steps.size()) return;
-  steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(index));
-  JsonValue array = JsonValue::array();
-  for (JsonValue& s : steps) array.push_back(std::move(s));
-  d.values.set("steps", std::move(array));
+  LocalQueriesDialog* q = local_queries_of(d);
+  if (q == nullptr || index >= q->steps.size()) return;
+  q->steps.erase(q->steps.begin() + static_cast<std::ptrdiff_t>(index));
   d.result.reset();
 }
 
-JsonValue query_definition(const DialogState& d) {
+JsonValue query_definition(const LocalQueriesDialog& q) {
   JsonValue def = JsonValue::object();
-  for (const char* key : {"sourceSheet", "range", "destinationSheet", "at"}) def.set(key, tool_text(d, key));
-  const JsonValue* steps = d.values.find("steps");
-  def.set("steps", steps != nullptr && steps->is_array() ? *steps : JsonValue::array());
+  def.set("sourceSheet", q.source_sheet);
+  def.set("range", q.range);
+  def.set("destinationSheet", q.destination_sheet);
+  def.set("at", q.at);
+  def.set("steps", dialog_json::to_json(q.steps));
   return def;
 }
 
@@ -240,32 +233,37 @@ void load_saved_query(GuiApp& app, DialogState& d, const std::string& name) {
   JsonValue p = JsonValue::object();
   p.set("name", name);
   core::Result<JsonValue> r = app.run_engine_command("data.getQuery", std::move(p));
-  if (!r.ok() || !r.value().is_object()) return;
-  for (const JsonValue::Member& m : r.value().members()) d.values.set(m.first, m.second);
-  d.values.set("name", name);
+  LocalQueriesDialog* q = local_queries_of(d);
+  if (q == nullptr || !r.ok() || !r.value().is_object()) return;
+  for (const JsonValue::Member& m : r.value().members()) (void)q->set(m.first, m.second);
+  q->name = name;
   d.result.reset();
-  erase_tool_value(d, "error");
-  erase_tool_value(d, "askReplace");
+  q->error.reset();
+  q->ask_replace.reset();
 }
 
 core::Result<JsonValue> query_preview(GuiApp& app, DialogState& d) {
+  const LocalQueriesDialog* q = local_queries_of(d);
+  if (q == nullptr) return core::make_error("the query editor is not open");
   JsonValue p = JsonValue::object();
-  p.set("definition", query_definition(d));
+  p.set("definition", query_definition(*q));
   core::Result<JsonValue> r = with_error_text(app.run_action("data.queryPreview", std::move(p)));
   query_answer(d, r);
   return r;
 }
 
 core::Result<JsonValue> query_save(GuiApp& app, DialogState& d) {
+  const LocalQueriesDialog* q = local_queries_of(d);
+  if (q == nullptr) return core::make_error("the query editor is not open");
   JsonValue p = query_named(d);
-  p.set("definition", query_definition(d));
+  p.set("definition", query_definition(*q));
   core::Result<JsonValue> r = with_error_text(app.run_action("data.saveQuery", std::move(p)));
   query_answer(d, r);
   return r;
 }
 
 core::Result<JsonValue> query_refresh(GuiApp& app, DialogState& d) {
-  erase_tool_value(d, "askReplace");
+  if (LocalQueriesDialog* q = local_queries_of(d)) q->ask_replace.reset();
   // The refresh runs on a worker; the dialog stays open with its answer.
   core::Result<JsonValue> started =
       start_long_run(app, d, "data.refreshQuery", query_named(d),
@@ -273,7 +271,7 @@ core::Result<JsonValue> query_refresh(GuiApp& app, DialogState& d) {
                        if (dialog == nullptr) return true;
                        if (!r.ok() && r.error().find(kOverwrites) != std::string::npos) {
                          // Asked first; `replace` is sent only after the user says so.
-                         dialog->values.set("askReplace", true);
+                         if (LocalQueriesDialog* q = local_queries_of(*dialog)) q->ask_replace = true;
                        } else {
                          query_answer(*dialog, r);
                        }
@@ -284,7 +282,7 @@ core::Result<JsonValue> query_refresh(GuiApp& app, DialogState& d) {
 }
 
 core::Result<JsonValue> query_refresh_replace(GuiApp& app, DialogState& d) {
-  erase_tool_value(d, "askReplace");
+  if (LocalQueriesDialog* q = local_queries_of(d)) q->ask_replace.reset();
   JsonValue p = query_named(d);
   p.set("replace", true);
   core::Result<JsonValue> started = start_long_run(app, d, "data.refreshQuery", std::move(p),
@@ -303,8 +301,9 @@ core::Result<JsonValue> query_delete(GuiApp& app, DialogState& d) {
 }
 
 std::optional<std::string> query_replace_question(const DialogState& d) {
-  if (!tool_flag(d, "askReplace", false)) return std::nullopt;
-  return "The output of " + tool_text(d, "name") + " would overwrite existing cells. Replace them?";
+  const LocalQueriesDialog* q = local_queries_of(d);
+  if (q == nullptr || !q->ask_replace.value_or(false)) return std::nullopt;
+  return "The output of " + q->name + " would overwrite existing cells. Replace them?";
 }
 
 core::Result<JsonValue> confirm_local_queries_dialog(GuiApp& app) {

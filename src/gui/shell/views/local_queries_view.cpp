@@ -1,10 +1,14 @@
 // The local data query editor's body.
 #include <imgui.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -20,19 +24,27 @@ using core::json::JsonValue;
 
 namespace {
 
-void query_text_row(DialogState& d, const char* key, const char* label) {
+// A text row: an edit (of at most 1024 bytes) drops the last answer.
+void query_text_row(DialogState& d, const char* key, const char* label, std::string& value) {
   ui::label(ui::tr(label));
   ImGui::SameLine(240);
-  std::string text = tool_text(d, key);
+  std::string text = value;
   const std::string id = std::string("##") + key;
   if (edit_text(id.c_str(), text, 320) && text.size() <= 1024) {
-    d.values.set(key, text);
+    value = std::move(text);
     d.result.reset();
   }
 }
 
-void query_choice_row(DialogState& d, const char* key, const std::vector<std::pair<std::string, std::string>>& options) {
-  std::string current = tool_text(d, key);
+void query_text_row(DialogState& d, const char* key, const char* label, std::optional<std::string>& value) {
+  std::string text = value.value_or("");
+  query_text_row(d, key, label, text);
+  if (text != value.value_or("")) value = std::move(text);
+}
+
+// A choice row: the value chosen, the first option while none is.
+std::string query_choice_row(const char* key, std::string current,
+                             const std::vector<std::pair<std::string, std::string>>& options) {
   if (current.empty() && !options.empty()) current = options.front().first;
   std::string shown = current;
   for (const auto& [value, label] : options) {
@@ -49,7 +61,7 @@ void query_choice_row(DialogState& d, const char* key, const std::vector<std::pa
       if (list.row(i, ui::tr_if_key(label, ui::AsIs::Name), value)) current = value;
     }
   }
-  d.values.set(key, current);
+  return current;
 }
 
 std::vector<std::pair<std::string, std::string>> query_option_pairs(std::string_view key) {
@@ -100,6 +112,9 @@ void query_result_view(const DialogState& d) {
 
 void draw_local_queries_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
+  LocalQueriesDialog* found = local_queries_of(d);
+  if (found == nullptr) return;
+  LocalQueriesDialog& q = *found;
   ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
   const std::vector<std::string> names = saved_query_names(f.app);
@@ -107,21 +122,21 @@ void draw_local_queries_dialog(DialogFrame& f) {
     ImGui::SameLine();
     if (ui::button(ui::as_is(names[i], ui::AsIs::Name), "saved." + std::to_string(i))) load_saved_query(f.app, d, names[i]);
   }
-  query_text_row(d, "name", "Query name");
+  query_text_row(d, "name", "Query name", q.name);
   std::vector<std::pair<std::string, std::string>> sheets;
   if (const engine::Document* doc = f.app.engine.active_document()) {
     for (const auto& sheet : doc->workbook->sheets) sheets.emplace_back(sheet->name, sheet->name);
   }
   ui::label(ui::tr("Source sheet"));
   ImGui::SameLine(240);
-  query_choice_row(d, "sourceSheet", sheets);
-  query_text_row(d, "range", "Source range, including headers");
+  q.source_sheet = query_choice_row("sourceSheet", q.source_sheet, sheets);
+  query_text_row(d, "range", "Source range, including headers", q.range);
   ui::label(ui::tr("Output sheet"));
   ImGui::SameLine(240);
-  query_choice_row(d, "destinationSheet", sheets);
-  query_text_row(d, "at", "Output starts at");
+  q.destination_sheet = query_choice_row("destinationSheet", q.destination_sheet, sheets);
+  query_text_row(d, "at", "Output starts at", q.at);
   ImGui::Separator();
-  const std::vector<JsonValue> steps = query_steps(d);
+  const std::vector<JsonValue> steps = q.steps;
   std::optional<std::size_t> remove;
   if (ImGui::BeginChild("query_steps", ImVec2(0, 95), true)) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -132,19 +147,25 @@ void draw_local_queries_dialog(DialogFrame& f) {
   }
   ImGui::EndChild();
   if (remove) remove_query_step(d, *remove);
-  query_choice_row(d, "operation", query_option_pairs("operation"));
-  const std::string op = tool_text(d, "operation");
-  if (op == "select" || op == "trim" || op == "distinct") query_text_row(d, "columns", "Column names, separated by commas");
-  else if (op != "removeBlankRows") query_text_row(d, "column", "Column name");
-  if (op == "rename") query_text_row(d, "renameTo", "New column name");
-  if (op == "sort") query_choice_row(d, "direction", query_option_pairs("direction"));
-  if (op == "filter" || op == "replace") {
-    if (op == "filter") query_choice_row(d, "comparison", query_option_pairs("comparison"));
-    query_text_row(d, "matchValue", "Match value");
-    query_choice_row(d, "valueType", query_option_pairs("valueType"));
-    if (op == "replace") query_text_row(d, "replacement", "Replacement text");
+  const auto choice = [](const char* key, std::optional<std::string>& value) {
+    value = query_choice_row(key, value.value_or(""), query_option_pairs(key));
+  };
+  choice("operation", q.operation);
+  const std::string op = *q.operation;
+  if (op == "select" || op == "trim" || op == "distinct") {
+    query_text_row(d, "columns", "Column names, separated by commas", q.columns);
+  } else if (op != "removeBlankRows") {
+    query_text_row(d, "column", "Column name", q.column);
   }
-  ImGui::BeginDisabled(query_steps(d).size() >= kMaxQuerySteps);
+  if (op == "rename") query_text_row(d, "renameTo", "New column name", q.rename_to);
+  if (op == "sort") choice("direction", q.direction);
+  if (op == "filter" || op == "replace") {
+    if (op == "filter") choice("comparison", q.comparison);
+    query_text_row(d, "matchValue", "Match value", q.match_value);
+    choice("valueType", q.value_type);
+    if (op == "replace") query_text_row(d, "replacement", "Replacement text", q.replacement);
+  }
+  ImGui::BeginDisabled(q.steps.size() >= kMaxQuerySteps);
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
   ImGui::EndDisabled();
   if (ui::button(ui::tr("Preview"))) (void)query_preview(f.app, d);
@@ -157,13 +178,13 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ui::item_tooltip(ui::tr("Keeps output cells"));
   if (const std::optional<std::string> question = query_replace_question(d)) {
     ui::label_wrapped(ui::tr_args("The output of {name} would overwrite existing cells. Replace them?",
-                                  {{"name", tool_text(d, "name")}}),
+                                  {{"name", q.name}}),
                       0.0f);
     if (ui::button(ui::tr("Replace"), "query.replace")) (void)query_refresh_replace(f.app, d);
     ImGui::SameLine();
-    if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) erase_tool_value(d, "askReplace");
+    if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) q.ask_replace.reset();
   }
-  if (const std::string error = tool_text(d, "error"); !error.empty()) {
+  if (const std::string error = q.error.value_or(""); !error.empty()) {
     alert_text(Palette::of(effective_dark(f.app)), ui::as_is(error, ui::AsIs::Message));
   }
   query_result_view(d);

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::gui {
 
@@ -18,9 +19,57 @@ struct DialogFrame;
 struct DialogState;
 struct ViewRow;
 
+// The editor's state: the query's fields, its steps as `data.queryPreview`
+// takes them, and the step builder's values, which stay absent until the
+// body draws their rows (a choice then holds its first option) or a caller
+// sets them.
+struct LocalQueriesDialog final : DialogModelOf<LocalQueriesDialog> {
+  std::string name = "Query1";
+  std::string source_sheet;
+  std::string range;
+  std::string destination_sheet;
+  std::string at = "J1";
+  std::vector<core::json::JsonValue> steps;
+  std::optional<std::string> operation;
+  std::optional<std::string> columns;  // names separated by commas
+  std::optional<std::string> column;
+  std::optional<std::string> rename_to;
+  std::optional<std::string> direction;
+  std::optional<std::string> comparison;
+  std::optional<std::string> match_value;
+  std::optional<std::string> value_type;
+  std::optional<std::string> replacement;
+  std::optional<std::string> error;  // the last button's failure, as the user is told it
+  std::optional<bool> ask_replace;   // Refresh asked before writing over cells
+  template <typename V>
+  void visit(V&& v) {
+    v("name", name);
+    v("sourceSheet", source_sheet);
+    v("range", range);
+    v("destinationSheet", destination_sheet);
+    v("at", at);
+    v("steps", steps);
+    v("operation", operation);
+    v("columns", columns);
+    v("column", column);
+    v("renameTo", rename_to);
+    v("direction", direction);
+    v("comparison", comparison);
+    v("matchValue", match_value);
+    v("valueType", value_type);
+    v("replacement", replacement);
+    v("error", error);
+    v("askReplace", ask_replace);
+  }
+};
+
 // Opens on "Query1", the active sheet for both sheets, the data block
-// around the selection and "J1".
+// around the selection and "J1"; the opener's values (but `name`, the
+// dialog's id) replace those the dialog holds.
 core::Status open_local_queries_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+// The editor's state when `dialog` is the editor.
+LocalQueriesDialog* local_queries_of(DialogState& dialog);
+const LocalQueriesDialog* local_queries_of(const DialogState& dialog);
 // OK from the control channel: Preview.
 core::Result<core::json::JsonValue> confirm_local_queries_dialog(GuiApp& app);
 
@@ -32,17 +81,17 @@ struct QueryOption {
 const std::vector<QueryOption>& query_options(std::string_view key);
 inline constexpr std::size_t kMaxQuerySteps = 64;
 
-// The step list and its rows ("1. Trim spaces Name").
-std::vector<core::json::JsonValue> query_steps(const DialogState& dialog);
+// A row of the step list ("1. Trim spaces Name").
 std::string query_step_text(std::size_t index, const core::json::JsonValue& step);
 // The builder's step; none (with the dialog's error set) when its typed
 // value cannot be read.
-std::optional<core::json::JsonValue> built_query_step(DialogState& dialog);
-// Adds the built step (at most 64); false when none was built.
+std::optional<core::json::JsonValue> built_query_step(LocalQueriesDialog& query);
+// Adds the built step (at most 64); false when none was built. Adding or
+// removing a step drops the last answer.
 bool add_query_step(DialogState& dialog);
 void remove_query_step(DialogState& dialog, std::size_t index);
 // {sourceSheet, range, destinationSheet, at, steps}.
-core::json::JsonValue query_definition(const DialogState& dialog);
+core::json::JsonValue query_definition(const LocalQueriesDialog& query);
 
 // The saved query names, read once per (document, revision).
 const std::vector<std::string>& saved_query_names(GuiApp& app);
