@@ -1,6 +1,7 @@
-// The AutoFilter commands through the executor: switching the sheet's and a
-// table's filter on and off, the criteria Filter Column stores, refused
-// arguments that leave no filter behind, clearing, protection and undo.
+// The AutoFilter commands where a case file cannot say it: the criteria
+// Filter Column stores, a table's filter and its remembered criteria,
+// protection set directly, and the drop-down menu's lists. Switching on and
+// off, refused arguments and undo are in filter.cases.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,21 +37,7 @@ class FilterTest : public DataTest {
     for (std::uint32_t row = 1; row <= 4; ++row) out += sheet().row_hidden(row) ? 'h' : 'v';
     return out;
   }
-  std::string criteria() {
-    return sheet().autofilter ? core::json::to_string(sheet().autofilter->to_json_value()) : "none";
-  }
 };
-
-TEST_F(FilterTest, FilterSwitchesOnOverTheRegionAndOffShowingHiddenRows) {
-  select("A1");
-  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":true,"range":"A1:B5"})");
-  EXPECT_EQ(run("data.filterBy", R"({"column":"A","values":["x"]})"), R"({"hiddenRows":2})");
-  EXPECT_EQ(rows(), "vhvh");
-  select("H9");
-  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":false})");
-  EXPECT_EQ(rows(), "vvvv");
-  EXPECT_EQ(criteria(), "none");
-}
 
 TEST_F(FilterTest, FilterByCreatesTheFilterAndKeepsOnePairPerColumnInSetOrder) {
   select("A2");
@@ -70,35 +57,6 @@ TEST_F(FilterTest, FilterByCreatesTheFilterAndKeepsOnePairPerColumnInSetOrder) {
   EXPECT_EQ(rows(), "vhhh");
   EXPECT_EQ(run("data.filterBy", R"({"column":1,"aboveAverage":"yes"})"), R"({"hiddenRows":2})");
   EXPECT_EQ(rows(), "vhvh");
-}
-
-TEST_F(FilterTest, RefusedCallsLeaveNoFilterBehind) {
-  select("A2");
-  const struct {
-    std::string_view params;
-    std::string_view error;
-  } cases[] = {
-      {R"({"values":["x"]})", "missing `column`"},
-      {R"({"column":-1,"values":["x"]})", "missing `column`"},
-      {R"({"column":1.5,"values":["x"]})", "missing `column`"},
-      {R"({"column":"D","values":["x"]})", "column outside the filter range"},
-      {R"({"column":5,"values":["x"]})", "column outside the filter range"},
-      {R"({"column":0,"values":"x","blanks":true})", "`values` must be a list"},
-      {R"({"column":0,"dates":5})", "`dates` must be a list"},
-      {R"({"column":0,"dates":[{"year":2024,"day":3}]})",
-       "each `dates` item needs a year and valid calendar fields"},
-      {R"({"column":0,"dates":[{"year":2024,"month":13}]})",
-       "each `dates` item needs a year and valid calendar fields"},
-      {R"({"column":0,"dates":[{"month":1}]})", "each `dates` item needs a year and valid calendar fields"},
-      {R"({"column":0,"dates":[{"year":2024,"week":1}]})",
-       "each `dates` item needs a year and valid calendar fields"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(run("data.filterBy", c.params),
-              "error: invalid parameters for `data.filterBy`: " + std::string(c.error))
-        << c.params;
-    EXPECT_EQ(criteria(), "none") << c.params;
-  }
 }
 
 TEST_F(FilterTest, DateGroupsValuesAndTheirLimits) {
@@ -185,15 +143,6 @@ TEST_F(FilterTest, ATablesDropDownListsAndFiltersTheTableOnASheetWithoutAFilter)
   EXPECT_EQ(sheet().autofilter->range.to_a1(), "A1:B5");
   EXPECT_EQ(sheet().autofilter->criteria.size(), 2u);
   EXPECT_EQ(sheet().tables[0].filter.size(), 2u);
-}
-
-TEST_F(FilterTest, CreatingAndFilteringIsOneUndoStep) {
-  select("A2");
-  run("data.filterBy", R"({"column":0,"values":["x"]})");
-  EXPECT_EQ(rows(), "vhvh");
-  EXPECT_EQ(run("edit.undo", "{}").rfind("error", 0), std::string::npos);
-  EXPECT_EQ(rows(), "vvvv");
-  EXPECT_EQ(criteria(), "none");
 }
 
 }  // namespace
