@@ -1,6 +1,7 @@
-// Tables: creation with found, made or inserted header rows, options, the
-// total row, totals functions, renames followed by formulas, conversion to
-// a range keeping the look and the references, names and styles.
+// Tables where a case file cannot say it: creation with found, made or
+// inserted header rows and the options it sets, header rows and options,
+// renames followed by charts, pivots and formulas, names and styles. The
+// total row, conversion to a range and protection are in tables.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,39 +114,6 @@ TEST(StructureTables, NamesFollowTheRules) {
             "invalid parameters for `table`: no table named `Nope`");
 }
 
-TEST(StructureTables, TheTotalRowTakesARowOfItsOwn) {
-  Engine engine = sheet_with({{"Item", "Qty", "Amount"},
-                              {"a", "1", "10"},
-                              {"b", "2", "20"},
-                              {"below", "x", "y"},
-                              {"", "", ""},
-                              {"=A4", "=SUM(C1:C4)"}});
-  ASSERT_EQ(run(engine, "insert.table", R"j({"range":"A1:C3"})j"), R"j({"range":"A1:C3","table":"Table1"})j");
-  ASSERT_EQ(run(engine, "table.totalRow", R"j({"table":"Table1"})j"), "null");
-  const model::Table& t = sheet(engine).tables.at(0);
-  EXPECT_EQ(t.range, rng("A1:C4"));
-  EXPECT_EQ(shown(engine, "A4"), "Total");
-  EXPECT_EQ(shown(engine, "C4"), "=SUBTOTAL(109,Table1[Amount])");
-  EXPECT_EQ(sheet(engine).value_at(3, 2), core::Value::number(30));
-  // What stood below the table moved down, and its references followed.
-  EXPECT_EQ(shown(engine, "A5"), "below");
-  EXPECT_EQ(shown(engine, "A7"), "=A5");
-  EXPECT_EQ(shown(engine, "B7"), "=SUM(C1:C5)");
-
-  ASSERT_EQ(run(engine, "table.totalFunction", R"j({"table":"Table1","column":"qty","function":"average"})j"),
-            "null");
-  EXPECT_EQ(shown(engine, "B4"), "=SUBTOTAL(101,Table1[Qty])");
-  ASSERT_EQ(run(engine, "table.totalFunction", R"j({"table":"Table1","column":"Qty","function":"median"})j"),
-            "null");
-  EXPECT_EQ(shown(engine, "B4"), "=SUBTOTAL(109,Table1[Qty])");
-  EXPECT_EQ(run(engine, "table.totalFunction", R"j({"table":"Table1"})j"),
-            "invalid parameters for `table.totalFunction`: missing `column`");
-
-  ASSERT_EQ(run(engine, "table.totalRow", R"j({"table":"Table1","on":false})j"), "null");
-  EXPECT_EQ(sheet(engine).tables.at(0).range, rng("A1:C3"));
-  EXPECT_EQ(shown(engine, "C4"), "-");
-}
-
 TEST(StructureTables, HeaderRowsAndOptions) {
   Engine engine = sheet_with({{}, {"H1", "H2"}, {"1", "2"}});
   ASSERT_EQ(run(engine, "insert.table", R"j({"range":"A2:B3"})j"), R"j({"range":"A2:B3","table":"Table1"})j");
@@ -225,45 +193,6 @@ TEST(StructureTables, RenamesReachEveryFormulaUnlessANameHidesTheTable) {
   ASSERT_EQ(run(engine, "table.rename", R"j({"table":"Revenue","name":"Income"})j"), "null");
   EXPECT_EQ(shown(engine, "C1"), "=SUM(Income[Amount])");
   EXPECT_EQ(shown(engine, "C2"), "=ROWS(Revenue)");
-}
-
-TEST(StructureTables, ConvertingKeepsTheLookAndTurnsTableReferencesIntoCellReferences) {
-  Engine engine = sheet_with({{"Item", "Amount", ""}, {"a", "10", "=[@Amount]*2"}, {"b", "20", ""}});
-  ASSERT_EQ(run(engine, "insert.table", R"j({"range":"A1:B3"})j"), R"j({"range":"A1:B3","table":"Table1"})j");
-  ASSERT_EQ(
-      run(engine, "cell.set", R"j({"cell":"B2","input":"=Table1[[#This Row],[Amount]]+0"})j").find("error"),
-      std::string::npos);
-  ASSERT_EQ(run(engine, "cell.set", R"j({"sheet":"Sheet2","cell":"A1","input":"=SUM(Table1[Amount])"})j")
-                .find("error"),
-            std::string::npos);
-  ASSERT_EQ(run(engine, "cell.set", R"j({"sheet":"Sheet2","cell":"A2","input":"=Table1[#Headers]"})j")
-                .find("error"),
-            std::string::npos);
-  ASSERT_EQ(
-      run(engine, "cell.set", R"j({"sheet":"Sheet2","cell":"A3","input":"=Table1[#Totals]"})j").find("error"),
-      std::string::npos);
-  ASSERT_EQ(run(engine, "table.convertToRange", R"j({"table":"Table1"})j"), "null");
-  EXPECT_TRUE(sheet(engine).tables.empty());
-  EXPECT_EQ(shown(engine, "A1", 1), "=SUM(Sheet1!$B$2:$B$3)");
-  EXPECT_EQ(shown(engine, "A2", 1), "=Sheet1!$A$1:$B$1");
-  EXPECT_EQ(shown(engine, "A3", 1), "=#REF!");
-  EXPECT_EQ(shown(engine, "B2"), "=$B2+0");  // this row: the row stays relative
-  const model::Workbook& wb = *engine.active_document()->workbook;
-  EXPECT_TRUE(wb.styles.get(sheet(engine).style_at(0, 0)).font.bold);
-  EXPECT_EQ(wb.styles.get(sheet(engine).style_at(1, 0)).fill.pattern, model::PatternType::Solid);  // a band
-}
-
-TEST(StructureTables, AProtectedSheetRefusesTableCommands) {
-  Engine engine = sheet_with({{"H"}, {"1"}});
-  ASSERT_EQ(run(engine, "insert.table", R"j({"range":"A1:A2"})j"), R"j({"range":"A1:A2","table":"Table1"})j");
-  model::Workbook wb = *engine.active_document()->workbook;
-  wb.sheet_mut(0)->protection = model::SheetProtection{};
-  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
-  const std::string refused = "The cell or chart you're trying to change is on a protected sheet.";
-  for (std::string_view id : {"table.bandedRows", "table.totalRow", "table.convertToRange", "table.style"}) {
-    EXPECT_EQ(run(engine, id, R"j({"table":"Table1"})j"), refused) << id;
-  }
-  EXPECT_EQ(run(engine, "insert.table", R"j({"range":"C1:C2"})j"), refused);
 }
 
 TEST(StructureTables, StyleNamesAndPalettes) {
