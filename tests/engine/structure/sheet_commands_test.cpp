@@ -1,7 +1,7 @@
-// The sheet-level commands: inserting, moving, copying, renaming, colouring,
-// hiding, showing and deleting sheets, with name scopes, object ids, links
-// and the active sheet kept in step, and structure protection honoured by
-// every one of them.
+// The sheet-level commands where a case file cannot say it: copying,
+// renaming, colouring, hiding, showing and deleting sheets that hold objects,
+// links and names built directly, and structure protection honoured by
+// every one of them. Inserting and moving sheets are in sheets.cases.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -62,21 +62,6 @@ std::string scopes(const Engine& engine) {
   return out;
 }
 
-TEST(StructureSheets, InsertingPlacesTheSheetAndShiftsScopes) {
-  Engine engine = engine_with({"Sheet1", "Sheet3"});
-  EXPECT_EQ(run(engine, "home.insertSheet"), R"({"index":1,"name":"Sheet2"})");
-  EXPECT_EQ(order(engine), "Sheet1,Sheet2,Sheet3");
-  EXPECT_EQ(book(engine).active_sheet, 1u);
-  EXPECT_EQ(scopes(engine), "Local0@0 Local1@2");
-  EXPECT_EQ(run(engine, "home.insertSheet", R"({"before":0,"name":"First"})"),
-            R"({"index":0,"name":"First"})");
-  EXPECT_EQ(scopes(engine), "Local0@1 Local1@3");
-  EXPECT_EQ(run(engine, "home.insertSheet", R"({"before":99})"), R"({"index":4,"name":"Sheet4"})");
-  EXPECT_EQ(run(engine, "home.insertSheet", R"({"name":"sheet1"})"),
-            "That name is already taken. Try a different one.");
-  EXPECT_EQ(engine.active_document()->undo.size(), 3u);
-}
-
 TEST(StructureSheets, AProtectedStructureRefusesEveryChangeOfTheSheetList) {
   const std::vector<std::pair<std::string, std::string>> commands = {
       {"home.insertSheet", "{}"},
@@ -104,22 +89,6 @@ TEST(StructureSheets, AProtectedStructureRefusesEveryChangeOfTheSheetList) {
   engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
   EXPECT_EQ(run(engine, "sheet.next"), "null");
   EXPECT_EQ(book(engine).active_sheet, 1u);
-}
-
-TEST(StructureSheets, MovingRemapsScopesAndActivatesTheSheet) {
-  Engine engine = engine_with({"A", "B", "C"});
-  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":2,"to":0})"), "null");
-  EXPECT_EQ(order(engine), "C,A,B");
-  EXPECT_EQ(book(engine).active_sheet, 0u);
-  EXPECT_EQ(scopes(engine), "Local0@1 Local1@2 Local2@0");
-  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":"C","to":50})"), "null");
-  EXPECT_EQ(order(engine), "A,B,C");
-  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":"2"})"),
-            "invalid parameters for `sheet.move`: missing `to`");
-  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":-1})"),
-            "invalid parameters for `sheet.move`: missing `to`");
-  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":1,"copy":"yes"})"), "null");  // a text: moved
-  EXPECT_EQ(order(engine), "B,A,C");
 }
 
 TEST(StructureSheets, ACopyGetsAFreeNameItsOwnNamesAndObjectsButNoTables) {
