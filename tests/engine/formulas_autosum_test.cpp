@@ -1,7 +1,9 @@
-// formulas.autoSum: the run above or to the left of a single cell (with one
-// bridged blank), totals to the right of one row, totals below several
-// rows, the function name, the editor request when nothing is entered, the
-// edges of the sheet, and the one undo step.
+// formulas.autoSum where a case file cannot say it, as each case also
+// checks what the host is asked: the run above or to the left of a single
+// cell (with one bridged blank), totals to the right of one row and below
+// several rows, the function name, the editor request when nothing is
+// entered, and availability. Calculated totals, undo, the edges of the sheet
+// and an empty selection are in formulas_autosum.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,30 +116,6 @@ TEST_F(AutoSumTest, PlacesTotalsWhereTheRulesSay) {
   }
 }
 
-TEST_F(AutoSumTest, TotalsAreCalculatedAndOneUndoStep) {
-  fill({{"A1", "1"}, {"A2", "2"}, {"B1", "10"}, {"B2", "20"}});
-  const std::size_t undo_before = doc().undo.size();
-  select("A1:B3");
-  ASSERT_TRUE(auto_sum("{}").ok());
-  EXPECT_EQ(sheet().value_at(2, 0), core::Value::number(3));
-  EXPECT_EQ(sheet().value_at(2, 1), core::Value::number(30));
-  ASSERT_EQ(doc().undo.size(), undo_before + 1);
-  EXPECT_EQ(doc().undo.back().label, "AutoSum");
-  ASSERT_TRUE(dispatch_command(engine, "edit.undo", JsonValue::object()).ok());
-  EXPECT_EQ(formula_at("A3"), "");
-  EXPECT_EQ(formula_at("B3"), "");
-}
-
-TEST_F(AutoSumTest, SingleCellTotalIsOneUndoStepThroughCellSet) {
-  fill({{"A1", "1"}, {"A2", "2"}});
-  const std::size_t undo_before = doc().undo.size();
-  select("A3");
-  ASSERT_TRUE(auto_sum("{}").ok());
-  EXPECT_EQ(sheet().value_at(2, 0), core::Value::number(3));
-  ASSERT_EQ(doc().undo.size(), undo_before + 1);
-  EXPECT_EQ(doc().undo.back().label, "AutoSum");
-}
-
 TEST_F(AutoSumTest, AsksTheHostToEditWhenNothingIsEntered) {
   struct Case {
     std::string name;
@@ -169,41 +147,6 @@ TEST_F(AutoSumTest, AsksTheHostToEditWhenNothingIsEntered) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], HostRequest::begin_edit(c.edit_text));
   }
-}
-
-TEST_F(AutoSumTest, RefusesAtTheSheetEdgesAndChangesNothing) {
-  struct Case {
-    std::vector<std::pair<std::string, std::string>> cells;
-    std::string selection;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {{{"XFC1", "1"}, {"XFD1", "2"}}, "XFC1:XFD1", "There's no room to the right of the selection for the total."},
-      {{{"A1048575", "1"}, {"A1048576", "2"}}, "A1048575:A1048576",
-       "There's no room below the selection for the totals."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.selection);
-    engine = Engine();
-    engine.new_workbook();
-    fill(c.cells);
-    select(c.selection);
-    const WorkbookRef before = doc().workbook;
-    CommandResult<JsonValue> r = auto_sum("{}");
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().text(), c.error);
-    EXPECT_EQ(doc().workbook, before);
-  }
-}
-
-TEST_F(AutoSumTest, SeveralRowsOnAnEmptySheetDoNothing) {
-  select("A1:C5");
-  const WorkbookRef before = doc().workbook;
-  CommandResult<JsonValue> r = auto_sum("{}");
-  ASSERT_TRUE(r.ok());
-  EXPECT_TRUE(r.value().is_null());
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_TRUE(doc().undo.empty());
 }
 
 TEST_F(AutoSumTest, ErrorsOfArgumentsAndAvailability) {
