@@ -1,5 +1,6 @@
-// Data tables: the three modes, inputs on other sheets, the limits, stopping,
-// and the results compared with LibreOffice's MULTIPLE.OPERATIONS.
+// Data tables where a case file cannot say it: a full-size body keeping its
+// styles, a stopped table, and the results compared with LibreOffice's
+// MULTIPLE.OPERATIONS. The modes and refusals are in whatif.cases.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,83 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 class DataTable : public WhatIfFixture {};
-
-TEST_F(DataTable, ColumnMode) {
-  set("B2", "1");
-  set("E2", "=B2*10");
-  set("F2", "=B2+0.5");
-  for (int i = 0; i < 8; ++i) set("D" + std::to_string(3 + i), std::to_string(i + 1));
-  const JsonValue r = ok("data.dataTable", R"({"range": "D2:F10", "columnInput": "B2", "rowInput": ""})");
-  EXPECT_EQ(core::json::to_string(r), R"({"cells":16,"mode":"column","range":"E3:F10","static":true})");
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(num("E" + std::to_string(3 + i)), (i + 1) * 10);
-    EXPECT_EQ(num("F" + std::to_string(3 + i)), i + 1.5);
-    EXPECT_FALSE(has_formula("E" + std::to_string(3 + i)));
-  }
-  EXPECT_EQ(num("B2"), 1);
-  EXPECT_TRUE(has_formula("E2"));
-}
-
-TEST_F(DataTable, RowModeBlanksAndErrors) {
-  set("B1", "2");
-  set("A3", "=1/B1");
-  set("A4", "=IF(ISBLANK(B1),\"blank\",B1*3)");
-  set("B2", "4");
-  set("D2", "0");
-  const JsonValue r = ok("data.dataTable", R"({"range": "A2:D4", "rowInput": "B1"})");
-  EXPECT_EQ(r.find("mode")->as_string(), "row");
-  EXPECT_EQ(r.find("range")->as_string(), "B3:D4");
-  EXPECT_EQ(num("B3"), 0.25);
-  EXPECT_EQ(shown("C4"), "blank");   // C2 is empty, so B1 is emptied for that column
-  EXPECT_EQ(shown("D3"), "#DIV/0!");  // errors are values, written as they come
-  EXPECT_EQ(num("B1"), 2);
-}
-
-TEST_F(DataTable, TwoVariablesWithInputsOnAnotherSheet) {
-  add_sheet("Inputs");
-  set("A1", "1", "Inputs");
-  set("A2", "1", "Inputs");
-  set("A3", "=A1*100+A2", "Inputs");
-  set("C3", "=Inputs!A3");
-  set("D3", "1");
-  set("E3", "2");
-  set("C4", "7");
-  set("C5", "8");
-  // The inputs' addresses lie inside the table's coordinates, but on another sheet.
-  const JsonValue r =
-      ok("data.dataTable", R"({"range": "C3:E5", "rowInput": "Inputs!A1", "columnInput": "'Inputs'!A2"})");
-  EXPECT_EQ(r.find("mode")->as_string(), "twoVariable");
-  EXPECT_EQ(num("D4"), 107);
-  EXPECT_EQ(num("E4"), 207);
-  EXPECT_EQ(num("E5"), 208);
-  EXPECT_EQ(num("A3", 1), 101);
-  // Both inputs one cell: the column value is the one in force.
-  set("G1", "0");
-  set("G3", "=G1");
-  set("H3", "1");
-  set("G4", "5");
-  ok("data.dataTable", R"({"range": "G3:H4", "rowInput": "G1", "columnInput": "G1"})");
-  EXPECT_EQ(num("H4"), 5);
-}
-
-TEST_F(DataTable, RefusesBadTables) {
-  struct Case {
-    const char* params;
-    const char* message;
-  };
-  const Case cases[] = {
-      {R"({"range": "D2:D10", "columnInput": "B2"})", "the table needs at least two rows and two columns"},
-      {R"({"range": "D2:F10", "rowInput": "", "columnInput": null})", "give `rowInput`, `columnInput` or both"},
-      {R"({"range": "D2:F10", "columnInput": "D5"})", "Input cell reference is not valid."},
-      {R"({"range": "D2:F10", "rowInput": "F2", "columnInput": "B1"})", "Input cell reference is not valid."},
-      {R"({"range": "D2:F10", "columnInput": "B2:B3"})", "`columnInput` is not a cell: `B2:B3`"},
-      {R"({"range": "A1:B100002", "columnInput": "Z1"})", "the table body is too large (100000 cells max)"},
-      {R"({"range": "Nope!A1:B2", "columnInput": "Z1"})", "no sheet named `Nope`"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_NE(error("data.dataTable", c.params).find(c.message), std::string::npos) << c.params;
-  }
-}
 
 TEST_F(DataTable, FullSizeBodyOverwritesFormulasKeepingStyles) {
   set("B1", "1");

@@ -1,5 +1,6 @@
 // Goal Seek: the search on residual functions with known roots, its step
-// caps and bracketing, and the command on a workbook.
+// caps and bracketing, and the command on a workbook within a tolerance.
+// Refused arguments are in whatif.cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,26 +138,6 @@ TEST_F(GoalSeekCommand, AcrossSheetsAndTextTargets) {
   const JsonValue r = ok("data.goalSeek", R"({"set": "A1", "to": "12", "changing": "Model!C3"})");
   EXPECT_TRUE(r.find("converged")->as_bool());
   EXPECT_NEAR(num("C3", 1), std::sqrt(12.0), 1e-3);
-}
-
-TEST_F(GoalSeekCommand, RefusesBadArguments) {
-  set("B5", "=B2*2");
-  set("B6", "7");
-  set("B7", "=B6");
-  struct Case {
-    const char* params;
-    const char* message;
-  };
-  const Case cases[] = {
-      {R"({"to": 3, "changing": "B2"})", "missing `set`"},
-      {R"({"set": "Nope!B5", "to": 3, "changing": "B2"})", "no sheet named `Nope`"},
-      {R"({"set": "B5:B6", "to": 3, "changing": "B2"})", "`set` is not a cell: `B5:B6`"},
-      {R"({"set": "B5", "to": true, "changing": "B2"})", "`to` must be a number"},
-      {R"({"set": "B5", "to": "abc", "changing": "B2"})", "`to` must be a number"},
-      {R"({"set": "B6", "to": 3, "changing": "B2"})", "Cell must contain a formula."},
-      {R"({"set": "B5", "to": 3, "changing": "B7"})", "Cell must contain a value."},
-  };
-  for (const Case& c : cases) EXPECT_NE(error("data.goalSeek", c.params).find(c.message), std::string::npos) << c.params;
 }
 
 TEST_F(GoalSeekCommand, NoNumericTrialLeavesTheCellAlone) {

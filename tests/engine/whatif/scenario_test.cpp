@@ -1,5 +1,6 @@
 // Scenarios: adding, listing, showing and deleting, the stored list in its
-// hidden name (typed values, damaged lists, limits) and the summary sheet.
+// hidden name (damaged lists, limits) and the summary sheet. Values that
+// keep their types are in whatif.cases.
 #include <gtest/gtest.h>
 
 #include "engine/whatif/scenario_store.h"
@@ -54,39 +55,6 @@ TEST_F(Scenarios, AddListShowDelete) {
   ok("data.scenarioDelete", R"({"name": "Now"})");
   EXPECT_EQ(store(), nullptr);
   EXPECT_NE(error("data.scenarioShow", R"({"name": "Now"})").find("no scenario named `Now`"), std::string::npos);
-}
-
-TEST_F(Scenarios, ValuesKeepTheirTypes) {
-  // Texts that look like numbers, dates, booleans or formulas come back as
-  // the same texts; numbers, booleans, errors and blanks as themselves.
-  set("A1", "'00123");
-  set("A2", "'1/2");
-  set("A3", "'TRUE");
-  set("A4", "'=x");
-  set("A5", "42");
-  set("A6", "FALSE");
-  set("A7", "=1/0");
-  set("A9", "#N/A");
-  ok("data.scenarioAdd", R"({"name": "Typed", "changing": "A1:A9"})");
-  for (int row = 1; row <= 9; ++row) set("A" + std::to_string(row), "0");
-  ok("data.scenarioShow", R"({"name": "Typed"})");
-  const char* expected[] = {"00123", "1/2", "TRUE", "=x", "42.0", "FALSE", "#DIV/0!", "<empty>", "#N/A"};
-  for (int row = 1; row <= 9; ++row) {
-    const std::string a1 = "A" + std::to_string(row);
-    EXPECT_EQ(shown(a1), expected[row - 1]) << a1;
-    EXPECT_FALSE(has_formula(a1)) << a1;
-  }
-  EXPECT_TRUE(value("A1").is_text());
-  EXPECT_TRUE(value("A3").is_text());
-  EXPECT_TRUE(value("A6").is_bool());
-  // Values a caller gives are stored as given and shown by their JSON type.
-  ok("data.scenarioAdd", R"({"name": "Given", "changing": "C1:C4", "values": ["=A5", "12", 12, {"error": "#REF!"}]})");
-  ok("data.scenarioShow", R"({"name": "Given"})");
-  EXPECT_EQ(shown("C1"), "=A5");
-  EXPECT_FALSE(has_formula("C1"));
-  EXPECT_TRUE(value("C2").is_text());
-  EXPECT_TRUE(value("C3").is_number());
-  EXPECT_EQ(shown("C4"), "#REF!");
 }
 
 TEST_F(Scenarios, StoredFormSurvivesQuotesAndLongLists) {
