@@ -134,6 +134,59 @@ TEST(DataToolDialogs, FindAllListsAndFindNextMovesOverTheControlChannel) {
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A4");
 }
 
+TEST(DataToolDialogs, TheControlChannelReadsAndSetsEachDialogsValuesByName) {
+  struct Case {
+    const char* open;     // ui.dialog's parameters
+    const char* values;   // what ui.dialog.set reports after setting `key`, in this order
+    const char* key;
+    const char* value;
+    const char* refused;  // a value of the wrong kind for `key`
+  };
+  const Case cases[] = {
+      {R"({"name":"find","replace":true})", R"({"what":"fig","with":"","within":"sheet","lookIn":"formulas"})", "what",
+       R"("fig")", "5"},
+      {R"({"name":"find"})", R"({"what":"","with":"","within":"sheet","lookIn":"formulas","matchCase":true})",
+       "matchCase", "true", R"("yes")"},
+      {R"({"name":"goTo","reference":"B2"})", R"({"reference":"Prices"})", "reference", R"("Prices")", "[]"},
+      {R"({"name":"goalSeek","to":"7"})", R"({"set":"A1","to":"7","changing":"B1"})", "changing", R"("B1")", "1"},
+      {R"({"name":"analysisToolPak"})", R"({"tool":"","pick":"histogram"})", "pick", R"("histogram")", "2"},
+      {R"({"name":"analysisToolPak","tool":"sampling"})", nullptr, "method", R"("random")", "true"},
+      {R"({"name":"spelling"})", R"({"pick":"the"})", "pick", R"("the")", "{}"},
+      {R"({"name":"recommendedCharts","tab":"All Charts"})", R"({"type":"bar","subtype":""})", "type", R"("bar")", "3"},
+      {R"({"name":"invalidDraftClose","action":"quit","reason":"Bad."})",
+       R"({"action":"quit","reason":"Bad.","choice":"edit"})", "choice", R"("edit")", "false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open);
+    Harness h;
+    run_on(h, "range.setValues", R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})");
+    run_on(h, "selection.set", R"({"range":"A1"})");
+    ASSERT_TRUE(test::reply_ok(h.call("ui.dialog", object_of(c.open))));
+    ASSERT_TRUE(h.app.dialog.has_value());
+    ASSERT_NE(h.app.dialog->model, nullptr) << "the dialog's state is typed";
+    JsonValue set = JsonValue::object();
+    set.set("field", std::string(c.key));
+    set.set("value", object_of(c.value));
+    const JsonValue reply = h.call("ui.dialog.set", set);
+    ASSERT_TRUE(test::reply_ok(reply)) << test::reply_error(reply);
+    const JsonValue* values = reply.find("result");
+    ASSERT_NE(values, nullptr);
+    if (c.values != nullptr) {
+      EXPECT_EQ(core::json::to_string(*values), core::json::to_string(object_of(c.values)));
+    } else {
+      ASSERT_NE(values->find(c.key), nullptr);
+      EXPECT_EQ(*values->find(c.key), object_of(c.value));
+    }
+    // A value of the wrong kind is refused and leaves the value as it was;
+    // so is a name the dialog does not hold.
+    set.set("value", object_of(c.refused));
+    EXPECT_NE(test::reply_error(h.call("ui.dialog.set", set)).find("not of its kind"), std::string::npos);
+    EXPECT_EQ(*dialog_values(*h.app.dialog).find(c.key), object_of(c.value));
+    const JsonValue unknown = h.call("ui.dialog.set", object_of(R"({"field":"noSuchField","value":1})"));
+    EXPECT_NE(test::reply_error(unknown).find("no field"), std::string::npos);
+  }
+}
+
 TEST(DataToolDialogs, GoToKeepsTheDialogAndTheInputWhenTheMoveFails) {
   Harness h;
   run_on(h, "formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$C$3:$C$5"})");
@@ -561,7 +614,8 @@ TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {
   };
   auto keys = [&](std::string_view tool, std::string_view json) {
     std::string out;
-    for (const DialogField& f : analysis_tool_form_fields(tool, form_of(json))) out += (f.key.empty() ? "(note)" : f.key) + " ";
+    for (const DialogField& f : analysis_tool_form_fields(tool, form_of(json)))
+      out += (f.key.empty() ? "(note)" : f.key) + " ";
     return out;
   };
   EXPECT_EQ(keys("randomNumberGeneration", R"({"distribution":"uniform"})"), "variables count distribution from to seed ");
@@ -570,7 +624,8 @@ TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {
   EXPECT_EQ(keys("sampling", R"({"method":"random"})"), "range labels method samples seed ");
   EXPECT_EQ(keys("sampling", R"({"method":"periodic"})"), "range labels method period ");
   EXPECT_EQ(analysis_tools().size(), 19u);
-  for (const AnalysisTool& t : analysis_tools()) EXPECT_FALSE(analysis_tool_form_fields(t.id, form_of("{}")).empty()) << t.id;
+  for (const AnalysisTool& t : analysis_tools())
+    EXPECT_FALSE(analysis_tool_form_fields(t.id, form_of("{}")).empty()) << t.id;
   const AnalysisToolForm regression = analysis_tool_defaults("B2:B9", "regression");
   EXPECT_EQ(regression.input_y, "B2:B9");
   EXPECT_EQ(regression.confidence, "95");
