@@ -1,7 +1,7 @@
 // The data-tool dialogs without a window: each button's command and what the
 // dialog does with the answer (Find and Replace, Go To, Sort, Goal Seek,
-// the Solver, Spelling, Data Analysis, Insert Function, Insert Chart), and
-// the message box's close keys.
+// the Solver, the Scenario Manager, Spelling, Data Analysis, Insert
+// Function, Insert Chart), and the message box's close keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app_harness.h"
 #include "dialog_frames.h"
@@ -22,6 +23,7 @@
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
 #include "gui/dialogs/insert_function/internal/state.h"
+#include "gui/dialogs/scenarios/internal/state.h"
 #include "gui/dialogs/solver/internal/state.h"
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/dialogs/spelling/internal/state.h"
@@ -531,6 +533,59 @@ TEST(DataToolDialogs, SolverModelSaveAsksBeforeReplacingAndLoadNeedsAModel) {
   ASSERT_TRUE(solver_load_model(h.app, d).ok());
   EXPECT_EQ(h.app.messages.message_box->text, "Saved model loaded into Solver Parameters.");
   EXPECT_NE(s.objective, "B9");
+}
+
+// The Scenario Manager's add form: its value rows follow the changing cells
+// (a cell still listed keeps its typed value, a new one shows what it holds,
+// a text that does not read says why), and OK adds the scenario and selects
+// it in the list.
+TEST(DataToolDialogs, ScenarioValueRowsFollowTheChangingCells) {
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"B1:B3","values":[[10],[20],["x"]]})");
+  run_on(h, "selection.set", R"({"range":"B1:B2"})");
+  open(h, "scenarioManager");
+  DialogState& d = *h.app.dialog;
+  ScenarioDialog* s = scenario_dialog_of(d);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(scenario_stage(d), "list");
+  EXPECT_FALSE(s->selected.has_value());
+  begin_scenario_add(h.app, d);
+  EXPECT_EQ(scenario_stage(d), "add");
+  EXPECT_EQ(d.title, "Add Scenario");
+  EXPECT_EQ(s->changing, std::optional<std::string>("B1:B2"));
+  EXPECT_EQ(scenario_value_cells(*s), (std::vector<std::string>{"B1", "B2"}));
+  ASSERT_TRUE(s->cell_values.has_value());
+  EXPECT_EQ(*s->cell_values, (std::vector<std::string>{"10", "20"}));
+  (*s->cell_values)[1] = "7";
+  struct Step {
+    const char* changing;
+    std::vector<std::string> cells;
+    std::vector<std::string> values;
+    bool problem;
+  };
+  const Step steps[] = {
+      {"B2:B3", {"B2", "B3"}, {"7", "x"}, false},
+      {"B1:B2", {"B1", "B2"}, {"10", "7"}, false},
+      {"not cells", {}, {}, true},
+      {"B1", {"B1"}, {"10"}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.changing);
+    s->changing = step.changing;
+    follow_scenario_cells(h.app, *s);
+    EXPECT_EQ(scenario_value_cells(*s), step.cells);
+    EXPECT_EQ(s->cell_values.value_or(std::vector<std::string>{}), step.values);
+    EXPECT_EQ(!s->cells_problem.value_or("").empty(), step.problem);
+  }
+  s->name = "Low";
+  (*s->cell_values)[0] = "1";
+  ASSERT_TRUE(scenario_form_ok(h.app, d).ok());
+  EXPECT_EQ(scenario_stage(d), "list");
+  EXPECT_EQ(d.title, "Scenario Manager");
+  ASSERT_EQ(scenario_entries(d).size(), 1u);
+  EXPECT_EQ(scenario_entries(d)[0].changing, "B1");
+  EXPECT_EQ(s->selected, std::optional<std::string>("Low"));
+  EXPECT_EQ(selected_scenario(d), std::optional<std::size_t>(0));
 }
 
 TEST(DataToolDialogs, SpellingSelectsOncePerWordAndNeverSendsAStalePick) {
