@@ -4,7 +4,7 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/control_protocol.h"
+#include "gui/internal/control_protocol.h"
 #include "gui/internal/control_server.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
@@ -19,6 +22,7 @@
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/log.h"
 #include "gui/internal/shell.h"
+#include "gui/print/internal/print_jobs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -54,6 +58,15 @@ core::Result<engine::AutomationPolicyRef> control_policy_of(const LaunchOptions&
     commands = std::move(list);
   }
   return mcp::set_automation_roots(options.read_root, options.write_root, std::move(commands));
+}
+
+// The print workers over the system's spooler.
+void add_desktop_print_workers(HostServices& host) {
+  std::shared_ptr<PrintPipeline> pipeline = desktop_print_pipeline();
+  host.print_submit_worker = [pipeline](std::string pdf, PrintJobRequest request) {
+    return print_submit_worker(pipeline, std::move(pdf), std::move(request));
+  };
+  host.printer_discovery_worker = [pipeline] { return printer_discovery_worker(pipeline); };
 }
 
 }  // namespace
@@ -167,6 +180,7 @@ int app_main(int argc, char** argv) {
   GuiApp app(std::move(engine));
   app.host = desktop_host_services();
   add_desktop_services(app.host);
+  add_desktop_print_workers(app.host);
   app.display.desktop_theme = spawn_desktop_theme_thread();
   app.control.policy = policy.value();
   app.drain_host_requests();

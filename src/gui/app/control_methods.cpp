@@ -24,7 +24,7 @@
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/accessibility_layer.h"
-#include "gui/control_protocol.h"
+#include "gui/internal/control_protocol.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/params.h"
 #include "gui/page_layout/internal/page_layout_view.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "gui/control_protocol.h"
+#include "gui/internal/control_protocol.h"
 #include "gui/internal/control_token.h"
 #include "gui/internal/log.h"
 #include "platform/tcp_listener.h"

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "core/unicode.h"
-#include "gui/print/internal/print_jobs.h"
 #include "platform/desktop_portal.h"
 
 namespace tabloom::gui {
@@ -86,11 +85,6 @@ void add_desktop_services(HostServices& host) {
   } else {
     host.own_file_chooser = true;
   }
-  std::shared_ptr<PrintPipeline> pipeline = desktop_print_pipeline();
-  host.print_submit_worker = [pipeline](std::string pdf, PrintJobRequest request) {
-    return print_submit_worker(pipeline, std::move(pdf), std::move(request));
-  };
-  host.printer_discovery_worker = [pipeline] { return printer_discovery_worker(pipeline); };
 }
 
 }  // namespace tabloom::gui

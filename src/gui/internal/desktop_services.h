@@ -39,8 +39,8 @@ platform::FileDialogRequest save_dialog_for(std::string_view suggested);
 using DialogRunner = std::function<std::optional<std::string>(const platform::FileDialogRequest&)>;
 void install_file_pickers(HostServices& host, DialogRunner run);
 
-// The file pickers over the desktop's dialogs and the print workers over
-// the system's spooler, added to the window system's services.
+// The file pickers over the desktop's dialogs, added to the window system's
+// services (the print workers are the print module's, added beside them).
 void add_desktop_services(HostServices& host);
 
 }  // namespace tabloom::gui
