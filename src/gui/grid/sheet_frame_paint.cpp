@@ -298,8 +298,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     objects::ObjectLayer& layer = objects::object_layer(app);
     objects::ScreenCellPictures cell_pictures(layer.pictures, *sheet, v.zoom);
     const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
-                                      interface_display_options(app), pal.gridline, pal.background, &cell_pictures,
-                                      &g.paint_stats, frame_shown_formulas(app)};
+                                      interface_display_options(app.ui_state), pal.gridline, pal.background,
+                                      &cell_pictures, &g.paint_stats, frame_shown_formulas(g, app.engine, app.ui_state)};
     const std::optional<view::RectF> outline = glided_outline(app, v, *doc, *sheet, shown);
     const std::vector<ReferenceFrame> references = typed_reference_frames(app, *doc, *sheet);
     for (const view::GridPane& pane : v.panes()) {

@@ -1,9 +1,10 @@
 // The painted cells' texts in the interface's regional format and formula language.
 #include "gui/grid/internal/shown_formulas.h"
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/internal/ui_state.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid {
@@ -39,19 +40,18 @@ std::string ShownFormulas::shown_formula(std::string_view stored) {
   return shown;
 }
 
-view::DisplayOptions interface_display_options(const GuiApp& app) {
+view::DisplayOptions interface_display_options(const UiState& ui) {
   view::DisplayOptions options;
-  options.region = app.ui_state.format_region;
+  options.region = ui.format_region;
   return options;
 }
 
-view::FormulaTextSource* frame_shown_formulas(GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  if (doc == nullptr || doc->workbook->active() == nullptr || !app.grid) return nullptr;
+view::FormulaTextSource* frame_shown_formulas(GridState& grid, const engine::Engine& engine, const UiState& ui) {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || doc->workbook->active() == nullptr) return nullptr;
   const model::Workbook& wb = *doc->workbook;
-  app.grid->shown_formulas.begin_frame(wb, doc->id, doc->revision, wb.active_sheet,
-                                       formula_language_for(app.ui_state.language));
-  return &app.grid->shown_formulas;
+  grid.shown_formulas.begin_frame(wb, doc->id, doc->revision, wb.active_sheet, formula_language_for(ui.language));
+  return &grid.shown_formulas;
 }
 
 }  // namespace tabloom::gui::grid

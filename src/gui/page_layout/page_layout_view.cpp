@@ -385,9 +385,9 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   if (!cells.intersect(s.paper).empty()) s.blocks.push_back(PageBlock{pr, pc, r0, r1, c0, c1, cells.intersect(s.paper)});
   grid::GridState& gs = *app.grid;
   objects::ScreenCellPictures pictures(objects::object_layer(app).pictures, sheet, s.zoom);
-  const view::SheetPaintContext ctx{wb, sheet, pv, m, gs.layouts, &gs.visuals, grid::interface_display_options(app),
+  const view::SheetPaintContext ctx{wb, sheet, pv, m, gs.layouts, &gs.visuals, grid::interface_display_options(app.ui_state),
                                     palette_of(s).gridline, palette_of(s).paper, &pictures, &gs.paint_stats,
-                                    grid::frame_shown_formulas(app)};
+                                    grid::frame_shown_formulas(gs, app.engine, app.ui_state)};
   {
     view::ClipScope clip(p, cells);
     view::paint_cells(p, ctx, r0, r1, c0, c1);

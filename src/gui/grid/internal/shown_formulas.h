@@ -16,11 +16,17 @@ namespace tabloom::model {
 struct Workbook;
 }
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
-struct GuiApp;
+struct UiState;
 }
 
 namespace tabloom::gui::grid {
+
+struct GridState;
 
 class ShownFormulas final : public view::FormulaTextSource {
  public:
@@ -44,9 +50,9 @@ class ShownFormulas final : public view::FormulaTextSource {
 
 // The display options of the painted cells: the interface's regional format
 // (the sheet's own flags are applied by the painter).
-view::DisplayOptions interface_display_options(const GuiApp& app);
+view::DisplayOptions interface_display_options(const UiState& ui);
 // The grid's shown formulas, readied for this frame of the active sheet of
-// the active document; none without one.
-view::FormulaTextSource* frame_shown_formulas(GuiApp& app);
+// the active document in the interface's formula language; none without one.
+view::FormulaTextSource* frame_shown_formulas(GridState& grid, const engine::Engine& engine, const UiState& ui);
 
 }  // namespace tabloom::gui::grid
