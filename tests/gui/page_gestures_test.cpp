@@ -42,7 +42,8 @@ class PageGesturesTest : public test::PaintedViewFixture {
   std::size_t undo_count() { return h.app.engine.active_document()->undo.size(); }
   view::RectF box(std::string_view a1) {
     const core::CellRef c = core::CellRef::parse_a1(a1).value();
-    const std::optional<page_layout::PageCellBox> b = page_layout::page_cell_box(h.app, c.row, c.col);
+    const std::optional<page_layout::PageCellBox> b =
+        page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), c.row, c.col);
     EXPECT_TRUE(b.has_value()) << a1;
     return b ? b->cell : view::RectF{};
   }
@@ -165,7 +166,8 @@ TEST_F(PageGesturesTest, CtrlAddsRangesAndADragCrossesPages) {
   const view::SheetRect second = g.printable_rect(1, 0);
   const float y = s.origin_y + static_cast<float>(second.y + 30) * s.zoom;
   ASSERT_LT(y, s.paper.bottom) << "the second page row is in view";
-  const core::CellRef there = page_layout::page_cell_at(h.app, box("A1").left + 5, y).value();
+  const core::CellRef there =
+      page_layout::page_cell_at(h.app.engine, h.app.page_layout.get(), box("A1").left + 5, y).value();
   EXPECT_GT(there.row, s.blocks.front().last_row);
   const std::vector<std::string> sent = drag(centre(box("A1")), view::PointF{box("A1").left + 5, y});
   ASSERT_EQ(sent.size(), 1u);
@@ -284,7 +286,10 @@ TEST_F(PageGesturesTest, APagesHeadingsHaveNoFreezeHandlesAndResizeOnlyTheirOwnL
 
 TEST_F(PageGesturesTest, ASelectionHeldAtThePapersEdgeScrollsThePagesAndFollows) {
   page_layout::PageLayoutState& s = state();
-  const std::uint32_t last_shown = page_layout::page_cell_at(h.app, box("A1").left + 5, s.paper.bottom - 30).value().row;
+  const std::uint32_t last_shown =
+      page_layout::page_cell_at(h.app.engine, h.app.page_layout.get(), box("A1").left + 5, s.paper.bottom - 30)
+          .value()
+          .row;
   const view::PointF from = centre(box("A1")), edge{from.x, s.paper.bottom - 4};
   move(from);
   button(from, true);
@@ -338,31 +343,90 @@ TEST_F(PageGesturesTest, TheCursorOverThePagesSaysWhatAPressThereDoes) {
       {"a cell on the first page", [&] { return centre(box("E5")); }, "cell"},
       {"a cell on the page to the right",
        [&] {
-         return centre(page_layout::page_cell_box(h.app, 4, second_page + 1).value().cell);
+         return centre(
+             page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), 4, second_page + 1).value().cell);
        },
        "cell"},
-      {"the fill handle's corner", [&] { return view::PointF{selected.right + 1, selected.bottom + 1}; }, "crosshair"},
-      {"the selection's left border", [&] { return view::PointF{selected.left + 1, (selected.top + selected.bottom) / 2}; },
+      {"the fill handle's corner",
+       [&] {
+         return view::PointF{selected.right + 1, selected.bottom + 1};
+       },
+       "crosshair"},
+      {"the selection's left border",
+       [&] {
+         return view::PointF{selected.left + 1, (selected.top + selected.bottom) / 2};
+       },
        "move"},
-      {"a column's right edge in the headings", [&] { return view::PointF{box("D1").right - 1.5f, heading_y}; },
+      {"a column's right edge in the headings",
+       [&] {
+         return view::PointF{box("D1").right - 1.5f, heading_y};
+       },
        "columnResize"},
-      {"a row's bottom edge in the headings", [&] { return view::PointF{heading_x, box("A4").bottom + 1.5f}; }, "rowResize"},
-      {"a column heading's middle", [&] { return view::PointF{centre(box("E1")).x, heading_y}; }, "arrow"},
-      {"the first column heading's leading edge", [&] { return view::PointF{box("A1").left + 1, s.column_headings.top + 2}; },
+      {"a row's bottom edge in the headings",
+       [&] {
+         return view::PointF{heading_x, box("A4").bottom + 1.5f};
+       },
+       "rowResize"},
+      {"a column heading's middle",
+       [&] {
+         return view::PointF{centre(box("E1")).x, heading_y};
+       },
        "arrow"},
-      {"the first row heading's leading edge", [&] { return view::PointF{s.row_headings.left + 2, box("A1").top + 1}; },
+      {"the first column heading's leading edge",
+       [&] {
+         return view::PointF{box("A1").left + 1, s.column_headings.top + 2};
+       },
        "arrow"},
-      {"the page's left margin", [&] { return view::PointF{(page.left + printable.left) / 2, centre(box("A8")).y}; }, "arrow"},
-      {"the gap between two pages", [&] { return view::PointF{(page.right + next_page.left) / 2, centre(box("A8")).y}; },
+      {"the first row heading's leading edge",
+       [&] {
+         return view::PointF{s.row_headings.left + 2, box("A1").top + 1};
+       },
        "arrow"},
-      {"the left margin's mark", [&] { return view::PointF{printable.left + 1, top_ruler_y}; }, "horizontalResize"},
-      {"the right margin's mark", [&] { return view::PointF{printable.right - 1, top_ruler_y}; }, "horizontalResize"},
-      {"the top margin's mark", [&] { return view::PointF{side_ruler_x, printable.top + 1}; }, "verticalResize"},
-      {"the header margin's mark", [&] { return view::PointF{side_ruler_x, page.top + sheet().print.margins[4] * inch}; },
+      {"the page's left margin",
+       [&] {
+         return view::PointF{(page.left + printable.left) / 2, centre(box("A8")).y};
+       },
+       "arrow"},
+      {"the gap between two pages",
+       [&] {
+         return view::PointF{(page.right + next_page.left) / 2, centre(box("A8")).y};
+       },
+       "arrow"},
+      {"the left margin's mark",
+       [&] {
+         return view::PointF{printable.left + 1, top_ruler_y};
+       },
+       "horizontalResize"},
+      {"the right margin's mark",
+       [&] {
+         return view::PointF{printable.right - 1, top_ruler_y};
+       },
+       "horizontalResize"},
+      {"the top margin's mark",
+       [&] {
+         return view::PointF{side_ruler_x, printable.top + 1};
+       },
        "verticalResize"},
-      {"the ruler between the marks", [&] { return view::PointF{centre(printable).x, top_ruler_y}; }, "arrow"},
-      {"the selected shape's bottom-right handle", [&] { return view::PointF{shape.right, shape.bottom}; }, "diagonalNwSe"},
-      {"the selected shape's right handle", [&] { return view::PointF{shape.right, centre(shape).y}; }, "horizontalResize"},
+      {"the header margin's mark",
+       [&] {
+         return view::PointF{side_ruler_x, page.top + sheet().print.margins[4] * inch};
+       },
+       "verticalResize"},
+      {"the ruler between the marks",
+       [&] {
+         return view::PointF{centre(printable).x, top_ruler_y};
+       },
+       "arrow"},
+      {"the selected shape's bottom-right handle",
+       [&] {
+         return view::PointF{shape.right, shape.bottom};
+       },
+       "diagonalNwSe"},
+      {"the selected shape's right handle",
+       [&] {
+         return view::PointF{shape.right, centre(shape).y};
+       },
+       "horizontalResize"},
   };
   for (const PageHoverCase& c : cases) {
     SCOPED_TRACE(c.name);

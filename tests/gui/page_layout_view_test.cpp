@@ -264,13 +264,14 @@ TEST_F(PageLayoutViewTest, AtHalfThePrintScaleThePaperKeepsItsSizeAndHoldsTwiceT
   ASSERT_TRUE(s.painted.first_page.has_value());
   const view::RectF full = *s.painted.first_page;
   const std::uint32_t rows_full = s.blocks.front().last_row + 1;
-  const float a1_full = page_layout::page_cell_box(h.app, 0, 0)->cell.height();
+  const float a1_full = page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), 0, 0)->cell.height();
   run("pageLayout.pageSetup", R"({"scale":50})");
   paint();
   ASSERT_TRUE(s.painted.first_page.has_value());
   EXPECT_NEAR(s.painted.first_page->width(), full.width(), 0.5f);
   EXPECT_NEAR(s.painted.first_page->height(), full.height(), 0.5f);
-  EXPECT_NEAR(page_layout::page_cell_box(h.app, 0, 0)->cell.height(), a1_full / 2, 0.01f);
+  EXPECT_NEAR(page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), 0, 0)->cell.height(), a1_full / 2,
+              0.01f);
   const std::uint32_t rows_half = s.blocks.front().last_row + 1;
   EXPECT_GE(rows_half, 2 * rows_full - 1);
   EXPECT_LE(rows_half, 2 * rows_full + 1);
@@ -819,9 +820,12 @@ TEST_F(PageLayoutViewTest, AFormulaBeingTypedFramesItsReferencesOnThePagesInThei
     }
     return box;
   };
-  const std::optional<page_layout::PageCellBox> b2 = page_layout::page_cell_box(h.app, 1, 1);
-  const std::optional<page_layout::PageCellBox> d4 = page_layout::page_cell_box(h.app, 3, 3);
-  const std::optional<page_layout::PageCellBox> e5 = page_layout::page_cell_box(h.app, 4, 4);
+  const std::optional<page_layout::PageCellBox> b2 =
+      page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), 1, 1);
+  const std::optional<page_layout::PageCellBox> d4 =
+      page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), 3, 3);
+  const std::optional<page_layout::PageCellBox> e5 =
+      page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), 4, 4);
   ASSERT_TRUE(b2 && d4 && e5);
   const std::optional<view::RectF> first = framed(0), second = framed(1), other = framed(2);
   ASSERT_TRUE(first.has_value());
@@ -860,7 +864,8 @@ TEST_F(PageLayoutViewTest, ArrowKeysPointingWhileAFormulaIsTypedFrameThePointedC
     return out;
   };
   std::vector<view::RectF> boxes = frame_boxes(paint());
-  const std::optional<page_layout::PageCellBox> next = page_layout::page_cell_box(h.app, last + 1, 2);
+  const std::optional<page_layout::PageCellBox> next =
+      page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), last + 1, 2);
   ASSERT_TRUE(next.has_value());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NEAR(boxes[0].left, next->cell.left, 0.01f);
@@ -874,8 +879,10 @@ TEST_F(PageLayoutViewTest, ArrowKeysPointingWhileAFormulaIsTypedFrameThePointedC
   EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(" + up_two + ":" + below);
   boxes = frame_boxes(paint());
   ASSERT_EQ(boxes.size(), 2u);
-  const std::optional<page_layout::PageCellBox> above = page_layout::page_cell_box(h.app, last - 1, 2);
-  const std::optional<page_layout::PageCellBox> end = page_layout::page_cell_box(h.app, last, 2);
+  const std::optional<page_layout::PageCellBox> above =
+      page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), last - 1, 2);
+  const std::optional<page_layout::PageCellBox> end =
+      page_layout::page_cell_box(h.app.engine, h.app.page_layout.get(), last, 2);
   ASSERT_TRUE(above && end);
   EXPECT_NEAR(boxes[0].top, above->cell.top, 0.01f);
   EXPECT_NEAR(boxes[0].bottom, end->cell.bottom, 0.01f);

@@ -329,7 +329,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
     }
   }
   // The list and filter buttons stand on the normal grid only.
-  if (!page_layout::page_layout_shown(*this) && (grid::popups::list_button_press(*this, e.x, e.y) ||
+  if (!page_layout::page_layout_shown(engine, page_layout.get()) && (grid::popups::list_button_press(*this, e.x, e.y) ||
                                                  grid::popups::filter_button_press(*this, e.x, e.y)))
     return;
   (void)grid::input::grid_pointer_press(*this, e);
@@ -890,8 +890,8 @@ std::string GuiApp::name_box_text() const {
 }
 
 std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t col) const {
-  if (page_layout::page_layout_shown(*this)) {
-    const std::optional<page_layout::PageCellBox> box = page_layout::page_cell_box(*this, row, col);
+  if (page_layout::page_layout_shown(engine, page_layout.get())) {
+    const std::optional<page_layout::PageCellBox> box = page_layout::page_cell_box(engine, page_layout.get(), row, col);
     if (!box) return std::nullopt;
     return Rect{box->cell.left, box->cell.top, box->cell.width(), box->cell.height()};
   }
@@ -903,7 +903,8 @@ std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t co
 }
 
 std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
-  if (page_layout::page_layout_shown(*this)) return page_layout::page_cell_at(*this, x, y);
+  if (page_layout::page_layout_shown(engine, page_layout.get()))
+    return page_layout::page_cell_at(engine, page_layout.get(), x, y);
   const std::optional<grid::GridViewport> v = grid::current_viewport(*this);
   if (!v) return std::nullopt;
   return v->cell_at_screen(view::PointF{x, y});

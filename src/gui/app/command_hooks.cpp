@@ -8,6 +8,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/grid/internal/audit_marks.h"
+#include "gui/grid/internal/grid_state.h"
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 
@@ -127,7 +128,7 @@ void forget_circles_of_closed_workbook(GuiApp& app, const JsonValue* result) {
   if (closed && *closed) app.sheet_view.validation_circles.reset();
 }
 
-void keep_traces(GuiApp& app, const JsonValue* result) { grid::keep_trace_arrows(app, *result); }
+void keep_traces(GuiApp& app, const JsonValue* result) { grid::keep_trace_arrows(*app.grid, app.engine, *result); }
 // No arrow to draw is said, so that the button is not taken for broken.
 void keep_dependents(GuiApp& app, const JsonValue* result) {
   keep_traces(app, result);
@@ -135,7 +136,7 @@ void keep_dependents(GuiApp& app, const JsonValue* result) {
     app.messages.toast = std::make_pair(std::string("No formula refers to the active cell."), app.clock.last_frame_at);
   }
 }
-void remove_traces(GuiApp& app, const JsonValue*) { grid::clear_trace_arrows(app); }
+void remove_traces(GuiApp& app, const JsonValue*) { grid::clear_trace_arrows(*app.grid); }
 
 void select_inserted_chart(GuiApp& app, const JsonValue* result) {
   if (const JsonValue* chart = result->find("chart"); chart != nullptr && chart->is_number()) {

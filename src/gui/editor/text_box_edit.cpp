@@ -202,7 +202,7 @@ std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, con
 std::vector<TextBoxEditorPiece> text_box_editor_pieces(const GuiApp& app, const grid::GridViewport& grid_view,
                                                        const model::Anchor& anchor) {
   std::vector<TextBoxEditorPiece> pieces;
-  if (!page_layout::page_layout_shown(app) || !app.page_layout) {
+  if (!page_layout::page_layout_shown(app.engine, app.page_layout.get()) || !app.page_layout) {
     if (const std::optional<view::RectF> r = text_box_editor_rect(grid_view, anchor)) pieces.push_back({*r, *r});
     return pieces;
   }

@@ -31,11 +31,11 @@ view::PointF centre_of(const view::RectF& r) { return {(r.left + r.right) / 2.0f
 
 }  // namespace
 
-void keep_trace_arrows(GuiApp& app, const JsonValue& result) {
-  const engine::Document* doc = app.engine.active_document();
+void keep_trace_arrows(GridState& grid, const engine::Engine& engine, const JsonValue& result) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
-  std::vector<TraceArrow>& arrows = app.grid->arrows;
+  std::vector<TraceArrow>& arrows = grid.arrows;
   arrows.clear();
   const core::CellRef traced = doc->selection.active;
   const core::RangeRef anchor{traced, traced};
@@ -87,19 +87,19 @@ void keep_trace_arrows(GuiApp& app, const JsonValue& result) {
   }
 }
 
-void clear_trace_arrows(GuiApp& app) { app.grid->arrows.clear(); }
+void clear_trace_arrows(GridState& grid) { grid.arrows.clear(); }
 
-void recheck_validation_circles(GuiApp& app, const engine::Document& doc) {
-  if (!app.sheet_view.validation_circles || app.sheet_view.validation_circles->sheet.document != doc.id)
+void recheck_validation_circles(GridState& grid, SheetViewRequests& sheet_view, const engine::Document& doc) {
+  if (!sheet_view.validation_circles || sheet_view.validation_circles->sheet.document != doc.id)
     return;
   const std::pair<std::uint64_t, std::uint64_t> key{doc.id, doc.revision};
-  if (app.grid->circles_checked == key) return;
-  app.grid->circles_checked = key;
+  if (grid.circles_checked == key) return;
+  grid.circles_checked = key;
   const model::Workbook& wb = *doc.workbook;
   for (std::uint64_t i = 0; i < wb.sheets.size(); ++i) {
     const model::Sheet* s = wb.sheet(i);
-    if (s == nullptr || s->identity != app.sheet_view.validation_circles->sheet.sheet) continue;
-    std::vector<core::CellRef>& cells = app.sheet_view.validation_circles->cells;
+    if (s == nullptr || s->identity != sheet_view.validation_circles->sheet.sheet) continue;
+    std::vector<core::CellRef>& cells = sheet_view.validation_circles->cells;
     std::erase_if(cells, [&](core::CellRef c) {
       return !engine::validate_input_at(wb, i, c.row, c.col, s->input_text_at(c.row, c.col));
     });
@@ -133,12 +133,12 @@ void stroke_ellipse(view::Painter& p, view::PointF c, float rx, float ry, const 
   }
 }
 
-void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, const engine::Document& doc,
-                       const model::Sheet& sheet) {
-  recheck_validation_circles(app, doc);
-  if (app.sheet_view.validation_circles && app.sheet_view.validation_circles->sheet.document == doc.id &&
-      app.sheet_view.validation_circles->sheet.sheet == sheet.identity) {
-    for (const core::CellRef c : app.sheet_view.validation_circles->cells) {
+void paint_audit_marks(GridState& grid, SheetViewRequests& sheet_view, view::Painter& p, const GridViewport& v,
+                       const engine::Document& doc, const model::Sheet& sheet) {
+  recheck_validation_circles(grid, sheet_view, doc);
+  if (sheet_view.validation_circles && sheet_view.validation_circles->sheet.document == doc.id &&
+      sheet_view.validation_circles->sheet.sheet == sheet.identity) {
+    for (const core::CellRef c : sheet_view.validation_circles->cells) {
       if (v.geometry().is_under_frozen_panes(c.row, c.col)) continue;
       const view::RectF r = v.cell_rect(c.row, c.col);
       if (r.intersect(p.clip()).empty()) continue;
@@ -146,7 +146,7 @@ void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, con
                      view::Stroke{2.0f, fixed_colours::kInvalidCircle});
     }
   }
-  for (const TraceArrow& a : app.grid->arrows) {
+  for (const TraceArrow& a : grid.arrows) {
     if (a.document != doc.id || !same_name(a.from_sheet, sheet.name) || !same_name(a.to_sheet, sheet.name)) continue;
     const view::RectF from = v.range_rect(a.from);
     const view::RectF to = v.range_rect(a.to);

@@ -119,9 +119,10 @@ std::string_view node_kind(AccessNode::Kind k) {
 }  // namespace
 
 std::optional<JsonValue> cell_rect_json(const GuiApp& app, core::CellRef cell) {
-  if (page_layout::page_layout_shown(app)) {
+  if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
     // On the Page Layout view's pages: where the cell stands on its page.
-    const std::optional<page_layout::PageCellBox> box = page_layout::page_cell_box(app, cell.row, cell.col);
+    const std::optional<page_layout::PageCellBox> box =
+        page_layout::page_cell_box(app.engine, app.page_layout.get(), cell.row, cell.col);
     if (!box) return std::nullopt;
     JsonValue o = JsonValue::object();
     o.set("x", static_cast<double>(box->cell.left));
@@ -220,9 +221,9 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   out.set("accessibility", std::move(access));
   if (range && g.last) {
     view::RectF area = g.last->mirror_rect(g.last->range_rect(*range));
-    if (page_layout::page_layout_shown(app)) {
-      const auto a = page_layout::page_cell_box(app, range->start.row, range->start.col);
-      const auto b = page_layout::page_cell_box(app, range->end.row, range->end.col);
+    if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
+      const auto a = page_layout::page_cell_box(app.engine, app.page_layout.get(), range->start.row, range->start.col);
+      const auto b = page_layout::page_cell_box(app.engine, app.page_layout.get(), range->end.row, range->end.col);
       area = a && b ? view::RectF{a->cell.left, a->cell.top, b->cell.right, b->cell.bottom} : view::RectF{};
     }
     JsonValue list = JsonValue::array();

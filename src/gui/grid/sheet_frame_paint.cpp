@@ -326,7 +326,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     // never hides a circled cell or where a page ends.
     {
       view::ClipScope cells(p, c);
-      paint_audit_marks(app, p, v, *doc, *sheet);
+      paint_audit_marks(g, app.sheet_view, p, v, *doc, *sheet);
       if (sheet->view == model::SheetViewMode::PageBreakPreview) {
         const PageListKey key{doc->id, doc->revision, doc->workbook.get(), wb.active_sheet};
         if (const std::vector<PageBox>* pages = g.page_breaks.pages(key, doc->workbook)) {
@@ -413,7 +413,8 @@ std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewpor
   const std::uint32_t row = app.editing.cell_editor->row;
   const std::uint32_t col = app.editing.cell_editor->col;
   // On the Page Layout view's pages the cell stands on its page, unmirrored.
-  const std::optional<page_layout::PageCellBox> on_page = page_layout::page_cell_box(app, row, col);
+  const std::optional<page_layout::PageCellBox> on_page =
+      page_layout::page_cell_box(app.engine, app.page_layout.get(), row, col);
   const view::RectF cell = on_page ? on_page->cell : v.cell_or_merge_rect(*sheet, row, col);
   const view::CellVisual look = view::cell_visual(*doc->workbook, *sheet, row, col, &app.grid->visuals);
   InCellEditorBox out;

@@ -145,7 +145,8 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
     app.sheet_view.reveal_far_corner = false;
     if (app.editing.cell_editor && app.editing.cell_editor->pointed)
       target = *app.editing.cell_editor->pointed;
-    const std::optional<std::pair<float, float>> on_pages = page_layout::reveal_page_cell(app, target, scroll);
+    const std::optional<std::pair<float, float>> on_pages =
+        page_layout::reveal_page_cell(app.engine, app.page_layout.get(), target, scroll);
     scroll = on_pages ? *on_pages : reveal_cell(*v, target);
     v = current_viewport(app);
   }

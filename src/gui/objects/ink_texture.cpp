@@ -157,13 +157,12 @@ std::optional<view::ImageView> BrushTextures::get(const std::shared_ptr<const mo
   return view::ImageView{pixels->rgba.data(), static_cast<int>(pixels->width), static_cast<int>(pixels->height)};
 }
 
-BrushTextures& brush_textures(GuiApp& app) { return object_layer(app).brushes; }
-
-std::optional<view::ImageView> brush_texture(GuiApp& app, const std::shared_ptr<const model::Workbook>& workbook,
+std::optional<view::ImageView> brush_texture(BrushTextures& brushes,
+                                             const std::shared_ptr<const model::Workbook>& workbook,
                                              std::string_view texture_id) {
   if (!workbook) return std::nullopt;
   for (const model::InkTexture& t : *workbook->ink_textures) {
-    if (t.id == texture_id) return brush_textures(app).get(workbook, t);
+    if (t.id == texture_id) return brushes.get(workbook, t);
   }
   return std::nullopt;
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -21,8 +21,8 @@ namespace {
 // The paper's lead before the first page (screen points), as the painter places it.
 constexpr float kLead = 12.0f;
 
-const model::Sheet* shown_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Sheet* shown_sheet(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   return sheet != nullptr && sheet->view == model::SheetViewMode::PageLayout ? sheet : nullptr;
 }
@@ -56,13 +56,14 @@ float reveal_axis(float scroll, double at, double size, float extent, float zoom
 
 }  // namespace
 
-bool page_layout_shown(const GuiApp& app) {
-  return app.page_layout && app.page_layout->frame && shown_sheet(app) != nullptr;
+bool page_layout_shown(const engine::Engine& engine, const PageLayoutState* pages) {
+  return pages != nullptr && pages->frame && shown_sheet(engine) != nullptr;
 }
 
-std::optional<core::CellRef> page_cell_at(const GuiApp& app, float x, float y) {
-  if (!page_layout_shown(app)) return std::nullopt;
-  const PageLayoutState& s = *app.page_layout;
+std::optional<core::CellRef> page_cell_at(const engine::Engine& engine, const PageLayoutState* pages, float x,
+                                          float y) {
+  if (!page_layout_shown(engine, pages)) return std::nullopt;
+  const PageLayoutState& s = *pages;
   if (!s.paper.contains(view::PointF{x, y}) || !(s.zoom > 0)) return std::nullopt;
   const view::PageLayoutGeometry& g = s.frame->geometry();
   const double gx = (x - s.origin_x) / s.zoom, gy = (y - s.origin_y) / s.zoom;
@@ -70,10 +71,11 @@ std::optional<core::CellRef> page_cell_at(const GuiApp& app, float x, float y) {
   return core::CellRef{g.row_at(gy), g.column_at(gx)};
 }
 
-std::optional<PageCellBox> page_cell_box(const GuiApp& app, std::uint32_t row, std::uint32_t column) {
-  const model::Sheet* sheet = shown_sheet(app);
-  if (sheet == nullptr || !app.page_layout || !app.page_layout->frame) return std::nullopt;
-  const PageLayoutState& s = *app.page_layout;
+std::optional<PageCellBox> page_cell_box(const engine::Engine& engine, const PageLayoutState* pages, std::uint32_t row,
+                                         std::uint32_t column) {
+  const model::Sheet* sheet = shown_sheet(engine);
+  if (sheet == nullptr || pages == nullptr || !pages->frame) return std::nullopt;
+  const PageLayoutState& s = *pages;
   const view::PageLayoutGeometry& g = s.frame->geometry();
   if (!g.covers_cell(row, column)) return std::nullopt;
   const core::RangeRef area = sheet->merge_at(row, column).value_or(core::RangeRef::make(row, column, row, column));
@@ -85,10 +87,11 @@ std::optional<PageCellBox> page_cell_box(const GuiApp& app, std::uint32_t row, s
   return out;
 }
 
-std::optional<std::pair<float, float>> reveal_page_cell(GuiApp& app, core::CellRef cell, std::pair<float, float> scroll) {
-  const engine::Document* doc = app.engine.active_document();
-  if (!page_layout_shown(app) || doc == nullptr) return std::nullopt;
-  PageLayoutState& s = *app.page_layout;
+std::optional<std::pair<float, float>> reveal_page_cell(const engine::Engine& engine, PageLayoutState* pages,
+                                                        core::CellRef cell, std::pair<float, float> scroll) {
+  const engine::Document* doc = engine.active_document();
+  if (!page_layout_shown(engine, pages) || doc == nullptr) return std::nullopt;
+  PageLayoutState& s = *pages;
   if (!s.frame->geometry().covers_cell(cell.row, cell.col)) {
     const auto [rows, columns] = grown_extent(cell.row, cell.col);
     s.want_rows = std::max(s.want_rows, rows);
@@ -98,7 +101,7 @@ std::optional<std::pair<float, float>> reveal_page_cell(GuiApp& app, core::CellR
     if (!grown) return scroll;
     s.frame = std::move(grown);
   }
-  const model::Sheet* sheet = shown_sheet(app);
+  const model::Sheet* sheet = shown_sheet(engine);
   const core::RangeRef area = sheet->merge_at(cell.row, cell.col).value_or(core::RangeRef::make(cell.row, cell.col, cell.row, cell.col));
   const view::SheetRect u = area_units(*s.frame, area);
   if (!(s.zoom > 0) || s.paper.empty()) return scroll;

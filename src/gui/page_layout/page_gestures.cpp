@@ -49,7 +49,7 @@ float map_axis(const PageLayoutState& s, const grid::GridViewport& vp, float at,
 }
 
 const PageLayoutState* shown_state(const GuiApp& app) {
-  return page_layout_shown(app) ? app.page_layout.get() : nullptr;
+  return page_layout_shown(app.engine, app.page_layout.get()) ? app.page_layout.get() : nullptr;
 }
 
 // The first page of the last frame in a page column (or page row) that showed cells.

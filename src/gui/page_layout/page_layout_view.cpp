@@ -900,7 +900,7 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
 }
 
 std::optional<grid::input::GridCursor> ruler_cursor(const GuiApp& app, view::PointF screen) {
-  if (!page_layout_shown(app)) return std::nullopt;
+  if (!page_layout_shown(app.engine, app.page_layout.get())) return std::nullopt;
   const PageLayoutState& s = *app.page_layout;
   const auto resize = [](int margin) {
     return is_side_margin(static_cast<MarginKind>(margin)) ? grid::input::GridCursor::HorizontalResize

@@ -73,7 +73,7 @@ bool drag_recorded(const GridState& g) { return !std::holds_alternative<std::mon
 }  // namespace
 
 std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press) {
-  if (page_layout::page_layout_shown(app)) {
+  if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
     return press ? page_layout::page_press_point(app, screen)
                  : page_layout::page_drag_point(app, screen, follows_cells(app.grid->gesture.drag));
   }
@@ -83,7 +83,7 @@ std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen
 }
 
 std::optional<GridViewport> viewport_showing(const GuiApp& app, core::CellRef cell) {
-  if (!page_layout::page_layout_shown(app)) return current_viewport(app);
+  if (!page_layout::page_layout_shown(app.engine, app.page_layout.get())) return current_viewport(app);
   const std::optional<std::pair<std::size_t, std::size_t>> page = page_layout::page_of_cell(app, cell);
   if (!page) return std::nullopt;
   return page_layout::page_viewport(app, page->first, page->second);
@@ -222,7 +222,8 @@ void grid_drag_frame(GuiApp& app) {
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return;
   // On the pages the paper area's edges scroll, whatever page the drag is on.
-  const std::optional<GridViewport> edges = page_layout::page_layout_shown(app) ? page_layout::paper_viewport(app) : f.viewport;
+  const std::optional<GridViewport> edges =
+      page_layout::page_layout_shown(app.engine, app.page_layout.get()) ? page_layout::paper_viewport(app) : f.viewport;
   if (!edges) return;
   const UpdateOutcome out = grid_update(context_of(app, f, *edges), g.gesture.drag, *g.gesture.pointer);
   if (out.scroll_x == 0.0f && out.scroll_y == 0.0f) return;
@@ -285,8 +286,9 @@ void update_hover(GuiApp& app) {
         }
       }
     }
-    next = page_layout::page_layout_shown(app) ? page_layout::page_hover_feedback(app, *g.hovering.pointer, in)
-                                               : hover_feedback(context_of(app, f, *f.viewport), g.gesture.drag, *g.hovering.pointer, in);
+    next = page_layout::page_layout_shown(app.engine, app.page_layout.get())
+               ? page_layout::page_hover_feedback(app, *g.hovering.pointer, in)
+               : hover_feedback(context_of(app, f, *f.viewport), g.gesture.drag, *g.hovering.pointer, in);
   }
   // The closed hand shows wherever a pan with the middle button takes the pointer.
   if (g.pan) next = HoverFeedback{GridCursor::Grab, std::nullopt, false};
@@ -303,7 +305,7 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   float height = f.viewport ? f.viewport->cells_rect.height()
                             : (app.sheet_view.grid_rect ? app.sheet_view.grid_rect->h : 0.0f);
   // On the pages: the paper area's height.
-  if (page_layout::page_layout_shown(app)) {
+  if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
     height = app.page_layout->paper.height();
     zoom = app.page_layout->zoom;
   }
@@ -387,7 +389,7 @@ void pointing_drag_frame(GuiApp& app) {
     if (!app.editing.pointing_drag) g.gesture.pointing_pointer.reset();
     return;
   }
-  if (page_layout::page_layout_shown(app)) return;
+  if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) return;
   const std::optional<GridViewport> v = current_viewport(app);
   if (!v) return;
   const view::PointF p = logical_point(*v, *g.gesture.pointing_pointer);

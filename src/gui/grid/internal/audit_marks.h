@@ -11,13 +11,15 @@
 
 namespace tabloom::gui::grid {
 
+struct GridState;
+
 // The arrows of a successful trace command's result, anchored at the active
 // cell of the active sheet as it is now (the traced cell).
-void keep_trace_arrows(GuiApp& app, const core::json::JsonValue& result);
-void clear_trace_arrows(GuiApp& app);
+void keep_trace_arrows(GridState& grid, const engine::Engine& engine, const core::json::JsonValue& result);
+void clear_trace_arrows(GridState& grid);
 
 // Drops the circled cells that are valid now; once per document revision.
-void recheck_validation_circles(GuiApp& app, const engine::Document& doc);
+void recheck_validation_circles(GridState& grid, SheetViewRequests& sheet_view, const engine::Document& doc);
 
 // The mark of a trace arrow: a line, a dot at its start, a head at its end.
 void paint_trace_arrow(view::Painter& painter, view::PointF start, view::PointF end, float width, float dot,
@@ -25,7 +27,7 @@ void paint_trace_arrow(view::Painter& painter, view::PointF start, view::PointF 
 // An ellipse outline as a closed polyline.
 void stroke_ellipse(view::Painter& painter, view::PointF centre, float rx, float ry, const view::Stroke& stroke);
 
-void paint_audit_marks(GuiApp& app, view::Painter& painter, const GridViewport& viewport, const engine::Document& doc,
-                       const model::Sheet& sheet);
+void paint_audit_marks(GridState& grid, SheetViewRequests& sheet_view, view::Painter& painter,
+                       const GridViewport& viewport, const engine::Document& doc, const model::Sheet& sheet);
 
 }  // namespace tabloom::gui::grid

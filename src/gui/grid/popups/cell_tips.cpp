@@ -29,7 +29,7 @@ std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> h
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   // On the pages each cell's tip goes by the viewport of the cell's page.
-  const bool pages = page_layout::page_layout_shown(app);
+  const bool pages = page_layout::page_layout_shown(app.engine, app.page_layout.get());
   const std::optional<GridViewport> grid_view = pages ? std::nullopt : current_viewport(app);
   if (sheet == nullptr || (!pages && !grid_view)) return out;
   std::optional<GridViewport> page_view;

@@ -96,10 +96,10 @@ struct ObjectLayer {
 
 ObjectLayer& object_layer(GuiApp& app);
 
-// The window's brush textures (in the objects layer's picture store).
-BrushTextures& brush_textures(GuiApp& app);
-// The texture of `workbook` with that id, when the workbook has it and it can be used.
-std::optional<view::ImageView> brush_texture(GuiApp& app, const std::shared_ptr<const model::Workbook>& workbook,
+// The texture of `workbook` with that id among the window's brush textures
+// (the layer's `brushes`), when the workbook has it and it can be used.
+std::optional<view::ImageView> brush_texture(BrushTextures& brushes,
+                                             const std::shared_ptr<const model::Workbook>& workbook,
                                              std::string_view texture_id);
 
 // The screen rectangle of an anchor in the viewport (mirrored whole on a

@@ -213,7 +213,8 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   // that page's cells; its editor does too, so it is edited on any of them.
   const std::vector<TextBoxEditorPiece> pieces = text_box_editor_pieces(app, v, edited->anchor);
   if (pieces.empty()) return;
-  const std::optional<grid::GridViewport> at = page_layout::page_layout_shown(app) ? text_box_viewport(app, edited->anchor) : v;
+  const std::optional<grid::GridViewport> at =
+      page_layout::page_layout_shown(app.engine, app.page_layout.get()) ? text_box_viewport(app, edited->anchor) : v;
   const float zoom = at ? at->zoom : v.zoom;
   const auto rect_of = [](const view::RectF& r) { return Rect{r.left, r.top, r.width(), r.height()}; };
   edit.editor_rect = rect_of(pieces.front().clip);

@@ -347,7 +347,7 @@ void draw_grid_popups(GuiApp& app) {
   app.grid->hovering.drawn_tips.clear();
   // The list button stands on the normal grid only. The filter buttons are
   // the cell painter's, drawn in each pane with the cells they belong to.
-  if (!page_layout::page_layout_shown(app)) draw_list_button(app, sheet);
+  if (!page_layout::page_layout_shown(app.engine, app.page_layout.get())) draw_list_button(app, sheet);
   draw_input_message(app, sheet);
   if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, sheet);
   if (!app.dialog) draw_hover_tip(app, sheet);
