@@ -544,7 +544,7 @@ std::vector<view::PaintedShape> held_preview(Harness& h) {
   view::FixedAdvanceMeasure measure;
   rec.push_clip(v.cells_rect);
   const engine::Selection shown =
-      grid::input::shown_pending_selection(h.app).value_or(h.app.engine.active_document()->selection);
+      grid::input::shown_pending_selection(*h.app.grid).value_or(h.app.engine.active_document()->selection);
   grid::input::paint_gesture_preview(h.app, rec, measure, v, shown, Palette::light());
   rec.pop_clip();
   return rec.shapes;

@@ -389,10 +389,10 @@ TEST(ObjectGestures, CtrlAddsObjectsAndDeleteRemovesThemAllInOneStep) {
   const view::RectF a = og_rect(h, s.shapes[0].anchor), b = og_rect(h, s.shapes[1].anchor);
   og_click(h, {a.left + 10, a.top + 10});
   og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
-  EXPECT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(objects::selected_object_ids(h.app.sheet_view), (std::vector<std::uint32_t>{1, 2}));
   // Ctrl on a selected one takes it out again; a plain click selects one alone.
   og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
-  EXPECT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(objects::selected_object_ids(h.app.sheet_view), (std::vector<std::uint32_t>{1}));
   og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
   const std::size_t journal = h.app.engine.journal.size();
   const std::size_t undo = og_undo_count(h);
@@ -402,7 +402,7 @@ TEST(ObjectGestures, CtrlAddsObjectsAndDeleteRemovesThemAllInOneStep) {
   EXPECT_EQ(og_undo_count(h), undo + 1);
   ASSERT_EQ(og_sheet(h).shapes.size(), 1u);
   EXPECT_EQ(og_sheet(h).shapes[0].id, 3u);
-  EXPECT_TRUE(objects::selected_object_ids(h.app).empty());
+  EXPECT_TRUE(objects::selected_object_ids(h.app.sheet_view).empty());
   // One selected object keeps the single form.
   const view::RectF c = og_rect(h, og_sheet(h).shapes[0].anchor);
   og_click(h, {c.left + 10, c.top + 10});
@@ -461,7 +461,7 @@ TEST(ObjectGestures, ResizingOneOfSeveralSelectedObjectsScalesThemAllInOneStep) 
   const view::RectF a = og_rect(h, s.shapes[0].anchor), b = og_rect(h, s.shapes[1].anchor);
   og_click(h, {a.left + 10, a.top + 10});
   og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
-  ASSERT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1, 2}));
+  ASSERT_EQ(objects::selected_object_ids(h.app.sheet_view), (std::vector<std::uint32_t>{1, 2}));
   const model::Anchor b_before = s.shapes[1].anchor;
   const double b_left = s.col_offset(b_before.cell.col) + b_before.dx;
   const double a_left = s.col_offset(s.shapes[0].anchor.cell.col) + s.shapes[0].anchor.dx;
@@ -497,7 +497,7 @@ TEST(ObjectGestures, ResizingOneOfSeveralSelectedObjectsScalesThemAllInOneStep) 
   EXPECT_FLOAT_EQ(after.shapes[1].anchor.height, 40.0f);
   EXPECT_NEAR(after.col_offset(after.shapes[1].anchor.cell.col) + after.shapes[1].anchor.dx,
               a_left + (b_left - a_left) * 1.5, 0.01);
-  EXPECT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(objects::selected_object_ids(h.app.sheet_view), (std::vector<std::uint32_t>{1, 2}));
   og_run(h, "edit.undo", "{}");
   EXPECT_EQ(og_sheet(h).shapes[0].anchor.width, 100.0f);
   EXPECT_EQ(og_sheet(h).shapes[1].anchor, b_before);

@@ -65,22 +65,22 @@ TEST(ObjectMarquee, ABandFromAnEmptyPlaceSelectsTheObjectsWhollyInsideIt) {
   const std::uint64_t commands = h.app.clock.engine_commands_run;
   bool outlined = false;
   om_drag(h, {first.left - 12, first.top - 8}, {second.right + 10, second.bottom + 10}, {}, [&] {
-    const grid::input::DragOutline o = grid::input::drag_outline(grid::input::current_drag(h.app),
+    const grid::input::DragOutline o = grid::input::drag_outline(grid::input::current_drag(*h.app.grid),
                                                                  *grid::current_viewport(h.app), om_sheet(h));
     outlined = o.marquee && o.marquee->left <= first.left && o.marquee->right >= second.right;
   });
   EXPECT_TRUE(outlined);
-  EXPECT_EQ(objects::selected_object_ids(h.app),
+  EXPECT_EQ(objects::selected_object_ids(h.app.sheet_view),
             (std::vector<std::uint32_t>{om_sheet(h).shapes[0].id, om_sheet(h).shapes[1].id}));
   EXPECT_EQ(h.app.engine.journal.size(), journal);
   EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A1");  // the cells stay as they were
   // A band that only cuts an object does not take it.
   om_drag(h, {first.left - 12, first.top - 8}, {second.left + 10, second.bottom + 10});
-  EXPECT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{om_sheet(h).shapes[0].id}));
+  EXPECT_EQ(objects::selected_object_ids(h.app.sheet_view), (std::vector<std::uint32_t>{om_sheet(h).shapes[0].id}));
   // A band around nothing leaves nothing selected.
   om_drag(h, {far.left - 200, far.top - 60}, {far.left - 100, far.top - 20});
-  EXPECT_TRUE(objects::selected_object_ids(h.app).empty());
+  EXPECT_TRUE(objects::selected_object_ids(h.app.sheet_view).empty());
   // Escape puts the tool down: the same drag selects cells.
   h.app.control.injected_input.push_back(
       {InputEvent::key_event(Key::Escape, true, {}), InputEvent::key_event(Key::Escape, false, {})});
@@ -96,14 +96,14 @@ TEST(ObjectMarquee, SeveralSelectedObjectsMoveTogetherInOneStep) {
   const view::RectF first = om_rect(h, 0), second = om_rect(h, 1);
   om_click(h, {first.left + 20, first.top + 15});
   om_click(h, {second.left + 20, second.top + 15}, Modifiers{false, true, false, false, true});
-  ASSERT_EQ(objects::selected_object_ids(h.app).size(), 2u);
+  ASSERT_EQ(objects::selected_object_ids(h.app.sheet_view).size(), 2u);
   const model::Anchor a0 = om_sheet(h).shapes[0].anchor, a1 = om_sheet(h).shapes[1].anchor;
   const float zoom = grid::current_viewport(h.app)->zoom;
   const std::size_t journal = h.app.engine.journal.size();
   const std::size_t undo = h.app.engine.active_document()->undo.size();
   bool both_outlined = false;
   om_drag(h, {second.left + 20, second.top + 15}, {second.left + 20 + 30 * zoom, second.top + 15 + 12 * zoom}, {}, [&] {
-    const grid::input::DragOutline o = grid::input::drag_outline(grid::input::current_drag(h.app),
+    const grid::input::DragOutline o = grid::input::drag_outline(grid::input::current_drag(*h.app.grid),
                                                                  *grid::current_viewport(h.app), om_sheet(h));
     both_outlined = o.object.has_value() && o.group.size() == 1;
   });
@@ -120,7 +120,7 @@ TEST(ObjectMarquee, SeveralSelectedObjectsMoveTogetherInOneStep) {
   }
   EXPECT_EQ(s.shapes[2].anchor.cell, core::CellRef::parse_a1("J20").value());
   // Both stay selected; one undo puts both back.
-  EXPECT_EQ(objects::selected_object_ids(h.app).size(), 2u);
+  EXPECT_EQ(objects::selected_object_ids(h.app.sheet_view).size(), 2u);
   test::run_command_ok(h, "edit.undo", "{}");
   EXPECT_EQ(om_sheet(h).shapes[0].anchor, a0);
   EXPECT_EQ(om_sheet(h).shapes[1].anchor, a1);
@@ -138,7 +138,7 @@ TEST(ObjectMarquee, ThePenOrEraserTurnedOffIsNoToolAndCellDragsSelectCells) {
   const view::RectF far = om_rect(h, 2);
   om_drag(h, {far.left - 200, far.top - 60}, {far.left - 100, far.top - 20});
   EXPECT_NE(h.app.engine.active_document()->selection.to_a1_text(), "A1");
-  EXPECT_FALSE(std::holds_alternative<grid::input::ObjectMarquee>(grid::input::current_drag(h.app)));
+  EXPECT_FALSE(std::holds_alternative<grid::input::ObjectMarquee>(grid::input::current_drag(*h.app.grid)));
 }
 
 }  // namespace

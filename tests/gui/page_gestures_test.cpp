@@ -298,7 +298,7 @@ TEST_F(PageGesturesTest, ASelectionHeldAtThePapersEdgeScrollsThePagesAndFollows)
   const float scroll_before = h.app.active_sheet_scroll().second;
   for (int i = 0; i < 40; ++i) paint();  // each frame scrolls on while the pointer rests there
   EXPECT_GT(h.app.active_sheet_scroll().second, scroll_before + 300);
-  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(h.app);
+  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*h.app.grid);
   ASSERT_TRUE(pending.has_value());
   EXPECT_GT(pending->primary_range().end.row, last_shown + 10);
   const std::size_t before = h.app.engine.journal.size();

@@ -859,7 +859,7 @@ std::string GuiApp::name_box_text() const {
   if (doc == nullptr) return {};
   const model::Workbook& wb = *doc->workbook;
   const model::Sheet* sheet = wb.active();
-  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*this);
+  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*grid);
   const core::RangeRef primary = pending ? pending->primary_range() : doc->selection.primary_range();
   for (const model::DefinedName& name : wb.names) {
     std::string formula;

@@ -521,7 +521,7 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
   if (sheet == nullptr) return {};
   // A selecting drag's cells count before its release, read from the sheet
   // itself: no engine command runs while the pointer moves.
-  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(app);
+  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*app.grid);
   const engine::Selection& sel = pending ? *pending : doc->selection;
   // One cell shows nothing, also when the areas repeat it (an opened file
   // may list its active cell twice).

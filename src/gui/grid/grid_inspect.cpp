@@ -179,7 +179,8 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   out.set("cursor", std::string(input::cursor_name(g.hovering.feedback.cursor)));
   out.set("windowCursor", g.hovering.window_cursor);
   JsonValue selected = JsonValue::array();
-  for (const std::uint32_t id : objects::selected_object_ids(app)) selected.push_back(static_cast<std::uint64_t>(id));
+  for (const std::uint32_t id : objects::selected_object_ids(app.sheet_view))
+    selected.push_back(static_cast<std::uint64_t>(id));
   out.set("selectedObjects", std::move(selected));
   out.set("hoverTip", g.hovering.feedback.tip ? JsonValue(*g.hovering.feedback.tip) : JsonValue());
   // The tips over cells as painted: the box, each text run and each separator.

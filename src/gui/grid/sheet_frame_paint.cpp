@@ -285,7 +285,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   ++g.frames_painted;
   g.paint_stats = view::PaintStats{};
   // A selecting drag shows the selection it would make before its release.
-  const std::optional<engine::Selection> pending = input::shown_pending_selection(app);
+  const std::optional<engine::Selection> pending = input::shown_pending_selection(*app.grid);
   const engine::Selection& shown = pending ? *pending : doc->selection;
 
   objects::object_layer(app).pictures.begin_frame();

@@ -117,10 +117,10 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   if (!drafts_stored(app)) return true;
   const bool add = e.modifiers.ctrl || e.modifiers.command;
   // A plain press on one of several selected objects keeps them all: a drag moves them together.
-  const std::vector<std::uint32_t> before = selected_object_ids(app);
+  const std::vector<std::uint32_t> before = selected_object_ids(app.sheet_view);
   const bool in_group = !add && before.size() > 1 && std::find(before.begin(), before.end(), hit->id) != before.end();
   if (add && hit->kind != "slicer") {
-    toggle_selected_object(app, hit->id);
+    toggle_selected_object(app.sheet_view, hit->id);
   } else if (!in_group) {
     app.sheet_view.selected_chart = hit->id;
     app.sheet_view.more_selected_objects = {};

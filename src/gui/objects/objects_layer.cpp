@@ -353,28 +353,27 @@ std::optional<model::Anchor> object_anchor(const model::Sheet& sheet, std::strin
   return find(sheet.shapes);
 }
 
-std::vector<std::uint32_t> selected_object_ids(const GuiApp& app) {
-  if (!app.sheet_view.selected_chart) return {};
-  std::vector<std::uint32_t> out{*app.sheet_view.selected_chart};
+std::vector<std::uint32_t> selected_object_ids(const SheetViewRequests& sheet_view) {
+  if (!sheet_view.selected_chart) return {};
+  std::vector<std::uint32_t> out{*sheet_view.selected_chart};
   // Those added with Ctrl belong to the selection they were added to.
-  if (app.sheet_view.more_selected_objects.first == *app.sheet_view.selected_chart) {
-    for (const std::uint32_t id : app.sheet_view.more_selected_objects.second)
+  if (sheet_view.more_selected_objects.first == *sheet_view.selected_chart) {
+    for (const std::uint32_t id : sheet_view.more_selected_objects.second)
       if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
   }
   return out;
 }
 
-void toggle_selected_object(GuiApp& app, std::uint32_t id) {
-  std::vector<std::uint32_t> ids = selected_object_ids(app);
+void toggle_selected_object(SheetViewRequests& sheet_view, std::uint32_t id) {
+  std::vector<std::uint32_t> ids = selected_object_ids(sheet_view);
   const auto at = std::find(ids.begin(), ids.end(), id);
   if (at == ids.end()) {
     ids.push_back(id);
   } else if (ids.size() > 1) {
     ids.erase(at);
   }
-  app.sheet_view.selected_chart = ids.front();
-  app.sheet_view.more_selected_objects = {ids.front(),
-                                          std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
+  sheet_view.selected_chart = ids.front();
+  sheet_view.more_selected_objects = {ids.front(), std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
 }
 
 std::vector<view::PointF> selection_handles(const view::RectF& f) {
@@ -449,10 +448,10 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   if (doc == nullptr || doc->workbook->active() == nullptr) return;
   ObjectLayer& layer = object_layer(app);
   ObjectGridExtras extras;
-  const std::vector<std::uint32_t> selected = selected_object_ids(app);
+  const std::vector<std::uint32_t> selected = selected_object_ids(app.sheet_view);
   if (!selected.empty()) extras.also_selected.assign(selected.begin() + 1, selected.end());
   grid::input::DragOutline preview =
-      grid::input::drag_outline(grid::input::current_drag(app), v, *doc->workbook->active());
+      grid::input::drag_outline(grid::input::current_drag(*app.grid), v, *doc->workbook->active());
   extras.dragged = preview.object;
   extras.dragged_group = std::move(preview.group);
   extras.marquee = preview.marquee;

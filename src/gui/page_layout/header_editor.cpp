@@ -60,7 +60,7 @@ Reopen where_open(const HeaderEditor& ed) { return Reopen{ed.footer, ed.section,
 
 JsonValue header_editor_report(const GuiApp& app) {
   JsonValue r = JsonValue::object();
-  if (!header_editor_open(app)) {
+  if (!header_editor_open(app.page_layout.get())) {
     r.set("open", false);
     return r;
   }
@@ -168,7 +168,7 @@ std::size_t caret_on_next_line(const std::vector<CaretStop>& stops, std::size_t 
   return line ? nearest_stop(stops, here->x, *line, caret) : caret;
 }
 
-bool header_editor_open(const GuiApp& app) { return app.page_layout && app.page_layout->header_editor.has_value(); }
+bool header_editor_open(const PageLayoutState* pages) { return pages != nullptr && pages->header_editor.has_value(); }
 
 bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_row, std::size_t page_column) {
   if (!store_header_editor(app)) return false;
@@ -196,7 +196,7 @@ bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_
 }
 
 bool store_header_editor(GuiApp& app) {
-  if (!header_editor_open(app)) return true;
+  if (!header_editor_open(app.page_layout.get())) return true;
   HeaderEditor& ed = *app.page_layout->header_editor;
   if (ed.text == ed.opened) {
     close_editor(app);
@@ -225,7 +225,7 @@ bool store_header_editor(GuiApp& app) {
 void discard_header_editor(GuiApp& app) { close_editor(app); }
 
 void insert_header_element(GuiApp& app, std::string_view tag) {
-  if (!header_editor_open(app)) return;
+  if (!header_editor_open(app.page_layout.get())) return;
   HeaderEditor& ed = *app.page_layout->header_editor;
   std::string& text = ed.text[static_cast<std::size_t>(ed.section)];
   ed.caret = header_insert_tag(text, ed.caret, tag);
@@ -233,7 +233,7 @@ void insert_header_element(GuiApp& app, std::string_view tag) {
 }
 
 void switch_header_band(GuiApp& app, bool footer) {
-  if (!header_editor_open(app) || app.page_layout->header_editor->footer == footer) return;
+  if (!header_editor_open(app.page_layout.get()) || app.page_layout->header_editor->footer == footer) return;
   const Reopen at = where_open(*app.page_layout->header_editor);
   const std::string restore = app.page_layout->header_editor->restore_tab;
   if (!store_header_editor(app)) return;
@@ -333,7 +333,7 @@ core::Result<JsonValue> header_footer_edit_command(GuiApp& app, const JsonValue&
 core::Result<JsonValue> header_footer_insert_command(GuiApp& app, const JsonValue& params) {
   const std::optional<std::string> tag = text_param(params, "tag");
   if (!tag) return core::make_error("missing `tag`");
-  if (!header_editor_open(app)) return core::make_error("no header or footer is being edited");
+  if (!header_editor_open(app.page_layout.get())) return core::make_error("no header or footer is being edited");
   insert_header_element(app, *tag);
   return editor_json(app);
 }
@@ -349,7 +349,7 @@ core::Result<JsonValue> header_footer_preset_command(GuiApp& app, const JsonValu
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   std::string sheet_name = sheet != nullptr ? sheet->name : std::string();
   model::HeaderFooterPage kind = model::HeaderFooterPage::Default;
-  if (header_editor_open(app)) {
+  if (header_editor_open(app.page_layout.get())) {
     // The preset replaces what was typed, for the edited page's kind.
     sheet_name = app.page_layout->header_editor->sheet;
     kind = app.page_layout->header_editor->kind;
@@ -372,7 +372,7 @@ core::Result<JsonValue> header_footer_go_to_command(GuiApp& app, const JsonValue
 core::Result<JsonValue> header_footer_option_command(GuiApp& app, const JsonValue& params) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (header_editor_open(app)) sheet = edited_sheet(app, *app.page_layout->header_editor);
+  if (header_editor_open(app.page_layout.get())) sheet = edited_sheet(app, *app.page_layout->header_editor);
   // true or false, or "toggle" for the other state than the sheet's.
   auto option = [&params](std::string_view key, bool now) -> std::optional<bool> {
     if (const std::optional<bool> on = flag_param(params, key)) return on;
@@ -385,7 +385,7 @@ core::Result<JsonValue> header_footer_option_command(GuiApp& app, const JsonValu
   std::optional<Reopen> reopen;
   std::string restore;
   std::string sheet_name = sheet != nullptr ? sheet->name : std::string();
-  if (header_editor_open(app)) {
+  if (header_editor_open(app.page_layout.get())) {
     reopen = where_open(*app.page_layout->header_editor);
     restore = app.page_layout->header_editor->restore_tab;
     sheet_name = app.page_layout->header_editor->sheet;

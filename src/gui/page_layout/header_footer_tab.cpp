@@ -17,7 +17,7 @@ namespace {
 const model::Sheet* tab_sheet(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr) return nullptr;
-  if (header_editor_open(app)) {
+  if (header_editor_open(app.page_layout.get())) {
     if (const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(app.page_layout->header_editor->sheet))
       return doc->workbook->sheet(*at);
   }
@@ -45,7 +45,7 @@ UiAction row(std::string_view id, std::string_view target, std::string_view args
 
 }  // namespace
 
-bool header_footer_tab_shown(const GuiApp& app) { return header_editor_open(app); }
+bool header_footer_tab_shown(const GuiApp& app) { return header_editor_open(app.page_layout.get()); }
 
 std::optional<std::string> named_preset_label(std::size_t index, std::string_view sheet, std::string_view file) {
   // The stored codes say "Page" whatever the interface's language, and so do these.

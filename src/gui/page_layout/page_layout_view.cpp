@@ -417,7 +417,8 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     // a fill's tip on the page where its target ends.
     if (const std::optional<grid::GridViewport> gesture = page_viewport(app, pr, pc)) {
       bool tip = true;
-      if (const auto* fill = std::get_if<grid::input::FillHandle>(&grid::input::current_drag(app)); fill && fill->target)
+      if (const auto* fill = std::get_if<grid::input::FillHandle>(&grid::input::current_drag(*app.grid));
+          fill && fill->target)
         tip = page_of_cell(app, fill->target->end) == std::make_pair(pr, pc);
       grid::input::paint_gesture_preview(app, p, m, *gesture, sel, s.palette, tip);
     }
@@ -576,7 +577,7 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
   objects::retain_open_documents_charts(app);
   objects::ObjectLayer& layer = objects::object_layer(app);
   const view::SheetGeometry& sg = v.tables().geometry;
-  const std::vector<std::uint32_t> selected = objects::selected_object_ids(app);
+  const std::vector<std::uint32_t> selected = objects::selected_object_ids(app.sheet_view);
   std::vector<objects::PlacedObject> placed;
   for (const PageBlock& b : s.blocks) {
     // The page's first cell stands at the printable area's corner, which the block may have cut.
@@ -592,7 +593,8 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     // An object dragged shows its outline where the release puts it, on every page it reaches.
     objects::ObjectGridExtras extras;
     if (!selected.empty()) extras.also_selected.assign(selected.begin() + 1, selected.end());
-    grid::input::DragOutline preview = grid::input::drag_outline(grid::input::current_drag(app), page, *doc->workbook->active());
+    grid::input::DragOutline preview =
+        grid::input::drag_outline(grid::input::current_drag(*app.grid), page, *doc->workbook->active());
     extras.dragged = preview.object;
     extras.dragged_group = std::move(preview.group);
     extras.ink_stroke = std::move(preview.ink);
@@ -758,7 +760,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.origin_y = s.paper.top + 12 - v.scroll_y * s.zoom;
   s.painted = {};
   s.blocks.clear();
-  const engine::Selection sel = grid::input::shown_pending_selection(app).value_or(doc->selection);
+  const engine::Selection sel = grid::input::shown_pending_selection(*app.grid).value_or(doc->selection);
   view::ClipScope whole(p, view);
   p.fill_rect(view, palette_of(s).desk);
   app.grid->visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);

@@ -251,7 +251,7 @@ void update_hover(GuiApp& app) {
       return true;
     // What lies over the grid, or takes the grid's input away, keeps the arrow.
     if (app.dialog || app.messages.message_box || app.file_host.backstage || app.editing.text_box_edit ||
-        page_layout::header_editor_open(app) || g.popups.open ||
+        page_layout::header_editor_open(app.page_layout.get()) || g.popups.open ||
         ribbon_takes_pointer(app, g.hovering.pointer->x, g.hovering.pointer->y)) {
       return true;
     }
@@ -321,7 +321,7 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   ctx.single_cell = s.ranges.size() <= 1 && (primary.is_single_cell() || f.sheet->merge_at(s.active.row, s.active.col) == primary);
   ctx.holds_copy = app.engine.clipboard != nullptr;
   ctx.checkbox = f.doc->workbook->styles.get(f.sheet->style_at(s.active.row, s.active.col)).num_fmt.code() == "checkbox";
-  for (const std::uint32_t id : objects::selected_object_ids(app)) {
+  for (const std::uint32_t id : objects::selected_object_ids(app.sheet_view)) {
     const std::optional<std::string> kind = objects::object_kind_of(*f.sheet, id);
     if (!kind) continue;
     if (!ctx.selected_object) {
@@ -477,8 +477,8 @@ void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSn
   }
 }
 
-std::optional<engine::Selection> shown_pending_selection(const GuiApp& app) {
-  return pending_selection(app.grid->gesture.drag);
+std::optional<engine::Selection> shown_pending_selection(const GridState& grid) {
+  return pending_selection(grid.gesture.drag);
 }
 
 void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
@@ -510,7 +510,7 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
   paint_drag_preview(painter, measure, in);
 }
 
-const GridDrag& current_drag(const GuiApp& app) { return app.grid->gesture.drag; }
+const GridDrag& current_drag(const GridState& grid) { return grid.gesture.drag; }
 
 bool grid_holds_keyboard(const GuiApp& app) {
   return !app.file_host.backstage && !app.dialog && !app.messages.message_box && !app.editing.cell_editor &&

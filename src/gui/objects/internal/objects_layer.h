@@ -34,6 +34,7 @@ struct Anchor;
 
 namespace tabloom::gui {
 class GuiApp;
+struct SheetViewRequests;
 }
 
 namespace tabloom::gui::objects {
@@ -131,9 +132,9 @@ std::optional<model::Anchor> object_anchor(const model::Sheet& sheet, std::strin
 
 // The selected objects of the active sheet: the selected one and those a
 // Ctrl press added to it, in the order they were selected.
-std::vector<std::uint32_t> selected_object_ids(const GuiApp& app);
+std::vector<std::uint32_t> selected_object_ids(const SheetViewRequests& sheet_view);
 // Ctrl+press on an object: it joins the selection, or leaves it when it was in.
-void toggle_selected_object(GuiApp& app, std::uint32_t id);
+void toggle_selected_object(SheetViewRequests& sheet_view, std::uint32_t id);
 
 // The eight handle points of a selection frame, numbered clockwise from the
 // top middle (0) to the top-left corner (7).

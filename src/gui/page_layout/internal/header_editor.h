@@ -33,6 +33,8 @@ struct InputEvent;
 
 namespace tabloom::gui::page_layout {
 
+struct PageLayoutState;
+
 // A place the caret can stand at: a byte offset at a character boundary,
 // and where it was drawn (x, and the middle of its line).
 struct CaretStop {
@@ -82,7 +84,8 @@ bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_
 bool store_header_editor(GuiApp& app);
 // Closes the editor without storing.
 void discard_header_editor(GuiApp& app);
-bool header_editor_open(const GuiApp& app);
+// The editor is open; `pages` is none before the view was first painted.
+bool header_editor_open(const PageLayoutState* pages);
 // {open, key, section, caret, texts (as shown), codes (display form), boxes}
 // for the control channel.
 core::json::JsonValue header_editor_report(const GuiApp& app);

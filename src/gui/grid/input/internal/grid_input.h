@@ -19,6 +19,10 @@ class GuiApp;
 struct Palette;
 }
 
+namespace tabloom::gui::grid {
+struct GridState;
+}
+
 namespace tabloom::gui::grid::input {
 
 // Where a gesture stands: the viewport its functions read and the point as
@@ -103,7 +107,7 @@ void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands);
 
 // What the overlay, the headers and the name box show as the selection:
 // a selecting drag's pending selection, else the document's.
-std::optional<engine::Selection> shown_pending_selection(const GuiApp& app);
+std::optional<engine::Selection> shown_pending_selection(const GridState& grid);
 // The previews of the gesture under way and the copied cells' outline,
 // painted in logical coordinates over the cell area
 // in the palette's roles in force. `with_tip`: the fill drag's "Preview:"
@@ -113,6 +117,6 @@ void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::Text
                            bool with_tip = true);
 
 // The drag under way (the preview's and the tests' view of it).
-const GridDrag& current_drag(const GuiApp& app);
+const GridDrag& current_drag(const GridState& grid);
 
 }  // namespace tabloom::gui::grid::input
