@@ -51,7 +51,7 @@ TEST_F(CellEditTest, APictureInTheCellOpensOnlyForTyping) {
   model::Workbook wb = doc.workbook->duplicate();
   wb.sheet_mut(0)->set_cell_picture(0, 0, model::CellPicture{nullptr, "image/png", ""});
   doc.install_view_change(std::move(wb));
-  EXPECT_EQ(formula_bar_display_text(h.app), "Picture in cell");
+  EXPECT_EQ(formula_bar_display_text(h.app.engine, h.app.ui_state), "Picture in cell");
   key(Key::F2);
   EXPECT_FALSE(h.app.editing.cell_editor.has_value());
   type("x");
@@ -70,7 +70,7 @@ TEST_F(CellEditTest, APictureWithAltTextShowsItInTheBarInAnyLanguage) {
       {"en", "Picture: Logo {alt}"}, {"de", "Bild: Logo {alt}"}, {"uk", "Picture: Logo {alt}"}, {"ja", "画像：Logo {alt}"}};
   for (const auto& [language, shown] : cases) {
     h.app.ui_state.language = language;
-    EXPECT_EQ(formula_bar_display_text(h.app), shown) << language;
+    EXPECT_EQ(formula_bar_display_text(h.app.engine, h.app.ui_state), shown) << language;
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(CellEditTest, FormulaShowsInTheInterfaceLanguageAndStoresTheSameCanonical
   key(Key::F2);
   ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   EXPECT_EQ(h.app.editing.cell_editor->text, "=SUMA(B1;B2)");
-  EXPECT_EQ(formula_bar_display_text(h.app), "=SUMA(B1;B2)");
+  EXPECT_EQ(formula_bar_display_text(h.app.engine, h.app.ui_state), "=SUMA(B1;B2)");
   key(Key::Enter);
   EXPECT_EQ(input_at("A1"), "=SUM(B1,B2)");
   // Typed in Spanish with a call left open.
@@ -497,7 +497,7 @@ TEST_F(CellEditTest, LineBreaksArrayEntryFillAndF4) {
   const std::optional<model::CellView> c = doc->workbook->active()->cell(0, 2);
   ASSERT_TRUE(c && c->has_formula());
   EXPECT_TRUE(c->formula()->array().has_value());
-  EXPECT_EQ(formula_bar_display_text(h.app).front(), '{');
+  EXPECT_EQ(formula_bar_display_text(h.app.engine, h.app.ui_state).front(), '{');
 }
 
 TEST_F(CellEditTest, CompositionShowsUntilCommittedAndAnEmptyOneEndsAnEditItBegan) {

@@ -86,9 +86,9 @@ TEST(GridLinks, AClickLeftOfFourFifthsFollowsTheLink) {
   click(b2.left + 0.5f * b2.width(), y, {});
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "D9");
   // The tip of the linked cell under the pointer.
-  EXPECT_EQ(grid::popups::link_tip(h.app, core::CellRef{1, 1}),
+  EXPECT_EQ(grid::popups::link_tip(h.app.engine, h.app.editing, core::CellRef{1, 1}),
             std::optional<std::string>("#D9:\nClick once to follow. Click and hold to select this cell."));
-  EXPECT_FALSE(grid::popups::link_tip(h.app, core::CellRef{2, 1}).has_value());
+  EXPECT_FALSE(grid::popups::link_tip(h.app.engine, h.app.editing, core::CellRef{2, 1}).has_value());
 }
 
 TEST(GridLinks, WhichNotesShowTheirTips) {
@@ -96,15 +96,16 @@ TEST(GridLinks, WhichNotesShowTheirTips) {
   links_run(h, "review.newNote", R"({"cell":"B2","text":"first"})");
   links_run(h, "review.newNote", R"({"cell":"D4","text":"second"})");
   h.frame();
-  EXPECT_TRUE(grid::popups::note_tips(h.app, std::nullopt).empty());
-  const std::vector<grid::popups::NoteTip> hovered = grid::popups::note_tips(h.app, core::CellRef{3, 3});
+  EXPECT_TRUE(grid::popups::note_tips(grid::sheet_view_parts(h.app), std::nullopt).empty());
+  const std::vector<grid::popups::NoteTip> hovered =
+      grid::popups::note_tips(grid::sheet_view_parts(h.app), core::CellRef{3, 3});
   ASSERT_EQ(hovered.size(), 1u);
   ASSERT_EQ(hovered[0].paragraphs.size(), 2u);
   EXPECT_TRUE(hovered[0].paragraphs[0].strong);
   EXPECT_EQ(hovered[0].paragraphs[1].text, "second");
   EXPECT_FALSE(hovered[0].paragraphs[1].strong);
   h.app.engine.show_all_notes = true;
-  EXPECT_EQ(grid::popups::note_tips(h.app, std::nullopt).size(), 2u);
+  EXPECT_EQ(grid::popups::note_tips(grid::sheet_view_parts(h.app), std::nullopt).size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/popups/internal/tip_box.h"
 #include "view/recording_painter.h"
@@ -170,7 +171,8 @@ TEST(GridTips, ACommentsRepliesFollowSeparatorsUnderTheAuthorAndText) {
     ASSERT_TRUE(r.ok()) << id << ": " << r.error();
   }
   h.frame();
-  const std::vector<grid::popups::NoteTip> tips = grid::popups::note_tips(h.app, core::CellRef{2, 2});
+  const std::vector<grid::popups::NoteTip> tips =
+      grid::popups::note_tips(grid::sheet_view_parts(h.app), core::CellRef{2, 2});
   ASSERT_EQ(tips.size(), 1u);
   std::vector<std::string> shown;
   for (const TipParagraph& p : tips[0].paragraphs) {

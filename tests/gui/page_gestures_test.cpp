@@ -470,7 +470,8 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   EXPECT_FLOAT_EQ(message->anchor.y, asked_box.bottom + 6);
   // The note's tip stands at the cell's top-right corner on its page.
   const view::RectF noted_box = box(noted);
-  const std::vector<grid::popups::NoteTip> tips = grid::popups::note_tips(h.app, core::CellRef::parse_a1(noted));
+  const std::vector<grid::popups::NoteTip> tips =
+      grid::popups::note_tips(grid::sheet_view_parts(h.app), core::CellRef::parse_a1(noted));
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_FLOAT_EQ(tips[0].callout_from.x, noted_box.right);
   EXPECT_FLOAT_EQ(tips[0].callout_from.y, noted_box.top);
@@ -483,7 +484,8 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   for (const bool down : {true, false, true, false}) button(inside, down);
   ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
   EXPECT_EQ(h.app.editing.text_box_edit->shape_id, sheet().shapes.back().id);
-  const std::optional<grid::GridViewport> v = text_box_viewport(h.app, sheet().shapes.back().anchor);
+  const std::optional<grid::GridViewport> v =
+      text_box_viewport(grid::sheet_view_parts(h.app), sheet().shapes.back().anchor);
   ASSERT_TRUE(v.has_value());
   const std::optional<view::RectF> editor = text_box_editor_rect(*v, sheet().shapes.back().anchor);
   ASSERT_TRUE(editor.has_value());
@@ -491,8 +493,8 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   EXPECT_NEAR(editor->top, boxed_box.top + 4, 0.01f);
   EXPECT_NEAR(editor->width(), 160 * zoom - 8, 0.01f);
   EXPECT_NEAR(editor->height(), 60 * zoom - 8, 0.01f);
-  EXPECT_TRUE(pointer_over_text_box_editor(h.app, inside.x, inside.y));
-  const std::optional<Rect> frame = anchor_screen_rect(h.app, sheet().shapes.back().anchor);
+  EXPECT_TRUE(pointer_over_text_box_editor(grid::sheet_view_parts(h.app), h.app.editing, inside.x, inside.y));
+  const std::optional<Rect> frame = anchor_screen_rect(grid::sheet_view_parts(h.app), sheet().shapes.back().anchor);
   ASSERT_TRUE(frame.has_value());
   EXPECT_NEAR(frame->x, boxed_box.left, 0.01f);
   EXPECT_NEAR(frame->y, boxed_box.top, 0.01f);

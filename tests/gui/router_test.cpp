@@ -37,7 +37,7 @@ class RouterTest : public test::CommandFixture {
 TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
   const std::uint32_t id = add_text_box("hello");
   ASSERT_TRUE(begin_text_box_edit(h.app, id));
-  EXPECT_TRUE(is_editing_text_box(h.app, id));
+  EXPECT_TRUE(is_editing_text_box(h.app.editing, h.app.engine, id));
   EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(id));
   const std::uint64_t before = h.app.clock.engine_commands_run;
   EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
@@ -51,7 +51,7 @@ TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
   // Another sheet becomes active: the edit cannot be stored there.
   run("home.insertSheet", "{}");
   run("sheet.activate", R"({"sheet":1})");
-  EXPECT_FALSE(is_editing_text_box(h.app, id));
+  EXPECT_FALSE(is_editing_text_box(h.app.editing, h.app.engine, id));
   EXPECT_EQ(commit_text_box_edit(h.app), std::optional<std::string>("The text box's worksheet is no longer active."));
   ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
   run("sheet.activate", R"({"sheet":0})");
@@ -139,8 +139,9 @@ TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
   h.app.editing.text_box_edit->content_height = r->height() + 200;
   const std::pair<float, float> scroll = h.app.active_sheet_scroll();
   const float cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
-  EXPECT_TRUE(pointer_over_text_box_editor(h.app, cx, cy));
-  EXPECT_FALSE(pointer_over_text_box_editor(h.app, r->left - 2, cy));  // on the box's rim
+  EXPECT_TRUE(pointer_over_text_box_editor(grid::sheet_view_parts(h.app), h.app.editing, cx, cy));
+  EXPECT_FALSE(
+      pointer_over_text_box_editor(grid::sheet_view_parts(h.app), h.app.editing, r->left - 2, cy));  // on the box's rim
   h.app.control.injected_input.push_back({InputEvent::wheel_event(cx, cy, 0, -1, Modifiers{})});
   h.frame();
   EXPECT_EQ(h.app.active_sheet_scroll(), scroll);
@@ -224,12 +225,12 @@ TEST_F(RouterTest, EngineResultsUpdateCirclesAndTheSelectedChart) {
 TEST_F(RouterTest, FormulaBarShowsTheSpillAnchorsFormulaAndDatesAsTyped) {
   run("cell.set", R"j({"cell":"A1","input":"=SEQUENCE(3)"})j");
   run("selection.set", R"({"range":"A3"})");
-  EXPECT_EQ(formula_bar_display_text(h.app), "=SEQUENCE(3)");
+  EXPECT_EQ(formula_bar_display_text(h.app.engine, h.app.ui_state), "=SEQUENCE(3)");
   run("selection.set", R"({"range":"A4"})");
-  EXPECT_EQ(formula_bar_display_text(h.app), "");
+  EXPECT_EQ(formula_bar_display_text(h.app.engine, h.app.ui_state), "");
   run("cell.set", R"({"cell":"B1","input":"3/7/2024"})");
   run("selection.set", R"({"range":"B1"})");
-  EXPECT_EQ(formula_bar_display_text(h.app), "3/7/2024");
+  EXPECT_EQ(formula_bar_display_text(h.app.engine, h.app.ui_state), "3/7/2024");
 }
 
 TEST_F(RouterTest, CopyFromTheRibbonLeavesNoCopiedTextButTheRouterRecordsIt) {

@@ -28,11 +28,11 @@ TEST(TaskPanes, PivotUnderTheActiveCell) {
   run_in(h, "insert.pivotTable",
          R"({"source":"Sheet1!A1:B3","destination":"Sheet1!E3","name":"Sales by region","rows":["Region"],"values":["Sales"]})");
   run_in(h, "selection.set", R"({"range":"E3"})");
-  EXPECT_EQ(pivot_at_active_cell(h.app), "Sales by region");
+  EXPECT_EQ(pivot_at_active_cell(h.app.engine), "Sales by region");
   run_in(h, "selection.set", R"({"range":"E4"})");
-  EXPECT_EQ(pivot_at_active_cell(h.app), "Sales by region");  // inside its output
+  EXPECT_EQ(pivot_at_active_cell(h.app.engine), "Sales by region");  // inside its output
   run_in(h, "selection.set", R"({"range":"A1"})");
-  EXPECT_FALSE(pivot_at_active_cell(h.app));
+  EXPECT_FALSE(pivot_at_active_cell(h.app.engine));
 }
 
 TEST(TaskPanes, WhichPaneShows) {
@@ -55,7 +55,7 @@ TEST(TaskPanes, WatchReferenceQuotesTheSheet) {
   Harness h;
   run_in(h, "home.insertSheet", R"({"name":"My Sheet"})");
   run_in(h, "selection.set", R"({"range":"B2"})");
-  EXPECT_EQ(watch_reference(h.app), "'My Sheet'!B2");
+  EXPECT_EQ(watch_reference(h.app.engine), "'My Sheet'!B2");
 }
 
 TEST(TaskPanes, IdleFramesRepeatNoQuery) {

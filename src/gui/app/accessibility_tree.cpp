@@ -273,7 +273,8 @@ void auto_fill_nodes(const GuiApp& app, NodeList& out) {
   namespace pp = grid::popups;
   const std::optional<pp::AutoFillOptions>& fill = app.grid->popups.auto_fill;
   if (!fill || app.dialog) return;
-  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(app, fill->target.end);
+  const std::optional<grid::GridViewport> v =
+      grid::input::viewport_showing(grid::sheet_view_parts(app), fill->target.end);
   const std::optional<view::RectF> b = v ? pp::auto_fill_button_rect(*v, fill->target) : std::nullopt;
   if (!b) return;
   const std::string name = tr(app, "Auto Fill Options");
@@ -337,7 +338,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
   }
   if (app.grid->popups.open || app.dialog) return;
   const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
-  for (const pp::NoteTip& tip : pp::note_tips(app, hovered)) {
+  for (const pp::NoteTip& tip : pp::note_tips(grid::sheet_view_parts(app), hovered)) {
     std::string text;
     for (const pp::TipParagraph& p : tip.paragraphs) text += (text.empty() ? "" : " ") + p.text;
     const float w = 252.0f, h = 16.0f * static_cast<float>(tip.paragraphs.size()) + 10.0f;
@@ -345,7 +346,7 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
     add_tip(app, out, "tip:note:" + tip.cell.to_a1(), std::move(text),
             view::RectF{left, tip.anchor.y, left + w, tip.anchor.y + h});
   }
-  if (const std::optional<std::string> link = pp::link_tip(app, hovered); link && hovered) {
+  if (const std::optional<std::string> link = pp::link_tip(app.engine, app.editing, hovered); link && hovered) {
     std::string text = *link;
     std::replace(text.begin(), text.end(), '\n', ' ');
     add_tip(app, out, "tip:link:" + hovered->to_a1(), std::move(text), expected_link_tip(app, *link, *hovered));

@@ -20,6 +20,7 @@
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/internal/grid_inspect.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
@@ -528,7 +529,7 @@ ControlOutcome serve_ui_inspect(GuiApp& app, std::string_view, const JsonValue& 
     range = core::RangeRef::parse_a1(*text);
     if (!range) return fail("`range` is not a range: " + *text);
   }
-  r.set("sheetView", grid::grid_inspection(app, range));
+  r.set("sheetView", grid::grid_inspection(grid::sheet_view_parts(app), range));
   return ok(std::move(r));
 }
 
@@ -563,7 +564,7 @@ ControlOutcome serve_ui_button_rect(GuiApp&, std::string_view, const JsonValue& 
 ControlOutcome serve_ui_cell_rect(GuiApp& app, std::string_view, const JsonValue& params) {
   const core::Result<core::CellRef> cell = cell_param(params, "cell");
   if (!cell.ok()) return fail(cell.error());
-  std::optional<JsonValue> rect = grid::cell_rect_json(app, cell.value());
+  std::optional<JsonValue> rect = grid::cell_rect_json(grid::sheet_view_parts(app), cell.value());
   if (!rect) return fail("no grid yet");
   return ok(std::move(*rect));
 }

@@ -170,7 +170,9 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
   }
 }
 
-std::optional<SheetKey> GuiApp::active_sheet_key() const {
+std::optional<SheetKey> GuiApp::active_sheet_key() const { return active_sheet_key_of(engine); }
+
+std::optional<SheetKey> active_sheet_key_of(const engine::Engine& engine) {
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return std::nullopt;
   const model::Sheet* sheet = doc->workbook->active();

@@ -16,9 +16,8 @@ std::pair<std::uint32_t, std::uint32_t> first_unfrozen(const model::Sheet& sheet
   return {sheet.freeze->first, sheet.freeze->second};
 }
 
-}  // namespace
-
-std::pair<float, float> GuiApp::saved_view_scroll() const {
+// The scroll offset the active sheet's saved view stands for.
+std::pair<float, float> saved_scroll_of(const engine::Engine& engine) {
   const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || !model::is_normal(sheet->view)) return {0, 0};
@@ -30,13 +29,19 @@ std::pair<float, float> GuiApp::saved_view_scroll() const {
   return {static_cast<float>(std::max(x, 0.0)), static_cast<float>(std::max(y, 0.0))};
 }
 
-std::pair<float, float> GuiApp::active_sheet_scroll() const {
-  if (const std::optional<SheetKey> key = active_sheet_key()) {
+}  // namespace
+
+std::pair<float, float> GuiApp::saved_view_scroll() const { return saved_scroll_of(engine); }
+
+std::pair<float, float> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view) {
+  if (const std::optional<SheetKey> key = active_sheet_key_of(engine)) {
     if (auto found = sheet_view.sheet_scroll.find(*key); found != sheet_view.sheet_scroll.end())
       return found->second;
   }
-  return saved_view_scroll();
+  return saved_scroll_of(engine);
 }
+
+std::pair<float, float> GuiApp::active_sheet_scroll() const { return kept_sheet_scroll(engine, sheet_view); }
 
 std::pair<float, float>& GuiApp::active_sheet_scroll_mut() {
   const std::optional<SheetKey> key = active_sheet_key();

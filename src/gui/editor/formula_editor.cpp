@@ -44,10 +44,10 @@ bool left_to_right_char(char32_t c) {
   return c >= 0x00C0 && !right_to_left_char(c) && !(c >= 0x2000 && c <= 0x2BFF) && !(c >= 0x3000 && c <= 0x303F);
 }
 
-const model::Sheet* edited_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  if (doc == nullptr || !app.editing.cell_editor) return nullptr;
-  return doc->workbook->sheet(app.editing.cell_editor->sheet);
+const model::Sheet* edited_sheet(const engine::Engine& engine, const EditSession& editing) {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || !editing.cell_editor) return nullptr;
+  return doc->workbook->sheet(editing.cell_editor->sheet);
 }
 
 // The sheet the grid shows, which pointing refers to; it may differ from the
@@ -288,11 +288,11 @@ EditorAlign editor_text_align(const model::Alignment& alignment, bool sheet_rtl,
   }
 }
 
-std::pair<model::Alignment, bool> edited_cell_alignment(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = edited_sheet(app);
+std::pair<model::Alignment, bool> edited_cell_alignment(const engine::Engine& engine, const EditSession& editing) {
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* sheet = edited_sheet(engine, editing);
   if (doc == nullptr || sheet == nullptr) return {model::Alignment{}, false};
-  std::uint32_t row = app.editing.cell_editor->row, col = app.editing.cell_editor->col;
+  std::uint32_t row = editing.cell_editor->row, col = editing.cell_editor->col;
   if (const std::optional<core::RangeRef> merge = sheet->merge_at(row, col)) {
     row = merge->start.row;
     col = merge->start.col;
@@ -300,8 +300,8 @@ std::pair<model::Alignment, bool> edited_cell_alignment(const GuiApp& app) {
   return {doc->workbook->styles.get(sheet->style_at(row, col)).align, sheet->right_to_left};
 }
 
-std::string formula_bar_display_text(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::string formula_bar_display_text(const engine::Engine& engine, const UiState& ui) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return {};
   const model::Workbook& wb = *doc->workbook;
@@ -310,9 +310,9 @@ std::string formula_bar_display_text(const GuiApp& app) {
     row = merge->start.row;
     col = merge->start.col;
   }
-  const auto lang = formula_language_for(app.ui_state.language);
+  const auto lang = formula_language_for(ui.language);
   if (auto pic = sheet->cell_pictures.find(core::CellRef{row, col}); pic != sheet->cell_pictures.end()) {
-    const i18n::Language ui_language = i18n::language_or_english(app.ui_state.language);
+    const i18n::Language ui_language = i18n::language_or_english(ui.language);
     return pic->second.alt.empty() ? std::string(translate(ui_language, "Picture in cell"))
                                    : translate_with_args(ui_language, "Picture: {alt}", {{"alt", pic->second.alt}});
   }
@@ -323,7 +323,7 @@ std::string formula_bar_display_text(const GuiApp& app) {
       if (cell->formula()->array()) shown = "{" + shown + "}";
       return shown;
     }
-    return model::cell_edit_text(wb, *sheet, row, col, app.ui_state.format_region);
+    return model::cell_edit_text(wb, *sheet, row, col, ui.format_region);
   }
   for (const auto& [anchor, range] : sheet->spill_ranges) {
     if (row < range.start.row || row > range.end.row || col < range.start.col || col > range.end.col) continue;
@@ -715,7 +715,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
         // The column step follows the sheet the arrow moves on: the shown
         // one while pointing, the edited one when the arrow stores the edit.
         const bool pointing = ed.pointed || can_insert_reference(ed);
-        if (const model::Sheet* sheet = pointing ? shown_sheet(app) : edited_sheet(app);
+        if (const model::Sheet* sheet = pointing ? shown_sheet(app) : edited_sheet(app.engine, app.editing);
             sheet != nullptr && sheet->right_to_left)
           dc = -dc;
         if (pointing) {

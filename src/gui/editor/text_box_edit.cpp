@@ -94,9 +94,9 @@ bool drop_edit_of_missing_text_box(GuiApp& app) {
   return true;
 }
 
-bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id) {
-  if (!app.editing.text_box_edit || app.editing.text_box_edit->shape_id != shape_id) return false;
-  return app.active_sheet_key() == std::optional<SheetKey>(app.editing.text_box_edit->sheet);
+bool is_editing_text_box(const EditSession& editing, const engine::Engine& engine, std::uint32_t shape_id) {
+  if (!editing.text_box_edit || editing.text_box_edit->shape_id != shape_id) return false;
+  return active_sheet_key_of(engine) == std::optional<SheetKey>(editing.text_box_edit->sheet);
 }
 
 std::string_view text_box_room_for(std::string_view text, std::string_view typed) {
@@ -199,17 +199,20 @@ std::optional<view::RectF> text_box_editor_rect(const grid::GridViewport& v, con
   return v.mirror_rect(inside);
 }
 
-std::vector<TextBoxEditorPiece> text_box_editor_pieces(const GuiApp& app, const grid::GridViewport& grid_view,
+std::vector<TextBoxEditorPiece> text_box_editor_pieces(const grid::SheetViewParts& parts,
+                                                       const grid::GridViewport& grid_view,
                                                        const model::Anchor& anchor) {
   std::vector<TextBoxEditorPiece> pieces;
-  if (!page_layout::page_layout_shown(app.engine, app.page_layout.get()) || !app.page_layout) {
+  if (!page_layout::page_layout_shown(parts.engine, parts.pages) || parts.pages == nullptr) {
     if (const std::optional<view::RectF> r = text_box_editor_rect(grid_view, anchor)) pieces.push_back({*r, *r});
     return pieces;
   }
   // The page of the box's cell first: that is where the editor opens.
-  const std::optional<std::pair<std::size_t, std::size_t>> home = page_layout::page_of_cell(app, anchor.cell);
-  for (const page_layout::PageBlock& b : app.page_layout->blocks) {
-    const std::optional<grid::GridViewport> v = page_layout::page_viewport(app, b.page_row, b.page_column);
+  const std::optional<std::pair<std::size_t, std::size_t>> home =
+      page_layout::page_of_cell(parts, anchor.cell);
+  for (const page_layout::PageBlock& b : parts.pages->blocks) {
+    const std::optional<grid::GridViewport> v =
+        page_layout::page_viewport(parts, b.page_row, b.page_column);
     if (!v) continue;
     const std::optional<view::RectF> box = inset_box(*v, anchor);
     if (!box) continue;
@@ -230,13 +233,14 @@ float text_box_editor_font_size(float zoom) { return 14.0f * zoom; }
 namespace {
 
 // The text box being edited on the active sheet and the viewport placing it.
-std::optional<std::pair<const model::Shape*, grid::GridViewport>> edited_box(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::optional<std::pair<const model::Shape*, grid::GridViewport>> edited_box(const grid::SheetViewParts& parts,
+                                                                             const EditSession& editing) {
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr || !app.editing.text_box_edit) return std::nullopt;
+  if (sheet == nullptr || !editing.text_box_edit) return std::nullopt;
   for (const model::Shape& s : sheet->shapes) {
-    if (s.id != app.editing.text_box_edit->shape_id || s.kind != model::ShapeKind::TextBox) continue;
-    std::optional<grid::GridViewport> v = text_box_viewport(app, s.anchor);
+    if (s.id != editing.text_box_edit->shape_id || s.kind != model::ShapeKind::TextBox) continue;
+    std::optional<grid::GridViewport> v = text_box_viewport(parts, s.anchor);
     if (!v) return std::nullopt;
     return std::make_pair(&s, std::move(*v));
   }
@@ -245,31 +249,33 @@ std::optional<std::pair<const model::Shape*, grid::GridViewport>> edited_box(con
 
 }  // namespace
 
-bool pointer_over_text_box_editor(const GuiApp& app, float x, float y) {
-  if (!app.editing.text_box_edit ||
-      app.active_sheet_key() != std::optional<SheetKey>(app.editing.text_box_edit->sheet))
+bool pointer_over_text_box_editor(const grid::SheetViewParts& parts, const EditSession& editing, float x, float y) {
+  if (!editing.text_box_edit ||
+      active_sheet_key_of(parts.engine) != std::optional<SheetKey>(editing.text_box_edit->sheet))
     return false;
-  const TextBoxEdit& edit = *app.editing.text_box_edit;
+  const TextBoxEdit& edit = *editing.text_box_edit;
   if (edit.editor_rect) {
     if (edit.editor_rect->contains(x, y)) return true;
     return std::any_of(edit.editor_pieces.begin(), edit.editor_pieces.end(), [&](const Rect& r) { return r.contains(x, y); });
   }
   // Not drawn yet this edit: where this frame's grid (or pages) put it.
-  const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box = edited_box(app);
+  const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box = edited_box(parts, editing);
   if (!box) return false;
-  const std::optional<grid::GridViewport> grid_view = grid::current_viewport(app);
-  for (const TextBoxEditorPiece& piece : text_box_editor_pieces(app, grid_view.value_or(box->second), box->first->anchor))
+  const std::optional<grid::GridViewport> grid_view = grid::current_viewport(parts);
+  for (const TextBoxEditorPiece& piece :
+       text_box_editor_pieces(parts, grid_view.value_or(box->second), box->first->anchor))
     if (piece.clip.contains(view::PointF{x, y})) return true;
   return false;
 }
 
 bool text_box_wheel(GuiApp& app, const InputEvent& e) {
-  if (!pointer_over_text_box_editor(app, e.x, e.y)) return false;
+  if (!pointer_over_text_box_editor(grid::sheet_view_parts(app), app.editing, e.x, e.y)) return false;
   TextBoxEdit& edit = *app.editing.text_box_edit;
   if (e.zoom > 0.0f && e.zoom != 1.0f) return true;
   if (e.modifiers.ctrl || e.modifiers.command || !edit.editor_rect) return true;
   // A notch moves the text three lines of its size.
-  const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box = edited_box(app);
+  const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box =
+      edited_box(grid::sheet_view_parts(app), app.editing);
   const float line = text_box_editor_font_size(box ? box->second.zoom : 1.0f) * 1.3f;
   const float most = std::max(edit.content_height - edit.editor_rect->h, 0.0f);
   edit.scroll = std::clamp(edit.scroll - e.dy * 3.0f * line, 0.0f, most);
@@ -277,12 +283,12 @@ bool text_box_wheel(GuiApp& app, const InputEvent& e) {
   return true;
 }
 
-std::optional<grid::GridViewport> text_box_viewport(const GuiApp& app, const model::Anchor& anchor) {
-  return grid::input::viewport_showing(app, anchor.cell);
+std::optional<grid::GridViewport> text_box_viewport(const grid::SheetViewParts& parts, const model::Anchor& anchor) {
+  return grid::input::viewport_showing(parts, anchor.cell);
 }
 
-std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& anchor) {
-  const std::optional<grid::GridViewport> v = text_box_viewport(app, anchor);
+std::optional<Rect> anchor_screen_rect(const grid::SheetViewParts& parts, const model::Anchor& anchor) {
+  const std::optional<grid::GridViewport> v = text_box_viewport(parts, anchor);
   if (!v) return std::nullopt;
   const float z = v->zoom;
   const float w = anchor.width * z;
@@ -297,7 +303,9 @@ std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& a
 }
 
 bool press_on_text_box(GuiApp& app, std::uint32_t id, float x, float y, bool double_press) {
-  if (is_editing_text_box(app, id) && pointer_over_text_box_editor(app, x, y)) return true;
+  if (is_editing_text_box(app.editing, app.engine, id) &&
+      pointer_over_text_box_editor(grid::sheet_view_parts(app), app.editing, x, y))
+    return true;
   if (double_press) {
     (void)begin_text_box_edit(app, id);
     return true;

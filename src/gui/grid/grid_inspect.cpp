@@ -118,11 +118,11 @@ std::string_view node_kind(AccessNode::Kind k) {
 
 }  // namespace
 
-std::optional<JsonValue> cell_rect_json(const GuiApp& app, core::CellRef cell) {
-  if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
+std::optional<JsonValue> cell_rect_json(const SheetViewParts& parts, core::CellRef cell) {
+  if (page_layout::page_layout_shown(parts.engine, parts.pages)) {
     // On the Page Layout view's pages: where the cell stands on its page.
     const std::optional<page_layout::PageCellBox> box =
-        page_layout::page_cell_box(app.engine, app.page_layout.get(), cell.row, cell.col);
+        page_layout::page_cell_box(parts.engine, parts.pages, cell.row, cell.col);
     if (!box) return std::nullopt;
     JsonValue o = JsonValue::object();
     o.set("x", static_cast<double>(box->cell.left));
@@ -132,9 +132,9 @@ std::optional<JsonValue> cell_rect_json(const GuiApp& app, core::CellRef cell) {
     o.set("visible", !box->cell.intersect(box->clip).empty());
     return o;
   }
-  const std::optional<GridViewport> v = current_viewport(app);
+  const std::optional<GridViewport> v = current_viewport(parts);
   if (!v) return std::nullopt;
-  const model::Sheet& sheet = *app.engine.active_document()->workbook->active();
+  const model::Sheet& sheet = *parts.engine.active_document()->workbook->active();
   const view::RectF r = v->cell_or_merge_rect(sheet, cell.row, cell.col);
   const view::RectF pane = v->pane_rect_of(cell.row, cell.col);
   const bool visible = !r.intersect(pane).empty() && !v->geometry().is_under_frozen_panes(cell.row, cell.col);
@@ -148,8 +148,8 @@ std::optional<JsonValue> cell_rect_json(const GuiApp& app, core::CellRef cell) {
   return o;
 }
 
-JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>& range) {
-  const GridState& g = *app.grid;
+JsonValue grid_inspection(const SheetViewParts& parts, const std::optional<core::RangeRef>& range) {
+  const GridState& g = parts.grid;
   JsonValue out = JsonValue::object();
   if (g.last) {
     const GridViewport& v = *g.last;
@@ -179,7 +179,7 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   out.set("cursor", std::string(input::cursor_name(g.hovering.feedback.cursor)));
   out.set("windowCursor", g.hovering.window_cursor);
   JsonValue selected = JsonValue::array();
-  for (const std::uint32_t id : objects::selected_object_ids(app.sheet_view))
+  for (const std::uint32_t id : objects::selected_object_ids(parts.sheet_view))
     selected.push_back(static_cast<std::uint64_t>(id));
   out.set("selectedObjects", std::move(selected));
   out.set("hoverTip", g.hovering.feedback.tip ? JsonValue(*g.hovering.feedback.tip) : JsonValue());
@@ -222,9 +222,9 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   out.set("accessibility", std::move(access));
   if (range && g.last) {
     view::RectF area = g.last->mirror_rect(g.last->range_rect(*range));
-    if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
-      const auto a = page_layout::page_cell_box(app.engine, app.page_layout.get(), range->start.row, range->start.col);
-      const auto b = page_layout::page_cell_box(app.engine, app.page_layout.get(), range->end.row, range->end.col);
+    if (page_layout::page_layout_shown(parts.engine, parts.pages)) {
+      const auto a = page_layout::page_cell_box(parts.engine, parts.pages, range->start.row, range->start.col);
+      const auto b = page_layout::page_cell_box(parts.engine, parts.pages, range->end.row, range->end.col);
       area = a && b ? view::RectF{a->cell.left, a->cell.top, b->cell.right, b->cell.bottom} : view::RectF{};
     }
     JsonValue list = JsonValue::array();

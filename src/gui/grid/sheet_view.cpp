@@ -19,8 +19,8 @@ struct ActiveSheet {
   const model::Sheet* sheet = nullptr;
 };
 
-ActiveSheet active_sheet_of(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+ActiveSheet active_sheet_of(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return {};
   const model::Sheet* sheet = doc->workbook->active();
   if (sheet == nullptr) return {};
@@ -82,30 +82,37 @@ std::optional<Rect> horizontal_bar_slot(const GuiApp& app) {
   return app.chrome.sheet_tabs.layout ? app.chrome.sheet_tabs.layout->scrollbar_slot : std::nullopt;
 }
 
-std::optional<GridViewport> current_viewport(const GuiApp& app) {
-  if (!app.sheet_view.grid_area) return std::nullopt;
-  const ActiveSheet a = active_sheet_of(app);
+SheetViewParts sheet_view_parts(const GuiApp& app) {
+  return SheetViewParts{app.engine,   *app.grid, app.sheet_view, app.ui_state, horizontal_bar_slot(app),
+                        app.page_layout.get()};
+}
+
+std::optional<GridViewport> current_viewport(const GuiApp& app) { return current_viewport(sheet_view_parts(app)); }
+
+std::optional<GridViewport> current_viewport(const SheetViewParts& parts) {
+  if (!parts.sheet_view.grid_area) return std::nullopt;
+  const ActiveSheet a = active_sheet_of(parts.engine);
   if (a.sheet == nullptr) return std::nullopt;
   const model::Workbook& wb = *a.doc->workbook;
-  GridState& g = *app.grid;
+  GridState& g = parts.grid;
   const LineTablesKey key{a.doc->id, a.doc->revision, a.doc->workbook.get(), wb.active_sheet};
   std::shared_ptr<const GridLineTables> tables = g.cache.tables(key, *a.sheet);
   const SheetViewLayout layout =
-      lay_out_sheet_view(*app.sheet_view.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll,
-                         wb.show_horizontal_scroll, horizontal_bar_slot(app));
-  const auto [sx, sy] = app.active_sheet_scroll();
+      lay_out_sheet_view(*parts.sheet_view.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll,
+                         wb.show_horizontal_scroll, parts.bar_slot);
+  const auto [sx, sy] = kept_sheet_scroll(parts.engine, parts.sheet_view);
   std::optional<std::uint16_t> zoom;
   if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) zoom = g.zoom.shown;
   // A pinch under way shows its live level.
   if (g.touch && g.touch->preview && g.touch->document == a.doc->id && g.touch->sheet == wb.active_sheet)
     zoom = g.touch->preview;
   return GridViewport::build(*a.sheet, std::move(tables), layout.view, sx, sy,
-                             static_cast<float>(app.ui_state.grid_scale) / 100.0f, zoom);
+                             static_cast<float>(parts.ui.grid_scale) / 100.0f, zoom);
 }
 
 std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
   GridState& g = *app.grid;
-  const ActiveSheet a = active_sheet_of(app);
+  const ActiveSheet a = active_sheet_of(app.engine);
   if (a.sheet == nullptr || !app.sheet_view.grid_area) {
     g.last.reset();
     return std::nullopt;
@@ -159,7 +166,7 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
 }
 
 void zoom_view_by_steps(GuiApp& app, float steps) {
-  const ActiveSheet a = active_sheet_of(app);
+  const ActiveSheet a = active_sheet_of(app.engine);
   if (a.sheet == nullptr) return;
   GridState& g = *app.grid;
   if (!gesture_belongs(g.zoom, *a.doc) ||
@@ -205,7 +212,7 @@ bool scrollbar_wheel(GuiApp& app, const ActiveSheet& a, const InputEvent& e) {
 
 bool wheel_input(GuiApp& app, const InputEvent& e) {
   if (text_box_wheel(app, e)) return true;  // the text box editor under the pointer scrolls its own text
-  const ActiveSheet a = active_sheet_of(app);
+  const ActiveSheet a = active_sheet_of(app.engine);
   if (a.sheet == nullptr || !app.sheet_view.grid_area) return false;
   const float factor = e.zoom > 0.0f ? e.zoom : 1.0f;
   const bool zooming = factor != 1.0f || e.modifiers.ctrl;
@@ -260,7 +267,7 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
     return true;
   }
   const std::optional<GridViewport> v = current_viewport(app);
-  const ActiveSheet a = active_sheet_of(app);
+  const ActiveSheet a = active_sheet_of(app.engine);
   if (!v || a.sheet == nullptr) return false;
   std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
   if (e.kind == InputEvent::Kind::PointerMoved && g.scrollbars.drag) {

@@ -111,7 +111,7 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
     return true;
   }
   if (!hit) return false;
-  if (hit->text_box && (double_press || is_editing_text_box(app, hit->id))) {
+  if (hit->text_box && (double_press || is_editing_text_box(app.editing, app.engine, hit->id))) {
     return press_on_text_box(app, hit->id, e.x, e.y, double_press);
   }
   if (!drafts_stored(app)) return true;

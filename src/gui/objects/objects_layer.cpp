@@ -434,16 +434,16 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   }
 }
 
-void retain_open_documents_charts(GuiApp& app) {
+void retain_open_documents_charts(ObjectLayer& layer, const engine::Engine& engine) {
   std::vector<const model::Workbook*> open;
-  open.reserve(app.engine.documents().size());
-  for (const engine::Document& d : app.engine.documents()) open.push_back(d.workbook.get());
-  object_layer(app).charts.retain_workbooks(open);
+  open.reserve(engine.documents().size());
+  for (const engine::Document& d : engine.documents()) open.push_back(d.workbook.get());
+  layer.charts.retain_workbooks(open);
 }
 
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
                         const grid::GridViewport& v, const Palette& palette) {
-  retain_open_documents_charts(app);
+  retain_open_documents_charts(object_layer(app), app.engine);
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || doc->workbook->active() == nullptr) return;
   ObjectLayer& layer = object_layer(app);
@@ -458,7 +458,7 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   extras.ink_stroke = std::move(preview.ink);
   extras.ink_width = 2.0f * v.zoom;
   extras.erased = std::move(preview.erased);
-  if (app.editing.text_box_edit && is_editing_text_box(app, app.editing.text_box_edit->shape_id))
+  if (app.editing.text_box_edit && is_editing_text_box(app.editing, app.engine, app.editing.text_box_edit->shape_id))
     extras.edited_text_box = app.editing.text_box_edit->shape_id;
   paint_objects(painter, layer,
                 ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure,

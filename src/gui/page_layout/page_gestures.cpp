@@ -48,8 +48,8 @@ float map_axis(const PageLayoutState& s, const grid::GridViewport& vp, float at,
   return columns ? vp.row_header_left() + (at - strip.left) : vp.column_header_top() + (at - strip.top);
 }
 
-const PageLayoutState* shown_state(const GuiApp& app) {
-  return page_layout_shown(app.engine, app.page_layout.get()) ? app.page_layout.get() : nullptr;
+const PageLayoutState* shown_state(const grid::SheetViewParts& parts) {
+  return page_layout_shown(parts.engine, parts.pages) ? parts.pages : nullptr;
 }
 
 // The first page of the last frame in a page column (or page row) that showed cells.
@@ -61,11 +61,12 @@ std::optional<std::pair<std::size_t, std::size_t>> first_block_in(const PageLayo
 
 }  // namespace
 
-std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t page_row, std::size_t page_column) {
-  const PageLayoutState* state = shown_state(app);
+std::optional<grid::GridViewport> page_viewport(const grid::SheetViewParts& parts, std::size_t page_row,
+                                                std::size_t page_column) {
+  const PageLayoutState* state = shown_state(parts);
   if (state == nullptr || !(state->zoom > 0)) return std::nullopt;
   const PageLayoutState& s = *state;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(parts);
   if (!v) return std::nullopt;
   const CellSpan xs = cell_span(*s.frame, page_column, true);
   const CellSpan ys = cell_span(*s.frame, page_row, false);
@@ -114,9 +115,9 @@ std::optional<std::pair<std::size_t, std::size_t>> page_under(const PageLayoutSt
 
 // The point as a page's viewport sees it, for a press or the pointer at
 // rest there.
-std::optional<grid::input::GesturePoint> point_on_page(const GuiApp& app, const PageLayoutState& s,
+std::optional<grid::input::GesturePoint> point_on_page(const grid::SheetViewParts& parts, const PageLayoutState& s,
                                                        std::pair<std::size_t, std::size_t> page, view::PointF screen) {
-  std::optional<grid::GridViewport> vp = page_viewport(app, page.first, page.second);
+  std::optional<grid::GridViewport> vp = page_viewport(parts, page.first, page.second);
   if (!vp) return std::nullopt;
   grid::input::GesturePoint at{std::move(*vp), view::PointF{map_axis(s, *vp, screen.x, true), map_axis(s, *vp, screen.y, false)}};
   // A page has no freeze handles, and its headings resize only its own
@@ -135,54 +136,54 @@ std::optional<grid::input::GesturePoint> point_on_page(const GuiApp& app, const 
 
 }  // namespace
 
-std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen) {
-  const PageLayoutState* state = shown_state(app);
+std::optional<grid::input::GesturePoint> page_press_point(const grid::SheetViewParts& parts, view::PointF screen) {
+  const PageLayoutState* state = shown_state(parts);
   if (state == nullptr || !(state->zoom > 0)) return std::nullopt;
   const std::optional<std::pair<std::size_t, std::size_t>> page = page_under(*state, screen);
   if (!page) return std::nullopt;
-  app.page_layout->gesture_page = page;
-  return point_on_page(app, *state, *page, screen);
+  parts.pages->gesture_page = page;
+  return point_on_page(parts, *state, *page, screen);
 }
 
-grid::input::HoverFeedback page_hover_feedback(const GuiApp& app, view::PointF screen, grid::input::HoverInputs in) {
-  const PageLayoutState* state = shown_state(app);
+grid::input::HoverFeedback page_hover_feedback(const grid::SheetViewParts& parts, view::PointF screen,
+                                               grid::input::HoverInputs in, bool editing) {
+  const PageLayoutState* state = shown_state(parts);
   if (state == nullptr || !(state->zoom > 0)) return {};
   grid::input::HoverFeedback out;
   // The rulers' margin marks first: they lie outside every page's cells.
-  if (const std::optional<grid::input::GridCursor> ruler = ruler_cursor(app, screen)) {
+  if (const std::optional<grid::input::GridCursor> ruler = ruler_cursor(parts.engine, parts.pages, screen)) {
     out.cursor = *ruler;
     return out;
   }
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc->workbook->active();
-  const grid::input::GridDrag& drag = app.grid->gesture.drag;
+  const grid::input::GridDrag& drag = parts.grid.gesture.drag;
   // A gesture under way keeps its page; at rest, the page under the pointer.
   std::optional<grid::input::GesturePoint> at;
   if (!std::holds_alternative<std::monostate>(drag)) {
-    at = page_drag_point(app, screen, false);
+    at = page_drag_point(parts, screen, false);
   } else if (const std::optional<std::pair<std::size_t, std::size_t>> page = page_under(*state, screen)) {
-    at = point_on_page(app, *state, *page, screen);
+    at = point_on_page(parts, *state, *page, screen);
   }
   if (!at) return out;  // the gaps, margins, bands and the desk keep the arrow
   in.selected_object.reset();
-  if (app.sheet_view.selected_chart) {
+  if (parts.sheet_view.selected_chart) {
     if (const std::optional<std::string> kind =
-            objects::object_kind_of(*sheet, *app.sheet_view.selected_chart)) {
+            objects::object_kind_of(*sheet, *parts.sheet_view.selected_chart)) {
       if (const std::optional<model::Anchor> a =
-              objects::object_anchor(*sheet, *kind, *app.sheet_view.selected_chart)) {
+              objects::object_anchor(*sheet, *kind, *parts.sheet_view.selected_chart)) {
         if (const std::optional<view::RectF> r = objects::anchor_rect(at->viewport, *a)) in.selected_object = *r;
       }
     }
   }
-  const grid::input::GestureContext ctx{at->viewport, *sheet, doc->selection, doc->workbook.get(),
-                                        app.editing.cell_editor.has_value()};
+  const grid::input::GestureContext ctx{at->viewport, *sheet, doc->selection, doc->workbook.get(), editing};
   return grid::input::hover_feedback(ctx, drag, at->point, in);
 }
 
-std::optional<grid::GridViewport> paper_viewport(const GuiApp& app) {
-  const PageLayoutState* state = shown_state(app);
+std::optional<grid::GridViewport> paper_viewport(const grid::SheetViewParts& parts) {
+  const PageLayoutState* state = shown_state(parts);
   if (state == nullptr || !(state->zoom > 0) || state->paper.empty()) return std::nullopt;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(parts);
   if (!v) return std::nullopt;
   view::ViewportSpec spec;
   spec.view_rect = v->view_rect;
@@ -191,8 +192,9 @@ std::optional<grid::GridViewport> paper_viewport(const GuiApp& app) {
   return grid::GridViewport::over_cells(v->shared_tables(), spec);
 }
 
-std::optional<grid::input::GesturePoint> page_drag_point(const GuiApp& app, view::PointF screen, bool by_cell) {
-  const PageLayoutState* state = shown_state(app);
+std::optional<grid::input::GesturePoint> page_drag_point(const grid::SheetViewParts& parts, view::PointF screen,
+                                                         bool by_cell) {
+  const PageLayoutState* state = shown_state(parts);
   if (state == nullptr || !state->gesture_page || !(state->zoom > 0)) return std::nullopt;
   const PageLayoutState& s = *state;
   std::pair<std::size_t, std::size_t> page = *s.gesture_page;
@@ -206,15 +208,15 @@ std::optional<grid::input::GesturePoint> page_drag_point(const GuiApp& app, view
     if (!above_columns) page.first = g.page_row_at((screen.y - s.origin_y) / s.zoom);
     if (!beside_rows) page.second = g.page_column_at((screen.x - s.origin_x) / s.zoom);
   }
-  std::optional<grid::GridViewport> vp = page_viewport(app, page.first, page.second);
-  if (!vp && page != *s.gesture_page) vp = page_viewport(app, s.gesture_page->first, s.gesture_page->second);
+  std::optional<grid::GridViewport> vp = page_viewport(parts, page.first, page.second);
+  if (!vp && page != *s.gesture_page) vp = page_viewport(parts, s.gesture_page->first, s.gesture_page->second);
   if (!vp) return std::nullopt;
   const view::PointF at{map_axis(s, *vp, screen.x, true), map_axis(s, *vp, screen.y, false)};
   return grid::input::GesturePoint{std::move(*vp), at};
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const GuiApp& app, core::CellRef cell) {
-  const PageLayoutState* state = shown_state(app);
+std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const grid::SheetViewParts& parts, core::CellRef cell) {
+  const PageLayoutState* state = shown_state(parts);
   if (state == nullptr) return std::nullopt;
   const view::PageLayoutGeometry& g = state->frame->geometry();
   if (!g.covers_cell(cell.row, cell.col)) return std::nullopt;

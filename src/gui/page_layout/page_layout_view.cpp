@@ -15,6 +15,7 @@
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -415,11 +416,11 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     // The grid's gesture previews (the fill handle, a fill's target, a move's
     // landing, a resize's line, copied cells) through this page's viewport;
     // a fill's tip on the page where its target ends.
-    if (const std::optional<grid::GridViewport> gesture = page_viewport(app, pr, pc)) {
+    if (const std::optional<grid::GridViewport> gesture = page_viewport(grid::sheet_view_parts(app), pr, pc)) {
       bool tip = true;
       if (const auto* fill = std::get_if<grid::input::FillHandle>(&grid::input::current_drag(*app.grid));
           fill && fill->target)
-        tip = page_of_cell(app, fill->target->end) == std::make_pair(pr, pc);
+        tip = page_of_cell(grid::sheet_view_parts(app), fill->target->end) == std::make_pair(pr, pc);
       grid::input::paint_gesture_preview(app, p, m, *gesture, sel, s.palette, tip);
     }
   }
@@ -560,7 +561,7 @@ void paint_reference_frames(GuiApp& app, view::Painter& p, const model::Sheet& s
       const core::RangeRef& r = frame.range;
       if (r.end.row < b.first_row || r.start.row > b.last_row || r.end.col < b.first_column || r.start.col > b.last_column)
         continue;
-      if (!page) page = page_viewport(app, b.page_row, b.page_column);
+      if (!page) page = page_viewport(grid::sheet_view_parts(app), b.page_row, b.page_column);
       if (!page) break;
       view::ClipScope clip(p, b.rect);
       paint_reference_box(p, page->range_rect(r), frame.colour);
@@ -574,8 +575,8 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
                               const grid::GridViewport& v) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || s.blocks.empty()) return;
-  objects::retain_open_documents_charts(app);
   objects::ObjectLayer& layer = objects::object_layer(app);
+  objects::retain_open_documents_charts(layer, app.engine);
   const view::SheetGeometry& sg = v.tables().geometry;
   const std::vector<std::uint32_t> selected = objects::selected_object_ids(app.sheet_view);
   std::vector<objects::PlacedObject> placed;
@@ -601,7 +602,7 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     extras.ink_width = 2.0f * page.zoom;
     extras.erased = std::move(preview.erased);
     // The box being edited leaves its text to its editor.
-    if (app.editing.text_box_edit && is_editing_text_box(app, app.editing.text_box_edit->shape_id))
+    if (app.editing.text_box_edit && is_editing_text_box(app.editing, app.engine, app.editing.text_box_edit->shape_id))
       extras.edited_text_box = app.editing.text_box_edit->shape_id;
     objects::paint_objects(p, layer,
                            objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m,
@@ -901,9 +902,10 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
   return out;
 }
 
-std::optional<grid::input::GridCursor> ruler_cursor(const GuiApp& app, view::PointF screen) {
-  if (!page_layout_shown(app.engine, app.page_layout.get())) return std::nullopt;
-  const PageLayoutState& s = *app.page_layout;
+std::optional<grid::input::GridCursor> ruler_cursor(const engine::Engine& engine, const PageLayoutState* pages,
+                                                    view::PointF screen) {
+  if (!page_layout_shown(engine, pages)) return std::nullopt;
+  const PageLayoutState& s = *pages;
   const auto resize = [](int margin) {
     return is_side_margin(static_cast<MarginKind>(margin)) ? grid::input::GridCursor::HorizontalResize
                                                            : grid::input::GridCursor::VerticalResize;
@@ -911,7 +913,7 @@ std::optional<grid::input::GridCursor> ruler_cursor(const GuiApp& app, view::Poi
   if (s.drag) return resize(s.drag->margin);
   const bool on_top = on_strip(s.top_ruler, screen);
   if (!on_top && !on_strip(s.left_ruler, screen)) return std::nullopt;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const view::PageLayoutGeometry& g = s.frame->geometry();
   const model::Sheet& sheet = *doc->workbook->active();
   if (const auto hit = margin_under(s, g, sheet, points_per_unit(sheet, g), on_top, on_top ? screen.x : screen.y))

@@ -8,8 +8,8 @@
 
 namespace tabloom::gui {
 
-std::optional<std::string> pivot_at_active_cell(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::optional<std::string> pivot_at_active_cell(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return std::nullopt;
   const core::CellRef active = doc->selection.active;
@@ -54,8 +54,8 @@ core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::J
   return core::ok_status();
 }
 
-std::optional<std::string> watch_reference(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::optional<std::string> watch_reference(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return std::nullopt;
   return formula::quote_sheet_name(sheet->name) + "!" + doc->selection.active.to_a1();

@@ -194,7 +194,7 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
       });
     }
   }
-  const std::optional<std::string> pivot = pivot_at_active_cell(app);
+  const std::optional<std::string> pivot = pivot_at_active_cell(app.engine);
   const engine::Document* doc = app.engine.active_document();
   const std::optional<std::pair<std::uint64_t, std::string>> at =
       pivot && doc != nullptr ? std::optional(std::pair{doc->id, *pivot}) : std::nullopt;

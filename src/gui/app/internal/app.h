@@ -410,6 +410,11 @@ struct SheetViewRequests {
   std::pair<std::uint32_t, std::vector<std::uint32_t>> more_selected_objects;
 };
 
+// The active sheet of `engine` as the key of the per-sheet memories; none without one.
+std::optional<SheetKey> active_sheet_key_of(const engine::Engine& engine);
+// The scroll kept for the active sheet, else the one its saved view stands for.
+std::pair<float, float> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view);
+
 // A side pane's control as the last frame placed it, named for the control
 // channel and the accessibility layer.
 struct PaneControl {

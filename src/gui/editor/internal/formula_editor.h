@@ -13,10 +13,16 @@
 #include "core/addr.h"
 #include "model/alignment.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
 struct CellEditor;
+struct EditSession;
+struct UiState;
 struct EditorLayout;
 struct InputEvent;
 
@@ -30,11 +36,11 @@ bool is_rtl_text(const model::Alignment& alignment, bool sheet_rtl, std::string_
 EditorAlign editor_text_align(const model::Alignment& alignment, bool sheet_rtl, std::string_view text);
 // The alignment of the style in force at the edited cell (the top-left of
 // its merged area) and the sheet's right-to-left flag.
-std::pair<model::Alignment, bool> edited_cell_alignment(const GuiApp& app);
+std::pair<model::Alignment, bool> edited_cell_alignment(const engine::Engine& engine, const EditSession& editing);
 
 // What the formula bar shows outside an edit: the text that would re-enter
 // the active cell, in the interface's formula language.
-std::string formula_bar_display_text(const GuiApp& app);
+std::string formula_bar_display_text(const engine::Engine& engine, const UiState& ui);
 
 // A formula whose character before the caret may be followed by a reference.
 bool can_insert_reference(const CellEditor& editor);

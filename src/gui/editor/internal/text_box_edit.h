@@ -15,13 +15,19 @@ namespace tabloom::model {
 struct Anchor;
 }  // namespace tabloom::model
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui::grid {
 class GridViewport;
+struct SheetViewParts;
 }  // namespace tabloom::gui::grid
 
 namespace tabloom::gui {
 
 class GuiApp;
+struct EditSession;
 struct InputEvent;
 struct Rect;
 
@@ -38,7 +44,7 @@ void cancel_text_box_edit(GuiApp& app);
 // or no longer a text box); true when it did.
 bool drop_edit_of_missing_text_box(GuiApp& app);
 // An edit is open for that shape on the active sheet.
-bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id);
+bool is_editing_text_box(const EditSession& editing, const engine::Engine& engine, std::uint32_t shape_id);
 // The most a text box holds, in UTF-16 units as the workbook counts them.
 inline constexpr std::size_t kTextBoxMostUnits = 32'767;
 // The part of `typed` that fits after `text` within that limit, cut
@@ -65,13 +71,14 @@ struct TextBoxEditorPiece {
   view::RectF layout;
   view::RectF clip;
 };
-std::vector<TextBoxEditorPiece> text_box_editor_pieces(const GuiApp& app, const grid::GridViewport& grid_view,
+std::vector<TextBoxEditorPiece> text_box_editor_pieces(const grid::SheetViewParts& parts,
+                                                       const grid::GridViewport& grid_view,
                                                        const model::Anchor& anchor);
 // The editor's text size: 14 × the viewport's zoom.
 float text_box_editor_font_size(float zoom);
 // The pointer is over the editor as last drawn: the wheel scrolls its text
 // and a press there keeps the edit.
-bool pointer_over_text_box_editor(const GuiApp& app, float x, float y);
+bool pointer_over_text_box_editor(const grid::SheetViewParts& parts, const EditSession& editing, float x, float y);
 // A wheel turn over the editor scrolls its text and not the sheet (Ctrl's
 // zoom does nothing there); false when the pointer is not over it.
 bool text_box_wheel(GuiApp& app, const InputEvent& e);
@@ -79,12 +86,12 @@ bool text_box_wheel(GuiApp& app, const InputEvent& e);
 // The viewport that places a text box anchored at `anchor`: the grid's,
 // or on the Page Layout view's pages that of the page showing its cell;
 // none when no page laid out holds it.
-std::optional<grid::GridViewport> text_box_viewport(const GuiApp& app, const model::Anchor& anchor);
+std::optional<grid::GridViewport> text_box_viewport(const grid::SheetViewParts& parts, const model::Anchor& anchor);
 
 // Where an object anchored at `anchor` lies over the grid drawn in `area`
 // (the cell's corner plus the offsets, at the grid's zoom); none when its
 // width or height is not a positive finite number.
-std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& anchor);
+std::optional<Rect> anchor_screen_rect(const grid::SheetViewParts& parts, const model::Anchor& anchor);
 // A primary press at the point on the text box `id` (found by the objects'
 // hit test): a double press opens its edit, a single one selects it (the
 // edit of that box goes on when the press is inside its editor and is

@@ -74,19 +74,19 @@ bool drag_recorded(const GridState& g) { return !std::holds_alternative<std::mon
 
 std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press) {
   if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
-    return press ? page_layout::page_press_point(app, screen)
-                 : page_layout::page_drag_point(app, screen, follows_cells(app.grid->gesture.drag));
+    return press ? page_layout::page_press_point(sheet_view_parts(app), screen)
+                 : page_layout::page_drag_point(sheet_view_parts(app), screen, follows_cells(app.grid->gesture.drag));
   }
   std::optional<GridViewport> v = current_viewport(app);
   if (!v) return std::nullopt;
   return GesturePoint{std::move(*v), screen};
 }
 
-std::optional<GridViewport> viewport_showing(const GuiApp& app, core::CellRef cell) {
-  if (!page_layout::page_layout_shown(app.engine, app.page_layout.get())) return current_viewport(app);
-  const std::optional<std::pair<std::size_t, std::size_t>> page = page_layout::page_of_cell(app, cell);
+std::optional<GridViewport> viewport_showing(const SheetViewParts& parts, core::CellRef cell) {
+  if (!page_layout::page_layout_shown(parts.engine, parts.pages)) return current_viewport(parts);
+  const std::optional<std::pair<std::size_t, std::size_t>> page = page_layout::page_of_cell(parts, cell);
   if (!page) return std::nullopt;
-  return page_layout::page_viewport(app, page->first, page->second);
+  return page_layout::page_viewport(parts, page->first, page->second);
 }
 
 void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands) {
@@ -222,8 +222,9 @@ void grid_drag_frame(GuiApp& app) {
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return;
   // On the pages the paper area's edges scroll, whatever page the drag is on.
-  const std::optional<GridViewport> edges =
-      page_layout::page_layout_shown(app.engine, app.page_layout.get()) ? page_layout::paper_viewport(app) : f.viewport;
+  const std::optional<GridViewport> edges = page_layout::page_layout_shown(app.engine, app.page_layout.get())
+                                                ? page_layout::paper_viewport(sheet_view_parts(app))
+                                                : f.viewport;
   if (!edges) return;
   const UpdateOutcome out = grid_update(context_of(app, f, *edges), g.gesture.drag, *g.gesture.pointer);
   if (out.scroll_x == 0.0f && out.scroll_y == 0.0f) return;
@@ -258,7 +259,7 @@ void update_hover(GuiApp& app) {
     if (g.popup_rect && g.popup_rect->contains(*g.hovering.pointer)) return true;
     if (const auto& fill = g.popups.auto_fill) {
       // On the pages the button stands on the page of the range's corner.
-      const std::optional<GridViewport> at = viewport_showing(app, fill->target.end);
+      const std::optional<GridViewport> at = viewport_showing(sheet_view_parts(app), fill->target.end);
       const std::optional<view::RectF> b = at ? popups::auto_fill_button_rect(*at, fill->target) : std::nullopt;
       if (b) {
         if (b->contains(*g.hovering.pointer)) return true;
@@ -287,7 +288,8 @@ void update_hover(GuiApp& app) {
       }
     }
     next = page_layout::page_layout_shown(app.engine, app.page_layout.get())
-               ? page_layout::page_hover_feedback(app, *g.hovering.pointer, in)
+               ? page_layout::page_hover_feedback(sheet_view_parts(app), *g.hovering.pointer, in,
+                                                  app.editing.cell_editor.has_value())
                : hover_feedback(context_of(app, f, *f.viewport), g.gesture.drag, *g.hovering.pointer, in);
   }
   // The closed hand shows wherever a pan with the middle button takes the pointer.
@@ -533,7 +535,7 @@ void place_ime_cursor(GuiApp& app) {
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
   const core::CellRef active = doc->selection.active;
-  const std::optional<GridViewport> v = viewport_showing(app, active);
+  const std::optional<GridViewport> v = viewport_showing(sheet_view_parts(app), active);
   if (!v) return;
   const view::RectF c = ime_area_at(*v, *sheet, active).cursor;
   app.window.text_input_caret = Rect{c.left, c.top, c.width(), c.height()};

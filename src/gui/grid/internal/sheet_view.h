@@ -13,6 +13,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/internal/events.h"
 #include "model/fill.h"
 #include "model/theme.h"
@@ -42,7 +43,10 @@ std::optional<Rect> horizontal_bar_slot(const GuiApp& app);
 // last frame, the active sheet and its scroll); none before a frame placed
 // the grid or without a sheet. Builds the sheet's line tables only when the
 // document changed.
+std::optional<GridViewport> current_viewport(const SheetViewParts& parts);
+// The same over the application's parts as they are now.
 std::optional<GridViewport> current_viewport(const GuiApp& app);
+SheetViewParts sheet_view_parts(const GuiApp& app);
 
 // The frame's scroll step: the zoom animation, the scroll clamped, the
 // reveal the keyboard asked for; stores the scroll and the viewport.

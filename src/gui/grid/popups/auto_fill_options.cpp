@@ -25,7 +25,7 @@ bool auto_fill_applies(const GuiApp& app, const AutoFillOptions& s) {
 std::optional<view::RectF> shown_button(const GuiApp& app) {
   const auto& s = app.grid->popups.auto_fill;
   if (!s) return std::nullopt;
-  const std::optional<GridViewport> v = input::viewport_showing(app, s->target.end);
+  const std::optional<GridViewport> v = input::viewport_showing(sheet_view_parts(app), s->target.end);
   if (!v) return std::nullopt;
   return auto_fill_button_rect(*v, s->target);
 }
@@ -102,7 +102,7 @@ bool auto_fill_press(GuiApp& app, float x, float y) {
     return true;
   }
   if (!s->menu_open) return false;  // a closed menu's button stays through presses elsewhere
-  const std::optional<GridViewport> v = input::viewport_showing(app, s->target.end);
+  const std::optional<GridViewport> v = input::viewport_showing(sheet_view_parts(app), s->target.end);
   if (button && v) {
     const view::RectF menu = auto_fill_menu_rect(*button, v->mirror_rect(v->cells_rect), v->right_to_left);
     const std::vector<view::RectF> rows = auto_fill_entry_rects(menu);

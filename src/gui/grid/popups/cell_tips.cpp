@@ -12,9 +12,10 @@
 
 namespace tabloom::gui::grid::popups {
 
-std::optional<std::string> link_tip(const GuiApp& app, std::optional<core::CellRef> hovered) {
-  if (app.editing.cell_editor || !hovered) return std::nullopt;
-  const engine::Document* doc = app.engine.active_document();
+std::optional<std::string> link_tip(const engine::Engine& engine, const EditSession& editing,
+                                    std::optional<core::CellRef> hovered) {
+  if (editing.cell_editor || !hovered) return std::nullopt;
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return std::nullopt;
   const auto it = sheet->hyperlinks.find(*hovered);
@@ -23,20 +24,20 @@ std::optional<std::string> link_tip(const GuiApp& app, std::optional<core::CellR
   return it->second.target + ":\nClick once to follow. Click and hold to select this cell.";
 }
 
-std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> hovered) {
+std::vector<NoteTip> note_tips(const SheetViewParts& parts, std::optional<core::CellRef> hovered) {
   std::vector<NoteTip> out;
-  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return out;
-  const engine::Document* doc = app.engine.active_document();
+  if (!std::holds_alternative<std::monostate>(parts.grid.gesture.drag)) return out;
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   // On the pages each cell's tip goes by the viewport of the cell's page.
-  const bool pages = page_layout::page_layout_shown(app.engine, app.page_layout.get());
-  const std::optional<GridViewport> grid_view = pages ? std::nullopt : current_viewport(app);
+  const bool pages = page_layout::page_layout_shown(parts.engine, parts.pages);
+  const std::optional<GridViewport> grid_view = pages ? std::nullopt : current_viewport(parts);
   if (sheet == nullptr || (!pages && !grid_view)) return out;
   std::optional<GridViewport> page_view;
   for (const auto& [cell, comment] : sheet->comments) {
-    const bool wanted = comment.visible || (app.engine.show_all_notes && !comment.threaded) || hovered == cell;
+    const bool wanted = comment.visible || (parts.engine.show_all_notes && !comment.threaded) || hovered == cell;
     if (!wanted) continue;
-    if (pages) page_view = input::viewport_showing(app, cell);
+    if (pages) page_view = input::viewport_showing(parts, cell);
     const std::optional<GridViewport>& v = pages ? page_view : grid_view;
     if (!v || v->geometry().is_under_frozen_panes(cell.row, cell.col)) continue;
     const view::RectF r = v->cell_rect(cell.row, cell.col);

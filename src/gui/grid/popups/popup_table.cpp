@@ -371,7 +371,7 @@ core::json::JsonValue popup_report(const GuiApp& app) {
     fill.set("target", s->target.to_a1());
     fill.set("menuOpen", s->menu_open);
     fill.set("highlighted", s->highlighted ? JsonValue(static_cast<std::uint64_t>(*s->highlighted)) : JsonValue());
-    const std::optional<GridViewport> v = input::viewport_showing(app, s->target.end);
+    const std::optional<GridViewport> v = input::viewport_showing(sheet_view_parts(app), s->target.end);
     const std::optional<view::RectF> b = v ? auto_fill_button_rect(*v, s->target) : std::nullopt;
     fill.set("button", b ? rect_json(*b) : JsonValue());
     if (b && s->menu_open) {

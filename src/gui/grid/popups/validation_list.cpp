@@ -53,7 +53,8 @@ void gather_items(const GuiApp& app, GridPopup& popup) {
 void open_validation_list(GuiApp& app, core::CellRef cell) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<GridViewport> v = input::viewport_showing(app, cell);  // on the pages, the cell's page
+  const std::optional<GridViewport> v =
+      input::viewport_showing(sheet_view_parts(app), cell);  // on the pages, the cell's page
   if (sheet == nullptr || !v || validation_at(*sheet, cell) == nullptr) return;
   GridPopup popup;
   popup.kind = PopupKind::ValidationList;
@@ -97,7 +98,8 @@ std::optional<InputMessage> input_message(const GuiApp& app) {
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return std::nullopt;
   const core::CellRef active = doc->selection.active;
-  const std::optional<GridViewport> v = input::viewport_showing(app, active);  // on the pages, the cell's page
+  const std::optional<GridViewport> v =
+      input::viewport_showing(sheet_view_parts(app), active);  // on the pages, the cell's page
   if (!v) return std::nullopt;
   const auto& open = app.grid->popups.open;
   if (open && open->kind == PopupKind::ValidationList && open->cell == active) return std::nullopt;

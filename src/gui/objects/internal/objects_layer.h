@@ -32,6 +32,10 @@ struct Workbook;
 struct Anchor;
 }  // namespace tabloom::model
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 class GuiApp;
 struct SheetViewRequests;
@@ -174,7 +178,7 @@ void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaint
 // Forgets the charts of every snapshot that is not an open document's
 // current one (a closed workbook's, an edited one's). Once a frame, before
 // any chart is painted.
-void retain_open_documents_charts(GuiApp& app);
+void retain_open_documents_charts(ObjectLayer& layer, const engine::Engine& engine);
 
 // The application's entry: the active sheet's objects over the grid.
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,

@@ -16,11 +16,9 @@
 #include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "view/painter.h"
 
-namespace tabloom::gui {
-class GuiApp;
-}
 
 namespace tabloom::gui::page_layout {
 
@@ -29,30 +27,34 @@ namespace tabloom::gui::page_layout {
 // whole of them when none is), its scroll puts the page's first row and
 // column at the printable area's corner, its header bands match the
 // headings' sizes. None when the view is not shown or the page has no cells.
-std::optional<grid::GridViewport> page_viewport(const GuiApp& app, std::size_t page_row, std::size_t page_column);
+std::optional<grid::GridViewport> page_viewport(const grid::SheetViewParts& parts, std::size_t page_row,
+                                                std::size_t page_column);
 
 // A press: the page under the screen point becomes the gesture's page, and
 // the point as its viewport sees it; none off every page's cells and
 // headings (the press is then no gesture's).
-std::optional<grid::input::GesturePoint> page_press_point(const GuiApp& app, view::PointF screen);
+std::optional<grid::input::GesturePoint> page_press_point(const grid::SheetViewParts& parts, view::PointF screen);
 
 // The pointer's cursor and tip over the view, as the normal grid chooses
 // them, through the viewport of the page under the pointer (or of the
 // gesture's page while one lasts): the cell cursor over cells, resizing
 // over the headings' lines, the fill handle, a selected object's handles;
 // a margin's resize cursor over its mark on a ruler or while it is
-// dragged; the arrow elsewhere. `in.selected_object` is found here.
-grid::input::HoverFeedback page_hover_feedback(const GuiApp& app, view::PointF screen, grid::input::HoverInputs in);
+// dragged; the arrow elsewhere. `in.selected_object` is found here;
+// `editing`: a cell editor is open.
+grid::input::HoverFeedback page_hover_feedback(const grid::SheetViewParts& parts, view::PointF screen,
+                                               grid::input::HoverInputs in, bool editing);
 
 // A viewport whose cell area is the paper area, for what reads only the
 // edges of the view (a drag's scrolling near them).
-std::optional<grid::GridViewport> paper_viewport(const GuiApp& app);
+std::optional<grid::GridViewport> paper_viewport(const grid::SheetViewParts& parts);
 
 // While the gesture lasts: the viewport of its page, or with `by_cell` of
 // the page nearest the point, and the point in it.
-std::optional<grid::input::GesturePoint> page_drag_point(const GuiApp& app, view::PointF screen, bool by_cell);
+std::optional<grid::input::GesturePoint> page_drag_point(const grid::SheetViewParts& parts, view::PointF screen,
+                                                         bool by_cell);
 
 // The page (page row, page column) showing a cell; none outside the pages laid out.
-std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const GuiApp& app, core::CellRef cell);
+std::optional<std::pair<std::size_t, std::size_t>> page_of_cell(const grid::SheetViewParts& parts, core::CellRef cell);
 
 }  // namespace tabloom::gui::page_layout

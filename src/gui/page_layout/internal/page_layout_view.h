@@ -134,7 +134,8 @@ core::json::JsonValue page_layout_report(const GuiApp& app);
 // The cursor over a ruler: a margin's resize cursor on its mark (and
 // wherever the pointer goes while a margin is dragged), the arrow beside
 // the marks; none off the rulers.
-std::optional<grid::input::GridCursor> ruler_cursor(const GuiApp& app, view::PointF screen);
+std::optional<grid::input::GridCursor> ruler_cursor(const engine::Engine& engine, const PageLayoutState* pages,
+                                                    view::PointF screen);
 
 // Presses, drags and releases on the rulers' margin marks; true when the
 // event was the rulers'.

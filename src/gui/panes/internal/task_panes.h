@@ -13,6 +13,10 @@
 #include "core/json.h"
 #include "core/result.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -27,7 +31,7 @@ inline constexpr std::string_view kPaneAddWatch = "Add Watch (active cell)";
 
 // The name of the first PivotTable of the active sheet whose last output
 // range holds the active cell, or whose anchor is the active cell.
-std::optional<std::string> pivot_at_active_cell(const GuiApp& app);
+std::optional<std::string> pivot_at_active_cell(const engine::Engine& engine);
 
 // The pane to show this frame ("formatChart", "comments", "watch",
 // "selection") or none. Opening "comments" moves into the engine's comments
@@ -47,7 +51,7 @@ void close_task_pane(GuiApp& app);
 core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 
 // "'My Sheet'!B2": the active sheet's quoted name and the active cell.
-std::optional<std::string> watch_reference(const GuiApp& app);
+std::optional<std::string> watch_reference(const engine::Engine& engine);
 
 // The result of a read-only engine command for the active document, run
 // again only when the document, its revision or the parameters changed;

@@ -140,7 +140,8 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   if (app.editing.cell_editor) {
     draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
   } else {
-    text_in(dl, bar, ui::as_is(formula_bar_display_text(app), ui::AsIs::CellContent), pal().text, false);
+    text_in(dl, bar, ui::as_is(formula_bar_display_text(app.engine, app.ui_state), ui::AsIs::CellContent), pal().text,
+            false);
   }
   if (app.editing.cell_editor && app.editing.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent);
@@ -203,7 +204,8 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   if (!app.editing.text_box_edit) return;
   const model::Shape* edited = nullptr;
   for (const model::Shape& shape : sheet.shapes) {
-    if (shape.kind == model::ShapeKind::TextBox && is_editing_text_box(app, shape.id)) edited = &shape;
+    if (shape.kind == model::ShapeKind::TextBox && is_editing_text_box(app.editing, app.engine, shape.id))
+      edited = &shape;
   }
   if (edited == nullptr) return;
   TextBoxEdit& edit = *app.editing.text_box_edit;
@@ -211,10 +213,11 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   edit.editor_pieces.clear();
   // On the pages the box shows on every page it reaches, each part cut at
   // that page's cells; its editor does too, so it is edited on any of them.
-  const std::vector<TextBoxEditorPiece> pieces = text_box_editor_pieces(app, v, edited->anchor);
+  const std::vector<TextBoxEditorPiece> pieces = text_box_editor_pieces(grid::sheet_view_parts(app), v, edited->anchor);
   if (pieces.empty()) return;
-  const std::optional<grid::GridViewport> at =
-      page_layout::page_layout_shown(app.engine, app.page_layout.get()) ? text_box_viewport(app, edited->anchor) : v;
+  const std::optional<grid::GridViewport> at = page_layout::page_layout_shown(app.engine, app.page_layout.get())
+                                                   ? text_box_viewport(grid::sheet_view_parts(app), edited->anchor)
+                                                   : v;
   const float zoom = at ? at->zoom : v.zoom;
   const auto rect_of = [](const view::RectF& r) { return Rect{r.left, r.top, r.width(), r.height()}; };
   edit.editor_rect = rect_of(pieces.front().clip);

@@ -346,7 +346,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
       formula_text_layout(shown, spans, from_imgui_colour(text_colour), marked);
   const float line_h = ImGui::GetTextLineHeight();
   const bool multi_line = wrap || shown.find('\n') != std::string::npos;
-  const auto [alignment, sheet_rtl] = edited_cell_alignment(app);
+  const auto [alignment, sheet_rtl] = edited_cell_alignment(app.engine, app.editing);
   // A right-to-left paragraph starts at the right: a draft that the cell
   // will show right to left, or a formula whose first strong character
   // reads right to left (a Hebrew sheet's name, a quoted Arabic text).

@@ -254,13 +254,14 @@ void draw_input_message(GuiApp& app, ImDrawList* dl) {
 void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
   const i18n::TextScreen screen("Cell tips");
-  for (const grid::popups::NoteTip& tip : grid::popups::note_tips(app, hovered)) {
+  for (const grid::popups::NoteTip& tip : grid::popups::note_tips(grid::sheet_view_parts(app), hovered)) {
     dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
                 im_colour(Palette::of(effective_dark(app)).text_secondary));
     draw_tip(app, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor, tip.right_to_left, kNoteTipWidth,
              tip.threaded ? plain_tip_colours(app) : note_tip_colours(app));
   }
-  if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered); link && hovered) {
+  if (const std::optional<std::string> link = grid::popups::link_tip(app.engine, app.editing, hovered);
+      link && hovered) {
     // Beside the pointer as the program last saw it (moved by the window system or injected).
     const ImVec2 at = app.grid->hovering.pointer ? ImVec2(app.grid->hovering.pointer->x, app.grid->hovering.pointer->y) : ImGui::GetIO().MousePos;
     const ImVec2 size = ImGui::GetIO().DisplaySize;
@@ -277,7 +278,7 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
 void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   const auto& s = app.grid->popups.auto_fill;
   if (!s) return;
-  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(app, s->target.end);
+  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(grid::sheet_view_parts(app), s->target.end);
   if (!v) return;
   const std::optional<view::RectF> b = grid::popups::auto_fill_button_rect(*v, s->target);
   if (!b) return;

@@ -98,7 +98,7 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
 }  // namespace
 
 void draw_pivot_fields_pane(GuiApp& app) {
-  const std::optional<std::string> name = pivot_at_active_cell(app);
+  const std::optional<std::string> name = pivot_at_active_cell(app.engine);
   if (!name) return;
   const PivotPaneModel* model = pivot_pane_model(app, *name);
   if (model == nullptr) return;

@@ -25,7 +25,7 @@ std::string member_text(const core::json::JsonValue& row, std::string_view key) 
 
 void draw_watch_pane(GuiApp& app) {
   if (ui::button(ui::tr(kPaneAddWatch))) {
-    if (std::optional<std::string> ref = watch_reference(app)) {
+    if (std::optional<std::string> ref = watch_reference(app.engine)) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("add", *ref);
       (void)run_pane_command(app, "formulas.watchWindow", std::move(p));

@@ -10,6 +10,7 @@
 
 #include "engine/selection.h"
 #include "gui/grid/input/internal/grid_drag.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/internal/events.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
@@ -37,7 +38,7 @@ struct GesturePoint {
 std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press);
 // The viewport that shows a cell: the grid's, or in the Page Layout view
 // that of the page holding it (none when the pages laid out do not reach it).
-std::optional<GridViewport> viewport_showing(const GuiApp& app, core::CellRef cell);
+std::optional<GridViewport> viewport_showing(const SheetViewParts& parts, core::CellRef cell);
 
 // A primary press on the sheet view (after the editor's own cases): true
 // when the grid took it.

@@ -18,6 +18,7 @@
 #include "core/json.h"
 #include "model/autofilter.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/grid/popups/internal/date_tree.h"
 #include "gui/grid/popups/internal/tip_box.h"
 #include "gui/internal/events.h"
@@ -31,6 +32,7 @@ struct Validation;
 
 namespace tabloom::gui {
 class GuiApp;
+struct EditSession;
 }
 
 namespace tabloom::gui::grid::popups {
@@ -262,7 +264,8 @@ std::optional<view::RectF> list_button_rect(const model::Sheet& sheet, const Gri
 
 // The tip of a linked cell under the pointer: the link's own tooltip,
 // else its target and "Click once to follow. Click and hold to select this cell."
-std::optional<std::string> link_tip(const GuiApp& app, std::optional<core::CellRef> hovered);
+std::optional<std::string> link_tip(const engine::Engine& engine, const EditSession& editing,
+                                    std::optional<core::CellRef> hovered);
 // The tips of notes and comments: the shown ones, every note while Show
 // All Notes is on, and the one under the pointer; none during a drag.
 struct NoteTip {
@@ -276,7 +279,7 @@ struct NoteTip {
   // reply below a separator.
   std::vector<TipParagraph> paragraphs;
 };
-std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> hovered);
+std::vector<NoteTip> note_tips(const SheetViewParts& parts, std::optional<core::CellRef> hovered);
 
 // The input message of the active cell: its title and text, when shown.
 struct InputMessage {
