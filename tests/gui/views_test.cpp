@@ -47,7 +47,9 @@ TEST(ViewRegistry, RowsAreCompleteAndUnique) {
     }
     if (row.kind == ViewKind::Dialog) {
       EXPECT_TRUE(row.form || (body != nullptr && body->dialog != nullptr)) << row.id;
-      if (body != nullptr) EXPECT_EQ(body->pane, nullptr) << row.id;
+      if (body != nullptr) {
+        EXPECT_EQ(body->pane, nullptr) << row.id;
+      }
     }
     EXPECT_EQ(row.pane.empty(), row.kind != ViewKind::Pane) << row.id;
     if (row.kind == ViewKind::Pane) {
