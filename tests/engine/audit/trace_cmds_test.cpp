@@ -1,7 +1,8 @@
 // Formula auditing and error checking: precedents in the graph's order,
-// dependents sorted and unique, the error chain with its cycle stop and the
-// 10,000-link bound, and the error list whose cap is reported. The chain
-// through a spilled array is in trace.cases.
+// dependents sorted and unique, the error chain's cycle stop and its link
+// bound on a graph built directly, and the error list whose cap is
+// reported. The error chain to its source, also through a spilled array, is
+// in trace.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,29 +47,6 @@ TEST_F(TraceTest, PrecedentsAndDependents) {
   EXPECT_EQ(run("formulas.removeArrows", "{}"), "null");
   EXPECT_EQ(doc().workbook, before);
   EXPECT_EQ(engine.journal.size(), 1u);
-}
-
-TEST_F(TraceTest, TraceErrorFollowsTheChainToItsSource) {
-  set("A1", "=1/0");
-  set("B1", "=A1+1");
-  set("C1", "=B1+2");
-  EXPECT_EQ(run("formulas.traceError", R"({"cell":"C1"})"),
-            R"({"arrows":[{"from":{"range":"B1","sheet":"Sheet1"},"kind":"error","to":{"cell":"C1","sheet":"Sheet1"}},)"
-            R"({"from":{"range":"A1","sheet":"Sheet1"},"kind":"error","to":{"cell":"B1","sheet":"Sheet1"}}],)"
-            R"("cell":"C1","error":"#DIV/0!","sheet":"Sheet1","source":{"cell":"A1","sheet":"Sheet1"},"truncated":false})");
-  set("E1", "5");
-  EXPECT_EQ(run("formulas.traceError", R"({"cell":"E1"})"),
-            R"({"arrows":[],"cell":"E1","error":null,"sheet":"Sheet1","source":null,"truncated":false})");
-  set("F1", "=G1+E1");
-  set("G1", "=#N/A");
-  const std::string own = run("formulas.traceError", R"({"cell":"G1"})");
-  EXPECT_NE(own.find(R"("source":{"cell":"G1","sheet":"Sheet1"})"), std::string::npos) << own;
-  // F1 -> G1 -> (nothing): the precedent arrows of the source are listed first.
-  set("G1", "=NA()+E1");
-  const std::string chain = run("formulas.traceError", R"({"cell":"F1"})");
-  EXPECT_NE(chain.find(R"({"from":{"range":"E1","sheet":"Sheet1"},"kind":"precedent","to":{"cell":"G1","sheet":"Sheet1"}})"),
-            std::string::npos)
-      << chain;
 }
 
 TEST_F(TraceTest, TraceErrorStopsAtACycleAndAtItsLinkBound) {
