@@ -1,6 +1,7 @@
 // The advanced filter: criteria operators against numbers, texts and
-// blanks, wildcards, computed criteria shifted per row, unique records,
-// filtering in place and copying, and the refusals.
+// blanks, wildcards, and protection and stopping. Filtering in place and
+// copying, computed criteria, unique records and the refusals are in
+// advanced_filter.cases.
 #include <gtest/gtest.h>
 
 #include "engine/progress.h"
@@ -85,109 +86,7 @@ class AdvancedFilter : public WhatIfFixture {
       }
     }
   }
-  std::string hidden_rows() {
-    std::string out;
-    for (std::uint32_t r = 1; r <= 9; ++r) {
-      if (sheet().row_hidden(r)) out += std::to_string(r + 1) + " ";
-    }
-    return out;
-  }
 };
-
-TEST_F(AdvancedFilter, InPlaceRowsOrColumnsAnd) {
-  list();
-  set("H1", "Region");
-  set("I1", "Sales");
-  set("H2", "East");
-  set("I2", ">100");
-  set("H3", "West");
-  const JsonValue r = ok("data.advancedFilter", R"({"range": "A1:C10", "criteria": "H1:I3"})");
-  EXPECT_EQ(core::json::to_string(r), R"({"hiddenRows":4,"matched":5})");
-  EXPECT_EQ(hidden_rows(), "3 6 8 10 ");
-  // A second run with other criteria shows rows the first one hid.
-  set("H2", "North");
-  set("I2", "");
-  set("H3", "");
-  ok("data.advancedFilter", R"({"range": "A1:C10", "criteria": "H1:I2"})");
-  EXPECT_EQ(hidden_rows(), "2 3 4 5 7 8 9 ");
-  // Labels only: every row is kept.
-  ok("data.advancedFilter", R"({"range": "A1:C10", "criteria": "H1:I1"})");
-  EXPECT_EQ(hidden_rows(), "");
-}
-
-TEST_F(AdvancedFilter, ComputedCriteriaShiftPerRow) {
-  list();
-  set("H2", "=B2>AVERAGE($B$2:$B$10)");  // written for the first data row
-  const JsonValue r = ok("data.advancedFilter", R"({"criteria": "H1:H2", "copyTo": "K1"})");
-  // Average of 150, 90, 20, 300, 500, 101, 150, 5 (the blank is skipped) = 164.5.
-  EXPECT_EQ(core::json::to_string(r), R"({"matched":2,"range":"K1:M3"})");
-  EXPECT_EQ(shown("K1"), "Region");
-  EXPECT_EQ(shown("K2"), "east");
-  EXPECT_EQ(shown("K3"), "North");
-  EXPECT_EQ(num("L3"), 500);
-  EXPECT_EQ(hidden_rows(), "");
-}
-
-TEST_F(AdvancedFilter, UniqueRecords) {
-  set("A1", "Fruit");
-  set("A2", "Apple");
-  set("A3", "APPLE");
-  set("A4", "'Apple ");
-  set("A5", "Pear");
-  set("A6", "apple");
-  set("E1", "Fruit");
-  const JsonValue r = ok("data.advancedFilter", R"({"range": "A1:A6", "criteria": "E1", "unique": true, "copyTo": "G1"})");
-  EXPECT_EQ(core::json::to_string(r), R"({"matched":3,"range":"G1:G4"})");
-  EXPECT_EQ(shown("G2"), "Apple");
-  EXPECT_EQ(shown("G3"), "Apple ");
-  EXPECT_EQ(shown("G4"), "Pear");
-}
-
-TEST_F(AdvancedFilter, CopyClearsOnlyWithOverwrite) {
-  list();
-  set("H1", "Sales");
-  set("H2", ">100");
-  set("M9", "precious");
-  EXPECT_EQ(error("data.advancedFilter", R"({"range": "A1:C10", "criteria": "H1:H2", "copyTo": "K1"})"),
-            "The extract range K1:M10 already holds data; pass overwrite: true to replace it.");
-  EXPECT_EQ(shown("M9"), "precious");
-  const JsonValue r =
-      ok("data.advancedFilter", R"({"range": "A1:C10", "criteria": "H1:H2", "copyTo": "K1", "overwrite": true})");
-  EXPECT_EQ(core::json::to_string(r), R"({"matched":5,"range":"K1:M6"})");
-  EXPECT_TRUE(value("M9").is_empty());
-  EXPECT_EQ(num("L6"), 150);
-  EXPECT_FALSE(has_formula("L6"));
-}
-
-TEST_F(AdvancedFilter, Refusals) {
-  list();
-  add_sheet("Other");
-  set("H1", "Regoin");
-  set("H2", "East");
-  set("J1", "Region");
-  set("J2", "East");
-  struct Case {
-    const char* params;
-    const char* message;
-  };
-  const Case cases[] = {
-      {R"({"range": "A1:C10", "criteria": "H1:H2"})", "The criteria label `regoin` doesn't match a column of the list."},
-      {R"({"range": "A1:C10"})", "missing `criteria`"},
-      {R"({"range": "A1:C10", "criteria": "J1:J2", "copyTo": "B5"})", "The extract range can't overlap the list range."},
-      {R"({"range": "A1:C10", "criteria": "J1:J2", "copyTo": "I1"})",
-       "The extract range can't overlap the criteria range."},
-      {R"({"range": "A1:C10", "criteria": "A1:AMK2"})", "the criteria range is too large"},
-      {R"({"range": "A1:C10", "criteria": "J1:J10001"})", "the criteria range is too large"},
-      {R"({"range": "A1:Z2000000", "criteria": "J1:J2"})", "not a range"},
-      {R"({"range": "A1:ZZ1000000", "criteria": "J1:J2"})", "the list range is too large"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_NE(error("data.advancedFilter", c.params).find(c.message), std::string::npos) << c.params;
-  }
-  // The same address on another sheet is accepted; 1,024 × 10,000 criteria are read.
-  EXPECT_EQ(error("data.advancedFilter", R"({"range": "A1:C10", "criteria": "J1:J2", "copyTo": "Other!B5"})"), "<ok>");
-  EXPECT_EQ(error("data.advancedFilter", R"({"range": "A1:C10", "criteria": "J1:AMM10000"})"), "<ok>");
-}
 
 TEST_F(AdvancedFilter, ProtectionAndStopping) {
   list();

@@ -1,5 +1,6 @@
-// Consolidation by position and by labels, the functions, clearing of
-// positions without a result, and the limits.
+// Consolidation: the functions, and the limits that need sources built by
+// count or directly. By position, by labels and clearing of positions
+// without a result are in consolidate.cases.
 #include <gtest/gtest.h>
 
 #include "engine/whatif/consolidate.h"
@@ -8,17 +9,7 @@
 namespace tabloom::engine::whatif_test {
 namespace {
 
-class Consolidate : public WhatIfFixture {
- protected:
-  void fill(std::string_view sheet_name, const std::vector<std::vector<std::string>>& rows) {
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      for (std::size_t c = 0; c < rows[r].size(); ++c) {
-        if (rows[r][c].empty()) continue;
-        set(core::column_letters(static_cast<std::uint32_t>(c)) + std::to_string(r + 1), rows[r][c], sheet_name);
-      }
-    }
-  }
-};
+class Consolidate : public WhatIfFixture {};
 
 TEST(ConsolidateAccumulator, Functions) {
   ConsolidateAcc texts;
@@ -44,50 +35,6 @@ TEST(ConsolidateAccumulator, Functions) {
   huge.add(core::Value::number(1e308));
   huge.add(core::Value::number(1e308));
   EXPECT_EQ(huge.finish("sum"), core::Value::error(core::CellError::Num));
-}
-
-TEST_F(Consolidate, ByPosition) {
-  add_sheet("S3");
-  add_sheet("S2");
-  fill("S2", {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}});
-  fill("S3", {{"10", "20", "30"}, {"1", "1", "1"}, {"", "", ""}, {"5", "'x", "5"}, {"1", "2", "3"}});
-  set("E1", "stale");
-  set("B4", "old");
-  const JsonValue r = ok("data.consolidate", R"({"sources": ["S2!A1:C3", "S3!A1:C5"], "destination": "A1"})");
-  EXPECT_EQ(core::json::to_string(r), R"({"columns":3,"range":"A1:C5","rows":5})");
-  EXPECT_EQ(num("A1"), 11);
-  EXPECT_EQ(num("C2"), 7);
-  EXPECT_EQ(num("C3"), 9);
-  EXPECT_EQ(num("B4"), 0);  // a text alone sums to 0
-  EXPECT_EQ(num("A5"), 1);
-  EXPECT_EQ(shown("E1"), "stale");
-  // Positions with nothing to combine are emptied.
-  set("A1", "9", "S2");
-  set("B6", "keep");
-  ok("data.consolidate", R"({"sources": "S2!A1:A1;S2!A1:A1", "destination": "A1", "function": "count"})");
-  EXPECT_EQ(num("A1"), 2);
-  EXPECT_EQ(shown("B6"), "keep");
-}
-
-TEST_F(Consolidate, ByLabels) {
-  add_sheet("East");
-  add_sheet("West");
-  fill("West", {{"", "Q1", "Q2"}, {"North", "1", "2"}, {"South", "3", "4"}});
-  fill("East", {{"", "q2", "Q3"}, {"north ", "10", "20"}, {"Mid", "5", ""}, {"", "7", "7"}});
-  const JsonValue r = ok("data.consolidate",
-                         R"({"sources": ["West!A1:C3", "East!A1:C4"], "destination": "F2", "topRow": true,
-                             "leftColumn": true, "function": "max"})");
-  EXPECT_EQ(core::json::to_string(r), R"({"columns":3,"range":"F2:I5","rows":3})");
-  const char* expected[4][4] = {{"<empty>", "Q1", "Q2", "Q3"},
-                                {"North", "1.0", "10.0", "20.0"},
-                                {"South", "3.0", "4.0", "<empty>"},
-                                {"Mid", "<empty>", "5.0", "<empty>"}};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      const std::string a1 = core::column_letters(5 + j) + std::to_string(2 + i);
-      EXPECT_EQ(shown(a1), expected[i][j]) << a1;
-    }
-  }
 }
 
 TEST_F(Consolidate, RefusesAndLimits) {
