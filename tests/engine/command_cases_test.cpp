@@ -20,6 +20,8 @@
 //   input A1 => text            the cell's input text (its formula with "=")
 //   shown A1:B2 => a|b||d       each cell's value as text, row by row
 //   inputs A1:B2 => a|-|=A1|d   each cell's input text, "-" for no cell
+//   contents A1:C3 => A1:1 B2:=A1 C3:"x"   each cell that is there: "=" and
+//                               its formula, or its value as the cell lines write it
 //   rows 2:6 => 1h 2h 0        each row's outline level, "h" when hidden, "c"
 //                               when collapsed there (Sheet2!2:6 for another sheet)
 //   columns B:C => 1 0c         the same for columns
@@ -47,6 +49,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
+#include "model/cell.h"
 #include "model/line_info.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -58,7 +61,7 @@ namespace {
 
 // What one line of a section asks.
 struct CaseLine {
-  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, Selection, Rows, Columns };
+  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, RangeContents, Selection, Rows, Columns };
   Kind kind = Kind::Command;
   std::string where;  // file:line
   std::string text;   // the whole line, for messages
@@ -139,7 +142,8 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
     line.input = gap == std::string::npos ? std::string() : r.substr(gap + 1);
     return line;
   }
-  if (head == "cell" || head == "input" || head == "shown" || head == "inputs" || head == "rows" || head == "columns") {
+  if (head == "cell" || head == "input" || head == "shown" || head == "inputs" || head == "contents" || head == "rows" ||
+      head == "columns") {
     const std::string r = trimmed(rest);
     const auto arrow = r.find(" =>");
     if (arrow == std::string::npos) {
@@ -150,6 +154,7 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
                 : head == "input"   ? CaseLine::Kind::CellInput
                 : head == "shown"   ? CaseLine::Kind::RangeShown
                 : head == "inputs"  ? CaseLine::Kind::RangeInputs
+                : head == "contents" ? CaseLine::Kind::RangeContents
                 : head == "rows"    ? CaseLine::Kind::Rows
                                     : CaseLine::Kind::Columns;
     line.cell = r.substr(0, arrow);
@@ -322,6 +327,19 @@ std::string range_text(const model::Sheet& sheet, const core::RangeRef& range, b
   return out;
 }
 
+// "A1:content" for each cell of the range that is there, " " between: the
+// content is "=" and the formula, or the value as the cell lines write it.
+std::string range_contents(const model::Sheet& sheet, const core::RangeRef& range) {
+  std::string out;
+  for (const core::CellRef pos : range.cells()) {
+    const std::optional<model::CellView> cell = sheet.cell(pos);
+    if (!cell) continue;
+    if (!out.empty()) out += ' ';
+    out += pos.to_a1() + ":" + (cell->has_formula() ? "=" + cell->formula()->text() : test_support::show(cell->value()));
+  }
+  return out;
+}
+
 // Each line from first to last (0-based), " " between: its outline level,
 // then "h" when it is hidden and "c" when its group is collapsed there.
 std::string line_states(const model::LineMap& lines, std::uint32_t first, std::uint32_t last) {
@@ -451,6 +469,12 @@ TEST_P(CommandCaseFile, EveryLineHolds) {
             << line.where << ": " << line.text;
         break;
       }
+      case CaseLine::Kind::RangeContents: {
+        const auto place = locate(*doc->workbook, line.cell, sheet_index);
+        ASSERT_TRUE(place.has_value()) << line.where << ": no such range: " << line.cell;
+        EXPECT_EQ(range_contents(*place->first, place->second), *line.expected) << line.where << ": " << line.text;
+        break;
+      }
       case CaseLine::Kind::Rows:
       case CaseLine::Kind::Columns: {
         const auto place = locate(*doc->workbook, line.cell, sheet_index);
@@ -511,12 +535,13 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
       "inputs A1:A2 => a|-\n"
       "selection => A1:B2 active B2\n"
       "rows Sheet2!2:3 => 1h 0\n"
-      "columns B:C => 0 1c\n");
+      "columns B:C => 0 1c\n"
+      "contents A1:B2 => A1:1 B2:=A1\n");
   ASSERT_EQ(sections.size(), 1u);
   const CaseSection& s = sections[0];
   EXPECT_EQ(s.name, "t_First");
   EXPECT_TRUE(s.faults.empty()) << s.faults.front();
-  ASSERT_EQ(s.lines.size(), 15u);
+  ASSERT_EQ(s.lines.size(), 16u);
   EXPECT_EQ(s.lines[0].kind, CaseLine::Kind::SetCell);
   EXPECT_EQ(s.lines[0].cell, "Sheet2!B3");
   EXPECT_EQ(s.lines[0].input, "=SUM(1, 2)");
@@ -554,6 +579,8 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
   EXPECT_EQ(s.lines[13].expected, "1h 0");
   EXPECT_EQ(s.lines[14].kind, CaseLine::Kind::Columns);
   EXPECT_EQ(s.lines[14].cell, "B:C");
+  EXPECT_EQ(s.lines[15].kind, CaseLine::Kind::RangeContents);
+  EXPECT_EQ(s.lines[15].expected, "A1:1 B2:=A1");
 }
 
 TEST(CommandCaseReader, SplitsListsAtEachBar) {
@@ -568,6 +595,15 @@ TEST(CommandCaseReader, ListsEveryCellOfARangeEvenWhenTheFirstIsEmpty) {
   const core::RangeRef range = *core::RangeRef::parse_a1("A1:C1");
   EXPECT_EQ(range_text(sheet, range, false), "|x|");
   EXPECT_EQ(range_text(sheet, range, true), "-|x|-");
+}
+
+TEST(CommandCaseReader, WritesTheContentsOfTheCellsThatAreThere) {
+  model::Sheet sheet = model::Sheet::new_named("S");
+  sheet.set_cell(0, 1, model::Cell::from_value(core::Value::text("x")));
+  sheet.set_cell(1, 0, model::Cell::with_formula(model::SavedFormula::from_text("B1&1")));
+  sheet.set_cell(1, 1, model::Cell::from_value(core::Value::number(2)));
+  EXPECT_EQ(range_contents(sheet, *core::RangeRef::parse_a1("A1:C2")), "B1:\"x\" A2:=B1&1 B2:2");
+  EXPECT_EQ(range_contents(sheet, *core::RangeRef::parse_a1("C1:C2")), "");
 }
 
 TEST(CommandCaseReader, WritesEachLineItsLevelHiddenAndCollapsed) {
