@@ -1,7 +1,8 @@
-// edit.pasteSpecial through the executor: what each `what` carries, the
-// combining operations, skip blanks, transpose, links, validations, column
-// records, merges, the repetition plan and its limit, and which outside
-// texts it takes instead of the engine clipboard.
+// edit.pasteSpecial where a case file cannot say it: what each `what`
+// carries and its exact match, operations on pictures, links to other
+// sheets and documents, validations, column records, merges, and the
+// repetition plan. The operations, skip blanks, transpose, the tiled limit
+// and outside text are in paste_special.cases.
 #include "calc/state.h"
 #include "engine/clipboard/internal/paste_special.h"
 
@@ -121,44 +122,6 @@ TEST_F(PasteSpecialTest, WhatIsMatchedExactly) {
             "error: invalid parameters for `edit.pasteSpecial`: unknown `what`: Values");
 }
 
-TEST_F(PasteSpecialTest, OperationsCombineNumbers) {
-  struct Case {
-    std::string dest;    // typed into C1 ("" leaves it empty)
-    std::string source;  // typed into A1
-    std::string operation;
-    std::string result;  // content of C1 afterwards
-  };
-  const std::vector<Case> cases = {
-      {"10", "4", "subtract", "6"},
-      {"10", "4", "add", "14"},
-      {"10", "4", "multiply", "40"},
-      {"10", "4", "divide", "2.5"},
-      {"abc", "4", "subtract", "\"abc\""},
-      {"", "4", "subtract", "-4"},
-      {"7", "", "multiply", "0"},
-      {"7", "0", "divide", "#DIV/0!"},
-      {"#N/A", "3", "add", "#N/A"},
-      {"'12", "3", "add", "15"},  // numeric text combines
-      {"TRUE", "3", "add", "3"},
-      {"10", "x", "add", "\"x\""},
-      {"10", "4", "power", "4"},
-      {"10", "4", "none", "4"},
-      {"1E308", "1E308", "add", "#NUM!"},
-      {"=SUM(B1:B3)", "2", "multiply", "=(SUM(B1:B3))*2"},
-      {"=SUM(B1:B3)", "", "add", "=(SUM(B1:B3))+0"},
-      {"=SUM(B1:B3)", "2", "power", "2"},
-      {"5", "=B1+1", "add", "=D1+1"},  // a pasted formula is not combined
-  };
-  for (const Case& c : cases) {
-    ok("edit.clearAll", R"({"range": "A1:C1"})");
-    if (!c.dest.empty()) set("C1", c.dest);
-    if (!c.source.empty()) set("A1", c.source);
-    ok("edit.copy", R"({"range": "A1"})");
-    ok("edit.pasteSpecial", R"({"at": "C1", "operation": ")" + c.operation + R"("})");
-    EXPECT_EQ(content("C1"), c.result) << c.dest << " " << c.operation << " " << c.source;
-  }
-}
-
 TEST_F(PasteSpecialTest, OperationsOnPicturesGiveValueError) {
   prepare([](model::Workbook&, model::Sheet& s) {
     s.set_cell_picture(0, 0, model::CellPicture{nullptr, "image/png", "a"});  // A1
@@ -172,35 +135,6 @@ TEST_F(PasteSpecialTest, OperationsOnPicturesGiveValueError) {
   EXPECT_EQ(sheet().cell_pictures.count(at("C1")), 0u);
   EXPECT_EQ(sheet().cell_pictures.count(at("C2")), 0u);
   EXPECT_EQ(sheet().cell_pictures.count(at("A1")), 1u);
-}
-
-TEST_F(PasteSpecialTest, SkipBlanksLeavesDestinationsOfBlankSources) {
-  set("A1", "1");
-  set("A3", "=\"\"");  // a formula showing nothing is not blank
-  set("C1", "x");
-  set("C2", "y");
-  set("C3", "z");
-  ok("edit.copy", R"({"range": "A1:A3"})");
-  ok("edit.pasteSpecial", R"({"at": "C1", "skipBlanks": true})");
-  EXPECT_EQ(contents("C1:C3"), "C1:1 C2:\"y\" C3:=\"\"");
-  ok("edit.pasteSpecial", R"({"at": "C1", "skipBlanks": "yes"})");  // not a boolean: off
-  EXPECT_EQ(contents("C1:C3"), "C1:1 C3:=\"\"");
-}
-
-TEST_F(PasteSpecialTest, TransposeSwapsRowsAndColumns) {
-  set("A1", "1");
-  set("B1", "=A1+1");
-  set("A2", "3");
-  ok("edit.copy", R"({"range": "A1:B2"})");
-  EXPECT_EQ(outcome(run("edit.pasteSpecial", R"({"at": "D1", "transpose": true})")), R"({"pasted":"D1:E2"})");
-  // References move by the offset between the cells, as in any copy.
-  EXPECT_EQ(contents("D1:E2"), "D1:1 E1:3 D2:=C2+1");
-
-  // A transposed paste repeats only by whole multiples both ways.
-  ok("edit.copy", R"({"range": "A1:B1"})");
-  ok("selection.set", R"({"range": "G1:G4"})");
-  EXPECT_EQ(outcome(run("edit.pasteSpecial", R"({"transpose": true})")), R"({"pasted":"G1:G4"})");
-  EXPECT_EQ(contents("G1:G4"), "G1:1 G2:=F2+1 G3:1 G4:=F4+1");
 }
 
 TEST_F(PasteSpecialTest, LinksReferToTheSource) {
@@ -227,12 +161,6 @@ TEST_F(PasteSpecialTest, LinksToASheetWhoseNameNeedsQuotes) {
   ok("edit.pasteSpecial", R"({"at": "C3", "link": true})");
   EXPECT_EQ(content("C3"), "='My Data'!A1");
   EXPECT_EQ(show(sheet().value_at(2, 2)), "5");
-}
-
-TEST_F(PasteSpecialTest, LinkRefusesAPackedCopy) {
-  ok("edit.copy", R"({"range": "A1,C1"})");
-  EXPECT_EQ(outcome(run("edit.pasteSpecial", R"({"link": true})")),
-            "error: This action won't work on multiple selections.");
 }
 
 TEST_F(PasteSpecialTest, ValidationsAreCopiedPerCellAndCarvedOutOfTheDestination) {
@@ -334,48 +262,6 @@ TEST(PlanTiling, RulesInOrder) {
         c.plan)
         << c.dest << " " << c.rows << "x" << c.cols << " t" << c.transposed;
   }
-}
-
-TEST_F(PasteSpecialTest, TiledPasteOverTheCellLimitIsRefused) {
-  set("A1", "1");
-  set("Z1000", "2");
-  ok("edit.copy", R"({"range": "A1:Z1000"})");
-  ok("selection.set", R"({"range": "A1:Z1000000"})");
-  const WorkbookRef before = doc().workbook;
-  EXPECT_EQ(outcome(run("edit.pasteSpecial", "{}")),
-            "error: invalid parameters for `edit.pasteSpecial`: tiled destination exceeds the "
-            "10,000,000-cell write "
-            "limit");
-  EXPECT_EQ(outcome(run("edit.paste", "{}")),
-            "error: invalid parameters for `edit.pasteSpecial`: tiled destination exceeds the "
-            "10,000,000-cell write "
-            "limit");
-  EXPECT_EQ(doc().workbook, before);
-}
-
-TEST_F(PasteSpecialTest, OutsideTextIsUsedOnlyForAllValuesAndFormats) {
-  set("A1", "=2*3");
-  ok("edit.copy", R"({"range": "A1"})");
-  struct Case {
-    std::string params;
-    std::string result;
-    std::string c1;
-  };
-  const std::vector<Case> cases = {
-      {R"({"at": "C1", "text": "9"})", R"({"cols":1,"rows":1})", "9"},
-      {R"({"at": "C1", "text": "=1+8"})", R"({"cols":1,"rows":1})", "=1+8"},
-      {R"({"at": "C1", "text": "=1+8", "what": "values"})", R"({"cols":1,"rows":1})", "\"=1+8\""},
-      {R"({"at": "C1", "text": "9", "what": "formulas"})", R"({"pasted":"C1"})", "=2*3"},
-      {R"({"at": "C1", "text": "6\r\n"})", R"({"pasted":"C1"})", "=2*3"},  // the program's own copy
-  };
-  for (const Case& c : cases) {
-    ok("edit.clearAll", R"({"range": "C1"})");
-    EXPECT_EQ(outcome(run("edit.pasteSpecial", c.params)), c.result) << c.params;
-    EXPECT_EQ(content("C1"), c.c1) << c.params;
-  }
-  // Outside text with an operation or transposition ignores both.
-  ok("edit.pasteSpecial", R"({"at": "C1", "text": "1\t2", "operation": "add", "transpose": true})");
-  EXPECT_EQ(contents("C1:D2"), "C1:1 D1:2");
 }
 
 TEST(CombinePasteValues, TableOfKinds) {
