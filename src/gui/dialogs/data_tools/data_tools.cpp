@@ -28,22 +28,6 @@ namespace tabloom::gui {
 
 using core::json::JsonValue;
 
-std::string tool_text(const DialogState& dialog, std::string_view key) {
-  const JsonValue* v = dialog.values.is_object() ? dialog.values.find(key) : nullptr;
-  if (v == nullptr || v->is_null()) return {};
-  return v->is_string() ? v->as_string() : core::json::to_string(*v);
-}
-
-bool tool_flag(const DialogState& dialog, std::string_view key, bool fallback) {
-  const JsonValue* v = dialog.values.is_object() ? dialog.values.find(key) : nullptr;
-  return v != nullptr && v->is_bool() ? v->as_bool() : fallback;
-}
-
-void erase_tool_value(DialogState& dialog, std::string_view key) {
-  if (!dialog.values.is_object()) return;
-  std::erase_if(dialog.values.members(), [&](const JsonValue::Member& m) { return m.first == key; });
-}
-
 core::Result<JsonValue> run_tool_command(GuiApp& app, const DialogState& dialog, std::string_view id,
                                          JsonValue params) {
   core::Result<JsonValue> answer = with_error_text(app.run_action(id, std::move(params)));

@@ -1,8 +1,8 @@
 // What the data-tool dialogs (Find and Replace, Go To, Sort, Goal Seek, the
 // Solver, Spelling, About, Insert Function, Data Analysis, Insert Chart and
-// the local query editor) share: their registry rows, reading their values,
-// and their one command path, which shows a failure under the dialog's
-// title and hands back the engine's answer.
+// the local query editor) share: their registry rows and their one command
+// path, which shows a failure under the dialog's title and hands back the
+// engine's answer.
 #pragma once
 
 #include <optional>
@@ -20,14 +20,6 @@ struct DialogState;
 struct ViewRow;
 
 std::vector<ViewRow> data_tool_dialog_views();
-
-// A value as text: a text unchanged, null or missing as "", anything else as
-// its compact JSON.
-std::string tool_text(const DialogState& dialog, std::string_view key);
-// A flag; `fallback` when missing or not a bool.
-bool tool_flag(const DialogState& dialog, std::string_view key, bool fallback);
-// Removes every member named `key`.
-void erase_tool_value(DialogState& dialog, std::string_view key);
 
 // Runs `id` through the interface's command path. A failure is shown in the
 // message box under the dialog's title (without its command id) and comes
