@@ -21,6 +21,7 @@
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/goto/internal/state.h"
 #include "gui/dialogs/host/internal/long_run.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
 #include "gui/dialogs/insert_function/internal/state.h"
 #include "gui/dialogs/scenarios/internal/state.h"
@@ -186,6 +187,41 @@ TEST(DataToolDialogs, TheControlChannelReadsAndSetsEachDialogsValuesByName) {
     EXPECT_EQ(*dialog_values(*h.app.dialog).find(c.key), object_of(c.value));
     const JsonValue unknown = h.call("ui.dialog.set", object_of(R"({"field":"noSuchField","value":1})"));
     EXPECT_NE(test::reply_error(unknown).find("no field"), std::string::npos);
+  }
+}
+
+TEST(DataToolDialogs, AGridPickAndF4WriteIntoTheTypedReferenceFields) {
+  struct Case {
+    const char* open;
+    const char* key;
+    const char* values;  // the dialog's values after the pick of C3:D4 and one F4
+  };
+  const Case cases[] = {
+      {R"({"name":"goalSeek"})", "changing", R"({"set":"A1","to":"0","changing":"$C$3:$D$4"})"},
+      {R"({"name":"analysisToolPak","tool":"histogram"})", "bins", nullptr},
+      // The output range's pick also chooses the output to a range.
+      {R"({"name":"analysisToolPak","tool":"histogram"})", "output", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Harness h;
+    run_on(h, "selection.set", R"({"range":"A1"})");
+    ASSERT_TRUE(test::reply_ok(h.call("ui.dialog", object_of(c.open))));
+    ASSERT_TRUE(h.app.dialog.has_value());
+    DialogState& d = *h.app.dialog;
+    ASSERT_TRUE(begin_reference_edit(h.app, d, c.key));
+    run_on(h, "selection.set", R"({"range":"C3:D4"})");
+    offer_grid_selection(h.app, d);
+    EXPECT_EQ(dialog_values(d).find(c.key)->as_string(), "C3:D4");
+    ASSERT_TRUE(cycle_picked_reference(d));
+    EXPECT_EQ(dialog_values(d).find(c.key)->as_string(), "$C$3:$D$4");
+    if (c.values != nullptr) {
+      EXPECT_EQ(core::json::to_string(dialog_values(d)), core::json::to_string(object_of(c.values)));
+    }
+    if (const AnalysisDialog* analysis = analysis_dialog_of(d)) {
+      ASSERT_TRUE(analysis->form.has_value());
+      EXPECT_EQ(analysis->form->output_to, std::string_view(c.key) == "output" ? "range" : "newSheet");
+    }
   }
 }
 
