@@ -95,7 +95,7 @@ TEST(ToolkitInput, AFieldPastesAndCopiesTheSystemClipboard) {
   h.app.host.read_clipboard_plain = [&clipboard] { return clipboard; };
   h.app.host.set_clipboard_plain = [&clipboard](const std::string& t) { clipboard = t; };
   HeadlessToolkit toolkit(400, 200);
-  connect_toolkit_clipboard(h.app);
+  connect_toolkit_clipboard(h.app.host);
   const Modifiers ctrl{.ctrl = true, .command = true};
   auto chord = [&ctrl](Key k) {
     return InputBatch{InputEvent::key_event(k, true, ctrl), InputEvent::key_event(k, false, ctrl)};
@@ -167,12 +167,14 @@ TEST(ToolkitInput, ToastAsksForAFrameIn200MsUntilItExpires) {
   test::Harness h;
   HeadlessToolkit toolkit(400, 200);
   h.app.messages.toast = std::make_pair(std::string("Saved"), 1000.0);
-  toolkit.frame({}, [&h] { show_toast(h.app, 3400.0); });  // 2.4 s later: shown
+  // 2.4 s later: shown
+  toolkit.frame({}, [&h] { show_toast(h.app.messages, h.app.sheet_view, h.app.window, 3400.0); });
   EXPECT_TRUE(h.app.messages.toast.has_value());
   EXPECT_EQ(h.app.window.repaint_after_ms, std::optional<double>(200.0));
   EXPECT_FALSE(h.app.window.repaint_soon);
   h.app.window = WindowRequests{};
-  toolkit.frame({}, [&h] { show_toast(h.app, 3600.0); });  // 2.6 s later: gone
+  // 2.6 s later: gone
+  toolkit.frame({}, [&h] { show_toast(h.app.messages, h.app.sheet_view, h.app.window, 3600.0); });
   EXPECT_FALSE(h.app.messages.toast.has_value());
   EXPECT_FALSE(h.app.window.repaint_after_ms.has_value());
 }

@@ -39,9 +39,8 @@ class GlTextureUploader final : public objects::TextureUploader {
 
 }  // namespace
 
-ImTextureResolver object_texture_resolver(GuiApp& app) {
+ImTextureResolver object_texture_resolver(objects::ObjectLayer& layer) {
   static GlTextureUploader uploader;
-  objects::ObjectLayer& layer = objects::object_layer(app);
   static objects::PictureCache* installed = nullptr;
   if (installed != &layer.pictures) {
     layer.pictures.set_uploader(&uploader);

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"
 
 namespace tabloom::gui {
@@ -197,18 +196,18 @@ SDL_Cursor* drawn(GridCursor c) {
 
 }  // namespace
 
-void apply_pointer_cursor(GuiApp& app) {
+void apply_pointer_cursor(grid::GridState* state) {
   static SDL_Cursor* current = nullptr;
-  const GridCursor grid = app.grid ? app.grid->hovering.feedback.cursor : GridCursor::Arrow;
+  const GridCursor shape = state != nullptr ? state->hovering.feedback.cursor : GridCursor::Arrow;
   SDL_Cursor* want = nullptr;
-  if (grid != GridCursor::Arrow) {
-    want = drawn(grid);
-    if (want == nullptr) want = system_made(system_cursor(grid));
-    if (app.grid) app.grid->hovering.window_cursor = std::string(grid::input::cursor_name(grid));
+  if (shape != GridCursor::Arrow) {
+    want = drawn(shape);
+    if (want == nullptr) want = system_made(system_cursor(shape));
+    if (state != nullptr) state->hovering.window_cursor = std::string(grid::input::cursor_name(shape));
   } else {
     const ImGuiMouseCursor toolkit = ImGui::GetMouseCursor();
     want = system_made(toolkit_cursor(toolkit));
-    if (app.grid) app.grid->hovering.window_cursor = toolkit == ImGuiMouseCursor_Arrow ? "arrow" : "toolkit";
+    if (state != nullptr) state->hovering.window_cursor = toolkit == ImGuiMouseCursor_Arrow ? "arrow" : "toolkit";
   }
   if (want == nullptr || want == current) return;
   SDL_SetCursor(want);

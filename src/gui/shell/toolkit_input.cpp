@@ -4,12 +4,13 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <string>
 #include <cfloat>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "gui/app/internal/app.h"
+#include "gui/internal/host.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/fonts.h"
 
@@ -46,18 +47,20 @@ std::string toolkit_paste_text(std::string text) {
   return text;
 }
 
-void connect_toolkit_clipboard(GuiApp& app) {
+void connect_toolkit_clipboard(HostServices& host) {
   ImGuiIO& io = ImGui::GetIO();
-  io.ClipboardUserData = &app;
+  io.ClipboardUserData = &host;
   io.GetClipboardTextFn = [](void* user) -> const char* {
     // The toolkit copies the text at once; it stays here until the next paste.
     static std::string held;
-    held = toolkit_paste_text(static_cast<GuiApp*>(user)->read_clipboard_text().value_or(std::string()));
+    const HostServices& host = *static_cast<const HostServices*>(user);
+    std::optional<std::string> text = host.read_clipboard_plain ? host.read_clipboard_plain() : std::nullopt;
+    held = toolkit_paste_text(text.value_or(std::string()));
     return held.c_str();
   };
   io.SetClipboardTextFn = [](void* user, const char* text) {
-    const GuiApp& app = *static_cast<GuiApp*>(user);
-    if (app.host.set_clipboard_plain && text != nullptr) app.host.set_clipboard_plain(text);
+    const HostServices& host = *static_cast<const HostServices*>(user);
+    if (host.set_clipboard_plain && text != nullptr) host.set_clipboard_plain(text);
   };
 }
 

@@ -404,15 +404,14 @@ std::optional<std::size_t> combo_choice(std::string_view id, const ui::ShownText
   return taken;
 }
 
-float notice_bar_height(const GuiApp& app) { return app.messages.notice ? kNoticeBarHeight : 0.0f; }
+float notice_bar_height(const UserMessages& messages) { return messages.notice ? kNoticeBarHeight : 0.0f; }
 
-void show_notice_bar(GuiApp& app, float y, bool dark) {
-  if (!app.messages.notice) return;
+std::optional<std::string> show_notice_bar(UserMessages& messages, float width, float y, bool dark) {
+  if (!messages.notice) return std::nullopt;
   const i18n::TextScreen screen("Notice bar");
   const WidgetPalette& p = widget_palette(dark);
-  const IconColor fill = app.messages.notice->warning ? p.warning_fill : p.info_fill;
-  const IconColor stroke = app.messages.notice->warning ? p.warning_stroke : p.info_stroke;
-  const float width = app.display.window_size.first;
+  const IconColor fill = messages.notice->warning ? p.warning_fill : p.info_fill;
+  const IconColor stroke = messages.notice->warning ? p.warning_stroke : p.info_stroke;
   ImGui::SetNextWindowPos(ImVec2(0, y));
   ImGui::SetNextWindowSize(ImVec2(width, kNoticeBarHeight));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 0));
@@ -424,14 +423,14 @@ void show_notice_bar(GuiApp& app, float y, bool dark) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRect(ImVec2(12, y + 2), ImVec2(width - 12, y + kNoticeBarHeight - 2), im_colour(stroke));
   const float cy = y + kNoticeBarHeight / 2;
-  widget_icon(app.messages.notice->warning ? Icon::Lock : Icon::Note, 26, cy, 16, stroke);
+  widget_icon(messages.notice->warning ? Icon::Lock : Icon::Note, 26, cy, 16, stroke);
   bool run_action = false;
   bool dismiss = false;
   ImGui::SetCursorScreenPos(ImVec2(width - 40, y + 5));
   dismiss = icon_button(Icon::Close, p.secondary_text, ui::tr("Dismiss"), 20, 20, dark).clicked;
   float text_end = width - 48;
-  if (app.messages.notice->action) {
-    const ui::ShownText label = ui::tr(app.messages.notice->action->first);
+  if (messages.notice->action) {
+    const ui::ShownText label = ui::tr(messages.notice->action->first);
     text_end = width - 52 - ui::text_width(label) - 2 * ImGui::GetStyle().FramePadding.x;
     ImGui::SetCursorScreenPos(ImVec2(text_end, y + 3));
     run_action = ui::button(label);
@@ -439,7 +438,7 @@ void show_notice_bar(GuiApp& app, float y, bool dark) {
   // A notice longer than the row ends in an ellipsis before the buttons and
   // shows whole under the pointer. The program's own notices are interface
   // texts; a file's warnings are shown as the reader wrote them.
-  const ui::ShownText text = ui::tr_if_key(app.messages.notice->text, ui::AsIs::Message);
+  const ui::ShownText text = ui::tr_if_key(messages.notice->text, ui::AsIs::Message);
   const std::string shown = elided_text(text.shown(), std::max(0.0f, text_end - 8 - 40));
   widget_text(40, cy, ui::reshown(text, shown), p.text);
   if (shown.size() != text.shown().size() &&
@@ -449,17 +448,19 @@ void show_notice_bar(GuiApp& app, float y, bool dark) {
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
-  if (run_action) app.run_command(app.messages.notice->action->second, core::json::JsonValue::object());
-  if (dismiss) app.messages.notice.reset();
+  std::optional<std::string> asked;
+  if (run_action) asked = messages.notice->action->second;
+  if (dismiss) messages.notice.reset();
+  return asked;
 }
 
-void show_message_box(GuiApp& app) {
-  if (!app.messages.message_box) return;
+void show_message_box(UserMessages& messages, const DisplayState& display) {
+  if (!messages.message_box) return;
   const i18n::TextScreen screen("Message box");
   if (!ImGui::IsPopupOpen("message_box")) ImGui::OpenPopup("message_box");
-  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2),
+  ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(720, app.display.window_size.second));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(720, display.window_size.second));
   bool close = false;
   if (ImGui::BeginPopupModal("message_box", nullptr,
                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
@@ -477,10 +478,10 @@ void show_message_box(GuiApp& app) {
     ImGui::SameLine();
     ImGui::BeginGroup();
     if (bold != nullptr) ImGui::PushFont(bold);
-    const std::string& title = app.messages.message_box->title;
+    const std::string& title = messages.message_box->title;
     ui::label(title == i18n::kProductName ? ui::as_is(title, ui::AsIs::Product) : ui::tr_if_key(title, ui::AsIs::Message));
     if (bold != nullptr) ImGui::PopFont();
-    ui::label_wrapped(ui::tr_if_key(app.messages.message_box->text, ui::AsIs::Message),
+    ui::label_wrapped(ui::tr_if_key(messages.message_box->text, ui::AsIs::Message),
                       ImGui::GetCursorPos().x + 640);
     ImGui::EndGroup();
     ImGui::Dummy(ImVec2(0, 8));
@@ -495,27 +496,27 @@ void show_message_box(GuiApp& app) {
     if (close) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
-  if (close) app.messages.message_box.reset();
+  if (close) messages.message_box.reset();
 }
 
-void show_toast(GuiApp& app, double now_ms) {
-  if (!app.messages.toast) return;
-  if (toast_expired(now_ms, app.messages.toast->second)) {
-    app.messages.toast.reset();
+void show_toast(UserMessages& messages, const SheetViewRequests& sheet_view, WindowRequests& window, double now_ms) {
+  if (!messages.toast) return;
+  if (toast_expired(now_ms, messages.toast->second)) {
+    messages.toast.reset();
     return;
   }
-  if (!app.sheet_view.grid_area) return;  // not drawn this frame, but it still expires
-  const auto [x, y] = toast_origin(app.sheet_view.grid_area->x, app.sheet_view.grid_area->y,
-                                   app.sheet_view.grid_area->w, app.sheet_view.grid_area->h);
+  if (!sheet_view.grid_area) return;  // not drawn this frame, but it still expires
+  const auto [x, y] = toast_origin(sheet_view.grid_area->x, sheet_view.grid_area->y,
+                                   sheet_view.grid_area->w, sheet_view.grid_area->h);
   ImGui::SetNextWindowPos(ImVec2(x, y));
   const i18n::TextScreen screen("Toast");
   ImGui::Begin("toast", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
-  ui::label(ui::tr_if_key(app.messages.toast->first, ui::AsIs::Message));
+  ui::label(ui::tr_if_key(messages.toast->first, ui::AsIs::Message));
   ImGui::End();
   // Often enough to take it away on time; a toast has nothing to animate.
-  app.window.repaint_after_ms = 200;
+  window.repaint_after_ms = 200;
 }
 
 }  // namespace tabloom::gui

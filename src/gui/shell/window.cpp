@@ -665,7 +665,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
   map_toolkit_keys();
-  connect_toolkit_clipboard(app);
+  connect_toolkit_clipboard(app.host);
   GlWindow w = start_renderer(options, choose_renderer(override), override);
   if (w.window == nullptr) {
     ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};
@@ -829,7 +829,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       draw_frame(app);
       // The text being edited in a toolkit field is drawn by the toolkit itself.
       note_edited_glyphs();
-      apply_pointer_cursor(app);
+      apply_pointer_cursor(app.grid.get());
       int window_x = 0, window_y = 0;
       SDL_GetWindowPosition(w.window, &window_x, &window_y);
       publish_accessibility(app, static_cast<float>(window_x), static_cast<float>(window_y),

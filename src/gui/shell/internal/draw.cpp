@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/addr.h"
@@ -19,6 +20,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/dialog_host.h"
@@ -263,7 +265,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       if (f.family == "ui-bold") return interface_family_font("ui-bold");
       return cell_fonts.font_for(f.family, f.bold, f.italic, text);
     };
-    ImGuiPainter painter(dl, fonts, object_texture_resolver(app));
+    ImGuiPainter painter(dl, fonts, object_texture_resolver(objects::object_layer(app)));
     const ImGuiTextMeasure measure(fonts);
     grid::paint_sheet_view(app, painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app)});
     dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
@@ -366,8 +368,8 @@ void draw_frame_parts(GuiApp& app) {
     draw_file_view(app);
     draw_dialog(app);
     draw_open_progress(app);
-    show_message_box(app);
-    show_toast(app, app.clock.frame_started_at);
+    show_message_box(app.messages, app.display);
+    show_toast(app.messages, app.sheet_view, app.window, app.clock.frame_started_at);
     return;
   }
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
@@ -378,8 +380,10 @@ void draw_frame_parts(GuiApp& app) {
   float chrome = show_title_bar(app, width);
   chrome += show_ribbon(app, chrome, width);
   const bool dark = effective_dark(app);
-  const float notice = notice_bar_height(app);
-  show_notice_bar(app, chrome, dark);
+  const float notice = notice_bar_height(app.messages);
+  if (const std::optional<std::string> asked = show_notice_bar(app.messages, width, chrome, dark)) {
+    app.run_command(*asked, core::json::JsonValue::object());
+  }
   draw_top_bar(app, dl, width, chrome + notice);
   const float top = chrome + top_bar_height(app);
   // The sheet tabs and the status bar take the window's bottom strip.
@@ -395,8 +399,8 @@ void draw_frame_parts(GuiApp& app) {
   draw_grid_popups(app);
   draw_dialog(app);
   draw_open_progress(app);
-  show_message_box(app);
-  show_toast(app, app.clock.frame_started_at);
+  show_message_box(app.messages, app.display);
+  show_toast(app.messages, app.sheet_view, app.window, app.clock.frame_started_at);
 }
 
 }  // namespace

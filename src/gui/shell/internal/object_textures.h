@@ -6,10 +6,12 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+namespace objects {
+struct ObjectLayer;
+}  // namespace objects
 
-// Installs the window's texture uploader on the app's picture store (once)
+// Installs the window's texture uploader on the layer's picture store (once)
 // and answers the painter's pictures from it.
-ImTextureResolver object_texture_resolver(GuiApp& app);
+ImTextureResolver object_texture_resolver(objects::ObjectLayer& layer);
 
 }  // namespace tabloom::gui

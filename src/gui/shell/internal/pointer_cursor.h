@@ -3,9 +3,12 @@
 #pragma once
 
 namespace tabloom::gui {
-class GuiApp;
+namespace grid {
+struct GridState;
+}  // namespace grid
 
 // After the frame's drawing: sets the system cursor when it changes, and
-// notes its name for the control channel's report.
-void apply_pointer_cursor(GuiApp& app);
+// notes its name in the grid's state (none before the grid's first frame)
+// for the control channel's report.
+void apply_pointer_cursor(grid::GridState* state);
 }  // namespace tabloom::gui

@@ -17,13 +17,13 @@ struct ToolkitKeyboard;
 // editing keys; once per toolkit context.
 void map_toolkit_keys();
 
-class GuiApp;
+struct HostServices;
 
 // The toolkit's text fields (a dialog's boxes) paste the system clipboard's
 // text, without a trailing line break (a copied cell's), and copy to it;
 // by default the toolkit keeps a clipboard of its own that nothing else
-// reaches. Once per toolkit context; `app` outlives it.
-void connect_toolkit_clipboard(GuiApp& app);
+// reaches. Once per toolkit context; `host` outlives it.
+void connect_toolkit_clipboard(HostServices& host);
 // What a toolkit text field pastes from the clipboard's text.
 std::string toolkit_paste_text(std::string text);
 

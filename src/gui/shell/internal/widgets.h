@@ -16,7 +16,10 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DisplayState;
+struct SheetViewRequests;
+struct UserMessages;
+struct WindowRequests;
 
 // What the user did with a widget this frame, and where it is.
 struct WidgetResponse {
@@ -115,10 +118,11 @@ float combo_width_for(const std::vector<i18n::ShownText>& choices, float least);
 void open_combo_list(std::string_view id);
 
 // The notice bar's height when a notice is shown, else 0.
-float notice_bar_height(const GuiApp& app);
-// Drawn at the top of `y` across the window, when the app has a notice.
-void show_notice_bar(GuiApp& app, float y, bool dark);
-void show_message_box(GuiApp& app);
-void show_toast(GuiApp& app, double now_ms);
+float notice_bar_height(const UserMessages& messages);
+// Drawn at the top of `y` across a window `width` wide, when there is a
+// notice: the command of its button when that was pressed this frame.
+std::optional<std::string> show_notice_bar(UserMessages& messages, float width, float y, bool dark);
+void show_message_box(UserMessages& messages, const DisplayState& display);
+void show_toast(UserMessages& messages, const SheetViewRequests& sheet_view, WindowRequests& window, double now_ms);
 
 }  // namespace tabloom::gui
