@@ -32,9 +32,9 @@ view::Rgba rgba_of(const model::Color& c, const model::Theme& theme) {
 TEST(GallerySamples, TableTilesShowTheirStylesLookAndAreBuiltOncePerWorkbook) {
   test::Harness h;
   const std::uint64_t before = gallery_sample_builds();
-  const GallerySamples& samples = table_style_samples(h.app);
+  const GallerySamples& samples = table_style_samples(h.app.engine);
   EXPECT_EQ(samples.blocks.size(), 60u);
-  for (int i = 0; i < 5; ++i) (void)table_style_samples(h.app);  // frames of an open gallery
+  for (int i = 0; i < 5; ++i) (void)table_style_samples(h.app.engine);  // frames of an open gallery
   EXPECT_EQ(gallery_sample_builds(), before + 1);
   // Medium 2's header band is the theme's first accent, a blue.
   const view::Rgba header = gallery_tile_image(samples, "TableStyleMedium2", 54, 38).pixel(78, 1);
@@ -49,7 +49,7 @@ TEST(GallerySamples, TableTilesShowTheirStylesLookAndAreBuiltOncePerWorkbook) {
   EXPECT_GT(light.r + light.g + light.b, 3 * 180);
   // Another workbook has its own samples.
   h.app.engine.new_workbook();
-  (void)table_style_samples(h.app);
+  (void)table_style_samples(h.app.engine);
   EXPECT_EQ(gallery_sample_builds(), before + 2);
   view::RasterImage none;
   view::RasterPainter painter(none);
@@ -58,7 +58,7 @@ TEST(GallerySamples, TableTilesShowTheirStylesLookAndAreBuiltOncePerWorkbook) {
 
 TEST(GallerySamples, CellStyleTilesShowTheStylesFill) {
   test::Harness h;
-  const GallerySamples& samples = cell_style_samples(h.app);
+  const GallerySamples& samples = cell_style_samples(h.app.engine);
   std::size_t names = 0;
   for (const auto& [section, list] : gallery_cell_styles()) names += list.size();
   EXPECT_EQ(samples.blocks.size(), names);

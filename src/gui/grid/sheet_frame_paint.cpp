@@ -310,7 +310,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       paint_reference_frames(p, v, pane, references);
     }
     // A Borders preset pointed at in the ribbon's drop-down, over the selection.
-    paint_border_hover_preview(app, p, v);
+    paint_border_hover_preview(app.chrome.ribbon, app.engine, p, v);
     const view::RectF& c = v.cells_rect;
     // The frozen panes' split lines, in the faint grey of the freeze handles and the scroll thumbs.
     const view::Stroke split{1.0f, pal.split};

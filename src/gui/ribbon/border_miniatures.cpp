@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "model/theme.h"
 #include "view/decorations.h"
 
@@ -150,10 +150,11 @@ void paint_border_preview_box(view::Painter& p, const view::RectF& box, const Bo
   }
 }
 
-void paint_border_hover_preview(GuiApp& app, view::Painter& p, const grid::GridViewport& v) {
-  const std::optional<std::string> key = std::move(app.chrome.ribbon.splits.border_preview);
-  app.chrome.ribbon.splits.border_preview.reset();
-  const engine::Document* doc = app.engine.active_document();
+void paint_border_hover_preview(RibbonState& ribbon, const engine::Engine& engine, view::Painter& p,
+                                const grid::GridViewport& v) {
+  const std::optional<std::string> key = std::move(ribbon.splits.border_preview);
+  ribbon.splits.border_preview.reset();
+  const engine::Document* doc = engine.active_document();
   if (!key || doc == nullptr || doc->selection.ranges.empty()) return;
   const core::RangeRef range = doc->selection.primary_range();
   const view::RectF box = v.range_rect(range);

@@ -7,7 +7,6 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/app/internal/app.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/cell_visuals.h"
 #include "model/table.h"
@@ -31,9 +30,9 @@ struct SampleKey {
   bool operator==(const SampleKey&) const = default;
 };
 
-SampleKey key_of(const GuiApp& app) {
+SampleKey key_of(const engine::Engine& app_engine) {
   SampleKey k;
-  if (const engine::Document* doc = app.engine.active_document()) {
+  if (const engine::Document* doc = app_engine.active_document()) {
     k.document = doc->id;
     k.theme = doc->workbook->theme.name;
     k.cell_styles = doc->workbook->cell_styles.size();
@@ -44,11 +43,11 @@ SampleKey key_of(const GuiApp& app) {
 void run(engine::Engine& e, std::string_view id, JsonValue params) { (void)engine::execute(e, id, std::move(params)); }
 
 // A private engine whose workbook takes the active one's theme and cell styles.
-engine::Engine sample_engine(const GuiApp& app) {
+engine::Engine sample_engine(const engine::Engine& app_engine) {
   engine::Engine e;
   e.new_workbook();
   run(e, "view.gridlines", core::json::parse(R"({"on":false})").value());  // a tile shows the style alone
-  if (const engine::Document* doc = app.engine.active_document()) {
+  if (const engine::Document* doc = app_engine.active_document()) {
     engine::Document& sample = e.documents_mut()[0];
     model::Workbook w = *sample.workbook;
     w.theme = doc->workbook->theme;
@@ -74,8 +73,8 @@ GallerySamples finish(engine::Engine& e, std::vector<std::pair<std::string, core
   return s;
 }
 
-GallerySamples build_table_samples(const GuiApp& app) {
-  engine::Engine e = sample_engine(app);
+GallerySamples build_table_samples(const engine::Engine& app_engine) {
+  engine::Engine e = sample_engine(app_engine);
   // Four narrow columns and five rows: the shape of a gallery tile.
   run(e, "home.columnWidth", core::json::parse(R"({"cols":"A:D","width":27})").value());
   std::vector<std::pair<std::string, core::RangeRef>> blocks;
@@ -102,8 +101,8 @@ GallerySamples build_table_samples(const GuiApp& app) {
   return finish(e, std::move(blocks));
 }
 
-GallerySamples build_cell_samples(const GuiApp& app) {
-  engine::Engine e = sample_engine(app);
+GallerySamples build_cell_samples(const engine::Engine& app_engine) {
+  engine::Engine e = sample_engine(app_engine);
   run(e, "home.columnWidth", core::json::parse(R"({"cols":"A:A","width":82})").value());
   std::vector<std::pair<std::string, core::RangeRef>> blocks;
   std::uint32_t row = 0;
@@ -129,10 +128,11 @@ struct Cached {
   GallerySamples samples;
 };
 
-const GallerySamples& cached(Cached& c, const GuiApp& app, GallerySamples (*build)(const GuiApp&)) {
-  const SampleKey k = key_of(app);
+const GallerySamples& cached(Cached& c, const engine::Engine& app_engine,
+                             GallerySamples (*build)(const engine::Engine&)) {
+  const SampleKey k = key_of(app_engine);
   if (!c.key || !(*c.key == k)) {
-    c.samples = build(app);
+    c.samples = build(app_engine);
     c.key = k;
   }
   return c.samples;
@@ -171,14 +171,14 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cel
   return kSections;
 }
 
-const GallerySamples& table_style_samples(const GuiApp& app) {
+const GallerySamples& table_style_samples(const engine::Engine& app_engine) {
   static Cached c;
-  return cached(c, app, build_table_samples);
+  return cached(c, app_engine, build_table_samples);
 }
 
-const GallerySamples& cell_style_samples(const GuiApp& app) {
+const GallerySamples& cell_style_samples(const engine::Engine& app_engine) {
   static Cached c;
-  return cached(c, app, build_cell_samples);
+  return cached(c, app_engine, build_cell_samples);
 }
 
 bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measure, const GallerySamples& samples,

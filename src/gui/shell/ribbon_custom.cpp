@@ -437,7 +437,7 @@ void draw_themes_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
 void table_style_gallery(RibbonPaint& p, std::string_view command) {
   static constexpr std::pair<const char*, int> kSections[] = {{"Light", 21}, {"Medium", 28}, {"Dark", 11}};
   const float z = p.z;
-  const GallerySamples& samples = table_style_samples(p.app);
+  const GallerySamples& samples = table_style_samples(p.app.engine);
   for (int f = 0; f < 3; ++f) {
     ui::label(ui::as_is(kSections[f].first, ui::AsIs::Name));
     for (int n = 1; n <= kSections[f].second; ++n) {
@@ -549,7 +549,7 @@ void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, c
       custom_style_buttons(p, *doc->workbook);
       ImGui::Separator();
     }
-    const GallerySamples& samples = cell_style_samples(p.app);
+    const GallerySamples& samples = cell_style_samples(p.app.engine);
     for (const auto& [section, names] : gallery_cell_styles()) {
       gallery_heading(section);
       builtin_style_tiles(p, samples, names);

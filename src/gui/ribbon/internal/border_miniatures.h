@@ -15,13 +15,17 @@
 #include "model/border.h"
 #include "view/painter.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::model {
 struct Theme;
 }
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct RibbonState;
 namespace grid {
 class GridViewport;
 }
@@ -41,8 +45,9 @@ void paint_border_preset_preview(view::Painter& painter, const view::RectF& box,
                                  std::span<const float> columns, std::string_view key);
 
 // The preset the Borders drop-down points at, taken for this frame and
-// drawn over the selection's primary range in the cell area.
-void paint_border_hover_preview(GuiApp& app, view::Painter& painter, const grid::GridViewport& v);
+// drawn over the active workbook's primary range in the cell area.
+void paint_border_hover_preview(RibbonState& ribbon, const engine::Engine& engine, view::Painter& painter,
+                                const grid::GridViewport& v);
 
 // The border preview box: 248 by 104 points, white in both interfaces,
 // framed 1 point inside in the interface's input-border colour; the edges

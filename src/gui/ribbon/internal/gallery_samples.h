@@ -17,13 +17,15 @@
 #include "view/sheet_geometry.h"
 #include "view/text_measure.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
 namespace tabloom::gui {
-
-class GuiApp;
 
 struct GallerySamples {
   std::shared_ptr<const model::Workbook> workbook;  // the samples on its first sheet
@@ -39,10 +41,10 @@ std::vector<std::string> built_in_table_styles();
 // The cell styles the gallery offers, by section.
 const std::vector<std::pair<const char*, std::vector<const char*>>>& gallery_cell_styles();
 
-// Reads no engine command of the application: the samples are built on an
-// engine of their own, and again only when the key changes.
-const GallerySamples& table_style_samples(const GuiApp& app);
-const GallerySamples& cell_style_samples(const GuiApp& app);
+// Runs no command on `engine` (the application's): the samples are built on
+// an engine of their own, and again only when the key changes.
+const GallerySamples& table_style_samples(const engine::Engine& engine);
+const GallerySamples& cell_style_samples(const engine::Engine& engine);
 // The sample cells of `style` painted into `tile` with the grid's cell
 // painter, scaled to fit and centred; false when the style has no sample.
 bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measure, const GallerySamples& samples,
