@@ -123,7 +123,7 @@ TEST(NumberFormatBox, RowsPreviewTheActiveCellInEachFormat) {
   Harness h;
   rl_run(h, "cell.set", R"({"cell":"B2","input":"1234.5"})");
   rl_run(h, "selection.set", R"({"range":"B2"})");
-  const std::vector<NumberFormatRow> rows = number_format_rows(h.app, i18n::Language::en);
+  const std::vector<NumberFormatRow> rows = number_format_rows(h.app.engine, i18n::Language::en);
   ASSERT_EQ(rows.size(), 12u);
   EXPECT_EQ(rows[2].value, "Currency");
   EXPECT_EQ(rows[2].label, "Currency       $1,234.50");
@@ -132,12 +132,12 @@ TEST(NumberFormatBox, RowsPreviewTheActiveCellInEachFormat) {
   EXPECT_EQ(rows.back().value, kMoreNumberFormats);
   EXPECT_EQ(rows.back().label, "More Number Formats\u2026");  // longer than 12: no padding
   // In German the names are translated and padded by characters ("Währung").
-  const std::vector<NumberFormatRow> de = number_format_rows(h.app, i18n::Language::de);
+  const std::vector<NumberFormatRow> de = number_format_rows(h.app.engine, i18n::Language::de);
   EXPECT_EQ(de[2].label, "W\u00e4hrung        $1,234.50");
   EXPECT_EQ(de[2].value, "Currency");
   // An empty cell: the padded name and three spaces only.
   rl_run(h, "selection.set", R"({"range":"D9"})");
-  EXPECT_EQ(number_format_rows(h.app, i18n::Language::en)[2].label, "Currency       ");
+  EXPECT_EQ(number_format_rows(h.app.engine, i18n::Language::en)[2].label, "Currency       ");
 }
 
 TEST(NumberFormatBox, APickSendsTheFormatsNameAndATypedNameIsMatched) {

@@ -65,24 +65,24 @@ std::string_view number_format_category(std::string_view code) {
 
 namespace {
 
-const model::Sheet* box_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Sheet* box_sheet(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   return doc != nullptr ? doc->workbook->active() : nullptr;
 }
 
 }  // namespace
 
-std::string_view active_number_format_category(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* s = box_sheet(app);
+std::string_view active_number_format_category(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* s = box_sheet(engine);
   if (s == nullptr) return "General";
   const core::CellRef at = doc->selection.active;
   return number_format_category(doc->workbook->styles.get(s->style_at(at.row, at.col)).num_fmt.code());
 }
 
-std::vector<NumberFormatRow> number_format_rows(const GuiApp& app, i18n::Language language) {
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* s = box_sheet(app);
+std::vector<NumberFormatRow> number_format_rows(const engine::Engine& engine, i18n::Language language) {
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* s = box_sheet(engine);
   const core::Value value = s != nullptr ? s->value_at(doc->selection.active.row, doc->selection.active.col) : core::Value();
   std::vector<NumberFormatRow> rows;
   for (const NumberFormatPreset& p : listed_presets()) {

@@ -210,9 +210,9 @@ float width_number_format(RibbonPaint& p, const RibbonRow&, const UiAction&) { r
 // The box shows the category of the active cell's format; its list offers
 // the format names, each with the active cell's value in that format.
 void draw_number_format(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  const std::string_view category = active_number_format_category(p.app);
+  const std::string_view category = active_number_format_category(p.app.engine);
   std::vector<ComboItem> items;
-  for (NumberFormatRow& row : number_format_rows(p.app, i18n::language_or_english(p.app.ui_state.language))) {
+  for (NumberFormatRow& row : number_format_rows(p.app.engine, i18n::language_or_english(p.app.ui_state.language))) {
     items.push_back({std::move(row.value), std::move(row.label), row.key});
   }
   // The English category name (a literal) is the highlighted value and the shown text's key.

@@ -13,6 +13,10 @@
 #include "engine/number_format_presets.h"
 #include "gui/i18n/language.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -32,7 +36,7 @@ inline constexpr std::string_view kMoreNumberFormats = "__more";
 // "Text", "Special" or "Custom".
 std::string_view number_format_category(std::string_view code);
 // The category of the active cell's format (General with no workbook).
-std::string_view active_number_format_category(const GuiApp& app);
+std::string_view active_number_format_category(const engine::Engine& engine);
 
 // One row of the list: the value a pick gives, the text it shows and the
 // English text that text was translated from.
@@ -44,7 +48,7 @@ struct NumberFormatRow {
 // The translated name padded to 12 characters, three spaces, and the
 // active cell's value in the preset's code; then "More Number Formats…"
 // right-aligned in 12 characters.
-std::vector<NumberFormatRow> number_format_rows(const GuiApp& app, i18n::Language language);
+std::vector<NumberFormatRow> number_format_rows(const engine::Engine& engine, i18n::Language language);
 
 // The format name a typed text stands for: a preset's name in any case
 // (English or in `language`); none for anything else, which sends nothing.
