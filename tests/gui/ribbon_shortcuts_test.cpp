@@ -11,6 +11,7 @@
 #include "gui/app/internal/shortcuts.h"
 #include "gui/keytips/internal/keytip_mode.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "model/sheet.h"
 
 namespace tabloom::gui {
@@ -166,7 +167,7 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
   ribbon_run_ok(h, "cell.set", R"({"cell":"A2","input":"x"})");
   ribbon_run_ok(h, "insert.table", R"({"range":"A1:A2"})");
   ribbon_run_ok(h, "selection.set", R"({"range":"A2"})");
-  EXPECT_EQ(contextual_tabs(h.app), std::vector<std::string_view>{"Table Design"});
+  EXPECT_EQ(contextual_tabs(contextual_scene_of(h.app)), std::vector<std::string_view>{"Table Design"});
   const std::size_t before = h.app.engine.journal.size();
   run_ribbon_action(h.app, "table.totalRow");
   ASSERT_GT(h.app.engine.journal.size(), before);
@@ -175,7 +176,7 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
   EXPECT_TRUE(h.app.chrome.action_states.state(h.app, "table.totalRow").checked);
   // Outside the table the tab goes.
   ribbon_run_ok(h, "selection.set", R"({"range":"D9"})");
-  EXPECT_TRUE(contextual_tabs(h.app).empty());
+  EXPECT_TRUE(contextual_tabs(contextual_scene_of(h.app)).empty());
   // A press on the ribbon's panel as last drawn never reaches the grid.
   h.app.chrome.ribbon.panel = Rect{0, 38, 1440, 134};
   const std::string before_selection = h.app.name_box_text();

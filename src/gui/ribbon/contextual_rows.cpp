@@ -4,8 +4,6 @@
 // footer is being edited on the Page Layout view's pages. A contextual tab's commands get the
 // table or chart they act on added to their parameters when clicked.
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
-#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "model/chart.h"
 #include "model/sheet.h"
@@ -55,27 +53,29 @@ constexpr RibbonRow kContextualRows[] = {
     {"Header & Footer", "Options", 0, 1, K::Toggle, "headerFooter.differentOddEven", Z::Small},
 };
 
-bool active_cell_in_table(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+bool active_cell_in_table(const ContextualScene& scene) {
+  const engine::Document* doc = scene.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   return sheet != nullptr && sheet->table_at(doc->selection.active.row, doc->selection.active.col) != nullptr;
 }
 
-bool chart_selected(const GuiApp& app) {
-  if (!app.sheet_view.selected_chart) return false;
-  const engine::Document* doc = app.engine.active_document();
+bool chart_selected(const ContextualScene& scene) {
+  if (!scene.selected_object) return false;
+  const engine::Document* doc = scene.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
   for (const model::Chart& c : sheet->charts) {
-    if (c.id == *app.sheet_view.selected_chart) return true;
+    if (c.id == *scene.selected_object) return true;
   }
   return false;
 }
 
+bool header_footer_editing(const ContextualScene& scene) { return scene.header_footer_editing; }
+
 constexpr ContextualTab kContextualTabs[] = {
     {"Table Design", active_cell_in_table},
     {"Chart Design", chart_selected},
-    {"Header & Footer", page_layout::header_footer_tab_shown},
+    {"Header & Footer", header_footer_editing},
 };
 
 }  // namespace

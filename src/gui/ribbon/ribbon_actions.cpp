@@ -13,6 +13,7 @@
 #include "gui/app/internal/shortcuts.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/sheet.h"
@@ -265,7 +266,7 @@ JsonValue ribbon_report(const GuiApp& app) {
   out.set("collapsed", app.ui_state.ribbon_collapsed);
   out.set("tabs", named_rects_json(r.tabs, "caption"));
   JsonValue contextual = JsonValue::array();
-  for (std::string_view c : contextual_tabs(app)) contextual.push_back(std::string(c));
+  for (std::string_view c : contextual_tabs(contextual_scene_of(app))) contextual.push_back(std::string(c));
   out.set("contextual", std::move(contextual));
   JsonValue groups = named_rects_json(r.groups, "name");
   for (std::size_t i = 0; i < r.group_fits.size() && i < groups.items().size(); ++i) {
@@ -305,6 +306,10 @@ JsonValue ribbon_report(const GuiApp& app) {
   out.set("tabFont", static_cast<double>(r.tab_font));
   out.set("drawMs", r.draw_ms);
   return out;
+}
+
+ContextualScene contextual_scene_of(const GuiApp& app) {
+  return ContextualScene{app.engine, app.sheet_view.selected_chart, page_layout::header_footer_tab_shown(app)};
 }
 
 }  // namespace tabloom::gui

@@ -90,17 +90,17 @@ const RibbonMenu* find_ribbon_menu(std::string_view id) {
 
 std::span<const std::string_view> fixed_ribbon_tabs() { return kFixedTabs; }
 
-std::vector<std::string_view> contextual_tabs(const GuiApp& app) {
+std::vector<std::string_view> contextual_tabs(const ContextualScene& scene) {
   std::vector<std::string_view> shown;
   for (const ContextualTab& t : contextual_tab_rows()) {
-    if (t.shown(app)) shown.push_back(t.caption);
+    if (t.shown(scene)) shown.push_back(t.caption);
   }
   return shown;
 }
 
-std::vector<std::string_view> strip_tabs(const GuiApp& app) {
+std::vector<std::string_view> strip_tabs(const ContextualScene& scene) {
   std::vector<std::string_view> tabs(std::begin(kFixedTabs), std::end(kFixedTabs));
-  for (std::string_view t : contextual_tabs(app)) tabs.push_back(t);
+  for (std::string_view t : contextual_tabs(scene)) tabs.push_back(t);
   return tabs;
 }
 

@@ -833,7 +833,7 @@ void draw_tab_overflow(RibbonPaint& p, std::span<const std::string_view> tabs, s
 void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_start) {
   GuiApp& app = p.app;
   const float z = p.z;
-  const std::vector<std::string_view> tabs = strip_tabs(app);
+  const std::vector<std::string_view> tabs = strip_tabs(contextual_scene_of(app));
   const std::size_t fixed = fixed_ribbon_tabs().size();
   ImFont* regular = ImGui::GetFont();
   ImFont* bold = interface_family_font("ui-bold");

@@ -19,9 +19,11 @@
 #include "gui/actions/internal/actions.h"
 #include "gui/internal/rect.h"
 
-namespace tabloom::gui {
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
 
-class GuiApp;
+namespace tabloom::gui {
 
 // What a control is. Button runs its action; Toggle runs it and shows its
 // checked state; Split runs it from the main part and opens `menu` from the
@@ -68,16 +70,23 @@ const RibbonMenu* find_ribbon_menu(std::string_view id);
 
 // The ten fixed tabs in strip order.
 std::span<const std::string_view> fixed_ribbon_tabs();
+// What the contextual tabs' conditions read: the workbooks, the selected
+// floating object and whether a header or footer is being edited.
+struct ContextualScene {
+  const engine::Engine& engine;
+  std::optional<std::uint32_t> selected_object;
+  bool header_footer_editing = false;
+};
 // A contextual tab and the condition under which the strip shows it.
 struct ContextualTab {
   std::string_view caption;
-  bool (*shown)(const GuiApp& app);
+  bool (*shown)(const ContextualScene& scene);
 };
 // In strip order. More tabs join by adding a row here and their controls.
 std::span<const ContextualTab> contextual_tab_rows();
-std::vector<std::string_view> contextual_tabs(const GuiApp& app);
+std::vector<std::string_view> contextual_tabs(const ContextualScene& scene);
 // The fixed tabs, then the contextual ones shown now.
-std::vector<std::string_view> strip_tabs(const GuiApp& app);
+std::vector<std::string_view> strip_tabs(const ContextualScene& scene);
 // The tab whose body is drawn for the `ribbonTab` text: itself when some
 // rows name it, else Home.
 std::string_view body_tab(std::string_view ribbon_tab);

@@ -17,6 +17,7 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct ContextualScene;
 struct UiAction;
 
 // One control as the last frame drew it.
@@ -147,5 +148,8 @@ const std::vector<std::string>& recent_functions(GuiApp& app);
 // tabs, drawn controls with rectangles and states, badges, scroll arrows,
 // the open drop-down and the draw time.
 core::json::JsonValue ribbon_report(const GuiApp& app);
+
+// What the contextual tabs' conditions read of the application now.
+ContextualScene contextual_scene_of(const GuiApp& app);
 
 }  // namespace tabloom::gui
