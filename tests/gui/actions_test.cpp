@@ -13,6 +13,7 @@
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/shortcuts.h"
 #include "gui/keytips/internal/keytips.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -229,43 +230,43 @@ TEST(ActionTable, RowsWhoseCommandsExistNowhereOpenTheirDialogs) {
 TEST(ActionStates, ComputedOncePerSnapshotAndSelection) {
   Harness h;
   ActionStates& states = h.app.chrome.action_states;
-  EXPECT_TRUE(states.state(h.app, "view.gridlines").checked);
-  EXPECT_TRUE(states.state(h.app, "home.bold").enabled);
+  EXPECT_TRUE(states.state(action_scene_of(h.app), "view.gridlines").checked);
+  EXPECT_TRUE(states.state(action_scene_of(h.app), "home.bold").enabled);
   const std::uint64_t once = states.refreshes();
-  for (int i = 0; i < 5; ++i) (void)states.state(h.app, "view.gridlines");
+  for (int i = 0; i < 5; ++i) (void)states.state(action_scene_of(h.app), "view.gridlines");
   EXPECT_EQ(states.refreshes(), once);  // an idle frame asks nothing again
 
   ASSERT_TRUE(h.app.run_engine_command("view.gridlines", core::json::JsonValue::object()).ok());
-  EXPECT_FALSE(states.state(h.app, "view.gridlines").checked);
+  EXPECT_FALSE(states.state(action_scene_of(h.app), "view.gridlines").checked);
   EXPECT_EQ(states.refreshes(), once + 1);
 
   core::json::JsonValue move = core::json::JsonValue::object();
   move.set("dr", 1);
   move.set("dc", 0);
   ASSERT_TRUE(h.app.run_engine_command("selection.move", std::move(move)).ok());
-  (void)states.state(h.app, "home.bold");
+  (void)states.state(action_scene_of(h.app), "home.bold");
   EXPECT_EQ(states.refreshes(), once + 2);
 
   // Whether comments show is the engine's, beside the snapshot.
-  EXPECT_FALSE(states.state(h.app, "review.showComments").checked);
+  EXPECT_FALSE(states.state(action_scene_of(h.app), "review.showComments").checked);
   ASSERT_TRUE(h.app.run_engine_command("review.showComments", object_of(R"({"on":true})")).ok());
-  EXPECT_TRUE(states.state(h.app, "review.showComments").checked);
+  EXPECT_TRUE(states.state(action_scene_of(h.app), "review.showComments").checked);
 
   // Pending commands and catalog commands the registry lacks are disabled;
   // interface commands and registered dialogs are enabled.
-  EXPECT_EQ(states.state(h.app, "data.consolidate").enabled,
+  EXPECT_EQ(states.state(action_scene_of(h.app), "data.consolidate").enabled,
             engine::find_command("data.consolidate") != nullptr);
-  EXPECT_FALSE(states.state(h.app, "insert.wordArt").enabled);
-  EXPECT_TRUE(states.state(h.app, "view.collapseRibbon").enabled);
-  EXPECT_TRUE(states.state(h.app, "dialog:pasteSpecial").enabled);
-  EXPECT_FALSE(states.state(h.app, "no.such.action").enabled);
+  EXPECT_FALSE(states.state(action_scene_of(h.app), "insert.wordArt").enabled);
+  EXPECT_TRUE(states.state(action_scene_of(h.app), "view.collapseRibbon").enabled);
+  EXPECT_TRUE(states.state(action_scene_of(h.app), "dialog:pasteSpecial").enabled);
+  EXPECT_FALSE(states.state(action_scene_of(h.app), "no.such.action").enabled);
 }
 
 TEST(ActionStates, CommandsThatNeedAWorkbookAreDisabledWithoutOne) {
   GuiApp app{engine::Engine{}};
-  EXPECT_FALSE(app.chrome.action_states.state(app, "home.bold").enabled);
-  EXPECT_FALSE(app.chrome.action_states.state(app, "view.gridlines").checked);
-  EXPECT_TRUE(app.chrome.action_states.state(app, "file.new").enabled);
+  EXPECT_FALSE(app.chrome.action_states.state(action_scene_of(app), "home.bold").enabled);
+  EXPECT_FALSE(app.chrome.action_states.state(action_scene_of(app), "view.gridlines").checked);
+  EXPECT_TRUE(app.chrome.action_states.state(action_scene_of(app), "file.new").enabled);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(RibbonProtection, ProtectWorkbookAsksForThePasswordTwiceAndUnlocksWithIt) {
     ASSERT_FALSE(h.app.engine.journal.empty());
     EXPECT_EQ(h.app.engine.journal.back().id, "review.protectWorkbook");
     EXPECT_EQ(core::json::to_string(h.app.engine.journal.back().args), R"({"on":true})");
-    EXPECT_TRUE(h.app.chrome.action_states.state(h.app, "review.protectWorkbook").checked);
+    EXPECT_TRUE(h.app.chrome.action_states.state(action_scene_of(h.app), "review.protectWorkbook").checked);
 
     // Locked with a password: the same button asks for it.
     press_protect_workbook(h, way);
@@ -176,7 +176,9 @@ TEST(RibbonProtection, FormatPainterClicksArmDisarmAndKeepItOn) {
   protect_run_ok(h, "home.bold", R"({"range":"A1","on":true})");
   protect_run_ok(h, "selection.set", R"({"cell":"A1"})");
   const auto armed = [&] { return h.app.engine.format_painter.has_value(); };
-  const auto lit = [&] { return h.app.chrome.action_states.state(h.app, "edit.formatPainter").checked; };
+  const auto lit = [&] {
+    return h.app.chrome.action_states.state(action_scene_of(h.app), "edit.formatPainter").checked;
+  };
   run_ribbon_action(h.app, "edit.formatPainter");
   EXPECT_TRUE(armed());
   EXPECT_TRUE(lit());

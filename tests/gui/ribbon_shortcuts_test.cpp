@@ -173,7 +173,7 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
   ASSERT_GT(h.app.engine.journal.size(), before);
   EXPECT_EQ(h.app.engine.journal.back().id, "table.totalRow");
   EXPECT_NE(h.app.engine.journal.back().args.find("table"), nullptr);
-  EXPECT_TRUE(h.app.chrome.action_states.state(h.app, "table.totalRow").checked);
+  EXPECT_TRUE(h.app.chrome.action_states.state(action_scene_of(h.app), "table.totalRow").checked);
   // Outside the table the tab goes.
   ribbon_run_ok(h, "selection.set", R"({"range":"D9"})");
   EXPECT_TRUE(contextual_tabs(contextual_scene_of(h.app)).empty());
@@ -193,7 +193,9 @@ TEST(RibbonClicks, ContextualCommandsNameTheirTableAndThePointerGuardHolds) {
 // says so and sends nothing).
 TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
   Harness h;
-  auto checked = [&](std::string_view id) { return h.app.chrome.action_states.state(h.app, id).checked; };
+  auto checked = [&](std::string_view id) {
+    return h.app.chrome.action_states.state(action_scene_of(h.app), id).checked;
+  };
   for (std::string_view print : {"pageLayout.printGridlines", "pageLayout.printHeadings"}) {
     EXPECT_FALSE(checked(print)) << print;
     ribbon_run_ok(h, print, R"({"on":true})");
@@ -239,12 +241,12 @@ TEST(RibbonClicks, ControlsFollowTheSheetAndTheSelectedObject) {
 
 TEST(RibbonClicks, RecentFunctionsAreReadOncePerRevision) {
   Harness h;
-  (void)recent_functions(h.app);
+  (void)recent_functions(h.app.chrome.ribbon, h.app.engine);
   const std::uint64_t reads = h.app.chrome.ribbon.recent_functions.reads;
-  for (int i = 0; i < 50; ++i) (void)recent_functions(h.app);
+  for (int i = 0; i < 50; ++i) (void)recent_functions(h.app.chrome.ribbon, h.app.engine);
   EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads);
   ribbon_run_ok(h, "cell.set", R"x({"cell":"B2","input":"=SUM(1,2)"})x");
-  const std::vector<std::string>& after = recent_functions(h.app);
+  const std::vector<std::string>& after = recent_functions(h.app.chrome.ribbon, h.app.engine);
   EXPECT_EQ(h.app.chrome.ribbon.recent_functions.reads, reads + 1);
   EXPECT_NE(std::find(after.begin(), after.end(), "SUM"), after.end());
 }

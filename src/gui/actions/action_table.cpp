@@ -4,7 +4,6 @@
 // the actions that only the keyboard reaches.
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/app.h"
 #include "gui/page_layout/internal/header_footer_tab.h"
 #include "model/sheet.h"
 
@@ -12,76 +11,76 @@ namespace tabloom::gui {
 
 namespace {
 
-const model::Sheet* active_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Sheet* active_sheet(const ActionScene& scene) {
+  const engine::Document* doc = scene.engine.active_document();
   return doc != nullptr ? doc->workbook->active() : nullptr;
 }
 
-bool sheet_shows_gridlines(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool sheet_shows_gridlines(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->show_gridlines;
 }
-bool sheet_shows_headings(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool sheet_shows_headings(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->show_headings;
 }
-bool sheet_shows_outline_symbols(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool sheet_shows_outline_symbols(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->show_outline_symbols;
 }
-bool sheet_shows_formulas(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool sheet_shows_formulas(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->show_formulas;
 }
-bool comments_shown(const GuiApp& app) { return app.engine.show_comments; }
+bool comments_shown(const ActionScene& scene) { return scene.engine.show_comments; }
 
-bool prints_gridlines(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool prints_gridlines(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->print.gridlines;
 }
-bool prints_headings(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool prints_headings(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->print.headings;
 }
-bool sheet_protected(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool sheet_protected(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->is_protected();
 }
-bool workbook_structure_protected(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+bool workbook_structure_protected(const ActionScene& scene) {
+  const engine::Document* doc = scene.engine.active_document();
   return doc != nullptr && doc->workbook->protected_structure;
 }
-bool view_is(const GuiApp& app, model::SheetViewMode mode) {
-  const model::Sheet* s = active_sheet(app);
+bool view_is(const ActionScene& scene, model::SheetViewMode mode) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->view == mode;
 }
-bool view_normal(const GuiApp& app) { return view_is(app, model::SheetViewMode::Normal); }
-bool view_page_layout(const GuiApp& app) { return view_is(app, model::SheetViewMode::PageLayout); }
-bool view_page_break(const GuiApp& app) { return view_is(app, model::SheetViewMode::PageBreakPreview); }
+bool view_normal(const ActionScene& scene) { return view_is(scene, model::SheetViewMode::Normal); }
+bool view_page_layout(const ActionScene& scene) { return view_is(scene, model::SheetViewMode::PageLayout); }
+bool view_page_break(const ActionScene& scene) { return view_is(scene, model::SheetViewMode::PageBreakPreview); }
 // The ruler shows in the Page Layout view only.
-bool ruler_enabled(const GuiApp& app) { return view_page_layout(app); }
-bool ruler_shown(const GuiApp& app) { return !app.engine.hide_ruler; }
-const model::Style& active_style(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* s = active_sheet(app);
+bool ruler_enabled(const ActionScene& scene) { return view_page_layout(scene); }
+bool ruler_shown(const ActionScene& scene) { return !scene.engine.hide_ruler; }
+const model::Style& active_style(const ActionScene& scene) {
+  const engine::Document* doc = scene.engine.active_document();
+  const model::Sheet* s = active_sheet(scene);
   if (s == nullptr) return model::Style::shared_default();
   return doc->workbook->styles.get(s->style_at(doc->selection.active.row, doc->selection.active.col));
 }
-bool font_bold(const GuiApp& app) { return active_style(app).font.bold; }
-bool font_italic(const GuiApp& app) { return active_style(app).font.italic; }
-bool font_strike(const GuiApp& app) { return active_style(app).font.strike; }
-bool wrapped(const GuiApp& app) { return active_style(app).align.wrap; }
+bool font_bold(const ActionScene& scene) { return active_style(scene).font.bold; }
+bool font_italic(const ActionScene& scene) { return active_style(scene).font.italic; }
+bool font_strike(const ActionScene& scene) { return active_style(scene).font.strike; }
+bool wrapped(const ActionScene& scene) { return active_style(scene).align.wrap; }
 template <model::HAlign H>
-bool h_align(const GuiApp& app) {
-  return active_style(app).align.h == H;
+bool h_align(const ActionScene& scene) {
+  return active_style(scene).align.h == H;
 }
 template <model::VAlign V>
-bool v_align(const GuiApp& app) {
-  return active_style(app).align.v == V;
+bool v_align(const ActionScene& scene) {
+  return active_style(scene).align.v == V;
 }
-bool painter_armed(const GuiApp& app) { return app.engine.format_painter.has_value(); }
-bool sheet_filtered(const GuiApp& app) {
-  const model::Sheet* s = active_sheet(app);
+bool painter_armed(const ActionScene& scene) { return scene.engine.format_painter.has_value(); }
+bool sheet_filtered(const ActionScene& scene) {
+  const model::Sheet* s = active_sheet(scene);
   return s != nullptr && s->autofilter.has_value();
 }
 

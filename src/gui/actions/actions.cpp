@@ -7,7 +7,6 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -218,28 +217,28 @@ KeyAction key_action_of(const UiAction& action) {
   }
 }
 
-ActionState ActionStates::state(const GuiApp& app, std::size_t action_index) {
-  const engine::Document* doc = app.engine.active_document();
+ActionState ActionStates::state(const ActionScene& scene, std::size_t action_index) {
+  const engine::Document* doc = scene.engine.active_document();
   Key key;
-  key.commands_run = app.clock.engine_commands_run;
-  key.painter_armed = app.engine.format_painter.has_value();
+  key.commands_run = scene.commands_run;
+  key.painter_armed = scene.engine.format_painter.has_value();
   if (doc != nullptr) {
     key.document = doc->id;
     key.revision = doc->revision;
     key.workbook = doc->workbook.get();
     key.selection = (static_cast<std::uint64_t>(doc->selection.active.row) << 32) | doc->selection.active.col;
   }
-  if (!key_ || !(*key_ == key)) refresh(app, key);
+  if (!key_ || !(*key_ == key)) refresh(scene, key);
   return action_index < states_.size() ? states_[action_index] : ActionState{};
 }
 
-ActionState ActionStates::state(const GuiApp& app, std::string_view action_id) {
+ActionState ActionStates::state(const ActionScene& scene, std::string_view action_id) {
   const UiAction* action = find_ui_action(action_id);
   if (action == nullptr) return {};
-  return state(app, static_cast<std::size_t>(action - ui_actions().data()));
+  return state(scene, static_cast<std::size_t>(action - ui_actions().data()));
 }
 
-void ActionStates::refresh(const GuiApp& app, const Key& key) {
+void ActionStates::refresh(const ActionScene& scene, const Key& key) {
   key_ = key;
   ++refreshes_;
   const std::span<const UiAction> actions = ui_actions();
@@ -248,16 +247,16 @@ void ActionStates::refresh(const GuiApp& app, const Key& key) {
     const UiAction& a = actions[i];
     bool enabled = true;
     if (a.enabled != nullptr) {
-      enabled = a.enabled(app);
+      enabled = a.enabled(scene);
     } else if (runs_command(a) && is_interface_command(a.target)) {
       enabled = true;
     } else if (runs_command(a)) {
       const engine::CommandDescriptor* c = engine::find_command(a.target);
-      enabled = c != nullptr && (c->enabled == nullptr || !c->enabled(app.engine));
+      enabled = c != nullptr && (c->enabled == nullptr || !c->enabled(scene.engine));
     } else if (a.kind == ActionKind::Dialog) {
       enabled = find_view(a.target) != nullptr;
     }
-    states_[i] = ActionState{enabled, a.checked != nullptr && a.checked(app)};
+    states_[i] = ActionState{enabled, a.checked != nullptr && a.checked(scene)};
   }
 }
 

@@ -7,9 +7,8 @@
 
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/internal/ui_state.h"
 #include "model/sheet.h"
 #include "model/table.h"
 
@@ -19,50 +18,50 @@ namespace {
 
 using A = ActionKind;
 
-const model::Sheet* ribbon_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Sheet* ribbon_sheet(const ActionScene& scene) {
+  const engine::Document* doc = scene.engine.active_document();
   return doc != nullptr ? doc->workbook->active() : nullptr;
 }
 
-const model::Table* ribbon_table(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* s = ribbon_sheet(app);
+const model::Table* ribbon_table(const ActionScene& scene) {
+  const engine::Document* doc = scene.engine.active_document();
+  const model::Sheet* s = ribbon_sheet(scene);
   return s != nullptr ? s->table_at(doc->selection.active.row, doc->selection.active.col) : nullptr;
 }
 
-bool formula_bar_shown(const GuiApp& app) { return app.engine.prefs.formula_bar; }
-bool dark_visuals(const GuiApp& app) { return effective_dark(app); }
-bool animations_on(const GuiApp& app) { return app.ui_state.animations; }
-bool sheet_right_to_left(const GuiApp& app) {
-  const model::Sheet* s = ribbon_sheet(app);
+bool formula_bar_shown(const ActionScene& scene) { return scene.engine.prefs.formula_bar; }
+bool dark_visuals(const ActionScene& scene) { return scene.dark; }
+bool animations_on(const ActionScene& scene) { return scene.ui.animations; }
+bool sheet_right_to_left(const ActionScene& scene) {
+  const model::Sheet* s = ribbon_sheet(scene);
   return s != nullptr && s->right_to_left;
 }
 
 template <bool model::Table::*Flag>
-bool table_flag(const GuiApp& app) {
-  const model::Table* t = ribbon_table(app);
+bool table_flag(const ActionScene& scene) {
+  const model::Table* t = ribbon_table(scene);
   return t != nullptr && t->*Flag;
 }
 // The filter buttons sit on the header row: without one they cannot change.
-bool table_has_header(const GuiApp& app) {
-  const model::Table* t = ribbon_table(app);
+bool table_has_header(const ActionScene& scene) {
+  const model::Table* t = ribbon_table(scene);
   return t == nullptr || t->header_row;
 }
 
 // The View tab's pickers tick the value in force.
 template <std::uint16_t Percent>
-bool interface_scale_is(const GuiApp& app) { return app.ui_state.interface_scale == Percent; }
+bool interface_scale_is(const ActionScene& scene) { return scene.ui.interface_scale == Percent; }
 template <std::uint16_t Percent>
-bool grid_scale_is(const GuiApp& app) { return app.ui_state.grid_scale == Percent; }
+bool grid_scale_is(const ActionScene& scene) { return scene.ui.grid_scale == Percent; }
 constexpr std::string_view kThemeModes[] = {"system", "light", "dark"};
 template <std::size_t Mode>
-bool theme_mode_is(const GuiApp& app) { return theme_mode_name(app.ui_state) == kThemeModes[Mode]; }
+bool theme_mode_is(const ActionScene& scene) { return theme_mode_name(scene.ui) == kThemeModes[Mode]; }
 // The interface languages in their own order. Ukrainian, like English, has
 // no translation table: it shows the English texts and writes formulas in
 // its own formula language.
 constexpr std::string_view kLanguageCodes[] = {"en", "es", "zh", "ja", "ko", "ru", "pt", "de", "cs", "fr", "sr", "uk"};
 template <std::size_t Code>
-bool language_is(const GuiApp& app) { return app.ui_state.language == kLanguageCodes[Code]; }
+bool language_is(const ActionScene& scene) { return scene.ui.language == kLanguageCodes[Code]; }
 
 UiAction cmd(std::string_view id, std::string_view target, std::string_view args, std::string_view label,
              std::optional<Icon> icon = std::nullopt, ActionQuery checked = nullptr) {
@@ -83,7 +82,7 @@ UiAction with_tooltip(UiAction a, std::string_view tooltip) {
   return a;
 }
 // A Developer command the program does not offer: shown greyed, saying so.
-bool never(const GuiApp&) { return false; }
+bool never(const ActionScene&) { return false; }
 UiAction unavailable(std::string_view id, std::string_view label, Icon icon) {
   return UiAction{.id = id, .kind = A::Unavailable, .label = label, .icon = icon,
                   .tooltip = "This Developer command is not available yet.", .enabled = never};

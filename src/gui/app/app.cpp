@@ -202,7 +202,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
     return;
   }
   // The title bar, the ribbon and their drop-downs take their own presses.
-  if (e.kind == InputEvent::Kind::PointerButton && ribbon_takes_pointer(*this, e.x, e.y)) {
+  if (e.kind == InputEvent::Kind::PointerButton && ribbon_takes_pointer(chrome.ribbon, e.x, e.y)) {
     if (e.pressed && e.button == PointerButton::Primary)
       chrome.ribbon.double_press = note_primary_press(e.x, e.y);
     return;

@@ -111,7 +111,7 @@ bool GuiApp::keytips_may_act() const {
   // holds the keyboard, nor under a toolkit popup (a menu, the palette).
   if (editing.cell_editor || dialog || messages.message_box || formula_bar.name_box_draft ||
       editing.text_box_edit || chrome.sheet_tabs.rename ||
-      (display.toolkit_keyboard.popup_open && !keytips_hold_drop_down(*this))) {
+      (display.toolkit_keyboard.popup_open && !keytips_hold_drop_down(chrome))) {
     return false;
   }
   // A sequence already under way goes on; a new one does not start while a

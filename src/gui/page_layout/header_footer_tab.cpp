@@ -14,27 +14,28 @@ namespace tabloom::gui::page_layout {
 
 namespace {
 
-const model::Sheet* tab_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+// The sheet whose header or footer is being edited, else the active one.
+const model::Sheet* tab_sheet(const engine::Engine& engine, const PageLayoutState* state) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return nullptr;
-  if (header_editor_open(app.page_layout.get())) {
-    if (const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(app.page_layout->header_editor->sheet))
+  if (header_editor_open(state)) {
+    if (const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(state->header_editor->sheet))
       return doc->workbook->sheet(*at);
   }
   return doc->workbook->active();
 }
 
-bool different_first(const GuiApp& app) {
-  const model::Sheet* s = tab_sheet(app);
+bool different_first(const ActionScene& scene) {
+  const model::Sheet* s = tab_sheet(scene.engine, scene.page_layout);
   return s != nullptr && s->print.different_first;
 }
 
-bool different_odd_even(const GuiApp& app) {
-  const model::Sheet* s = tab_sheet(app);
+bool different_odd_even(const ActionScene& scene) {
+  const model::Sheet* s = tab_sheet(scene.engine, scene.page_layout);
   return s != nullptr && s->print.different_odd_even;
 }
 
-bool always(const GuiApp&) { return true; }
+bool always(const ActionScene&) { return true; }
 
 UiAction row(std::string_view id, std::string_view target, std::string_view args, std::string_view label,
              std::string_view tooltip, std::optional<Icon> icon = std::nullopt, ActionQuery enabled = always,
@@ -69,7 +70,7 @@ std::optional<std::string> header_preset_label(const GuiApp& app, std::string_vi
     const char digit = action_id.back();
     if (digit < '0' || digit > '9') return std::nullopt;
     const engine::Document* doc = app.engine.active_document();
-    const model::Sheet* sheet = tab_sheet(app);
+    const model::Sheet* sheet = tab_sheet(app.engine, app.page_layout.get());
     if (doc == nullptr || sheet == nullptr) return std::nullopt;
     const std::string file = doc->path ? std::filesystem::path(*doc->path).filename().string() : doc->name;
     return named_preset_label(static_cast<std::size_t>(digit - '0'), sheet->name, file);

@@ -10,6 +10,7 @@
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/command_hooks.h"
+#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/app/internal/shortcuts.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -87,7 +88,7 @@ void run_command_action(GuiApp& app, const UiAction& a) {
 }  // namespace
 
 const UiAction& ribbon_action_now(const GuiApp& app, const UiAction& action) {
-  if (action.when_checked.empty() || action.checked == nullptr || !action.checked(app)) return action;
+  if (action.when_checked.empty() || action.checked == nullptr || !action.checked(action_scene_of(app))) return action;
   const UiAction* instead = find_ui_action(action.when_checked);
   return instead != nullptr ? *instead : action;
 }
@@ -173,8 +174,8 @@ const RibbonRow* picker_control(std::string_view target, std::string_view tab) {
 
 }  // namespace
 
-bool keytips_hold_drop_down(const GuiApp& app) {
-  return app.chrome.keytip_mode.active && app.chrome.ribbon.keytip_popup.has_value();
+bool keytips_hold_drop_down(const ChromeState& chrome) {
+  return chrome.keytip_mode.active && chrome.ribbon.keytip_popup.has_value();
 }
 
 void open_ribbon_picker(GuiApp& app, std::string_view target) {
@@ -190,13 +191,13 @@ void open_ribbon_picker(GuiApp& app, std::string_view target) {
   app.ui_state.keytip_menu = std::string(target);
 }
 
-const std::vector<std::string>& recent_functions(GuiApp& app) {
-  CachedList& c = app.chrome.ribbon.recent_functions;
-  const engine::Document* doc = app.engine.active_document();
+const std::vector<std::string>& recent_functions(RibbonState& ribbon, engine::Engine& engine) {
+  CachedList& c = ribbon.recent_functions;
+  const engine::Document* doc = engine.active_document();
   const std::uint64_t document = doc != nullptr ? doc->id : 0;
   const std::uint64_t revision = doc != nullptr ? doc->revision : 0;
   // The list follows the journal of cell entries, so its length is part of the key.
-  const std::uint64_t journal = app.engine.journal.size();
+  const std::uint64_t journal = engine.journal.size();
   if (c.filled && c.document == document && c.revision == revision && c.commands_run == journal) return c.items;
   c.filled = true;
   c.document = document;
@@ -204,7 +205,7 @@ const std::vector<std::string>& recent_functions(GuiApp& app) {
   c.commands_run = journal;
   c.items.clear();
   ++c.reads;
-  core::Result<JsonValue> r = engine::execute(app.engine, "formulas.recentlyUsed", JsonValue::object());
+  core::Result<JsonValue> r = engine::execute(engine, "formulas.recentlyUsed", JsonValue::object());
   if (!r.ok()) return c.items;
   const JsonValue* list = &r.value();
   if (list->is_object()) {
@@ -226,8 +227,7 @@ const std::vector<std::string>& recent_functions(GuiApp& app) {
   return c.items;
 }
 
-bool ribbon_takes_pointer(const GuiApp& app, float x, float y) {
-  const RibbonState& r = app.chrome.ribbon;
+bool ribbon_takes_pointer(const RibbonState& r, float x, float y) {
   if (r.title_bar && r.title_bar->contains(x, y)) return true;
   if (r.panel && r.panel->contains(x, y)) return true;
   return std::any_of(r.popups.begin(), r.popups.end(), [x, y](const Rect& p) { return p.contains(x, y); });
@@ -310,6 +310,11 @@ JsonValue ribbon_report(const GuiApp& app) {
 
 ContextualScene contextual_scene_of(const GuiApp& app) {
   return ContextualScene{app.engine, app.sheet_view.selected_chart, page_layout::header_footer_tab_shown(app)};
+}
+
+ActionScene action_scene_of(const GuiApp& app) {
+  return ActionScene{app.engine, app.ui_state, effective_dark(app), app.page_layout.get(),
+                     app.clock.engine_commands_run};
 }
 
 }  // namespace tabloom::gui

@@ -332,7 +332,7 @@ void draw_border_entries(RibbonPaint& p, const RibbonMenu& menu) {
       continue;
     }
     const std::string_view key = entry.substr(kPreset.size());
-    const ActionState state = p.app.chrome.action_states.state(p.app, entry);
+    const ActionState state = p.app.chrome.action_states.state(action_scene_of(p.app), entry);
     ImGui::PushID(entry.data(), entry.data() + entry.size());
     const bool clicked = borders_menu_item(p, caption_text(action_label(*a)), key, state.checked);
     ImGui::PopID();
@@ -698,7 +698,7 @@ void draw_function_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a,
     more_functions_menu(p);
   } else if (category == "Recent") {
     std::vector<FunctionEntry> recent;
-    for (const std::string& name : recent_functions(p.app)) recent.push_back({name, {}});
+    for (const std::string& name : recent_functions(p.app.chrome.ribbon, p.app.engine)) recent.push_back({name, {}});
     function_list(p, recent, category);
   } else {
     function_list(p, category_functions(p.app, category, a.target, JsonValue::object()), category);

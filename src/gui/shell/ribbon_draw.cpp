@@ -263,7 +263,7 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const std::string label = action_label(*a);
     // An entry standing for another shows that one's label, unticked.
     const ActionState state =
-        a == own ? p.app.chrome.action_states.state(p.app, entry) : ActionState{true, false};
+        a == own ? p.app.chrome.action_states.state(action_scene_of(p.app), entry) : ActionState{true, false};
     // A header preset that names the sheet or the file shows the name.
     const std::optional<std::string> named = page_layout::header_preset_label(p.app, entry);
     const bool clicked = ui::selectable(named ? ui::as_is(*named, ui::AsIs::Name) : caption_text(label), state.checked,
@@ -454,7 +454,7 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
       return;
     }
   }
-  const ActionState state = p.app.chrome.action_states.state(p.app, row.action);
+  const ActionState state = p.app.chrome.action_states.state(action_scene_of(p.app), row.action);
   const bool checked = row.kind == RibbonKind::Toggle && state.checked;
   // Controls grey only where their action's own enabled query says so.
   const bool enabled = a->enabled == nullptr || state.enabled;

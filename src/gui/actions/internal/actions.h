@@ -18,9 +18,16 @@
 #include "gui/icons/internal/icons.h"
 #include "gui/internal/events.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
-class GuiApp;
+struct UiState;
+namespace page_layout {
+struct PageLayoutState;
+}  // namespace page_layout
 
 // What an action runs. Command, Dialog, CatalogCommand, Picker and Tab
 // targets mean what the keytip kinds of the same names mean; Grid actions
@@ -93,9 +100,22 @@ struct Shortcut {
   bool holds(Key pressed, const Modifiers& modifiers, bool mac_layout) const;
 };
 
+// What the actions' enabled and checked queries read: the workbooks, the
+// interface's settings, whether it is drawn dark now, the Page Layout
+// view's state (its header editor; none before the view's first frame),
+// and the number of engine commands run so far, which ActionStates keeps
+// its states for.
+struct ActionScene {
+  const engine::Engine& engine;
+  const UiState& ui;
+  bool dark = false;
+  const page_layout::PageLayoutState* page_layout = nullptr;
+  std::uint64_t commands_run = 0;
+};
+
 // A cheap query of the interface's state, asked at most once per workbook
 // snapshot and selection (see ActionStates).
-using ActionQuery = bool (*)(const GuiApp& app);
+using ActionQuery = bool (*)(const ActionScene& scene);
 
 struct UiAction {
   std::string_view id{};
@@ -158,8 +178,8 @@ struct ActionState {
 };
 class ActionStates {
  public:
-  ActionState state(const GuiApp& app, std::size_t action_index);
-  ActionState state(const GuiApp& app, std::string_view action_id);
+  ActionState state(const ActionScene& scene, std::size_t action_index);
+  ActionState state(const ActionScene& scene, std::string_view action_id);
   // Times the states were computed (for tests of the cache).
   std::uint64_t refreshes() const { return refreshes_; }
 
@@ -176,7 +196,7 @@ class ActionStates {
     bool painter_armed = false;  // a click on the armed Format Painter disarms it without a command
     bool operator==(const Key&) const = default;
   };
-  void refresh(const GuiApp& app, const Key& key);
+  void refresh(const ActionScene& scene, const Key& key);
   std::optional<Key> key_;
   std::vector<ActionState> states_{};
   std::uint64_t refreshes_ = 0;

@@ -253,7 +253,7 @@ void update_hover(GuiApp& app) {
     // What lies over the grid, or takes the grid's input away, keeps the arrow.
     if (app.dialog || app.messages.message_box || app.file_host.backstage || app.editing.text_box_edit ||
         page_layout::header_editor_open(app.page_layout.get()) || g.popups.open ||
-        ribbon_takes_pointer(app, g.hovering.pointer->x, g.hovering.pointer->y)) {
+        ribbon_takes_pointer(app.chrome.ribbon, g.hovering.pointer->x, g.hovering.pointer->y)) {
       return true;
     }
     if (g.popup_rect && g.popup_rect->contains(*g.hovering.pointer)) return true;

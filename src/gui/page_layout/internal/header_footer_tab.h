@@ -12,6 +12,10 @@
 
 #include "gui/actions/internal/actions.h"
 
+namespace tabloom::gui {
+class GuiApp;
+}  // namespace tabloom::gui
+
 namespace tabloom::gui::page_layout {
 
 std::vector<UiAction> header_footer_action_rows();

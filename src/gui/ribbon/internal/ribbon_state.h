@@ -14,9 +14,15 @@
 #include "core/json.h"
 #include "gui/internal/rect.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
+struct ActionScene;
+struct ChromeState;
 struct ContextualScene;
 struct UiAction;
 
@@ -116,7 +122,7 @@ struct RibbonState {
 // Whether a pointer event lands on the title bar, the ribbon or one of
 // their open drop-downs (as the last frame drew them), which the grid and
 // the formula bar must then not see.
-bool ribbon_takes_pointer(const GuiApp& app, float x, float y);
+bool ribbon_takes_pointer(const RibbonState& ribbon, float x, float y);
 
 // Carries out a control's action as a click on it would: a command through
 // the reporting executor (copy, cut and paste through the clipboard paths;
@@ -133,7 +139,7 @@ core::Result<core::json::JsonValue> click_ribbon_control(GuiApp& app, std::strin
 // A drop-down the typed keytips opened is open while keytip mode goes on:
 // the keys are keytip mode's, not the drop-down's, so its entries' keytips
 // can be typed.
-bool keytips_hold_drop_down(const GuiApp& app);
+bool keytips_hold_drop_down(const ChromeState& chrome);
 
 // A Picker keytip completed: its control's tab is shown and its drop-down
 // opens in this frame; a control that opens nothing (100%, Formula Bar)
@@ -142,7 +148,7 @@ void open_ribbon_picker(GuiApp& app, std::string_view target);
 
 // The functions the Formulas tab's Recently Used menu lists, read from the
 // engine only when the document, its revision or the command count changed.
-const std::vector<std::string>& recent_functions(GuiApp& app);
+const std::vector<std::string>& recent_functions(RibbonState& ribbon, engine::Engine& engine);
 
 // `ui.inspect`'s "ribbon" member: tab, collapsed, strip tabs, contextual
 // tabs, drawn controls with rectangles and states, badges, scroll arrows,
@@ -151,5 +157,7 @@ core::json::JsonValue ribbon_report(const GuiApp& app);
 
 // What the contextual tabs' conditions read of the application now.
 ContextualScene contextual_scene_of(const GuiApp& app);
+// What the action table's queries read of the application now.
+ActionScene action_scene_of(const GuiApp& app);
 
 }  // namespace tabloom::gui
