@@ -67,7 +67,7 @@ TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
     EXPECT_TRUE(drawn_item(h.app, nav)->selected);
     for (const char* id : {"nav:back", "nav:save", "nav:close", "nav:options"}) EXPECT_NE(drawn_item(h.app, id), nullptr) << id;
     // The same entries are what the accessibility layer hears.
-    const grid::AccessibilityTree tree = file_view_accessibility(h.app);
+    const grid::AccessibilityTree tree = file_view_accessibility(h.app.file_host);
     EXPECT_EQ(tree.nodes.size(), h.app.file_host.file_view.items.size());
     // Each page draws its own pieces.
     const std::pair<BackstagePage, std::string_view> pieces[] = {{BackstagePage::Print, "preview:page"},
@@ -151,7 +151,8 @@ TEST(FileViewFrames, ARefusedNumberEntryTakesOnlyTheEnterThatEndedIt) {
   for (const Case& c : cases) {
     h.app.messages.message_box.reset();
     type_zero();
-    const CalculationDrafts* drafts = calculation_drafts_of(h.app, h.app.engine.active_document()->id);
+    const CalculationDrafts* drafts =
+        calculation_drafts_of(h.app.file_host.calculation_drafts, h.app.engine.active_document()->id);
     ASSERT_TRUE(drafts != nullptr && drafts->max_iterations == std::optional<std::string>("0")) << c.name;
     toolkit.frame(c.ending, draw);
     ASSERT_TRUE(h.app.messages.message_box.has_value()) << c.name;

@@ -278,17 +278,18 @@ TEST(FileViewOptions, CustomListsAddDeleteAndReloadTheEditor) {
 TEST(FileViewOptions, CalculationDraftsBelongToTheirWorkbook) {
   Harness h;
   const std::uint64_t first = h.app.engine.active_document()->id;
-  calculation_drafts_for_typing(h.app, first).max_iterations = "250";
+  calculation_drafts_for_typing(h.app.file_host.calculation_drafts, first).max_iterations = "250";
   run_ok(h, "file.new", "{}");
   const std::uint64_t second = h.app.engine.active_document()->id;
   ASSERT_NE(first, second);
   // The second workbook sees no draft, and committing its own leaves the first's.
-  EXPECT_EQ(calculation_drafts_of(h.app, second), nullptr);
+  EXPECT_EQ(calculation_drafts_of(h.app.file_host.calculation_drafts, second), nullptr);
   run_ok(h, "formulas.calculationOptions", R"({"iterative":true})");
   EXPECT_FALSE(commit_max_iterations(h.app, "300"));
   EXPECT_EQ(h.app.engine.active_document()->workbook->calc.max_iterations, 300u);
-  ASSERT_NE(calculation_drafts_of(h.app, first), nullptr);
-  EXPECT_EQ(calculation_drafts_of(h.app, first)->max_iterations, std::optional<std::string>("250"));
+  ASSERT_NE(calculation_drafts_of(h.app.file_host.calculation_drafts, first), nullptr);
+  EXPECT_EQ(calculation_drafts_of(h.app.file_host.calculation_drafts, first)->max_iterations,
+            std::optional<std::string>("250"));
   // A refused text shows the message and sends nothing.
   EXPECT_TRUE(commit_max_change(h.app, "-1"));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
@@ -318,21 +319,21 @@ TEST(FileViewPrint, PreviewArgumentsSizesAndTheCacheKey) {
   state.preview_page = 7;
   const std::size_t journal = h.app.engine.journal.size();
   // The first frame starts the worker and shows nothing yet; the list comes in a later frame.
-  EXPECT_TRUE(print_page_list(h.app, state).empty());
+  EXPECT_TRUE(print_page_list(h.app.engine, h.app.window, state).empty());
   EXPECT_TRUE(print_preview_busy(state));
   wait_for_print_preview(state);
-  const std::vector<JsonValue> pages = print_page_list(h.app, state);
+  const std::vector<JsonValue> pages = print_page_list(h.app.engine, h.app.window, state);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_FALSE(print_preview_busy(state));
   EXPECT_EQ(state.preview_page, 0u);  // clamped to the list
   const JsonValue* asked = &state.preview_cache->result;
-  (void)print_page_list(h.app, state);
+  (void)print_page_list(h.app.engine, h.app.window, state);
   EXPECT_EQ(&state.preview_cache->result, asked);  // the same answer while nothing changed
   EXPECT_FALSE(print_preview_busy(state));
   run_ok(h, "cell.set", R"({"cell":"A50","value":3})");
-  (void)print_page_list(h.app, state);
+  (void)print_page_list(h.app.engine, h.app.window, state);
   wait_for_print_preview(state);
-  (void)print_page_list(h.app, state);
+  (void)print_page_list(h.app.engine, h.app.window, state);
   EXPECT_EQ(state.preview_cache->key.revision, h.app.engine.active_document()->revision);
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1);  // only the edit
 }
@@ -367,7 +368,7 @@ TEST(FileViewPrint, ThePageListIsLaidOutOnAWorkerWhileFramesGoOn) {
     return out;
   };
   auto shown = [&] {
-    const std::vector<JsonValue> pages = print_page_list(h.app, state);
+    const std::vector<JsonValue> pages = print_page_list(h.app.engine, h.app.window, state);
     return pages.empty() ? std::string() : preview_caption(pages.front());
   };
   (void)shown();
@@ -534,7 +535,7 @@ TEST(FileViewExport, TheDialogsPathTakesTheFormatsExtensionAndACancelKeepsThePag
   test::ScratchDir dir("file-view-export");
   Harness h;
   run_ok(h, "range.setValues", R"({"range":"A1:B1","values":[["Sales",12]]})");
-  EXPECT_EQ(export_default_file_name(h.app, "csv"), "Book1.csv");
+  EXPECT_EQ(export_default_file_name(h.app.engine, "csv"), "Book1.csv");
   std::vector<std::string> asked;
   std::optional<std::string> answer = dir.str("report.txt");
   h.app.host.pick_save_path = [&](const std::string& name) {
@@ -597,9 +598,9 @@ TEST(FileViewInfo, ADraftIsCommittedBeforeTheFieldsAreRefreshed) {
 TEST(FileViewInfo, ProtectionTileUnlocksAtOnceWithoutAPassword) {
   Harness h;
   run_ok(h, "review.protectWorkbook", R"({"on":true})");
-  ASSERT_EQ(workbook_protection_state(h.app), std::make_pair(true, false));
+  ASSERT_EQ(workbook_protection_state(h.app.engine), std::make_pair(true, false));
   toggle_workbook_protection(h.app);
-  EXPECT_EQ(workbook_protection_state(h.app), std::make_pair(false, false));
+  EXPECT_EQ(workbook_protection_state(h.app.engine), std::make_pair(false, false));
   EXPECT_FALSE(h.app.dialog.has_value());
   toggle_workbook_protection(h.app);  // unlocked: the dialog asks how
   ASSERT_TRUE(h.app.dialog.has_value());

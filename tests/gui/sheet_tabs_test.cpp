@@ -52,6 +52,11 @@ void four_sheets_one_hidden(GuiApp& app) {
   ASSERT_EQ(sheet_names(app), (std::vector<std::string>{"Sheet1", "Hidden", "Sheet3", "Sheet4"}));
 }
 
+// The open tab menu laid out as the frame shows it.
+TabMenuGeometry menu_geometry(const GuiApp& app) {
+  return current_tab_menu_geometry(app.chrome.sheet_tabs, app.engine, app.display);
+}
+
 Rect tab_rect(const GuiApp& app, std::string_view name) {
   for (const TabSlot& s : app.chrome.sheet_tabs.layout->tabs) {
     if (s.tab.name == name) return s.rect;
@@ -283,12 +288,12 @@ TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
     const Rect s4 = tab_rect(h.app, "Sheet4");
     press(h, s4.x + 10, s4.y + 10, PointerButton::Secondary);
     EXPECT_TRUE(h.app.chrome.sheet_tabs.menu.has_value());
-    for (const auto& [row, r] : current_tab_menu_geometry(h.app).rows) {
+    for (const auto& [row, r] : menu_geometry(h.app).rows) {
       if (row.entry == entry) press(h, r.x + 20, r.y + 5);
     }
   };
   auto choose_item = [&](std::string_view label) {
-    for (const auto& [item, r] : current_tab_menu_geometry(h.app).items) {
+    for (const auto& [item, r] : menu_geometry(h.app).items) {
       if (item.label == label) press(h, r.x + r.w / 2, r.y + r.h / 2);
     }
   };
@@ -333,10 +338,10 @@ TEST(SheetTabs, TabColorIsTheColourPaletteOfTheWorkbooksThemeWithItsTints) {
       ADD_FAILURE() << "no menu";
       return TabMenuGeometry{};
     }
-    for (const auto& [row, r] : current_tab_menu_geometry(h.app).rows) {
+    for (const auto& [row, r] : menu_geometry(h.app).rows) {
       if (row.entry == TabMenuEntry::TabColor) press(h, r.x + 20, r.y + 5);
     }
-    return current_tab_menu_geometry(h.app);
+    return menu_geometry(h.app);
   };
   const TabMenuGeometry g = open_palette();
   ASSERT_TRUE(g.submenu.has_value());
@@ -401,7 +406,7 @@ TEST(SheetTabs, TheArrowKeysWalkTheTabColorPaletteAndEnterChooses) {
   const Rect s4 = tab_rect(h.app, "Sheet4");
   press(h, s4.x + 10, s4.y + 10, PointerButton::Secondary);
   ASSERT_TRUE(h.app.chrome.sheet_tabs.menu.has_value());
-  for (const auto& [row, r] : current_tab_menu_geometry(h.app).rows) {
+  for (const auto& [row, r] : menu_geometry(h.app).rows) {
     if (row.entry == TabMenuEntry::TabColor) press(h, r.x + 20, r.y + 5);
   }
   ASSERT_TRUE(h.app.chrome.sheet_tabs.menu && h.app.chrome.sheet_tabs.menu->submenu);

@@ -172,7 +172,7 @@ TEST(StatusBar, SliderPreviewsLocallyAndSendsOneZoomOnRelease) {
   const std::uint64_t before = h.app.clock.engine_commands_run;
   h.app.handle_input({InputEvent::button_event(s.x + 2, y, PointerButton::Primary, true, {})});
   for (int i = 1; i <= 20; ++i) h.app.handle_input({InputEvent::moved(s.x + s.w * static_cast<float>(i) / 20, y)});
-  EXPECT_EQ(status_zoom(h.app), 400);  // the preview
+  EXPECT_EQ(status_zoom(h.app.chrome.status_bar, h.app.engine), 400);  // the preview
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, 100);
   EXPECT_EQ(h.app.clock.engine_commands_run, before);
   h.app.handle_input({InputEvent::button_event(s.x + s.w * 0.5f, y, PointerButton::Primary, false, {})});
@@ -223,7 +223,7 @@ TEST(StatusBar, EachViewButtonSendsItsViewsCommandOnceAndThatViewIsShownPressed)
     ASSERT_EQ(h.app.engine.journal.size(), journal + 1);
     EXPECT_EQ(h.app.engine.journal.back().id, p.command);
     EXPECT_EQ(core::json::to_string(h.app.engine.journal.back().args), "{}");
-    EXPECT_EQ(status_view_text(h.app), p.view);
+    EXPECT_EQ(status_view_text(h.app.engine), p.view);
     EXPECT_EQ(view_button_rows()[p.button].view, p.view);
     EXPECT_FALSE(h.app.messages.message_box.has_value());
   }

@@ -182,7 +182,7 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
 }
 
 void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
-  const std::vector<grid::AccessNode> tabs = tab_strip_access_nodes(app);
+  const std::vector<grid::AccessNode> tabs = tab_strip_access_nodes(app.chrome.sheet_tabs);
   if (tabs.empty()) return;
   float left = tabs.front().rect.left, top = tabs.front().rect.top, right = left, bottom = top;
   for (const grid::AccessNode& n : tabs) {
@@ -190,7 +190,7 @@ void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
     right = std::max(right, n.rect.right), bottom = std::max(bottom, n.rect.bottom);
   }
   out.add("sheet-tabs", "", AccessRole::PageTabList, tr(app, "Sheet tabs"), left, top, right - left, bottom - top);
-  const std::optional<std::string> focus = tab_strip_focus_node(app);
+  const std::optional<std::string> focus = tab_strip_focus_node(app.chrome.sheet_tabs);
   const std::optional<TabRename>& rename = app.chrome.sheet_tabs.rename;
   for (const grid::AccessNode& n : tabs) {
     // The strip's buttons keep their names; each tab is "Sheet " and its name.
@@ -422,7 +422,7 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
 }
 
 void file_view_nodes(const GuiApp& app, NodeList& out) {
-  const grid::AccessibilityTree tree = file_view_accessibility(app);
+  const grid::AccessibilityTree tree = file_view_accessibility(app.file_host);
   out.add("file-view", "", AccessRole::Panel, tree.view_label, 0, 0, app.display.window_size.first,
           app.display.window_size.second);
   for (const grid::AccessNode& n : tree.nodes) {

@@ -774,7 +774,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("accessibility", accessibility_report(app));
   r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
   r.set("backstage", app.file_host.backstage ? JsonValue(*app.file_host.backstage) : JsonValue());
-  r.set("fileView", file_view_report(app));
+  r.set("fileView", file_view_report(app.file_host));
   if (app.dialog) {
     JsonValue d = JsonValue::object();
     d.set("name", app.dialog->kind);

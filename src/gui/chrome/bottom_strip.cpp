@@ -29,13 +29,13 @@ JsonValue sheet_params(std::uint64_t index) {
   return p;
 }
 
-const model::Workbook* active_workbook(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Workbook* active_workbook(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   return doc != nullptr ? doc->workbook.get() : nullptr;
 }
 
-std::vector<SheetTab> current_tabs(const GuiApp& app) {
-  const model::Workbook* wb = active_workbook(app);
+std::vector<SheetTab> current_tabs(const engine::Engine& engine) {
+  const model::Workbook* wb = active_workbook(engine);
   return wb != nullptr ? sheet_tab_list(*wb) : std::vector<SheetTab>{};
 }
 
@@ -45,7 +45,7 @@ void end_rename(GuiApp& app, bool commit) {
   std::optional<TabRename> rename = std::move(app.chrome.sheet_tabs.rename);
   app.chrome.sheet_tabs.rename.reset();
   if (!commit || !rename) return;
-  const std::vector<SheetTab> tabs = current_tabs(app);
+  const std::vector<SheetTab> tabs = current_tabs(app.engine);
   const std::optional<SheetTab> tab = rename_target(tabs, *rename);
   if (!tab || tab->name == rename->buffer) return;
   JsonValue p = sheet_params(tab->index);
@@ -72,7 +72,7 @@ void run_menu_action(GuiApp& app, const TabMenuAction& action, std::uint64_t ind
 // A strip button clicked or activated from the keyboard; with the command
 // modifier the navigator's arrows go to the first or last visible sheet.
 void press_tab_button(GuiApp& app, TabButton button, bool command) {
-  const std::vector<SheetTab> tabs = current_tabs(app);
+  const std::vector<SheetTab> tabs = current_tabs(app.engine);
   switch (button) {
     case TabButton::Previous:
     case TabButton::Next: {
@@ -133,7 +133,7 @@ bool focused_strip_key(GuiApp& app, const InputEvent& e) {
         press_tab_button(app, *held.button, e.modifiers.command);
         return true;
       }
-      for (const SheetTab& tab : current_tabs(app)) {
+      for (const SheetTab& tab : current_tabs(app.engine)) {
         if (tab.identity == held.identity) activate_sheet(app, tab.index);
       }
       return true;
@@ -148,8 +148,8 @@ bool focused_strip_key(GuiApp& app, const InputEvent& e) {
   }
 }
 
-std::vector<TabSubmenuItem> submenu_items(const GuiApp& app, const TabMenu& menu) {
-  const model::Workbook* wb = active_workbook(app);
+std::vector<TabSubmenuItem> submenu_items(const engine::Engine& engine, const TabMenu& menu) {
+  const model::Workbook* wb = active_workbook(engine);
   if (wb == nullptr || !menu.submenu) return {};
   if (*menu.submenu == TabMenuEntry::TabColor) return tab_color_items(*wb);
   if (*menu.submenu == TabMenuEntry::Unhide) return unhide_items(*wb);
@@ -158,15 +158,16 @@ std::vector<TabSubmenuItem> submenu_items(const GuiApp& app, const TabMenu& menu
 
 }  // namespace
 
-TabMenuGeometry current_tab_menu_geometry(const GuiApp& app) {
-  const TabMenu& menu = *app.chrome.sheet_tabs.menu;
-  const model::Workbook* wb = active_workbook(app);
+TabMenuGeometry current_tab_menu_geometry(const SheetTabsState& tabs, const engine::Engine& engine,
+                                          const DisplayState& display) {
+  const TabMenu& menu = *tabs.menu;
+  const model::Workbook* wb = active_workbook(engine);
   const model::Sheet* active = wb != nullptr ? wb->active() : nullptr;
   bool any_hidden = false;
   if (wb != nullptr) any_hidden = !unhide_items(*wb).empty();
   return tab_menu_geometry(menu,
                            tab_menu_rows(active != nullptr && active->protection.has_value(), any_hidden),
-                           submenu_items(app, menu), app.display.window_size);
+                           submenu_items(engine, menu), display.window_size);
 }
 
 void activate_sheet(GuiApp& app, std::uint64_t index) {
@@ -179,7 +180,7 @@ void activate_sheet(GuiApp& app, std::uint64_t index) {
 }
 
 void begin_tab_rename(GuiApp& app, std::uint64_t index) {
-  const model::Workbook* wb = active_workbook(app);
+  const model::Workbook* wb = active_workbook(app.engine);
   const model::Sheet* sheet = wb != nullptr ? wb->sheet(index) : nullptr;
   if (sheet == nullptr) return;
   app.chrome.sheet_tabs.rename = TabRename{sheet->identity, sheet->name, sheet->name.size()};
@@ -187,7 +188,7 @@ void begin_tab_rename(GuiApp& app, std::uint64_t index) {
 
 void sheet_tabs_frame(GuiApp& app) {
   if (!app.chrome.sheet_tabs.rename) return;
-  const std::vector<SheetTab> tabs = current_tabs(app);
+  const std::vector<SheetTab> tabs = current_tabs(app.engine);
   if (!rename_target(tabs, *app.chrome.sheet_tabs.rename)) app.chrome.sheet_tabs.rename.reset();
 }
 
@@ -204,7 +205,7 @@ bool tab_menu_key(GuiApp& app, const InputEvent& e) {
     return true;
   }
   const bool palette = menu.submenu == TabMenuEntry::TabColor;
-  const model::Workbook* wb = active_workbook(app);
+  const model::Workbook* wb = active_workbook(app.engine);
   if (!palette || wb == nullptr) return true;
   PaletteKeys keys;
   keys.left = e.key == Key::ArrowLeft;
@@ -217,7 +218,7 @@ bool tab_menu_key(GuiApp& app, const InputEvent& e) {
   if (!step.chosen) return true;
   const std::uint64_t identity = menu.identity;
   app.chrome.sheet_tabs.menu.reset();
-  for (const SheetTab& tab : current_tabs(app)) {
+  for (const SheetTab& tab : current_tabs(app.engine)) {
     if (tab.identity != identity) continue;
     TabSubmenuItem item;
     item.color = JsonValue(*step.chosen);
@@ -271,8 +272,8 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
 
   // The open menu takes every press: a row does its part, anywhere else closes it.
   if (s.menu && press) {
-    const TabMenuGeometry g = current_tab_menu_geometry(app);
-    const std::vector<SheetTab> tabs = current_tabs(app);
+    const TabMenuGeometry g = current_tab_menu_geometry(app.chrome.sheet_tabs, app.engine, app.display);
+    const std::vector<SheetTab> tabs = current_tabs(app.engine);
     std::optional<std::uint64_t> index;
     for (const SheetTab& tab : tabs) {
       if (tab.identity == s.menu->identity) index = tab.index;
@@ -305,7 +306,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     if (!s.layout) return true;
     for (const auto& [b, r] : s.layout->buttons) {
       if (b != TabButton::AllSheets) continue;
-      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(app), app.display.window_size)) {
+      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(app.engine), app.display.window_size)) {
         if (row.contains(e.x, e.y)) activate_sheet(app, tab.index);
       }
     }
@@ -380,17 +381,17 @@ std::string_view tab_button_node_id(TabButton b) {
                                      : "tabs:new";
 }
 
-std::optional<std::string> tab_strip_focus_node(const GuiApp& app) {
-  const std::optional<TabFocus>& f = app.chrome.sheet_tabs.focus;
+std::optional<std::string> tab_strip_focus_node(const SheetTabsState& tabs) {
+  const std::optional<TabFocus>& f = tabs.focus;
   if (!f) return std::nullopt;
   if (f->button) return std::string(tab_button_node_id(*f->button));
   return "tab:" + std::to_string(f->identity);
 }
 
-std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app) {
+std::vector<grid::AccessNode> tab_strip_access_nodes(const SheetTabsState& tabs) {
   std::vector<grid::AccessNode> out;
-  if (!app.chrome.sheet_tabs.layout) return out;
-  const TabStripLayout& layout = *app.chrome.sheet_tabs.layout;
+  if (!tabs.layout) return out;
+  const TabStripLayout& layout = *tabs.layout;
   auto node = [](std::string id, std::string label, const Rect& r, bool selected) {
     grid::AccessNode n;
     n.kind = grid::AccessNode::Kind::Button;
@@ -436,11 +437,11 @@ JsonValue bottom_strip_report(const GuiApp& app) {
   out.set("tabs", std::move(tabs));
   out.set("renaming",
           app.chrome.sheet_tabs.rename ? JsonValue(app.chrome.sheet_tabs.rename->buffer) : JsonValue());
-  const std::optional<std::string> focus = tab_strip_focus_node(app);
+  const std::optional<std::string> focus = tab_strip_focus_node(app.chrome.sheet_tabs);
   out.set("focus", focus ? JsonValue(*focus) : JsonValue());
   JsonValue menu = JsonValue::array();
   if (app.chrome.sheet_tabs.menu) {
-    const TabMenuGeometry g = current_tab_menu_geometry(app);
+    const TabMenuGeometry g = current_tab_menu_geometry(app.chrome.sheet_tabs, app.engine, app.display);
     for (const auto& [row, r] : g.rows) {
       JsonValue m = JsonValue::object();
       m.set("enabled", row.enabled);
@@ -483,8 +484,8 @@ JsonValue bottom_strip_report(const GuiApp& app) {
     }
     status.set("views", std::move(views));
   }
-  status.set("view", std::string(status_view_text(app)));
-  status.set("zoom", static_cast<std::int64_t>(status_zoom(app)));
+  status.set("view", std::string(status_view_text(app.engine)));
+  status.set("zoom", static_cast<std::int64_t>(status_zoom(app.chrome.status_bar, app.engine)));
   out.set("statusBar", std::move(status));
   return out;
 }
@@ -559,15 +560,15 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
                            [&](double v) { return format_stat_value(wb, *sheet, active, v); });
 }
 
-int status_zoom(const GuiApp& app) {
-  if (app.chrome.status_bar.zoom_preview) return *app.chrome.status_bar.zoom_preview;
-  const model::Workbook* wb = active_workbook(app);
+int status_zoom(const StatusBarState& bar, const engine::Engine& engine) {
+  if (bar.zoom_preview) return *bar.zoom_preview;
+  const model::Workbook* wb = active_workbook(engine);
   const model::Sheet* sheet = wb != nullptr ? wb->active() : nullptr;
   return sheet != nullptr ? sheet->zoom : 100;
 }
 
-std::string_view status_view_text(const GuiApp& app) {
-  const model::Workbook* wb = active_workbook(app);
+std::string_view status_view_text(const engine::Engine& engine) {
+  const model::Workbook* wb = active_workbook(engine);
   const model::Sheet* sheet = wb != nullptr ? wb->active() : nullptr;
   return sheet != nullptr ? model::as_str(sheet->view) : "normal";
 }
@@ -595,7 +596,7 @@ bool status_bar_pointer(GuiApp& app, const InputEvent& e) {
   }
   if (e.kind != InputEvent::Kind::PointerButton || !e.pressed || !l.bar.contains(e.x, e.y)) return false;
   if (e.button != PointerButton::Primary) return true;
-  const int z = status_zoom(app);
+  const int z = status_zoom(app.chrome.status_bar, app.engine);
   auto zoom_to = [&](int p) {
     JsonValue params = JsonValue::object();
     params.set("percent", static_cast<double>(static_cast<float>(p)));

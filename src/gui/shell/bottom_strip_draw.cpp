@@ -140,7 +140,7 @@ void draw_menu_frame(ImDrawList* dl, const Palette& p, const Rect& r) {
 void draw_tab_popups(GuiApp& app, const Palette& p) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   if (app.chrome.sheet_tabs.menu) {
-    const TabMenuGeometry g = current_tab_menu_geometry(app);
+    const TabMenuGeometry g = current_tab_menu_geometry(app.chrome.sheet_tabs, app.engine, app.display);
     draw_menu_frame(dl, p, g.menu);
     for (const auto& [row, r] : g.rows) {
       if (row.separator_before) {
@@ -280,7 +280,7 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
 void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
-  const int zoom = status_zoom(app);
+  const int zoom = status_zoom(app.chrome.status_bar, app.engine);
   StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(app),
                                         [](std::string_view t) { return text_width(t, kStatusFontPoints); });
   // The mode and notices from the left margin.
@@ -298,7 +298,7 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
     text_at(dl, r, ui::as_is(item.text, ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
     if (hovered(r)) ui::tooltip(ui::tr("Click to copy"));
   }
-  const std::string_view view = status_view_text(app);
+  const std::string_view view = status_view_text(app.engine);
   for (std::size_t i = 0; i < l.views.size(); ++i) {
     const ViewButtonRow& row = view_button_rows()[i];
     const Rect& r = l.views[i];

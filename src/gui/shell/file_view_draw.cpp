@@ -74,7 +74,7 @@ void draw_nav_column(FileViewFrame& f, float height) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("##backstage_nav", nullptr, file_view_window_flags(f.app));
-  const BackstagePage page = current_page(f.app);
+  const BackstagePage page = current_page(f.app.file_host);
   float y = 10;
   for (const NavEntry& e : nav_entries()) {
     switch (e.kind) {
@@ -127,7 +127,7 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
   // The margins are the page's own: the drop-down lists it opens keep the
   // toolkit's padding, with no empty band above their first choice.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, list_padding);
-  const BackstagePage page = current_page(f.app);
+  const BackstagePage page = current_page(f.app.file_host);
   // The title: the page's label at 28 points.
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ui::ShownText title = ui::tr(page_label(page));

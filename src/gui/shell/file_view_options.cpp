@@ -171,11 +171,11 @@ void number_row(FileViewFrame& f, std::string_view english, const char* id, bool
   // Which field held the keyboard at the end of the last frame (the UI thread's alone).
   static std::string active_field;
   const bool focused = enabled && active_field == id;
-  const CalculationDrafts* drafts = calculation_drafts_of(app, document);
+  const CalculationDrafts* drafts = calculation_drafts_of(app.file_host.calculation_drafts, document);
   std::string text = focused && drafts != nullptr && drafts->*draft ? *(drafts->*draft) : current;
   ImGui::BeginDisabled(!enabled);
   if (edit_text(id, text, 120, false, false, &hint_text) && enabled) {
-    calculation_drafts_for_typing(app, document).*draft = text;
+    calculation_drafts_for_typing(app.file_host.calculation_drafts, document).*draft = text;
   }
   const bool left = ImGui::IsItemDeactivated();
   if (ImGui::IsItemActive()) {
@@ -216,7 +216,7 @@ void show_calculation_options(FileViewFrame& f, const model::CalcSettings& calc)
     p.set("iterative", iterative);
     app.execute_and_report("formulas.calculationOptions", std::move(p));
   }
-  if (!iterative && doc != nullptr) drop_calculation_drafts(app, doc->id);
+  if (!iterative && doc != nullptr) drop_calculation_drafts(app.file_host.calculation_drafts, doc->id);
   const i18n::Language language = i18n::language_or_english(app.ui_state.language);
   number_row(f, "Maximum Iterations", "##options_max_iterations", iterative, std::to_string(calc.max_iterations),
              &CalculationDrafts::max_iterations, true, ui::tr("Maximum Iterations"));

@@ -120,7 +120,7 @@ ui::ShownText scaling_label(std::size_t i) { return ui::tr(print_scaling_presets
 // its page-setup command; the preview follows the new revision.
 void sheet_setup_controls(FileViewFrame& f) {
   GuiApp& app = f.app;
-  const SheetPrintChoices now = sheet_print_choices(app);
+  const SheetPrintChoices now = sheet_print_choices(app.engine);
   ImGui::Dummy(ImVec2(0, 8));
   page_setup_combo(f, "printOrientation", orientation_label(now.landscape ? 1 : 0), 2, now.landscape ? 1 : 0,
                    orientation_label, [&app](std::size_t i) { set_sheet_orientation(app, i == 1); });
@@ -255,7 +255,8 @@ void show_print_page(FileViewFrame& f) {
     hint(f, ui::tr("No workbook is open."));
     return;
   }
-  const std::vector<core::json::JsonValue> pages = print_page_list(f.app, f.app.file_host.file_view);
+  const std::vector<core::json::JsonValue> pages =
+      print_page_list(f.app.engine, f.app.window, f.app.file_host.file_view);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(250, 0));
   print_settings_column(f, pages.size());

@@ -93,9 +93,9 @@ Icon nav_entry_icon(const NavEntry& e) {
   return page_icon(e.page);
 }
 
-BackstagePage current_page(const GuiApp& app) {
-  if (!app.file_host.backstage) return BackstagePage::Home;
-  return page_from_key(*app.file_host.backstage).value_or(BackstagePage::Home);
+BackstagePage current_page(const FileViewHost& host) {
+  if (!host.backstage) return BackstagePage::Home;
+  return page_from_key(*host.backstage).value_or(BackstagePage::Home);
 }
 
 bool run_file_view_command(GuiApp& app, std::string_view id, JsonValue params) {
@@ -224,10 +224,10 @@ bool file_view_key(FileViewState& state, Key key, bool shift) {
   return true;
 }
 
-std::vector<grid::AccessNode> file_view_access_nodes(const GuiApp& app) {
+std::vector<grid::AccessNode> file_view_access_nodes(const FileViewHost& host) {
   std::vector<grid::AccessNode> out;
-  if (!app.file_host.backstage) return out;
-  for (const FileViewItem& item : app.file_host.file_view.items) {
+  if (!host.backstage) return out;
+  for (const FileViewItem& item : host.file_view.items) {
     grid::AccessNode n;
     n.kind = grid::AccessNode::Kind::Button;
     n.id = item.id;
@@ -239,18 +239,18 @@ std::vector<grid::AccessNode> file_view_access_nodes(const GuiApp& app) {
   return out;
 }
 
-grid::AccessibilityTree file_view_accessibility(const GuiApp& app) {
+grid::AccessibilityTree file_view_accessibility(const FileViewHost& host) {
   grid::AccessibilityTree tree;
-  tree.view_label = "File: " + std::string(page_label(current_page(app)));
-  tree.nodes = file_view_access_nodes(app);
+  tree.view_label = "File: " + std::string(page_label(current_page(host)));
+  tree.nodes = file_view_access_nodes(host);
   return tree;
 }
 
-JsonValue file_view_report(const GuiApp& app) {
+JsonValue file_view_report(const FileViewHost& host) {
   JsonValue out = JsonValue::object();
-  if (!app.file_host.backstage) return out;
-  const FileViewState& s = app.file_host.file_view;
-  out.set("page", std::string(page_key(current_page(app))));
+  if (!host.backstage) return out;
+  const FileViewState& s = host.file_view;
+  out.set("page", std::string(page_key(current_page(host))));
   JsonValue items = JsonValue::array();
   for (const FileViewItem& item : s.items) {
     JsonValue o = JsonValue::object();

@@ -13,9 +13,14 @@
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
+struct DisplayState;
 struct InputEvent;
 
 // Makes the sheet at `index` active: while a formula being edited waits
@@ -30,7 +35,8 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e);
 // Keys and text while a tab is being renamed; true when they were taken.
 bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e);
 // The open tab menu where it shows this frame (only while one is open).
-TabMenuGeometry current_tab_menu_geometry(const GuiApp& app);
+TabMenuGeometry current_tab_menu_geometry(const SheetTabsState& tabs, const engine::Engine& engine,
+                                          const DisplayState& display);
 // Starts the rename of the sheet at `index`.
 void begin_tab_rename(GuiApp& app, std::uint64_t index);
 
@@ -40,8 +46,8 @@ void begin_tab_rename(GuiApp& app, std::uint64_t index);
 // is held) and the active sheet's view text.
 std::vector<StatusNotice> status_left_texts(const GuiApp& app);
 std::vector<StatItem> status_stat_items_of(GuiApp& app);
-int status_zoom(const GuiApp& app);
-std::string_view status_view_text(const GuiApp& app);
+int status_zoom(const StatusBarState& bar, const engine::Engine& engine);
+std::string_view status_view_text(const engine::Engine& engine);
 // For `ui.inspect`: the tabs where the last frame drew them (with the label
 // they are announced by), the rename draft, the open menu's rows, and the
 // status bar's statistics and zoom.
@@ -49,11 +55,11 @@ core::json::JsonValue bottom_strip_report(const GuiApp& app);
 // The sheet tabs (labelled by the sheet's name, the active one selected)
 // and the strip's buttons where the last frame drew them, as accessibility
 // nodes; none without a drawn strip.
-std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app);
+std::vector<grid::AccessNode> tab_strip_access_nodes(const SheetTabsState& tabs);
 // The accessible node id of a strip button ("tabs:previous" ...), and the
 // node of the strip's item that holds the keyboard, if one does.
 std::string_view tab_button_node_id(TabButton b);
-std::optional<std::string> tab_strip_focus_node(const GuiApp& app);
+std::optional<std::string> tab_strip_focus_node(const SheetTabsState& tabs);
 // A pointer event on the status bar; true when it was the bar's.
 bool status_bar_pointer(GuiApp& app, const InputEvent& e);
 

@@ -21,8 +21,8 @@ const ExportFileType* export_type(std::string_view key) {
 
 }  // namespace
 
-std::string export_default_file_name(const GuiApp& app, std::string_view key) {
-  const engine::Document* doc = app.engine.active_document();
+std::string export_default_file_name(const engine::Engine& engine, std::string_view key) {
+  const engine::Document* doc = engine.active_document();
   const std::string base = doc != nullptr ? doc->display_name() : std::string("Book1");
   std::string stem = std::filesystem::path(base).stem().string();
   if (stem.empty()) stem = "Book1";
@@ -33,7 +33,7 @@ bool export_workbook_as(GuiApp& app, std::string_view key) {
   if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
   const ExportFileType* type = export_type(key);
   if (type == nullptr) return false;
-  const std::string suggested = export_default_file_name(app, key);
+  const std::string suggested = export_default_file_name(app.engine, key);
   if (app.host.pick_save_path) {
     const std::optional<std::string> chosen = app.host.pick_save_path(suggested);
     if (!chosen) return false;

@@ -39,14 +39,14 @@ void property_drafts_frame(GuiApp& app, FileViewState& state, std::optional<std:
   }
 }
 
-std::pair<bool, bool> workbook_protection_state(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::pair<bool, bool> workbook_protection_state(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return {false, false};
   return {doc->workbook->protected_structure, doc->workbook->structure_password.has_value()};
 }
 
 void toggle_workbook_protection(GuiApp& app) {
-  const auto [locked, password] = workbook_protection_state(app);
+  const auto [locked, password] = workbook_protection_state(app.engine);
   if (locked && password) {
     app.run_command("unprotectWorkbook", core::json::JsonValue::object());
   } else if (locked) {

@@ -16,6 +16,7 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct FileViewHost;
 
 Icon page_icon(BackstagePage page);
 
@@ -31,7 +32,7 @@ std::string_view nav_entry_label(const NavEntry& e);
 Icon nav_entry_icon(const NavEntry& e);
 
 // The page the File view shows; Home when its key is unknown.
-BackstagePage current_page(const GuiApp& app);
+BackstagePage current_page(const FileViewHost& host);
 
 // "Save": the open draft first; a workbook with a path is saved in place and
 // the view closes once the save succeeded (a failure keeps it open with the
@@ -61,9 +62,9 @@ void finish_file_view_frame(GuiApp& app, const FileViewNav& nav);
 
 // The entries and tiles the last frame drew, as accessibility nodes, and
 // the tree the window publishes while the File view covers the sheet.
-std::vector<grid::AccessNode> file_view_access_nodes(const GuiApp& app);
-grid::AccessibilityTree file_view_accessibility(const GuiApp& app);
+std::vector<grid::AccessNode> file_view_access_nodes(const FileViewHost& host);
+grid::AccessibilityTree file_view_accessibility(const FileViewHost& host);
 // For `ui.inspect`: the page, its drawn items and the preview's state.
-core::json::JsonValue file_view_report(const GuiApp& app);
+core::json::JsonValue file_view_report(const FileViewHost& host);
 
 }  // namespace tabloom::gui

@@ -91,19 +91,17 @@ char decimal_mark_for_language(i18n::Language language) {
   }
 }
 
-const CalculationDrafts* calculation_drafts_of(const GuiApp& app, std::uint64_t document) {
-  return app.file_host.calculation_drafts.document == document ? &app.file_host.calculation_drafts : nullptr;
+const CalculationDrafts* calculation_drafts_of(const CalculationDrafts& kept, std::uint64_t document) {
+  return kept.document == document ? &kept : nullptr;
 }
 
-CalculationDrafts& calculation_drafts_for_typing(GuiApp& app, std::uint64_t document) {
-  if (app.file_host.calculation_drafts.document != document)
-    app.file_host.calculation_drafts = CalculationDrafts{document, {}, {}};
-  return app.file_host.calculation_drafts;
+CalculationDrafts& calculation_drafts_for_typing(CalculationDrafts& kept, std::uint64_t document) {
+  if (kept.document != document) kept = CalculationDrafts{document, {}, {}};
+  return kept;
 }
 
-void drop_calculation_drafts(GuiApp& app, std::uint64_t document) {
-  if (app.file_host.calculation_drafts.document == document)
-    app.file_host.calculation_drafts = CalculationDrafts{};
+void drop_calculation_drafts(CalculationDrafts& kept, std::uint64_t document) {
+  if (kept.document == document) kept = CalculationDrafts{};
 }
 
 bool commit_max_iterations(GuiApp& app, std::string_view text) {

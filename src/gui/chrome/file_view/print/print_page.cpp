@@ -126,8 +126,8 @@ void start_preview_job(FileViewState& state, const engine::Document& doc, const 
 
 }  // namespace
 
-std::vector<JsonValue> print_page_list(GuiApp& app, FileViewState& state) {
-  const engine::Document* doc = app.engine.active_document();
+std::vector<JsonValue> print_page_list(const engine::Engine& engine, WindowRequests& window, FileViewState& state) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return {};
   const PreviewKey key{doc->id, doc->revision, state.print_entire_workbook, state.print_fit_to_page};
   if (state.preview_job) {
@@ -141,7 +141,7 @@ std::vector<JsonValue> print_page_list(GuiApp& app, FileViewState& state) {
   if (!current && !(state.preview_job && state.preview_job->key == key)) start_preview_job(state, *doc, key);
   // Until the answer comes the last list stays on the page; the frame asks
   // for another soon, so the answer is drawn when it arrives.
-  if (print_preview_busy(state)) app.window.repaint_soon = true;
+  if (print_preview_busy(state)) window.repaint_soon = true;
   std::vector<JsonValue> pages;
   const JsonValue* result = state.preview_cache ? &state.preview_cache->result : nullptr;
   if (const JsonValue* list = result != nullptr && result->is_object() ? result->find("pageList") : nullptr;

@@ -69,9 +69,9 @@ std::string printer_shown(const PrintPanel& panel) {
   return panel.printer && !panel.printer->empty() ? *panel.printer : std::string("Select a printer");
 }
 
-SheetPrintChoices sheet_print_choices(const GuiApp& app) {
+SheetPrintChoices sheet_print_choices(const engine::Engine& engine) {
   SheetPrintChoices out;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return out;
   const model::PrintSettings& p = sheet->print;

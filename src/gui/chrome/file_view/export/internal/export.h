@@ -10,6 +10,10 @@
 
 #include "gui/icons/internal/icons.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -31,7 +35,7 @@ inline constexpr std::array<ExportFileType, 3> kExportFileTypes{{
 // The name the save dialog suggests: the workbook's shown name with the
 // key as extension ("Sales Q1.xlsx" gives "Sales Q1.csv"), "Book1.<key>"
 // without a workbook.
-std::string export_default_file_name(const GuiApp& app, std::string_view key);
+std::string export_default_file_name(const engine::Engine& engine, std::string_view key);
 
 // Runs one export; true when the file was written or handed over, false
 // for an unknown key, a cancelled dialog or a failure (reported).

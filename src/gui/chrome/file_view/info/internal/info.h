@@ -9,6 +9,10 @@
 
 #include "gui/chrome/file_view/internal/file_view_state.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::model {
 struct DocProps;
 }
@@ -44,7 +48,7 @@ void property_drafts_frame(GuiApp& app, FileViewState& state, std::optional<std:
 // The Protect Workbook tile: unprotects at once when locked without a
 // password, asks for the password when there is one, opens Protect
 // Workbook when unlocked. (locked, has password) of the active workbook.
-std::pair<bool, bool> workbook_protection_state(const GuiApp& app);
+std::pair<bool, bool> workbook_protection_state(const engine::Engine& engine);
 void toggle_workbook_protection(GuiApp& app);
 
 }  // namespace tabloom::gui

@@ -54,11 +54,11 @@ inline constexpr std::string_view kMaxChangeRefused = "Maximum Change must be a 
 
 // The drafts typed for the workbook, none when the drafts kept belong to
 // another one (they stay theirs and show again when it is active).
-const CalculationDrafts* calculation_drafts_of(const GuiApp& app, std::uint64_t document);
+const CalculationDrafts* calculation_drafts_of(const CalculationDrafts& kept, std::uint64_t document);
 // The drafts to type into for the workbook: those of another workbook give way.
-CalculationDrafts& calculation_drafts_for_typing(GuiApp& app, std::uint64_t document);
+CalculationDrafts& calculation_drafts_for_typing(CalculationDrafts& kept, std::uint64_t document);
 // With iterative calculation off the workbook's drafts are dropped.
-void drop_calculation_drafts(GuiApp& app, std::uint64_t document);
+void drop_calculation_drafts(CalculationDrafts& kept, std::uint64_t document);
 
 // A number field whose edit ended (it lost the keyboard) with `text`
 // differing from the stored value: the draft goes, and the value is sent

@@ -18,6 +18,10 @@
 #include "view/painter.h"
 #include "view/text_measure.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::model {
 struct Workbook;
 }
@@ -25,6 +29,7 @@ struct Workbook;
 namespace tabloom::gui {
 
 class GuiApp;
+struct WindowRequests;
 
 // {"sheets": "active"|"all"} with "fitToPage": true only when fitting.
 core::json::JsonValue print_preview_args(const FileViewState& state);
@@ -33,7 +38,8 @@ core::json::JsonValue print_preview_args(const FileViewState& state);
 // lays out the list of a changed key (document, revision, scope, fitting)
 // from the workbook's snapshot; a failure gives an empty list until the key
 // changes again. Clamps the shown page to the list. Empty without a workbook.
-std::vector<core::json::JsonValue> print_page_list(GuiApp& app, FileViewState& state);
+std::vector<core::json::JsonValue> print_page_list(const engine::Engine& engine, WindowRequests& window,
+                                                   FileViewState& state);
 // A list is being laid out for the current key.
 bool print_preview_busy(const FileViewState& state);
 // Waits until the worker has answered (tests).

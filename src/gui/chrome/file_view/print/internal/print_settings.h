@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -33,7 +37,7 @@ struct SheetPrintChoices {
   int margins = 0;  // into print_margin_presets(); -1 for margins of the sheet's own
   int scaling = 0;  // into print_scaling_presets(); -1 for another scale or fit
 };
-SheetPrintChoices sheet_print_choices(const GuiApp& app);
+SheetPrintChoices sheet_print_choices(const engine::Engine& engine);
 
 std::span<const std::string_view> print_paper_names();
 // (label, the `pageLayout.margins` preset).
