@@ -1,14 +1,14 @@
-// AutoFill and the directional fills through the command executor: series
-// and copy modes in every direction, style rules of each mode, formulas
-// moved like a copy, whole-column fills, budgets, the selection after a
-// drag, protection refusals, in-cell pictures, custom lists and undo.
+// AutoFill and the directional fills where a case file cannot say it:
+// dates and formats set directly, style rules of each mode, budgets,
+// merged areas, in-cell pictures, custom lists and undo. Series and copies
+// in every direction, the directional fills, formulas moved like a copy, the
+// selection after a drag and protection are in fill_auto.cases.
 #include "calc/state.h"
 #include "engine/fill/internal/fill_auto.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,100 +85,6 @@ class FillTest : public ::testing::Test {
   }
   model::StyleId style_id(std::string_view a1) { return sheet().style_at(at(a1).row, at(a1).col); }
 };
-
-struct AutoFillCase {
-  std::string name;
-  Cells cells;
-  std::string params;
-  std::map<std::string, std::string> expected;
-};
-
-TEST_F(FillTest, AutoFillCases) {
-  const std::vector<AutoFillCase> cases = {
-      {"trend down",
-       {{"A1", "1"}, {"A2", "2"}},
-       R"({"source":"A1:A2","target":"A1:A6"})",
-       {{"A3", "3"}, {"A4", "4"}, {"A6", "6"}, {"A7", "<absent>"}}},
-      {"no room beyond the source",
-       {{"A1", "1"}, {"A2", "2"}},
-       R"({"source":"A1:A2","target":"A2:A2"})",
-       {{"A3", "<absent>"}}},
-      {"upward",
-       {{"A5", "1"}, {"A6", "2"}},
-       R"({"source":"A5:A6","target":"A1:A6"})",
-       {{"A4", "0"}, {"A3", "-1"}, {"A2", "-2"}, {"A1", "-3"}}},
-      {"copy upward starts from the far end",
-       {{"A5", "1"}, {"A6", "2"}},
-       R"({"source":"A5:A6","target":"A2:A6","mode":"copy"})",
-       {{"A4", "2"}, {"A3", "1"}, {"A2", "2"}}},
-      {"across",
-       {{"B2", "1"}, {"C2", "2"}},
-       R"({"source":"B2:C2","target":"B2:F2"})",
-       {{"D2", "3"}, {"F2", "5"}, {"B3", "<absent>"}}},
-      {"leftward",
-       {{"E1", "Mon"}},
-       R"({"source":"E1","target":"B1:E1"})",
-       {{"D1", "\"Sun\""}, {"B1", "\"Fri\""}}},
-      {"only the source's columns",
-       {{"A1", "1"}, {"B1", "5"}, {"A2", "2"}, {"B2", "7"}},
-       R"({"source":"A1:B2","target":"A1:D9"})",
-       {{"A9", "9"}, {"B9", "21"}, {"C3", "<absent>"}, {"D9", "<absent>"}}},
-      {"same shape beside",
-       {{"A1", "1"}, {"A2", "2"}},
-       R"({"source":"A1:A2","target":"C1:C2"})",
-       {{"C1", "<absent>"}, {"A3", "<absent>"}}},
-      {"lone number repeats",
-       {{"A1", "5"}},
-       R"({"source":"A1","target":"A1:A3"})",
-       {{"A2", "5"}, {"A3", "5"}}},
-      {"lone number explicit",
-       {{"A1", "5"}},
-       R"({"source":"A1","target":"A1:A3","mode":"explicitSeries"})",
-       {{"A2", "6"}, {"A3", "7"}}},
-      {"lone number alternate",
-       {{"A1", "5"}},
-       R"({"source":"A1","target":"A1:A3","mode":"alternate"})",
-       {{"A2", "6"}, {"A3", "7"}}},
-      {"alternate repeats a run",
-       {{"A1", "1"}, {"A2", "2"}},
-       R"({"source":"A1:A2","target":"A1:A5","mode":"alternate"})",
-       {{"A3", "1"}, {"A4", "2"}, {"A5", "1"}}},
-      {"copy repeats a run",
-       {{"A1", "1"}, {"A2", "2"}},
-       R"({"source":"A1:A2","target":"A1:A4","mode":"copy"})",
-       {{"A3", "1"}, {"A4", "2"}}},
-      {"unknown mode is series",
-       {{"A1", "1"}, {"A2", "2"}},
-       R"({"source":"A1:A2","target":"A1:A3","mode":"bogus"})",
-       {{"A3", "3"}}},
-      {"blank breaks the line",
-       {{"A1", "1"}, {"A3", "3"}, {"A5", "old"}},
-       R"({"source":"A1:A3","target":"A1:A9"})",
-       {{"A4", "1"}, {"A5", "<absent>"}, {"A6", "3"}, {"A7", "1"}, {"A8", "<absent>"}, {"A9", "3"}}},
-      {"per-cell patterns",
-       {{"A1", "Item 1"}, {"A2", "x"}},
-       R"({"source":"A1:A2","target":"A1:A6"})",
-       {{"A3", "\"Item 2\""}, {"A4", "\"x\""}, {"A5", "\"Item 3\""}, {"A6", "\"x\""}}},
-      {"month names keep the list's capitals",
-       {{"A1", "jan"}, {"A2", "feb"}},
-       R"({"source":"A1:A2","target":"A1:A4"})",
-       {{"A3", "\"Mar\""}, {"A4", "\"Apr\""}}},
-      {"source text unreadable falls back to the selection",
-       {{"B1", "10"}, {"B2", "20"}},
-       R"({"range":"B1:B2","source":"nonsense","target":"B1:B3"})",
-       {{"B3", "30"}}},
-  };
-  for (const AutoFillCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    engine = Engine();
-    engine.new_workbook();
-    put(c.cells);
-    CommandResult<JsonValue> r = run("edit.autoFill", c.params);
-    ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_TRUE(r.value().is_null());
-    for (const auto& [a1, want] : c.expected) EXPECT_EQ(shown(a1), want) << a1;
-  }
-}
 
 TEST_F(FillTest, DatesContinueByDayOrAreCopiedByAlternate) {
   prepare([](model::Workbook& w) {
@@ -270,81 +176,6 @@ TEST_F(FillTest, FormatsGiveStyleZeroWhereTheSourceCellIsAbsent) {
   EXPECT_EQ(style_id("A4"), 0u);
 }
 
-TEST_F(FillTest, FormulasMoveLikeACopy) {
-  put({{"A1", "3"},
-       {"A2", "4"},
-       {"A3", "5"},
-       {"C1", "10"},
-       {"B1", "=A1*2+$C$1"},
-       {"D1", "=$A$1+1"},
-       {"E2", "=A1"}});
-  ASSERT_TRUE(run("edit.fillDown", R"({"range":"B1:B3"})").ok());
-  EXPECT_EQ(formula_text("B2"), "A2*2+$C$1");
-  EXPECT_EQ(formula_text("B3"), "A3*2+$C$1");
-  EXPECT_EQ(shown("B3"), "20");
-  ASSERT_TRUE(run("edit.autoFill", R"({"source":"D1","target":"D1:D3"})").ok());
-  EXPECT_EQ(formula_text("D3"), "$A$1+1");
-  // A formula source is never a series; a reference pushed off the sheet is #REF!.
-  ASSERT_TRUE(run("edit.fillUp", R"({"range":"E1:E2"})").ok());
-  EXPECT_EQ(formula_text("E1"), "#REF!");
-  EXPECT_EQ(shown("E1"), "#REF!");
-}
-
-struct DirectionCase {
-  std::string name;
-  std::string command;
-  Cells cells;
-  std::string range;
-  std::map<std::string, std::string> expected;
-};
-
-TEST_F(FillTest, DirectionalFills) {
-  const std::vector<DirectionCase> cases = {
-      {"down from the cell above", "edit.fillDown", {{"B4", "7"}}, "B5", {{"B5", "7"}}},
-      {"down in the first row", "edit.fillDown", {{"A1", "7"}}, "A1", {{"A1", "7"}, {"A2", "<absent>"}}},
-      {"right from the cell on the left", "edit.fillRight", {{"A3", "x"}}, "B3", {{"B3", "\"x\""}}},
-      {"up on a single cell", "edit.fillUp", {{"B6", "7"}}, "B5", {{"B5", "<absent>"}}},
-      {"left on a single cell", "edit.fillLeft", {{"C5", "7"}}, "B5", {{"B5", "<absent>"}}},
-      {"down copies, never a series",
-       "edit.fillDown",
-       {{"A1", "1"}, {"B1", "Item 1"}},
-       "A1:B3",
-       {{"A3", "1"}, {"B3", "\"Item 1\""}}},
-      {"up from the last row",
-       "edit.fillUp",
-       {{"A3", "9"}, {"A1", "old"}},
-       "A1:A3",
-       {{"A1", "9"}, {"A2", "9"}}},
-      {"left from the last column", "edit.fillLeft", {{"C1", "9"}}, "A1:C1", {{"A1", "9"}, {"B1", "9"}}},
-      {"an empty source clears", "edit.fillDown", {{"B2", "5"}}, "B1:B2", {{"B2", "<absent>"}}},
-      {"whole column within the used range",
-       "edit.fillDown",
-       {{"A2", "a"}, {"A9", "b"}, {"B2", "x"}},
-       "B:B",
-       {{"B9", "\"x\""}, {"B1", "<absent>"}, {"B10", "<absent>"}}},
-      {"whole rows within the used range",
-       "edit.fillRight",
-       {{"B1", "a"}, {"D3", "b"}},
-       "1:1",
-       {{"C1", "\"a\""}, {"D1", "\"a\""}, {"E1", "<absent>"}}},
-  };
-  for (const DirectionCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    engine = Engine();
-    engine.new_workbook();
-    put(c.cells);
-    CommandResult<JsonValue> r = run(c.command, R"({"range":")" + c.range + "\"}");
-    ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_TRUE(r.value().is_null());
-    for (const auto& [a1, want] : c.expected) EXPECT_EQ(shown(a1), want) << a1;
-  }
-}
-
-TEST_F(FillTest, WholeColumnOnAnEmptySheetDoesNothing) {
-  ASSERT_TRUE(run("edit.fillDown", R"({"range":"B:B"})").ok());
-  EXPECT_TRUE(doc().undo.empty());
-}
-
 TEST_F(FillTest, BudgetsAndMissingTarget) {
   struct Case {
     std::string command;
@@ -372,28 +203,6 @@ TEST_F(FillTest, BudgetsAndMissingTarget) {
   // 2,500 x 2,001 = 5,002,500 cells.
   EXPECT_EQ(rng("A1:BXY2500").cell_count(), 5'002'500u);
   EXPECT_TRUE(doc().undo.empty());
-}
-
-TEST_F(FillTest, AutoFillSelectsSourceAndTarget) {
-  put({{"A1", "1"}, {"A2", "2"}, {"A9", "1"}, {"A10", "2"}});
-  ASSERT_TRUE(run("edit.autoFill", R"({"source":"A1:A2","target":"A1:A10"})").ok());
-  EXPECT_EQ(doc().selection.to_a1_text(), "A1:A10");
-  EXPECT_EQ(doc().selection.active, at("A1"));
-  ASSERT_TRUE(run("edit.autoFill", R"({"source":"C5:C6","target":"C2:C6"})").ok());
-  EXPECT_EQ(doc().selection.to_a1_text(), "C2:C6");
-  EXPECT_EQ(doc().selection.active, at("C5"));
-}
-
-TEST_F(FillTest, ProtectedCellsRefuseAndLeaveTheWorkbook) {
-  put({{"A1", "1"}, {"A2", "2"}});
-  prepare([](model::Workbook& w) { w.sheet_mut(0)->protection = model::SheetProtection{}; });
-  const WorkbookRef before = doc().workbook;
-  CommandResult<JsonValue> r = run("edit.autoFill", R"({"source":"A1:A2","target":"A1:A4"})");
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text(), "The cell or chart you're trying to change is on a protected sheet.");
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_EQ(run("edit.fillDown", R"({"range":"A2:A3"})").error().text(),
-            "The cell or chart you're trying to change is on a protected sheet.");
 }
 
 TEST_F(FillTest, MergedAreasGetNoSpecialTreatment) {
