@@ -1,7 +1,7 @@
 // The sort commands through the executor: the order of texts, colours,
-// filters and pictures that follow their rows, refusals that leave the sheet
-// alone and the dialog request. Mixed values, case, custom lists, formulas,
-// keys outside the range and undo are in sort.cases.
+// filters and pictures that follow their rows, merged cells and protection,
+// and the dialog request. Mixed values, case, custom lists, formulas, keys
+// outside the range, refused arguments and undo are in sort.cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,32 +102,6 @@ TEST_F(SortTest, PicturesFollowTheirRowsAndHiddenFlagsStayInPlace) {
   EXPECT_FLOAT_EQ(s.images[0].anchor.height, 30.0f);
   EXPECT_EQ(s.images[1].anchor.cell, (core::CellRef{2, 0}));
   EXPECT_EQ(s.images[2].anchor.cell, (core::CellRef{0, 0}));
-}
-
-TEST_F(SortTest, RefusalsChangeNothing) {
-  column("A1", {"3", "1", "2"});
-  const std::string before = inputs("A1:A3");
-  std::string keys;
-  for (int i = 0; i < 65; ++i) keys += std::string(i ? "," : "") + R"({"column":"A"})";
-  const struct {
-    std::string params;
-    std::string error;
-  } cases[] = {
-      {R"({"range":"A1:A3","keys":[)" + keys + "]}", "too many sort levels (64 max)"},
-      {R"({"range":"A1:A3","keys":[{"column":"A","customList":0}]})",
-       "customList must be a valid 1-based saved-list index"},
-      {R"({"range":"A1:A3","keys":[{"column":"A","customList":99}]})", "no saved Custom List at that index"},
-      {R"({"range":"A1:A3","keys":[{"column":"A","customList":"x"}]})",
-       "customList must be an inline list or a 1-based saved-list index"},
-      {R"({"range":"A1:A3","orientation":"columns","keys":[{"row":0}]})", "sort key row must be 1 or greater"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(run("data.sort", c.params), "error: invalid parameters for `data.sort`: " + c.error) << c.params;
-    EXPECT_EQ(inputs("A1:A3"), before);
-  }
-  keys.resize(keys.size() - std::string(R"(,{"column":"A"})").size());
-  EXPECT_EQ(run("data.sort", R"({"range":"A1:A3","header":false,"keys":[)" + keys + "]}"), R"({"sorted":"A1:A3"})");
-  EXPECT_EQ(shown("A1:A3"), "1|2|3");
 }
 
 TEST_F(SortTest, MergedCellsAndProtectionRefuseTheSort) {
