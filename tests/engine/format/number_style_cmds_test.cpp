@@ -1,5 +1,7 @@
-// Number-format commands (presets, decimal steps read at the active cell)
-// and cell styles (built-in, the workbook's own, number-format-only names).
+// Number-format commands (presets and their codes, decimal steps) and cell
+// styles (built-in, the workbook's own, number-format-only names). Mistyped
+// format names, the decimal step at the active cell and cell styles over a
+// number format are in number_style.cases.
 #include <gtest/gtest.h>
 
 #include "engine/format/internal/format_handlers.h"
@@ -39,36 +41,6 @@ TEST_F(NumberStyleTest, NumberFormatPresetsAndCodes) {
   EXPECT_EQ(kComma.size(), 49u);
 }
 
-// A single word that is neither a format name nor made of date and time
-// letters was meant as a name: refused with the names, the cell untouched.
-TEST_F(NumberStyleTest, AMistypedFormatNameIsRefusedWithTheNames) {
-  ASSERT_TRUE(run("home.numberFormat", R"({"format":"0.0"})").ok());
-  for (std::string_view word : {"Percent", "percentage", "currency", "Dollars", "x"}) {
-    const std::string params = R"({"format":")" + std::string(word) + R"("})";
-    auto r = run("home.numberFormat", params);
-    ASSERT_FALSE(r.ok()) << word;
-    EXPECT_EQ(r.error().text(), "invalid parameters for `home.numberFormat`: `format` \"" + std::string(word) +
-                                    "\" is neither a format name (General, Number, Currency, Accounting, Short "
-                                    "Date, Long Date, Time, Percentage, Fraction, Scientific, Text, Comma) nor a "
-                                    "format code");
-    EXPECT_EQ(style("A1").num_fmt.code(), "0.0") << word;
-  }
-  // Codes of letters only, codes with other characters, and `code` itself
-  // are taken as they are.
-  struct Case {
-    std::string_view params, code;
-  } cases[] = {{R"({"format":"yyyy"})", "yyyy"},
-               {R"({"format":"mmmm"})", "mmmm"},
-               {R"({"format":"general"})", "general"},
-               {R"({"format":"hh:mm"})", "hh:mm"},
-               {R"({"format":"0 \"Percent\""})", R"(0 "Percent")"},
-               {R"({"code":"Percent"})", "Percent"}};
-  for (const Case& c : cases) {
-    ASSERT_TRUE(run("home.numberFormat", c.params).ok()) << c.params;
-    EXPECT_EQ(style("A1").num_fmt.code(), c.code) << c.params;
-  }
-}
-
 TEST(AdjustDecimals, SectionsAndGeneral) {
   struct Case {
     std::string_view code;
@@ -99,44 +71,6 @@ TEST(AdjustDecimals, SectionsAndGeneral) {
     EXPECT_EQ(adjust_decimals(c.code, Value::number(c.value), c.step), c.expected) << c.code << " " << c.step;
   }
   EXPECT_EQ(adjust_decimals("General", Value::text("x"), 1), "0.0");
-}
-
-TEST_F(NumberStyleTest, DecimalStepIsDecidedAtTheActiveCell) {
-  prepare([](model::Workbook& w) {
-    model::Style pct = w.styles.get(0);
-    pct.num_fmt = model::NumFmt("0%");
-    model::Sheet& s = *w.sheet_mut(0);
-    s.set_cell(0, 0, model::Cell{Value::number(0.5), nullptr, w.styles.intern(pct)});
-  });
-  select("A1:B1");
-  ASSERT_TRUE(run("home.increaseDecimal").ok());
-  EXPECT_EQ(style("A1").num_fmt.code(), "0.0%");
-  EXPECT_EQ(style("B1").num_fmt.code(), "0.0%");
-}
-
-TEST_F(NumberStyleTest, CellStylesKeepOrReplaceTheNumberFormat) {
-  prepare([](model::Workbook& w) {
-    model::Style st = w.styles.get(0);
-    st.num_fmt = model::NumFmt("0.00%");
-    st.font.bold = true;
-    w.sheet_mut(0)->set_style_at(0, 0, w.styles.intern(st));
-  });
-  ASSERT_TRUE(run("home.cellStyle", R"({"name":"Percent"})").ok());
-  EXPECT_TRUE(style("A1").font.bold);
-  EXPECT_EQ(style("A1").num_fmt.code(), "0%");
-  ASSERT_TRUE(run("home.cellStyle", R"({"name":"Good"})").ok());
-  EXPECT_FALSE(style("A1").font.bold);
-  EXPECT_EQ(style("A1").font.color, Color::from_rgb_value(0x006100));
-  EXPECT_EQ(style("A1").fill, model::Fill::solid(Color::from_rgb_value(0xC6EFCE)));
-  EXPECT_EQ(style("A1").num_fmt.code(), "0%");
-  ASSERT_TRUE(run("home.cellStyle").ok());  // Normal
-  EXPECT_EQ(style("A1").fill, model::Fill{});
-  EXPECT_EQ(style("A1").num_fmt.code(), "0%");
-  for (std::string_view bad : {"Accent7", "accent1", "Heading 5"}) {
-    auto r = run("home.cellStyle", R"({"name":")" + std::string(bad) + "\"}");
-    ASSERT_FALSE(r.ok()) << bad;
-    EXPECT_NE(r.error().text().find("unknown cell style `" + std::string(bad) + "`"), std::string::npos);
-  }
 }
 
 TEST_F(NumberStyleTest, WorkbookStylesWinAndNumberOnlyNamesAreExact) {
