@@ -1,6 +1,7 @@
 // Borders by preset (edges of the area, neighbours cleared, whole lines),
-// merging and unmerging (contents, overlaps, Merge & Center as one step),
-// and row and column sizes, hiding and autofit.
+// Merge & Center as one step, and row and column sizes, hiding and autofit.
+// Merging and unmerging (contents, overlaps, spills, whole columns) and the
+// borders' area limit are in merges.cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,38 +102,6 @@ TEST_F(BorderMergeLineTest, WholeLinesUseRecordsAndLeftEdgesCreateFirstCells) {
   EXPECT_EQ(sides("B1"), "t");  // the column before had no right edge to lose
 }
 
-TEST_F(BorderMergeLineTest, BorderLimits) {
-  for (std::string_view range : {"1:100001", "A:XFD", "A1:B1000001"}) {
-    auto r = run("home.borders", R"({"preset":"all","range":")" + std::string(range) + "\"}");
-    ASSERT_FALSE(r.ok()) << range;
-    EXPECT_NE(r.error().text().find("selection too large"), std::string::npos) << range;
-  }
-  EXPECT_TRUE(doc().undo.empty());
-}
-
-TEST_F(BorderMergeLineTest, MergeCellsEmptiesAllButTheAnchorAndReplacesOverlaps) {
-  prepare([](model::Workbook& w) {
-    model::Sheet& s = *w.sheet_mut(0);
-    s.set_cell(1, 1, model::Cell::from_value(Value::text("a")));
-    model::Style bold = w.styles.get(0);
-    bold.font.bold = true;
-    s.set_cell(2, 2, model::Cell{Value::number(5), nullptr, w.styles.intern(bold)});
-    s.merges.push_back(rng("C3:E5"));
-  });
-  ASSERT_TRUE(run("home.mergeCells", R"({"range":"B2:D3"})").ok());
-  EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B2:D3")});
-  EXPECT_EQ(sheet().value_at(1, 1), Value::text("a"));
-  EXPECT_TRUE(sheet().value_at(2, 2).is_empty());
-  EXPECT_TRUE(style("C3").font.bold);
-
-  ASSERT_TRUE(run("home.mergeAcross", R"({"range":"G2:I4"})").ok());
-  EXPECT_EQ(sheet().merges.size(), 4u);
-  ASSERT_TRUE(run("home.mergeAcross", R"({"range":"K2:K4"})").ok());
-  EXPECT_EQ(sheet().merges.size(), 4u);
-  ASSERT_TRUE(run("home.unmergeCells", R"({"range":"C3"})").ok());
-  EXPECT_EQ(sheet().merges.size(), 3u);
-}
-
 TEST_F(BorderMergeLineTest, MergeAndCenterIsOneStepAndSplitsExactAreas) {
   ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
   EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B2:D3")});
@@ -147,23 +116,6 @@ TEST_F(BorderMergeLineTest, MergeAndCenterIsOneStepAndSplitsExactAreas) {
   ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
   EXPECT_TRUE(sheet().merges.empty());
   EXPECT_EQ(style("C3").align.h, model::HAlign::Left);
-}
-
-TEST_F(BorderMergeLineTest, MergingBlocksASpillAndUnmergingReleasesIt) {
-  ASSERT_TRUE(run("cell.set", R"j({"cell":"A1","input":"=SEQUENCE(3)"})j").ok());
-  EXPECT_EQ(sheet().value_at(2, 0), Value::number(3));
-  ASSERT_TRUE(run("home.mergeCells", R"({"range":"A2:B2"})").ok());
-  EXPECT_EQ(sheet().value_at(0, 0).as_error(), core::CellError::Spill);
-  ASSERT_TRUE(run("home.unmergeCells", R"({"range":"A2:B2"})").ok());
-  EXPECT_EQ(sheet().value_at(2, 0), Value::number(3));
-}
-
-TEST_F(BorderMergeLineTest, WholeColumnMergeRecordsTheAreaWithoutVisitingCells) {
-  prepare(
-      [](model::Workbook& w) { w.sheet_mut(0)->set_cell(5, 2, model::Cell::from_value(Value::number(1))); });
-  ASSERT_TRUE(run("home.mergeCells", R"({"range":"B:C"})").ok());
-  EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B:C")});
-  EXPECT_EQ(sheet().value_at(5, 2), Value::number(1));
 }
 
 TEST_F(BorderMergeLineTest, RowHeightsAndColumnWidths) {
