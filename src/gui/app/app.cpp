@@ -374,7 +374,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
         pick_pointer_input(
             *this, e, [this](float x, float y) { return cell_at(x, y); },
             [this](float x, float y, std::optional<bool> clamp_to) {
-              return grid::input::header_line_at(*this, x, y, clamp_to);
+              return grid::input::header_line_at(grid::sheet_view_parts(*this), x, y, clamp_to);
             });
       (void)pick_key_input(*this, e);  // arrows while a collapsed field waits on the grid
       continue;

@@ -906,7 +906,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("longRun", long_run_report(app));
   r.set("opening", open_job_report(app));
   r.set("quickAnalysis", quick_analysis::quick_analysis_report(app));
-  r.set("pageLayout", page_layout::page_layout_report(app));
+  r.set("pageLayout", page_layout::page_layout_report(app.engine, app.page_layout.get()));
   if (app.editing.argument_tip && app.editing.cell_editor) {
     JsonValue tip = JsonValue::object();
     tip.set("signature", app.editing.argument_tip->first);

@@ -52,17 +52,15 @@ const model::Sheet* edited_sheet(const engine::Engine& engine, const EditSession
 
 // The sheet the grid shows, which pointing refers to; it may differ from the
 // edited cell's sheet when the user switched sheets during a formula edit.
-const model::Sheet* shown_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Sheet* shown_sheet(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   return doc == nullptr ? nullptr : doc->workbook->active();
 }
 
 // A reference pointed on another sheet than the edited cell's names that sheet.
-std::string pointed_sheet_prefix(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  if (doc == nullptr || !app.editing.cell_editor ||
-      doc->workbook->active_sheet == app.editing.cell_editor->sheet)
-    return {};
+std::string pointed_sheet_prefix(const engine::Engine& engine, const EditSession& editing) {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || !editing.cell_editor || doc->workbook->active_sheet == editing.cell_editor->sheet) return {};
   const model::Sheet* shown = doc->workbook->active();
   return shown == nullptr ? std::string() : formula::quote_sheet_name(shown->name) + "!";
 }
@@ -128,14 +126,16 @@ void write_pointed_reference(GuiApp& app, CellEditor& ed, core::CellRef to, bool
   // Shift after whole lines stretches them (A:A then Right gives A:B).
   if (extend && ed.point_anchor && ed.pointed_lines) {
     ed.pointed = to;
-    write_pointed_text(app, ed, pointed_sheet_prefix(app) + lines_text(*ed.pointed_lines, *ed.point_anchor, to), true);
+    write_pointed_text(
+        app, ed, pointed_sheet_prefix(app.engine, app.editing) + lines_text(*ed.pointed_lines, *ed.point_anchor, to),
+        true);
     return;
   }
   if (!extend || !ed.point_anchor) ed.point_anchor = to;
   ed.pointed_lines.reset();
   ed.pointed = to;
   const core::RangeRef range = core::RangeRef::make(ed.point_anchor->row, ed.point_anchor->col, to.row, to.col);
-  write_pointed_text(app, ed, pointed_sheet_prefix(app) + range.to_a1(), true);
+  write_pointed_text(app, ed, pointed_sheet_prefix(app.engine, app.editing) + range.to_a1(), true);
 }
 
 void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, bool reveal) {
@@ -157,7 +157,7 @@ void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, boo
 
 void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
   const core::CellRef from = ed.pointed.value_or(core::CellRef{ed.row, ed.col});
-  write_pointed_reference(app, ed, step_cell(shown_sheet(app), from, dr, dc, jump), extend);
+  write_pointed_reference(app, ed, step_cell(shown_sheet(app.engine), from, dr, dc, jump), extend);
 }
 
 void stop_pointing(CellEditor& ed) {
@@ -189,7 +189,8 @@ bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, boo
   ed.pointed_lines = rows;
   ed.pointed = at;
   // Whole lines are in view already: pointing at a header scrolls nothing.
-  write_pointed_text(app, ed, pointed_sheet_prefix(app) + lines_text(rows, *ed.point_anchor, at), false);
+  write_pointed_text(app, ed, pointed_sheet_prefix(app.engine, app.editing) + lines_text(rows, *ed.point_anchor, at),
+                     false);
   return true;
 }
 
@@ -362,9 +363,8 @@ std::string completion_word(const CellEditor& editor) {
 
 namespace {
 
-bool highlighted_completion_opens_call(const GuiApp& app) {
-  const CellEditor& ed = *app.editing.cell_editor;
-  const engine::Document* doc = app.engine.active_document();
+bool highlighted_completion_opens_call(const engine::Engine& engine, const CellEditor& ed) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr || ed.completions.empty()) return true;
   const std::string& name = ed.completions[std::min(ed.completion_index, ed.completions.size() - 1)];
   return completion_opens_call(*doc->workbook, ed.sheet, name);
@@ -378,7 +378,8 @@ bool press_on_completion(GuiApp& app, float x, float y) {
        i < app.editing.completion_rows.size() && i < app.editing.cell_editor->completions.size(); ++i) {
     if (!app.editing.completion_rows[i].contains(x, y)) continue;
     app.editing.cell_editor->completion_index = i;
-    accept_completion(*app.editing.cell_editor, highlighted_completion_opens_call(app));
+    accept_completion(*app.editing.cell_editor,
+                      highlighted_completion_opens_call(app.engine, *app.editing.cell_editor));
     editor_text_changed(app);
     app.editing.cell_editor->completions.clear();
     // The keys go on into the editor, its caret after the name's parenthesis.
@@ -594,7 +595,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       break;
     case Key::Tab:
       if (!ed.completions.empty() && !m.shift) {
-        accept_completion(ed, highlighted_completion_opens_call(app));
+        accept_completion(ed, highlighted_completion_opens_call(app.engine, *app.editing.cell_editor));
         editor_text_changed(app);
         app.editing.cell_editor->completions.clear();
       } else {
@@ -715,7 +716,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
         // The column step follows the sheet the arrow moves on: the shown
         // one while pointing, the edited one when the arrow stores the edit.
         const bool pointing = ed.pointed || can_insert_reference(ed);
-        if (const model::Sheet* sheet = pointing ? shown_sheet(app) : edited_sheet(app.engine, app.editing);
+        if (const model::Sheet* sheet = pointing ? shown_sheet(app.engine) : edited_sheet(app.engine, app.editing);
             sheet != nullptr && sheet->right_to_left)
           dc = -dc;
         if (pointing) {

@@ -81,7 +81,8 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   // On the Page Layout view's pages, the page's viewport and the point in it.
-  const std::optional<grid::input::GesturePoint> pressed = grid::input::gesture_point(app, view::PointF{e.x, e.y}, true);
+  const std::optional<grid::input::GesturePoint> pressed =
+      grid::input::gesture_point(grid::sheet_view_parts(app), view::PointF{e.x, e.y}, true);
   if (sheet == nullptr || !pressed) return false;
   const grid::GridViewport* v = &pressed->viewport;
   const view::PointF at = pressed->point;

@@ -23,19 +23,19 @@ namespace {
 
 constexpr std::string_view kTab = "Header & Footer";
 
-const model::Sheet* edited_sheet(const GuiApp& app, const HeaderEditor& ed) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Sheet* edited_sheet(const engine::Engine& engine, const HeaderEditor& ed) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return nullptr;
   const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(ed.sheet);
   return at ? doc->workbook->sheet(*at) : nullptr;
 }
 
 // The page kind of a page: its printed number decides (page 1 is the first).
-model::HeaderFooterPage kind_of_page(const GuiApp& app, const model::Sheet& sheet, std::size_t page_row,
+model::HeaderFooterPage kind_of_page(const PageLayoutState* pages, const model::Sheet& sheet, std::size_t page_row,
                                      std::size_t page_column) {
   std::uint64_t number = page_row == 0 && page_column == 0 ? 1 : 2;
-  if (app.page_layout && app.page_layout->frame) {
-    if (const auto n = app.page_layout->frame->geometry().page_number(page_row, page_column)) number = n->first;
+  if (pages != nullptr && pages->frame) {
+    if (const auto n = pages->frame->geometry().page_number(page_row, page_column)) number = n->first;
   }
   return sheet.print.page_kind(number == 1, number);
 }
@@ -58,13 +58,13 @@ Reopen where_open(const HeaderEditor& ed) { return Reopen{ed.footer, ed.section,
 
 }  // namespace
 
-JsonValue header_editor_report(const GuiApp& app) {
+JsonValue header_editor_report(const PageLayoutState* pages) {
   JsonValue r = JsonValue::object();
-  if (!header_editor_open(app.page_layout.get())) {
+  if (!header_editor_open(pages)) {
     r.set("open", false);
     return r;
   }
-  const HeaderEditor& ed = *app.page_layout->header_editor;
+  const HeaderEditor& ed = *pages->header_editor;
   r.set("open", true);
   r.set("key", std::string(header_footer_key(ed.kind, ed.footer)));
   r.set("section", static_cast<std::uint64_t>(ed.section));
@@ -89,7 +89,7 @@ JsonValue header_editor_report(const GuiApp& app) {
 }
 
 namespace {
-JsonValue editor_json(const GuiApp& app) { return header_editor_report(app); }
+JsonValue editor_json(const GuiApp& app) { return header_editor_report(app.page_layout.get()); }
 }  // namespace
 
 std::array<std::string, 3> split_header_sections(std::string_view stored) {
@@ -182,7 +182,7 @@ bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_
   editor.page_row = page_row;
   editor.page_column = page_column;
   editor.sheet = sheet->name;
-  editor.kind = kind_of_page(app, *sheet, page_row, page_column);
+  editor.kind = kind_of_page(app.page_layout.get(), *sheet, page_row, page_column);
   const std::array<std::string, 3> stored = split_header_sections(sheet->print.header_footer_text(editor.kind, footer));
   for (std::size_t i = 0; i < 3; ++i) editor.text[i] = engine::print::header_footer_codes_to_display(stored[i]);
   editor.opened = editor.text;
@@ -202,7 +202,7 @@ bool store_header_editor(GuiApp& app) {
     close_editor(app);
     return true;
   }
-  const model::Sheet* sheet = edited_sheet(app, ed);
+  const model::Sheet* sheet = edited_sheet(app.engine, ed);
   const std::string stored = join_header_sections(ed.text);
   if (sheet != nullptr && stored == sheet->print.header_footer_text(ed.kind, ed.footer)) {
     close_editor(app);
@@ -372,7 +372,7 @@ core::Result<JsonValue> header_footer_go_to_command(GuiApp& app, const JsonValue
 core::Result<JsonValue> header_footer_option_command(GuiApp& app, const JsonValue& params) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (header_editor_open(app.page_layout.get())) sheet = edited_sheet(app, *app.page_layout->header_editor);
+  if (header_editor_open(app.page_layout.get())) sheet = edited_sheet(app.engine, *app.page_layout->header_editor);
   // true or false, or "toggle" for the other state than the sheet's.
   auto option = [&params](std::string_view key, bool now) -> std::optional<bool> {
     if (const std::optional<bool> on = flag_param(params, key)) return on;

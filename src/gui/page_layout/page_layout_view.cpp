@@ -863,11 +863,11 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   return true;
 }
 
-core::json::JsonValue page_layout_report(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+core::json::JsonValue page_layout_report(const engine::Engine& engine, const PageLayoutState* pages) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout || !app.page_layout) return {};
-  const PageLayoutState& s = *app.page_layout;
+  if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout || pages == nullptr) return {};
+  const PageLayoutState& s = *pages;
   auto rect = [](const std::optional<view::RectF>& r) {
     if (!r) return core::json::JsonValue();
     core::json::JsonValue a = core::json::JsonValue::array();
@@ -888,7 +888,7 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
   out.set("columnHeadings", shown(s.column_headings));
   out.set("rowHeadings", shown(s.row_headings));
   out.set("objectsPlaced", static_cast<std::uint64_t>(s.painted.objects_placed));
-  out.set("headerEditor", header_editor_report(app));
+  out.set("headerEditor", header_editor_report(pages));
   core::json::JsonValue blocks = core::json::JsonValue::array();
   for (const PageBlock& b : s.blocks) {
     core::json::JsonValue o = core::json::JsonValue::object();

@@ -72,12 +72,12 @@ bool drag_recorded(const GridState& g) { return !std::holds_alternative<std::mon
 
 }  // namespace
 
-std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press) {
-  if (page_layout::page_layout_shown(app.engine, app.page_layout.get())) {
-    return press ? page_layout::page_press_point(sheet_view_parts(app), screen)
-                 : page_layout::page_drag_point(sheet_view_parts(app), screen, follows_cells(app.grid->gesture.drag));
+std::optional<GesturePoint> gesture_point(const SheetViewParts& parts, view::PointF screen, bool press) {
+  if (page_layout::page_layout_shown(parts.engine, parts.pages)) {
+    return press ? page_layout::page_press_point(parts, screen)
+                 : page_layout::page_drag_point(parts, screen, follows_cells(parts.grid.gesture.drag));
   }
-  std::optional<GridViewport> v = current_viewport(app);
+  std::optional<GridViewport> v = current_viewport(parts);
   if (!v) return std::nullopt;
   return GesturePoint{std::move(*v), screen};
 }
@@ -114,7 +114,7 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
   // A press while a drag is still recorded ends that drag first.
   if (drag_recorded(g)) (void)grid_pointer_release(app, e);
   g.gesture.modifiers = e.modifiers;
-  const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, true);
+  const std::optional<GesturePoint> at = gesture_point(sheet_view_parts(app), view::PointF{e.x, e.y}, true);
   if (!at) return false;
   const PressOutcome out = grid_press(context_of(app, f, at->viewport), at->point, e.modifiers,
                                       app.clock.frame_started_at, g.gesture.last_press);
@@ -147,7 +147,7 @@ bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
     return true;
   }
   g.gesture.started = true;
-  const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, false);
+  const std::optional<GesturePoint> at = gesture_point(sheet_view_parts(app), view::PointF{e.x, e.y}, false);
   if (!at) return true;
   g.gesture.drag = grid_update(context_of(app, f, at->viewport), g.gesture.drag, at->point).drag;
   if (const auto* d = std::get_if<SelectCells>(&g.gesture.drag)) app.sheet_view.drag_selecting = d->moved;
@@ -167,7 +167,7 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   app.sheet_view.drag_selecting = false;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return true;
-  const std::optional<GesturePoint> at = gesture_point(app, view::PointF{e.x, e.y}, false);
+  const std::optional<GesturePoint> at = gesture_point(sheet_view_parts(app), view::PointF{e.x, e.y}, false);
   if (!at) return true;
   const GestureContext ctx = context_of(app, f, at->viewport);
   // The release point is a drag's last position; a click moved nothing.
@@ -236,7 +236,7 @@ void grid_drag_frame(GuiApp& app) {
   scroll = next;
   // The drag follows the cells now under the pointer.
   if (const FrameSheet moved = frame_sheet(app); moved.ok()) {
-    if (const std::optional<GesturePoint> at = gesture_point(app, *g.gesture.pointer, false))
+    if (const std::optional<GesturePoint> at = gesture_point(sheet_view_parts(app), *g.gesture.pointer, false))
       g.gesture.drag = grid_update(context_of(app, moved, at->viewport), g.gesture.drag, at->point).drag;
   }
   app.window.repaint_soon = true;
@@ -359,9 +359,9 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   return true;
 }
 
-std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, float x, float y,
+std::optional<std::pair<bool, std::uint32_t>> header_line_at(const SheetViewParts& parts, float x, float y,
                                                             std::optional<bool> clamp_to) {
-  const std::optional<GesturePoint> g = gesture_point(app, view::PointF{x, y}, !clamp_to);
+  const std::optional<GesturePoint> g = gesture_point(parts, view::PointF{x, y}, !clamp_to);
   if (!g) return std::nullopt;
   const view::PointF logical = logical_point(g->viewport, g->point);
   const core::CellRef at = clamped_cell(g->viewport, logical);
@@ -375,7 +375,7 @@ std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, 
 bool point_drag_to(GuiApp& app, view::PointF screen) {
   if (!app.editing.cell_editor) return false;
   app.grid->gesture.pointing_pointer = screen;
-  const std::optional<GesturePoint> g = gesture_point(app, screen, false);
+  const std::optional<GesturePoint> g = gesture_point(sheet_view_parts(app), screen, false);
   if (!g) return false;
   // Past the cell area's edges the pointer counts as on its last cells.
   const core::CellRef at = clamped_cell(g->viewport, logical_point(g->viewport, g->point));
@@ -413,7 +413,7 @@ void pointing_drag_frame(GuiApp& app) {
 
 bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
   if (!app.editing.cell_editor) return false;
-  const std::optional<GesturePoint> g = gesture_point(app, view::PointF{e.x, e.y}, !dragging);
+  const std::optional<GesturePoint> g = gesture_point(sheet_view_parts(app), view::PointF{e.x, e.y}, !dragging);
   if (!g) return false;
   const view::PointF logical = logical_point(g->viewport, g->point);
   const core::CellRef at = clamped_cell(g->viewport, logical);

@@ -16,16 +16,16 @@ namespace {
 
 constexpr float kEntryHeight = 22.0f;
 
-bool auto_fill_applies(const GuiApp& app, const AutoFillOptions& s) {
-  const engine::Document* doc = app.engine.active_document();
+bool auto_fill_applies(const engine::Engine& engine, const AutoFillOptions& s) {
+  const engine::Document* doc = engine.active_document();
   return doc != nullptr && doc->id == s.document && doc->workbook->active_sheet == s.sheet &&
          doc->selection.primary_range() == s.source.union_with(s.target);
 }
 
-std::optional<view::RectF> shown_button(const GuiApp& app) {
-  const auto& s = app.grid->popups.auto_fill;
+std::optional<view::RectF> shown_button(const SheetViewParts& parts) {
+  const auto& s = parts.grid.popups.auto_fill;
   if (!s) return std::nullopt;
-  const std::optional<GridViewport> v = input::viewport_showing(sheet_view_parts(app), s->target.end);
+  const std::optional<GridViewport> v = input::viewport_showing(parts, s->target.end);
   if (!v) return std::nullopt;
   return auto_fill_button_rect(*v, s->target);
 }
@@ -84,7 +84,7 @@ void record_auto_fill(GuiApp& app, const core::RangeRef& source, const core::Ran
 
 void auto_fill_guard(GuiApp& app) {
   auto& s = app.grid->popups.auto_fill;
-  if (s && !auto_fill_applies(app, *s)) {
+  if (s && !auto_fill_applies(app.engine, *s)) {
     s.reset();
     app.window.repaint = true;
   }
@@ -94,7 +94,7 @@ bool auto_fill_press(GuiApp& app, float x, float y) {
   auto_fill_guard(app);
   auto& s = app.grid->popups.auto_fill;
   if (!s) return false;
-  const std::optional<view::RectF> button = shown_button(app);
+  const std::optional<view::RectF> button = shown_button(sheet_view_parts(app));
   const view::PointF p{x, y};
   if (button && button->contains(p)) {
     s->menu_open = !s->menu_open;
@@ -124,7 +124,7 @@ bool auto_fill_key(GuiApp& app, Key key, const Modifiers& mods) {
   if (key == Key::F10 && mods.alt && mods.shift && !mods.ctrl && !mods.command) {
     auto_fill_guard(app);
     // The key acts on the button only while it shows.
-    if (!s || !shown_button(app)) return false;
+    if (!s || !shown_button(sheet_view_parts(app))) return false;
     s->menu_open = !s->menu_open;
     s->highlighted = s->menu_open ? std::optional<std::size_t>(0) : std::nullopt;
     app.window.repaint = true;

@@ -82,17 +82,17 @@ std::vector<MenuEntry> cell_menu_base() {
           kSeparator};
 }
 
-const model::Hyperlink* link_at(const GuiApp& app, core::CellRef cell) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Hyperlink* link_at(const engine::Engine& engine, core::CellRef cell) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return nullptr;
   const auto it = sheet->hyperlinks.find(cell);
   return it == sheet->hyperlinks.end() ? nullptr : &it->second;
 }
 
-core::CellRef menu_target(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
-  const auto& open = app.grid->popups.open;
+core::CellRef menu_target(const engine::Engine& engine, const PopupTable& popups) {
+  const engine::Document* doc = engine.active_document();
+  const auto& open = popups.open;
   if (open && open->cell) return *open->cell;
   return doc != nullptr ? doc->selection.active : core::CellRef{};
 }
@@ -104,7 +104,7 @@ void run_cell_entry(GuiApp& app, std::string_view action, core::CellRef target) 
   const model::Workbook& wb = *doc->workbook;
   const model::Sheet* sheet = wb.active();
   const std::uint64_t sheet_index = wb.active_sheet;
-  const model::Hyperlink* link = link_at(app, target);
+  const model::Hyperlink* link = link_at(app.engine, target);
   if (action == "cell:filterValue") {
     const core::CellRef active = doc->selection.active;
     const std::string value = sheet != nullptr ? model::display_text_with_formulas(wb, *sheet, active.row, active.col)
@@ -191,7 +191,7 @@ std::vector<MenuEntry> header_menu_entries(const GuiApp& app, bool rows) {
 
 std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target) {
   std::vector<MenuEntry> entries = cell_menu_base();
-  if (link_at(app, target) != nullptr) {
+  if (link_at(app.engine, target) != nullptr) {
     entries.push_back({"Edit Hyperlink", "cell:editLink"});
     entries.push_back({"Open Hyperlink", "cell:openLink"});
     entries.push_back({"Remove Hyperlink", "cell:removeLink"});
@@ -212,7 +212,7 @@ std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target
 
 bool secondary_press(GuiApp& app, float x, float y) {
   const engine::Document* doc = app.engine.active_document();
-  const std::optional<input::GesturePoint> at = input::gesture_point(app, view::PointF{x, y}, true);
+  const std::optional<input::GesturePoint> at = input::gesture_point(sheet_view_parts(app), view::PointF{x, y}, true);
   if (doc == nullptr || !at) return false;
   const GridViewport* v = &at->viewport;
   const view::PointF p = input::logical_point(*v, at->point);
@@ -292,7 +292,7 @@ void choose_menu_entry(GuiApp& app, const MenuEntry& entry) {
     app.window.repaint = true;
     return;
   }
-  const core::CellRef target = menu_target(app);
+  const core::CellRef target = menu_target(app.engine, app.grid->popups);
   close_popup(app);
   if (entry.action.rfind("cell:", 0) == 0) {
     run_cell_entry(app, entry.action, target);

@@ -88,7 +88,7 @@ void discard_header_editor(GuiApp& app);
 bool header_editor_open(const PageLayoutState* pages);
 // {open, key, section, caret, texts (as shown), codes (display form), boxes}
 // for the control channel.
-core::json::JsonValue header_editor_report(const GuiApp& app);
+core::json::JsonValue header_editor_report(const PageLayoutState* pages);
 // Inserts a text (an element tag) at the caret of the active section.
 void insert_header_element(GuiApp& app, std::string_view tag);
 // Stores the band being edited and opens the other band of the same page

@@ -28,6 +28,10 @@ namespace tabloom::model {
 struct Workbook;
 }
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 class GuiApp;
 struct InputEvent;
@@ -129,7 +133,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& painter, const view::Tex
 // and blank pages painted, the first page's paper and printable rectangles,
 // the first blank page and the top ruler (screen points); null when the
 // active sheet is not in the view.
-core::json::JsonValue page_layout_report(const GuiApp& app);
+core::json::JsonValue page_layout_report(const engine::Engine& engine, const PageLayoutState* pages);
 
 // The cursor over a ruler: a margin's resize cursor on its mark (and
 // wherever the pointer goes while a margin is dragged), the arrow beside

@@ -35,7 +35,7 @@ struct GesturePoint {
   GridViewport viewport;
   view::PointF point;
 };
-std::optional<GesturePoint> gesture_point(const GuiApp& app, view::PointF screen, bool press);
+std::optional<GesturePoint> gesture_point(const SheetViewParts& parts, view::PointF screen, bool press);
 // The viewport that shows a cell: the grid's, or in the Page Layout view
 // that of the page holding it (none when the pages laid out do not reach it).
 std::optional<GridViewport> viewport_showing(const SheetViewParts& parts, core::CellRef cell);
@@ -100,7 +100,7 @@ void pointing_drag_frame(GuiApp& app);
 
 // The row (true) or column header line under a window point; with
 // `clamp_to`, the nearest line of that kind wherever the pointer is.
-std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, float x, float y,
+std::optional<std::pair<bool, std::uint32_t>> header_line_at(const SheetViewParts& parts, float x, float y,
                                                             std::optional<bool> clamp_to);
 
 // Carries out gesture commands by their routes.

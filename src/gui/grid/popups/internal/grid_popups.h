@@ -30,6 +30,10 @@ struct Workbook;
 struct Validation;
 }  // namespace tabloom::model
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 class GuiApp;
 struct EditSession;
