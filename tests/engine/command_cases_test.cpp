@@ -22,6 +22,8 @@
 //   inputs A1:B2 => a|-|=A1|d   each cell's input text, "-" for no cell
 //   contents A1:C3 => A1:1 B2:=A1 C3:"x"   each cell that is there: "=" and
 //                               its formula, or its value as the cell lines write it
+//   borders B2:C2 => tl|t*r    each cell's sides with a line, row by row: t b
+//                               l r d u, "*" after one that is not thin
 //   rows 2:6 => 1h 2h 0        each row's outline level, "h" when hidden, "c"
 //                               when collapsed there (Sheet2!2:6 for another sheet)
 //   columns B:C => 1 0c         the same for columns
@@ -49,9 +51,11 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
+#include "model/border.h"
 #include "model/cell.h"
 #include "model/line_info.h"
 #include "model/sheet.h"
+#include "model/style.h"
 #include "model/workbook.h"
 #include "support/values.h"
 
@@ -61,7 +65,7 @@ namespace {
 
 // What one line of a section asks.
 struct CaseLine {
-  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, RangeContents, Selection, Rows, Columns };
+  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, RangeContents, RangeBorders, Selection, Rows, Columns };
   Kind kind = Kind::Command;
   std::string where;  // file:line
   std::string text;   // the whole line, for messages
@@ -142,8 +146,8 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
     line.input = gap == std::string::npos ? std::string() : r.substr(gap + 1);
     return line;
   }
-  if (head == "cell" || head == "input" || head == "shown" || head == "inputs" || head == "contents" || head == "rows" ||
-      head == "columns") {
+  if (head == "cell" || head == "input" || head == "shown" || head == "inputs" || head == "contents" || head == "borders" ||
+      head == "rows" || head == "columns") {
     const std::string r = trimmed(rest);
     const auto arrow = r.find(" =>");
     if (arrow == std::string::npos) {
@@ -155,6 +159,7 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
                 : head == "shown"   ? CaseLine::Kind::RangeShown
                 : head == "inputs"  ? CaseLine::Kind::RangeInputs
                 : head == "contents" ? CaseLine::Kind::RangeContents
+                : head == "borders" ? CaseLine::Kind::RangeBorders
                 : head == "rows"    ? CaseLine::Kind::Rows
                                     : CaseLine::Kind::Columns;
     line.cell = r.substr(0, arrow);
@@ -340,6 +345,22 @@ std::string range_contents(const model::Sheet& sheet, const core::RangeRef& rang
   return out;
 }
 
+// The sides of a cell's borders that carry a line: t b l r, d (top-left to
+// bottom-right) and u (bottom-left to top-right), each followed by "*" when
+// its line is not thin.
+std::string border_letters(const model::Borders& borders) {
+  const std::pair<char, const model::BorderLine*> sides[] = {{'t', &borders.top},       {'b', &borders.bottom},
+                                                             {'l', &borders.left},      {'r', &borders.right},
+                                                             {'d', &borders.diag_down}, {'u', &borders.diag_up}};
+  std::string out;
+  for (const auto& [letter, line] : sides) {
+    if (line->is_none()) continue;
+    out += letter;
+    if (line->style != model::BorderStyle::Thin) out += '*';
+  }
+  return out;
+}
+
 // Each line from first to last (0-based), " " between: its outline level,
 // then "h" when it is hidden and "c" when its group is collapsed there.
 std::string line_states(const model::LineMap& lines, std::uint32_t first, std::uint32_t last) {
@@ -475,6 +496,19 @@ TEST_P(CommandCaseFile, EveryLineHolds) {
         EXPECT_EQ(range_contents(*place->first, place->second), *line.expected) << line.where << ": " << line.text;
         break;
       }
+      case CaseLine::Kind::RangeBorders: {
+        const auto place = locate(*doc->workbook, line.cell, sheet_index);
+        ASSERT_TRUE(place.has_value()) << line.where << ": no such range: " << line.cell;
+        std::string got;
+        bool first = true;
+        for (const core::CellRef at : place->second.cells()) {
+          if (!first) got += '|';
+          first = false;
+          got += border_letters(doc->workbook->styles.get(place->first->style_at(at.row, at.col)).borders);
+        }
+        EXPECT_EQ(got, *line.expected) << line.where << ": " << line.text;
+        break;
+      }
       case CaseLine::Kind::Rows:
       case CaseLine::Kind::Columns: {
         const auto place = locate(*doc->workbook, line.cell, sheet_index);
@@ -536,12 +570,13 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
       "selection => A1:B2 active B2\n"
       "rows Sheet2!2:3 => 1h 0\n"
       "columns B:C => 0 1c\n"
-      "contents A1:B2 => A1:1 B2:=A1\n");
+      "contents A1:B2 => A1:1 B2:=A1\n"
+      "borders B2:C2 => tl|t*r\n");
   ASSERT_EQ(sections.size(), 1u);
   const CaseSection& s = sections[0];
   EXPECT_EQ(s.name, "t_First");
   EXPECT_TRUE(s.faults.empty()) << s.faults.front();
-  ASSERT_EQ(s.lines.size(), 16u);
+  ASSERT_EQ(s.lines.size(), 17u);
   EXPECT_EQ(s.lines[0].kind, CaseLine::Kind::SetCell);
   EXPECT_EQ(s.lines[0].cell, "Sheet2!B3");
   EXPECT_EQ(s.lines[0].input, "=SUM(1, 2)");
@@ -581,6 +616,8 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
   EXPECT_EQ(s.lines[14].cell, "B:C");
   EXPECT_EQ(s.lines[15].kind, CaseLine::Kind::RangeContents);
   EXPECT_EQ(s.lines[15].expected, "A1:1 B2:=A1");
+  EXPECT_EQ(s.lines[16].kind, CaseLine::Kind::RangeBorders);
+  EXPECT_EQ(s.lines[16].expected, "tl|t*r");
 }
 
 TEST(CommandCaseReader, SplitsListsAtEachBar) {
@@ -604,6 +641,15 @@ TEST(CommandCaseReader, WritesTheContentsOfTheCellsThatAreThere) {
   sheet.set_cell(1, 1, model::Cell::from_value(core::Value::number(2)));
   EXPECT_EQ(range_contents(sheet, *core::RangeRef::parse_a1("A1:C2")), "B1:\"x\" A2:=B1&1 B2:2");
   EXPECT_EQ(range_contents(sheet, *core::RangeRef::parse_a1("C1:C2")), "");
+}
+
+TEST(CommandCaseReader, WritesTheSidesOfTheBordersWithTheirWeight) {
+  model::Borders borders;
+  EXPECT_EQ(border_letters(borders), "");
+  borders.top.style = model::BorderStyle::Thin;
+  borders.right.style = model::BorderStyle::Double;
+  borders.diag_up.style = model::BorderStyle::Dashed;
+  EXPECT_EQ(border_letters(borders), "tr*u*");
 }
 
 TEST(CommandCaseReader, WritesEachLineItsLevelHiddenAndCollapsed) {
