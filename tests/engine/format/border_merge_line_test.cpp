@@ -1,7 +1,7 @@
-// Borders by preset (edges of the area, neighbours cleared, whole lines),
 // Merge & Center as one step, and row and column sizes, hiding and autofit.
-// Merging and unmerging (contents, overlaps, spills, whole columns) and the
-// borders' area limit are in merges.cases.
+// Borders by preset are in borders.cases; merging and unmerging (contents,
+// overlaps, spills, whole columns) and the borders' area limit in
+// merges.cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,89 +18,8 @@ namespace tabloom::engine::format_test {
 namespace {
 
 using core::Value;
-using model::BorderStyle;
 
-class BorderMergeLineTest : public FormatFixture {
- protected:
-  // "tblr" letters of the sides that carry a line at the cell.
-  std::string sides(std::string_view a1) {
-    const model::Borders& b = style(a1).borders;
-    std::string out;
-    if (!b.top.is_none()) out += 't';
-    if (!b.bottom.is_none()) out += 'b';
-    if (!b.left.is_none()) out += 'l';
-    if (!b.right.is_none()) out += 'r';
-    return out;
-  }
-};
-
-TEST_F(BorderMergeLineTest, OutsideDrawsTheAreaEdgesOnly) {
-  ASSERT_TRUE(run("home.borders", R"({"range":"B2:D4","preset":"outside"})").ok());
-  struct Case {
-    std::string_view cell, sides;
-  } cases[] = {{"B2", "tl"}, {"C2", "t"},  {"D2", "tr"}, {"B3", "l"},  {"C3", ""},
-               {"D3", "r"},  {"B4", "bl"}, {"C4", "b"},  {"D4", "br"}, {"E3", ""}};
-  for (const Case& c : cases) EXPECT_EQ(sides(c.cell), c.sides) << c.cell;
-}
-
-TEST_F(BorderMergeLineTest, PresetsStylesAndUnknownNames) {
-  struct Case {
-    std::string_view params, cell, sides;
-    BorderStyle style;
-  } cases[] = {
-      {R"({"range":"B2:B4","preset":"insideHorizontal"})", "B3", "tb", BorderStyle::Thin},
-      {R"({"range":"F2","preset":"inside"})", "F2", "", BorderStyle::None},
-      {R"({"range":"H2","preset":"thickBottom","style":"dotted"})", "H2", "b", BorderStyle::Thick},
-      {R"({"range":"J2","preset":"all","style":"double"})", "J2", "tblr", BorderStyle::Double},
-      {R"({"range":"L2","preset":"all","style":"Thin"})", "L2", "tblr", BorderStyle::Thin},
-      {R"({"range":"N2","preset":"all","style":"mediumDashDotDot"})", "N2", "tblr", BorderStyle::Thin},
-      {R"({"range":"P2","preset":"sideways"})", "P2", "", BorderStyle::None},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(run("home.borders", c.params).ok()) << c.params;
-    EXPECT_EQ(sides(c.cell), c.sides) << c.params;
-    const model::Borders& b = style(c.cell).borders;
-    EXPECT_EQ(c.sides.empty() ? BorderStyle::None : (b.bottom.is_none() ? b.top.style : b.bottom.style),
-              c.style)
-        << c.params;
-  }
-  ASSERT_TRUE(
-      run("home.borders", R"({"range":"R2","preset":"diagonalUp","color":{"theme":4,"tint":-0.25}})").ok());
-  EXPECT_EQ(style("R2").borders.diag_up.color, model::Color::theme(4, -250));
-}
-
-TEST_F(BorderMergeLineTest, NoneClearsFacingEdgesOfNeighbours) {
-  ASSERT_TRUE(run("home.borders", R"({"range":"B2:D4","preset":"all"})").ok());
-  ASSERT_TRUE(run("home.borders", R"({"range":"C3","preset":"none"})").ok());
-  EXPECT_EQ(sides("C3"), "");
-  EXPECT_EQ(sides("C2"), "tlr");
-  EXPECT_EQ(sides("C4"), "blr");
-  EXPECT_EQ(sides("B3"), "tbl");
-  EXPECT_EQ(sides("D3"), "tbr");
-  ASSERT_TRUE(run("home.borders", R"({"range":"A1","preset":"none"})").ok());
-}
-
-TEST_F(BorderMergeLineTest, WholeLinesUseRecordsAndLeftEdgesCreateFirstCells) {
-  prepare(
-      [](model::Workbook& w) { w.sheet_mut(0)->set_cell(0, 1, model::Cell::from_value(Value::number(1))); });
-  ASSERT_TRUE(run("home.borders", R"({"range":"B:C","preset":"bottom"})").ok());
-  EXPECT_EQ(sides("B1"), "");
-  EXPECT_EQ(sides("B500"), "");
-  ASSERT_TRUE(run("home.borders", R"({"range":"B:C","preset":"top"})").ok());
-  EXPECT_EQ(sides("B1"), "t");
-  EXPECT_EQ(sides("C7"), "");
-  ASSERT_TRUE(run("home.borders", R"({"range":"3:4","preset":"left"})").ok());
-  EXPECT_EQ(sides("A3"), "l");
-  EXPECT_EQ(sides("A4"), "l");
-  EXPECT_EQ(sides("B3"), "");
-  EXPECT_EQ(sheet().cells.len(), 3u);
-  ASSERT_TRUE(run("home.borders", R"({"range":"C:D","preset":"all"})").ok());
-  ASSERT_TRUE(run("home.borders", R"({"range":"E:F","preset":"left"})").ok());
-  EXPECT_EQ(sides("E9"), "l");
-  ASSERT_TRUE(run("home.borders", R"({"range":"C:D","preset":"none"})").ok());
-  EXPECT_EQ(sides("E9"), "");   // the column after lost its facing left edge
-  EXPECT_EQ(sides("B1"), "t");  // the column before had no right edge to lose
-}
+class BorderMergeLineTest : public FormatFixture {};
 
 TEST_F(BorderMergeLineTest, MergeAndCenterIsOneStepAndSplitsExactAreas) {
   ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
