@@ -1,6 +1,6 @@
-// Notes, comment threads, links and symbols: what each command stores, the
-// link-target rules (only http, https and mailto addresses are opened), and
-// the refusals on protected sheets.
+// Notes, comment threads and links: what each command stores and the
+// link-target rules (only http, https and mailto addresses are opened).
+// Protected sheets and symbols are in review_links.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,30 +144,6 @@ TEST(StructureReview, OnlyWebAndMailAddressesAreOpened) {
   ASSERT_EQ(run(engine, "link.open", R"j({"cell":"C3"})j").find("error"), std::string::npos);
   EXPECT_EQ(engine.active_document()->workbook->active_sheet, 1u);
   EXPECT_EQ(engine.active_document()->selection.active, at("B5"));
-}
-
-TEST(StructureReview, ProtectedSheetsKeepTheirNotesAndLockedCells) {
-  Engine engine = two_sheets();
-  ASSERT_EQ(run(engine, "review.newNote", R"j({"cell":"A1","text":"keep"})j"), R"j({"cell":"A1"})j");
-  model::Workbook wb = *engine.active_document()->workbook;
-  wb.sheet_mut(0)->protection = model::SheetProtection{};
-  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
-  const std::string refused = "The cell or chart you're trying to change is on a protected sheet.";
-  EXPECT_EQ(run(engine, "review.newNote", R"j({"cell":"B1"})j"), refused);
-  EXPECT_EQ(run(engine, "review.deleteComment", R"j({"cell":"A1"})j"), refused);
-  EXPECT_EQ(run(engine, "review.showNote", R"j({"cell":"A1"})j"), refused);
-  EXPECT_EQ(run(engine, "insert.link", R"j({"cell":"A1","target":"https://example.com"})j"), refused);
-  EXPECT_EQ(sheet1(engine).comments.size(), 1u);
-}
-
-TEST(StructureReview, SymbolsAreAppendedToTheActiveCell) {
-  Engine engine = two_sheets();
-  engine.active_document_mut()->selection = Selection::at_cell(1, 1);
-  ASSERT_NE(run(engine, "insert.symbol", R"j({"char":"%"})j").find("B2"), std::string::npos);
-  EXPECT_EQ(sheet1(engine).value_at(1, 1), core::Value::number(0.42));  // typed as 42%
-  engine.active_document_mut()->selection = Selection::at_cell(3, 0);
-  ASSERT_NE(run(engine, "insert.symbol", R"j({"char":"\u20ac"})j").find("A4"), std::string::npos);
-  EXPECT_EQ(sheet1(engine).value_at(3, 0).text_value(), "\xE2\x82\xAC");
 }
 
 }  // namespace
