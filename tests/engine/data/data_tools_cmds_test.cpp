@@ -1,30 +1,14 @@
-// Remove Duplicates' refused key columns, which leave the data alone, and
-// Text to Columns' splitting of a text into parts. The commands' other cases
-// are in data_tools.cases.
+// Text to Columns' splitting of a text into parts. The commands' cases,
+// Remove Duplicates' refused key columns among them, are in
+// data_tools.cases.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "data_test_util.h"
 #include "engine/data/internal/text_split.h"
-#include "engine/engine.h"
 
 namespace tabloom::engine::data_test {
 namespace {
-
-class RemoveDuplicatesTest : public DataTest {};
-
-TEST_F(RemoveDuplicatesTest, UnreadableColumnsAreRefusedAndNothingIsDeleted) {
-  column("A1", {"a", "b", "c"});
-  for (const std::string_view columns : {"[true]", "[]", R"(["A","ABCD"])", "[-1]"}) {
-    const std::string params = R"({"range":"A1:A3","header":false,"columns":)" + std::string(columns) + "}";
-    EXPECT_EQ(run("data.removeDuplicates", params)
-                  .rfind("error: invalid parameters for `data.removeDuplicates`: ", 0),
-              0u)
-        << columns;
-    EXPECT_EQ(shown("A1:A3"), "a|b|c") << columns;
-  }
-}
 
 TEST(TextSplitTest, DelimitedParts) {
   auto split = [](std::string_view text, std::u32string delims, bool consecutive, char32_t q = U'"') {
