@@ -1102,14 +1102,20 @@ TEST_F(PageLayoutViewTest, ThePresetMenusShowTheEditedSheetAndTheWorkbooksName) 
   paint();
   ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 1, 0, 0));
   const std::string file = h.app.engine.active_document()->name;
-  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.header:5"), std::optional<std::string>("Costs, Page 1"));
-  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.footer:4"), std::optional<std::string>(file));
-  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.footer:6"), std::optional<std::string>(file + ", Page 1"));
-  EXPECT_FALSE(page_layout::header_preset_label(h.app, "headerFooter.header:1").has_value());
-  EXPECT_FALSE(page_layout::header_preset_label(h.app, "headerFooter.pageNumber").has_value());
+  EXPECT_EQ(page_layout::header_preset_label(h.app.engine, h.app.page_layout.get(), "headerFooter.header:5"),
+            std::optional<std::string>("Costs, Page 1"));
+  EXPECT_EQ(page_layout::header_preset_label(h.app.engine, h.app.page_layout.get(), "headerFooter.footer:4"),
+            std::optional<std::string>(file));
+  EXPECT_EQ(page_layout::header_preset_label(h.app.engine, h.app.page_layout.get(), "headerFooter.footer:6"),
+            std::optional<std::string>(file + ", Page 1"));
+  EXPECT_FALSE(
+      page_layout::header_preset_label(h.app.engine, h.app.page_layout.get(), "headerFooter.header:1").has_value());
+  EXPECT_FALSE(
+      page_layout::header_preset_label(h.app.engine, h.app.page_layout.get(), "headerFooter.pageNumber").has_value());
   // The edited sheet's name, even when another sheet became active meanwhile.
   run("sheet.activate", R"({"sheet":0})");
-  EXPECT_EQ(page_layout::header_preset_label(h.app, "headerFooter.header:3"), std::optional<std::string>("Costs"));
+  EXPECT_EQ(page_layout::header_preset_label(h.app.engine, h.app.page_layout.get(), "headerFooter.header:3"),
+            std::optional<std::string>("Costs"));
 }
 
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/sheet.h"
@@ -46,7 +45,7 @@ UiAction row(std::string_view id, std::string_view target, std::string_view args
 
 }  // namespace
 
-bool header_footer_tab_shown(const GuiApp& app) { return header_editor_open(app.page_layout.get()); }
+bool header_footer_tab_shown(const PageLayoutState* pages) { return header_editor_open(pages); }
 
 std::optional<std::string> named_preset_label(std::size_t index, std::string_view sheet, std::string_view file) {
   // The stored codes say "Page" whatever the interface's language, and so do these.
@@ -64,13 +63,14 @@ std::optional<std::string> named_preset_label(std::size_t index, std::string_vie
   }
 }
 
-std::optional<std::string> header_preset_label(const GuiApp& app, std::string_view action_id) {
+std::optional<std::string> header_preset_label(const engine::Engine& engine, const PageLayoutState* pages,
+                                               std::string_view action_id) {
   for (std::string_view prefix : {std::string_view("headerFooter.header:"), std::string_view("headerFooter.footer:")}) {
     if (!action_id.starts_with(prefix) || action_id.size() != prefix.size() + 1) continue;
     const char digit = action_id.back();
     if (digit < '0' || digit > '9') return std::nullopt;
-    const engine::Document* doc = app.engine.active_document();
-    const model::Sheet* sheet = tab_sheet(app.engine, app.page_layout.get());
+    const engine::Document* doc = engine.active_document();
+    const model::Sheet* sheet = tab_sheet(engine, pages);
     if (doc == nullptr || sheet == nullptr) return std::nullopt;
     const std::string file = doc->path ? std::filesystem::path(*doc->path).filename().string() : doc->name;
     return named_preset_label(static_cast<std::size_t>(digit - '0'), sheet->name, file);

@@ -309,7 +309,8 @@ JsonValue ribbon_report(const GuiApp& app) {
 }
 
 ContextualScene contextual_scene_of(const GuiApp& app) {
-  return ContextualScene{app.engine, app.sheet_view.selected_chart, page_layout::header_footer_tab_shown(app)};
+  return ContextualScene{app.engine, app.sheet_view.selected_chart,
+                         page_layout::header_footer_tab_shown(app.page_layout.get())};
 }
 
 ActionScene action_scene_of(const GuiApp& app) {

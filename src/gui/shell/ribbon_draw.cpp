@@ -265,7 +265,8 @@ void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
     const ActionState state =
         a == own ? p.app.chrome.action_states.state(action_scene_of(p.app), entry) : ActionState{true, false};
     // A header preset that names the sheet or the file shows the name.
-    const std::optional<std::string> named = page_layout::header_preset_label(p.app, entry);
+    const std::optional<std::string> named =
+        page_layout::header_preset_label(p.app.engine, p.app.page_layout.get(), entry);
     const bool clicked = ui::selectable(named ? ui::as_is(*named, ui::AsIs::Name) : caption_text(label), state.checked,
                                         entry, 0, entry_w, 22 * p.z);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();

@@ -12,15 +12,18 @@
 
 #include "gui/actions/internal/actions.h"
 
-namespace tabloom::gui {
-class GuiApp;
-}  // namespace tabloom::gui
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
 
 namespace tabloom::gui::page_layout {
 
+struct PageLayoutState;
+
 std::vector<UiAction> header_footer_action_rows();
-// The contextual tab's condition: a header or footer is being edited.
-bool header_footer_tab_shown(const GuiApp& app);
+// The contextual tab's condition: a header or footer is being edited
+// (`pages`: the Page Layout view's state, none before it was first painted).
+bool header_footer_tab_shown(const PageLayoutState* pages);
 
 // What a preset of the Header or Footer menu shows when it names the sheet
 // or the file: the names themselves ("Sheet1", "Budget.xlsx, Page 1");
@@ -29,6 +32,7 @@ std::optional<std::string> named_preset_label(std::size_t index, std::string_vie
 // The same for a preset's action ("headerFooter.header:3"), with the edited
 // sheet's name and the active document's file name (its display name
 // before it has a file); none for any other action.
-std::optional<std::string> header_preset_label(const GuiApp& app, std::string_view action_id);
+std::optional<std::string> header_preset_label(const engine::Engine& engine, const PageLayoutState* pages,
+                                               std::string_view action_id);
 
 }  // namespace tabloom::gui::page_layout
