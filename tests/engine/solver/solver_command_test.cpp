@@ -1,7 +1,8 @@
 // data.solver end to end: solving linear, integer and nonlinear models on
-// a workbook, what is written back and what is not, the host request of
-// the dialog, stopping, and the reports (atomic with the write-back). The
-// reports' refused parameters are in solver_parameters.cases.
+// a workbook and what is written back, the host request of the dialog,
+// stopping, and the reports (atomic with the write-back). Outcomes that
+// write nothing and a solve kept out of the workbook are in solver.cases;
+// the reports' refused parameters in solver_parameters.cases.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -61,34 +62,6 @@ TEST_F(SolverCommandTest, SimplexSolvesWritesBackAndSavesTheModel) {
   EXPECT_EQ(num("B2"), 3);
 }
 
-TEST_F(SolverCommandTest, OutcomesThatWriteNothing) {
-  product_mix();
-  struct Case {
-    const char* name;
-    std::string params;
-    std::string status;
-    double evaluations;
-  };
-  const std::vector<Case> cases = {
-      {"crossed bounds", R"({"objective":"B10","variables":"B2","constraints":["B2 >= 5","B2 <= 3"]})", "infeasible", 0},
-      {"product", R"({"objective":"B11","variables":"B2:B3","method":"simplex"})", "notLinear", 4},
-      {"unbounded", R"({"objective":"B10","variables":"B2:B3","method":"simplex"})", "unbounded", 4},
-      {"short budget", R"({"objective":"B10","variables":"B2:B3","method":"simplex","maxEvaluations":3})",
-       "iterationLimit", 3},
-  };
-  set("B11", "=B2*B3");
-  for (const Case& c : cases) {
-    CommandResult<JsonValue> r = run("data.solver", c.params);
-    ASSERT_TRUE(r.ok()) << c.name << r.error().text();
-    EXPECT_EQ(text(r.value(), "status"), c.status) << c.name;
-    EXPECT_EQ(field(r.value(), "evaluations"), c.evaluations) << c.name;
-    EXPECT_FALSE(r.value().find("changed")->as_bool()) << c.name;
-    EXPECT_TRUE(r.value().find("objective")->is_null()) << c.name;
-    EXPECT_TRUE(r.value().find("values")->members().empty()) << c.name;
-    EXPECT_EQ(num("B2"), 0) << c.name;
-  }
-}
-
 TEST_F(SolverCommandTest, NoObjectiveAsksTheHostForTheDialog) {
   const WorkbookRef before = doc().workbook;
   for (std::string_view p : {"{}", R"({"objective":"   "})", R"({"objective":5})"}) {
@@ -102,16 +75,6 @@ TEST_F(SolverCommandTest, NoObjectiveAsksTheHostForTheDialog) {
   }
   EXPECT_EQ(doc().workbook, before);
   EXPECT_EQ(run("data.solver", R"({"saved":true})").error().text(), "This sheet has no saved Solver model.");
-}
-
-TEST_F(SolverCommandTest, KeepFalseAndNoSaveLeaveTheWorkbookAlone) {
-  product_mix();
-  const WorkbookRef before = doc().workbook;
-  CommandResult<JsonValue> r = run("data.solver", params(R"(,"keep":false,"saveModel":false)"));
-  ASSERT_TRUE(r.ok());
-  EXPECT_FALSE(r.value().find("changed")->as_bool());
-  EXPECT_EQ(field(*r.value().find("values"), "B2"), 3);
-  EXPECT_EQ(doc().workbook, before);
 }
 
 TEST_F(SolverCommandTest, IntegerAndNonlinearModels) {
