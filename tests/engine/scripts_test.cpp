@@ -1,5 +1,6 @@
 // Native scripts: step checks, tokens, the store, atomic and step-by-step
-// runs, the debugger, the dry run, the recorder and the run report.
+// runs, the debugger, the dry run and the run report. The recorder is in
+// scripts.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -381,24 +382,6 @@ TEST_F(ScriptCommandTest, TheDryRunReportsWithoutTouchingTheWorkbook) {
   EXPECT_EQ(problems.items()[1].find("status")->as_string(), "blocked");
   EXPECT_EQ(problems.items()[2].find("error")->as_string(), "command params must be an object when provided");
   EXPECT_EQ(problems.items()[3].find("error")->as_string(), "commands with file paths are not run during validation");
-}
-
-TEST_F(ScriptCommandTest, TheRecorderSavesWhatWasDoneSinceItStarted) {
-  EXPECT_EQ(run("automate.recordActions", R"({"stop":true})"), R"({"recording":false})");
-  EXPECT_EQ(run("automate.recordActions", R"({"name":"first"})"), R"({"name":"first","recording":true,"shortcut":null})");
-  set("A1", "1");
-  set("A2", "2");
-  run("cell.get", R"({"cell":"A1"})");  // not recordable: never a step
-  set("A3", "3");
-  EXPECT_EQ(run("automate.recordActions", R"({"stop":true,"name":"rec"})"), R"({"recording":false,"saved":"rec","steps":3})");
-  const JsonValue script = js(run("automate.getScript", R"({"name":"rec"})"));
-  EXPECT_EQ(core::json::to_string(script.find("commands")->items()[2]),
-            R"({"command":"cell.set","params":{"cell":"A3","input":"3"}})");
-  // A failed save keeps the recording going.
-  run("automate.recordActions", "{}");
-  EXPECT_NE(run("automate.recordActions", R"({"stop":true,"name":" "})").find("Use a nonempty name"), std::string::npos);
-  EXPECT_TRUE(engine.recording.has_value());
-  EXPECT_EQ(run("automate.recordActions", R"({"stop":true,"name":"later"})"), R"({"recording":false,"saved":"later","steps":0})");
 }
 
 TEST_F(ScriptCommandTest, RunReportsCapTheirAddresses) {
