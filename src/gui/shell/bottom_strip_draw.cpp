@@ -328,11 +328,11 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
 
 }  // namespace
 
-float bottom_strip_height(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+float bottom_strip_height(const engine::Engine& engine, const UiState& ui) {
+  const engine::Document* doc = engine.active_document();
   const model::Workbook* wb = doc != nullptr ? doc->workbook.get() : nullptr;
   const bool tabs = wb == nullptr || wb->show_sheet_tabs || wb->show_horizontal_scroll;
-  return (app.ui_state.status_bar ? kStatusBarPanelHeight : 0.0f) + (tabs ? kSheetTabPanelHeight : 0.0f);
+  return (ui.status_bar ? kStatusBarPanelHeight : 0.0f) + (tabs ? kSheetTabPanelHeight : 0.0f);
 }
 
 void draw_bottom_strip(GuiApp& app, float width, float height) {

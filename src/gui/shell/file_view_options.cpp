@@ -30,7 +30,7 @@ void send(GuiApp& app, std::string_view id, std::string_view key, std::string va
 void option_switch(FileViewFrame& f, OptionSwitch which) {
   for (const OptionSwitchRow& row : option_switch_rows()) {
     if (row.which != which) continue;
-    const std::optional<bool> value = option_switch_value(f.app, which);
+    const std::optional<bool> value = option_switch_value(f.app.engine, f.app.ui_state, f.app.session, which);
     if (!value) return;
     bool on = *value;
     if (ui::checkbox(ui::tr(row.label), &on)) set_option_switch(f.app, which, on);

@@ -52,9 +52,9 @@ void record_item(GuiApp& app, std::string_view id, std::string_view kind, bool c
 }
 
 // An open list or picker over the sheet: the grid leaves the pointer to it.
-void note_open_window(GuiApp& app) {
+void note_open_window(RibbonState& ribbon) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
 }
 
 void send_style(GuiApp& app, const PenStyle& style) { app.execute_and_report("draw.pen", pen_style_params(style)); }
@@ -339,7 +339,7 @@ void draw_custom_pens(RibbonPaint& p, const RibbonRow&, const UiAction&, const R
       pens_combo(p, "draw.customPen", "draw_custom_pen", closed, pens.size() + 1, active_row);
   record_item(app, "pens.customPen", "combo", false, true, label);
   if (*open) {
-    note_open_window(app);
+    note_open_window(app.chrome.ribbon);
     const ui::ShownText builtin = ui::tr("Built-in brush");
     if (open->row(0, builtin, "pen.builtin") && any_active)
       app.execute_and_report("draw.penDeselect", JsonValue::object());
@@ -388,7 +388,7 @@ void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const 
                                                std::size(kBrushKinds), kind_row);
   record_item(app, "pens.tool", "combo", false, true, label);
   if (*open) {
-    note_open_window(app);
+    note_open_window(app.chrome.ribbon);
     for (std::size_t i = 0; i < std::size(kBrushKinds); ++i) {
       const auto& [kind, caption] = kBrushKinds[i];
       const ui::ShownText entry = ui::tr(caption);
@@ -411,7 +411,7 @@ void draw_brush_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, const 
   std::unique_ptr<ComboList> effects = pens_combo(p, {}, "draw_ink_effect", closed, std::size(kInkEffects), effect_row);
   record_item(app, "pens.effect", "combo", false, true, ui::tr("Effect"));
   if (*effects) {
-    note_open_window(app);
+    note_open_window(app.chrome.ribbon);
     for (std::size_t i = 0; i < std::size(kInkEffects); ++i) {
       const auto& [name, caption] = kInkEffects[i];
       const ui::ShownText entry = ui::tr(caption);
@@ -461,7 +461,7 @@ void draw_texture_choice(RibbonPaint& p, const RibbonRow&, const UiAction&, cons
       pens_combo(p, "draw.texture", "draw_brush_texture", closed, textures.size() + 1, texture_row);
   record_item(app, "pens.texture", "combo", false, true, ui::tr("Texture"));
   if (*open) {
-    note_open_window(app);
+    note_open_window(app.chrome.ribbon);
     const ui::ShownText none = ui::tr("None");
     if (open->row(0, none, "texture.none") && active)
       app.execute_and_report("draw.textureSelect", texture_select_params(std::nullopt, scale));

@@ -51,12 +51,12 @@ void badge_for(RibbonPaint& p, std::string_view id, const Rect& r) {
 
 // One entry of a title-bar drop-down, recorded under its opener with the
 // text it shows; true when it was chosen.
-bool bar_entry(GuiApp& app, std::string_view opener, const ui::ShownText& text, std::string_view id) {
+bool bar_entry(RibbonState& ribbon, std::string_view opener, const ui::ShownText& text, std::string_view id) {
   const bool chosen = ui::selectable(text, false, id);
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  app.chrome.ribbon.controls.push_back(DrawnControl{std::string(opener) + "/" + std::string(id), "menuEntry",
-                                                    Rect{a.x, a.y, b.x - a.x, b.y - a.y}, false, true,
-                                                    std::string(text.shown())});
+  ribbon.controls.push_back(DrawnControl{std::string(opener) + "/" + std::string(id), "menuEntry",
+                                         Rect{a.x, a.y, b.x - a.x, b.y - a.y}, false, true,
+                                         std::string(text.shown())});
   return chosen;
 }
 
@@ -150,7 +150,7 @@ float show_title_bar(GuiApp& app, float width) {
     const std::size_t n = std::min<std::size_t>(doc->undo.size(), 20);
     for (std::size_t i = 1; i <= n; ++i) {
       const std::string label = "Undo " + doc->undo[doc->undo.size() - i].label;
-      if (bar_entry(app, "edit.undoList", ui::as_is(label, ui::AsIs::Message), std::to_string(i))) {
+      if (bar_entry(app.chrome.ribbon, "edit.undoList", ui::as_is(label, ui::AsIs::Message), std::to_string(i))) {
         JsonValue params = JsonValue::object();
         params.set("steps", static_cast<std::uint64_t>(i));
         app.execute_and_report("edit.undo", std::move(params));
@@ -175,12 +175,12 @@ float show_title_bar(GuiApp& app, float width) {
                                                                     {"Sort A to Z", "data.sortAscending"},
                                                                     {"Calculate Now", "formulas.calculateNow"}};
     for (const auto& [label, id] : kMore) {
-      if (bar_entry(app, "title.more", ui::tr(label), id)) {
+      if (bar_entry(app.chrome.ribbon, "title.more", ui::tr(label), id)) {
         app.execute_and_report(id, JsonValue::object());
         ImGui::CloseCurrentPopup();
       }
     }
-    if (bar_entry(app, "title.more", ui::tr("Print…"), "print")) {
+    if (bar_entry(app.chrome.ribbon, "title.more", ui::tr("Print…"), "print")) {
       app.print_workbook(JsonValue::object());
       ImGui::CloseCurrentPopup();
     }
@@ -217,14 +217,14 @@ float show_title_bar(GuiApp& app, float width) {
     state.title_controls.push_back(r);
     record_control(app, "title.share", "menu", r, false, true);
     popup_menu(p, "title_share_menu", r, clicked, [&] {
-      if (bar_entry(app, "title.share", ui::tr("Export as PDF…"), "pdf")) {
+      if (bar_entry(app.chrome.ribbon, "title.share", ui::tr("Export as PDF…"), "pdf")) {
         app.execute_and_report("file.exportPdf", JsonValue::object());
         ImGui::CloseCurrentPopup();
       }
       static constexpr std::pair<const char*, const char*> kCopies[] = {
           {"Save a Copy as Workbook (.xlsx)…", "xlsx"}, {"Export as CSV…", "csv"}, {"Export as Web Page (.html)…", "html"}};
       for (const auto& [label, format] : kCopies) {
-        if (bar_entry(app, "title.share", ui::tr(label), format)) {
+        if (bar_entry(app.chrome.ribbon, "title.share", ui::tr(label), format)) {
           JsonValue params = JsonValue::object();
           params.set("format", std::string(format));
           app.run_command("saveCopy", params);

@@ -3,12 +3,17 @@
 // shell's sources.
 #pragma once
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
+struct UiState;
 
 // The height the strip takes from the window's bottom this frame.
-float bottom_strip_height(const GuiApp& app);
+float bottom_strip_height(const engine::Engine& engine, const UiState& ui);
 // Lays out and draws the strip along the window's bottom edge; records
 // where its pieces lie for the next frame's presses.
 void draw_bottom_strip(GuiApp& app, float width, float height);

@@ -68,14 +68,14 @@ void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 col
 
 // The formula bar's row: 72 points expanded, 30 otherwise, none when the
 // preference hides the bar.
-float top_bar_height(const GuiApp& app) {
-  if (!app.engine.prefs.formula_bar) return 0;
-  return app.ui_state.formula_bar_expanded ? 72.0f : kTopBarHeight;
+float top_bar_height(const engine::Engine& engine, const UiState& ui) {
+  if (!engine.prefs.formula_bar) return 0;
+  return ui.formula_bar_expanded ? 72.0f : kTopBarHeight;
 }
 
 void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   const i18n::TextScreen screen("Formula bar");
-  const float bar_h = top_bar_height(app);
+  const float bar_h = top_bar_height(app.engine, app.ui_state);
   if (bar_h <= 0) {
     app.formula_bar.name_box_area.reset();
     app.formula_bar.area.reset();
@@ -147,7 +147,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   }
   if (app.editing.cell_editor && app.editing.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent);
-    draw_formula_popup(app, ImGui::GetForegroundDrawList(), bar,
+    draw_formula_popup(app.editing, app.engine, effective_dark(app), ImGui::GetForegroundDrawList(), bar,
                        Rect{0, 0, app.display.window_size.first, app.display.window_size.second});
   }
   dl->AddLine(ImVec2(0, y0 + bar_h - 0.5f), ImVec2(width, y0 + bar_h - 0.5f), pal().separator);
@@ -234,7 +234,7 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, con
   for (const TextBoxEditorPiece& piece : pieces) {
     const TextBoxClip clip(dl, piece.clip);
     edit.content_height =
-        draw_text_box_text(app, dl, rect_of(piece.layout), edit.text, edit.cursor,
+        draw_text_box_text(app.window, dl, rect_of(piece.layout), edit.text, edit.cursor,
                            im_colour(Palette::of(effective_dark(app)).sheet.text), edit.scroll);
     const std::optional<Rect>& at_caret = app.window.text_input_caret;
     if (!caret && at_caret && piece.clip.contains(view::PointF{at_caret->x, at_caret->y + at_caret->h / 2})) caret = at_caret;
@@ -290,7 +290,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       ImGui::PopFont();
       font->Scale = kept_scale;
       dl->PopClipRect();
-      draw_formula_popup(app, ImGui::GetForegroundDrawList(), e, area);
+      draw_formula_popup(app.editing, app.engine, effective_dark(app), ImGui::GetForegroundDrawList(), e, area);
     }
   }
   app.clock.sheet_view_ms =
@@ -385,9 +385,9 @@ void draw_frame_parts(GuiApp& app) {
     app.run_command(*asked, core::json::JsonValue::object());
   }
   draw_top_bar(app, dl, width, chrome + notice);
-  const float top = chrome + top_bar_height(app);
+  const float top = chrome + top_bar_height(app.engine, app.ui_state);
   // The sheet tabs and the status bar take the window's bottom strip.
-  const float bottom = bottom_strip_height(app);
+  const float bottom = bottom_strip_height(app.engine, app.ui_state);
   const Rect shared{0, top + notice, width, height - top - notice - bottom};
   const Rect area = show_side_panes(app, shared, dark);
   // The strip first: the grid's horizontal bar goes into the slot it

@@ -436,7 +436,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   dl->PopClipRect();
 }
 
-float draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::string_view text,
+float draw_text_box_text(WindowRequests& window, ImDrawList* dl, const Rect& area, std::string_view text,
                          std::optional<std::size_t> caret, std::uint32_t text_colour, float scroll) {
   // `area` is the editor's place, already inside the box's edges.
   const float line_h = ImGui::GetTextLineHeight();
@@ -452,17 +452,18 @@ float draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::str
                               colour, false, true);
   if (caret) {
     dl->AddLine(caret_at, ImVec2(caret_at.x, caret_at.y + line_h), colour, 1.0f);
-    app.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
+    window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
   }
   dl->PopClipRect();
   return end.y + line_h - start.y;
 }
 
-void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds) {
-  if (!app.editing.cell_editor) return;
+void draw_formula_popup(EditSession& editing, const engine::Engine& engine, bool dark, ImDrawList* dl,
+                        const Rect& editor, const Rect& bounds) {
+  if (!editing.cell_editor) return;
   const i18n::TextScreen screen("Formula completion");
-  const CellEditor& ed = *app.editing.cell_editor;
-  const engine::Document* doc = app.engine.active_document();
+  const CellEditor& ed = *editing.cell_editor;
+  const engine::Document* doc = engine.active_document();
   const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
   // The completion rows ("ƒ  NAME", the highlighted one marked) with the
   // highlighted name's signature below them, or the argument hint: the
@@ -485,9 +486,9 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
       footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang);
     }
   }
-  app.editing.argument_tip.reset();
+  editing.argument_tip.reset();
   if (bold && !lines.empty()) {
-    app.editing.argument_tip =
+    editing.argument_tip =
         std::make_pair(lines[0], lines[0].substr(bold->first, bold->second - bold->first));
   }
   if (lines.empty()) return;
@@ -502,7 +503,7 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
   if (x + w > bounds.x + bounds.w) x = std::max(bounds.x, bounds.x + bounds.w - w);
   if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4);
   // A toolkit-like popup in the interface's palette, wherever the editor is.
-  const Palette& p = Palette::of(effective_dark(app));
+  const Palette& p = Palette::of(dark);
   paint_popup_shadow(dl, x, y, x + w, y + h, 3.0f, p.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.window_bg), 3.0f);
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.input_border), 3.0f);
@@ -510,7 +511,7 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
     const ImVec2 at(x + 4, y + 4 + line_h * static_cast<float>(i));
     const bool on = highlighted && *highlighted == i;
     if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), im_colour(p.accent_soft));
-    if (i < rows) app.editing.completion_rows.push_back(Rect{x, at.y, w, line_h});
+    if (i < rows) editing.completion_rows.push_back(Rect{x, at.y, w, line_h});
     const ImU32 ink = im_colour(on ? p.accent_strong : p.text);
     if (bold && i == 0) {
       // The signature in three runs, the current argument in the bold face.

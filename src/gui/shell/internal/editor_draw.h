@@ -10,10 +10,16 @@
 
 struct ImDrawList;
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
 class GuiApp;
+struct EditSession;
 struct Rect;
+struct WindowRequests;
 
 // The open edit's text in the rectangle, in the formula bar or over the
 // cell; `wrap` lets the expanded bar break long formulas at its width.
@@ -22,13 +28,15 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
 
 // A text box's text in its frame, wrapped at its width. With `caret` (a
 // character index) the text is the open edit's, and the caret is drawn
-// there for the input method's window.
+// there for the input method's window (noted in `window`).
 // Returns the text's height; `scroll` moves it up by that many points.
-float draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::string_view text,
+float draw_text_box_text(WindowRequests& window, ImDrawList* dl, const Rect& area, std::string_view text,
                          std::optional<std::size_t> caret, std::uint32_t text_colour, float scroll = 0.0f);
 
 // Below the active editor: the completion list, or the argument hint of the
-// call around the caret; kept inside `bounds`.
-void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds);
+// call around the caret; kept inside `bounds`, in the dark or light look.
+// The completion rows and the argument tip drawn are noted in `editing`.
+void draw_formula_popup(EditSession& editing, const engine::Engine& engine, bool dark, ImDrawList* dl,
+                        const Rect& editor, const Rect& bounds);
 
 }  // namespace tabloom::gui

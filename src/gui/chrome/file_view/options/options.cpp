@@ -146,14 +146,15 @@ constexpr OptionSwitchRow kSwitches[] = {
 
 std::span<const OptionSwitchRow> option_switch_rows() { return kSwitches; }
 
-std::optional<bool> option_switch_value(const GuiApp& app, OptionSwitch which) {
-  const engine::Document* doc = app.engine.active_document();
+std::optional<bool> option_switch_value(const engine::Engine& engine, const UiState& ui,
+                                        const WorkbookSession& session, OptionSwitch which) {
+  const engine::Document* doc = engine.active_document();
   switch (which) {
-    case OptionSwitch::FormulaBar: return app.engine.prefs.formula_bar;
-    case OptionSwitch::AutoComplete: return app.ui_state.autocomplete;
-    case OptionSwitch::CsvAsText: return app.ui_state.csv_as_text;
+    case OptionSwitch::FormulaBar: return engine.prefs.formula_bar;
+    case OptionSwitch::AutoComplete: return ui.autocomplete;
+    case OptionSwitch::CsvAsText: return ui.csv_as_text;
     case OptionSwitch::AutoSave:
-      return app.session.auto_save;
+      return session.auto_save;
     case OptionSwitch::HorizontalScroll:
       return doc ? std::optional<bool>(doc->workbook->show_horizontal_scroll) : std::nullopt;
     case OptionSwitch::VerticalScroll:

@@ -15,6 +15,10 @@
 #include "gui/chrome/file_view/internal/file_view_state.h"
 #include "gui/i18n/language.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::model {
 struct CalcSettings;
 }
@@ -22,6 +26,8 @@ struct CalcSettings;
 namespace tabloom::gui {
 
 class GuiApp;
+struct UiState;
+struct WorkbookSession;
 
 struct ThemeChoice {
   std::string_view id;     // "mode" of "view.theme"
@@ -96,7 +102,8 @@ struct OptionSwitchRow {
 };
 std::span<const OptionSwitchRow> option_switch_rows();
 // The value shown; none for a workbook switch without a workbook.
-std::optional<bool> option_switch_value(const GuiApp& app, OptionSwitch which);
+std::optional<bool> option_switch_value(const engine::Engine& engine, const UiState& ui,
+                                        const WorkbookSession& session, OptionSwitch which);
 // Sends the switch's command with {"on": on} (AutoSave: flips the switch).
 void set_option_switch(GuiApp& app, OptionSwitch which, bool on);
 
