@@ -66,6 +66,11 @@ void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 col
   dl->PopClipRect();
 }
 
+// The open edit's drawing over the application's parts.
+EditorSurface editor_surface(GuiApp& app) {
+  return EditorSurface{app.engine, app.editing, app.window, effective_dark(app)};
+}
+
 // The formula bar's row: 72 points expanded, 30 otherwise, none when the
 // preference hides the bar.
 float top_bar_height(const engine::Engine& engine, const UiState& ui) {
@@ -140,14 +145,14 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
     paint_icon(icons, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
   }
   if (app.editing.cell_editor) {
-    draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
+    draw_formula_editor(editor_surface(app), dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
   } else {
     text_in(dl, bar, ui::as_is(formula_bar_display_text(app.engine, app.ui_state), ui::AsIs::CellContent), pal().text,
             false);
   }
   if (app.editing.cell_editor && app.editing.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().accent);
-    draw_formula_popup(app.editing, app.engine, effective_dark(app), ImGui::GetForegroundDrawList(), bar,
+    draw_formula_popup(editor_surface(app), ImGui::GetForegroundDrawList(), bar,
                        Rect{0, 0, app.display.window_size.first, app.display.window_size.second});
   }
   dl->AddLine(ImVec2(0, y0 + bar_h - 0.5f), ImVec2(width, y0 + bar_h - 0.5f), pal().separator);
@@ -286,11 +291,11 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       const float kept_scale = font->Scale;
       font->Scale = box->font.size / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
       ImGui::PushFont(font);
-      draw_formula_editor(app, dl, e, false, false, colour);
+      draw_formula_editor(editor_surface(app), dl, e, false, false, colour);
       ImGui::PopFont();
       font->Scale = kept_scale;
       dl->PopClipRect();
-      draw_formula_popup(app.editing, app.engine, effective_dark(app), ImGui::GetForegroundDrawList(), e, area);
+      draw_formula_popup(editor_surface(app), ImGui::GetForegroundDrawList(), e, area);
     }
   }
   app.clock.sheet_view_ms =

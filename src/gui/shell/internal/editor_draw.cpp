@@ -10,7 +10,6 @@
 
 #include "core/unicode.h"
 #include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/argument_tip.h"
 #include "gui/editor/internal/completion.h"
@@ -57,8 +56,8 @@ struct RunPlace {
 // The editor's selection and suggestion colours: the sheet stays white in
 // both interfaces, so the in-cell editor takes the light set's roles and the
 // formula bar those of the interface in force.
-const Palette& editor_surface_palette(const GuiApp& app, bool in_formula_bar) {
-  return in_formula_bar ? Palette::of(effective_dark(app)) : Palette::light();
+const Palette& editor_surface_palette(bool dark, bool in_formula_bar) {
+  return in_formula_bar ? Palette::of(dark) : Palette::light();
 }
 
 // Where a run of Hebrew or Arabic words that starts at `pos` ends: its
@@ -322,11 +321,12 @@ ImVec2 draw_right_to_left_paragraph(ImDrawList* dl, float left, float right, flo
 
 }  // namespace
 
-void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
-                         std::uint32_t text_colour) {
-  if (!app.editing.cell_editor) return;
+void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rect& area, bool in_formula_bar,
+                         bool wrap, std::uint32_t text_colour) {
+  EditSession& editing = surface.editing;
+  if (!editing.cell_editor) return;
   const i18n::TextScreen screen(in_formula_bar ? "Formula bar editor" : "Cell editor");
-  const CellEditor& ed = *app.editing.cell_editor;
+  const CellEditor& ed = *editing.cell_editor;
   // The composition shows at the caret until the input method commits it;
   // the part the input method marks is underlined.
   std::string shown = ed.text;
@@ -346,7 +346,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
       formula_text_layout(shown, spans, from_imgui_colour(text_colour), marked);
   const float line_h = ImGui::GetTextLineHeight();
   const bool multi_line = wrap || shown.find('\n') != std::string::npos;
-  const auto [alignment, sheet_rtl] = edited_cell_alignment(app.engine, app.editing);
+  const auto [alignment, sheet_rtl] = edited_cell_alignment(surface.engine, editing);
   // A right-to-left paragraph starts at the right: a draft that the cell
   // will show right to left, or a formula whose first strong character
   // reads right to left (a Hebrew sheet's name, a quoted Arabic text).
@@ -376,8 +376,8 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   // Caret places are kept only for the draft's own text (not while composing).
   EditorLayout layout{area, line_h, {}};
   std::vector<std::pair<float, float>>* carets = composition ? nullptr : &layout.carets;
-  const Palette& surface = editor_surface_palette(app, in_formula_bar);
-  const ImU32 selection_fill = im_colour(surface.accent_soft);
+  const Palette& palette = editor_surface_palette(surface.dark, in_formula_bar);
+  const ImU32 selection_fill = im_colour(palette.accent_soft);
   auto place = [&shown, &selected, carets, selection_fill](std::size_t from, std::size_t to) {
     return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets, selection_fill};
   };
@@ -395,7 +395,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
     std::vector<TextSection> laid_sections = sections;
     if (!rest.empty()) {
       laid_sections.push_back(
-          TextSection{shown.size(), laid.size(), from_imgui_colour(im_colour(surface.accent_strong)), false});
+          TextSection{shown.size(), laid.size(), from_imgui_colour(im_colour(palette.accent_strong)), false});
     }
     const std::pair<std::size_t, std::size_t> laid_selected =
         rest.empty() ? selected : std::make_pair(shown.size(), laid.size());
@@ -420,18 +420,18 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   if (carets != nullptr) {
     if (!rtl_paragraph) carets->emplace_back(pen.x, pen.y);  // a right-to-left line has placed its own
     layout.right_to_left = rtl_paragraph;
-    (in_formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout) = std::move(layout);
+    (in_formula_bar ? editing.bar_editor_layout : editing.cell_editor_layout) = std::move(layout);
   }
   // Left to right, the rest follows the text's end.
   if (!rest.empty() && !rtl_paragraph) {
     const float w = text_width(rest);
-    dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), im_colour(surface.accent_soft));
-    ui::text_at(dl, pen.x, pen.y, im_colour(surface.accent_strong), ui::as_is(rest, ui::AsIs::CellContent));
+    dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), im_colour(palette.accent_soft));
+    ui::text_at(dl, pen.x, pen.y, im_colour(palette.accent_strong), ui::as_is(rest, ui::AsIs::CellContent));
   }
   const bool active = ed.formula_bar == in_formula_bar;
   if (active) {
     dl->AddLine(ImVec2(caret_at.x, caret_at.y), ImVec2(caret_at.x, caret_at.y + line_h), text_colour, 1.0f);
-    app.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
+    surface.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
   }
   dl->PopClipRect();
 }
@@ -458,12 +458,12 @@ float draw_text_box_text(WindowRequests& window, ImDrawList* dl, const Rect& are
   return end.y + line_h - start.y;
 }
 
-void draw_formula_popup(EditSession& editing, const engine::Engine& engine, bool dark, ImDrawList* dl,
-                        const Rect& editor, const Rect& bounds) {
+void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect& editor, const Rect& bounds) {
+  EditSession& editing = surface.editing;
   if (!editing.cell_editor) return;
   const i18n::TextScreen screen("Formula completion");
   const CellEditor& ed = *editing.cell_editor;
-  const engine::Document* doc = engine.active_document();
+  const engine::Document* doc = surface.engine.active_document();
   const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
   // The completion rows ("ƒ  NAME", the highlighted one marked) with the
   // highlighted name's signature below them, or the argument hint: the
@@ -503,7 +503,7 @@ void draw_formula_popup(EditSession& editing, const engine::Engine& engine, bool
   if (x + w > bounds.x + bounds.w) x = std::max(bounds.x, bounds.x + bounds.w - w);
   if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4);
   // A toolkit-like popup in the interface's palette, wherever the editor is.
-  const Palette& p = Palette::of(dark);
+  const Palette& p = Palette::of(surface.dark);
   paint_popup_shadow(dl, x, y, x + w, y + h, 3.0f, p.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.window_bg), 3.0f);
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), im_colour(p.input_border), 3.0f);

@@ -16,15 +16,25 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
 struct EditSession;
 struct Rect;
 struct WindowRequests;
 
+// What the open edit is drawn from and what its drawing notes: the
+// workbooks, the edit (its layout, completion rows and argument tip are
+// noted there), the window's requests (the caret for the input method) and
+// whether the interface is dark.
+struct EditorSurface {
+  const engine::Engine& engine;
+  EditSession& editing;
+  WindowRequests& window;
+  bool dark = false;
+};
+
 // The open edit's text in the rectangle, in the formula bar or over the
 // cell; `wrap` lets the expanded bar break long formulas at its width.
-void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
-                         std::uint32_t text_colour);
+void draw_formula_editor(const EditorSurface& surface, ImDrawList* dl, const Rect& area, bool in_formula_bar,
+                         bool wrap, std::uint32_t text_colour);
 
 // A text box's text in its frame, wrapped at its width. With `caret` (a
 // character index) the text is the open edit's, and the caret is drawn
@@ -34,9 +44,7 @@ float draw_text_box_text(WindowRequests& window, ImDrawList* dl, const Rect& are
                          std::optional<std::size_t> caret, std::uint32_t text_colour, float scroll = 0.0f);
 
 // Below the active editor: the completion list, or the argument hint of the
-// call around the caret; kept inside `bounds`, in the dark or light look.
-// The completion rows and the argument tip drawn are noted in `editing`.
-void draw_formula_popup(EditSession& editing, const engine::Engine& engine, bool dark, ImDrawList* dl,
-                        const Rect& editor, const Rect& bounds);
+// call around the caret; kept inside `bounds`.
+void draw_formula_popup(const EditorSurface& surface, ImDrawList* dl, const Rect& editor, const Rect& bounds);
 
 }  // namespace tabloom::gui
