@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/views/internal/dialog_state.h"
@@ -269,7 +270,7 @@ TEST(ScriptDraft, BranchesKeepTheirLastStepAndAddTheChosenCommand) {
   }
   // "Add command" appends what was last chosen for that branch of that
   // step, "cell.set" until then; a command the picker does not offer is not kept.
-  JsonValue params = JsonValue::object();
+  MacrosDialog params;
   EXPECT_EQ(branch_add_choice(params, 2, "then"), "cell.set");
   set_branch_add_choice(params, 2, "then", "edit.clearContents");
   set_branch_add_choice(params, 2, "else", "home.underline");
@@ -389,16 +390,73 @@ TEST(ScriptDraft, ReferenceTokensAndSummaries) {
 
 TEST(ScriptDraft, SnapshotTellsUnsavedChanges) {
   DialogState d = DialogState::custom("macros", "Macros", JsonValue::object());
-  d.values.set("scriptOwnerUid", 7);
-  d.values.set("scriptEditor", "[]");
+  MacrosDialog& draft = macros_state(d);
+  draft.draft.owner = 7;
+  draft.draft.editor = "[]";
   EXPECT_TRUE(script_draft_is_dirty(d, 7));  // never saved
-  mark_script_draft_saved(d.values);
+  mark_script_draft_saved(draft);
   EXPECT_FALSE(script_draft_is_dirty(d, 7));
-  d.values.set("scriptDescription", "changed");
+  draft.draft.description = "changed";
   EXPECT_TRUE(script_draft_is_dirty(d, 7));
   EXPECT_FALSE(script_draft_is_dirty(d, 8));  // another workbook's draft
   d.kind = "find";
   EXPECT_FALSE(script_draft_is_dirty(d, 7));
+}
+
+// The control channel sees the dialog's members under their names: an
+// absent one is no key, a set one is reported as it was given, and a value
+// of the wrong kind or a name the dialog lacks is refused and changes nothing.
+TEST(ScriptDraft, TheChannelReadsAndSetsTheDialogsMembersByName) {
+  MacrosDialog m;
+  EXPECT_EQ(core::json::to_string(m.values()), "{}");
+  struct Set {
+    const char* key;
+    const char* value;  // JSON
+  };
+  for (const Set& c : {Set{"scriptEditor", R"("[]")"}, Set{"scriptSelectedStep", "3"},
+                       Set{"scriptDebuggerPaused", "true"}, Set{"vbaSource", "\"Sub Go\""},
+                       Set{"scriptConfirmReplace", R"({"action":"edit","name":"Old"})"},
+                       Set{"vbaRunReviewed", R"({"digest":"ab","document":4,"module":"Module1","procedure":"Go"})"},
+                       Set{"scriptBranchAddChoices", R"({"2/then":"home.bold"})"}}) {
+    SCOPED_TRACE(c.key);
+    const JsonValue value = core::json::parse(c.value).value();
+    ASSERT_TRUE(m.set(c.key, value).ok());
+    const JsonValue reported = m.values();
+    ASSERT_NE(reported.find(c.key), nullptr);
+    EXPECT_EQ(*reported.find(c.key), value);
+  }
+  EXPECT_EQ(m.draft.editor, "[]");
+  EXPECT_EQ(m.draft.selected_step, 3u);
+  EXPECT_EQ(m.run.paused, true);
+  EXPECT_EQ(m.vba.source, JsonValue("Sub Go"));
+  ASSERT_TRUE(m.draft.confirm_replace.has_value());
+  EXPECT_EQ(m.draft.confirm_replace->action, "edit");
+  EXPECT_EQ(m.draft.confirm_replace->name, "Old");
+  ASSERT_TRUE(m.vba.run_reviewed.has_value());
+  EXPECT_EQ(m.vba.run_reviewed->document, 4u);
+  EXPECT_EQ(m.vba.run_reviewed->procedure, "Go");
+  EXPECT_EQ(branch_add_choice(m, 2, "then"), "home.bold");
+  // A null given through the channel leaves the member absent.
+  ASSERT_TRUE(m.set("vbaSource", JsonValue()).ok());
+  EXPECT_FALSE(m.vba.source.has_value());
+  EXPECT_EQ(m.values().find("vbaSource"), nullptr);
+
+  const std::string before = core::json::to_string(m.values());
+  for (const Set& c : {Set{"scriptEditor", "5"}, Set{"scriptSelectedStep", R"("3")"},
+                       Set{"scriptSelectedStep", "-1"}, Set{"scriptDebuggerPaused", R"("yes")"},
+                       Set{"scriptConfirmReplace", R"("new")"}, Set{"scriptNoSuchField", "1"}}) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    EXPECT_FALSE(m.set(c.key, core::json::parse(c.value).value()).ok());
+  }
+  EXPECT_EQ(core::json::to_string(m.values()), before);
+
+  // Closing the dialog blanks the typed secrets and keeps the rest.
+  ASSERT_TRUE(m.set("scriptNewInputPassword", JsonValue("s3cret")).ok());
+  ASSERT_TRUE(m.set("scriptPasswordInputs", core::json::parse(R"({"dbPassword":"s3cret"})").value()).ok());
+  m.clear_secrets();
+  EXPECT_EQ(core::json::to_string(m.values()).find("s3cret"), std::string::npos);
+  EXPECT_EQ(m.inputs.new_password, "");
+  EXPECT_EQ(m.draft.editor, "[]");
 }
 
 }  // namespace

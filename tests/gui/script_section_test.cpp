@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/workbook.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
@@ -28,6 +29,11 @@ namespace {
 using test::Harness;
 using test::object_of;
 
+// Sets one of the Macros dialog's values by its name, as the control channel does.
+void ss_put(DialogState& d, std::string_view key, JsonValue value) {
+  EXPECT_TRUE(set_dialog_value(d, key, std::move(value)).ok()) << key;
+}
+
 // The Macros dialog opened in the harness's app, and driven as its view would.
 class MacrosSection : public ::testing::Test {
  protected:
@@ -36,7 +42,8 @@ class MacrosSection : public ::testing::Test {
     ASSERT_TRUE(h.app.dialog.has_value());
   }
   DialogState& dialog() { return *h.app.dialog; }
-  JsonValue& values() { return h.app.dialog->values; }
+  // The dialog's values as the control channel reports them.
+  JsonValue values() { return dialog_values(*h.app.dialog); }
   std::string status() { return text_value(values(), "scriptStatus"); }
   // One frame of the section with the command a button stored.
   void send(Pending pending) { run_pending(h.app, dialog(), std::move(pending)); }
@@ -54,8 +61,8 @@ class MacrosSection : public ::testing::Test {
     return v != nullptr && v->is_string() ? v->as_string() : core::json::to_string(r.value());
   }
   void save_draft(std::string_view name, std::string_view steps) {
-    values().set("scriptName", name);
-    values().set("scriptEditor", steps);
+    ss_put(dialog(), "scriptName", name);
+    ss_put(dialog(), "scriptEditor", steps);
     Pending p;
     press_save_script(dialog(), p);
     ASSERT_TRUE(p.has_value()) << status();
@@ -66,6 +73,28 @@ class MacrosSection : public ::testing::Test {
   Harness h;
 };
 
+// The opener's values go into the typed state where the dialog holds them:
+// the opener's "name" is the view's own, and a value of the wrong kind or a
+// name the dialog lacks is left out.
+TEST(MacrosOpener, TheOpenersValuesGoIntoTheTypedStateTheyFit) {
+  Harness h;
+  ASSERT_TRUE(open_view(h.app, "macros",
+                        object_of(R"({"name":"macros","scriptName":"From the opener","scriptSelectedStep":"two",)"
+                                  R"("scriptWatchInput":"A1","notAField":1})"))
+                  .ok());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  const MacrosDialog* m = h.app.dialog->typed<MacrosDialog>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->draft.name, "From the opener");
+  EXPECT_EQ(m->run.watch_input, "A1");
+  EXPECT_FALSE(m->draft.selected_step.has_value());
+  EXPECT_EQ(m->draft.owner, h.app.engine.active_document()->id);
+  const JsonValue values = dialog_values(*h.app.dialog);
+  EXPECT_EQ(values.find("name"), nullptr);
+  EXPECT_EQ(values.find("notAField"), nullptr);
+  EXPECT_EQ(values.find("scriptSelectedStep"), nullptr);
+}
+
 TEST_F(MacrosSection, ReplacingAnUnsavedDraftAsksFirst) {
   EXPECT_EQ(index_value(values(), "scriptOwnerUid", 0), h.app.engine.active_document()->id);
   press_new_script(h.app, dialog());
@@ -73,7 +102,7 @@ TEST_F(MacrosSection, ReplacingAnUnsavedDraftAsksFirst) {
   EXPECT_FALSE(script_draft_is_dirty(dialog(), h.app.engine.active_document()->id));
   save_draft("Kept", R"([{"command":"cell.set","params":{"cell":"A1","input":"kept"}}])");
   // An edit after the save makes the draft dirty: New script and Edit ask.
-  values().set("scriptEditor", "[]");
+  ss_put(dialog(), "scriptEditor", "[]");
   press_new_script(h.app, dialog());
   ASSERT_NE(values().find("scriptConfirmReplace"), nullptr);
   EXPECT_EQ(text_value(values(), "scriptEditor"), "[]");
@@ -101,7 +130,7 @@ TEST_F(MacrosSection, AFailedRefreshKeepsTheListAndSaysWhy) {
 }
 
 TEST_F(MacrosSection, SaveChecksRepeatLimitsAndRunsOnTheOwnerOnly) {
-  values().set("scriptEditor", R"([{"control":"repeat","count":1000,"commands":[)" +
+  ss_put(dialog(), "scriptEditor", R"([{"control":"repeat","count":1000,"commands":[)" +
                                    std::string(R"({"command":"cell.set","params":{"cell":"A1","input":"x"}},)") +
                                    std::string(R"({"command":"cell.set","params":{"cell":"A2","input":"x"}}]}])"));
   Pending p;
@@ -110,7 +139,7 @@ TEST_F(MacrosSection, SaveChecksRepeatLimitsAndRunsOnTheOwnerOnly) {
   // Eleven commands a pass are refused before anything is sent.
   std::string eleven = R"([{"control":"repeat","count":1000,"commands":[)";
   for (int i = 0; i < 11; ++i) eleven += std::string(i ? "," : "") + R"({"command":"cell.set","params":{"cell":"A1","input":"x"}})";
-  values().set("scriptEditor", eleven + "]}]");
+  ss_put(dialog(), "scriptEditor", eleven + "]}]");
   Pending refused;
   press_save_script(dialog(), refused);
   EXPECT_FALSE(refused.has_value());
@@ -128,8 +157,8 @@ TEST_F(MacrosSection, TheDebuggerPausesStepsAndStopsTheScriptThatRuns) {
       R"({"breakpoint":true,"command":"cell.set","params":{"cell":"A3","input":"3"}},)"
       R"({"command":"cell.set","params":{"cell":"A4","input":"4"}}])";
   save_draft("Four", steps);
-  values().set("scriptWatchInput", "A1, A2,\nA3");
-  values().set("scriptSelectedStep", 0);
+  ss_put(dialog(), "scriptWatchInput", "A1, A2,\nA3");
+  ss_put(dialog(), "scriptSelectedStep", 0);
   Pending start;
   press_debug(dialog(), DebugButton::Start, debugger_step(dialog(), 4), start);
   send(std::move(start));
@@ -139,7 +168,8 @@ TEST_F(MacrosSection, TheDebuggerPausesStepsAndStopsTheScriptThatRuns) {
   EXPECT_TRUE(status().starts_with("Paused before breakpoint at step 3: ")) << status();
   EXPECT_EQ(cell("A2"), "2");
   EXPECT_EQ(cell("A3"), "");
-  const JsonValue* watches = values().find("scriptWatchResults");
+  const JsonValue shown = values();
+  const JsonValue* watches = shown.find("scriptWatchResults");
   ASSERT_TRUE(watches != nullptr && watches->is_array());
   ASSERT_EQ(watches->items().size(), 3u);
   EXPECT_EQ(text_value(watches->items()[1], "text"), "2");
@@ -149,14 +179,14 @@ TEST_F(MacrosSection, TheDebuggerPausesStepsAndStopsTheScriptThatRuns) {
   send(std::move(step));
   EXPECT_EQ(cell("A3"), "3") << status();
   // A renamed draft: the stop buttons still address the paused script.
-  values().set("scriptName", "Renamed");
+  ss_put(dialog(), "scriptName", "Renamed");
   // Marks of a draft that is not the running script are not sent.
-  values().set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"B1","input":"other"}}])");
+  ss_put(dialog(), "scriptEditor", R"([{"command":"cell.set","params":{"cell":"B1","input":"other"}}])");
   Pending marks;
   press_breakpoint(dialog(), 0, marks);
   EXPECT_FALSE(marks.has_value());
   EXPECT_TRUE(status().starts_with("Breakpoints were not sent")) << status();
-  values().set("scriptEditor", steps);
+  ss_put(dialog(), "scriptEditor", steps);
   press_breakpoint(dialog(), 0, marks);
   ASSERT_TRUE(marks.has_value());
   EXPECT_EQ(text_value(marks->params, "name"), "Four");
@@ -176,7 +206,8 @@ TEST_F(MacrosSection, ADryRunShowsItsImpactUntilTheWorkbookChanges) {
   Pending p;
   press_validate(dialog(), "Dry", p);
   send(std::move(p));
-  const JsonValue* effects = values().find("scriptEffects");
+  const JsonValue dry = values();
+  const JsonValue* effects = dry.find("scriptEffects");
   ASSERT_NE(effects, nullptr) << status();
   EXPECT_TRUE(flag_value(*effects, "workbookChanged"));
   const JsonValue* sheets = effects->find("affectedSheets");
@@ -188,8 +219,8 @@ TEST_F(MacrosSection, ADryRunShowsItsImpactUntilTheWorkbookChanges) {
 }
 
 TEST_F(MacrosSection, PasswordInputsStayOutOfTheShownTextAndTheJournal) {
-  values().set("scriptNewInputName", "dbPassword");
-  values().set("scriptNewInputPassword", "s3cret");
+  ss_put(dialog(), "scriptNewInputName", "dbPassword");
+  ss_put(dialog(), "scriptNewInputPassword", "s3cret");
   press_save_input(dialog());
   EXPECT_EQ(text_value(values(), "scriptInputStatus"), "Saved typed input `dbPassword`.");
   EXPECT_EQ(text_value(values(), "scriptInputJson", "{}").find("s3cret"), std::string::npos);
@@ -208,15 +239,15 @@ TEST_F(MacrosSection, PasswordInputsStayOutOfTheShownTextAndTheJournal) {
   // Closing the dialog drops it.
   DialogState closed = dialog();
   closed.clear_passwords();
-  EXPECT_EQ(core::json::to_string(closed.values).find("s3cret"), std::string::npos)
-      << core::json::to_string(closed.values);
+  EXPECT_EQ(core::json::to_string(dialog_values(closed)).find("s3cret"), std::string::npos)
+      << core::json::to_string(dialog_values(closed));
   EXPECT_EQ(masked_inputs_text(R"({"aPassword":"x","b":1})").find("\"x\""), std::string::npos);
 }
 
 TEST_F(MacrosSection, ADraftIsSavedToItsOwnWorkbookFromTheBackground) {
   const std::uint64_t owner = h.app.engine.active_document()->id;
-  values().set("scriptName", "Background");
-  values().set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"bg"}}])");
+  ss_put(dialog(), "scriptName", "Background");
+  ss_put(dialog(), "scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"bg"}}])");
   (void)run("file.new", "{}");
   const std::uint64_t other = h.app.engine.active_document()->id;
   ASSERT_NE(other, owner);
@@ -287,13 +318,14 @@ TEST(MacrosReferences, TokensResolveAroundTheActiveCellAtRunStart) {
     if (cell) {
       ASSERT_TRUE(set_script_step_param(step, "input", JsonValue("here")));
     }
-    d.values.set("scriptName", "Around");
-    d.values.set("scriptEditor", core::json::to_string(steps));
+    ss_put(d, "scriptName", "Around");
+    ss_put(d, "scriptEditor", core::json::to_string(steps));
     Pending save;
     press_save_script(d, save);
     ASSERT_TRUE(save.has_value());
     run_pending(h.app, d, std::move(save));
-    ASSERT_TRUE(text_value(d.values, "scriptStatus").starts_with("Completed: ")) << text_value(d.values, "scriptStatus");
+    const std::string saved = text_value(dialog_values(d), "scriptStatus");
+    ASSERT_TRUE(saved.starts_with("Completed: ")) << saved;
     JsonValue sel = JsonValue::object();
     sel.set("range", c.anchor);
     ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", sel).ok());
@@ -351,26 +383,27 @@ TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
   pick_vba_module(h.app, d, "Module1");
   EXPECT_NE(vba_source_preview(d).text.find("Sub Go()"), std::string::npos);
-  d.values.set("vbaRunProcedure", "  Go ");
+  ss_put(d, "vbaRunProcedure", "  Go ");
   EXPECT_FALSE(vba_run_enabled(d));
   set_vba_opt_in(h.app, d, true);
-  ASSERT_TRUE(vba_run_enabled(d)) << text_value(d.values, "vbaRunResult");
+  ASSERT_TRUE(vba_run_enabled(d)) << text_value(dialog_values(d), "vbaRunResult");
   // Another procedure name clears the tick; so does another module.
-  d.values.set("vbaRunProcedure", "Other");
+  ss_put(d, "vbaRunProcedure", "Other");
   check_vba_opt_in(h.app, d);
-  EXPECT_FALSE(flag_value(d.values, "vbaRunOptIn"));
-  d.values.set("vbaRunProcedure", "  Go ");
+  EXPECT_FALSE(flag_value(dialog_values(d), "vbaRunOptIn"));
+  ss_put(d, "vbaRunProcedure", "  Go ");
   set_vba_opt_in(h.app, d, true);
   press_run_vba(h.app, d);
-  EXPECT_EQ(text_value(d.values, "vbaRunResult"), "Ran Module1.Go: 1 supported assignments. One Undo step is available.");
-  EXPECT_FALSE(flag_value(d.values, "vbaRunOptIn"));
+  EXPECT_EQ(text_value(dialog_values(d), "vbaRunResult"),
+            "Ran Module1.Go: 1 supported assignments. One Undo step is available.");
+  EXPECT_FALSE(flag_value(dialog_values(d), "vbaRunOptIn"));
   // Reviewed, then the procedure changes: the run is refused and nothing changes.
   set_vba_opt_in(h.app, d, true);
   set_project(project("Range(\"A1\").Value = 99"));
   press_run_vba(h.app, d);
-  EXPECT_EQ(text_value(d.values, "vbaRunResult"),
+  EXPECT_EQ(text_value(dialog_values(d), "vbaRunResult"),
             "The procedure's source changed since it was reviewed. Nothing was run; review it and opt in again.");
-  EXPECT_FALSE(flag_value(d.values, "vbaRunOptIn"));
+  EXPECT_FALSE(flag_value(dialog_values(d), "vbaRunOptIn"));
   core::Result<JsonValue> a1 = engine::execute(h.app.engine, "cell.get", object_of(R"({"cell":"A1"})"));
   ASSERT_TRUE(a1.ok());
   EXPECT_EQ(text_value(a1.value(), "input"), "7");
@@ -390,8 +423,8 @@ namespace {
 // the Save Changes prompt opens with the dialog waiting behind it.
 void close_with_waiting_draft(Harness& h, std::string_view steps) {
   ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
-  h.app.dialog->values.set("scriptName", "Waiting");
-  h.app.dialog->values.set("scriptEditor", steps);
+  ss_put(*h.app.dialog, "scriptName", "Waiting");
+  ss_put(*h.app.dialog, "scriptEditor", steps);
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
   ASSERT_TRUE(engine::execute(h.app.engine, "file.close", JsonValue::object()).ok());
   h.app.drain_host_requests();
@@ -412,7 +445,7 @@ TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
   close_with_waiting_draft(h, R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
   EXPECT_EQ(save_changes_draft_owner(*h.app.dialog), closing);
   // A draft that does not read is kept open with the reason, and nothing is saved.
-  h.app.dialog->parent->values.set("scriptEditor", "[1]");
+  ss_put(*h.app.dialog->parent, "scriptEditor", "[1]");
   EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Command 1 must be an object.");
@@ -421,7 +454,7 @@ TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
   // Then the draft is kept in its workbook, the workbook saved and closed,
   // and the dialog that held the draft goes with it.
   h.app.messages.message_box.reset();
-  h.app.dialog->parent->values.set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  ss_put(*h.app.dialog->parent, "scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
   EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
   EXPECT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   EXPECT_EQ(h.app.engine.document_by_id(closing), nullptr);
@@ -460,8 +493,8 @@ TEST(MacrosSaveChanges, ADraftIsNotStoredInATextFileAndTheWorkbookStaysOpen) {
   Harness h;
   h.app.engine.documents_mut()[0].path = "/tmp/yxo-never-written/book.csv";
   ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
-  h.app.dialog->values.set("scriptName", "Waiting");
-  h.app.dialog->values.set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  ss_put(*h.app.dialog, "scriptName", "Waiting");
+  ss_put(*h.app.dialog, "scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
   ASSERT_TRUE(engine::execute(h.app.engine, "file.close", JsonValue::object()).ok());
   h.app.drain_host_requests();
@@ -554,8 +587,8 @@ std::string long_draft() {
 TEST(MacrosFrames, ALongDraftDrawsWithoutRunningCommands) {
   Harness h;
   ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
-  h.app.dialog->values.set("scriptEditor", long_draft());
-  h.app.dialog->values.set("scriptSelectedStep", 5);
+  ss_put(*h.app.dialog, "scriptEditor", long_draft());
+  ss_put(*h.app.dialog, "scriptSelectedStep", 5);
   const std::uint64_t commands = h.app.clock.engine_commands_run;
   const std::size_t journal = h.app.engine.journal.size();
   const std::uint64_t revision = h.app.engine.active_document()->revision;
@@ -568,7 +601,7 @@ TEST(MacrosFrames, ALongDraftDrawsWithoutRunningCommands) {
   EXPECT_EQ(h.app.engine.journal.size(), journal);
   EXPECT_EQ(h.app.engine.active_document()->revision, revision);
   // The draft's text is as it was: drawing the builder on the Repeat changed nothing.
-  EXPECT_EQ(text_value(h.app.dialog->values, "scriptEditor"), long_draft());
+  EXPECT_EQ(text_value(dialog_values(*h.app.dialog), "scriptEditor"), long_draft());
   EXPECT_EQ(parsed_draft(long_draft()).rows[5], "6. Repeat \xC3\x97" "3");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app_harness.h"
 #include "core/json.h"
 #include "engine/engine.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
@@ -29,6 +31,11 @@ void vi_set_project(Harness& h, const std::string& source) {
   w.vba_project =
       std::make_shared<const std::vector<std::uint8_t>>(package::testing::one_module_project("Module1", source));
   doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
+}
+
+// Sets one of the Macros dialog's values by its name, as the control channel does.
+void vi_put(DialogState& d, std::string_view key, JsonValue value) {
+  EXPECT_TRUE(set_dialog_value(d, key, std::move(value)).ok()) << key;
 }
 
 bool vi_has(const JsonValue& values, std::string_view key) { return values.find(key) != nullptr; }
@@ -59,37 +66,38 @@ TEST(VbaInspector, NothingIsReadBeforeInspectAndEachAnswerIsStoredAsItCame) {
   ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
   DialogState& d = *h.app.dialog;
   EXPECT_TRUE(lists_vba_macro(d));
-  EXPECT_FALSE(vi_has(d.values, "vba"));
+  EXPECT_FALSE(vi_has(dialog_values(d), "vba"));
   EXPECT_TRUE(vba_module_names(d).empty());
 
   inspect_vba_source(h.app, d);
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
-  EXPECT_FALSE(vi_has(d.values, "vbaError"));
+  EXPECT_FALSE(vi_has(dialog_values(d), "vbaError"));
   EXPECT_FALSE(vba_shown_source(d));
 
-  d.values.set("vbaRunProcedure", "Go");
-  d.values.set("vbaRunResult", "an earlier run");
+  vi_put(d, "vbaRunProcedure", "Go");
+  vi_put(d, "vbaRunResult", "an earlier run");
   pick_vba_module(h.app, d, "Module1");
-  EXPECT_EQ(vi_text(d.values, "vbaModule"), "Module1");
+  EXPECT_EQ(vi_text(dialog_values(d), "vbaModule"), "Module1");
   ASSERT_TRUE(vba_shown_source(d));
   EXPECT_NE(vba_shown_source(d)->find("Sub Go()"), std::string::npos);
-  ASSERT_TRUE(vi_has(d.values, "vbaReview"));
-  EXPECT_TRUE(d.values.find("vbaReview")->is_object());
+  ASSERT_TRUE(vi_has(dialog_values(d), "vbaReview"));
+  EXPECT_TRUE(dialog_value(d, "vbaReview").is_object());
   // Another module resets the runner.
-  EXPECT_FALSE(vi_has(d.values, "vbaRunProcedure"));
-  EXPECT_FALSE(vi_has(d.values, "vbaRunResult"));
+  EXPECT_FALSE(vi_has(dialog_values(d), "vbaRunProcedure"));
+  EXPECT_FALSE(vi_has(dialog_values(d), "vbaRunResult"));
 
   // A module the project lacks: the refusal shows, the listing stays, the source goes.
   pick_vba_module(h.app, d, "Missing");
-  EXPECT_TRUE(vi_text(d.values, "vbaError").ends_with(": No such VBA module.")) << vi_text(d.values, "vbaError");
+  EXPECT_TRUE(vi_text(dialog_values(d), "vbaError").ends_with(": No such VBA module."))
+      << vi_text(dialog_values(d), "vbaError");
   EXPECT_FALSE(vba_shown_source(d));
-  EXPECT_FALSE(vi_has(d.values, "vbaModule"));
-  EXPECT_FALSE(vi_has(d.values, "vbaReview"));
+  EXPECT_FALSE(vi_has(dialog_values(d), "vbaModule"));
+  EXPECT_FALSE(vi_has(dialog_values(d), "vbaReview"));
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
 
   // A good answer clears the refusal.
   pick_vba_module(h.app, d, "Module1");
-  EXPECT_FALSE(vi_has(d.values, "vbaError"));
+  EXPECT_FALSE(vi_has(dialog_values(d), "vbaError"));
 
   // Inspect on a workbook without a project: the refusal, and the listing goes.
   engine::Document& doc = h.app.engine.documents_mut()[0];
@@ -97,19 +105,20 @@ TEST(VbaInspector, NothingIsReadBeforeInspectAndEachAnswerIsStoredAsItCame) {
   w.vba_project.reset();
   doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
   inspect_vba_source(h.app, d);
-  EXPECT_TRUE(vi_text(d.values, "vbaError").ends_with(": This workbook has no preserved VBA project."))
-      << vi_text(d.values, "vbaError");
-  EXPECT_FALSE(vi_has(d.values, "vba"));
+  EXPECT_TRUE(vi_text(dialog_values(d), "vbaError").ends_with(": This workbook has no preserved VBA project."))
+      << vi_text(dialog_values(d), "vbaError");
+  EXPECT_FALSE(vi_has(dialog_values(d), "vba"));
   EXPECT_FALSE(vba_shown_source(d));
 }
 
 TEST(VbaInspector, AnAnswerWithoutSourceOrReviewShowsNeither) {
   DialogState d;
-  d.values = JsonValue::object();
+  d.model = std::make_unique<MacrosDialog>();
   store_vba_source_outcome(d, core::Result<JsonValue>(core::json::parse(R"({"modules":[]})").value()), "Module1");
-  ASSERT_TRUE(vi_has(d.values, "vbaSource"));
-  EXPECT_TRUE(d.values.find("vbaSource")->is_null());
-  EXPECT_TRUE(d.values.find("vbaReview")->is_null());
+  const JsonValue values = dialog_values(d);
+  ASSERT_TRUE(vi_has(values, "vbaSource") && vi_has(values, "vbaReview"));
+  EXPECT_TRUE(values.find("vbaSource")->is_null());
+  EXPECT_TRUE(values.find("vbaReview")->is_null());
   EXPECT_FALSE(vba_shown_source(d));
   EXPECT_TRUE(vba_source_preview(d).text.empty());
 }
@@ -170,8 +179,8 @@ TEST(VbaInspector, AModulesReviewNamesItsAutoMacroAndItsShellLine) {
   DialogState& d = *h.app.dialog;
   inspect_vba_source(h.app, d);
   pick_vba_module(h.app, d, "Module1");
-  ASSERT_TRUE(vi_has(d.values, "vbaReview"));
-  const std::vector<std::string> rows = vi_rows(*d.values.find("vbaReview"));
+  ASSERT_TRUE(vi_has(dialog_values(d), "vbaReview"));
+  const std::vector<std::string> rows = vi_rows(dialog_value(d, "vbaReview"));
   auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
   EXPECT_TRUE(has("P: auto_open \u2014 auto_macro, line 2")) << testing::PrintToString(rows);
   EXPECT_TRUE(has("P: shell \u2014 line(s) 3")) << testing::PrintToString(rows);
@@ -187,8 +196,8 @@ TEST(VbaInspector, ThePreviewHoldsAtMost64000CharactersAndSaysWhenItIsCut) {
     std::string source;
     for (std::size_t i = 0; i < c.characters; ++i) source += i % 2 == 0 ? "\xC3\xA9" : "x";  // é counts as one
     DialogState d;
-    d.values = JsonValue::object();
-    d.values.set("vbaSource", source);
+    d.model = std::make_unique<MacrosDialog>();
+    vi_put(d, "vbaSource", source);
     const VbaPreview preview = vba_source_preview(d);
     EXPECT_EQ(preview.cut, c.cut);
     const std::size_t shown = std::min<std::size_t>(c.characters, 64'000);

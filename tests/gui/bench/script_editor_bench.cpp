@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/internal/view_registry.h"
@@ -32,8 +33,9 @@ void BM_ScriptEditorFrame10kSteps(benchmark::State& state) {
     state.SkipWithError("the Macros dialog did not open");
     return;
   }
-  app.dialog->values.set("scriptEditor", script_bench_draft(10'000));
-  app.dialog->values.set("scriptSelectedStep", 4'000);
+  MacrosDialog& macros = macros_state(*app.dialog);
+  macros.draft.editor = script_bench_draft(10'000);
+  macros.draft.selected_step = 4'000;
   HeadlessToolkit toolkit(1440, 900);
   auto frame = [&app] {
     std::optional<DialogState> taken = take_dialog(app);

@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
 #include "gui/i18n/shown_text.h"
@@ -58,29 +59,91 @@ std::optional<std::string> read_module_source(GuiApp& app, std::string_view modu
   return source->as_string();
 }
 
-void erase_macros_key(JsonValue& o, std::string_view key) {
-  std::erase_if(o.members(), [key](const JsonValue::Member& m) { return m.first == key; });
+// The runner's panel starts again: no opt-in, and no procedure (`all`) or
+// no result either.
+void reset_vba_runner(VbaInspectorState& vba, bool all) {
+  vba.run_opt_in.reset();
+  vba.run_procedure.reset();
+  if (all) vba.run_result.reset();
 }
 
 }  // namespace
 
+JsonValue to_json(const VbaReviewed& r) {
+  JsonValue out = JsonValue::object();
+  out.set("digest", r.digest);
+  out.set("document", r.document);
+  out.set("module", r.module);
+  out.set("procedure", r.procedure);
+  return out;
+}
+
+bool from_json(const JsonValue& j, VbaReviewed& out) {
+  if (!j.is_object()) return false;
+  VbaReviewed r;
+  r.digest = text_value(j, "digest");
+  r.document = script_editor::index_value(j, "document", ~0ull);
+  r.module = text_value(j, "module");
+  r.procedure = text_value(j, "procedure");
+  out = std::move(r);
+  return true;
+}
+
+JsonValue to_json(const ReplaceDraftQuestion& ask) {
+  JsonValue out = JsonValue::object();
+  out.set("action", ask.action);
+  if (ask.name) out.set("name", *ask.name);
+  return out;
+}
+
+bool from_json(const JsonValue& j, ReplaceDraftQuestion& out) {
+  if (!j.is_object()) return false;
+  const JsonValue* name = j.find("name");
+  out = ReplaceDraftQuestion{text_value(j, "action"),
+                             name != nullptr && name->is_string() ? std::optional(name->as_string()) : std::nullopt};
+  return true;
+}
+
+void MacrosDialog::clear_secrets() {
+  if (inputs.new_password) inputs.new_password = "";
+  if (inputs.passwords) inputs.passwords = JsonValue();
+}
+
+MacrosDialog& macros_state(DialogState& d) {
+  if (MacrosDialog* m = d.typed<MacrosDialog>()) return *m;
+  auto made = std::make_unique<MacrosDialog>();
+  MacrosDialog& out = *made;
+  d.model = std::move(made);
+  return out;
+}
+
+const MacrosDialog& macros_state(const DialogState& d) {
+  static const MacrosDialog none;
+  const MacrosDialog* m = d.typed<MacrosDialog>();
+  return m != nullptr ? *m : none;
+}
+
 core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  auto state = std::make_unique<MacrosDialog>();
+  // The opener's values the dialog holds; what it lacks or cannot hold is left out.
   if (params.is_object()) {
     for (const JsonValue::Member& m : params.members()) {
-      if (m.first != "name") d.values.set(m.first, m.second);
+      if (m.first != "name") (void)state->set(m.first, m.second);
     }
   }
   // A dialog opened while a recording runs shows the recording's name, so
   // that stopping it from here saves it under that name.
   if (app.engine.recording && app.engine.recording_options && app.engine.recording_options->is_object()) {
-    for (const char* key : {"name", "description", "shortcut"}) {
-      const std::string value = text_value(*app.engine.recording_options, key);
-      if (value.empty()) continue;
-      const std::string field = std::string("script") + static_cast<char>(key[0] - 'a' + 'A') + (key + 1);
-      if (d.values.find(field) == nullptr) d.values.set(field, value);
+    const JsonValue& options = *app.engine.recording_options;
+    ScriptDraftState& draft = state->draft;
+    for (auto [key, field] : {std::pair{"name", &draft.name}, std::pair{"description", &draft.description},
+                              std::pair{"shortcut", &draft.shortcut}}) {
+      const std::string value = text_value(options, key);
+      if (!value.empty() && !*field) *field = value;
     }
   }
+  d.model = std::move(state);
   // The VBA project is read only when the user asks to inspect it.
   script_editor::start_script_section(app, d);
   app.dialog = std::move(d);
@@ -129,28 +192,32 @@ bool lists_vba_macro(const DialogState& d) {
 
 void store_vba_source_outcome(DialogState& d, const core::Result<JsonValue>& outcome,
                               std::optional<std::string_view> module) {
-  JsonValue& p = d.values;
+  VbaInspectorState& vba = macros_state(d).vba;
+  auto drop_module = [&vba] {
+    vba.source.reset();
+    vba.module.reset();
+    vba.review.reset();
+    reset_vba_runner(vba, false);
+  };
   if (!outcome.ok()) {
-    p.set("vbaError", outcome.error());
-    for (const char* key : {"vbaSource", "vbaModule", "vbaReview", "vbaRunOptIn", "vbaRunProcedure"})
-      erase_macros_key(p, key);
-    if (!module) erase_macros_key(p, "vba");
+    vba.error = outcome.error();
+    drop_module();
+    if (!module) vba.listing.reset();
     return;
   }
-  erase_macros_key(p, "vbaError");
+  vba.error.reset();
   const JsonValue& v = outcome.value();
   if (module) {
     const JsonValue* source = v.is_object() ? v.find("source") : nullptr;
     const JsonValue* review = v.is_object() ? v.find("review") : nullptr;
-    p.set("vbaSource", source != nullptr ? *source : JsonValue());
-    p.set("vbaModule", *module);
-    p.set("vbaReview", review != nullptr ? *review : JsonValue());
-    for (const char* key : {"vbaRunOptIn", "vbaRunProcedure", "vbaRunResult"}) erase_macros_key(p, key);
+    vba.source = source != nullptr ? *source : JsonValue();
+    vba.module = std::string(*module);
+    vba.review = review != nullptr ? *review : JsonValue();
+    reset_vba_runner(vba, true);
     return;
   }
-  p.set("vba", v);
-  for (const char* key : {"vbaSource", "vbaModule", "vbaReview", "vbaRunOptIn", "vbaRunProcedure"})
-    erase_macros_key(p, key);
+  vba.listing = v;
+  drop_module();
 }
 
 void inspect_vba_source(GuiApp& app, DialogState& d) {
@@ -159,8 +226,8 @@ void inspect_vba_source(GuiApp& app, DialogState& d) {
 
 std::vector<std::string> vba_module_names(const DialogState& d) {
   std::vector<std::string> out;
-  const JsonValue* listing = d.values.find("vba");
-  const JsonValue* modules = listing != nullptr && listing->is_object() ? listing->find("modules") : nullptr;
+  const std::optional<JsonValue>& listing = macros_state(d).vba.listing;
+  const JsonValue* modules = listing && listing->is_object() ? listing->find("modules") : nullptr;
   if (modules == nullptr || !modules->is_array()) return out;
   for (const JsonValue& m : modules->items()) {
     const std::string name = text_value(m, "name");
@@ -176,8 +243,8 @@ void pick_vba_module(GuiApp& app, DialogState& d, std::string_view module) {
 }
 
 std::optional<std::string> vba_shown_source(const DialogState& d) {
-  const JsonValue* source = d.values.find("vbaSource");
-  if (source == nullptr || !source->is_string()) return std::nullopt;
+  const std::optional<JsonValue>& source = macros_state(d).vba.source;
+  if (!source || !source->is_string()) return std::nullopt;
   return source->as_string();
 }
 
@@ -285,58 +352,52 @@ std::optional<std::string> vba_procedure_source(std::string_view source, std::st
 }
 
 void set_vba_opt_in(GuiApp& app, DialogState& d, bool on) {
-  JsonValue& p = d.values;
-  erase_macros_key(p, "vbaRunReviewed");
-  p.set("vbaRunOptIn", false);
+  VbaInspectorState& vba = macros_state(d).vba;
+  vba.run_reviewed.reset();
+  vba.run_opt_in = false;
   if (!on) return;
-  const std::string module = text_value(p, "vbaModule");
-  const std::string procedure(core::trim_white_space(text_value(p, "vbaRunProcedure")));
+  const std::string module = vba.module.value_or("");
+  const std::string procedure(core::trim_white_space(vba.run_procedure.value_or("")));
   const std::optional<std::string> shown = vba_shown_source(d);
   const std::optional<std::string> source = shown ? vba_procedure_source(*shown, procedure) : std::nullopt;
   if (module.empty() || procedure.empty() || !source) {
-    p.set("vbaRunResult", "There is no Sub \xE2\x80\x9C" + procedure + "\xE2\x80\x9D in the module shown to review.");
+    vba.run_result = "There is no Sub \xE2\x80\x9C" + procedure + "\xE2\x80\x9D in the module shown to review.";
     return;
   }
-  JsonValue reviewed = JsonValue::object();
-  reviewed.set("digest", procedure_digest(*source));
-  reviewed.set("document", macros_active_id(app));
-  reviewed.set("module", module);
-  reviewed.set("procedure", procedure);
-  p.set("vbaRunReviewed", std::move(reviewed));
-  p.set("vbaRunOptIn", true);
+  vba.run_reviewed = VbaReviewed{procedure_digest(*source), macros_active_id(app), module, procedure};
+  vba.run_opt_in = true;
 }
 
 void check_vba_opt_in(const GuiApp& app, DialogState& d) {
-  JsonValue& p = d.values;
-  if (!script_editor::flag_value(p, "vbaRunOptIn")) return;
-  const JsonValue* reviewed = p.find("vbaRunReviewed");
-  const bool same = reviewed != nullptr && reviewed->is_object() &&
-                    script_editor::index_value(*reviewed, "document", ~0ull) == macros_active_id(app) &&
-                    text_value(*reviewed, "module") == text_value(p, "vbaModule") &&
-                    text_value(*reviewed, "procedure") == core::trim_white_space(text_value(p, "vbaRunProcedure"));
+  VbaInspectorState& vba = macros_state(d).vba;
+  if (!vba.run_opt_in.value_or(false)) return;
+  const std::optional<VbaReviewed>& reviewed = vba.run_reviewed;
+  const bool same = reviewed && reviewed->document == macros_active_id(app) &&
+                    reviewed->module == vba.module.value_or("") &&
+                    reviewed->procedure == core::trim_white_space(vba.run_procedure.value_or(""));
   if (same) return;
-  p.set("vbaRunOptIn", false);
-  erase_macros_key(p, "vbaRunReviewed");
+  vba.run_opt_in = false;
+  vba.run_reviewed.reset();
 }
 
 bool vba_run_enabled(const DialogState& d) {
-  return script_editor::flag_value(d.values, "vbaRunOptIn") &&
-         !core::trim_white_space(text_value(d.values, "vbaRunProcedure")).empty();
+  const VbaInspectorState& vba = macros_state(d).vba;
+  return vba.run_opt_in.value_or(false) && !core::trim_white_space(vba.run_procedure.value_or("")).empty();
 }
 
 void press_run_vba(GuiApp& app, DialogState& d) {
   check_vba_opt_in(app, d);
-  JsonValue& p = d.values;
   if (!vba_run_enabled(d)) return;
-  const std::string module = text_value(p, "vbaModule");
-  const std::string procedure(core::trim_white_space(text_value(p, "vbaRunProcedure")));
-  const std::string digest = text_value(*p.find("vbaRunReviewed"), "digest");
+  VbaInspectorState& vba = macros_state(d).vba;
+  const std::string module = vba.module.value_or("");
+  const std::string procedure(core::trim_white_space(vba.run_procedure.value_or("")));
+  const std::string digest = vba.run_reviewed ? vba.run_reviewed->digest : std::string();
   set_vba_opt_in(app, d, false);  // every attempt needs a fresh opt-in
   const std::optional<std::string> source = read_module_source(app, module);
   const std::optional<std::string> now = source ? vba_procedure_source(*source, procedure) : std::nullopt;
   if (!now || procedure_digest(*now) != digest) {
-    p.set("vbaRunResult",
-          "The procedure's source changed since it was reviewed. Nothing was run; review it and opt in again.");
+    vba.run_result =
+        "The procedure's source changed since it was reviewed. Nothing was run; review it and opt in again.";
     return;
   }
   JsonValue params = JsonValue::object();
@@ -345,12 +406,12 @@ void press_run_vba(GuiApp& app, DialogState& d) {
   params.set("procedure", procedure);
   core::Result<JsonValue> ran = with_error_text(app.run_action("automate.runVba", std::move(params)));
   if (!ran.ok()) {
-    p.set("vbaRunResult", ran.error());
+    vba.run_result = ran.error();
     return;
   }
   const std::uint64_t count = script_editor::index_value(ran.value(), "ran", 0);
-  p.set("vbaRunResult", "Ran " + module + "." + procedure + ": " + std::to_string(count) +
-                            " supported assignments. One Undo step is available.");
+  vba.run_result = "Ran " + module + "." + procedure + ": " + std::to_string(count) +
+                   " supported assignments. One Undo step is available.";
 }
 
 }  // namespace tabloom::gui

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
@@ -221,10 +222,9 @@ core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&
     // Save keeps in the workbook that owns it: an unsaved draft names its
     // owner, by id, for the prompt's steps.
     if (app.dialog && app.dialog->kind == "macros") {
-      const std::uint64_t owner = script_editor::index_value(app.dialog->values, "scriptOwnerUid", 0);
-      if (!prompt.macro_draft_uid && app.dialog->values.find("scriptOwnerUid") != nullptr &&
-          script_editor::script_draft_is_dirty(*app.dialog, owner))
-        prompt.macro_draft_uid = std::to_string(owner);
+      const std::optional<std::uint64_t> owner = macros_state(*app.dialog).draft.owner;
+      if (!prompt.macro_draft_uid && owner && script_editor::script_draft_is_dirty(*app.dialog, *owner))
+        prompt.macro_draft_uid = std::to_string(*owner);
       d.set_parent(std::move(*app.dialog));
     }
     d.model = std::make_unique<SaveChangesDialog>(std::move(prompt));

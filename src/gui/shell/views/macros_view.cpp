@@ -12,8 +12,8 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"
-#include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
@@ -24,7 +24,6 @@
 namespace tabloom::gui {
 
 using core::json::JsonValue;
-using script_editor::text_value;
 
 namespace {
 
@@ -67,7 +66,7 @@ void source_box(const std::string& preview) {
 }
 
 void runner_panel(GuiApp& app, DialogState& d) {
-  JsonValue& p = d.values;
+  VbaInspectorState& vba = macros_state(d).vba;
   strong_text(ui::tr("Limited VBA runner"));
   ui::label_wrapped(ui::tr("Runs one selected parameterless Sub only when its entire body matches the supported local "
                            "subset. No automatic macros, events, file/network access, or general VBA are supported. "
@@ -75,22 +74,22 @@ void runner_panel(GuiApp& app, DialogState& d) {
                     ImGui::GetCursorPosX() + 620);
   ui::label(ui::tr("Procedure"));
   ImGui::SameLine();
-  std::string procedure = text_value(p, "vbaRunProcedure");
+  std::string procedure = vba.run_procedure.value_or("");
   const ui::ShownText hint = ui::as_is("ProcedureName", ui::AsIs::Code);
   if (edit_text("##vbaRunProcedure", procedure, 220, false, false, &hint)) {
     if (procedure.size() > 128) procedure.resize(128);
-    p.set("vbaRunProcedure", procedure);
+    vba.run_procedure = procedure;
   }
   check_vba_opt_in(app, d);
-  bool opt_in = script_editor::flag_value(p, "vbaRunOptIn");
+  bool opt_in = vba.run_opt_in.value_or(false);
   if (ui::checkbox(ui::tr("I reviewed the source and explicitly opt in to this one run."), &opt_in)) {
     set_vba_opt_in(app, d, opt_in);
   }
   ImGui::BeginDisabled(!vba_run_enabled(d));
   if (ui::button(ui::tr("Run selected procedure"))) press_run_vba(app, d);
   ImGui::EndDisabled();
-  if (const JsonValue* r = p.find("vbaRunResult"); r != nullptr && r->is_string()) {
-    ui::label_wrapped(ui::as_is(r->as_string(), ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
+  if (vba.run_result) {
+    ui::label_wrapped(ui::as_is(*vba.run_result, ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
   }
 }
 
@@ -99,7 +98,8 @@ void vba_section(GuiApp& app, DialogState& d) {
   ImGui::Separator();
   if (ui::button(ui::tr("Inspect VBA source"))) inspect_vba_source(app, d);
   const std::vector<std::string> modules = vba_module_names(d);
-  const std::string picked = text_value(d.values, "vbaModule");
+  const VbaInspectorState& vba = macros_state(d).vba;
+  const std::string picked = vba.module.value_or("");
   if (!modules.empty()) {
     const float row = ImGui::GetTextLineHeightWithSpacing();
     const float height =
@@ -112,16 +112,14 @@ void vba_section(GuiApp& app, DialogState& d) {
     }
     ImGui::EndChild();
   }
-  if (const JsonValue* e = d.values.find("vbaError"); e != nullptr && e->is_string()) {
-    ui::label_wrapped(ui::as_is(e->as_string(), ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
+  if (vba.error) {
+    ui::label_wrapped(ui::as_is(*vba.error, ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
   }
   const std::optional<std::string> source = vba_shown_source(d);
   if (!source) return;
   ui::label_disabled(ui::tr("Read-only source preview. Procedures are never run automatically."));
-  if (const JsonValue* review = d.values.find("vbaReview"); review != nullptr && review->is_object()) {
-    review_block(*review);
-  }
-  if (d.values.find("vbaModule") != nullptr && d.values.find("vbaModule")->is_string()) runner_panel(app, d);
+  if (vba.review && vba.review->is_object()) review_block(*vba.review);
+  if (vba.module) runner_panel(app, d);
   if (ui::button(ui::tr("Copy full source")) && app.host.set_clipboard_plain) app.host.set_clipboard_plain(*source);
   const VbaPreview preview = vba_source_preview(d);
   if (preview.cut) {

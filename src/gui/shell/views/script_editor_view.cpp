@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
@@ -34,17 +35,16 @@ std::string text_of(const JsonValue& p, std::string_view key, std::string_view f
 }
 
 // The draft's text where it is kept, without a copy.
-std::string_view draft_text(const JsonValue& p) {
-  const JsonValue* v = p.find("scriptEditor");
-  return v != nullptr && v->is_string() ? std::string_view(v->as_string()) : std::string_view();
+std::string_view draft_text(const MacrosDialog& p) {
+  return p.draft.editor ? std::string_view(*p.draft.editor) : std::string_view();
 }
 
-// A text box over one of the draft's keys; true when it changed.
-bool key_field(DialogState& d, const char* id, std::string_view key, float width, std::string_view fallback = {},
-               bool masked = false) {
-  std::string text = text_of(d.values, key, fallback);
+// A text box over one of the dialog's texts; true when it changed.
+bool text_field(const char* id, std::optional<std::string>& member, float width, std::string_view fallback = {},
+                bool masked = false) {
+  std::string text = member ? *member : std::string(fallback);
   if (!edit_text(id, text, width, false, masked)) return false;
-  d.values.set(std::string(key), text);
+  member = std::move(text);
   return true;
 }
 
@@ -53,14 +53,14 @@ void weak_label(const ui::ShownText& text) { ui::label_disabled(text); }
 // ---- typed inputs ----
 
 void typed_input_form(DialogState& d) {
-  JsonValue& p = d.values;
+  ScriptInputsState& in = macros_state(d).inputs;
   ui::label(ui::tr("Name"));
   ImGui::SameLine();
-  (void)key_field(d, "##scriptNewInputName", "scriptNewInputName", 110, "input");
+  (void)text_field("##scriptNewInputName", in.new_name, 110, "input");
   ImGui::SameLine();
   ui::label(ui::tr("Type"));
   ImGui::SameLine();
-  const std::string type = text_of(p, "scriptNewInputType", "text");
+  const std::string type = in.new_type.value_or("text");
   ImGui::SetNextItemWidth(110);
   {
     static constexpr const char* kTypes[] = {"text", "number", "boolean", "JSON"};
@@ -71,21 +71,18 @@ void typed_input_form(DialogState& d) {
       if (type == kTypes[i]) chosen = i;
     }
     if (const auto i = combo_choice("scriptTypedInputType", ui::as_is(type, ui::AsIs::Code), rows, chosen))
-      p.set("scriptNewInputType", kTypes[*i]);
+      in.new_type = kTypes[*i];
   }
   ui::label(ui::tr("Value"));
   ImGui::SameLine();
   // A password-like input is typed masked and kept apart from the shown JSON.
-  const bool secret = se::is_password_input_name(core::trim_white_space(text_of(p, "scriptNewInputName", "input")));
-  (void)key_field(d, "##scriptNewInputValue", secret ? "scriptNewInputPassword" : "scriptNewInputValue", 220, {},
-                  secret);
+  const bool secret = se::is_password_input_name(core::trim_white_space(in.new_name.value_or("input")));
+  (void)text_field("##scriptNewInputValue", secret ? in.new_password : in.new_value, 220, {}, secret);
   ImGui::SameLine();
   if (ui::button(ui::tr("Save input"))) se::press_save_input(d);
-  if (const JsonValue* s = p.find("scriptInputStatus"); s != nullptr && s->is_string()) {
-    weak_label(ui::as_is(s->as_string(), ui::AsIs::Message));
-  }
-  if (const JsonValue* secrets = p.find("scriptPasswordInputs"); secrets != nullptr && secrets->is_object()) {
-    for (const JsonValue::Member& m : secrets->members()) {
+  if (in.status) weak_label(ui::as_is(*in.status, ui::AsIs::Message));
+  if (in.passwords && in.passwords->is_object()) {
+    for (const JsonValue::Member& m : in.passwords->members()) {
       weak_label(ui::as_is(m.first + ": \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2", ui::AsIs::Name));
     }
   }
@@ -193,7 +190,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
     JsonValue next;
     if (token) {
       std::vector<std::string> names;
-      core::Result<JsonValue> inputs = core::json::parse(text_of(d.values, "scriptInputJson", "{}"));
+      core::Result<JsonValue> inputs = core::json::parse(macros_state(d).inputs.json.value_or("{}"));
       if (inputs.ok() && inputs.value().is_object()) {
         for (const JsonValue::Member& m : inputs.value().members()) names.push_back(m.first);
       }
@@ -267,13 +264,14 @@ void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
   if (remove) (void)se::remove_branch_step(*steps, branch, *remove);
   // The command the next "Add command" appends, kept for this branch.
   if (!choices.empty()) {
-    const std::string chosen = se::branch_add_choice(d.values, index, branch);
+    MacrosDialog& m = macros_state(d);
+    const std::string chosen = se::branch_add_choice(m, index, branch);
     ImGui::SetNextItemWidth(180);
     if (const auto c = picker_combo("addCommand", ui::tr(picker_label(choices, chosen)), choices, chosen))
-      se::set_branch_add_choice(d.values, index, branch, *c);
+      se::set_branch_add_choice(m, index, branch, *c);
     ImGui::SameLine();
     if (ui::small_button(ui::tr("Add command"), "addNested"))
-      (void)se::add_branch_step(*steps, se::branch_add_choice(d.values, index, branch));
+      (void)se::add_branch_step(*steps, se::branch_add_choice(m, index, branch));
   }
   ImGui::Unindent();
   ImGui::PopID();
@@ -371,7 +369,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
         se::set_else_branch(step, has_else);
       } else {
         // Steps of the user's own in the branch: asked first.
-        d.values.set("scriptConfirmElse", static_cast<std::uint64_t>(index));
+        macros_state(d).draft.confirm_else = index;
       }
     }
     if (step.find("else") != nullptr) branch_editor(step, "else", index, choices, d);
@@ -383,22 +381,22 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
 // when a step is added or the selected one changed, so a frame over a long
 // draft costs what is drawn.
 std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonValue& steps) {
-  JsonValue& p = d.values;
+  ScriptDraftState& p = macros_state(d).draft;
   const std::vector<se::PickerChoice>& choices = se::picker_choices(app);
-  const std::size_t selected = se::index_value(p, "scriptSelectedStep");
-  std::string command = text_of(p, "scriptBuilderCommand", "cell.set");
+  const std::size_t selected = p.selected_step.value_or(0);
+  std::string command = p.builder_command.value_or("cell.set");
   if (!se::is_picker_command(command)) command = "cell.set";
   ImGui::Separator();
   ui::label(ui::tr("Build a command step"));
   ImGui::SetNextItemWidth(180);
   if (const auto c = picker_combo("scriptBuilderCommand", ui::tr(picker_label(choices, command)), choices, command))
     command = *c;
-  if (text_of(p, "scriptBuilderCommand") != command) p.set("scriptBuilderCommand", command);
+  if (p.builder_command != command) p.builder_command = command;
   std::optional<JsonValue> added;
   auto add = [&](auto append) {
     JsonValue copy = steps;
     if (std::optional<std::size_t> at = append(copy)) {
-      p.set("scriptSelectedStep", *at);
+      p.selected_step = *at;
       added = std::move(copy);
     }
   };
@@ -420,16 +418,14 @@ std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonVal
                         "available in the JSON fallback."));
     }
     // The Else branch waits for an answer before its steps go.
-    if (p.find("scriptConfirmElse") != nullptr && se::index_value(p, "scriptConfirmElse") == selected) {
+    if (p.confirm_else == selected) {
       ui::label(ui::tr("The Else branch holds steps of its own. Delete it with its steps?"));
       if (ui::button(ui::tr("Delete Else branch"))) {
         se::set_else_branch(step, false);
-        std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
+        p.confirm_else.reset();
       }
       ImGui::SameLine();
-      if (ui::button(ui::tr("Keep Else branch"))) {
-        std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
-      }
+      if (ui::button(ui::tr("Keep Else branch"))) p.confirm_else.reset();
     }
     if (!(step == steps.items()[selected])) edited_step = std::move(step);
   }
@@ -443,8 +439,8 @@ std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonVal
 // ---- the step list and the debugger ----
 
 void step_list(DialogState& d, const se::ParsedDraft& draft, se::Pending& pending) {
-  JsonValue& p = d.values;
-  const std::size_t selected = se::index_value(p, "scriptSelectedStep");
+  ScriptDraftState& p = macros_state(d).draft;
+  const std::size_t selected = p.selected_step.value_or(0);
   const std::size_t n = draft.steps.items().size();
   ui::label(ui::tr_args("Step editor \xC2\xB7 {n} commands", {{"n", std::to_string(n)}}));
   enum class Act : std::uint8_t { None, Breakpoint, Up, Down, Remove };
@@ -459,7 +455,7 @@ void step_list(DialogState& d, const se::ParsedDraft& draft, se::Pending& pendin
         const std::size_t i = static_cast<std::size_t>(row);
         ImGui::PushID(row);
         if (ui::selectable(ui::as_is(draft.rows[i], ui::AsIs::Code), i == selected, "row", 0, 300)) {
-          p.set("scriptSelectedStep", static_cast<std::uint64_t>(i));
+          p.selected_step = i;
         }
         ImGui::SameLine();
         const bool bp = se::step_has_breakpoint(draft.steps.items()[i]);
@@ -491,7 +487,7 @@ void debugger_buttons(DialogState& d, std::size_t steps, se::Pending& pending) {
   if (steps == 0) return;
   const std::size_t n = se::debugger_step(d, steps);
   const std::string ns = std::to_string(n);
-  const bool paused = se::flag_value(d.values, "scriptDebuggerPaused");
+  const bool paused = macros_state(d).run.paused.value_or(false);
   if (!paused) {
     if (ui::button(ui::tr_args("Run step {n} from saved script", {{"n", ns}}), "runStep")) {
       se::press_debug(d, se::DebugButton::RunStep, n, pending);
@@ -612,31 +608,29 @@ void dry_run_impact(const JsonValue& effects) {
 void draw_script_section(DialogFrame& f) {
   GuiApp& app = f.app;
   DialogState& d = f.dialog;
-  JsonValue& p = d.values;
+  MacrosDialog& p = macros_state(d);
   se::Pending pending;
   strong_text(ui::tr("Native scripts"));
   ui::label(ui::tr("Name"));
   ImGui::SameLine(110);
-  (void)key_field(d, "##scriptName", "scriptName", 260, se::kDefaultScriptName);
+  (void)text_field("##scriptName", p.draft.name, 260, se::kDefaultScriptName);
   ui::label(ui::tr("Description"));
   ImGui::SameLine(110);
-  (void)key_field(d, "##scriptDescription", "scriptDescription", 420);
+  (void)text_field("##scriptDescription", p.draft.description, 420);
   ui::label(ui::tr("Shortcut"));
   ImGui::SameLine(110);
-  (void)key_field(d, "##scriptShortcut", "scriptShortcut", 160);
+  (void)text_field("##scriptShortcut", p.draft.shortcut, 160);
   if (ui::collapsing_header(ui::tr("Add or update a typed input"))) typed_input_form(d);
   if (ui::collapsing_header(ui::tr("Advanced typed-input JSON (optional)"))) {
-    std::string text = text_of(p, "scriptInputJson", "{}");
+    std::string text = p.inputs.json.value_or("{}");
     if (edit_text("##scriptInputJson", text, -1, true)) {
-      p.set("scriptInputJson", text);
-      std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptWatchResults"; });
+      p.inputs.json = std::move(text);
+      p.run.watch_results.reset();
     }
   }
   ui::label(ui::tr("Watch cells"));
   ImGui::SameLine(110);
-  if (key_field(d, "##scriptWatchInput", "scriptWatchInput", 260)) {
-    std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptWatchResults"; });
-  }
+  if (text_field("##scriptWatchInput", p.run.watch_input, 260)) p.run.watch_results.reset();
 
   // The recorder bar.
   const bool recording = app.engine.recording.has_value();
@@ -647,7 +641,7 @@ void draw_script_section(DialogFrame& f) {
   if (ui::button(ui::tr("New script"))) se::press_new_script(app, d);
   ImGui::SameLine();
   if (ui::button(ui::tr("Refresh list"))) se::refresh_script_list(app, d);
-  if (p.find("scriptConfirmReplace") != nullptr) {
+  if (p.draft.confirm_replace) {
     ui::label(ui::tr("The draft has unsaved changes. Replace it?"));
     if (ui::button(ui::tr("Replace draft"))) se::answer_replace_draft(app, d, true);
     ImGui::SameLine();
@@ -671,8 +665,8 @@ void draw_script_section(DialogFrame& f) {
     if (ui::small_button(ui::tr("Delete"))) se::press_delete(d, names[i]);
     ImGui::PopID();
   }
-  if (const JsonValue* del = p.find("deleteScript"); del != nullptr && del->is_string()) {
-    ui::label(ui::tr_args("Delete {name}?", {{"name", del->as_string()}}));
+  if (p.draft.delete_script) {
+    ui::label(ui::tr_args("Delete {name}?", {{"name", *p.draft.delete_script}}));
     ImGui::SameLine();
     if (ui::button(ui::tr("Confirm delete"))) se::answer_delete(d, true, pending);
     ImGui::SameLine();
@@ -680,19 +674,19 @@ void draw_script_section(DialogFrame& f) {
   }
 
   if (ui::collapsing_header(ui::tr("Import script JSON"))) {
-    std::string text = text_of(p, "scriptImportJson");
-    if (edit_text("##scriptImportJson", text, -1, true)) p.set("scriptImportJson", text);
+    std::string text = p.draft.import_json.value_or("");
+    if (edit_text("##scriptImportJson", text, -1, true)) p.draft.import_json = std::move(text);
     if (ui::button(ui::tr("Load JSON into editor"))) se::press_load_import(d);
   }
 
   // The draft.
-  if (const JsonValue* editor = p.find("scriptEditor"); editor != nullptr && editor->is_string()) {
+  if (p.draft.editor) {
     if (ui::collapsing_header(ui::tr("Advanced JSON fallback (optional)"))) {
       weak_label(ui::tr("Used for imported commands and structured Repeat/If blocks. Typed inputs use "
                         "{\"$input\":\"name\"}; relative cell and range reference tokens use the selection at run "
                         "start. Save replaces a script with the same name. File and dialog actions are refused."));
       if (ImGui::BeginChild("nativeScriptEditor", ImVec2(0, 180), false)) {
-        std::string text = editor->as_string();
+        std::string text = *p.draft.editor;
         if (edit_text("##draft", text, -1, true)) se::edit_draft_text(d, std::move(text));
       }
       ImGui::EndChild();
@@ -712,13 +706,12 @@ void draw_script_section(DialogFrame& f) {
 
   se::run_pending(app, d, std::move(pending));
 
-  if (const JsonValue* s = p.find("scriptStatus"); s != nullptr && s->is_string()) {
-    ui::label_wrapped(ui::as_is(s->as_string(), ui::AsIs::Message), ImGui::GetCursorPosX() + 640);
+  if (p.draft.status) {
+    ui::label_wrapped(ui::as_is(*p.draft.status, ui::AsIs::Message), ImGui::GetCursorPosX() + 640);
   }
-  if (const JsonValue* w = p.find("scriptWatchResults"); w != nullptr && w->is_array() && !w->items().empty()) {
-    watched_cells(*w);
-  }
-  if (const JsonValue* e = p.find("scriptEffects"); e != nullptr && e->is_object()) dry_run_impact(*e);
+  const std::optional<JsonValue>& watches = p.run.watch_results;
+  if (watches && watches->is_array() && !watches->items().empty()) watched_cells(*watches);
+  if (p.run.effects && p.run.effects->is_object()) dry_run_impact(*p.run.effects);
   ImGui::Separator();
 }
 

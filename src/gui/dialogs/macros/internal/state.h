@@ -38,8 +38,8 @@ std::vector<MacroListRow> macro_list_rows(const DialogState& dialog);
 bool lists_vba_macro(const DialogState& dialog);
 
 // The VBA inspector keeps what `automate.vbaSource` answered in the
-// dialog's values: "vba" (the module listing), "vbaError", "vbaModule",
-// "vbaSource" and "vbaReview" (the module shown and its static review).
+// dialog's state: the module listing, the refusal, and the module shown
+// with its source and static review.
 // Stores one answer: without a module, the listing (a failure drops it);
 // with one, that module's source and review. Either resets the runner.
 void store_vba_source_outcome(DialogState& dialog, const core::Result<core::json::JsonValue>& outcome,

@@ -6,6 +6,7 @@
 
 #include "engine/param_spec.h"
 #include "engine/registry.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/views/internal/dialog_state.h"
 
@@ -109,28 +110,22 @@ bool flag_value(const JsonValue& params, std::string_view key) {
   return v != nullptr && v->is_bool() && v->as_bool();
 }
 
-std::string script_draft_snapshot(const JsonValue& params) {
+std::string script_draft_snapshot(const MacrosDialog& dialog) {
+  const ScriptDraftState& draft = dialog.draft;
   JsonValue snap = JsonValue::object();
-  const JsonValue* name = params.find("scriptName");
-  snap.set("description", text_value(params, "scriptDescription"));
-  const JsonValue* editor = params.find("scriptEditor");
-  snap.set("editor", editor != nullptr ? *editor : JsonValue());
-  snap.set("name", name != nullptr ? *name : JsonValue(kDefaultScriptName));
-  snap.set("shortcut", text_value(params, "scriptShortcut"));
+  snap.set("description", draft.description.value_or(""));
+  snap.set("editor", draft.editor ? JsonValue(*draft.editor) : JsonValue());
+  snap.set("name", draft.name.value_or(std::string(kDefaultScriptName)));
+  snap.set("shortcut", draft.shortcut.value_or(""));
   return core::json::to_string(snap);
 }
 
-void mark_script_draft_saved(JsonValue& params) { params.set("scriptDraftBaseline", script_draft_snapshot(params)); }
+void mark_script_draft_saved(MacrosDialog& dialog) { dialog.draft.baseline = script_draft_snapshot(dialog); }
 
 bool script_draft_is_dirty(const DialogState& dialog, std::uint64_t document) {
-  if (dialog.kind != "macros") return false;
-  const JsonValue& p = dialog.values;
-  const JsonValue* owner = p.find("scriptOwnerUid");
-  if (owner == nullptr || index_value(p, "scriptOwnerUid", 0) != document || p.find("scriptEditor") == nullptr) {
-    return false;
-  }
-  const JsonValue* baseline = p.find("scriptDraftBaseline");
-  return baseline == nullptr || !baseline->is_string() || baseline->as_string() != script_draft_snapshot(p);
+  const MacrosDialog* m = dialog.kind == "macros" ? dialog.typed<MacrosDialog>() : nullptr;
+  if (m == nullptr || m->draft.owner != document || !m->draft.editor) return false;
+  return m->draft.baseline != script_draft_snapshot(*m);
 }
 
 bool set_script_step_param(JsonValue& step, std::string_view key, JsonValue value) {
@@ -365,27 +360,22 @@ bool remove_branch_step(JsonValue& branch, std::string_view key, std::size_t ind
 
 namespace {
 
-constexpr std::string_view kBranchAddChoices = "scriptBranchAddChoices";
-
 std::string branch_choice_key(std::size_t step, std::string_view key) {
   return std::to_string(step) + "/" + std::string(key);
 }
 
 }  // namespace
 
-std::string branch_add_choice(const JsonValue& params, std::size_t step, std::string_view key) {
-  const JsonValue* choices = params.is_object() ? params.find(kBranchAddChoices) : nullptr;
-  const std::string chosen = choices != nullptr ? text_value(*choices, branch_choice_key(step, key)) : std::string();
+std::string branch_add_choice(const MacrosDialog& dialog, std::size_t step, std::string_view key) {
+  const std::optional<JsonValue>& choices = dialog.draft.branch_add_choices;
+  const std::string chosen = choices ? text_value(*choices, branch_choice_key(step, key)) : std::string();
   return is_picker_command(chosen) ? chosen : std::string("cell.set");
 }
 
-void set_branch_add_choice(JsonValue& params, std::size_t step, std::string_view key, std::string_view id) {
-  if (!params.is_object() || !is_picker_command(id)) return;
-  JsonValue* choices = params.find(kBranchAddChoices);
-  if (choices == nullptr || !choices->is_object()) {
-    params.set(std::string(kBranchAddChoices), JsonValue::object());
-    choices = params.find(kBranchAddChoices);
-  }
+void set_branch_add_choice(MacrosDialog& dialog, std::size_t step, std::string_view key, std::string_view id) {
+  if (!is_picker_command(id)) return;
+  std::optional<JsonValue>& choices = dialog.draft.branch_add_choices;
+  if (!choices || !choices->is_object()) choices = JsonValue::object();
   choices->set(branch_choice_key(step, key), std::string(id));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"
+#include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/views/internal/dialog_state.h"
@@ -19,34 +20,25 @@ namespace {
 
 constexpr std::string_view kRun = "automate.runScript";
 constexpr std::string_view kValidate = "automate.validateScript";
-// Password-like typed inputs, kept out of the shown typed-input text.
-constexpr std::string_view kPasswordInputs = "scriptPasswordInputs";
-constexpr std::string_view kPasswordValue = "scriptNewInputPassword";
-
-void erase_draft_key(JsonValue& o, std::string_view key) {
-  if (!o.is_object()) return;
-  std::erase_if(o.members(), [key](const JsonValue::Member& m) { return m.first == key; });
-}
-
-std::string name_field(const JsonValue& p) { return text_value(p, "scriptName", kDefaultScriptName); }
+std::string name_field(const MacrosDialog& p) { return p.draft.name.value_or(std::string(kDefaultScriptName)); }
 
 std::uint64_t draft_active_id(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   return doc != nullptr ? doc->id : 0;
 }
 
-void write_steps(JsonValue& p, const JsonValue& steps) {
+void write_steps(MacrosDialog& p, const JsonValue& steps) {
   JsonValue sorted = steps;
   sorted.order_keys_deep();
   std::string text = core::json::to_string(sorted, core::json::Layout::Pretty, 2);
-  p.set("scriptEditor", text.empty() ? std::string("[]") : std::move(text));
+  p.draft.editor = text.empty() ? std::string("[]") : std::move(text);
 }
 
-void drop_results(JsonValue& p, bool watches) {
-  erase_draft_key(p, "scriptEffects");
-  erase_draft_key(p, "scriptEffectsOwnerUid");
-  erase_draft_key(p, "scriptEffectsRevision");
-  if (watches) erase_draft_key(p, "scriptWatchResults");
+void drop_results(MacrosDialog& p, bool watches) {
+  p.run.effects.reset();
+  p.run.effects_owner.reset();
+  p.run.effects_revision.reset();
+  if (watches) p.run.watch_results.reset();
 }
 
 std::optional<std::uint64_t> unsigned_member(const JsonValue& o, std::string_view key) {
@@ -59,19 +51,19 @@ std::optional<std::uint64_t> unsigned_member(const JsonValue& o, std::string_vie
 }
 
 // The typed inputs a run receives: the shown text and the password inputs.
-JsonValue run_inputs(const JsonValue& p) {
-  core::Result<JsonValue> parsed = core::json::parse(text_value(p, "scriptInputJson", "{}"));
+JsonValue run_inputs(const MacrosDialog& p) {
+  core::Result<JsonValue> parsed = core::json::parse(p.inputs.json.value_or("{}"));
   if (!parsed.ok()) return JsonValue();
   JsonValue inputs = std::move(parsed).value();
-  const JsonValue* secret = p.find(kPasswordInputs);
-  if (inputs.is_object() && secret != nullptr && secret->is_object()) {
+  const std::optional<JsonValue>& secret = p.inputs.passwords;
+  if (inputs.is_object() && secret && secret->is_object()) {
     for (const JsonValue::Member& m : secret->members()) inputs.set(m.first, m.second);
   }
   return inputs;
 }
 
-JsonValue watch_list(const JsonValue& p) {
-  const std::string text = text_value(p, "scriptWatchInput");
+JsonValue watch_list(const MacrosDialog& p) {
+  const std::string text = p.run.watch_input.value_or("");
   JsonValue out = JsonValue::array();
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -84,26 +76,26 @@ JsonValue watch_list(const JsonValue& p) {
 }
 
 void load_draft(DialogState& d, std::string name, std::string description, std::string shortcut, std::string text) {
-  JsonValue& p = d.values;
+  MacrosDialog& p = macros_state(d);
   drop_results(p, false);
-  p.set("scriptName", std::move(name));
-  p.set("scriptDescription", std::move(description));
-  p.set("scriptShortcut", std::move(shortcut));
-  p.set("scriptEditor", std::move(text));
-  p.set("scriptSelectedStep", 0);
-  erase_draft_key(p, "deleteScript");
-  erase_draft_key(p, "scriptConfirmReplace");
+  p.draft.name = std::move(name);
+  p.draft.description = std::move(description);
+  p.draft.shortcut = std::move(shortcut);
+  p.draft.editor = std::move(text);
+  p.draft.selected_step = 0;
+  p.draft.delete_script.reset();
+  p.draft.confirm_replace.reset();
   mark_script_draft_saved(p);
 }
 
 void new_script_now(DialogState& d) {
-  JsonValue& p = d.values;
+  MacrosDialog& p = macros_state(d);
   drop_results(p, false);
-  p.set("scriptEditor", kNewScriptTemplate);
-  p.set("scriptSelectedStep", 0);
-  p.set("scriptBuilderCommand", "cell.set");
-  erase_draft_key(p, "deleteScript");
-  erase_draft_key(p, "scriptConfirmReplace");
+  p.draft.editor = std::string(kNewScriptTemplate);
+  p.draft.selected_step = 0;
+  p.draft.builder_command = "cell.set";
+  p.draft.delete_script.reset();
+  p.draft.confirm_replace.reset();
   mark_script_draft_saved(p);
 }
 
@@ -112,7 +104,7 @@ void edit_script_now(GuiApp& app, DialogState& d, std::string_view name) {
   q.set("name", name);
   core::Result<JsonValue> got = app.run_engine_command("automate.getScript", std::move(q));
   if (!got.ok()) {
-    d.values.set("scriptStatus", got.error());
+    macros_state(d).draft.status = got.error();
     return;
   }
   const JsonValue& reply = got.value();
@@ -122,7 +114,7 @@ void edit_script_now(GuiApp& app, DialogState& d, std::string_view name) {
 }
 
 bool draft_dirty(const GuiApp& app, const DialogState& d) {
-  return script_draft_is_dirty(d, index_value(d.values, "scriptOwnerUid", draft_active_id(app)));
+  return script_draft_is_dirty(d, macros_state(d).draft.owner.value_or(draft_active_id(app)));
 }
 
 // The saved script's steps as the debugger compares them with the draft's.
@@ -136,12 +128,12 @@ std::optional<std::string> saved_steps_text(GuiApp& app, std::string_view name) 
   return core::json::to_string(steps_without_breakpoints(*commands));
 }
 
-JsonValue newscript_params(const ImportedScript& s, const JsonValue& p) {
+JsonValue newscript_params(const ImportedScript& s, const MacrosDialog& p) {
   JsonValue params = JsonValue::object();
   params.set("commands", s.commands);
-  params.set("description", !s.description.empty() ? s.description : text_value(p, "scriptDescription"));
+  params.set("description", !s.description.empty() ? s.description : p.draft.description.value_or(""));
   params.set("name", s.name);
-  params.set("shortcut", s.shortcut ? *s.shortcut : text_value(p, "scriptShortcut"));
+  params.set("shortcut", s.shortcut ? *s.shortcut : p.draft.shortcut.value_or(""));
   return params;
 }
 
@@ -189,7 +181,8 @@ const std::vector<PickerChoice>& picker_choices(GuiApp& app) {
 }
 
 void start_script_section(GuiApp& app, DialogState& d) {
-  if (d.values.find("scriptOwnerUid") == nullptr) d.values.set("scriptOwnerUid", draft_active_id(app));
+  MacrosDialog& p = macros_state(d);
+  if (!p.draft.owner) p.draft.owner = draft_active_id(app);
   core::Result<JsonValue> listing = app.run_engine_command("view.macros", JsonValue::object());
   if (listing.ok()) d.result = std::move(listing).value();
 }
@@ -201,7 +194,7 @@ void refresh_script_list(GuiApp& app, DialogState& d) {
     return;
   }
   // The rows stay as they were: a refresh that failed says so.
-  d.values.set("scriptStatus", "Could not refresh the script list: " + listing.error());
+  macros_state(d).draft.status = "Could not refresh the script list: " + listing.error();
 }
 
 std::vector<std::string> listed_script_names(const DialogState& d) {
@@ -218,18 +211,17 @@ std::vector<std::string> listed_script_names(const DialogState& d) {
 }
 
 void press_record(GuiApp&, DialogState& d, Pending& pending) {
+  const MacrosDialog& p = macros_state(d);
   JsonValue params = JsonValue::object();
-  params.set("description", text_value(d.values, "scriptDescription"));
-  params.set("name", name_field(d.values));
-  params.set("shortcut", text_value(d.values, "scriptShortcut"));
+  params.set("description", p.draft.description.value_or(""));
+  params.set("name", name_field(p));
+  params.set("shortcut", p.draft.shortcut.value_or(""));
   pending = PendingScriptCommand{"automate.recordActions", std::move(params)};
 }
 
 void press_new_script(GuiApp& app, DialogState& d) {
   if (draft_dirty(app, d)) {
-    JsonValue ask = JsonValue::object();
-    ask.set("action", "new");
-    d.values.set("scriptConfirmReplace", std::move(ask));
+    macros_state(d).draft.confirm_replace = ReplaceDraftQuestion{"new", std::nullopt};
     return;
   }
   new_script_now(d);
@@ -237,21 +229,18 @@ void press_new_script(GuiApp& app, DialogState& d) {
 
 void press_edit_script(GuiApp& app, DialogState& d, std::string_view name) {
   if (draft_dirty(app, d)) {
-    JsonValue ask = JsonValue::object();
-    ask.set("action", "edit");
-    ask.set("name", name);
-    d.values.set("scriptConfirmReplace", std::move(ask));
+    macros_state(d).draft.confirm_replace = ReplaceDraftQuestion{"edit", std::string(name)};
     return;
   }
   edit_script_now(app, d, name);
 }
 
 void answer_replace_draft(GuiApp& app, DialogState& d, bool replace) {
-  const JsonValue* ask = d.values.find("scriptConfirmReplace");
-  if (ask == nullptr || !ask->is_object()) return;
-  const std::string action = text_value(*ask, "action");
-  const std::string name = text_value(*ask, "name");
-  erase_draft_key(d.values, "scriptConfirmReplace");
+  std::optional<ReplaceDraftQuestion>& ask = macros_state(d).draft.confirm_replace;
+  if (!ask) return;
+  const std::string action = ask->action;
+  const std::string name = ask->name.value_or("");
+  ask.reset();
   if (!replace) return;
   if (action == "new") new_script_now(d);
   if (action == "edit") edit_script_now(app, d, name);
@@ -262,7 +251,7 @@ void press_copy_json(GuiApp& app, DialogState& d, std::string_view name) {
   q.set("name", name);
   core::Result<JsonValue> got = app.run_engine_command("automate.getScript", std::move(q));
   if (!got.ok()) {
-    d.values.set("scriptStatus", got.error());
+    macros_state(d).draft.status = got.error();
     return;
   }
   const JsonValue& reply = got.value();
@@ -272,11 +261,11 @@ void press_copy_json(GuiApp& app, DialogState& d, std::string_view name) {
       name, commands != nullptr ? *commands : JsonValue(), text_value(reply, "description"),
       shortcut != nullptr && shortcut->is_string() ? std::optional<std::string>(shortcut->as_string()) : std::nullopt);
   if (!text.ok()) {
-    d.values.set("scriptStatus", text.error());
+    macros_state(d).draft.status = text.error();
     return;
   }
   if (app.host.set_clipboard_plain) app.host.set_clipboard_plain(text.value());
-  d.values.set("scriptStatus", "Copied " + std::string(name) + " as YXO script JSON.");
+  macros_state(d).draft.status = "Copied " + std::string(name) + " as YXO script JSON.";
 }
 
 void press_validate(DialogState&, std::string_view name, Pending& pending) {
@@ -292,11 +281,12 @@ void press_run(DialogState&, std::string_view name, Pending& pending) {
   pending = PendingScriptCommand{std::string(kRun), std::move(params)};
 }
 
-void press_delete(DialogState& d, std::string_view name) { d.values.set("deleteScript", name); }
+void press_delete(DialogState& d, std::string_view name) { macros_state(d).draft.delete_script = std::string(name); }
 
 void answer_delete(DialogState& d, bool confirm, Pending& pending) {
-  const std::string name = text_value(d.values, "deleteScript");
-  erase_draft_key(d.values, "deleteScript");
+  std::optional<std::string>& asked = macros_state(d).draft.delete_script;
+  const std::string name = asked.value_or("");
+  asked.reset();
   if (!confirm || name.empty()) return;
   JsonValue params = JsonValue::object();
   params.set("name", name);
@@ -304,41 +294,42 @@ void answer_delete(DialogState& d, bool confirm, Pending& pending) {
 }
 
 void press_load_import(DialogState& d) {
-  JsonValue& p = d.values;
-  core::Result<ImportedScript> s = import_script_json(text_value(p, "scriptImportJson"), name_field(p));
+  MacrosDialog& p = macros_state(d);
+  core::Result<ImportedScript> s = import_script_json(p.draft.import_json.value_or(""), name_field(p));
   if (!s.ok()) {
-    p.set("scriptStatus", s.error());
+    p.draft.status = s.error();
     return;
   }
   drop_results(p, true);
-  p.set("scriptName", s.value().name);
-  p.set("scriptDescription", s.value().description);
-  p.set("scriptShortcut", s.value().shortcut.value_or(""));
-  p.set("scriptEditor", pretty_sorted(s.value().commands));
-  p.set("scriptSelectedStep", 0);
-  p.set("scriptStatus", "Loaded JSON into the editor. Save script to store it; nothing was executed.");
+  p.draft.name = s.value().name;
+  p.draft.description = s.value().description;
+  p.draft.shortcut = s.value().shortcut.value_or("");
+  p.draft.editor = pretty_sorted(s.value().commands);
+  p.draft.selected_step = 0;
+  p.draft.status = "Loaded JSON into the editor. Save script to store it; nothing was executed.";
 }
 
 void edit_draft_text(DialogState& d, std::string text) {
-  if (text_value(d.values, "scriptEditor") == text) return;
-  drop_results(d.values, true);
-  d.values.set("scriptEditor", std::move(text));
+  MacrosDialog& p = macros_state(d);
+  if (p.draft.editor.value_or("") == text) return;
+  drop_results(p, true);
+  p.draft.editor = std::move(text);
 }
 
 void press_breakpoint(DialogState& d, std::size_t index, Pending& pending) {
-  JsonValue& p = d.values;
-  const ParsedDraft& draft = parsed_draft(text_value(p, "scriptEditor"));
+  MacrosDialog& p = macros_state(d);
+  const ParsedDraft& draft = parsed_draft(p.draft.editor.value_or(""));
   if (!draft.is_array || index >= draft.steps.items().size()) return;
   JsonValue copy = draft.steps;
   (void)set_step_breakpoint(copy, index, !step_has_breakpoint(copy.items()[index]));
   drop_results(p, false);
   write_steps(p, copy);
-  if (!flag_value(p, "scriptDebuggerPaused")) return;
+  if (!p.run.paused.value_or(false)) return;
   // A paused session takes the marks only when the draft is the script it runs.
-  const std::string running = text_value(p, "scriptDebugSteps");
+  const std::string running = p.run.debug_steps.value_or("");
   if (running.empty() || core::json::to_string(steps_without_breakpoints(copy)) != running) {
-    p.set("scriptStatus", "Breakpoints were not sent: the draft's steps differ from the paused script \xE2\x80\x9C" +
-                              debugger_script_name(d) + "\xE2\x80\x9D. Save it and start the debugger again.");
+    p.draft.status = "Breakpoints were not sent: the draft's steps differ from the paused script \xE2\x80\x9C" +
+                     debugger_script_name(d) + "\xE2\x80\x9D. Save it and start the debugger again.";
     return;
   }
   JsonValue params = JsonValue::object();
@@ -349,58 +340,59 @@ void press_breakpoint(DialogState& d, std::size_t index, Pending& pending) {
 }
 
 void press_move(DialogState& d, std::size_t index, bool up) {
-  JsonValue& p = d.values;
-  const ParsedDraft& draft = parsed_draft(text_value(p, "scriptEditor"));
+  MacrosDialog& p = macros_state(d);
+  const ParsedDraft& draft = parsed_draft(p.draft.editor.value_or(""));
   if (!draft.is_array) return;
   const std::size_t target = up ? (index == 0 ? 0 : index - 1) : index + 1;
   JsonValue copy = draft.steps;
   (void)move_script_step(copy, index, target);
   drop_results(p, false);
   write_steps(p, copy);
-  p.set("scriptSelectedStep", static_cast<std::uint64_t>(target));
+  p.draft.selected_step = target;
 }
 
 void press_remove(DialogState& d, std::size_t index) {
-  JsonValue& p = d.values;
-  const ParsedDraft& draft = parsed_draft(text_value(p, "scriptEditor"));
+  MacrosDialog& p = macros_state(d);
+  const ParsedDraft& draft = parsed_draft(p.draft.editor.value_or(""));
   if (!draft.is_array) return;
   JsonValue copy = draft.steps;
   (void)delete_script_step(copy, index);
   drop_results(p, false);
   write_steps(p, copy);
-  p.set("scriptSelectedStep", static_cast<std::uint64_t>(index == 0 ? 0 : index - 1));
+  p.draft.selected_step = index == 0 ? 0 : index - 1;
 }
 
 void press_insert_stop(DialogState& d) {
-  JsonValue& p = d.values;
-  const ParsedDraft& draft = parsed_draft(text_value(p, "scriptEditor"));
+  MacrosDialog& p = macros_state(d);
+  const ParsedDraft& draft = parsed_draft(p.draft.editor.value_or(""));
   JsonValue copy = draft.is_array ? draft.steps : JsonValue();
   const std::optional<std::size_t> at =
-      draft.is_array ? insert_stop_step(copy, index_value(p, "scriptSelectedStep")) : std::nullopt;
+      draft.is_array ? insert_stop_step(copy, p.draft.selected_step.value_or(0)) : std::nullopt;
   if (!at) {
-    p.set("scriptStatus", "Could not insert Stop: the script is full or its step list is invalid.");
+    p.draft.status = "Could not insert Stop: the script is full or its step list is invalid.";
     return;
   }
   drop_results(p, true);
   write_steps(p, copy);
-  p.set("scriptSelectedStep", static_cast<std::uint64_t>(*at));
-  p.set("scriptStatus", "Stop inserted. Save script to keep this draft.");
+  p.draft.selected_step = *at;
+  p.draft.status = "Stop inserted. Save script to keep this draft.";
 }
 
 void builder_changed(DialogState& d, JsonValue steps) {
-  drop_results(d.values, true);
-  write_steps(d.values, steps);
+  MacrosDialog& p = macros_state(d);
+  drop_results(p, true);
+  write_steps(p, steps);
 }
 
 void press_save_script(DialogState& d, Pending& pending) {
-  JsonValue& p = d.values;
-  core::Result<ImportedScript> s = import_script_json(text_value(p, "scriptEditor"), name_field(p));
+  MacrosDialog& p = macros_state(d);
+  core::Result<ImportedScript> s = import_script_json(p.draft.editor.value_or(""), name_field(p));
   if (!s.ok()) {
-    p.set("scriptStatus", s.error());
+    p.draft.status = s.error();
     return;
   }
   if (std::optional<std::string> bad = validate_repeat_limits(s.value().commands)) {
-    p.set("scriptStatus", *bad);
+    p.draft.status = *bad;
     return;
   }
   drop_results(p, false);
@@ -410,36 +402,35 @@ void press_save_script(DialogState& d, Pending& pending) {
 bool is_password_input_name(std::string_view name) { return engine::is_password_key(name); }
 
 void press_save_input(DialogState& d) {
-  JsonValue& p = d.values;
-  const std::string name = text_value(p, "scriptNewInputName", "input");
-  const std::string type = text_value(p, "scriptNewInputType", "text");
+  MacrosDialog& p = macros_state(d);
+  ScriptInputsState& in = p.inputs;
+  const std::string name = in.new_name.value_or("input");
+  const std::string type = in.new_type.value_or("text");
   const std::string_view trimmed = core::trim_white_space(name);
   const bool secret = is_password_input_name(trimmed);
-  const std::string value = text_value(p, secret ? kPasswordValue : std::string_view("scriptNewInputValue"));
+  const std::string value = (secret ? in.new_password : in.new_value).value_or("");
   if (secret) {
     // Checked as any input would be, then kept apart from the shown text.
     core::Result<std::string> checked = validate_typed_inputs("{}", name, type, value);
     if (!checked.ok()) {
-      p.set("scriptInputStatus", checked.error());
+      in.status = checked.error();
       return;
     }
     core::Result<JsonValue> parsed = core::json::parse(checked.value());
-    JsonValue secrets = p.find(kPasswordInputs) != nullptr && p.find(kPasswordInputs)->is_object()
-                            ? *p.find(kPasswordInputs)
-                            : JsonValue::object();
+    JsonValue secrets = in.passwords && in.passwords->is_object() ? *in.passwords : JsonValue::object();
     for (const JsonValue::Member& m : parsed.value().members()) secrets.set(m.first, m.second);
-    p.set(std::string(kPasswordInputs), std::move(secrets));
-    p.set(std::string(kPasswordValue), "");
+    in.passwords = std::move(secrets);
+    in.new_password = "";
   } else {
-    core::Result<std::string> text = validate_typed_inputs(text_value(p, "scriptInputJson", "{}"), name, type, value);
+    core::Result<std::string> text = validate_typed_inputs(in.json.value_or("{}"), name, type, value);
     if (!text.ok()) {
-      p.set("scriptInputStatus", text.error());
+      in.status = text.error();
       return;
     }
-    p.set("scriptInputJson", text.value());
+    in.json = text.value();
   }
-  erase_draft_key(p, "scriptWatchResults");
-  p.set("scriptInputStatus", "Saved typed input `" + std::string(trimmed) + "`.");
+  p.run.watch_results.reset();
+  in.status = "Saved typed input `" + std::string(trimmed) + "`.";
 }
 
 std::string masked_inputs_text(std::string_view inputs_text) {
@@ -458,15 +449,16 @@ std::string masked_inputs_text(std::string_view inputs_text) {
 
 std::size_t debugger_step(const DialogState& d, std::size_t steps) {
   if (steps == 0) return 0;
-  return std::min<std::uint64_t>(index_value(d.values, "scriptSelectedStep"), steps - 1) + 1;
+  return std::min<std::uint64_t>(macros_state(d).draft.selected_step.value_or(0), steps - 1) + 1;
 }
 
 std::string debugger_script_name(const DialogState& d) {
-  if (flag_value(d.values, "scriptDebuggerPaused")) {
-    const std::string running = text_value(d.values, "scriptDebugName");
+  const MacrosDialog& p = macros_state(d);
+  if (p.run.paused.value_or(false)) {
+    const std::string running = p.run.debug_name.value_or("");
     if (!running.empty()) return running;
   }
-  return name_field(d.values);
+  return name_field(p);
 }
 
 void press_debug(DialogState& d, DebugButton button, std::size_t step, Pending& pending) {
@@ -508,12 +500,12 @@ void press_debug(DialogState& d, DebugButton button, std::size_t step, Pending& 
 }
 
 void run_pending(GuiApp& app, DialogState& d, Pending pending) {
-  JsonValue& p = d.values;
+  MacrosDialog& p = macros_state(d);
   // A dry run's impact stands for one workbook at one revision.
-  if (p.find("scriptEffects") != nullptr) {
+  if (p.run.effects) {
     const engine::Document* doc = app.engine.active_document();
-    if (doc == nullptr || index_value(p, "scriptEffectsOwnerUid", ~0ull) != doc->id ||
-        index_value(p, "scriptEffectsRevision", ~0ull) != doc->revision) {
+    if (doc == nullptr || p.run.effects_owner.value_or(~0ull) != doc->id ||
+        p.run.effects_revision.value_or(~0ull) != doc->revision) {
       drop_results(p, false);
     }
   }
@@ -523,15 +515,15 @@ void run_pending(GuiApp& app, DialogState& d, Pending pending) {
   if (c.id == kRun) c.params.set("watches", watch_list(p));
   std::string status;
   const engine::Document* doc = app.engine.active_document();
-  if (p.find("scriptOwnerUid") != nullptr && (doc == nullptr || doc->id != index_value(p, "scriptOwnerUid"))) {
-    p.set("scriptStatus", "Failed: the workbook that owns this script editor is no longer active.");
+  if (p.draft.owner && (doc == nullptr || doc->id != *p.draft.owner)) {
+    p.draft.status = "Failed: the workbook that owns this script editor is no longer active.";
     refresh_script_list(app, d);
     return;
   }
   const std::string sent_name = text_value(c.params, "name");
   core::Result<JsonValue> result = with_error_text(app.run_action(c.id, c.params));
   if (!result.ok()) {
-    p.set("scriptStatus", "Failed: " + result.error());
+    p.draft.status = "Failed: " + result.error();
     refresh_script_list(app, d);
     return;
   }
@@ -540,61 +532,61 @@ void run_pending(GuiApp& app, DialogState& d, Pending pending) {
   if (c.id == kValidate && reply.find("effects") != nullptr) {
     JsonValue effects = *reply.find("effects");
     if (const JsonValue* steps = reply.find("steps")) effects.set("steps", *steps);
-    p.set("scriptEffects", std::move(effects));
+    p.run.effects = std::move(effects);
     const engine::Document* now = app.engine.active_document();
-    p.set("scriptEffectsOwnerUid", now != nullptr ? now->id : 0);
-    p.set("scriptEffectsRevision", now != nullptr ? now->revision : 0);
+    p.run.effects_owner = now != nullptr ? now->id : 0;
+    p.run.effects_revision = now != nullptr ? now->revision : 0;
   } else {
     drop_results(p, false);
   }
-  const bool was_paused = flag_value(p, "scriptDebuggerPaused");
+  const bool was_paused = p.run.paused.value_or(false);
   const JsonValue* paused_flag = reply.find("debugPaused");
   const bool paused_now = paused_flag != nullptr && paused_flag->is_bool() && paused_flag->as_bool();
   if (const std::optional<std::uint64_t> at = unsigned_member(reply, "pausedAt")) {
-    p.set("scriptSelectedStep", *at == 0 ? 0 : *at - 1);
-    p.set("scriptPausedAt", *at);
-    p.set("scriptDebuggerPaused", paused_now);
+    p.draft.selected_step = *at == 0 ? 0 : *at - 1;
+    p.run.paused_at = *at;
+    p.run.paused = paused_now;
     status = "Paused before breakpoint at step " + std::to_string(*at) + ": " + core::json::to_string(reply);
   } else {
     if (paused_now) {
-      p.set("scriptDebuggerPaused", true);
+      p.run.paused = true;
     } else if (flag_value(reply, "debugStopped") || flag_value(reply, "debugComplete")) {
-      p.set("scriptDebuggerPaused", false);
-      erase_draft_key(p, "scriptPausedAt");
+      p.run.paused = false;
+      p.run.paused_at.reset();
     }
     if (const std::optional<std::uint64_t> s = unsigned_member(reply, "step")) {
-      const ParsedDraft& draft = parsed_draft(text_value(p, "scriptEditor"));
-      if (draft.is_array && draft.steps.items().size() > *s) p.set("scriptSelectedStep", *s);
+      const ParsedDraft& draft = parsed_draft(p.draft.editor.value_or(""));
+      if (draft.is_array && draft.steps.items().size() > *s) p.draft.selected_step = *s;
     }
     status = "Completed: " + core::json::to_string(reply);
   }
   // The session's own script, so its buttons keep addressing it after the
   // draft is renamed or edited.
-  const bool paused_after = flag_value(p, "scriptDebuggerPaused");
+  const bool paused_after = p.run.paused.value_or(false);
   if (paused_after && !was_paused) {
-    p.set("scriptDebugName", sent_name);
-    p.set("scriptDebugSteps", saved_steps_text(app, sent_name).value_or(""));
+    p.run.debug_name = sent_name;
+    p.run.debug_steps = saved_steps_text(app, sent_name).value_or("");
   } else if (!paused_after) {
-    erase_draft_key(p, "scriptDebugName");
-    erase_draft_key(p, "scriptDebugSteps");
+    p.run.debug_name.reset();
+    p.run.debug_steps.reset();
   }
   if (const JsonValue* watches = reply.find("watches")) {
-    p.set("scriptWatchResults", *watches);
+    p.run.watch_results = *watches;
   } else if (c.id == kRun) {
-    erase_draft_key(p, "scriptWatchResults");
+    p.run.watch_results.reset();
   }
-  p.set("scriptStatus", status);
+  p.draft.status = status;
   refresh_script_list(app, d);
 }
 
 core::Status save_script_draft(GuiApp& app, DialogState& d, std::uint64_t owner) {
-  JsonValue& p = d.values;
-  if (index_value(p, "scriptOwnerUid", ~0ull) != owner || app.engine.document_by_id(owner) == nullptr) {
+  MacrosDialog& p = macros_state(d);
+  if (p.draft.owner.value_or(~0ull) != owner || app.engine.document_by_id(owner) == nullptr) {
     return core::Error{"The macro draft belongs to a different workbook. It was not saved."};
   }
   if (!script_draft_is_dirty(d, owner)) return core::ok_status();
-  if (p.find("scriptEditor") == nullptr) return core::Error{"The macro draft has no command list."};
-  core::Result<ImportedScript> s = import_script_json(text_value(p, "scriptEditor"), name_field(p));
+  if (!p.draft.editor) return core::Error{"The macro draft has no command list."};
+  core::Result<ImportedScript> s = import_script_json(*p.draft.editor, name_field(p));
   if (!s.ok()) return std::move(s).take_error();
   if (std::optional<std::string> bad = validate_repeat_limits(s.value().commands)) return core::Error{*bad};
   // The draft goes to its own workbook even when another one is active: that

@@ -19,6 +19,7 @@
 
 namespace tabloom::gui {
 struct DialogState;
+struct MacrosDialog;
 }
 
 namespace tabloom::gui::script_editor {
@@ -30,13 +31,14 @@ inline constexpr std::string_view kDefaultScriptName = "My script";
 inline constexpr std::string_view kNewScriptTemplate =
     "[\n  {\"command\": \"cell.set\", \"params\": {\"cell\": \"A1\", \"input\": \"Hello\"}}\n]";
 
-// ---- the draft's keys ----
+// ---- a reply's members ----
 std::string text_value(const JsonValue& params, std::string_view key, std::string_view fallback = {});
 std::uint64_t index_value(const JsonValue& params, std::string_view key, std::uint64_t fallback = 0);
 bool flag_value(const JsonValue& params, std::string_view key);
 
-std::string script_draft_snapshot(const JsonValue& params);
-void mark_script_draft_saved(JsonValue& params);
+// ---- the draft ----
+std::string script_draft_snapshot(const MacrosDialog& dialog);
+void mark_script_draft_saved(MacrosDialog& dialog);
 // The Macros dialog owned by `document` has a draft that differs from its baseline.
 bool script_draft_is_dirty(const DialogState& dialog, std::uint64_t document);
 
@@ -91,9 +93,9 @@ bool replace_branch_command(JsonValue& branch, std::size_t index, std::string_vi
 // become empty.
 bool remove_branch_step(JsonValue& branch, std::string_view key, std::size_t index);
 // The command "Add command" appends to branch `key` of the control step at
-// `step`: the one last chosen for it in the draft's params, "cell.set" at first.
-std::string branch_add_choice(const JsonValue& params, std::size_t step, std::string_view key);
-void set_branch_add_choice(JsonValue& params, std::size_t step, std::string_view key, std::string_view id);
+// `step`: the one last chosen for it in the dialog, "cell.set" at first.
+std::string branch_add_choice(const MacrosDialog& dialog, std::size_t step, std::string_view key);
+void set_branch_add_choice(MacrosDialog& dialog, std::size_t step, std::string_view key, std::string_view id);
 
 // ---- reference parameters ----
 // (row start, column start, row end, column end) of a `$cell` or `$range`

@@ -3,7 +3,7 @@
 // the frame, its reply folded back into the draft), the draft's text parsed
 // once per change of it, the picker's commands listed once per document and
 // revision, and the saving of a draft when its workbook closes. The draft
-// lives in the dialog's values; the shell's view only draws and reports.
+// lives in the dialog's typed state; the shell's view only draws and reports.
 #pragma once
 
 #include <cstdint>
