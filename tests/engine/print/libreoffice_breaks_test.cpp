@@ -18,7 +18,6 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/print/pages.h"
-#include "io/builtin_codecs.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine::print {
@@ -54,7 +53,6 @@ std::vector<long> first_numbers(const std::string& text) {
 class LibreOfficeBreaks : public ::testing::Test {
  protected:
   void SetUp() override {
-    io::install_builtin_codecs();
     dir_ = fs::temp_directory_path() / ("yxo_lo_breaks_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
