@@ -232,13 +232,15 @@ TEST(GridPopups, ValidationListEntersTheChosenItem) {
   EXPECT_FLOAT_EQ(button->left, c4.right + 1);
   EXPECT_FLOAT_EQ(button->bottom, c4.bottom);
   EXPECT_FLOAT_EQ(button->height(), 16.0f);  // a 16-point row: within 14..22
-  const std::optional<grid::popups::InputMessage> message = grid::popups::input_message(h.app);
+  const std::optional<grid::popups::InputMessage> message =
+      grid::popups::input_message(grid::sheet_view_parts(h.app), h.app.editing);
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->title, "Colour");
   popup_press(h, {(button->left + button->right) / 2, (button->top + button->bottom) / 2}, PointerButton::Primary);
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
   EXPECT_EQ(popup_labels(h), (std::vector<std::string>{"Red", "Green", "Blue"}));
-  EXPECT_FALSE(grid::popups::input_message(h.app).has_value());  // hidden while its list is open
+  EXPECT_FALSE(grid::popups::input_message(grid::sheet_view_parts(h.app), h.app.editing)
+                   .has_value());  // hidden while its list is open
   // The items are gathered on opening: frames without a change gather nothing.
   const std::uint64_t gathered = h.app.grid->popups.open->items_revision;
   h.frames(3);

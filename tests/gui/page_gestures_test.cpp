@@ -464,7 +464,8 @@ TEST_F(PageGesturesTest, TipsAndTheTextBoxEditorStandOverTheirCellsOnThePageToTh
   paint();
   // The input message hangs below the active cell's corner on its page.
   const view::RectF asked_box = box(asked);
-  const std::optional<grid::popups::InputMessage> message = grid::popups::input_message(h.app);
+  const std::optional<grid::popups::InputMessage> message =
+      grid::popups::input_message(grid::sheet_view_parts(h.app), h.app.editing);
   ASSERT_TRUE(message.has_value());
   EXPECT_FLOAT_EQ(message->anchor.x, asked_box.left + 8);
   EXPECT_FLOAT_EQ(message->anchor.y, asked_box.bottom + 6);

@@ -328,7 +328,8 @@ void popup_nodes(const GuiApp& app, NodeList& out) {
     }
   }
   auto_fill_nodes(app, out);
-  if (const std::optional<pp::InputMessage> m = pp::input_message(app); m && !app.dialog) {
+  if (const std::optional<pp::InputMessage> m = pp::input_message(grid::sheet_view_parts(app), app.editing);
+      m && !app.dialog) {
     const std::string text = m->title.empty() ? m->text : m->title + ": " + m->text;
     const float w = 232.0f;
     add_tip(app, out, "tip:input-message", text,

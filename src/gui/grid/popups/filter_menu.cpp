@@ -46,8 +46,8 @@ JsonValue date_json(const model::DateGroupItem& d) {
   return o;
 }
 
-void gather(const GuiApp& app, GridPopup& popup) {
-  const engine::Document* doc = app.engine.active_document();
+void gather(const engine::Engine& engine, GridPopup& popup) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr || !popup.cell) return;
   engine::FilterMenuItems items =
       engine::filter_menu_items(*doc->workbook, doc->workbook->active_sheet, popup.cell->col, popup.cell->row);
@@ -118,7 +118,7 @@ void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor) {
   const model::Sheet* sheet = doc->workbook->active();
   const bool mirrored = sheet != nullptr && sheet->right_to_left;
   popup.anchor = view::PointF{mirrored ? anchor.x + 180.0f : anchor.x - 180.0f, anchor.y + 10.0f};
-  gather(app, popup);
+  gather(app.engine, popup);
   app.grid->popups.open = std::move(popup);
   app.window.repaint = true;
 }
@@ -144,7 +144,7 @@ void refresh_filter_items(GuiApp& app) {
   if (open->items_revision == doc->revision) return;
   // A new revision: the list again, the search kept.
   const std::string search = open->filter->search;
-  gather(app, *open);
+  gather(app.engine, *open);
   open->filter->search = search;
 }
 

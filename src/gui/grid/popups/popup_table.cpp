@@ -358,7 +358,7 @@ core::json::JsonValue popup_report(const GuiApp& app) {
   }
   out.set("listButton", std::move(button));
   JsonValue message = JsonValue();
-  if (const std::optional<InputMessage> m = input_message(app)) {
+  if (const std::optional<InputMessage> m = input_message(sheet_view_parts(app), app.editing)) {
     message = JsonValue::object();
     message.set("text", m->text);
     message.set("title", m->title);

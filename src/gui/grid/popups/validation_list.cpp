@@ -35,9 +35,9 @@ std::optional<view::RectF> list_button_rect(const model::Sheet& sheet, const Gri
 
 namespace {
 
-void gather_items(const GuiApp& app, GridPopup& popup) {
+void gather_items(const engine::Engine& engine, GridPopup& popup) {
   popup.items.clear();
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || !popup.cell) return;
   popup.items_revision = doc->revision;
@@ -63,7 +63,7 @@ void open_validation_list(GuiApp& app, core::CellRef cell) {
   popup.opened_frame = app.grid->popups.frame;
   const view::RectF r = v->cell_rect(cell.row, cell.col);
   popup.anchor = v->mirror_point(view::PointF{r.left, r.bottom});
-  gather_items(app, popup);
+  gather_items(app.engine, popup);
   app.grid->popups.open = std::move(popup);
   app.window.repaint = true;
 }
@@ -79,7 +79,7 @@ void refresh_list_items(GuiApp& app) {
     close_popup(app);  // the cell lost its rule
     return;
   }
-  if (open->items_revision != doc->revision) gather_items(app, *open);
+  if (open->items_revision != doc->revision) gather_items(app.engine, *open);
 }
 
 void choose_list_item(GuiApp& app, std::size_t index) {
@@ -92,16 +92,16 @@ void choose_list_item(GuiApp& app, std::size_t index) {
   app.execute_and_report("cell.set", std::move(p));
 }
 
-std::optional<InputMessage> input_message(const GuiApp& app) {
-  if (app.editing.cell_editor) return std::nullopt;
-  const engine::Document* doc = app.engine.active_document();
+std::optional<InputMessage> input_message(const SheetViewParts& parts, const EditSession& editing) {
+  if (editing.cell_editor) return std::nullopt;
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return std::nullopt;
   const core::CellRef active = doc->selection.active;
   const std::optional<GridViewport> v =
-      input::viewport_showing(sheet_view_parts(app), active);  // on the pages, the cell's page
+      input::viewport_showing(parts, active);  // on the pages, the cell's page
   if (!v) return std::nullopt;
-  const auto& open = app.grid->popups.open;
+  const auto& open = parts.grid.popups.open;
   if (open && open->kind == PopupKind::ValidationList && open->cell == active) return std::nullopt;
   const model::Validation* rule = validation_at(*sheet, active);
   if (rule == nullptr || !rule->show_input || (rule->input_title.empty() && rule->input_message.empty())) {

@@ -241,7 +241,8 @@ grid::popups::TipColours note_tip_colours(const GuiApp& app) {
 }
 
 void draw_input_message(GuiApp& app, ImDrawList* dl) {
-  const std::optional<grid::popups::InputMessage> m = grid::popups::input_message(app);
+  const std::optional<grid::popups::InputMessage> m =
+      grid::popups::input_message(grid::sheet_view_parts(app), app.editing);
   if (!m || app.dialog) return;
   const i18n::TextScreen screen("Input message");
   std::vector<grid::popups::TipParagraph> paragraphs;

@@ -292,7 +292,7 @@ struct InputMessage {
   view::PointF anchor;  // screen point of its top corner
   bool right_to_left = false;
 };
-std::optional<InputMessage> input_message(const GuiApp& app);
+std::optional<InputMessage> input_message(const SheetViewParts& parts, const EditSession& editing);
 
 // The popups as the control channel reports them: the open popup's kind
 // and rows (labels, actions and screen rectangles), the active cell's list
