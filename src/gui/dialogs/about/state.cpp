@@ -1,7 +1,10 @@
 // The About dialog's row functions.
 #include "gui/dialogs/about/internal/state.h"
 
+#include <memory>
+
 #include "gui/app/internal/app.h"
+#include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -9,6 +12,7 @@ namespace tabloom::gui {
 
 core::Status open_about_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue&) {
   app.dialog = DialogState::custom(row.id, row.title, core::json::JsonValue::object());
+  app.dialog->model = std::make_unique<ValuelessDialog>();
   return core::ok_status();
 }
 

@@ -2,11 +2,13 @@
 #include "gui/dialogs/command_search/internal/state.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/unicode.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/app/internal/app.h"
+#include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -67,7 +69,9 @@ void run_command_match(GuiApp& app, const CommandMatch& match) {
 }
 
 core::Status open_command_search(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  // The search text and the highlighted row are the host's own members.
   app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  app.dialog->model = std::make_unique<ValuelessDialog>();
   return core::ok_status();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "core/unicode.h"
 #include "engine/engine.h"
@@ -10,6 +11,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/editor/internal/formula_language.h"
+#include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -40,7 +42,9 @@ RowCache& row_cache() {
 }  // namespace
 
 core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  // The search text, the highlighted row and the function list are the host's own members.
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.model = std::make_unique<ValuelessDialog>();
   const formula::FormulaLanguage lang = formula_language_for(app.ui_state.language);
   if (!row_cache().by_language.contains(static_cast<int>(lang))) {
     engine::CommandResult<JsonValue> list = app.run_action("formulas.functions", JsonValue::object());
