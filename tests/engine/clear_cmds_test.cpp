@@ -1,7 +1,7 @@
-// The Clear commands through the executor: what each kind keeps and
-// removes, checkbox cells, rows hidden by a filter, conditional-format
-// carving and its limits, the used-range rule, partial merges, several
-// ranges, protection and undo.
+// The Clear commands through the executor on sheets built directly: what
+// each kind keeps and removes, checkbox cells, rows hidden by a filter,
+// conditional-format carving and its limits, the used-range rule, partial
+// merges, several ranges and undo. Protection is in clear.cases.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -304,18 +304,6 @@ TEST_F(ClearTest, ConditionalFormatLimits) {
   EXPECT_EQ(
       run("edit.clearFormats", R"({"range":"A:A"})").error().text(),
       "invalid parameters for `edit.clearFormats`: conditional-format edit exceeds the safe work limit");
-}
-
-TEST_F(ClearTest, ProtectedCellsRefuse) {
-  prepare([&](model::Workbook&, model::Sheet& s) {
-    s.set_cell(0, 0, model::Cell::from_value(Value::number(1)));
-    s.protection = model::SheetProtection{};
-  });
-  const WorkbookRef before = doc().workbook;
-  EXPECT_EQ(run("edit.clearContents", R"({"range":"A1"})").error().text(),
-            "The cell or chart you're trying to change is on a protected sheet.");
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_TRUE(doc().undo.empty());
 }
 
 }  // namespace
