@@ -411,7 +411,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     if (e.kind == InputEvent::Kind::Key && e.pressed &&
         grid::popups::auto_fill_key(*this, e.key, e.modifiers))
       continue;
-    if (e.kind == InputEvent::Kind::Key && e.pressed && quick_analysis::quick_analysis_key(*this, e.key))
+    if (e.kind == InputEvent::Kind::Key && e.pressed &&
+        quick_analysis::quick_analysis_key(chrome.quick_analysis, window, e.key))
       continue;
     if (e.kind == InputEvent::Kind::Touch) {
       (void)grid::touch_input(*this, e);

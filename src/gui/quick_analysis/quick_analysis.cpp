@@ -339,11 +339,10 @@ bool quick_analysis_press(GuiApp& app, float x, float y) {
   return true;
 }
 
-bool quick_analysis_key(GuiApp& app, Key key) {
-  auto& state = app.chrome.quick_analysis;
+bool quick_analysis_key(std::optional<QuickAnalysisState>& state, WindowRequests& window, Key key) {
   if (key != Key::Escape || !state || !state->open) return false;
   state->open = false;
-  app.window.repaint = true;
+  window.repaint = true;
   return true;
 }
 

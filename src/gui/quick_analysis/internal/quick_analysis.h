@@ -24,6 +24,7 @@ struct Sheet;
 
 namespace tabloom::gui {
 class GuiApp;
+struct WindowRequests;
 namespace grid {
 class GridViewport;
 }
@@ -102,8 +103,9 @@ std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app);
 // sends its command (the state is cleared first). True when the press was
 // the button's or the popup's; a press elsewhere closes the popup.
 bool quick_analysis_press(GuiApp& app, float x, float y);
-// Escape closes the open popup (the button stays); true when it did.
-bool quick_analysis_key(GuiApp& app, Key key);
+// Escape closes the open popup (the button stays) and asks for a frame; true
+// when it did.
+bool quick_analysis_key(std::optional<QuickAnalysisState>& state, WindowRequests& window, Key key);
 // Whether a point lies on the button or the open popup.
 bool quick_analysis_hit_test(const GuiApp& app, float x, float y);
 
