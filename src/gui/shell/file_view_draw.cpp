@@ -55,7 +55,7 @@ bool nav_item(FileViewFrame& f, const NavEntry& e, float y, bool selected, ImU32
   paint_icon(icons, IconRect{30 - 8.5f, y + kNavRow / 2 - 8.5f, 17, 17}, nav_entry_icon(e), icon_colour(fg));
   const ui::ShownText label = ui::tr(nav_entry_label(e));
   draw_text(dl, 50, y + kNavRow / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
-  const bool activated = keyboard_item(f.app, id, a, b, fg, 1.0f);
+  const bool activated = keyboard_item(f.app.file_host.file_view, id, a, b, fg, 1.0f);
   f.app.file_host.file_view.items.push_back(
       FileViewItem{id, std::string(label.shown()), Rect{0, y, kNavWidth, kNavRow}, selected});
   return clicked || activated;

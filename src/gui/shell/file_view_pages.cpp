@@ -37,8 +37,7 @@ void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std:
   if (bold && !f.bold_face) ui::text_at(dl, f.font, f.pixels, x + 0.7f, y, colour, text);
 }
 
-bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset) {
-  FileViewState& s = app.file_host.file_view;
+bool keyboard_item(FileViewState& s, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset) {
   if (s.focused && *s.focused == id) {
     // The focus ring: two points of the ring's colour around the item.
     ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset), ring, 4.0f,
@@ -51,7 +50,7 @@ bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::ui
 
 bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  const bool activated = keyboard_item(f.app, id, a, b, palette_colour(f.palette.accent), -3.0f);
+  const bool activated = keyboard_item(f.app.file_host.file_view, id, a, b, palette_colour(f.palette.accent), -3.0f);
   f.app.file_host.file_view.items.push_back(
       FileViewItem{std::move(id), std::move(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
   return activated;

@@ -74,7 +74,7 @@ class PageCombo {
 // The keyboard's part of an item at [a, b]: the focus ring in `ring` when
 // it has the focus (`inset` points inside the item, outside when negative);
 // true (once) when it was activated.
-bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset);
+bool keyboard_item(FileViewState& state, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset);
 
 void show_home_page(FileViewFrame& f);
 void show_new_page(FileViewFrame& f);
