@@ -3,6 +3,7 @@
 // Cancel go through the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "engine/executor.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -24,6 +26,34 @@ using test::Harness;
 using test::object_of;
 using test::reply_error;
 using test::reply_ok;
+
+// A dialog drawn by a body of its own keeps its values in a typed state of
+// its own; a form keeps its command's parameters under its fields' names.
+TEST(ViewRegistry, EveryDialogThatOpensKeepsATypedStateOrIsAForm) {
+  std::vector<std::string> typed, forms, untyped;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind != ViewKind::Dialog) continue;
+    Harness h;
+    h.app.run_command("range.setValues", object_of(R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})"));
+    if (!open_view(h.app, row.id, JsonValue::object()).ok() || !h.app.dialog) continue;
+    const DialogState& d = *h.app.dialog;
+    if (d.model != nullptr) {
+      typed.emplace_back(row.id);
+      EXPECT_TRUE(d.values.members().empty()) << row.id << ": a typed dialog keeps nothing beside its state";
+    } else if (!d.fields.empty() || row.form) {
+      forms.emplace_back(row.id);
+    } else {
+      untyped.emplace_back(row.id);
+    }
+  }
+  EXPECT_TRUE(untyped.empty()) << "dialogs with neither a typed state nor fields: " << testing::PrintToString(untyped);
+  // Most dialogs open on an empty book; the typed ones include the large ones.
+  for (const char* id : {"sort", "find", "goalSeek", "formatCells", "macros", "fileChooser"}) {
+    EXPECT_NE(std::find(typed.begin(), typed.end(), id), typed.end()) << id;
+  }
+  EXPECT_GE(typed.size(), 30u) << testing::PrintToString(typed);
+  EXPECT_GE(forms.size(), 40u) << testing::PrintToString(forms);
+}
 
 TEST(ViewRegistry, RowsAreCompleteAndUnique) {
   std::set<std::string_view> ids;
