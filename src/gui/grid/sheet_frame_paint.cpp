@@ -111,17 +111,14 @@ void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet
 
 // While a formula is typed, the ranges it refers to on this sheet, in the
 // colours its text shows them in.
-std::vector<ReferenceFrame> typed_reference_frames(const GuiApp& app, const engine::Document& doc,
+std::vector<ReferenceFrame> typed_reference_frames(const EditSession& edits, const engine::Document& doc,
                                                    const model::Sheet& sheet) {
-  if (!app.editing.cell_editor || app.editing.cell_editor->text.empty() ||
-      app.editing.cell_editor->text.front() != '=')
-    return {};
-  const model::Sheet* editing = doc.workbook->sheet(app.editing.cell_editor->sheet);
+  if (!edits.cell_editor || edits.cell_editor->text.empty() || edits.cell_editor->text.front() != '=') return {};
+  const model::Sheet* editing = doc.workbook->sheet(edits.cell_editor->sheet);
   if (editing == nullptr) return {};
-  return formula_reference_frames(
-      app.editing.cell_editor->text,
-      static_cast<formula::FormulaLanguage>(app.editing.cell_editor->formula_language), sheet.name,
-      editing->name);
+  return formula_reference_frames(edits.cell_editor->text,
+                                  static_cast<formula::FormulaLanguage>(edits.cell_editor->formula_language),
+                                  sheet.name, editing->name);
 }
 
 // Each referenced range shaded and outlined over the pane it shows in, as
@@ -301,7 +298,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
                                       interface_display_options(app.ui_state), pal.gridline, pal.background,
                                       &cell_pictures, &g.paint_stats, frame_shown_formulas(g, app.engine, app.ui_state)};
     const std::optional<view::RectF> outline = glided_outline(app, v, *doc, *sheet, shown);
-    const std::vector<ReferenceFrame> references = typed_reference_frames(app, *doc, *sheet);
+    const std::vector<ReferenceFrame> references = typed_reference_frames(app.editing, *doc, *sheet);
     for (const view::GridPane& pane : v.panes()) {
       if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column) continue;
       view::ClipScope clip(p, pane.rect);

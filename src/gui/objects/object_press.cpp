@@ -54,10 +54,10 @@ std::optional<grid::input::SlicerPress> slicer_pressed(const model::Workbook& wb
 // Within 10 points of a handle of the selected object a press takes that
 // object, as the pointer's handle cursor there says, even just outside it
 // or over another object.
-std::optional<ObjectHit> selected_handle_hit(const GuiApp& app, const grid::GridViewport& v, const model::Sheet& sheet,
-                                             view::PointF at) {
-  if (!app.sheet_view.selected_chart) return std::nullopt;
-  const std::uint32_t id = *app.sheet_view.selected_chart;
+std::optional<ObjectHit> selected_handle_hit(const SheetViewRequests& sheet_view, const grid::GridViewport& v,
+                                             const model::Sheet& sheet, view::PointF at) {
+  if (!sheet_view.selected_chart) return std::nullopt;
+  const std::uint32_t id = *sheet_view.selected_chart;
   const std::optional<std::string> kind = object_kind_of(sheet, id);
   const std::optional<model::Anchor> anchor = kind ? object_anchor(sheet, *kind, id) : std::nullopt;
   const std::optional<view::RectF> r = anchor ? anchor_rect(v, *anchor) : std::nullopt;
@@ -100,7 +100,7 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
     return true;
   }
 
-  std::optional<ObjectHit> hit = selected_handle_hit(app, *v, *sheet, at);
+  std::optional<ObjectHit> hit = selected_handle_hit(app.sheet_view, *v, *sheet, at);
   if (!hit) hit = object_hit_at(*v, *sheet, at);
   // With Lasso Select chosen, a press beside every object draws a band that selects those inside it.
   if (!hit && app.engine.ink_mode && app.engine.ink_mode->empty()) {

@@ -209,10 +209,11 @@ void edit_band_section(view::Painter& p, const view::TextMeasure& m, HeaderEdito
 // What the bands name, as printing names it: the sheet, the document's
 // name and path, and the date and time now when the sheet prints a header
 // or footer at all (no clock is read otherwise).
-engine::print::HeaderFooterFields band_fields(const GuiApp& app, const model::Workbook& workbook, const model::Sheet& sheet) {
+engine::print::HeaderFooterFields band_fields(const engine::Engine& engine, const model::Workbook& workbook,
+                                              const model::Sheet& sheet) {
   engine::print::HeaderFooterFields fields;
   fields.sheet_name = sheet.name;
-  if (const engine::Document* doc = app.engine.active_document()) {
+  if (const engine::Document* doc = engine.active_document()) {
     fields.file_name = doc->display_name();
     fields.path = doc->path.value_or("");
   }
@@ -444,7 +445,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const float footer_y = page.bottom - margins[5] * 72.0f / ppu * s.zoom;
   const view::FontMetrics fm = m.metrics(view::FontSpec{"Calibri", kBandPoints * s.zoom / 0.75f, false, false});
   const model::HeaderFooterPage kind = sheet.print.page_kind(number->first == 1, number->first);
-  const engine::print::HeaderFooterFields fields = band_fields(app, wb, sheet);
+  const engine::print::HeaderFooterFields fields = band_fields(app.engine, wb, sheet);
   for (const bool footer : {false, true}) {
     const float baseline = footer ? footer_y - fm.descent : header_y + fm.ascent;
     const HeaderEditor* ed = s.header_editor && s.header_editor->footer == footer && s.header_editor->page_row == pr &&
