@@ -76,8 +76,8 @@ struct Current {
   const model::Sheet* sheet = nullptr;
 };
 
-Current current(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+Current current(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return {};
   return Current{doc, doc->workbook->active()};
 }
@@ -266,7 +266,7 @@ bool quick_analysis_allowed(const GuiApp& app, const core::RangeRef& range, cons
 
 void update_quick_analysis(GuiApp& app) {
   auto& state = app.chrome.quick_analysis;
-  const Current now = current(app);
+  const Current now = current(app.engine);
   if (now.doc == nullptr || now.sheet == nullptr || now.doc->selection.ranges.size() != 1) {
     state.reset();
     return;
@@ -295,7 +295,7 @@ std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app) {
   if (!state->open) return out;
   out.popup = popup_rect(*b, v->mirror_rect(v->cells_rect), state->sizes);
   out.tabs = tab_rects(*out.popup, state->sizes);
-  const Current now = current(app);
+  const Current now = current(app.engine);
   out.totals_offered = now.sheet != nullptr && totals_destination(*now.sheet, state->range);
   const bool shows_choices = state->tab != QuickAnalysisTab::Totals || out.totals_offered;
   if (shows_choices) out.choices = choice_rects(*out.popup, tab_choices(state->tab).size(), state->sizes);

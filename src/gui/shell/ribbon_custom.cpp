@@ -47,8 +47,8 @@ namespace {
 
 ImVec2 cv2(float x, float y) { return ImVec2(x, y); }
 
-const model::Style& shown_style(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Style& shown_style(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
   if (s == nullptr) return model::Style::shared_default();
   return doc->workbook->styles.get(s->style_at(doc->selection.active.row, doc->selection.active.col));
@@ -169,7 +169,7 @@ std::string size_text(float size) {
 
 float width_font_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 180 * p.z; }
 void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  const std::string current = shown_style(p.app).font.name;
+  const std::string current = shown_style(p.app.engine).font.name;
   static std::vector<ComboItem> items;
   static std::size_t made_from = 0;
   const std::vector<std::string> names = font_name_choices();
@@ -193,7 +193,7 @@ void draw_font_size(RibbonPaint& p, const RibbonRow&, const UiAction& a, const R
       out.push_back({s, s});
     return out;
   }();
-  const std::string current = size_text(shown_style(p.app).font.size);
+  const std::string current = size_text(shown_style(p.app.engine).font.size);
   if (std::optional<std::string> pick = filter_combo(p, a, r, "size", current, ui::as_is(current, ui::AsIs::Number), items, true)) {
     float size = 0;
     const auto [end, ec] = std::from_chars(pick->data(), pick->data() + pick->size(), size);
@@ -267,8 +267,8 @@ std::pair<bool, bool> icon_split(RibbonPaint& p, const UiAction& a, const Rect& 
   return {main, arrow};
 }
 
-const model::Theme& palette_theme(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+const model::Theme& palette_theme(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   static const model::Theme builtin = model::Theme::default_theme();
   return doc != nullptr ? doc->workbook->theme : builtin;
 }
@@ -286,7 +286,7 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
   if (arrow) toggle_popup(popup);
   if (take_open_request(p.app, a.target) && !ImGui::IsPopupOpen(popup.c_str())) ImGui::OpenPopup(popup.c_str());
   if (begin_ribbon_popup(p, popup, r)) {
-    if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr(no_colour))) {
+    if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app.engine), ui::tr(no_colour))) {
       if (*chosen != "none") last = *chosen;
       JsonValue params = JsonValue::object();
       // The font colour's no-colour entry is the automatic colour.
@@ -365,7 +365,7 @@ void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const
     ImGui::Separator();
     if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
       close_drop_down_on_escape();
-      if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr("Automatic"))) {
+      if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app.engine), ui::tr("Automatic"))) {
         p.app.chrome.ribbon.splits.border_line_color = *chosen == "none" ? "auto" : *chosen;
         run_ribbon_action(p.app, "home.borders");
         ImGui::CloseCurrentPopup();
@@ -618,12 +618,12 @@ std::vector<FunctionEntry> listed_functions(const core::Result<JsonValue>& resul
 
 // The catalog never changes while the program runs: each category is asked
 // once, by its listing command with `params`.
-const std::vector<FunctionEntry>& category_functions(GuiApp& app, std::string_view category, std::string_view command,
-                                                     JsonValue params) {
+const std::vector<FunctionEntry>& category_functions(engine::Engine& engine, std::string_view category,
+                                                     std::string_view command, JsonValue params) {
   static std::map<std::string, std::vector<FunctionEntry>, std::less<>> catalog;
   auto it = catalog.find(category);
   if (it == catalog.end()) {
-    it = catalog.emplace(std::string(category), listed_functions(engine::execute(app.engine, command, std::move(params))))
+    it = catalog.emplace(std::string(category), listed_functions(engine::execute(engine, command, std::move(params))))
              .first;
   }
   return it->second;
@@ -682,7 +682,7 @@ void more_functions_menu(RibbonPaint& p) {
     close_drop_down_on_escape();
     JsonValue params = JsonValue::object();
     params.set("category", std::string(category));
-    function_list(p, category_functions(p.app, category, "formulas.functions", std::move(params)), category);
+    function_list(p, category_functions(p.app.engine, category, "formulas.functions", std::move(params)), category);
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     p.app.chrome.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
     ImGui::EndMenu();
@@ -701,7 +701,7 @@ void draw_function_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a,
     for (const std::string& name : recent_functions(p.app.chrome.ribbon, p.app.engine)) recent.push_back({name, {}});
     function_list(p, recent, category);
   } else {
-    function_list(p, category_functions(p.app, category, a.target, JsonValue::object()), category);
+    function_list(p, category_functions(p.app.engine, category, a.target, JsonValue::object()), category);
   }
   end_ribbon_popup(p);
 }
