@@ -220,7 +220,7 @@ TEST(DataToolDialogs, AGridPickAndF4WriteIntoTheTypedReferenceFields) {
     }
     if (const AnalysisDialog* analysis = analysis_dialog_of(d)) {
       ASSERT_TRUE(analysis->form.has_value());
-      EXPECT_EQ(analysis->form->output_to, std::string_view(c.key) == "output" ? "range" : "newSheet");
+      EXPECT_EQ(analysis->form->output.output_to, std::string_view(c.key) == "output" ? "range" : "newSheet");
     }
   }
 }
@@ -671,9 +671,9 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   AnalysisDialog* analysis = analysis_dialog_of(d);
   ASSERT_NE(analysis, nullptr);
   ASSERT_TRUE(analysis->form.has_value());
-  EXPECT_EQ(analysis->form->range, "A1:A5");
-  analysis->form->output_to = "range";
-  analysis->form->output = "D1";
+  EXPECT_EQ(analysis->form->inputs.range, "A1:A5");
+  analysis->form->output.output_to = "range";
+  analysis->form->output.output = "D1";
   EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, d)).ok());
   EXPECT_EQ(analysis->ask_overwrite, true);
   EXPECT_FALSE(h.app.messages.message_box.has_value());
@@ -688,8 +688,8 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   analysis = analysis_dialog_of(*h.app.dialog);
   ASSERT_NE(analysis, nullptr);
   ASSERT_TRUE(analysis->form.has_value());
-  analysis->form->output_to = "range";
-  analysis->form->output = "D1";
+  analysis->form->output.output_to = "range";
+  analysis->form->output.output = "D1";
   EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, *h.app.dialog)).ok());
   EXPECT_EQ(analysis_dialog_of(*h.app.dialog)->ask_overwrite, true);
 }
@@ -718,9 +718,9 @@ TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {
   for (const AnalysisTool& t : analysis_tools())
     EXPECT_FALSE(analysis_tool_form_fields(t.id, form_of("{}")).empty()) << t.id;
   const AnalysisToolForm regression = analysis_tool_defaults("B2:B9", "regression");
-  EXPECT_EQ(regression.input_y, "B2:B9");
-  EXPECT_EQ(regression.confidence, "95");
-  EXPECT_EQ(analysis_tool_defaults("B2:B9", "descriptive").confidence, "");
+  EXPECT_EQ(regression.inputs.input_y, "B2:B9");
+  EXPECT_EQ(regression.settings.confidence, "95");
+  EXPECT_EQ(analysis_tool_defaults("B2:B9", "descriptive").settings.confidence, "");
 }
 
 TEST(DataToolDialogs, InsertFunctionEntriesPadTheNameToEighteen) {

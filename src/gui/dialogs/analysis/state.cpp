@@ -28,7 +28,7 @@ std::vector<ChoiceOption> analysis_grouped_by() { return {{"columns", "Columns"}
 
 void analysis_random_fields(std::vector<DialogField>& out, const AnalysisToolForm& form) {
   using K = FieldKind;
-  const std::string& dist = form.distribution;
+  const std::string& dist = form.random.distribution;
   const bool patterned = dist == "patterned";
   out.push_back(analysis_field(K::Text, "variables", "Number of Variables:"));
   if (!patterned) out.push_back(analysis_field(K::Text, "count", "Number of Random Numbers:"));
@@ -124,7 +124,7 @@ std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const 
     out = {range1, range2, difference, labels, alpha};
   } else if (tool == "sampling") {
     out = {input, labels, analysis_field(K::Choice, "method", "Sampling Method:", {{"periodic", "Periodic"}, {"random", "Random"}})};
-    if (form.method == "random") {
+    if (form.sampling.method == "random") {
       out.push_back(analysis_field(K::Text, "samples", "Number of Samples:"));
       out.push_back(analysis_field(K::Text, "seed", "Random Seed (blank for a new sequence):"));
     } else {
@@ -139,10 +139,10 @@ std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const 
 AnalysisToolForm analysis_tool_defaults(const std::string& s, std::string_view tool) {
   AnalysisToolForm form;
   const bool regression = tool == "regression";
-  form.range = form.range1 = s;
+  form.inputs.range = form.inputs.range1 = s;
   if (regression) {
-    form.input_y = s;
-    form.confidence = "95";
+    form.inputs.input_y = s;
+    form.settings.confidence = "95";
   }
   return form;
 }

@@ -36,7 +36,7 @@ void analysis_tool_list(DialogFrame& f, AnalysisDialog& analysis) {
   if (choose) (void)choose_analysis_tool(f.app, f.dialog);
 }
 
-void analysis_output_options(DialogFrame& f, AnalysisToolForm& form) {
+void analysis_output_options(DialogFrame& f, AnalysisOutput& form) {
   DialogState& d = f.dialog;
   ImGui::Separator();
   strong_text(ui::tr("Output options"));
@@ -96,7 +96,7 @@ void draw_analysis_dialog(DialogFrame& f) {
     d.fields.push_back(output);
   }
   ImGui::EndChild();
-  analysis_output_options(f, *analysis->form);
+  analysis_output_options(f, analysis->form->output);
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok && analysis_run(f.app, d).ok()) f.outcome.keep_open = false;

@@ -25,23 +25,16 @@ struct ViewRow;
 // A chosen tool's form, under the names `data.analysisToolPak` takes: every
 // tool's values, of which its form shows some. The numbers are kept as
 // typed; the check boxes below the defaults are none until first ticked.
-struct AnalysisToolForm {
-  std::string range, input_y, input_x, range1, range2, bins;
+// The input ranges and how they are read.
+struct AnalysisInputs {
+  std::string range;
+  std::string input_y;
+  std::string input_x;
+  std::string range1;
+  std::string range2;
+  std::string bins;
   std::string grouped_by = "columns";
   bool labels = false;
-  bool summary = true;
-  std::string confidence, kth_largest, kth_smallest;
-  std::string interval = "3", damping = "0.3", alpha = "0.05", hypothesized_difference = "0";
-  std::string rows_per_sample, variance1, variance2;
-  bool inverse = false;
-  std::string output_to = "newSheet";  // "range" or "newSheet"
-  std::string output, new_sheet;
-  std::string variables = "1", count, distribution = "uniform", from = "0", to = "1", mean = "0";
-  std::string standard_deviation = "1", p = "0.5", trials = "10", lambda = "1", step = "1";
-  std::string repeat_each = "1", repeat_sequence = "1", value_range, seed;
-  std::string method = "periodic", period, samples;
-  std::optional<bool> pareto, cumulative, constant_zero, residuals, standardized_residuals, normal_probability,
-      standard_errors;
   template <typename V>
   void visit(V&& v) {
     v("range", range);
@@ -52,6 +45,25 @@ struct AnalysisToolForm {
     v("bins", bins);
     v("groupedBy", grouped_by);
     v("labels", labels);
+  }
+};
+
+// The statistics tools' settings.
+struct AnalysisSettings {
+  bool summary = true;
+  std::string confidence;
+  std::string kth_largest;
+  std::string kth_smallest;
+  std::string interval = "3";
+  std::string damping = "0.3";
+  std::string alpha = "0.05";
+  std::string hypothesized_difference = "0";
+  std::string rows_per_sample;
+  std::string variance1;
+  std::string variance2;
+  bool inverse = false;
+  template <typename V>
+  void visit(V&& v) {
     v("summary", summary);
     v("confidence", confidence);
     v("kthLargest", kth_largest);
@@ -64,9 +76,41 @@ struct AnalysisToolForm {
     v("variance1", variance1);
     v("variance2", variance2);
     v("inverse", inverse);
+  }
+};
+
+// Where the results go.
+struct AnalysisOutput {
+  std::string output_to = "newSheet";  // "range" or "newSheet"
+  std::string output;
+  std::string new_sheet;
+  template <typename V>
+  void visit(V&& v) {
     v("outputTo", output_to);
     v("output", output);
     v("newSheet", new_sheet);
+  }
+};
+
+// Random Number Generation's settings.
+struct RandomNumberSettings {
+  std::string variables = "1";
+  std::string count;
+  std::string distribution = "uniform";
+  std::string from = "0";
+  std::string to = "1";
+  std::string mean = "0";
+  std::string standard_deviation = "1";
+  std::string p = "0.5";
+  std::string trials = "10";
+  std::string lambda = "1";
+  std::string step = "1";
+  std::string repeat_each = "1";
+  std::string repeat_sequence = "1";
+  std::string value_range;
+  std::string seed;
+  template <typename V>
+  void visit(V&& v) {
     v("variables", variables);
     v("count", count);
     v("distribution", distribution);
@@ -82,9 +126,33 @@ struct AnalysisToolForm {
     v("repeatSequence", repeat_sequence);
     v("valueRange", value_range);
     v("seed", seed);
+  }
+};
+
+// Sampling's method and its size.
+struct SamplingSettings {
+  std::string method = "periodic";
+  std::string period;
+  std::string samples;
+  template <typename V>
+  void visit(V&& v) {
     v("method", method);
     v("period", period);
     v("samples", samples);
+  }
+};
+
+// The check boxes without a default: none until first ticked.
+struct AnalysisChecks {
+  std::optional<bool> pareto;
+  std::optional<bool> cumulative;
+  std::optional<bool> constant_zero;
+  std::optional<bool> residuals;
+  std::optional<bool> standardized_residuals;
+  std::optional<bool> normal_probability;
+  std::optional<bool> standard_errors;
+  template <typename V>
+  void visit(V&& v) {
     v("pareto", pareto);
     v("cumulative", cumulative);
     v("constantZero", constant_zero);
@@ -92,6 +160,24 @@ struct AnalysisToolForm {
     v("standardizedResiduals", standardized_residuals);
     v("normalProbability", normal_probability);
     v("standardErrors", standard_errors);
+  }
+};
+
+struct AnalysisToolForm {
+  AnalysisInputs inputs;
+  AnalysisSettings settings;
+  AnalysisOutput output;
+  RandomNumberSettings random;
+  SamplingSettings sampling;
+  AnalysisChecks checks;
+  template <typename V>
+  void visit(V&& v) {
+    inputs.visit(v);
+    settings.visit(v);
+    output.visit(v);
+    random.visit(v);
+    sampling.visit(v);
+    checks.visit(v);
   }
 };
 
