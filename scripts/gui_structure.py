@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Figures of the desktop program's structure, read from the sources.
 
-  scripts/gui_structure.py [--root DIR] [--types N]
+  scripts/gui_structure.py [--root DIR] [--types N] [--check]
 
 Prints:
   - `GuiApp`'s data members and member functions (its class body in
@@ -156,6 +156,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('--root', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
     ap.add_argument('--types', type=int, default=10)
+    ap.add_argument('--check', action='store_true',
+                    help='exit 1 when a type has more than 25 data members or src/gui/internal includes another folder')
     args = ap.parse_args()
     root = os.path.normpath(args.root)
     rel = lambda p: os.path.relpath(p, root)
@@ -213,6 +215,13 @@ def main():
     print('includes from src/gui/internal of other GUI folders: %d lines, %d folders' % (lines, len(upward)))
     for folder in sorted(upward):
         print('  %-28s from %s' % (folder, ', '.join(sorted(os.path.basename(p) for p in upward[folder]))))
+    if args.check:
+        large = [s for s in sizes if s[0] > 25]
+        for data, _, name, where in large:
+            print('FAILED: %s (%s) has %d data members; group them into parts of at most 25' % (name, where, data))
+        if lines:
+            print('FAILED: src/gui/internal includes other GUI folders (above); it serves them and includes none')
+        return 1 if large or lines else 0
     return 0
 
 
