@@ -88,7 +88,7 @@ TEST(DataToolDialogs, FindTakesItsScopeFromTheSelection) {
     SCOPED_TRACE(c.selection);
     Harness h;
     run_on(h, "selection.set", c.selection);
-    EXPECT_EQ(find_scope(h.app, c.within_workbook), c.scope);
+    EXPECT_EQ(find_scope(h.app.engine, c.within_workbook), c.scope);
   }
 }
 
@@ -585,7 +585,7 @@ TEST(DataToolDialogs, ScenarioValueRowsFollowTheChangingCells) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(scenario_stage(d), "list");
   EXPECT_FALSE(s->selected.has_value());
-  begin_scenario_add(h.app, d);
+  begin_scenario_add(h.app.engine, d);
   EXPECT_EQ(scenario_stage(d), "add");
   EXPECT_EQ(d.title, "Add Scenario");
   EXPECT_EQ(s->changing, std::optional<std::string>("B1:B2"));
@@ -608,7 +608,7 @@ TEST(DataToolDialogs, ScenarioValueRowsFollowTheChangingCells) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.changing);
     s->changing = step.changing;
-    follow_scenario_cells(h.app, *s);
+    follow_scenario_cells(h.app.engine, *s);
     EXPECT_EQ(scenario_value_cells(*s), step.cells);
     EXPECT_EQ(s->cell_values.value_or(std::vector<std::string>{}), step.values);
     EXPECT_EQ(!s->cells_problem.value_or("").empty(), step.problem);
@@ -748,7 +748,7 @@ TEST(DataToolDialogs, InsertFunctionFiltersWithoutCommands) {
   Harness h;
   open(h, "insertFunction");
   const std::uint64_t commands = h.app.clock.engine_commands_run;
-  const std::vector<FunctionRow>& rows = insert_function_rows(h.app, *h.app.dialog);
+  const std::vector<FunctionRow>& rows = insert_function_rows(h.app.ui_state, *h.app.dialog);
   ASSERT_GT(rows.size(), 300u);
   EXPECT_EQ(filter_function_rows(rows, "").size(), 300u);
   EXPECT_EQ(filter_function_rows(rows, "LOOKUP"), filter_function_rows(rows, "lookup"));
@@ -834,18 +834,18 @@ TEST(DataToolDialogs, InsertChartPreviewsEachChoiceOverTheSelectionWithoutTouchi
     const auto at = std::find_if(all.begin(), all.end(), [&](const ChartChoice& x) { return x.label == c.label; });
     ASSERT_NE(at, all.end());
     select_chart_choice(d, static_cast<std::size_t>(at - all.begin()));
-    const std::shared_ptr<const ChartPreview> p = insert_chart_preview(h.app, d);
+    const std::shared_ptr<const ChartPreview> p = insert_chart_preview(h.app.engine, d);
     ASSERT_TRUE(p != nullptr);
     EXPECT_EQ(p->chart.kind, c.kind);
     ASSERT_EQ(p->resolved.series.size(), 1u);
     EXPECT_EQ(p->resolved.series[0].name, "Qty");
     EXPECT_EQ(p->resolved.series[0].values, (std::vector<std::optional<double>>{1, 2, 3}));
     EXPECT_EQ(p->resolved.categories, (std::vector<std::string>{"apple", "pear", "fig"}));
-    EXPECT_EQ(insert_chart_preview(h.app, d), p) << "kept while nothing changes";
+    EXPECT_EQ(insert_chart_preview(h.app.engine, d), p) << "kept while nothing changes";
   }
   // The data change: the preview follows the new revision.
   run_on(h, "range.setValues", R"({"range":"B2","values":[[7]]})");
-  const std::shared_ptr<const ChartPreview> after = insert_chart_preview(h.app, d);
+  const std::shared_ptr<const ChartPreview> after = insert_chart_preview(h.app.engine, d);
   ASSERT_TRUE(after != nullptr);
   EXPECT_EQ(after->resolved.series[0].values[0], std::optional<double>(7));
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1) << "only the edit was journalled";

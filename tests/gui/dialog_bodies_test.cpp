@@ -144,7 +144,7 @@ TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
   exec(h, "home.conditionalFormat",
        R"({"range":"C1:C10","rule":{"type":"cellIs","operator":"less","value":"0","preset":"redText"}})");
   // The newest rule comes first.
-  const std::vector<RuleLine> lines = rule_lines(h.app);
+  const std::vector<RuleLine> lines = rule_lines(h.app.engine);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, "1. Cell value less than 0  applies to C1:C10");
   EXPECT_EQ(lines[1].text, "2. Cell value greater than 5  applies to A1:A10");
@@ -152,7 +152,7 @@ TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
   const std::size_t journal = h.app.engine.journal.size();
   edit_rule(h.app, "moveDown", 0);
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1);
-  EXPECT_EQ(rule_lines(h.app)[0].text, "1. Cell value greater than 5  applies to A1:A10");
+  EXPECT_EQ(rule_lines(h.app.engine)[0].text, "1. Cell value greater than 5  applies to A1:A10");
 }
 
 TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {

@@ -56,14 +56,14 @@ std::string sides_at(Harness& h, std::string_view a1) {
 
 TEST(FormatCellsNumber, TheSampleIsTheActiveCellThroughTheEditedCode) {
   Harness h;
-  EXPECT_EQ(number_sample(h.app, "#,##0.00"), "");  // an empty cell shows no sample
+  EXPECT_EQ(number_sample(h.app.engine, "#,##0.00"), "");  // an empty cell shows no sample
   run_tab_command(h, "range.setValues", R"({"range":"A1:A2","values":[[1234.5],["text"]]})");
   run_tab_command(h, "selection.set", R"({"range":"A1"})");
   const std::pair<const char*, const char*> cases[] = {
       {"#,##0.00", "1,234.50"}, {"#,##0", "1,235"}, {"0.00E+00", "1.23E+03"}, {"0%", "123450%"}, {"General", "1234.5"}};
-  for (const auto& [code, sample] : cases) EXPECT_EQ(number_sample(h.app, code), sample) << code;
+  for (const auto& [code, sample] : cases) EXPECT_EQ(number_sample(h.app.engine, code), sample) << code;
   run_tab_command(h, "selection.set", R"({"range":"A2"})");
-  EXPECT_EQ(number_sample(h.app, "0.00;-0.00;0;\"<\"@\">\""), "<text>");
+  EXPECT_EQ(number_sample(h.app.engine, "0.00;-0.00;0;\"<\"@\">\""), "<text>");
 }
 
 // The dialog's controls as one frame of it drew them.

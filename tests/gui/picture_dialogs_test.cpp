@@ -130,7 +130,7 @@ TEST(PictureDialogs, ABrushIsNamedAfterItsFile) {
   Harness h;
   h.app.host.pick_picture_file = [] { return std::optional<std::string>("/home/u/pictures/pine.jpg"); };
   h.app.run_command("drawTextureImport", JsonValue::object());
-  ASSERT_TRUE(picture_chooser_available(h.app));
+  ASSERT_TRUE(picture_chooser_available(h.app.host));
   browse_for_picture(h.app, *h.app.dialog);
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("pine"));
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/pictures/pine.jpg"));
@@ -140,7 +140,7 @@ TEST(PictureDialogs, ABrushIsNamedAfterItsFile) {
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Grain"));
   // Without a chooser of either form there is no Browse….
   Harness bare;
-  EXPECT_FALSE(picture_chooser_available(bare.app));
+  EXPECT_FALSE(picture_chooser_available(bare.app.host));
 }
 
 TEST(PictureDialogs, APictureGoesOnlyOnTheSheetItsDialogOpenedOn) {

@@ -28,9 +28,9 @@ std::vector<ChooserFilter> chooser_filters(const platform::FileDialogRequest& re
   return out;
 }
 
-std::string start_folder(const GuiApp& app) {
+std::string start_folder(const engine::Engine& engine) {
   std::error_code ec;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   if (doc != nullptr && doc->path) {
     const std::filesystem::path parent = std::filesystem::absolute(*doc->path, ec).parent_path();
     if (!ec && std::filesystem::is_directory(parent, ec)) return parent.string();
@@ -101,7 +101,7 @@ void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view f
   FileChooserDialog chooser;
   chooser.purpose = save ? "save" : "open";
   chooser.format = fmt;
-  chooser.folder = start_folder(app);
+  chooser.folder = start_folder(app.engine);
   chooser.name = save ? request.initial_name : std::string();
   chooser.filters = chooser_filters(request);
   app.dialog = DialogState::custom("fileChooser", save ? "Save As" : "Open", JsonValue::object());

@@ -35,9 +35,9 @@ core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const JsonValue& 
 
 FindDialog* find_dialog_of(DialogState& dialog) { return dialog.typed<FindDialog>(); }
 
-std::string find_scope(const GuiApp& app, bool within_workbook) {
+std::string find_scope(const engine::Engine& engine, bool within_workbook) {
   if (within_workbook) return "workbook";
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return "sheet";
   const auto& ranges = doc->selection.ranges;
   if (ranges.size() > 1) return "selection";
@@ -47,10 +47,10 @@ std::string find_scope(const GuiApp& app, bool within_workbook) {
   return "sheet";
 }
 
-JsonValue find_params(const GuiApp& app, DialogState& d) {
+JsonValue find_params(const engine::Engine& engine, DialogState& d) {
   FindDialog* find = find_dialog_of(d);
   if (find == nullptr) return JsonValue::object();
-  const std::string scope = find_scope(app, find->within == "workbook");
+  const std::string scope = find_scope(engine, find->within == "workbook");
   find->within = scope;
   JsonValue p = JsonValue::object();
   p.set("what", find->what);
@@ -61,13 +61,13 @@ JsonValue find_params(const GuiApp& app, DialogState& d) {
 }
 
 core::Result<JsonValue> find_next(GuiApp& app, DialogState& d) {
-  core::Result<JsonValue> r = run_tool_command(app, d, "edit.find", find_params(app, d));
+  core::Result<JsonValue> r = run_tool_command(app, d, "edit.find", find_params(app.engine, d));
   app.sheet_view.scroll_to_active = true;
   return r;
 }
 
 core::Result<JsonValue> find_all(GuiApp& app, DialogState& d) {
-  JsonValue p = find_params(app, d);
+  JsonValue p = find_params(app.engine, d);
   p.set("all", true);
   core::Result<JsonValue> r = with_error_text(app.run_action("edit.find", std::move(p)));
   if (r.ok()) d.result = r.value();
@@ -90,7 +90,7 @@ std::string find_replaced_count(const JsonValue& answer) {
 }  // namespace
 
 core::Result<JsonValue> replace_all(GuiApp& app, DialogState& d) {
-  JsonValue p = find_params(app, d);
+  JsonValue p = find_params(app.engine, d);
   p.set("with", replacement_of(d));
   p.set("all", true);
   core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
@@ -99,7 +99,7 @@ core::Result<JsonValue> replace_all(GuiApp& app, DialogState& d) {
 }
 
 core::Result<JsonValue> replace_one(GuiApp& app, DialogState& d) {
-  JsonValue p = find_params(app, d);
+  JsonValue p = find_params(app.engine, d);
   p.set("with", replacement_of(d));
   p.set("all", false);
   core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
@@ -107,7 +107,7 @@ core::Result<JsonValue> replace_one(GuiApp& app, DialogState& d) {
   const std::string n = find_replaced_count(r.value());
   show_tool_toast(app, n == "1" ? std::string("Replaced 1 cell.") : "Replaced " + n + " cells.");
   // On to the next match; the end of the matches is no failure of Replace.
-  core::Result<JsonValue> next = with_error_text(app.run_action("edit.find", find_params(app, d)));
+  core::Result<JsonValue> next = with_error_text(app.run_action("edit.find", find_params(app.engine, d)));
   (void)next;
   app.sheet_view.scroll_to_active = true;
   return r;

@@ -101,8 +101,8 @@ JsonValue format_cells_params(const FormatCellsDialog& dialog) {
   return p.members().empty() ? JsonValue() : p;
 }
 
-std::string number_sample(const GuiApp& app, std::string_view code) {
-  const engine::Document* doc = app.engine.active_document();
+std::string number_sample(const engine::Engine& engine, std::string_view code) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return {};
   const model::Sheet* sheet = doc->workbook->active();
   if (sheet == nullptr) return {};

@@ -106,17 +106,17 @@ struct ChartPreviewKey {
 
 }  // namespace
 
-std::shared_ptr<const ChartPreview> insert_chart_preview(const GuiApp& app, const DialogState& d) {
+std::shared_ptr<const ChartPreview> insert_chart_preview(const engine::Engine& engine, const DialogState& d) {
   static std::optional<ChartPreviewKey> kept_key;
   static std::shared_ptr<const ChartPreview> kept;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return nullptr;
   JsonValue params = insert_chart_params(d);
   ChartPreviewKey key{doc->id, doc->revision, doc->selection.ranges, core::json::to_string(params)};
   if (kept_key == key) return kept;
   kept_key = key;
   kept.reset();
-  engine::Engine copy = app.engine.clone();
+  engine::Engine copy = engine.clone();
   copy.progress.reset();
   core::Result<JsonValue> made = engine::execute(copy, "insert.chart", std::move(params));
   // The answer names the new chart by its object id.

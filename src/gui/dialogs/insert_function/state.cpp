@@ -11,6 +11,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/editor/internal/formula_language.h"
+#include "gui/internal/ui_state.h"
 #include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
@@ -55,8 +56,8 @@ core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const 
   return core::ok_status();
 }
 
-const std::vector<FunctionRow>& insert_function_rows(const GuiApp& app, const DialogState& d) {
-  const formula::FormulaLanguage lang = formula_language_for(app.ui_state.language);
+const std::vector<FunctionRow>& insert_function_rows(const UiState& ui, const DialogState& d) {
+  const formula::FormulaLanguage lang = formula_language_for(ui.language);
   std::vector<FunctionRow>& rows = row_cache().by_language[static_cast<int>(lang)];
   if (!rows.empty() || !d.result || !d.result->is_array()) return rows;
   for (const JsonValue& entry : d.result->items()) {
@@ -84,17 +85,17 @@ std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& ro
   return out;
 }
 
-std::string function_syntax(const GuiApp& app, const FunctionRow& row) {
-  return localized_function_signature(row.name, formula_language_for(app.ui_state.language)).value_or(row.shown + "()");
+std::string function_syntax(const UiState& ui, const FunctionRow& row) {
+  return localized_function_signature(row.name, formula_language_for(ui.language)).value_or(row.shown + "()");
 }
 
-std::string function_description(const GuiApp& app, const FunctionRow& row) {
-  return localized_function_description(row.name, formula_language_for(app.ui_state.language))
+std::string function_description(const UiState& ui, const FunctionRow& row) {
+  return localized_function_description(row.name, formula_language_for(ui.language))
       .value_or(row.description);
 }
 
 core::Result<JsonValue> insert_function_ok(GuiApp& app, DialogState& d) {
-  const std::vector<FunctionRow>& rows = insert_function_rows(app, d);
+  const std::vector<FunctionRow>& rows = insert_function_rows(app.ui_state, d);
   const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
   if (d.list_index >= shown.size()) return JsonValue();
   const FunctionRow& row = rows[shown[d.list_index]];

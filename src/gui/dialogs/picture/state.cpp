@@ -81,8 +81,8 @@ void type_picture_path(DialogState& d, std::string path) {
   d.values.set("path", std::move(path));
 }
 
-bool picture_chooser_available(const GuiApp& app) {
-  return app.host.pick_picture_bytes != nullptr || app.host.pick_picture_file != nullptr;
+bool picture_chooser_available(const HostServices& host) {
+  return host.pick_picture_bytes != nullptr || host.pick_picture_file != nullptr;
 }
 
 }  // namespace tabloom::gui

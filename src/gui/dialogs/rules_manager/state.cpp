@@ -70,9 +70,9 @@ std::string rule_text(const JsonValue& rule) {
 
 }  // namespace
 
-std::vector<RuleLine> rule_lines(const GuiApp& app) {
+std::vector<RuleLine> rule_lines(const engine::Engine& engine) {
   std::vector<RuleLine> lines;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return lines;
   for (std::size_t i = 0; i < sheet->cond_formats.size(); ++i) {

@@ -144,11 +144,11 @@ std::string scenario_value_text(const JsonValue& v) {
   return core::json::to_string(v);
 }
 
-void begin_scenario_add(GuiApp& app, DialogState& d) {
+void begin_scenario_add(const engine::Engine& engine, DialogState& d) {
   ScenarioDialog* s = scenario_dialog_of(d);
   if (s == nullptr) return;
   start_form(d, *s, "add", "Add Scenario");
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   s->name = "";
   s->changing = doc != nullptr ? doc->selection.to_a1_text() : std::string();
   s->comment = "";
@@ -156,10 +156,10 @@ void begin_scenario_add(GuiApp& app, DialogState& d) {
   s->cell_values.emplace();
   s->values_for.reset();
   d.fields = {make_field(FieldKind::Reference, "changing", "Changing cells:")};
-  follow_scenario_cells(app, *s);
+  follow_scenario_cells(engine, *s);
 }
 
-bool begin_scenario_edit(GuiApp& app, DialogState& d) {
+bool begin_scenario_edit(DialogState& d) {
   ScenarioDialog* s = scenario_dialog_of(d);
   const std::optional<ScenarioEntry> e = selected_entry(d);
   if (s == nullptr || !e) return false;
@@ -182,7 +182,6 @@ bool begin_scenario_edit(GuiApp& app, DialogState& d) {
   s->cell_values = std::move(texts);
   s->values_for = e->changing;
   d.fields = {make_field(FieldKind::Reference, "changing", "Changing cells:")};
-  (void)app;
   return true;
 }
 
@@ -194,18 +193,18 @@ void begin_scenario_summary(DialogState& d) {
   d.fields = {make_field(FieldKind::Reference, "resultCells", "Result cells:")};
 }
 
-std::vector<MergeSource> merge_sources(const GuiApp& app) {
+std::vector<MergeSource> merge_sources(const engine::Engine& engine) {
   std::vector<MergeSource> out;
-  for (const engine::Document& doc : app.engine.documents())
+  for (const engine::Document& doc : engine.documents())
     out.push_back({"id:" + std::to_string(doc.id), doc.display_name()});
   return out;
 }
 
 namespace {
 
-const engine::Document* merge_document(const GuiApp& app, const ScenarioDialog& s) {
+const engine::Document* merge_document(const engine::Engine& engine, const ScenarioDialog& s) {
   const std::string from = s.merge_from.value_or("");
-  for (const engine::Document& doc : app.engine.documents()) {
+  for (const engine::Document& doc : engine.documents()) {
     if (from == "id:" + std::to_string(doc.id)) return &doc;
   }
   return nullptr;
@@ -213,36 +212,36 @@ const engine::Document* merge_document(const GuiApp& app, const ScenarioDialog& 
 
 }  // namespace
 
-std::vector<std::string> merge_sheets(const GuiApp& app, const ScenarioDialog& s) {
+std::vector<std::string> merge_sheets(const engine::Engine& engine, const ScenarioDialog& s) {
   std::vector<std::string> out;
-  if (const engine::Document* doc = merge_document(app, s)) {
+  if (const engine::Document* doc = merge_document(engine, s)) {
     for (std::uint64_t i = 0; i < doc->workbook->sheet_count(); ++i) out.push_back(doc->workbook->sheet(i)->name);
   }
   return out;
 }
 
-void choose_merge_source(const GuiApp& app, ScenarioDialog& s, std::string_view from) {
+void choose_merge_source(const engine::Engine& engine, ScenarioDialog& s, std::string_view from) {
   s.merge_from = std::string(from);
-  const engine::Document* doc = merge_document(app, s);
+  const engine::Document* doc = merge_document(engine, s);
   const model::Sheet* active = doc != nullptr ? doc->workbook->active() : nullptr;
   s.merge_sheet = active != nullptr ? active->name : std::string();
 }
 
-void begin_scenario_merge(GuiApp& app, DialogState& d) {
+void begin_scenario_merge(const engine::Engine& engine, DialogState& d) {
   ScenarioDialog* s = scenario_dialog_of(d);
   if (s == nullptr) return;
   start_form(d, *s, "merge", "Merge Scenarios");
   d.fields.clear();
-  const engine::Document* here = app.engine.active_document();
+  const engine::Document* here = engine.active_document();
   std::string from;
-  for (const MergeSource& m : merge_sources(app)) {
+  for (const MergeSource& m : merge_sources(engine)) {
     if (from.empty() || (here != nullptr && from == "id:" + std::to_string(here->id))) from = m.from;
   }
-  choose_merge_source(app, *s, from);
+  choose_merge_source(engine, *s, from);
 }
 
-std::size_t merge_scenario_count(const GuiApp& app, ScenarioDialog& s) {
-  const engine::Document* doc = merge_document(app, s);
+std::size_t merge_scenario_count(const engine::Engine& engine, ScenarioDialog& s) {
+  const engine::Document* doc = merge_document(engine, s);
   if (doc == nullptr) return 0;
   const std::string sheet = s.merge_sheet.value_or("");
   const std::string key = std::to_string(doc->id) + "/" + std::to_string(doc->revision) + "/" + sheet;
@@ -278,12 +277,12 @@ std::vector<std::string> scenario_value_cells(const ScenarioDialog& s) {
   return s.value_cells.value_or(std::vector<std::string>{});
 }
 
-void follow_scenario_cells(const GuiApp& app, ScenarioDialog& s) {
+void follow_scenario_cells(const engine::Engine& engine, ScenarioDialog& s) {
   if (s.stage != "add" && s.stage != "edit") return;
   const std::string changing = s.changing.value_or("");
   if (s.values_for == changing) return;
   s.values_for = changing;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const std::vector<std::string> old_cells = scenario_value_cells(s);
   const std::vector<std::string> old_values = s.cell_values.value_or(std::vector<std::string>{});
   std::vector<std::string> cells, values;
@@ -315,7 +314,7 @@ core::Result<JsonValue> scenario_form_ok(GuiApp& app, DialogState& d) {
   ScenarioDialog* s = scenario_dialog_of(d);
   if (s == nullptr || (s->stage != "add" && s->stage != "edit")) return core::make_error("no scenario form is open");
   if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
-  follow_scenario_cells(app, *s);
+  follow_scenario_cells(app.engine, *s);
   JsonValue p = JsonValue::object();
   p.set("name", s->name.value_or(""));
   p.set("changing", s->changing.value_or(""));

@@ -359,8 +359,8 @@ core::Status open_solver_results_dialog(GuiApp& app, const ViewRow& row, const J
 namespace {
 
 // The solve's step is the top of the undo history of the same document.
-bool solve_is_top_undo(const GuiApp& app, const SolverResultsDialog& r) {
-  const engine::Document* doc = app.engine.active_document();
+bool solve_is_top_undo(const engine::Engine& engine, const SolverResultsDialog& r) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr || !r.undo_document || !r.undo_depth) return false;
   return *r.undo_document == doc->id && *r.undo_depth == doc->undo.size() && !doc->undo.empty() &&
          doc->undo.back().label == kSolveUndoLabel;
@@ -373,7 +373,7 @@ core::Result<JsonValue> solver_results_ok(GuiApp& app, DialogState& d) {
   if (results == nullptr) return core::make_error("the Solver Results dialog is not open");
   core::Result<JsonValue> answer = JsonValue();
   if (results->changed && results->restore.value_or(false)) {
-    if (!solve_is_top_undo(app, *results)) {
+    if (!solve_is_top_undo(app.engine, *results)) {
       std::string text =
           "The original values were not restored: the Solver's change is no longer the last step to undo.";
       app.messages.message_box = MessageBox{d.title, text};

@@ -48,8 +48,8 @@ std::optional<core::RangeRef> sort_range(const engine::Document& doc, const mode
 
 }  // namespace
 
-std::vector<SortColumn> sort_columns(const GuiApp& app, const SortDialog& d) {
-  const engine::Document* doc = app.engine.active_document();
+std::vector<SortColumn> sort_columns(const engine::Engine& engine, const SortDialog& d) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return {};
   const std::optional<core::RangeRef> range = sort_range(*doc, *sheet, d.range.value_or(""));
@@ -78,7 +78,7 @@ core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const JsonValue& 
   // The first level starts on the range's first column, not on a column the
   // sort would refuse as outside its range.
   if (!given_levels) {
-    if (const std::vector<SortColumn> columns = sort_columns(app, sort); !columns.empty()) {
+    if (const std::vector<SortColumn> columns = sort_columns(app.engine, sort); !columns.empty()) {
       sort.levels = {level_on(columns.front().letters)};
     }
   }

@@ -75,7 +75,7 @@ void draw_find_dialog(DialogFrame& f) {
   same_line_if_check_box_fits(ui::tr("Match entire cell contents"));
   if (ui::checkbox(ui::tr("Match entire cell contents"), &whole)) find->whole_cell = whole;
   if (ui::checkbox(ui::tr("Within workbook"), &workbook)) find->within = workbook ? "workbook" : "sheet";
-  (void)find_params(f.app, d);  // the scope as the selection gives it now
+  (void)find_params(f.app.engine, d);  // the scope as the selection gives it now
 
   ImGui::Dummy(ImVec2(0, 4));
   if (replace) {

@@ -151,7 +151,7 @@ bool number_tab(const GuiApp& app, model::Style& s) {
   ImGui::BeginGroup();
   // The active cell's value through the code being edited, as the grid shows it.
   ui::label(ui::tr("Sample"));
-  const std::string sample = number_sample(app, code);
+  const std::string sample = number_sample(app.engine, code);
   {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::Dummy(ImVec2(342, ImGui::GetFrameHeight()));

@@ -37,16 +37,15 @@ ImFont* chart_preview_font(const view::FontSpec& f, std::string_view text) {
 
 // The chart drawn into the preview's box, fitted and centred; its scene is
 // made once per preview.
-void draw_chart_preview(GuiApp& app, const DialogState& d) {
+void draw_chart_preview(const engine::Engine& engine, const Palette& palette, const DialogState& d) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(kPreviewW, kPreviewH));
   note_dialog_control("chart_preview", at.x, at.y, kPreviewW, kPreviewH);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const Palette& palette = Palette::of(effective_dark(app));
   const ImVec2 end(at.x + kPreviewW, at.y + kPreviewH);
   dl->AddRectFilled(at, end, packed_colour(view_colour(palette.sheet.background)), 4.0f);
   dl->AddRect(at, end, IM_COL32(palette.border.r, palette.border.g, palette.border.b, 255), 4.0f);
-  const std::shared_ptr<const ChartPreview> preview = insert_chart_preview(app, d);
+  const std::shared_ptr<const ChartPreview> preview = insert_chart_preview(engine, d);
   if (!preview) return;
   const std::optional<chart::PreviewFit> fit =
       chart::fit_chart_preview(view::RectF{at.x + kPreviewMargin, at.y + kPreviewMargin, end.x - kPreviewMargin, end.y - kPreviewMargin},
@@ -108,7 +107,7 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   ImGui::SameLine(0, 12);
   ImGui::BeginGroup();
   if (d.list_index < choices.size()) strong_text(ui::tr_if_key(choices[d.list_index].label, ui::AsIs::Name));
-  draw_chart_preview(f.app, d);
+  draw_chart_preview(f.app.engine, Palette::of(effective_dark(f.app)), d);
   ImGui::EndGroup();
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok && insert_chart_ok(f.app, d).ok()) f.outcome.keep_open = false;

@@ -20,7 +20,7 @@ void draw_insert_function_dialog(DialogFrame& f) {
   // The search keeps the keyboard: typing always narrows the list.
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   if (edit_text("##function_search", d.search, 300, false, false, &hint)) d.list_index = static_cast<std::size_t>(-1);
-  const std::vector<FunctionRow>& rows = insert_function_rows(f.app, d);
+  const std::vector<FunctionRow>& rows = insert_function_rows(f.app.ui_state, d);
   const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
   bool insert = false;
   if (ImGui::BeginChild("function_list", ImVec2(0, 260), true)) {
@@ -42,8 +42,8 @@ void draw_insert_function_dialog(DialogFrame& f) {
   if (d.list_index < shown.size()) {
     const FunctionRow& row = rows[shown[d.list_index]];
     ImGui::Separator();
-    strong_text(ui::as_is(function_syntax(f.app, row), ui::AsIs::Function));
-    ui::label_wrapped(ui::as_is(function_description(f.app, row), ui::AsIs::Function), 0.0f);
+    strong_text(ui::as_is(function_syntax(f.app.ui_state, row), ui::AsIs::Function));
+    ui::label_wrapped(ui::as_is(function_description(f.app.ui_state, row), ui::AsIs::Function), 0.0f);
   }
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);

@@ -151,7 +151,7 @@ void draw_paste_name(DialogFrame& f) {
 }
 
 void draw_rules_manager(DialogFrame& f) {
-  const std::vector<RuleLine> lines = rule_lines(f.app);
+  const std::vector<RuleLine> lines = rule_lines(f.app.engine);
   if (lines.empty()) ui::label_wrapped(ui::tr("There are no conditional formatting rules on this sheet."), 0.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));

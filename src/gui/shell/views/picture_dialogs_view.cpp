@@ -32,21 +32,21 @@ bool text_field(const ui::ShownText& label, DialogState& d, const char* key, std
 }
 
 // "Browse…" after the box before it, when a chooser of either form is there.
-float browse_room(const GuiApp& app) {
-  if (!picture_chooser_available(app)) return 0;
+float browse_room(const HostServices& host) {
+  if (!picture_chooser_available(host)) return 0;
   return ui::text_width(ui::tr("Browse\xE2\x80\xA6")) + 2 * ImGui::GetStyle().FramePadding.x +
          ImGui::GetStyle().ItemSpacing.x;
 }
 
 void browse_button(DialogFrame& f, bool same_line) {
-  if (!picture_chooser_available(f.app)) return;
+  if (!picture_chooser_available(f.app.host)) return;
   if (same_line) ImGui::SameLine();
   if (ui::button(ui::tr("Browse\xE2\x80\xA6"), "browse")) browse_for_picture(f.app, f.dialog);
 }
 
 void path_field(DialogFrame& f, const ui::ShownText& label) {
   std::string path;
-  if (text_field(label, f.dialog, "path", path, browse_room(f.app))) type_picture_path(f.dialog, path);
+  if (text_field(label, f.dialog, "path", path, browse_room(f.app.host))) type_picture_path(f.dialog, path);
   browse_button(f, true);
 }
 

@@ -51,12 +51,12 @@ void scenario_list_body(DialogFrame& f) {
   ImGui::BeginGroup();
   const std::optional<std::size_t> selected = selected_scenario(d);
   const bool any = selected.has_value();
-  if (ui::button(add, "scenario.add", column)) begin_scenario_add(f.app, d);
+  if (ui::button(add, "scenario.add", column)) begin_scenario_add(f.app.engine, d);
   ImGui::BeginDisabled(!any);
   if (ui::button(remove, "scenario.delete", column)) (void)delete_selected_scenario(f.app, d);
-  if (ui::button(edit, "scenario.edit", column)) (void)begin_scenario_edit(f.app, d);
+  if (ui::button(edit, "scenario.edit", column)) (void)begin_scenario_edit(d);
   ImGui::EndDisabled();
-  if (ui::button(merge, "scenario.merge", column)) begin_scenario_merge(f.app, d);
+  if (ui::button(merge, "scenario.merge", column)) begin_scenario_merge(f.app.engine, d);
   if (ui::button(summary, "scenario.summary", column)) begin_scenario_summary(d);
   ImGui::EndGroup();
   if (any) {
@@ -85,7 +85,7 @@ void scenario_list_body(DialogFrame& f) {
 
 void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
   DialogState& d = f.dialog;
-  follow_scenario_cells(f.app, s);
+  follow_scenario_cells(f.app.engine, s);
   ui::label(ui::tr("Scenario name:"));
   std::string name = s.name.value_or("");
   if (edit_text("##scenario.name", name, 320)) s.name = name;
@@ -122,7 +122,7 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
   ui::label(ui::tr("Book:"));
   ImGui::SameLine(70);
   const std::string from = s.merge_from.value_or("");
-  const std::vector<MergeSource> sources = merge_sources(f.app);
+  const std::vector<MergeSource> sources = merge_sources(f.app.engine);
   std::string title;
   for (const MergeSource& m : sources) title = m.from == from ? m.title : title;
   ImGui::SetNextItemWidth(250);
@@ -135,18 +135,18 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
     for (std::size_t i = 0; list && i < sources.size(); ++i) {
       const MergeSource& m = sources[i];
       if (list.row(i, ui::as_is(m.title, ui::AsIs::Name), "book." + m.from) && m.from != from)
-        choose_merge_source(f.app, s, m.from);
+        choose_merge_source(f.app.engine, s, m.from);
     }
   }
   ui::label(ui::tr("Sheet:"));
   const std::string sheet = s.merge_sheet.value_or("");
   if (ImGui::BeginChild("scenario_merge_sheets", ImVec2(320, 130), true)) {
-    for (const std::string& name : merge_sheets(f.app, s)) {
+    for (const std::string& name : merge_sheets(f.app.engine, s)) {
       if (ui::selectable(ui::as_is(name, ui::AsIs::Name), name == sheet, "sheet." + name)) s.merge_sheet = name;
     }
   }
   ImGui::EndChild();
-  const std::size_t count = merge_scenario_count(f.app, s);
+  const std::size_t count = merge_scenario_count(f.app.engine, s);
   if (count == 0) ui::label_disabled(ui::tr("There are no scenarios on the source sheet."));
   else ui::label(ui::tr_args("Scenarios on the source sheet: {count}", {{"count", std::to_string(count)}}));
   bool ok = false, keep = true;

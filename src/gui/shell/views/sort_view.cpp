@@ -121,7 +121,7 @@ void draw_sort_dialog(DialogFrame& f) {
   std::optional<std::size_t> pending_delete;
   const std::vector<std::vector<std::string>>& lists = f.app.engine.prefs.custom_lists;
   // The columns by their headers, while the list has a header row that says something.
-  std::vector<SortColumn> headers = sort->header ? sort_columns(f.app, *sort) : std::vector<SortColumn>{};
+  std::vector<SortColumn> headers = sort->header ? sort_columns(f.app.engine, *sort) : std::vector<SortColumn>{};
   if (std::none_of(headers.begin(), headers.end(), [](const SortColumn& c) { return !c.header.empty(); })) headers.clear();
   for (std::size_t i = 0; i < sort->levels.size(); ++i) sort_level_row(i, sort->levels[i], lists, headers, pending_delete);
   if (pending_delete) (void)delete_sort_level(*sort, *pending_delete);

@@ -9,6 +9,10 @@
 #include "core/result.h"
 #include "gui/views/internal/dialog_model.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -44,9 +48,9 @@ core::Result<core::json::JsonValue> confirm_find_dialog(GuiApp& app);
 
 // "workbook" while Within workbook is ticked; else "selection" when the
 // selection covers more than one cell; else "sheet".
-std::string find_scope(const GuiApp& app, bool within_workbook);
+std::string find_scope(const engine::Engine& engine, bool within_workbook);
 // Writes the scope back and gives {what, matchCase, wholeCell, within}.
-core::json::JsonValue find_params(const GuiApp& app, DialogState& dialog);
+core::json::JsonValue find_params(const engine::Engine& engine, DialogState& dialog);
 
 // Each answers what the engine said; a failure is shown under the title.
 core::Result<core::json::JsonValue> find_next(GuiApp& app, DialogState& dialog);

@@ -19,6 +19,10 @@
 #include "model/border.h"
 #include "model/style.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -64,7 +68,7 @@ core::json::JsonValue json_difference(const core::json::JsonValue& before, const
 core::json::JsonValue format_cells_params(const FormatCellsDialog& dialog);
 // The Number tab's sample: the active cell's value through `code`, as the
 // grid would show it; empty for an empty cell or without a workbook.
-std::string number_sample(const GuiApp& app, std::string_view code);
+std::string number_sample(const engine::Engine& engine, std::string_view code);
 // OK: `home.formatCells` with what changed; the dialog stays open with its
 // values when the command fails. True when the dialog may close.
 bool apply_format_cells(GuiApp& app, DialogState& dialog);

@@ -20,6 +20,10 @@ namespace tabloom::model {
 struct Workbook;
 }
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -72,7 +76,7 @@ struct ChartPreview {
   chart::ResolvedChart resolved;
 };
 // None when no workbook is open or the chart cannot be made.
-std::shared_ptr<const ChartPreview> insert_chart_preview(const GuiApp& app, const DialogState& dialog);
+std::shared_ptr<const ChartPreview> insert_chart_preview(const engine::Engine& engine, const DialogState& dialog);
 
 // The icon of a chart type's family in the choice list.
 Icon chart_family_icon(std::string_view type);

@@ -16,6 +16,7 @@ namespace tabloom::gui {
 class GuiApp;
 struct DialogFrame;
 struct DialogState;
+struct UiState;
 struct ViewRow;
 
 // Reads the function list once (the opening is the user's action).
@@ -32,7 +33,7 @@ struct FunctionRow {
 };
 // The list for the interface language, built from the dialog's answer the
 // first time it is asked for in that language.
-const std::vector<FunctionRow>& insert_function_rows(const GuiApp& app, const DialogState& dialog);
+const std::vector<FunctionRow>& insert_function_rows(const UiState& ui, const DialogState& dialog);
 // Positions of the rows whose shown name or description holds the search
 // text (in any case), in list order, at most 300.
 std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& rows, const std::string& search);
@@ -40,8 +41,8 @@ std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& ro
 // space, then the category (nothing after the space without one).
 std::string function_entry_text(const FunctionRow& row);
 // The selected row's syntax and description in the formula language.
-std::string function_syntax(const GuiApp& app, const FunctionRow& row);
-std::string function_description(const GuiApp& app, const FunctionRow& row);
+std::string function_syntax(const UiState& ui, const FunctionRow& row);
+std::string function_description(const UiState& ui, const FunctionRow& row);
 
 // OK: with a row selected, the active cell's editor starts with "=NAME("
 // (appended to a formula being typed). Nothing is selected: nothing starts.

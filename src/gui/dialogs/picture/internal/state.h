@@ -14,6 +14,7 @@ namespace tabloom::gui {
 class GuiApp;
 struct DialogFrame;
 struct DialogState;
+struct HostServices;
 
 // The largest file each dialog takes: 16 MiB for a picture, 4 MiB for a texture.
 inline constexpr std::size_t kPictureFileLimit = 16u * 1024 * 1024;
@@ -37,7 +38,7 @@ void apply_picked_path(DialogState& dialog, const std::string& path);
 // A typed path: it replaces delivered bytes.
 void type_picture_path(DialogState& dialog, std::string path);
 // Whether a chooser of either form is there, so "Browse…" is offered.
-bool picture_chooser_available(const GuiApp& app);
+bool picture_chooser_available(const HostServices& host);
 
 
 }  // namespace tabloom::gui

@@ -9,6 +9,10 @@
 #include "core/result.h"
 #include "core/json.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -19,7 +23,7 @@ struct RuleLine {
   std::string text;  // "1. Cell value greater than 5  applies to A1:A10,C1:C10"
 };
 
-std::vector<RuleLine> rule_lines(const GuiApp& app);
+std::vector<RuleLine> rule_lines(const engine::Engine& engine);
 // "moveUp", "moveDown" or "delete" on the rule at `index`.
 void edit_rule(GuiApp& app, std::string_view edit, std::size_t index);
 core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);

@@ -16,6 +16,10 @@
 #include "core/result.h"
 #include "gui/views/internal/dialog_model.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -105,25 +109,25 @@ std::string scenario_value_text(const core::json::JsonValue& value);
 // Add: the form with the selection as the changing cells and their
 // current values. Edit: the form on the selected scenario; a new name
 // renames it in its place. Summary: the result-cells form.
-void begin_scenario_add(GuiApp& app, DialogState& dialog);
-bool begin_scenario_edit(GuiApp& app, DialogState& dialog);
+void begin_scenario_add(const engine::Engine& engine, DialogState& dialog);
+bool begin_scenario_edit(DialogState& dialog);
 void begin_scenario_summary(DialogState& dialog);
 // Merge: the open workbooks and a sheet of the chosen one, starting on
 // another workbook's active sheet (this workbook's when it is the only one).
-void begin_scenario_merge(GuiApp& app, DialogState& dialog);
+void begin_scenario_merge(const engine::Engine& engine, DialogState& dialog);
 struct MergeSource {
   std::string from;  // "id:<document id>", as `data.scenarioMerge` takes it
   std::string title;
 };
 // The open workbooks, in the window order.
-std::vector<MergeSource> merge_sources(const GuiApp& app);
+std::vector<MergeSource> merge_sources(const engine::Engine& engine);
 // The sheets of the chosen workbook; empty when it was closed.
-std::vector<std::string> merge_sheets(const GuiApp& app, const ScenarioDialog& dialog);
+std::vector<std::string> merge_sheets(const engine::Engine& engine, const ScenarioDialog& dialog);
 // Choosing a workbook moves the sheet to its active sheet.
-void choose_merge_source(const GuiApp& app, ScenarioDialog& dialog, std::string_view from);
+void choose_merge_source(const engine::Engine& engine, ScenarioDialog& dialog, std::string_view from);
 // How many scenarios the chosen sheet holds, read from that workbook once
 // per (workbook, revision, sheet) and kept in the dialog's state.
-std::size_t merge_scenario_count(const GuiApp& app, ScenarioDialog& dialog);
+std::size_t merge_scenario_count(const engine::Engine& engine, ScenarioDialog& dialog);
 // `data.scenarioMerge` from the chosen sheet; back to the list on success.
 core::Result<core::json::JsonValue> scenario_merge_ok(GuiApp& app, DialogState& dialog);
 void back_to_scenario_list(DialogState& dialog);
@@ -131,7 +135,7 @@ void back_to_scenario_list(DialogState& dialog);
 // value rows follow it (a cell already listed keeps its typed value, a new
 // one shows what the cell holds now). The cells are read from the workbook,
 // never through a command.
-void follow_scenario_cells(const GuiApp& app, ScenarioDialog& dialog);
+void follow_scenario_cells(const engine::Engine& engine, ScenarioDialog& dialog);
 // The cells the value rows stand for, as A1 texts; empty while the
 // changing cells do not read.
 std::vector<std::string> scenario_value_cells(const ScenarioDialog& dialog);

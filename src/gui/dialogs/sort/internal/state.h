@@ -12,6 +12,10 @@
 #include "core/result.h"
 #include "gui/views/internal/dialog_model.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -84,7 +88,7 @@ struct SortDialog final : DialogModelOf<SortDialog> {
 // engine resolves it (the dialog's `range`, the table or the region around
 // the active cell, the selection within the used range); none without a
 // sheet or for more than `kMaxSortColumnsListed` columns.
-std::vector<SortColumn> sort_columns(const GuiApp& app, const SortDialog& dialog);
+std::vector<SortColumn> sort_columns(const engine::Engine& engine, const SortDialog& dialog);
 
 // A level as the dialog writes it: `column` in ASCII upper case ("A" when
 // empty), `by` one of the three bases, a custom list only while it names a
