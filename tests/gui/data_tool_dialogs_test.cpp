@@ -209,9 +209,9 @@ TEST(DataToolDialogs, AGridPickAndF4WriteIntoTheTypedReferenceFields) {
     ASSERT_TRUE(test::reply_ok(h.call("ui.dialog", object_of(c.open))));
     ASSERT_TRUE(h.app.dialog.has_value());
     DialogState& d = *h.app.dialog;
-    ASSERT_TRUE(begin_reference_edit(h.app, d, c.key));
+    ASSERT_TRUE(begin_reference_edit(h.app.engine, d, c.key));
     run_on(h, "selection.set", R"({"range":"C3:D4"})");
-    offer_grid_selection(h.app, d);
+    offer_grid_selection(h.app.engine, d);
     EXPECT_EQ(dialog_values(d).find(c.key)->as_string(), "C3:D4");
     ASSERT_TRUE(cycle_picked_reference(d));
     EXPECT_EQ(dialog_values(d).find(c.key)->as_string(), "$C$3:$D$4");

@@ -106,7 +106,7 @@ TEST(DialogHost, TheParentComesBackWithItsValues) {
 TEST(DialogHost, EscapeWhilePickingEndsThePickThenTheDialog) {
   Harness h;
   DialogState d = dialog_named("d", "");
-  ASSERT_TRUE(begin_reference_edit(h.app, d, "range"));
+  ASSERT_TRUE(begin_reference_edit(h.app.engine, d, "range"));
   DialogOutcome first;
   first.escape = true;
   (void)finish_dialog_frame(h.app, std::move(d), first);
@@ -125,29 +125,29 @@ TEST(DialogHost, APickKeepsItsSheetAndPutsTheSelectionBack) {
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":0})")).ok());
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"A1:B3"})")).ok());
   DialogState d = dialog_named("d", "");
-  ASSERT_TRUE(begin_reference_edit(h.app, d, "range"));
+  ASSERT_TRUE(begin_reference_edit(h.app.engine, d, "range"));
   // The selection already there is not written.
-  offer_grid_selection(h.app, d);
+  offer_grid_selection(h.app.engine, d);
   EXPECT_EQ(d.values.find("range"), nullptr);
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"C5"})")).ok());
-  offer_grid_selection(h.app, d);
+  offer_grid_selection(h.app.engine, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("C5"));
   // Several ranges for a field that takes one: the text stays and the mark is set.
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"D2:E4,D7"})")).ok());
-  offer_grid_selection(h.app, d);
+  offer_grid_selection(h.app.engine, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("C5"));
   EXPECT_TRUE(d.pick.noncontiguous);
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"D7"})")).ok());
-  offer_grid_selection(h.app, d);
+  offer_grid_selection(h.app.engine, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("D7"));
   EXPECT_FALSE(d.pick.noncontiguous);
   // Going to another sheet alone writes nothing; a range picked there names
   // its sheet, so it applies there.
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":1})")).ok());
-  offer_grid_selection(h.app, d);
+  offer_grid_selection(h.app.engine, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("D7"));
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"B2:B9"})")).ok());
-  offer_grid_selection(h.app, d);
+  offer_grid_selection(h.app.engine, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("'Data Two'!B2:B9"));
   EXPECT_TRUE(d.pick.edited);  // the box puts its caret at the end
   EXPECT_EQ(d.pick.cursor, std::string_view("'Data Two'!B2:B9").size());
@@ -169,7 +169,7 @@ TEST(DialogHost, APickRefusedForAnotherWorkbookStaysRefused) {
   engine::ScopedCommandRegistryOverride scoped(commands);
   Harness h;
   DialogState d = dialog_named("d", "test.works");
-  ASSERT_TRUE(begin_reference_edit(h.app, d, "range"));
+  ASSERT_TRUE(begin_reference_edit(h.app.engine, d, "range"));
   h.app.engine.new_workbook();  // another workbook becomes active
   DialogOutcome ok;
   ok.submitted = true;
@@ -195,7 +195,7 @@ TEST(DialogHost, APressOnTheGridWhileAPickWaitsSelectsThere) {
   Harness h;
   h.app.run_command("dataTable", JsonValue::object());
   ASSERT_TRUE(h.app.dialog.has_value());
-  ASSERT_TRUE(begin_reference_edit(h.app, *h.app.dialog, "rowInput"));
+  ASSERT_TRUE(begin_reference_edit(h.app.engine, *h.app.dialog, "rowInput"));
   // The window lies at the right; the press is on the grid at the left.
   h.app.dialog->window_area = std::array<float, 4>{900, 300, 380, 200};
   const std::optional<core::CellRef> target = h.app.cell_at(150, 120);
@@ -205,14 +205,14 @@ TEST(DialogHost, APressOnTheGridWhileAPickWaitsSelectsThere) {
        InputEvent::button_event(150, 120, PointerButton::Primary, true, Modifiers{}),
        InputEvent::button_event(150, 120, PointerButton::Primary, false, Modifiers{})});
   h.frame();
-  offer_grid_selection(h.app, *h.app.dialog);
+  offer_grid_selection(h.app.engine, *h.app.dialog);
   EXPECT_EQ(*h.app.dialog->values.find("rowInput"), JsonValue(target->to_a1()));
   // A press inside the window is the window's, not the grid's.
   h.app.control.injected_input.push_back(
       {InputEvent::button_event(950, 350, PointerButton::Primary, true, Modifiers{}),
        InputEvent::button_event(950, 350, PointerButton::Primary, false, Modifiers{})});
   h.frame();
-  offer_grid_selection(h.app, *h.app.dialog);
+  offer_grid_selection(h.app.engine, *h.app.dialog);
   EXPECT_EQ(*h.app.dialog->values.find("rowInput"), JsonValue(target->to_a1()));
   // Without a waiting pick the grid takes no presses while a dialog is open.
   clear_pending_pick(*h.app.dialog);
@@ -267,7 +267,7 @@ TEST(DialogHost, ArrowKeysWhileCollapsedMoveTheSelectionAndTheFieldFollows) {
     d.values.set("outputTo", "newSheet");
     // Not collapsed: the keys are not the grid's.
     EXPECT_FALSE(move_collapsed_reference(h.app, d, 1, 0, false, false));
-    ASSERT_TRUE(begin_reference_edit(h.app, d, c.key));
+    ASSERT_TRUE(begin_reference_edit(h.app.engine, d, c.key));
     d.pick.collapsed = c.key;
     for (const Move& m : c.moves) ASSERT_TRUE(move_collapsed_reference(h.app, d, m.dr, m.dc, m.extend, m.jump));
     EXPECT_EQ(*d.values.find(c.key), JsonValue(c.text));
@@ -276,7 +276,7 @@ TEST(DialogHost, ArrowKeysWhileCollapsedMoveTheSelectionAndTheFieldFollows) {
     EXPECT_EQ(d.pick.cursor, std::string_view(c.text).size());
     EXPECT_EQ(*d.values.find("outputTo"), JsonValue(std::string_view(c.key) == "output" ? "range" : "newSheet"));
     // The grid following its own selection writes nothing more.
-    offer_grid_selection(h.app, d);
+    offer_grid_selection(h.app.engine, d);
     EXPECT_EQ(*d.values.find(c.key), JsonValue(c.text));
   }
 }
@@ -286,7 +286,7 @@ TEST(DialogHost, ArrowKeysOnAnotherSheetNameIt) {
   ASSERT_TRUE(engine::execute(h.app.engine, "home.insertSheet", object_of(R"({"name":"My Data"})")).ok());
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":0})")).ok());
   DialogState d = dialog_named("d", "");
-  ASSERT_TRUE(begin_reference_edit(h.app, d, "range"));
+  ASSERT_TRUE(begin_reference_edit(h.app.engine, d, "range"));
   d.pick.collapsed = "range";
   ASSERT_TRUE(move_collapsed_reference(h.app, d, 1, 1, false, false));
   EXPECT_EQ(*d.values.find("range"), JsonValue("B2"));

@@ -444,10 +444,10 @@ TEST(PickedReferenceF4, ThePickedFieldCyclesFromTheEndOfTheGridPick) {
   Harness h;
   DialogState d = DialogState::custom("goalSeek", "Goal Seek", JsonValue::object());
   EXPECT_FALSE(cycle_picked_reference(d));  // no field waits for a pick
-  ASSERT_TRUE(begin_reference_edit(h.app, d, "setCell"));
+  ASSERT_TRUE(begin_reference_edit(h.app.engine, d, "setCell"));
   d.pick.collapsed = "setCell";  // the collapsed bar
   run_tab_command(h, "selection.set", R"({"range":"C4:D6"})");
-  offer_grid_selection(h.app, d);
+  offer_grid_selection(h.app.engine, d);
   EXPECT_EQ(d.pick.cursor, 5u);
   const char* steps[] = {"$C$4:$D$6", "C$4:D$6", "$C4:$D6", "C4:D6", "$C$4:$D$6"};
   for (const char* step : steps) {

@@ -427,13 +427,13 @@ TEST(ReferencePicks, HeadersAndArrowsFeedTheWaitingField) {
   h.frame();
   h.app.run_command("dataTable", JsonValue::object());
   ASSERT_TRUE(h.app.dialog.has_value());
-  ASSERT_TRUE(begin_reference_edit(h.app, *h.app.dialog, "rowInput"));
+  ASSERT_TRUE(begin_reference_edit(h.app.engine, *h.app.dialog, "rowInput"));
   h.app.dialog->window_area = std::array<float, 4>{1100, 600, 300, 200};
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const float column_band = (v.column_header_top() + v.cells_rect.top) / 2;
   const float row_band = (v.row_header_left() + v.cells_rect.left) / 2;
   auto field = [&h] {
-    offer_grid_selection(h.app, *h.app.dialog);
+    offer_grid_selection(h.app.engine, *h.app.dialog);
     const JsonValue* value = h.app.dialog->values.find("rowInput");
     return value != nullptr && value->is_string() ? value->as_string() : std::string();
   };

@@ -903,7 +903,7 @@ JsonValue inspect_ui(const GuiApp& app) {
                 : app.engine.show_comments ? JsonValue(std::string("comments"))
                                            : JsonValue());
   r.set("paneError", app.panes.pane_error ? JsonValue(*app.panes.pane_error) : JsonValue());
-  r.set("longRun", long_run_report(app));
+  r.set("longRun", long_run_report(app.workers));
   r.set("opening", open_job_report(app));
   r.set("quickAnalysis", quick_analysis::quick_analysis_report(app));
   r.set("pageLayout", page_layout::page_layout_report(app.engine, app.page_layout.get()));

@@ -41,7 +41,7 @@ core::Result<JsonValue> confirm_tool_dialog(GuiApp& app, ToolOk ok, bool close_o
   core::Result<JsonValue> answer = ok(app, *d);
   DialogOutcome out;
   // A long command that `ok` started keeps the dialog until it answers.
-  out.keep_open = !(answer.ok() && close_on_success) || long_run_active(app);
+  out.keep_open = !(answer.ok() && close_on_success) || long_run_active(app.workers);
   (void)finish_dialog_frame(app, std::move(*d), std::move(out));
   return answer;
 }

@@ -36,14 +36,15 @@ float dialog_width(const DialogState& dialog) {
   return 380.0f;
 }
 
-float dialog_window_width(const GuiApp& app, const DialogState& dialog, float title_pixels) {
-  const float pixels = std::max(dialog_width(dialog) * interface_zoom_factor(app.ui_state), title_pixels);
-  const float room = static_cast<float>(app.display.window_size.first) - 16.0f;
+float dialog_window_width(const UiState& ui, const DisplayState& display, const DialogState& dialog,
+                          float title_pixels) {
+  const float pixels = std::max(dialog_width(dialog) * interface_zoom_factor(ui), title_pixels);
+  const float room = static_cast<float>(display.window_size.first) - 16.0f;
   return room > 0 ? std::min(pixels, room) : pixels;
 }
 
-float dialog_window_min_height(const GuiApp& app, const DialogState& dialog) {
-  return dialog.kind == "insertPicture" ? 240.0f * interface_zoom_factor(app.ui_state) : 0.0f;
+float dialog_window_min_height(const UiState& ui, const DialogState& dialog) {
+  return dialog.kind == "insertPicture" ? 240.0f * interface_zoom_factor(ui) : 0.0f;
 }
 
 std::optional<DialogState> take_dialog(GuiApp& app) {

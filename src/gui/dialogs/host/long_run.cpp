@@ -127,18 +127,18 @@ core::Result<JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, s
   return reply;
 }
 
-bool long_run_active(const GuiApp& app) { return app.workers.long_run != nullptr; }
+bool long_run_active(const WorkerJobs& workers) { return workers.long_run != nullptr; }
 
-std::optional<LongRunProgress> long_run_progress(const GuiApp& app) {
-  if (!app.workers.long_run) return std::nullopt;
-  const LongRun& run = *app.workers.long_run;
+std::optional<LongRunProgress> long_run_progress(const WorkerJobs& workers) {
+  if (!workers.long_run) return std::nullopt;
+  const LongRun& run = *workers.long_run;
   return LongRunProgress{run.title, run.sink->text(), run.sink->done(), run.sink->total(), run.cancelled};
 }
 
-void cancel_long_run(GuiApp& app) {
-  if (!app.workers.long_run) return;
-  app.workers.long_run->cancelled = true;
-  app.workers.long_run->sink->request_stop();
+void cancel_long_run(WorkerJobs& workers) {
+  if (!workers.long_run) return;
+  workers.long_run->cancelled = true;
+  workers.long_run->sink->request_stop();
 }
 
 namespace {
@@ -186,16 +186,16 @@ core::Result<JsonValue> wait_for_long_run(GuiApp& app) {
   return take_in_long_run(app);
 }
 
-void note_long_run_cancel(GuiApp& app, Rect rect) {
-  if (app.workers.long_run) app.workers.long_run->cancel_rect = rect;
+void note_long_run_cancel(WorkerJobs& workers, Rect rect) {
+  if (workers.long_run) workers.long_run->cancel_rect = rect;
 }
 
-std::optional<Rect> long_run_cancel_rect(const GuiApp& app) {
-  return app.workers.long_run ? app.workers.long_run->cancel_rect : std::nullopt;
+std::optional<Rect> long_run_cancel_rect(const WorkerJobs& workers) {
+  return workers.long_run ? workers.long_run->cancel_rect : std::nullopt;
 }
 
-JsonValue long_run_report(const GuiApp& app) {
-  const std::optional<LongRunProgress> p = long_run_progress(app);
+JsonValue long_run_report(const WorkerJobs& workers) {
+  const std::optional<LongRunProgress> p = long_run_progress(workers);
   if (!p) return JsonValue();
   JsonValue r = JsonValue::object();
   r.set("title", p->title);
@@ -203,7 +203,7 @@ JsonValue long_run_report(const GuiApp& app) {
   r.set("done", p->done);
   r.set("total", p->total);
   r.set("stopping", p->stopping);
-  if (std::optional<Rect> c = long_run_cancel_rect(app)) {
+  if (std::optional<Rect> c = long_run_cancel_rect(workers)) {
     JsonValue rect = JsonValue::array();
     for (const float v : {c->x, c->y, c->w, c->h}) rect.push_back(static_cast<double>(v));
     r.set("cancel", std::move(rect));

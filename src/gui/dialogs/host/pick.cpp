@@ -16,8 +16,8 @@ using core::json::JsonValue;
 
 namespace {
 
-std::optional<std::pair<std::size_t, std::string>> selection_signature(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::optional<std::pair<std::size_t, std::string>> selection_signature(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return std::nullopt;
   return std::make_pair(static_cast<std::size_t>(doc->workbook->active_sheet), doc->selection.to_a1_text());
 }
@@ -52,8 +52,8 @@ bool cycle_picked_reference(DialogState& dialog) {
   return true;
 }
 
-bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key) {
-  const engine::Document* doc = app.engine.active_document();
+bool begin_reference_edit(const engine::Engine& engine, DialogState& dialog, std::string_view key) {
+  const engine::Document* doc = engine.active_document();
   if (!dialog.pick.selection_origin && doc != nullptr && doc->workbook->active() != nullptr) {
     dialog.pick.selection_origin = SelectionOrigin{doc->workbook->active()->name, doc->selection.to_a1_text(),
                                                    doc->selection.active.to_a1(), doc->id,
@@ -61,7 +61,7 @@ bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key
   }
   dialog.pick.field = std::string(key);
   dialog.pick.noncontiguous = false;
-  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
+  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(engine);
   if (!now) return false;
   dialog.pick.last = std::move(now);
   return true;
@@ -72,8 +72,8 @@ void clear_pending_pick(DialogState& dialog) {
   dialog.pick.noncontiguous = false;
 }
 
-std::string selection_address_text(const GuiApp& app, const DialogState& dialog, bool all_ranges) {
-  const engine::Document* doc = app.engine.active_document();
+std::string selection_address_text(const engine::Engine& engine, const DialogState& dialog, bool all_ranges) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr || doc->selection.ranges.empty()) return {};
   // A range picked on another sheet than the dialog's names its sheet, so
   // the command applies it there rather than on the sheet it runs on.
@@ -94,8 +94,8 @@ std::string selection_address_text(const GuiApp& app, const DialogState& dialog,
 namespace {
 
 // The field takes the selection's address; the box puts its caret at the end.
-void write_picked_text(GuiApp& app, DialogState& dialog, const std::string& key) {
-  std::string text = selection_address_text(app, dialog, key == "variables");
+void write_picked_text(const engine::Engine& engine, DialogState& dialog, const std::string& key) {
+  std::string text = selection_address_text(engine, dialog, key == "variables");
   dialog.pick.cursor = utf8_chars(text);
   dialog.pick.edited = true;
   (void)set_dialog_value(dialog, key, std::move(text));
@@ -104,9 +104,9 @@ void write_picked_text(GuiApp& app, DialogState& dialog, const std::string& key)
 
 }  // namespace
 
-void offer_grid_selection(GuiApp& app, DialogState& dialog) {
+void offer_grid_selection(const engine::Engine& engine, DialogState& dialog) {
   if (!dialog.pick.field) return;
-  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
+  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(engine);
   if (!now || now == dialog.pick.last) return;
   const bool other_sheet = dialog.pick.last && dialog.pick.last->first != now->first;
   dialog.pick.last = std::move(now);
@@ -115,12 +115,12 @@ void offer_grid_selection(GuiApp& app, DialogState& dialog) {
   if (other_sheet) return;
   const std::string key = *dialog.pick.field;
   // A field that takes one range keeps its text while several are selected.
-  if (app.engine.active_document()->selection.ranges.size() > 1 && key != "variables") {
+  if (engine.active_document()->selection.ranges.size() > 1 && key != "variables") {
     dialog.pick.noncontiguous = true;
     return;
   }
   dialog.pick.noncontiguous = false;
-  write_picked_text(app, dialog, key);
+  write_picked_text(engine, dialog, key);
 }
 
 bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, bool extend, bool jump) {
@@ -140,12 +140,12 @@ bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, 
   // The grid shows where the keys went, as it does for its own arrow keys.
   app.sheet_view.scroll_to_active = true;
   app.sheet_view.reveal_far_corner = extend;
-  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
+  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app.engine);
   if (!now) return false;
   dialog.pick.field = key;
   dialog.pick.last = std::move(now);
   dialog.pick.noncontiguous = false;
-  write_picked_text(app, dialog, key);
+  write_picked_text(app.engine, dialog, key);
   return true;
 }
 

@@ -51,10 +51,10 @@ void draw_dialog_window(GuiApp& app) {
   std::optional<DialogState> taken = take_dialog(app);
   if (!taken) return;
   // While its long command runs the dialog is shown but takes nothing.
-  const bool running = long_run_active(app);
+  const bool running = long_run_active(app.workers);
   DialogState d = std::move(*taken);
   DialogOutcome out;
-  offer_grid_selection(app, d);
+  offer_grid_selection(app.engine, d);
   // F4 with the keyboard outside any text box (the user picked on the grid)
   // steps the picked reference; inside a reference box the box does it.
   if (key_pressed(Key::F4) && !ImGui::GetIO().WantTextInput) (void)cycle_picked_reference(d);
@@ -82,12 +82,12 @@ void draw_dialog_window(GuiApp& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   const int metrics = ui::push_widget_metrics();
   const UiFont heading = ui_bold_font(kHeadingPoints, shown_title.shown());
-  const float width = dialog_window_width(app, d, title_bar_width(shown_title, heading));
+  const float width = dialog_window_width(app.ui_state, app.display, d, title_bar_width(shown_title, heading));
   ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2 - 40),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   // No taller than keeps its title bar and its buttons inside the program's
   // window where it stands (its body scrolls then).
-  const float low = dialog_window_min_height(app, d);
+  const float low = dialog_window_min_height(app.ui_state, d);
   const float high = std::max(static_cast<float>(app.display.window_size.second) - 96.0f, low);
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, low), ImVec2(width, high > 0 ? high : FLT_MAX));
   const std::string id = "dialog." + d.kind;
@@ -115,7 +115,7 @@ void draw_dialog_window(GuiApp& app) {
   ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar();
   // A run the body started keeps the dialog until it has answered.
-  if (long_run_active(app)) {
+  if (long_run_active(app.workers)) {
     out.keep_open = true;
     out.window_open = true;
     out.submitted = false;
@@ -125,10 +125,10 @@ void draw_dialog_window(GuiApp& app) {
 }
 
 // The long command's progress over the dialog: its step, a bar and Cancel.
-void draw_long_run_window(GuiApp& app) {
-  const std::optional<LongRunProgress> p = long_run_progress(app);
+void draw_long_run_window(WorkerJobs& workers, const DisplayState& display) {
+  const std::optional<LongRunProgress> p = long_run_progress(workers);
   if (!p) return;
-  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2),
+  ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(320, 0));
   ImGui::SetNextWindowFocus();
@@ -143,9 +143,9 @@ void draw_long_run_window(GuiApp& app) {
       p->total == 0 ? 0.0f : static_cast<float>(static_cast<double>(std::min(p->done, p->total)) / static_cast<double>(p->total));
   ImGui::ProgressBar(fraction, ImVec2(-1, 0), "");
   ImGui::BeginDisabled(p->stopping);
-  if (ui::button(ui::tr("Cancel"), "long_run.cancel")) cancel_long_run(app);
+  if (ui::button(ui::tr("Cancel"), "long_run.cancel")) cancel_long_run(workers);
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  note_long_run_cancel(app, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
+  note_long_run_cancel(workers, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
   ImGui::EndDisabled();
   ImGui::End();
 }
@@ -154,7 +154,7 @@ void draw_long_run_window(GuiApp& app) {
 
 void draw_dialog(GuiApp& app) {
   draw_dialog_window(app);
-  draw_long_run_window(app);
+  draw_long_run_window(app.workers, app.display);
 }
 
 }  // namespace tabloom::gui

@@ -149,7 +149,7 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
 // there is now.
 void typed_into_reference(DialogFrame& f, const std::string& key) {
   if (f.app.engine.active_document() == nullptr) return;
-  (void)begin_reference_edit(f.app, f.dialog, key);
+  (void)begin_reference_edit(f.app.engine, f.dialog, key);
   f.dialog.pick.edited = false;
 }
 
@@ -166,7 +166,8 @@ void reference_row(DialogFrame& f, const DialogField& field, float width = kFiel
   // The button folds the dialog into a bar so the grid is free to select on.
   const bool pressed = ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "pick." + field.key, button, 24 * z);
   ui::item_tooltip(ui::tr("Collapse dialog"));
-  if ((focused || pressed) && f.app.engine.active_document() != nullptr) (void)begin_reference_edit(f.app, d, field.key);
+  if ((focused || pressed) && f.app.engine.active_document() != nullptr)
+    (void)begin_reference_edit(f.app.engine, d, field.key);
   if (pressed) {
     d.pick.collapsed = field.key;
     d.pick.caret_back = true;
@@ -310,7 +311,9 @@ void draw_form_fields(DialogFrame& f) {
       }
       case FieldKind::Note: {
         const NoteParts note = note_parts(f.dialog, field);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + dialog_window_width(f.app, f.dialog) - 24.0f * interface_zoom_factor(f.app.ui_state));
+        const float wrap = dialog_window_width(f.app.ui_state, f.app.display, f.dialog) -
+                           24.0f * interface_zoom_factor(f.app.ui_state);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
         ui::label_disabled(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args));
         if (!note.value_below.empty()) {
           ImGui::Dummy(ImVec2(0, 6));

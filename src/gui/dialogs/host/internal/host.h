@@ -17,6 +17,8 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct DisplayState;
+struct UiState;
 
 // What a body and the window did with the dialog this frame.
 struct DialogOutcome {
@@ -46,11 +48,12 @@ float dialog_width(const DialogState& dialog);
 // `title_pixels` (what the title bar needs for the title and the close
 // button), no wider than the program's window leaves (16 pixels short of
 // its width).
-float dialog_window_width(const GuiApp& app, const DialogState& dialog, float title_pixels = 0);
+float dialog_window_width(const UiState& ui, const DisplayState& display, const DialogState& dialog,
+                          float title_pixels = 0);
 // The least height of the window in pixels: 240 points for Insert Picture,
 // so its window keeps its size while the notes below the fields come and
 // go; 0 (as tall as the body) for every other kind.
-float dialog_window_min_height(const GuiApp& app, const DialogState& dialog);
+float dialog_window_min_height(const UiState& ui, const DialogState& dialog);
 
 // The open dialog, moved out of the slot; none when no dialog is open.
 std::optional<DialogState> take_dialog(GuiApp& app);

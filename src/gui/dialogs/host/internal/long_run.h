@@ -21,6 +21,7 @@ namespace tabloom::gui {
 
 class GuiApp;
 struct DialogState;
+struct WorkerJobs;
 
 // What the dialog that started a run does with its answer. `dialog` is the
 // dialog of the run's kind taken out of the slot (none when it was closed
@@ -34,7 +35,7 @@ using LongRunDone =
 core::Result<core::json::JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, std::string command,
                                                    core::json::JsonValue params, LongRunDone done);
 
-bool long_run_active(const GuiApp& app);
+bool long_run_active(const WorkerJobs& workers);
 
 // What the progress window shows.
 struct LongRunProgress {
@@ -44,10 +45,10 @@ struct LongRunProgress {
   std::uint64_t total = 0;  // 0: unknown
   bool stopping = false;    // Cancel was pressed; the worker has not ended yet
 };
-std::optional<LongRunProgress> long_run_progress(const GuiApp& app);
+std::optional<LongRunProgress> long_run_progress(const WorkerJobs& workers);
 
 // Asks the run to stop; its result will be dropped whatever it is.
-void cancel_long_run(GuiApp& app);
+void cancel_long_run(WorkerJobs& workers);
 
 // At the start of a frame: a run that ended is taken in (or dropped) and
 // its dialog told; while one runs, another frame is asked for soon.
@@ -58,10 +59,10 @@ void poll_long_run(GuiApp& app);
 core::Result<core::json::JsonValue> wait_for_long_run(GuiApp& app);
 
 // Where the progress window's Cancel was last drawn, for the control channel.
-void note_long_run_cancel(GuiApp& app, Rect rect);
-std::optional<Rect> long_run_cancel_rect(const GuiApp& app);
+void note_long_run_cancel(WorkerJobs& workers, Rect rect);
+std::optional<Rect> long_run_cancel_rect(const WorkerJobs& workers);
 
 // The run as the control channel reports it: null when none.
-core::json::JsonValue long_run_report(const GuiApp& app);
+core::json::JsonValue long_run_report(const WorkerJobs& workers);
 
 }  // namespace tabloom::gui

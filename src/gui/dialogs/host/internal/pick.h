@@ -13,6 +13,10 @@
 #include "core/addr.h"
 #include "gui/views/internal/dialog_state.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -23,7 +27,7 @@ struct InputEvent;
 using CellHitTest = std::function<std::optional<core::CellRef>(float x, float y)>;
 
 // Starts waiting for a selection for `key`; false without a workbook.
-bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key);
+bool begin_reference_edit(const engine::Engine& engine, DialogState& dialog, std::string_view key);
 // Another widget took the focus: a later selection no longer goes to the field.
 void clear_pending_pick(DialogState& dialog);
 // Once per frame: a grid selection different from the one last offered is
@@ -31,11 +35,11 @@ void clear_pending_pick(DialogState& dialog);
 // "variables", the one field that takes several). Another sheet becoming
 // active writes nothing, and several ranges for a one-range field leave the
 // text and set `pick.noncontiguous`.
-void offer_grid_selection(GuiApp& app, DialogState& dialog);
+void offer_grid_selection(const engine::Engine& engine, DialogState& dialog);
 // The active selection as a field's text: every range or only the last,
 // each with its sheet when that is not the sheet picking began on; empty
 // without a workbook.
-std::string selection_address_text(const GuiApp& app, const DialogState& dialog, bool all_ranges);
+std::string selection_address_text(const engine::Engine& engine, const DialogState& dialog, bool all_ranges);
 // An arrow key while the dialog is collapsed onto its reference field:
 // moves the grid selection (`selection.move`) and writes it into the field.
 // False when the dialog is not collapsed or no workbook is open.
