@@ -161,7 +161,7 @@ TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {
   exec(h, "formulas.defineName", R"({"name":"Tax","refersTo":"=0.2","scope":"Rates"})");
   exec(h, "formulas.defineName", R"({"name":"Sales","refersTo":"=1"})");
   exec(h, "sheet.activate", R"({"sheet":0})");
-  const JsonValue list = defined_name_list(h.app);
+  const JsonValue list = defined_name_list(h.app.engine);
   ASSERT_EQ(list.items().size(), 2u);
   const JsonValue* tax = nullptr;
   for (const JsonValue& e : list.items()) {
@@ -169,14 +169,14 @@ TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {
   }
   ASSERT_NE(tax, nullptr);
   // Used on another sheet, a sheet-level name is qualified so it names the same thing.
-  EXPECT_EQ(paste_name_text(h.app, *tax), "Rates!Tax");
-  insert_name_into_formula(h.app, paste_name_text(h.app, *tax));
+  EXPECT_EQ(paste_name_text(h.app.engine, *tax), "Rates!Tax");
+  insert_name_into_formula(h.app, paste_name_text(h.app.engine, *tax));
   ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   EXPECT_EQ(h.app.editing.cell_editor->text, "=Rates!Tax");
   h.app.cancel_cell_edit();
   // Deleting from the Name Manager: the row is gone the next time the list is read.
   delete_defined_name(h.app, *tax);
-  EXPECT_EQ(defined_name_list(h.app).items().size(), 1u);
+  EXPECT_EQ(defined_name_list(h.app.engine).items().size(), 1u);
 }
 
 TEST(DialogBodies, CommandSearchReadsTheActionTable) {

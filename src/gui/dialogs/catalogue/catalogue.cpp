@@ -113,8 +113,8 @@ namespace {
 
 // A path the opener gave passes the automation policy's file roots, so an
 // agent cannot have the person at the window confirm a file it may not read.
-core::Status check_prefilled_paths(const GuiApp& app, const DialogState& d) {
-  const engine::AutomationPolicy* policy = app.engine.automation_policy.get();
+core::Status check_prefilled_paths(const engine::Engine& engine, const DialogState& d) {
+  const engine::AutomationPolicy* policy = engine.automation_policy.get();
   if (policy == nullptr) return core::ok_status();
   const JsonValue* path = d.values.find("path");
   if (path == nullptr || !path->is_string() || path->as_string().empty()) return core::ok_status();
@@ -147,7 +147,7 @@ core::Status open_form_row(GuiApp& app, const FormRow& row, const JsonValue& giv
   FormOpening o{app, doc, opener, d, doc != nullptr ? doc->selection.primary_range().to_a1() : std::string(),
                 doc != nullptr ? doc->selection.active.to_a1() : std::string()};
   if (row.prefill != nullptr) row.prefill(o);
-  if (core::Status paths = check_prefilled_paths(app, d); !paths.ok()) return paths;
+  if (core::Status paths = check_prefilled_paths(app.engine, d); !paths.ok()) return paths;
   app.dialog = std::move(d);
   return core::ok_status();
 }

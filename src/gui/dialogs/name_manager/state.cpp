@@ -18,14 +18,14 @@ namespace tabloom::gui {
 
 using core::json::JsonValue;
 
-const JsonValue& defined_name_list(GuiApp& app) {
+const JsonValue& defined_name_list(engine::Engine& engine) {
   static thread_local PaneQuery cache;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const std::uint64_t id = doc != nullptr ? doc->id : 0;
   const std::uint64_t revision = doc != nullptr ? doc->revision : 0;
   if (!cache.asked || cache.document != id || cache.revision != revision) {
     // A listing query: not recorded, not undoable, and asked only when the workbook changed.
-    core::Result<JsonValue> listed = engine::execute(app.engine, "formulas.nameManager", JsonValue::object());
+    core::Result<JsonValue> listed = engine::execute(engine, "formulas.nameManager", JsonValue::object());
     cache.result = listed.ok() && listed.value().is_array() ? std::move(listed).value() : JsonValue::array();
     if (listed.ok() && listed.value().is_object()) {
       if (const JsonValue* names = listed.value().find("names"); names != nullptr && names->is_array())
@@ -44,11 +44,11 @@ std::string paste_name_caption(const JsonValue& entry) {
   return scope == "Workbook" ? name : name + "  (" + scope + ")";
 }
 
-std::string paste_name_text(GuiApp& app, const JsonValue& entry) {
+std::string paste_name_text(const engine::Engine& engine, const JsonValue& entry) {
   const std::string name = text_param(entry, "name").value_or("");
   const std::string scope = text_param(entry, "scope").value_or("Workbook");
   if (scope == "Workbook") return name;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* active = doc != nullptr ? doc->workbook->active() : nullptr;
   if (active != nullptr && active->name == scope) return name;
   return formula::quote_sheet_name(scope) + "!" + name;

@@ -52,18 +52,19 @@ bool enum_combo(const char* id, E& value, const char* const (&labels)[N]) {
   return changed;
 }
 
-const model::Theme& theme_of(const GuiApp& app) {
+const model::Theme& theme_of(const engine::Engine& engine) {
   static const model::Theme fallback = model::Theme::default_theme();
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   return doc != nullptr ? doc->workbook->theme : fallback;
 }
 
 // A colour button with the palette under it; the pick, or nothing.
-std::optional<std::string> colour_button(const GuiApp& app, const char* id, const ui::ShownText& none_label) {
+std::optional<std::string> colour_button(const engine::Engine& engine, const char* id,
+                                         const ui::ShownText& none_label) {
   std::optional<std::string> pick;
   if (ui::button(ui::as_is("\xE2\x96\xA0", ui::AsIs::Symbol), id)) ImGui::OpenPopup(id);
   if (ImGui::BeginPopup(id)) {
-    pick = color_palette_menu(theme_of(app), none_label);
+    pick = color_palette_menu(theme_of(engine), none_label);
     if (pick) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -83,7 +84,7 @@ std::string hex_rgb(const view::Rgba& c) {
 
 // A button filled with `shown`, named `name`, with the palette under it;
 // the colour picked, or nothing ("no colour" keeps the one it has).
-std::optional<model::Color> swatch_button(const GuiApp& app, const char* id, const view::Rgba& shown,
+std::optional<model::Color> swatch_button(const engine::Engine& engine, const char* id, const view::Rgba& shown,
                                           const std::string& name) {
   const float h = ImGui::GetFrameHeight();
   ImGui::PushID(id);
@@ -96,7 +97,7 @@ std::optional<model::Color> swatch_button(const GuiApp& app, const char* id, con
   if (pressed) ImGui::OpenPopup("palette");
   std::optional<model::Color> out;
   if (ImGui::BeginPopup("palette")) {
-    if (std::optional<std::string> pick = color_palette_menu(theme_of(app), ui::tr("Automatic"))) {
+    if (std::optional<std::string> pick = color_palette_menu(theme_of(engine), ui::tr("Automatic"))) {
       ImGui::CloseCurrentPopup();
       out = model::parse_hex_color(*pick);
     }
@@ -127,7 +128,7 @@ bool code_button(const std::string& code, float width) {
   return pressed;
 }
 
-bool number_tab(const GuiApp& app, model::Style& s) {
+bool number_tab(const engine::Engine& engine, model::Style& s) {
   static constexpr const char* kCodes[] = {"0",      "0.00",      "#,##0",       "#,##0.00",   "#,##0;[Red]-#,##0",
                                            "0%",     "0.00%",     "0.00E+00",    "# ?/?",      "m/d/yyyy",
                                            "d-mmm-yy", "mmmm d, yyyy", "h:mm AM/PM", "h:mm:ss", "[h]:mm:ss", "@"};
@@ -151,7 +152,7 @@ bool number_tab(const GuiApp& app, model::Style& s) {
   ImGui::BeginGroup();
   // The active cell's value through the code being edited, as the grid shows it.
   ui::label(ui::tr("Sample"));
-  const std::string sample = number_sample(app.engine, code);
+  const std::string sample = number_sample(engine, code);
   {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::Dummy(ImVec2(342, ImGui::GetFrameHeight()));
@@ -215,7 +216,7 @@ bool alignment_tab(model::Style& s) {
   return changed;
 }
 
-bool font_tab(const GuiApp& app, model::Style& s) {
+bool font_tab(const engine::Engine& engine, model::Style& s) {
   static constexpr const char* kUnderline[] = {"None", "Single", "Double", "Single Accounting", "Double Accounting"};
   static constexpr const char* kPosition[] = {"Normal", "Superscript", "Subscript"};
   bool changed = false;
@@ -250,7 +251,7 @@ bool font_tab(const GuiApp& app, model::Style& s) {
   changed |= enum_combo("position", s.font.vert, kPosition);
   ui::label(ui::tr("Color:"));
   ImGui::SameLine();
-  if (std::optional<std::string> pick = colour_button(app, "fontColour", ui::tr("Automatic"))) {
+  if (std::optional<std::string> pick = colour_button(engine, "fontColour", ui::tr("Automatic"))) {
     s.font.color = *pick == "none" ? model::Color::automatic()
                                    : model::parse_hex_color(*pick).value_or(model::Color::automatic());
     changed = true;
@@ -294,8 +295,7 @@ bool pen_swatch(model::BorderStyle style, bool selected, view::Rgba ink) {
 // The border preview: 8 points down, "Preview", then the preview box of the
 // lines (which the Borders drop-down's pictures share). True when the box
 // was clicked; `origin` is its top-left corner on the screen.
-bool paint_border_preview(const GuiApp& app, const BorderPreviewLines& lines, const model::Theme& theme,
-                          ImVec2& origin) {
+bool paint_border_preview(bool dark, const BorderPreviewLines& lines, const model::Theme& theme, ImVec2& origin) {
   ImGui::Dummy(ImVec2(0, 8));
   ui::label(ui::tr("Preview"));
   const bool pressed = ImGui::InvisibleButton("##borderPreview", ImVec2(kBorderPreviewWidth, kBorderPreviewHeight));
@@ -304,7 +304,7 @@ bool paint_border_preview(const GuiApp& app, const BorderPreviewLines& lines, co
   ImGuiPainter painter(ImGui::GetWindowDrawList());
   paint_border_preview_box(painter,
                            view::RectF{origin.x, origin.y, origin.x + kBorderPreviewWidth, origin.y + kBorderPreviewHeight},
-                           lines, theme, effective_dark(app));
+                           lines, theme, dark);
   return pressed;
 }
 
@@ -325,10 +325,10 @@ BorderPreviewLines preview_lines_of(const SelectionEdges& edges) {
 }
 
 // The preview of the selection's edges; a click on an edge toggles it.
-bool border_preview(const GuiApp& app, FormatCellsDialog& fc, SelectionEdges& edges, const model::BorderLine& pen,
+bool border_preview(bool dark, FormatCellsDialog& fc, SelectionEdges& edges, const model::BorderLine& pen,
                     const model::Theme& theme) {
   ImVec2 o;
-  const bool pressed = paint_border_preview(app, preview_lines_of(edges), theme, o);
+  const bool pressed = paint_border_preview(dark, preview_lines_of(edges), theme, o);
   // Where the preview lies on the screen, so a driver of the window can click its edges.
   fc.preview_area = std::vector<double>{o.x, o.y, kBorderPreviewWidth, kBorderPreviewHeight};
   if (!pressed) return false;
@@ -391,8 +391,8 @@ bool border_side_rows(SelectionEdges& edges) {
 
 // The Border tab edits the selection's edges and the pen, not the working
 // style: OK draws the changed edges on the range as a whole.
-void border_tab(const GuiApp& app, FormatCellsDialog& fc) {
-  const model::Theme& theme = theme_of(app);
+void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) {
+  const model::Theme& theme = theme_of(engine);
   SelectionEdges edges = fc.edges;
   model::BorderLine pen = border_pen(fc);
   bool edges_changed = false, pen_changed = false;
@@ -415,7 +415,7 @@ void border_tab(const GuiApp& app, FormatCellsDialog& fc) {
   }
   ui::label(ui::tr("Color:"));
   ImGui::SameLine();
-  if (std::optional<std::string> pick = colour_button(app, "penColour", ui::tr("Automatic"))) {
+  if (std::optional<std::string> pick = colour_button(engine, "penColour", ui::tr("Automatic"))) {
     pen.color = *pick == "none" ? model::Color::automatic()
                                 : model::parse_hex_color(*pick).value_or(model::Color::automatic());
     pen_changed = true;
@@ -441,7 +441,7 @@ void border_tab(const GuiApp& app, FormatCellsDialog& fc) {
     edges_changed = true;
   }
   ImGui::EndDisabled();
-  edges_changed |= border_preview(app, fc, edges, pen, theme);
+  edges_changed |= border_preview(dark, fc, edges, pen, theme);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kBorderPreviewWidth);
   ui::label_disabled(ui::tr("Click the preview or a preset to add or remove lines with the selected style."));
   ImGui::PopTextWrapPos();
@@ -452,7 +452,7 @@ void border_tab(const GuiApp& app, FormatCellsDialog& fc) {
   if (edges_changed) fc.edges = edges;
 }
 
-void gradient_editor(const GuiApp& app, model::Style& s, bool& changed) {
+void gradient_editor(const engine::Engine& engine, model::Style& s, bool& changed) {
   model::LinearGradient g = *s.fill.gradient;
   if (g.kind == model::GradientKind::Linear) {
     float degrees = std::min(360.0f, static_cast<float>(g.angle) / 60000.0f);
@@ -493,10 +493,10 @@ void gradient_editor(const GuiApp& app, model::Style& s, bool& changed) {
         changed = true;
       }
       ImGui::SameLine();
-      const view::Rgba shown = view::resolve_color_or(stops[i].color, theme_of(app), view::Rgba{0, 0, 0, 255});
+      const view::Rgba shown = view::resolve_color_or(stops[i].color, theme_of(engine), view::Rgba{0, 0, 0, 255});
       const std::string hex = hex_rgb(shown);
       if (std::optional<model::Color> c =
-              swatch_button(app, "stopColour", shown, "Gradient stop " + number + " color #" + hex)) {
+              swatch_button(engine, "stopColour", shown, "Gradient stop " + number + " color #" + hex)) {
         stops[i].color = *c;
         changed = true;
       }
@@ -531,14 +531,14 @@ void gradient_editor(const GuiApp& app, model::Style& s, bool& changed) {
   ui::label(ui::tr("Preview"));
   const float width = std::max(120.0f, ImGui::GetContentRegionAvail().x);
   ImGui::Dummy(ImVec2(width, 38));
-  if (app.engine.active_document() != nullptr && s.fill.gradient) {
+  if (engine.active_document() != nullptr && s.fill.gradient) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImGuiPainter painter(ImGui::GetWindowDrawList());
-    view::paint_gradient_fill(painter, view::RectF{a.x, a.y, b.x, b.y}, *s.fill.gradient, theme_of(app));
+    view::paint_gradient_fill(painter, view::RectF{a.x, a.y, b.x, b.y}, *s.fill.gradient, theme_of(engine));
   }
 }
 
-bool fill_tab(const GuiApp& app, model::Style& s) {
+bool fill_tab(const engine::Engine& engine, model::Style& s) {
   bool changed = false;
   static constexpr std::pair<const char*, FillKind> kKinds[] = {{"No Fill", FillKind::None},
                                                                  {"Solid Fill", FillKind::Solid},
@@ -559,12 +559,12 @@ bool fill_tab(const GuiApp& app, model::Style& s) {
     }
   }
   if (s.fill.gradient) {
-    gradient_editor(app, s, changed);
+    gradient_editor(engine, s, changed);
     return changed;
   }
   ui::label(ui::tr("Background Color:"));
   ImGui::SameLine();
-  if (std::optional<std::string> pick = colour_button(app, "fillColour", ui::tr("No Color"))) {
+  if (std::optional<std::string> pick = colour_button(engine, "fillColour", ui::tr("No Color"))) {
     s.fill = *pick == "none" ? model::Fill::default_fill()
                              : model::Fill::solid(model::parse_hex_color(*pick).value_or(model::Color::automatic()));
     changed = true;
@@ -604,11 +604,11 @@ void draw_format_cells(DialogFrame& f) {
   const float body_height = std::max(
       200.0f * points, std::min(kFormatCellsBodyHeight * points, ImGui::GetIO().DisplaySize.y - 170.0f * points));
   if (ImGui::BeginChild("##formatCellsBody", ImVec2(0, body_height), false)) {
-    if (d.tab == "Number") changed = number_tab(f.app, s);
+    if (d.tab == "Number") changed = number_tab(f.app.engine, s);
     else if (d.tab == "Alignment") changed = alignment_tab(s);
-    else if (d.tab == "Font") changed = font_tab(f.app, s);
-    else if (d.tab == "Border") border_tab(f.app, *fc);
-    else if (d.tab == "Fill") changed = fill_tab(f.app, s);
+    else if (d.tab == "Font") changed = font_tab(f.app.engine, s);
+    else if (d.tab == "Border") border_tab(f.app.engine, effective_dark(f.app), *fc);
+    else if (d.tab == "Fill") changed = fill_tab(f.app.engine, s);
     else if (d.tab == "Protection") changed = protection_tab(s);
   }
   ImGui::EndChild();

@@ -33,18 +33,15 @@ struct PopupColours {
   ImU32 fill, outline, separator, text, hover, shadow, field, field_line, faint, glyph, mark, button;
 };
 
-PopupColours popup_colours(const GuiApp& app) {
-  const Palette& p = Palette::of(effective_dark(app));
+PopupColours popup_colours(const Palette& p) {
   return PopupColours{im_colour(p.window_bg),     im_colour(p.input_border), im_colour(p.separator),
                       im_colour(p.text),          im_colour(p.hover),        im_colour(p.shadow),
                       im_colour(p.input_bg),      im_colour(p.input_border), im_colour(p.text_disabled),
                       im_colour(p.text_secondary), im_colour(p.accent),      im_colour(p.chrome_bg)};
 }
 
-Rgba popup_shadow(const GuiApp& app) { return Palette::of(effective_dark(app)).shadow; }
-
-bool right_to_left_sheet(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+bool right_to_left_sheet(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
   return s != nullptr && s->right_to_left;
 }
@@ -84,8 +81,9 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
   const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(app);
   const view::RectF& f = layout->frame;
   app.grid->popup_rect = f;
-  const PopupColours c = popup_colours(app);
-  paint_popup_shadow(dl, f.left, f.top, f.right, f.bottom, 3.0f, popup_shadow(app), ImGui::GetIO().FontGlobalScale);
+  const Palette& palette = Palette::of(effective_dark(app));
+  const PopupColours c = popup_colours(palette);
+  paint_popup_shadow(dl, f.left, f.top, f.right, f.bottom, 3.0f, palette.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.fill, 3.0f);
   dl->AddRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.outline, 3.0f);
   dl->PushClipRect(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), true);
@@ -124,7 +122,7 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
       const ImU32 ink = c.glyph;
       if (*entry.expanded) {
         dl->AddTriangleFilled(ImVec2(cx - 4, cy - 2), ImVec2(cx + 4, cy - 2), ImVec2(cx, cy + 3), ink);
-      } else if (right_to_left_sheet(app)) {
+      } else if (right_to_left_sheet(app.engine)) {
         dl->AddTriangleFilled(ImVec2(cx + 2, cy - 4), ImVec2(cx + 2, cy + 4), ImVec2(cx - 3, cy), ink);
       } else {
         dl->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx - 2, cy + 4), ImVec2(cx + 3, cy), ink);
@@ -194,7 +192,7 @@ void draw_list_button(GuiApp& app, ImDrawList* dl) {
   if (!logical || !v->view_rect.contains(view::PointF{logical->left, logical->top})) return;
   const view::RectF b = v->mirror_rect(*logical);
   DrawListIconPainter icons(dl);
-  draw_drop_button(dl, icons, popup_colours(app), b);
+  draw_drop_button(dl, icons, popup_colours(Palette::of(effective_dark(app))), b);
 }
 
 // The widest line of each tip; the link tip wraps as a note's does.
@@ -210,32 +208,31 @@ view::FontSpec tip_font() {
 }
 
 // A laid-out tip painted over its shadow and recorded under its accessible node's identity.
-void record_tip(GuiApp& app, ImDrawList* dl, std::string id, const grid::popups::TipBox& tip, const view::FontSpec& font,
-                const grid::popups::TipColours& colours) {
-  paint_popup_shadow(dl, tip.box.left, tip.box.top, tip.box.right, tip.box.bottom, 0.0f, popup_shadow(app),
+void record_tip(grid::PointerHover& hovering, ImDrawList* dl, std::string id, const grid::popups::TipBox& tip,
+                const view::FontSpec& font, const grid::popups::TipColours& colours, Rgba shadow) {
+  paint_popup_shadow(dl, tip.box.left, tip.box.top, tip.box.right, tip.box.bottom, 0.0f, shadow,
                      ImGui::GetIO().FontGlobalScale);
   ImGuiPainter window(dl);
   view::RecordingPainter recorder(&window);
   grid::popups::paint_tip(recorder, tip, font, colours);
-  app.grid->hovering.drawn_tips.push_back(grid::PointerHover::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
+  hovering.drawn_tips.push_back(grid::PointerHover::DrawnTip{std::move(id), tip.box, std::move(recorder.shapes)});
 }
 
-void draw_tip(GuiApp& app, ImDrawList* dl, std::string id, const std::vector<grid::popups::TipParagraph>& paragraphs,
-              view::PointF corner, bool leftwards, float width, const grid::popups::TipColours& colours) {
+void draw_tip(grid::PointerHover& hovering, ImDrawList* dl, std::string id,
+              const std::vector<grid::popups::TipParagraph>& paragraphs, view::PointF corner, bool leftwards,
+              float width, const grid::popups::TipColours& colours, Rgba shadow) {
   const view::FontSpec font = tip_font();
   const ImGuiTextMeasure measure;
-  record_tip(app, dl, std::move(id), grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure), font,
-             colours);
+  const grid::popups::TipBox tip = grid::popups::lay_out_tip(paragraphs, corner, leftwards, width, font, measure);
+  record_tip(hovering, dl, std::move(id), tip, font, colours, shadow);
 }
 
 // A tip is a toolkit tooltip in the interface's roles; a note's keeps the
 // yellow of a sticky note, in the notice role that each interface gives it.
-grid::popups::TipColours plain_tip_colours(const GuiApp& app) {
-  const Palette& p = Palette::of(effective_dark(app));
+grid::popups::TipColours plain_tip_colours(const Palette& p) {
   return {view_colour(p.window_bg), view_colour(p.input_border), view_colour(p.separator), view_colour(p.text)};
 }
-grid::popups::TipColours note_tip_colours(const GuiApp& app) {
-  const Palette& p = Palette::of(effective_dark(app));
+grid::popups::TipColours note_tip_colours(const Palette& p) {
   return {view_colour(p.notices.warning_bg), view_colour(p.notices.warning_border),
           view_colour(p.notices.warning_border), view_colour(p.text)};
 }
@@ -248,18 +245,20 @@ void draw_input_message(GuiApp& app, ImDrawList* dl) {
   std::vector<grid::popups::TipParagraph> paragraphs;
   if (!m->title.empty()) paragraphs.push_back(grid::popups::TipParagraph{m->title, true, false});
   paragraphs.push_back(grid::popups::TipParagraph{m->text, false, false});
-  draw_tip(app, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left, kInputMessageWidth,
-           note_tip_colours(app));
+  const Palette& palette = Palette::of(effective_dark(app));
+  draw_tip(app.grid->hovering, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left, kInputMessageWidth,
+           note_tip_colours(palette), palette.shadow);
 }
 
 void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
   const i18n::TextScreen screen("Cell tips");
+  const Palette& palette = Palette::of(effective_dark(app));
   for (const grid::popups::NoteTip& tip : grid::popups::note_tips(grid::sheet_view_parts(app), hovered)) {
     dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
-                im_colour(Palette::of(effective_dark(app)).text_secondary));
-    draw_tip(app, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor, tip.right_to_left, kNoteTipWidth,
-             tip.threaded ? plain_tip_colours(app) : note_tip_colours(app));
+                im_colour(palette.text_secondary));
+    draw_tip(app.grid->hovering, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor, tip.right_to_left,
+             kNoteTipWidth, tip.threaded ? plain_tip_colours(palette) : note_tip_colours(palette), palette.shadow);
   }
   if (const std::optional<std::string> link = grid::popups::link_tip(app.engine, app.editing, hovered);
       link && hovered) {
@@ -268,10 +267,10 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const view::FontSpec font = tip_font();
     const ImGuiTextMeasure measure;
-    record_tip(app, dl, "tip:link:" + hovered->to_a1(),
+    record_tip(app.grid->hovering, dl, "tip:link:" + hovered->to_a1(),
                grid::popups::link_tip_layout(*link, view::PointF{at.x, at.y}, view::RectF{0, 0, size.x, size.y}, font,
                                              measure),
-               font, plain_tip_colours(app));
+               font, plain_tip_colours(palette), palette.shadow);
   }
 }
 
@@ -286,7 +285,8 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   const i18n::TextScreen screen("Auto fill options");
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   const bool hovered = b->contains(view::PointF{pointer.x, pointer.y});
-  const PopupColours c = popup_colours(app);
+  const Palette& palette = Palette::of(effective_dark(app));
+  const PopupColours c = popup_colours(palette);
   dl->AddRectFilled(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), s->menu_open || hovered ? c.hover : c.button, 2.0f);
   dl->AddRect(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), c.outline, 2.0f);
   // A small picture of cells, then the down arrow.
@@ -297,7 +297,7 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   if (hovered && !s->menu_open) {
     const ui::ShownText tip = ui::tr("Auto Fill Options");
     const float w = ui::text_width(tip) + 12.0f, h = ImGui::GetTextLineHeight() + 8.0f;
-    paint_popup_shadow(dl, b->left, b->bottom + 4, b->left + w, b->bottom + 4 + h, 2.0f, popup_shadow(app),
+    paint_popup_shadow(dl, b->left, b->bottom + 4, b->left + w, b->bottom + 4 + h, 2.0f, palette.shadow,
                        ImGui::GetIO().FontGlobalScale);
     dl->AddRectFilled(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), c.fill, 2.0f);
     dl->AddRect(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), c.outline, 2.0f);
@@ -305,7 +305,7 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
   }
   if (!s->menu_open) return;
   const view::RectF m = grid::popups::auto_fill_menu_rect(*b, v->mirror_rect(v->cells_rect), v->right_to_left);
-  paint_popup_shadow(dl, m.left, m.top, m.right, m.bottom, 3.0f, popup_shadow(app), ImGui::GetIO().FontGlobalScale);
+  paint_popup_shadow(dl, m.left, m.top, m.right, m.bottom, 3.0f, palette.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), c.fill, 3.0f);
   dl->AddRect(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), c.outline, 3.0f);
   const std::vector<view::RectF> rows = grid::popups::auto_fill_entry_rects(m);
@@ -320,19 +320,19 @@ void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
 }
 
 // The freeze handles' and the fill handle's tip, beside the pointer.
-void draw_hover_tip(GuiApp& app, ImDrawList* dl) {
-  const grid::input::HoverFeedback& hover = app.grid->hovering.feedback;
-  if (!hover.tip || !app.grid->hovering.pointer) return;
+void draw_hover_tip(const grid::PointerHover& hovering, const Palette& palette, ImDrawList* dl) {
+  const grid::input::HoverFeedback& hover = hovering.feedback;
+  if (!hover.tip || !hovering.pointer) return;
   const i18n::TextScreen screen("Grid tips");
   const ui::ShownText text = hover.tip_translated ? ui::tr_if_key(*hover.tip, ui::AsIs::Message)
                                                   : ui::as_is(*hover.tip, ui::AsIs::Message);
   const float w = ui::text_width(text) + 12.0f, h = ImGui::GetTextLineHeight() + 10.0f;
   const ImVec2 size = ImGui::GetIO().DisplaySize;
   // Below right of the pointer, pulled back inside the window.
-  const float x = std::max(std::min(app.grid->hovering.pointer->x + 14.0f, size.x - w - 2.0f), 2.0f);
-  const float y = std::max(std::min(app.grid->hovering.pointer->y + 18.0f, size.y - h - 2.0f), 2.0f);
-  const PopupColours c = popup_colours(app);
-  paint_popup_shadow(dl, x, y, x + w, y + h, 2.0f, popup_shadow(app), ImGui::GetIO().FontGlobalScale);
+  const float x = std::max(std::min(hovering.pointer->x + 14.0f, size.x - w - 2.0f), 2.0f);
+  const float y = std::max(std::min(hovering.pointer->y + 18.0f, size.y - h - 2.0f), 2.0f);
+  const PopupColours c = popup_colours(palette);
+  paint_popup_shadow(dl, x, y, x + w, y + h, 2.0f, palette.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), c.fill, 2.0f);
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), c.outline, 2.0f);
   ui::text_at(dl, x + 6, y + 5, c.text, text);
@@ -352,7 +352,7 @@ void draw_grid_popups(GuiApp& app) {
   if (!page_layout::page_layout_shown(app.engine, app.page_layout.get())) draw_list_button(app, sheet);
   draw_input_message(app, sheet);
   if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, sheet);
-  if (!app.dialog) draw_hover_tip(app, sheet);
+  if (!app.dialog) draw_hover_tip(app.grid->hovering, Palette::of(effective_dark(app)), sheet);
   if (!app.dialog) draw_auto_fill(app, dl);
   draw_open_popup(app, dl);
 }

@@ -79,7 +79,7 @@ std::string shown_value(const JsonValue* v) {
 }  // namespace
 
 void draw_name_manager(DialogFrame& f) {
-  const JsonValue list = defined_name_list(f.app);
+  const JsonValue list = defined_name_list(f.app.engine);
   const std::size_t n = list.items().size();
   const JsonValue* selected = f.dialog.list_index < n ? &list.items()[f.dialog.list_index] : nullptr;
   if (ui::button(ui::tr("New\xE2\x80\xA6"))) f.app.run_command("defineName", JsonValue::object());
@@ -124,7 +124,7 @@ void draw_name_manager(DialogFrame& f) {
 }
 
 void draw_paste_name(DialogFrame& f) {
-  const JsonValue list = defined_name_list(f.app);
+  const JsonValue list = defined_name_list(f.app.engine);
   const std::size_t n = list.items().size();
   ui::label_wrapped(ui::tr("Choose a defined name to insert into the active formula."), 0.0f);
   ImGui::Dummy(ImVec2(0, 6));
@@ -142,7 +142,7 @@ void draw_paste_name(DialogFrame& f) {
   const bool chosen = f.dialog.list_index < n;
   ImGui::BeginDisabled(!chosen);
   if (padded_button(ui::tr("Insert")) && chosen) {
-    insert_name_into_formula(f.app, paste_name_text(f.app, list.items()[f.dialog.list_index]));
+    insert_name_into_formula(f.app, paste_name_text(f.app.engine, list.items()[f.dialog.list_index]));
     f.outcome.keep_open = false;
   }
   ImGui::EndDisabled();

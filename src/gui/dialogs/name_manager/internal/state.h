@@ -10,6 +10,10 @@
 #include "core/json.h"
 #include "core/result.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -17,12 +21,12 @@ struct ViewRow;
 struct DialogFrame;
 
 // The list (an array; empty when the command fails), cached by document and revision.
-const core::json::JsonValue& defined_name_list(GuiApp& app);
+const core::json::JsonValue& defined_name_list(engine::Engine& engine);
 // "Name", or "Name  (Sheet1)" for a sheet-level name.
 std::string paste_name_caption(const core::json::JsonValue& entry);
 // The text Paste Name inserts for an entry: a sheet-level name used from
 // another sheet is qualified with its sheet, so it refers to the same name.
-std::string paste_name_text(GuiApp& app, const core::json::JsonValue& entry);
+std::string paste_name_text(const engine::Engine& engine, const core::json::JsonValue& entry);
 // Inserts the text at the caret of the open editor, or starts editing the
 // active cell's formula with it.
 void insert_name_into_formula(GuiApp& app, const std::string& name);
