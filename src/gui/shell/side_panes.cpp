@@ -114,7 +114,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   const float title_row = pane_title_row(app, row, frame, z);
   const IconColor secondary = icon_colour(im_colour(p.text_secondary));
   if (icon_button(Icon::Close, secondary, ui::tr("Close"), kCloseSide * z, kCloseSide * z, dark).clicked) close();
-  note_pane_control(app, pane_control_prefix(row) + ".close", "Close");
+  note_pane_control(app.panes, pane_control_prefix(row) + ".close", "Close");
   dl->AddLine(ImVec2(origin.x, origin.y + title_row), ImVec2(origin.x + width, origin.y + title_row),
               im_colour(p.separator));
   // The body scrolls under the title row.
@@ -132,7 +132,7 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   if (ImGui::IsItemActive()) {
     frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x / z, kMinPaneWidth, std::max(max_w, kMinPaneWidth));
   }
-  note_pane_control(app, pane_control_prefix(row) + ".grip", "");
+  note_pane_control(app.panes, pane_control_prefix(row) + ".grip", "");
   dl->AddLine(ImVec2(origin.x + 0.5f, origin.y), ImVec2(origin.x + 0.5f, origin.y + area.h),
               im_colour(p.separator));
   ImGui::End();
@@ -153,11 +153,10 @@ std::string pane_value_text(const core::json::JsonValue& v) {
   return v.is_string() ? v.as_string() : core::json::to_string(v);
 }
 
-void note_pane_control(GuiApp& app, std::string name, std::string_view label) {
+void note_pane_control(PaneHost& panes, std::string name, std::string_view label) {
   const ImVec2 a = ImGui::GetItemRectMin();
   const ImVec2 b = ImGui::GetItemRectMax();
-  app.panes.pane_controls.push_back(
-      GuiApp::PaneControl{std::move(name), std::string(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}});
+  panes.pane_controls.push_back(PaneControl{std::move(name), std::string(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}});
 }
 
 void pane_error_line(GuiApp& app) {

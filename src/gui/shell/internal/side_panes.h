@@ -22,7 +22,7 @@ void pane_label(const i18n::ShownText& text);
 // A value of an engine reply as a pane shows it: text as it is, else its JSON.
 std::string pane_value_text(const core::json::JsonValue& v);
 // Names the toolkit's last item for the control channel and accessibility.
-void note_pane_control(GuiApp& app, std::string name, std::string_view label);
+void note_pane_control(PaneHost& panes, std::string name, std::string_view label);
 // The last refused pane command's message, in red.
 void pane_error_line(GuiApp& app);
 // Runs a pane's command; a refusal is kept as the pane's error (and typed

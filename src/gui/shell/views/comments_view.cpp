@@ -87,7 +87,7 @@ void card_heading(GuiApp& app, const std::string& a1, const model::Comment& comm
     (void)app.run_action("selection.set", std::move(p));
     app.sheet_view.scroll_to_active = true;
   }
-  note_pane_control(app, "comment:" + a1, a1);
+  note_pane_control(app.panes, "comment:" + a1, a1);
   const ui::ShownText author = ui::as_is(comment.author, ui::AsIs::Name);
   same_line_if_fits(ui::text_width(author), right);
   coloured_label(author, kAuthor);
@@ -102,7 +102,7 @@ void card_heading(GuiApp& app, const std::string& a1, const model::Comment& comm
   const float line = ImGui::GetTextLineHeight();
   ImGui::Dummy(ImVec2(extent.x, line));
   ui::text_at(ImGui::GetWindowDrawList(), font, size, at.x, at.y + (line - extent.y) / 2, kResolvedText, resolved);
-  note_pane_control(app, "resolved:" + a1, "Resolved");
+  note_pane_control(app.panes, "resolved:" + a1, "Resolved");
 }
 
 float small_button_width(const ui::ShownText& text) {
@@ -125,20 +125,20 @@ void card_actions(GuiApp& app, const core::CellRef& cell, const std::string& a1,
   // The field's own state, read before another item is drawn: a single-line
   // field gives the keyboard up in the frame its Enter is pressed.
   const bool entered = ImGui::IsItemDeactivated() && key_pressed(Key::Enter);
-  note_pane_control(app, key, "Reply");
+  note_pane_control(app.panes, key, "Reply");
   ImGui::SameLine();
   const bool send = ui::small_button(send_text, "send") || entered;
-  note_pane_control(app, "send:" + a1, "Send");
+  note_pane_control(app.panes, "send:" + a1, "Send");
   ImGui::SameLine();
   if (ui::small_button(resolve, "resolve")) {
     core::json::JsonValue p = cell_params(cell);
     p.set("resolved", !comment.resolved);
     (void)run_pane_command(app, "review.resolveComment", std::move(p));
   }
-  note_pane_control(app, "resolve:" + a1, comment.resolved ? "Reopen" : "Resolve");
+  note_pane_control(app.panes, "resolve:" + a1, comment.resolved ? "Reopen" : "Resolve");
   ImGui::SameLine();
   if (ui::small_button(del, "delete")) (void)run_pane_command(app, "review.deleteComment", cell_params(cell));
-  note_pane_control(app, "delete:" + a1, "Delete");
+  note_pane_control(app.panes, "delete:" + a1, "Delete");
   if (send && !draft.empty()) {
     core::json::JsonValue p = cell_params(cell);
     p.set("text", draft);

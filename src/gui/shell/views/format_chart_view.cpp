@@ -29,9 +29,9 @@ namespace tabloom::gui {
 namespace {
 
 // A section's header, named for the control channel by its title.
-bool section_header(GuiApp& app, const char* title) {
+bool section_header(PaneHost& panes, const char* title) {
   const bool open = ui::collapsing_header(ui::tr(title));
-  note_pane_control(app, std::string("formatChart.section.") + title, title);
+  note_pane_control(panes, std::string("formatChart.section.") + title, title);
   return open;
 }
 
@@ -75,7 +75,7 @@ void chart_size_section(GuiApp& app, const model::Chart& chart) {
                      ImGuiSliderFlags_AlwaysClamp);
     ended = ended || ImGui::IsItemDeactivated();
     editing = editing || ImGui::IsItemActive();
-    note_pane_control(app, std::string("formatChart.") + fields[i], labels[i]);
+    note_pane_control(app.panes, std::string("formatChart.") + fields[i], labels[i]);
   }
   if (ended) {
     app.panes.pane_drafts.erase(key);
@@ -99,7 +99,7 @@ void chart_title_section(GuiApp& app, const model::Chart& chart, float width) {
   if (!app.panes.pane_drafts.contains(key)) app.panes.pane_drafts[key] = chart.title.value_or("");
   std::string& draft = app.panes.pane_drafts[key];
   edit_text("##title", draft, width);
-  note_pane_control(app, "formatChart.chartTitle", "Chart Title");
+  note_pane_control(app.panes, "formatChart.chartTitle", "Chart Title");
   if (ImGui::IsItemDeactivated()) {
     if (key_pressed(Key::Escape)) {
       app.panes.pane_drafts.erase(key);
@@ -176,7 +176,7 @@ void chart_type_section(GuiApp& app, const model::Chart& chart, float width) {
       p.set("subtype", c.subtype);
       (void)run_pane_command(app, "chart.set", std::move(p));
     }
-    note_pane_control(app, id, c.label);
+    note_pane_control(app.panes, id, c.label);
   }
 }
 
@@ -189,7 +189,7 @@ void chart_legend_section(GuiApp& app, const model::Chart& chart, float width) {
       p.set("legend", c.value);
       (void)run_pane_command(app, "chart.set", std::move(p));
     }
-    note_pane_control(app, id, c.label);
+    note_pane_control(app.panes, id, c.label);
   }
 }
 
@@ -202,7 +202,7 @@ void axis_title_field(GuiApp& app, const model::Chart& chart, bool x_axis, float
   const std::optional<std::string>& stored = x_axis ? chart.x_title : chart.y_title;
   const std::string id = std::string(x_axis ? "tabloom.chart_x_title" : "tabloom.chart_y_title") + "." + std::to_string(chart.id);
   const std::optional<std::string> committed = draft_text_field(id.c_str(), stored.value_or(""), width);
-  note_pane_control(app, std::string("formatChart.") + key, label);
+  note_pane_control(app.panes, std::string("formatChart.") + key, label);
   if (!committed) return;
   core::json::JsonValue p = chart_params(chart.id);
   p.set(key, committed->empty() ? core::json::JsonValue() : core::json::JsonValue(*committed));
@@ -222,7 +222,7 @@ void error_bar_row(GuiApp& app, const model::Chart& chart, std::string_view name
     const std::string id = "formatChart.errorBars." + std::to_string(series) + "." + b.label;
     // "5%" is a number, shown as written in every language.
     const bool pressed = ui::small_button(b.value == 5.0 ? ui::as_is(b.label, ui::AsIs::Name) : ui::tr(b.label), id);
-    note_pane_control(app, id, b.label);
+    note_pane_control(app.panes, id, b.label);
     if (!pressed) continue;
     core::json::JsonValue p = chart_params(chart.id);
     p.set("element", "errorBars");
@@ -263,7 +263,7 @@ void series_row(GuiApp& app, const model::Chart& chart, const model::Theme& them
   const std::string id = "formatChart.fill." + std::to_string(series);
   const std::string popup = id + ".menu";
   if (ui::small_button(ui::tr("Fill\u2026"), id)) ImGui::OpenPopup(popup.c_str());
-  note_pane_control(app, id, "Fill\u2026");
+  note_pane_control(app.panes, id, "Fill\u2026");
   if (ImGui::BeginPopup(popup.c_str())) {
     if (const std::optional<std::string> chosen = color_palette_menu(theme, ui::tr("Automatic"))) {
       core::json::JsonValue p = chart_params(chart.id);
@@ -285,7 +285,7 @@ void colors_and_layout_section(GuiApp& app, const model::Chart& chart, float wid
       p.set("palette", palette);
       (void)run_pane_command(app, "chart.changeColors", std::move(p));
     }
-    note_pane_control(app, id, palette);
+    note_pane_control(app.panes, id, palette);
   }
   for (int n = 1; n <= 6; ++n) {
     if (n > 1) ImGui::SameLine();
@@ -296,7 +296,7 @@ void colors_and_layout_section(GuiApp& app, const model::Chart& chart, float wid
       p.set("layout", static_cast<std::uint64_t>(n));
       (void)run_pane_command(app, "chart.quickLayout", std::move(p));
     }
-    note_pane_control(app, id, text);
+    note_pane_control(app.panes, id, text);
   }
 }
 
@@ -321,28 +321,28 @@ void draw_format_chart_pane(GuiApp& app) {
   pane_error_line(app);
   const float width = ImGui::GetContentRegionAvail().x;
   // Every section starts closed; the toolkit remembers which the user opened.
-  if (section_header(app, "Chart Title")) chart_title_section(app, *chart, width);
-  if (section_header(app, "Chart Type")) chart_type_section(app, *chart, width);
-  if (section_header(app, "Legend")) chart_legend_section(app, *chart, width);
-  if (section_header(app, "Elements")) {
+  if (section_header(app.panes, "Chart Title")) chart_title_section(app, *chart, width);
+  if (section_header(app.panes, "Chart Type")) chart_type_section(app, *chart, width);
+  if (section_header(app.panes, "Legend")) chart_legend_section(app, *chart, width);
+  if (section_header(app.panes, "Elements")) {
     bool labels = chart->data_labels;
     if (ui::checkbox(ui::tr("Data Labels"), &labels)) {
       core::json::JsonValue p = chart_params(chart->id);
       p.set("dataLabels", labels);
       (void)run_pane_command(app, "chart.set", std::move(p));
     }
-    note_pane_control(app, "formatChart.dataLabels", "Data Labels");
+    note_pane_control(app.panes, "formatChart.dataLabels", "Data Labels");
     bool gridlines = chart->gridlines;
     if (ui::checkbox(ui::tr("Gridlines"), &gridlines)) {
       core::json::JsonValue p = chart_params(chart->id);
       p.set("gridlines", gridlines);
       (void)run_pane_command(app, "chart.set", std::move(p));
     }
-    note_pane_control(app, "formatChart.gridlines", "Gridlines");
+    note_pane_control(app.panes, "formatChart.gridlines", "Gridlines");
     axis_title_field(app, *chart, true, width);
     axis_title_field(app, *chart, false, width);
   }
-  const bool error_bars = section_header(app, "Error Bars");
+  const bool error_bars = section_header(app.panes, "Error Bars");
   if (error_bars) {
     const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(app, *doc, *chart);
     for (std::size_t i = 0; i < chart->series.size(); ++i) {
@@ -350,7 +350,7 @@ void draw_format_chart_pane(GuiApp& app) {
       error_bar_row(app, *chart, named ? std::string_view(resolved->series[i].name) : std::string_view("Series"), i);
     }
   }
-  if (section_header(app, "Series")) {
+  if (section_header(app.panes, "Series")) {
     const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(app, *doc, *chart);
     for (std::size_t i = 0; i < chart->series.size(); ++i) {
       const bool known = resolved && i < resolved->series.size();
@@ -361,8 +361,8 @@ void draw_format_chart_pane(GuiApp& app) {
       series_row(app, *chart, doc->workbook->theme, name, colour, i);
     }
   }
-  if (section_header(app, "Colors & Layout")) colors_and_layout_section(app, *chart, width);
-  if (section_header(app, "Size")) chart_size_section(app, *chart);
+  if (section_header(app.panes, "Colors & Layout")) colors_and_layout_section(app, *chart, width);
+  if (section_header(app.panes, "Size")) chart_size_section(app, *chart);
 }
 
 }  // namespace tabloom::gui

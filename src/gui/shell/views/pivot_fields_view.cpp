@@ -87,7 +87,7 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
   ImGui::EndChild();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
-  note_pane_control(app, "pivotFields.area." + std::string(area.key), area.label);
+  note_pane_control(app.panes, "pivotFields.area." + std::string(area.key), area.label);
   if (std::optional<std::pair<std::string, std::string>> drop = pivot_drop_target()) {
     const std::optional<std::string_view> from =
         drop->first.empty() ? std::nullopt : std::optional<std::string_view>(drop->first);
@@ -121,7 +121,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
       bool ticked = row.ticked;
       if (ui::checkbox(ui::as_is(row.name, ui::AsIs::Name), &ticked, "field." + std::to_string(i)))
         action = pivot_field_toggle(*name, row, ticked);
-      note_pane_control(app, "pivotFields.field." + row.name, row.name);
+      note_pane_control(app.panes, "pivotFields.field." + row.name, row.name);
       if (!row.samples.empty()) ui::item_tooltip(ui::as_is(row.samples, ui::AsIs::CellContent));
       pivot_drag_source("", row.name);
     }
@@ -161,10 +161,10 @@ void draw_pivot_fields_pane(GuiApp& app) {
   };
   const ui::ShownText refresh = ui::tr("Refresh");
   if (ui::button(refresh, "pv_refresh", place(text_w(refresh)))) action = pivot_refresh(*name);
-  note_pane_control(app, "pivotFields.refresh", "Refresh");
+  note_pane_control(app.panes, "pivotFields.refresh", "Refresh");
   const ui::ShownText calc = ui::tr("Calculated Field\xE2\x80\xA6");
   if (ui::button(calc, "pv_calc", place(text_w(calc)))) action = pivot_calculated_field(*name);
-  note_pane_control(app, "pivotFields.calculatedField", calc.shown());
+  note_pane_control(app.panes, "pivotFields.calculatedField", calc.shown());
   ImGui::SetNextItemWidth(place(140.0f));
   {
     const auto entries = pivot_layout_entries(*name);
@@ -173,7 +173,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
       if (list.row(i, ui::tr(entries[i].label), entries[i].label)) action = entries[i];
     }
   }
-  note_pane_control(app, "pivotFields.reportLayout", "Report Layout");
+  note_pane_control(app.panes, "pivotFields.reportLayout", "Report Layout");
   if (action) (void)run_pivot_action(app, *action);
 }
 

@@ -40,7 +40,7 @@ float eye_side() { return ImGui::GetFrameHeight(); }
 
 // "Show All" and "Hide All", each usable only when it would change something;
 // the command to run when one was pressed.
-std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(GuiApp& app, bool any_hidden,
+std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(PaneHost& panes, bool any_hidden,
                                                                                bool any_shown) {
   std::optional<std::pair<std::string, core::json::JsonValue>> act;
   const std::pair<const char*, bool> buttons[] = {{"Show All", false}, {"Hide All", true}};
@@ -50,7 +50,7 @@ std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(G
     const ui::ShownText label = ui::tr(text);
     const bool pressed = ui::button(label, hide ? "hideAll" : "showAll");
     ImGui::EndDisabled();
-    note_pane_control(app, hide ? "selection.hideAll" : "selection.showAll", label.shown());
+    note_pane_control(panes, hide ? "selection.hideAll" : "selection.showAll", label.shown());
     if (!pressed) continue;
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("hidden", hide);
@@ -75,7 +75,7 @@ void draw_selection_pane(GuiApp& app) {
   };
   const bool any_hidden = std::any_of(items.begin(), items.end(), is_hidden);
   const bool any_shown = std::any_of(items.begin(), items.end(), [&](const auto& e) { return e.is_object() && !is_hidden(e); });
-  std::optional<std::pair<std::string, core::json::JsonValue>> act = show_hide_all_row(app, any_hidden, any_shown);
+  std::optional<std::pair<std::string, core::json::JsonValue>> act = show_hide_all_row(app.panes, any_hidden, any_shown);
 
   const bool dark = effective_dark(app);
   const Palette& palette = Palette::of(dark);
@@ -105,13 +105,13 @@ void draw_selection_pane(GuiApp& app) {
                        std::max(ImGui::GetContentRegionAvail().x - buttons, 40.0f)))
       app.sheet_view.selected_chart = object_id;
     if (hidden) ImGui::PopStyleColor();
-    note_pane_control(app, "object:" + id_text, shown);
+    note_pane_control(app.panes, "object:" + id_text, shown);
     ImGui::SameLine();
     // The eye shows what the object is now; pressing it turns that over.
     const ui::ShownText eye_text = ui::tr(hidden ? "Show Object" : "Hide Object");
     const WidgetResponse eye = icon_button(hidden ? Icon::EyeHidden : Icon::Eye, icon_colour(im_colour(palette.text)),
                                            eye_text, eye_side(), eye_side(), dark);
-    note_pane_control(app, "visibility:" + id_text, eye_text.shown());
+    note_pane_control(app.panes, "visibility:" + id_text, eye_text.shown());
     if (eye.clicked) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("hidden", !hidden);
@@ -122,7 +122,7 @@ void draw_selection_pane(GuiApp& app) {
       ImGui::SameLine();
       const bool pressed = ui::small_button(ui::as_is(b.sign, ui::AsIs::Symbol), b.control);
       ui::item_tooltip(ui::tr(b.hover));
-      note_pane_control(app, b.control + id_text, b.hover);
+      note_pane_control(app.panes, b.control + id_text, b.hover);
       if (!pressed) continue;
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("id", object_id);

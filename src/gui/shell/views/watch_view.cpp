@@ -31,7 +31,7 @@ void draw_watch_pane(GuiApp& app) {
       (void)run_pane_command(app, "formulas.watchWindow", std::move(p));
     }
   }
-  note_pane_control(app, "watch.add", std::string(kPaneAddWatch));
+  note_pane_control(app.panes, "watch.add", std::string(kPaneAddWatch));
   pane_error_line(app);
   const core::json::JsonValue& rows = pane_query(app, "formulas.watchWindow", core::json::JsonValue::object());
   // Each column's share of the width is at least its heading's, so no
@@ -72,7 +72,7 @@ void draw_watch_pane(GuiApp& app) {
     ImGui::TableSetColumnIndex(3);
     if (ui::small_button(ui::as_is("\u2715", ui::AsIs::Symbol), "remove")) remove = cell;
     ui::item_tooltip(ui::tr("Delete Watch"));
-    note_pane_control(app, "watch.remove:" + cell, "Delete Watch");
+    note_pane_control(app.panes, "watch.remove:" + cell, "Delete Watch");
     ImGui::PopID();
   }
   ImGui::EndTable();
