@@ -147,8 +147,8 @@ AnalysisToolForm analysis_tool_defaults(const std::string& s, std::string_view t
   return form;
 }
 
-std::string analysis_selection_text(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::string analysis_selection_text(const engine::Engine& engine) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr || doc->selection.ranges.empty()) return {};
   return doc->selection.ranges.back().to_a1();
 }
@@ -174,7 +174,7 @@ core::Status open_analysis_dialog(GuiApp& app, const ViewRow& row, const JsonVal
     if (const JsonValue* t = params.find("tool"); t != nullptr && t->is_string()) pick = t->as_string();
   }
   analysis.pick = pick;
-  if (is_analysis_tool(pick)) choose_tool(analysis, analysis_selection_text(app), pick);
+  if (is_analysis_tool(pick)) choose_tool(analysis, analysis_selection_text(app.engine), pick);
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<AnalysisDialog>(std::move(analysis));
   app.dialog = std::move(d);
@@ -186,7 +186,7 @@ bool choose_analysis_tool(GuiApp& app, DialogState& d) {
   if (analysis == nullptr) return false;
   const std::string pick = analysis->pick.value_or("");
   if (!is_analysis_tool(pick)) return false;
-  choose_tool(*analysis, analysis_selection_text(app), pick);
+  choose_tool(*analysis, analysis_selection_text(app.engine), pick);
   return true;
 }
 

@@ -14,6 +14,10 @@
 #include "engine/analysis/tools.h"
 #include "gui/views/internal/dialog_model.h"
 
+namespace tabloom::engine {
+class Engine;
+}
+
 namespace tabloom::gui {
 
 class GuiApp;
@@ -218,7 +222,7 @@ std::vector<DialogField> analysis_tool_form_fields(std::string_view tool, const 
 // The values of a freshly chosen tool over the selection text.
 AnalysisToolForm analysis_tool_defaults(const std::string& selection, std::string_view tool);
 // The active document's primary range without "$"; empty without one.
-std::string analysis_selection_text(const GuiApp& app);
+std::string analysis_selection_text(const engine::Engine& engine);
 
 // Chooses the highlighted tool: its form with the starting values.
 bool choose_analysis_tool(GuiApp& app, DialogState& dialog);
