@@ -12,7 +12,7 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "fuzz_check.h"
-#include "gui/internal/control_protocol.h"
+#include "gui/control/control_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabloom;

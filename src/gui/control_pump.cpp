@@ -4,8 +4,8 @@
 
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/internal/control_protocol.h"
-#include "gui/internal/control_server.h"
+#include "gui/control/control_protocol.h"
+#include "gui/control/control_server.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"
 #include "platform/files.h"

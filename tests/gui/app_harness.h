@@ -9,7 +9,7 @@
 
 #include "core/json.h"
 #include "gui/app/internal/app.h"
-#include "gui/internal/control_server.h"
+#include "gui/control/control_server.h"
 
 namespace tabloom::gui::test {
 

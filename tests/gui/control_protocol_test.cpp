@@ -1,6 +1,6 @@
 // The control channel's wire rules: authentication lines, request lines and
 // the token comparison.
-#include "gui/internal/control_protocol.h"
+#include "gui/control/control_protocol.h"
 
 #include <gtest/gtest.h>
 

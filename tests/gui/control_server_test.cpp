@@ -1,6 +1,6 @@
 // The control server over real loopback connections, served by a GuiApp's
 // frames on another thread as the window would.
-#include "gui/internal/control_server.h"
+#include "gui/control/control_server.h"
 
 #include <gtest/gtest.h>
 

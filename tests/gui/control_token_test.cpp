@@ -1,6 +1,6 @@
 // The server's control token: the environment variable, the token file, its
 // permissions, a stale file of a crashed run and the release at exit.
-#include "gui/internal/control_token.h"
+#include "gui/control/control_token.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

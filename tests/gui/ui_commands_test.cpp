@@ -6,7 +6,7 @@
 
 #include "app_harness.h"
 #include "gui/app/internal/control_methods.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 namespace tabloom::gui {
 namespace {

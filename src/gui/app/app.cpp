@@ -27,13 +27,13 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/autocomplete.h"
-#include "gui/internal/control_server.h"
+#include "gui/control/control_server.h"
 #include "gui/internal/refusal_text.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 #include "model/display.h"
 
 namespace tabloom::gui {

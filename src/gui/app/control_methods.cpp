@@ -25,13 +25,13 @@
 #include "gui/i18n/pseudo_script.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/accessibility_layer.h"
-#include "gui/internal/control_protocol.h"
+#include "gui/control/control_protocol.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/params.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/views/internal/view_registry.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 namespace tabloom::gui {
 

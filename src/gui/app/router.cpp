@@ -14,7 +14,7 @@
 #include "gui/internal/refusal_text.h"
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 namespace tabloom::gui {
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "gui/internal/control_server.h"
 #include "gui/internal/host.h"
 
 namespace tabloom::gui {
@@ -48,6 +47,6 @@ void set_window_class_environment(const std::string& app_id);
 // Runs until the window closes. `on_created` is called once the window and
 // its renderer exist, with a handle other threads may use to ask for a frame.
 ShellResult run_window(GuiApp& app, const WindowOptions& options,
-                       const std::function<void(RepaintHandle)>& on_created);
+                       const std::function<void(std::function<void()>)>& on_created);
 
 }  // namespace tabloom::gui

@@ -637,7 +637,7 @@ void set_window_class_environment(const std::string& app_id) {
 }
 
 ShellResult run_window(GuiApp& app, const WindowOptions& options,
-                       const std::function<void(RepaintHandle)>& on_created) {
+                       const std::function<void(std::function<void()>)>& on_created) {
   set_window_class_environment(options.app_id);
   // The interface's fonts are looked up and read while the window system
   // and the graphics driver start (most of a start's time): the first

@@ -12,7 +12,7 @@
 #include "gui/views/comments/comments.h"
 #include "gui/views/format_chart/format_chart.h"
 #include "gui/views/handoffs/handoffs.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 #include "gui/views/pivot_fields/pivot_fields.h"
 #include "gui/views/selection_pane/selection_pane.h"
 #include "gui/views/watch/watch.h"

@@ -11,7 +11,7 @@
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -10,7 +10,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 namespace tabloom::gui {
 

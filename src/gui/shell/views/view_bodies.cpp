@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "gui/views/internal/view_registry.h"
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 namespace tabloom::gui {
 

@@ -1,5 +1,5 @@
 // The invalid-draft prompt's state, answers and registry row.
-#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 #include <memory>
 #include <utility>

@@ -1,5 +1,5 @@
 // Making, writing and releasing the server's control token.
-#include "gui/internal/control_token.h"
+#include "gui/control/control_token.h"
 
 #include <array>
 #include <utility>

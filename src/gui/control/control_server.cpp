@@ -1,5 +1,5 @@
 // The control server's threads: accepting, authenticating, serving lines.
-#include "gui/internal/control_server.h"
+#include "gui/control/control_server.h"
 
 #include <chrono>
 #include <deque>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <variant>
 
-#include "gui/internal/control_protocol.h"
-#include "gui/internal/control_token.h"
+#include "gui/control/control_protocol.h"
+#include "gui/control/control_token.h"
 #include "gui/internal/log.h"
 #include "platform/tcp_listener.h"
 

@@ -1,5 +1,5 @@
 // The control channel's wire rules.
-#include "gui/internal/control_protocol.h"
+#include "gui/control/control_protocol.h"
 
 #include <array>
 

@@ -50,6 +50,7 @@ class ControlQueue {
   bool closed_ = false;
 };
 
+// Asks the shell for a frame, from any thread.
 using RepaintHandle = std::function<void()>;
 
 struct ControlServerStart {
