@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "model/drawing.h"
+#include "model/ink_kinds.h"
 
 namespace tabloom::engine {
 

@@ -18,6 +18,7 @@
 #include "core/addr.h"
 #include "core/result.h"
 #include "model/color.h"
+#include "model/ink_kinds.h"
 #include "model/shared.h"
 
 namespace tabloom::core::json {
@@ -121,13 +122,6 @@ struct ShapeFormat {
   // Every key may be missing and then takes the default's value.
   static core::Result<ShapeFormat> read_json(core::json::Source& src);
 };
-
-enum class InkTool : std::uint8_t { Pen, Pencil, Highlighter, FountainPen, BrushPen };
-enum class InkEffect : std::uint8_t { Rainbow, Galaxy, Lava, Ocean, RoseGold, Gold, Silver, Bronze };
-// "pen", "pencil", "highlighter", "fountainPen", "brushPen".
-std::string_view variant_name(InkTool tool);
-// "rainbow", "galaxy", "lava", "ocean", "roseGold", "gold", "silver", "bronze".
-std::string_view variant_name(InkEffect effect);
 
 inline constexpr double kPixelsPerCm = 37.795277;
 

@@ -4,32 +4,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/result.h"
+#include "io/tsv/text_limits.h"
 
 namespace tabloom::io {
 
 // Rows of cell texts; rows may differ in length.
 using TextGrid = std::vector<std::vector<std::string>>;
-
-// Limits on outside clipboard text.
-inline constexpr std::size_t kMaxExternalTextBytes = 4'194'304;
-inline constexpr std::uint64_t kMaxExternalTextRows = 1'048'576;
-inline constexpr std::uint64_t kMaxExternalTextCols = 16'384;
-inline constexpr std::uint64_t kMaxExternalTextCells = 10'000'000;
-
-// The limits as one value, the production ones by default; tests pass small
-// ones so that no test needs a million-line text to reach a limit.
-struct ExternalTextLimits {
-  std::size_t max_bytes = kMaxExternalTextBytes;
-  std::uint64_t max_rows = kMaxExternalTextRows;
-  std::uint64_t max_cols = kMaxExternalTextCols;
-  std::uint64_t max_cells = kMaxExternalTextCells;
-};
 
 // The grid the text reads as; never fails. A double quote at the start of a
 // field opens a quoted field only when a closing quote (one followed by TAB,
