@@ -9,6 +9,7 @@
 #include "calc/state.h"
 #include "core/json.h"
 #include "engine/audit/trace.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"

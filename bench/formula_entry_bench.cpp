@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "memory_stats.h"

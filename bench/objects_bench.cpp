@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "counting_painter.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/grid/offscreen_sheet_view.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"

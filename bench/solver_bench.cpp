@@ -11,6 +11,7 @@
 
 #include "calc/state.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/format/what_if.h"

@@ -4,6 +4,7 @@
 // the gui tests count).
 #include <benchmark/benchmark.h>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/cell.h"

@@ -10,6 +10,7 @@
 
 #include "calc/state.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/workbook.h"

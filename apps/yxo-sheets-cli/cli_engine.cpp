@@ -16,6 +16,7 @@
 #include "cli_text.h"
 #include "core/addr.h"
 #include "engine/command_error.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"

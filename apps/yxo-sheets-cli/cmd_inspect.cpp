@@ -11,6 +11,7 @@
 #include "cli_args.h"
 #include "cli_engine.h"
 #include "cli_output.h"
+#include "engine/document.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"

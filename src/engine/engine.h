@@ -1,34 +1,35 @@
 // The engine: the open documents and which is active, the application
 // preferences, the journal of commands, the requests queued for the hosting
-// program and the state command modules keep between commands. A document
-// holds one workbook as a shared snapshot handle with its selection,
-// calculation state and undo history.
+// program and the state command modules keep between commands. The documents
+// themselves are declared in document.h; what only holds an engine, or
+// passes it on, need not read the workbook model.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/json.h"
 #include "core/region.h"
 #include "engine/command_error.h"
-#include "engine/selection.h"
-#include "engine/unlocked_ranges.h"
 #include "engine/prefs.h"
-#include "io/tsv/clipboard_text.h"
-#include "model/drawing.h"
-#include "model/workbook.h"
+#include "engine/selection.h"
+#include "io/tsv/text_limits.h"
+#include "model/ink_kinds.h"
 
-namespace tabloom::calc {
-struct CalcState;
-}  // namespace tabloom::calc
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
 
 namespace tabloom::engine {
 
+// An open workbook with its selection, calculation state and undo history (document.h).
+struct Document;
 // The engine's internal clipboard (held by the copy and paste commands).
 struct ClipboardPayload;
 // The confinement of an automated session (automation.h).
@@ -84,79 +85,6 @@ struct HostRequest {
 enum class EngineMode : std::uint8_t { Ready, Enter, Edit, Point };
 std::string_view engine_mode_name(EngineMode mode);
 
-// A document's calculation state (calc/state.h), held by pointer so that
-// what reads a document need not parse the evaluation machinery. It always
-// holds a state, except after being moved from; a copy is a copy of the
-// state.
-class DocumentCalc {
- public:
-  DocumentCalc();
-  explicit DocumentCalc(calc::CalcState state);
-  DocumentCalc(const DocumentCalc& other);
-  DocumentCalc(DocumentCalc&& other) noexcept;
-  DocumentCalc& operator=(const DocumentCalc& other);
-  DocumentCalc& operator=(DocumentCalc&& other) noexcept;
-  ~DocumentCalc();
-
-  calc::CalcState& operator*() { return *state_; }
-  const calc::CalcState& operator*() const { return *state_; }
-  calc::CalcState* operator->() { return state_.get(); }
-  const calc::CalcState* operator->() const { return state_.get(); }
-
- private:
-  std::unique_ptr<calc::CalcState> state_;
-};
-
-struct Document {
-  DocumentCalc calc;
-  Selection selection;
-  std::vector<UndoEntry> undo;
-  std::vector<UndoEntry> redo;
-  std::string name;
-  // One saved selection per sheet position, for switching sheets.
-  std::vector<Selection> sheet_selections;
-  // Edit ranges unlocked with their password while the document is open.
-  UnlockedEditRanges unlocked_edit_ranges;
-  std::optional<std::string> path;
-  // Where `path` led when the document was made; saving refuses a path that now leads elsewhere.
-  std::optional<std::filesystem::path> file_target;
-  // The key of the codec row that saves back to `path` when its extension names no format.
-  std::optional<std::string> save_format;
-  WorkbookRef workbook;
-  WorkbookRef saved_workbook;
-  std::uint64_t revision = 1;
-  std::uint64_t id = 0;
-  bool scripts_trusted = true;
-  // The file this workbook was read from when its open had to skip damaged
-  // content, and what was skipped: saving over that file is refused unless
-  // the caller asks for it, since the salvaged copy would replace the whole.
-  std::optional<std::filesystem::path> salvaged_from;
-  std::vector<std::string> salvage_losses;
-
-  // A workbook made in memory, or opened and to be recalculated whole.
-  static Document make_new(model::Workbook workbook, std::optional<std::string> path, std::string name);
-  // A workbook just read from a file, keeping its stored results where it can.
-  static Document open(model::Workbook workbook, std::optional<std::string> path, std::string name);
-
-  // The file name of the path, else the own name.
-  std::string display_name() const;
-  // The current snapshot is not the one last opened or saved (handle identity).
-  bool is_dirty() const { return workbook != saved_workbook; }
-  void activate_sheet(std::uint64_t target);
-  struct SheetView {
-    std::uint64_t sheet;
-    std::uint32_t top_row;
-    std::uint32_t left_col;
-  };
-  void store_view_state(const std::vector<SheetView>& views);
-  // Installs a new snapshot made from the current one; a clean document
-  // stays clean (for changes of view state only).
-  void install_view_change(model::Workbook workbook);
-};
-
-// The saved selection of a sheet of the workbook, else A1.
-Selection saved_selection_of(const model::Workbook& workbook, std::uint64_t sheet);
-
 // The paused state of one debugged script run: the script and document it
 // belongs to, the state before the session (for one undo step spanning the
 // whole session and for stopping with undo), and where it is paused.
@@ -185,9 +113,15 @@ struct EngineLimits {
 
 class Engine {
  public:
-  Engine() = default;
+  // Defined where a document is a complete type.
+  Engine();
+  Engine(const Engine& other);
+  Engine(Engine&& other) noexcept;
+  Engine& operator=(const Engine& other);
+  Engine& operator=(Engine&& other) noexcept;
+  ~Engine();
   // An independent copy sharing workbook snapshots (cheap); documents keep their ids.
-  Engine clone() const { return *this; }
+  Engine clone() const;
 
   const std::vector<Document>& documents() const { return documents_; }
   std::vector<Document>& documents_mut() { return documents_; }

@@ -8,6 +8,7 @@
 #include "calc/state.h"
 #include "core/unicode.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 

@@ -13,6 +13,7 @@
 #include "cli_args.h"
 #include "cli_process.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/names.h"

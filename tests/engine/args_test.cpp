@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"

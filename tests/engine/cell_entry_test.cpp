@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "core/typed_input.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

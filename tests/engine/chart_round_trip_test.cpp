@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../io/oracle_programs.h"
+#include "engine/document.h"
 #include "engine_test_util.h"
 #include "engine/file/program_codecs.h"
 #include "model/chart.h"

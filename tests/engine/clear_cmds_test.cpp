@@ -12,6 +12,7 @@
 #include "../support/show_value.h"
 #include "calc/state.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/edit/internal/clear_cells.h"
 #include "engine/engine.h"
 #include "engine/executor.h"

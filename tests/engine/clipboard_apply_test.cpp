@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine_test_util.h"

@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/value.h"
 #include "engine/clipboard/clipboard_apply.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/selection_text.h"
 #include "engine_test_util.h"

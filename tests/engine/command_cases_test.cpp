@@ -48,6 +48,7 @@
 #include "core/json.h"
 #include "core/value.h"
 #include "engine/command_error.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/selection.h"

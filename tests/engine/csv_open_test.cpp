@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/state.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "model/workbook.h"
 #include "engine_test_util.h"

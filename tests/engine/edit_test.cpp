@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/edit/internal/autofilter.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/edit/internal/tables_upkeep.h"

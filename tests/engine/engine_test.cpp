@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "model/sheet.h"
 #include "engine_test_util.h"
 

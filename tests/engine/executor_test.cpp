@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "model/sheet.h"

@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "core/value.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_format.h"
@@ -26,6 +27,7 @@
 #include "io/base64.h"
 #include "io/builtin_codecs.h"
 #include "io/codecs.h"
+#include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

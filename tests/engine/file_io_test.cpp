@@ -21,6 +21,7 @@
 
 #include "core/json.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_format.h"

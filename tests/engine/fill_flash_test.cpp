@@ -14,6 +14,7 @@
 
 #include "../support/show_value.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"

@@ -15,6 +15,7 @@
 #include "calc/state.h"
 #include "core/date.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"

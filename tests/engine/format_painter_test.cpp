@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"

@@ -12,6 +12,7 @@
 
 #include "calc/dep_graph.h"
 #include "calc/state.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/ast.h"

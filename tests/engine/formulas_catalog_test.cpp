@@ -16,6 +16,7 @@
 
 #include "calc/dispatch.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"

@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "model/display.h"
 #include "engine/engine.h"
 #include "engine/executor.h"

@@ -5,6 +5,7 @@
 
 #include "clipboard_command_test.h"
 #include "engine/copied_cells.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 
 namespace tabloom::engine {

@@ -14,6 +14,7 @@
 #include "clipboard_command_test.h"
 #include "core/json.h"
 #include "engine/clipboard/internal/paste_payload.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"

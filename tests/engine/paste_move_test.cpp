@@ -12,11 +12,13 @@
 #include "clipboard_command_test.h"
 #include "core/json.h"
 #include "engine/clipboard/internal/paste_payload.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/structure/internal/ref_sites.h"
 #include "engine_test_util.h"
+#include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

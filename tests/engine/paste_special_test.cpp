@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "engine/clipboard/internal/paste_apply.h"
 #include "engine/clipboard/internal/paste_payload.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"

@@ -10,6 +10,7 @@
 #include "calc/state.h"
 #include "clipboard_command_test.h"
 #include "core/json.h"
+#include "engine/document.h"
 
 namespace tabloom::engine {
 namespace paste_whole_columns_test {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/show_value.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "model/pivot_table.h"
 #include "model/workbook.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/automation.h"
 #include "engine/file/internal/json_store.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/state.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"

@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"

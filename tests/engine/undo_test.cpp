@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"

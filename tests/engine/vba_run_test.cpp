@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../package/vba/vba_test_support.h"
+#include "engine/document.h"
 #include "engine/vba/internal/vba_runner.h"
 #include "engine_test_util.h"
 #include "model/sparkline.h"

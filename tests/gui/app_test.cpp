@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/control_methods.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/internal/bottom_strip.h"

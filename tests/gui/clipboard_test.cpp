@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 
 namespace tabloom::gui {

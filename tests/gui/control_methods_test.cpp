@@ -9,6 +9,7 @@
 
 #include "app_harness.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/file/program_codecs.h"
 #include "gui/internal/events.h"
 #include "io/base64.h"

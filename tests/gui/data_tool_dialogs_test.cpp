@@ -14,6 +14,7 @@
 
 #include "app_harness.h"
 #include "dialog_frames.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"

@@ -12,6 +12,7 @@
 
 #include "app_harness.h"
 #include "dialog_frames.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/file_view/options/internal/options.h"

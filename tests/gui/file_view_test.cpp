@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/chrome/file_view/export/internal/export.h"

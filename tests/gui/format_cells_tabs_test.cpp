@@ -11,6 +11,7 @@
 
 #include "app_harness.h"
 #include "dialog_frames.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/dialogs/format_cells/internal/borders.h"
 #include "gui/dialogs/format_cells/internal/gradient.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "model/workbook.h"
 

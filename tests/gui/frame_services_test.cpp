@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/chrome/fonts/internal/font_registry.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/grid/internal/accessibility.h"
 #include "gui/grid/internal/grid_state.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"

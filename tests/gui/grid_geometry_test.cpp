@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_scroll.h"

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "gui/chrome/internal/palette.h"
 #include "grid_test_steps.h"
 #include "engine/executor.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/document.h"
 #include "painted_view_fixture.h"
 #include "engine/engine.h"
 #include "gui/grid/internal/grid_state.h"

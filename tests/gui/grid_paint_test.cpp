@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/document.h"
 #include "painted_view_fixture.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/grid/internal/audit_marks.h"

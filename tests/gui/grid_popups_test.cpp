@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/pivot_press.h"
 #include "gui/actions/internal/actions.h"

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "grid_test_steps.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/grid_input.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/document.h"
 #include "painted_view_fixture.h"
 #include "engine/engine.h"
 #include "gui/chrome/internal/palette.h"

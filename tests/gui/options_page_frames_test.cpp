@@ -11,6 +11,7 @@
 
 #include "app_harness.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"

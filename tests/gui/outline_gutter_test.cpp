@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/workbook.h"

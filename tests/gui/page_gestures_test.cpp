@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/document.h"
 #include "painted_view_fixture.h"
 #include "gui/grid/input/internal/grid_cursor.h"
 #include "gui/grid/input/internal/grid_input.h"

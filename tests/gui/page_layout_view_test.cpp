@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/document.h"
 #include "painted_view_fixture.h"
 #include "engine/print/header_footer_codes.h"
 #include "gui/grid/internal/sheet_view.h"

@@ -2,6 +2,7 @@
 // preview's and keytip mode's small computations.
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/widgets/internal/palette.h"

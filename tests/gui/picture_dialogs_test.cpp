@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/dialogs/picture/internal/state.h"
 #include "gui/internal/host.h"
@@ -16,6 +17,7 @@
 #include "gui/views/internal/view_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
+#include "model/drawing.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -12,6 +12,7 @@
 
 #include "../package/vba/vba_test_support.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "io/builtin_codecs.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"

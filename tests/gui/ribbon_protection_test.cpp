@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/keytips/internal/keytip_mode.h"

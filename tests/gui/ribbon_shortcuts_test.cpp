@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/shortcuts.h"

@@ -7,12 +7,14 @@
 #include <fstream>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "model/drawing.h"
 #include "model/workbook.h"
 #include "scratch_dir.h"
 

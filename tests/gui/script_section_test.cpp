@@ -10,6 +10,7 @@
 
 #include "../package/vba/vba_test_support.h"
 #include "app_harness.h"
+#include "engine/document.h"
 #include "io/builtin_codecs.h"
 #include "scratch_dir.h"
 #include "engine/engine.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "model/display.h"

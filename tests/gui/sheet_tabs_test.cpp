@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"

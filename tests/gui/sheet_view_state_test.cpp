@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "model/drawing.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/app/internal/shortcuts.h"
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
 #include "scratch_dir.h"

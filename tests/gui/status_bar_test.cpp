@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"

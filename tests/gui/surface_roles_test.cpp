@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/document.h"
 #include "painted_view_fixture.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/chrome/internal/fixed_colours.h"

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/accessibility_layer.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "model/drawing.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

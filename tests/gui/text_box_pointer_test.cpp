@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "command_fixture.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/sheet_view.h"

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app_harness.h"
+#include "engine/document.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 

@@ -12,6 +12,7 @@
 #include "../package/vba/vba_test_support.h"
 #include "app_harness.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
 
 namespace tabloom::gui {
 namespace {

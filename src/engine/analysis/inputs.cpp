@@ -6,6 +6,7 @@
 
 #include "core/unicode.h"
 #include "engine/analysis/internal/analysis.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/progress.h"

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/analysis/internal/analysis.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

@@ -5,6 +5,7 @@
 #include "calc/state.h"
 #include "core/json.h"
 #include "engine/audit/trace.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/formulas/internal/formulas_handlers.h"

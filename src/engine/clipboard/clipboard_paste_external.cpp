@@ -5,6 +5,7 @@
 
 #include "core/json.h"
 #include "engine/clipboard/clipboard_apply.h"
+#include "engine/document.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "engine/clipboard/internal/paste_payload.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/selection_text.h"
 #include "formula/language.h"

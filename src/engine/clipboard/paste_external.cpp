@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "engine/clipboard/clipboard_apply.h"
 #include "engine/clipboard/internal/paste_special.h"
+#include "engine/document.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

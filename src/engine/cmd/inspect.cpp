@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/registry.h"

@@ -8,6 +8,7 @@
 #include "engine/data/internal/data_args.h"
 #include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/filter_args.h"
+#include "engine/document.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

@@ -10,6 +10,7 @@
 #include "engine/data/internal/data_args.h"
 #include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/outline.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"

@@ -7,6 +7,7 @@
 #include "engine/data/internal/data_args.h"
 #include "engine/data/internal/data_handlers.h"
 #include "engine/data/sort.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "model/sheet.h"

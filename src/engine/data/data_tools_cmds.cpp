@@ -10,6 +10,7 @@
 #include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/text_split.h"
 #include "engine/data/sort.h"
+#include "engine/document.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

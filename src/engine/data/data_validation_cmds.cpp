@@ -10,6 +10,7 @@
 #include "engine/data/internal/data_handlers.h"
 #include "engine/data/internal/validation_rules.h"
 #include "engine/data/validation_check.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

@@ -11,6 +11,7 @@
 #include "core/general_number.h"
 #include "core/unicode.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

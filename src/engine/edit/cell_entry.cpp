@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/edit/internal/edit_handlers.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/edit/internal/clear_cells.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/edit/internal/edit_handlers.h"

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/edit/internal/edit_handlers.h"

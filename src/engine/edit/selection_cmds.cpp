@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

@@ -11,6 +11,7 @@
 
 #include "calc/state.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

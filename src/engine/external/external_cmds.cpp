@@ -11,6 +11,7 @@
 #include "calc/dispatch.h"
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/external/internal/external_calls.h"

@@ -1,6 +1,7 @@
 // pageLayout.background: a sheet's background is a picture at A1 marked by
 // its alternative text; setting one runs insert.picture, clearing removes
 // every marked picture of the active sheet.
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"

@@ -3,6 +3,7 @@
 // FALSE), cell.toggleCheckbox ticks and unticks them.
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/internal/file_extra_handlers.h"

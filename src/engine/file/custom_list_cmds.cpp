@@ -6,6 +6,7 @@
 
 #include "core/unicode.h"
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/file/internal/custom_lists.h"
 #include "engine/internal/args.h"

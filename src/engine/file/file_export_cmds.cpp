@@ -2,6 +2,7 @@
 // document untouched), file.properties, file.options and window.activate.
 #include <string>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/file_format.h"

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "platform/confined_open.h"
 #include "platform/fd_file.h"

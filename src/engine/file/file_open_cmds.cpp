@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"

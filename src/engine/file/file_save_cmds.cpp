@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/state.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/fill/internal/fill_auto.h"
 #include "model/display.h"

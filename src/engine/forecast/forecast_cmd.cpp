@@ -10,6 +10,7 @@
 
 #include "core/typed_input.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/forecast/forecast.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/format/internal/style_handlers.h"

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/typed_input.h"
 #include "engine/cmd/internal/insert_handlers.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/format/internal/style_pipeline.h"

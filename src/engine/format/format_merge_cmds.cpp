@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/format/internal/format_handlers.h"

@@ -10,6 +10,7 @@
 #include "core/general_number.h"
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/format/internal/format_handlers.h"
 #include "engine/format/internal/style_pipeline.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/format/internal/style_handlers.h"

@@ -9,6 +9,7 @@
 
 #include "calc/once.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/formulas/internal/formulas_handlers.h"
 #include "engine/inspect.h"

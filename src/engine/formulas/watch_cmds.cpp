@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/internal/json_store.h"

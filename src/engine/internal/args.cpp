@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "core/unicode.h"

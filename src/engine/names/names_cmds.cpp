@@ -10,6 +10,7 @@
 
 #include "calc/once.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/formulas/internal/formulas_handlers.h"

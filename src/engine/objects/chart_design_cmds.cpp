@@ -7,6 +7,7 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/objects/internal/draw_handlers.h"
 #include "engine/objects/internal/ink_brush.h"

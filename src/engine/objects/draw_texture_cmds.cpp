@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/file_io.h"

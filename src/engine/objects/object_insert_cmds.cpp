@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/file_io.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/pivot/internal/pivot_commands.h"

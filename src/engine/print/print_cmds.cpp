@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/print/internal/print_handlers.h"
 #include "engine/engine.h"
 #include "engine/extra/internal/service_checks.h"

@@ -1,6 +1,7 @@
 // review.workbookStatistics, review.checkAccessibility and
 // review.checkPerformance: read-only reports on the active workbook.
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/review/internal/checks.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/cmd/internal/insert_handlers.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/edit/internal/edit_handlers.h"
 #include "engine/engine.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calc/state.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/samples/internal/samples.h"
 #include "model/chart.h"

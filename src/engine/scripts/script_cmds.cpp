@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/internal/json_store.h"

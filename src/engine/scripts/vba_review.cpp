@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/extra/internal/saved_model.h"
 #include "engine/internal/args.h"

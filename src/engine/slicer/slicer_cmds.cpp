@@ -9,6 +9,7 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

@@ -9,6 +9,7 @@
 #include "core/general_number.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/extra/internal/service_checks.h"
 #include "engine/internal/args.h"

@@ -7,6 +7,7 @@
 
 #include "core/general_number.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/solver/dispatch.h"

@@ -6,6 +6,7 @@
 
 #include "core/general_number.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/solver/internal/solver_handlers.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

@@ -8,6 +8,7 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/internal/args.h"

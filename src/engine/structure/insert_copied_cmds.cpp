@@ -8,6 +8,7 @@
 
 #include "calc/state.h"
 #include "engine/clipboard/internal/paste_payload.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/internal/args.h"

@@ -4,6 +4,7 @@
 // selection directly, not through an edit, and leave a clean document clean.
 #include <algorithm>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "engine/structure/internal/sheet_handlers.h"

@@ -10,6 +10,7 @@
 
 #include "core/unicode.h"
 #include "engine/clipboard/internal/paste_payload.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

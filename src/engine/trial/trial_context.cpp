@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "calc/state.h"
+#include "engine/document.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -19,6 +19,7 @@
 #include "calc/state.h"
 #include "core/value.h"
 #include "engine/engine.h"
+#include "model/workbook.h"
 
 namespace tabloom::engine {
 

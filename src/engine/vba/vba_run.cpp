@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/document.h"
 #include "engine/edit/internal/cell_input.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"

@@ -9,6 +9,7 @@
 #include "core/general_number.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/find/find_match.h"

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

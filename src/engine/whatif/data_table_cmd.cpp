@@ -1,5 +1,6 @@
 // data.dataTable: fills the body of a one- or two-variable data table with
 // static what-if results, every trial run on one trial context.
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/typed_input.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
 #include "model/workbook.h"

@@ -2,6 +2,7 @@
 // worksheet's keyboard shortcuts, dialogs, pickers and tabs, one row each.
 // The rows are listed in the order the keytip table shows them first, then
 // the actions that only the keyboard reaches.
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/page_layout/internal/header_footer_tab.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/app/internal/control_methods.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/internal/ui_helpers.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/document.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"

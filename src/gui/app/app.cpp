@@ -8,6 +8,7 @@
 
 #include "core/unicode.h"
 #include "engine/data/validation_check.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/desktop_theme_watch.h"

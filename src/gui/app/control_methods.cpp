@@ -10,6 +10,7 @@
 
 #include "core/unicode.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"

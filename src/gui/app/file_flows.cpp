@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/app/internal/open_job.h"

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/progress.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"

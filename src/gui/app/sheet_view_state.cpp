@@ -2,8 +2,10 @@
 // scroll offsets and the font families a workbook draws with.
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
+#include "model/drawing.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

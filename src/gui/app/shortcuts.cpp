@@ -7,6 +7,7 @@
 
 #include "calc/once.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "engine/script_shortcuts.h"
 #include "gui/app/internal/app.h"

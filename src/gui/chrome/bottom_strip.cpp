@@ -7,6 +7,7 @@
 
 #include "calc/state.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/input/internal/grid_input.h"

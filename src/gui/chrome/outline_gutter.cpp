@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/addr.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"

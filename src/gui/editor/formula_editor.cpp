@@ -8,6 +8,7 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "formula/language.h"
 #include "formula/printer.h"

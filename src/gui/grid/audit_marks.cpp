@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/data/validation_check.h"
+#include "engine/document.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/grid/internal/grid_state.h"
 #include "model/workbook.h"

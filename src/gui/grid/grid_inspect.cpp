@@ -1,6 +1,7 @@
 // The grid's answers to the control channel.
 #include "gui/grid/internal/grid_inspect.h"
 
+#include "engine/document.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"

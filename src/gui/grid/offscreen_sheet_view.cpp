@@ -1,6 +1,7 @@
 // The sheet view over an application object without a window.
 #include "gui/grid/offscreen_sheet_view.h"
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/document.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/chrome/internal/palette.h"

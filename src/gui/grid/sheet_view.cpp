@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/document.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"

@@ -1,6 +1,7 @@
 // The painted cells' texts in the interface's regional format and formula language.
 #include "gui/grid/internal/shown_formulas.h"
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/grid/internal/grid_state.h"

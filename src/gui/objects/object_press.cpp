@@ -3,6 +3,7 @@
 // or edits a text box, and the pen's and the eraser's strokes.
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_box_edit.h"

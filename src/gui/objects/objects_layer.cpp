@@ -10,6 +10,7 @@
 #include "chart/render.h"
 #include "chart/scene_paint.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "formula/parser.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/internal/fixed_colours.h"

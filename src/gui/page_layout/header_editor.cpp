@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/document.h"
 #include "engine/print/header_footer_codes.h"
 #include "gui/app/internal/app.h"
 #include "gui/internal/events.h"

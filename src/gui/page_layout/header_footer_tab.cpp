@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_layout_view.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/events.h"

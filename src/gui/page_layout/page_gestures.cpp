@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"

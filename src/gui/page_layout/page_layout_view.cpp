@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/print/header_footer_codes.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/internal/fixed_colours.h"

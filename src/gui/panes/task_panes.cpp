@@ -1,6 +1,7 @@
 // Which side pane shows, and the cached engine queries behind the panes.
 #include "gui/panes/internal/task_panes.h"
 
+#include "engine/document.h"
 #include "formula/printer.h"
 #include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <variant>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"

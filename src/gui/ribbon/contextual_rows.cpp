@@ -3,6 +3,7 @@
 // of the active sheet is selected, Header & Footer while a header or
 // footer is being edited on the Page Layout view's pages. A contextual tab's commands get the
 // table or chart they act on added to their parameters when clicked.
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "model/chart.h"

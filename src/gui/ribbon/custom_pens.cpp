@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "model/drawing.h"

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/chrome/internal/palette.h"

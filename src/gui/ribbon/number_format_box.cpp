@@ -3,6 +3,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/i18n/translate.h"

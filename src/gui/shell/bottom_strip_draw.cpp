@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <string>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/bottom_strip.h"

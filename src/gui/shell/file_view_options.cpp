@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/region.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/options/internal/options.h"
 #include "gui/i18n/language.h"

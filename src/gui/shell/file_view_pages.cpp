@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/export/internal/export.h"
 #include "gui/chrome/file_view/home/internal/home.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/chrome/file_view/print/internal/print_settings.h"

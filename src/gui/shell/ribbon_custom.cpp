@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/themes.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"

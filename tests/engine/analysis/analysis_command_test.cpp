@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis_test_util.h"
+#include "engine/document.h"
 #include "engine/progress.h"
 #include "engine/registry.h"
 #include "model/style.h"

@@ -9,6 +9,7 @@
 
 #include "core/value.h"
 #include "engine/analysis/internal/analysis.h"
+#include "engine/document.h"
 #include "model/cell.h"
 #include "../engine_test_util.h"
 

@@ -11,6 +11,7 @@
 
 #include "data_test_util.h"
 #include "engine/data/filter_menu.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "model/autofilter.h"
 #include "model/table.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data_test_util.h"
+#include "engine/document.h"
 
 namespace tabloom::engine {
 namespace flash_fill_forward_test {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data_test_util.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 
 namespace tabloom::engine::data_test {

@@ -11,6 +11,7 @@
 #include "calc/state.h"
 #include "data_test_util.h"
 #include "engine/data/query/internal/query.h"
+#include "engine/document.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_open.h"
 #include "model/cell.h"

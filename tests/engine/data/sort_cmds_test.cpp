@@ -10,6 +10,7 @@
 
 #include "data_test_util.h"
 #include "engine/engine.h"
+#include "model/drawing.h"
 #include "model/style.h"
 #include "model/table.h"
 

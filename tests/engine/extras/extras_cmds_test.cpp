@@ -8,6 +8,7 @@
 
 #include "../engine_test_util.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/extra/internal/saved_model.h"
 #include "engine/file/internal/json_store.h"

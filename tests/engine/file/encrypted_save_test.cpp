@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "file_cmd_test_util.h"
 #include "io/format.h"

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "../engine_test_util.h"

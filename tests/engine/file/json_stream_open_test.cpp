@@ -10,6 +10,7 @@
 
 #include "../engine_test_util.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "file_cmd_test_util.h"
 #include "io/base64.h"

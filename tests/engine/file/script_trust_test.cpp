@@ -10,6 +10,7 @@
 
 #include "../engine_test_util.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/file/internal/json_store.h"
 #include "file_cmd_test_util.h"

@@ -11,6 +11,7 @@
 
 #include "../engine_test_util.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "file_cmd_test_util.h"
 #include "io/builtin_codecs.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../whatif/whatif_fixture.h"
+#include "engine/document.h"
 #include "engine/forecast/forecast.h"
 #include "engine/registry.h"
 #include "model/chart.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/format/internal/autofit.h"
 #include "model/display.h"
 #include "format_fixture.h"

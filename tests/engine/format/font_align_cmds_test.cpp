@@ -4,6 +4,7 @@
 // Cells patches are in font_align.cases.
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "format_fixture.h"
 
 namespace tabloom::engine::format_test {

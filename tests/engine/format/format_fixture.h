@@ -9,6 +9,7 @@
 #include "../engine_test_util.h"
 #include "calc/state.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"

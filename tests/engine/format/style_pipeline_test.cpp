@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "format_fixture.h"
 #include "model/sheet_protection.h"
 

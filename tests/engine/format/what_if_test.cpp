@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "format_fixture.h"
 
 namespace tabloom::engine::format_test {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "model/chart.h"
 #include "model/workbook.h"
 

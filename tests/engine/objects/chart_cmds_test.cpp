@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "engine/objects/internal/chart_build.h"
 #include "model/workbook.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "model/chart.h"
 #include "model/workbook.h"
 

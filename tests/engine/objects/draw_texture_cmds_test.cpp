@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "engine/prefs.h"
 #include "io/base64.h"
+#include "model/drawing.h"
 #include "picture_bytes.h"
 #include "model/workbook.h"
 

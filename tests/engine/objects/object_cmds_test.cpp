@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "io/base64.h"
+#include "model/drawing.h"
 #include "model/sparkline.h"
 #include "picture_bytes.h"
 #include "model/workbook.h"

@@ -15,6 +15,7 @@
 
 #include "../../io/oracle_programs.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/print/pages.h"

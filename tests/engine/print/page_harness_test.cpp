@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/print/export.h"

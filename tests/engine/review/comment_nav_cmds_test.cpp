@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "model/comment.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "model/comment.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -9,9 +9,11 @@
 
 #include "../engine_test_util.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/review/internal/checks.h"
+#include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

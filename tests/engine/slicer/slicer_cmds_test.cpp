@@ -9,11 +9,13 @@
 
 #include "calc/state.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/slicer/internal/slicer.h"
 #include "../engine_test_util.h"
 #include "model/autofilter.h"
+#include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"

@@ -12,6 +12,7 @@
 #include "engine/inspect.h"
 #include "engine/slicer/internal/slicer.h"
 #include "../engine_test_util.h"
+#include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "engine/document.h"
 #include "engine/progress.h"
 #include "engine/solver/reports.h"
 #include "solver_test_fixture.h"

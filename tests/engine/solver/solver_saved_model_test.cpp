@@ -4,6 +4,7 @@
 // columns, spills of other formulas) and masks of a workbook-level model.
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "engine/solver/saved_names.h"
 #include "solver_test_fixture.h"
 

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "model/cond_format.h"
 #include "model/sheet.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

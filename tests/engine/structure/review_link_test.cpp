@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/links/link_target.h"
 #include "model/sheet.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/structure/internal/sheet_edits.h"

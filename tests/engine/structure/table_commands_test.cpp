@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/tables/internal/table_names.h"
 #include "engine/tables/internal/table_style.h"

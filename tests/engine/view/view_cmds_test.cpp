@@ -8,6 +8,7 @@
 
 #include "../engine_test_util.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/view/internal/header_footer.h"

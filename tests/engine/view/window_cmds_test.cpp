@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../engine_test_util.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/file/internal/json_store.h"
 #include "model/sheet.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/whatif/goal_seek.h"
 #include "whatif_fixture.h"
 

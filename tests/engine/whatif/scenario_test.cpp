@@ -3,6 +3,7 @@
 // keep their types are in whatif.cases.
 #include <gtest/gtest.h>
 
+#include "engine/document.h"
 #include "engine/whatif/scenario_store.h"
 #include "whatif_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/internal/module_tables.h"
+#include "engine/document.h"
 #include "engine/registry.h"
 #include "engine/whatif/scenario_store.h"
 #include "whatif_fixture.h"

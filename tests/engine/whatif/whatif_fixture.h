@@ -10,6 +10,7 @@
 
 #include "../engine_test_util.h"
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"

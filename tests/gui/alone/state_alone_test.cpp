@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "engine/command_error.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/views/internal/view_registry.h"

@@ -3,6 +3,7 @@
 // closed, and with a search that opens every node it matches.
 #include <benchmark/benchmark.h>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"

@@ -8,6 +8,7 @@
 
 #include "core/addr.h"
 #include "core/value.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/internal/grid_state.h"

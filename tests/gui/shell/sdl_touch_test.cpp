@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "../app_harness.h"
+#include "engine/document.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/sdl_touch.h"

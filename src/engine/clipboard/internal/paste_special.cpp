@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/json.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/clipboard/clipboard_apply.h"
 #include "engine/edit/internal/edit.h"

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/engine.h"
 #include "engine/selection.h"

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/addr.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/edit/internal/autofilter.h"
 #include "engine/engine.h"

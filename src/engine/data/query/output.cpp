@@ -10,6 +10,7 @@
 #include "core/saturating.h"
 #include "core/addr.h"
 #include "engine/data/query/internal/query.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

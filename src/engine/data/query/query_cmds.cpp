@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/data/query/internal/query.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

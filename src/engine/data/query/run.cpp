@@ -9,6 +9,7 @@
 #include "core/addr.h"
 #include "core/unicode.h"
 #include "engine/data/query/internal/query.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "functions/criteria.h"
 #include "model/sheet.h"

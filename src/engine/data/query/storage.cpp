@@ -6,6 +6,7 @@
 
 #include "core/ascii.h"
 #include "engine/data/query/internal/query.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "model/workbook.h"
 

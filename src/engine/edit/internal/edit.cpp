@@ -8,6 +8,7 @@
 #include <set>
 
 #include "calc/state.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/edit/internal/tables_upkeep.h"

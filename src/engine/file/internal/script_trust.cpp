@@ -2,6 +2,7 @@
 #include "engine/file/internal/script_trust.h"
 
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 
 namespace tabloom::engine {

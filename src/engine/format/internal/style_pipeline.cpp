@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

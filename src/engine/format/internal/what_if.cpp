@@ -2,6 +2,7 @@
 #include "engine/format/what_if.h"
 
 #include "calc/state.h"
+#include "engine/document.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

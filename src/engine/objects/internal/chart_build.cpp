@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "calc/once.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/engine.h"
 #include "engine/selection.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "io/image/image_decode.h"
 #include "io/image/image_header.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"

@@ -13,6 +13,7 @@
 
 #include "core/unicode.h"
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_io.h"

@@ -3,6 +3,7 @@
 #include "engine/scripts/internal/script_store.h"
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/internal/json_store.h"

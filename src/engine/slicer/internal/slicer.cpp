@@ -8,6 +8,7 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/internal/args.h"
 #include "model/display.h"
 #include "engine/edit/internal/edit.h"

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 

@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "gui/app/internal/app.h"
+#include "model/line_info.h"
 #include "view/painter.h"
 
 namespace tabloom::model {

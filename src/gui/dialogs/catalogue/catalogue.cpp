@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/automation.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/app/internal/app.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/printer.h"

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"

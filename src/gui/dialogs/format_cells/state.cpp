@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/clipboard.h"
 #include "gui/app/internal/control_methods.h"

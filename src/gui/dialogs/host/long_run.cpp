@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/progress.h"

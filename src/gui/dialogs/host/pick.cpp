@@ -2,6 +2,7 @@
 // first selection back.
 #include "gui/dialogs/host/internal/pick.h"
 
+#include "engine/document.h"
 #include "formula/language.h"
 #include "formula/printer.h"
 #include "gui/app/internal/app.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"

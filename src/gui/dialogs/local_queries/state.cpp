@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/selection.h"
 #include "gui/app/internal/app.h"

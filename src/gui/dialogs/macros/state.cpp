@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"

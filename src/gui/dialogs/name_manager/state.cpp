@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/printer.h"

@@ -1,6 +1,7 @@
 // The Data Validation form's fields and params.
 #include "gui/dialogs/rows/internal/validation_fields.h"
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "model/validation.h"
 #include "model/workbook.h"

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/views/internal/dialog_model.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/whatif/resolve.h"
 #include "engine/whatif/scenario_store.h"

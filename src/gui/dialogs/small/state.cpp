@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/solver/model.h"
 #include "engine/solver/saved_names.h"

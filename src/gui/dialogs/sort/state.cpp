@@ -2,6 +2,7 @@
 #include "gui/dialogs/sort/internal/state.h"
 
 #include "core/addr.h"
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/selection.h"
 #include "model/display.h"

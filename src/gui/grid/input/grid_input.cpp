@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/copied_cells.h"
+#include "engine/document.h"
 #include "engine/fill_preview.h"
 #include "engine/selection.h"
 #include "gui/app/internal/app.h"

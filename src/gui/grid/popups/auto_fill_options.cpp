@@ -2,6 +2,7 @@
 // when they go, and the refill a choice sends in place of the fill made.
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/grid/input/internal/grid_input.h"

@@ -1,6 +1,7 @@
 // The tips the grid shows over cells: the link tip of the cell under the
 // pointer, and the tips of notes and comments (shown ones, every note
 // while Show All Notes is on, and the one under the pointer).
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/grid/internal/grid_state.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/copied_cells.h"
+#include "engine/document.h"
 #include "engine/links/link_target.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/app/internal/app.h"

@@ -2,6 +2,7 @@
 // for every popup of the grid.
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"

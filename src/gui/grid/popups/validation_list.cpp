@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/data/validation_check.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"

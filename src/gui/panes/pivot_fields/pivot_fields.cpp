@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/addr.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"

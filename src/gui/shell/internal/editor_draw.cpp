@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/argument_tip.h"

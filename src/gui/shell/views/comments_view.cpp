@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"

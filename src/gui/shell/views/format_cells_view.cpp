@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/fonts/internal/font_registry.h"

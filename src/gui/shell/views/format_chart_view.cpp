@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/document.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/chrome/internal/palette.h"

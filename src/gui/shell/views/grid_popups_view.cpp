@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/document.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"
 #include "gui/internal/params.h"

@@ -1,6 +1,7 @@
 // The Info page's property drafts and the Protect Workbook action.
 #include "gui/chrome/file_view/info/internal/info.h"
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "model/workbook.h"
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "platform/thread.h"
 

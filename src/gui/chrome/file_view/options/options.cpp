@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/internal/ui_helpers.h"
 #include "model/workbook.h"

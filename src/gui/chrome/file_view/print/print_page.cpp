@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/print/preview_list.h"
 #include "gui/app/internal/app.h"
