@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "app_harness.h"
+#include "core/json.h"
 #include "engine/registry.h"
 
 namespace tabloom::gui {
@@ -16,6 +22,52 @@ using engine::ParamSpec;
 using engine::ParamType;
 using test::Harness;
 using test::object_of;
+
+// A dialog's typed state as the control channel sets it: a value its member
+// cannot hold is refused and the member keeps its value.
+struct CountsDialog final : DialogModelOf<CountsDialog> {
+  std::size_t rows = 3;
+  int offset = -2;
+  std::optional<std::uint32_t> limit;
+  template <typename V>
+  void visit(V&& v) {
+    v("rows", rows);
+    v("offset", offset);
+    v("limit", limit);
+  }
+};
+
+TEST(DialogModel, WholeNumbersOutsideAMembersRangeAreRefused) {
+  struct Case {
+    const char* key;
+    const char* value;
+    bool taken;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"rows", "7", true, R"({"rows":7,"offset":-2})"},
+      {"rows", "-1", false, R"({"rows":3,"offset":-2})"},
+      {"rows", "2.5", false, R"({"rows":3,"offset":-2})"},
+      {"rows", "1e300", false, R"({"rows":3,"offset":-2})"},
+      {"rows", "18446744073709551616", false, R"({"rows":3,"offset":-2})"},
+      {"offset", "-2147483648", true, R"({"rows":3,"offset":-2147483648})"},
+      {"offset", "2147483648", false, R"({"rows":3,"offset":-2})"},
+      {"offset", "-1e20", false, R"({"rows":3,"offset":-2})"},
+      {"limit", "4294967295", true, R"({"rows":3,"offset":-2,"limit":4294967295})"},
+      {"limit", "4294967296", false, R"({"rows":3,"offset":-2})"},
+      {"limit", "null", true, R"({"rows":3,"offset":-2})"},
+      {"rows", "\"7\"", false, R"({"rows":3,"offset":-2})"},
+      {"columns", "1", false, R"({"rows":3,"offset":-2})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    CountsDialog d;
+    const core::Result<JsonValue> value = core::json::parse(c.value);
+    ASSERT_TRUE(value.ok());
+    EXPECT_EQ(d.set(c.key, value.value()).ok(), c.taken);
+    EXPECT_EQ(d.values(), object_of(c.values));
+  }
+}
 
 TEST(DialogFields, EachParameterTypeGetsItsWidget) {
   struct Case {

@@ -20,8 +20,10 @@
 // static `read_json(Source&)`, as the model's styles do) needs neither.
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,10 +121,11 @@ template <typename T>
 bool from_json(const JsonValue& j, T& out) {
   if (!j.is_number()) return false;
   const double d = j.as_number().as_f64();
-  if (d != static_cast<double>(static_cast<std::int64_t>(d))) return false;
-  if constexpr (std::is_unsigned_v<T>) {
-    if (d < 0) return false;
-  }
+  // A whole number the member can hold; anything else (a fraction, a number
+  // out of its range) is refused before it is converted.
+  const double bound = std::ldexp(1.0, std::numeric_limits<T>::digits);
+  const double least = std::is_signed_v<T> ? -bound : 0.0;
+  if (!std::isfinite(d) || d < least || d >= bound || std::trunc(d) != d) return false;
   out = static_cast<T>(d);
   return true;
 }
