@@ -24,6 +24,7 @@
 #include "gui/chrome/file_view/internal/file_view_state.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
 #include "gui/internal/rect.h"
@@ -502,7 +503,7 @@ struct ChromeState {
 // or hand on the text.
 core::Result<core::json::JsonValue> with_error_text(engine::CommandResult<core::json::JsonValue> result);
 
-class GuiApp {
+class GuiApp : public AppCommands {
  public:
   explicit GuiApp(engine::Engine engine);
   ~GuiApp();
@@ -578,14 +579,14 @@ class GuiApp {
   // ---- commands ----
   // The interface's own queries of the engine (a selection read, a list for
   // a pane): straight to the engine's one executor, counted.
-  core::Result<core::json::JsonValue> run_engine_command(std::string_view id, core::json::JsonValue params);
+  core::Result<core::json::JsonValue> run_engine_command(std::string_view id, core::json::JsonValue params) override;
   // Every action of the interface that changes a workbook goes through here:
   // an open draft or text-box edit is stored first where the command needs
   // it, the interface's own ids are answered here and never reach the
   // engine, the engine's failure keeps its kind, what the interface keeps of
   // a result is kept (command_hooks.h), and a copy or cut is remembered
   // beside the system clipboard's text.
-  engine::CommandResult<core::json::JsonValue> run_action(std::string_view id, core::json::JsonValue params);
+  engine::CommandResult<core::json::JsonValue> run_action(std::string_view id, core::json::JsonValue params) override;
   // run_action without the clipboard's memory, for the copy that fills the
   // system clipboard itself.
   engine::CommandResult<core::json::JsonValue> run_guarded(std::string_view id, core::json::JsonValue params);
@@ -593,12 +594,12 @@ class GuiApp {
   // Failures of user actions as a person's sentence (refusal_text): a
   // passing notice (nothing to paste, a command not available right now)
   // as a toast, the others in the message box.
-  void report_command_error(const engine::CommandError& error);
+  void report_command_error(const engine::CommandError& error) override;
   // The same for a failure that reached the window as text only.
-  void report_error(std::string_view error);
+  void report_error(std::string_view error) override;
   // run_action with a failure told to the user, after the command's own
   // way of running where it has one (Print opens the Print page).
-  void execute_and_report(std::string_view id, core::json::JsonValue params);
+  void execute_and_report(std::string_view id, core::json::JsonValue params) override;
   // Keytip mode takes its keys out of the frame's events (only while nothing
   // else holds the keyboard) and the actions of complete sequences run.
   void run_queued_key_actions(InputBatch& events);
@@ -619,7 +620,7 @@ class GuiApp {
   // that cannot open is told to the user in the message box. A view the
   // user cannot use now (Paste Special with nothing to paste) opens only
   // when `asked_by_name`, as the control channel's ui.dialog asks.
-  void run_command(std::string_view id, const core::json::JsonValue& params, bool asked_by_name = false);
+  void run_command(std::string_view id, const core::json::JsonValue& params, bool asked_by_name = false) override;
   // Shows the File view on a page, after storing an open cell draft.
   void open_backstage(std::string page);
   // The window was asked to close: false when it has to stay open (a draft
@@ -632,10 +633,11 @@ class GuiApp {
   void name_box_input(const InputEvent& e);
 
   // ---- cell editing ----
-  void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar);
+  void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) override;
   // `tab_or_enter`: the move is Tab's or Enter's, which a row typed with
   // Tab ends in its first column (an arrow key's is not).
-  bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection, bool tab_or_enter = false);
+  bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection,
+                        bool tab_or_enter = false) override;
   void cancel_cell_edit();
   // The editor's AutoComplete suggestion for its text as it is now.
   void refresh_suggestion();
@@ -656,7 +658,7 @@ class GuiApp {
   // Saves the active workbook at a path the user chose, in `format` (a
   // workbook keeps a typed extension; other formats get their own).
   bool save_to_chosen_path(const std::string& chosen, std::string_view format);
-  void open_workbook_payload(const std::string& path);
+  void open_workbook_payload(const std::string& path) override;
   // Opens every workbook the host queued as bytes, in arrival order.
   void open_queued_workbooks();
   // "file.open" with `params`; a password prompt gets `password_params`.
@@ -719,7 +721,7 @@ class GuiApp {
   std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
   // The cell's screen rectangle (mirrored on a right-to-left sheet), as the
   // grid lays it out now; none before the grid is placed.
-  std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const;
+  std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const override;
   // The cell under a point of the grid; none outside the cells (headers included).
   std::optional<core::CellRef> cell_at(float x, float y) const;
   // A digest of what the window shows: a frame with the digest of the last

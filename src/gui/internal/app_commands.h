@@ -1,0 +1,56 @@
+// The calls a part of the interface makes of the program beside the state
+// it is handed: run an action or a query, open a view, tell the user of a
+// failure, start or end a cell edit, open a file. `GuiApp` implements them;
+// a function that needs these and one or two parts takes `AppCommands&` with
+// those parts instead of the whole application. The interface holds no state
+// and gives no access to any part: a function that reads a part is handed it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "engine/command_error.h"
+#include "gui/internal/rect.h"
+
+namespace tabloom::gui {
+
+class AppCommands {
+ public:
+  // Every action of the interface that changes a workbook: an open draft is
+  // stored first where the command needs it, the interface's own ids are
+  // answered without the engine, and the engine's failure keeps its kind.
+  virtual engine::CommandResult<core::json::JsonValue> run_action(std::string_view id,
+                                                                  core::json::JsonValue params) = 0;
+  // The interface's own queries of the engine (a selection read, a list for
+  // a pane): straight to the engine's executor.
+  virtual core::Result<core::json::JsonValue> run_engine_command(std::string_view id,
+                                                                 core::json::JsonValue params) = 0;
+  // run_action with a failure told to the user, after the command's own way
+  // of running where it has one.
+  virtual void execute_and_report(std::string_view id, core::json::JsonValue params) = 0;
+  // Opens the dialog, pane or File-view page the view registry names `id`.
+  virtual void run_command(std::string_view id, const core::json::JsonValue& params, bool asked_by_name = false) = 0;
+  // A failure as a person's sentence: a passing notice as a toast, the
+  // others in the message box.
+  virtual void report_command_error(const engine::CommandError& error) = 0;
+  virtual void report_error(std::string_view error) = 0;
+  virtual void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) = 0;
+  virtual bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection,
+                                bool tab_or_enter = false) = 0;
+  virtual void open_workbook_payload(const std::string& path) = 0;
+  // The cell's screen rectangle as the grid lays it out now; none before
+  // the grid is placed.
+  virtual std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const = 0;
+
+ protected:
+  AppCommands() = default;
+  AppCommands(const AppCommands&) = default;
+  AppCommands& operator=(const AppCommands&) = default;
+  ~AppCommands() = default;
+};
+
+}  // namespace tabloom::gui
