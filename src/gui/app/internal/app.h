@@ -21,6 +21,14 @@
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/file_view_host.h"
+#include "gui/app/internal/pane_host.h"
+#include "gui/app/internal/sheet_key.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/app/internal/workbook_session.h"
 #include "gui/chrome/file_view/internal/file_view_state.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"
@@ -38,9 +46,6 @@
 namespace tabloom::gui {
 
 class ControlQueue;
-class DesktopThemeChannel;
-struct LongRun;
-struct OpenJob;
 struct PendingControlRequest;
 namespace grid {
 struct GridState;
@@ -52,140 +57,6 @@ struct ObjectLayer;
 namespace page_layout {
 struct PageLayoutState;
 }  // namespace page_layout
-
-enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
-std::string_view edit_mode_name(EditMode mode);
-
-// One sheet of one open document: the document's id and the sheet's identity.
-struct SheetKey {
-  std::uint64_t document = 0;
-  std::uint64_t sheet = 0;
-  auto operator<=>(const SheetKey&) const = default;
-};
-
-// The buttons of the formula bar's row: beside the name box Cancel, Enter
-// and Insert Function, and at the right end the expand button.
-enum class FormulaBarButton : std::uint8_t { Cancel, Enter, InsertFunction, Expand };
-
-// The open in-place edit of a text box's text.
-struct TextBoxEdit {
-  std::string text;
-  std::string initial_text;  // the shape's text when the edit began
-  SheetKey sheet;
-  std::size_t cursor = 0;  // in characters; the editor widget's
-  std::uint32_t shape_id = 0;
-  bool just_opened = true;
-  std::optional<Rect> editor_rect;  // where the editor was drawn last; none while scrolled out of view
-  // On the Page Layout view's pages, every page's part of the editor as
-  // last drawn (the box shows, and is edited, on each page it reaches).
-  std::vector<Rect> editor_pieces;
-  float scroll = 0;          // of the editor's text, in points
-  float content_height = 0;  // of the editor's text when last drawn
-};
-
-// The cells that Circle Invalid Data marked on one sheet.
-struct ValidationCircles {
-  SheetKey sheet;
-  std::vector<core::CellRef> cells;
-};
-
-// The open edit of one cell.
-struct CellEditor {
-  std::uint64_t sheet = 0;
-  std::uint32_t row = 0;
-  std::uint32_t col = 0;
-  std::string text;
-  std::size_t cursor = 0;  // in characters
-  bool typing = false;     // typing started the edit (its text replaced the content)
-  bool formula_bar = false;
-  std::optional<std::string> suggestion;  // AutoComplete from the column
-  // The formula language of the interface when the edit began, as its byte.
-  std::uint8_t formula_language = 0;
-  // The other end of the selected text (a character index), while Shift
-  // with the caret keys or Ctrl+A has selected some.
-  std::optional<std::size_t> selection_anchor;
-  bool wants_focus = true;         // the editor widget takes the keyboard
-  bool wants_cursor_move = false;  // the widget's caret goes to `cursor`
-  // Function-name completion: the offered names and the highlighted one.
-  std::vector<std::string> completions;
-  std::size_t completion_index = 0;
-  // The input method's composition text, kept at the end of `text` while it lasts.
-  std::optional<std::string> composition;
-  // The bytes of `composition` the input method marks; none marks nothing.
-  std::optional<std::pair<std::size_t, std::size_t>> composition_highlight;
-  // The grid's input method began this edit and nothing is committed yet:
-  // a composition cancelled now ends the edit with it.
-  bool composing_for_grid = false;
-  // The cell pointed at with the arrow keys in a formula, and the reference
-  // text last written for it, which the next arrow replaces.
-  std::optional<core::CellRef> pointed;
-  std::optional<core::CellRef> point_anchor;                        // the fixed corner while Shift extends
-  std::optional<std::pair<std::size_t, std::size_t>> pointed_span;  // bytes of the written reference
-  std::optional<bool> pointed_lines;  // whole rows (true) or columns (false) pointed at by a header
-};
-
-// Where the last frame drew an editor's characters: the top-left of the
-// caret before each character, then after the last; for clicks in the text.
-struct EditorLayout {
-  Rect area;
-  float line_height = 0;
-  std::vector<std::pair<float, float>> carets;
-  bool right_to_left = false;  // the draft is drawn as a right-to-left paragraph
-};
-
-// The notice bar's one message, with an optional action (label, command id).
-// `pdf_job`: the warnings of a PDF export or print job, which the next clean
-// job takes down.
-struct Notice {
-  std::string text;
-  bool warning = false;
-  std::optional<std::pair<std::string, std::string>> action;
-  bool pdf_job = false;
-};
-
-struct MessageBox {
-  std::string title;
-  std::string text;
-  // Drawn on top for a whole frame: only then do Enter and Escape close it,
-  // so the key that made it (a dialog's OK) does not also dismiss it.
-  bool on_top_a_frame = false;
-};
-
-// The interface fonts the frame asks the shell to build before it draws:
-// for a Japanese, Chinese or Korean interface the interface fonts carry that
-// language's glyphs too (`glyph_language`, "ja", "zh" or "ko"; empty for
-// the others), and every family of `families` that is installed is loaded
-// for cells.
-struct FontBuild {
-  std::string glyph_language;
-  std::set<std::string> families;
-};
-
-// What the toolkit showed and held when the last frame ended, as the shell
-// hands it to the application before the frame's input.
-struct ToolkitKeyboard {
-  bool popup_open = false;      // a popup or menu of the toolkit is open
-  bool widget_focused = false;  // a toolkit widget holds the keyboard
-};
-
-// What the frame asks of the window; the shell carries it out after the
-// frame, except `fonts`, which it builds before this frame draws.
-struct WindowRequests {
-  std::vector<std::uint64_t> screenshots;  // serials of screenshots of the next frame
-  std::optional<std::pair<float, float>> resize;
-  bool focus = false;
-  bool lose_focus = false;  // the window's queue gets the event of another window taking the focus
-  bool close = false;
-  std::optional<std::string> title;
-  bool repaint = false;                    // run another frame at once
-  bool repaint_soon = false;               // run another frame after 16 ms
-  std::optional<double> repaint_after_ms;  // run another frame after this long
-  // The active editor's caret, where the input method shows its candidates.
-  std::optional<Rect> text_input_caret;
-  std::optional<FontBuild> fonts;
-  // The toolkit's visuals to install before this frame draws: dark or light.
-  std::optional<bool> visuals_dark;
-};
 
 struct PendingScreenshot {
   std::uint64_t serial = 0;
@@ -207,85 +78,7 @@ struct ScreenshotImage {
   std::vector<std::uint8_t> rgba;
 };
 
-// The rows of the name box's list of names, and its least width.
-inline constexpr float kNameBoxListRow = 20.0f;
-inline constexpr float kNameBoxListWidth = 180.0f;
-
-// Times of the frames drawn while measuring (ui.perf): the grid's work, the
-// frame's logic and drawing, and the whole frame to the finished picture
-// (the renderer waited for before the swap), milliseconds, the last 1,024.
-struct FrameTimes {
-  bool measuring = false;
-  struct Sample {
-    double grid_ms = 0;
-    double build_ms = 0;
-    double frame_ms = 0;
-  };
-  std::vector<Sample> samples;
-  std::size_t next = 0;
-  void add(const Sample& s) {
-    if (samples.size() < 1024) {
-      samples.push_back(s);
-    } else {
-      samples[next] = s;
-      next = (next + 1) % samples.size();
-    }
-  }
-};
-
-// One cached engine query of a side pane.
-struct PaneQuery {
-  bool asked = false;
-  std::uint64_t document = 0;
-  std::uint64_t revision = 0;
-  // A change of window state (a watch removed) installs a new snapshot
-  // under the same revision.
-  const void* snapshot = nullptr;
-  core::json::JsonValue result;
-};
-
 // ---- the parts the application object owns ----
-
-// The open edits: a cell's (in place or in the formula bar) with the
-// editors' layouts as the last frame drew them, and a text box's.
-struct EditSession {
-  EditMode edit_mode = EditMode::Ready;
-  std::optional<CellEditor> cell_editor;
-  // The editors as the last frame drew them, in the bar and over the cell,
-  // and whether the primary button is selecting text in one of them.
-  std::optional<EditorLayout> bar_editor_layout;
-  std::optional<EditorLayout> cell_editor_layout;
-  // The rows of the completion list as the last frame drew them, for clicks.
-  std::vector<Rect> completion_rows;
-  bool editor_drag = false;
-  bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
-  // The formula pop-up's argument tip as last drawn: the signature and its bold argument.
-  std::optional<std::pair<std::string, std::string>> argument_tip;
-  std::optional<TextBoxEdit> text_box_edit;
-  bool focus_text_box_editor = false;  // the text box editor takes the keyboard next frame
-  // A row typed with Tab from a single cell: the document, sheet and
-  // column it started in, and the cell the last Tab landed on. Enter there
-  // goes back to that column one row down; a move by other means leaves
-  // the active cell elsewhere, and the run no longer counts.
-  struct TabRun {
-    std::uint64_t document = 0;
-    std::uint32_t sheet = 0;
-    std::int64_t start_col = 0;
-    core::CellRef landed;
-  };
-  std::optional<TabRun> tab_run;
-};
-
-// The formula bar's row: the name box while it is being typed into
-// (`name_box_fresh`: nothing typed yet, so the first text replaces what it
-// showed), its list, and the places the frame recorded.
-struct FormulaBarState {
-  std::optional<std::string> name_box_draft;
-  bool name_box_fresh = false;
-  std::optional<Rect> name_box_area;  // recorded by the frame
-  bool name_box_list_open = false;    // the arrow's list of defined names is shown
-  std::optional<Rect> area;           // recorded by the frame
-};
 
 // The interface fonts: built for the language (`applied`), in use from the
 // next frame (`ready`), and built again for the workbook's families in the
@@ -326,155 +119,6 @@ struct ScreenshotQueue {
   std::uint64_t serial = 0;
   std::vector<PendingScreenshot> pending;
   std::vector<PendingScreenshotReply> replies;
-};
-
-// The frames' times and counts.
-struct FrameClock {
-  double frame_build_ms = 0;
-  double sheet_view_ms = 0;
-  FrameTimes frame_times;
-  // Frames drawn, and wake-ups of an idle window that drew nothing: a frame
-  // whose state is the one last drawn (idle_signature) is not drawn again.
-  std::uint64_t frames_drawn = 0;
-  std::uint64_t idle_frames_skipped = 0;
-  std::uint64_t last_drawn_signature = 0;
-  double frames_per_second = 0;
-  double last_frame_at = 0;
-  double frame_started_at = 0;
-  // Engine commands the interface has run, counted for the idle-frame check.
-  std::uint64_t engine_commands_run = 0;
-  // The large opaque fills the last drawn frame drew unblended.
-  std::uint64_t opaque_runs = 0;
-  // Frames kept and only changed in parts: the areas moved (a scroll) over
-  // every frame drawn, and the pixels the last frame drew again (all of
-  // them when drawn whole).
-  std::uint64_t kept_moves = 0;
-  std::uint64_t kept_redrawn_pixels = 0;
-};
-
-// What the window system and the toolkit last reported, and what the
-// program last handed them.
-struct DisplayState {
-  // The window's drawing area, as recorded by the frame.
-  std::pair<float, float> window_size{0, 0};
-  bool window_maximized = false;  // as the window system last reported it
-  std::string window_title;
-  // The largest window side the renderer can draw, in window units (its
-  // viewport and texture limits); none before a renderer started.
-  std::optional<float> largest_window_side;
-  // The input method's cursor as last handed to the window, which keeps it.
-  std::optional<Rect> input_method_caret;
-  // The toolkit's popups and keyboard focus as the shell saw them.
-  ToolkitKeyboard toolkit_keyboard;
-  // The frames of the toolkit's popups that the last drawn frame shaded.
-  std::vector<Rect> shadowed_popups;
-  bool focus_lost = false;  // the window lost the keyboard focus since the last frame
-  // The desktop's dark setting as the watcher thread last reported it
-  // (none until it has said), and the watcher's channel.
-  std::shared_ptr<DesktopThemeChannel> desktop_theme;
-  std::optional<bool> desktop_dark;
-  // The visuals the toolkit was last given: dark or light (none before the first frame).
-  std::optional<bool> toolkit_dark;
-  // A desktop reader listens on the accessibility bus (the bridge started).
-  bool accessibility_read = false;
-};
-
-// The sheet view's side of the frame: where the panel and its cells were
-// placed, scroll offsets, pointer gestures and selected floating objects,
-// and what the keyboard map asks of the grid for its next frame.
-struct SheetViewRequests {
-  // Recorded by the frame: the panel the sheet view fills and the cell area in it.
-  std::optional<Rect> grid_area;
-  std::optional<Rect> grid_rect;
-  // Scroll offsets in sheet units of the sheets seen in this session, from
-  // the first unfrozen column and row.
-  std::map<SheetKey, std::pair<float, float>> sheet_scroll;
-  std::pair<float, float> scratch_scroll{0, 0};
-  std::optional<ValidationCircles> validation_circles;
-  bool drag_selecting = false;
-  std::optional<core::CellRef> drag_anchor;
-  std::optional<core::CellRef> drag_last;
-  // The last primary press (frame time, position), for double presses.
-  double last_press_at = -1.0;
-  float last_press_x = 0, last_press_y = 0;
-  // Bring the active cell (or, after an extension, the selection's far
-  // corner) into view, open the cell menu at a point, the in-cell list or
-  // filter menu of a cell.
-  bool scroll_to_active = false;
-  bool reveal_far_corner = false;
-  std::optional<std::pair<float, float>> context_menu_at;
-  std::optional<core::CellRef> open_cell_list;
-  std::optional<core::CellRef> open_filter_menu;
-  // The selected floating object, and the objects a Ctrl press added to it
-  // (that one first); they count only while it stays selected.
-  std::optional<std::uint32_t> selected_chart;
-  std::pair<std::uint32_t, std::vector<std::uint32_t>> more_selected_objects;
-};
-
-// The active sheet of `engine` as the key of the per-sheet memories; none without one.
-std::optional<SheetKey> active_sheet_key_of(const engine::Engine& engine);
-// The scroll kept for the active sheet, else the one its saved view stands for.
-std::pair<float, float> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view);
-
-// A side pane's control as the last frame placed it, named for the control
-// channel and the accessibility layer.
-struct PaneControl {
-  std::string name;
-  std::string label;
-  Rect rect;
-};
-
-// The task pane the user opened ("formatChart", "comments", "watch",
-// "selection") and the panes' queries, controls, drafts and last refusal.
-struct PaneHost {
-  std::optional<std::string> open_pane;
-  // Comments were shown when the panes were last decided: Show Comments
-  // turning them on since then replaces the pane that is open.
-  bool comments_shown = false;
-  std::map<std::string, PaneQuery> pane_queries;
-  std::vector<PaneControl> pane_controls;
-  // The texts typed into the panes (reply drafts, Format Chart's fields)
-  // kept across frames and across a refused command, and the last
-  // refusal's message.
-  std::map<std::string, std::string> pane_drafts;
-  std::optional<std::string> pane_error;
-};
-
-// The File view's page ("home", "open" ...) while it is shown, what this
-// opening of it keeps (made afresh when it opens), and the calculation
-// drafts, which outlive it.
-struct FileViewHost {
-  std::optional<std::string> backstage;
-  FileViewState file_view;
-  CalculationDrafts calculation_drafts;
-  bool backstage_enabled = true;
-};
-
-// The workbook session's switches and memory: AutoSave, a confirmed close,
-// and the clipboard's memory (the system's text right after a copy or cut
-// run through the router, and the text of the last cut).
-// The work running on worker threads while the frames go on.
-struct WorkerJobs {
-  // A dialog's long command (dialogs/host/long_run.h).
-  std::shared_ptr<LongRun> long_run;
-  // A large workbook file being read (app/internal/open_job.h).
-  std::shared_ptr<OpenJob> open_job;
-};
-
-struct WorkbookSession {
-  bool close_confirmed = false;
-  bool auto_save = false;  // the AutoSave switch
-  double auto_save_checked_at = 0;
-  std::optional<std::string> copied_text;
-  std::optional<std::string> cut_text;
-};
-
-// What the program tells the user outside dialogs: the message box, the
-// notice bar and a toast (its text and when it was shown).
-struct UserMessages {
-  std::optional<MessageBox> message_box;
-  std::optional<Notice> notice;
-  std::optional<std::pair<std::string, double>> toast;
 };
 
 // The print settings and the job being printed; the status last told to the user.
