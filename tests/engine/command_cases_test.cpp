@@ -31,6 +31,15 @@
 //                               active cell and the anchor when named
 //   undo / redo                 runs edit.undo / edit.redo; it must succeed
 //   undo => text / redo => text the same, comparing the result
+//   journal => id {args} | ...  the entries journaled since the last journal
+//                               line (or the start), "<none>" for none
+//   journal                     the same, checking nothing: a fresh start
+//   host => dialog x {} | ...   the requests queued for the host since the
+//                               last host line, taken as the host takes them
+//   host                        takes them, checking nothing
+//   @clean                      set-up ends: the document counts as saved,
+//                               with no undo or redo, journal and host fresh
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +75,23 @@ namespace {
 
 // What one line of a section asks.
 struct CaseLine {
-  enum class Kind { SetCell, SetCells, Command, CellValue, CellInput, RangeShown, RangeInputs, RangeContents, RangeBorders, Selection, Rows, Columns };
+  enum class Kind {
+    SetCell,
+    SetCells,
+    Clean,
+    Command,
+    CellValue,
+    CellInput,
+    RangeShown,
+    RangeInputs,
+    RangeContents,
+    RangeBorders,
+    Selection,
+    Rows,
+    Columns,
+    Journal,
+    Host
+  };
   Kind kind = Kind::Command;
   std::string where;  // file:line
   std::string text;   // the whole line, for messages
@@ -167,6 +192,22 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
     read_arrow(std::string_view(r).substr(arrow), line.expected);
     if (line.kind == CaseLine::Kind::CellValue && !test_support::parse_shown(*line.expected)) {
       fault = "not a value: " + *line.expected;
+      return std::nullopt;
+    }
+    return line;
+  }
+  if (head == "@clean") {
+    if (!trimmed(rest).empty()) {
+      fault = "@clean takes nothing after it";
+      return std::nullopt;
+    }
+    line.kind = CaseLine::Kind::Clean;
+    return line;
+  }
+  if (head == "journal" || head == "host") {
+    line.kind = head == "journal" ? CaseLine::Kind::Journal : CaseLine::Kind::Host;
+    if (!read_arrow(rest, line.expected)) {
+      fault = "expected \"=> entries\" after " + head;
       return std::nullopt;
     }
     return line;
@@ -384,6 +425,45 @@ std::string selection_text(const Selection& selection, const std::string& expect
   return out;
 }
 
+// The journal's entries from the first one on, " | " between: each one's id
+// and its arguments as compact JSON; "<none>" when there are none.
+std::string journal_text(const std::vector<JournalEntry>& journal, std::size_t first) {
+  std::string out;
+  for (std::size_t i = first; i < journal.size(); ++i) {
+    if (!out.empty()) out += " | ";
+    out += journal[i].id + " " + core::json::to_string(journal[i].args);
+  }
+  return out.empty() ? "<none>" : out;
+}
+
+// The requests for the host, " | " between: "dialog", its name and its
+// parameters, "message", "edit" or "link" and the text as a JSON string
+// ("edit" alone when the edit starts from the cell's own text), or
+// "externalData"; "<none>" when there are none.
+std::string host_text(const std::vector<HostRequest>& requests) {
+  std::string out;
+  for (const HostRequest& r : requests) {
+    if (!out.empty()) out += " | ";
+    const std::string text = r.text ? " " + core::json::to_string(core::json::JsonValue(*r.text)) : "";
+    switch (r.kind) {
+      case HostRequest::Kind::OpenDialog: out += "dialog " + r.name + " " + core::json::to_string(r.params); break;
+      case HostRequest::Kind::Message: out += "message" + text; break;
+      case HostRequest::Kind::BeginEdit: out += "edit" + text; break;
+      case HostRequest::Kind::OpenLink: out += "link" + text; break;
+      case HostRequest::Kind::ExternalDataRequest: out += "externalData"; break;
+    }
+  }
+  return out.empty() ? "<none>" : out;
+}
+
+// The document as if it had just been opened: saved as it is, with nothing
+// to undo or redo.
+void make_clean(Document& doc) {
+  doc.saved_workbook = doc.workbook;
+  doc.undo.clear();
+  doc.redo.clear();
+}
+
 // Types the input into the cell of the sheet through cell.set.
 CommandResult<core::json::JsonValue> type_into(Engine& engine, std::uint64_t sheet_index, core::CellRef at,
                                                const std::string& input) {
@@ -433,13 +513,14 @@ std::string run(Engine& engine, const std::string& id, const std::string& params
 // gtest prints a failing test's parameter: its name is enough.
 void PrintTo(const CaseSection& section, std::ostream* os) { *os << section.name; }
 
-class CommandCaseFile : public ::testing::TestWithParam<CaseSection> {};
-
-TEST_P(CommandCaseFile, EveryLineHolds) {
-  const CaseSection& section = GetParam();
+// Runs the section's lines on a new engine with one new workbook; each line
+// that does not hold is a failure naming the line.
+void run_section(const CaseSection& section) {
   for (const std::string& fault : section.faults) ADD_FAILURE() << fault;
   Engine engine;
   engine.new_workbook();
+  std::size_t journal_mark = engine.journal.size();  // where the next journal line starts
+  engine.take_host_requests();
   for (const CaseLine& line : section.lines) {
     const Document* doc = engine.active_document();
     ASSERT_NE(doc, nullptr) << line.where << ": no document is open";
@@ -465,6 +546,26 @@ TEST_P(CommandCaseFile, EveryLineHolds) {
           CommandResult<core::json::JsonValue> r = type_into(engine, sheet_index, cells[i], inputs[i]);
           ASSERT_TRUE(r.ok()) << line.where << ": " << cells[i].to_a1() << " " << inputs[i]
                               << " failed: " << r.error().text();
+        }
+        break;
+      }
+      case CaseLine::Kind::Clean:
+        make_clean(*engine.active_document_mut());
+        journal_mark = engine.journal.size();
+        engine.take_host_requests();
+        break;
+      case CaseLine::Kind::Journal:
+        // Past its high-water mark the journal drops its oldest entries: then start from its first one.
+        journal_mark = std::min(journal_mark, engine.journal.size());
+        if (line.expected) {
+          EXPECT_EQ(journal_text(engine.journal, journal_mark), *line.expected) << line.where << ": " << line.text;
+        }
+        journal_mark = engine.journal.size();
+        break;
+      case CaseLine::Kind::Host: {
+        const std::string got = host_text(engine.take_host_requests());
+        if (line.expected) {
+          EXPECT_EQ(got, *line.expected) << line.where << ": " << line.text;
         }
         break;
       }
@@ -540,6 +641,10 @@ TEST_P(CommandCaseFile, EveryLineHolds) {
   }
 }
 
+class CommandCaseFile : public ::testing::TestWithParam<CaseSection> {};
+
+TEST_P(CommandCaseFile, EveryLineHolds) { run_section(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Cases, CommandCaseFile, ::testing::ValuesIn(all_sections()),
                          [](const ::testing::TestParamInfo<CaseSection>& info) { return info.param.name; });
 
@@ -572,12 +677,17 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
       "rows Sheet2!2:3 => 1h 0\n"
       "columns B:C => 0 1c\n"
       "contents A1:B2 => A1:1 B2:=A1\n"
-      "borders B2:C2 => tl|t*r\n");
+      "borders B2:C2 => tl|t*r\n"
+      "@clean\n"
+      "journal\n"
+      "journal => sheet.next {} | cell.set {\"cell\":\"A1\"}\n"
+      "host\n"
+      "host => <none>\n");
   ASSERT_EQ(sections.size(), 1u);
   const CaseSection& s = sections[0];
   EXPECT_EQ(s.name, "t_First");
   EXPECT_TRUE(s.faults.empty()) << s.faults.front();
-  ASSERT_EQ(s.lines.size(), 17u);
+  ASSERT_EQ(s.lines.size(), 22u);
   EXPECT_EQ(s.lines[0].kind, CaseLine::Kind::SetCell);
   EXPECT_EQ(s.lines[0].cell, "Sheet2!B3");
   EXPECT_EQ(s.lines[0].input, "=SUM(1, 2)");
@@ -619,6 +729,15 @@ TEST(CommandCaseReader, ReadsEachKindOfLine) {
   EXPECT_EQ(s.lines[15].expected, "A1:1 B2:=A1");
   EXPECT_EQ(s.lines[16].kind, CaseLine::Kind::RangeBorders);
   EXPECT_EQ(s.lines[16].expected, "tl|t*r");
+  EXPECT_EQ(s.lines[17].kind, CaseLine::Kind::Clean);
+  EXPECT_EQ(s.lines[18].kind, CaseLine::Kind::Journal);
+  EXPECT_FALSE(s.lines[18].expected.has_value());
+  EXPECT_EQ(s.lines[19].kind, CaseLine::Kind::Journal);
+  EXPECT_EQ(s.lines[19].expected, "sheet.next {} | cell.set {\"cell\":\"A1\"}");
+  EXPECT_EQ(s.lines[20].kind, CaseLine::Kind::Host);
+  EXPECT_FALSE(s.lines[20].expected.has_value());
+  EXPECT_EQ(s.lines[21].kind, CaseLine::Kind::Host);
+  EXPECT_EQ(s.lines[21].expected, "<none>");
 }
 
 TEST(CommandCaseReader, SplitsListsAtEachBar) {
@@ -699,12 +818,14 @@ TEST(CommandCaseReader, FindsTheMemberAtAPath) {
   }
 }
 
+// A case file's text and a piece of the one fault or failure it gives.
+struct FaultCase {
+  std::string text;
+  std::string piece;
+};
+
 TEST(CommandCaseReader, ReportsWhatItCannotRead) {
-  struct Case {
-    std::string text;
-    std::string fault;  // a piece of the one fault expected
-  };
-  const std::vector<Case> cases{
+  const std::vector<FaultCase> cases{
       {"home.bold\n", "t.cases:1: a line before the first [Name]"},
       {"[S]\nhome.bold {\"range\":\"A1\"\n", "t.cases:2: the parameters do not close"},
       {"[S]\nhome.bold {} junk\n", "t.cases:2: expected \"=> result\""},
@@ -720,13 +841,83 @@ TEST(CommandCaseReader, ReportsWhatItCannotRead) {
       {"[S\n", "t.cases:1: bad heading"},
       {"[S]\ndocument.inspect @ dirty\n", "t.cases:2: expected \"@ member => result\""},
       {"[S]\ndocument.inspect @ => 1\n", "t.cases:2: expected \"@ member => result\""},
+      {"[S]\n@clean now\n", "t.cases:2: @clean takes nothing after it"},
+      {"[S]\njournal sheet.next\n", "t.cases:2: expected \"=> entries\" after journal"},
+      {"[S]\nhost dialog x\n", "t.cases:2: expected \"=> entries\" after host"},
+      {"[S]\njournal\nhost\n", "t.cases: t_S checks nothing"},
   };
-  for (const Case& c : cases) {
+  for (const FaultCase& c : cases) {
     const std::vector<CaseSection> sections = read_text(c.text);
     std::vector<std::string> faults;
     for (const CaseSection& s : sections) faults.insert(faults.end(), s.faults.begin(), s.faults.end());
     ASSERT_EQ(faults.size(), 1u) << c.text;
-    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find(c.piece), std::string::npos) << faults[0];
+  }
+}
+
+TEST(CommandCaseReader, WritesTheJournalFromAnEntryOn) {
+  const std::vector<JournalEntry> journal{{"cell.set", core::json::parse(R"({"cell":"A1","input":"1"})").value()},
+                                          {"sheet.next", core::json::JsonValue::object()}};
+  EXPECT_EQ(journal_text(journal, 0), R"(cell.set {"cell":"A1","input":"1"} | sheet.next {})");
+  EXPECT_EQ(journal_text(journal, 1), "sheet.next {}");
+  EXPECT_EQ(journal_text(journal, 2), "<none>");
+}
+
+TEST(CommandCaseReader, WritesEachKindOfHostRequest) {
+  core::json::JsonValue params = core::json::JsonValue::object();
+  params.set("tab", "font");
+  const std::vector<HostRequest> requests{HostRequest::open_dialog("formatCells", params),
+                                          HostRequest::message("Saved \"a | b\"."),
+                                          HostRequest::begin_edit("=SUM("),
+                                          HostRequest::begin_edit(std::nullopt),
+                                          HostRequest::open_link("https://example.org/"),
+                                          HostRequest::external_data_request()};
+  EXPECT_EQ(host_text(requests), R"(dialog formatCells {"tab":"font"} | message "Saved \"a | b\"." | )"
+                                 R"(edit "=SUM(" | edit | link "https://example.org/" | externalData)");
+  EXPECT_EQ(host_text({}), "<none>");
+}
+
+// A section whose lines all hold runs without a failure.
+TEST(CommandCaseRunner, RunsTheJournalHostAndCleanLines) {
+  const std::vector<CaseSection> sections = read_text(
+      "[S]\n"
+      "@cell A1 1\n"
+      "journal => cell.set {\"cell\":\"A1\",\"input\":\"1\",\"sheet\":0}\n"
+      "journal => <none>\n"
+      "edit.beginEdit\n"
+      "formulas.insertFunction {}\n"
+      "journal => edit.beginEdit {} | formulas.insertFunction {}\n"
+      "host => edit | dialog insertFunction {}\n"
+      "host => <none>\n"
+      "@cell A2 2\n"
+      "edit.beginEdit\n"
+      "@clean\n"
+      "journal => <none>\n"
+      "host => <none>\n"
+      "document.inspect @ dirty => false\n"
+      "history.list => {\"redo\":[],\"undo\":[]}\n"
+      "cell A2 => 2\n");
+  ASSERT_EQ(sections.size(), 1u);
+  run_section(sections[0]);
+}
+
+// A line that does not hold is one failure, and its message names the line.
+TEST(CommandCaseRunner, ALineThatDoesNotHoldFailsNamingIt) {
+  const std::vector<FaultCase> cases{
+      {"[S]\nsheet.next\njournal => sheet.previous {}\n", "t.cases:3: journal => sheet.previous {}"},
+      {"[S]\n@cell A1 1\njournal => <none>\n", "t.cases:3: journal => <none>"},
+      {"[S]\nsheet.next\njournal\njournal => sheet.next {}\n", "t.cases:4: journal => sheet.next {}"},
+      {"[S]\nedit.beginEdit\nhost => <none>\n", "t.cases:3: host => <none>"},
+      {"[S]\nedit.beginEdit\nhost\nhost => edit\n", "t.cases:4: host => edit"},
+      {"[S]\nedit.beginEdit\nhost => edit \"\"\n", "t.cases:3: host => edit \"\""},
+      {"[S]\n@cell A1 1\n@clean\ndocument.inspect @ dirty => true\n", "t.cases:4: document.inspect @ dirty => true"},
+      {"[S]\n@cell A1 1\n@clean\nhistory.list @ undo => [\"Enter Cell\"]\n",
+       "t.cases:4: history.list @ undo => [\"Enter Cell\"]"},
+  };
+  for (const FaultCase& c : cases) {
+    const std::vector<CaseSection> sections = read_text(c.text);
+    ASSERT_EQ(sections.size(), 1u) << c.text;
+    EXPECT_NONFATAL_FAILURE(run_section(sections[0]), c.piece);
   }
 }
 
