@@ -522,8 +522,11 @@ void run_section(const CaseSection& section) {
   std::size_t journal_mark = engine.journal.size();  // where the next journal line starts
   engine.take_host_requests();
   for (const CaseLine& line : section.lines) {
+    // Commands, undo and redo, and the journal and host lines run without a document too.
     const Document* doc = engine.active_document();
-    ASSERT_NE(doc, nullptr) << line.where << ": no document is open";
+    const bool engine_only = line.kind == CaseLine::Kind::Command || line.kind == CaseLine::Kind::Journal ||
+                             line.kind == CaseLine::Kind::Host;
+    ASSERT_TRUE(doc != nullptr || engine_only) << line.where << ": no document is open";
     std::uint64_t sheet_index = 0;
     std::string fault;
     switch (line.kind) {
@@ -896,7 +899,10 @@ TEST(CommandCaseRunner, RunsTheJournalHostAndCleanLines) {
       "host => <none>\n"
       "document.inspect @ dirty => false\n"
       "history.list => {\"redo\":[],\"undo\":[]}\n"
-      "cell A2 => 2\n");
+      "cell A2 => 2\n"
+      "file.close\n"
+      "formulas.autoSum => error: command `formulas.autoSum` is not available right now: no workbook open\n"
+      "journal => file.close {}\n");
   ASSERT_EQ(sections.size(), 1u);
   run_section(sections[0]);
 }
