@@ -1,7 +1,9 @@
 // Switching sheets: sheet.activate by index or name (hidden sheets too),
 // sheet.next and sheet.previous to the nearest visible sheet without
-// wrapping; no undo entry, a clean document stays clean, and each sheet
-// gets its own selection back.
+// wrapping; no undo entry and a clean document stays clean. These build
+// very hidden sheets, which no command makes. Each sheet getting its own
+// selection back, the journal and the need for a workbook are in
+// structure/sheets.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,19 +75,6 @@ TEST(SheetActivate, ActivatesByIndexOrNameAndReportsTheSheet) {
   }
 }
 
-TEST(SheetActivate, EachSheetKeepsItsOwnSelection) {
-  Engine engine = engine_with_sheets("ABC");
-  ASSERT_TRUE(execute(engine, "selection.set", js(R"({"range":"B2:C3"})")).ok());
-  EXPECT_EQ(run(engine, "sheet.activate", R"({"sheet":"C"})"), R"({"name":"C","sheet":2})");
-  EXPECT_EQ(engine.active_document()->selection.to_a1_text(), "A1");
-  ASSERT_TRUE(execute(engine, "selection.set", js(R"({"range":"D4"})")).ok());
-  EXPECT_EQ(run(engine, "sheet.activate", R"({"sheet":0})"), R"({"name":"A","sheet":0})");
-  EXPECT_EQ(engine.active_document()->selection.to_a1_text(), "B2:C3");
-  EXPECT_EQ(run(engine, "sheet.next"), "null");
-  EXPECT_EQ(run(engine, "sheet.next"), "null");
-  EXPECT_EQ(engine.active_document()->selection.to_a1_text(), "D4");
-}
-
 TEST(SheetNextPrevious, StepToTheNearestVisibleSheetWithoutWrapping) {
   struct Case {
     std::string sheets;
@@ -106,18 +95,6 @@ TEST(SheetNextPrevious, StepToTheNearestVisibleSheetWithoutWrapping) {
     EXPECT_TRUE(engine.active_document()->undo.empty());
     EXPECT_FALSE(engine.active_document()->is_dirty());
   }
-}
-
-TEST(SheetSwitch, NeedsAWorkbookAndIsJournalled) {
-  Engine empty;
-  for (std::string_view id : {"sheet.activate", "sheet.next", "sheet.previous"}) {
-    EXPECT_EQ(run(empty, id),
-              "command `" + std::string(id) + "` is not available right now: no workbook open");
-  }
-  Engine engine = engine_with_sheets("AB");
-  EXPECT_EQ(run(engine, "sheet.next"), "null");
-  ASSERT_EQ(engine.journal.size(), 1u);
-  EXPECT_EQ(engine.journal[0].id, "sheet.next");
 }
 
 TEST(SheetCommandTable, RegistersTheBuiltRowsInTableOrder) {

@@ -1,5 +1,5 @@
-// Merge & Center as one step, and row and column sizes, hiding and autofit.
-// Borders by preset are in borders.cases; merging and unmerging (contents,
+// Row and column sizes, hiding and autofit. Borders by preset are in
+// borders.cases; Merge & Center as one step, merging and unmerging (contents,
 // overlaps, spills, whole columns) and the borders' area limit in
 // merges.cases.
 #include <gtest/gtest.h>
@@ -21,22 +21,6 @@ namespace {
 using core::Value;
 
 class BorderMergeLineTest : public FormatFixture {};
-
-TEST_F(BorderMergeLineTest, MergeAndCenterIsOneStepAndSplitsExactAreas) {
-  ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
-  EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B2:D3")});
-  EXPECT_EQ(style("C3").align.h, model::HAlign::Center);
-  EXPECT_EQ(doc().undo.size(), 1u);
-  EXPECT_EQ(engine.journal.size(), 1u);
-  ASSERT_TRUE(run("edit.undo").ok());
-  EXPECT_TRUE(sheet().merges.empty());
-  EXPECT_EQ(style("C3").align.h, model::HAlign::General);
-  ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
-  ASSERT_TRUE(run("home.alignLeft", R"({"range":"B2:D3","on":true})").ok());
-  ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
-  EXPECT_TRUE(sheet().merges.empty());
-  EXPECT_EQ(style("C3").align.h, model::HAlign::Left);
-}
 
 TEST_F(BorderMergeLineTest, RowHeightsAndColumnWidths) {
   ASSERT_TRUE(run("home.rowHeight", R"({"rows":"2:5","height":0})").ok());
