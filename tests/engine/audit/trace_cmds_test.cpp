@@ -1,8 +1,8 @@
-// Formula auditing and error checking: precedents in the graph's order,
-// dependents sorted and unique, the error chain's cycle stop and its link
-// bound on a graph built directly, and the error list whose cap is
-// reported. The error chain to its source, also through a spilled array, is
-// in trace.cases.
+// Formula auditing and error checking: the error chain's cycle stop and its
+// link bound on a graph built directly, and the error list whose cap is
+// reported. Precedents in the graph's order, dependents sorted and unique,
+// removing the arrows, and the error chain to its source, also through a
+// spilled array, are in trace.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,25 +29,6 @@ class TraceTest : public CommandTest {
  protected:
   void set(std::string_view cell, std::string_view input) { ASSERT_EQ(CommandTest::set(cell, input), "ok") << cell; }
 };
-
-TEST_F(TraceTest, PrecedentsAndDependents) {
-  set("A1", "1");
-  set("B1", "2");
-  set("C1", "=A1+B1");
-  set("D1", "=A1+C1+A1");
-  EXPECT_EQ(run("formulas.tracePrecedents", R"({"cell":"C1"})"),
-            R"([{"range":"A1","sheet":"Sheet1"},{"range":"B1","sheet":"Sheet1"}])");
-  EXPECT_EQ(run("formulas.tracePrecedents", R"({"cell":"A1"})"), "[]");
-  EXPECT_EQ(run("formulas.traceDependents", R"({"cell":"A1"})"),
-            R"([{"cell":"C1","sheet":"Sheet1"},{"cell":"D1","sheet":"Sheet1"}])");
-  EXPECT_EQ(run("formulas.traceDependents", R"({"cell":"Z9"})"), "[]");
-  EXPECT_NE(run("formulas.tracePrecedents", R"({"cell":"Other!A1"})").find("error"), std::string::npos);
-  const WorkbookRef before = doc().workbook;
-  engine.journal.clear();
-  EXPECT_EQ(run("formulas.removeArrows", "{}"), "null");
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_EQ(engine.journal.size(), 1u);
-}
 
 TEST_F(TraceTest, TraceErrorStopsAtACycleAndAtItsLinkBound) {
   // A chain built directly: each cell reads the next, the last shows the error.
