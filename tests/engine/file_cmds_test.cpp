@@ -1,7 +1,8 @@
 // The file commands run through the executor: a JSON round trip of values,
 // formulas, styles and names; what file.open and file.save do to the
 // engine's documents and host queue; their refusals, which change nothing;
-// encoding to Base64 and closing.
+// encoding to Base64. Opening without a source, new workbooks and samples,
+// and closing a dirty document are in file_cmds.cases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,14 +347,6 @@ TEST_F(FileCommandsTest, OpenRefusalsAddNoDocument) {
   EXPECT_TRUE(requests(engine).empty());
 }
 
-TEST_F(FileCommandsTest, OpenWithoutASourceAsksTheHost) {
-  Engine engine;
-  EXPECT_EQ(run(engine, "file.open"), "null");
-  EXPECT_EQ(run(engine, "file.open", js(R"({"path": 3})")), "null");
-  EXPECT_EQ(requests(engine), (std::vector<std::string>{"dialog open {}", "dialog open {}"}));
-  EXPECT_TRUE(engine.documents().empty());
-}
-
 TEST_F(FileCommandsTest, AnOpenPathIsNotReadAgain) {
   Engine engine;
   open_budget(engine);
@@ -577,18 +570,6 @@ TEST_F(FileCommandsTest, TextAndPageSavesKeepTheWorkbookInTheWindow) {
   EXPECT_EQ(slurp(path("a.csv")), "a,b\r\n");
 }
 
-TEST_F(FileCommandsTest, NewWorkbooksAndSamples) {
-  Engine engine;
-  EXPECT_EQ(run(engine, "file.new"), R"({"index":0,"title":"Book1"})");
-  EXPECT_EQ(run(engine, "file.new", js(R"({"sample": null})")), R"({"index":1,"title":"Book2"})");
-  EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"Budget"})")),
-            "invalid parameters for `file.new`: unknown sample `Budget` (the samples: budget, sales, grades)");
-  EXPECT_EQ(engine.documents().size(), 2u);
-  EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"sales"})")),
-            R"({"index":2,"title":"Quarterly Sales Dashboard"})");
-  EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"grades"})")), R"({"index":3,"title":"Gradebook"})");
-}
-
 TEST_F(FileCommandsTest, EncodesTheActiveWorkbook) {
   Engine engine;
   engine.new_workbook();
@@ -609,20 +590,6 @@ TEST_F(FileCommandsTest, EncodesTheActiveWorkbook) {
   EXPECT_EQ(run(engine, "file.saveBytes", js(R"({"format":"CSV"})")),
             R"({"base64":"YSxiDQo=","bytes":5,"name":"Book1.CSV"})");
   EXPECT_TRUE(entries().empty());
-}
-
-TEST_F(FileCommandsTest, ClosingADirtyDocumentNeedsForce) {
-  Engine engine;
-  engine.new_workbook();
-  engine.new_workbook();
-  EXPECT_EQ(run(engine, "file.close"), R"({"closed":true})");
-  ASSERT_EQ(engine.documents().size(), 1u);
-  type_into(engine, "A1", "x");
-  EXPECT_EQ(run(engine, "file.close", js(R"({"force":"yes"})")), R"({"closed":false,"dirty":true})");
-  EXPECT_EQ(requests(engine), std::vector<std::string>{R"(dialog saveChanges {"title":"Book1"})"});
-  EXPECT_EQ(run(engine, "file.close", js(R"({"force":true})")), R"({"closed":true})");
-  EXPECT_TRUE(engine.documents().empty());
-  EXPECT_EQ(run(engine, "file.save"), "command `file.save` is not available right now: no workbook open");
 }
 
 TEST_F(FileCommandsTest, SavedScriptsCannotOpenOrSave) {
