@@ -1,6 +1,7 @@
-// Rows and columns inserted and deleted: spans from text, selection and
-// count, the sheet's edges, line records, tables, pictures, protection, and
-// one undo step and one journal entry per command.
+// Rows and columns inserted and deleted: line records, tables, pictures,
+// protection, and one undo step and one journal entry per command. Spans
+// from text, selection and count, and the refusals at the sheet's edges, are
+// in lines.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +25,6 @@ namespace {
 
 using structure_test_util::run;
 using test_util::at;
-using test_util::js;
 using test_util::rng;
 
 // Sheet1 whose column A holds the row numbers 1 to `rows` (A1 = 1).
@@ -39,79 +39,6 @@ Engine numbered_rows(std::uint32_t rows = 10) {
 }
 
 const model::Sheet& sheet1(const Engine& engine) { return *engine.active_document()->workbook->sheet(0); }
-
-// Column A top-down as text, blanks as "-", up to `rows` rows.
-std::string column_a(const Engine& engine, std::uint32_t rows) {
-  std::string out;
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    const core::Value v = sheet1(engine).value_at(r, 0);
-    out += v.is_empty() ? "-" : std::to_string(static_cast<int>(v.number_value()));
-    out += r + 1 < rows ? " " : "";
-  }
-  return out;
-}
-
-TEST(StructureLines, SpansComeFromTextSelectionOrCount) {
-  struct Case {
-    std::string id;
-    std::string params;
-    std::string column;
-  };
-  const std::vector<Case> cases = {
-      {"home.insertRows", R"({"rows":"3:5"})", "1 2 - - - 3 4 5"},
-      {"home.insertRows", R"({"rows":"3:5","count":1})", "1 2 - 3 4 5 6 7"},
-      {"home.insertRows", R"({"range":"B2"})", "1 - 2 3 4 5 6 7"},
-      {"home.insertRows", R"({})", "1 2 - - - 3 4 5"},  // the selection B3:D5
-      {"home.deleteRows", R"({"rows":"2,4:5,5:7"})", "1 3 8 9 10 - - -"},
-      {"home.deleteRows", R"({"rows":"3:5","count":2})", "1 2 5 6 7 8 9 10"},
-      {"home.deleteRows", R"({})", "1 2 6 7 8 9 10 -"},
-      {"home.deleteCells", R"({"range":"A2:A3","shift":"entireRow"})", "1 4 5 6 7 8 9 10"},
-      {"home.insertCells", R"({"range":"C2","shift":"row"})", "1 - 2 3 4 5 6 7"},
-  };
-  for (const Case& c : cases) {
-    Engine engine = numbered_rows();
-    engine.active_document_mut()->selection = Selection::from_range(rng("B3:D5"));
-    ASSERT_EQ(run(engine, c.id, c.params), "null") << c.id << c.params;
-    EXPECT_EQ(column_a(engine, 8), c.column) << c.id << c.params;
-    EXPECT_EQ(engine.journal.size(), 1u);
-    EXPECT_EQ(engine.active_document()->undo.size(), 1u);
-  }
-}
-
-TEST(StructureLines, RefusalsNameTheProblemAndChangeNothing) {
-  struct Case {
-    std::string id;
-    std::string params;
-    std::string error;
-  };
-  const std::string off =
-      "To prevent possible loss of data, YXO Sheets cannot shift nonblank cells off of the worksheet.";
-  const std::vector<Case> cases = {
-      {"home.insertRows", R"({"rows":"1048576","count":2})",
-       "invalid parameters for `home.insertRows`: the inserted lines would extend past the end of the "
-       "worksheet"},
-      {"home.insertRows", R"({"rows":"3:x"})", "invalid parameters for `rows`: not a range: 3:x"},
-      {"home.insertRows", R"({"rows":"Sheet1!3:5"})",
-       "invalid parameters for `rows`: not a range: Sheet1!3:5"},
-      {"home.deleteRows", R"({"rows":"2, x"})", "invalid parameters for `rows`: not a range:  x"},
-      {"home.insertRows", R"({"rows":"5","count":10})", off},
-      {"home.insertColumns", R"({"cols":"A:A","count":16384})", off},
-      {"home.insertCells", R"({"range":"A5:A20","shift":"down"})", off},
-  };
-  for (const Case& c : cases) {
-    Engine engine = numbered_rows(3);
-    // A value near the last row.
-    model::Workbook wb = *engine.active_document()->workbook;
-    wb.sheet_mut(0)->set_cell(1'048'569, 0, model::Cell::from_value(core::Value::number(1)));
-    engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
-    const WorkbookRef before = engine.active_document()->workbook;
-    EXPECT_EQ(run(engine, c.id, c.params), c.error) << c.params;
-    EXPECT_EQ(engine.active_document()->workbook, before);
-  }
-  // Below the last used row the insertion succeeds.
-  Engine engine = numbered_rows(3);
-  EXPECT_EQ(run(engine, "home.insertRows", R"({"rows":"1048576"})"), "null");
-}
 
 TEST(StructureLines, InsertedLinesCopyTheRecordBeforeThemWithoutItsOutlineState) {
   Engine engine = numbered_rows(3);
