@@ -1,9 +1,10 @@
 // The outline model and the outline commands where a case file cannot say
 // it: groups derived from line records, the hide and show bookkeeping of one
 // line, the span and target rules, an imported outline no command makes,
-// and Subtotal's journal entry, empty label and refusal under protection.
+// and Subtotal's refusal under protection, which leaves no line records.
 // Grouping, collapsing, levels, clearing and Auto Outline are in
-// outline.cases.
+// outline.cases; Subtotal's totals, groups, journal entry and empty label
+// in subtotal.cases.
 #include "engine/data/internal/outline.h"
 
 #include <gtest/gtest.h>
@@ -158,29 +159,6 @@ class SubtotalTest : public OutlineTest {
     column("C1", {"Amount", "1", "2", "3", "4", "5", "6"});
   }
 };
-
-TEST_F(SubtotalTest, InsertsTotalsGroupsDetailAndUndoesInOneStep) {
-  const std::size_t depth = undo_depth();
-  const std::size_t journal = engine.journal.size();
-  EXPECT_EQ(run("data.subtotal", R"({"range":"A1:C7"})"), R"({"groups":3})");
-  EXPECT_EQ(inputs("A4:C4"), "East Total||=SUBTOTAL(9,C2:C3)");
-  EXPECT_EQ(inputs("A8:C8"), "West Total||=SUBTOTAL(9,C5:C7)");
-  EXPECT_EQ(inputs("A10:C10"), "North Total||=SUBTOTAL(9,C9)");
-  EXPECT_EQ(inputs("A11:C11"), "Grand Total|-|=SUBTOTAL(9,C2:C10)");
-  EXPECT_EQ(shown("C4:C11"), "3|3|4|5|12|6|6|21");
-  EXPECT_EQ(row_states(2, 11), "2 2 1 2 2 2 1 2 1 0");
-  EXPECT_EQ(undo_depth(), depth + 1);
-  EXPECT_EQ(engine.journal.size(), journal + 1);
-  EXPECT_FALSE(run("edit.undo", "{}").starts_with("error"));
-  EXPECT_EQ(inputs("A4:C4"), "West|c|3");
-  EXPECT_EQ(row_states(2, 11), "0 0 0 0 0 0 0 0 0 0");
-}
-
-TEST_F(SubtotalTest, EmptyGroupByCellGivesABareLabel) {
-  prepare([](model::Workbook&, model::Sheet& s) { s.remove_cell(1, 0); });
-  EXPECT_EQ(run("data.subtotal", R"({"range":"A1:C7"})"), R"({"groups":4})");
-  EXPECT_EQ(inputs("A3:C3"), " Total||=SUBTOTAL(9,C2)");
-}
 
 TEST_F(SubtotalTest, AFailingInnerCommandLeavesEverythingAsItWas) {
   const std::size_t depth = undo_depth();
