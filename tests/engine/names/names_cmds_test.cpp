@@ -1,7 +1,7 @@
 // The defined-name commands where a case file cannot say it: the rules for
-// valid names and labels, the request a bare Define Name makes of the host,
-// and hidden stores out of reach. Scopes, names of any letter case, renames
-// and names made from labels are in names.cases.
+// valid names and labels, and hidden stores out of reach. Scopes, names of
+// any letter case, renames, names made from labels or the selection, and
+// the request a bare Define Name makes of the host are in names.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,24 +59,6 @@ TEST(DefinedNameRules, ValidNamesAndLabels) {
   EXPECT_EQ(name_from_label("A1"), "_A1");
   EXPECT_EQ(name_from_label("Net-Profit"), "Net_Profit");
   EXPECT_EQ(name_from_label("   "), std::nullopt);
-}
-
-TEST_F(NamesTest, DefineFromSelectionAndRelativeReferences) {
-  doc().selection = Selection::from_ranges(at("B3"), {rng("B2:B10")});
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Total"})"),
-            R"({"name":"Total","refersTo":"=Sheet1!$B$2:$B$10"})");
-  doc().selection = Selection::at_cell(2, 1);  // B3
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Prev","refersTo":"=B2"})"),
-            R"({"name":"Prev","refersTo":"=A1048576"})");
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Fixed","refersTo":"==$B$2"})"),
-            R"({"name":"Fixed","refersTo":"=$B$2"})");
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Bad","refersTo":"=SUM("})"),
-            "error: There's a problem with this formula.");
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"R1C1","refersTo":"1"})"),
-            "error: The name that you entered is not valid.");
-  EXPECT_EQ(run("formulas.defineName", "{}"), "null");
-  ASSERT_FALSE(engine.host_requests.empty());
-  EXPECT_EQ(engine.host_requests.back().name, "defineName");
 }
 
 TEST_F(NamesTest, HiddenStoresAreOutOfReach) {
