@@ -1,8 +1,8 @@
 // The function catalog and its listing: every row implemented exactly once
 // (by the evaluator or the registry) and no implementation without a row,
 // translated names known to the catalog, one listing entry per row in byte
-// order, the category and search filters, Insert Function's host requests,
-// and the formulas command table.
+// order, the category and search filters, and the formulas command table.
+// Insert Function's host requests are in formulas_catalog.cases.
 #include "engine/cmd/internal/module_tables.h"
 #include "engine/formulas/internal/formulas_catalog.h"
 
@@ -16,7 +16,6 @@
 
 #include "calc/dispatch.h"
 #include "core/json.h"
-#include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
@@ -230,33 +229,6 @@ TEST(CatalogTest, TranslatedNamesAreCatalogRows) {
     for (const formula::FunctionNamePair& pair : formula::function_name_table(lang)) {
       EXPECT_NE(functions::find_catalog_row(pair.english), nullptr) << pair.english;
     }
-  }
-}
-
-TEST(InsertFunction, AsksTheHostAndLeavesTheWorkbook) {
-  struct Case {
-    std::string params;
-    HostRequest request;
-  };
-  const std::vector<Case> cases = {
-      {R"j({"name":"vlookup"})j", HostRequest::begin_edit("=VLOOKUP(")},
-      {R"j({"name":"not.a_function"})j", HostRequest::begin_edit("=NOT.A_FUNCTION(")},
-      {"{}", HostRequest::open_dialog("insertFunction", JsonValue::object())},
-      {R"j({"name":3})j", HostRequest::open_dialog("insertFunction", JsonValue::object())},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params);
-    Engine engine;
-    engine.new_workbook();
-    const WorkbookRef before = engine.active_document()->workbook;
-    CommandResult<JsonValue> r = dispatch_command(engine, "formulas.insertFunction", js(c.params));
-    ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_TRUE(r.value().is_null());
-    EXPECT_EQ(engine.active_document()->workbook, before);
-    EXPECT_TRUE(engine.active_document()->undo.empty());
-    const std::vector<HostRequest> requests = engine.take_host_requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0], c.request);
   }
 }
 
