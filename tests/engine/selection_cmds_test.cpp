@@ -1,9 +1,9 @@
 // The selection and go-to commands where a case file cannot say it: a
 // selection whose anchor no command sets, arrow moves from a cell inside a
-// merged one, Enter/Tab inside a selection, the journal, Go To with names and
-// tables built directly, Go To Special on a sheet built directly and its
-// budgets, the request to edit a cell, and the handlers without a workbook.
-// The rest is selection.cases.
+// merged one, Enter/Tab inside a selection, Go To with names and tables
+// built directly, Go To Special on a sheet built directly and its budgets,
+// and the handlers without a workbook. The rest, the journal of a move and
+// the request to edit a cell too, is selection.cases.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -134,14 +134,6 @@ TEST_F(SelectionCmdTest, MoveStepsOverHiddenLinesAndOutOfMergedCells) {
     EXPECT_EQ(active(), at(c.active)) << c.from << " " << c.params;
     EXPECT_EQ(r.find("active")->as_string(), c.active);
   }
-}
-
-TEST_F(SelectionCmdTest, MoveIsJournaledWithoutAnUndoStep) {
-  const WorkbookRef before = doc().workbook;
-  run("selection.move", R"({"dr": 3})");
-  EXPECT_EQ(engine.journal.back().id, "selection.move");
-  EXPECT_TRUE(doc().undo.empty());
-  EXPECT_EQ(doc().workbook, before);
 }
 
 // ---- selection.next ----
@@ -311,14 +303,7 @@ TEST_F(SelectionCmdTest, GoToSpecialLimits) {
   EXPECT_EQ(doc().selection.ranges.back(), rng("A3999"));
 }
 
-// ---- edit.beginEdit and the command rows ----
-
-TEST_F(SelectionCmdTest, BeginEditQueuesAHostRequest) {
-  EXPECT_TRUE(run("edit.beginEdit").is_null());
-  const std::vector<HostRequest> requests = engine.take_host_requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0], HostRequest::begin_edit(std::nullopt));
-}
+// ---- the handlers without a workbook ----
 
 TEST_F(SelectionCmdTest, HandlersWithoutAWorkbook) {
   Engine empty;

@@ -1,7 +1,7 @@
 // The sort commands through the executor: the order of texts, colours,
-// filters and pictures that follow their rows, merged cells and protection,
-// and the dialog request. Mixed values, case, custom lists, formulas, keys
-// outside the range, refused arguments and undo are in sort.cases.
+// filters and pictures that follow their rows, merged cells and protection.
+// Mixed values, case, custom lists, formulas, keys outside the range,
+// refused arguments, undo and the dialog request are in sort.cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,17 +130,6 @@ TEST_F(SortTest, MergedCellsAndProtectionRefuseTheSort) {
   EXPECT_EQ(run("data.sort", R"({"range":"A1:A3","header":false,"keys":[{"column":"A"}]})"),
             R"({"sorted":"A1:A3"})");
   EXPECT_EQ(shown("A1:A3"), "1|2|3");
-}
-
-TEST_F(SortTest, NoKeysAsksForTheDialogAndChangesNothing) {
-  column("A1", {"Name", "b", "a"});
-  engine.take_host_requests();
-  EXPECT_EQ(run("data.sort", R"({"range":"A1:A3","keys":[]})"), "null");
-  const std::vector<HostRequest> requests = engine.take_host_requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].name, "sort");
-  EXPECT_EQ(core::json::to_string(requests[0].params), R"({"header":false,"range":"A1:A3"})");
-  EXPECT_EQ(shown("A2:A3"), "b|a");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // data.validation through the executor: the stored first formula of list
 // rules, the words read for kind, operator and alert style, new rules
-// carving older ones (whose formulas follow their anchor), clearing, and
-// the dialog request.
+// carving older ones (whose formulas follow their anchor), and clearing.
+// The dialog request is in validation.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,16 +105,6 @@ TEST_F(ValidationTest, NewRulesCarveOlderOnesAndMoveTheirFormulas) {
   EXPECT_EQ(ranges(rules()[0]), "A4:A10");
   EXPECT_EQ(run("data.validation", R"({"range":"H1:H3","clear":true})"), "null");
   EXPECT_EQ(rules().size(), 3u);
-}
-
-TEST_F(ValidationTest, NoTypeAsksForTheDialog) {
-  engine.take_host_requests();
-  EXPECT_EQ(run("data.validation", R"({"range":"A1"})"), "null");
-  const std::vector<HostRequest> requests = engine.take_host_requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].name, "dataValidation");
-  EXPECT_EQ(core::json::to_string(requests[0].params), "{}");
-  EXPECT_TRUE(rules().empty());
 }
 
 TEST(ValidationAnchor, SmallestStartByRowThenColumn) {

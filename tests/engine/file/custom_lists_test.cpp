@@ -1,5 +1,6 @@
 // The Custom Lists commands: the item, index and capacity checks (each
-// refusal leaves the lists as they were) and the import from cells.
+// refusal leaves the lists as they were) and the import from cells. Adding,
+// replacing, deleting and listing are in custom_lists.cases.
 #include "engine/file/internal/custom_lists.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,6 @@ using core::json::JsonValue;
 using file_test_util::run;
 using file_test_util::type_into;
 using test_util::js;
-
-TEST(CustomLists, AddReplaceDeleteAndList) {
-  Engine engine;
-  EXPECT_EQ(run(engine, "options.customLists"), "[]");
-  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["  North ", "South", "North"]})")),
-            R"({"index":1})");
-  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["a b"]})")), R"({"index":2})");
-  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["x"]})")), R"({"index":3})");
-  EXPECT_EQ(run(engine, "options.customLists"), R"([["North","South","North"],["a b"],["x"]])");
-  EXPECT_EQ(run(engine, "options.replaceCustomList", js(R"({"index": 2, "items": ["c"]})")), "null");
-  EXPECT_EQ(run(engine, "options.deleteCustomList", js(R"({"index": 1})")), "null");
-  EXPECT_EQ(run(engine, "options.customLists"), R"([["c"],["x"]])");
-  // Lists belong to the application: no workbook is needed, and adding is journaled but not undoable.
-  EXPECT_EQ(engine.journal.back().id, "options.deleteCustomList");
-}
 
 TEST(CustomLists, RefusalsLeaveTheListsAlone) {
   Engine engine;
