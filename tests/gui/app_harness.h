@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "gui/app/internal/app.h"
+#include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/control/control_server.h"
 
 namespace tabloom::gui::test {
@@ -37,6 +38,11 @@ class Harness {
     app.begin_frame(now);
     app.handle_input(events);
     app.end_frame(now, std::move(images));
+  }
+
+  // The parts the File view's actions take, as the window hands them over.
+  FileViewContext file_view_context() {
+    return FileViewContext{app, app.engine, app.editing, app.file_host, app.host, app.messages};
   }
 
   void frames(int n) {

@@ -260,17 +260,17 @@ TEST(FileViewOptions, CustomListsAddDeleteAndReloadTheEditor) {
   h.app.open_backstage("options");
   FileViewState& s = h.app.file_host.file_view;
   s.custom_list_text = " North \nSouth\n";
-  add_custom_list(h.app, s);
+  add_custom_list(h.app, h.app.engine, s);
   ASSERT_EQ(h.app.engine.prefs.custom_lists.size(), 1u);
-  custom_lists_frame(h.app, s);  // the next frame shows the stored, trimmed list
+  custom_lists_frame(h.app.engine, s);  // the next frame shows the stored, trimmed list
   EXPECT_EQ(s.custom_list_text, "North\nSouth");
   // An empty line is refused by the engine: nothing added, the text stays.
   s.custom_list_text = "a\n\nb";
-  add_custom_list(h.app, s);
+  add_custom_list(h.app, h.app.engine, s);
   EXPECT_EQ(h.app.engine.prefs.custom_lists.size(), 1u);
   EXPECT_EQ(s.custom_list_text, "a\n\nb");
   h.app.messages.message_box.reset();
-  delete_custom_list(h.app, s);
+  delete_custom_list(h.app, h.app.engine, s);
   EXPECT_TRUE(h.app.engine.prefs.custom_lists.empty());
   EXPECT_EQ(s.custom_list_text, "");
 }
@@ -286,13 +286,14 @@ TEST(FileViewOptions, CalculationDraftsBelongToTheirWorkbook) {
   // The second workbook sees no draft, and committing its own leaves the first's.
   EXPECT_EQ(calculation_drafts_of(h.app.file_host.calculation_drafts, second), nullptr);
   run_ok(h, "formulas.calculationOptions", R"({"iterative":true})");
-  EXPECT_FALSE(commit_max_iterations(h.app, "300"));
+  FileViewContext context = h.file_view_context();
+  EXPECT_FALSE(commit_max_iterations(context, "300"));
   EXPECT_EQ(h.app.engine.active_document()->workbook->calc.max_iterations, 300u);
   ASSERT_NE(calculation_drafts_of(h.app.file_host.calculation_drafts, first), nullptr);
   EXPECT_EQ(calculation_drafts_of(h.app.file_host.calculation_drafts, first)->max_iterations,
             std::optional<std::string>("250"));
   // A refused text shows the message and sends nothing.
-  EXPECT_TRUE(commit_max_change(h.app, "-1"));
+  EXPECT_TRUE(commit_max_change(context, "-1"));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, kMaxChangeRefused);
 }
@@ -404,14 +405,15 @@ TEST(FileViewNavigation, CloseAsksToSaveUnsavedChanges) {
   ASSERT_TRUE(h.app.engine.active_document()->is_dirty());
   const std::size_t documents = h.app.engine.documents().size();
   FileViewNav nav;
-  close_from_file_view(h.app, nav);
+  FileViewContext context = h.file_view_context();
+  close_from_file_view(context, nav);
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "saveChanges");
   EXPECT_FALSE(nav.close);
   EXPECT_EQ(h.app.engine.documents().size(), documents);
   // Cancel keeps the workbook and the view.
   h.app.dialog.reset();
-  finish_file_view_frame(h.app, nav);
+  finish_file_view_frame(h.app.file_host, h.app.engine, h.app.dialog.has_value(), nav);
   EXPECT_TRUE(h.app.file_host.backstage.has_value());
 }
 
@@ -457,18 +459,19 @@ TEST(FileViewNavigation, SaveClosesTheViewOnlyWhenTheSaveSucceeded) {
   // The folder is gone: the save fails, the message shows, the view stays.
   std::filesystem::remove_all(dir.path() / "kept");
   FileViewNav nav;
-  save_from_file_view(h.app, nav);
+  FileViewContext context = h.file_view_context();
+  save_from_file_view(context, nav);
   EXPECT_FALSE(nav.close);
   EXPECT_TRUE(h.app.messages.message_box.has_value());
   h.app.messages.message_box.reset();
   std::filesystem::create_directories(dir.path() / "kept");
-  save_from_file_view(h.app, nav);
+  save_from_file_view(context, nav);
   EXPECT_TRUE(nav.close);
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   // A workbook never saved goes to Save As.
   run_ok(h, "file.new", "{}");
   FileViewNav unsaved;
-  save_from_file_view(h.app, unsaved);
+  save_from_file_view(context, unsaved);
   EXPECT_EQ(unsaved.go_to, BackstagePage::SaveAs);
   EXPECT_FALSE(unsaved.close);
 }
@@ -485,7 +488,8 @@ TEST(FileViewSaveAs, CsvSavesCsvWhateverTheDialogsPathEndsIn) {
   };
   h.app.open_backstage("saveAs");
   FileViewNav nav;
-  save_as_from_file_view(h.app, "csv", nav);
+  FileViewContext context = h.file_view_context();
+  save_as_from_file_view(context, "csv", nav);
   EXPECT_TRUE(nav.close);
   EXPECT_EQ(std::filesystem::path(suggested).extension(), ".csv");
   ASSERT_TRUE(std::filesystem::exists(dir.str("Out.csv")));
@@ -498,7 +502,7 @@ TEST(FileViewSaveAs, CsvSavesCsvWhateverTheDialogsPathEndsIn) {
   // A cancelled dialog keeps the page open.
   h.app.host.pick_save_path = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
   FileViewNav cancelled;
-  save_as_from_file_view(h.app, "xlsx", cancelled);
+  save_as_from_file_view(context, "xlsx", cancelled);
   EXPECT_FALSE(cancelled.close);
 }
 
@@ -543,29 +547,30 @@ TEST(FileViewExport, TheDialogsPathTakesTheFormatsExtensionAndACancelKeepsThePag
     asked.push_back(name);
     return answer;
   };
-  EXPECT_TRUE(export_workbook_as(h.app, "pdf"));
+  FileViewContext context = h.file_view_context();
+  EXPECT_TRUE(export_workbook_as(context, "pdf"));
   EXPECT_EQ(asked.back(), "Book1.pdf");
   ASSERT_TRUE(std::filesystem::exists(dir.str("report.pdf")));
   EXPECT_EQ(test::read_all(dir.str("report.pdf")).substr(0, 5), "%PDF-");
   EXPECT_FALSE(std::filesystem::exists(dir.str("report.txt")));
   answer = dir.str("page");
-  EXPECT_TRUE(export_workbook_as(h.app, "html"));
+  EXPECT_TRUE(export_workbook_as(context, "html"));
   EXPECT_TRUE(std::filesystem::exists(dir.str("page.html")));
   // Cancelled: nothing written, no message; an unknown key does nothing.
   answer.reset();
-  EXPECT_FALSE(export_workbook_as(h.app, "csv"));
+  EXPECT_FALSE(export_workbook_as(context, "csv"));
   EXPECT_FALSE(h.app.messages.message_box.has_value());
-  EXPECT_FALSE(export_workbook_as(h.app, "docx"));
+  EXPECT_FALSE(export_workbook_as(context, "docx"));
   // Without a picker the bytes go to the download, under the engine's name.
   h.app.host.pick_save_path = nullptr;
   std::vector<std::pair<std::string, std::string>> downloads;
   h.app.host.download_file = [&](const std::string& name, const std::string& bytes) { downloads.emplace_back(name, bytes); };
-  EXPECT_TRUE(export_workbook_as(h.app, "csv"));
+  EXPECT_TRUE(export_workbook_as(context, "csv"));
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(downloads[0].second.substr(0, 8), "Sales,12");
   // With neither, the message says why.
   h.app.host.download_file = nullptr;
-  EXPECT_FALSE(export_workbook_as(h.app, "pdf"));
+  EXPECT_FALSE(export_workbook_as(context, "pdf"));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text,
             "Exporting needs a file picker, which this window doesn't have.");
@@ -575,24 +580,24 @@ TEST(FileViewInfo, ADraftIsCommittedBeforeTheFieldsAreRefreshed) {
   Harness h;
   h.app.open_backstage("info");
   FileViewState& s = h.app.file_host.file_view;
-  property_drafts_frame(h.app, s, std::nullopt);
+  property_drafts_frame(h.app, h.app.engine, s, std::nullopt);
   // Typing into Title, then a click elsewhere: the field no longer has the keyboard.
-  property_drafts_frame(h.app, s, 0);
+  property_drafts_frame(h.app, h.app.engine, s, 0);
   s.property_drafts[0] = "Quarterly plan";
-  property_drafts_frame(h.app, s, std::nullopt);
+  property_drafts_frame(h.app, h.app.engine, s, std::nullopt);
   EXPECT_EQ(h.app.engine.active_document()->workbook->props.title, "Quarterly plan");
   EXPECT_EQ(s.property_drafts[0], "Quarterly plan");
   // Moving from one field to the next commits the first; an unchanged one sends nothing.
   const std::size_t journal = h.app.engine.journal.size();
-  property_drafts_frame(h.app, s, 1);
+  property_drafts_frame(h.app, h.app.engine, s, 1);
   s.property_drafts[1] = "Plans";
-  property_drafts_frame(h.app, s, 2);
-  property_drafts_frame(h.app, s, std::nullopt);
+  property_drafts_frame(h.app, h.app.engine, s, 2);
+  property_drafts_frame(h.app, h.app.engine, s, std::nullopt);
   EXPECT_EQ(h.app.engine.active_document()->workbook->props.subject, "Plans");
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1);
   // An outside change (undo) shows in fields nobody types into.
   run_ok(h, "edit.undo", "{}");
-  property_drafts_frame(h.app, s, std::nullopt);
+  property_drafts_frame(h.app, h.app.engine, s, std::nullopt);
   EXPECT_EQ(s.property_drafts[1], "");
 }
 
@@ -600,10 +605,10 @@ TEST(FileViewInfo, ProtectionTileUnlocksAtOnceWithoutAPassword) {
   Harness h;
   run_ok(h, "review.protectWorkbook", R"({"on":true})");
   ASSERT_EQ(workbook_protection_state(h.app.engine), std::make_pair(true, false));
-  toggle_workbook_protection(h.app);
+  toggle_workbook_protection(h.app, h.app.engine);
   EXPECT_EQ(workbook_protection_state(h.app.engine), std::make_pair(false, false));
   EXPECT_FALSE(h.app.dialog.has_value());
-  toggle_workbook_protection(h.app);  // unlocked: the dialog asks how
+  toggle_workbook_protection(h.app, h.app.engine);  // unlocked: the dialog asks how
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "protectWorkbook");
 }

@@ -265,7 +265,8 @@ TEST(PrintPanel, TheChosenPagesAndCollationReachTheJob) {
     printing.requests.clear();
     h.app.printing.print_panel = PrintPanel{};
     h.app.printing.print_panel.collate = false;
-    print_from_file_view(h.app, state, nav);
+    FileViewContext context = h.file_view_context();
+    print_from_file_view(context, state, nav);
     ASSERT_EQ(pdfs.size(), 1u);
     EXPECT_EQ(page_count(pdfs[0]), c.pages);
     EXPECT_FALSE(printing.requests[0].collate);

@@ -59,7 +59,7 @@ void press_protect_workbook(Harness& h, Way way) {
       h.app.run_key_action(QueuedKeyAction{QueuedKeyAction::Kind::Command, "review.protectWorkbook"});
       break;
     case Way::InfoPage:
-      toggle_workbook_protection(h.app);
+      toggle_workbook_protection(h.app, h.app.engine);
       break;
   }
 }

@@ -40,7 +40,7 @@ bool paste_from_clipboard(GuiApp& app, std::string_view, JsonValue& params) {
 // one set to unlock it; a structure locked without one is unlocked at once.
 bool toggle_protection(GuiApp& app, std::string_view, JsonValue& params) {
   if (!params.members().empty()) return false;
-  toggle_workbook_protection(app);
+  toggle_workbook_protection(app, app.engine);
   return true;
 }
 

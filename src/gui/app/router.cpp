@@ -127,10 +127,12 @@ void GuiApp::run_queued_key_actions(InputBatch& events) {
   }
 }
 
+void GuiApp::run_ribbon_action(std::string_view action_id) { gui::run_ribbon_action(*this, action_id); }
+
 void GuiApp::run_key_action(const QueuedKeyAction& action) {
   // A row of an action with parameters of its own runs that action.
   if (!action.action.empty() && find_ui_action(action.action) != nullptr) {
-    run_ribbon_action(*this, action.action);
+    gui::run_ribbon_action(*this, action.action);
     return;
   }
   // A command or dialog keytip does what its ribbon button does now
@@ -140,7 +142,7 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
     const UiAction* a = find_ui_action(dialog ? "dialog:" + action.target : action.target);
     if (a != nullptr && a->target == action.target && a->args == "{}" &&
         a->kind == (dialog ? ActionKind::Dialog : ActionKind::Command)) {
-      run_ribbon_action(*this, a->id);
+      gui::run_ribbon_action(*this, a->id);
       return;
     }
   }

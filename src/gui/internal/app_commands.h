@@ -1,9 +1,10 @@
 // The calls a part of the interface makes of the program beside the state
 // it is handed: run an action or a query, open a view, tell the user of a
-// failure, start or end a cell edit, open a file. `GuiApp` implements them;
-// a function that needs these and one or two parts takes `AppCommands&` with
-// those parts instead of the whole application. The interface holds no state
-// and gives no access to any part: a function that reads a part is handed it.
+// failure, start or end a cell edit, open, save or print a file. `GuiApp`
+// implements them; a function that needs these and one or two parts takes
+// `AppCommands&` with those parts instead of the whole application. The
+// interface holds no state and gives no access to any part: a function that
+// reads a part is handed it.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +39,21 @@ class AppCommands {
   // others in the message box.
   virtual void report_command_error(const engine::CommandError& error) = 0;
   virtual void report_error(std::string_view error) = 0;
+  // Runs a row of the interface's action table as a press on its ribbon
+  // control does (a command, a dialog, a picker, a tab).
+  virtual void run_ribbon_action(std::string_view action_id) = 0;
   virtual void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) = 0;
   virtual bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection,
                                 bool tab_or_enter = false) = 0;
   virtual void open_workbook_payload(const std::string& path) = 0;
+  // Save As in `format` ("xlsx", "csv" ...) through the save dialog or the
+  // host's download; true once the file was written or handed over.
+  virtual bool save_as(std::string_view format = "xlsx") = 0;
+  // Prints the active workbook with the Print page's options.
+  virtual void print_workbook(const core::json::JsonValue& options) = 0;
+  // Writes the top-left cells the sheets are scrolled to into the active
+  // document, so a file written now reopens at the same place.
+  virtual void store_scroll_positions() = 0;
   // The cell's screen rectangle as the grid lays it out now; none before
   // the grid is placed.
   virtual std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const = 0;

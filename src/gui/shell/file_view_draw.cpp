@@ -30,9 +30,9 @@ ImU32 nav_col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 // The view's two windows lie under every dialog and message: while one is
 // open they take no input, so a press beside the dialog cannot raise them over it.
-ImGuiWindowFlags file_view_window_flags(const GuiApp& app) {
+ImGuiWindowFlags file_view_window_flags(bool covered) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
-  if (app.dialog || app.messages.message_box) flags |= ImGuiWindowFlags_NoInputs;
+  if (covered) flags |= ImGuiWindowFlags_NoInputs;
   return flags;
 }
 
@@ -55,13 +55,13 @@ bool nav_item(FileViewFrame& f, const NavEntry& e, float y, bool selected, ImU32
   paint_icon(icons, IconRect{30 - 8.5f, y + kNavRow / 2 - 8.5f, 17, 17}, nav_entry_icon(e), icon_colour(fg));
   const ui::ShownText label = ui::tr(nav_entry_label(e));
   draw_text(dl, 50, y + kNavRow / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
-  const bool activated = keyboard_item(f.app.file_host.file_view, id, a, b, fg, 1.0f);
-  f.app.file_host.file_view.items.push_back(
+  const bool activated = keyboard_item(f.context.file_host.file_view, id, a, b, fg, 1.0f);
+  f.context.file_host.file_view.items.push_back(
       FileViewItem{id, std::string(label.shown()), Rect{0, y, kNavWidth, kNavRow}, selected});
   return clicked || activated;
 }
 
-void draw_nav_column(FileViewFrame& f, float height) {
+void draw_nav_column(FileViewFrame& f, float height, bool covered) {
   const Palette& p = f.palette;
   const bool dark = p.is_dark;
   const ImU32 fill = nav_col(dark ? p.accent_soft : p.accent);
@@ -73,8 +73,8 @@ void draw_nav_column(FileViewFrame& f, float height) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::Begin("##backstage_nav", nullptr, file_view_window_flags(f.app));
-  const BackstagePage page = current_page(f.app.file_host);
+  ImGui::Begin("##backstage_nav", nullptr, file_view_window_flags(covered));
+  const BackstagePage page = current_page(f.context.file_host);
   float y = 10;
   for (const NavEntry& e : nav_entries()) {
     switch (e.kind) {
@@ -90,11 +90,11 @@ void draw_nav_column(FileViewFrame& f, float height) {
         break;
       }
       case NavEntry::Kind::Save:
-        if (nav_item(f, e, y, false, fg, highlight)) save_from_file_view(f.app, f.nav);
+        if (nav_item(f, e, y, false, fg, highlight)) save_from_file_view(f.context, f.nav);
         y += kNavRow;
         break;
       case NavEntry::Kind::Close:
-        if (nav_item(f, e, y, false, fg, highlight)) close_from_file_view(f.app, f.nav);
+        if (nav_item(f, e, y, false, fg, highlight)) close_from_file_view(f.context, f.nav);
         y += kNavRow;
         break;
       case NavEntry::Kind::Page: {
@@ -111,7 +111,9 @@ void draw_nav_column(FileViewFrame& f, float height) {
   ImGui::PopStyleColor();
 }
 
-void draw_page_area(FileViewFrame& f, float width, float height) {
+// The page's own parts beside the frame: the print panel and the session's AutoSave switch.
+void draw_page_area(FileViewFrame& f, float width, float height, bool covered, PrintPanel& print_panel,
+                    WorkbookSession& session) {
   const Palette& p = f.palette;
   ImGui::SetNextWindowPos(ImVec2(kNavWidth, 0));
   ImGui::SetNextWindowSize(ImVec2(std::max(width - kNavWidth, 1.0f), height));
@@ -122,12 +124,12 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   const int metrics = ui::push_widget_metrics();
-  ImGui::Begin("##backstage_page", nullptr, file_view_window_flags(f.app) | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  ImGui::Begin("##backstage_page", nullptr, file_view_window_flags(covered) | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   f.page_width = std::min(ImGui::GetContentRegionAvail().x - 32, 760.0f);
   // The margins are the page's own: the drop-down lists it opens keep the
   // toolkit's padding, with no empty band above their first choice.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, list_padding);
-  const BackstagePage page = current_page(f.app.file_host);
+  const BackstagePage page = current_page(f.context.file_host);
   // The title: the page's label at 28 points.
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ui::ShownText title = ui::tr(page_label(page));
@@ -140,9 +142,9 @@ void draw_page_area(FileViewFrame& f, float width, float height) {
     case BackstagePage::Open: show_open_page(f); break;
     case BackstagePage::Info: show_info_page(f); break;
     case BackstagePage::SaveAs: show_save_as_page(f); break;
-    case BackstagePage::Print: show_print_page(f); break;
+    case BackstagePage::Print: show_print_page(f, print_panel); break;
     case BackstagePage::Export: show_export_page(f); break;
-    case BackstagePage::Options: show_options_page(f); break;
+    case BackstagePage::Options: show_options_page(f, session); break;
   }
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 32));
@@ -158,11 +160,16 @@ void draw_file_view(GuiApp& app) {
   if (!app.file_host.backstage) return;
   const i18n::TextScreen screen("File view");
   const float width = app.display.window_size.first, height = app.display.window_size.second;
-  FileViewFrame f{app, Palette::of(effective_dark(app)), FileViewNav{}, 0};
+  FileViewContext context{app, app.engine, app.editing, app.file_host, app.host, app.messages};
+  FileViewFrame f{context, app.ui_state, app.window, app.clock.frame_started_at, Palette::of(effective_dark(app)),
+                  FileViewNav{}, 0};
+  // The view's windows take no input while a dialog or message lies over
+  // them (the column's Close may open one before the page is drawn).
+  const auto covered = [&app] { return app.dialog || app.messages.message_box; };
   app.file_host.file_view.items.clear();
-  draw_nav_column(f, height);
-  draw_page_area(f, width, height);
-  finish_file_view_frame(app, f.nav);
+  draw_nav_column(f, height, covered());
+  draw_page_area(f, width, height, covered(), app.printing.print_panel, app.session);
+  finish_file_view_frame(app.file_host, app.engine, app.dialog.has_value(), f.nav);
 }
 
 }  // namespace tabloom::gui

@@ -10,13 +10,17 @@
 #include <string>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/app/internal/file_view_host.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/chrome/file_view/export/internal/export.h"
 #include "gui/chrome/file_view/home/internal/home.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/file_view/open/internal/recent.h"
 #include "gui/chrome/file_view/save_as/internal/save_as.h"
+#include "gui/internal/host.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
@@ -51,8 +55,8 @@ bool keyboard_item(FileViewState& s, std::string_view id, ImVec2 a, ImVec2 b, st
 
 bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  const bool activated = keyboard_item(f.app.file_host.file_view, id, a, b, palette_colour(f.palette.accent), -3.0f);
-  f.app.file_host.file_view.items.push_back(
+  const bool activated = keyboard_item(f.context.file_host.file_view, id, a, b, palette_colour(f.palette.accent), -3.0f);
+  f.context.file_host.file_view.items.push_back(
       FileViewItem{std::move(id), std::move(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
   return activated;
 }
@@ -60,13 +64,13 @@ bool note_item(FileViewFrame& f, std::string id, std::string label, bool selecte
 PageCombo::PageCombo(FileViewFrame& f, std::string_view id, std::string item, const ui::ShownText& preview,
                      std::size_t rows, std::optional<std::size_t> chosen)
     : f_(f), id_(id), item_(std::move(item)), label_(preview.shown()) {
-  const FileViewState& s = f.app.file_host.file_view;
+  const FileViewState& s = f.context.file_host.file_view;
   list_ = std::make_unique<ComboList>(id, preview, rows, chosen, ComboFocus{s.focused == item_, false});
 }
 
 PageCombo::~PageCombo() {
   list_.reset();  // the box is the last item again
-  if (ImGui::IsItemActivated()) f_.app.file_host.file_view.focused = item_;
+  if (ImGui::IsItemActivated()) f_.context.file_host.file_view.focused = item_;
   if (note_item(f_, item_, label_)) open_combo_list(id_);
 }
 
@@ -147,13 +151,13 @@ bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& c
 void show_template_row(FileViewFrame& f) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(18, 14));
   const float right = ImGui::GetCursorScreenPos().x + f.page_width;
-  if (template_tile(f, "tile:blank", ui::tr("Blank workbook"), std::nullopt)) choose_template(f.app, std::nullopt, f.nav);
+  if (template_tile(f, "tile:blank", ui::tr("Blank workbook"), std::nullopt)) choose_template(f.context.commands, std::nullopt, f.nav);
   for (std::size_t i = 0; i < kSampleTemplates.size(); ++i) {
     // The row wraps when the next tile does not fit the page.
     if (ImGui::GetItemRectMax().x + 18 + 150 <= right) ImGui::SameLine();
     const std::string id = "tile:" + std::string(kSampleTemplates[i].key);
     if (template_tile(f, id, ui::as_is(kSampleTemplates[i].label, ui::AsIs::Name), static_cast<std::uint32_t>(i))) {
-      choose_template(f.app, i, f.nav);
+      choose_template(f.context.commands, i, f.nav);
     }
   }
   ImGui::PopStyleVar();
@@ -169,7 +173,7 @@ void show_home_page(FileViewFrame& f) {
   ImGui::Dummy(ImVec2(0, 22));
   section_heading(f, "Recent");
   show_recent_list(f, kHomeRecentRows);
-  if (f.app.ui_state.recent.size() > kHomeRecentRows) {
+  if (f.ui.recent.size() > kHomeRecentRows) {
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.accent)));
     const bool pressed =
@@ -182,14 +186,14 @@ void show_home_page(FileViewFrame& f) {
 }
 
 void show_open_page(FileViewFrame& f) {
-  if (action_tile(f, "tile:browse", Icon::Open, ui::tr("Browse\xE2\x80\xA6"))) browse_for_workbook(f.app, f.nav);
+  if (action_tile(f, "tile:browse", Icon::Open, ui::tr("Browse\xE2\x80\xA6"))) browse_for_workbook(f.context.commands, f.context.engine, f.nav);
   ImGui::Dummy(ImVec2(0, 22));
   section_heading(f, "Recent");
   show_recent_list(f, SIZE_MAX);
 }
 
 void show_recent_list(FileViewFrame& f, std::size_t limit) {
-  const std::vector<std::string> recent = f.app.ui_state.recent;
+  const std::vector<std::string> recent = f.ui.recent;
   if (recent.empty()) {
     hint(f, ui::tr("No recent workbooks yet."));
     return;
@@ -199,9 +203,9 @@ void show_recent_list(FileViewFrame& f, std::size_t limit) {
   const float col_w = row_w < 420 ? 0.0f : 150.0f;
   bool scanning = false;
   const std::map<std::string, FileTime> times = recent_times_snapshot(
-      f.app.file_host.file_view.recent_times, recent, f.app.clock.frame_started_at, scanning);
+      f.context.file_host.file_view.recent_times, recent, f.now_ms, scanning);
   // The column fills in as the scan reads the files; the window looks again until it is done.
-  if (scanning) f.app.window.repaint_after_ms = 100.0;
+  if (scanning) f.window.repaint_after_ms = 100.0;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (col_w > 0) {
     ImGui::Dummy(ImVec2(row_w, 20));
@@ -241,13 +245,13 @@ void show_recent_list(FileViewFrame& f, std::size_t limit) {
         draw_text(dl, b.x - col_w, cy, shown, palette_colour(p.text_secondary), 12.0f, TextAnchor::LeftMiddle);
       }
     }
-    if (note_item(f, id, name) || clicked) open_recent_workbook(f.app, recent[i], f.nav);
+    if (note_item(f, id, name) || clicked) open_recent_workbook(f.context.commands, f.context.engine, recent[i], f.nav);
   }
 }
 
 void show_info_page(FileViewFrame& f) {
-  GuiApp& app = f.app;
-  const engine::Document* doc = app.engine.active_document();
+  FileViewContext& c = f.context;
+  const engine::Document* doc = c.engine.active_document();
   if (doc == nullptr) {
     hint(f, ui::tr("No workbook is open."));
     return;
@@ -274,7 +278,7 @@ void show_info_page(FileViewFrame& f) {
     ImGui::EndGroup();
   }
   ImGui::Dummy(ImVec2(0, 18));
-  if (action_tile(f, "tile:protect", Icon::Lock, ui::tr("Protect Workbook"))) toggle_workbook_protection(app);
+  if (action_tile(f, "tile:protect", Icon::Lock, ui::tr("Protect Workbook"))) toggle_workbook_protection(c.commands, c.engine);
   ImGui::SameLine(0, 12);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(0, 14));
@@ -284,7 +288,7 @@ void show_info_page(FileViewFrame& f) {
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0, 22));
   section_heading(f, "Properties");
-  FileViewState& state = app.file_host.file_view;
+  FileViewState& state = c.file_host.file_view;
   std::optional<std::size_t> focused;
   if (ImGui::BeginTable("backstage_props", 2, 0)) {
     ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 120);
@@ -318,12 +322,12 @@ void show_info_page(FileViewFrame& f) {
     ImGui::EndTable();
   }
   // A field left this frame is committed before the others show the workbook's values again.
-  property_drafts_frame(app, state, focused);
+  property_drafts_frame(c.commands, c.engine, state, focused);
 }
 
 void show_save_as_page(FileViewFrame& f) {
-  GuiApp& app = f.app;
-  FileViewState& state = app.file_host.file_view;
+  FileViewContext& c = f.context;
+  FileViewState& state = c.file_host.file_view;
   hint(f, ui::tr("Save the workbook under another name or in another folder."));
   ImGui::Dummy(ImVec2(0, 14));
   ImGui::AlignTextToFramePadding();
@@ -343,10 +347,10 @@ void show_save_as_page(FileViewFrame& f) {
     }
   }
   ImGui::Dummy(ImVec2(0, 14));
-  const bool download = !app.host.pick_save_path && app.host.download_file;
+  const bool download = !c.host.pick_save_path && c.host.download_file;
   const std::string download_label = std::string(ui::tr("Download").shown()) + " (." + state.save_as_type + ")";
   const ui::ShownText label = download ? ui::as_is(download_label, ui::AsIs::FileName) : ui::tr("Browse\xE2\x80\xA6");
-  if (action_tile(f, "tile:saveAs", Icon::Folder, label)) save_as_from_file_view(app, state.save_as_type, f.nav);
+  if (action_tile(f, "tile:saveAs", Icon::Folder, label)) save_as_from_file_view(c, state.save_as_type, f.nav);
   ImGui::Dummy(ImVec2(0, 18));
   hint(f, state.save_as_type == "csv"
               ? ui::tr("CSV keeps only the active sheet's values; save as a Workbook (.xlsx) to retain formulas, "
@@ -371,7 +375,7 @@ void show_export_page(FileViewFrame& f) {
     draw_text(dl, a.x + 52, cy + 10, ui::tr(t.description), palette_colour(p.text_secondary), 12.0f,
               TextAnchor::LeftMiddle);
     const bool activated = note_item(f, id, std::string(title.shown()));
-    if ((clicked || activated) && export_workbook_as(f.app, t.key)) f.nav.close = true;
+    if ((clicked || activated) && export_workbook_as(f.context, t.key)) f.nav.close = true;
   };
   row(kExportFileTypes[0]);
   ImGui::Dummy(ImVec2(0, 14));

@@ -6,9 +6,13 @@
 #include <string>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/app/internal/file_view_host.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 #include "gui/chrome/file_view/print/internal/print_settings.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
+#include "gui/print/internal/print_panel.h"
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -30,26 +34,24 @@ bool page_number_field(FileViewFrame& f, const ui::ShownText& label, std::string
 }
 
 // The pages of the next job and whether its copies come out as whole sets.
-void print_pages_controls(FileViewFrame& f, std::size_t page_count) {
-  FileViewState& state = f.app.file_host.file_view;
+void print_pages_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_count) {
+  FileViewState& state = f.context.file_host.file_view;
   const auto [first, last] = shown_print_pages(state, page_count);
   int from = static_cast<int>(first);
   int to = static_cast<int>(last);
   if (page_number_field(f, ui::tr("First page"), "fromPage", &from)) set_print_first_page(state, from, page_count);
   if (page_number_field(f, ui::tr("Last page"), "toPage", &to)) set_print_last_page(state, to, page_count);
-  PrintPanel& panel = f.app.printing.print_panel;
   ui::checkbox(ui::tr("Collated"), &panel.collate);
   note_item(f, "check:collate", std::string(ui::tr("Collated").shown()), panel.collate);
 }
 
 // The print panel: printer, copies, sides and colour of the next job. The
 // first showing looks for printers; the controls rest while a job is submitted.
-void print_panel_controls(FileViewFrame& f, std::size_t page_count) {
-  GuiApp& app = f.app;
-  PrintPanel& panel = app.printing.print_panel;
+void print_panel_controls(FileViewFrame& f, PrintPanel& panel, std::size_t page_count) {
+  const HostServices& host = f.context.host;
   if (!panel.discovery_started) {
     panel.discovery_started = true;
-    panel.start_discovery(app.host);
+    panel.start_discovery(host);
   }
   ImGui::PushID("tabloom_print_settings");
   ImGui::BeginDisabled(panel.is_submitting());
@@ -69,7 +71,7 @@ void print_panel_controls(FileViewFrame& f, std::size_t page_count) {
     }
   }
   ImGui::BeginDisabled(panel.is_discovering());
-  if (ui::button(ui::tr("Refresh printers"), "refresh_printers")) panel.start_discovery(app.host);
+  if (ui::button(ui::tr("Refresh printers"), "refresh_printers")) panel.start_discovery(host);
   note_item(f, "button:refreshPrinters", std::string(ui::tr("Refresh printers").shown()));
   ImGui::EndDisabled();
   ImGui::AlignTextToFramePadding();
@@ -79,7 +81,7 @@ void print_panel_controls(FileViewFrame& f, std::size_t page_count) {
   ImGui::SetNextItemWidth(80);
   if (ImGui::DragInt("##copies", &copies, 0.2f, 1, 999, "%d", ImGuiSliderFlags_AlwaysClamp)) set_print_copies(panel, copies);
   note_item(f, "drag:copies", std::to_string(panel.copies));
-  print_pages_controls(f, page_count);
+  print_pages_controls(f, panel, page_count);
   ui::label(ui::tr("Two-sided printing"));
   ImGui::SetNextItemWidth(w);
   const ui::ShownText sides = ui::tr(duplex_label(duplex_index(panel)));
@@ -120,29 +122,28 @@ ui::ShownText scaling_label(std::size_t i) { return ui::tr(print_scaling_presets
 // The active sheet's orientation, paper, margins and scaling, each sent as
 // its page-setup command; the preview follows the new revision.
 void sheet_setup_controls(FileViewFrame& f) {
-  GuiApp& app = f.app;
-  const SheetPrintChoices now = sheet_print_choices(app.engine);
+  FileViewContext& c = f.context;
+  const SheetPrintChoices now = sheet_print_choices(c.engine);
   ImGui::Dummy(ImVec2(0, 8));
   page_setup_combo(f, "printOrientation", orientation_label(now.landscape ? 1 : 0), 2, now.landscape ? 1 : 0,
-                   orientation_label, [&app](std::size_t i) { set_sheet_orientation(app, i == 1); });
+                   orientation_label, [&c](std::size_t i) { set_sheet_orientation(c, i == 1); });
   const std::span<const std::string_view> papers = print_paper_names();
   int paper = -1;
   for (std::size_t i = 0; i < papers.size(); ++i)
     if (papers[i] == now.paper) paper = static_cast<int>(i);
   page_setup_combo(f, "printPaper", ui::as_is(now.paper, ui::AsIs::Name), papers.size(), paper, paper_label,
-                   [&app, papers](std::size_t i) { set_sheet_paper(app, papers[i]); });
+                   [&c, papers](std::size_t i) { set_sheet_paper(c, papers[i]); });
   page_setup_combo(f, "printMargins", now.margins >= 0 ? margins_label(static_cast<std::size_t>(now.margins)) : ui::tr("Custom Margins"),
                    print_margin_presets().size(), now.margins, margins_label,
-                   [&app](std::size_t i) { set_sheet_margins(app, i); });
+                   [&c](std::size_t i) { set_sheet_margins(c, i); });
   page_setup_combo(f, "printScaling", now.scaling >= 0 ? scaling_label(static_cast<std::size_t>(now.scaling)) : ui::tr("Custom Scaling"),
                    print_scaling_presets().size(), now.scaling, scaling_label,
-                   [&app](std::size_t i) { set_sheet_scaling(app, i); });
+                   [&c](std::size_t i) { set_sheet_scaling(c, i); });
 }
 
 // While a job is submitted: a bar of the pages sent and Cancel, which
 // stops the job until it begins to send.
-void print_job_progress(FileViewFrame& f) {
-  PrintPanel& panel = f.app.printing.print_panel;
+void print_job_progress(FileViewFrame& f, PrintPanel& panel) {
   const std::optional<PrintResultChannel::Progress> p = panel.progress();
   if (!p) return;
   const float fraction =
@@ -156,19 +157,19 @@ void print_job_progress(FileViewFrame& f) {
   ImGui::EndDisabled();
 }
 
-void print_settings_column(FileViewFrame& f, std::size_t page_count) {
-  GuiApp& app = f.app;
-  FileViewState& state = app.file_host.file_view;
-  if (app.host.printer_discovery_worker) print_panel_controls(f, page_count);
-  const bool enabled = !app.host.print_submit_worker || app.printing.print_panel.ready();
+void print_settings_column(FileViewFrame& f, PrintPanel& panel, std::size_t page_count) {
+  FileViewContext& c = f.context;
+  FileViewState& state = c.file_host.file_view;
+  if (c.host.printer_discovery_worker) print_panel_controls(f, panel, page_count);
+  const bool enabled = !c.host.print_submit_worker || panel.ready();
   ImGui::BeginDisabled(!enabled);
-  if (action_tile(f, "tile:print", Icon::Print, ui::tr("Print"))) print_from_file_view(app, state, f.nav);
+  if (action_tile(f, "tile:print", Icon::Print, ui::tr("Print"))) print_from_file_view(c, state, f.nav);
   ImGui::EndDisabled();
-  print_job_progress(f);
-  if (app.printing.print_panel.status) {
+  print_job_progress(f, panel);
+  if (panel.status) {
     // Wrapped to the column, so that a status line never pushes the preview aside.
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
-    const PrintStatusMessage message = print_status_message(*app.printing.print_panel.status);
+    const PrintStatusMessage message = print_status_message(*panel.status);
     ui::label_wrapped(ui::tr_args(message.key, message.args), ImGui::GetCursorPosX() + 250);
     ImGui::PopStyleColor();
   }
@@ -193,7 +194,7 @@ void print_settings_column(FileViewFrame& f, std::size_t page_count) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.accent)));
   const ui::ShownText setup = ui::tr("Page Setup\xE2\x80\xA6");
   if (ui::selectable(setup, false, "page_setup", 0, ui::text_width(setup))) {
-    app.run_command("pageSetup", core::json::JsonValue::object());
+    c.commands.run_command("pageSetup", core::json::JsonValue::object());
   }
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   note_item(f, "link:pageSetup", std::string(setup.shown()));
@@ -201,8 +202,7 @@ void print_settings_column(FileViewFrame& f, std::size_t page_count) {
 }
 
 void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonValue>& pages) {
-  GuiApp& app = f.app;
-  FileViewState& state = app.file_host.file_view;
+  FileViewState& state = f.context.file_host.file_view;
   const Palette& p = f.palette;
   if (pages.empty()) {
     // While the first list is laid out there is nothing to say yet.
@@ -220,7 +220,7 @@ void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonVa
   dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(a.x + size.width - 0.5f, a.y + size.height - 0.5f),
               palette_colour(p.border), 2.0f);
   note_item(f, "preview:page", std::to_string(state.preview_page + 1));
-  if (const engine::Document* doc = app.engine.active_document()) {
+  if (const engine::Document* doc = f.context.engine.active_document()) {
     const ImFontResolver fonts = [](const view::FontSpec& font, std::string_view text) -> ImFont* {
       return font.family.empty() ? nullptr : cell_font_for(font.family, font.bold, font.italic, text);
     };
@@ -251,16 +251,16 @@ void print_preview_column(FileViewFrame& f, const std::vector<core::json::JsonVa
 
 }  // namespace
 
-void show_print_page(FileViewFrame& f) {
-  if (f.app.engine.active_document() == nullptr) {
+void show_print_page(FileViewFrame& f, PrintPanel& panel) {
+  if (f.context.engine.active_document() == nullptr) {
     hint(f, ui::tr("No workbook is open."));
     return;
   }
   const std::vector<core::json::JsonValue> pages =
-      print_page_list(f.app.engine, f.app.window, f.app.file_host.file_view);
+      print_page_list(f.context.engine, f.window, f.context.file_host.file_view);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(250, 0));
-  print_settings_column(f, pages.size());
+  print_settings_column(f, panel, pages.size());
   ImGui::EndGroup();
   ImGui::SameLine(0, 24);
   ImGui::BeginGroup();

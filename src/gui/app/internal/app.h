@@ -253,6 +253,7 @@ class GuiApp : public AppCommands {
   bool keytips_may_act() const;
   // Tabs, commands, dialogs and ribbon menus asked for by keytips.
   void run_key_action(const QueuedKeyAction& action);
+  void run_ribbon_action(std::string_view action_id) override;
 
   // ---- clipboard ----
   void copy_to_system_clipboard(std::string_view id);
@@ -298,7 +299,7 @@ class GuiApp : public AppCommands {
   // (the format's extension added when it has none; a CSV save always ends
   // in ".csv"), else the bytes handed to the host's download. True once the
   // file was written or handed over; a failure is reported.
-  bool save_as(std::string_view format = "xlsx");
+  bool save_as(std::string_view format = "xlsx") override;
   // Saves the active workbook at a path the user chose, in `format` (a
   // workbook keeps a typed extension; other formats get their own).
   bool save_to_chosen_path(const std::string& chosen, std::string_view format);
@@ -318,7 +319,7 @@ class GuiApp : public AppCommands {
   // on the notice bar: characters printed as "?", pictures or pages left out.
   void show_pdf_job_notes(const core::json::JsonValue& result, bool printed);
   core::Result<core::json::JsonValue> print_to_worker(const core::json::JsonValue& options);
-  void print_workbook(const core::json::JsonValue& options);
+  void print_workbook(const core::json::JsonValue& options) override;
   void export_pdf_with_dialog(const core::json::JsonValue& params);
   void deliver_exported_pdf(const core::json::JsonValue& result);
 
@@ -330,7 +331,7 @@ class GuiApp : public AppCommands {
   std::pair<float, float>& active_sheet_scroll_mut();
   // Writes the top-left cells that the remembered offsets show into the
   // active document's sheets, so a saved file reopens at the same place.
-  void store_scroll_positions();
+  void store_scroll_positions() override;
   // Font names the active workbook can draw with: its styles', its theme's
   // two and its shapes'.
   std::set<std::string> workbook_font_families() const;

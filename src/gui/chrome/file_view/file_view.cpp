@@ -4,7 +4,10 @@
 #include <array>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/file_view_host.h"
+#include "gui/internal/app_commands.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 
 namespace tabloom::gui {
@@ -99,55 +102,59 @@ BackstagePage current_page(const FileViewHost& host) {
   return page_from_key(*host.backstage).value_or(BackstagePage::Home);
 }
 
-bool run_file_view_command(GuiApp& app, std::string_view id, JsonValue params) {
-  engine::CommandResult<JsonValue> done = app.run_action(id, std::move(params));
+bool store_open_cell_edit(const FileViewContext& c) {
+  return !c.editing.cell_editor || c.commands.commit_cell_edit(0, 0, false, false);
+}
+
+bool run_file_view_command(AppCommands& commands, std::string_view id, JsonValue params) {
+  engine::CommandResult<JsonValue> done = commands.run_action(id, std::move(params));
   if (!done.ok()) {
-    app.report_command_error(done.error());
+    commands.report_command_error(done.error());
     return false;
   }
   return true;
 }
 
-void save_from_file_view(GuiApp& app, FileViewNav& nav) {
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
-  const engine::Document* doc = app.engine.active_document();
+void save_from_file_view(FileViewContext& c, FileViewNav& nav) {
+  if (!store_open_cell_edit(c)) return;
+  const engine::Document* doc = c.engine.active_document();
   if (doc == nullptr || !doc->path) {
     nav.go_to = BackstagePage::SaveAs;
     return;
   }
-  if (run_file_view_command(app, "file.save", JsonValue::object())) nav.close = true;
+  if (run_file_view_command(c.commands, "file.save", JsonValue::object())) nav.close = true;
 }
 
-void close_from_file_view(GuiApp& app, FileViewNav& nav) {
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
-  const engine::Document* doc = app.engine.active_document();
+void close_from_file_view(FileViewContext& c, FileViewNav& nav) {
+  if (!store_open_cell_edit(c)) return;
+  const engine::Document* doc = c.engine.active_document();
   if (doc != nullptr && doc->is_dirty()) {
     // Unsaved changes are never dropped without asking; the prompt saves,
     // closes without saving or cancels, over the File view.
     JsonValue p = JsonValue::object();
     p.set("title", doc->display_name());
-    app.run_command("saveChanges", p);
-    app.file_host.file_view.closing_document = doc->id;
+    c.commands.run_command("saveChanges", p);
+    c.file_host.file_view.closing_document = doc->id;
     return;
   }
-  if (run_file_view_command(app, "file.close", JsonValue::object())) nav.close = true;
+  if (run_file_view_command(c.commands, "file.close", JsonValue::object())) nav.close = true;
 }
 
-void finish_file_view_frame(GuiApp& app, const FileViewNav& nav) {
-  if (!app.file_host.backstage) return;  // closed by what the frame ran (a workbook opened ...)
-  if (const std::optional<std::uint64_t> closing = app.file_host.file_view.closing_document;
-      closing && !app.dialog) {
+void finish_file_view_frame(FileViewHost& host, const engine::Engine& engine, bool dialog_open,
+                            const FileViewNav& nav) {
+  if (!host.backstage) return;  // closed by what the frame ran (a workbook opened ...)
+  if (const std::optional<std::uint64_t> closing = host.file_view.closing_document; closing && !dialog_open) {
     // The Save Changes prompt has been answered: closed, or cancelled.
-    app.file_host.file_view.closing_document.reset();
+    host.file_view.closing_document.reset();
     bool still_open = false;
-    for (const engine::Document& d : app.engine.documents()) still_open = still_open || d.id == *closing;
+    for (const engine::Document& d : engine.documents()) still_open = still_open || d.id == *closing;
     if (!still_open) {
-      app.file_host.backstage.reset();
+      host.backstage.reset();
       return;
     }
   }
-  if (nav.go_to) app.file_host.backstage = std::string(page_key(*nav.go_to));
-  if (nav.close) app.file_host.backstage.reset();
+  if (nav.go_to) host.backstage = std::string(page_key(*nav.go_to));
+  if (nav.close) host.backstage.reset();
 }
 
 bool file_view_focusable(std::string_view id) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/file_view/internal/file_view_state.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/icons/internal/icons.h"
@@ -20,12 +21,19 @@ struct ImVec2;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class PrintPanel;
+struct UiState;
+struct WindowRequests;
+struct WorkbookSession;
 
-// One frame of the File view: the application, the palette, what the user
-// asked for and the page's usable width.
+// One frame of the File view: what its actions use, the interface settings,
+// the window's repaint requests and the frame's time, the palette, what the
+// user asked for and the page's usable width.
 struct FileViewFrame {
-  GuiApp& app;
+  FileViewContext& context;
+  const UiState& ui;
+  WindowRequests& window;
+  double now_ms = 0;
   const Palette& palette;
   FileViewNav nav;
   float page_width = 0;
@@ -83,7 +91,7 @@ void show_recent_list(FileViewFrame& f, std::size_t limit);
 void show_info_page(FileViewFrame& f);
 void show_save_as_page(FileViewFrame& f);
 void show_export_page(FileViewFrame& f);
-void show_print_page(FileViewFrame& f);
-void show_options_page(FileViewFrame& f);
+void show_print_page(FileViewFrame& f, PrintPanel& panel);
+void show_options_page(FileViewFrame& f, WorkbookSession& session);
 
 }  // namespace tabloom::gui

@@ -5,7 +5,10 @@
 
 #include "engine/document.h"
 #include "engine/executor.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "io/base64.h"
 
@@ -30,24 +33,24 @@ std::string export_default_file_name(const engine::Engine& engine, std::string_v
   return stem + "." + std::string(key);
 }
 
-bool export_workbook_as(GuiApp& app, std::string_view key) {
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+bool export_workbook_as(FileViewContext& c, std::string_view key) {
+  if (!store_open_cell_edit(c)) return false;
   const ExportFileType* type = export_type(key);
   if (type == nullptr) return false;
-  const std::string suggested = export_default_file_name(app.engine, key);
-  if (app.host.pick_save_path) {
-    const std::optional<std::string> chosen = app.host.pick_save_path(suggested);
+  const std::string suggested = export_default_file_name(c.engine, key);
+  if (c.host.pick_save_path) {
+    const std::optional<std::string> chosen = c.host.pick_save_path(suggested);
     if (!chosen) return false;
     std::filesystem::path path(*chosen);
     path.replace_extension("." + std::string(key));
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("path", path.string());
-    engine::CommandResult<core::json::JsonValue> done = app.run_action(type->command, std::move(p));
-    if (!done.ok()) app.report_command_error(done.error());
+    engine::CommandResult<core::json::JsonValue> done = c.commands.run_action(type->command, std::move(p));
+    if (!done.ok()) c.commands.report_command_error(done.error());
     return done.ok();
   }
-  if (!app.host.download_file) {
-    app.messages.message_box =
+  if (!c.host.download_file) {
+    c.messages.message_box =
         MessageBox{"YXO Sheets", "Exporting needs a file picker, which this window doesn't have."};
     return false;
   }
@@ -55,24 +58,24 @@ bool export_workbook_as(GuiApp& app, std::string_view key) {
     // Without a path the engine answers with the bytes, which the command
     // routing hands to the download.
     engine::CommandResult<core::json::JsonValue> done =
-        app.run_action("file.exportPdf", core::json::JsonValue::object());
-    if (!done.ok()) app.report_command_error(done.error());
+        c.commands.run_action("file.exportPdf", core::json::JsonValue::object());
+    if (!done.ok()) c.commands.report_command_error(done.error());
     return done.ok();
   }
-  app.store_scroll_positions();
+  c.commands.store_scroll_positions();
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("format", std::string(key));
   engine::CommandResult<core::json::JsonValue> done =
-      engine::dispatch_command(app.engine, "file.saveBytes", std::move(p));
+      engine::dispatch_command(c.engine, "file.saveBytes", std::move(p));
   if (!done.ok()) {
-    app.report_command_error(done.error());
+    c.commands.report_command_error(done.error());
     return false;
   }
   const std::optional<std::string> encoded = text_param(done.value(), "base64");
   if (!encoded) return false;
   const std::optional<std::string> bytes = io::decode_base64(*encoded);
   if (!bytes) return false;
-  app.host.download_file(text_param(done.value(), "name").value_or(suggested), *bytes);
+  c.host.download_file(text_param(done.value(), "name").value_or(suggested), *bytes);
   return true;
 }
 

@@ -1,7 +1,6 @@
 // The templates of the Home and New pages.
 #include "gui/chrome/file_view/home/internal/home.h"
 
-#include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
 
 namespace tabloom::gui {
@@ -15,13 +14,13 @@ std::array<float, 6> template_bar_fractions(std::uint32_t sample_index) {
   return out;
 }
 
-void choose_template(GuiApp& app, std::optional<std::size_t> sample, FileViewNav& nav) {
+void choose_template(AppCommands& commands, std::optional<std::size_t> sample, FileViewNav& nav) {
   core::json::JsonValue p = core::json::JsonValue::object();
   if (sample) {
     if (*sample >= kSampleTemplates.size()) return;
     p.set("sample", std::string(kSampleTemplates[*sample].key));
   }
-  if (run_file_view_command(app, "file.new", std::move(p))) nav.close = true;
+  if (run_file_view_command(commands, "file.new", std::move(p))) nav.close = true;
 }
 
 }  // namespace tabloom::gui

@@ -2,7 +2,8 @@
 #include "gui/chrome/file_view/info/internal/info.h"
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/internal/app_commands.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -18,8 +19,8 @@ const std::string& property_value(const model::DocProps& props, std::size_t inde
   }
 }
 
-void property_drafts_frame(GuiApp& app, FileViewState& state, std::optional<std::size_t> focused) {
-  const engine::Document* doc = app.engine.active_document();
+void property_drafts_frame(AppCommands& commands, const engine::Engine& engine, FileViewState& state, std::optional<std::size_t> focused) {
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) {
     state.focused_property.reset();
     return;
@@ -29,11 +30,11 @@ void property_drafts_frame(GuiApp& app, FileViewState& state, std::optional<std:
     if (i < kPropertyFields.size() && state.property_drafts[i] != property_value(doc->workbook->props, i)) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set(std::string(kPropertyFields[i].key), state.property_drafts[i]);
-      app.execute_and_report("file.properties", std::move(p));
+      commands.execute_and_report("file.properties", std::move(p));
     }
   }
   state.focused_property = focused;
-  const engine::Document* now = app.engine.active_document();
+  const engine::Document* now = engine.active_document();
   if (now == nullptr) return;
   for (std::size_t i = 0; i < kPropertyFields.size(); ++i) {
     if (focused != i) state.property_drafts[i] = property_value(now->workbook->props, i);
@@ -46,16 +47,16 @@ std::pair<bool, bool> workbook_protection_state(const engine::Engine& engine) {
   return {doc->workbook->protected_structure, doc->workbook->structure_password.has_value()};
 }
 
-void toggle_workbook_protection(GuiApp& app) {
-  const auto [locked, password] = workbook_protection_state(app.engine);
+void toggle_workbook_protection(AppCommands& commands, const engine::Engine& engine) {
+  const auto [locked, password] = workbook_protection_state(engine);
   if (locked && password) {
-    app.run_command("unprotectWorkbook", core::json::JsonValue::object());
+    commands.run_command("unprotectWorkbook", core::json::JsonValue::object());
   } else if (locked) {
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("on", false);
-    app.execute_and_report("review.protectWorkbook", std::move(p));
+    commands.execute_and_report("review.protectWorkbook", std::move(p));
   } else {
-    app.run_command("protectWorkbook", core::json::JsonValue::object());
+    commands.run_command("protectWorkbook", core::json::JsonValue::object());
   }
 }
 

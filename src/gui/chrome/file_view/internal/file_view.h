@@ -13,10 +13,34 @@
 #include "gui/icons/internal/icons.h"
 #include "gui/internal/events.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
+struct EditSession;
 struct FileViewHost;
+struct HostServices;
+struct UserMessages;
+
+// What the File view's actions read and change beside the page's own state:
+// the program's calls, the engine, the open cell edit an action stores
+// first, the view's host, the window host's file services and the user's
+// messages.
+struct FileViewContext {
+  AppCommands& commands;
+  engine::Engine& engine;
+  const EditSession& editing;
+  FileViewHost& file_host;
+  const HostServices& host;
+  UserMessages& messages;
+};
+
+// Stores an open cell edit before an action of the view; false when it
+// could not be stored (the action then does nothing).
+bool store_open_cell_edit(const FileViewContext& c);
 
 Icon page_icon(BackstagePage page);
 
@@ -37,15 +61,15 @@ BackstagePage current_page(const FileViewHost& host);
 // "Save": the open draft first; a workbook with a path is saved in place and
 // the view closes once the save succeeded (a failure keeps it open with the
 // message); without a path the Save As page is shown.
-void save_from_file_view(GuiApp& app, FileViewNav& nav);
+void save_from_file_view(FileViewContext& c, FileViewNav& nav);
 // "Close": the open draft first; a workbook with unsaved changes asks
 // whether to save them (the Save Changes dialog over the view); otherwise it
 // is closed and the view closes once that succeeded.
-void close_from_file_view(GuiApp& app, FileViewNav& nav);
+void close_from_file_view(FileViewContext& c, FileViewNav& nav);
 
 // Runs an engine command for a File-view action: true when it succeeded,
 // else the failure is reported and false.
-bool run_file_view_command(GuiApp& app, std::string_view id, core::json::JsonValue params);
+bool run_file_view_command(AppCommands& commands, std::string_view id, core::json::JsonValue params);
 
 // A key pressed while the File view shows and no text field holds the
 // keyboard: Tab and Shift+Tab move the focus through every item in drawing
@@ -57,8 +81,10 @@ bool file_view_key(FileViewState& state, Key key, bool shift);
 // Whether an item of that id takes the File view's keyboard focus.
 bool file_view_focusable(std::string_view id);
 
-// The end of the frame: go to the page asked for, or close the view.
-void finish_file_view_frame(GuiApp& app, const FileViewNav& nav);
+// The end of the frame: go to the page asked for, or close the view (the
+// Save Changes prompt of a closing workbook is answered once no dialog is open).
+void finish_file_view_frame(FileViewHost& host, const engine::Engine& engine, bool dialog_open,
+                            const FileViewNav& nav);
 
 // The entries and tiles the last frame drew, as accessibility nodes, and
 // the tree the window publishes while the File view covers the sheet.

@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/internal/app_commands.h"
 #include "platform/thread.h"
 
 namespace tabloom::gui {
@@ -99,19 +100,19 @@ std::map<std::string, FileTime> recent_times_snapshot(RecentTimes& times, const 
   return times.shared->times;
 }
 
-void open_recent_workbook(GuiApp& app, const std::string& path, FileViewNav& nav) {
-  app.open_workbook_payload(path);
-  const engine::Document* doc = app.engine.active_document();
+void open_recent_workbook(AppCommands& commands, const engine::Engine& engine, const std::string& path, FileViewNav& nav) {
+  commands.open_workbook_payload(path);
+  const engine::Document* doc = engine.active_document();
   if (doc != nullptr && doc->path && *doc->path == path) nav.close = true;
 }
 
-void browse_for_workbook(GuiApp& app, FileViewNav& nav) {
+void browse_for_workbook(AppCommands& commands, const engine::Engine& engine, FileViewNav& nav) {
   // Documents are told apart by id; no document at all counts as its own.
   constexpr std::uint64_t kNone = ~std::uint64_t{0};
-  const engine::Document* before = app.engine.active_document();
+  const engine::Document* before = engine.active_document();
   const std::uint64_t was = before != nullptr ? before->id : kNone;
-  app.run_command("open", core::json::JsonValue::object());
-  const engine::Document* after = app.engine.active_document();
+  commands.run_command("open", core::json::JsonValue::object());
+  const engine::Document* after = engine.active_document();
   if ((after != nullptr ? after->id : kNone) != was) nav.close = true;
 }
 

@@ -6,7 +6,12 @@
 
 #include "core/unicode.h"
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/app/internal/file_view_host.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/workbook_session.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/ui_helpers.h"
 #include "model/workbook.h"
 
@@ -21,10 +26,10 @@ std::string_view trimmed(std::string_view t) {
   return t.substr(a, b - a + 1);
 }
 
-void send_calculation_option(GuiApp& app, std::string_view key, core::json::JsonValue value) {
+void send_calculation_option(AppCommands& commands, std::string_view key, core::json::JsonValue value) {
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set(std::string(key), std::move(value));
-  app.execute_and_report("formulas.calculationOptions", std::move(p));
+  commands.execute_and_report("formulas.calculationOptions", std::move(p));
 }
 
 }  // namespace
@@ -105,29 +110,29 @@ void drop_calculation_drafts(CalculationDrafts& kept, std::uint64_t document) {
   if (kept.document == document) kept = CalculationDrafts{};
 }
 
-bool commit_max_iterations(GuiApp& app, std::string_view text) {
-  const engine::Document* doc = app.engine.active_document();
+bool commit_max_iterations(FileViewContext& c, std::string_view text) {
+  const engine::Document* doc = c.engine.active_document();
   if (doc == nullptr) return false;
-  if (app.file_host.calculation_drafts.document == doc->id)
-    app.file_host.calculation_drafts.max_iterations.reset();
+  if (c.file_host.calculation_drafts.document == doc->id)
+    c.file_host.calculation_drafts.max_iterations.reset();
   if (const std::optional<std::uint32_t> v = parse_max_iterations(text)) {
-    send_calculation_option(app, "maxIterations", core::json::JsonValue(std::uint64_t{*v}));
+    send_calculation_option(c.commands, "maxIterations", core::json::JsonValue(std::uint64_t{*v}));
     return false;
   }
-  app.messages.message_box = MessageBox{"YXO Sheets", std::string(kMaxIterationsRefused)};
+  c.messages.message_box = MessageBox{"YXO Sheets", std::string(kMaxIterationsRefused)};
   return true;
 }
 
-bool commit_max_change(GuiApp& app, std::string_view text) {
-  const engine::Document* doc = app.engine.active_document();
+bool commit_max_change(FileViewContext& c, std::string_view text) {
+  const engine::Document* doc = c.engine.active_document();
   if (doc == nullptr) return false;
-  if (app.file_host.calculation_drafts.document == doc->id)
-    app.file_host.calculation_drafts.max_change.reset();
+  if (c.file_host.calculation_drafts.document == doc->id)
+    c.file_host.calculation_drafts.max_change.reset();
   if (const std::optional<double> v = parse_max_change(text)) {
-    send_calculation_option(app, "maxChange", core::json::JsonValue(*v));
+    send_calculation_option(c.commands, "maxChange", core::json::JsonValue(*v));
     return false;
   }
-  app.messages.message_box = MessageBox{"YXO Sheets", std::string(kMaxChangeRefused)};
+  c.messages.message_box = MessageBox{"YXO Sheets", std::string(kMaxChangeRefused)};
   return true;
 }
 
@@ -165,16 +170,16 @@ std::optional<bool> option_switch_value(const engine::Engine& engine, const UiSt
   return std::nullopt;
 }
 
-void set_option_switch(GuiApp& app, OptionSwitch which, bool on) {
+void set_option_switch(AppCommands& commands, WorkbookSession& session, OptionSwitch which, bool on) {
   for (const OptionSwitchRow& row : kSwitches) {
     if (row.which != which) continue;
     if (row.command.empty()) {
-      app.toggle_auto_save();
+      session.auto_save = !session.auto_save;
       return;
     }
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("on", on);
-    app.execute_and_report(row.command, std::move(p));
+    commands.execute_and_report(row.command, std::move(p));
   }
 }
 

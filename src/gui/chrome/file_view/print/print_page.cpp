@@ -11,8 +11,10 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/print/preview_list.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
 
 namespace tabloom::gui {
 
@@ -195,10 +197,10 @@ void step_preview_page(FileViewState& state, int step, std::size_t page_count) {
   }
 }
 
-void print_from_file_view(GuiApp& app, FileViewState& state, FileViewNav& nav) {
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
-  app.print_workbook(print_job_args(state));
-  if (!app.host.print_submit_worker) nav.close = true;
+void print_from_file_view(FileViewContext& c, FileViewState& state, FileViewNav& nav) {
+  if (!store_open_cell_edit(c)) return;
+  c.commands.print_workbook(print_job_args(state));
+  if (!c.host.print_submit_worker) nav.close = true;
 }
 
 }  // namespace tabloom::gui

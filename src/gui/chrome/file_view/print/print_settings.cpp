@@ -6,7 +6,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/internal/app_commands.h"
 #include "gui/print/internal/print_panel.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -33,9 +34,9 @@ bool same_margins(const model::PageMargins& a, const model::PageMargins& b) {
   return true;
 }
 
-void run_page_command(GuiApp& app, std::string_view id, JsonValue params) {
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
-  app.execute_and_report(id, std::move(params));
+void run_page_command(FileViewContext& c, std::string_view id, JsonValue params) {
+  if (!store_open_cell_edit(c)) return;
+  c.commands.execute_and_report(id, std::move(params));
 }
 
 }  // namespace
@@ -103,27 +104,27 @@ std::span<const std::string_view> print_scaling_presets() {
   return kScaling;
 }
 
-void set_sheet_orientation(GuiApp& app, bool landscape) {
+void set_sheet_orientation(FileViewContext& c, bool landscape) {
   JsonValue p = JsonValue::object();
   p.set("orientation", landscape ? "landscape" : "portrait");
-  run_page_command(app, "pageLayout.orientation", std::move(p));
+  run_page_command(c, "pageLayout.orientation", std::move(p));
 }
 
-void set_sheet_paper(GuiApp& app, std::string_view paper) {
+void set_sheet_paper(FileViewContext& c, std::string_view paper) {
   JsonValue p = JsonValue::object();
   p.set("paper", std::string(paper));
-  run_page_command(app, "pageLayout.size", std::move(p));
+  run_page_command(c, "pageLayout.size", std::move(p));
 }
 
-void set_sheet_margins(GuiApp& app, std::size_t preset) {
+void set_sheet_margins(FileViewContext& c, std::size_t preset) {
   const std::span<const PrintMarginPreset> presets = print_margin_presets();
   if (preset >= presets.size()) return;
   JsonValue p = JsonValue::object();
   p.set("preset", std::string(presets[preset].preset));
-  run_page_command(app, "pageLayout.margins", std::move(p));
+  run_page_command(c, "pageLayout.margins", std::move(p));
 }
 
-void set_sheet_scaling(GuiApp& app, std::size_t preset) {
+void set_sheet_scaling(FileViewContext& c, std::size_t preset) {
   JsonValue p = JsonValue::object();
   switch (preset) {
     case 0:
@@ -140,7 +141,7 @@ void set_sheet_scaling(GuiApp& app, std::size_t preset) {
     default:
       return;
   }
-  run_page_command(app, "pageLayout.scaleToFit", std::move(p));
+  run_page_command(c, "pageLayout.scaleToFit", std::move(p));
 }
 
 }  // namespace tabloom::gui

@@ -16,7 +16,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct FileViewContext;
 
 struct ExportFileType {
   std::string_view key;  // the extension and the format
@@ -39,6 +39,6 @@ std::string export_default_file_name(const engine::Engine& engine, std::string_v
 
 // Runs one export; true when the file was written or handed over, false
 // for an unknown key, a cancelled dialog or a failure (reported).
-bool export_workbook_as(GuiApp& app, std::string_view key);
+bool export_workbook_as(FileViewContext& c, std::string_view key);
 
 }  // namespace tabloom::gui

@@ -12,7 +12,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
 
 struct SampleTemplate {
   std::string_view key;    // the "sample" of "file.new"
@@ -32,6 +32,6 @@ std::array<float, 6> template_bar_fractions(std::uint32_t sample_index);
 
 // A new workbook, blank (no sample) or from the sample at the index; the
 // view closes once it was made, a failure is reported and keeps it open.
-void choose_template(GuiApp& app, std::optional<std::size_t> sample, FileViewNav& nav);
+void choose_template(AppCommands& commands, std::optional<std::size_t> sample, FileViewNav& nav);
 
 }  // namespace tabloom::gui

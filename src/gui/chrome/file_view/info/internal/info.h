@@ -19,7 +19,7 @@ struct DocProps;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
 
 struct PropertyField {
   std::string_view key;    // the "file.properties" argument
@@ -43,12 +43,12 @@ const std::string& property_value(const model::DocProps& props, std::size_t inde
 // only when that differs from the workbook's value); then every field
 // without the keyboard shows the workbook's value again. So a click
 // elsewhere keeps what was typed, and outside changes show at once.
-void property_drafts_frame(GuiApp& app, FileViewState& state, std::optional<std::size_t> focused);
+void property_drafts_frame(AppCommands& commands, const engine::Engine& engine, FileViewState& state, std::optional<std::size_t> focused);
 
 // The Protect Workbook tile: unprotects at once when locked without a
 // password, asks for the password when there is one, opens Protect
 // Workbook when unlocked. (locked, has password) of the active workbook.
 std::pair<bool, bool> workbook_protection_state(const engine::Engine& engine);
-void toggle_workbook_protection(GuiApp& app);
+void toggle_workbook_protection(AppCommands& commands, const engine::Engine& engine);
 
 }  // namespace tabloom::gui

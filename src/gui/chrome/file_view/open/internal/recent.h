@@ -14,9 +14,13 @@
 
 #include "gui/chrome/file_view/internal/file_view_state.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
 
 // "Just now", "{n} min ago", "{n} h ago", "Yesterday", "{n} days ago",
 // "{n} weeks ago", "{n} months ago" or "{n} years ago" (the English key,
@@ -51,8 +55,8 @@ std::map<std::string, FileTime> recent_times_snapshot(RecentTimes& times, const 
 
 // A click on a recent row: the workbook is opened; the view closes when it
 // is then the active one (a failed open is reported and keeps the view).
-void open_recent_workbook(GuiApp& app, const std::string& path, FileViewNav& nav);
+void open_recent_workbook(AppCommands& commands, const engine::Engine& engine, const std::string& path, FileViewNav& nav);
 // "Browse…": the open flow; the view closes when another workbook became active.
-void browse_for_workbook(GuiApp& app, FileViewNav& nav);
+void browse_for_workbook(AppCommands& commands, const engine::Engine& engine, FileViewNav& nav);
 
 }  // namespace tabloom::gui

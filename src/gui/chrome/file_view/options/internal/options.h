@@ -25,7 +25,8 @@ struct CalcSettings;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
+struct FileViewContext;
 struct UiState;
 struct WorkbookSession;
 
@@ -70,20 +71,20 @@ void drop_calculation_drafts(CalculationDrafts& kept, std::uint64_t document);
 // differing from the stored value: the draft goes, and the value is sent
 // as "formulas.calculationOptions", or the refusal is shown. True when
 // the text was refused.
-bool commit_max_iterations(GuiApp& app, std::string_view text);
-bool commit_max_change(GuiApp& app, std::string_view text);
+bool commit_max_iterations(FileViewContext& c, std::string_view text);
+bool commit_max_change(FileViewContext& c, std::string_view text);
 
 // The custom-list editor: items one per line ("\r\n" as one break, no
 // empty last item after a final break), and the four buttons.
 std::string join_custom_list(const std::vector<std::string>& items);
 std::vector<std::string> split_custom_list(std::string_view text);
-void choose_custom_list(GuiApp& app, FileViewState& state, std::size_t index);
+void choose_custom_list(const engine::Engine& engine, FileViewState& state, std::size_t index);
 // Clamps the index to the stored lists and fills the editor once.
-void custom_lists_frame(GuiApp& app, FileViewState& state);
-void add_custom_list(GuiApp& app, FileViewState& state);
-void replace_custom_list(GuiApp& app, FileViewState& state);
-void delete_custom_list(GuiApp& app, FileViewState& state);
-void import_custom_list(GuiApp& app, FileViewState& state);
+void custom_lists_frame(const engine::Engine& engine, FileViewState& state);
+void add_custom_list(AppCommands& commands, const engine::Engine& engine, FileViewState& state);
+void replace_custom_list(AppCommands& commands, const engine::Engine& engine, FileViewState& state);
+void delete_custom_list(AppCommands& commands, const engine::Engine& engine, FileViewState& state);
+void import_custom_list(AppCommands& commands, const engine::Engine& engine, FileViewState& state);
 
 // The page's check boxes: where each reads its value and what a change sends.
 enum class OptionSwitch : std::uint8_t {
@@ -105,6 +106,6 @@ std::span<const OptionSwitchRow> option_switch_rows();
 std::optional<bool> option_switch_value(const engine::Engine& engine, const UiState& ui,
                                         const WorkbookSession& session, OptionSwitch which);
 // Sends the switch's command with {"on": on} (AutoSave: flips the switch).
-void set_option_switch(GuiApp& app, OptionSwitch which, bool on);
+void set_option_switch(AppCommands& commands, WorkbookSession& session, OptionSwitch which, bool on);
 
 }  // namespace tabloom::gui

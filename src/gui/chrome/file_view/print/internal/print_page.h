@@ -28,7 +28,7 @@ struct Workbook;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct FileViewContext;
 struct WindowRequests;
 
 // {"sheets": "active"|"all"} with "fitToPage": true only when fitting.
@@ -73,7 +73,7 @@ void step_preview_page(FileViewState& state, int step, std::size_t page_count);
 
 // The Print tile: the open draft first, then the job with the preview's
 // arguments. Without a printing service the view closes after the request.
-void print_from_file_view(GuiApp& app, FileViewState& state, FileViewNav& nav);
+void print_from_file_view(FileViewContext& c, FileViewState& state, FileViewNav& nav);
 
 // Paints the page's cells (gridlines when the sheet prints them, borders,
 // text, merged areas once) inside its margins, and its header and footer,

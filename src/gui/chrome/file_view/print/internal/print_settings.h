@@ -16,7 +16,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct FileViewContext;
 class PrintPanel;
 
 // The duplex drop-down's entries in order: printer default, one-sided,
@@ -48,9 +48,9 @@ struct PrintMarginPreset {
 std::span<const PrintMarginPreset> print_margin_presets();
 std::span<const std::string_view> print_scaling_presets();  // "No Scaling", "Fit All Columns on One Page", ...
 
-void set_sheet_orientation(GuiApp& app, bool landscape);
-void set_sheet_paper(GuiApp& app, std::string_view paper);
-void set_sheet_margins(GuiApp& app, std::size_t preset);
-void set_sheet_scaling(GuiApp& app, std::size_t preset);
+void set_sheet_orientation(FileViewContext& c, bool landscape);
+void set_sheet_paper(FileViewContext& c, std::string_view paper);
+void set_sheet_margins(FileViewContext& c, std::size_t preset);
+void set_sheet_scaling(FileViewContext& c, std::size_t preset);
 
 }  // namespace tabloom::gui

@@ -11,7 +11,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct FileViewContext;
 
 struct SaveAsType {
   std::string_view key;    // also the file extension
@@ -28,6 +28,6 @@ std::string_view save_as_type_label(std::string_view key);
 
 // The tile: a workbook or CSV file through the Save As flow in that
 // format, the others as exports. The view closes once the file was written.
-void save_as_from_file_view(GuiApp& app, std::string_view type, FileViewNav& nav);
+void save_as_from_file_view(FileViewContext& c, std::string_view type, FileViewNav& nav);
 
 }  // namespace tabloom::gui
