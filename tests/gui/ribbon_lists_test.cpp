@@ -161,7 +161,7 @@ TEST(NumberFormatBox, APickSendsTheFormatsNameAndATypedNameIsMatched) {
     h.app.ui_state.language = c.language;
     rl_run(h, "selection.set", R"({"range":"C3"})");
     const std::size_t journal = h.app.engine.journal.size();
-    choose_number_format(h.app, c.chosen);
+    choose_number_format(h.app, h.app.ui_state, h.app.sheet_view, c.chosen);
     if (*c.sent == '\0') {
       EXPECT_EQ(h.app.engine.journal.size(), journal);
       EXPECT_FALSE(h.app.messages.message_box.has_value());
@@ -171,7 +171,7 @@ TEST(NumberFormatBox, APickSendsTheFormatsNameAndATypedNameIsMatched) {
   }
   // The last row opens Format Cells on its Number tab.
   Harness h;
-  choose_number_format(h.app, kMoreNumberFormats);
+  choose_number_format(h.app, h.app.ui_state, h.app.sheet_view, kMoreNumberFormats);
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "formatCells");
 }

@@ -269,7 +269,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (grid::scrollbar_pointer_input(*this, e)) return;
   if (page_layout::page_layout_pointer_input(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
-      press_on_outline_gutter(*this, e.x, e.y)) {
+      press_on_outline_gutter(grid::sheet_view_parts(*this), editing, *this, e.x, e.y)) {
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {

@@ -7,9 +7,12 @@
 #include "core/addr.h"
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "gui/app/internal/edit_session.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/internal/app_commands.h"
 #include "model/workbook.h"
 #include "model/sheet.h"
 
@@ -312,18 +315,19 @@ OutlineFrame outline_frame_of(const grid::GridViewport& v) {
   return f;
 }
 
-bool press_on_outline_gutter(GuiApp& app, float x, float y) {
-  const std::optional<grid::GridViewport> viewport = grid::current_viewport(app);
-  const engine::Document* doc = app.engine.active_document();
+bool press_on_outline_gutter(const grid::SheetViewParts& parts, const EditSession& editing, AppCommands& commands,
+                             float x, float y) {
+  const std::optional<grid::GridViewport> viewport = grid::current_viewport(parts);
+  const engine::Document* doc = parts.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (!viewport || sheet == nullptr) return false;
   // Positions on a right-to-left sheet are mirrored back to the painted layout.
   const std::optional<OutlineAction> hit = outline_hit_test(outline_frame_of(*viewport), *sheet, viewport->mirror_x(x), y);
   if (!hit) return false;
   // An open draft is stored first, as a press elsewhere on the grid would.
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
+  if (editing.cell_editor && !commands.commit_cell_edit(0, 0, false, false)) return true;
   auto [id, params] = outline_command(*hit);
-  app.execute_and_report(id, std::move(params));
+  commands.execute_and_report(id, std::move(params));
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "core/unicode.h"
-#include "gui/app/internal/app.h"
+#include "gui/internal/app_commands.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/internal/log.h"
 
@@ -34,11 +34,11 @@ WindowIcon window_icon() {
   return icon;
 }
 
-void open_workbook_paths(GuiApp& app, const std::vector<std::string>& paths) {
+void open_workbook_paths(AppCommands& commands, const std::vector<std::string>& paths) {
   // Each through the one open flow (password prompt, recent list, notes).
   for (const std::string& path : paths) {
     if (path.empty() || !core::is_valid_utf8(path)) continue;
-    app.open_workbook_payload(path);
+    commands.open_workbook_payload(path);
   }
 }
 

@@ -5,8 +5,10 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/i18n/translate.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/ui_state.h"
 #include "gui/ribbon/internal/ribbon_state.h"
 #include "model/display.h"
 #include "model/sheet.h"
@@ -111,18 +113,19 @@ std::optional<std::string_view> number_format_name_of(std::string_view typed, i1
   return std::nullopt;
 }
 
-void choose_number_format(GuiApp& app, std::string_view value_or_typed) {
+void choose_number_format(AppCommands& commands, const UiState& ui, SheetViewRequests& sheet_view,
+                          std::string_view value_or_typed) {
   if (value_or_typed == kMoreNumberFormats) {
-    run_ribbon_action(app, "dialog:formatCells:number");
+    commands.run_ribbon_action("dialog:formatCells:number");
     return;
   }
   const std::optional<std::string_view> name =
-      number_format_name_of(value_or_typed, i18n::language_or_english(app.ui_state.language));
+      number_format_name_of(value_or_typed, i18n::language_or_english(ui.language));
   if (!name) return;
   core::json::JsonValue params = core::json::JsonValue::object();
   params.set("format", std::string(*name));
-  app.execute_and_report("home.numberFormat", std::move(params));
-  app.sheet_view.scroll_to_active = true;
+  commands.execute_and_report("home.numberFormat", std::move(params));
+  sheet_view.scroll_to_active = true;
 }
 
 }  // namespace tabloom::gui

@@ -219,7 +219,7 @@ void draw_number_format(RibbonPaint& p, const RibbonRow&, const UiAction& a, con
   // The English category name (a literal) is the highlighted value and the shown text's key.
   if (std::optional<std::string> pick =
           filter_combo(p, a, r, "numberFormat", std::string(category), ui::tr(category), items, true)) {
-    choose_number_format(p.app, *pick);
+    choose_number_format(p.app, p.app.ui_state, p.app.sheet_view, *pick);
   }
 }
 

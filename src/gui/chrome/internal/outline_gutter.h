@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/app/internal/app.h"
+#include "gui/internal/rect.h"
 #include "model/line_info.h"
 #include "view/painter.h"
 
@@ -22,10 +22,13 @@ struct Sheet;
 
 namespace tabloom::gui {
 
+class AppCommands;
+struct EditSession;
 struct Palette;
 
 namespace grid {
 class GridViewport;
+struct SheetViewParts;
 }
 
 // The grid on screen as the gutters see it: its whole rectangle (gutters and
@@ -131,7 +134,9 @@ std::uint8_t deepest_outline_level(const model::LineMap& lines);
 // The gutters' view of a frame's viewport (which must outlive it).
 OutlineFrame outline_frame_of(const grid::GridViewport& viewport);
 // A primary press on an outline button runs its command (before the grid's
-// other pointer handling); false when no button is there.
-bool press_on_outline_gutter(GuiApp& app, float x, float y);
+// other pointer handling), after storing an open cell edit; false when no
+// button is there.
+bool press_on_outline_gutter(const grid::SheetViewParts& parts, const EditSession& editing, AppCommands& commands,
+                             float x, float y);
 
 }  // namespace tabloom::gui

@@ -9,7 +9,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
 
 struct WindowIcon {
   std::uint32_t width = 0;
@@ -22,7 +22,7 @@ WindowIcon window_icon();
 
 // Opens each path in order (empty or non-UTF-8 paths skipped): the path
 // goes first in the recent list, a failure is shown in the message box.
-void open_workbook_paths(GuiApp& app, const std::vector<std::string>& paths);
+void open_workbook_paths(AppCommands& commands, const std::vector<std::string>& paths);
 
 // "internal error: " and the fault's description, logged at error level
 // (or written to standard error when the log takes no errors).

@@ -19,7 +19,9 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
+struct SheetViewRequests;
+struct UiState;
 
 // A format name of the list and the code the engine gives it.
 using engine::NumberFormatPreset;
@@ -57,6 +59,7 @@ std::optional<std::string_view> number_format_name_of(std::string_view typed, i1
 // Carries out a pick of the list (a row's value) or a typed text:
 // `home.numberFormat` with {"format": name}, or Format Cells on its Number
 // tab; a text that names no format does nothing.
-void choose_number_format(GuiApp& app, std::string_view value_or_typed);
+void choose_number_format(AppCommands& commands, const UiState& ui, SheetViewRequests& sheet_view,
+                          std::string_view value_or_typed);
 
 }  // namespace tabloom::gui
