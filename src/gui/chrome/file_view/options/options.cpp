@@ -13,6 +13,7 @@
 #include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/internal/app_commands.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/internal/ui_state.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
