@@ -9,7 +9,9 @@ Waits a moment after the first frame so that a build the first frame sets
 off is counted too, then ends the program. Prints a table of the median,
 the least and the most of the runs, and the same as JSON; beside them when
 the renderer had started ("OpenGL ... on ..." in the log), which is the
-window system's and the graphics driver's share of the start.
+window system's and the graphics driver's share of the start, and the
+median of each stage the first frame's line names ("program 2 ms, window
+system 30 ms, ...").
 
 With --file, a file large enough to be read on a worker ("opening NAME on a
 worker" in the log) is waited for until it is in the window ("NAME read in
@@ -38,6 +40,8 @@ import time
 
 FIRST = re.compile(r"first frame painted (\d+) ms after start")
 FIRST_LINE = re.compile(r"^(\S+) .*first frame painted (\d+) ms after start", re.M)
+STAGES = re.compile(r"first frame painted \d+ ms after start \(([^)]*)\)")
+STAGE = re.compile(r"([^,]+?) (-?\d+) ms")
 GRAPHICS = re.compile(r"^(\S+) .*tabloom::graphics: OpenGL .* on ", re.M)
 BUILT = re.compile(r"interface fonts built.* in (\d+) ms, (\d+)x(\d+) texture")
 ON_WORKER = re.compile(r"opening .+ on a worker")
@@ -108,8 +112,11 @@ def one_run(program, size, book, after, wait):
     if line and gl:
         began = log_time(line.group(1)) - int(line.group(2)) / 1000.0
         graphics = round(1000 * (log_time(gl.group(1)) - began))
+    stages = STAGES.search(text)
+    stage_ms = {name.strip(): int(ms) for name, ms in STAGE.findall(stages.group(1))} if stages else {}
     return {"firstFrameMs": first, "graphicsMs": graphics, "atlasBuildsMs": [b[0] for b in builds],
-            "textures": sorted(set(b[1] for b in builds)), "workbookShownMs": shown, "readMs": read_ms}
+            "textures": sorted(set(b[1] for b in builds)), "workbookShownMs": shown, "readMs": read_ms,
+            "stagesMs": stage_ms}
 
 
 def cli_info_ms(build, book):
@@ -163,8 +170,19 @@ def measure_starts(program, sizes, runs, book=None, after=1.5, wait=300):
             "readMs": summary([r["readMs"] for r in done]),
             "atlasBuilds": summary([len(r["atlasBuildsMs"]) for r in done]),
             "atlasMsTotal": summary([sum(r["atlasBuildsMs"]) for r in done]),
+            "stagesMs": stage_summaries(done),
         }
     return results
+
+
+def stage_summaries(done):
+    """Each stage of the first frame's log line, over the runs, in the line's order."""
+    names = []
+    for r in done:
+        for name in r["stagesMs"]:
+            if name not in names:
+                names.append(name)
+    return {name: summary([r["stagesMs"].get(name) for r in done]) for name in names}
 
 
 def print_table(program, book, info_ms, load, results):
@@ -184,6 +202,11 @@ def print_table(program, book, info_ms, load, results):
                                                                trio(r["graphicsMs"]),
                                                                "-" if builds is None else "%g" % builds["median"],
                                                                trio(r["atlasMsTotal"]), trio(r["workbookShownMs"])))
+    # Where the time to the first frame went, as the program's own line splits it.
+    for size, r in results.items():
+        if r["stagesMs"]:
+            print("%-11s stages, median ms: %s" % (size, ", ".join(
+                "%s %g" % (name, st["median"]) for name, st in r["stagesMs"].items() if st is not None)))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -414,6 +415,45 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
 
 Uint32 g_repaint_event = 0;
 
+// Where a start's time goes until its first painted frame, for that
+// frame's log line: each stage runs from the end of the one before, and the
+// frames before the first painted one are split into the atlas builds,
+// their logic and their drawing.
+class StartStages {
+ public:
+  explicit StartStages(double began) : began_(began), mark_(began) {}
+  // Ends the stage now.
+  void end(const char* stage) {
+    const double now = now_ms();
+    add(stage, now - mark_);
+    mark_ = now;
+  }
+  void add_fonts(double ms) { fonts_ms_ += ms; }
+  void add_drawing(double ms) { drawing_ms_ += ms; }
+  // "first frame painted N ms after start (program 2 ms, ...)".
+  std::string first_frame_line() {
+    const double now = now_ms();
+    add("fonts", fonts_ms_);
+    add("frame", now - mark_ - fonts_ms_ - drawing_ms_);
+    add("drawing", drawing_ms_);
+    char total[64];
+    std::snprintf(total, sizeof total, "first frame painted %.0f ms after start", now - began_);
+    return std::string(total) + " (" + stages_ + ")";
+  }
+
+ private:
+  void add(const char* stage, double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%s %.0f ms", stages_.empty() ? "" : ", ", stage, ms);
+    stages_ += text;
+  }
+  double began_;
+  double mark_;
+  double fonts_ms_ = 0;
+  double drawing_ms_ = 0;
+  std::string stages_;
+};
+
 
 // What a point of the window is for the window system, from the title
 // bar's buttons as the last frame drew them.
@@ -638,6 +678,8 @@ void set_window_class_environment(const std::string& app_id) {
 
 ShellResult run_window(GuiApp& app, const WindowOptions& options,
                        const std::function<void(std::function<void()>)>& on_created) {
+  StartStages stages(options.started_at_ms > 0 ? options.started_at_ms : now_ms());
+  stages.end("program");
   set_window_class_environment(options.app_id);
   // The interface's fonts are looked up and read while the window system
   // and the graphics driver start (most of a start's time): the first
@@ -647,6 +689,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
+  stages.end("window system");
   // With no display to reach, SDL falls back to a driver that shows
   // nothing; a window nobody can see is no window, unless that driver was
   // asked for by name.
@@ -673,6 +716,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_Quit();
     return failed;
   }
+  stages.end("graphics");
   prepare_renderer(w.modern);
   font_files.join();
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
@@ -714,7 +758,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       w.modern && keep_frames != std::optional<std::string>("off") &&
       (keep_frames == std::optional<std::string>("on") || is_software_renderer());
   KeptFramebuffer kept;
-  const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
   bool first_frame = true;  // no frame drawn yet
   bool wants_frame = true;
   bool soon = false;
@@ -723,6 +766,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   std::vector<std::uint64_t> capture_serials;
   std::vector<ScreenshotImage> captured;
   double last = now_ms();
+  stages.end("set-up");
   for (;;) {
     InputBatch events;
     std::vector<std::string> dropped;
@@ -799,8 +843,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       // The frame asked for the interface fonts of another language or the
       // workbook's families: the atlas is built again before it draws, and
       // its texture made afresh.
+      const double building = now_ms();
       rebuild_toolkit_fonts(app.window.fonts ? *app.window.fonts : *glyph_build);
       upload_font_texture(w.modern);
+      if (first_frame) stages.add_fonts(now_ms() - building);
       // Texts laid out with the old atlas's faces are measured again.
       if (app.grid) app.grid->layouts.forget_layouts();
     }
@@ -849,6 +895,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       app.window.repaint = true;
       capture_serials.insert(capture_serials.end(), app.window.screenshots.begin(), app.window.screenshots.end());
     } else if (draws) {
+      const double drawing = now_ms();
       ImGui::Render();
       glViewport(0, 0, fb_width, fb_height);
       glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
@@ -890,15 +937,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
       capture_serials = app.window.screenshots;
       SDL_GL_SwapWindow(w.window);
+      if (first_frame) stages.add_drawing(now_ms() - drawing);
     } else {
       // Screenshots wait for the next frame that draws.
       capture_serials.insert(capture_serials.end(), app.window.screenshots.begin(), app.window.screenshots.end());
     }
     if (first_frame && shown) {
       first_frame = false;
-      char text[64];
-      std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);
-      log_record(LogLevel::Info, "tabloom", text);
+      log_record(LogLevel::Info, "tabloom", stages.first_frame_line());
       // The font pickers' installed families are looked for once the window shows.
       start_font_scan([repaint_type] {
         SDL_Event e{};
