@@ -45,6 +45,21 @@ std::map<std::string, std::string> g_workbook_files;  // the file each style of 
 
 constexpr float kCellFontPixels = 14.0f;
 
+// Adds a font made from bytes the program keeps for as long as the atlas
+// refers to them (the file cache, `g_definitions`). The toolkit would copy
+// bytes it is told it does not own into every font made from them, a whole
+// file each time (most of a build's time went into those copies): it is
+// given them as its own, so that it takes them as they are, and told
+// otherwise once the font is added, so that it never frees them.
+ImFont* add_kept_font(ImFontAtlas& atlas, std::string_view bytes, float pixels, ImFontConfig config,
+                      const ImWchar* ranges) {
+  config.FontDataOwnedByAtlas = true;
+  ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), pixels,
+                                            &config, ranges);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
+}
+
 
 // The characters a font takes for the language: the toolkit's set for its
 // common text, and every character its translation table shows, so the
@@ -251,8 +266,8 @@ constexpr float kBoldSizes[] = {13.0f, 13.5f, 15.0f, 16.0f, 18.0f};
 constexpr float kMonoSizes[] = {12.0f};
 std::map<std::pair<std::string, float>, ImFont*, std::less<>> g_sized;
 
-void add_sized_faces(std::string_view family, const std::string& path, std::span<const float> sizes) {
-  ImGuiIO& io = ImGui::GetIO();
+void add_sized_faces(ImFontAtlas& atlas, std::string_view family, const std::string& path,
+                     std::span<const float> sizes) {
   const std::string file = path.substr(path.find_last_of('/') + 1);
   // The file's bytes, read once and shared with the other fonts made from it.
   const std::shared_ptr<const std::string> bytes = font_file_bytes(path);
@@ -263,31 +278,29 @@ void add_sized_faces(std::string_view family, const std::string& path, std::span
     ImFontConfig config;
     config.OversampleH = 1;
     config.PixelSnapH = true;
-    config.FontDataOwnedByAtlas = false;
     std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", file.c_str(), static_cast<double>(size));
-    if (ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
-                                                      size, &config, taken_ranges(sized_glyph_ranges()))) {
+    if (ImFont* font = add_kept_font(atlas, *bytes, size, config, taken_ranges(sized_glyph_ranges()))) {
       g_sized[{std::string(family), size}] = font;
     }
   }
 }
 
 // After the named families: the monospaced face is the "mono" family's file.
-void load_sized_faces() {
+void load_sized_faces(ImFontAtlas& atlas) {
   g_sized.clear();
   for (const InterfaceFontFamily& family : interface_font_families()) {
     const bool bold = family.name == "ui-bold";
     if (!bold && family.name != "ui") continue;
     for (const FontCandidate& candidate : family.candidates) {
       if (!platform::path_exists(candidate.path)) continue;
-      add_sized_faces(family.name, candidate.path, bold ? std::span<const float>(kBoldSizes) : kRegularSizes);
+      add_sized_faces(atlas, family.name, candidate.path, bold ? std::span<const float>(kBoldSizes) : kRegularSizes);
       break;
     }
   }
   if (const auto mono = g_family_files.find("mono"); mono != g_family_files.end()) {
     if (const std::shared_ptr<const std::string> bytes = font_file_bytes(mono->second);
         bytes != nullptr && is_readable_font(*bytes, 0)) {
-      add_sized_faces("mono", mono->second, kMonoSizes);
+      add_sized_faces(atlas, "mono", mono->second, kMonoSizes);
     }
   }
 }
@@ -406,19 +419,16 @@ float merged_pixels(std::string_view primary, std::uint32_t primary_face, std::s
 // Merges the Thai, Hebrew and Arabic letters and the symbols into the
 // font added last (`primary` its bytes, when known).
 // Each is a copy aligned for the font: drawn at the font's em.
-void merge_script_fallbacks(float pixels, const std::string* primary) {
-  ImGuiIO& io = ImGui::GetIO();
+void merge_script_fallbacks(ImFontAtlas& atlas, float pixels, const std::string* primary) {
   for (const ScriptFallbackFont* f : script_fallback_fonts()) {
     const ImWchar* ranges = taken_ranges(f->ranges.Data);
     if (takes_none(ranges)) continue;
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
     config.FontNo = static_cast<int>(f->face);
     config.MergeMode = true;
     const float size = primary != nullptr ? merged_pixels(*primary, 0, *f->bytes, f->face, pixels) : pixels;
     std::snprintf(config.Name, sizeof config.Name, "%s", aligned_copy_name(f->family, "ui").c_str());
-    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(f->bytes->data()), static_cast<int>(f->bytes->size()), size,
-                                   &config, ranges);
+    add_kept_font(atlas, *f->bytes, size, config, ranges);
   }
 }
 
@@ -435,13 +445,12 @@ struct AtlasPicture {
 std::vector<AtlasPicture> g_pictures;
 
 // Reserves the picture's place in the atlas as a glyph of its font.
-void add_picture(AtlasPicture placed) {
+void add_picture(ImFontAtlas& atlas, AtlasPicture placed) {
   const GlyphPicture& pic = *placed.picture;
-  ImGuiIO& io = ImGui::GetIO();
   placed.rect = pic.width > 0 && pic.height > 0
-                    ? io.Fonts->AddCustomRectFontGlyph(placed.font, placed.character, pic.width, pic.height,
-                                                       pic.advance, ImVec2(pic.left, pic.top))
-                    : io.Fonts->AddCustomRectFontGlyph(placed.font, placed.character, 1, 1, pic.advance);
+                    ? atlas.AddCustomRectFontGlyph(placed.font, placed.character, pic.width, pic.height, pic.advance,
+                                                   ImVec2(pic.left, pic.top))
+                    : atlas.AddCustomRectFontGlyph(placed.font, placed.character, 1, 1, pic.advance);
   g_pictures.push_back(std::move(placed));
 }
 
@@ -459,7 +468,7 @@ float interface_em_pixels(FT_Library library, float pixels) {
   return em;
 }
 
-void add_shaped_glyphs(ImFont* font, float pixels) {
+void add_shaped_glyphs(ImFontAtlas& atlas, ImFont* font, float pixels) {
   clear_shaping_fonts();
   // The scripts shaped over fonts of their own that texts have asked for:
   // only theirs are rasterised.
@@ -505,7 +514,7 @@ void add_shaped_glyphs(ImFont* font, float pixels) {
         pic->top = static_cast<float>(-slot->bitmap_top);
       }
       placed.picture = std::move(pic);
-      add_picture(std::move(placed));
+      add_picture(atlas, std::move(placed));
     }
     const float pixels_per_unit = face->units_per_EM > 0 ? em / static_cast<float>(face->units_per_EM) : 0.0f;
     FT_Done_Face(face);
@@ -518,15 +527,14 @@ void add_shaped_glyphs(ImFont* font, float pixels) {
 // Once the atlas is built: the pictures go into their places, and the
 // glyphs, placed from the baseline, move down by their font's ascent as the
 // toolkit places its own.
-void fill_pictures() {
-  ImGuiIO& io = ImGui::GetIO();
+void fill_pictures(ImFontAtlas& atlas) {
   if (g_pictures.empty()) return;
   unsigned char* pixels = nullptr;
   int tex_w = 0, tex_h = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
+  atlas.GetTexDataAsAlpha8(&pixels, &tex_w, &tex_h);
   for (const AtlasPicture& placed : g_pictures) {
     const GlyphPicture& pic = *placed.picture;
-    const ImFontAtlasCustomRect* r = io.Fonts->GetCustomRectByIndex(placed.rect);
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(placed.rect);
     if (pixels != nullptr && r->IsPacked()) {
       for (int y = 0; y < pic.height; ++y) {
         for (int x = 0; x < pic.width; ++x) {
@@ -672,14 +680,14 @@ void request_glyphs(const GlyphRequest& request, GlyphJob job) {
 
 // Places the pictures a target has in the ready answer; none while the
 // answer is for another interface language.
-void add_ready_pictures(std::string_view target, std::string_view language, ImFont* font) {
+void add_ready_pictures(ImFontAtlas& atlas, std::string_view target, std::string_view language, ImFont* font) {
   const GlyphState& g = glyph_state();
   if (font == nullptr || !g.ready_for || g.ready_for->language != language) return;
   const auto found = g.ready.per_target.find(target);
   if (found == g.ready.per_target.end()) return;
   for (const std::shared_ptr<const GlyphPicture>& pic : found->second) {
     if (pic->character > 0xFFFF) continue;
-    add_picture(AtlasPicture{0, font, static_cast<ImWchar>(pic->character), pic});
+    add_picture(atlas, AtlasPicture{0, font, static_cast<ImWchar>(pic->character), pic});
   }
 }
 
@@ -830,27 +838,24 @@ void find_interface_font_files() {
   }
 }
 
-float load_interface_fonts() {
-  ImGuiIO& io = ImGui::GetIO();
+float load_interface_fonts(ImFontAtlas& atlas) {
   const std::string& path = interface_font_path();
   if (const std::shared_ptr<const std::string> bytes = path.empty() ? nullptr : font_file_bytes(path);
       bytes != nullptr && is_readable_font(*bytes, 0)) {
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
     const std::string file = path.substr(path.find_last_of('/') + 1);
     std::snprintf(config.Name, sizeof config.Name, "%s, 14px", file.c_str());
-    if (ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
-                                                      14.0f, &config, taken_ranges(text_glyph_ranges()))) {
-      merge_script_fallbacks(14.0f, bytes.get());
-      add_shaped_glyphs(font, 14.0f);
+    if (ImFont* font = add_kept_font(atlas, *bytes, 14.0f, config, taken_ranges(text_glyph_ranges()))) {
+      merge_script_fallbacks(atlas, 14.0f, bytes.get());
+      add_shaped_glyphs(atlas, font, 14.0f);
       return 14.0f;
     }
   }
   ImFontConfig config;
-  config.GlyphRanges = taken_ranges(io.Fonts->GetGlyphRangesDefault());
-  ImFont* font = io.Fonts->AddFontDefault(&config);
-  merge_script_fallbacks(13.0f, nullptr);
-  add_shaped_glyphs(font, 13.0f);
+  config.GlyphRanges = taken_ranges(atlas.GetGlyphRangesDefault());
+  ImFont* font = atlas.AddFontDefault(&config);
+  merge_script_fallbacks(atlas, 13.0f, nullptr);
+  add_shaped_glyphs(atlas, font, 13.0f);
   return 13.0f;  // the toolkit's own font is drawn at 13 pixels
 }
 
@@ -879,26 +884,27 @@ void forget_toolkit_fonts() {
   clear_shaping_fonts();
 }
 
-void rebuild_toolkit_fonts(const FontBuild& build) {
+void rebuild_toolkit_fonts(const FontBuild& build) { build_toolkit_fonts(*ImGui::GetIO().Fonts, build); }
+
+void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   const auto started = std::chrono::steady_clock::now();
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
+  atlas.Clear();
   // At least 1024 texels across, as wide as the texture of a whole build
   // once was or wider: kept frames drawn over a texture 512 across came
   // out one shade apart from the same frames drawn whole.
-  io.Fonts->TexDesiredWidth = 1024;
+  atlas.TexDesiredWidth = 1024;
   g_taken_ranges.clear();
   // What texts asked for until now is in this build.
   glyph_demand().built();
   g_fonts.clear();
-  const float interface_pixels = load_interface_fonts();
-  ImFont* interface_font = io.Fonts->Fonts.Size > 0 ? io.Fonts->Fonts[0] : nullptr;
-  add_ready_pictures("interface", build.glyph_language, interface_font);
+  const float interface_pixels = load_interface_fonts(atlas);
+  ImFont* interface_font = atlas.Fonts.Size > 0 ? atlas.Fonts[0] : nullptr;
+  add_ready_pictures(atlas, "interface", build.glyph_language, interface_font);
   g_last_build = build;
   // The named families draw the icons' fixed Latin letters only: they need
   // no East Asian glyphs.
-  load_interface_families();
-  load_sized_faces();
+  load_interface_families(atlas);
+  load_sized_faces(atlas);
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
   if (std::shared_ptr<const std::string> ui = interface_font_path().empty() ? nullptr : font_file_bytes(interface_font_path())) {
@@ -941,7 +947,6 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
       const auto data = defs.data.find(key);
       if (data == defs.data.end()) continue;
       ImFontConfig config;
-      config.FontDataOwnedByAtlas = false;
       config.FontNo = static_cast<int>(data->second.index);
       config.MergeMode = font != nullptr;  // later faces fill in missing glyphs, at the first's em
       float size = kCellFontPixels;
@@ -955,9 +960,7 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
       } else {
         size = merged_pixels(*primary->bytes, primary->index, *data->second.bytes, data->second.index, kCellFontPixels);
       }
-      ImFont* added = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(data->second.bytes->data()),
-                                                     static_cast<int>(data->second.bytes->size()), size,
-                                                     &config, taken_ranges(text_glyph_ranges()));
+      ImFont* added = add_kept_font(atlas, *data->second.bytes, size, config, taken_ranges(text_glyph_ranges()));
       if (font == nullptr) font = added;
     }
     // The East Asian glyphs go into a family's regular style alone: they
@@ -965,14 +968,14 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
     // hold the same pictures again (`cell_font_for` draws a text that needs
     // them in the regular style).
     if (font != nullptr && is_regular_family_key(family)) {
-      add_ready_pictures(family, build.glyph_language, font);
+      add_ready_pictures(atlas, family, build.glyph_language, font);
     }
     if (font != nullptr) g_fonts[family] = font;
   }
   // Rasterised here rather than when the renderer asks for the texture, so
   // that the log tells what a build costs.
-  io.Fonts->Build();
-  fill_pictures();
+  atlas.Build();
+  fill_pictures(atlas);
   g_definitions = std::move(defs);
   glyph_state().arrived = false;
   glyph_state().pixels = interface_pixels;
@@ -982,8 +985,8 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   log_record(LogLevel::Info, "tabloom",
              "interface fonts built" + built_for(build.glyph_language) + " with " +
                  std::to_string(loaded.size()) + " of the workbook's " + std::to_string(families.size()) +
-                 " font families in " + std::to_string(ms.count()) + " ms, " + std::to_string(io.Fonts->TexWidth) +
-                 "x" + std::to_string(io.Fonts->TexHeight) + " texture");
+                 " font families in " + std::to_string(ms.count()) + " ms, " + std::to_string(atlas.TexWidth) + "x" +
+                 std::to_string(atlas.TexHeight) + " texture");
   set_loaded_font_families(std::move(loaded));
 }
 
@@ -993,24 +996,21 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
 // interface families hold the icons' characters only; the others every
 // character of cell text. A family without a file of its own draws in its
 // substitute ("cell" for the cell variants, "ui" for "ui-bold").
-void load_interface_families() {
+void load_interface_families(ImFontAtlas& atlas) {
   g_interface_families.clear();
   g_family_files.clear();
-  ImGuiIO& io = ImGui::GetIO();
   const std::shared_ptr<const std::string> interface_bytes =
       interface_font_path().empty() ? nullptr : font_file_bytes(interface_font_path());
   const bool interface_readable = interface_bytes != nullptr && is_readable_font(*interface_bytes, 0);
   std::optional<LoadedFontFile> cell;
-  const auto merge = [&io](const LoadedFontFile& primary, const std::string& bytes, std::uint32_t face,
-                           std::string_view fallback, std::string_view family, const ImWchar* ranges) {
+  const auto merge = [&atlas](const LoadedFontFile& primary, const std::string& bytes, std::uint32_t face,
+                              std::string_view fallback, std::string_view family, const ImWchar* ranges) {
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
     config.FontNo = static_cast<int>(face);
     config.MergeMode = true;
     std::snprintf(config.Name, sizeof config.Name, "%s", aligned_copy_name(fallback, family).c_str());
-    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
-                                   merged_pixels(*primary.bytes, primary.file.face, bytes, face, kCellFontPixels),
-                                   &config, ranges);
+    add_kept_font(atlas, bytes, merged_pixels(*primary.bytes, primary.file.face, bytes, face, kCellFontPixels),
+                  config, ranges);
   };
   const std::vector<std::string> loaded =
       register_interface_families([&](std::string_view family, const FontCandidate& file) {
@@ -1019,13 +1019,10 @@ void load_interface_families() {
         const bool icons_only = family == "ui" || family == "ui-bold";
         const ImWchar* ranges = taken_ranges(icons_only ? icon_glyph_ranges() : text_glyph_ranges());
         ImFontConfig config;
-        config.FontDataOwnedByAtlas = false;
         config.FontNo = static_cast<int>(file.face);
         const std::string name = file.path.substr(file.path.find_last_of("/\\") + 1);
         std::snprintf(config.Name, sizeof config.Name, "%s, %gpx", name.c_str(), static_cast<double>(kCellFontPixels));
-        ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(own->bytes->data()),
-                                                      static_cast<int>(own->bytes->size()), kCellFontPixels, &config,
-                                                      ranges);
+        ImFont* font = add_kept_font(atlas, *own->bytes, kCellFontPixels, config, ranges);
         if (font == nullptr) return false;
         if ((family == "serif" || family == "mono") && cell) {
           merge(*own, *cell->bytes, cell->file.face, "cell", family, ranges);

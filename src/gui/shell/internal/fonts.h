@@ -17,6 +17,7 @@
 #include "gui/chrome/fonts/internal/font_families.h"
 
 struct ImFont;
+struct ImFontAtlas;
 
 namespace tabloom::gui {
 
@@ -64,6 +65,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std
 // build after they arrive (texts draw the fallback mark until then). The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
+// The same build into `atlas`, which need not be the toolkit's context's.
+void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build);
 // Whether the atlas as last built already draws `build`: the same glyph
 // language, and the build's families resolve to the same installed
 // families (a workbook in Calibri, where no Calibri is installed, adds
@@ -105,9 +108,9 @@ void set_glyph_wake(std::function<void()> wake);
 void find_interface_font_files();
 // The interface font: DejaVu Sans when the system has it, else the toolkit's
 // own; its size in pixels.
-float load_interface_fonts();
+float load_interface_fonts(ImFontAtlas& atlas);
 // Adds the interface's named families ("ui", "cell-bold" ...) to the atlas.
-void load_interface_families();
+void load_interface_families(ImFontAtlas& atlas);
 // An interface family at a size: the atlas font that draws it, the size in
 // pixels (the interface scale applied), and whether the font is the bold
 // face (a bold asked for falls back to the regular interface font).
