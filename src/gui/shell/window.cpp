@@ -33,6 +33,7 @@
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/font_texture.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/graphics_preload.h"
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/popup_shadow.h"
 #include "gui/shell/internal/sdl_touch.h"
@@ -686,8 +687,23 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   // atlas build finds them ready. Joined before the first frame, and on
   // every way out.
   std::jthread font_files([] { find_interface_font_files(); });
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // SDL's start of its events loads its D-Bus library, and the start of its
+  // video, which connects to the display and reads the input method's
+  // tables, loads none: the graphics driver is loaded on a worker meanwhile
+  // (a load on this thread would wait for the worker's). Let go of once the
+  // window's context has it.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
+  }
+  std::optional<GraphicsDriverPreload> driver_ahead;
+  if (platform::env_var("DISPLAY").value_or("") != "" || platform::env_var("WAYLAND_DISPLAY").value_or("") != "") {
+    driver_ahead.emplace();
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    ShellResult failed{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
+    driver_ahead.reset();
+    SDL_Quit();
+    return failed;
   }
   stages.end("window system");
   // With no display to reach, SDL falls back to a driver that shows
@@ -716,6 +732,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_Quit();
     return failed;
   }
+  driver_ahead.reset();
   stages.end("graphics");
   prepare_renderer(w.modern);
   font_files.join();
