@@ -1,9 +1,10 @@
 // cell.set and cell entry: formulas with supplied parentheses, formats
 // implied by typed values, empty input, numberFormat, array entry, argument
-// counts, in-cell sparklines, the protection pre-check and what a failure
-// leaves behind. Line feeds that wrap, literal input, the default target,
-// the formula test for signed text, formats implied by formulas, the text
-// format and JSON inputs are in cell_entry.cases.
+// counts, in-cell sparklines and what a failure leaves behind. Line feeds
+// that wrap, literal input, the default target, the formula test for signed
+// text, formats implied by formulas, the text format, JSON inputs, a
+// formula's stored text with its undo step and journal entry, and the
+// protection pre-check are in cell_entry.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,17 +88,6 @@ class CellEntryTest : public ::testing::Test {
   }
   std::string format_of(std::string_view a1) { return std::string(style(a1).num_fmt.code()); }
 };
-
-TEST_F(CellEntryTest, FormulaIsStoredWithoutEqualsAndTheResultShowsItsValue) {
-  CommandResult<JsonValue> r = run("cell.set", js(R"j({"cell":"A1","input":"=1+2"})j"));
-  ASSERT_TRUE(r.ok()) << r.error().text();
-  EXPECT_EQ(core::json::to_string(r.value()), R"j({"cell":"A1","value":"3"})j");
-  EXPECT_EQ(formula_text("A1"), "1+2");
-  ASSERT_EQ(doc().undo.size(), 1u);
-  EXPECT_EQ(doc().undo.back().label, "Enter Cell");
-  ASSERT_EQ(engine.journal.size(), 1u);
-  EXPECT_EQ(engine.journal.back().id, "cell.set");
-}
 
 // Text past the cell limit is cut to 32,767 units, and the result says so;
 // text at the limit (an apostrophe not counted) is kept without a warning.
@@ -418,21 +408,6 @@ TEST_F(CellEntryTest, SparklineOptionsReadTextKeysOnly) {
   EXPECT_EQ(line->kind, model::SparklineKind::WinLoss);
   EXPECT_EQ(line->color, model::Color::rgb(0, 255, 0));
   EXPECT_FALSE(line->markers);
-}
-
-TEST_F(CellEntryTest, LockedCellsOfAProtectedSheetAreRefusedBeforeTheEdit) {
-  prepare([](model::Workbook& w) {
-    model::Style open = w.styles.get(0);
-    open.protection.locked = false;
-    const model::StyleId unlocked = w.styles.intern(open);
-    model::Sheet& s = *w.sheet_mut(0);
-    s.protection = model::SheetProtection{};
-    s.set_style_at(1, 1, unlocked);  // B2
-  });
-  EXPECT_EQ(type("A1", "1"), "The cell or chart you're trying to change is on a protected sheet.");
-  EXPECT_TRUE(engine.journal.empty());
-  EXPECT_EQ(type("B2", "1"), "");
-  EXPECT_EQ(shown("B2"), "1");
 }
 
 TEST_F(CellEntryTest, UnavailableWithoutAWorkbook) {
