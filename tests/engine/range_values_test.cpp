@@ -1,6 +1,7 @@
 // range.setValues and range.fill where a case file cannot say it: the row
-// budget, the journal left alone by a failed edit, in-cell sparklines, and a
-// fill that recalculates a stale result. The rest is range_values.cases.
+// budget, in-cell sparklines, and a fill that recalculates a stale result.
+// The rest, a failed edit leaving the journal alone too, is
+// range_values.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,16 +71,6 @@ TEST_F(RangeValuesTest, SetValuesRefusesBadValuesAndTooManyRows) {
   CommandResult<JsonValue> r = dispatch_command(engine, "range.setValues", rows_of(10, "A1048576"));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(core::json::to_string(r.value()), R"j({"cells":1})j");
-}
-
-TEST_F(RangeValuesTest, SetValuesFailsWholeOnABadFormula) {
-  const WorkbookRef before = doc().workbook;
-  CommandResult<JsonValue> r = run("range.setValues", R"j({"range":"A1","values":[[1,2],["=ABS(1,2)"]]})j");
-  ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(r.error().text().starts_with("ABS has too many arguments. Use ")) << r.error().text();
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_TRUE(doc().undo.empty());
-  EXPECT_TRUE(engine.journal.empty());
 }
 
 TEST_F(RangeValuesTest, SetValuesKeepsInCellSparklines) {
