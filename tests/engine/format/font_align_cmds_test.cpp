@@ -1,7 +1,7 @@
 // The colour, indent and Format Cells commands on styles no command makes
-// (a gradient fill, a centred indent), and the host request of Format Cells
-// without a style. Toggles, underline kinds, sizes, alignment and Format
-// Cells patches are in font_align.cases.
+// (a gradient fill, a centred indent). Toggles, underline kinds, sizes,
+// alignment, Format Cells patches and the host request of Format Cells
+// without a style are in font_align.cases.
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
@@ -58,18 +58,6 @@ TEST_F(FontAlignTest, IndentStepsPerStyleAndPerRange) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(run("home.decreaseIndent", R"({"range":"A1"})").ok());
   EXPECT_EQ(style("A1").align.indent, 0);
   EXPECT_EQ(style("A1").align.h, HAlign::Right);
-}
-
-TEST_F(FontAlignTest, FormatCellsWithoutStyleAsksTheHost) {
-  const WorkbookRef before = doc().workbook;
-  auto r = run("home.formatCells");
-  ASSERT_TRUE(r.ok());
-  EXPECT_TRUE(r.value().is_null());
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_TRUE(doc().undo.empty());
-  const std::vector<HostRequest> requests = engine.take_host_requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].name, "formatCells");
 }
 
 }  // namespace
