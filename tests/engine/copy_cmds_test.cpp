@@ -1,7 +1,8 @@
 // Copy, cut and Cancel Copy through the executor: the returned range, text
 // and HTML, clipping of whole rows and columns, packing of several ranges
 // and its refusals, the payload kept as a snapshot, and the recognition of
-// the program's own copy.
+// the program's own copy. Their journal entries, with no undo step, are in
+// copy.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -193,16 +194,6 @@ TEST_F(CopyTest, ClearClipboardEmptiesClipboardAndFormatPainter) {
   CommandResult<JsonValue> paste = run("edit.paste", "{}");
   ASSERT_FALSE(paste.ok());
   EXPECT_EQ(paste.error().text(), "Nothing to paste.");
-}
-
-TEST_F(CopyTest, CopyCutAndClearAreJournalledButNotUndoable) {
-  const std::size_t undo_before = doc().undo.size();
-  ASSERT_TRUE(run("edit.copy", "{}").ok());
-  ASSERT_TRUE(run("edit.cut", "{}").ok());
-  ASSERT_TRUE(run("edit.clearClipboard", "{}").ok());
-  EXPECT_EQ(doc().undo.size(), undo_before);
-  ASSERT_GE(engine.journal.size(), 3u);
-  EXPECT_EQ(engine.journal.back().id, "edit.clearClipboard");
 }
 
 TEST(ClipboardTextDiffers, OnlyTrailingLineBreaksAreIgnored) {

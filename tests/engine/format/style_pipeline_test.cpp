@@ -1,7 +1,8 @@
 // The style pipeline through the formatting commands: distinct styles mapped
 // once, blocks, whole rows, whole columns and the whole sheet through their
-// records, filtered rows, the block limit, sheet protection, undo and journal,
-// and the shared helpers (colour arguments, the JSON merge).
+// records, filtered rows, sheet protection, undo and journal, and the shared
+// helpers (colour arguments, the JSON merge). The block limit is in
+// style_pipeline.cases.
 #include "engine/format/internal/style_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -71,16 +72,6 @@ TEST_F(StylePipelineTest, WholeSheetIsCheapInMemory) {
   EXPECT_FALSE(style("XFD1000001").font.bold);
   EXPECT_EQ(doc().undo.size(), 2u);
   EXPECT_EQ(engine.journal.size(), 2u);
-}
-
-TEST_F(StylePipelineTest, OversizedBlockChangesNothingEvenAfterAValidRange) {
-  const WorkbookRef before = doc().workbook;
-  auto r = run("home.bold", R"({"range":"A1:A2,A1:BXX2001","on":true})");
-  ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error().text().find("selection too large to format cell by cell"), std::string::npos);
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_TRUE(doc().undo.empty());
-  EXPECT_TRUE(engine.journal.empty());
 }
 
 TEST_F(StylePipelineTest, RowsHiddenByAFilterAreSkippedInBlocksButNotInColumns) {
