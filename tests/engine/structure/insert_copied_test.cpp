@@ -1,6 +1,7 @@
-// Insert Copied Cells and Insert Cut Cells: room is made, the copy pasted,
-// a cut of whole lines moved; one undo step puts it all back and a refusal
-// changes nothing.
+// Insert Copied Cells and Insert Cut Cells: a refusal changes nothing and
+// keeps the clipboard, also when a later step fails. Room made, the copy
+// pasted and a cut of whole lines moved in one undo step are in
+// insert_copied.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,6 @@ namespace structure_copied_test {
 namespace {
 
 using structure_test_util::run;
-using test_util::rng;
 
 // Column A holds the row numbers 1..12, column C the same plus 100.
 Engine numbered() {
@@ -30,46 +30,6 @@ Engine numbered() {
   Engine engine;
   engine.add_document(Document::make_new(std::move(wb), std::nullopt, "Book1"));
   return engine;
-}
-
-std::string column(const Engine& engine, std::uint32_t col, std::uint32_t rows) {
-  std::string out;
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    const core::Value v = engine.active_document()->workbook->sheet(0)->value_at(r, col);
-    out += (r ? " " : "") +
-           (v.is_empty() ? std::string("-") : std::to_string(static_cast<int>(v.number_value())));
-  }
-  return out;
-}
-
-TEST(StructureInsertCopied, InsertsRoomAndPastesOrMovesCutLines) {
-  struct Case {
-    std::string source_command;
-    std::string source;
-    std::string at;
-    std::string column_a;
-    std::string selection;
-  };
-  const std::vector<Case> cases = {
-      {"edit.copy", "A1:A2", "A5", "1 2 3 4 1 2 5 6 7 8", "A5:A6"},
-      {"edit.copy", "2:3", "A6", "1 2 3 4 5 2 3 6 7 8", "6:7"},
-      {"edit.cut", "5:6", "A2", "1 5 6 2 3 4 7 8 9 10", "2:3"},
-      {"edit.cut", "2:3", "A8", "1 4 5 6 7 2 3 8 9 10", "6:7"},
-      {"edit.cut", "2:5", "A2", "1 2 3 4 5 6 7 8 9 10", "2:5"},
-  };
-  for (const Case& c : cases) {
-    Engine engine = numbered();
-    ASSERT_NE(run(engine, c.source_command, R"({"range":")" + c.source + R"("})").find("range"),
-              std::string::npos);
-    const std::string result = run(engine, "home.insertCopiedCells", R"({"at":")" + c.at + R"("})");
-    ASSERT_NE(result.find("pasted"), std::string::npos) << c.source << " " << result;
-    EXPECT_EQ(column(engine, 0, 10), c.column_a) << c.source_command << " " << c.source << " at " << c.at;
-    EXPECT_EQ(engine.active_document()->selection.to_a1_text(), c.selection) << c.source;
-    EXPECT_EQ(engine.active_document()->undo.size(), 1u);
-    EXPECT_EQ(engine.journal.size(), 2u);  // the copy or cut, then this command alone
-    ASSERT_NE(run(engine, "edit.undo").find("undone"), std::string::npos);
-    EXPECT_EQ(column(engine, 0, 10), "1 2 3 4 5 6 7 8 9 10") << c.source;
-  }
 }
 
 TEST(StructureInsertCopied, RefusalsChangeNothing) {
