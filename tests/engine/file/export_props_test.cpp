@@ -1,6 +1,6 @@
 // file.exportCsv and file.exportHtml (one sheet to a file, the document
-// untouched), file.properties with its undo, file.options and
-// window.activate, run through the executor.
+// untouched) and file.properties with its undo, run through the executor.
+// file.options and window.activate are in export_props.cases.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -182,34 +182,6 @@ TEST_F(ExportTest, PropertiesChangeOnlyTheGivenTextsAndUndo) {
   EXPECT_EQ(run(engine, "file.properties", js(R"({"category": "x"})")),
             "invalid parameters for `file.properties`: unknown parameter `category`; `file.properties` takes title, "
             "subject, author, company, keywords, description");
-}
-
-TEST_F(ExportTest, OptionsReportTheCalculationSettingsAndAskTheHost) {
-  Engine engine;
-  EXPECT_EQ(run(engine, "file.options"), R"({"calculation":null})");
-  std::vector<HostRequest> asked = engine.take_host_requests();
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].name, "options");
-  engine.new_workbook();
-  EXPECT_EQ(run(engine, "file.options"),
-            R"({"calculation":{"iterative":false,"maxChange":0.001,"maxIterations":100,"mode":"automatic"}})");
-  EXPECT_TRUE(engine.journal.empty() || engine.journal.back().id != "file.options");
-}
-
-TEST_F(ExportTest, WindowActivateSwitchesDocuments) {
-  Engine engine;
-  engine.new_workbook();
-  engine.new_workbook();
-  EXPECT_EQ(engine.active_document_index(), 1u);
-  EXPECT_EQ(run(engine, "window.activate", js(R"({"index": 0})")), "null");
-  EXPECT_EQ(engine.active_document_index(), 0u);
-  EXPECT_EQ(run(engine, "window.activate", js(R"({"index": 2})")),
-            "invalid parameters for `window.activate`: no such window");
-  for (std::string_view bad : {R"({})", R"({"index": -1})", R"({"index": 1.5})", R"({"index": "1"})"}) {
-    EXPECT_EQ(run(engine, "window.activate", js(bad)), "invalid parameters for `window.activate`: missing `index`")
-        << bad;
-  }
-  EXPECT_EQ(engine.active_document_index(), 0u);
 }
 
 }  // namespace
