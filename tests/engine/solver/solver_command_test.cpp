@@ -1,8 +1,9 @@
 // data.solver end to end: solving linear, integer and nonlinear models on
-// a workbook and what is written back, the host request of the dialog,
-// stopping, and the reports (atomic with the write-back). Outcomes that
-// write nothing and a solve kept out of the workbook are in solver.cases;
-// the reports' refused parameters in solver_parameters.cases.
+// a workbook and what is written back, stopping, and the reports (atomic
+// with the write-back). Outcomes that write nothing and a solve kept out of
+// the workbook are in solver.cases; the reports' refused parameters in
+// solver_parameters.cases; the host request of the dialog in
+// solver_dialog.cases.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -61,21 +62,6 @@ TEST_F(SolverCommandTest, SimplexSolvesWritesBackAndSavesTheModel) {
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(text(r.value(), "status"), "optimal");
   EXPECT_EQ(num("B2"), 3);
-}
-
-TEST_F(SolverCommandTest, NoObjectiveAsksTheHostForTheDialog) {
-  const WorkbookRef before = doc().workbook;
-  for (std::string_view p : {"{}", R"({"objective":"   "})", R"({"objective":5})"}) {
-    engine.take_host_requests();
-    CommandResult<JsonValue> r = run("data.solver", p);
-    ASSERT_TRUE(r.ok());
-    EXPECT_TRUE(r.value().find("model")->is_null());
-    const std::vector<HostRequest> requests = engine.take_host_requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].name, "solver");
-  }
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_EQ(run("data.solver", R"({"saved":true})").error().text(), "This sheet has no saved Solver model.");
 }
 
 TEST_F(SolverCommandTest, IntegerAndNonlinearModels) {
