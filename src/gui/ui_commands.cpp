@@ -380,7 +380,7 @@ void GuiApp::run_command(std::string_view id, const JsonValue& params, bool aske
     report_command_error(engine::CommandError::unavailable("edit.pasteSpecial", "the clipboard is empty"));
     return;
   }
-  core::Status opened = open_view(*this, id, params);
+  core::Status opened = open_view(dialog_context_of(*this), id, params);
   if (!opened.ok()) messages.message_box = MessageBox{"YXO Sheets", opened.error()};
 }
 

@@ -66,6 +66,9 @@ class Harness {
     return f.get();
   }
 
+  // The parts of the application a dialog's functions are handed.
+  DialogContext ctx() { return dialog_context_of(app); }
+
   std::shared_ptr<ControlQueue> queue = std::make_shared<ControlQueue>();
   GuiApp app;
   double now = 1.7e12;

@@ -104,17 +104,17 @@ TEST(DataToolDialogs, ReplaceTellsItsCountAndItsRefusal) {
   ASSERT_NE(find, nullptr);
   find->what = "apple";
   find->with = "plum";
-  ASSERT_TRUE(replace_one(h.app, d).ok());
+  ASSERT_TRUE(replace_one(h.ctx(), d).ok());
   EXPECT_EQ(cell_text(h, "A1"), "plum");
   ASSERT_TRUE(h.app.messages.toast.has_value());
   EXPECT_EQ(h.app.messages.toast->first, "Replaced 1 cell.");
   // The next match is the active cell now: Replace All takes the rest.
-  ASSERT_TRUE(replace_all(h.app, d).ok());
+  ASSERT_TRUE(replace_all(h.ctx(), d).ok());
   EXPECT_EQ(cell_text(h, "A3"), "plum pie");
   EXPECT_EQ(h.app.messages.toast->first, "All done. We made 1 replacements.");
   // An empty Find what is refused, and the refusal is shown under the title.
   find->what.clear();
-  EXPECT_FALSE(replace_one(h.app, d).ok());
+  EXPECT_FALSE(replace_one(h.ctx(), d).ok());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Find and Replace");
   EXPECT_EQ(h.app.messages.message_box->text, "Type what to look for in Find what.")
@@ -128,13 +128,13 @@ TEST(DataToolDialogs, FindAllListsAndFindNextMovesOverTheControlChannel) {
   open(h, "find");
   ASSERT_NE(find_dialog_of(*h.app.dialog), nullptr);
   find_dialog_of(*h.app.dialog)->what = "fig";
-  ASSERT_TRUE(find_all(h.app, *h.app.dialog).ok());
+  ASSERT_TRUE(find_all(h.ctx(), *h.app.dialog).ok());
   ASSERT_TRUE(h.app.dialog->result.has_value());
   EXPECT_EQ(h.app.dialog->result->find("results")->items().size(), 2u);
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   ASSERT_TRUE(h.app.dialog.has_value()) << "Find stays open after Find Next";
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A2");
-  go_to_found(h.app, h.app.dialog->result->find("results")->items()[1]);
+  go_to_found(h.ctx(), h.app.dialog->result->find("results")->items()[1]);
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A4");
 }
 
@@ -232,7 +232,7 @@ TEST(DataToolDialogs, GoToKeepsTheDialogAndTheInputWhenTheMoveFails) {
   open(h, "goTo");
   ASSERT_NE(go_to_dialog_of(*h.app.dialog), nullptr);
   go_to_dialog_of(*h.app.dialog)->reference = "NoSuchName";
-  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(confirm_open_dialog(h.ctx()).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_NE(go_to_dialog_of(*h.app.dialog), nullptr);
   EXPECT_EQ(go_to_dialog_of(*h.app.dialog)->reference, "NoSuchName");
@@ -243,7 +243,7 @@ TEST(DataToolDialogs, GoToKeepsTheDialogAndTheInputWhenTheMoveFails) {
   const std::vector<std::string>& listed = go_to_names(names, h.app.engine.active_document());
   ASSERT_EQ(listed.size(), 1u);
   go_to_dialog_of(*h.app.dialog)->reference = listed[0];
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "C3");
 }
@@ -301,14 +301,14 @@ TEST(DataToolDialogs, SortRunsTwoLevelsAndKeepsTheDialogWhenRefused) {
   sort->levels[1].order = "desc";
   // A column that is none: refused, the dialog and its levels stay.
   sort->levels[0].column = "1";
-  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(confirm_open_dialog(h.ctx()).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   sort = sort_dialog_of(*h.app.dialog);
   ASSERT_NE(sort, nullptr);
   EXPECT_EQ(sort->levels.size(), 2u);
   h.app.messages.message_box.reset();
   sort->levels[0].column = "A";
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   std::string order;
   for (int row = 2; row <= 5; ++row)
@@ -335,7 +335,7 @@ TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
   seek->changing = "A1";
   seek->to = "abc";
   const std::size_t journal = h.app.engine.journal.size();
-  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_EQ(h.app.engine.journal.size(), journal) << "nothing is sent for a target that is no number";
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text,
@@ -346,7 +346,7 @@ TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
   h.app.messages.message_box.reset();
   ASSERT_NE(goal_seek_dialog_of(*h.app.dialog), nullptr);
   goal_seek_dialog_of(*h.app.dialog)->to = " 36";
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(cell_text(h, "A1"), "12");
   ASSERT_TRUE(h.app.messages.toast.has_value());
@@ -355,7 +355,7 @@ TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
   // A formula that never reaches the target: told, and the dialog stays.
   run_on(h, "cell.set", R"({"cell":"C1","input":"=A1*A1"})");
   open(h, "goalSeek", R"({"set":"C1","to":"-4","changing":"A1"})");
-  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(confirm_open_dialog(h.ctx()).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_NE(h.app.messages.message_box->text.find("may not have found a solution"), std::string::npos)
@@ -451,7 +451,7 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   ASSERT_NE(solver_dialog_of(*h.app.dialog), nullptr);
   EXPECT_EQ(solver_dialog_of(*h.app.dialog)->objective, "B3");
   state_linear_model(*h.app.dialog);
-  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
+  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.ctx())).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_EQ(h.app.dialog->kind, "solverResults");
   EXPECT_EQ(cell_text(h, "B1"), "3");
@@ -462,27 +462,27 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   SolverResultsDialog* results = solver_results_dialog_of(*h.app.dialog);
   ASSERT_NE(results, nullptr);
   results->restore = true;
-  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_EQ(cell_text(h, "D1"), "later");
   EXPECT_EQ(cell_text(h, "B1"), "3");
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   h.app.messages.message_box.reset();
-  (void)cancel_open_dialog(h.app);
+  (void)cancel_open_dialog(h.ctx());
 
   // Solved again with nothing after it: Restore undoes the solve alone.
   open(h, "solver");
-  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
+  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.ctx())).ok());
   ASSERT_EQ(h.app.dialog->kind, "solverResults");
   run_on(h, "range.setValues", R"({"range":"B1:B2","values":[[0],[0]]})");
-  (void)cancel_open_dialog(h.app);
+  (void)cancel_open_dialog(h.ctx());
   open(h, "solver");
-  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
+  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.ctx())).ok());
   results = solver_results_dialog_of(*h.app.dialog);
   ASSERT_NE(results, nullptr);
   results->restore = true;
   results->answer_report = true;
   const std::size_t sheets = h.app.engine.active_document()->workbook->sheets.size();
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(cell_text(h, "B1"), "0");
   EXPECT_EQ(h.app.engine.active_document()->workbook->sheets.size(), sheets + 1) << "the Answer report";
@@ -549,25 +549,25 @@ TEST(DataToolDialogs, SolverModelSaveAsksBeforeReplacingAndLoadNeedsAModel) {
   SolverDialog& s = *solver_dialog_of(d);
   s.save_at = "H1";
   run_on(h, "range.setValues", R"({"range":"H2","values":[["busy"]]})");
-  EXPECT_FALSE(solver_save_model(h.app, d).ok());
+  EXPECT_FALSE(solver_save_model(h.ctx(), d).ok());
   EXPECT_TRUE(s.save_overwrite_confirm.value_or(false));
   EXPECT_FALSE(h.app.messages.message_box.has_value())
       << "the occupied cells are asked about, not shown as a failure";
-  ASSERT_TRUE(solver_save_model(h.app, d).ok());
+  ASSERT_TRUE(solver_save_model(h.ctx(), d).ok());
   EXPECT_FALSE(s.save_overwrite_confirm.value_or(false));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Model saved beginning at H1.");
   h.app.messages.message_box.reset();
   // Loading from cells that hold no model.
   s.load_from = "Z50";
-  EXPECT_FALSE(solver_load_model(h.app, d).ok());
+  EXPECT_FALSE(solver_load_model(h.ctx(), d).ok());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Solver");
   EXPECT_EQ(s.objective, "B3") << "nothing replaced";
   h.app.messages.message_box.reset();
   s.load_from = "H1";
   s.objective = "B9";
-  ASSERT_TRUE(solver_load_model(h.app, d).ok());
+  ASSERT_TRUE(solver_load_model(h.ctx(), d).ok());
   EXPECT_EQ(h.app.messages.message_box->text, "Saved model loaded into Solver Parameters.");
   EXPECT_NE(s.objective, "B9");
 }
@@ -616,7 +616,7 @@ TEST(DataToolDialogs, ScenarioValueRowsFollowTheChangingCells) {
   }
   s->name = "Low";
   (*s->cell_values)[0] = "1";
-  ASSERT_TRUE(scenario_form_ok(h.app, d).ok());
+  ASSERT_TRUE(scenario_form_ok(h.ctx(), d).ok());
   EXPECT_EQ(scenario_stage(d), "list");
   EXPECT_EQ(d.title, "Scenario Manager");
   ASSERT_EQ(scenario_entries(d).size(), 1u);
@@ -644,20 +644,20 @@ TEST(DataToolDialogs, SpellingSelectsOncePerWordAndNeverSendsAStalePick) {
   ASSERT_FALSE(first.empty());
   spelling->pick = first[0];
   ASSERT_TRUE(spelling_pick(d).has_value());
-  spelling_ignore(h.app, d);
+  spelling_ignore(h.ctx(), d);
   EXPECT_EQ(spelling_issue(d)->cell, "A2");
   EXPECT_EQ(journal_count(h, "selection.set"), 2u);
   EXPECT_FALSE(spelling_pick(d).has_value()) << "the last word's pick is gone";
   // A pick that is not this word's suggestion is never sent.
   spelling->pick = "teh-fix";
   const std::size_t changes = journal_count(h, "review.changeSpelling");
-  spelling_change(h.app, d, false);
+  spelling_change(h.ctx(), d, false);
   EXPECT_EQ(journal_count(h, "review.changeSpelling"), changes);
   EXPECT_EQ(cell_text(h, "A2"), "recieve");
   const std::vector<std::string> second = spelling_issue(d)->suggestions;
   ASSERT_FALSE(second.empty());
   spelling->pick = second[0];
-  spelling_change(h.app, d, false);
+  spelling_change(h.ctx(), d, false);
   EXPECT_EQ(cell_text(h, "A2"), second[0]);
   EXPECT_FALSE(spelling_issue(d).has_value());
 }
@@ -675,11 +675,11 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   EXPECT_EQ(analysis->form->inputs.range, "A1:A5");
   analysis->form->output.output_to = "range";
   analysis->form->output.output = "D1";
-  EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, d)).ok());
+  EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.ctx(), d)).ok());
   EXPECT_EQ(analysis->ask_overwrite, true);
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(cell_text(h, "D1"), "keep?");
-  ASSERT_TRUE(analysis_replace(h.app, d).ok());
+  ASSERT_TRUE(analysis_replace(h.ctx(), d).ok());
   EXPECT_FALSE(analysis->overwrite.has_value()) << "a Replace allows its own run only";
   ASSERT_TRUE(wait_for_long_run(h.app).ok());
   EXPECT_NE(cell_text(h, "D1"), "keep?");
@@ -691,7 +691,7 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   ASSERT_TRUE(analysis->form.has_value());
   analysis->form->output.output_to = "range";
   analysis->form->output.output = "D1";
-  EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, *h.app.dialog)).ok());
+  EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.ctx(), *h.app.dialog)).ok());
   EXPECT_EQ(analysis_dialog_of(*h.app.dialog)->ask_overwrite, true);
 }
 
@@ -767,7 +767,7 @@ TEST(DataToolDialogs, InsertFunctionFiltersWithoutCommands) {
   while (at < shown.size() && rows[shown[at]].name != "SUM") ++at;
   ASSERT_LT(at, shown.size());
   h.app.dialog->list_index = at;
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   EXPECT_EQ(h.app.editing.cell_editor->text, "=SUM(");
@@ -793,7 +793,7 @@ TEST(DataToolDialogs, InsertChartSwitchesTabsAndSelectsTheNewChart) {
   EXPECT_EQ(d.list_index, 0u);
   switch_chart_tab(d, "All Charts");
   select_chart_choice(d, 4);
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   ASSERT_TRUE(h.app.sheet_view.selected_chart.has_value());
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->charts.size(), 1u);

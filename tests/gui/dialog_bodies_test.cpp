@@ -103,7 +103,7 @@ TEST(DialogBodies, FormatCellsSendsOnlyWhatChanged) {
   const JsonValue edited = dialog_values(*h.app.dialog);
   const JsonValue patch = json_difference(*edited.find("styleAtOpen"), *edited.find("style"));
   EXPECT_EQ(core::json::to_string(patch), R"({"font":{"bold":true}})");
-  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  ASSERT_TRUE(confirm_format_cells(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   const model::Workbook& wb = *h.app.engine.active_document()->workbook;
   const model::Sheet& sheet = *wb.active();
@@ -151,7 +151,7 @@ TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
   EXPECT_EQ(lines[1].text, "2. Cell value greater than 5  applies to A1:A10");
   // A move runs the command, and the list shows the new order.
   const std::size_t journal = h.app.engine.journal.size();
-  edit_rule(h.app, "moveDown", 0);
+  edit_rule(h.ctx(), "moveDown", 0);
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1);
   EXPECT_EQ(rule_lines(h.app.engine)[0].text, "1. Cell value greater than 5  applies to A1:A10");
 }
@@ -171,12 +171,12 @@ TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {
   ASSERT_NE(tax, nullptr);
   // Used on another sheet, a sheet-level name is qualified so it names the same thing.
   EXPECT_EQ(paste_name_text(h.app.engine, *tax), "Rates!Tax");
-  insert_name_into_formula(h.app, paste_name_text(h.app.engine, *tax));
+  insert_name_into_formula(h.ctx(), paste_name_text(h.app.engine, *tax));
   ASSERT_TRUE(h.app.editing.cell_editor.has_value());
   EXPECT_EQ(h.app.editing.cell_editor->text, "=Rates!Tax");
   h.app.cancel_cell_edit();
   // Deleting from the Name Manager: the row is gone the next time the list is read.
-  delete_defined_name(h.app, *tax);
+  delete_defined_name(h.ctx(), *tax);
   EXPECT_EQ(defined_name_list(h.app.engine).items().size(), 1u);
 }
 
@@ -190,7 +190,7 @@ TEST(DialogBodies, CommandSearchReadsTheActionTable) {
   Harness h;
   exec(h, "selection.set", R"({"range":"A1"})");
   for (const CommandMatch& m : bold) {
-    if (m.action->target == "home.bold") run_command_match(h.app, m);
+    if (m.action->target == "home.bold") run_command_match(h.ctx(), m);
   }
   const model::Workbook& wb = *h.app.engine.active_document()->workbook;
   EXPECT_TRUE(wb.styles.get(wb.active()->style_at(0, 0)).font.bold);
@@ -390,15 +390,15 @@ TEST(SaveCopyDialog, AsksBeforeReplacingAndClosesOnlyOnceSaved) {
   EXPECT_EQ(copy->format, "xlsx");
   copy->path = path;
   // The first OK asks; the file is untouched.
-  EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_FALSE(save_copy_ok(h.ctx(), *h.app.dialog));
   EXPECT_EQ(std::filesystem::file_size(path), 3u);
   // The second replaces it.
-  EXPECT_TRUE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_TRUE(save_copy_ok(h.ctx(), *h.app.dialog));
   EXPECT_GT(std::filesystem::file_size(path), 3u);
   // A copy that cannot be written keeps the dialog open.
   copy->path = (dir / "missing" / "copy.xlsx").string();
   copy->ask_overwrite = false;
-  EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_FALSE(save_copy_ok(h.ctx(), *h.app.dialog));
   EXPECT_TRUE(h.app.messages.message_box.has_value());
   std::filesystem::remove_all(dir);
 }
@@ -412,10 +412,10 @@ TEST(CommentsReport, ListsTheActiveSheetsCommentsAsIndentedJson) {
   EXPECT_EQ(h.app.dialog->kind, "comments");
   EXPECT_EQ(h.app.dialog->title, "Comments");
   EXPECT_FALSE(h.app.engine.show_comments);  // the report, not the pane
-  EXPECT_EQ(report_view_text(h.app, *h.app.dialog), "null");
+  EXPECT_EQ(report_view_text(h.ctx(), *h.app.dialog), "null");
   exec(h, "review.newComment", R"({"cell":"B1","text":"Check \"this\"","author":"Ana"})");
   exec(h, "review.newComment", R"({"cell":"A3","text":"Second","author":"Bo"})");
-  EXPECT_EQ(report_view_text(h.app, *h.app.dialog),
+  EXPECT_EQ(report_view_text(h.ctx(), *h.app.dialog),
             "[\n"
             "  {\n"
             "    \"author\": \"Ana\",\n"
@@ -431,7 +431,7 @@ TEST(CommentsReport, ListsTheActiveSheetsCommentsAsIndentedJson) {
   // Another sheet with no comments reads null again.
   exec(h, "home.insertSheet", R"({"name":"Empty"})");
   exec(h, "sheet.activate", R"({"sheet":"Empty"})");
-  EXPECT_EQ(report_view_text(h.app, *h.app.dialog), "null");
+  EXPECT_EQ(report_view_text(h.ctx(), *h.app.dialog), "null");
   // The report draws without running a command.
   HeadlessToolkit toolkit(900, 700);
   const std::size_t journal = h.app.engine.journal.size();

@@ -13,18 +13,19 @@ namespace tabloom::gui::test {
 // `body` stands in for the registry's when the dialog is a test's own.
 inline core::Result<core::json::JsonValue> draw_dialog_body_in_place(GuiApp& app,
                                                                      void (*body)(DialogFrame&) = nullptr) {
-  std::optional<DialogState> taken = take_dialog(app);
+  const DialogContext ctx = dialog_context_of(app);
+  std::optional<DialogState> taken = take_dialog(ctx);
   if (!taken) return core::json::JsonValue();
   DialogState d = std::move(*taken);
   DialogOutcome out;
-  DialogFrame frame{app, d, out};
+  DialogFrame frame{app, ctx, d, out};
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
   if (body != nullptr) {
     body(frame);
   } else if (DialogBody own = row != nullptr ? dialog_body_of(*row) : nullptr; own != nullptr) {
     own(frame);
   }
-  return finish_dialog_frame(app, std::move(d), std::move(out));
+  return finish_dialog_frame(ctx, std::move(d), std::move(out));
 }
 
 }  // namespace tabloom::gui::test

@@ -71,7 +71,7 @@ TEST(DialogHost, DecisionTable) {
     DialogOutcome out;
     out.keep_open = c.keep_open;
     out.submitted = c.submitted;
-    core::Result<JsonValue> r = finish_dialog_frame(h.app, std::move(d), out);
+    core::Result<JsonValue> r = finish_dialog_frame(h.ctx(), std::move(d), out);
     EXPECT_EQ(r.ok(), std::string_view(c.submit) != "test.fails");
     EXPECT_EQ(h.app.dialog ? h.app.dialog->kind : std::string(), c.slot);
     const std::string parent = h.app.dialog && h.app.dialog->parent ? h.app.dialog->parent->kind : std::string();
@@ -90,15 +90,15 @@ TEST(DialogHost, TheParentComesBackWithItsValues) {
   parent.values.set("typed", "kept");
   h.app.dialog = std::move(parent);
   // The parent's body opens a child and stays open.
-  std::optional<DialogState> p = take_dialog(h.app);
+  std::optional<DialogState> p = take_dialog(h.ctx());
   h.app.dialog = dialog_named("c", "");
-  (void)finish_dialog_frame(h.app, std::move(*p), DialogOutcome{});
+  (void)finish_dialog_frame(h.ctx(), std::move(*p), DialogOutcome{});
   ASSERT_EQ(h.app.dialog->kind, "c");
   // The child is cancelled: the parent is back as it was.
-  std::optional<DialogState> child = take_dialog(h.app);
+  std::optional<DialogState> child = take_dialog(h.ctx());
   DialogOutcome cancel;
   cancel.keep_open = false;
-  (void)finish_dialog_frame(h.app, std::move(*child), cancel);
+  (void)finish_dialog_frame(h.ctx(), std::move(*child), cancel);
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "p");
   EXPECT_EQ(*h.app.dialog->values.find("typed"), JsonValue("kept"));
@@ -110,13 +110,13 @@ TEST(DialogHost, EscapeWhilePickingEndsThePickThenTheDialog) {
   ASSERT_TRUE(begin_reference_edit(h.app.engine, d, "range"));
   DialogOutcome first;
   first.escape = true;
-  (void)finish_dialog_frame(h.app, std::move(d), first);
+  (void)finish_dialog_frame(h.ctx(), std::move(d), first);
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_FALSE(h.app.dialog->pick.field.has_value());
-  std::optional<DialogState> again = take_dialog(h.app);
+  std::optional<DialogState> again = take_dialog(h.ctx());
   DialogOutcome second;
   second.escape = true;
-  (void)finish_dialog_frame(h.app, std::move(*again), second);
+  (void)finish_dialog_frame(h.ctx(), std::move(*again), second);
   EXPECT_FALSE(h.app.dialog.has_value());
 }
 
@@ -155,7 +155,7 @@ TEST(DialogHost, APickKeepsItsSheetAndPutsTheSelectionBack) {
   // Closing puts back the first selection, on its sheet.
   DialogOutcome close;
   close.keep_open = false;
-  (void)finish_dialog_frame(h.app, std::move(d), close);
+  (void)finish_dialog_frame(h.ctx(), std::move(d), close);
   const engine::Document* doc = h.app.engine.active_document();
   EXPECT_EQ(doc->workbook->active_sheet, 0u);
   EXPECT_EQ(doc->selection.to_a1_text(), "A1:B3");
@@ -174,14 +174,14 @@ TEST(DialogHost, APickRefusedForAnotherWorkbookStaysRefused) {
   h.app.engine.new_workbook();  // another workbook becomes active
   DialogOutcome ok;
   ok.submitted = true;
-  EXPECT_FALSE(finish_dialog_frame(h.app, std::move(d), ok).ok());
+  EXPECT_FALSE(finish_dialog_frame(h.ctx(), std::move(d), ok).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_NE(h.app.messages.message_box->text.find("no longer active"), std::string::npos);
   // A second OK is refused too: the command never runs on that workbook's selection.
   h.app.messages.message_box.reset();
-  std::optional<DialogState> again = take_dialog(h.app);
-  EXPECT_FALSE(finish_dialog_frame(h.app, std::move(*again), ok).ok());
+  std::optional<DialogState> again = take_dialog(h.ctx());
+  EXPECT_FALSE(finish_dialog_frame(h.ctx(), std::move(*again), ok).ok());
   EXPECT_TRUE(h.app.dialog.has_value());
   EXPECT_TRUE(h.app.messages.message_box.has_value());
 }
@@ -267,10 +267,10 @@ TEST(DialogHost, ArrowKeysWhileCollapsedMoveTheSelectionAndTheFieldFollows) {
     DialogState d = dialog_named("d", "");
     d.values.set("outputTo", "newSheet");
     // Not collapsed: the keys are not the grid's.
-    EXPECT_FALSE(move_collapsed_reference(h.app, d, 1, 0, false, false));
+    EXPECT_FALSE(move_collapsed_reference(h.ctx(), d, 1, 0, false, false));
     ASSERT_TRUE(begin_reference_edit(h.app.engine, d, c.key));
     d.pick.collapsed = c.key;
-    for (const Move& m : c.moves) ASSERT_TRUE(move_collapsed_reference(h.app, d, m.dr, m.dc, m.extend, m.jump));
+    for (const Move& m : c.moves) ASSERT_TRUE(move_collapsed_reference(h.ctx(), d, m.dr, m.dc, m.extend, m.jump));
     EXPECT_EQ(*d.values.find(c.key), JsonValue(c.text));
     EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), c.selection);
     EXPECT_TRUE(d.pick.edited);
@@ -289,10 +289,10 @@ TEST(DialogHost, ArrowKeysOnAnotherSheetNameIt) {
   DialogState d = dialog_named("d", "");
   ASSERT_TRUE(begin_reference_edit(h.app.engine, d, "range"));
   d.pick.collapsed = "range";
-  ASSERT_TRUE(move_collapsed_reference(h.app, d, 1, 1, false, false));
+  ASSERT_TRUE(move_collapsed_reference(h.ctx(), d, 1, 1, false, false));
   EXPECT_EQ(*d.values.find("range"), JsonValue("B2"));
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":1})")).ok());
-  ASSERT_TRUE(move_collapsed_reference(h.app, d, 0, 1, false, false));
+  ASSERT_TRUE(move_collapsed_reference(h.ctx(), d, 0, 1, false, false));
   EXPECT_EQ(*d.values.find("range"), JsonValue("'My Data'!B1"));
 }
 

@@ -205,7 +205,7 @@ TEST(DialogSubmit, OkRunsTheCommandAndClosesOnlyOnSuccess) {
   h.app.dialog = command_dialog(sort, "sortBy", "Sort By", JsonValue::object());
   // A problem keeps the dialog and runs nothing.
   received().reset();
-  core::Result<JsonValue> r = submit_dialog(h.app);
+  core::Result<JsonValue> r = submit_dialog(h.ctx());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Enter a value for Range.");
   EXPECT_FALSE(received().has_value());
@@ -213,13 +213,13 @@ TEST(DialogSubmit, OkRunsTheCommandAndClosesOnlyOnSuccess) {
 
   // The command's failure keeps the dialog with its values.
   h.app.dialog->values = object_of(R"({"range":"A1:B2","order":"desc","key":""})");
-  r = submit_dialog(h.app);
+  r = submit_dialog(h.ctx());
   EXPECT_FALSE(r.ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(*h.app.dialog->values.find("order"), JsonValue("desc"));
 
   h.app.dialog->values.set("order", "asc");
-  r = submit_dialog(h.app);
+  r = submit_dialog(h.ctx());
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_FALSE(h.app.dialog.has_value());
   ASSERT_TRUE(received().has_value());

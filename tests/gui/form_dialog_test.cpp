@@ -53,14 +53,14 @@ InputBatch form_release_at(float x, float y) {
 
 TEST(FormDialog, OpensFromTheCommandAndRefusesWithoutIt) {
   Harness h;
-  core::Status missing = open_command_form(h.app, kRenameRow, JsonValue::object());
+  core::Status missing = open_command_form(h.ctx(), kRenameRow, JsonValue::object());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "The Rename dialog is not available yet.");
   EXPECT_FALSE(h.app.dialog.has_value());
 
   const std::vector<engine::CommandDescriptor> commands{rename_command()};
   engine::ScopedCommandRegistryOverride scoped(commands);
-  ASSERT_TRUE(open_command_form(h.app, kRenameRow, object_of(R"({"name":"Q1"})")).ok());
+  ASSERT_TRUE(open_command_form(h.ctx(), kRenameRow, object_of(R"({"name":"Q1"})")).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "testRename");
   EXPECT_EQ(h.app.dialog->fields.size(), 2u);
@@ -71,9 +71,9 @@ TEST(FormDialog, OkWithAProblemTellsItAndKeepsTheDialog) {
   Harness h;
   const std::vector<engine::CommandDescriptor> commands{rename_command()};
   engine::ScopedCommandRegistryOverride scoped(commands);
-  ASSERT_TRUE(open_command_form(h.app, kRenameRow, JsonValue::object()).ok());
+  ASSERT_TRUE(open_command_form(h.ctx(), kRenameRow, JsonValue::object()).ok());
   form_received().reset();
-  press_form_ok(h.app);
+  press_form_ok(h.ctx());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Enter a value for Name.");
   EXPECT_TRUE(h.app.dialog.has_value());
@@ -84,7 +84,7 @@ TEST(FormDialog, TypingIntoTheFieldAndOkRunTheCommand) {
   Harness h;
   const std::vector<engine::CommandDescriptor> commands{rename_command()};
   engine::ScopedCommandRegistryOverride scoped(commands);
-  ASSERT_TRUE(open_command_form(h.app, kRenameRow, JsonValue::object()).ok());
+  ASSERT_TRUE(open_command_form(h.ctx(), kRenameRow, JsonValue::object()).ok());
   form_received().reset();
   HeadlessToolkit toolkit(480, 320);
   // The first text box lies under its label, at the window's left.
@@ -96,7 +96,7 @@ TEST(FormDialog, TypingIntoTheFieldAndOkRunTheCommand) {
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_NE(h.app.dialog->values.find("name"), nullptr);
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Q2"));
-  press_form_ok(h.app);
+  press_form_ok(h.ctx());
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(form_received(), object_of(R"({"name":"Q2","range":"A1"})"));
 }

@@ -148,7 +148,7 @@ TEST(FormatCellsOk, OneStyleSendsTheWholeStyleAndSeveralOnlyTheChange) {
   EXPECT_TRUE(fc->style.font.bold);
   fc->style.font.italic = true;
   const std::size_t undo = h.app.engine.active_document()->undo.size();
-  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  ASSERT_TRUE(confirm_format_cells(h.ctx()).ok());
   EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo + 1);
   // (Each edit replaces the workbook: it is looked up anew.)
   const auto style_of = [&](std::uint32_t row, std::uint32_t col) {
@@ -176,7 +176,7 @@ TEST(FormatCellsOk, OneStyleSendsTheWholeStyleAndSeveralOnlyTheChange) {
   EXPECT_TRUE(format_cells_params(*fc).is_null()) << "several styles left as they were send nothing";
   fc->style.font.size = 20;
   EXPECT_EQ(core::json::to_string(*format_cells_params(*fc).find("style")), R"({"font":{"size":20.0}})");
-  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  ASSERT_TRUE(confirm_format_cells(h.ctx()).ok());
   EXPECT_EQ(style_of(1, 3).num_fmt.code(), "#,##0");
   EXPECT_FALSE(style_of(1, 3).font.bold);
   EXPECT_EQ(style_of(1, 3).font.size, 20.0f);
@@ -311,7 +311,7 @@ TEST(FormatCellsBorder, PresetsAndClicksToggleEdgesAndOkDrawsAnOutlineNotBoxes) 
             R"("diagonalDown":{"style":"medium","color":"#C00000"}})");
   EXPECT_EQ(params.find("style"), nullptr);
   const std::size_t undo = h.app.engine.active_document()->undo.size();
-  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  ASSERT_TRUE(confirm_format_cells(h.ctx()).ok());
   EXPECT_FALSE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo + 1);
   const std::pair<const char*, const char*> cells[] = {{"B2", "tl"}, {"C2", "t"}, {"D2", "tr"}, {"C3", "tblr"},
@@ -328,7 +328,7 @@ TEST(FormatCellsBorder, PresetsAndClicksToggleEdgesAndOkDrawsAnOutlineNotBoxes) 
   fc = format_cells_of(*h.app.dialog);
   ASSERT_NE(fc, nullptr);
   border_preset_none(fc->edges);
-  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  ASSERT_TRUE(confirm_format_cells(h.ctx()).ok());
   for (const char* cell : {"B2", "C3", "D4", "C1"}) EXPECT_EQ(sides_at(h, cell), "") << cell;
 }
 
@@ -466,7 +466,7 @@ TEST(PickedReferenceF4, ThePickedFieldCyclesFromTheEndOfTheGridPick) {
 TEST(SaveChangesDialog, ACsvFileIsNoticedAndSavedBeforeClosing) {
   io::install_builtin_codecs();
   Harness h;
-  EXPECT_FALSE(active_document_is_text_file(h.app));  // a new workbook has no file yet
+  EXPECT_FALSE(active_document_is_text_file(h.ctx()));  // a new workbook has no file yet
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("yxo-save-changes-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -475,12 +475,12 @@ TEST(SaveChangesDialog, ACsvFileIsNoticedAndSavedBeforeClosing) {
   JsonValue save = JsonValue::object();
   save.set("path", path);
   ASSERT_TRUE(engine::execute(h.app.engine, "file.saveAs", save).ok());
-  EXPECT_TRUE(active_document_is_text_file(h.app));
+  EXPECT_TRUE(active_document_is_text_file(h.ctx()));
   run_tab_command(h, "cell.set", R"({"cell":"A1","value":"second"})");
   h.app.run_command("saveChanges", object_of(R"({"title":"book.csv"})"));
   ASSERT_TRUE(h.app.dialog.has_value());
   const std::size_t documents = h.app.engine.documents().size();
-  EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_TRUE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::Save));
   EXPECT_EQ(h.app.engine.documents().size(), documents - 1);
   std::ifstream in(path);
   std::string first_line;

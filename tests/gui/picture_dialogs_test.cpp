@@ -44,10 +44,10 @@ struct DeferredChooser {
   }
   // Browse…, the file delivered, then the next frame's poll.
   void deliver(std::string name, std::string bytes) {
-    browse_for_picture(h.app, *h.app.dialog);
+    browse_for_picture(h.ctx(), *h.app.dialog);
     ASSERT_TRUE(asked);
     asked->send(PickedFile{std::move(name), std::move(bytes)});
-    take_picked_file(h.app, *h.app.dialog);
+    take_picked_file(h.ctx(), *h.app.dialog);
   }
 };
 
@@ -86,7 +86,8 @@ TEST(PictureDialogs, DeliveredFilesAreTakenUpToTheirLimit) {
     EXPECT_EQ(io::decode_base64(base64->as_string()), bytes);
     EXPECT_EQ(h.app.dialog->values.find("path"), nullptr);
     // The command reads the bytes: the picture or the brush is made.
-    ASSERT_TRUE(confirm_open_dialog(h.app).ok()) << (h.app.messages.message_box ? h.app.messages.message_box->text : "");
+    ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok())
+        << (h.app.messages.message_box ? h.app.messages.message_box->text : "");
     EXPECT_FALSE(h.app.dialog.has_value());
     if (std::string_view(c.kind) == "insertPicture") {
       const model::Sheet* sheet = h.app.engine.active_document()->workbook->active();
@@ -117,9 +118,9 @@ TEST(PictureDialogs, ATypedOrChosenPathReplacesDeliveredBytes) {
   // The first file named the picture; later ones leave that description.
   EXPECT_EQ(*h.app.dialog->values.find("alt"), JsonValue("first.png"));
   // A chooser closed without a file ends the pick and changes nothing.
-  browse_for_picture(h.app, *h.app.dialog);
+  browse_for_picture(h.ctx(), *h.app.dialog);
   chooser.asked->close();
-  take_picked_file(h.app, *h.app.dialog);
+  take_picked_file(h.ctx(), *h.app.dialog);
   EXPECT_FALSE(h.app.dialog->file_pick);
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/chosen.png"));
 }
@@ -133,7 +134,7 @@ TEST(PictureDialogs, ABrushIsNamedAfterItsFile) {
   h.app.host.pick_picture_file = [] { return std::optional<std::string>("/home/u/pictures/pine.jpg"); };
   h.app.run_command("drawTextureImport", JsonValue::object());
   ASSERT_TRUE(picture_chooser_available(h.app.host));
-  browse_for_picture(h.app, *h.app.dialog);
+  browse_for_picture(h.ctx(), *h.app.dialog);
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("pine"));
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/pictures/pine.jpg"));
   // A name the user typed stays when another file is chosen.
@@ -153,7 +154,7 @@ TEST(PictureDialogs, APictureGoesOnlyOnTheSheetItsDialogOpenedOn) {
   h.app.run_command("insertPicture", JsonValue::object());
   chooser.deliver("oak.png", png_of_size(300));
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":1})")).ok());
-  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(confirm_open_dialog(h.ctx()).ok());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text,
             "Return to the original worksheet to insert this picture, or cancel and choose another cell.");
@@ -164,7 +165,7 @@ TEST(PictureDialogs, APictureGoesOnlyOnTheSheetItsDialogOpenedOn) {
   // Back on its sheet, OK places it there.
   h.app.messages.message_box.reset();
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":0})")).ok());
-  EXPECT_TRUE(confirm_open_dialog(h.app).ok());
+  EXPECT_TRUE(confirm_open_dialog(h.ctx()).ok());
   EXPECT_EQ(h.app.engine.active_document()->workbook->sheet(0)->images.size(), 1u);
 }
 

@@ -39,7 +39,7 @@ void ss_put(DialogState& d, std::string_view key, JsonValue value) {
 class MacrosSection : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+    ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
     ASSERT_TRUE(h.app.dialog.has_value());
   }
   DialogState& dialog() { return *h.app.dialog; }
@@ -47,7 +47,7 @@ class MacrosSection : public ::testing::Test {
   JsonValue values() { return dialog_values(*h.app.dialog); }
   std::string status() { return text_value(values(), "scriptStatus"); }
   // One frame of the section with the command a button stored.
-  void send(Pending pending) { run_pending(h.app, dialog(), std::move(pending)); }
+  void send(Pending pending) { run_pending(h.ctx(), dialog(), std::move(pending)); }
   JsonValue run(std::string_view id, std::string_view params) {
     core::Result<JsonValue> r = engine::execute(h.app.engine, id, object_of(params));
     EXPECT_TRUE(r.ok()) << id << ": " << (r.ok() ? "" : r.error());
@@ -79,7 +79,7 @@ class MacrosSection : public ::testing::Test {
 // name the dialog lacks is left out.
 TEST(MacrosOpener, TheOpenersValuesGoIntoTheTypedStateTheyFit) {
   Harness h;
-  ASSERT_TRUE(open_view(h.app, "macros",
+  ASSERT_TRUE(open_view(h.ctx(), "macros",
                         object_of(R"({"name":"macros","scriptName":"From the opener","scriptSelectedStep":"two",)"
                                   R"("scriptWatchInput":"A1","notAField":1})"))
                   .ok());
@@ -98,25 +98,25 @@ TEST(MacrosOpener, TheOpenersValuesGoIntoTheTypedStateTheyFit) {
 
 TEST_F(MacrosSection, ReplacingAnUnsavedDraftAsksFirst) {
   EXPECT_EQ(index_value(values(), "scriptOwnerUid", 0), h.app.engine.active_document()->id);
-  press_new_script(h.app, dialog());
+  press_new_script(h.ctx(), dialog());
   EXPECT_EQ(text_value(values(), "scriptEditor"), kNewScriptTemplate);
   EXPECT_FALSE(script_draft_is_dirty(dialog(), h.app.engine.active_document()->id));
   save_draft("Kept", R"([{"command":"cell.set","params":{"cell":"A1","input":"kept"}}])");
   // An edit after the save makes the draft dirty: New script and Edit ask.
   ss_put(dialog(), "scriptEditor", "[]");
-  press_new_script(h.app, dialog());
+  press_new_script(h.ctx(), dialog());
   ASSERT_NE(values().find("scriptConfirmReplace"), nullptr);
   EXPECT_EQ(text_value(values(), "scriptEditor"), "[]");
-  answer_replace_draft(h.app, dialog(), false);
+  answer_replace_draft(h.ctx(), dialog(), false);
   EXPECT_EQ(values().find("scriptConfirmReplace"), nullptr);
   EXPECT_EQ(text_value(values(), "scriptEditor"), "[]");
-  press_edit_script(h.app, dialog(), "Kept");
+  press_edit_script(h.ctx(), dialog(), "Kept");
   EXPECT_EQ(text_value(values(), "scriptEditor"), "[]");
-  answer_replace_draft(h.app, dialog(), true);
+  answer_replace_draft(h.ctx(), dialog(), true);
   EXPECT_NE(text_value(values(), "scriptEditor").find("kept"), std::string::npos);
   EXPECT_EQ(text_value(values(), "scriptName"), "Kept");
   // A draft just loaded replaces without asking.
-  press_new_script(h.app, dialog());
+  press_new_script(h.ctx(), dialog());
   EXPECT_EQ(text_value(values(), "scriptEditor"), kNewScriptTemplate);
 }
 
@@ -125,7 +125,7 @@ TEST_F(MacrosSection, AFailedRefreshKeepsTheListAndSaysWhy) {
   EXPECT_EQ(listed_script_names(dialog()), std::vector<std::string>{"One"});
   // No workbook open: the listing query fails.
   h.app.engine.documents_mut().clear();
-  refresh_script_list(h.app, dialog());
+  refresh_script_list(h.ctx(), dialog());
   EXPECT_EQ(listed_script_names(dialog()), std::vector<std::string>{"One"});
   EXPECT_TRUE(status().starts_with("Could not refresh the script list: ")) << status();
 }
@@ -252,9 +252,9 @@ TEST_F(MacrosSection, ADraftIsSavedToItsOwnWorkbookFromTheBackground) {
   (void)run("file.new", "{}");
   const std::uint64_t other = h.app.engine.active_document()->id;
   ASSERT_NE(other, owner);
-  EXPECT_EQ(save_script_draft(h.app, dialog(), other).error(),
+  EXPECT_EQ(save_script_draft(h.ctx(), dialog(), other).error(),
             "The macro draft belongs to a different workbook. It was not saved.");
-  ASSERT_TRUE(save_script_draft(h.app, dialog(), owner).ok());
+  ASSERT_TRUE(save_script_draft(h.ctx(), dialog(), owner).ok());
   EXPECT_EQ(h.app.engine.active_document()->id, other);  // the active one stays
   EXPECT_FALSE(script_draft_is_dirty(dialog(), owner));
   (void)run("window.activate", R"({"index":0})");
@@ -308,7 +308,7 @@ TEST(MacrosReferences, TokensResolveAroundTheActiveCellAtRunStart) {
                  std::to_string(c.offsets[1]) + " " + std::to_string(c.offsets[2]) + "," +
                  std::to_string(c.offsets[3]) + " " + c.fixed);
     Harness h;
-    ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+    ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
     DialogState& d = *h.app.dialog;
     JsonValue steps = JsonValue::array();
     const bool cell = std::string_view(c.key) == "cell";
@@ -324,7 +324,7 @@ TEST(MacrosReferences, TokensResolveAroundTheActiveCellAtRunStart) {
     Pending save;
     press_save_script(d, save);
     ASSERT_TRUE(save.has_value());
-    run_pending(h.app, d, std::move(save));
+    run_pending(h.ctx(), d, std::move(save));
     const std::string saved = text_value(dialog_values(d), "scriptStatus");
     ASSERT_TRUE(saved.starts_with("Completed: ")) << saved;
     JsonValue sel = JsonValue::object();
@@ -378,30 +378,30 @@ TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
     doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
   };
   set_project(project("Range(\"A1\").Value = 7"));
-  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
   DialogState& d = *h.app.dialog;
-  inspect_vba_source(h.app, d);
+  inspect_vba_source(h.ctx(), d);
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
-  pick_vba_module(h.app, d, "Module1");
+  pick_vba_module(h.ctx(), d, "Module1");
   EXPECT_NE(vba_source_preview(d).text.find("Sub Go()"), std::string::npos);
   ss_put(d, "vbaRunProcedure", "  Go ");
   EXPECT_FALSE(vba_run_enabled(d));
-  set_vba_opt_in(h.app, d, true);
+  set_vba_opt_in(h.ctx(), d, true);
   ASSERT_TRUE(vba_run_enabled(d)) << text_value(dialog_values(d), "vbaRunResult");
   // Another procedure name clears the tick; so does another module.
   ss_put(d, "vbaRunProcedure", "Other");
-  check_vba_opt_in(h.app, d);
+  check_vba_opt_in(h.ctx(), d);
   EXPECT_FALSE(flag_value(dialog_values(d), "vbaRunOptIn"));
   ss_put(d, "vbaRunProcedure", "  Go ");
-  set_vba_opt_in(h.app, d, true);
-  press_run_vba(h.app, d);
+  set_vba_opt_in(h.ctx(), d, true);
+  press_run_vba(h.ctx(), d);
   EXPECT_EQ(text_value(dialog_values(d), "vbaRunResult"),
             "Ran Module1.Go: 1 supported assignments. One Undo step is available.");
   EXPECT_FALSE(flag_value(dialog_values(d), "vbaRunOptIn"));
   // Reviewed, then the procedure changes: the run is refused and nothing changes.
-  set_vba_opt_in(h.app, d, true);
+  set_vba_opt_in(h.ctx(), d, true);
   set_project(project("Range(\"A1\").Value = 99"));
-  press_run_vba(h.app, d);
+  press_run_vba(h.ctx(), d);
   EXPECT_EQ(text_value(dialog_values(d), "vbaRunResult"),
             "The procedure's source changed since it was reviewed. Nothing was run; review it and opt in again.");
   EXPECT_FALSE(flag_value(dialog_values(d), "vbaRunOptIn"));
@@ -423,7 +423,7 @@ namespace {
 // A Macros dialog with an unsaved draft, then the changed workbook closed:
 // the Save Changes prompt opens with the dialog waiting behind it.
 void close_with_waiting_draft(Harness& h, std::string_view steps) {
-  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
   ss_put(*h.app.dialog, "scriptName", "Waiting");
   ss_put(*h.app.dialog, "scriptEditor", steps);
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
@@ -447,7 +447,7 @@ TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
   EXPECT_EQ(save_changes_draft_owner(*h.app.dialog), closing);
   // A draft that does not read is kept open with the reason, and nothing is saved.
   ss_put(*h.app.dialog->parent, "scriptEditor", "[1]");
-  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_FALSE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::Save));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Command 1 must be an object.");
   EXPECT_EQ(h.app.engine.active_document()->id, closing);
@@ -456,7 +456,7 @@ TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
   // and the dialog that held the draft goes with it.
   h.app.messages.message_box.reset();
   ss_put(*h.app.dialog->parent, "scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
-  EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_TRUE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::Save));
   EXPECT_FALSE(h.app.messages.message_box.has_value()) << h.app.messages.message_box->text;
   EXPECT_EQ(h.app.engine.document_by_id(closing), nullptr);
   EXPECT_FALSE(h.app.dialog->parent);
@@ -486,14 +486,14 @@ TEST(MacrosSaveChanges, ATextFileIsToldByItsExtensionElseByItsSaveFormat) {
     engine::Document& doc = h.app.engine.documents_mut()[0];
     if (*c.path != '\0') doc.path = c.path;
     if (*c.save_format != '\0') doc.save_format = c.save_format;
-    EXPECT_EQ(active_document_is_text_file(h.app), c.text);
+    EXPECT_EQ(active_document_is_text_file(h.ctx()), c.text);
   }
 }
 
 TEST(MacrosSaveChanges, ADraftIsNotStoredInATextFileAndTheWorkbookStaysOpen) {
   Harness h;
   h.app.engine.documents_mut()[0].path = "/tmp/yxo-never-written/book.csv";
-  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
   ss_put(*h.app.dialog, "scriptName", "Waiting");
   ss_put(*h.app.dialog, "scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
@@ -502,7 +502,7 @@ TEST(MacrosSaveChanges, ADraftIsNotStoredInATextFileAndTheWorkbookStaysOpen) {
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_EQ(h.app.dialog->kind, "saveChanges");
   const std::size_t documents = h.app.engine.documents().size();
-  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_FALSE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::Save));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "Save the workbook as .xlsx before saving this native YXO script.");
   // Nothing was saved or closed, and the draft still waits, unsaved.
@@ -523,7 +523,7 @@ TEST(MacrosSaveChanges, DontSaveNeverDropsTheDraftOfAnotherWorkbook) {
   SaveChangesDialog* prompt = h.app.dialog->typed<SaveChangesDialog>();
   ASSERT_NE(prompt, nullptr);
   prompt->macro_draft_uid = std::to_string(h.app.engine.documents()[0].id);
-  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::DontSave));
+  EXPECT_FALSE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::DontSave));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text,
             "The macro draft belongs to a different workbook. The workbook was not closed.");
@@ -532,7 +532,7 @@ TEST(MacrosSaveChanges, DontSaveNeverDropsTheDraftOfAnotherWorkbook) {
   // Its own workbook's draft is dropped with it.
   h.app.messages.message_box.reset();
   prompt->macro_draft_uid = std::to_string(closing);
-  EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::DontSave));
+  EXPECT_TRUE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::DontSave));
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.engine.document_by_id(closing), nullptr);
   EXPECT_FALSE(h.app.dialog->parent);
@@ -542,7 +542,7 @@ TEST(MacrosSaveChanges, SaveWithoutTheWaitingDialogKeepsTheWorkbookOpen) {
   Harness h;
   close_with_waiting_draft(h, R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
   h.app.dialog->parent.reset();
-  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_FALSE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::Save));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->text, "The macro editor draft is no longer available.");
   EXPECT_EQ(h.app.engine.documents().size(), 1u);
@@ -556,7 +556,7 @@ TEST(MacrosSaveChanges, SaveOfANewWorkbookAsksForAFileAndClosesNothing) {
   EXPECT_FALSE(save_changes_draft_owner(*h.app.dialog));  // a clean slate: no draft waits
   // Save has nothing written yet (the Save As dialog is asked for), so the
   // prompt closes and the workbook stays.
-  EXPECT_TRUE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  EXPECT_TRUE(save_changes_choice(h.ctx(), *h.app.dialog, SaveChangesChoice::Save));
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.engine.documents().size(), 1u);
   EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
@@ -587,7 +587,7 @@ std::string long_draft() {
 
 TEST(MacrosFrames, ALongDraftDrawsWithoutRunningCommands) {
   Harness h;
-  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
   ss_put(*h.app.dialog, "scriptEditor", long_draft());
   ss_put(*h.app.dialog, "scriptSelectedStep", 5);
   const std::uint64_t commands = h.app.clock.engine_commands_run;

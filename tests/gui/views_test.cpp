@@ -35,7 +35,7 @@ TEST(ViewRegistry, EveryDialogThatOpensKeepsATypedStateOrIsAForm) {
     if (row.kind != ViewKind::Dialog) continue;
     Harness h;
     h.app.run_command("range.setValues", object_of(R"({"range":"A1:B3","values":[[1,2],[3,4],[5,6]]})"));
-    if (!open_view(h.app, row.id, JsonValue::object()).ok() || !h.app.dialog) continue;
+    if (!open_view(h.ctx(), row.id, JsonValue::object()).ok() || !h.app.dialog) continue;
     const DialogState& d = *h.app.dialog;
     if (d.model != nullptr) {
       typed.emplace_back(row.id);
@@ -100,11 +100,11 @@ TEST(ViewRegistry, EveryDialogRowOpensItsOwnDialog) {
     h.app.dialog.reset();
     // Insert Chart needs data to recommend charts for: it tells why it does not open.
     if (row.id == "recommendedCharts") {
-      EXPECT_FALSE(open_view(h.app, row.id, object_of(R"({"name":"x"})")).ok());
+      EXPECT_FALSE(open_view(h.ctx(), row.id, object_of(R"({"name":"x"})")).ok());
       EXPECT_FALSE(h.app.dialog.has_value());
       continue;
     }
-    ASSERT_TRUE(open_view(h.app, row.id, object_of(R"({"name":"x","tab":"Font"})")).ok()) << row.id;
+    ASSERT_TRUE(open_view(h.ctx(), row.id, object_of(R"({"name":"x","tab":"Font"})")).ok()) << row.id;
     // Select Data needs a chart of the active sheet and says so instead.
     if (row.id == "selectData") {
       EXPECT_FALSE(h.app.dialog.has_value());

@@ -373,11 +373,11 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       // A dialog waiting for a reference lets presses outside it select on the grid.
       if (dialog_lets_grid_pointer(*dialog, e))
         pick_pointer_input(
-            *this, e, [this](float x, float y) { return cell_at(x, y); },
+            dialog_context_of(*this), e, [this](float x, float y) { return cell_at(x, y); },
             [this](float x, float y, std::optional<bool> clamp_to) {
               return grid::input::header_line_at(grid::sheet_view_parts(*this), x, y, clamp_to);
             });
-      (void)pick_key_input(*this, e);  // arrows while a collapsed field waits on the grid
+      (void)pick_key_input(dialog_context_of(*this), e);  // arrows while a collapsed field waits on the grid
       continue;
     }
     // Escape leaves the File view for the sheet, unless a field or a list
@@ -532,7 +532,7 @@ core::Result<JsonValue> GuiApp::run_engine_command(std::string_view id, JsonValu
 bool GuiApp::allow_close() {
   if (session.close_confirmed || !editing.cell_editor) return true;
   if (commit_cell_edit(0, 0, false, false)) return true;
-  open_invalid_draft_prompt(*this, "quit");
+  open_invalid_draft_prompt(dialog_context_of(*this), "quit");
   return false;
 }
 

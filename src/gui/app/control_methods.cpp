@@ -282,18 +282,19 @@ ControlOutcome serve_ui_dialog_set(GuiApp& app, std::string_view, const JsonValu
 
 ControlOutcome serve_ui_dialog_confirm(GuiApp& app, std::string_view, const JsonValue&) {
   if (!app.dialog) return fail("no dialog is open");
-  return now(control_reply_from_result(confirm_open_dialog(app)));
+  return now(control_reply_from_result(confirm_open_dialog(dialog_context_of(app))));
 }
 
 ControlOutcome serve_ui_draftClose_resolve(GuiApp& app, std::string_view, const JsonValue& params) {
   const std::optional<std::string> choice = text_param(params, "choice");
   if (!choice) return fail("missing `choice` (`edit` or `exitAnyway`)");
   if (!app.dialog) return fail("no dialog is open");
-  return now(control_reply_from_result(answer_invalid_draft_prompt(app, *choice)));
+  return now(control_reply_from_result(answer_invalid_draft_prompt(dialog_context_of(app), *choice)));
 }
 
 ControlOutcome serve_ui_dialog_cancel(GuiApp& app, std::string_view, const JsonValue&) {
-  if (core::Status cancelled = cancel_open_dialog(app); !cancelled.ok()) return fail(cancelled.error());
+  if (core::Status cancelled = cancel_open_dialog(dialog_context_of(app)); !cancelled.ok())
+    return fail(cancelled.error());
   return ok();
 }
 
@@ -678,13 +679,12 @@ ControlOutcome serve_app_save(GuiApp& app, std::string_view, const JsonValue& pa
 
 ControlOutcome serve_app_quit(GuiApp& app, std::string_view, const JsonValue&) {
   if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
-    open_invalid_draft_prompt(app, "quit");
+    open_invalid_draft_prompt(dialog_context_of(app), "quit");
     JsonValue r = JsonValue::object();
     r.set("pending", true);
     return ok(std::move(r));
   }
-  app.session.close_confirmed = true;
-  app.window.close = true;
+  app.quit_without_asking();
   return ok();
 }
 

@@ -68,7 +68,7 @@ bool GuiApp::save_as(std::string_view format) {
   }
   if (host.uses_own_chooser()) {
     // The chooser saves when the user says OK, in a later frame.
-    open_file_chooser(*this, "save", workbook ? std::string_view("xlsx") : format);
+    open_file_chooser(dialog_context_of(*this), "save", workbook ? std::string_view("xlsx") : format);
     return false;
   }
   if (!host.download_file) return false;

@@ -47,7 +47,7 @@ core::Result<JsonValue> with_error_text(engine::CommandResult<JsonValue> result)
 
 engine::CommandResult<JsonValue> GuiApp::run_guarded(std::string_view id, JsonValue params) {
   if (id == "file.close" && editing.cell_editor && !commit_cell_edit(0, 0, false, false)) {
-    open_invalid_draft_prompt(*this, "file.close");
+    open_invalid_draft_prompt(dialog_context_of(*this), "file.close");
     JsonValue r = JsonValue::object();
     r.set("closed", false);
     r.set("draft", true);

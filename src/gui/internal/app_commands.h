@@ -1,13 +1,15 @@
 // The calls a part of the interface makes of the program beside the state
-// it is handed: run an action or a query, open a view, tell the user of a
-// failure, start or end a cell edit, open, save or print a file. `GuiApp`
-// implements them; a function that needs these and one or two parts takes
-// `AppCommands&` with those parts instead of the whole application. The
-// interface holds no state and gives no access to any part: a function that
-// reads a part is handed it.
+// it is handed: run an action or a query, open a view, a pane or the File
+// view, run a ribbon action, tell the user of a failure or pass a toast,
+// start or end a cell edit, open, save or print a file, run a long command
+// on a worker, close the window. `GuiApp` implements them; a function that
+// needs these and one or two parts takes `AppCommands&` with those parts
+// instead of the whole application. The interface holds no state and gives
+// no access to any part: a function that reads a part is handed it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,19 @@
 #include "gui/internal/rect.h"
 
 namespace tabloom::gui {
+
+struct DialogContext;
+struct DialogState;
+
+// What the dialog that started a long command does with its answer. `dialog`
+// is the dialog of the run's kind taken out of the slot (none when it was
+// closed meanwhile); the answer says whether it stays open.
+using LongRunDone = std::function<bool(const DialogContext& ctx, DialogState* dialog,
+                                       const core::Result<core::json::JsonValue>& answer)>;
+
+// A command's result with its failure as text, for callers that only show
+// or hand on the text.
+core::Result<core::json::JsonValue> with_error_text(engine::CommandResult<core::json::JsonValue> result);
 
 class AppCommands {
  public:
@@ -57,6 +72,30 @@ class AppCommands {
   // The cell's screen rectangle as the grid lays it out now; none before
   // the grid is placed.
   virtual std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const = 0;
+  // A passing message, stamped now.
+  virtual void show_toast(std::string text) = 0;
+  // Shows the docked pane named `pane`; none closes the open one.
+  virtual void show_pane(std::optional<std::string> pane) = 0;
+  // Asks the window for another frame.
+  virtual void request_repaint() = 0;
+  // The window closes without asking again: the user has chosen to.
+  virtual void quit_without_asking() = 0;
+  // The File view on a page, after storing an open cell draft; and closed.
+  virtual void open_backstage(std::string page) = 0;
+  virtual void close_backstage() = 0;
+  // Saves the active workbook at a path the user chose, in `format`.
+  virtual bool save_to_chosen_path(const std::string& chosen, std::string_view format) = 0;
+  // The system clipboard's text; and whether a text is the program's own
+  // last copy or cut, which the engine pastes itself, formats and all.
+  virtual std::optional<std::string> read_clipboard_text() const = 0;
+  virtual bool is_own_clipboard_copy(const std::string& text) const = 0;
+  // Runs `command` on a worker over a copy of the engine, for the dialog
+  // (its kind and title name the run): the reply is {"running": true}, and
+  // `done` gets the answer at a later frame. A second run while one is under
+  // way is refused.
+  virtual core::Result<core::json::JsonValue> start_long_run(const DialogState& dialog, std::string command,
+                                                             core::json::JsonValue params, LongRunDone done) = 0;
+  virtual bool long_run_active() const = 0;
 
  protected:
   AppCommands() = default;

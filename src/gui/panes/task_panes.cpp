@@ -50,11 +50,6 @@ void close_task_pane(GuiApp& app) {
   }
 }
 
-core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue&) {
-  app.panes.open_pane = std::string(row.pane);
-  return core::ok_status();
-}
-
 std::optional<std::string> watch_reference(const engine::Engine& engine) {
   const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;

@@ -10,8 +10,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/views/internal/dialog_context.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -297,16 +297,16 @@ JsonValue dialog_command_params(const DialogState& dialog) {
   return params;
 }
 
-core::Result<JsonValue> submit_dialog(GuiApp& app) {
-  if (!app.dialog) return core::make_error("no dialog is open");
-  if (!app.dialog->submit_command)
+core::Result<JsonValue> submit_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  if (!ctx.dialog->submit_command)
     return core::make_error("this dialog has no OK command; drive it with its own commands");
-  if (std::optional<std::string> problem = dialog_problem(*app.dialog)) return core::make_error(*problem);
+  if (std::optional<std::string> problem = dialog_problem(*ctx.dialog)) return core::make_error(*problem);
   // OK goes through the host's decision, as the window's OK does.
-  std::optional<DialogState> d = take_dialog(app);
+  std::optional<DialogState> d = take_dialog(ctx);
   DialogOutcome out;
   out.submitted = true;
-  return finish_dialog_frame(app, std::move(*d), std::move(out));
+  return finish_dialog_frame(ctx, std::move(*d), std::move(out));
 }
 
 }  // namespace tabloom::gui

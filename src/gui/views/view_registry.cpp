@@ -4,14 +4,16 @@
 
 #include <unordered_map>
 
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/internal/dedicated.h"
+#include "gui/internal/app_commands.h"
 #include "gui/views/comments/comments.h"
 #include "gui/views/format_chart/format_chart.h"
 #include "gui/views/handoffs/handoffs.h"
+#include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 #include "gui/views/pivot_fields/pivot_fields.h"
 #include "gui/views/selection_pane/selection_pane.h"
@@ -61,30 +63,35 @@ std::string unknown_view_text(std::string_view id) {
   return "There is no dialog or pane named \u201c" + std::string(id) + "\u201d.";
 }
 
-core::Status open_view(GuiApp& app, std::string_view id, const JsonValue& params) {
+core::Status open_task_pane(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {
+  ctx.commands.show_pane(std::string(row.pane));
+  return core::ok_status();
+}
+
+core::Status open_view(const DialogContext& ctx, std::string_view id, const JsonValue& params) {
   const ViewRow* row = find_view(id);
   if (row == nullptr) return core::make_error(unknown_view_text(id));
   // A pane replaces the open dialog, as any other dialog would.
-  if (row->kind == ViewKind::Pane) app.dialog.reset();
-  return row->open(app, *row, params);
+  if (row->kind == ViewKind::Pane) ctx.dialog.reset();
+  return row->open(ctx, *row, params);
 }
 
-core::Result<JsonValue> confirm_open_dialog(GuiApp& app) {
-  if (!app.dialog) return core::make_error("no dialog is open");
-  const ViewRow* row = find_view(app.dialog->kind);
-  if (row != nullptr && row->confirm != nullptr) return row->confirm(app);
-  return submit_dialog(app);
+core::Result<JsonValue> confirm_open_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  const ViewRow* row = find_view(ctx.dialog->kind);
+  if (row != nullptr && row->confirm != nullptr) return row->confirm(ctx);
+  return submit_dialog(ctx);
 }
 
 // Cancel goes through the host, so a child dialog hands back to its parent.
-core::Status cancel_open_dialog(GuiApp& app) {
-  if (!app.dialog) return core::ok_status();
-  const ViewRow* row = find_view(app.dialog->kind);
-  if (row != nullptr && row->cancel != nullptr) return row->cancel(app);
-  std::optional<DialogState> d = take_dialog(app);
+core::Status cancel_open_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::ok_status();
+  const ViewRow* row = find_view(ctx.dialog->kind);
+  if (row != nullptr && row->cancel != nullptr) return row->cancel(ctx);
+  std::optional<DialogState> d = take_dialog(ctx);
   DialogOutcome out;
   out.keep_open = false;
-  (void)finish_dialog_frame(app, std::move(*d), std::move(out));
+  (void)finish_dialog_frame(ctx, std::move(*d), std::move(out));
   return core::ok_status();
 }
 

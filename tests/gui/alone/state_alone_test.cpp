@@ -31,10 +31,10 @@ GuiApp make_app() {
 
 TEST(GuiStateAlone, TheGoToDialogOpensFromItsRowAndItsOkMovesTheSelection) {
   GuiApp app = make_app();
-  ASSERT_TRUE(open_view(app, "goTo", object_of(R"({"reference":"C5"})")).ok());
+  ASSERT_TRUE(open_view(dialog_context_of(app), "goTo", object_of(R"({"reference":"C5"})")).ok());
   ASSERT_TRUE(app.dialog.has_value());
   EXPECT_EQ(app.dialog->kind, "goTo");
-  ASSERT_TRUE(confirm_open_dialog(app).ok());
+  ASSERT_TRUE(confirm_open_dialog(dialog_context_of(app)).ok());
   EXPECT_FALSE(app.dialog.has_value());
   const engine::Document* doc = app.engine.active_document();
   ASSERT_NE(doc, nullptr);
@@ -57,7 +57,7 @@ TEST(GuiStateAlone, AnActionRunsItsCommandAndAnUnknownViewIsRefusedByName) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().kind(), engine::CommandError::Kind::UnknownCommand);
   EXPECT_EQ(refused.error().subject(), "no.such.command");
-  const core::Status unknown = open_view(app, "noSuchDialog", JsonValue::object());
+  const core::Status unknown = open_view(dialog_context_of(app), "noSuchDialog", JsonValue::object());
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), unknown_view_text("noSuchDialog"));
   EXPECT_FALSE(app.dialog.has_value());

@@ -41,6 +41,7 @@
 #include "gui/print/internal/print_panel.h"
 #include "gui/quick_analysis/internal/quick_analysis_state.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -142,10 +143,6 @@ struct ChromeState {
   // The Quick Analysis button of the selection (quick_analysis/).
   std::optional<quick_analysis::QuickAnalysisState> quick_analysis;
 };
-
-// A command's result with its failure as text, for callers that only show
-// or hand on the text.
-core::Result<core::json::JsonValue> with_error_text(engine::CommandResult<core::json::JsonValue> result);
 
 class GuiApp : public AppCommands {
  public:
@@ -259,7 +256,8 @@ class GuiApp : public AppCommands {
   void copy_to_system_clipboard(std::string_view id);
   void paste_into_selection();
   void paste_text(const std::string& text);
-  std::optional<std::string> read_clipboard_text() const;
+  std::optional<std::string> read_clipboard_text() const override;
+  bool is_own_clipboard_copy(const std::string& text) const override;
   // Opens the dialog, pane or File-view page that the view registry names
   // `id` (after storing an open text-box edit); an unknown id or a view
   // that cannot open is told to the user in the message box. A view the
@@ -267,7 +265,8 @@ class GuiApp : public AppCommands {
   // when `asked_by_name`, as the control channel's ui.dialog asks.
   void run_command(std::string_view id, const core::json::JsonValue& params, bool asked_by_name = false) override;
   // Shows the File view on a page, after storing an open cell draft.
-  void open_backstage(std::string page);
+  void open_backstage(std::string page) override;
+  void close_backstage() override;
   // The window was asked to close: false when it has to stay open (a draft
   // that cannot be stored; the prompt is then shown).
   bool allow_close();
@@ -302,7 +301,7 @@ class GuiApp : public AppCommands {
   bool save_as(std::string_view format = "xlsx") override;
   // Saves the active workbook at a path the user chose, in `format` (a
   // workbook keeps a typed extension; other formats get their own).
-  bool save_to_chosen_path(const std::string& chosen, std::string_view format);
+  bool save_to_chosen_path(const std::string& chosen, std::string_view format) override;
   void open_workbook_payload(const std::string& path) override;
   // Opens every workbook the host queued as bytes, in arrival order.
   void open_queued_workbooks();
@@ -367,6 +366,15 @@ class GuiApp : public AppCommands {
   // The cell's screen rectangle (mirrored on a right-to-left sheet), as the
   // grid lays it out now; none before the grid is placed.
   std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const override;
+  // The toast, stamped at the frame's start.
+  void show_toast(std::string text) override;
+  void show_pane(std::optional<std::string> pane) override;
+  void request_repaint() override;
+  void quit_without_asking() override;
+  // Long commands of the dialogs (dialogs/host/internal/long_run.h).
+  core::Result<core::json::JsonValue> start_long_run(const DialogState& dialog, std::string command,
+                                                     core::json::JsonValue params, LongRunDone done) override;
+  bool long_run_active() const override;
   // The cell under a point of the grid; none outside the cells (headers included).
   std::optional<core::CellRef> cell_at(float x, float y) const;
   // A digest of what the window shows: a frame with the digest of the last
@@ -378,5 +386,9 @@ class GuiApp : public AppCommands {
   // ---- control channel ----
   void control_pump(double now_ms);
 };
+
+// The parts of the application a view's opener, OK and Cancel and a
+// dialog's actions work with.
+DialogContext dialog_context_of(GuiApp& app);
 
 }  // namespace tabloom::gui

@@ -6,10 +6,11 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/long_run.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -168,30 +169,30 @@ void choose_tool(AnalysisDialog& analysis, const std::string& selection, const s
 
 }  // namespace
 
-core::Status open_analysis_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_analysis_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   AnalysisDialog analysis;
   std::string pick;
   if (params.is_object()) {
     if (const JsonValue* t = params.find("tool"); t != nullptr && t->is_string()) pick = t->as_string();
   }
   analysis.pick = pick;
-  if (is_analysis_tool(pick)) choose_tool(analysis, analysis_selection_text(app.engine), pick);
+  if (is_analysis_tool(pick)) choose_tool(analysis, analysis_selection_text(ctx.engine), pick);
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<AnalysisDialog>(std::move(analysis));
-  app.dialog = std::move(d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
-bool choose_analysis_tool(GuiApp& app, DialogState& d) {
+bool choose_analysis_tool(const DialogContext& ctx, DialogState& d) {
   AnalysisDialog* analysis = analysis_dialog_of(d);
   if (analysis == nullptr) return false;
   const std::string pick = analysis->pick.value_or("");
   if (!is_analysis_tool(pick)) return false;
-  choose_tool(*analysis, analysis_selection_text(app.engine), pick);
+  choose_tool(*analysis, analysis_selection_text(ctx.engine), pick);
   return true;
 }
 
-core::Result<JsonValue> analysis_run(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> analysis_run(const DialogContext& ctx, DialogState& d) {
   AnalysisDialog* analysis = analysis_dialog_of(d);
   if (analysis == nullptr) return core::make_error("the Data Analysis dialog is not open");
   JsonValue p = analysis->values();
@@ -199,43 +200,42 @@ core::Result<JsonValue> analysis_run(GuiApp& app, DialogState& d) {
   // A Replace allows the run it answered, never a later one.
   analysis->overwrite.reset();
   // The tool runs on a worker; a refusal because the output holds data asks first.
-  core::Result<JsonValue> started =
-      start_long_run(app, d, "data.analysisToolPak", std::move(p),
-                     [](GuiApp& app, DialogState* dialog, const core::Result<JsonValue>& r) {
-                       if (r.ok()) return false;
-                       AnalysisDialog* asked = dialog != nullptr ? analysis_dialog_of(*dialog) : nullptr;
-                       if (asked != nullptr && r.error().find(kOccupied) != std::string::npos) {
-                         asked->ask_overwrite = true;
-                       } else {
-                         app.messages.message_box =
-                             MessageBox{dialog != nullptr ? dialog->title : std::string("Data Analysis"),
-                                        user_error_text(r.error())};
-                       }
-                       return true;
-                     });
-  if (!started.ok()) app.messages.message_box = MessageBox{d.title, user_error_text(started.error())};
+  core::Result<JsonValue> started = ctx.commands.start_long_run(
+      d, "data.analysisToolPak", std::move(p),
+      [](const DialogContext& ctx, DialogState* dialog, const core::Result<JsonValue>& r) {
+        if (r.ok()) return false;
+        AnalysisDialog* asked = dialog != nullptr ? analysis_dialog_of(*dialog) : nullptr;
+        if (asked != nullptr && r.error().find(kOccupied) != std::string::npos) {
+          asked->ask_overwrite = true;
+        } else {
+          ctx.messages.message_box =
+              MessageBox{dialog != nullptr ? dialog->title : std::string("Data Analysis"), user_error_text(r.error())};
+        }
+        return true;
+      });
+  if (!started.ok()) ctx.messages.message_box = MessageBox{d.title, user_error_text(started.error())};
   return started;
 }
 
-core::Result<JsonValue> analysis_replace(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> analysis_replace(const DialogContext& ctx, DialogState& d) {
   if (AnalysisDialog* analysis = analysis_dialog_of(d)) {
     analysis->ask_overwrite.reset();
     analysis->overwrite = true;
   }
-  return analysis_run(app, d);
+  return analysis_run(ctx, d);
 }
 
-core::Result<JsonValue> confirm_analysis_dialog(GuiApp& app) {
-  if (!app.dialog) return core::make_error("no dialog is open");
-  DialogState& d = *app.dialog;
+core::Result<JsonValue> confirm_analysis_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  DialogState& d = *ctx.dialog;
   const AnalysisDialog* analysis = analysis_dialog_of(d);
   if (analysis == nullptr) return core::make_error("the Data Analysis dialog is not open");
-  if (analysis->ask_overwrite.value_or(false)) return confirm_tool_dialog(app, analysis_replace);
+  if (analysis->ask_overwrite.value_or(false)) return confirm_tool_dialog(ctx, analysis_replace);
   if (!is_analysis_tool(analysis->tool)) {
-    if (!choose_analysis_tool(app, d)) return core::make_error("Choose an analysis tool first.");
+    if (!choose_analysis_tool(ctx, d)) return core::make_error("Choose an analysis tool first.");
     return JsonValue();
   }
-  return confirm_tool_dialog(app, analysis_run);
+  return confirm_tool_dialog(ctx, analysis_run);
 }
 
 }  // namespace tabloom::gui

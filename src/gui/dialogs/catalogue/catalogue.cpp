@@ -8,12 +8,13 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/picture/internal/state.h"
 #include "gui/dialogs/small/internal/state.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/open_link.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -124,15 +125,15 @@ core::Status check_prefilled_paths(const engine::Engine& engine, const DialogSta
   return core::ok_status();
 }
 
-core::Status open_catalogue_row(GuiApp& app, const ViewRow& view, const JsonValue& opener) {
+core::Status open_catalogue_row(const DialogContext& ctx, const ViewRow& view, const JsonValue& opener) {
   const FormRow* row = find_form_row(view.id);
   if (row == nullptr) return core::make_error(unknown_view_text(view.id));
-  return open_form_row(app, *row, opener);
+  return open_form_row(ctx, *row, opener);
 }
 
 }  // namespace
 
-core::Status open_form_row(GuiApp& app, const FormRow& row, const JsonValue& given) {
+core::Status open_form_row(const DialogContext& ctx, const FormRow& row, const JsonValue& given) {
   // The control channel names the dialog under "name"; that is not a value
   // of the dialog's own "name" field.
   JsonValue opener = given;
@@ -144,12 +145,12 @@ core::Status open_form_row(GuiApp& app, const FormRow& row, const JsonValue& giv
   core::Result<JsonValue> params = core::json::parse(row.params);
   DialogState d = DialogState::form(row.kind, row.title, row.submit, fields_of(row.fields, row.submit),
                                     params.ok() ? params.value() : JsonValue::object());
-  const engine::Document* doc = app.engine.active_document();
-  FormOpening o{app, doc, opener, d, doc != nullptr ? doc->selection.primary_range().to_a1() : std::string(),
+  const engine::Document* doc = ctx.engine.active_document();
+  FormOpening o{ctx, doc, opener, d, doc != nullptr ? doc->selection.primary_range().to_a1() : std::string(),
                 doc != nullptr ? doc->selection.active.to_a1() : std::string()};
   if (row.prefill != nullptr) row.prefill(o);
-  if (core::Status paths = check_prefilled_paths(app.engine, d); !paths.ok()) return paths;
-  app.dialog = std::move(d);
+  if (core::Status paths = check_prefilled_paths(ctx.engine, d); !paths.ok()) return paths;
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 

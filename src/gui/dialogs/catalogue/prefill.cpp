@@ -11,10 +11,10 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/printer.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/catalogue/internal/quick_rule.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/dialog_context.h"
 #include "model/line_info.h"
 #include "model/workbook.h"
 
@@ -83,8 +83,8 @@ void new_cell_style(FormOpening& o) {
 
 void merge_styles(FormOpening& o) {
   std::vector<ChoiceOption> others;
-  const engine::Document* active = o.app.engine.active_document();
-  for (const engine::Document& doc : o.app.engine.documents()) {
+  const engine::Document* active = o.ctx.engine.active_document();
+  for (const engine::Document& doc : o.ctx.engine.documents()) {
     if (active != nullptr && doc.id == active->id) continue;
     const std::string entry = "id:" + std::to_string(doc.id) + " \u2014 " + doc.display_name();
     others.push_back({entry, entry});
@@ -147,7 +147,7 @@ void unhide_sheet(FormOpening& o) {
 
 void allow_edit_ranges(FormOpening& o) {
   o.dialog.values.set("range", o.selection_text);
-  core::Result<JsonValue> listed = engine::execute(o.app.engine, "review.allowEditRanges", JsonValue::object());
+  core::Result<JsonValue> listed = engine::execute(o.ctx.engine, "review.allowEditRanges", JsonValue::object());
   std::string lines;
   if (listed.ok() && listed.value().is_array()) {
     for (const JsonValue& e : listed.value().items()) {

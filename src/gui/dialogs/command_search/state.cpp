@@ -7,8 +7,10 @@
 #include "core/unicode.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/app.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_model.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -58,20 +60,20 @@ std::vector<CommandMatch> search_commands(std::string_view query, const engine::
   return out;
 }
 
-void run_command_match(GuiApp& app, const CommandMatch& match) {
+void run_command_match(const DialogContext& ctx, const CommandMatch& match) {
   core::Result<JsonValue> args = core::json::parse(match.action->args);
   JsonValue params = args.ok() ? std::move(args).value() : JsonValue::object();
   if (match.action->kind == ActionKind::Dialog) {
-    app.run_command(match.action->target, params);
+    ctx.commands.run_command(match.action->target, params);
   } else {
-    app.execute_and_report(match.action->target, std::move(params));
+    ctx.commands.execute_and_report(match.action->target, std::move(params));
   }
 }
 
-core::Status open_command_search(GuiApp& app, const ViewRow& row, const JsonValue&) {
+core::Status open_command_search(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {
   // The search text and the highlighted row are the host's own members.
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<ValuelessDialog>();
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<ValuelessDialog>();
   return core::ok_status();
 }
 

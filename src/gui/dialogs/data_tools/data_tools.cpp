@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/dialogs/about/internal/state.h"
 #include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
@@ -21,6 +21,8 @@
 #include "gui/dialogs/solver/internal/state.h"
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/dialogs/spelling/internal/state.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -28,21 +30,21 @@ namespace tabloom::gui {
 
 using core::json::JsonValue;
 
-core::Result<JsonValue> run_tool_command(GuiApp& app, const DialogState& dialog, std::string_view id,
+core::Result<JsonValue> run_tool_command(const DialogContext& ctx, const DialogState& dialog, std::string_view id,
                                          JsonValue params) {
-  core::Result<JsonValue> answer = with_error_text(app.run_action(id, std::move(params)));
-  if (!answer.ok()) app.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
+  core::Result<JsonValue> answer = with_error_text(ctx.commands.run_action(id, std::move(params)));
+  if (!answer.ok()) ctx.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
   return answer;
 }
 
-core::Result<JsonValue> confirm_tool_dialog(GuiApp& app, ToolOk ok, bool close_on_success) {
-  std::optional<DialogState> d = take_dialog(app);
+core::Result<JsonValue> confirm_tool_dialog(const DialogContext& ctx, ToolOk ok, bool close_on_success) {
+  std::optional<DialogState> d = take_dialog(ctx);
   if (!d) return core::make_error("no dialog is open");
-  core::Result<JsonValue> answer = ok(app, *d);
+  core::Result<JsonValue> answer = ok(ctx, *d);
   DialogOutcome out;
   // A long command that `ok` started keeps the dialog until it answers.
-  out.keep_open = !(answer.ok() && close_on_success) || long_run_active(app.workers);
-  (void)finish_dialog_frame(app, std::move(*d), std::move(out));
+  out.keep_open = !(answer.ok() && close_on_success) || ctx.commands.long_run_active();
+  (void)finish_dialog_frame(ctx, std::move(*d), std::move(out));
   return answer;
 }
 
@@ -53,10 +55,6 @@ std::string general_number_text(double x) {
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
   if (ec != std::errc()) return {};
   return std::string(buf, end);
-}
-
-void show_tool_toast(GuiApp& app, std::string text) {
-  app.messages.toast = std::make_pair(std::move(text), app.clock.last_frame_at);
 }
 
 std::vector<ViewRow> data_tool_dialog_views() {

@@ -10,10 +10,11 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -92,9 +93,9 @@ void chooser_enter_folder(FileChooserDialog& d, const std::string& folder) {
   d.replace.reset();
 }
 
-void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view format) {
+void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format) {
   const bool save = purpose == "save";
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   std::filesystem::path suggested(doc != nullptr ? doc->display_name() : std::string("Book1"));
   const std::string fmt = format.empty() ? std::string("xlsx") : std::string(format);
   if (save) suggested.replace_extension(fmt);
@@ -102,19 +103,19 @@ void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view f
   FileChooserDialog chooser;
   chooser.purpose = save ? "save" : "open";
   chooser.format = fmt;
-  chooser.folder = start_folder(app.engine);
+  chooser.folder = start_folder(ctx.engine);
   chooser.name = save ? request.initial_name : std::string();
   chooser.filters = chooser_filters(request);
-  app.dialog = DialogState::custom("fileChooser", save ? "Save As" : "Open", JsonValue::object());
-  app.dialog->model = std::make_unique<FileChooserDialog>(std::move(chooser));
+  ctx.dialog = DialogState::custom("fileChooser", save ? "Save As" : "Open", JsonValue::object());
+  ctx.dialog->model = std::make_unique<FileChooserDialog>(std::move(chooser));
 }
 
-core::Status open_file_chooser_dialog(GuiApp& app, const ViewRow&, const JsonValue& params) {
-  open_file_chooser(app, text_param(params, "purpose").value_or("open"), text_param(params, "format").value_or("xlsx"));
+core::Status open_file_chooser_dialog(const DialogContext& ctx, const ViewRow&, const JsonValue& params) {
+  open_file_chooser(ctx, text_param(params, "purpose").value_or("open"), text_param(params, "format").value_or("xlsx"));
   return core::ok_status();
 }
 
-core::Result<JsonValue> file_chooser_ok(GuiApp& app, DialogState& dialog) {
+core::Result<JsonValue> file_chooser_ok(const DialogContext& ctx, DialogState& dialog) {
   FileChooserDialog* chooser = file_chooser_of(dialog);
   if (chooser == nullptr) return core::make_error("the file chooser is not open");
   FileChooserDialog& d = *chooser;
@@ -147,7 +148,7 @@ core::Result<JsonValue> file_chooser_ok(GuiApp& app, DialogState& dialog) {
       d.error = "There is no file \u201c" + std::filesystem::path(path).filename().string() + "\u201d here.";
       return core::make_error(d.error);
     }
-    app.open_workbook_payload(path);
+    ctx.commands.open_workbook_payload(path);
     JsonValue r = JsonValue::object();
     r.set("path", path);
     return r;
@@ -160,16 +161,18 @@ core::Result<JsonValue> file_chooser_ok(GuiApp& app, DialogState& dialog) {
     d.replace = path;
     return core::make_error("asks before replacing the file");
   }
-  if (!app.save_to_chosen_path(path, format)) {
+  if (!ctx.commands.save_to_chosen_path(path, format)) {
     d.replace.reset();
     return core::make_error("the workbook was not saved");
   }
-  app.file_host.backstage.reset();
+  ctx.commands.close_backstage();
   JsonValue r = JsonValue::object();
   r.set("path", path);
   return r;
 }
 
-core::Result<JsonValue> confirm_file_chooser_dialog(GuiApp& app) { return confirm_tool_dialog(app, file_chooser_ok); }
+core::Result<JsonValue> confirm_file_chooser_dialog(const DialogContext& ctx) {
+  return confirm_tool_dialog(ctx, file_chooser_ok);
+}
 
 }  // namespace tabloom::gui

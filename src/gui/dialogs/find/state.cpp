@@ -6,9 +6,11 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -16,7 +18,7 @@ namespace tabloom::gui {
 
 using core::json::JsonValue;
 
-core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_find_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   FindDialog find;
   bool replace = false;
   if (params.is_object()) {
@@ -30,7 +32,7 @@ core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const JsonValue& 
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<FindDialog>(std::move(find));
   d.tab = replace ? "Replace" : "Find";
-  app.dialog = std::move(d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -61,16 +63,16 @@ JsonValue find_params(const engine::Engine& engine, DialogState& d) {
   return p;
 }
 
-core::Result<JsonValue> find_next(GuiApp& app, DialogState& d) {
-  core::Result<JsonValue> r = run_tool_command(app, d, "edit.find", find_params(app.engine, d));
-  app.sheet_view.scroll_to_active = true;
+core::Result<JsonValue> find_next(const DialogContext& ctx, DialogState& d) {
+  core::Result<JsonValue> r = run_tool_command(ctx, d, "edit.find", find_params(ctx.engine, d));
+  ctx.sheet_view.scroll_to_active = true;
   return r;
 }
 
-core::Result<JsonValue> find_all(GuiApp& app, DialogState& d) {
-  JsonValue p = find_params(app.engine, d);
+core::Result<JsonValue> find_all(const DialogContext& ctx, DialogState& d) {
+  JsonValue p = find_params(ctx.engine, d);
   p.set("all", true);
-  core::Result<JsonValue> r = with_error_text(app.run_action("edit.find", std::move(p)));
+  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("edit.find", std::move(p)));
   if (r.ok()) d.result = r.value();
   else d.result.reset();
   return r;
@@ -90,44 +92,46 @@ std::string find_replaced_count(const JsonValue& answer) {
 
 }  // namespace
 
-core::Result<JsonValue> replace_all(GuiApp& app, DialogState& d) {
-  JsonValue p = find_params(app.engine, d);
+core::Result<JsonValue> replace_all(const DialogContext& ctx, DialogState& d) {
+  JsonValue p = find_params(ctx.engine, d);
   p.set("with", replacement_of(d));
   p.set("all", true);
-  core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
-  if (r.ok()) show_tool_toast(app, "All done. We made " + find_replaced_count(r.value()) + " replacements.");
+  core::Result<JsonValue> r = run_tool_command(ctx, d, "edit.replace", std::move(p));
+  if (r.ok()) ctx.commands.show_toast("All done. We made " + find_replaced_count(r.value()) + " replacements.");
   return r;
 }
 
-core::Result<JsonValue> replace_one(GuiApp& app, DialogState& d) {
-  JsonValue p = find_params(app.engine, d);
+core::Result<JsonValue> replace_one(const DialogContext& ctx, DialogState& d) {
+  JsonValue p = find_params(ctx.engine, d);
   p.set("with", replacement_of(d));
   p.set("all", false);
-  core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
+  core::Result<JsonValue> r = run_tool_command(ctx, d, "edit.replace", std::move(p));
   if (!r.ok()) return r;
   const std::string n = find_replaced_count(r.value());
-  show_tool_toast(app, n == "1" ? std::string("Replaced 1 cell.") : "Replaced " + n + " cells.");
+  ctx.commands.show_toast(n == "1" ? std::string("Replaced 1 cell.") : "Replaced " + n + " cells.");
   // On to the next match; the end of the matches is no failure of Replace.
-  core::Result<JsonValue> next = with_error_text(app.run_action("edit.find", find_params(app.engine, d)));
+  core::Result<JsonValue> next = with_error_text(ctx.commands.run_action("edit.find", find_params(ctx.engine, d)));
   (void)next;
-  app.sheet_view.scroll_to_active = true;
+  ctx.sheet_view.scroll_to_active = true;
   return r;
 }
 
-void go_to_found(GuiApp& app, const JsonValue& row) {
+void go_to_found(const DialogContext& ctx, const JsonValue& row) {
   if (!row.is_object()) return;
   if (const JsonValue* sheet = row.find("sheet"); sheet != nullptr && sheet->is_string()) {
     JsonValue p = JsonValue::object();
     p.set("sheet", sheet->as_string());
-    (void)app.run_action("sheet.activate", std::move(p));
+    (void)ctx.commands.run_action("sheet.activate", std::move(p));
   }
   JsonValue p = JsonValue::object();
   const JsonValue* cell = row.find("cell");
   p.set("cell", cell != nullptr ? *cell : JsonValue());
-  (void)app.run_action("selection.set", std::move(p));
-  app.sheet_view.scroll_to_active = true;
+  (void)ctx.commands.run_action("selection.set", std::move(p));
+  ctx.sheet_view.scroll_to_active = true;
 }
 
-core::Result<JsonValue> confirm_find_dialog(GuiApp& app) { return confirm_tool_dialog(app, find_next, false); }
+core::Result<JsonValue> confirm_find_dialog(const DialogContext& ctx) {
+  return confirm_tool_dialog(ctx, find_next, false);
+}
 
 }  // namespace tabloom::gui

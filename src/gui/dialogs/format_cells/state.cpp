@@ -5,10 +5,13 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -35,12 +38,12 @@ bool range_has_one_style(const model::Sheet& sheet, const core::RangeRef& range,
 
 }  // namespace
 
-core::Status open_format_cells(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_format_cells(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.tab = text_param(params, "tab").value_or("Number");
   // The active cell's style, read from the workbook (a query, not a command).
   FormatCellsDialog fc;
-  if (const engine::Document* doc = app.engine.active_document(); doc != nullptr) {
+  if (const engine::Document* doc = ctx.engine.active_document(); doc != nullptr) {
     if (const model::Sheet* sheet = doc->workbook->active()) {
       const core::CellRef at = doc->selection.active;
       fc.style_at_open = doc->workbook->styles.get(sheet->style_at(at.row, at.col));
@@ -54,7 +57,7 @@ core::Status open_format_cells(GuiApp& app, const ViewRow& row, const JsonValue&
   fc.edges = fc.edges_at_open;
   fc.style = fc.style_at_open;
   d.model = std::make_unique<FormatCellsDialog>(std::move(fc));
-  app.dialog = std::move(d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -115,28 +118,28 @@ std::string number_sample(const engine::Engine& engine, std::string_view code) {
   return view::cell_display_text(value, code, nullptr, options, 4000.0f, 7.0f).text;
 }
 
-bool apply_format_cells(GuiApp& app, DialogState& dialog) {
+bool apply_format_cells(const DialogContext& ctx, DialogState& dialog) {
   const FormatCellsDialog* fc = format_cells_of(dialog);
   if (fc == nullptr) return true;
   JsonValue p = format_cells_params(*fc);
   if (p.is_null()) return true;  // a mixed selection left as it was: nothing to send
-  engine::CommandResult<JsonValue> done = app.run_action("home.formatCells", std::move(p));
+  engine::CommandResult<JsonValue> done = ctx.commands.run_action("home.formatCells", std::move(p));
   if (!done.ok()) {
-    app.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};
+    ctx.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};
     return false;
   }
   return true;
 }
 
-core::Result<JsonValue> confirm_format_cells(GuiApp& app) {
-  if (!app.dialog) return core::make_error("no dialog is open");
-  if (!apply_format_cells(app, *app.dialog))
-    return core::make_error(app.messages.message_box ? app.messages.message_box->text
+core::Result<JsonValue> confirm_format_cells(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  if (!apply_format_cells(ctx, *ctx.dialog))
+    return core::make_error(ctx.messages.message_box ? ctx.messages.message_box->text
                                                      : std::string("Format Cells failed"));
-  std::optional<DialogState> d = take_dialog(app);
+  std::optional<DialogState> d = take_dialog(ctx);
   DialogOutcome out;
   out.keep_open = false;
-  (void)finish_dialog_frame(app, std::move(*d), std::move(out));
+  (void)finish_dialog_frame(ctx, std::move(*d), std::move(out));
   return JsonValue();
 }
 

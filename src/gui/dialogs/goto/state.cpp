@@ -6,9 +6,10 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -16,13 +17,13 @@ namespace tabloom::gui {
 
 using core::json::JsonValue;
 
-core::Status open_go_to_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_go_to_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   GoToDialog go_to;
   if (params.is_object()) {
     if (const JsonValue* r = params.find("reference"); r != nullptr && r->is_string()) go_to.reference = r->as_string();
   }
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<GoToDialog>(std::move(go_to));
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<GoToDialog>(std::move(go_to));
   return core::ok_status();
 }
 
@@ -41,16 +42,16 @@ const std::vector<std::string>& go_to_names(GoToNames& cache, const engine::Docu
   return cache.names;
 }
 
-core::Result<JsonValue> go_to_ok(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> go_to_ok(const DialogContext& ctx, DialogState& d) {
   const GoToDialog* go_to = go_to_dialog_of(d);
   if (go_to == nullptr) return core::make_error("the Go To dialog is not open");
   JsonValue p = JsonValue::object();
   p.set("reference", go_to->reference);
-  core::Result<JsonValue> r = run_tool_command(app, d, "edit.goTo", std::move(p));
-  if (r.ok()) app.sheet_view.scroll_to_active = true;
+  core::Result<JsonValue> r = run_tool_command(ctx, d, "edit.goTo", std::move(p));
+  if (r.ok()) ctx.sheet_view.scroll_to_active = true;
   return r;
 }
 
-core::Result<JsonValue> confirm_go_to_dialog(GuiApp& app) { return confirm_tool_dialog(app, go_to_ok); }
+core::Result<JsonValue> confirm_go_to_dialog(const DialogContext& ctx) { return confirm_tool_dialog(ctx, go_to_ok); }
 
 }  // namespace tabloom::gui

@@ -4,14 +4,19 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/clipboard.h"
+#include "engine/engine.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/catalogue/internal/submit_params.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/invalid_draft/internal/invalid_draft.h"
 #include "model/workbook.h"
 
@@ -48,17 +53,17 @@ float dialog_window_min_height(const UiState& ui, const DialogState& dialog) {
   return dialog.kind == "insertPicture" ? 240.0f * interface_zoom_factor(ui) : 0.0f;
 }
 
-std::optional<DialogState> take_dialog(GuiApp& app) {
-  if (!app.dialog) return std::nullopt;
-  DialogState d = std::move(*app.dialog);
-  app.dialog.reset();
+std::optional<DialogState> take_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return std::nullopt;
+  DialogState d = std::move(*ctx.dialog);
+  ctx.dialog.reset();
   return d;
 }
 
-JsonValue dialog_submit_params(GuiApp& app, const DialogState& dialog) {
+JsonValue dialog_submit_params(const DialogContext& ctx, const DialogState& dialog) {
   JsonValue params = command_params(dialog);
   if (dialog.kind != "pasteSpecial") return params;
-  std::optional<std::string> text = app.read_clipboard_text();
+  std::optional<std::string> text = ctx.commands.read_clipboard_text();
   if (!text || text->empty()) return params;
   std::string lf;
   lf.reserve(text->size());
@@ -67,12 +72,10 @@ JsonValue dialog_submit_params(GuiApp& app, const DialogState& dialog) {
     lf.push_back((*text)[i]);
   }
   // The engine pastes its own copy, formats and all.
-  if (app.engine.has_clipboard() && (texts_equal_ignoring_line_end(lf, app.session.copied_text) ||
-                                     texts_equal_ignoring_line_end(lf, app.session.cut_text)))
-    return params;
+  if (ctx.commands.is_own_clipboard_copy(lf)) return params;
   params.set("text", lf);
-  if (app.host.read_clipboard_html) {
-    if (std::optional<std::string> html = app.host.read_clipboard_html()) params.set("html", *html);
+  if (ctx.host.read_clipboard_html) {
+    if (std::optional<std::string> html = ctx.host.read_clipboard_html()) params.set("html", *html);
   }
   return params;
 }
@@ -86,7 +89,7 @@ void drop_dialog(DialogState& dialog) {
 }
 
 // The checks before OK runs anything; false keeps the dialog open.
-bool may_submit(GuiApp& app, DialogState& dialog) {
+bool may_submit(const DialogContext& ctx, DialogState& dialog) {
   if (dialog.kind == "unhideSheet") {
     const JsonValue* sheet = dialog.values.find("sheet");
     if (sheet == nullptr || !sheet->is_string()) return false;
@@ -94,32 +97,31 @@ bool may_submit(GuiApp& app, DialogState& dialog) {
   // A mistyped password would lock the structure for good: it is typed twice.
   if (dialog.kind == "protectWorkbook" &&
       text_param(dialog.values, "password").value_or("") != text_param(dialog.values, "confirmPassword").value_or("")) {
-    app.messages.message_box =
-        MessageBox{dialog.title, "The confirmation password does not match the password."};
+    ctx.messages.message_box = MessageBox{dialog.title, "The confirmation password does not match the password."};
     return false;
   }
   if (dialog.kind == "openLink" && !open_link_allowed(dialog)) {
-    app.messages.message_box =
+    ctx.messages.message_box =
         MessageBox{dialog.title, "Only web (http, https) and mail (mailto) links can be opened."};
     return false;
   }
   // A picture goes on the sheet its dialog was opened for, never on the
   // one the user has turned to since.
   if (dialog.kind == "insertPicture" && dialog.origin_sheet) {
-    const engine::Document* doc = app.engine.active_document();
+    const engine::Document* doc = ctx.engine.active_document();
     const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
     if (sheet == nullptr || sheet->identity != *dialog.origin_sheet) {
-      app.messages.message_box = MessageBox{
+      ctx.messages.message_box = MessageBox{
           dialog.title, "Return to the original worksheet to insert this picture, or cancel and choose another cell."};
       return false;
     }
   }
-  return select_dialog_reference(app, dialog);
+  return select_dialog_reference(ctx, dialog);
 }
 
 }  // namespace
 
-core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, DialogOutcome out) {
+core::Result<JsonValue> finish_dialog_frame(const DialogContext& ctx, DialogState dialog, DialogOutcome out) {
   // The first Escape while a field waits for a pick ends the pick only.
   if (out.escape && !out.escape_consumed && (dialog.pick.field || dialog.pick.collapsed)) {
     clear_pending_pick(dialog);
@@ -129,9 +131,9 @@ core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, Dia
   if (dialog.kind == kInvalidDraftDialog) {
     if (out.escape || !out.window_open) out.action = "edit";
     if (!out.action.empty()) {
-      if (!app.dialog) app.dialog = std::move(dialog);
-      core::Result<JsonValue> answered = answer_invalid_draft_prompt(app, out.action);
-      if (!answered.ok()) app.report_error(answered.error());
+      if (!ctx.dialog) ctx.dialog = std::move(dialog);
+      core::Result<JsonValue> answered = answer_invalid_draft_prompt(ctx, out.action);
+      if (!answered.ok()) ctx.commands.report_error(answered.error());
       return answered;
     }
   } else if ((out.escape && !out.escape_consumed) || !out.window_open) {
@@ -139,21 +141,21 @@ core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, Dia
   }
 
   core::Result<JsonValue> answer = JsonValue();
-  if (out.submitted && !may_submit(app, dialog)) {
+  if (out.submitted && !may_submit(ctx, dialog)) {
     out.submitted = false;
-    answer = core::make_error(app.messages.message_box ? app.messages.message_box->text
+    answer = core::make_error(ctx.messages.message_box ? ctx.messages.message_box->text
                                                        : std::string("OK is not possible yet"));
   }
   if (out.submitted && dialog.submit_command) {
     if (std::optional<std::string> problem = dialog_problem(dialog)) {
-      app.messages.message_box = MessageBox{dialog.title, *problem};
+      ctx.messages.message_box = MessageBox{dialog.title, *problem};
       answer = core::make_error(*problem);
     } else {
       const std::string command = *dialog.submit_command;
-      answer = with_error_text(app.run_action(command, dialog_submit_params(app, dialog)));
+      answer = with_error_text(ctx.commands.run_action(command, dialog_submit_params(ctx, dialog)));
       if (!answer.ok()) {
         if (dialog.kind == "openPassword") dialog.values.set("password", std::string());
-        app.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
+        ctx.messages.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
       } else {
         out.keep_open = false;
       }
@@ -162,24 +164,24 @@ core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, Dia
     out.keep_open = false;
   }
 
-  if (app.dialog) {
+  if (ctx.dialog) {
     // The body or its command opened another dialog.
     if (out.keep_open && dialog.kind != "goTo") {
-      (void)select_dialog_reference(app, dialog);
-      app.dialog->set_parent(std::move(dialog));
+      (void)select_dialog_reference(ctx, dialog);
+      ctx.dialog->set_parent(std::move(dialog));
     } else {
-      if (!app.dialog->parent && dialog.parent) app.dialog->parent = std::move(dialog.parent);
+      if (!ctx.dialog->parent && dialog.parent) ctx.dialog->parent = std::move(dialog.parent);
       drop_dialog(dialog);
     }
     return answer;
   }
-  if (!out.keep_open) (void)select_dialog_reference(app, dialog);
+  if (!out.keep_open) (void)select_dialog_reference(ctx, dialog);
   if (out.keep_open) {
-    app.dialog = std::move(dialog);
+    ctx.dialog = std::move(dialog);
   } else {
     std::optional<DialogState> parent = dialog.take_parent();
     drop_dialog(dialog);
-    if (parent) app.dialog = std::move(*parent);
+    if (parent) ctx.dialog = std::move(*parent);
   }
   return answer;
 }

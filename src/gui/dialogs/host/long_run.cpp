@@ -159,13 +159,14 @@ core::Result<JsonValue> take_in_long_run(GuiApp& app) {
     answer = core::make_error("The workbook changed while " + run->title + " ran; its result was not applied.");
   }
   std::optional<DialogState> dialog;
-  if (app.dialog && app.dialog->kind == run->kind) dialog = take_dialog(app);
-  const bool keep_open = run->done(app, dialog ? &*dialog : nullptr, answer);
+  const DialogContext ctx = dialog_context_of(app);
+  if (app.dialog && app.dialog->kind == run->kind) dialog = take_dialog(ctx);
+  const bool keep_open = run->done(ctx, dialog ? &*dialog : nullptr, answer);
   if (answer.ok()) app.drain_host_requests();
   if (dialog) {
     DialogOutcome out;
     out.keep_open = keep_open;
-    (void)finish_dialog_frame(app, std::move(*dialog), std::move(out));
+    (void)finish_dialog_frame(ctx, std::move(*dialog), std::move(out));
   }
   return answer;
 }

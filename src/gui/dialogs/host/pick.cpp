@@ -3,12 +3,17 @@
 #include "gui/dialogs/host/internal/pick.h"
 
 #include "engine/document.h"
+#include "engine/engine.h"
 #include "formula/language.h"
 #include "formula/printer.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/editor/internal/formula_layout.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/events.h"
+#include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -124,9 +129,9 @@ void offer_grid_selection(const engine::Engine& engine, DialogState& dialog) {
   write_picked_text(engine, dialog, key);
 }
 
-bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, bool extend, bool jump) {
+bool move_collapsed_reference(const DialogContext& ctx, DialogState& dialog, int dr, int dc, bool extend, bool jump) {
   if (!dialog.pick.collapsed) return false;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
   // On a sheet drawn right to left the arrows go the way they point.
@@ -137,16 +142,16 @@ bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, 
   p.set("dc", static_cast<std::int64_t>(dc));
   p.set("extend", extend);
   p.set("jump", jump);
-  (void)app.run_engine_command("selection.move", std::move(p));
+  (void)ctx.commands.run_engine_command("selection.move", std::move(p));
   // The grid shows where the keys went, as it does for its own arrow keys.
-  app.sheet_view.scroll_to_active = true;
-  app.sheet_view.reveal_far_corner = extend;
-  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app.engine);
+  ctx.sheet_view.scroll_to_active = true;
+  ctx.sheet_view.reveal_far_corner = extend;
+  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(ctx.engine);
   if (!now) return false;
   dialog.pick.field = key;
   dialog.pick.last = std::move(now);
   dialog.pick.noncontiguous = false;
-  write_picked_text(app.engine, dialog, key);
+  write_picked_text(ctx.engine, dialog, key);
   return true;
 }
 
@@ -174,10 +179,11 @@ bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e) {
   return !(e.x >= x && e.x < x + w && e.y >= y && e.y < y + h);
 }
 
-void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit, const LineHitTest& lines) {
-  if (!app.dialog) return;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>>& anchor = app.dialog->pick.anchor;
-  std::optional<bool>& pick_lines = app.dialog->pick.lines;
+void pick_pointer_input(const DialogContext& ctx, const InputEvent& e, const CellHitTest& hit,
+                        const LineHitTest& lines) {
+  if (!ctx.dialog) return;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>>& anchor = ctx.dialog->pick.anchor;
+  std::optional<bool>& pick_lines = ctx.dialog->pick.lines;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     anchor.reset();
     pick_lines.reset();
@@ -200,7 +206,7 @@ void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit
       JsonValue p = JsonValue::object();
       p.set("range", range.to_a1());
       p.set("active", core::CellRef{anchor->first, anchor->second}.to_a1());
-      (void)app.run_engine_command("selection.set", std::move(p));
+      (void)ctx.commands.run_engine_command("selection.set", std::move(p));
       return;
     }
     if (pick_lines) return;
@@ -211,12 +217,11 @@ void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit
   JsonValue p = JsonValue::object();
   p.set("range", core::RangeRef::make(anchor->first, anchor->second, cell->row, cell->col).to_a1());
   p.set("active", core::CellRef{anchor->first, anchor->second}.to_a1());
-  (void)app.run_engine_command("selection.set", std::move(p));
+  (void)ctx.commands.run_engine_command("selection.set", std::move(p));
 }
 
-bool pick_key_input(GuiApp& app, const InputEvent& e) {
-  if (!app.dialog || !app.dialog->pick.collapsed || e.kind != InputEvent::Kind::Key || !e.pressed ||
-      e.modifiers.alt) {
+bool pick_key_input(const DialogContext& ctx, const InputEvent& e) {
+  if (!ctx.dialog || !ctx.dialog->pick.collapsed || e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt) {
     return false;
   }
   int dr = 0, dc = 0;
@@ -227,30 +232,28 @@ bool pick_key_input(GuiApp& app, const InputEvent& e) {
     case Key::ArrowRight: dc = 1; break;
     default: return false;
   }
-  return move_collapsed_reference(app, *app.dialog, dr, dc, e.modifiers.shift, e.modifiers.command);
+  return move_collapsed_reference(ctx, *ctx.dialog, dr, dc, e.modifiers.shift, e.modifiers.command);
 }
 
-bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
+bool select_dialog_reference(const DialogContext& ctx, DialogState& dialog) {
   clear_pending_pick(dialog);
   dialog.pick.collapsed.reset();
   if (dialog.pick.refused) {
-    app.messages.message_box =
-        MessageBox{dialog.title,
-                   "The workbook this reference dialog started in is no longer active; the "
-                   "command was canceled."};
+    ctx.messages.message_box = MessageBox{dialog.title,
+                                          "The workbook this reference dialog started in is no longer active; the "
+                                          "command was canceled."};
     return false;
   }
   if (!dialog.pick.selection_origin) return true;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   if (doc == nullptr) return false;
   if (doc->id != dialog.pick.selection_origin->document) {
     // Refused for as long as the dialog lives: a second OK must not run the
     // command on a selection of another workbook.
     dialog.pick.refused = true;
-    app.messages.message_box =
-        MessageBox{dialog.title,
-                   "The workbook this reference dialog started in is no longer active; the "
-                   "command was canceled."};
+    ctx.messages.message_box = MessageBox{dialog.title,
+                                          "The workbook this reference dialog started in is no longer active; the "
+                                          "command was canceled."};
     return false;
   }
   const SelectionOrigin origin = std::move(*dialog.pick.selection_origin);
@@ -265,19 +268,18 @@ bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
     }
   }
   if (!index) {
-    app.messages.message_box =
-        MessageBox{dialog.title,
-                   "The worksheet this dialog started on is no longer available; the current "
-                   "worksheet selection was left in place."};
+    ctx.messages.message_box = MessageBox{dialog.title,
+                                          "The worksheet this dialog started on is no longer available; the current "
+                                          "worksheet selection was left in place."};
     return false;
   }
   JsonValue p = JsonValue::object();
   p.set("sheet", static_cast<std::uint64_t>(*index));
   p.set("range", origin.range);
   p.set("active", origin.active);
-  core::Result<JsonValue> done = app.run_engine_command("selection.set", std::move(p));
+  core::Result<JsonValue> done = ctx.commands.run_engine_command("selection.set", std::move(p));
   if (!done.ok()) {
-    app.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};
+    ctx.messages.message_box = MessageBox{dialog.title, user_error_text(done.error())};
     return false;
   }
   return true;

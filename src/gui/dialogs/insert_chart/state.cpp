@@ -7,9 +7,11 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -69,9 +71,9 @@ void switch_chart_tab(DialogState& d, const std::string& tab) {
   select_chart_choice(d, 0);
 }
 
-core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_insert_chart_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   engine::CommandResult<JsonValue> recommended =
-      app.run_action("insert.chartRecommendations", JsonValue::object());
+      ctx.commands.run_action("insert.chartRecommendations", JsonValue::object());
   if (!recommended.ok()) return core::make_error(user_error_text(recommended.error()));
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<InsertChartDialog>();
@@ -82,7 +84,7 @@ core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const Jso
       tab = "All Charts";
   }
   switch_chart_tab(d, tab);
-  app.dialog = std::move(d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -148,16 +150,18 @@ Icon chart_family_icon(std::string_view type) {
   return Icon::Chart;
 }
 
-core::Result<JsonValue> insert_chart_ok(GuiApp& app, DialogState& d) {
-  core::Result<JsonValue> r = run_tool_command(app, d, "insert.chart", insert_chart_params(d));
+core::Result<JsonValue> insert_chart_ok(const DialogContext& ctx, DialogState& d) {
+  core::Result<JsonValue> r = run_tool_command(ctx, d, "insert.chart", insert_chart_params(d));
   if (!r.ok()) return r;
-  app.sheet_view.selected_chart.reset();
+  ctx.sheet_view.selected_chart.reset();
   if (const JsonValue* chart = r.value().is_object() ? r.value().find("chart") : nullptr;
       chart != nullptr && chart->is_number() && chart->as_number().kind == core::json::Number::Kind::U64)
-    app.sheet_view.selected_chart = static_cast<std::uint32_t>(chart->as_number().u);
+    ctx.sheet_view.selected_chart = static_cast<std::uint32_t>(chart->as_number().u);
   return r;
 }
 
-core::Result<JsonValue> confirm_insert_chart_dialog(GuiApp& app) { return confirm_tool_dialog(app, insert_chart_ok); }
+core::Result<JsonValue> confirm_insert_chart_dialog(const DialogContext& ctx) {
+  return confirm_tool_dialog(ctx, insert_chart_ok);
+}
 
 }  // namespace tabloom::gui

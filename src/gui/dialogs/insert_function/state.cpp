@@ -9,10 +9,12 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "formula/language.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/editor/internal/formula_language.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/ui_state.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_model.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
@@ -43,17 +45,17 @@ RowCache& row_cache() {
 
 }  // namespace
 
-core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
+core::Status open_insert_function_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {
   // The search text, the highlighted row and the function list are the host's own members.
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<ValuelessDialog>();
-  const formula::FormulaLanguage lang = formula_language_for(app.ui_state.language);
+  const formula::FormulaLanguage lang = formula_language_for(ctx.ui_state.language);
   if (!row_cache().by_language.contains(static_cast<int>(lang))) {
-    engine::CommandResult<JsonValue> list = app.run_action("formulas.functions", JsonValue::object());
+    engine::CommandResult<JsonValue> list = ctx.commands.run_action("formulas.functions", JsonValue::object());
     d.result = list.ok() ? list.value() : JsonValue::array();
   }
   d.list_index = static_cast<std::size_t>(-1);
-  app.dialog = std::move(d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -95,24 +97,26 @@ std::string function_description(const UiState& ui, const FunctionRow& row) {
       .value_or(row.description);
 }
 
-core::Result<JsonValue> insert_function_ok(GuiApp& app, DialogState& d) {
-  const std::vector<FunctionRow>& rows = insert_function_rows(app.ui_state, d);
+core::Result<JsonValue> insert_function_ok(const DialogContext& ctx, DialogState& d) {
+  const std::vector<FunctionRow>& rows = insert_function_rows(ctx.ui_state, d);
   const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
   if (d.list_index >= shown.size()) return JsonValue();
   const FunctionRow& row = rows[shown[d.list_index]];
   std::string name = row.name;
-  if (const engine::Document* doc = app.engine.active_document()) {
-    name = display_function_name(row.name, formula_language_for(app.ui_state.language), *doc->workbook,
+  if (const engine::Document* doc = ctx.engine.active_document()) {
+    name = display_function_name(row.name, formula_language_for(ctx.ui_state.language), *doc->workbook,
                                  doc->workbook->active_sheet);
   }
   std::string text = "=" + name + "(";
-  if (app.editing.cell_editor && app.editing.cell_editor->text.starts_with("="))
-    text = app.editing.cell_editor->text + name + "(";
-  app.begin_cell_edit(text, false);
+  if (ctx.editing.cell_editor && ctx.editing.cell_editor->text.starts_with("="))
+    text = ctx.editing.cell_editor->text + name + "(";
+  ctx.commands.begin_cell_edit(text, false);
   return JsonValue(text);
 }
 
-core::Result<JsonValue> confirm_insert_function_dialog(GuiApp& app) { return confirm_tool_dialog(app, insert_function_ok); }
+core::Result<JsonValue> confirm_insert_function_dialog(const DialogContext& ctx) {
+  return confirm_tool_dialog(ctx, insert_function_ok);
+}
 
 std::string function_entry_text(const FunctionRow& row) {
   std::string out = row.shown;

@@ -9,9 +9,10 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/selection.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/dialogs/host/internal/long_run.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
@@ -100,9 +101,9 @@ const std::vector<QueryOption>& query_options(std::string_view key) {
   return none;
 }
 
-core::Status open_local_queries_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_local_queries_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   LocalQueriesDialog q;
-  if (const engine::Document* doc = app.engine.active_document()) {
+  if (const engine::Document* doc = ctx.engine.active_document()) {
     const model::Sheet* active = doc->workbook->active();
     if (active != nullptr) {
       q.source_sheet = q.destination_sheet = active->name;
@@ -120,9 +121,9 @@ core::Status open_local_queries_dialog(GuiApp& app, const ViewRow& row, const Js
       if (m.first != "name") (void)q.set(m.first, m.second);  // `name` is the dialog's id
     }
   }
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<LocalQueriesDialog>(std::move(q));
-  (void)saved_query_names(app);  // read with the opening, not by a frame
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<LocalQueriesDialog>(std::move(q));
+  (void)saved_query_names(ctx);  // read with the opening, not by a frame
   return core::ok_status();
 }
 
@@ -209,19 +210,19 @@ JsonValue query_definition(const LocalQueriesDialog& q) {
   return def;
 }
 
-const std::vector<std::string>& saved_query_names(GuiApp& app) {
+const std::vector<std::string>& saved_query_names(const DialogContext& ctx) {
   struct NamesCache {
     std::uint64_t document = 0, revision = 0;
     bool built = false;
     std::vector<std::string> names;
   };
   static NamesCache cache;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   const std::uint64_t id = doc != nullptr ? doc->id : 0, revision = doc != nullptr ? doc->revision : 0;
   if (cache.built && cache.document == id && cache.revision == revision) return cache.names;
   cache = NamesCache{id, revision, true, {}};
   if (doc == nullptr) return cache.names;
-  core::Result<JsonValue> r = app.run_engine_command("data.listQueries", JsonValue::object());
+  core::Result<JsonValue> r = ctx.commands.run_engine_command("data.listQueries", JsonValue::object());
   if (r.ok() && r.value().is_array()) {
     for (const JsonValue& v : r.value().items()) {
       if (v.is_string()) cache.names.push_back(v.as_string());
@@ -230,10 +231,10 @@ const std::vector<std::string>& saved_query_names(GuiApp& app) {
   return cache.names;
 }
 
-void load_saved_query(GuiApp& app, DialogState& d, const std::string& name) {
+void load_saved_query(const DialogContext& ctx, DialogState& d, const std::string& name) {
   JsonValue p = JsonValue::object();
   p.set("name", name);
-  core::Result<JsonValue> r = app.run_engine_command("data.getQuery", std::move(p));
+  core::Result<JsonValue> r = ctx.commands.run_engine_command("data.getQuery", std::move(p));
   LocalQueriesDialog* q = local_queries_of(d);
   if (q == nullptr || !r.ok() || !r.value().is_object()) return;
   for (const JsonValue::Member& m : r.value().members()) (void)q->set(m.first, m.second);
@@ -243,60 +244,61 @@ void load_saved_query(GuiApp& app, DialogState& d, const std::string& name) {
   q->ask_replace.reset();
 }
 
-core::Result<JsonValue> query_preview(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> query_preview(const DialogContext& ctx, DialogState& d) {
   const LocalQueriesDialog* q = local_queries_of(d);
   if (q == nullptr) return core::make_error("the query editor is not open");
   JsonValue p = JsonValue::object();
   p.set("definition", query_definition(*q));
-  core::Result<JsonValue> r = with_error_text(app.run_action("data.queryPreview", std::move(p)));
+  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("data.queryPreview", std::move(p)));
   query_answer(d, r);
   return r;
 }
 
-core::Result<JsonValue> query_save(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> query_save(const DialogContext& ctx, DialogState& d) {
   const LocalQueriesDialog* q = local_queries_of(d);
   if (q == nullptr) return core::make_error("the query editor is not open");
   JsonValue p = query_named(d);
   p.set("definition", query_definition(*q));
-  core::Result<JsonValue> r = with_error_text(app.run_action("data.saveQuery", std::move(p)));
+  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("data.saveQuery", std::move(p)));
   query_answer(d, r);
   return r;
 }
 
-core::Result<JsonValue> query_refresh(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> query_refresh(const DialogContext& ctx, DialogState& d) {
   if (LocalQueriesDialog* q = local_queries_of(d)) q->ask_replace.reset();
   // The refresh runs on a worker; the dialog stays open with its answer.
   core::Result<JsonValue> started =
-      start_long_run(app, d, "data.refreshQuery", query_named(d),
-                     [](GuiApp&, DialogState* dialog, const core::Result<JsonValue>& r) {
-                       if (dialog == nullptr) return true;
-                       if (!r.ok() && r.error().find(kOverwrites) != std::string::npos) {
-                         // Asked first; `replace` is sent only after the user says so.
-                         if (LocalQueriesDialog* q = local_queries_of(*dialog)) q->ask_replace = true;
-                       } else {
-                         query_answer(*dialog, r);
-                       }
-                       return true;
-                     });
+      ctx.commands.start_long_run(d, "data.refreshQuery", query_named(d),
+                                  [](const DialogContext&, DialogState* dialog, const core::Result<JsonValue>& r) {
+                                    if (dialog == nullptr) return true;
+                                    if (!r.ok() && r.error().find(kOverwrites) != std::string::npos) {
+                                      // Asked first; `replace` is sent only after the user says so.
+                                      if (LocalQueriesDialog* q = local_queries_of(*dialog)) q->ask_replace = true;
+                                    } else {
+                                      query_answer(*dialog, r);
+                                    }
+                                    return true;
+                                  });
   if (!started.ok()) query_answer(d, started);
   return started;
 }
 
-core::Result<JsonValue> query_refresh_replace(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> query_refresh_replace(const DialogContext& ctx, DialogState& d) {
   if (LocalQueriesDialog* q = local_queries_of(d)) q->ask_replace.reset();
   JsonValue p = query_named(d);
   p.set("replace", true);
-  core::Result<JsonValue> started = start_long_run(app, d, "data.refreshQuery", std::move(p),
-                                                   [](GuiApp&, DialogState* dialog, const core::Result<JsonValue>& r) {
-                                                     if (dialog != nullptr) query_answer(*dialog, r);
-                                                     return true;
-                                                   });
+  core::Result<JsonValue> started =
+      ctx.commands.start_long_run(d, "data.refreshQuery", std::move(p),
+                                  [](const DialogContext&, DialogState* dialog, const core::Result<JsonValue>& r) {
+                                    if (dialog != nullptr) query_answer(*dialog, r);
+                                    return true;
+                                  });
   if (!started.ok()) query_answer(d, started);
   return started;
 }
 
-core::Result<JsonValue> query_delete(GuiApp& app, DialogState& d) {
-  core::Result<JsonValue> r = with_error_text(app.run_action("data.deleteQuery", query_named(d)));
+core::Result<JsonValue> query_delete(const DialogContext& ctx, DialogState& d) {
+  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("data.deleteQuery", query_named(d)));
   query_answer(d, r);
   return r;
 }
@@ -307,9 +309,9 @@ std::optional<std::string> query_replace_question(const DialogState& d) {
   return "The output of " + q->name + " would overwrite existing cells. Replace them?";
 }
 
-core::Result<JsonValue> confirm_local_queries_dialog(GuiApp& app) {
-  if (!app.dialog) return core::make_error("no dialog is open");
-  return query_preview(app, *app.dialog);
+core::Result<JsonValue> confirm_local_queries_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  return query_preview(ctx, *ctx.dialog);
 }
 
 }  // namespace tabloom::gui

@@ -6,11 +6,12 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
 #include "gui/i18n/shown_text.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/digest.h"
@@ -25,8 +26,8 @@ namespace {
 constexpr std::size_t kPreviewCharacters = 64'000;
 constexpr std::size_t kReviewProcedureRows = 12;
 
-std::uint64_t macros_active_id(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::uint64_t macros_active_id(const DialogContext& ctx) {
+  const engine::Document* doc = ctx.engine.active_document();
   return doc != nullptr ? doc->id : 0;
 }
 
@@ -50,10 +51,10 @@ std::string procedure_digest(std::string_view text) {
   return model::sha256_hex(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::optional<std::string> read_module_source(GuiApp& app, std::string_view module) {
+std::optional<std::string> read_module_source(const DialogContext& ctx, std::string_view module) {
   JsonValue q = JsonValue::object();
   q.set("module", module);
-  core::Result<JsonValue> r = app.run_engine_command("automate.vbaSource", std::move(q));
+  core::Result<JsonValue> r = ctx.commands.run_engine_command("automate.vbaSource", std::move(q));
   if (!r.ok()) return std::nullopt;
   const JsonValue* source = r.value().find("source");
   if (source == nullptr || !source->is_string()) return std::nullopt;
@@ -124,7 +125,7 @@ const MacrosDialog& macros_state(const DialogState& d) {
   return m != nullptr ? *m : none;
 }
 
-core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_macros_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   auto state = std::make_unique<MacrosDialog>();
   // The opener's values the dialog holds; what it lacks or cannot hold is left out.
@@ -135,8 +136,8 @@ core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const JsonValue
   }
   // A dialog opened while a recording runs shows the recording's name, so
   // that stopping it from here saves it under that name.
-  if (app.engine.recording && app.engine.recording_options && app.engine.recording_options->is_object()) {
-    const JsonValue& options = *app.engine.recording_options;
+  if (ctx.engine.recording && ctx.engine.recording_options && ctx.engine.recording_options->is_object()) {
+    const JsonValue& options = *ctx.engine.recording_options;
     ScriptDraftState& draft = state->draft;
     for (auto [key, field] : {std::pair{"name", &draft.name}, std::pair{"description", &draft.description},
                               std::pair{"shortcut", &draft.shortcut}}) {
@@ -146,8 +147,8 @@ core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const JsonValue
   }
   d.model = std::move(state);
   // The VBA project is read only when the user asks to inspect it.
-  script_editor::start_script_section(app, d);
-  app.dialog = std::move(d);
+  script_editor::start_script_section(ctx, d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -221,8 +222,8 @@ void store_vba_source_outcome(DialogState& d, const core::Result<JsonValue>& out
   drop_module();
 }
 
-void inspect_vba_source(GuiApp& app, DialogState& d) {
-  store_vba_source_outcome(d, app.run_engine_command("automate.vbaSource", JsonValue::object()), std::nullopt);
+void inspect_vba_source(const DialogContext& ctx, DialogState& d) {
+  store_vba_source_outcome(d, ctx.commands.run_engine_command("automate.vbaSource", JsonValue::object()), std::nullopt);
 }
 
 std::vector<std::string> vba_module_names(const DialogState& d) {
@@ -237,10 +238,10 @@ std::vector<std::string> vba_module_names(const DialogState& d) {
   return out;
 }
 
-void pick_vba_module(GuiApp& app, DialogState& d, std::string_view module) {
+void pick_vba_module(const DialogContext& ctx, DialogState& d, std::string_view module) {
   JsonValue q = JsonValue::object();
   q.set("module", module);
-  store_vba_source_outcome(d, app.run_engine_command("automate.vbaSource", std::move(q)), module);
+  store_vba_source_outcome(d, ctx.commands.run_engine_command("automate.vbaSource", std::move(q)), module);
 }
 
 std::optional<std::string> vba_shown_source(const DialogState& d) {
@@ -352,7 +353,7 @@ std::optional<std::string> vba_procedure_source(std::string_view source, std::st
   return std::nullopt;
 }
 
-void set_vba_opt_in(GuiApp& app, DialogState& d, bool on) {
+void set_vba_opt_in(const DialogContext& ctx, DialogState& d, bool on) {
   VbaInspectorState& vba = macros_state(d).vba;
   vba.run_reviewed.reset();
   vba.run_opt_in = false;
@@ -365,15 +366,15 @@ void set_vba_opt_in(GuiApp& app, DialogState& d, bool on) {
     vba.run_result = "There is no Sub \xE2\x80\x9C" + procedure + "\xE2\x80\x9D in the module shown to review.";
     return;
   }
-  vba.run_reviewed = VbaReviewed{procedure_digest(*source), macros_active_id(app), module, procedure};
+  vba.run_reviewed = VbaReviewed{procedure_digest(*source), macros_active_id(ctx), module, procedure};
   vba.run_opt_in = true;
 }
 
-void check_vba_opt_in(const GuiApp& app, DialogState& d) {
+void check_vba_opt_in(const DialogContext& ctx, DialogState& d) {
   VbaInspectorState& vba = macros_state(d).vba;
   if (!vba.run_opt_in.value_or(false)) return;
   const std::optional<VbaReviewed>& reviewed = vba.run_reviewed;
-  const bool same = reviewed && reviewed->document == macros_active_id(app) &&
+  const bool same = reviewed && reviewed->document == macros_active_id(ctx) &&
                     reviewed->module == vba.module.value_or("") &&
                     reviewed->procedure == core::trim_white_space(vba.run_procedure.value_or(""));
   if (same) return;
@@ -386,15 +387,15 @@ bool vba_run_enabled(const DialogState& d) {
   return vba.run_opt_in.value_or(false) && !core::trim_white_space(vba.run_procedure.value_or("")).empty();
 }
 
-void press_run_vba(GuiApp& app, DialogState& d) {
-  check_vba_opt_in(app, d);
+void press_run_vba(const DialogContext& ctx, DialogState& d) {
+  check_vba_opt_in(ctx, d);
   if (!vba_run_enabled(d)) return;
   VbaInspectorState& vba = macros_state(d).vba;
   const std::string module = vba.module.value_or("");
   const std::string procedure(core::trim_white_space(vba.run_procedure.value_or("")));
   const std::string digest = vba.run_reviewed ? vba.run_reviewed->digest : std::string();
-  set_vba_opt_in(app, d, false);  // every attempt needs a fresh opt-in
-  const std::optional<std::string> source = read_module_source(app, module);
+  set_vba_opt_in(ctx, d, false);  // every attempt needs a fresh opt-in
+  const std::optional<std::string> source = read_module_source(ctx, module);
   const std::optional<std::string> now = source ? vba_procedure_source(*source, procedure) : std::nullopt;
   if (!now || procedure_digest(*now) != digest) {
     vba.run_result =
@@ -405,7 +406,7 @@ void press_run_vba(GuiApp& app, DialogState& d) {
   params.set("enabled", true);
   params.set("module", module);
   params.set("procedure", procedure);
-  core::Result<JsonValue> ran = with_error_text(app.run_action("automate.runVba", std::move(params)));
+  core::Result<JsonValue> ran = with_error_text(ctx.commands.run_action("automate.runVba", std::move(params)));
   if (!ran.ok()) {
     vba.run_result = ran.error();
     return;

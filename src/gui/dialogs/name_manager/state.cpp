@@ -8,10 +8,14 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/printer.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/pane_host.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_model.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
 
@@ -55,14 +59,14 @@ std::string paste_name_text(const engine::Engine& engine, const JsonValue& entry
   return formula::quote_sheet_name(scope) + "!" + name;
 }
 
-void insert_name_into_formula(GuiApp& app, const std::string& name) {
+void insert_name_into_formula(const DialogContext& ctx, const std::string& name) {
   std::string text;
   std::size_t caret = 0;  // in characters
-  if (app.editing.cell_editor) {
-    text = app.editing.cell_editor->text;
-    caret = app.editing.cell_editor->cursor;
+  if (ctx.editing.cell_editor) {
+    text = ctx.editing.cell_editor->text;
+    caret = ctx.editing.cell_editor->cursor;
   } else {
-    const engine::Document* doc = app.engine.active_document();
+    const engine::Document* doc = ctx.engine.active_document();
     const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
     const std::string input =
         sheet != nullptr ? sheet->input_text_at(doc->selection.active.row, doc->selection.active.col) : std::string();
@@ -71,15 +75,15 @@ void insert_name_into_formula(GuiApp& app, const std::string& name) {
   }
   const std::size_t at = core::utf8_prefix(text, caret).size();
   text.insert(at, name);
-  if (app.editing.cell_editor) {
-    app.editing.cell_editor->text = text;
+  if (ctx.editing.cell_editor) {
+    ctx.editing.cell_editor->text = text;
   } else {
-    app.begin_cell_edit(text, false);
+    ctx.commands.begin_cell_edit(text, false);
   }
-  if (app.editing.cell_editor) {
-    app.editing.cell_editor->cursor = caret + char_count(name);
-    app.editing.cell_editor->wants_cursor_move = true;
-    app.editing.cell_editor->wants_focus = true;
+  if (ctx.editing.cell_editor) {
+    ctx.editing.cell_editor->cursor = caret + char_count(name);
+    ctx.editing.cell_editor->wants_cursor_move = true;
+    ctx.editing.cell_editor->wants_focus = true;
   }
 }
 
@@ -92,18 +96,18 @@ JsonValue edit_name_params(const JsonValue& entry) {
   return p;
 }
 
-void delete_defined_name(GuiApp& app, const JsonValue& entry) {
+void delete_defined_name(const DialogContext& ctx, const JsonValue& entry) {
   JsonValue p = JsonValue::object();
   p.set("name", text_param(entry, "name").value_or(""));
   const JsonValue* identity = entry.find("scopeIdentity");
   p.set("scope", identity != nullptr && !identity->is_null() ? *identity : JsonValue("Workbook"));
-  app.execute_and_report("formulas.deleteName", std::move(p));
+  ctx.commands.execute_and_report("formulas.deleteName", std::move(p));
 }
 
-core::Status open_name_list_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
+core::Status open_name_list_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {
   // The list is asked of the workbook; the highlighted row is the dialog's `list_index`.
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<ValuelessDialog>();
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<ValuelessDialog>();
   return core::ok_status();
 }
 

@@ -7,10 +7,11 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/print/internal/print_jobs.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "io/base64.h"
 
@@ -41,7 +42,7 @@ std::string brush_name_of(std::string_view file_name) {
   return stem.empty() ? std::string("Brush") : stem;
 }
 
-void take_picked_file(GuiApp& app, DialogState& d) {
+void take_picked_file(const DialogContext& ctx, DialogState& d) {
   if (!d.file_pick) return;
   std::optional<PickedFile> file = d.file_pick->try_take();
   if (!file) {
@@ -50,9 +51,8 @@ void take_picked_file(GuiApp& app, DialogState& d) {
   }
   d.file_pick.reset();
   if (file->bytes.size() > picked_file_limit(d)) {
-    app.messages.message_box =
-        MessageBox{d.title, is_texture(d) ? "Choose a PNG or JPEG no larger than 4 MiB."
-                                          : "Choose a PNG or JPEG no larger than 16 MB."};
+    ctx.messages.message_box = MessageBox{d.title, is_texture(d) ? "Choose a PNG or JPEG no larger than 4 MiB."
+                                                                 : "Choose a PNG or JPEG no larger than 16 MB."};
     return;
   }
   erase_param(d.values, "path");
@@ -61,14 +61,14 @@ void take_picked_file(GuiApp& app, DialogState& d) {
   name_after_file(d, file->name);
 }
 
-void browse_for_picture(GuiApp& app, DialogState& d) {
-  if (app.host.pick_picture_bytes) {
+void browse_for_picture(const DialogContext& ctx, DialogState& d) {
+  if (ctx.host.pick_picture_bytes) {
     d.file_pick = std::make_shared<PickedFileChannel>();
-    app.host.pick_picture_bytes(d.file_pick);
+    ctx.host.pick_picture_bytes(d.file_pick);
     return;
   }
-  if (!app.host.pick_picture_file) return;
-  if (std::optional<std::string> path = app.host.pick_picture_file()) apply_picked_path(d, *path);
+  if (!ctx.host.pick_picture_file) return;
+  if (std::optional<std::string> path = ctx.host.pick_picture_file()) apply_picked_path(d, *path);
 }
 
 void apply_picked_path(DialogState& d, const std::string& path) {

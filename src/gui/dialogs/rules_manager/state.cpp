@@ -5,8 +5,10 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_model.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/cond_format.h"
 #include "model/workbook.h"
@@ -86,16 +88,16 @@ std::vector<RuleLine> rule_lines(const engine::Engine& engine) {
   return lines;
 }
 
-void edit_rule(GuiApp& app, std::string_view edit, std::size_t index) {
+void edit_rule(const DialogContext& ctx, std::string_view edit, std::size_t index) {
   JsonValue p = JsonValue::object();
   p.set(std::string(edit), static_cast<std::uint64_t>(index));
-  app.execute_and_report("home.manageRules", std::move(p));
+  ctx.commands.execute_and_report("home.manageRules", std::move(p));
 }
 
-core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const JsonValue&) {
+core::Status open_rules_manager(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {
   // The rules are read from the workbook each frame.
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<ValuelessDialog>();
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<ValuelessDialog>();
   return core::ok_status();
 }
 

@@ -11,9 +11,9 @@
 #include "engine/engine.h"
 #include "engine/whatif/resolve.h"
 #include "engine/whatif/scenario_store.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
@@ -103,23 +103,23 @@ void select_scenario(DialogState& d, std::size_t index) {
   if (s != nullptr && index < all.size()) s->selected = all[index].name;
 }
 
-core::Status refresh_scenarios(GuiApp& app, DialogState& d) {
+core::Status refresh_scenarios(const DialogContext& ctx, DialogState& d) {
   ScenarioDialog* s = scenario_dialog_of(d);
   if (s == nullptr) return core::make_error(std::string(kNotOpen));
   const std::string before = s->selected.value_or("");
   const std::size_t at = selected_scenario(d).value_or(0);
-  core::Result<JsonValue> listed = run_tool_command(app, d, "data.scenarioManager", JsonValue::object());
+  core::Result<JsonValue> listed = run_tool_command(ctx, d, "data.scenarioManager", JsonValue::object());
   if (!listed.ok()) return core::make_error(listed.error());
   d.result = std::move(listed).value();
   select_named(d, *s, before, at);
   return core::ok_status();
 }
 
-core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const JsonValue&) {
+core::Status open_scenario_manager(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<ScenarioDialog>();
-  if (core::Status read = refresh_scenarios(app, d); !read.ok()) return read;
-  app.dialog = std::move(d);
+  if (core::Status read = refresh_scenarios(ctx, d); !read.ok()) return read;
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -255,17 +255,17 @@ std::size_t merge_scenario_count(const engine::Engine& engine, ScenarioDialog& s
   return count;
 }
 
-core::Result<JsonValue> scenario_merge_ok(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> scenario_merge_ok(const DialogContext& ctx, DialogState& d) {
   const ScenarioDialog* s = scenario_dialog_of(d);
   if (s == nullptr || s->stage != "merge") return core::make_error("the merge form is not open");
-  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  if (!select_dialog_reference(ctx, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
   JsonValue p = JsonValue::object();
   p.set("from", s->merge_from.value_or(""));
   p.set("sheet", s->merge_sheet.value_or(""));
-  core::Result<JsonValue> merged = run_tool_command(app, d, "data.scenarioMerge", std::move(p));
+  core::Result<JsonValue> merged = run_tool_command(ctx, d, "data.scenarioMerge", std::move(p));
   if (!merged.ok()) return merged;
   back_to_scenario_list(d);
-  (void)refresh_scenarios(app, d);
+  (void)refresh_scenarios(ctx, d);
   return merged;
 }
 
@@ -311,11 +311,11 @@ void follow_scenario_cells(const engine::Engine& engine, ScenarioDialog& s) {
   s.cells_problem = std::move(problem);
 }
 
-core::Result<JsonValue> scenario_form_ok(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> scenario_form_ok(const DialogContext& ctx, DialogState& d) {
   ScenarioDialog* s = scenario_dialog_of(d);
   if (s == nullptr || (s->stage != "add" && s->stage != "edit")) return core::make_error("no scenario form is open");
-  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
-  follow_scenario_cells(app.engine, *s);
+  if (!select_dialog_reference(ctx, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  follow_scenario_cells(ctx.engine, *s);
   JsonValue p = JsonValue::object();
   p.set("name", s->name.value_or(""));
   p.set("changing", s->changing.value_or(""));
@@ -328,46 +328,46 @@ core::Result<JsonValue> scenario_form_ok(GuiApp& app, DialogState& d) {
     p.set("values", std::move(values));
   }
   if (s->stage == "edit") p.set("original", s->original.value_or(""));
-  core::Result<JsonValue> added = run_tool_command(app, d, "data.scenarioAdd", std::move(p));
+  core::Result<JsonValue> added = run_tool_command(ctx, d, "data.scenarioAdd", std::move(p));
   if (!added.ok()) return added;
   const std::string name(core::trim_white_space(s->name.value_or("")));
   back_to_scenario_list(d);
   s->selected = name;
-  (void)refresh_scenarios(app, d);
+  (void)refresh_scenarios(ctx, d);
   return added;
 }
 
-core::Result<JsonValue> show_selected_scenario(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> show_selected_scenario(const DialogContext& ctx, DialogState& d) {
   const std::optional<ScenarioEntry> e = selected_entry(d);
   if (!e) return core::make_error("no scenario is selected");
-  return run_tool_command(app, d, "data.scenarioShow", name_param(*e));
+  return run_tool_command(ctx, d, "data.scenarioShow", name_param(*e));
 }
 
-core::Result<JsonValue> delete_selected_scenario(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> delete_selected_scenario(const DialogContext& ctx, DialogState& d) {
   const std::optional<ScenarioEntry> e = selected_entry(d);
   if (!e) return core::make_error("no scenario is selected");
-  core::Result<JsonValue> gone = run_tool_command(app, d, "data.scenarioDelete", name_param(*e));
-  if (gone.ok()) (void)refresh_scenarios(app, d);
+  core::Result<JsonValue> gone = run_tool_command(ctx, d, "data.scenarioDelete", name_param(*e));
+  if (gone.ok()) (void)refresh_scenarios(ctx, d);
   return gone;
 }
 
-core::Result<JsonValue> scenario_summary_ok(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> scenario_summary_ok(const DialogContext& ctx, DialogState& d) {
   const ScenarioDialog* s = scenario_dialog_of(d);
   if (s == nullptr || s->stage != "summary") return core::make_error("the summary form is not open");
-  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  if (!select_dialog_reference(ctx, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
   JsonValue p = JsonValue::object();
   const std::string cells(core::trim_white_space(s->result_cells.value_or("")));
   if (!cells.empty()) p.set("resultCells", cells);
-  return run_tool_command(app, d, "data.scenarioSummary", std::move(p));
+  return run_tool_command(ctx, d, "data.scenarioSummary", std::move(p));
 }
 
-core::Result<JsonValue> confirm_scenario_manager(GuiApp& app) {
-  if (!app.dialog) return core::make_error("no dialog is open");
-  const std::string stage = scenario_stage(*app.dialog);
-  if (stage == "summary") return confirm_tool_dialog(app, scenario_summary_ok);
-  if (stage == "merge") return confirm_tool_dialog(app, scenario_merge_ok, false);
-  if (stage == "list") return confirm_tool_dialog(app, show_selected_scenario, false);
-  return confirm_tool_dialog(app, scenario_form_ok, false);
+core::Result<JsonValue> confirm_scenario_manager(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  const std::string stage = scenario_stage(*ctx.dialog);
+  if (stage == "summary") return confirm_tool_dialog(ctx, scenario_summary_ok);
+  if (stage == "merge") return confirm_tool_dialog(ctx, scenario_merge_ok, false);
+  if (stage == "list") return confirm_tool_dialog(ctx, show_selected_scenario, false);
+  return confirm_tool_dialog(ctx, scenario_form_ok, false);
 }
 
 }  // namespace tabloom::gui

@@ -6,7 +6,8 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/chart.h"
@@ -46,9 +47,9 @@ std::string series_name(const model::Workbook& wb, const std::optional<std::stri
 
 }  // namespace
 
-core::Status open_select_data(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_select_data(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   const JsonValue* id = params.is_object() ? params.find("chart") : nullptr;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const model::Chart* chart = nullptr;
   if (id != nullptr && id->is_number() && sheet != nullptr) {
@@ -58,7 +59,7 @@ core::Status open_select_data(GuiApp& app, const ViewRow& row, const JsonValue& 
     }
   }
   if (chart == nullptr) {
-    app.messages.message_box = MessageBox{"Select Data", "Select a chart first."};
+    ctx.messages.message_box = MessageBox{"Select Data", "Select a chart first."};
     return core::ok_status();
   }
   SelectDataDialog select;
@@ -71,8 +72,8 @@ core::Status open_select_data(GuiApp& app, const ViewRow& row, const JsonValue& 
   for (const model::Series& s : chart->series) select.names.push_back(series_name(*doc->workbook, s.name));
   select.show_hidden_data = chart->show_hidden_data;
   select.show_hidden_data0 = chart->show_hidden_data;
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<SelectDataDialog>(std::move(select));
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<SelectDataDialog>(std::move(select));
   return core::ok_status();
 }
 

@@ -11,12 +11,16 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "io/format.h"
 #include "model/comment.h"
@@ -56,29 +60,29 @@ JsonValue comments_value(const engine::Document* document) {
   return out.items().empty() ? JsonValue() : out;
 }
 
-std::string report_view_text(const GuiApp& app, const DialogState& dialog) {
+std::string report_view_text(const DialogContext& ctx, const DialogState& dialog) {
   const JsonValue shown =
-      dialog.kind == "comments" ? comments_value(app.engine.active_document()) : dialog.result.value_or(JsonValue());
+      dialog.kind == "comments" ? comments_value(ctx.engine.active_document()) : dialog.result.value_or(JsonValue());
   return core::json::to_string(shown, core::json::Layout::Pretty, 2);
 }
 
-std::vector<std::string> journal_lines(const GuiApp& app) {
+std::vector<std::string> journal_lines(const DialogContext& ctx) {
   std::vector<std::string> out;
-  const auto& journal = app.engine.journal;
+  const auto& journal = ctx.engine.journal;
   for (std::size_t i = journal.size(); i > 0 && out.size() < 500; --i) {
     out.push_back(journal[i - 1].id + " " + core::json::to_string(journal[i - 1].args));
   }
   return out;
 }
 
-bool save_copy_ok(GuiApp& app, DialogState& d) {
+bool save_copy_ok(const DialogContext& ctx, DialogState& d) {
   SaveCopyDialog* copy = d.typed<SaveCopyDialog>();
   if (copy == nullptr) return false;
   std::string path = copy->path.value_or("");
   const std::string format = copy->format.value_or("xlsx");
-  if (path.empty() && app.host.pick_save_path) {
+  if (path.empty() && ctx.host.pick_save_path) {
     // The desktop's save dialog asks about replacing a file itself.
-    const std::optional<std::string> chosen = app.host.pick_save_path("Copy." + format);
+    const std::optional<std::string> chosen = ctx.host.pick_save_path("Copy." + format);
     if (!chosen) return false;
     path = *chosen;
     copy->ask_overwrite = true;
@@ -91,16 +95,16 @@ bool save_copy_ok(GuiApp& app, DialogState& d) {
   const std::string command = format == "csv" ? "file.exportCsv" : format == "html" ? "file.exportHtml" : "file.saveAs";
   JsonValue p = JsonValue::object();
   p.set("path", path);
-  engine::CommandResult<JsonValue> done = app.run_action(command, std::move(p));
+  engine::CommandResult<JsonValue> done = ctx.commands.run_action(command, std::move(p));
   if (!done.ok()) {
-    app.report_command_error(done.error());
+    ctx.commands.report_command_error(done.error());
     return false;
   }
   return true;
 }
 
-bool active_document_is_text_file(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+bool active_document_is_text_file(const DialogContext& ctx) {
+  const engine::Document* doc = ctx.engine.active_document();
   if (doc == nullptr || !doc->path) return false;
   std::optional<io::FileFormat> format = io::file_format_for_extension(*doc->path);
   // A path whose extension names no format saves in the format the
@@ -125,8 +129,8 @@ std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog)
 
 namespace {
 
-std::optional<std::uint64_t> active_document_id(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::optional<std::uint64_t> active_document_id(const DialogContext& ctx) {
+  const engine::Document* doc = ctx.engine.active_document();
   return doc != nullptr ? std::optional<std::uint64_t>(doc->id) : std::nullopt;
 }
 
@@ -143,61 +147,61 @@ JsonValue forced() {
 
 // Don't Save: closes the workbook unsaved, unless that would drop a script
 // draft of another workbook that waits behind the prompt.
-bool save_changes_dont_save(GuiApp& app, DialogState& dialog) {
+bool save_changes_dont_save(const DialogContext& ctx, DialogState& dialog) {
   const std::optional<std::uint64_t> draft = save_changes_draft_owner(dialog);
-  if (draft && active_document_id(app) != draft) {
-    app.report_error("The macro draft belongs to a different workbook. The workbook was not closed.");
+  if (draft && active_document_id(ctx) != draft) {
+    ctx.commands.report_error("The macro draft belongs to a different workbook. The workbook was not closed.");
     return false;
   }
-  engine::CommandResult<JsonValue> closed = app.run_action("file.close", forced());
+  engine::CommandResult<JsonValue> closed = ctx.commands.run_action("file.close", forced());
   if (!closed.ok()) {
-    app.report_command_error(closed.error());
+    ctx.commands.report_command_error(closed.error());
     return false;
   }
   if (!closed_in(closed.value())) {
-    app.report_error("The workbook could not be closed.");
+    ctx.commands.report_error("The workbook could not be closed.");
     return false;
   }
   dialog.parent.reset();
   return true;
 }
 
-bool save_changes_save(GuiApp& app, DialogState& dialog) {
-  const bool delimited = active_document_is_text_file(app);
+bool save_changes_save(const DialogContext& ctx, DialogState& dialog) {
+  const bool delimited = active_document_is_text_file(ctx);
   const std::optional<std::uint64_t> draft = save_changes_draft_owner(dialog);
   if (draft && delimited) {
-    app.report_error("Save the workbook as .xlsx before saving this native YXO script.");
+    ctx.commands.report_error("Save the workbook as .xlsx before saving this native YXO script.");
     return false;
   }
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+  if (ctx.editing.cell_editor && !ctx.commands.commit_cell_edit(0, 0, false, false)) return false;
   if (draft) {
     if (!dialog.parent || dialog.parent->kind != "macros") {
-      app.report_error("The macro editor draft is no longer available.");
+      ctx.commands.report_error("The macro editor draft is no longer available.");
       return false;
     }
-    if (core::Status kept = script_editor::save_script_draft(app, *dialog.parent, *draft); !kept.ok()) {
-      app.report_error(kept.error());
+    if (core::Status kept = script_editor::save_script_draft(ctx, *dialog.parent, *draft); !kept.ok()) {
+      ctx.commands.report_error(kept.error());
       return false;
     }
   }
-  engine::CommandResult<JsonValue> saved = app.run_action("file.save", JsonValue::object());
+  engine::CommandResult<JsonValue> saved = ctx.commands.run_action("file.save", JsonValue::object());
   if (!saved.ok()) {
-    app.report_command_error(saved.error());
+    ctx.commands.report_command_error(saved.error());
     return false;
   }
   // No size: nothing was written yet (Save As asks for a file), so the
   // workbook stays open.
   const JsonValue* bytes = saved.value().is_object() ? saved.value().find("bytes") : nullptr;
   if (bytes == nullptr || !bytes->is_number() || bytes->as_number().kind != core::json::Number::Kind::U64) return true;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   if (!delimited && (doc == nullptr || doc->is_dirty())) return true;
-  const std::optional<std::uint64_t> owner = draft ? draft : active_document_id(app);
-  engine::CommandResult<JsonValue> closed = app.run_action("file.close", forced());
+  const std::optional<std::uint64_t> owner = draft ? draft : active_document_id(ctx);
+  engine::CommandResult<JsonValue> closed = ctx.commands.run_action("file.close", forced());
   if (!closed.ok()) {
-    app.report_command_error(closed.error());
+    ctx.commands.report_command_error(closed.error());
   } else if (!closed_in(closed.value())) {
-    app.report_error("The workbook was saved but could not be closed.");
-  } else if (const std::optional<std::uint64_t> now = active_document_id(app); !now || now != owner) {
+    ctx.commands.report_error("The workbook was saved but could not be closed.");
+  } else if (const std::optional<std::uint64_t> now = active_document_id(ctx); !now || now != owner) {
     dialog.parent.reset();
   }
   return true;
@@ -205,11 +209,11 @@ bool save_changes_save(GuiApp& app, DialogState& dialog) {
 
 }  // namespace
 
-bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice) {
-  return choice == SaveChangesChoice::Save ? save_changes_save(app, dialog) : save_changes_dont_save(app, dialog);
+bool save_changes_choice(const DialogContext& ctx, DialogState& dialog, SaveChangesChoice choice) {
+  return choice == SaveChangesChoice::Save ? save_changes_save(ctx, dialog) : save_changes_dont_save(ctx, dialog);
 }
 
-core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_small_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   if (row.id == "saveCopy") {
     SaveCopyDialog copy;
@@ -222,11 +226,11 @@ core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&
     // An open Macros dialog waits behind the prompt with its draft, which
     // Save keeps in the workbook that owns it: an unsaved draft names its
     // owner, by id, for the prompt's steps.
-    if (app.dialog && app.dialog->kind == "macros") {
-      const std::optional<std::uint64_t> owner = macros_state(*app.dialog).draft.owner;
-      if (!prompt.macro_draft_uid && owner && script_editor::script_draft_is_dirty(*app.dialog, *owner))
+    if (ctx.dialog && ctx.dialog->kind == "macros") {
+      const std::optional<std::uint64_t> owner = macros_state(*ctx.dialog).draft.owner;
+      if (!prompt.macro_draft_uid && owner && script_editor::script_draft_is_dirty(*ctx.dialog, *owner))
         prompt.macro_draft_uid = std::to_string(*owner);
-      d.set_parent(std::move(*app.dialog));
+      d.set_parent(std::move(*ctx.dialog));
     }
     d.model = std::make_unique<SaveChangesDialog>(std::move(prompt));
   } else {
@@ -239,10 +243,10 @@ core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&
   if (row.id == "errorChecking") command = "formulas.errorChecking";
   if (row.id == "evaluateFormula") command = "formulas.evaluateFormula";
   if (!command.empty()) {
-    core::Result<JsonValue> answer = engine::execute(app.engine, command, JsonValue::object());
+    core::Result<JsonValue> answer = engine::execute(ctx.engine, command, JsonValue::object());
     if (answer.ok()) d.result = std::move(answer).value();
   }
-  app.dialog = std::move(d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 

@@ -12,11 +12,13 @@
 #include "engine/engine.h"
 #include "engine/solver/model.h"
 #include "engine/solver/saved_names.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -32,15 +34,15 @@ constexpr std::string_view kSolveUndoLabel = "Solver";
 
 std::string solver_trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
 
-void solver_tell(GuiApp& app, std::string text) {
-  app.messages.message_box = MessageBox{std::string(kSolverTitle), std::move(text)};
+void solver_tell(const DialogContext& ctx, std::string text) {
+  ctx.messages.message_box = MessageBox{std::string(kSolverTitle), std::move(text)};
 }
 
 // The three commands over the worksheet's model share this path: a failure
 // is shown under "Solver".
-core::Result<JsonValue> run_solver_model_command(GuiApp& app, std::string_view id, JsonValue params) {
-  core::Result<JsonValue> r = with_error_text(app.run_action(id, std::move(params)));
-  if (!r.ok()) solver_tell(app, user_error_text(r.error()));
+core::Result<JsonValue> run_solver_model_command(const DialogContext& ctx, std::string_view id, JsonValue params) {
+  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action(id, std::move(params)));
+  if (!r.ok()) solver_tell(ctx, user_error_text(r.error()));
   return r;
 }
 
@@ -148,8 +150,8 @@ std::optional<bool>* SolverResultsDialog::report(std::string_view key) {
   return nullptr;
 }
 
-core::Status open_solver_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
-  const engine::Document* doc = app.engine.active_document();
+core::Status open_solver_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
+  const engine::Document* doc = ctx.engine.active_document();
   SolverDialog solver;
   solver.objective = doc != nullptr ? doc->selection.active.to_a1() : std::string();
   solver.method = std::string(solver_methods().front().id);
@@ -174,7 +176,7 @@ core::Status open_solver_dialog(GuiApp& app, const ViewRow& row, const JsonValue
     if (const JsonValue* o = params.find("optionsView"); o != nullptr && o->is_bool() && o->as_bool())
       open_solver_options(d);
   }
-  app.dialog = std::move(d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -248,38 +250,39 @@ constexpr std::string_view kDialogGone = "The workbook or sheet of this dialog i
 
 }  // namespace
 
-core::Result<JsonValue> solver_save_model(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> solver_save_model(const DialogContext& ctx, DialogState& d) {
   SolverDialog* s = solver_dialog_of(d);
   if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
-  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
+  if (!select_dialog_reference(ctx, d)) return core::make_error(std::string(kDialogGone));
   const std::string at = s->save_at.value_or("");
   JsonValue p = JsonValue::object();
   p.set("to", at);
   p.set("model", solver_model_params(*s));
   p.set("overwrite", s->save_overwrite_confirm.value_or(false));
-  core::Result<JsonValue> r = with_error_text(app.run_action("data.solverSaveModel", std::move(p)));
+  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("data.solverSaveModel", std::move(p)));
   if (!r.ok()) {
     if (r.error().find("already holds data") != std::string::npos) s->save_overwrite_confirm = true;
-    else solver_tell(app, user_error_text(r.error()));
+    else
+      solver_tell(ctx, user_error_text(r.error()));
     return r;
   }
   s->save_overwrite_confirm.reset();
-  solver_tell(app, "Model saved beginning at " + at + ".");
+  solver_tell(ctx, "Model saved beginning at " + at + ".");
   return r;
 }
 
-core::Result<JsonValue> solver_load_model(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> solver_load_model(const DialogContext& ctx, DialogState& d) {
   SolverDialog* s = solver_dialog_of(d);
   if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
-  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
+  if (!select_dialog_reference(ctx, d)) return core::make_error(std::string(kDialogGone));
   JsonValue p = JsonValue::object();
   p.set("from", s->load_from.value_or(""));
-  core::Result<JsonValue> r = run_solver_model_command(app, "data.solverLoadModel", std::move(p));
+  core::Result<JsonValue> r = run_solver_model_command(ctx, "data.solverLoadModel", std::move(p));
   if (!r.ok()) return r;
   const JsonValue* model = r.value().is_object() ? r.value().find("model") : nullptr;
   if (model == nullptr || !model->is_object()) {
     std::string text = "No Solver model was read from " + s->load_from.value_or("") + ".";
-    solver_tell(app, text);
+    solver_tell(ctx, text);
     return core::make_error(std::move(text));
   }
   s->options = SolverOptionValues{};
@@ -288,15 +291,15 @@ core::Result<JsonValue> solver_load_model(GuiApp& app, DialogState& d) {
   s->new_lhs = "";
   s->new_rhs = "";
   s->save_overwrite_confirm.reset();
-  solver_tell(app, "Saved model loaded into Solver Parameters.");
+  solver_tell(ctx, "Saved model loaded into Solver Parameters.");
   return r;
 }
 
-core::Result<JsonValue> solver_reset(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> solver_reset(const DialogContext& ctx, DialogState& d) {
   SolverDialog* s = solver_dialog_of(d);
   if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
-  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
-  core::Result<JsonValue> r = run_solver_model_command(app, "data.solverReset", JsonValue::object());
+  if (!select_dialog_reference(ctx, d)) return core::make_error(std::string(kDialogGone));
+  core::Result<JsonValue> r = run_solver_model_command(ctx, "data.solverReset", JsonValue::object());
   if (!r.ok()) return r;
   s->options = SolverOptionValues{};
   s->objective.clear();
@@ -306,54 +309,54 @@ core::Result<JsonValue> solver_reset(GuiApp& app, DialogState& d) {
   s->value = JsonValue(std::string("0"));
   s->method = std::string(solver_methods().front().id);
   s->save_overwrite_confirm.reset();
-  solver_tell(app, "Saved Solver model reset for this worksheet.");
+  solver_tell(ctx, "Saved Solver model reset for this worksheet.");
   return r;
 }
 
-core::Result<JsonValue> solver_solve(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> solver_solve(const DialogContext& ctx, DialogState& d) {
   const SolverDialog* s = solver_dialog_of(d);
   if (s == nullptr) return core::make_error("the Solver Parameters dialog is not open");
   if (solver_trimmed(s->objective).empty()) return core::make_error("Set Objective: is empty.");
-  if (!select_dialog_reference(app, d)) return core::make_error(std::string(kDialogGone));
+  if (!select_dialog_reference(ctx, d)) return core::make_error(std::string(kDialogGone));
   // The solve runs on a worker; its answer opens Solver Results.
-  core::Result<JsonValue> started = start_long_run(app, d, "data.solver", solver_model_params(*s),
-                        [](GuiApp& app, DialogState* dialog, const core::Result<JsonValue>& r) {
-                          if (!r.ok()) {
-                            app.messages.message_box = MessageBox{
-                                dialog != nullptr ? dialog->title : std::string("Solver Parameters"),
-                                user_error_text(r.error())};
-                            return true;
-                          }
-                          JsonValue results = r.value().is_object() ? r.value() : JsonValue::object();
-                          // Where the solve's own undo step stands, so Restore can tell it is still on top.
-                          if (const engine::Document* doc = app.engine.active_document()) {
-                            results.set("undoDocument", doc->id);
-                            results.set("undoDepth", static_cast<std::uint64_t>(doc->undo.size()));
-                          }
-                          (void)open_view(app, "solverResults", results);
-                          return false;
-                        });
-  if (!started.ok()) solver_tell(app, user_error_text(started.error()));
+  core::Result<JsonValue> started = ctx.commands.start_long_run(
+      d, "data.solver", solver_model_params(*s),
+      [](const DialogContext& ctx, DialogState* dialog, const core::Result<JsonValue>& r) {
+        if (!r.ok()) {
+          ctx.messages.message_box = MessageBox{dialog != nullptr ? dialog->title : std::string("Solver Parameters"),
+                                                user_error_text(r.error())};
+          return true;
+        }
+        JsonValue results = r.value().is_object() ? r.value() : JsonValue::object();
+        // Where the solve's own undo step stands, so Restore can tell it is still on top.
+        if (const engine::Document* doc = ctx.engine.active_document()) {
+          results.set("undoDocument", doc->id);
+          results.set("undoDepth", static_cast<std::uint64_t>(doc->undo.size()));
+        }
+        (void)open_view(ctx, "solverResults", results);
+        return false;
+      });
+  if (!started.ok()) solver_tell(ctx, user_error_text(started.error()));
   return started;
 }
 
-core::Result<JsonValue> confirm_solver_dialog(GuiApp& app) {
-  if (app.dialog && is_solver_options_view(*app.dialog)) {
-    return_to_solver_parameters(*app.dialog);
+core::Result<JsonValue> confirm_solver_dialog(const DialogContext& ctx) {
+  if (ctx.dialog && is_solver_options_view(*ctx.dialog)) {
+    return_to_solver_parameters(*ctx.dialog);
     return JsonValue();
   }
-  return confirm_tool_dialog(app, solver_solve);
+  return confirm_tool_dialog(ctx, solver_solve);
 }
 
-core::Status open_solver_results_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_solver_results_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   SolverResultsDialog results;
   if (params.is_object()) {
     // The answer's keys the dialog has no use for (none that the solve it
     // opens after gives) are left out.
     for (const JsonValue::Member& m : params.members()) (void)results.set(m.first, m.second);
   }
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<SolverResultsDialog>(std::move(results));
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<SolverResultsDialog>(std::move(results));
   return core::ok_status();
 }
 
@@ -369,18 +372,18 @@ bool solve_is_top_undo(const engine::Engine& engine, const SolverResultsDialog& 
 
 }  // namespace
 
-core::Result<JsonValue> solver_results_ok(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> solver_results_ok(const DialogContext& ctx, DialogState& d) {
   SolverResultsDialog* results = solver_results_dialog_of(d);
   if (results == nullptr) return core::make_error("the Solver Results dialog is not open");
   core::Result<JsonValue> answer = JsonValue();
   if (results->changed && results->restore.value_or(false)) {
-    if (!solve_is_top_undo(app.engine, *results)) {
+    if (!solve_is_top_undo(ctx.engine, *results)) {
       std::string text =
           "The original values were not restored: the Solver's change is no longer the last step to undo.";
-      app.messages.message_box = MessageBox{d.title, text};
+      ctx.messages.message_box = MessageBox{d.title, text};
       return core::make_error(std::move(text));
     }
-    answer = run_tool_command(app, d, "edit.undo", JsonValue::object());
+    answer = run_tool_command(ctx, d, "edit.undo", JsonValue::object());
     if (!answer.ok()) return answer;
     // Undone once: a second OK after a failed report must not undo again.
     results->changed = false;
@@ -396,11 +399,13 @@ core::Result<JsonValue> solver_results_ok(GuiApp& app, DialogState& d) {
     p.set("values", results->values);
     if (!results->original.is_null()) p.set("original", results->original);
     p.set("message", results->message);
-    answer = run_tool_command(app, d, "data.solverReport", std::move(p));
+    answer = run_tool_command(ctx, d, "data.solverReport", std::move(p));
   }
   return answer;
 }
 
-core::Result<JsonValue> confirm_solver_results_dialog(GuiApp& app) { return confirm_tool_dialog(app, solver_results_ok); }
+core::Result<JsonValue> confirm_solver_results_dialog(const DialogContext& ctx) {
+  return confirm_tool_dialog(ctx, solver_results_ok);
+}
 
 }  // namespace tabloom::gui

@@ -5,14 +5,14 @@
 #include "engine/document.h"
 #include "engine/engine.h"
 #include "engine/selection.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/views/internal/dialog_context.h"
+#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
-#include "gui/app/internal/app.h"
-#include "gui/dialogs/data_tools/internal/data_tools.h"
-#include "gui/views/internal/dialog_state.h"
-#include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
 
@@ -65,7 +65,7 @@ std::vector<SortColumn> sort_columns(const engine::Engine& engine, const SortDia
   return out;
 }
 
-core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+core::Status open_sort_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue& params) {
   SortDialog sort;
   bool given_levels = false;
   if (params.is_object()) {
@@ -79,12 +79,12 @@ core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const JsonValue& 
   // The first level starts on the range's first column, not on a column the
   // sort would refuse as outside its range.
   if (!given_levels) {
-    if (const std::vector<SortColumn> columns = sort_columns(app.engine, sort); !columns.empty()) {
+    if (const std::vector<SortColumn> columns = sort_columns(ctx.engine, sort); !columns.empty()) {
       sort.levels = {level_on(columns.front().letters)};
     }
   }
-  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
-  app.dialog->model = std::make_unique<SortDialog>(std::move(sort));
+  ctx.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  ctx.dialog->model = std::make_unique<SortDialog>(std::move(sort));
   return core::ok_status();
 }
 
@@ -158,21 +158,21 @@ bool delete_sort_level(SortDialog& d, std::size_t index) {
   return true;
 }
 
-core::Result<JsonValue> sort_ok(GuiApp& app, DialogState& d) {
+core::Result<JsonValue> sort_ok(const DialogContext& ctx, DialogState& d) {
   const SortDialog* sort = d.typed<SortDialog>();
   if (sort == nullptr) return core::make_error("the Sort dialog is not open");
   JsonValue keys = JsonValue::array();
   for (SortLevel level : sort->levels) {
-    normalise_sort_level(level, app.engine.prefs.custom_lists.size());
+    normalise_sort_level(level, ctx.engine.prefs.custom_lists.size());
     keys.push_back(to_json(level));
   }
   JsonValue p = JsonValue::object();
   p.set("header", sort->header);
   p.set("keys", std::move(keys));
   if (sort->range && !sort->range->empty()) p.set("range", *sort->range);
-  return run_tool_command(app, d, "data.sort", std::move(p));
+  return run_tool_command(ctx, d, "data.sort", std::move(p));
 }
 
-core::Result<JsonValue> confirm_sort_dialog(GuiApp& app) { return confirm_tool_dialog(app, sort_ok); }
+core::Result<JsonValue> confirm_sort_dialog(const DialogContext& ctx) { return confirm_tool_dialog(ctx, sort_ok); }
 
 }  // namespace tabloom::gui

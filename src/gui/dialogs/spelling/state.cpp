@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -24,10 +26,10 @@ std::string spelling_member_text(const JsonValue& object, std::string_view key) 
 
 }  // namespace
 
-core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
+core::Status open_spelling_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   d.model = std::make_unique<SpellingDialog>();
-  core::Result<JsonValue> checked = with_error_text(app.run_action("review.spelling", JsonValue::object()));
+  core::Result<JsonValue> checked = with_error_text(ctx.commands.run_action("review.spelling", JsonValue::object()));
   if (checked.ok()) {
     d.result = checked.value();
   } else {
@@ -35,8 +37,8 @@ core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const JsonVal
     failed.set("error", checked.error());
     d.result = std::move(failed);
   }
-  select_spelling_cell(app, d);
-  app.dialog = std::move(d);
+  select_spelling_cell(ctx, d);
+  ctx.dialog = std::move(d);
   return core::ok_status();
 }
 
@@ -71,35 +73,35 @@ std::optional<std::string> spelling_pick(const DialogState& d) {
   return pick;
 }
 
-void select_spelling_cell(GuiApp& app, DialogState& d) {
+void select_spelling_cell(const DialogContext& ctx, DialogState& d) {
   SpellingDialog* spelling = d.typed<SpellingDialog>();
   const std::optional<SpellingIssue> issue = spelling_issue(d);
   if (spelling == nullptr || !issue || issue->cell.empty() || spelling->selected_issue == d.list_index) return;
   spelling->selected_issue = d.list_index;
   JsonValue p = JsonValue::object();
   p.set("cell", issue->cell);
-  (void)app.run_engine_command("selection.set", std::move(p));
-  app.sheet_view.scroll_to_active = true;
+  (void)ctx.commands.run_engine_command("selection.set", std::move(p));
+  ctx.sheet_view.scroll_to_active = true;
 }
 
-void next_spelling_issue(GuiApp& app, DialogState& d) {
+void next_spelling_issue(const DialogContext& ctx, DialogState& d) {
   ++d.list_index;
   if (SpellingDialog* spelling = d.typed<SpellingDialog>()) spelling->pick.reset();
-  select_spelling_cell(app, d);
+  select_spelling_cell(ctx, d);
 }
 
-void spelling_ignore(GuiApp& app, DialogState& d) { next_spelling_issue(app, d); }
+void spelling_ignore(const DialogContext& ctx, DialogState& d) { next_spelling_issue(ctx, d); }
 
-void spelling_add_to_dictionary(GuiApp& app, DialogState& d) {
+void spelling_add_to_dictionary(const DialogContext& ctx, DialogState& d) {
   if (const std::optional<SpellingIssue> issue = spelling_issue(d)) {
     JsonValue p = JsonValue::object();
     p.set("word", issue->word);
-    (void)app.run_engine_command("review.addToDictionary", std::move(p));
+    (void)ctx.commands.run_engine_command("review.addToDictionary", std::move(p));
   }
-  next_spelling_issue(app, d);
+  next_spelling_issue(ctx, d);
 }
 
-void spelling_change(GuiApp& app, DialogState& d, bool all) {
+void spelling_change(const DialogContext& ctx, DialogState& d, bool all) {
   const std::optional<SpellingIssue> issue = spelling_issue(d);
   const std::optional<std::string> pick = spelling_pick(d);
   if (!issue || !pick) return;
@@ -108,19 +110,21 @@ void spelling_change(GuiApp& app, DialogState& d, bool all) {
   p.set("word", issue->word);
   p.set("to", *pick);
   if (all) p.set("all", true);
-  (void)run_tool_command(app, d, "review.changeSpelling", std::move(p));
-  next_spelling_issue(app, d);
+  (void)run_tool_command(ctx, d, "review.changeSpelling", std::move(p));
+  next_spelling_issue(ctx, d);
 }
 
-core::Result<JsonValue> confirm_spelling_dialog(GuiApp& app) {
-  if (!app.dialog) return core::make_error("no dialog is open");
-  DialogState& d = *app.dialog;
+core::Result<JsonValue> confirm_spelling_dialog(const DialogContext& ctx) {
+  if (!ctx.dialog) return core::make_error("no dialog is open");
+  DialogState& d = *ctx.dialog;
   if (!spelling_issue(d)) {
-    (void)cancel_open_dialog(app);
+    (void)cancel_open_dialog(ctx);
     return JsonValue();
   }
-  if (spelling_pick(d)) spelling_change(app, d, false);
-  else spelling_ignore(app, d);
+  if (spelling_pick(d))
+    spelling_change(ctx, d, false);
+  else
+    spelling_ignore(ctx, d);
   return JsonValue();
 }
 

@@ -20,7 +20,6 @@ class Engine;
 namespace tabloom::gui {
 
 class GuiApp;
-struct ViewRow;
 
 inline constexpr std::string_view kPaneNoChart = "Select a chart to format it.";
 inline constexpr std::string_view kPaneChartGone = "The chart no longer exists.";
@@ -45,10 +44,6 @@ inline constexpr float kMinPaneWidth = 96.0f;
 // The task pane's Close: the open pane goes, and with the Comments pane the
 // engine's comments flag is turned off.
 void close_task_pane(GuiApp& app);
-
-// Makes the row's pane the open task pane, in place of any other (the
-// registry's opening of the Watch Window, Selection and Format Chart panes).
-core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 
 // "'My Sheet'!B2": the active sheet's quoted name and the active cell.
 std::optional<std::string> watch_reference(const engine::Engine& engine);

@@ -33,7 +33,7 @@ void analysis_tool_list(DialogFrame& f, AnalysisDialog& analysis) {
   }
   ImGui::EndChild();
   dialog_ok_cancel_row(f, choose, f.outcome.keep_open);
-  if (choose) (void)choose_analysis_tool(f.app, f.dialog);
+  if (choose) (void)choose_analysis_tool(f.ctx, f.dialog);
 }
 
 void analysis_output_options(DialogFrame& f, AnalysisOutput& form) {
@@ -72,7 +72,7 @@ void draw_analysis_dialog(DialogFrame& f) {
   if (analysis->ask_overwrite.value_or(false)) {
     ui::label_wrapped(ui::tr("The output range already holds data. Replace it with the report?"), 0.0f);
     if (ui::button(ui::tr("Replace"), "overwrite.replace")) {
-      if (analysis_replace(f.app, d).ok()) f.outcome.keep_open = false;
+      if (analysis_replace(f.ctx, d).ok()) f.outcome.keep_open = false;
     }
     ImGui::SameLine();
     if (ui::button(ui::tr("Cancel"), "overwrite.cancel")) analysis->ask_overwrite.reset();
@@ -99,7 +99,7 @@ void draw_analysis_dialog(DialogFrame& f) {
   analysis_output_options(f, analysis->form->output);
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
-  if (ok && analysis_run(f.app, d).ok()) f.outcome.keep_open = false;
+  if (ok && analysis_run(f.ctx, d).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

@@ -48,7 +48,8 @@ float title_bar_width(const ui::ShownText& title, const UiFont& f) {
 }
 
 void draw_dialog_window(GuiApp& app) {
-  std::optional<DialogState> taken = take_dialog(app);
+  const DialogContext ctx = dialog_context_of(app);
+  std::optional<DialogState> taken = take_dialog(ctx);
   if (!taken) return;
   // While its long command runs the dialog is shown but takes nothing.
   const bool running = long_run_active(app.workers);
@@ -98,7 +99,7 @@ void draw_dialog_window(GuiApp& app) {
   else ui::draw_window_title(shown_title, true);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
-  DialogFrame frame{app, d, out};
+  DialogFrame frame{app, ctx, d, out};
   begin_dialog_controls();
   ImGui::BeginDisabled(running);
   if (d.pick.collapsed) {
@@ -121,7 +122,7 @@ void draw_dialog_window(GuiApp& app) {
     out.submitted = false;
   }
   d.message_was_open = app.messages.message_box.has_value();
-  (void)finish_dialog_frame(app, std::move(d), std::move(out));
+  (void)finish_dialog_frame(ctx, std::move(d), std::move(out));
 }
 
 // The long command's progress over the dialog: its step, a bar and Cancel.

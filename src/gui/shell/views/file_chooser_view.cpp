@@ -37,7 +37,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     if (ui::button(ui::tr("Cancel"), "replace.no")) d.replace.reset();
     ImGui::SameLine();
     if (primary_button(palette, ui::tr("Replace"), "replace.yes")) {
-      if (file_chooser_ok(f.app, f.dialog).ok()) f.outcome.keep_open = false;
+      if (file_chooser_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
     }
     return;
   }
@@ -117,7 +117,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     alert_text(palette, ui::as_is(error, ui::AsIs::Message));
   }
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
-  if (confirm && file_chooser_ok(f.app, f.dialog).ok()) f.outcome.keep_open = false;
+  if (confirm && file_chooser_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

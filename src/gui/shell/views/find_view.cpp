@@ -52,7 +52,7 @@ void find_results_list(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  if (clicked) go_to_found(f.app, *clicked);
+  if (clicked) go_to_found(f.ctx, *clicked);
 }
 
 }  // namespace
@@ -79,15 +79,15 @@ void draw_find_dialog(DialogFrame& f) {
 
   ImGui::Dummy(ImVec2(0, 4));
   if (replace) {
-    if (ui::button(ui::tr("Replace All"))) (void)replace_all(f.app, d);
+    if (ui::button(ui::tr("Replace All"))) (void)replace_all(f.ctx, d);
     ImGui::SameLine();
-    if (ui::button(ui::tr("Replace"))) (void)replace_one(f.app, d);
+    if (ui::button(ui::tr("Replace"))) (void)replace_one(f.ctx, d);
     ImGui::SameLine();
   }
-  if (ui::button(ui::tr("Find All"))) (void)find_all(f.app, d);
+  if (ui::button(ui::tr("Find All"))) (void)find_all(f.ctx, d);
   ImGui::SameLine();
   const bool enter = key_pressed(Key::Enter) && !f.outcome.enter_taken;
-  if (ui::button(ui::tr("Find Next")) || enter) (void)find_next(f.app, d);
+  if (ui::button(ui::tr("Find Next")) || enter) (void)find_next(f.ctx, d);
   ImGui::SameLine();
   if (ui::button(ui::tr("Close"))) f.outcome.keep_open = false;
   find_results_list(f);

@@ -277,7 +277,7 @@ void draw_reference_bar(DialogFrame& f) {
     for (const auto& [k, dr, dc] : kArrows) {
       const ImGuiIO& io = ImGui::GetIO();
       if (!key_pressed(k) || io.KeyAlt) continue;
-      (void)move_collapsed_reference(f.app, d, dr, dc, io.KeyShift, io.KeyCtrl);
+      (void)move_collapsed_reference(f.ctx, d, dr, dc, io.KeyShift, io.KeyCtrl);
       break;
     }
   }

@@ -617,7 +617,7 @@ void draw_format_cells(DialogFrame& f) {
   bool confirm = false;
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
   // A failed OK keeps the dialog open with its edits.
-  if (confirm && apply_format_cells(f.app, d)) f.outcome.keep_open = false;
+  if (confirm && apply_format_cells(f.ctx, d)) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

@@ -45,7 +45,7 @@ void draw_go_to_dialog(DialogFrame& f) {
   }
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
-  if (ok && go_to_ok(f.app, d).ok()) f.outcome.keep_open = false;
+  if (ok && go_to_ok(f.ctx, d).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

@@ -12,7 +12,7 @@ void draw_goal_seek_dialog(DialogFrame& f) {
   draw_form_fields(f);
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
-  if (ok && goal_seek_ok(f.app, f.dialog).ok()) f.outcome.keep_open = false;
+  if (ok && goal_seek_ok(f.ctx, f.dialog).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

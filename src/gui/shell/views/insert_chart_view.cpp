@@ -110,7 +110,7 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   draw_chart_preview(f.app.engine, Palette::of(effective_dark(f.app)), d);
   ImGui::EndGroup();
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
-  if (ok && insert_chart_ok(f.app, d).ok()) f.outcome.keep_open = false;
+  if (ok && insert_chart_ok(f.ctx, d).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

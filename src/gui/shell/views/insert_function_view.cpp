@@ -48,7 +48,7 @@ void draw_insert_function_dialog(DialogFrame& f) {
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok || insert) {
-    (void)insert_function_ok(f.app, d);
+    (void)insert_function_ok(f.ctx, d);
     f.outcome.keep_open = false;
   }
 }

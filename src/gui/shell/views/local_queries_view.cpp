@@ -118,10 +118,11 @@ void draw_local_queries_dialog(DialogFrame& f) {
   LocalQueriesDialog& q = *found;
   ui::label_wrapped(ui::tr("Clean and reshape workbook data without changing the source cells."), 0.0f);
   ui::label(ui::tr("Saved queries:"));
-  const std::vector<std::string> names = saved_query_names(f.app);
+  const std::vector<std::string> names = saved_query_names(f.ctx);
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::SameLine();
-    if (ui::button(ui::as_is(names[i], ui::AsIs::Name), "saved." + std::to_string(i))) load_saved_query(f.app, d, names[i]);
+    if (ui::button(ui::as_is(names[i], ui::AsIs::Name), "saved." + std::to_string(i)))
+      load_saved_query(f.ctx, d, names[i]);
   }
   query_text_row(d, "name", "Query name", q.name);
   std::vector<std::pair<std::string, std::string>> sheets;
@@ -169,19 +170,19 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::BeginDisabled(q.steps.size() >= kMaxQuerySteps);
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
   ImGui::EndDisabled();
-  if (ui::button(ui::tr("Preview"))) (void)query_preview(f.app, d);
+  if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx, d);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Save query"))) (void)query_save(f.app, d);
+  if (ui::button(ui::tr("Save query"))) (void)query_save(f.ctx, d);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Refresh saved"))) (void)query_refresh(f.app, d);
+  if (ui::button(ui::tr("Refresh saved"))) (void)query_refresh(f.ctx, d);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Delete saved"))) (void)query_delete(f.app, d);
+  if (ui::button(ui::tr("Delete saved"))) (void)query_delete(f.ctx, d);
   ui::item_tooltip(ui::tr("Keeps output cells"));
   if (const std::optional<std::string> question = query_replace_question(d)) {
     ui::label_wrapped(ui::tr_args("The output of {name} would overwrite existing cells. Replace them?",
                                   {{"name", q.name}}),
                       0.0f);
-    if (ui::button(ui::tr("Replace"), "query.replace")) (void)query_refresh_replace(f.app, d);
+    if (ui::button(ui::tr("Replace"), "query.replace")) (void)query_refresh_replace(f.ctx, d);
     ImGui::SameLine();
     if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) q.ask_replace.reset();
   }

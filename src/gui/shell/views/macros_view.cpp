@@ -10,16 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/i18n/shown_text.h"
+#include "gui/internal/host.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/script_editor_view.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/views/internal/dialog_context.h"
 
 namespace tabloom::gui {
 
@@ -65,7 +67,7 @@ void source_box(const std::string& preview) {
   ImGui::EndChild();
 }
 
-void runner_panel(GuiApp& app, DialogState& d) {
+void runner_panel(const DialogContext& ctx, DialogState& d) {
   VbaInspectorState& vba = macros_state(d).vba;
   strong_text(ui::tr("Limited VBA runner"));
   ui::label_wrapped(ui::tr("Runs one selected parameterless Sub only when its entire body matches the supported local "
@@ -80,13 +82,13 @@ void runner_panel(GuiApp& app, DialogState& d) {
     if (procedure.size() > 128) procedure.resize(128);
     vba.run_procedure = procedure;
   }
-  check_vba_opt_in(app, d);
+  check_vba_opt_in(ctx, d);
   bool opt_in = vba.run_opt_in.value_or(false);
   if (ui::checkbox(ui::tr("I reviewed the source and explicitly opt in to this one run."), &opt_in)) {
-    set_vba_opt_in(app, d, opt_in);
+    set_vba_opt_in(ctx, d, opt_in);
   }
   ImGui::BeginDisabled(!vba_run_enabled(d));
-  if (ui::button(ui::tr("Run selected procedure"))) press_run_vba(app, d);
+  if (ui::button(ui::tr("Run selected procedure"))) press_run_vba(ctx, d);
   ImGui::EndDisabled();
   if (vba.run_result) {
     ui::label_wrapped(ui::as_is(*vba.run_result, ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
@@ -94,9 +96,9 @@ void runner_panel(GuiApp& app, DialogState& d) {
 }
 
 // The VBA inspector: nothing is read until "Inspect VBA source" is pressed.
-void vba_section(GuiApp& app, DialogState& d) {
+void vba_section(const DialogContext& ctx, DialogState& d) {
   ImGui::Separator();
-  if (ui::button(ui::tr("Inspect VBA source"))) inspect_vba_source(app, d);
+  if (ui::button(ui::tr("Inspect VBA source"))) inspect_vba_source(ctx, d);
   const std::vector<std::string> modules = vba_module_names(d);
   const VbaInspectorState& vba = macros_state(d).vba;
   const std::string picked = vba.module.value_or("");
@@ -107,7 +109,7 @@ void vba_section(GuiApp& app, DialogState& d) {
     if (ImGui::BeginChild("vbaModules", ImVec2(0, height), false)) {
       for (const std::string& m : modules) {
         if (ui::selectable(ui::as_is(m, ui::AsIs::Name), m == picked, "module:" + m, 0, 200))
-          pick_vba_module(app, d, m);
+          pick_vba_module(ctx, d, m);
       }
     }
     ImGui::EndChild();
@@ -119,8 +121,8 @@ void vba_section(GuiApp& app, DialogState& d) {
   if (!source) return;
   ui::label_disabled(ui::tr("Read-only source preview. Procedures are never run automatically."));
   if (vba.review && vba.review->is_object()) review_block(*vba.review);
-  if (vba.module) runner_panel(app, d);
-  if (ui::button(ui::tr("Copy full source")) && app.host.set_clipboard_plain) app.host.set_clipboard_plain(*source);
+  if (vba.module) runner_panel(ctx, d);
+  if (ui::button(ui::tr("Copy full source")) && ctx.host.set_clipboard_plain) ctx.host.set_clipboard_plain(*source);
   const VbaPreview preview = vba_source_preview(d);
   if (preview.cut) {
     ui::label_disabled(
@@ -165,7 +167,7 @@ void macro_list(const DialogState& d) {
 void draw_macros_dialog(DialogFrame& f) {
   // As tall as the screen allows (150 points left for the window's title,
   // its Close row and a margin), so that most of the section shows at once.
-  const float points = static_cast<float>(f.app.ui_state.interface_scale) / 100.0f;
+  const float points = static_cast<float>(f.ctx.ui_state.interface_scale) / 100.0f;
   const float height = std::max(240.0f * points, ImGui::GetIO().DisplaySize.y - 150.0f * points);
   if (ImGui::BeginChild("macrosBody", ImVec2(680, height), false)) {
     ui::label_wrapped(ui::tr("YXO scripts belong to YXO Sheets. Workbook-stored VBA is separate, is never run "
@@ -175,7 +177,7 @@ void draw_macros_dialog(DialogFrame& f) {
     ImGui::Dummy(ImVec2(0, 6));
     macro_list(f.dialog);
     // The VBA section only while the listing holds a macro of the project.
-    if (lists_vba_macro(f.dialog)) vba_section(f.app, f.dialog);
+    if (lists_vba_macro(f.dialog)) vba_section(f.ctx, f.dialog);
     draw_script_section(f);
   }
   ImGui::EndChild();

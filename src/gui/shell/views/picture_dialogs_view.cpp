@@ -41,7 +41,7 @@ float browse_room(const HostServices& host) {
 void browse_button(DialogFrame& f, bool same_line) {
   if (!picture_chooser_available(f.app.host)) return;
   if (same_line) ImGui::SameLine();
-  if (ui::button(ui::tr("Browse\xE2\x80\xA6"), "browse")) browse_for_picture(f.app, f.dialog);
+  if (ui::button(ui::tr("Browse\xE2\x80\xA6"), "browse")) browse_for_picture(f.ctx, f.dialog);
 }
 
 void path_field(DialogFrame& f, const ui::ShownText& label) {
@@ -87,7 +87,7 @@ void texture_import_body(DialogFrame& f) {
 }  // namespace
 
 void draw_picture_dialog(DialogFrame& f) {
-  take_picked_file(f.app, f.dialog);
+  take_picked_file(f.ctx, f.dialog);
   if (f.dialog.kind == "drawTextureImport") texture_import_body(f);
   else insert_picture_body(f);
   dialog_ok_cancel_row(f, f.outcome.submitted, f.outcome.keep_open);

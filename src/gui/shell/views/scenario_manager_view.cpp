@@ -53,7 +53,7 @@ void scenario_list_body(DialogFrame& f) {
   const bool any = selected.has_value();
   if (ui::button(add, "scenario.add", column)) begin_scenario_add(f.app.engine, d);
   ImGui::BeginDisabled(!any);
-  if (ui::button(remove, "scenario.delete", column)) (void)delete_selected_scenario(f.app, d);
+  if (ui::button(remove, "scenario.delete", column)) (void)delete_selected_scenario(f.ctx, d);
   if (ui::button(edit, "scenario.edit", column)) (void)begin_scenario_edit(d);
   ImGui::EndDisabled();
   if (ui::button(merge, "scenario.merge", column)) begin_scenario_merge(f.app.engine, d);
@@ -80,7 +80,7 @@ void scenario_list_body(DialogFrame& f) {
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (ui::button(close, "scenario.close", buttons)) f.outcome.keep_open = false;
-  if (show && any) (void)show_selected_scenario(f.app, d);
+  if (show && any) (void)show_selected_scenario(f.ctx, d);
 }
 
 void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
@@ -112,7 +112,8 @@ void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
   bool ok = false, keep = true;
   dialog_ok_cancel_row(f, ok, keep);
   if (!keep) back_to_scenario_list(d);
-  else if (ok) (void)scenario_form_ok(f.app, d);
+  else if (ok)
+    (void)scenario_form_ok(f.ctx, d);
 }
 
 void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
@@ -152,7 +153,8 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
   bool ok = false, keep = true;
   dialog_ok_cancel_row(f, ok, keep);
   if (!keep) back_to_scenario_list(d);
-  else if (ok) (void)scenario_merge_ok(f.app, d);
+  else if (ok)
+    (void)scenario_merge_ok(f.ctx, d);
 }
 
 void scenario_summary_body(DialogFrame& f) {
@@ -163,7 +165,8 @@ void scenario_summary_body(DialogFrame& f) {
   bool ok = false, keep = true;
   dialog_ok_cancel_row(f, ok, keep);
   if (!keep) back_to_scenario_list(d);
-  else if (ok && scenario_summary_ok(f.app, d).ok()) f.outcome.keep_open = false;
+  else if (ok && scenario_summary_ok(f.ctx, d).ok())
+    f.outcome.keep_open = false;
 }
 
 }  // namespace

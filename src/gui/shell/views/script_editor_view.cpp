@@ -13,7 +13,6 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
@@ -22,6 +21,7 @@
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/views/internal/dialog_context.h"
 
 namespace tabloom::gui {
 
@@ -380,9 +380,9 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
 // Works on a copy of the selected step only; the whole array is copied
 // when a step is added or the selected one changed, so a frame over a long
 // draft costs what is drawn.
-std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonValue& steps) {
+std::optional<JsonValue> step_builder(const DialogContext& ctx, DialogState& d, const JsonValue& steps) {
   ScriptDraftState& p = macros_state(d).draft;
-  const std::vector<se::PickerChoice>& choices = se::picker_choices(app);
+  const std::vector<se::PickerChoice>& choices = se::picker_choices(ctx);
   const std::size_t selected = p.selected_step.value_or(0);
   std::string command = p.builder_command.value_or("cell.set");
   if (!se::is_picker_command(command)) command = "cell.set";
@@ -606,7 +606,7 @@ void dry_run_impact(const JsonValue& effects) {
 }  // namespace
 
 void draw_script_section(DialogFrame& f) {
-  GuiApp& app = f.app;
+  const DialogContext& ctx = f.ctx;
   DialogState& d = f.dialog;
   MacrosDialog& p = macros_state(d);
   se::Pending pending;
@@ -633,19 +633,19 @@ void draw_script_section(DialogFrame& f) {
   if (text_field("##scriptWatchInput", p.run.watch_input, 260)) p.run.watch_results.reset();
 
   // The recorder bar.
-  const bool recording = app.engine.recording.has_value();
+  const bool recording = ctx.engine.recording.has_value();
   if (ui::button(recording ? ui::tr("Stop and save recording") : ui::tr("Start recording"), "record")) {
-    se::press_record(app, d, pending);
+    se::press_record(ctx, d, pending);
   }
   ImGui::SameLine();
-  if (ui::button(ui::tr("New script"))) se::press_new_script(app, d);
+  if (ui::button(ui::tr("New script"))) se::press_new_script(ctx, d);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Refresh list"))) se::refresh_script_list(app, d);
+  if (ui::button(ui::tr("Refresh list"))) se::refresh_script_list(ctx, d);
   if (p.draft.confirm_replace) {
     ui::label(ui::tr("The draft has unsaved changes. Replace it?"));
-    if (ui::button(ui::tr("Replace draft"))) se::answer_replace_draft(app, d, true);
+    if (ui::button(ui::tr("Replace draft"))) se::answer_replace_draft(ctx, d, true);
     ImGui::SameLine();
-    if (ui::button(ui::tr("Keep draft"))) se::answer_replace_draft(app, d, false);
+    if (ui::button(ui::tr("Keep draft"))) se::answer_replace_draft(ctx, d, false);
   }
 
   // The saved scripts.
@@ -654,9 +654,9 @@ void draw_script_section(DialogFrame& f) {
     ImGui::PushID(static_cast<int>(i));
     ui::label(ui::as_is(names[i], ui::AsIs::Name));
     ImGui::SameLine(200);
-    if (ui::small_button(ui::tr("Edit"))) se::press_edit_script(app, d, names[i]);
+    if (ui::small_button(ui::tr("Edit"))) se::press_edit_script(ctx, d, names[i]);
     ImGui::SameLine();
-    if (ui::small_button(ui::tr("Copy JSON"))) se::press_copy_json(app, d, names[i]);
+    if (ui::small_button(ui::tr("Copy JSON"))) se::press_copy_json(ctx, d, names[i]);
     ImGui::SameLine();
     if (ui::small_button(ui::tr("Validate"))) se::press_validate(d, names[i], pending);
     ImGui::SameLine();
@@ -698,13 +698,14 @@ void draw_script_section(DialogFrame& f) {
       const se::ParsedDraft& now = se::parsed_draft(draft_text(p));
       debugger_buttons(d, now.is_array ? now.steps.items().size() : 0, pending);
       if (now.is_array) {
-        if (std::optional<JsonValue> edited = step_builder(app, d, now.steps)) se::builder_changed(d, std::move(*edited));
+        if (std::optional<JsonValue> edited = step_builder(ctx, d, now.steps))
+          se::builder_changed(d, std::move(*edited));
       }
     }
     if (ui::button(ui::tr("Save script"))) se::press_save_script(d, pending);
   }
 
-  se::run_pending(app, d, std::move(pending));
+  se::run_pending(ctx, d, std::move(pending));
 
   if (p.draft.status) {
     ui::label_wrapped(ui::as_is(*p.draft.status, ui::AsIs::Message), ImGui::GetCursorPosX() + 640);

@@ -57,7 +57,7 @@ void save_copy(DialogFrame& f) {
     ui::label_wrapped(ui::tr("A file of that name exists. Press OK again to replace it."), 0.0f);
   bool confirm = false;
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
-  if (confirm && save_copy_ok(f.app, d)) f.outcome.keep_open = false;
+  if (confirm && save_copy_ok(f.ctx, d)) f.outcome.keep_open = false;
 }
 
 void save_changes(DialogFrame& f) {
@@ -67,7 +67,7 @@ void save_changes(DialogFrame& f) {
   ui::label_wrapped(title ? ui::tr_args("Do you want to save the changes you made to {title}?", {{"title", *title}})
                           : ui::tr("Do you want to save the changes you made to this workbook?"),
                     0.0f);
-  const bool delimited = active_document_is_text_file(f.app);
+  const bool delimited = active_document_is_text_file(f.ctx);
   // Every notice of the prompt in one colour of the palette.
   const Rgba notice = Palette::of(effective_dark(f.app)).text_secondary;
   const ImVec4 notice_colour(notice.r / 255.0f, notice.g / 255.0f, notice.b / 255.0f, notice.a / 255.0f);
@@ -86,11 +86,11 @@ void save_changes(DialogFrame& f) {
   }
   // The buttons wrap onto another row where the window is too narrow for them.
   if (ui::button(delimited ? ui::tr("Save CSV/TSV and Close") : ui::tr("Save"), "save") &&
-      save_changes_choice(f.app, f.dialog, SaveChangesChoice::Save))
+      save_changes_choice(f.ctx, f.dialog, SaveChangesChoice::Save))
     f.outcome.keep_open = false;
   const ui::ShownText dont_save = ui::tr("Don't Save"), cancel = ui::tr("Cancel");
   same_line_if_button_fits(dont_save);
-  if (ui::button(dont_save, "dontSave") && save_changes_choice(f.app, f.dialog, SaveChangesChoice::DontSave))
+  if (ui::button(dont_save, "dontSave") && save_changes_choice(f.ctx, f.dialog, SaveChangesChoice::DontSave))
     f.outcome.keep_open = false;
   same_line_if_button_fits(cancel);
   if (ui::button(cancel)) f.outcome.keep_open = false;
@@ -165,7 +165,7 @@ void draw_small_dialog(DialogFrame& f) {
                       0.0f);
   } else if (k == "journal") {
     std::string text;
-    for (const std::string& line : journal_lines(f.app)) text += line + "\n";
+    for (const std::string& line : journal_lines(f.ctx)) text += line + "\n";
     // The journal's lines are the engine's records of the commands.
     if (text.empty()) {
       scroll_text(ui::tr("(no commands recorded yet)"));
@@ -174,7 +174,7 @@ void draw_small_dialog(DialogFrame& f) {
     }
   } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" ||
              k == "comments") {
-    scroll_text(ui::as_is(report_view_text(f.app, f.dialog), ui::AsIs::Message), true);
+    scroll_text(ui::as_is(report_view_text(f.ctx, f.dialog), ui::AsIs::Message), true);
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.app.engine.active_document());
     if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);

@@ -129,7 +129,8 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   if (solver_reference(f, "saveAt", 150)) s.save_overwrite_confirm.reset();
   const bool confirming = s.save_overwrite_confirm.value_or(false);
   ImGui::SameLine();
-  if (ui::button(ui::tr(confirming ? "Replace saved model" : "Save Model"), "model.save")) (void)solver_save_model(f.app, d);
+  if (ui::button(ui::tr(confirming ? "Replace saved model" : "Save Model"), "model.save"))
+    (void)solver_save_model(f.ctx, d);
   if (confirming) {
     ImGui::SameLine();
     if (ui::button(ui::tr("Cancel replace"), "model.cancelReplace")) s.save_overwrite_confirm.reset();
@@ -143,8 +144,8 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   ImGui::SameLine(90);
   (void)solver_reference(f, "loadFrom", 150);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Load Model"), "model.load")) (void)solver_load_model(f.app, d);
-  if (ui::button(ui::tr("Reset All"), "model.reset")) (void)solver_reset(f.app, d);
+  if (ui::button(ui::tr("Load Model"), "model.load")) (void)solver_load_model(f.ctx, d);
+  if (ui::button(ui::tr("Reset All"), "model.reset")) (void)solver_reset(f.ctx, d);
   ImGui::SameLine();
   if (ui::button(ui::tr("Options"), "model.options")) open_solver_options(d);
 }
@@ -204,7 +205,7 @@ void draw_solver_dialog(DialogFrame& f) {
   if (ui::button(ui::tr("Close"), "close")) f.outcome.keep_open = false;
   ImGui::SameLine();
   const bool solve = primary_button(Palette::of(effective_dark(f.app)), ui::tr("Solve"), "solve");
-  if (solve && solver_solve(f.app, d).ok()) f.outcome.keep_open = false;
+  if (solve && solver_solve(f.ctx, d).ok()) f.outcome.keep_open = false;
 }
 
 void draw_solver_results_dialog(DialogFrame& f) {
@@ -239,7 +240,7 @@ void draw_solver_results_dialog(DialogFrame& f) {
   }
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
-  if (ok && solver_results_ok(f.app, d).ok()) f.outcome.keep_open = false;
+  if (ok && solver_results_ok(f.ctx, d).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

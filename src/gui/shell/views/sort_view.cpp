@@ -128,7 +128,7 @@ void draw_sort_dialog(DialogFrame& f) {
   if (ui::button(ui::tr("+ Add Level"))) add_sort_level(*sort);
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
-  if (ok && sort_ok(f.app, d).ok()) f.outcome.keep_open = false;
+  if (ok && sort_ok(f.ctx, d).ok()) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

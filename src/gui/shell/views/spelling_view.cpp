@@ -44,22 +44,22 @@ void draw_spelling_dialog(DialogFrame& f) {
   }
   ImGui::Dummy(ImVec2(0, 4));
   if (ui::button(ui::tr("Ignore Once"))) {
-    spelling_ignore(f.app, d);
+    spelling_ignore(f.ctx, d);
     return;
   }
   ImGui::SameLine();
   if (ui::button(ui::tr("Add to Dictionary"))) {
-    spelling_add_to_dictionary(f.app, d);
+    spelling_add_to_dictionary(f.ctx, d);
     return;
   }
   if (spelling_pick(d)) {
     ImGui::SameLine();
     if (ui::button(ui::tr("Change"))) {
-      spelling_change(f.app, d, false);
+      spelling_change(f.ctx, d, false);
       return;
     }
     ImGui::SameLine();
-    if (ui::button(ui::tr("Change All"))) spelling_change(f.app, d, true);
+    if (ui::button(ui::tr("Change All"))) spelling_change(f.ctx, d, true);
   }
 }
 

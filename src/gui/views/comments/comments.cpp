@@ -3,18 +3,19 @@
 // is the dialog that lists the active sheet's comments as JSON.
 #include "gui/views/comments/comments.h"
 
-#include "gui/app/internal/app.h"
+#include "gui/internal/app_commands.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
 
 namespace {
 
-core::Status open_comments(GuiApp& app, const ViewRow&, const core::json::JsonValue&) {
-  app.panes.open_pane.reset();
+core::Status open_comments(const DialogContext& ctx, const ViewRow&, const core::json::JsonValue&) {
+  ctx.commands.show_pane(std::nullopt);
   core::json::JsonValue on = core::json::JsonValue::object();
   on.set("on", true);
-  app.execute_and_report("review.showComments", std::move(on));
+  ctx.commands.execute_and_report("review.showComments", std::move(on));
   return core::ok_status();
 }
 

@@ -3,7 +3,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 
 const ViewRow& comments_pane_view();

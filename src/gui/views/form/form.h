@@ -10,18 +10,18 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct ViewRow;
 
 // Builds the form of the row's submit command: its fields, the opener's
 // values over the parameters' defaults, then the selection. An error when
 // the registry lacks the command.
-core::Status open_command_form(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_command_form(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 // OK: the form's submit; a failure is told in the message box and the
 // dialog stays open with what the user entered.
-void press_form_ok(GuiApp& app);
+void press_form_ok(const DialogContext& ctx);
 
 // The field grid alone: a label and a widget per field, each edit written
 // straight into the dialog's values.

@@ -1,7 +1,6 @@
 // The Format Chart pane's registry row.
 #include "gui/views/format_chart/format_chart.h"
 
-#include "gui/panes/internal/task_panes.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

@@ -3,7 +3,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 
 const ViewRow& format_chart_pane_view();

@@ -3,9 +3,11 @@
 
 #include <array>
 
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -15,32 +17,32 @@ namespace {
 constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   "open",   "info",
                                                              "saveAs", "print", "export", "options"};
 
-core::Status open_file(GuiApp& app, const ViewRow&, const core::json::JsonValue&) {
-  if (app.host.open_workbook_handler) {
-    app.host.open_workbook_handler();
-  } else if (app.host.pick_workbook_file && !app.host.native_chooser_gone()) {
-    if (std::optional<std::string> path = app.host.pick_workbook_file()) {
-      app.open_workbook_payload(*path);
-    } else if (app.host.native_chooser_gone()) {
-      open_file_chooser(app, "open", "");  // no chooser could be shown
+core::Status open_file(const DialogContext& ctx, const ViewRow&, const core::json::JsonValue&) {
+  if (ctx.host.open_workbook_handler) {
+    ctx.host.open_workbook_handler();
+  } else if (ctx.host.pick_workbook_file && !ctx.host.native_chooser_gone()) {
+    if (std::optional<std::string> path = ctx.host.pick_workbook_file()) {
+      ctx.commands.open_workbook_payload(*path);
+    } else if (ctx.host.native_chooser_gone()) {
+      open_file_chooser(ctx, "open", "");  // no chooser could be shown
     }
-  } else if (app.host.uses_own_chooser()) {
-    open_file_chooser(app, "open", "");
+  } else if (ctx.host.uses_own_chooser()) {
+    open_file_chooser(ctx, "open", "");
   }
   return core::ok_status();
 }
 
 // "format" ("xlsx", "csv") is the file's format, whatever the dialog's path ends in.
-core::Status save_file_as(GuiApp& app, const ViewRow&, const core::json::JsonValue& params) {
-  (void)app.save_as(text_param(params, "format").value_or("xlsx"));
+core::Status save_file_as(const DialogContext& ctx, const ViewRow&, const core::json::JsonValue& params) {
+  (void)ctx.commands.save_as(text_param(params, "format").value_or("xlsx"));
   return core::ok_status();
 }
 
 // "options" opens the Options page; "backstage" the page its parameters
 // name, the Home page for one the File view lacks.
-core::Status open_file_view(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params) {
+core::Status open_file_view(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params) {
   const std::string page = row.id == "options" ? "options" : text_param(params, "page").value_or("home");
-  app.open_backstage(is_file_view_page(page) ? page : "home");
+  ctx.commands.open_backstage(is_file_view_page(page) ? page : "home");
   return core::ok_status();
 }
 

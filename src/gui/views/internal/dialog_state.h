@@ -26,7 +26,7 @@ struct Document;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 template <typename T>
 class OneShotChannel;
 struct PickedFile;
@@ -218,6 +218,6 @@ std::optional<std::string> dialog_problem(const DialogState& dialog);
 core::json::JsonValue dialog_command_params(const DialogState& dialog);
 // OK: checks the fields, then runs the submit command through the router.
 // The dialog closes on success and stays open (with the error) otherwise.
-core::Result<core::json::JsonValue> submit_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> submit_dialog(const DialogContext& ctx);
 
 }  // namespace tabloom::gui

@@ -17,7 +17,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 
 // Handoff rows open what is drawn elsewhere: the File view, or the
@@ -31,16 +31,16 @@ struct ViewRow {
   std::string_view title{};
   // The command that OK runs with the dialog's values; empty: none.
   std::string_view submit{};
-  // A pane: the name the pane host shows it under (`GuiApp::open_pane`).
+  // A pane: the name the pane host shows it under (`AppCommands::show_pane`).
   std::string_view pane{};
   // Builds the view's state from the opener's parameters: a dialog goes into
   // the app's dialog slot, a pane becomes the open pane. An error is what
   // the user is told, and nothing opens.
-  core::Status (*open)(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params) = nullptr;
+  core::Status (*open)(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params) = nullptr;
   // OK from the control channel; none: run `submit` with the dialog's values.
-  core::Result<core::json::JsonValue> (*confirm)(GuiApp& app) = nullptr;
+  core::Result<core::json::JsonValue> (*confirm)(const DialogContext& ctx) = nullptr;
   // Cancel from the control channel or the window; none: the dialog closes.
-  core::Status (*cancel)(GuiApp& app) = nullptr;
+  core::Status (*cancel)(const DialogContext& ctx) = nullptr;
   // A form of fields built from the command's parameters: the shell draws
   // it with the generic form body unless it has a body of its own. The
   // bodies are the shell's (shell/internal/view_bodies.h), found by id.
@@ -57,10 +57,14 @@ const ViewRow* find_pane(std::string_view pane);
 // "There is no dialog or pane named “X”."
 std::string unknown_view_text(std::string_view id);
 
+// Makes the row's pane the open task pane, in place of any other: how the
+// Watch Window, Selection and Format Chart panes open.
+core::Status open_task_pane(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
+
 // Opens the view `id` names; an unknown id is an error naming it.
-core::Status open_view(GuiApp& app, std::string_view id, const core::json::JsonValue& params);
+core::Status open_view(const DialogContext& ctx, std::string_view id, const core::json::JsonValue& params);
 // The open dialog's OK and Cancel as the control channel asks for them.
-core::Result<core::json::JsonValue> confirm_open_dialog(GuiApp& app);
-core::Status cancel_open_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_open_dialog(const DialogContext& ctx);
+core::Status cancel_open_dialog(const DialogContext& ctx);
 
 }  // namespace tabloom::gui

@@ -12,7 +12,7 @@ const ViewRow& pivot_fields_pane_view() {
       .kind = ViewKind::Pane,
       .title = "PivotTable Fields",
       .pane = "pivotFields",
-      .open = [](GuiApp&, const ViewRow&, const core::json::JsonValue&) -> core::Status {
+      .open = [](const DialogContext&, const ViewRow&, const core::json::JsonValue&) -> core::Status {
         return core::make_error("The PivotTable Fields pane shows when the active cell is in a PivotTable.");
       }};
   return row;

@@ -3,7 +3,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 
 const ViewRow& pivot_fields_pane_view();

@@ -1,7 +1,6 @@
 // The Selection pane's registry row.
 #include "gui/views/selection_pane/selection_pane.h"
 
-#include "gui/panes/internal/task_panes.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

@@ -1,7 +1,6 @@
 // The Watch Window's registry row.
 #include "gui/views/watch/watch.h"
 
-#include "gui/panes/internal/task_panes.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

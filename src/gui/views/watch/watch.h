@@ -3,7 +3,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 
 const ViewRow& watch_pane_view();

@@ -9,15 +9,15 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct ViewRow;
 
 inline constexpr std::string_view kAboutVersion = core::kProductVersion;
 inline constexpr std::string_view kAboutPublisher = "The YXO Sheets developers";
 
-core::Status open_about_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_about_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // OK from the control channel closes it.
-core::Result<core::json::JsonValue> confirm_about_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_about_dialog(const DialogContext& ctx);
 
 }  // namespace tabloom::gui

@@ -20,7 +20,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogField;
 struct DialogFrame;
 struct DialogState;
@@ -207,10 +207,10 @@ struct AnalysisDialog final : DialogModelOf<AnalysisDialog> {
 AnalysisDialog* analysis_dialog_of(DialogState& dialog);
 const AnalysisDialog* analysis_dialog_of(const DialogState& dialog);
 
-core::Status open_analysis_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_analysis_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // OK from the control channel: in the list, choose the highlighted tool; in
 // a form, run it; at the overwrite question, Replace.
-core::Result<core::json::JsonValue> confirm_analysis_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_analysis_dialog(const DialogContext& ctx);
 
 using engine::AnalysisTool;
 // The engine's tools, in the order its list shows them.
@@ -225,12 +225,12 @@ AnalysisToolForm analysis_tool_defaults(const std::string& selection, std::strin
 std::string analysis_selection_text(const engine::Engine& engine);
 
 // Chooses the highlighted tool: its form with the starting values.
-bool choose_analysis_tool(GuiApp& app, DialogState& dialog);
+bool choose_analysis_tool(const DialogContext& ctx, DialogState& dialog);
 // Runs the tool. An output that holds data asks first (every run: a
 // Replace allows that one run only); other failures are shown under the
 // dialog's title. The dialog may close only on success.
-core::Result<core::json::JsonValue> analysis_run(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> analysis_run(const DialogContext& ctx, DialogState& dialog);
 // "Replace" at the question: runs once with `overwrite`.
-core::Result<core::json::JsonValue> analysis_replace(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> analysis_replace(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

@@ -21,7 +21,7 @@ struct Document;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 
 struct OptionRow {
@@ -39,7 +39,7 @@ struct FieldRow {
 // What a prefill rule is given: the new dialog (its fields, params and
 // title may be changed), the opener's params and the active document.
 struct FormOpening {
-  GuiApp& app;
+  const DialogContext& ctx;
   const engine::Document* document;  // none without a workbook
   const core::json::JsonValue& opener;
   DialogState& dialog;
@@ -82,7 +82,7 @@ NoteParts note_parts(const DialogState& dialog, const DialogField& field);
 bool open_link_allowed(const DialogState& dialog);
 
 // Builds the row's dialog into the app's slot.
-core::Status open_form_row(GuiApp& app, const FormRow& row, const core::json::JsonValue& opener);
+core::Status open_form_row(const DialogContext& ctx, const FormRow& row, const core::json::JsonValue& opener);
 // The registry rows of the catalogue.
 std::vector<ViewRow> catalogue_views();
 

@@ -15,7 +15,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 struct DialogFrame;
 struct UiAction;
@@ -28,7 +28,7 @@ struct CommandMatch {
 
 // With an engine, commands its enabled predicate refuses are left out.
 std::vector<CommandMatch> search_commands(std::string_view query, const engine::Engine* engine = nullptr);
-void run_command_match(GuiApp& app, const CommandMatch& match);
-core::Status open_command_search(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void run_command_match(const DialogContext& ctx, const CommandMatch& match);
+core::Status open_command_search(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui

@@ -16,7 +16,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -62,10 +62,11 @@ FileChooserDialog* file_chooser_of(DialogState& dialog);
 
 // Opens the chooser for opening a workbook ("open") or saving the active one
 // in `format` ("save").
-void open_file_chooser(GuiApp& app, std::string_view purpose, std::string_view format);
+void open_file_chooser(const DialogContext& ctx, std::string_view purpose, std::string_view format);
 
-core::Status open_file_chooser_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> confirm_file_chooser_dialog(GuiApp& app);
+core::Status open_file_chooser_dialog(const DialogContext& ctx, const ViewRow& row,
+                                      const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> confirm_file_chooser_dialog(const DialogContext& ctx);
 
 bool chooser_saves(const FileChooserDialog& dialog);
 // The filters' labels, and the extensions of the chosen one.
@@ -78,6 +79,6 @@ void chooser_enter_folder(FileChooserDialog& dialog, const std::string& folder);
 // save over an existing file first asks (the dialog's "replace" holds the
 // path until the user says Replace). Only a finished open or save closes
 // the chooser.
-core::Result<core::json::JsonValue> file_chooser_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> file_chooser_ok(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

@@ -15,7 +15,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -42,9 +42,9 @@ struct FindDialog final : DialogModelOf<FindDialog> {
 // The Find and Replace dialog's state when `dialog` is that dialog.
 FindDialog* find_dialog_of(DialogState& dialog);
 
-core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_find_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // OK from the control channel: Find Next.
-core::Result<core::json::JsonValue> confirm_find_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_find_dialog(const DialogContext& ctx);
 
 // "workbook" while Within workbook is ticked; else "selection" when the
 // selection covers more than one cell; else "sheet".
@@ -53,15 +53,15 @@ std::string find_scope(const engine::Engine& engine, bool within_workbook);
 core::json::JsonValue find_params(const engine::Engine& engine, DialogState& dialog);
 
 // Each answers what the engine said; a failure is shown under the title.
-core::Result<core::json::JsonValue> find_next(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> find_next(const DialogContext& ctx, DialogState& dialog);
 // The answer becomes the result list; a failure clears it.
-core::Result<core::json::JsonValue> find_all(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> find_all(const DialogContext& ctx, DialogState& dialog);
 // The toast counts the replacements.
-core::Result<core::json::JsonValue> replace_all(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> replace_all(const DialogContext& ctx, DialogState& dialog);
 // Replaces the active cell's match and finds the next; a refusal is shown
 // and the toast says how many cells changed.
-core::Result<core::json::JsonValue> replace_one(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> replace_one(const DialogContext& ctx, DialogState& dialog);
 // A row of the result list: its sheet activated, its cell selected.
-void go_to_found(GuiApp& app, const core::json::JsonValue& row);
+void go_to_found(const DialogContext& ctx, const core::json::JsonValue& row);
 
 }  // namespace tabloom::gui

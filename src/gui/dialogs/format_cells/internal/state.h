@@ -25,7 +25,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 struct DialogFrame;
 
@@ -53,7 +53,7 @@ struct FormatCellsDialog final : DialogModelOf<FormatCellsDialog> {
   }
 };
 
-core::Status open_format_cells(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_format_cells(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // The Format Cells dialog's state when `dialog` is Format Cells.
 FormatCellsDialog* format_cells_of(DialogState& dialog);
 const FormatCellsDialog* format_cells_of(const DialogState& dialog);
@@ -71,7 +71,7 @@ core::json::JsonValue format_cells_params(const FormatCellsDialog& dialog);
 std::string number_sample(const engine::Engine& engine, std::string_view code);
 // OK: `home.formatCells` with what changed; the dialog stays open with its
 // values when the command fails. True when the dialog may close.
-bool apply_format_cells(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> confirm_format_cells(GuiApp& app);
+bool apply_format_cells(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> confirm_format_cells(const DialogContext& ctx);
 
 }  // namespace tabloom::gui

@@ -10,7 +10,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -31,8 +31,8 @@ struct GoalSeekDialog final : DialogModelOf<GoalSeekDialog> {
 // The Goal Seek dialog's state when `dialog` is that dialog.
 GoalSeekDialog* goal_seek_dialog_of(DialogState& dialog);
 
-core::Status open_goal_seek_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> confirm_goal_seek_dialog(GuiApp& app);
+core::Status open_goal_seek_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> confirm_goal_seek_dialog(const DialogContext& ctx);
 
 // The To value as a number: the text without the spaces around it, read as
 // a decimal; none for anything else (an empty text included).
@@ -42,6 +42,6 @@ std::optional<double> goal_seek_target(const std::string& text);
 // number.") without running anything; runs `data.goalSeek`; a search that
 // converged is told in the toast and closes the dialog, one that did not is
 // told in the message box and the dialog stays, as it does on a failure.
-core::Result<core::json::JsonValue> goal_seek_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> goal_seek_ok(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

@@ -15,7 +15,7 @@ struct Document;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -31,8 +31,8 @@ struct GoToDialog final : DialogModelOf<GoToDialog> {
 // The Go To dialog's state when `dialog` is that dialog.
 GoToDialog* go_to_dialog_of(DialogState& dialog);
 
-core::Status open_go_to_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> confirm_go_to_dialog(GuiApp& app);
+core::Status open_go_to_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> confirm_go_to_dialog(const DialogContext& ctx);
 
 // The names of the workbook in its stored order, hidden ones included, kept
 // for the document's id and revision so that a frame reads no workbook.
@@ -46,6 +46,6 @@ const std::vector<std::string>& go_to_names(GoToNames& cache, const engine::Docu
 
 // OK: `edit.goTo` with the typed reference. Only a move that worked closes
 // the dialog; a failure is shown and the dialog keeps what was typed.
-core::Result<core::json::JsonValue> go_to_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> go_to_ok(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

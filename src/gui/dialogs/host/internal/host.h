@@ -17,6 +17,7 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct DialogContext;
 struct DisplayState;
 struct UiState;
 
@@ -37,6 +38,7 @@ struct DialogOutcome {
 // body may open another dialog (which lands in the slot) while it draws.
 struct DialogFrame {
   GuiApp& app;
+  const DialogContext& ctx;
   DialogState& dialog;
   DialogOutcome& outcome;
 };
@@ -56,16 +58,17 @@ float dialog_window_width(const UiState& ui, const DisplayState& display, const 
 float dialog_window_min_height(const UiState& ui, const DialogState& dialog);
 
 // The open dialog, moved out of the slot; none when no dialog is open.
-std::optional<DialogState> take_dialog(GuiApp& app);
+std::optional<DialogState> take_dialog(const DialogContext& ctx);
 
 // The end of a dialog's frame: the decision table above. Returns the submit
 // command's answer when it ran (an error when it failed or a check refused
 // OK), null otherwise.
-core::Result<core::json::JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, DialogOutcome outcome);
+core::Result<core::json::JsonValue> finish_dialog_frame(const DialogContext& ctx, DialogState dialog,
+                                                        DialogOutcome outcome);
 
 // The parameters the submit command is run with: the values after the
 // kind's conversion, and for Paste Special the system clipboard's text when
 // it is not the program's own copy.
-core::json::JsonValue dialog_submit_params(GuiApp& app, const DialogState& dialog);
+core::json::JsonValue dialog_submit_params(const DialogContext& ctx, const DialogState& dialog);
 
 }  // namespace tabloom::gui

@@ -8,13 +8,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/rect.h"
 
 namespace tabloom::gui {
@@ -23,15 +23,10 @@ class GuiApp;
 struct DialogState;
 struct WorkerJobs;
 
-// What the dialog that started a run does with its answer. `dialog` is the
-// dialog of the run's kind taken out of the slot (none when it was closed
-// meanwhile); the answer says whether it stays open.
-using LongRunDone =
-    std::function<bool(GuiApp& app, DialogState* dialog, const core::Result<core::json::JsonValue>& answer)>;
-
 // Starts `command` on a worker over a copy of the engine, for the dialog
-// (its kind and title name the run). The reply is {"running": true}; a
-// second run while one is under way is refused.
+// (its kind and title name the run); `done` (app_commands.h) gets its
+// answer. The reply is {"running": true}; a second run while one is under
+// way is refused.
 core::Result<core::json::JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, std::string command,
                                                    core::json::JsonValue params, LongRunDone done);
 

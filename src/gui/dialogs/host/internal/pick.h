@@ -19,7 +19,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct InputEvent;
 
 // The cell under a window point; the grid's own hit test, given to the
@@ -43,7 +43,7 @@ std::string selection_address_text(const engine::Engine& engine, const DialogSta
 // An arrow key while the dialog is collapsed onto its reference field:
 // moves the grid selection (`selection.move`) and writes it into the field.
 // False when the dialog is not collapsed or no workbook is open.
-bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, bool extend, bool jump);
+bool move_collapsed_reference(const DialogContext& ctx, DialogState& dialog, int dr, int dc, bool extend, bool jump);
 // The label the collapsed bar shows for `key`: the dialog's own reference
 // field's, else the fixed label of the goal-seek, Solver and analysis
 // ranges, else the key itself.
@@ -56,10 +56,11 @@ bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e);
 using LineHitTest = std::function<std::optional<std::pair<bool, std::uint32_t>>(float x, float y, std::optional<bool> clamp_to)>;
 // A press or drag on the grid while picking selects the cells under it, or
 // the whole rows or columns of the headers it began on.
-void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit, const LineHitTest& lines = {});
+void pick_pointer_input(const DialogContext& ctx, const InputEvent& e, const CellHitTest& hit,
+                        const LineHitTest& lines = {});
 // An arrow key while a field's collapsed bar waits on the grid: the
 // selection moves (Shift extends, Ctrl jumps) and the field follows; true when taken.
-bool pick_key_input(GuiApp& app, const InputEvent& e);
+bool pick_key_input(const DialogContext& ctx, const InputEvent& e);
 // F4 on a reference text with the cursor at character `cursor`: each corner
 // of the reference under it steps to its next anchoring ($A$1 → A$1 → $A1 →
 // A1 → $A$1); the new text and the cursor after the reference, or none when
@@ -72,6 +73,6 @@ bool cycle_picked_reference(DialogState& dialog);
 // Puts back the selection from before the first pick; false (with a
 // message) when the workbook or sheet it began on is gone, and the command
 // must not run. A refusal because another workbook is active stays.
-bool select_dialog_reference(GuiApp& app, DialogState& dialog);
+bool select_dialog_reference(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

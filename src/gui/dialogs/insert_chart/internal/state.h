@@ -26,7 +26,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -44,8 +44,9 @@ struct InsertChartDialog final : DialogModelOf<InsertChartDialog> {
 };
 
 // Asks the engine for its recommendations first; when that fails nothing opens.
-core::Status open_insert_chart_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> confirm_insert_chart_dialog(GuiApp& app);
+core::Status open_insert_chart_dialog(const DialogContext& ctx, const ViewRow& row,
+                                      const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> confirm_insert_chart_dialog(const DialogContext& ctx);
 
 struct ChartChoice {
   std::string type;
@@ -63,7 +64,7 @@ void select_chart_choice(DialogState& dialog, std::size_t i);
 void switch_chart_tab(DialogState& dialog, const std::string& tab);
 // OK: `insert.chart` with the choice; the new chart becomes the selected
 // one. A refusal is shown and the dialog stays on its choice.
-core::Result<core::json::JsonValue> insert_chart_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> insert_chart_ok(const DialogContext& ctx, DialogState& dialog);
 
 // The chart OK would insert for the dialog's choice: made by `insert.chart`
 // on a copy of the engine (the application's workbook is untouched) and

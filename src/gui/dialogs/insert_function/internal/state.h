@@ -13,15 +13,16 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct UiState;
 struct ViewRow;
 
 // Reads the function list once (the opening is the user's action).
-core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> confirm_insert_function_dialog(GuiApp& app);
+core::Status open_insert_function_dialog(const DialogContext& ctx, const ViewRow& row,
+                                         const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> confirm_insert_function_dialog(const DialogContext& ctx);
 
 struct FunctionRow {
   std::string name;       // canonical
@@ -46,6 +47,6 @@ std::string function_description(const UiState& ui, const FunctionRow& row);
 
 // OK: with a row selected, the active cell's editor starts with "=NAME("
 // (appended to a formula being typed). Nothing is selected: nothing starts.
-core::Result<core::json::JsonValue> insert_function_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> insert_function_ok(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

@@ -14,7 +14,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -66,12 +66,13 @@ struct LocalQueriesDialog final : DialogModelOf<LocalQueriesDialog> {
 // Opens on "Query1", the active sheet for both sheets, the data block
 // around the selection and "J1"; the opener's values (but `name`, the
 // dialog's id) replace those the dialog holds.
-core::Status open_local_queries_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_local_queries_dialog(const DialogContext& ctx, const ViewRow& row,
+                                       const core::json::JsonValue& params);
 // The editor's state when `dialog` is the editor.
 LocalQueriesDialog* local_queries_of(DialogState& dialog);
 const LocalQueriesDialog* local_queries_of(const DialogState& dialog);
 // OK from the control channel: Preview.
-core::Result<core::json::JsonValue> confirm_local_queries_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_local_queries_dialog(const DialogContext& ctx);
 
 struct QueryOption {
   std::string_view value;
@@ -94,18 +95,18 @@ void remove_query_step(DialogState& dialog, std::size_t index);
 core::json::JsonValue query_definition(const LocalQueriesDialog& query);
 
 // The saved query names, read once per (document, revision).
-const std::vector<std::string>& saved_query_names(GuiApp& app);
+const std::vector<std::string>& saved_query_names(const DialogContext& ctx);
 // Loads a saved query's definition into the fields.
-void load_saved_query(GuiApp& app, DialogState& dialog, const std::string& name);
+void load_saved_query(const DialogContext& ctx, DialogState& dialog, const std::string& name);
 
 // The buttons. A failure goes to the dialog's error line; an answer to its
 // result. Refresh over occupied cells asks first ("…Replace them?") and
 // sends `replace` only through `query_refresh_replace`.
-core::Result<core::json::JsonValue> query_preview(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> query_save(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> query_refresh(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> query_refresh_replace(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> query_delete(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> query_preview(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> query_save(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> query_refresh(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> query_refresh_replace(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> query_delete(const DialogContext& ctx, DialogState& dialog);
 // "The output of {name} would overwrite existing cells. Replace them?" while asked.
 std::optional<std::string> query_replace_question(const DialogState& dialog);
 

@@ -16,12 +16,12 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 struct DialogFrame;
 struct DialogState;
 
-core::Status open_macros_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_macros_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 // One row of the macro list: the name ("(unnamed)" when it has none), the
 // kind of macro or its step count, the shortcut, and the description line.
@@ -45,11 +45,11 @@ bool lists_vba_macro(const DialogState& dialog);
 void store_vba_source_outcome(DialogState& dialog, const core::Result<core::json::JsonValue>& outcome,
                               std::optional<std::string_view> module);
 // "Inspect VBA source": reads the module listing.
-void inspect_vba_source(GuiApp& app, DialogState& dialog);
+void inspect_vba_source(const DialogContext& ctx, DialogState& dialog);
 // The VBA project's module names, as the inspector lists them.
 std::vector<std::string> vba_module_names(const DialogState& dialog);
 // Reads one module's source and review into the dialog.
-void pick_vba_module(GuiApp& app, DialogState& dialog, std::string_view module);
+void pick_vba_module(const DialogContext& ctx, DialogState& dialog, std::string_view module);
 // The source of the module shown, whole; none while no source is shown.
 std::optional<std::string> vba_shown_source(const DialogState& dialog);
 // The preview: the source's first 64,000 characters, and whether it was cut.
@@ -73,12 +73,12 @@ std::vector<VbaReviewRow> vba_review_rows(const core::json::JsonValue& review);
 std::optional<std::string> vba_procedure_source(std::string_view source, std::string_view procedure);
 // Ticking the opt-in binds it to the active workbook, the module and the
 // SHA-256 of the procedure's source as shown.
-void set_vba_opt_in(GuiApp& app, DialogState& dialog, bool on);
+void set_vba_opt_in(const DialogContext& ctx, DialogState& dialog, bool on);
 // Each frame: an opt-in for another workbook, module or procedure is cleared.
-void check_vba_opt_in(const GuiApp& app, DialogState& dialog);
+void check_vba_opt_in(const DialogContext& ctx, DialogState& dialog);
 bool vba_run_enabled(const DialogState& dialog);
 // "Run selected procedure": the source is read again and the run refused
 // when it differs from what was reviewed; every attempt clears the opt-in.
-void press_run_vba(GuiApp& app, DialogState& dialog);
+void press_run_vba(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

@@ -9,10 +9,12 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/macros/internal/macros_dialog.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui::script_editor {
@@ -23,8 +25,8 @@ constexpr std::string_view kRun = "automate.runScript";
 constexpr std::string_view kValidate = "automate.validateScript";
 std::string name_field(const MacrosDialog& p) { return p.draft.name.value_or(std::string(kDefaultScriptName)); }
 
-std::uint64_t draft_active_id(const GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::uint64_t draft_active_id(const DialogContext& ctx) {
+  const engine::Document* doc = ctx.engine.active_document();
   return doc != nullptr ? doc->id : 0;
 }
 
@@ -100,10 +102,10 @@ void new_script_now(DialogState& d) {
   mark_script_draft_saved(p);
 }
 
-void edit_script_now(GuiApp& app, DialogState& d, std::string_view name) {
+void edit_script_now(const DialogContext& ctx, DialogState& d, std::string_view name) {
   JsonValue q = JsonValue::object();
   q.set("name", name);
-  core::Result<JsonValue> got = app.run_engine_command("automate.getScript", std::move(q));
+  core::Result<JsonValue> got = ctx.commands.run_engine_command("automate.getScript", std::move(q));
   if (!got.ok()) {
     macros_state(d).draft.status = got.error();
     return;
@@ -114,15 +116,15 @@ void edit_script_now(GuiApp& app, DialogState& d, std::string_view name) {
              pretty_sorted(commands != nullptr ? *commands : JsonValue()));
 }
 
-bool draft_dirty(const GuiApp& app, const DialogState& d) {
-  return script_draft_is_dirty(d, macros_state(d).draft.owner.value_or(draft_active_id(app)));
+bool draft_dirty(const DialogContext& ctx, const DialogState& d) {
+  return script_draft_is_dirty(d, macros_state(d).draft.owner.value_or(draft_active_id(ctx)));
 }
 
 // The saved script's steps as the debugger compares them with the draft's.
-std::optional<std::string> saved_steps_text(GuiApp& app, std::string_view name) {
+std::optional<std::string> saved_steps_text(const DialogContext& ctx, std::string_view name) {
   JsonValue q = JsonValue::object();
   q.set("name", name);
-  core::Result<JsonValue> got = app.run_engine_command("automate.getScript", std::move(q));
+  core::Result<JsonValue> got = ctx.commands.run_engine_command("automate.getScript", std::move(q));
   if (!got.ok()) return std::nullopt;
   const JsonValue* commands = got.value().find("commands");
   if (commands == nullptr) return std::nullopt;
@@ -164,15 +166,15 @@ const ParsedDraft& parsed_draft(std::string_view text) {
   return cache;
 }
 
-const std::vector<PickerChoice>& picker_choices(GuiApp& app) {
+const std::vector<PickerChoice>& picker_choices(const DialogContext& ctx) {
   static thread_local std::vector<PickerChoice> cache;
   static thread_local std::optional<std::pair<std::uint64_t, std::uint64_t>> key;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   const std::pair<std::uint64_t, std::uint64_t> now{doc != nullptr ? doc->id : 0, doc != nullptr ? doc->revision : 0};
   if (key == now) return cache;
   key = now;
   cache.clear();
-  const std::vector<engine::CommandInfo> infos = engine::list_command_infos(app.engine);
+  const std::vector<engine::CommandInfo> infos = engine::list_command_infos(ctx.engine);
   for (std::string_view id : picker_commands()) {
     for (const engine::CommandInfo& info : infos) {
       if (info.id == id) cache.push_back({info.id, info.label, info.enabled});
@@ -181,15 +183,15 @@ const std::vector<PickerChoice>& picker_choices(GuiApp& app) {
   return cache;
 }
 
-void start_script_section(GuiApp& app, DialogState& d) {
+void start_script_section(const DialogContext& ctx, DialogState& d) {
   MacrosDialog& p = macros_state(d);
-  if (!p.draft.owner) p.draft.owner = draft_active_id(app);
-  core::Result<JsonValue> listing = app.run_engine_command("view.macros", JsonValue::object());
+  if (!p.draft.owner) p.draft.owner = draft_active_id(ctx);
+  core::Result<JsonValue> listing = ctx.commands.run_engine_command("view.macros", JsonValue::object());
   if (listing.ok()) d.result = std::move(listing).value();
 }
 
-void refresh_script_list(GuiApp& app, DialogState& d) {
-  core::Result<JsonValue> listing = app.run_engine_command("view.macros", JsonValue::object());
+void refresh_script_list(const DialogContext& ctx, DialogState& d) {
+  core::Result<JsonValue> listing = ctx.commands.run_engine_command("view.macros", JsonValue::object());
   if (listing.ok()) {
     d.result = std::move(listing).value();
     return;
@@ -211,7 +213,7 @@ std::vector<std::string> listed_script_names(const DialogState& d) {
   return out;
 }
 
-void press_record(GuiApp&, DialogState& d, Pending& pending) {
+void press_record(const DialogContext&, DialogState& d, Pending& pending) {
   const MacrosDialog& p = macros_state(d);
   JsonValue params = JsonValue::object();
   params.set("description", p.draft.description.value_or(""));
@@ -220,23 +222,23 @@ void press_record(GuiApp&, DialogState& d, Pending& pending) {
   pending = PendingScriptCommand{"automate.recordActions", std::move(params)};
 }
 
-void press_new_script(GuiApp& app, DialogState& d) {
-  if (draft_dirty(app, d)) {
+void press_new_script(const DialogContext& ctx, DialogState& d) {
+  if (draft_dirty(ctx, d)) {
     macros_state(d).draft.confirm_replace = ReplaceDraftQuestion{"new", std::nullopt};
     return;
   }
   new_script_now(d);
 }
 
-void press_edit_script(GuiApp& app, DialogState& d, std::string_view name) {
-  if (draft_dirty(app, d)) {
+void press_edit_script(const DialogContext& ctx, DialogState& d, std::string_view name) {
+  if (draft_dirty(ctx, d)) {
     macros_state(d).draft.confirm_replace = ReplaceDraftQuestion{"edit", std::string(name)};
     return;
   }
-  edit_script_now(app, d, name);
+  edit_script_now(ctx, d, name);
 }
 
-void answer_replace_draft(GuiApp& app, DialogState& d, bool replace) {
+void answer_replace_draft(const DialogContext& ctx, DialogState& d, bool replace) {
   std::optional<ReplaceDraftQuestion>& ask = macros_state(d).draft.confirm_replace;
   if (!ask) return;
   const std::string action = ask->action;
@@ -244,13 +246,13 @@ void answer_replace_draft(GuiApp& app, DialogState& d, bool replace) {
   ask.reset();
   if (!replace) return;
   if (action == "new") new_script_now(d);
-  if (action == "edit") edit_script_now(app, d, name);
+  if (action == "edit") edit_script_now(ctx, d, name);
 }
 
-void press_copy_json(GuiApp& app, DialogState& d, std::string_view name) {
+void press_copy_json(const DialogContext& ctx, DialogState& d, std::string_view name) {
   JsonValue q = JsonValue::object();
   q.set("name", name);
-  core::Result<JsonValue> got = app.run_engine_command("automate.getScript", std::move(q));
+  core::Result<JsonValue> got = ctx.commands.run_engine_command("automate.getScript", std::move(q));
   if (!got.ok()) {
     macros_state(d).draft.status = got.error();
     return;
@@ -265,7 +267,7 @@ void press_copy_json(GuiApp& app, DialogState& d, std::string_view name) {
     macros_state(d).draft.status = text.error();
     return;
   }
-  if (app.host.set_clipboard_plain) app.host.set_clipboard_plain(text.value());
+  if (ctx.host.set_clipboard_plain) ctx.host.set_clipboard_plain(text.value());
   macros_state(d).draft.status = "Copied " + std::string(name) + " as YXO script JSON.";
 }
 
@@ -500,11 +502,11 @@ void press_debug(DialogState& d, DebugButton button, std::size_t step, Pending& 
   pending = PendingScriptCommand{std::string(kRun), std::move(params)};
 }
 
-void run_pending(GuiApp& app, DialogState& d, Pending pending) {
+void run_pending(const DialogContext& ctx, DialogState& d, Pending pending) {
   MacrosDialog& p = macros_state(d);
   // A dry run's impact stands for one workbook at one revision.
   if (p.run.effects) {
-    const engine::Document* doc = app.engine.active_document();
+    const engine::Document* doc = ctx.engine.active_document();
     if (doc == nullptr || p.run.effects_owner.value_or(~0ull) != doc->id ||
         p.run.effects_revision.value_or(~0ull) != doc->revision) {
       drop_results(p, false);
@@ -515,17 +517,17 @@ void run_pending(GuiApp& app, DialogState& d, Pending pending) {
   if (c.id == kRun || c.id == kValidate) c.params.set("inputs", run_inputs(p));
   if (c.id == kRun) c.params.set("watches", watch_list(p));
   std::string status;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.engine.active_document();
   if (p.draft.owner && (doc == nullptr || doc->id != *p.draft.owner)) {
     p.draft.status = "Failed: the workbook that owns this script editor is no longer active.";
-    refresh_script_list(app, d);
+    refresh_script_list(ctx, d);
     return;
   }
   const std::string sent_name = text_value(c.params, "name");
-  core::Result<JsonValue> result = with_error_text(app.run_action(c.id, c.params));
+  core::Result<JsonValue> result = with_error_text(ctx.commands.run_action(c.id, c.params));
   if (!result.ok()) {
     p.draft.status = "Failed: " + result.error();
-    refresh_script_list(app, d);
+    refresh_script_list(ctx, d);
     return;
   }
   const JsonValue& reply = result.value();
@@ -534,7 +536,7 @@ void run_pending(GuiApp& app, DialogState& d, Pending pending) {
     JsonValue effects = *reply.find("effects");
     if (const JsonValue* steps = reply.find("steps")) effects.set("steps", *steps);
     p.run.effects = std::move(effects);
-    const engine::Document* now = app.engine.active_document();
+    const engine::Document* now = ctx.engine.active_document();
     p.run.effects_owner = now != nullptr ? now->id : 0;
     p.run.effects_revision = now != nullptr ? now->revision : 0;
   } else {
@@ -566,7 +568,7 @@ void run_pending(GuiApp& app, DialogState& d, Pending pending) {
   const bool paused_after = p.run.paused.value_or(false);
   if (paused_after && !was_paused) {
     p.run.debug_name = sent_name;
-    p.run.debug_steps = saved_steps_text(app, sent_name).value_or("");
+    p.run.debug_steps = saved_steps_text(ctx, sent_name).value_or("");
   } else if (!paused_after) {
     p.run.debug_name.reset();
     p.run.debug_steps.reset();
@@ -577,12 +579,12 @@ void run_pending(GuiApp& app, DialogState& d, Pending pending) {
     p.run.watch_results.reset();
   }
   p.draft.status = status;
-  refresh_script_list(app, d);
+  refresh_script_list(ctx, d);
 }
 
-core::Status save_script_draft(GuiApp& app, DialogState& d, std::uint64_t owner) {
+core::Status save_script_draft(const DialogContext& ctx, DialogState& d, std::uint64_t owner) {
   MacrosDialog& p = macros_state(d);
-  if (p.draft.owner.value_or(~0ull) != owner || app.engine.document_by_id(owner) == nullptr) {
+  if (p.draft.owner.value_or(~0ull) != owner || ctx.engine.document_by_id(owner) == nullptr) {
     return core::Error{"The macro draft belongs to a different workbook. It was not saved."};
   }
   if (!script_draft_is_dirty(d, owner)) return core::ok_status();
@@ -592,16 +594,16 @@ core::Status save_script_draft(GuiApp& app, DialogState& d, std::uint64_t owner)
   if (std::optional<std::string> bad = validate_repeat_limits(s.value().commands)) return core::Error{*bad};
   // The draft goes to its own workbook even when another one is active: that
   // one is made active for the save and the other one active again after.
-  const engine::Document* active = app.engine.active_document();
+  const engine::Document* active = ctx.engine.active_document();
   const std::uint64_t was_active = active != nullptr ? active->id : owner;
-  auto activate = [&app](std::uint64_t id) -> core::Status {
-    const std::vector<engine::Document>& docs = app.engine.documents();
+  auto activate = [&ctx](std::uint64_t id) -> core::Status {
+    const std::vector<engine::Document>& docs = ctx.engine.documents();
     std::uint64_t index = 0;
     while (index < docs.size() && docs[index].id != id) ++index;
     if (index == docs.size()) return core::Error{"The macro draft belongs to a different workbook. It was not saved."};
     JsonValue q = JsonValue::object();
     q.set("index", index);
-    core::Result<JsonValue> r = app.run_engine_command("window.activate", std::move(q));
+    core::Result<JsonValue> r = ctx.commands.run_engine_command("window.activate", std::move(q));
     if (!r.ok()) return std::move(r).take_error();
     return core::ok_status();
   };
@@ -609,11 +611,11 @@ core::Status save_script_draft(GuiApp& app, DialogState& d, std::uint64_t owner)
     if (core::Status s2 = activate(owner); !s2.ok()) return s2;
   }
   core::Result<JsonValue> saved =
-      with_error_text(app.run_action("automate.newScript", newscript_params(s.value(), p)));
+      with_error_text(ctx.commands.run_action("automate.newScript", newscript_params(s.value(), p)));
   if (was_active != owner) (void)activate(was_active);
   if (!saved.ok()) return std::move(saved).take_error();
   mark_script_draft_saved(p);
-  core::Result<JsonValue> listing = app.run_engine_command("view.macros", JsonValue::object());
+  core::Result<JsonValue> listing = ctx.commands.run_engine_command("view.macros", JsonValue::object());
   if (listing.ok()) d.result = std::move(listing).value();
   return core::ok_status();
 }

@@ -16,7 +16,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 struct DialogFrame;
 
@@ -29,12 +29,12 @@ std::string paste_name_caption(const core::json::JsonValue& entry);
 std::string paste_name_text(const engine::Engine& engine, const core::json::JsonValue& entry);
 // Inserts the text at the caret of the open editor, or starts editing the
 // active cell's formula with it.
-void insert_name_into_formula(GuiApp& app, const std::string& name);
+void insert_name_into_formula(const DialogContext& ctx, const std::string& name);
 // The defineName opener params for editing an entry.
 core::json::JsonValue edit_name_params(const core::json::JsonValue& entry);
 // Deletes an entry's name in its own scope.
-void delete_defined_name(GuiApp& app, const core::json::JsonValue& entry);
+void delete_defined_name(const DialogContext& ctx, const core::json::JsonValue& entry);
 
-core::Status open_name_list_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_name_list_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui

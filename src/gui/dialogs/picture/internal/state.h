@@ -11,7 +11,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct HostServices;
@@ -28,10 +28,10 @@ std::string brush_name_of(std::string_view file_name);
 // Takes a file the deferred chooser has delivered (the pending pick ends):
 // one over the limit is refused in the message box and changes nothing;
 // else its bytes replace any typed path.
-void take_picked_file(GuiApp& app, DialogState& dialog);
+void take_picked_file(const DialogContext& ctx, DialogState& dialog);
 // "Browse…": a deferred chooser is handed a new channel (replacing any
 // pending one); else the desktop's chooser is asked for a path.
-void browse_for_picture(GuiApp& app, DialogState& dialog);
+void browse_for_picture(const DialogContext& ctx, DialogState& dialog);
 // A chosen path: it replaces delivered bytes, and names the picture or the
 // brush unless the user has named it already.
 void apply_picked_path(DialogState& dialog, const std::string& path);

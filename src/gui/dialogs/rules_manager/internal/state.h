@@ -15,7 +15,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 struct DialogFrame;
 
@@ -25,7 +25,7 @@ struct RuleLine {
 
 std::vector<RuleLine> rule_lines(const engine::Engine& engine);
 // "moveUp", "moveDown" or "delete" on the rule at `index`.
-void edit_rule(GuiApp& app, std::string_view edit, std::size_t index);
-core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void edit_rule(const DialogContext& ctx, std::string_view edit, std::size_t index);
+core::Status open_rules_manager(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui

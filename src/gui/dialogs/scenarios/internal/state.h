@@ -22,7 +22,7 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -77,10 +77,10 @@ struct ScenarioDialog final : DialogModelOf<ScenarioDialog> {
 ScenarioDialog* scenario_dialog_of(DialogState& dialog);
 const ScenarioDialog* scenario_dialog_of(const DialogState& dialog);
 
-core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_scenario_manager(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // The control channel's OK: the form's OK in the add, edit and summary
 // stages; Show in the list.
-core::Result<core::json::JsonValue> confirm_scenario_manager(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_scenario_manager(const DialogContext& ctx);
 
 struct ScenarioEntry {
   std::string name;
@@ -96,7 +96,7 @@ std::optional<std::size_t> selected_scenario(const DialogState& dialog);
 void select_scenario(DialogState& dialog, std::size_t index);
 // Reads the active sheet's scenarios again; the selection stays on the
 // same name where it still exists, else on the row now at its place.
-core::Status refresh_scenarios(GuiApp& app, DialogState& dialog);
+core::Status refresh_scenarios(const DialogContext& ctx, DialogState& dialog);
 
 // "list", "add", "edit", "merge" or "summary".
 std::string scenario_stage(const DialogState& dialog);
@@ -129,7 +129,7 @@ void choose_merge_source(const engine::Engine& engine, ScenarioDialog& dialog, s
 // per (workbook, revision, sheet) and kept in the dialog's state.
 std::size_t merge_scenario_count(const engine::Engine& engine, ScenarioDialog& dialog);
 // `data.scenarioMerge` from the chosen sheet; back to the list on success.
-core::Result<core::json::JsonValue> scenario_merge_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> scenario_merge_ok(const DialogContext& ctx, DialogState& dialog);
 void back_to_scenario_list(DialogState& dialog);
 // Once per frame of the form: when the changing cells' text changed, the
 // value rows follow it (a cell already listed keeps its typed value, a new
@@ -142,10 +142,10 @@ std::vector<std::string> scenario_value_cells(const ScenarioDialog& dialog);
 
 // The form's OK: `data.scenarioAdd` (with the edited scenario as
 // `original` for an edit) with the typed values; back to the list on success.
-core::Result<core::json::JsonValue> scenario_form_ok(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> show_selected_scenario(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> delete_selected_scenario(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> scenario_form_ok(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> show_selected_scenario(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> delete_selected_scenario(const DialogContext& ctx, DialogState& dialog);
 // `data.scenarioSummary` with the result cells (none: changing cells only).
-core::Result<core::json::JsonValue> scenario_summary_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> scenario_summary_ok(const DialogContext& ctx, DialogState& dialog);
 
 }  // namespace tabloom::gui

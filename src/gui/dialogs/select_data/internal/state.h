@@ -15,7 +15,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 struct DialogFrame;
 
@@ -46,7 +46,7 @@ struct SelectDataDialog final : DialogModelOf<SelectDataDialog> {
   }
 };
 
-core::Status open_select_data(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_select_data(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // The `chart.selectData` parameters for what changed; none when only the
 // chart would be sent.
 std::optional<core::json::JsonValue> select_data_changes(const SelectDataDialog& dialog);

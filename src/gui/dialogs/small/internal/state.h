@@ -18,7 +18,7 @@ struct Document;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct ViewRow;
 struct DialogFrame;
 struct DialogState;
@@ -58,19 +58,19 @@ core::json::JsonValue comments_value(const engine::Document* document);
 // What a report view shows, as JSON indented two spaces a level: for
 // "comments" the active sheet's comments read afresh, else the dialog's
 // result; "null" when there is nothing.
-std::string report_view_text(const GuiApp& app, const DialogState& dialog);
+std::string report_view_text(const DialogContext& ctx, const DialogState& dialog);
 // The newest journal entries first, at most 500: "id {args}".
-std::vector<std::string> journal_lines(const GuiApp& app);
+std::vector<std::string> journal_lines(const DialogContext& ctx);
 
 // Save a Copy's OK: asks once before replacing an existing file, saves, and
 // says whether the dialog may close (only once the copy is saved).
-bool save_copy_ok(GuiApp& app, DialogState& dialog);
+bool save_copy_ok(const DialogContext& ctx, DialogState& dialog);
 
 // Whether the active workbook is kept in a CSV or plain-text file (csv; tsv,
 // tab, txt), by its path's extension, else by the format the document
 // saves in when the extension names none: saving it keeps only the active
 // sheet's displayed values, and no script. False without a path.
-bool active_document_is_text_file(const GuiApp& app);
+bool active_document_is_text_file(const DialogContext& ctx);
 
 enum class SaveChangesChoice { Save, DontSave };
 // The workbook whose unsaved script draft waits behind the Save Changes
@@ -81,8 +81,8 @@ std::optional<std::uint64_t> save_changes_draft_owner(const DialogState& dialog)
 // once it is saved; Don't Save closes it unsaved, never while the draft
 // belongs to another workbook. True when the prompt may close; a failure is
 // reported in the person's words and keeps it open.
-bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice);
+bool save_changes_choice(const DialogContext& ctx, DialogState& dialog, SaveChangesChoice choice);
 
-core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_small_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui

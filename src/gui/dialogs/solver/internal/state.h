@@ -16,16 +16,17 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
 
-core::Status open_solver_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_solver_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // OK from the control channel: Solve (the Options view: its OK).
-core::Result<core::json::JsonValue> confirm_solver_dialog(GuiApp& app);
-core::Status open_solver_results_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> confirm_solver_results_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_solver_dialog(const DialogContext& ctx);
+core::Status open_solver_results_dialog(const DialogContext& ctx, const ViewRow& row,
+                                        const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> confirm_solver_results_dialog(const DialogContext& ctx);
 
 // The constraint operators in the order the box lists them; the last three
 // take no right side.
@@ -149,21 +150,21 @@ bool is_solver_options_view(const DialogState& dialog);
 core::json::JsonValue solver_model_params(const SolverDialog& dialog);
 // The three buttons over the worksheet's model. Each tells its outcome in
 // the message box titled "Solver".
-core::Result<core::json::JsonValue> solver_save_model(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> solver_save_model(const DialogContext& ctx, DialogState& dialog);
 // A load whose answer holds no model is a failure, and nothing is replaced.
-core::Result<core::json::JsonValue> solver_load_model(GuiApp& app, DialogState& dialog);
-core::Result<core::json::JsonValue> solver_reset(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> solver_load_model(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> solver_reset(const DialogContext& ctx, DialogState& dialog);
 
 // Solve: a blank objective does nothing (an error that is not shown);
 // otherwise `data.solver` with the model, and on success the Results
 // dialog opens in the slot with the answer and the undo step the solve
 // made.
-core::Result<core::json::JsonValue> solver_solve(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> solver_solve(const DialogContext& ctx, DialogState& dialog);
 
 // The Results dialog's OK: Restore Original Values undoes the solve only
 // while its step is still the top of the undo history (otherwise it says
 // so and undoes nothing); then the chosen reports, in table order.
-core::Result<core::json::JsonValue> solver_results_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> solver_results_ok(const DialogContext& ctx, DialogState& dialog);
 // The reports' keys, labels and the names sent.
 struct SolverReport {
   std::string_view key;

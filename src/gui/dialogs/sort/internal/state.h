@@ -18,13 +18,13 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
 
-core::Status open_sort_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
-core::Result<core::json::JsonValue> confirm_sort_dialog(GuiApp& app);
+core::Status open_sort_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
+core::Result<core::json::JsonValue> confirm_sort_dialog(const DialogContext& ctx);
 
 // A closed choice: the value written, the text shown.
 struct SortChoice {
@@ -101,7 +101,7 @@ bool delete_sort_level(SortDialog& dialog, std::size_t index);
 
 // OK: `data.sort` with {header, keys} (and the range the engine asked the
 // dialog for). The dialog closes only when the sort worked.
-core::Result<core::json::JsonValue> sort_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> sort_ok(const DialogContext& ctx, DialogState& dialog);
 // The Sort dialog's state when `dialog` is the Sort dialog.
 SortDialog* sort_dialog_of(DialogState& dialog);
 

@@ -13,7 +13,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct ViewRow;
@@ -31,10 +31,10 @@ struct SpellingDialog final : DialogModelOf<SpellingDialog> {
 };
 
 // Runs the check once; its answer (or {error}) is the dialog's result.
-core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+core::Status open_spelling_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 // OK from the control channel: Change with the pick, else Ignore Once; once
 // the check is through, close.
-core::Result<core::json::JsonValue> confirm_spelling_dialog(GuiApp& app);
+core::Result<core::json::JsonValue> confirm_spelling_dialog(const DialogContext& ctx);
 
 struct SpellingIssue {
   std::string word;
@@ -48,15 +48,15 @@ std::optional<std::string> spelling_error(const DialogState& dialog);
 
 // Selects the issue's cell once per issue (when the dialog opens and when it
 // moves on), never while it is only drawn.
-void select_spelling_cell(GuiApp& app, DialogState& dialog);
+void select_spelling_cell(const DialogContext& ctx, DialogState& dialog);
 // On to the next issue, its cell selected; the pick is dropped, so no
 // suggestion for one word is ever sent for the next.
-void next_spelling_issue(GuiApp& app, DialogState& dialog);
-void spelling_ignore(GuiApp& app, DialogState& dialog);
-void spelling_add_to_dictionary(GuiApp& app, DialogState& dialog);
+void next_spelling_issue(const DialogContext& ctx, DialogState& dialog);
+void spelling_ignore(const DialogContext& ctx, DialogState& dialog);
+void spelling_add_to_dictionary(const DialogContext& ctx, DialogState& dialog);
 // Change and Change All send the pick only when it is one of this word's
 // suggestions; a failure is shown and the dialog moves on all the same.
-void spelling_change(GuiApp& app, DialogState& dialog, bool all);
+void spelling_change(const DialogContext& ctx, DialogState& dialog, bool all);
 // The pick, when it is one of the shown word's suggestions.
 std::optional<std::string> spelling_pick(const DialogState& dialog);
 

@@ -13,7 +13,7 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogContext;
 struct DialogFrame;
 struct ViewRow;
 
@@ -36,9 +36,9 @@ struct InvalidDraftPrompt final : DialogModelOf<InvalidDraftPrompt> {
 
 // Opens the prompt for `action` ("file.close" or "quit"); the message box's
 // text, when one is shown, becomes the prompt's reason.
-void open_invalid_draft_prompt(GuiApp& app, std::string_view action);
+void open_invalid_draft_prompt(const DialogContext& ctx, std::string_view action);
 // The answer: "edit" or "exitAnyway".
-core::Result<core::json::JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_view choice);
+core::Result<core::json::JsonValue> answer_invalid_draft_prompt(const DialogContext& ctx, std::string_view choice);
 
 const ViewRow& invalid_draft_view();
 

@@ -16,7 +16,7 @@
 #include "core/result.h"
 
 namespace tabloom::gui {
-class GuiApp;
+struct DialogContext;
 struct DialogState;
 }  // namespace tabloom::gui
 
@@ -49,24 +49,24 @@ struct PickerChoice {
 };
 // The picker commands the registry lists, in the picker's order, read again
 // only when the active document or its revision changes.
-const std::vector<PickerChoice>& picker_choices(GuiApp& app);
+const std::vector<PickerChoice>& picker_choices(const DialogContext& ctx);
 
 // ---- the dialog ----
 // Fills the keys the section starts with: the owner document and the listing.
-void start_script_section(GuiApp& app, DialogState& dialog);
+void start_script_section(const DialogContext& ctx, DialogState& dialog);
 // "Refresh list": a failure keeps the rows and says why.
-void refresh_script_list(GuiApp& app, DialogState& dialog);
+void refresh_script_list(const DialogContext& ctx, DialogState& dialog);
 // The saved scripts' names the list shows (no VBA entry, no nameless one).
 std::vector<std::string> listed_script_names(const DialogState& dialog);
 
 // ---- the recorder bar and the rows ----
-void press_record(GuiApp& app, DialogState& dialog, Pending& pending);
+void press_record(const DialogContext& ctx, DialogState& dialog, Pending& pending);
 // "New script" and "Edit" ask first when the draft has unsaved changes.
-void press_new_script(GuiApp& app, DialogState& dialog);
-void press_edit_script(GuiApp& app, DialogState& dialog, std::string_view name);
+void press_new_script(const DialogContext& ctx, DialogState& dialog);
+void press_edit_script(const DialogContext& ctx, DialogState& dialog, std::string_view name);
 // The answer to "Replace it?": replace, or keep the draft.
-void answer_replace_draft(GuiApp& app, DialogState& dialog, bool replace);
-void press_copy_json(GuiApp& app, DialogState& dialog, std::string_view name);
+void answer_replace_draft(const DialogContext& ctx, DialogState& dialog, bool replace);
+void press_copy_json(const DialogContext& ctx, DialogState& dialog, std::string_view name);
 void press_validate(DialogState& dialog, std::string_view name, Pending& pending);
 void press_run(DialogState& dialog, std::string_view name, Pending& pending);
 void press_delete(DialogState& dialog, std::string_view name);
@@ -96,11 +96,11 @@ void press_debug(DialogState& dialog, DebugButton button, std::size_t step, Pend
 
 // Runs the frame's command, if any: inputs and watches added, refused for
 // another workbook, the reply folded into the draft and the list refreshed.
-void run_pending(GuiApp& app, DialogState& dialog, Pending pending);
+void run_pending(const DialogContext& ctx, DialogState& dialog, Pending pending);
 
 // Saves the draft of the Macros dialog owned by `owner` to that workbook
 // (also while another workbook is active): nothing when it is not dirty.
-core::Status save_script_draft(GuiApp& app, DialogState& dialog, std::uint64_t owner);
+core::Status save_script_draft(const DialogContext& ctx, DialogState& dialog, std::uint64_t owner);
 
 // Typed inputs under password-like names are masked, never shown and
 // dropped when the dialog closes.
