@@ -18,7 +18,7 @@ inline core::Result<core::json::JsonValue> draw_dialog_body_in_place(GuiApp& app
   if (!taken) return core::json::JsonValue();
   DialogState d = std::move(*taken);
   DialogOutcome out;
-  DialogFrame frame{app, ctx, d, out};
+  DialogFrame frame{ctx, app.display, d, out};
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
   if (body != nullptr) {
     body(frame);

@@ -55,9 +55,11 @@ void poll_desktop_theme(GuiApp& app) {
   }
 }
 
-bool effective_dark(const GuiApp& app) {
-  if (app.ui_state.system_theme && app.display.desktop_dark) return *app.display.desktop_dark;
-  return app.ui_state.dark;
+bool effective_dark(const GuiApp& app) { return effective_dark(app.ui_state, app.display); }
+
+bool effective_dark(const UiState& ui, const DisplayState& display) {
+  if (ui.system_theme && display.desktop_dark) return *display.desktop_dark;
+  return ui.dark;
 }
 
 }  // namespace tabloom::gui

@@ -29,7 +29,7 @@ void BM_ScriptEditorFrame10kSteps(benchmark::State& state) {
   engine::Engine e;
   e.new_workbook();
   GuiApp app(std::move(e));
-  if (!open_view(app, "macros", core::json::JsonValue::object()).ok()) {
+  if (!open_view(dialog_context_of(app), "macros", core::json::JsonValue::object()).ok()) {
     state.SkipWithError("the Macros dialog did not open");
     return;
   }
@@ -38,13 +38,14 @@ void BM_ScriptEditorFrame10kSteps(benchmark::State& state) {
   macros.draft.selected_step = 4'000;
   HeadlessToolkit toolkit(1440, 900);
   auto frame = [&app] {
-    std::optional<DialogState> taken = take_dialog(app);
+    const DialogContext ctx = dialog_context_of(app);
+    std::optional<DialogState> taken = take_dialog(ctx);
     if (!taken) return;
     DialogState d = std::move(*taken);
     DialogOutcome out;
-    DialogFrame f{app, d, out};
+    DialogFrame f{ctx, app.display, d, out};
     draw_macros_dialog(f);
-    (void)finish_dialog_frame(app, std::move(d), std::move(out));
+    (void)finish_dialog_frame(ctx, std::move(d), std::move(out));
   };
   toolkit.frame({}, frame);  // parses the draft and lists the picker's commands
   const std::uint64_t commands = app.clock.engine_commands_run;

@@ -18,6 +18,8 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct DisplayState;
+struct UiState;
 
 // Values from the watcher thread to the UI thread; the watcher ends once
 // the UI side has dropped its end.
@@ -47,5 +49,6 @@ void poll_desktop_theme(GuiApp& app);
 // The visuals in force: the desktop's when the theme follows it and the
 // desktop has said, else the interface state's own setting.
 bool effective_dark(const GuiApp& app);
+bool effective_dark(const UiState& ui, const DisplayState& display);
 
 }  // namespace tabloom::gui

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
@@ -13,6 +13,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -88,7 +89,7 @@ void draw_analysis_dialog(DialogFrame& f) {
   }
   d.fields = analysis_tool_form_fields(tool, *analysis->form);
   d.fields.push_back(make_field(FieldKind::Reference, "output", "Output Range:"));
-  const float h = std::max(f.app.display.window_size.second - 240.0f, 120.0f);
+  const float h = std::max(f.display.window_size.second - 240.0f, 120.0f);
   if (ImGui::BeginChild("toolpakForm", ImVec2(0, std::min(h, 330.0f)), false)) {
     const DialogField output = d.fields.back();
     d.fields.pop_back();

@@ -99,7 +99,7 @@ void draw_dialog_window(GuiApp& app) {
   else ui::draw_window_title(shown_title, true);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
-  DialogFrame frame{app, ctx, d, out};
+  DialogFrame frame{ctx, app.display, d, out};
   begin_dialog_controls();
   ImGui::BeginDisabled(running);
   if (d.pick.collapsed) {

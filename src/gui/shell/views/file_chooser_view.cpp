@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/file_chooser/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -26,7 +28,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   if (chooser == nullptr) return;
   FileChooserDialog& d = *chooser;
   const bool save = chooser_saves(d);
-  const Palette palette = Palette::of(effective_dark(f.app));
+  const Palette palette = Palette::of(effective_dark(f.ctx.ui_state, f.display));
 
   // A pending replacement is the whole body until the user answers.
   if (const std::string replace = d.replace.value_or(""); !replace.empty()) {

@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/dialogs/find/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -75,7 +76,7 @@ void draw_find_dialog(DialogFrame& f) {
   same_line_if_check_box_fits(ui::tr("Match entire cell contents"));
   if (ui::checkbox(ui::tr("Match entire cell contents"), &whole)) find->whole_cell = whole;
   if (ui::checkbox(ui::tr("Within workbook"), &workbook)) find->within = workbook ? "workbook" : "sheet";
-  (void)find_params(f.app.engine, d);  // the scope as the selection gives it now
+  (void)find_params(f.ctx.engine, d);  // the scope as the selection gives it now
 
   ImGui::Dummy(ImVec2(0, 4));
   if (replace) {

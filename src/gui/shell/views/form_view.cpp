@@ -9,18 +9,22 @@
 #include <tuple>
 
 #include "core/unicode.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -148,8 +152,8 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
 // Typing or F4 in the field makes it the one picking, from the selection
 // there is now.
 void typed_into_reference(DialogFrame& f, const std::string& key) {
-  if (f.app.engine.active_document() == nullptr) return;
-  (void)begin_reference_edit(f.app.engine, f.dialog, key);
+  if (f.ctx.engine.active_document() == nullptr) return;
+  (void)begin_reference_edit(f.ctx.engine, f.dialog, key);
   f.dialog.pick.edited = false;
 }
 
@@ -166,15 +170,15 @@ void reference_row(DialogFrame& f, const DialogField& field, float width = kFiel
   // The button folds the dialog into a bar so the grid is free to select on.
   const bool pressed = ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "pick." + field.key, button, 24 * z);
   ui::item_tooltip(ui::tr("Collapse dialog"));
-  if ((focused || pressed) && f.app.engine.active_document() != nullptr)
-    (void)begin_reference_edit(f.app.engine, d, field.key);
+  if ((focused || pressed) && f.ctx.engine.active_document() != nullptr)
+    (void)begin_reference_edit(f.ctx.engine, d, field.key);
   if (pressed) {
     d.pick.collapsed = field.key;
     d.pick.caret_back = true;
   }
   if (d.pick.field && *d.pick.field == field.key) {
     if (d.pick.noncontiguous) {
-      alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));
+      alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr("Select one contiguous range"));
     } else {
       ui::label_disabled(ui::tr("Select the cells on the sheet"));
     }
@@ -270,8 +274,8 @@ void draw_reference_bar(DialogFrame& f) {
   // The arrow keys move the grid's selection, which the field follows.
   // While the field holds the keyboard they come here; otherwise the
   // application's own key path takes them (never both).
-  const ToolkitKeyboard& held = f.app.display.toolkit_keyboard;
-  if (held.widget_focused || (held.popup_open && !f.app.messages.message_box)) {
+  const ToolkitKeyboard& held = f.display.toolkit_keyboard;
+  if (held.widget_focused || (held.popup_open && !f.ctx.messages.message_box)) {
     static constexpr std::array<std::tuple<Key, int, int>, 4> kArrows = {
         {{Key::ArrowDown, 1, 0}, {Key::ArrowUp, -1, 0}, {Key::ArrowLeft, 0, -1}, {Key::ArrowRight, 0, 1}}};
     for (const auto& [k, dr, dc] : kArrows) {
@@ -291,7 +295,7 @@ void draw_reference_bar(DialogFrame& f) {
     d.pick.collapsed.reset();
   ui::item_tooltip(ui::tr("Expand dialog"));
   if (d.pick.noncontiguous)
-    alert_text(Palette::of(effective_dark(f.app)), ui::tr("Select one contiguous range"));
+    alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr("Select one contiguous range"));
 }
 
 void draw_form_fields(DialogFrame& f) {
@@ -311,8 +315,8 @@ void draw_form_fields(DialogFrame& f) {
       }
       case FieldKind::Note: {
         const NoteParts note = note_parts(f.dialog, field);
-        const float wrap = dialog_window_width(f.app.ui_state, f.app.display, f.dialog) -
-                           24.0f * interface_zoom_factor(f.app.ui_state);
+        const float wrap =
+            dialog_window_width(f.ctx.ui_state, f.display, f.dialog) - 24.0f * interface_zoom_factor(f.ctx.ui_state);
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
         ui::label_disabled(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args));
         if (!note.value_below.empty()) {
@@ -337,7 +341,8 @@ void draw_form_fields(DialogFrame& f) {
         }
         if (field.kind == FieldKind::Password) password_row(f, field);
         else if (field.kind == FieldKind::Number) number_row(f, field);
-        else if (field.kind == FieldKind::Reference && f.app.engine.active_document() != nullptr) reference_row(f, field);
+        else if (field.kind == FieldKind::Reference && f.ctx.engine.active_document() != nullptr)
+          reference_row(f, field);
         else text_row(f, field, false);
         break;
     }
@@ -358,7 +363,7 @@ void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open) {
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - ok_w - cancel_w - style.ItemSpacing.x));
   if (ui::button(cancel)) keep_open = false;
   ImGui::SameLine();
-  const bool clicked = primary_button(Palette::of(effective_dark(f.app)), ok);
+  const bool clicked = primary_button(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ok);
   const bool enter = key_pressed(Key::Enter);
   if (clicked || (enter && !f.outcome.enter_taken)) confirm = true;
 }

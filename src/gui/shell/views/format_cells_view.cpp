@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/dialogs/format_cells/internal/gradient.h"
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/ui_state.h"
 #include "gui/ribbon/internal/border_miniatures.h"
 #include "gui/ribbon/internal/number_format_box.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -24,6 +26,7 @@
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "model/color.h"
 #include "model/workbook.h"
 #include "view/decorations.h"
@@ -601,15 +604,15 @@ void draw_format_cells(DialogFrame& f) {
   // Every tab's body is one box of the same height (the tallest tab's, or
   // what the screen leaves), so the window keeps its size and place while
   // the tabs change; a body taller than the box scrolls inside it.
-  const float points = static_cast<float>(f.app.ui_state.interface_scale) / 100.0f;
+  const float points = static_cast<float>(f.ctx.ui_state.interface_scale) / 100.0f;
   const float body_height = std::max(
       200.0f * points, std::min(kFormatCellsBodyHeight * points, ImGui::GetIO().DisplaySize.y - 170.0f * points));
   if (ImGui::BeginChild("##formatCellsBody", ImVec2(0, body_height), false)) {
-    if (d.tab == "Number") changed = number_tab(f.app.engine, s);
+    if (d.tab == "Number") changed = number_tab(f.ctx.engine, s);
     else if (d.tab == "Alignment") changed = alignment_tab(s);
-    else if (d.tab == "Font") changed = font_tab(f.app.engine, s);
-    else if (d.tab == "Border") border_tab(f.app.engine, effective_dark(f.app), *fc);
-    else if (d.tab == "Fill") changed = fill_tab(f.app.engine, s);
+    else if (d.tab == "Font") changed = font_tab(f.ctx.engine, s);
+    else if (d.tab == "Border") border_tab(f.ctx.engine, effective_dark(f.ctx.ui_state, f.display), *fc);
+    else if (d.tab == "Fill") changed = fill_tab(f.ctx.engine, s);
     else if (d.tab == "Protection") changed = protection_tab(s);
   }
   ImGui::EndChild();

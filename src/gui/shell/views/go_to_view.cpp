@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/dialogs/goto/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app_commands.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -21,7 +23,7 @@ void draw_go_to_dialog(DialogFrame& f) {
   GoToDialog* go_to = go_to_dialog_of(d);
   if (go_to == nullptr) return;
   static GoToNames names_cache;
-  const std::vector<std::string>& names = go_to_names(names_cache, f.app.engine.active_document());
+  const std::vector<std::string>& names = go_to_names(names_cache, f.ctx.engine.active_document());
   ui::label(ui::tr("Go to:"));
   const float row_h = ImGui::GetTextLineHeightWithSpacing();
   const float h = std::min(200.0f, row_h * static_cast<float>(std::max<std::size_t>(names.size(), 3)) + 8.0f);
@@ -39,7 +41,7 @@ void draw_go_to_dialog(DialogFrame& f) {
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   (void)edit_text("##reference", go_to->reference, 240);
   if (ui::button(ui::tr("Special\xE2\x80\xA6"))) {
-    f.app.run_command("goToSpecial", core::json::JsonValue::object());
+    f.ctx.commands.run_command("goToSpecial", core::json::JsonValue::object());
     f.outcome.keep_open = false;
     return;
   }

@@ -7,13 +7,15 @@
 
 #include "chart/render.h"
 #include "chart/scene_paint.h"
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
+#include "gui/internal/ui_state.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
@@ -22,6 +24,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -107,7 +110,7 @@ void draw_insert_chart_dialog(DialogFrame& f) {
   ImGui::SameLine(0, 12);
   ImGui::BeginGroup();
   if (d.list_index < choices.size()) strong_text(ui::tr_if_key(choices[d.list_index].label, ui::AsIs::Name));
-  draw_chart_preview(f.app.engine, Palette::of(effective_dark(f.app)), d);
+  draw_chart_preview(f.ctx.engine, Palette::of(effective_dark(f.ctx.ui_state, f.display)), d);
   ImGui::EndGroup();
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
   if (ok && insert_chart_ok(f.ctx, d).ok()) f.outcome.keep_open = false;

@@ -1,13 +1,14 @@
 // The Insert Function dialog's body: search, list, details.
 #include <imgui.h>
 
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/insert_function/internal/state.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -20,7 +21,7 @@ void draw_insert_function_dialog(DialogFrame& f) {
   // The search keeps the keyboard: typing always narrows the list.
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   if (edit_text("##function_search", d.search, 300, false, false, &hint)) d.list_index = static_cast<std::size_t>(-1);
-  const std::vector<FunctionRow>& rows = insert_function_rows(f.app.ui_state, d);
+  const std::vector<FunctionRow>& rows = insert_function_rows(f.ctx.ui_state, d);
   const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
   bool insert = false;
   if (ImGui::BeginChild("function_list", ImVec2(0, 260), true)) {
@@ -42,8 +43,8 @@ void draw_insert_function_dialog(DialogFrame& f) {
   if (d.list_index < shown.size()) {
     const FunctionRow& row = rows[shown[d.list_index]];
     ImGui::Separator();
-    strong_text(ui::as_is(function_syntax(f.app.ui_state, row), ui::AsIs::Function));
-    ui::label_wrapped(ui::as_is(function_description(f.app.ui_state, row), ui::AsIs::Function), 0.0f);
+    strong_text(ui::as_is(function_syntax(f.ctx.ui_state, row), ui::AsIs::Function));
+    ui::label_wrapped(ui::as_is(function_description(f.ctx.ui_state, row), ui::AsIs::Function), 0.0f);
   }
   bool ok = false;
   dialog_ok_cancel_row(f, ok, f.outcome.keep_open);

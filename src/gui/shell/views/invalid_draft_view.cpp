@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"

@@ -8,14 +8,16 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/local_queries/internal/state.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 #include "model/workbook.h"
 
@@ -126,7 +128,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   }
   query_text_row(d, "name", "Query name", q.name);
   std::vector<std::pair<std::string, std::string>> sheets;
-  if (const engine::Document* doc = f.app.engine.active_document()) {
+  if (const engine::Document* doc = f.ctx.engine.active_document()) {
     for (const auto& sheet : doc->workbook->sheets) sheets.emplace_back(sheet->name, sheet->name);
   }
   ui::label(ui::tr("Source sheet"));
@@ -187,7 +189,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
     if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) q.ask_replace.reset();
   }
   if (const std::string error = q.error.value_or(""); !error.empty()) {
-    alert_text(Palette::of(effective_dark(f.app)), ui::as_is(error, ui::AsIs::Message));
+    alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::as_is(error, ui::AsIs::Message));
   }
   query_result_view(d);
 }

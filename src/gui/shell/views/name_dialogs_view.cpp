@@ -3,19 +3,23 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/dialogs/command_search/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/name_manager/internal/state.h"
 #include "gui/dialogs/rules_manager/internal/state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/params.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/views/internal/dialog_context.h"
 
 namespace tabloom::gui {
 
@@ -79,14 +83,14 @@ std::string shown_value(const JsonValue* v) {
 }  // namespace
 
 void draw_name_manager(DialogFrame& f) {
-  const JsonValue list = defined_name_list(f.app.engine);
+  const JsonValue list = defined_name_list(f.ctx.engine);
   const std::size_t n = list.items().size();
   const JsonValue* selected = f.dialog.list_index < n ? &list.items()[f.dialog.list_index] : nullptr;
-  if (ui::button(ui::tr("New\xE2\x80\xA6"))) f.app.run_command("defineName", JsonValue::object());
+  if (ui::button(ui::tr("New\xE2\x80\xA6"))) f.ctx.commands.run_command("defineName", JsonValue::object());
   ImGui::SameLine();
   ImGui::BeginDisabled(selected == nullptr);
   if (ui::button(ui::tr("Edit\xE2\x80\xA6")) && selected != nullptr)
-    f.app.run_command("defineName", edit_name_params(*selected));
+    f.ctx.commands.run_command("defineName", edit_name_params(*selected));
   ImGui::SameLine();
   if (ui::button(ui::tr("Delete")) && selected != nullptr) delete_defined_name(f.ctx, *selected);
   ImGui::EndDisabled();
@@ -124,7 +128,7 @@ void draw_name_manager(DialogFrame& f) {
 }
 
 void draw_paste_name(DialogFrame& f) {
-  const JsonValue list = defined_name_list(f.app.engine);
+  const JsonValue list = defined_name_list(f.ctx.engine);
   const std::size_t n = list.items().size();
   ui::label_wrapped(ui::tr("Choose a defined name to insert into the active formula."), 0.0f);
   ImGui::Dummy(ImVec2(0, 6));
@@ -142,7 +146,7 @@ void draw_paste_name(DialogFrame& f) {
   const bool chosen = f.dialog.list_index < n;
   ImGui::BeginDisabled(!chosen);
   if (padded_button(ui::tr("Insert")) && chosen) {
-    insert_name_into_formula(f.ctx, paste_name_text(f.app.engine, list.items()[f.dialog.list_index]));
+    insert_name_into_formula(f.ctx, paste_name_text(f.ctx.engine, list.items()[f.dialog.list_index]));
     f.outcome.keep_open = false;
   }
   ImGui::EndDisabled();
@@ -151,7 +155,7 @@ void draw_paste_name(DialogFrame& f) {
 }
 
 void draw_rules_manager(DialogFrame& f) {
-  const std::vector<RuleLine> lines = rule_lines(f.app.engine);
+  const std::vector<RuleLine> lines = rule_lines(f.ctx.engine);
   if (lines.empty()) ui::label_wrapped(ui::tr("There are no conditional formatting rules on this sheet."), 0.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
@@ -172,7 +176,7 @@ void draw_command_search(DialogFrame& f) {
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   const ui::ShownText hint = ui::tr("Type a command, e.g. freeze, chart, bold\xE2\x80\xA6");
   (void)edit_text("##query", d.search, 480.0f, false, false, &hint);
-  const std::vector<CommandMatch> rows = search_commands(d.search, &f.app.engine);
+  const std::vector<CommandMatch> rows = search_commands(d.search, &f.ctx.engine);
   if (key_pressed(Key::ArrowDown)) d.list_index = rows.empty() ? 0 : std::min(d.list_index + 1, rows.size() - 1);
   if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
   bool run = false;
@@ -188,7 +192,8 @@ void draw_command_search(DialogFrame& f) {
       }
       const bool highlighted = i == d.list_index || ImGui::IsItemHovered();
       const float x = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + ui::text_width(shown) + 24.0f;
-      draw_menu_path(*rows[i].action, rows[i].shortcut, x, Palette::of(effective_dark(f.app)), highlighted);
+      draw_menu_path(*rows[i].action, rows[i].shortcut, x, Palette::of(effective_dark(f.ctx.ui_state, f.display)),
+                     highlighted);
       ImGui::PopID();
     }
   }

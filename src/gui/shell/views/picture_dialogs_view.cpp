@@ -6,15 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/picture/internal/state.h"
+#include "gui/internal/host.h"
 #include "gui/internal/params.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 
 namespace tabloom::gui {
 
@@ -39,20 +40,20 @@ float browse_room(const HostServices& host) {
 }
 
 void browse_button(DialogFrame& f, bool same_line) {
-  if (!picture_chooser_available(f.app.host)) return;
+  if (!picture_chooser_available(f.ctx.host)) return;
   if (same_line) ImGui::SameLine();
   if (ui::button(ui::tr("Browse\xE2\x80\xA6"), "browse")) browse_for_picture(f.ctx, f.dialog);
 }
 
 void path_field(DialogFrame& f, const ui::ShownText& label) {
   std::string path;
-  if (text_field(label, f.dialog, "path", path, browse_room(f.app.host))) type_picture_path(f.dialog, path);
+  if (text_field(label, f.dialog, "path", path, browse_room(f.ctx.host))) type_picture_path(f.dialog, path);
   browse_button(f, true);
 }
 
 void insert_picture_body(DialogFrame& f) {
   DialogState& d = f.dialog;
-  if (f.app.host.pick_picture_bytes) {
+  if (f.ctx.host.pick_picture_bytes) {
     const std::optional<std::string> alt = text_param(d.values, "alt");
     if (alt && d.values.find("base64") != nullptr) ui::label(ui::as_is(*alt, ui::AsIs::FileName));
     else ui::label(ui::tr("No picture selected"));
@@ -76,7 +77,7 @@ void texture_import_body(DialogFrame& f) {
   ui::label_wrapped(ui::tr("A small PNG or JPEG image repeats along the pen stroke."), 0.0f);
   std::string name;
   if (text_field(ui::tr("Brush name:"), d, "name", name)) d.values.set("name", name);
-  if (f.app.host.pick_picture_bytes) {
+  if (f.ctx.host.pick_picture_bytes) {
     ui::label(ui::tr("Choose a PNG or JPEG image."));
     browse_button(f, false);
   } else {

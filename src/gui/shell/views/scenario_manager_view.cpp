@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/scenarios/internal/state.h"
@@ -17,6 +17,7 @@
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -51,12 +52,12 @@ void scenario_list_body(DialogFrame& f) {
   ImGui::BeginGroup();
   const std::optional<std::size_t> selected = selected_scenario(d);
   const bool any = selected.has_value();
-  if (ui::button(add, "scenario.add", column)) begin_scenario_add(f.app.engine, d);
+  if (ui::button(add, "scenario.add", column)) begin_scenario_add(f.ctx.engine, d);
   ImGui::BeginDisabled(!any);
   if (ui::button(remove, "scenario.delete", column)) (void)delete_selected_scenario(f.ctx, d);
   if (ui::button(edit, "scenario.edit", column)) (void)begin_scenario_edit(d);
   ImGui::EndDisabled();
-  if (ui::button(merge, "scenario.merge", column)) begin_scenario_merge(f.app.engine, d);
+  if (ui::button(merge, "scenario.merge", column)) begin_scenario_merge(f.ctx.engine, d);
   if (ui::button(summary, "scenario.summary", column)) begin_scenario_summary(d);
   ImGui::EndGroup();
   if (any) {
@@ -85,7 +86,7 @@ void scenario_list_body(DialogFrame& f) {
 
 void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
   DialogState& d = f.dialog;
-  follow_scenario_cells(f.app.engine, s);
+  follow_scenario_cells(f.ctx.engine, s);
   ui::label(ui::tr("Scenario name:"));
   std::string name = s.name.value_or("");
   if (edit_text("##scenario.name", name, 320)) s.name = name;
@@ -123,7 +124,7 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
   ui::label(ui::tr("Book:"));
   ImGui::SameLine(70);
   const std::string from = s.merge_from.value_or("");
-  const std::vector<MergeSource> sources = merge_sources(f.app.engine);
+  const std::vector<MergeSource> sources = merge_sources(f.ctx.engine);
   std::string title;
   for (const MergeSource& m : sources) title = m.from == from ? m.title : title;
   ImGui::SetNextItemWidth(250);
@@ -136,18 +137,18 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
     for (std::size_t i = 0; list && i < sources.size(); ++i) {
       const MergeSource& m = sources[i];
       if (list.row(i, ui::as_is(m.title, ui::AsIs::Name), "book." + m.from) && m.from != from)
-        choose_merge_source(f.app.engine, s, m.from);
+        choose_merge_source(f.ctx.engine, s, m.from);
     }
   }
   ui::label(ui::tr("Sheet:"));
   const std::string sheet = s.merge_sheet.value_or("");
   if (ImGui::BeginChild("scenario_merge_sheets", ImVec2(320, 130), true)) {
-    for (const std::string& name : merge_sheets(f.app.engine, s)) {
+    for (const std::string& name : merge_sheets(f.ctx.engine, s)) {
       if (ui::selectable(ui::as_is(name, ui::AsIs::Name), name == sheet, "sheet." + name)) s.merge_sheet = name;
     }
   }
   ImGui::EndChild();
-  const std::size_t count = merge_scenario_count(f.app.engine, s);
+  const std::size_t count = merge_scenario_count(f.ctx.engine, s);
   if (count == 0) ui::label_disabled(ui::tr("There are no scenarios on the source sheet."));
   else ui::label(ui::tr_args("Scenarios on the source sheet: {count}", {{"count", std::to_string(count)}}));
   bool ok = false, keep = true;

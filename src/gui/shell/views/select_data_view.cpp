@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/select_data/internal/state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -75,11 +77,11 @@ void draw_select_data(DialogFrame& f) {
     f.outcome.keep_open = false;
     return;
   }
-  engine::CommandResult<JsonValue> done = f.app.run_action("chart.selectData", std::move(*changes));
+  engine::CommandResult<JsonValue> done = f.ctx.commands.run_action("chart.selectData", std::move(*changes));
   if (done.ok()) {
     f.outcome.keep_open = false;
   } else {
-    f.app.messages.message_box = MessageBox{d.title, user_error_text(done.error())};
+    f.ctx.messages.message_box = MessageBox{d.title, user_error_text(done.error())};
   }
 }
 

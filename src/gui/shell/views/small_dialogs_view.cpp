@@ -4,21 +4,25 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
 #include "engine/registry.h"
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/chrome/file_view/open/internal/recent.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
 #include "gui/dialogs/small/internal/state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/params.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 
 namespace tabloom::gui {
 
@@ -69,7 +73,7 @@ void save_changes(DialogFrame& f) {
                     0.0f);
   const bool delimited = active_document_is_text_file(f.ctx);
   // Every notice of the prompt in one colour of the palette.
-  const Rgba notice = Palette::of(effective_dark(f.app)).text_secondary;
+  const Rgba notice = Palette::of(effective_dark(f.ctx.ui_state, f.display)).text_secondary;
   const ImVec4 notice_colour(notice.r / 255.0f, notice.g / 255.0f, notice.b / 255.0f, notice.a / 255.0f);
   if (delimited) {
     ImGui::Dummy(ImVec2(0, 4));
@@ -108,24 +112,24 @@ void start_page(DialogFrame& f) {
     if (ui::button(caption)) {
       JsonValue p = JsonValue::object();
       if (*sample != '\0') p.set("sample", sample);
-      f.app.execute_and_report("file.new", std::move(p));
+      f.ctx.commands.execute_and_report("file.new", std::move(p));
       f.outcome.keep_open = false;
     }
   }
   ImGui::Separator();
   strong_text(ui::tr("Recent"));
-  const std::vector<std::string> recent = f.app.ui_state.recent;
+  const std::vector<std::string> recent = f.ctx.ui_state.recent;
   for (std::size_t i = 0; i < recent.size(); ++i) {
     const std::string name = split_recent_path(recent[i]).first;
     if (ui::button(ui::as_is(name, ui::AsIs::FileName), "recent:" + std::to_string(i))) {
       f.outcome.keep_open = false;
-      f.app.open_workbook_payload(recent[i]);
+      f.ctx.commands.open_workbook_payload(recent[i]);
     }
     ui::item_tooltip(ui::as_is(recent[i], ui::AsIs::FileName));
   }
   if (ui::button(ui::tr("Open\xE2\x80\xA6"))) {
     f.outcome.keep_open = false;
-    f.app.run_command("open", JsonValue::object());
+    f.ctx.commands.run_command("open", JsonValue::object());
   }
 }
 
@@ -176,13 +180,13 @@ void draw_small_dialog(DialogFrame& f) {
              k == "comments") {
     scroll_text(ui::as_is(report_view_text(f.ctx, f.dialog), ui::AsIs::Message), true);
   } else if (k == "pickList") {
-    const std::vector<std::string> values = pick_list_values(f.app.engine.active_document());
+    const std::vector<std::string> values = pick_list_values(f.ctx.engine.active_document());
     if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);
     for (const std::string& v : values) {
       if (ui::button(ui::as_is(v, ui::AsIs::CellContent))) {
         JsonValue p = JsonValue::object();
         p.set("input", v);
-        f.app.execute_and_report("cell.set", std::move(p));
+        f.ctx.commands.execute_and_report("cell.set", std::move(p));
         f.outcome.keep_open = false;
       }
     }

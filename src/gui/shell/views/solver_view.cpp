@@ -4,16 +4,18 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/dialogs/solver/internal/state.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -136,7 +138,7 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
     if (ui::button(ui::tr("Cancel replace"), "model.cancelReplace")) s.save_overwrite_confirm.reset();
   }
   if (s.save_overwrite_confirm.value_or(false)) {
-    warning_note(Palette::of(effective_dark(f.app)),
+    warning_note(Palette::of(effective_dark(f.ctx.ui_state, f.display)),
                  ui::tr("Those cells contain data. Confirm Replace saved model to overwrite them."));
   }
   if (s.load_from.value_or("").empty()) s.load_from = "H1";
@@ -204,7 +206,7 @@ void draw_solver_dialog(DialogFrame& f) {
   ImGui::SetCursorPosX(right - 150);
   if (ui::button(ui::tr("Close"), "close")) f.outcome.keep_open = false;
   ImGui::SameLine();
-  const bool solve = primary_button(Palette::of(effective_dark(f.app)), ui::tr("Solve"), "solve");
+  const bool solve = primary_button(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr("Solve"), "solve");
   if (solve && solver_solve(f.ctx, d).ok()) f.outcome.keep_open = false;
 }
 

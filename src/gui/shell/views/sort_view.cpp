@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/sort/internal/state.h"
@@ -13,6 +12,7 @@
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -119,9 +119,9 @@ void draw_sort_dialog(DialogFrame& f) {
   if (sort == nullptr) return;
   ui::checkbox(ui::tr("My list has headers"), &sort->header);
   std::optional<std::size_t> pending_delete;
-  const std::vector<std::vector<std::string>>& lists = f.app.engine.prefs.custom_lists;
+  const std::vector<std::vector<std::string>>& lists = f.ctx.engine.prefs.custom_lists;
   // The columns by their headers, while the list has a header row that says something.
-  std::vector<SortColumn> headers = sort->header ? sort_columns(f.app.engine, *sort) : std::vector<SortColumn>{};
+  std::vector<SortColumn> headers = sort->header ? sort_columns(f.ctx.engine, *sort) : std::vector<SortColumn>{};
   if (std::none_of(headers.begin(), headers.end(), [](const SortColumn& c) { return !c.header.empty(); })) headers.clear();
   for (std::size_t i = 0; i < sort->levels.size(); ++i) sort_level_row(i, sort->levels[i], lists, headers, pending_delete);
   if (pending_delete) (void)delete_sort_level(*sort, *pending_delete);

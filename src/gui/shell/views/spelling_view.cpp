@@ -4,13 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/spelling/internal/state.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
@@ -28,7 +30,8 @@ void draw_spelling_dialog(DialogFrame& f) {
     return;
   }
   ui::label(ui::tr_args("Not in Dictionary ({cell}):", {{"cell", issue->cell}}));
-  alert_text(Palette::of(effective_dark(f.app)), ui::as_is(issue->word, ui::AsIs::CellContent), true);
+  alert_text(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::as_is(issue->word, ui::AsIs::CellContent),
+             true);
   ui::label(ui::tr("Suggestions:"));
   SpellingDialog* spelling = d.typed<SpellingDialog>();
   if (spelling == nullptr) return;

@@ -16,7 +16,6 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
 struct DialogContext;
 struct DisplayState;
 struct UiState;
@@ -37,8 +36,9 @@ struct DialogOutcome {
 // What a dialog body is given each frame: the dialog out of the slot, so a
 // body may open another dialog (which lands in the slot) while it draws.
 struct DialogFrame {
-  GuiApp& app;
   const DialogContext& ctx;
+  // The window's size and what the toolkit holds, as the frame found them.
+  const DisplayState& display;
   DialogState& dialog;
   DialogOutcome& outcome;
 };
