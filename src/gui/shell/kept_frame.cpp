@@ -256,18 +256,77 @@ std::uint64_t tile_part(const Item& item, int dx, int dy, int ox, int oy) {
   return h;
 }
 
+// Whether a piece's part in a tile stays the same along one axis: across
+// the tiles of a column or row its scissor box covers whole and its extent
+// reaches past the pixel around them, the part depends on the other axis
+// only (or on none, for a flat rectangle). A long line or a large fill then
+// costs one part per column or row of tiles, not one per tile.
+struct Interior {
+  int first = 0;  // tiles [first, end) along the axis
+  int end = 0;
+};
+
+Interior interior_along(double from, double to, int clip_from, int clip_to, bool varies) {
+  const int tile = FrameDamage::kTile;
+  if (varies) return Interior{};
+  // A tile at o is inside when clip_from <= o, o + tile <= clip_to,
+  // from <= o - 1 and o + tile + 1 <= to.
+  const double low = std::max<double>(clip_from, from + 1);
+  const double high = std::min<double>(clip_to, to - 1) - tile;
+  if (!(high >= low)) return Interior{};
+  const int first = static_cast<int>(std::ceil(low / tile));
+  const int last = static_cast<int>(std::floor(high / tile));
+  return last >= first ? Interior{first, last + 1} : Interior{};
+}
+
+bool inside(const Interior& i, int t) { return t >= i.first && t < i.end; }
+
 // Sums up the pieces, moved by (dx, dy), into the tiles that lie within `limit`.
 void hash_tiles(const std::vector<Item>& items, int dx, int dy, const PixelRect& limit, int tiles_across,
                 std::vector<std::uint64_t>& tiles) {
   const int tile = FrameDamage::kTile;
+  std::vector<std::uint64_t> column_parts;
+  std::vector<char> column_known;
   for (const Item& item : items) {
     const PixelRect box = intersect(shifted(item.box, dx, dy), limit);
     if (box.empty()) continue;
-    for (int ty = box.y0 / tile; ty <= (box.y1 - 1) / tile; ++ty) {
-      for (int tx = box.x0 / tile; tx <= (box.x1 - 1) / tile; ++tx) {
-        std::uint64_t& t = tiles[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tiles_across) +
-                                 static_cast<std::size_t>(tx)];
-        t = mix(t, tile_part(item, dx, dy, tx * tile, ty * tile));
+    const int tx0 = box.x0 / tile, tx1 = (box.x1 - 1) / tile;
+    const int ty0 = box.y0 / tile, ty1 = (box.y1 - 1) / tile;
+    const PixelRect clip = shifted(item.scissor, dx, dy);
+    // Along x the part is the same from tile to tile when neither the
+    // piece's place nor its extent is part of it there; likewise along y.
+    const Interior across = interior_along(item.x0 + dx, item.x1 + dx, clip.x0, clip.x1,
+                                           item.kind == Kind::Triangle || item.kind == Kind::AlongY);
+    const Interior down = interior_along(item.y0 + dy, item.y1 + dy, clip.y0, clip.y1,
+                                         item.kind == Kind::Triangle || item.kind == Kind::AlongX);
+    // The parts of the rows inside `down`, per column of tiles, worked out once.
+    if (down.end > down.first) {
+      column_parts.assign(static_cast<std::size_t>(tx1 - tx0 + 1), 0);
+      column_known.assign(column_parts.size(), 0);
+    }
+    std::uint64_t row_part = 0;
+    for (int ty = ty0; ty <= ty1; ++ty) {
+      const bool row_inside = inside(down, ty);
+      bool row_known = false;
+      std::uint64_t* row = tiles.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(tiles_across);
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        std::uint64_t part;
+        if (row_inside) {
+          // The same in every row inside: one part per column, or one for all
+          // of the columns inside along x too (kept in the first of them).
+          const int c = inside(across, tx) ? std::max(across.first, tx0) : tx;
+          const std::size_t k = static_cast<std::size_t>(c - tx0);
+          if (!column_known[k]) column_parts[k] = tile_part(item, dx, dy, tx * tile, ty * tile);
+          column_known[k] = 1;
+          part = column_parts[k];
+        } else if (inside(across, tx)) {
+          if (!row_known) row_part = tile_part(item, dx, dy, tx * tile, ty * tile);
+          row_known = true;
+          part = row_part;
+        } else {
+          part = tile_part(item, dx, dy, tx * tile, ty * tile);
+        }
+        row[tx] = mix(row[tx], part);
       }
     }
   }
@@ -440,6 +499,15 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       bool apart = true;
       for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
       if (!apart) continue;
+      // A box whose tiles all match in place did not scroll.
+      bool changed = false;
+      for (int ty = c.scissor.y0 / kTile; ty <= (c.scissor.y1 - 1) / kTile && !changed; ++ty) {
+        for (int tx = c.scissor.x0 / kTile; tx <= (c.scissor.x1 - 1) / kTile && !changed; ++tx) {
+          const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+          changed = tiles[t] != s.tiles[t];
+        }
+      }
+      if (!changed) continue;
       // The move taken is the one under which most of its area's tiles
       // match, and more than in place.
       std::optional<FramePlan::Move> best;

@@ -1,13 +1,14 @@
 // What a kept frame draws again: nothing for an unchanged frame, the tiles
-// around a caret, the band a scroll brings in (the rest moved), and
-// everything after a resize or a texture change; and the draw data cut
-// down to the rectangles drawn again.
+// around a caret, the band a scroll brings in (the rest moved), only the
+// tiles where a long piece changed, and everything after a resize or a
+// texture change; and the draw data cut down to the rectangles drawn again.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/shell/internal/kept_frame.h"
@@ -123,6 +124,60 @@ TEST(KeptFrame, AFrameRedrawsOnlyWhatChangedAndMovesWhatScrolled) {
   EXPECT_FALSE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole);
   note_texture_change();
   EXPECT_TRUE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole) << "a texture changed";
+}
+
+// Long pieces: a fill under a pane and lines across and down it, each
+// reaching many tiles. What changed in one frame is drawn again in the
+// tiles it reaches and no others, however far the piece spans.
+struct LongPieces {
+  float line_end = 900;         // where the line across ends
+  float column_top = 120;       // where the line down starts
+  float pane_right = 900;       // the pane's clip
+  ImU32 fill = IM_COL32(250, 250, 250, 255);
+};
+
+void draw_long_pieces(const LongPieces& p) {
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  list->PushClipRect(ImVec2(100, 100), ImVec2(p.pane_right, 600), true);
+  list->AddRectFilled(ImVec2(50, 50), ImVec2(950, 650), p.fill);
+  list->AddRectFilled(ImVec2(100, 300), ImVec2(p.line_end, 301), IM_COL32(200, 200, 200, 255));
+  list->AddRectFilled(ImVec2(500.5f, p.column_top), ImVec2(501.5f, 580), IM_COL32(120, 120, 120, 255));
+  list->AddRectFilledMultiColor(ImVec2(200, 400), ImVec2(800, 420), IM_COL32(255, 0, 0, 255), IM_COL32(0, 0, 255, 255),
+                                IM_COL32(0, 0, 255, 255), IM_COL32(255, 0, 0, 255));
+  list->PopClipRect();
+}
+
+TEST(KeptFrame, ALongPieceRedrawsOnlyTheTilesWhereItChanged) {
+  struct Case {
+    const char* what;
+    LongPieces now;
+    PixelRect within;  // every tile drawn again lies in here
+    std::vector<std::pair<int, int>> redrawn;  // pixels that changed, the piece's new ends among them
+  };
+  const Case cases[] = {
+      {"the line across ends earlier", {.line_end = 700}, {688, 288, 912, 304}, {{701, 300}, {890, 300}}},
+      {"the line down starts lower", {.column_top = 200}, {496, 112, 512, 208}, {{500, 130}, {500, 199}}},
+      {"the pane's clip narrows", {.pane_right = 880}, {880, 96, 912, 608}, {{885, 110}, {885, 590}}},
+      {"the fill's colour changes", {.fill = IM_COL32(240, 250, 250, 255)}, {96, 96, 912, 608}, {{110, 110}, {890, 590}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessToolkit toolkit(1000, 700, false);
+    FrameDamage damage;
+    toolkit.frame(InputBatch{}, [] { draw_long_pieces(LongPieces{}); });
+    (void)damage.plan(*ImGui::GetDrawData(), 1000, 700);
+    toolkit.frame(InputBatch{}, [] { draw_long_pieces(LongPieces{}); });
+    EXPECT_TRUE(damage.plan(*ImGui::GetDrawData(), 1000, 700).redraw.empty());
+    toolkit.frame(InputBatch{}, [&] { draw_long_pieces(c.now); });
+    const FramePlan plan = damage.plan(*ImGui::GetDrawData(), 1000, 700);
+    ASSERT_FALSE(plan.whole);
+    EXPECT_TRUE(plan.moves.empty());
+    for (const auto& [x, y] : c.redrawn) EXPECT_TRUE(covered(plan.redraw, x, y)) << x << "," << y;
+    for (const PixelRect& r : plan.redraw) {
+      EXPECT_TRUE(r.x0 >= c.within.x0 && r.y0 >= c.within.y0 && r.x1 <= c.within.x1 && r.y1 <= c.within.y1)
+          << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+    }
+  }
 }
 
 TEST(KeptFrame, TheDrawDataIsCutToTheRectanglesDrawnAgain) {
