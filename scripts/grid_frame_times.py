@@ -132,15 +132,24 @@ def program_pid(gui):
     return None
 
 
+def go_to(ch, row):
+    """Selects A`row` and scrolls it into view, as the arrow keys do (setting
+    the selection alone leaves the view where it is)."""
+    ch.call("selection.set", {"range": "A%d" % (row + 1)})
+    ch.call("ui.key", {"key": "ArrowUp"})
+
+
 def measure(ch, scenario, events, cells_rect, pid=None):
-    """One scenario's frames, measured by the program."""
+    """One scenario's frames, measured by the program, and the sheet's
+    scroll before and after (a scenario that scrolled nothing says so)."""
     x = cells_rect[0] + cells_rect[2] / 2
     y = cells_rect[1] + cells_rect[3] / 2
+    scroll_before = ch.call("ui.inspect").get("scroll")
     ch.call("ui.perf", {"measure": True})
     cpu_before = process_cpu_seconds(pid)
     for i in range(events):
         if scenario == "jump":
-            ch.call("selection.set", {"range": "A900000" if i % 2 == 0 else "A2"})
+            go_to(ch, 900000 if i % 2 == 0 else 2)
         else:
             # Down, and back up now and then, a notch at a time.
             ch.call("ui.wheel", {"x": x, "y": y, "dy": -120.0 if (i // 30) % 2 == 0 else 120.0})
@@ -150,6 +159,7 @@ def measure(ch, scenario, events, cells_rect, pid=None):
     result = ch.call("ui.perf")
     cpu_after = process_cpu_seconds(pid)
     ch.call("ui.perf", {"measure": False})
+    result["scroll"] = [scroll_before, ch.call("ui.inspect").get("scroll")]
     if cpu_before is not None and cpu_after is not None and result.get("frames"):
         result["cpuMsPerFrame"] = 1000.0 * (cpu_after - cpu_before) / result["frames"]
     return result
@@ -216,10 +226,10 @@ def main():
         if args.page_layout:
             ch.call("view.pageLayout")
             time.sleep(1.0)
-        rect = ch.call("ui.cell.rect", {"cell": "D10"})
-        cells = [rect["x"], rect["y"], 1600.0, 1000.0]
-        ch.call("selection.set", {"range": "A500000"})
-        ch.call("ui.wheel", {"x": cells[0], "y": cells[1], "dy": -120.0})  # caches warm
+        # The wheel turns over the middle of the sheet's cells.
+        cells = ch.call("ui.inspect")["sheetArea"]
+        go_to(ch, 500000)
+        ch.call("ui.wheel", {"x": cells[0] + cells[2] / 2, "y": cells[1] + cells[3] / 2, "dy": -120.0})  # caches warm
         time.sleep(0.5)
         results["warm scroll at row 500,000"] = measure(ch, "scroll", args.events, cells, pid)
         results["jumps between row 2 and row 900,000"] = measure(ch, "jump", args.events, cells, pid)
@@ -241,6 +251,8 @@ def main():
     print("view: %s" % ("Page Layout" if args.page_layout else "Normal"))
     print("accessibility bridge: %s" % bridge)
     print("first frame (with the fixture): %s ms after start" % first_ms)
+    for name, r in results.items():
+        print("%s: scrolled from %s to %s" % (name, r["scroll"][0], r["scroll"][1]))
     print("%-40s %6s | %22s | %22s | %22s | %9s" % ("scenario", "frames", "grid p50/p95/max", "build p50/p95/max",
                                                     "frame p50/p95/max", "CPU/frame"))
     for name, r in results.items():
