@@ -1,6 +1,6 @@
-// Native scripts: step checks, tokens, the store, atomic and step-by-step
-// runs, the debugger, the dry run and the run report. The recorder is in
-// scripts.cases.
+// Native scripts: step checks, tokens, the store, step-by-step runs, the
+// debugger, the dry run and the run report. The recorder, atomic runs and
+// the window commands are in scripts.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -198,41 +198,6 @@ TEST_F(ScriptCommandTest, TheStoreNormalisesShortcutsAndKeepsThemUnique) {
   EXPECT_EQ(script_name_for_chord("CTRL+SHIFT+M", js(R"({"name":"ONE","shortcut":"Ctrl+Shift+M"})")), std::nullopt);
 }
 
-TEST_F(ScriptCommandTest, AnAtomicRunIsOneUndoStepAndAFailureChangesNothing) {
-  save("fill", R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}},
-                   {"control":"repeat","count":2,"commands":[{"command":"cell.set","params":{"cell":"A2","input":"2"}}]},
-                   {"control":"if","test":{"cell":"A1","operator":"eq","value":1},
-                    "then":[{"command":"cell.set","params":{"cell":"A3","input":"seen"}}]}])");
-  const std::size_t undo_before = doc().undo.size();
-  const std::size_t journal_before = engine.journal.size();
-  EXPECT_EQ(run("automate.runScript", R"({"name":"fill"})"), R"({"atomic":true,"ran":4})");
-  EXPECT_EQ(text_at("A1"), "1");
-  EXPECT_EQ(text_at("A3"), "seen");  // the If test saw the value the first step wrote
-  ASSERT_EQ(doc().undo.size(), undo_before + 1);
-  EXPECT_EQ(doc().undo.back().label, "Run script: fill");
-  EXPECT_EQ(engine.journal.size(), journal_before + 1);  // the run, not its commands
-  ASSERT_EQ(run("edit.undo", "{}").rfind("error", 0), std::string::npos);
-  EXPECT_EQ(text_at("A1"), "");
-
-  save("bad", R"([{"command":"cell.set","params":{"cell":"B1","input":"x"}},
-                  {"command":"cell.set","params":{"cell":"B2","input":"y"}},
-                  {"command":"cell.set","params":{"cell":"not a cell","input":"z"}}])");
-  const WorkbookRef workbook = doc().workbook;
-  const std::size_t undo_now = doc().undo.size();
-  const std::string failed = run("automate.runScript", R"({"name":"bad"})");
-  EXPECT_NE(failed.find("step 3 (cell.set) failed; no changes were applied"), std::string::npos) << failed;
-  EXPECT_EQ(doc().workbook, workbook);
-  EXPECT_EQ(doc().undo.size(), undo_now);
-
-  // Not atomic: the first two stay, each its own undo step.
-  const std::string partial = run("automate.runScript", R"({"name":"bad","atomic":false})");
-  EXPECT_NE(partial.find("step 3 (cell.set) failed after 2 completed steps; earlier changes remain because atomic:false"),
-            std::string::npos)
-      << partial;
-  EXPECT_EQ(text_at("B2"), "y");
-  EXPECT_EQ(doc().undo.size(), undo_now + 2);
-}
-
 TEST_F(ScriptCommandTest, StepSelectionStopAndRefusals) {
   save("s", R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}},
                 {"command":"cell.set","params":{"cell":"A2","input":"2"}},
@@ -401,23 +366,6 @@ TEST_F(ScriptCommandTest, RunReportsCapTheirAddresses) {
   const JsonValue same = build_run_report(*before, *before, 100, 1000);
   EXPECT_FALSE(same.find("workbookChanged")->as_bool());
   EXPECT_TRUE(same.find("affectedSheets")->items().empty());
-}
-
-TEST_F(ScriptCommandTest, WindowsCommandsAndTheTableList) {
-  EXPECT_EQ(run("view.newWindow", "{}"), R"({"index":1})");
-  EXPECT_EQ(doc().name, "Book1:2");
-  EXPECT_EQ(run("view.switchWindows", "{}"),
-            R"([{"active":false,"hidden":false,"index":0,"title":"Book1"},{"active":true,"hidden":false,"index":1,"title":"Book1:2"}])");
-  EXPECT_EQ(run("view.hideWindow", "{}"), "null");
-  EXPECT_EQ(engine.active_document_index(), 0u);
-  run("view.hideWindow", "{}");
-  EXPECT_EQ(engine.active_document_index(), 0u);  // every window hidden: the first
-  EXPECT_EQ(run("formulas.useInFormula", R"({"name":"Total"})"), "null");
-  const std::vector<HostRequest> requests = engine.take_host_requests();
-  ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.back().text, std::optional<std::string>("=Total"));
-  EXPECT_NE(run("formulas.useInFormula", "{}").find("missing `name`"), std::string::npos);
-  EXPECT_EQ(run("data.queriesConnections", "{}"), "[]");
 }
 
 }  // namespace
