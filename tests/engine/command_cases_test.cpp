@@ -439,7 +439,7 @@ std::string journal_text(const std::vector<JournalEntry>& journal, std::size_t f
 // The requests for the host, " | " between: "dialog", its name and its
 // parameters, "message", "edit" or "link" and the text as a JSON string
 // ("edit" alone when the edit starts from the cell's own text), or
-// "externalData"; "<none>" when there are none.
+// "externalData" and its parameters; "<none>" when there are none.
 std::string host_text(const std::vector<HostRequest>& requests) {
   std::string out;
   for (const HostRequest& r : requests) {
@@ -450,7 +450,7 @@ std::string host_text(const std::vector<HostRequest>& requests) {
       case HostRequest::Kind::Message: out += "message" + text; break;
       case HostRequest::Kind::BeginEdit: out += "edit" + text; break;
       case HostRequest::Kind::OpenLink: out += "link" + text; break;
-      case HostRequest::Kind::ExternalDataRequest: out += "externalData"; break;
+      case HostRequest::Kind::ExternalDataRequest: out += "externalData " + core::json::to_string(r.params); break;
     }
   }
   return out.empty() ? "<none>" : out;
@@ -869,14 +869,17 @@ TEST(CommandCaseReader, WritesTheJournalFromAnEntryOn) {
 TEST(CommandCaseReader, WritesEachKindOfHostRequest) {
   core::json::JsonValue params = core::json::JsonValue::object();
   params.set("tab", "font");
+  HostRequest fetch = HostRequest::external_data_request();
+  fetch.params = core::json::parse(R"({"requests":[]})").value();
   const std::vector<HostRequest> requests{HostRequest::open_dialog("formatCells", params),
                                           HostRequest::message("Saved \"a | b\"."),
                                           HostRequest::begin_edit("=SUM("),
                                           HostRequest::begin_edit(std::nullopt),
                                           HostRequest::open_link("https://example.org/"),
-                                          HostRequest::external_data_request()};
+                                          fetch};
   EXPECT_EQ(host_text(requests), R"(dialog formatCells {"tab":"font"} | message "Saved \"a | b\"." | )"
-                                 R"(edit "=SUM(" | edit | link "https://example.org/" | externalData)");
+                                 R"(edit "=SUM(" | edit | link "https://example.org/" | )"
+                                 R"(externalData {"requests":[]})");
   EXPECT_EQ(host_text({}), "<none>");
 }
 
