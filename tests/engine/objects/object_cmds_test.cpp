@@ -1,6 +1,7 @@
 // Sparklines, pictures, shapes, icons, text boxes and the object placement
 // commands through the dispatcher, with their limits, refusals, undo steps
-// and anchors that follow moved rows and columns.
+// and anchors that follow moved rows and columns. A picture without data
+// asking the host is in picture.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,19 +50,6 @@ TEST_F(ObjectCommands, SparklineReplacesTheOneInItsCell) {
   // Sparklines move with their cells.
   run("home.insertRows", R"({"rows": "1"})");
   EXPECT_EQ(sheet().sparklines.back().cell, at("N3"));
-}
-
-TEST_F(ObjectCommands, PictureWithoutDataAsksTheHost) {
-  const std::size_t undo_before = doc().undo.size();
-  EXPECT_EQ(run("insert.picture", "{}"), "null");
-  const std::vector<HostRequest> requests = engine.take_host_requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].name, "insertPicture");
-  EXPECT_EQ(core::json::to_string(requests[0].params), R"({"placement":"overCells"})");
-  EXPECT_EQ(doc().undo.size(), undo_before);
-  EXPECT_EQ(run("insert.picture", R"({"placement": "inCell", "base64": "!!"})"),
-            "error: invalid parameters for `insert.picture`: placement must be cell or overCells");
-  EXPECT_EQ(run("insert.picture", R"({"base64": "!!"})"), "error: invalid parameters for `insert.picture`: invalid base64");
 }
 
 TEST_F(ObjectCommands, FloatingPictureSizes) {
