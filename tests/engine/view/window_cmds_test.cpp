@@ -1,6 +1,7 @@
 // Workbook views and windows: view modes that never dirty a clean document,
-// the split toggle, Unhide and the custom views' stores as found (saving,
-// showing and deleting views and the ruler are in custom_views.cases).
+// Unhide and the custom views' stores as found (saving, showing and
+// deleting views and the ruler are in custom_views.cases, the split toggle
+// in freeze_panes.cases).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,18 +36,6 @@ TEST_F(ExtrasViewTest, ViewModeSetsTheSheetAndKeepsACleanDocumentClean) {
   EXPECT_EQ(run("view.pageBreakPreview", "{}"), R"({"view":"pageBreakPreview"})");
   EXPECT_TRUE(doc().is_dirty());
   EXPECT_EQ(run("view.normal", R"({"sheet": 9})").rfind("error: ", 0), 0u);
-}
-
-TEST_F(ExtrasViewTest, SplitTogglesFrozenPanesAsOneJournalledAction) {
-  ASSERT_TRUE(ok(run("selection.set", R"({"range":"C3"})")));
-  const std::size_t journal_before = engine.journal.size();
-  ASSERT_EQ(run("view.split", "{}").rfind("error", 0), std::string::npos);
-  ASSERT_TRUE(sheet().freeze.has_value());
-  EXPECT_EQ(*sheet().freeze, (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
-  ASSERT_EQ(engine.journal.size(), journal_before + 1);
-  EXPECT_EQ(engine.journal.back().id, "view.split");
-  ASSERT_EQ(run("view.split", "{}").rfind("error", 0), std::string::npos);
-  EXPECT_FALSE(sheet().freeze.has_value());
 }
 
 TEST_F(ExtrasViewTest, UnhideShowsTheMostRecentlyHiddenWindowFirst) {
