@@ -1,8 +1,7 @@
 // edit.find and edit.replace where a case file cannot say it: the stored
-// parameters of the last search, hidden formulas of a protected sheet,
-// locked cells, a replacement that leaves a clean document clean, and the
-// error without a workbook. The options, find next and replacing are in
-// find.cases.
+// parameters of the last search, hidden formulas of a protected sheet and
+// locked cells. The options, find next, replacing, a replacement that
+// leaves a clean document clean and the errors are in find.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,26 +147,6 @@ TEST_F(FindCmdsTest, ReplaceIsOneUndoStepAndRefusesLockedCells) {
   ASSERT_TRUE(run("edit.replace", R"({"what":"cat","with":"dog","all":false})").ok());
   EXPECT_EQ(input("A1"), "dog");
   EXPECT_EQ(input("A2"), "cat");
-}
-
-TEST_F(FindCmdsTest, ReplaceThatChangesNothingLeavesNoUndoStep) {
-  put("A1", "'00123");
-  doc().saved_workbook = doc().workbook;
-  for (std::string_view params : {R"({"what":"zzz","with":"x"})", R"({"what":"0?1","with":"x"})"}) {
-    CommandResult<JsonValue> r = run("edit.replace", params);
-    ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_EQ(text(r.value()), R"({"replaced":0})");
-  }
-  EXPECT_TRUE(doc().undo.empty());
-  EXPECT_FALSE(doc().is_dirty());
-}
-
-TEST_F(FindCmdsTest, ReplaceErrors) {
-  EXPECT_EQ(run("edit.replace", R"({"with":"x"})").error().text(),
-            "invalid parameters for `edit.replace`: missing `what`");
-  Engine none;
-  EXPECT_EQ(dispatch_command(none, "edit.find", js(R"({"what":"x"})")).error().text(),
-            "command `edit.find` is not available right now: no workbook open");
 }
 
 }  // namespace
