@@ -1,7 +1,8 @@
 // Cut and paste as a move: the cells leave their place, references to them
 // follow, the clipboard empties; pastes that do not move; the source sheet
 // found by identity after sheets were inserted, renamed or deleted; the
-// hooks of the structure commands; the workbook-wide reference rewrite.
+// hooks of the structure commands; the workbook-wide reference rewrite. The
+// undo of a move is in paste.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,19 +157,6 @@ TEST_F(PasteMoveTest, StructureHookDropsOnlyThePayloadOfThatDocument) {
   EXPECT_TRUE(engine.clipboard);
   clear_clipboard_after_structure_change(engine, doc().id);
   EXPECT_FALSE(engine.clipboard);
-}
-
-TEST_F(PasteMoveTest, UndoOfAMoveRestoresSourceDestinationAndReferences) {
-  set("A1", "3");
-  set("C1", "there");
-  set("E1", "=A1");
-  const WorkbookRef before = doc().workbook;
-  ok("edit.cut", R"({"range": "A1"})");
-  ok("edit.paste", R"({"at": "C1"})");
-  EXPECT_EQ(contents("A1:E1"), "C1:3 E1:=C1");
-  ok("edit.undo", "{}");
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_EQ(contents("A1:E1"), "A1:3 C1:\"there\" E1:=A1");
 }
 
 TEST_F(PasteMoveTest, ProtectedSourceRefusesTheMove) {
