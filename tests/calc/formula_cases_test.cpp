@@ -401,7 +401,7 @@ void read_case_file(const std::filesystem::path& path, std::vector<CaseSection>&
   read_cases(in, path.filename().string(), path.stem().string(), out);
 }
 
-std::vector<CaseSection> all_sections() {
+std::vector<CaseSection> read_all_sections() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(YXO_CALC_CASES_DIR)) {
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
@@ -410,6 +410,17 @@ std::vector<CaseSection> all_sections() {
   std::vector<CaseSection> sections;
   for (const auto& f : files) read_case_file(f, sections);
   return sections;
+}
+
+// Every section of every file, read once when the tests are registered: each
+// test program lists them all but runs one, so the tests take the sections
+// by address instead of copies, and the list is kept to the program's end
+// rather than freed at its exit.
+std::vector<const CaseSection*> all_sections() {
+  static const std::vector<CaseSection>* const sections = new std::vector<CaseSection>(read_all_sections());
+  std::vector<const CaseSection*> out;
+  for (const CaseSection& section : *sections) out.push_back(&section);
+  return out;
 }
 
 // The number format a formula implies, "<none>" for none and "<no parse>"
@@ -449,12 +460,12 @@ std::optional<model::Workbook> build_case_workbook(const CaseSettings& settings)
 }
 
 // gtest prints a failing test's parameter: its name is enough.
-void PrintTo(const CaseSection& section, std::ostream* os) { *os << section.name; }
+void PrintTo(const CaseSection* section, std::ostream* os) { *os << section->name; }
 
-class FormulaCaseFile : public ::testing::TestWithParam<CaseSection> {};
+class FormulaCaseFile : public ::testing::TestWithParam<const CaseSection*> {};
 
 TEST_P(FormulaCaseFile, EveryCaseGivesItsValue) {
-  const CaseSection& section = GetParam();
+  const CaseSection& section = *GetParam();
   for (const std::string& fault : section.faults) ADD_FAILURE() << fault;
   std::map<std::string, model::Workbook> workbooks;
   for (const DataCase& c : section.cases) {
@@ -499,7 +510,7 @@ TEST_P(FormulaCaseFile, EveryCaseGivesItsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormulaCaseFile, ::testing::ValuesIn(all_sections()),
-                         [](const ::testing::TestParamInfo<CaseSection>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<const CaseSection*>& info) { return info.param->name; });
 
 // ---- the reader itself ----
 

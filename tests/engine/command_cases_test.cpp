@@ -304,7 +304,7 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
   }
 }
 
-std::vector<CaseSection> all_sections() {
+std::vector<CaseSection> read_all_sections() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(YXO_ENGINE_CASES_DIR)) {
     if (entry.is_regular_file() && entry.path().extension() == ".cases") files.push_back(entry.path());
@@ -317,6 +317,17 @@ std::vector<CaseSection> all_sections() {
     read_cases(in, shown, path.stem().string(), sections);
   }
   return sections;
+}
+
+// Every section of every file, read once when the tests are registered: each
+// test program lists them all but runs one, so the tests take the sections
+// by address instead of copies, and the list is kept to the program's end
+// rather than freed at its exit.
+std::vector<const CaseSection*> all_sections() {
+  static const std::vector<CaseSection>* const sections = new std::vector<CaseSection>(read_all_sections());
+  std::vector<const CaseSection*> out;
+  for (const CaseSection& section : *sections) out.push_back(&section);
+  return out;
 }
 
 // The sheet and range of "A1:B2" (the active sheet) or "Name!A1:B2", a cell
@@ -511,7 +522,7 @@ std::string run(Engine& engine, const std::string& id, const std::string& params
 }
 
 // gtest prints a failing test's parameter: its name is enough.
-void PrintTo(const CaseSection& section, std::ostream* os) { *os << section.name; }
+void PrintTo(const CaseSection* section, std::ostream* os) { *os << section->name; }
 
 // Runs the section's lines on a new engine with one new workbook; each line
 // that does not hold is a failure naming the line.
@@ -644,12 +655,12 @@ void run_section(const CaseSection& section) {
   }
 }
 
-class CommandCaseFile : public ::testing::TestWithParam<CaseSection> {};
+class CommandCaseFile : public ::testing::TestWithParam<const CaseSection*> {};
 
-TEST_P(CommandCaseFile, EveryLineHolds) { run_section(GetParam()); }
+TEST_P(CommandCaseFile, EveryLineHolds) { run_section(*GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandCaseFile, ::testing::ValuesIn(all_sections()),
-                         [](const ::testing::TestParamInfo<CaseSection>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<const CaseSection*>& info) { return info.param->name; });
 
 // ---- the reader itself ----
 
