@@ -4,9 +4,11 @@
 // Get-Job-Attributes. Every connection carries a timeout callback that ends a
 // request which waits too long.
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/print_backend.h"
 
@@ -14,23 +16,70 @@ namespace tabloom::platform {
 
 namespace {
 
+// libcups is opened when a printer is first asked for, not when the program
+// starts: it brings some twenty libraries of its own (TLS, Kerberos, Avahi,
+// D-Bus), which every program linking this library would otherwise load and
+// link at its start, though most never print.
+#define YXO_LIBCUPS_FUNCTIONS(X) \
+  X(cupsAddIntegerOption) X(cupsAddOption) X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo) \
+  X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFindDestDefault) X(cupsFindDestSupported) \
+  X(cupsFinishDestDocument) X(cupsFreeDestInfo) X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestMediaByIndex) \
+  X(cupsGetDestMediaCount) X(cupsGetDestMediaDefault) X(cupsGetDestWithURI) X(cupsGetDests2) X(cupsGetNamedDest) \
+  X(cupsGetOption) X(cupsLastError) X(cupsLastErrorString) X(cupsServer) X(cupsStartDestDocument) X(cupsUser) \
+  X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpSetTimeout) X(ippAddInteger) X(ippAddString) \
+  X(ippAddStrings) X(ippDelete) X(ippErrorString) X(ippFindAttribute) X(ippGetCount) X(ippGetInteger) \
+  X(ippGetRange) X(ippGetString) X(ippGetValueTag) X(ippNewRequest) X(ippPort)
+
+struct LibCups {
+#define YXO_LIBCUPS_MEMBER(name) decltype(&::name) name = nullptr;
+  YXO_LIBCUPS_FUNCTIONS(YXO_LIBCUPS_MEMBER)
+#undef YXO_LIBCUPS_MEMBER
+  std::string fault;  // why the library cannot be used; empty once it is loaded
+  bool loaded() const { return fault.empty(); }
+};
+
+LibCups open_libcups() {
+  LibCups lib;
+  // Never closed: its functions serve to the program's end.
+  void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = ::dlerror();
+    lib.fault = std::string("printing needs libcups, which could not be loaded: ") + (why != nullptr ? why : "");
+    return lib;
+  }
+#define YXO_LIBCUPS_LOAD(name)                                              \
+  lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  if (lib.name == nullptr && lib.fault.empty()) lib.fault = "libcups has no " #name;
+  YXO_LIBCUPS_FUNCTIONS(YXO_LIBCUPS_LOAD)
+#undef YXO_LIBCUPS_LOAD
+#undef YXO_LIBCUPS_FUNCTIONS
+  return lib;
+}
+
+// The library's functions, opened on the first call (from any thread).
+const LibCups& libcups() {
+  static const LibCups lib = open_libcups();
+  return lib;
+}
+
 int cups_give_up(http_t*, void*) { return 0; }
 
 std::string cups_error_text() {
-  const char* text = cupsLastErrorString();
-  return text != nullptr && *text != '\0' ? std::string(text) : std::string(ippErrorString(cupsLastError()));
+  const char* text = libcups().cupsLastErrorString();
+  return text != nullptr && *text != '\0' ? std::string(text)
+                                          : std::string(libcups().ippErrorString(libcups().cupsLastError()));
 }
 
 struct DestDeleter {
-  void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+  void operator()(cups_dest_t* d) const { libcups().cupsFreeDests(1, d); }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 struct HttpDeleter {
-  void operator()(http_t* h) const { httpClose(h); }
+  void operator()(http_t* h) const { libcups().httpClose(h); }
 };
 using HttpPtr = std::unique_ptr<http_t, HttpDeleter>;
 struct InfoDeleter {
-  void operator()(cups_dinfo_t* i) const { cupsFreeDestInfo(i); }
+  void operator()(cups_dinfo_t* i) const { libcups().cupsFreeDestInfo(i); }
 };
 using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 
@@ -38,9 +87,9 @@ using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 HttpPtr connect_dest(cups_dest_t* dest, bool by_uri, std::chrono::milliseconds timeout) {
   char resource[1024];
   const unsigned flags = by_uri ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE;
-  HttpPtr http(cupsConnectDest(dest, flags, static_cast<int>(timeout.count()), nullptr, resource, sizeof resource,
-                               nullptr, nullptr));
-  if (http) httpSetTimeout(http.get(), static_cast<double>(timeout.count()) / 1000.0, cups_give_up, nullptr);
+  HttpPtr http(libcups().cupsConnectDest(dest, flags, static_cast<int>(timeout.count()), nullptr, resource,
+                                         sizeof resource, nullptr, nullptr));
+  if (http) libcups().httpSetTimeout(http.get(), static_cast<double>(timeout.count()) / 1000.0, cups_give_up, nullptr);
   return http;
 }
 
@@ -82,16 +131,17 @@ class CupsBackend final : public PrintBackend {
       : by_uri_(std::move(by_uri)), timeout_(timeout) {}
 
   core::Result<std::vector<PrinterDestination>> enumerate() override {
+    if (!libcups().loaded()) return core::make_error(libcups().fault);
     std::vector<PrinterDestination> out;
     HttpPtr http = scheduler();
     if (http) {
       cups_dest_t* dests = nullptr;
-      const int n = cupsGetDests2(http.get(), &dests);
+      const int n = libcups().cupsGetDests2(http.get(), &dests);
       for (int i = 0; i < n; ++i) {
         if (dests[i].instance != nullptr) continue;  // an lpoptions instance of a queue listed already
         out.push_back({dests[i].name, "", dests[i].is_default != 0});
       }
-      cupsFreeDests(n, dests);
+      libcups().cupsFreeDests(n, dests);
     } else if (by_uri_.empty()) {
       return core::make_error(cups_error_text());
     }
@@ -103,23 +153,24 @@ class CupsBackend final : public PrintBackend {
     for (const PrinterDestination& d : by_uri_) {
       if (d.name == name) return d;
     }
+    if (!libcups().loaded()) return std::nullopt;
     HttpPtr http = scheduler();
     if (!http) return std::nullopt;
     const std::string n(name);
-    cups_dest_t* d = cupsGetNamedDest(http.get(), n.c_str(), nullptr);
+    cups_dest_t* d = libcups().cupsGetNamedDest(http.get(), n.c_str(), nullptr);
     if (d == nullptr) return std::nullopt;
     PrinterDestination out{d->name, "", d->is_default != 0};
-    cupsFreeDests(1, d);
+    libcups().cupsFreeDests(1, d);
     return out;
   }
 
   std::optional<std::string> default_printer_name() override {
-    HttpPtr http = scheduler();
+    HttpPtr http = libcups().loaded() ? scheduler() : nullptr;
     if (http) {
-      cups_dest_t* d = cupsGetNamedDest(http.get(), nullptr, nullptr);
+      cups_dest_t* d = libcups().cupsGetNamedDest(http.get(), nullptr, nullptr);
       if (d != nullptr) {
         std::string name = d->name;
-        cupsFreeDests(1, d);
+        libcups().cupsFreeDests(1, d);
         if (!name.empty()) return name;
       }
     }
@@ -130,45 +181,48 @@ class CupsBackend final : public PrintBackend {
   }
 
   core::Result<PrinterAttributes> attributes(const PrinterDestination& printer) override {
+    if (!libcups().loaded()) return core::make_error(libcups().fault);
     DestPtr dest = destination(printer);
     if (!dest) return core::make_error(cups_error_text());
     HttpPtr http = connect(dest.get(), printer);
     if (!http) return core::make_error(cups_error_text());
-    InfoPtr info(cupsCopyDestInfo(http.get(), dest.get()));
+    InfoPtr info(libcups().cupsCopyDestInfo(http.get(), dest.get()));
     if (!info) return core::make_error(cups_error_text());
     PrinterAttributes a;
     auto strings = [&](const char* option, std::vector<std::string>& supported, std::string* fallback) {
-      if (ipp_attribute_t* s = cupsFindDestSupported(http.get(), dest.get(), info.get(), option)) {
-        for (int i = 0; i < ippGetCount(s); ++i) {
-          if (const char* v = ippGetString(s, i, nullptr)) supported.emplace_back(v);
+      if (ipp_attribute_t* s = libcups().cupsFindDestSupported(http.get(), dest.get(), info.get(), option)) {
+        for (int i = 0; i < libcups().ippGetCount(s); ++i) {
+          if (const char* v = libcups().ippGetString(s, i, nullptr)) supported.emplace_back(v);
         }
       }
       if (fallback == nullptr) return;
-      if (ipp_attribute_t* d = cupsFindDestDefault(http.get(), dest.get(), info.get(), option)) {
-        if (const char* v = ippGetString(d, 0, nullptr)) *fallback = v;
+      if (ipp_attribute_t* d = libcups().cupsFindDestDefault(http.get(), dest.get(), info.get(), option)) {
+        if (const char* v = libcups().ippGetString(d, 0, nullptr)) *fallback = v;
       }
     };
     strings(CUPS_SIDES, a.sides, &a.sides_default);
     strings("print-color-mode", a.color_modes, &a.color_default);
     strings("multiple-document-handling", a.document_handling, nullptr);
-    if (ipp_attribute_t* c = cupsFindDestSupported(http.get(), dest.get(), info.get(), CUPS_COPIES)) {
+    if (ipp_attribute_t* c = libcups().cupsFindDestSupported(http.get(), dest.get(), info.get(), CUPS_COPIES)) {
       int upper = 1;
-      if (ippGetValueTag(c) == IPP_TAG_RANGE) {
-        ippGetRange(c, 0, &upper);
-      } else if (ippGetValueTag(c) == IPP_TAG_INTEGER) {
-        upper = ippGetInteger(c, 0);
+      if (libcups().ippGetValueTag(c) == IPP_TAG_RANGE) {
+        libcups().ippGetRange(c, 0, &upper);
+      } else if (libcups().ippGetValueTag(c) == IPP_TAG_INTEGER) {
+        upper = libcups().ippGetInteger(c, 0);
       }
       a.copies_max = std::max(1, upper);
     }
-    const int count = cupsGetDestMediaCount(http.get(), dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count = libcups().cupsGetDestMediaCount(http.get(), dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count && i < 1000; ++i) {
       cups_size_t size{};
-      if (!cupsGetDestMediaByIndex(http.get(), dest.get(), info.get(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+      if (!libcups().cupsGetDestMediaByIndex(http.get(), dest.get(), info.get(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        continue;
+      }
       a.media.push_back({size.media, size.width * 10, size.length * 10, size.left * 10, size.right * 10, size.top * 10,
                          size.bottom * 10});
     }
     cups_size_t def{};
-    if (cupsGetDestMediaDefault(http.get(), dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+    if (libcups().cupsGetDestMediaDefault(http.get(), dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
       a.media_default = def.media;
     }
     return a;
@@ -176,38 +230,39 @@ class CupsBackend final : public PrintBackend {
 
   core::Result<std::unique_ptr<PrintJob>> create_job(const PrinterDestination& printer,
                                                      const JobAttributes& job) override {
+    if (!libcups().loaded()) return core::make_error(libcups().fault);
     DestPtr dest = destination(printer);
     if (!dest) return core::make_error(cups_error_text());
     HttpPtr http = connect(dest.get(), printer);
     if (!http) return core::make_error(cups_error_text());
-    InfoPtr info(cupsCopyDestInfo(http.get(), dest.get()));
+    InfoPtr info(libcups().cupsCopyDestInfo(http.get(), dest.get()));
     if (!info) return core::make_error(cups_error_text());
     cups_option_t* options = nullptr;
     int n = 0;
-    n = cupsAddIntegerOption(CUPS_COPIES, std::max(1, job.copies), n, &options);
+    n = libcups().cupsAddIntegerOption(CUPS_COPIES, std::max(1, job.copies), n, &options);
     auto add = [&](const char* key, const std::string& value) {
-      if (!value.empty()) n = cupsAddOption(key, value.c_str(), n, &options);
+      if (!value.empty()) n = libcups().cupsAddOption(key, value.c_str(), n, &options);
     };
     add("multiple-document-handling", job.document_handling);
     add(CUPS_SIDES, job.sides);
     add("print-color-mode", job.color_mode);
     add(CUPS_MEDIA, job.media);
     add("print-scaling", job.print_scaling);
-    if (job.orientation != 0) n = cupsAddIntegerOption(CUPS_ORIENTATION, job.orientation, n, &options);
+    if (job.orientation != 0) n = libcups().cupsAddIntegerOption(CUPS_ORIENTATION, job.orientation, n, &options);
     int id = 0;
     const ipp_status_t status =
-        cupsCreateDestJob(http.get(), dest.get(), info.get(), &id, job.job_name.c_str(), n, options);
-    cupsFreeOptions(n, options);
+        libcups().cupsCreateDestJob(http.get(), dest.get(), info.get(), &id, job.job_name.c_str(), n, options);
+    libcups().cupsFreeOptions(n, options);
     if (status > IPP_STATUS_OK_CONFLICTING || id <= 0) return core::make_error(cups_error_text());
     return std::unique_ptr<PrintJob>(
         new CupsJob(std::move(dest), std::move(http), std::move(info), id, job.job_name, !printer.uri.empty(), timeout_));
   }
 
   DestPtr destination(const PrinterDestination& printer) const {
-    if (!printer.uri.empty()) return DestPtr(cupsGetDestWithURI(printer.name.c_str(), printer.uri.c_str()));
+    if (!printer.uri.empty()) return DestPtr(libcups().cupsGetDestWithURI(printer.name.c_str(), printer.uri.c_str()));
     HttpPtr http = scheduler();
     if (!http) return nullptr;
-    return DestPtr(cupsGetNamedDest(http.get(), printer.name.c_str(), nullptr));
+    return DestPtr(libcups().cupsGetNamedDest(http.get(), printer.name.c_str(), nullptr));
   }
 
   HttpPtr connect(cups_dest_t* dest, const PrinterDestination& printer) const {
@@ -215,9 +270,10 @@ class CupsBackend final : public PrintBackend {
   }
 
   HttpPtr scheduler() const {
-    HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              static_cast<int>(timeout_.count()), nullptr));
-    if (http) httpSetTimeout(http.get(), static_cast<double>(timeout_.count()) / 1000.0, cups_give_up, nullptr);
+    const LibCups& cups = libcups();
+    HttpPtr http(cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
+                                   static_cast<int>(timeout_.count()), nullptr));
+    if (http) cups.httpSetTimeout(http.get(), static_cast<double>(timeout_.count()) / 1000.0, cups_give_up, nullptr);
     return http;
   }
 
@@ -228,13 +284,13 @@ class CupsBackend final : public PrintBackend {
 
 core::Result<void> CupsJob::write(std::string_view bytes) {
   if (!started_) {
-    const http_status_t s =
-        cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), id_, name_.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
+    const http_status_t s = libcups().cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), id_, name_.c_str(),
+                                                            CUPS_FORMAT_PDF, 0, nullptr, 1);
     if (s != HTTP_STATUS_CONTINUE) return core::make_error(cups_error_text());
     started_ = true;
   }
   if (bytes.empty()) return {};
-  if (cupsWriteRequestData(http_.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+  if (libcups().cupsWriteRequestData(http_.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     return core::make_error(cups_error_text());
   }
   return {};
@@ -245,7 +301,7 @@ core::Result<void> CupsJob::finish() {
     core::Result<void> s = write({});
     if (!s.ok()) return s;
   }
-  const ipp_status_t status = cupsFinishDestDocument(http_.get(), dest_.get(), info_.get());
+  const ipp_status_t status = libcups().cupsFinishDestDocument(http_.get(), dest_.get(), info_.get());
   if (status > IPP_STATUS_OK_CONFLICTING) return core::make_error(cups_error_text());
   finished_ = true;
   return {};
@@ -259,21 +315,22 @@ http_t* CupsJob::status_connection() {
 core::Result<PrintJobState> CupsJob::state() {
   http_t* http = status_connection();
   if (http == nullptr) return core::make_error(cups_error_text());
-  const char* uri = cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
-  if (uri == nullptr) uri = cupsGetOption("device-uri", dest_->num_options, dest_->options);
+  const char* uri = libcups().cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
+  if (uri == nullptr) uri = libcups().cupsGetOption("device-uri", dest_->num_options, dest_->options);
   if (uri == nullptr) return core::make_error("the printer has no address");
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id_);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  const LibCups& cups = libcups();
+  ipp_t* request = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  cups.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id_);
+  cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
   static const char* const kWanted[] = {"job-state"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kWanted);
+  cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kWanted);
   char resource[1024];
   std::strncpy(resource, "/", sizeof resource);
-  ipp_t* response = cupsDoRequest(http, request, resource);
-  ipp_attribute_t* attr = response != nullptr ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
-  const int value = attr != nullptr ? ippGetInteger(attr, 0) : 0;
-  ippDelete(response);
+  ipp_t* response = cups.cupsDoRequest(http, request, resource);
+  ipp_attribute_t* attr = response != nullptr ? cups.ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+  const int value = attr != nullptr ? cups.ippGetInteger(attr, 0) : 0;
+  cups.ippDelete(response);
   switch (value) {
     case IPP_JSTATE_PENDING:
     case IPP_JSTATE_HELD:
@@ -296,7 +353,7 @@ core::Result<PrintJobState> CupsJob::state() {
 void CupsJob::cancel() {
   if (cancelled_) return;
   cancelled_ = true;
-  if (http_t* http = status_connection()) cupsCancelDestJob(http, dest_.get(), id_);
+  if (http_t* http = status_connection()) libcups().cupsCancelDestJob(http, dest_.get(), id_);
 }
 
 }  // namespace
