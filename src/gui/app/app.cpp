@@ -130,6 +130,10 @@ void GuiApp::begin_frame(double now_ms) {
   clock.frame_started_at = now_ms;
 }
 
+FontBuild GuiApp::interface_font_build() const {
+  return FontBuild{std::string(east_asian_glyph_language(ui_state.language)), {}};
+}
+
 void GuiApp::update_fonts() {
   const std::string glyph_language(east_asian_glyph_language(ui_state.language));
   if (fonts.glyph_language && *fonts.glyph_language != glyph_language) {
@@ -150,7 +154,7 @@ void GuiApp::update_fonts() {
   } else {
     // The interface fonts for the language alone; the workbook's families
     // are added once these are in use.
-    window.fonts = FontBuild{glyph_language, {}};
+    window.fonts = interface_font_build();
     fonts.applied = true;
     fonts.workbook_fonts.clear();
     fonts.check_key.reset();

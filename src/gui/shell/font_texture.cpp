@@ -21,18 +21,21 @@ GLuint g_texture = 0;
 
 void prepare_renderer(bool modern) {
   // The toolkit's renderer makes its shaders and, with them, a font texture
-  // of four channels from whatever the atlas holds. The atlas is empty
-  // here, so what it builds for the purpose is the toolkit's small default
-  // font, which is cleared again; the renderer keeps that small texture
-  // (its frames make it afresh when it has none) and draws with ours.
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  const bool was_empty = atlas.Fonts.Size == 0;
+  // of four channels from whatever the atlas holds. It is shown an empty
+  // atlas of its own, so what it builds for the purpose is the toolkit's
+  // small default font; the renderer keeps that small texture (its frames
+  // make it afresh when it has none) and draws with ours. The atlas built
+  // before the renderer started is neither converted nor uploaded by it.
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* const fonts = io.Fonts;
+  ImFontAtlas placeholder;
+  io.Fonts = &placeholder;
   if (modern) {
     ImGui_ImplOpenGL3_CreateDeviceObjects();
   } else {
     ImGui_ImplOpenGL2_CreateDeviceObjects();
   }
-  if (was_empty) atlas.Clear();
+  io.Fonts = fonts;
 }
 
 void upload_font_texture(bool modern) {

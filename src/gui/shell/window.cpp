@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -587,13 +589,17 @@ void close_gl_window(GlWindow& w) {
 }
 
 // The window with the toolkit's renderer running on it: the chosen set,
-// then the one fallback after a failure; no window when both fail.
-GlWindow start_renderer(const WindowOptions& options, BackendSet set, const std::optional<BackendSet>& override) {
+// then the one fallback after a failure; no window when both fail. The
+// toolkit's context is made (`make_toolkit`) once the first window has its
+// graphics context, as late as the renderer allows.
+GlWindow start_renderer(const WindowOptions& options, BackendSet set, const std::optional<BackendSet>& override,
+                        const std::function<void()>& make_toolkit) {
   for (;;) {
     GlWindow w = open_in_set(options, set);
     BackendSet failed = set;
     if (w.window != nullptr) {
       SDL_GL_MakeCurrent(w.window, w.context);
+      if (ImGui::GetCurrentContext() == nullptr) make_toolkit();
       const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
       const bool ready = w.modern ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
       // The 2.1 renderer reads each list's vertices from its start; lists of
@@ -682,11 +688,20 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   StartStages stages(options.started_at_ms > 0 ? options.started_at_ms : now_ms());
   stages.end("program");
   set_window_class_environment(options.app_id);
-  // The interface's fonts are looked up and read while the window system
-  // and the graphics driver start (most of a start's time): the first
-  // atlas build finds them ready. Joined before the first frame, and on
-  // every way out.
-  std::jthread font_files([] { find_interface_font_files(); });
+  // The interface's fonts are looked up and read, and the atlas the first
+  // frame asks for built, on a worker while the window system and the
+  // graphics driver start (most of a start's time). The toolkit's context
+  // is made over that atlas once the worker is done: the toolkit counts its
+  // allocations in the context, which therefore does not exist while the
+  // worker allocates. Joined before the context is made, and on every way
+  // out; the atlas outlives the context.
+  const auto atlas = std::make_unique<ImFontAtlas>();
+  std::jthread fonts_ahead([&built = *atlas, first = app.interface_font_build(), language = app.ui_state.language] {
+    set_log_thread_name("fonts");
+    find_interface_font_files();
+    hold_language_glyphs(language);
+    build_toolkit_fonts(built, first);
+  });
   // SDL's start of its events loads its D-Bus library, and the start of its
   // video, which connects to the display and reads the input method's
   // tables, loads none: the graphics driver is loaded on a worker meanwhile
@@ -719,23 +734,29 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   const std::optional<std::string> override_text = platform::env_var(kGraphicsOverrideVariable);
   const std::optional<BackendSet> override =
       override_text ? std::optional<BackendSet>(parse_backend_override(*override_text)) : std::nullopt;
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // the program keeps its own settings files
-  map_toolkit_keys();
-  connect_toolkit_clipboard(app.host);
-  GlWindow w = start_renderer(options, choose_renderer(override), override);
+  const auto make_toolkit = [&] {
+    stages.end("graphics context");
+    fonts_ahead.join();
+    stages.end("font wait");
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext(atlas.get());
+    ImGui::GetIO().IniFilename = nullptr;  // the program keeps its own settings files
+    map_toolkit_keys();
+    connect_toolkit_clipboard(app.host);
+  };
+  GlWindow w = start_renderer(options, choose_renderer(override), override, make_toolkit);
   if (w.window == nullptr) {
     ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};
-    ImGui::DestroyContext();
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
     SDL_Quit();
     return failed;
   }
   driver_ahead.reset();
-  stages.end("graphics");
+  stages.end("renderer");
+  ImGuiIO& io = ImGui::GetIO();
   prepare_renderer(w.modern);
-  font_files.join();
+  // The first frame draws with the atlas built ahead.
+  if (atlas->IsBuilt()) upload_font_texture(w.modern);
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
   app.display.largest_window_side = largest_drawable_side(w.window);
   // The borderless window's own title bar drags it and its edges resize it.
@@ -766,6 +787,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     e.type = repaint_type;
     SDL_PushEvent(&e);
   });
+  // The East Asian pictures of the atlas built ahead are asked for now, when
+  // a build in the first frame would have asked for them.
+  request_built_glyphs();
 
   const bool opaque_fills = platform::env_var(kOpaqueFillsVariable) != std::optional<std::string>("off");
   // Frames are kept and only their changes drawn where every pixel drawn

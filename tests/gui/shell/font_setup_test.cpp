@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
@@ -175,6 +177,28 @@ TEST(FontSetup, AContextThatIsGoneLeavesNoFontBehind) {
   EXPECT_EQ(cell_font("Calibri", true, false), nullptr);
   EXPECT_EQ(interface_family_font("ui"), nullptr);
   plain.frame(InputBatch{}, [] { EXPECT_EQ(cell_font_for("Calibri", false, false, "Total"), nullptr); });
+  set_loaded_font_families(kept);
+}
+
+// The first atlas is built before the toolkit's context exists, on a worker
+// while the window starts: the context made over it draws with it, and the
+// first frame, which asks for the same fonts, finds them built.
+TEST(FontSetup, AnAtlasBuiltBeforeTheContextServesTheFirstFrame) {
+  const std::set<std::string> kept = loaded_font_families();
+  ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
+  ImFontAtlas atlas;
+  std::thread([&atlas] { build_toolkit_fonts(atlas, FontBuild{}); }).join();
+  ASSERT_TRUE(atlas.IsBuilt());
+  ImGui::CreateContext(&atlas);
+  EXPECT_EQ(ImGui::GetIO().Fonts, &atlas);
+  EXPECT_TRUE(atlas_holds(FontBuild{}));
+  EXPECT_FALSE(atlas_holds(FontBuild{"ja", {}})) << "another language's fonts are built again";
+  EXPECT_NE(interface_family_font("ui"), nullptr);
+  ImFont* cell = cell_font("Calibri", false, false);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_NE(std::find(atlas.Fonts.begin(), atlas.Fonts.end(), cell), atlas.Fonts.end());
+  forget_toolkit_fonts();
+  ImGui::DestroyContext();
   set_loaded_font_families(kept);
 }
 

@@ -197,6 +197,10 @@ class GuiApp : public AppCommands {
   // none) builds the interface fonts again; once they are in use,
   // the workbook's families are compared.
   void update_fonts();
+  // The interface fonts of the interface language alone, as the first frame
+  // (or a change of language) asks for them: the shell builds them ahead,
+  // while the window starts.
+  FontBuild interface_font_build() const;
   // The frame's dark-mode step: the toolkit's visuals follow the theme
   // setting (or the desktop's, when the setting follows the system).
   void update_visuals();

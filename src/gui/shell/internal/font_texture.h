@@ -5,9 +5,9 @@
 
 namespace tabloom::gui {
 
-// Makes the renderer's device objects before the atlas is built, so that
-// the renderer never widens the atlas to four channels. Called once the
-// renderer has started, before the first frame.
+// Makes the renderer's device objects over an empty atlas, so that the
+// renderer never widens the toolkit's atlas to four channels, built or
+// not. Called once the renderer has started, before the first frame.
 void prepare_renderer(bool modern);
 // Uploads the atlas as built (building it first if it is not) and hands
 // the toolkit the texture; the previous one is deleted.

@@ -884,7 +884,16 @@ void forget_toolkit_fonts() {
   clear_shaping_fonts();
 }
 
-void rebuild_toolkit_fonts(const FontBuild& build) { build_toolkit_fonts(*ImGui::GetIO().Fonts, build); }
+void rebuild_toolkit_fonts(const FontBuild& build) {
+  build_toolkit_fonts(*ImGui::GetIO().Fonts, build);
+  request_built_glyphs();
+}
+
+void request_built_glyphs() {
+  if (!g_last_build) return;
+  request_glyphs_for(*g_last_build, g_definitions, glyph_state().pixels);
+  publish_glyph_status();
+}
 
 void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   const auto started = std::chrono::steady_clock::now();
@@ -979,7 +988,6 @@ void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build) {
   g_definitions = std::move(defs);
   glyph_state().arrived = false;
   glyph_state().pixels = interface_pixels;
-  request_glyphs_for(build, g_definitions, interface_pixels);
   publish_glyph_status();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   log_record(LogLevel::Info, "tabloom",

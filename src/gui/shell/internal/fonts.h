@@ -65,8 +65,15 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std
 // build after they arrive (texts draw the fallback mark until then). The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
-// The same build into `atlas`, which need not be the toolkit's context's.
+// The same build into `atlas`, which need not be the toolkit's yet, without
+// asking for the East Asian pictures: the first build runs on a worker
+// while the window system and the graphics driver start, before the
+// toolkit's context exists, and the context is then made over the atlas it
+// built. Nothing else may touch the fonts while it runs.
 void build_toolkit_fonts(ImFontAtlas& atlas, const FontBuild& build);
+// Hands the East Asian pictures the last build asks for to their worker
+// (`rebuild_toolkit_fonts` does, once built).
+void request_built_glyphs();
 // Whether the atlas as last built already draws `build`: the same glyph
 // language, and the build's families resolve to the same installed
 // families (a workbook in Calibri, where no Calibri is installed, adds
