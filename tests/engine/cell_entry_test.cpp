@@ -410,12 +410,6 @@ TEST_F(CellEntryTest, SparklineOptionsReadTextKeysOnly) {
   EXPECT_FALSE(line->markers);
 }
 
-TEST_F(CellEntryTest, UnavailableWithoutAWorkbook) {
-  Engine none;
-  EXPECT_EQ(dispatch_command(none, "cell.set", js(R"j({"input":"1"})j")).error().text(),
-            "command `cell.set` is not available right now: no workbook open");
-}
-
 }  // namespace
 }  // namespace cell_entry_test
 }  // namespace tabloom::engine

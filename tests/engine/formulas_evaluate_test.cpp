@@ -1,6 +1,8 @@
 // formulas.evaluateFormula and formulas.evaluate: the steps innermost first,
 // the 200-step cap, leading equals signs, the evaluation site, error values
-// as results, the failures, and that nothing in the workbook changes.
+// as results, the failures, and that nothing in the workbook changes. The
+// other steps, values at the site and the need for a workbook are in
+// formulas_evaluate.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,14 +82,6 @@ TEST_F(EvaluateTest, NeitherCommandChangesTheWorkbookOrItsHistory) {
   EXPECT_EQ(doc.revision, revision);
   EXPECT_EQ(doc.undo.size(), undo);
   EXPECT_EQ(engine.journal.size(), journal);
-}
-
-TEST(EvaluateWithoutWorkbook, IsUnavailable) {
-  Engine engine;
-  for (std::string_view id : {"formulas.evaluate", "formulas.evaluateFormula"}) {
-    EXPECT_EQ(dispatch_command(engine, id, js(R"j({"formula":"=1"})j")).error().text(),
-              "command `" + std::string(id) + "` is not available right now: no workbook open");
-  }
 }
 
 }  // namespace

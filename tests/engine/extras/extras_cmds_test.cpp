@@ -1,6 +1,7 @@
 // The extra commands that reshape or forward their parameters (themes, Draw
 // Border, function library), named cell styles, table resize, the watch
-// window and the script store, and the saved-model formula reader.
+// window and the script store, and the saved-model formula reader. What
+// needs no workbook is in no_workbook.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -321,17 +322,6 @@ TEST_F(ExtrasTest, CategoryCommandsListThroughTheCatalog) {
     EXPECT_EQ(listed, run("formulas.functions", std::string(R"({"category":")") + category + "\"}"));
     EXPECT_NE(listed.find("\"name\""), std::string::npos) << category;
   }
-}
-
-TEST(ExtrasNoWorkbook, AddInsAndLibraryWorkWithoutAWorkbook) {
-  Engine engine;
-  const auto notice = dispatch_command(engine, "home.addIns", js("{}"));
-  ASSERT_TRUE(notice.ok());
-  EXPECT_EQ(core::json::to_string(notice.value()),
-            R"({"addIns":[],"hint":"Use yxo-sheets-cli mcp or Automate › scripts"})");
-  EXPECT_TRUE(dispatch_command(engine, "formulas.logical", js("{}")).ok());
-  EXPECT_EQ(dispatch_command(engine, "formulas.recentlyUsed", js("{}")).error(),
-            CommandError::unavailable("formulas.recentlyUsed", "no workbook open"));
 }
 
 TEST_F(ExtrasTest, RemoveDuplicatesOfTheTableToolsIsTheDataCommand) {
