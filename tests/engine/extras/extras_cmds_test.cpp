@@ -1,7 +1,7 @@
 // The extra commands that reshape or forward their parameters (themes, Draw
 // Border, function library), named cell styles, table resize, the watch
 // window and the script store, and the saved-model formula reader. What
-// needs no workbook is in no_workbook.cases.
+// needs no workbook is in extras_no_workbook.cases.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,7 @@
 // The Arrange commands through the dispatcher: stacking order within a kind's
 // list, aligning and grouping objects, the selection pane, hiding and showing
-// objects, and their errors, protection, journal and undo.
+// objects, and their errors, protection, journal and undo. That they need a
+// workbook is in objects_no_workbook.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -229,16 +230,6 @@ TEST_F(Arrange, ProtectedSheetRefusesChanges) {
   EXPECT_NEAR(left_of(1), 100.0, 1e-3);
   // Listing still works on a protected sheet.
   EXPECT_FALSE(run("arrange.selectionPane", "{}").starts_with("error"));
-}
-
-TEST(ArrangeNoWorkbook, CommandsNeedAWorkbook) {
-  Engine engine;
-  for (const char* id : {"arrange.bringForward", "arrange.selectionPane", "arrange.align"}) {
-    SCOPED_TRACE(id);
-    CommandResult<core::json::JsonValue> r = dispatch_command(engine, id, test_util::js(R"({"id": 1})"));
-    ASSERT_FALSE(r.ok());
-    EXPECT_TRUE(r.error().text().ends_with("no workbook open")) << r.error().text();
-  }
 }
 
 class SelectionPane : public test_util::CommandTest {};

@@ -1,6 +1,7 @@
 // The Chart Design commands through the dispatcher: finding the chart by id,
 // quick layouts, colour palettes, reselecting data and changing the type,
-// with their errors, protection, journal and undo.
+// with their errors, protection, journal and undo. That they need a workbook
+// is in objects_no_workbook.cases.
 #include <gtest/gtest.h>
 
 #include "../engine_test_util.h"
@@ -194,12 +195,6 @@ TEST_F(ChartDesign, EditsAreUndoneInOneStepAndRefusedOnProtectedSheets) {
   EXPECT_EQ(run("chart.selectData", R"({"showHiddenData": true})"), protected_error);
   EXPECT_EQ(chart().legend, LegendPos::Bottom);
   EXPECT_FALSE(chart().show_hidden_data);
-}
-
-TEST(ChartDesignNoWorkbook, NeedsAnOpenWorkbook) {
-  Engine none;
-  EXPECT_EQ(dispatch_command(none, "chart.quickLayout", core::json::JsonValue::object()).error().text(),
-            "command `chart.quickLayout` is not available right now: no workbook open");
 }
 
 }  // namespace
