@@ -1,5 +1,6 @@
-// The Data Analysis command: its row, the tool listing and look-up, the seed
-// it reports, and where and how the report is placed.
+// The Data Analysis command: its row, the tool look-up, the seed it reports,
+// and where and how the report is placed. The tool listing and the dialog
+// request are in analysis_dialog.cases.
 #include <gtest/gtest.h>
 
 #include "analysis_test_util.h"
@@ -48,21 +49,6 @@ TEST(AnalysisToolLookup, MatchesIdsAndLabelsLoosely) {
   }
   EXPECT_EQ(find_analysis_tool("median"), nullptr);
   EXPECT_EQ(normalize_choice(" Pois-son "), "poisson");
-}
-
-TEST_F(AnalysisTest, WithoutAToolListsTheToolsAndAsksForTheDialog) {
-  for (std::string_view params : {"{}", "{\"tool\": null}", "{\"tool\": 3}", "{\"tool\": \"   \"}"}) {
-    engine.take_host_requests();
-    const std::size_t undo = doc().undo.size();
-    const std::string out = analyze(params);
-    EXPECT_NE(out.find("{\"id\":\"anovaSingle\",\"label\":\"Anova: Single Factor\"}"), std::string::npos) << out;
-    EXPECT_NE(out.find("{\"id\":\"zTest\",\"label\":\"z-Test: Two Sample for Means\"}"), std::string::npos);
-    std::vector<HostRequest> requests = engine.take_host_requests();
-    ASSERT_EQ(requests.size(), 1U) << params;
-    EXPECT_EQ(requests[0].name, "analysisToolPak");
-    EXPECT_EQ(doc().undo.size(), undo);
-  }
-  EXPECT_EQ(kAnalysisTools.size(), 19U);
 }
 
 TEST_F(AnalysisTest, UnknownToolIsRefused) {
