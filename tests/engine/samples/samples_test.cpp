@@ -1,6 +1,6 @@
 // The built-in samples: choosing one by its key, building it on a scratch
-// engine through ordinary commands, the computed values of its cells and the
-// clean document file.new opens with it.
+// engine through ordinary commands and the computed values of its cells.
+// The clean document file.new opens with it is in sample_file_new.cases.
 #include "engine/samples/internal/samples.h"
 
 #include <gtest/gtest.h>
@@ -170,27 +170,6 @@ TEST(SalesSample, BuildsTheDashboardThroughOrdinaryCommands) {
   EXPECT_EQ(sheet.charts[1].series[0].categories, "Sales!$B$5:$B$10");
   EXPECT_EQ(sheet.cond_formats.size(), 2u);
   EXPECT_EQ(sheet.view_active, core::CellRef{});
-}
-
-class SampleFileNew : public CommandTest {};
-
-TEST_F(SampleFileNew, OpensACleanDocumentAndJournalsOnlyTheCommand) {
-  const std::size_t journal = engine.journal.size();
-  EXPECT_EQ(run("file.new", R"({"sample":"grades"})"), R"({"index":1,"title":"Gradebook"})");
-  ASSERT_EQ(engine.active_document_index(), 1u);
-  const Document& opened = doc();
-  EXPECT_FALSE(opened.is_dirty());
-  EXPECT_FALSE(opened.path.has_value());
-  EXPECT_TRUE(opened.undo.empty());
-  EXPECT_TRUE(opened.redo.empty());
-  EXPECT_EQ(opened.selection.to_a1_text(), "A1");
-  ASSERT_EQ(engine.journal.size(), journal + 1);
-  EXPECT_EQ(engine.journal.back().id, "file.new");
-  EXPECT_NEAR(number_at(sheet(), "F6"), 97.25, 1e-12);
-
-  EXPECT_EQ(run("file.new", R"({"sample":"Budget"})"),
-            "error: invalid parameters for `file.new`: unknown sample `Budget` (the samples: budget, sales, grades)");
-  EXPECT_EQ(engine.documents().size(), 2u);
 }
 
 }  // namespace
