@@ -1,6 +1,7 @@
 // Checkbox cells (insert.checkbox, cell.toggleCheckbox), the text and CSV
 // import into a new sheet (fields stay literal: a formula-looking text is
-// never a formula), and the sheet background's clearing.
+// never a formula), and the sheet background's clearing. JSON arrays, tabs,
+// the import's refusals and Get Data's file request are in text_import.cases.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -158,40 +159,6 @@ TEST(TextImport, RaggedRowsAndEmptyFieldsKeepTheirPlaces) {
   EXPECT_EQ(sheet.value_at(3, 2), Value::text("z"));
   EXPECT_EQ(sheet.value_at(3, 3), Value::number(4));
   EXPECT_EQ(sheet.style_at(3, 3), 0u);
-}
-
-TEST(TextImport, JsonArraysTabsAndTheirRefusals) {
-  Engine engine;
-  engine.new_workbook();
-  EXPECT_EQ(run(engine, "data.getData", js(R"({"text": " [{\"x\":1},{\"y\":\"=A1\"},3]"})")),
-            R"({"cols":2,"rows":4,"sheet":"Sheet2"})");
-  const model::Sheet& json_sheet = *book(engine).sheet(1);
-  EXPECT_EQ(json_sheet.value_at(0, 0), Value::text("x"));
-  EXPECT_EQ(json_sheet.value_at(0, 1), Value::text("y"));
-  EXPECT_EQ(json_sheet.value_at(1, 0), Value::number(1));
-  EXPECT_EQ(json_sheet.value_at(2, 1), Value::text("=A1"));
-  EXPECT_FALSE(json_sheet.cell(3, 0).has_value());
-
-  EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": "a\tb\n1\t2"})")),
-            R"({"cols":2,"rows":2,"sheet":"Sheet3"})");
-  EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": "a\tb\n1\t2", "delimiter": ","})")),
-            R"({"cols":1,"rows":2,"sheet":"Sheet4"})");
-  // A sheet name that is taken falls back to the next default name.
-  EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": "q", "sheet": "Sheet1"})")),
-            R"({"cols":1,"rows":1,"sheet":"Sheet5"})");
-
-  const std::size_t sheets = book(engine).sheet_count();
-  EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": ""})")), "The file is empty.");
-  const std::string bad_json = run(engine, "data.fromTextCsv", js(R"({"text": "[1,"})"));
-  EXPECT_EQ(bad_json.rfind("invalid parameters for `data.getData`: ", 0), 0u) << bad_json;
-  EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": "a", "delimiter": "\""})")),
-            "the delimiter and quote character must differ");
-  EXPECT_EQ(book(engine).sheet_count(), sheets);
-
-  EXPECT_EQ(run(engine, "data.getData"), "null");
-  std::vector<HostRequest> asked = engine.take_host_requests();
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].name, "open");
 }
 
 TEST(TextImport, FilesAreReadThroughTheAutomationGate) {
