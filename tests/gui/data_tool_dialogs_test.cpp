@@ -128,13 +128,13 @@ TEST(DataToolDialogs, FindAllListsAndFindNextMovesOverTheControlChannel) {
   open(h, "find");
   ASSERT_NE(find_dialog_of(*h.app.dialog), nullptr);
   find_dialog_of(*h.app.dialog)->what = "fig";
-  ASSERT_TRUE(find_all(h.ctx(), *h.app.dialog).ok());
+  ASSERT_TRUE(find_all(h.app, h.app.engine, *h.app.dialog).ok());
   ASSERT_TRUE(h.app.dialog->result.has_value());
   EXPECT_EQ(h.app.dialog->result->find("results")->items().size(), 2u);
   ASSERT_TRUE(confirm_open_dialog(h.ctx()).ok());
   ASSERT_TRUE(h.app.dialog.has_value()) << "Find stays open after Find Next";
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A2");
-  go_to_found(h.ctx(), h.app.dialog->result->find("results")->items()[1]);
+  go_to_found(h.app, h.app.sheet_view, h.app.dialog->result->find("results")->items()[1]);
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A4");
 }
 

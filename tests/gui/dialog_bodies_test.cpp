@@ -151,7 +151,7 @@ TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
   EXPECT_EQ(lines[1].text, "2. Cell value greater than 5  applies to A1:A10");
   // A move runs the command, and the list shows the new order.
   const std::size_t journal = h.app.engine.journal.size();
-  edit_rule(h.ctx(), "moveDown", 0);
+  edit_rule(h.app, "moveDown", 0);
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1);
   EXPECT_EQ(rule_lines(h.app.engine)[0].text, "1. Cell value greater than 5  applies to A1:A10");
 }
@@ -176,7 +176,7 @@ TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {
   EXPECT_EQ(h.app.editing.cell_editor->text, "=Rates!Tax");
   h.app.cancel_cell_edit();
   // Deleting from the Name Manager: the row is gone the next time the list is read.
-  delete_defined_name(h.ctx(), *tax);
+  delete_defined_name(h.app, *tax);
   EXPECT_EQ(defined_name_list(h.app.engine).items().size(), 1u);
 }
 
@@ -190,7 +190,7 @@ TEST(DialogBodies, CommandSearchReadsTheActionTable) {
   Harness h;
   exec(h, "selection.set", R"({"range":"A1"})");
   for (const CommandMatch& m : bold) {
-    if (m.action->target == "home.bold") run_command_match(h.ctx(), m);
+    if (m.action->target == "home.bold") run_command_match(h.app, m);
   }
   const model::Workbook& wb = *h.app.engine.active_document()->workbook;
   EXPECT_TRUE(wb.styles.get(wb.active()->style_at(0, 0)).font.bold);
@@ -412,10 +412,10 @@ TEST(CommentsReport, ListsTheActiveSheetsCommentsAsIndentedJson) {
   EXPECT_EQ(h.app.dialog->kind, "comments");
   EXPECT_EQ(h.app.dialog->title, "Comments");
   EXPECT_FALSE(h.app.engine.show_comments);  // the report, not the pane
-  EXPECT_EQ(report_view_text(h.ctx(), *h.app.dialog), "null");
+  EXPECT_EQ(report_view_text(h.app.engine, *h.app.dialog), "null");
   exec(h, "review.newComment", R"({"cell":"B1","text":"Check \"this\"","author":"Ana"})");
   exec(h, "review.newComment", R"({"cell":"A3","text":"Second","author":"Bo"})");
-  EXPECT_EQ(report_view_text(h.ctx(), *h.app.dialog),
+  EXPECT_EQ(report_view_text(h.app.engine, *h.app.dialog),
             "[\n"
             "  {\n"
             "    \"author\": \"Ana\",\n"
@@ -431,7 +431,7 @@ TEST(CommentsReport, ListsTheActiveSheetsCommentsAsIndentedJson) {
   // Another sheet with no comments reads null again.
   exec(h, "home.insertSheet", R"({"name":"Empty"})");
   exec(h, "sheet.activate", R"({"sheet":"Empty"})");
-  EXPECT_EQ(report_view_text(h.ctx(), *h.app.dialog), "null");
+  EXPECT_EQ(report_view_text(h.app.engine, *h.app.dialog), "null");
   // The report draws without running a command.
   HeadlessToolkit toolkit(900, 700);
   const std::size_t journal = h.app.engine.journal.size();

@@ -35,7 +35,7 @@ TEST(DialogMetrics, EveryPressableControlIsAtLeastTwentySixPointsTall) {
     ASSERT_TRUE(h.app.dialog.has_value());
     HeadlessToolkit toolkit(1280, 900, false);
     // The first frame lays the window out; the second draws it in place.
-    for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_dialog(h.app); });
+    for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_dialog(h.ctx(), h.app.workers, h.app.display); });
     const std::vector<DialogControl>& controls = last_dialog_controls();
     ASSERT_FALSE(controls.empty());
     for (const DialogControl& c : controls) {
@@ -57,7 +57,7 @@ TEST(DialogMetrics, TabSelectorsAndListRowsAreRowsOfTheSameHeight) {
   h.app.display.window_size = {1280, 900};
   h.app.run_command("formatCells", core::json::JsonValue::object());
   HeadlessToolkit toolkit(1280, 900, false);
-  for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_dialog(h.app); });
+  for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_dialog(h.ctx(), h.app.workers, h.app.display); });
   int tabs = 0;
   for (const DialogControl& c : last_dialog_controls()) {
     if (c.kind != DialogControl::Kind::Row) continue;

@@ -38,7 +38,7 @@ struct ListScreen {
   void draw(const InputBatch& events = {}) {
     toolkit.frame(events, [this] {
       if (h.app.file_host.backstage) draw_file_view(h.app);
-      draw_dialog(h.app);
+      draw_dialog(h.ctx(), h.app.workers, h.app.display);
     });
     h.app.display.toolkit_keyboard = toolkit_keyboard_state();
   }

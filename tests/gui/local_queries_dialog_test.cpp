@@ -134,11 +134,11 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
   q->operation = "trim";
   q->columns = "Name";
   ASSERT_TRUE(add_query_step(d));
-  ASSERT_TRUE(query_preview(h.ctx(), d).ok());
-  ASSERT_TRUE(query_save(h.ctx(), d).ok());
+  ASSERT_TRUE(query_preview(h.app, d).ok());
+  ASSERT_TRUE(query_save(h.app, d).ok());
   EXPECT_EQ(saved_query_names(h.ctx()), std::vector<std::string>{"Query1"});
   // The refresh would write over J2: asked, nothing written, no `replace` sent.
-  core::Result<JsonValue> refreshed = query_refresh(h.ctx(), *h.app.dialog);
+  core::Result<JsonValue> refreshed = query_refresh(h.app, *h.app.dialog);
   ASSERT_TRUE(refreshed.ok()) << "the refresh starts";
   EXPECT_FALSE(wait_for_long_run(h.app).ok());
   ASSERT_TRUE(query_replace_question(*h.app.dialog).has_value());
@@ -154,7 +154,7 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
     const JsonValue* replace = e.args.is_object() ? e.args.find("replace") : nullptr;
     EXPECT_FALSE(e.id == "data.refreshQuery" && replace != nullptr && replace->is_bool() && replace->as_bool());
   }
-  ASSERT_TRUE(query_refresh_replace(h.ctx(), *h.app.dialog).ok());
+  ASSERT_TRUE(query_refresh_replace(h.app, *h.app.dialog).ok());
   ASSERT_TRUE(wait_for_long_run(h.app).ok());
   EXPECT_FALSE(query_replace_question(*h.app.dialog).has_value());
   EXPECT_EQ(query_cell(h, "J2"), "ann");

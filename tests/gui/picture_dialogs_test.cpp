@@ -47,7 +47,7 @@ struct DeferredChooser {
     browse_for_picture(h.ctx(), *h.app.dialog);
     ASSERT_TRUE(asked);
     asked->send(PickedFile{std::move(name), std::move(bytes)});
-    take_picked_file(h.ctx(), *h.app.dialog);
+    take_picked_file(h.app.messages, *h.app.dialog);
   }
 };
 
@@ -120,7 +120,7 @@ TEST(PictureDialogs, ATypedOrChosenPathReplacesDeliveredBytes) {
   // A chooser closed without a file ends the pick and changes nothing.
   browse_for_picture(h.ctx(), *h.app.dialog);
   chooser.asked->close();
-  take_picked_file(h.ctx(), *h.app.dialog);
+  take_picked_file(h.app.messages, *h.app.dialog);
   EXPECT_FALSE(h.app.dialog->file_pick);
   EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/chosen.png"));
 }

@@ -380,9 +380,9 @@ TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
   set_project(project("Range(\"A1\").Value = 7"));
   ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
   DialogState& d = *h.app.dialog;
-  inspect_vba_source(h.ctx(), d);
+  inspect_vba_source(h.app, d);
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
-  pick_vba_module(h.ctx(), d, "Module1");
+  pick_vba_module(h.app, d, "Module1");
   EXPECT_NE(vba_source_preview(d).text.find("Sub Go()"), std::string::npos);
   ss_put(d, "vbaRunProcedure", "  Go ");
   EXPECT_FALSE(vba_run_enabled(d));

@@ -70,14 +70,14 @@ TEST(VbaInspector, NothingIsReadBeforeInspectAndEachAnswerIsStoredAsItCame) {
   EXPECT_FALSE(vi_has(dialog_values(d), "vba"));
   EXPECT_TRUE(vba_module_names(d).empty());
 
-  inspect_vba_source(h.ctx(), d);
+  inspect_vba_source(h.app, d);
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
   EXPECT_FALSE(vi_has(dialog_values(d), "vbaError"));
   EXPECT_FALSE(vba_shown_source(d));
 
   vi_put(d, "vbaRunProcedure", "Go");
   vi_put(d, "vbaRunResult", "an earlier run");
-  pick_vba_module(h.ctx(), d, "Module1");
+  pick_vba_module(h.app, d, "Module1");
   EXPECT_EQ(vi_text(dialog_values(d), "vbaModule"), "Module1");
   ASSERT_TRUE(vba_shown_source(d));
   EXPECT_NE(vba_shown_source(d)->find("Sub Go()"), std::string::npos);
@@ -88,7 +88,7 @@ TEST(VbaInspector, NothingIsReadBeforeInspectAndEachAnswerIsStoredAsItCame) {
   EXPECT_FALSE(vi_has(dialog_values(d), "vbaRunResult"));
 
   // A module the project lacks: the refusal shows, the listing stays, the source goes.
-  pick_vba_module(h.ctx(), d, "Missing");
+  pick_vba_module(h.app, d, "Missing");
   EXPECT_TRUE(vi_text(dialog_values(d), "vbaError").ends_with(": No such VBA module."))
       << vi_text(dialog_values(d), "vbaError");
   EXPECT_FALSE(vba_shown_source(d));
@@ -97,7 +97,7 @@ TEST(VbaInspector, NothingIsReadBeforeInspectAndEachAnswerIsStoredAsItCame) {
   EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
 
   // A good answer clears the refusal.
-  pick_vba_module(h.ctx(), d, "Module1");
+  pick_vba_module(h.app, d, "Module1");
   EXPECT_FALSE(vi_has(dialog_values(d), "vbaError"));
 
   // Inspect on a workbook without a project: the refusal, and the listing goes.
@@ -105,7 +105,7 @@ TEST(VbaInspector, NothingIsReadBeforeInspectAndEachAnswerIsStoredAsItCame) {
   model::Workbook w = *doc.workbook;
   w.vba_project.reset();
   doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
-  inspect_vba_source(h.ctx(), d);
+  inspect_vba_source(h.app, d);
   EXPECT_TRUE(vi_text(dialog_values(d), "vbaError").ends_with(": This workbook has no preserved VBA project."))
       << vi_text(dialog_values(d), "vbaError");
   EXPECT_FALSE(vi_has(dialog_values(d), "vba"));
@@ -178,8 +178,8 @@ TEST(VbaInspector, AModulesReviewNamesItsAutoMacroAndItsShellLine) {
   vi_set_project(h, "Attribute VB_Name = \"Module1\"\r\nSub Auto_Open()\r\nShell \"calc\"\r\nEnd Sub\r\n");
   ASSERT_TRUE(open_view(h.ctx(), "macros", JsonValue::object()).ok());
   DialogState& d = *h.app.dialog;
-  inspect_vba_source(h.ctx(), d);
-  pick_vba_module(h.ctx(), d, "Module1");
+  inspect_vba_source(h.app, d);
+  pick_vba_module(h.app, d, "Module1");
   ASSERT_TRUE(vi_has(dialog_values(d), "vbaReview"));
   const std::vector<std::string> rows = vi_rows(dialog_value(d, "vbaReview"));
   auto has = [&rows](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };

@@ -183,12 +183,12 @@ core::Status open_analysis_dialog(const DialogContext& ctx, const ViewRow& row, 
   return core::ok_status();
 }
 
-bool choose_analysis_tool(const DialogContext& ctx, DialogState& d) {
+bool choose_analysis_tool(const engine::Engine& engine, DialogState& d) {
   AnalysisDialog* analysis = analysis_dialog_of(d);
   if (analysis == nullptr) return false;
   const std::string pick = analysis->pick.value_or("");
   if (!is_analysis_tool(pick)) return false;
-  choose_tool(*analysis, analysis_selection_text(ctx.engine), pick);
+  choose_tool(*analysis, analysis_selection_text(engine), pick);
   return true;
 }
 
@@ -232,7 +232,7 @@ core::Result<JsonValue> confirm_analysis_dialog(const DialogContext& ctx) {
   if (analysis == nullptr) return core::make_error("the Data Analysis dialog is not open");
   if (analysis->ask_overwrite.value_or(false)) return confirm_tool_dialog(ctx, analysis_replace);
   if (!is_analysis_tool(analysis->tool)) {
-    if (!choose_analysis_tool(ctx, d)) return core::make_error("Choose an analysis tool first.");
+    if (!choose_analysis_tool(ctx.engine, d)) return core::make_error("Choose an analysis tool first.");
     return JsonValue();
   }
   return confirm_tool_dialog(ctx, analysis_run);

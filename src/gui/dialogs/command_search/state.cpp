@@ -60,13 +60,13 @@ std::vector<CommandMatch> search_commands(std::string_view query, const engine::
   return out;
 }
 
-void run_command_match(const DialogContext& ctx, const CommandMatch& match) {
+void run_command_match(AppCommands& commands, const CommandMatch& match) {
   core::Result<JsonValue> args = core::json::parse(match.action->args);
   JsonValue params = args.ok() ? std::move(args).value() : JsonValue::object();
   if (match.action->kind == ActionKind::Dialog) {
-    ctx.commands.run_command(match.action->target, params);
+    commands.run_command(match.action->target, params);
   } else {
-    ctx.commands.execute_and_report(match.action->target, std::move(params));
+    commands.execute_and_report(match.action->target, std::move(params));
   }
 }
 

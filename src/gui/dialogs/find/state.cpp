@@ -69,10 +69,10 @@ core::Result<JsonValue> find_next(const DialogContext& ctx, DialogState& d) {
   return r;
 }
 
-core::Result<JsonValue> find_all(const DialogContext& ctx, DialogState& d) {
-  JsonValue p = find_params(ctx.engine, d);
+core::Result<JsonValue> find_all(AppCommands& commands, const engine::Engine& engine, DialogState& d) {
+  JsonValue p = find_params(engine, d);
   p.set("all", true);
-  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("edit.find", std::move(p)));
+  core::Result<JsonValue> r = with_error_text(commands.run_action("edit.find", std::move(p)));
   if (r.ok()) d.result = r.value();
   else d.result.reset();
   return r;
@@ -116,18 +116,18 @@ core::Result<JsonValue> replace_one(const DialogContext& ctx, DialogState& d) {
   return r;
 }
 
-void go_to_found(const DialogContext& ctx, const JsonValue& row) {
+void go_to_found(AppCommands& commands, SheetViewRequests& sheet_view, const JsonValue& row) {
   if (!row.is_object()) return;
   if (const JsonValue* sheet = row.find("sheet"); sheet != nullptr && sheet->is_string()) {
     JsonValue p = JsonValue::object();
     p.set("sheet", sheet->as_string());
-    (void)ctx.commands.run_action("sheet.activate", std::move(p));
+    (void)commands.run_action("sheet.activate", std::move(p));
   }
   JsonValue p = JsonValue::object();
   const JsonValue* cell = row.find("cell");
   p.set("cell", cell != nullptr ? *cell : JsonValue());
-  (void)ctx.commands.run_action("selection.set", std::move(p));
-  ctx.sheet_view.scroll_to_active = true;
+  (void)commands.run_action("selection.set", std::move(p));
+  sheet_view.scroll_to_active = true;
 }
 
 core::Result<JsonValue> confirm_find_dialog(const DialogContext& ctx) {

@@ -244,61 +244,61 @@ void load_saved_query(const DialogContext& ctx, DialogState& d, const std::strin
   q->ask_replace.reset();
 }
 
-core::Result<JsonValue> query_preview(const DialogContext& ctx, DialogState& d) {
+core::Result<JsonValue> query_preview(AppCommands& commands, DialogState& d) {
   const LocalQueriesDialog* q = local_queries_of(d);
   if (q == nullptr) return core::make_error("the query editor is not open");
   JsonValue p = JsonValue::object();
   p.set("definition", query_definition(*q));
-  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("data.queryPreview", std::move(p)));
+  core::Result<JsonValue> r = with_error_text(commands.run_action("data.queryPreview", std::move(p)));
   query_answer(d, r);
   return r;
 }
 
-core::Result<JsonValue> query_save(const DialogContext& ctx, DialogState& d) {
+core::Result<JsonValue> query_save(AppCommands& commands, DialogState& d) {
   const LocalQueriesDialog* q = local_queries_of(d);
   if (q == nullptr) return core::make_error("the query editor is not open");
   JsonValue p = query_named(d);
   p.set("definition", query_definition(*q));
-  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("data.saveQuery", std::move(p)));
+  core::Result<JsonValue> r = with_error_text(commands.run_action("data.saveQuery", std::move(p)));
   query_answer(d, r);
   return r;
 }
 
-core::Result<JsonValue> query_refresh(const DialogContext& ctx, DialogState& d) {
+core::Result<JsonValue> query_refresh(AppCommands& commands, DialogState& d) {
   if (LocalQueriesDialog* q = local_queries_of(d)) q->ask_replace.reset();
   // The refresh runs on a worker; the dialog stays open with its answer.
   core::Result<JsonValue> started =
-      ctx.commands.start_long_run(d, "data.refreshQuery", query_named(d),
-                                  [](const DialogContext&, DialogState* dialog, const core::Result<JsonValue>& r) {
-                                    if (dialog == nullptr) return true;
-                                    if (!r.ok() && r.error().find(kOverwrites) != std::string::npos) {
-                                      // Asked first; `replace` is sent only after the user says so.
-                                      if (LocalQueriesDialog* q = local_queries_of(*dialog)) q->ask_replace = true;
-                                    } else {
-                                      query_answer(*dialog, r);
-                                    }
-                                    return true;
-                                  });
+      commands.start_long_run(d, "data.refreshQuery", query_named(d),
+                              [](const DialogContext&, DialogState* dialog, const core::Result<JsonValue>& r) {
+                                if (dialog == nullptr) return true;
+                                if (!r.ok() && r.error().find(kOverwrites) != std::string::npos) {
+                                  // Asked first; `replace` is sent only after the user says so.
+                                  if (LocalQueriesDialog* q = local_queries_of(*dialog)) q->ask_replace = true;
+                                } else {
+                                  query_answer(*dialog, r);
+                                }
+                                return true;
+                              });
   if (!started.ok()) query_answer(d, started);
   return started;
 }
 
-core::Result<JsonValue> query_refresh_replace(const DialogContext& ctx, DialogState& d) {
+core::Result<JsonValue> query_refresh_replace(AppCommands& commands, DialogState& d) {
   if (LocalQueriesDialog* q = local_queries_of(d)) q->ask_replace.reset();
   JsonValue p = query_named(d);
   p.set("replace", true);
   core::Result<JsonValue> started =
-      ctx.commands.start_long_run(d, "data.refreshQuery", std::move(p),
-                                  [](const DialogContext&, DialogState* dialog, const core::Result<JsonValue>& r) {
-                                    if (dialog != nullptr) query_answer(*dialog, r);
-                                    return true;
-                                  });
+      commands.start_long_run(d, "data.refreshQuery", std::move(p),
+                              [](const DialogContext&, DialogState* dialog, const core::Result<JsonValue>& r) {
+                                if (dialog != nullptr) query_answer(*dialog, r);
+                                return true;
+                              });
   if (!started.ok()) query_answer(d, started);
   return started;
 }
 
-core::Result<JsonValue> query_delete(const DialogContext& ctx, DialogState& d) {
-  core::Result<JsonValue> r = with_error_text(ctx.commands.run_action("data.deleteQuery", query_named(d)));
+core::Result<JsonValue> query_delete(AppCommands& commands, DialogState& d) {
+  core::Result<JsonValue> r = with_error_text(commands.run_action("data.deleteQuery", query_named(d)));
   query_answer(d, r);
   return r;
 }
@@ -311,7 +311,7 @@ std::optional<std::string> query_replace_question(const DialogState& d) {
 
 core::Result<JsonValue> confirm_local_queries_dialog(const DialogContext& ctx) {
   if (!ctx.dialog) return core::make_error("no dialog is open");
-  return query_preview(ctx, *ctx.dialog);
+  return query_preview(ctx.commands, *ctx.dialog);
 }
 
 }  // namespace tabloom::gui

@@ -222,8 +222,8 @@ void store_vba_source_outcome(DialogState& d, const core::Result<JsonValue>& out
   drop_module();
 }
 
-void inspect_vba_source(const DialogContext& ctx, DialogState& d) {
-  store_vba_source_outcome(d, ctx.commands.run_engine_command("automate.vbaSource", JsonValue::object()), std::nullopt);
+void inspect_vba_source(AppCommands& commands, DialogState& d) {
+  store_vba_source_outcome(d, commands.run_engine_command("automate.vbaSource", JsonValue::object()), std::nullopt);
 }
 
 std::vector<std::string> vba_module_names(const DialogState& d) {
@@ -238,10 +238,10 @@ std::vector<std::string> vba_module_names(const DialogState& d) {
   return out;
 }
 
-void pick_vba_module(const DialogContext& ctx, DialogState& d, std::string_view module) {
+void pick_vba_module(AppCommands& commands, DialogState& d, std::string_view module) {
   JsonValue q = JsonValue::object();
   q.set("module", module);
-  store_vba_source_outcome(d, ctx.commands.run_engine_command("automate.vbaSource", std::move(q)), module);
+  store_vba_source_outcome(d, commands.run_engine_command("automate.vbaSource", std::move(q)), module);
 }
 
 std::optional<std::string> vba_shown_source(const DialogState& d) {

@@ -96,12 +96,12 @@ JsonValue edit_name_params(const JsonValue& entry) {
   return p;
 }
 
-void delete_defined_name(const DialogContext& ctx, const JsonValue& entry) {
+void delete_defined_name(AppCommands& commands, const JsonValue& entry) {
   JsonValue p = JsonValue::object();
   p.set("name", text_param(entry, "name").value_or(""));
   const JsonValue* identity = entry.find("scopeIdentity");
   p.set("scope", identity != nullptr && !identity->is_null() ? *identity : JsonValue("Workbook"));
-  ctx.commands.execute_and_report("formulas.deleteName", std::move(p));
+  commands.execute_and_report("formulas.deleteName", std::move(p));
 }
 
 core::Status open_name_list_dialog(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {

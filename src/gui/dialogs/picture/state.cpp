@@ -42,7 +42,7 @@ std::string brush_name_of(std::string_view file_name) {
   return stem.empty() ? std::string("Brush") : stem;
 }
 
-void take_picked_file(const DialogContext& ctx, DialogState& d) {
+void take_picked_file(UserMessages& messages, DialogState& d) {
   if (!d.file_pick) return;
   std::optional<PickedFile> file = d.file_pick->try_take();
   if (!file) {
@@ -51,8 +51,8 @@ void take_picked_file(const DialogContext& ctx, DialogState& d) {
   }
   d.file_pick.reset();
   if (file->bytes.size() > picked_file_limit(d)) {
-    ctx.messages.message_box = MessageBox{d.title, is_texture(d) ? "Choose a PNG or JPEG no larger than 4 MiB."
-                                                                 : "Choose a PNG or JPEG no larger than 16 MB."};
+    messages.message_box = MessageBox{d.title, is_texture(d) ? "Choose a PNG or JPEG no larger than 4 MiB."
+                                                             : "Choose a PNG or JPEG no larger than 16 MB."};
     return;
   }
   erase_param(d.values, "path");

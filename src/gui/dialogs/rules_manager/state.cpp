@@ -88,10 +88,10 @@ std::vector<RuleLine> rule_lines(const engine::Engine& engine) {
   return lines;
 }
 
-void edit_rule(const DialogContext& ctx, std::string_view edit, std::size_t index) {
+void edit_rule(AppCommands& commands, std::string_view edit, std::size_t index) {
   JsonValue p = JsonValue::object();
   p.set(std::string(edit), static_cast<std::uint64_t>(index));
-  ctx.commands.execute_and_report("home.manageRules", std::move(p));
+  commands.execute_and_report("home.manageRules", std::move(p));
 }
 
 core::Status open_rules_manager(const DialogContext& ctx, const ViewRow& row, const JsonValue&) {

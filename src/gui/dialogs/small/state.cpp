@@ -60,9 +60,9 @@ JsonValue comments_value(const engine::Document* document) {
   return out.items().empty() ? JsonValue() : out;
 }
 
-std::string report_view_text(const DialogContext& ctx, const DialogState& dialog) {
+std::string report_view_text(const engine::Engine& engine, const DialogState& dialog) {
   const JsonValue shown =
-      dialog.kind == "comments" ? comments_value(ctx.engine.active_document()) : dialog.result.value_or(JsonValue());
+      dialog.kind == "comments" ? comments_value(engine.active_document()) : dialog.result.value_or(JsonValue());
   return core::json::to_string(shown, core::json::Layout::Pretty, 2);
 }
 

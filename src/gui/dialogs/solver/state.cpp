@@ -34,15 +34,15 @@ constexpr std::string_view kSolveUndoLabel = "Solver";
 
 std::string solver_trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
 
-void solver_tell(const DialogContext& ctx, std::string text) {
-  ctx.messages.message_box = MessageBox{std::string(kSolverTitle), std::move(text)};
+void solver_tell(UserMessages& messages, std::string text) {
+  messages.message_box = MessageBox{std::string(kSolverTitle), std::move(text)};
 }
 
 // The three commands over the worksheet's model share this path: a failure
 // is shown under "Solver".
 core::Result<JsonValue> run_solver_model_command(const DialogContext& ctx, std::string_view id, JsonValue params) {
   core::Result<JsonValue> r = with_error_text(ctx.commands.run_action(id, std::move(params)));
-  if (!r.ok()) solver_tell(ctx, user_error_text(r.error()));
+  if (!r.ok()) solver_tell(ctx.messages, user_error_text(r.error()));
   return r;
 }
 
@@ -263,11 +263,11 @@ core::Result<JsonValue> solver_save_model(const DialogContext& ctx, DialogState&
   if (!r.ok()) {
     if (r.error().find("already holds data") != std::string::npos) s->save_overwrite_confirm = true;
     else
-      solver_tell(ctx, user_error_text(r.error()));
+      solver_tell(ctx.messages, user_error_text(r.error()));
     return r;
   }
   s->save_overwrite_confirm.reset();
-  solver_tell(ctx, "Model saved beginning at " + at + ".");
+  solver_tell(ctx.messages, "Model saved beginning at " + at + ".");
   return r;
 }
 
@@ -282,7 +282,7 @@ core::Result<JsonValue> solver_load_model(const DialogContext& ctx, DialogState&
   const JsonValue* model = r.value().is_object() ? r.value().find("model") : nullptr;
   if (model == nullptr || !model->is_object()) {
     std::string text = "No Solver model was read from " + s->load_from.value_or("") + ".";
-    solver_tell(ctx, text);
+    solver_tell(ctx.messages, text);
     return core::make_error(std::move(text));
   }
   s->options = SolverOptionValues{};
@@ -291,7 +291,7 @@ core::Result<JsonValue> solver_load_model(const DialogContext& ctx, DialogState&
   s->new_lhs = "";
   s->new_rhs = "";
   s->save_overwrite_confirm.reset();
-  solver_tell(ctx, "Saved model loaded into Solver Parameters.");
+  solver_tell(ctx.messages, "Saved model loaded into Solver Parameters.");
   return r;
 }
 
@@ -309,7 +309,7 @@ core::Result<JsonValue> solver_reset(const DialogContext& ctx, DialogState& d) {
   s->value = JsonValue(std::string("0"));
   s->method = std::string(solver_methods().front().id);
   s->save_overwrite_confirm.reset();
-  solver_tell(ctx, "Saved Solver model reset for this worksheet.");
+  solver_tell(ctx.messages, "Saved Solver model reset for this worksheet.");
   return r;
 }
 
@@ -336,7 +336,7 @@ core::Result<JsonValue> solver_solve(const DialogContext& ctx, DialogState& d) {
         (void)open_view(ctx, "solverResults", results);
         return false;
       });
-  if (!started.ok()) solver_tell(ctx, user_error_text(started.error()));
+  if (!started.ok()) solver_tell(ctx.messages, user_error_text(started.error()));
   return started;
 }
 

@@ -37,7 +37,7 @@ core::Status open_spelling_dialog(const DialogContext& ctx, const ViewRow& row, 
     failed.set("error", checked.error());
     d.result = std::move(failed);
   }
-  select_spelling_cell(ctx, d);
+  select_spelling_cell(ctx.commands, ctx.sheet_view, d);
   ctx.dialog = std::move(d);
   return core::ok_status();
 }
@@ -73,21 +73,21 @@ std::optional<std::string> spelling_pick(const DialogState& d) {
   return pick;
 }
 
-void select_spelling_cell(const DialogContext& ctx, DialogState& d) {
+void select_spelling_cell(AppCommands& commands, SheetViewRequests& sheet_view, DialogState& d) {
   SpellingDialog* spelling = d.typed<SpellingDialog>();
   const std::optional<SpellingIssue> issue = spelling_issue(d);
   if (spelling == nullptr || !issue || issue->cell.empty() || spelling->selected_issue == d.list_index) return;
   spelling->selected_issue = d.list_index;
   JsonValue p = JsonValue::object();
   p.set("cell", issue->cell);
-  (void)ctx.commands.run_engine_command("selection.set", std::move(p));
-  ctx.sheet_view.scroll_to_active = true;
+  (void)commands.run_engine_command("selection.set", std::move(p));
+  sheet_view.scroll_to_active = true;
 }
 
 void next_spelling_issue(const DialogContext& ctx, DialogState& d) {
   ++d.list_index;
   if (SpellingDialog* spelling = d.typed<SpellingDialog>()) spelling->pick.reset();
-  select_spelling_cell(ctx, d);
+  select_spelling_cell(ctx.commands, ctx.sheet_view, d);
 }
 
 void spelling_ignore(const DialogContext& ctx, DialogState& d) { next_spelling_issue(ctx, d); }

@@ -372,7 +372,7 @@ void draw_frame_parts(GuiApp& app) {
     app.chrome.ribbon.panel.reset();
     app.chrome.ribbon.popups.clear();
     draw_file_view(app);
-    draw_dialog(app);
+    draw_dialog(dialog_context_of(app), app.workers, app.display);
     draw_open_progress(app);
     show_message_box(app.messages, app.display);
     show_toast(app.messages, app.sheet_view, app.window, app.clock.frame_started_at);
@@ -403,7 +403,7 @@ void draw_frame_parts(GuiApp& app) {
   draw_quick_analysis(app);
   draw_name_box_list(app);
   draw_grid_popups(app);
-  draw_dialog(app);
+  draw_dialog(dialog_context_of(app), app.workers, app.display);
   draw_open_progress(app);
   show_message_box(app.messages, app.display);
   show_toast(app.messages, app.sheet_view, app.window, app.clock.frame_started_at);

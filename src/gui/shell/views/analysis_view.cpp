@@ -34,7 +34,7 @@ void analysis_tool_list(DialogFrame& f, AnalysisDialog& analysis) {
   }
   ImGui::EndChild();
   dialog_ok_cancel_row(f, choose, f.outcome.keep_open);
-  if (choose) (void)choose_analysis_tool(f.ctx, f.dialog);
+  if (choose) (void)choose_analysis_tool(f.ctx.engine, f.dialog);
 }
 
 void analysis_output_options(DialogFrame& f, AnalysisOutput& form) {

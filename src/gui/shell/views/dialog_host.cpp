@@ -1,4 +1,4 @@
-// The dialog window: the open dialog is taken out of the app's slot, its
+// The dialog window: the open dialog is taken out of the dialog slot, its
 // body draws inside a window of its kind's width, and the host decides what
 // the frame's clicks and keys mean (gui/dialogs/host).
 #include "gui/shell/internal/dialog_host.h"
@@ -9,16 +9,21 @@
 #include <cfloat>
 #include <string>
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -47,25 +52,24 @@ float title_bar_width(const ui::ShownText& title, const UiFont& f) {
   return 2 * ImGui::GetStyle().FramePadding.x + text + ImGui::GetFrameHeight();
 }
 
-void draw_dialog_window(GuiApp& app) {
-  const DialogContext ctx = dialog_context_of(app);
+void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   std::optional<DialogState> taken = take_dialog(ctx);
   if (!taken) return;
   // While its long command runs the dialog is shown but takes nothing.
-  const bool running = long_run_active(app.workers);
+  const bool running = ctx.commands.long_run_active();
   DialogState d = std::move(*taken);
   DialogOutcome out;
-  offer_grid_selection(app.engine, d);
+  offer_grid_selection(ctx.engine, d);
   // F4 with the keyboard outside any text box (the user picked on the grid)
   // steps the picked reference; inside a reference box the box does it.
   if (key_pressed(Key::F4) && !ImGui::GetIO().WantTextInput) (void)cycle_picked_reference(d);
   // An Escape while the message box is up (or closing it) is the box's.
-  out.escape = key_pressed(Key::Escape) && !app.messages.message_box && !d.message_was_open;
+  out.escape = key_pressed(Key::Escape) && !ctx.messages.message_box && !d.message_was_open;
   // An Enter that dismisses the message box does not also confirm.
-  out.enter_taken = app.messages.message_box.has_value() || d.message_was_open;
+  out.enter_taken = ctx.messages.message_box.has_value() || d.message_was_open;
   // With a drop-down list of the dialog open, Escape and Enter are the
   // list's: Escape closes only the list, Enter takes its row.
-  if (running || app.display.toolkit_keyboard.popup_open) {
+  if (running || display.toolkit_keyboard.popup_open) {
     out.escape = false;
     out.enter_taken = true;
   }
@@ -83,13 +87,13 @@ void draw_dialog_window(GuiApp& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   const int metrics = ui::push_widget_metrics();
   const UiFont heading = ui_bold_font(kHeadingPoints, shown_title.shown());
-  const float width = dialog_window_width(app.ui_state, app.display, d, title_bar_width(shown_title, heading));
-  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2 - 40),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const float width = dialog_window_width(ctx.ui_state, display, d, title_bar_width(shown_title, heading));
+  ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2 - 40), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
   // No taller than keeps its title bar and its buttons inside the program's
   // window where it stands (its body scrolls then).
-  const float low = dialog_window_min_height(app.ui_state, d);
-  const float high = std::max(static_cast<float>(app.display.window_size.second) - 96.0f, low);
+  const float low = dialog_window_min_height(ctx.ui_state, d);
+  const float high = std::max(static_cast<float>(display.window_size.second) - 96.0f, low);
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, low), ImVec2(width, high > 0 ? high : FLT_MAX));
   const std::string id = "dialog." + d.kind;
   const std::string title = heading.bold_face ? "###" + id : ui::window_title(shown_title, id);
@@ -99,7 +103,7 @@ void draw_dialog_window(GuiApp& app) {
   else ui::draw_window_title(shown_title, true);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
-  DialogFrame frame{ctx, app.display, d, out};
+  DialogFrame frame{ctx, display, d, out};
   begin_dialog_controls();
   ImGui::BeginDisabled(running);
   if (d.pick.collapsed) {
@@ -116,12 +120,12 @@ void draw_dialog_window(GuiApp& app) {
   ui::pop_widget_metrics(metrics);
   ImGui::PopStyleVar();
   // A run the body started keeps the dialog until it has answered.
-  if (long_run_active(app.workers)) {
+  if (ctx.commands.long_run_active()) {
     out.keep_open = true;
     out.window_open = true;
     out.submitted = false;
   }
-  d.message_was_open = app.messages.message_box.has_value();
+  d.message_was_open = ctx.messages.message_box.has_value();
   (void)finish_dialog_frame(ctx, std::move(d), std::move(out));
 }
 
@@ -153,9 +157,9 @@ void draw_long_run_window(WorkerJobs& workers, const DisplayState& display) {
 
 }  // namespace
 
-void draw_dialog(GuiApp& app) {
-  draw_dialog_window(app);
-  draw_long_run_window(app.workers, app.display);
+void draw_dialog(const DialogContext& ctx, WorkerJobs& workers, const DisplayState& display) {
+  draw_dialog_window(ctx, display);
+  draw_long_run_window(workers, display);
 }
 
 }  // namespace tabloom::gui

@@ -53,7 +53,7 @@ void find_results_list(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  if (clicked) go_to_found(f.ctx, *clicked);
+  if (clicked) go_to_found(f.ctx.commands, f.ctx.sheet_view, *clicked);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void draw_find_dialog(DialogFrame& f) {
     if (ui::button(ui::tr("Replace"))) (void)replace_one(f.ctx, d);
     ImGui::SameLine();
   }
-  if (ui::button(ui::tr("Find All"))) (void)find_all(f.ctx, d);
+  if (ui::button(ui::tr("Find All"))) (void)find_all(f.ctx.commands, f.ctx.engine, d);
   ImGui::SameLine();
   const bool enter = key_pressed(Key::Enter) && !f.outcome.enter_taken;
   if (ui::button(ui::tr("Find Next")) || enter) (void)find_next(f.ctx, d);

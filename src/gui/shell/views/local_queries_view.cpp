@@ -172,19 +172,19 @@ void draw_local_queries_dialog(DialogFrame& f) {
   ImGui::BeginDisabled(q.steps.size() >= kMaxQuerySteps);
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
   ImGui::EndDisabled();
-  if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx, d);
+  if (ui::button(ui::tr("Preview"))) (void)query_preview(f.ctx.commands, d);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Save query"))) (void)query_save(f.ctx, d);
+  if (ui::button(ui::tr("Save query"))) (void)query_save(f.ctx.commands, d);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Refresh saved"))) (void)query_refresh(f.ctx, d);
+  if (ui::button(ui::tr("Refresh saved"))) (void)query_refresh(f.ctx.commands, d);
   ImGui::SameLine();
-  if (ui::button(ui::tr("Delete saved"))) (void)query_delete(f.ctx, d);
+  if (ui::button(ui::tr("Delete saved"))) (void)query_delete(f.ctx.commands, d);
   ui::item_tooltip(ui::tr("Keeps output cells"));
   if (const std::optional<std::string> question = query_replace_question(d)) {
     ui::label_wrapped(ui::tr_args("The output of {name} would overwrite existing cells. Replace them?",
                                   {{"name", q.name}}),
                       0.0f);
-    if (ui::button(ui::tr("Replace"), "query.replace")) (void)query_refresh_replace(f.ctx, d);
+    if (ui::button(ui::tr("Replace"), "query.replace")) (void)query_refresh_replace(f.ctx.commands, d);
     ImGui::SameLine();
     if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) q.ask_replace.reset();
   }

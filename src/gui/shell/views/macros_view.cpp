@@ -98,7 +98,7 @@ void runner_panel(const DialogContext& ctx, DialogState& d) {
 // The VBA inspector: nothing is read until "Inspect VBA source" is pressed.
 void vba_section(const DialogContext& ctx, DialogState& d) {
   ImGui::Separator();
-  if (ui::button(ui::tr("Inspect VBA source"))) inspect_vba_source(ctx, d);
+  if (ui::button(ui::tr("Inspect VBA source"))) inspect_vba_source(ctx.commands, d);
   const std::vector<std::string> modules = vba_module_names(d);
   const VbaInspectorState& vba = macros_state(d).vba;
   const std::string picked = vba.module.value_or("");
@@ -109,7 +109,7 @@ void vba_section(const DialogContext& ctx, DialogState& d) {
     if (ImGui::BeginChild("vbaModules", ImVec2(0, height), false)) {
       for (const std::string& m : modules) {
         if (ui::selectable(ui::as_is(m, ui::AsIs::Name), m == picked, "module:" + m, 0, 200))
-          pick_vba_module(ctx, d, m);
+          pick_vba_module(ctx.commands, d, m);
       }
     }
     ImGui::EndChild();

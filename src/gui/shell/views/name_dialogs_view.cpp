@@ -92,7 +92,7 @@ void draw_name_manager(DialogFrame& f) {
   if (ui::button(ui::tr("Edit\xE2\x80\xA6")) && selected != nullptr)
     f.ctx.commands.run_command("defineName", edit_name_params(*selected));
   ImGui::SameLine();
-  if (ui::button(ui::tr("Delete")) && selected != nullptr) delete_defined_name(f.ctx, *selected);
+  if (ui::button(ui::tr("Delete")) && selected != nullptr) delete_defined_name(f.ctx.commands, *selected);
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0, 4));
   if (ImGui::BeginChild("names", ImVec2(0, 260), true)) {
@@ -162,11 +162,11 @@ void draw_rules_manager(DialogFrame& f) {
     // The rule as a sentence the program composes in English; no key holds it.
     ui::label(ui::tr(lines[i].text));
     ImGui::SameLine();
-    if (ui::small_button(ui::as_is("\xE2\x96\xB2", ui::AsIs::Symbol), "up")) edit_rule(f.ctx, "moveUp", i);
+    if (ui::small_button(ui::as_is("\xE2\x96\xB2", ui::AsIs::Symbol), "up")) edit_rule(f.ctx.commands, "moveUp", i);
     ImGui::SameLine();
-    if (ui::small_button(ui::as_is("\xE2\x96\xBC", ui::AsIs::Symbol), "down")) edit_rule(f.ctx, "moveDown", i);
+    if (ui::small_button(ui::as_is("\xE2\x96\xBC", ui::AsIs::Symbol), "down")) edit_rule(f.ctx.commands, "moveDown", i);
     ImGui::SameLine();
-    if (ui::small_button(ui::tr("Delete"))) edit_rule(f.ctx, "delete", i);
+    if (ui::small_button(ui::tr("Delete"))) edit_rule(f.ctx.commands, "delete", i);
     ImGui::PopID();
   }
 }
@@ -201,7 +201,7 @@ void draw_command_search(DialogFrame& f) {
   if (key_pressed(Key::Enter) && !f.outcome.enter_taken) run = true;
   if (!run) return;
   f.outcome.keep_open = false;
-  if (d.list_index < rows.size()) run_command_match(f.ctx, rows[d.list_index]);
+  if (d.list_index < rows.size()) run_command_match(f.ctx.commands, rows[d.list_index]);
 }
 
 }  // namespace tabloom::gui

@@ -88,7 +88,7 @@ void texture_import_body(DialogFrame& f) {
 }  // namespace
 
 void draw_picture_dialog(DialogFrame& f) {
-  take_picked_file(f.ctx, f.dialog);
+  take_picked_file(f.ctx.messages, f.dialog);
   if (f.dialog.kind == "drawTextureImport") texture_import_body(f);
   else insert_picture_body(f);
   dialog_ok_cancel_row(f, f.outcome.submitted, f.outcome.keep_open);

@@ -178,7 +178,7 @@ void draw_small_dialog(DialogFrame& f) {
     }
   } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula" ||
              k == "comments") {
-    scroll_text(ui::as_is(report_view_text(f.ctx, f.dialog), ui::AsIs::Message), true);
+    scroll_text(ui::as_is(report_view_text(f.ctx.engine, f.dialog), ui::AsIs::Message), true);
   } else if (k == "pickList") {
     const std::vector<std::string> values = pick_list_values(f.ctx.engine.active_document());
     if (values.empty()) ui::label_disabled_wrapped(ui::tr("No values above the active cell."), 0.0f);

@@ -225,7 +225,7 @@ AnalysisToolForm analysis_tool_defaults(const std::string& selection, std::strin
 std::string analysis_selection_text(const engine::Engine& engine);
 
 // Chooses the highlighted tool: its form with the starting values.
-bool choose_analysis_tool(const DialogContext& ctx, DialogState& dialog);
+bool choose_analysis_tool(const engine::Engine& engine, DialogState& dialog);
 // Runs the tool. An output that holds data asks first (every run: a
 // Replace allows that one run only); other failures are shown under the
 // dialog's title. The dialog may close only on success.

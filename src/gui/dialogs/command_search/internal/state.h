@@ -15,10 +15,11 @@ class Engine;
 
 namespace tabloom::gui {
 
+class AppCommands;
 struct DialogContext;
-struct ViewRow;
 struct DialogFrame;
 struct UiAction;
+struct ViewRow;
 
 struct CommandMatch {
   const UiAction* action = nullptr;
@@ -28,7 +29,7 @@ struct CommandMatch {
 
 // With an engine, commands its enabled predicate refuses are left out.
 std::vector<CommandMatch> search_commands(std::string_view query, const engine::Engine* engine = nullptr);
-void run_command_match(const DialogContext& ctx, const CommandMatch& match);
+void run_command_match(AppCommands& commands, const CommandMatch& match);
 core::Status open_command_search(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui

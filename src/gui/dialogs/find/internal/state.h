@@ -15,9 +15,11 @@ class Engine;
 
 namespace tabloom::gui {
 
+class AppCommands;
 struct DialogContext;
 struct DialogFrame;
 struct DialogState;
+struct SheetViewRequests;
 struct ViewRow;
 
 // What Find and Replace holds, under the names `edit.find` takes. The two
@@ -55,13 +57,13 @@ core::json::JsonValue find_params(const engine::Engine& engine, DialogState& dia
 // Each answers what the engine said; a failure is shown under the title.
 core::Result<core::json::JsonValue> find_next(const DialogContext& ctx, DialogState& dialog);
 // The answer becomes the result list; a failure clears it.
-core::Result<core::json::JsonValue> find_all(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> find_all(AppCommands& commands, const engine::Engine& engine, DialogState& dialog);
 // The toast counts the replacements.
 core::Result<core::json::JsonValue> replace_all(const DialogContext& ctx, DialogState& dialog);
 // Replaces the active cell's match and finds the next; a refusal is shown
 // and the toast says how many cells changed.
 core::Result<core::json::JsonValue> replace_one(const DialogContext& ctx, DialogState& dialog);
 // A row of the result list: its sheet activated, its cell selected.
-void go_to_found(const DialogContext& ctx, const core::json::JsonValue& row);
+void go_to_found(AppCommands& commands, SheetViewRequests& sheet_view, const core::json::JsonValue& row);
 
 }  // namespace tabloom::gui

@@ -14,6 +14,7 @@
 
 namespace tabloom::gui {
 
+class AppCommands;
 struct DialogContext;
 struct DialogFrame;
 struct DialogState;
@@ -102,11 +103,11 @@ void load_saved_query(const DialogContext& ctx, DialogState& dialog, const std::
 // The buttons. A failure goes to the dialog's error line; an answer to its
 // result. Refresh over occupied cells asks first ("…Replace them?") and
 // sends `replace` only through `query_refresh_replace`.
-core::Result<core::json::JsonValue> query_preview(const DialogContext& ctx, DialogState& dialog);
-core::Result<core::json::JsonValue> query_save(const DialogContext& ctx, DialogState& dialog);
-core::Result<core::json::JsonValue> query_refresh(const DialogContext& ctx, DialogState& dialog);
-core::Result<core::json::JsonValue> query_refresh_replace(const DialogContext& ctx, DialogState& dialog);
-core::Result<core::json::JsonValue> query_delete(const DialogContext& ctx, DialogState& dialog);
+core::Result<core::json::JsonValue> query_preview(AppCommands& commands, DialogState& dialog);
+core::Result<core::json::JsonValue> query_save(AppCommands& commands, DialogState& dialog);
+core::Result<core::json::JsonValue> query_refresh(AppCommands& commands, DialogState& dialog);
+core::Result<core::json::JsonValue> query_refresh_replace(AppCommands& commands, DialogState& dialog);
+core::Result<core::json::JsonValue> query_delete(AppCommands& commands, DialogState& dialog);
 // "The output of {name} would overwrite existing cells. Replace them?" while asked.
 std::optional<std::string> query_replace_question(const DialogState& dialog);
 

@@ -16,10 +16,11 @@
 
 namespace tabloom::gui {
 
+class AppCommands;
 struct DialogContext;
-struct ViewRow;
 struct DialogFrame;
 struct DialogState;
+struct ViewRow;
 
 core::Status open_macros_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
@@ -45,11 +46,11 @@ bool lists_vba_macro(const DialogState& dialog);
 void store_vba_source_outcome(DialogState& dialog, const core::Result<core::json::JsonValue>& outcome,
                               std::optional<std::string_view> module);
 // "Inspect VBA source": reads the module listing.
-void inspect_vba_source(const DialogContext& ctx, DialogState& dialog);
+void inspect_vba_source(AppCommands& commands, DialogState& dialog);
 // The VBA project's module names, as the inspector lists them.
 std::vector<std::string> vba_module_names(const DialogState& dialog);
 // Reads one module's source and review into the dialog.
-void pick_vba_module(const DialogContext& ctx, DialogState& dialog, std::string_view module);
+void pick_vba_module(AppCommands& commands, DialogState& dialog, std::string_view module);
 // The source of the module shown, whole; none while no source is shown.
 std::optional<std::string> vba_shown_source(const DialogState& dialog);
 // The preview: the source's first 64,000 characters, and whether it was cut.

@@ -16,9 +16,10 @@ class Engine;
 
 namespace tabloom::gui {
 
+class AppCommands;
 struct DialogContext;
-struct ViewRow;
 struct DialogFrame;
+struct ViewRow;
 
 // The list (an array; empty when the command fails), cached by document and revision.
 const core::json::JsonValue& defined_name_list(engine::Engine& engine);
@@ -33,7 +34,7 @@ void insert_name_into_formula(const DialogContext& ctx, const std::string& name)
 // The defineName opener params for editing an entry.
 core::json::JsonValue edit_name_params(const core::json::JsonValue& entry);
 // Deletes an entry's name in its own scope.
-void delete_defined_name(const DialogContext& ctx, const core::json::JsonValue& entry);
+void delete_defined_name(AppCommands& commands, const core::json::JsonValue& entry);
 
 core::Status open_name_list_dialog(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 

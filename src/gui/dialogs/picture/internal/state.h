@@ -15,6 +15,7 @@ struct DialogContext;
 struct DialogFrame;
 struct DialogState;
 struct HostServices;
+struct UserMessages;
 
 // The largest file each dialog takes: 16 MiB for a picture, 4 MiB for a texture.
 inline constexpr std::size_t kPictureFileLimit = 16u * 1024 * 1024;
@@ -28,7 +29,7 @@ std::string brush_name_of(std::string_view file_name);
 // Takes a file the deferred chooser has delivered (the pending pick ends):
 // one over the limit is refused in the message box and changes nothing;
 // else its bytes replace any typed path.
-void take_picked_file(const DialogContext& ctx, DialogState& dialog);
+void take_picked_file(UserMessages& messages, DialogState& dialog);
 // "Browse…": a deferred chooser is handed a new channel (replacing any
 // pending one); else the desktop's chooser is asked for a path.
 void browse_for_picture(const DialogContext& ctx, DialogState& dialog);

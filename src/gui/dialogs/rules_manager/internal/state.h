@@ -15,9 +15,10 @@ class Engine;
 
 namespace tabloom::gui {
 
+class AppCommands;
 struct DialogContext;
-struct ViewRow;
 struct DialogFrame;
+struct ViewRow;
 
 struct RuleLine {
   std::string text;  // "1. Cell value greater than 5  applies to A1:A10,C1:C10"
@@ -25,7 +26,7 @@ struct RuleLine {
 
 std::vector<RuleLine> rule_lines(const engine::Engine& engine);
 // "moveUp", "moveDown" or "delete" on the rule at `index`.
-void edit_rule(const DialogContext& ctx, std::string_view edit, std::size_t index);
+void edit_rule(AppCommands& commands, std::string_view edit, std::size_t index);
 core::Status open_rules_manager(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui

@@ -13,6 +13,7 @@
 #include "gui/views/internal/dialog_model.h"
 
 namespace tabloom::engine {
+class Engine;
 struct Document;
 }
 
@@ -58,7 +59,7 @@ core::json::JsonValue comments_value(const engine::Document* document);
 // What a report view shows, as JSON indented two spaces a level: for
 // "comments" the active sheet's comments read afresh, else the dialog's
 // result; "null" when there is nothing.
-std::string report_view_text(const DialogContext& ctx, const DialogState& dialog);
+std::string report_view_text(const engine::Engine& engine, const DialogState& dialog);
 // The newest journal entries first, at most 500: "id {args}".
 std::vector<std::string> journal_lines(const DialogContext& ctx);
 

@@ -13,9 +13,11 @@
 
 namespace tabloom::gui {
 
+class AppCommands;
 struct DialogContext;
 struct DialogFrame;
 struct DialogState;
+struct SheetViewRequests;
 struct ViewRow;
 
 // What Spelling holds beside the check's answer: the suggestion picked for
@@ -48,7 +50,7 @@ std::optional<std::string> spelling_error(const DialogState& dialog);
 
 // Selects the issue's cell once per issue (when the dialog opens and when it
 // moves on), never while it is only drawn.
-void select_spelling_cell(const DialogContext& ctx, DialogState& dialog);
+void select_spelling_cell(AppCommands& commands, SheetViewRequests& sheet_view, DialogState& dialog);
 // On to the next issue, its cell selected; the pick is dropped, so no
 // suggestion for one word is ever sent for the next.
 void next_spelling_issue(const DialogContext& ctx, DialogState& dialog);
