@@ -34,7 +34,7 @@ struct ViewRow {
   // A pane: the name the pane host shows it under (`AppCommands::show_pane`).
   std::string_view pane{};
   // Builds the view's state from the opener's parameters: a dialog goes into
-  // the app's dialog slot, a pane becomes the open pane. An error is what
+  // the context's dialog slot, a pane becomes the open pane. An error is what
   // the user is told, and nothing opens.
   core::Status (*open)(const DialogContext& ctx, const ViewRow& row, const core::json::JsonValue& params) = nullptr;
   // OK from the control channel; none: run `submit` with the dialog's values.

@@ -81,7 +81,7 @@ NoteParts note_parts(const DialogState& dialog, const DialogField& field);
 // allows, checked again at OK.
 bool open_link_allowed(const DialogState& dialog);
 
-// Builds the row's dialog into the app's slot.
+// Builds the row's dialog into the dialog slot.
 core::Status open_form_row(const DialogContext& ctx, const FormRow& row, const core::json::JsonValue& opener);
 // The registry rows of the catalogue.
 std::vector<ViewRow> catalogue_views();
