@@ -1,5 +1,6 @@
 // The graphics driver loaded ahead of the window's context: which file, and
-// that letting go of it leaves loaded only what was loaded without it.
+// that letting go of it leaves loaded only what was loaded without it and
+// what the context holds.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -42,6 +43,10 @@ bool loaded(const std::string& file) {
 }
 
 TEST(GraphicsPreload, TheDriverIsLoadedAheadAndLetGoOfAfterwards) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check at exit could not name what an unloaded driver left.
+  GTEST_SKIP() << "a sanitised test program keeps the driver loaded";
+#endif
   void* vendor = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD);
   const bool vendor_before = vendor != nullptr;
   if (vendor != nullptr) dlclose(vendor);
@@ -55,6 +60,26 @@ TEST(GraphicsPreload, TheDriverIsLoadedAheadAndLetGoOfAfterwards) {
   ahead.release();
   EXPECT_EQ(loaded(driver), driver_before);
   EXPECT_EQ(loaded("libGLX_mesa.so.0"), vendor_before);
+}
+
+// A hold on the loaded library, as the window's graphics context keeps one;
+// none when it is not loaded.
+void* hold_if_loaded(const char* file) { return dlopen(file, RTLD_NOW | RTLD_NOLOAD); }
+
+// The test program keeps what it held loaded until it exits: the leak check
+// of a sanitised build names what a library allocated only while it is loaded.
+TEST(GraphicsPreload, TheDriverIsLoadedAheadAndWhatOthersHoldStaysLoaded) {
+  const std::string driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+  if (!std::filesystem::exists(driver)) GTEST_SKIP() << "no Mesa driver at " << driver;
+  GraphicsDriverPreload ahead;
+  ahead.wait();
+  void* vendor = hold_if_loaded("libGLX_mesa.so.0");
+  void* loaded_driver = hold_if_loaded(driver.c_str());
+  EXPECT_NE(vendor, nullptr);
+  EXPECT_NE(loaded_driver, nullptr);
+  ahead.release();
+  EXPECT_EQ(hold_if_loaded(driver.c_str()), loaded_driver) << "let go of while another holds it, it stays";
+  EXPECT_EQ(hold_if_loaded("libGLX_mesa.so.0"), vendor);
 }
 
 }  // namespace
