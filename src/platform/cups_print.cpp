@@ -16,7 +16,7 @@ namespace tabloom::platform {
 
 namespace {
 
-// libcups is opened when a printer is first asked for, not when the program
+// libcups is opened when a backend is first made, not when the program
 // starts: it brings some twenty libraries of its own (TLS, Kerberos, Avahi,
 // D-Bus), which every program linking this library would otherwise load and
 // link at its start, though most never print.
@@ -360,6 +360,9 @@ void CupsJob::cancel() {
 
 std::shared_ptr<PrintBackend> cups_print_backend(std::vector<PrinterDestination> by_uri,
                                                  std::chrono::milliseconds request_timeout) {
+  // The library is opened with the backend, as linking it did at the start:
+  // a first printer list taken on a worker does not wait for it then.
+  (void)libcups();
   return std::make_shared<CupsBackend>(std::move(by_uri), request_timeout);
 }
 
