@@ -1,7 +1,7 @@
-// Rows and columns inserted and deleted: line records, tables, pictures,
-// protection, and one undo step and one journal entry per command. Spans
-// from text, selection and count, and the refusals at the sheet's edges, are
-// in lines.cases.
+// Rows and columns inserted and deleted: line records, tables, pictures and
+// the clipboard. Spans from text, selection and count with one undo step
+// and one journal entry per command, the refusals at the sheet's edges, and
+// protection are in lines.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -209,26 +209,6 @@ TEST(StructureLines, PivotReportsNotesLinksAndThePrintAreaMoveWithTheirCells) {
   EXPECT_TRUE(sheet1(engine).sparklines.empty());
   ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"1:50"})"), "null");
   EXPECT_EQ(sheet1(engine).print.print_area, std::nullopt);
-}
-
-TEST(StructureLines, AProtectedSheetAllowsOnlyWhatItsProtectionPermits) {
-  Engine engine = numbered_rows(3);
-  model::Workbook wb = *engine.active_document()->workbook;
-  model::Style unlocked;
-  unlocked.protection.locked = false;
-  const model::StyleId open = wb.styles.intern(unlocked);
-  model::SheetProtection p;
-  p.delete_rows = true;
-  wb.sheet_mut(0)->protection = p;
-  wb.sheet_mut(0)->rows[5].style = open;
-  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
-  const std::string refused = "The cell or chart you're trying to change is on a protected sheet.";
-  EXPECT_EQ(run(engine, "home.insertRows", R"({"rows":"2"})"), refused);
-  EXPECT_EQ(run(engine, "home.deleteRows", R"({"rows":"5"})"), refused);  // no record: locked
-  EXPECT_EQ(run(engine, "home.deleteRows", R"({"rows":"6:7"})"), refused);
-  EXPECT_EQ(run(engine, "home.insertCells", R"({"range":"A1"})"), refused);  // a locked cell would move
-  EXPECT_EQ(run(engine, "home.deleteRows", R"({"rows":"6"})"), "null");
-  EXPECT_TRUE(engine.journal.size() == 1u);
 }
 
 TEST(StructureLines, ASuccessfulEditForgetsACopyOfTheSameDocument) {
