@@ -1,6 +1,7 @@
 // Chart commands through the dispatcher: building series from a block,
 // the type suggestions, property changes, row/column switching, deletion,
-// journal and undo, and charts keeping their anchors when rows move.
+// journal and undo, and charts keeping their anchors when rows move. The
+// suggestions for one column of numbers are in chart_recommendations.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,34 +212,6 @@ TEST_F(ChartCommands, ANewChartIsPlacedWhereItCoversNothing) {
     ASSERT_FALSE(sheet().charts.empty()) << c.name;
     EXPECT_EQ(sheet().charts.back().anchor.cell, at(c.at)) << c.name;
   }
-}
-
-TEST_F(ChartCommands, RecommendationsFollowTheDataShape) {
-  for (int r = 1; r <= 20; ++r) set("A" + std::to_string(r), std::to_string(r));
-  EXPECT_EQ(
-      run("insert.chartRecommendations", R"({"range": "A1:A20"})"),
-      R"([{"label":"Line","subtype":"","type":"line"},{"label":"Clustered Column","subtype":"","type":"column"},)"
-      R"({"label":"Area","subtype":"","type":"area"}])");
-  EXPECT_EQ(
-      run("insert.chartRecommendations", R"({"range": "A1:A5"})"),
-      R"([{"label":"Clustered Column","subtype":"","type":"column"},)"
-      R"({"label":"Clustered Bar","subtype":"","type":"bar"},{"label":"Pie","subtype":"","type":"pie"},)"
-      R"({"label":"Doughnut","subtype":"","type":"doughnut"},)"
-      R"({"label":"Line with Markers","subtype":"markers","type":"line"}])");
-  set("A3", "-4");
-  const std::string negative = run("insert.chartRecommendations", R"({"range": "A1:A5"})");
-  EXPECT_EQ(negative.find("pie"), std::string::npos) << negative;
-  // Not journaled, no undo step.
-  EXPECT_NE(engine.journal.back().id, "insert.chartRecommendations");
-  // Without type the inserted chart is the best suggestion: a line chart.
-  const std::size_t undo_before = doc().undo.size();
-  run("insert.recommendedCharts", R"({"range": "A1:A20"})");
-  EXPECT_EQ(chart(0).kind, ChartKind::Line);
-  EXPECT_EQ(doc().undo.size(), undo_before + 1);
-  EXPECT_EQ(engine.journal.back().id, "insert.recommendedCharts");
-  EXPECT_EQ(engine.journal.size() >= 2 ? engine.journal[engine.journal.size() - 2].id : "", "cell.set");
-  run("insert.recommendedCharts", R"({"range": "A1:A20", "type": "bar"})");
-  EXPECT_EQ(chart(1).kind, ChartKind::BarClustered);
 }
 
 TEST_F(ChartCommands, TwoNumericColumnsSuggestScatterAndPromoteX) {
