@@ -1,7 +1,8 @@
 // The inspection commands: their exact JSON results on small workbooks, the
 // cell budget of sheet.read, cell reports around spills and pictures, the
 // selection statistics, the undo history and the command search. sheet.read
-// of another sheet and its refused parameters are in sheet_read.cases.
+// of another sheet and its refused parameters are in sheet_read.cases, a new
+// workbook's report in inspect.cases.
 #include "engine/cmd/internal/module_tables.h"
 #include "engine/inspect.h"
 
@@ -180,17 +181,6 @@ TEST(InspectDescribe, DefinedNamesAndPictures) {
 }
 
 // ---- document.inspect ----
-
-TEST(InspectDocument, FreshWorkbook) {
-  Engine engine;
-  engine.new_workbook();
-  EXPECT_EQ(run(engine, "document.inspect"),
-            R"({"activeCell":"A1","activeSheet":0,"calcMode":"Automatic","dirty":false,"mode":"Ready",)"
-            R"("names":[],"path":null,"redo":[],"selection":"A1","sheets":[{"autofilter":null,"cells":0,)"
-            R"("charts":[],"comments":0,"conditionalFormats":0,"freeze":null,"images":0,"merges":[],)"
-            R"("name":"Sheet1","protected":false,"shapes":0,"tabColor":null,"tables":[],"usedRange":null,)"
-            R"("validations":0,"visibility":"Visible","zoom":100}],"theme":"Loom","title":"Book1","undo":[]})");
-}
 
 TEST(InspectDocument, SheetFeaturesNamesAndState) {
   model::Workbook wb;
