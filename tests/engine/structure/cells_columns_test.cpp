@@ -1,6 +1,7 @@
 // Cells inserted and deleted with a shift, and whole columns moved: what
 // moves, which references follow, the table refusals, and the result and
-// selection of a column move.
+// selection of a column move. A column move's refusals at the sheet's edge
+// are in move_columns.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,17 +157,6 @@ TEST(StructureColumns, MovesCarryCellsAndReferencesAndSelectTheBlock) {
   EXPECT_EQ(sel.ranges, std::vector<core::RangeRef>{rng("C:D")});
   EXPECT_EQ(sel.active, at("C7"));
   EXPECT_EQ(engine.active_document()->undo.size(), 1u);
-}
-
-TEST(StructureColumns, RefusesMovesOffTheSheet) {
-  Engine engine = grid_with_formulas({});
-  EXPECT_EQ(run(engine, "sheet.moveColumns", R"({"cols":"B:C"})"),
-            "invalid parameters for `sheet.moveColumns`: missing `before`");
-  EXPECT_EQ(run(engine, "sheet.moveColumns", R"({"cols":"B:C","before":16384})"),
-            "invalid parameters for `sheet.moveColumns`: destination columns are outside the worksheet");
-  ASSERT_NE(run(engine, "cell.set", R"({"cell":"XFD1","input":"x"})").find("XFD1"), std::string::npos);
-  EXPECT_EQ(run(engine, "sheet.moveColumns", R"({"cols":"B:C","before":5})"),
-            "To prevent possible loss of data, columns cannot be shifted off of the worksheet.");
 }
 
 }  // namespace
