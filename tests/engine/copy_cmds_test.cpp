@@ -1,8 +1,8 @@
 // Copy, cut and Cancel Copy through the executor: the returned range, text
 // and HTML, clipping of whole rows and columns, packing of several ranges
-// and its refusals, the payload kept as a snapshot, and the recognition of
-// the program's own copy. Their journal entries, with no undo step, are in
-// copy.cases.
+// and its refusals, and the recognition of the program's own copy. Their
+// journal entries, with no undo step, and the payload kept as a snapshot
+// are in copy.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -171,14 +171,6 @@ TEST_F(CopyTest, CopyWithoutWorkbookFails) {
   CommandResult<JsonValue> r = run("edit.copy", "{}");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), CommandError::Kind::Unavailable);
-}
-
-TEST_F(CopyTest, ThePayloadIsASnapshot) {
-  set("A1", "old");
-  ASSERT_TRUE(run("edit.copy", R"({"range": "A1"})").ok());
-  set("A1", "new");
-  ASSERT_TRUE(run("edit.paste", R"({"at": "B1"})").ok());
-  EXPECT_EQ(shown("B1"), "\"old\"");
 }
 
 TEST_F(CopyTest, ClearClipboardEmptiesClipboardAndFormatPainter) {

@@ -1,8 +1,9 @@
 // AutoFill and the directional fills where a case file cannot say it:
 // dates and formats set directly, style rules of each mode, budgets,
-// merged areas, in-cell pictures, custom lists and undo. Series and copies
-// in every direction, the directional fills, formulas moved like a copy, the
-// selection after a drag and protection are in fill_auto.cases.
+// merged areas, in-cell pictures and undo. Series and copies in every
+// direction, the directional fills, formulas moved like a copy, the
+// selection after a drag, protection and custom lists are in
+// fill_auto.cases.
 #include "calc/state.h"
 #include "engine/fill/internal/fill_auto.h"
 
@@ -111,14 +112,6 @@ TEST_F(FillTest, AColouredOrConditionalFormatIsNoDate) {
   // A lone number repeats; only a date format would continue it by days.
   EXPECT_EQ(shown("A3"), "5");
   EXPECT_EQ(shown("B3"), "5");
-}
-
-TEST_F(FillTest, CustomListsFromThePreferences) {
-  engine.prefs.custom_lists = {{"low", "mid", "high"}};
-  put({{"A1", "low"}});
-  ASSERT_TRUE(run("edit.autoFill", R"({"source":"A1","target":"A1:A4"})").ok());
-  EXPECT_EQ(shown("A2"), "\"mid\"");
-  EXPECT_EQ(shown("A4"), "\"low\"");
 }
 
 TEST_F(FillTest, StylesFollowEachMode) {

@@ -1,6 +1,7 @@
 // Sheet and workbook protection, allow-edit ranges (the unlock tied to the
 // range record, ended by a new password or by protecting again), and the
-// statistics, accessibility and performance reports.
+// statistics, accessibility and performance reports. Adding, modifying and
+// deleting edit ranges is in edit_ranges.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,38 +71,6 @@ TEST_F(ReviewTest, ProtectWorkbookToggleAndPassword) {
   EXPECT_TRUE(doc().workbook->protected_structure);
   EXPECT_EQ(run("review.protectWorkbook", R"({"password":"k"})"), R"({"on":false})");
   EXPECT_FALSE(doc().workbook->structure_password.has_value());
-}
-
-TEST_F(ReviewTest, EditRangesAddModifyDeleteAndTitles) {
-  EXPECT_EQ(run("review.allowEditRanges", "{}"), "[]");
-  doc().selection = Selection::from_ranges(at("C3"), {rng("A1:A2"), rng("C3")});
-  run("review.allowEditRanges", R"({"action":"add"})");
-  EXPECT_EQ(run("review.allowEditRanges", R"({"action":"add","range":"B1:B5"})"),
-            R"([{"password":false,"range":"A1:A2,C3","title":"Range1","unlocked":true},)"
-            R"({"password":false,"range":"B1:B5","title":"Range2","unlocked":true}])");
-  run("review.allowEditRanges", R"({"action":"delete","title":"Range1"})");
-  const std::string again =
-      run("review.allowEditRanges", R"({"action":"add","title":"  Range1 ","range":"D1"})");
-  EXPECT_NE(
-      again.find(R"("title":"Range2","unlocked":true},{"password":false,"range":"D1","title":"Range1")"),
-      std::string::npos)
-      << again;
-  EXPECT_EQ(run("review.allowEditRanges", R"({"action":"add","title":"Range1"})"),
-            "error: invalid parameters for `review.allowEditRanges`: a range titled `Range1` already exists");
-  EXPECT_NE(run("review.allowEditRanges", R"({"action":"add","title":"range1","range":"E1"})").find("range1"),
-            std::string::npos);
-  EXPECT_EQ(run("review.allowEditRanges", R"({"action":"modify","title":"Range1","newTitle":"Range2"})"),
-            "error: invalid parameters for `review.allowEditRanges`: a range titled `Range2` already exists");
-  EXPECT_EQ(run("review.allowEditRanges", R"({"action":"modify","title":"Nope"})"),
-            "error: invalid parameters for `review.allowEditRanges`: no range titled `Nope`");
-  EXPECT_EQ(run("review.allowEditRanges", R"({"action":"delete"})"),
-            "error: invalid parameters for `review.allowEditRanges`: missing `title`");
-  run("review.protectSheet", "{}");
-  EXPECT_EQ(run("review.allowEditRanges", R"({"action":"add","range":"F1"})"),
-            "error: Unprotect the sheet to change its edit ranges.");
-  EXPECT_EQ(run("review.allowEditRanges", R"({"action":"rename"})"),
-            "error: invalid parameters for `review.allowEditRanges`: unknown action `rename`");
-  EXPECT_EQ(sheet().edit_ranges.size(), 3u);
 }
 
 TEST_F(ReviewTest, UnlockIsTiedToTheRangeRecord) {
