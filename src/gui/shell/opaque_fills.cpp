@@ -5,8 +5,11 @@
 #include <SDL_opengl.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <type_traits>
 
 #include "gui/shell/internal/split_draw_data.h"
@@ -203,21 +206,91 @@ ImDrawCmd callback_cmd(const ImDrawCmd& near, ImDrawCallback fn) {
   return c;
 }
 
+// A rectangle of one colour drawn as two triangles, and the pixels its
+// command's scissor box lets through (rows from the top), as the renderer
+// works the box out from the clip rectangle.
+struct PlainRect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ImU32 colour = 0;
+  int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+};
+
+// The six indices from `first` of the command as one rectangle of one
+// colour, split along a diagonal; none when they are anything else.
+std::optional<PlainRect> plain_rect(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first, float height) {
+  if (first + 6 > cmd.ElemCount) return std::nullopt;
+  const ImDrawVert* v[6];
+  for (unsigned k = 0; k < 6; ++k) v[k] = &list.VtxBuffer.Data[cmd.VtxOffset + list.IdxBuffer.Data[cmd.IdxOffset + first + k]];
+  PlainRect r{v[0]->pos.x, v[0]->pos.y, v[0]->pos.x, v[0]->pos.y, v[0]->col};
+  for (const ImDrawVert* p : v) {
+    if (p->col != r.colour) return std::nullopt;
+    r.x0 = std::min(r.x0, p->pos.x);
+    r.y0 = std::min(r.y0, p->pos.y);
+    r.x1 = std::max(r.x1, p->pos.x);
+    r.y1 = std::max(r.y1, p->pos.y);
+  }
+  if (!(r.x1 > r.x0) || !(r.y1 > r.y0)) return std::nullopt;
+  // Each vertex at a corner (0 top left, 1 top right, 2 bottom right, 3
+  // bottom left), each triangle on three corners, and the corners the two
+  // leave out opposite ones: together they cover the rectangle once.
+  int left_out[2] = {0, 0};
+  for (int t = 0; t < 2; ++t) {
+    int seen = 0;
+    for (int k = 0; k < 3; ++k) {
+      const ImVec2 p = v[t * 3 + k]->pos;
+      if ((p.x != r.x0 && p.x != r.x1) || (p.y != r.y0 && p.y != r.y1)) return std::nullopt;
+      const int corner = p.y == r.y0 ? (p.x == r.x0 ? 0 : 1) : (p.x == r.x1 ? 2 : 3);
+      if ((seen & (1 << corner)) != 0) return std::nullopt;
+      seen |= 1 << corner;
+    }
+    left_out[t] = std::countr_zero(static_cast<unsigned>(~seen & 0xF));
+  }
+  if ((left_out[0] + 2) % 4 != left_out[1]) return std::nullopt;
+  const ImVec4& c = cmd.ClipRect;
+  r.sx0 = static_cast<int>(c.x);
+  r.sx1 = r.sx0 + static_cast<int>(c.z - c.x);
+  r.sy1 = static_cast<int>(height) - static_cast<int>(height - c.w);
+  r.sy0 = r.sy1 - static_cast<int>(c.w - c.y);
+  return r;
+}
+
+// Whether `inner` writes no pixel that `outer` did not: the pixels it may
+// reach within its scissor box are pixels that lie whole within outer's
+// rectangle and its box.
+bool covers(const PlainRect& outer, const PlainRect& inner) {
+  const int x0 = std::max(static_cast<int>(std::floor(inner.x0)), inner.sx0);
+  const int y0 = std::max(static_cast<int>(std::floor(inner.y0)), inner.sy0);
+  const int x1 = std::min(static_cast<int>(std::ceil(inner.x1)), inner.sx1);
+  const int y1 = std::min(static_cast<int>(std::ceil(inner.y1)), inner.sy1);
+  if (x1 <= x0 || y1 <= y0) return true;
+  return x0 >= std::max(static_cast<int>(std::ceil(outer.x0)), outer.sx0) &&
+         y0 >= std::max(static_cast<int>(std::ceil(outer.y0)), outer.sy0) &&
+         x1 <= std::min(static_cast<int>(std::floor(outer.x1)), outer.sx1) &&
+         y1 <= std::min(static_cast<int>(std::floor(outer.y1)), outer.sy1);
+}
+
 }  // namespace
 
 OpaqueFills::OpaqueFills(ImDrawData* data, void* font_texture, float white_u, float white_v) : original_(data) {
   const ImTextureID font = font_texture;
   const ImVec2 white(white_u, white_v);
   std::vector<std::unique_ptr<ImDrawList>> lists;
+  // Scissor boxes are worked out as the renderer does at scale 1 from the origin.
+  const bool plain_boxes = data->FramebufferScale.x == 1 && data->FramebufferScale.y == 1 && data->DisplayPos.x == 0 &&
+                           data->DisplayPos.y == 0;
+  const float height = data->DisplaySize.y;
   for (int l = 0; l < data->CmdListsCount; ++l) {
     ImDrawList* list = data->CmdLists[l];
     auto part = std::make_unique<ImDrawList>(list->_Data);
     part->Flags = list->Flags;
     borrow_buffers(*part, *list, 0);
     bool blended = true;
+    // The opaque rectangle the list drew last, when nothing was drawn after it.
+    std::optional<PlainRect> last;
     for (const ImDrawCmd& c : list->CmdBuffer) {
       if (c.UserCallback != nullptr) {
         part->CmdBuffer.push_back(c);
+        last.reset();
         continue;
       }
       const std::vector<Stretch> stretches = stretches_of(*list, c, c.TextureId == font, white);
@@ -227,10 +300,38 @@ OpaqueFills::OpaqueFills(ImDrawData* data, void* font_texture, float white_u, fl
           blended = !s.opaque;
           runs_ += s.opaque ? 1 : 0;
         }
-        ImDrawCmd piece = c;
-        piece.IdxOffset = c.IdxOffset + s.first;
-        piece.ElemCount = s.end - s.first;
-        part->CmdBuffer.push_back(piece);
+        const auto add_piece = [&part, &c](unsigned from, unsigned to) {
+          if (to <= from) return;
+          ImDrawCmd piece = c;
+          piece.IdxOffset = c.IdxOffset + from;
+          piece.ElemCount = to - from;
+          part->CmdBuffer.push_back(piece);
+        };
+        if (!s.opaque || !plain_boxes) {
+          add_piece(s.first, s.end);
+          last.reset();
+          continue;
+        }
+        // An opaque rectangle of the colour of the one drawn just before it,
+        // which covers it (a pane's background over the window's), would
+        // write the same pixels again: it is left out.
+        unsigned from = s.first;
+        for (unsigned i = s.first; i + 2 < s.end;) {
+          const std::optional<PlainRect> r = i + 6 <= s.end ? plain_rect(*list, c, i, height) : std::nullopt;
+          if (!r) {
+            last.reset();
+            i += 3;
+            continue;
+          }
+          if (last && r->colour == last->colour && covers(*last, *r)) {
+            add_piece(from, i);
+            from = i + 6;
+          } else {
+            last = r;
+          }
+          i += 6;
+        }
+        add_piece(from, s.end);
       }
     }
     if (!blended) part->CmdBuffer.push_back(callback_cmd(part->CmdBuffer.back(), blending_on));

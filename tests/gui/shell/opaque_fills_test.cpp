@@ -1,10 +1,12 @@
 // The frame's large opaque untextured fills drawn unblended: the same
 // triangles in the same order, blending off exactly around the large
-// opaque fills and back on before each list ends.
+// opaque fills and back on before each list ends, less a fill that would
+// write again the pixels of the one drawn just before it.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "gui/shell/internal/opaque_fills.h"
@@ -96,6 +98,60 @@ TEST(OpaqueFills, OnlyLargeOpaqueUntexturedFillsAreDrawnUnblended) {
     }
   }
   EXPECT_EQ(drawn, wanted);
+}
+
+// A large opaque fill drawn right after one of its colour that covers it
+// writes the same pixels again and is left out; anything that would
+// change a pixel keeps it.
+TEST(OpaqueFills, AFillOverOneOfItsColourThatCoversItIsLeftOut) {
+  struct Case {
+    const char* what;
+    ImVec2 min, max;           // the second fill, over a first one at (100, 100)-(900, 700)
+    ImVec4 clip;               // the second fill's clip rectangle
+    ImU32 colour;
+    bool text_between;
+    bool left_out;
+  };
+  const ImU32 white = IM_COL32(255, 255, 255, 255);
+  const ImVec4 screen(0, 0, 1000, 800);
+  const Case cases[] = {
+      {"the same colour, inside", {100, 150}, {890, 700}, screen, white, false, true},
+      {"the same colour, clipped inside", {50, 150}, {890, 750}, ImVec4(100, 150, 890, 700), white, false, true},
+      {"another colour", {100, 150}, {890, 700}, screen, IM_COL32(250, 250, 250, 255), false, false},
+      {"reaching past it", {100, 150}, {910, 700}, screen, white, false, false},
+      {"reaching past it by a part of a pixel", {100, 150}, {900.5f, 700}, screen, white, false, false},
+      {"its clip letting it past", {50, 150}, {890, 750}, ImVec4(99, 150, 890, 700), white, false, false},
+      {"with text drawn in between", {100, 150}, {890, 700}, screen, white, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessToolkit toolkit(1000, 800, false);
+    toolkit.frame(InputBatch{}, [&] {
+      ImDrawList* list = ImGui::GetForegroundDrawList();
+      list->AddRectFilled(ImVec2(100, 100), ImVec2(900, 700), white);
+      if (c.text_between) list->AddText(ImVec2(200, 300), IM_COL32(0, 0, 0, 255), "Between");
+      list->PushClipRect(ImVec2(c.clip.x, c.clip.y), ImVec2(c.clip.z, c.clip.w));
+      list->AddRectFilled(c.min, c.max, c.colour);
+      list->PopClipRect();
+      list->AddText(ImVec2(200, 400), IM_COL32(0, 0, 0, 255), "After");
+    });
+    ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    bool blended = false;
+    std::vector<FillTriangle> wanted = replay(*data, blended);
+    const ImVec2 white_uv = ImGui::GetFontTexUvWhitePixel();
+    OpaqueFills opaque(data, ImGui::GetIO().Fonts->TexID, white_uv.x, white_uv.y);
+    std::vector<FillTriangle> drawn = replay(*opaque.get(), blended);
+    EXPECT_TRUE(blended);
+    // Blending aside, the triangles drawn are the frame's, less the second fill's two when it is left out.
+    for (FillTriangle& t : drawn) t.blended = true;
+    if (c.left_out) {
+      const std::size_t second = c.text_between ? 0 : 2;  // after the first fill's two triangles
+      ASSERT_GE(wanted.size(), second + 2);
+      wanted.erase(wanted.begin() + static_cast<std::ptrdiff_t>(second), wanted.begin() + static_cast<std::ptrdiff_t>(second) + 2);
+    }
+    EXPECT_EQ(drawn, wanted);
+  }
 }
 
 TEST(OpaqueFills, AFrameWithoutLargeOpaqueFillsIsDrawnAsItCame) {

@@ -6,8 +6,11 @@
 // rasteriser drop what was drawn under it before shading it. A fill counts
 // as opaque when it is untextured (the atlas's white pixel) and its vertex
 // colours are fully opaque, so the picture is the same to the bit. Small
-// fills stay blended: switching costs more than they would save. The
-// toolkit's header stays in the shell's sources.
+// fills stay blended: switching costs more than they would save. An opaque
+// rectangle drawn right after one of its colour that covers it (a pane's
+// background over the window's) is left out: it would write each of its
+// pixels again, as costly as the first time. The toolkit's header stays in
+// the shell's sources.
 #pragma once
 
 #include <memory>
