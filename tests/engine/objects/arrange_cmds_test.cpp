@@ -1,7 +1,8 @@
-// The Arrange commands through the dispatcher: stacking order within a kind's
-// list, aligning and grouping objects, the selection pane, hiding and showing
-// objects, and their errors, protection, journal and undo. That they need a
-// workbook is in objects_no_workbook.cases.
+// The Arrange commands through the dispatcher: each kind's own list,
+// aligning and grouping objects, the selection pane, hiding and showing
+// objects, and their errors, protection, journal and undo. The stacking
+// order of shapes is in arrange.cases; that they need a workbook in
+// objects_no_workbook.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,41 +55,6 @@ class Arrange : public test_util::CommandTest {
   }
   std::vector<std::uint32_t> ids;
 };
-
-TEST_F(Arrange, StackingOrderMoves) {
-  const std::uint32_t a = ids[0], b = ids[1], c = ids[2];
-  struct Case {
-    const char* command;
-    std::uint32_t id;
-    const char* extra;
-    std::vector<std::uint32_t> expected;
-  };
-  const Case cases[] = {
-      {"arrange.bringForward", a, "", {b, a, c}},
-      {"arrange.bringForward", a, R"(, "toFront": true)", {b, c, a}},
-      {"arrange.sendBackward", c, R"(, "toBack": true)", {c, a, b}},
-      {"arrange.sendBackward", c, "", {a, c, b}},
-      {"arrange.sendBackward", a, "", {a, b, c}},
-      {"arrange.bringForward", c, "", {a, b, c}},
-      // The direction is the command's: either key only asks for the far end.
-      {"arrange.sendBackward", c, R"(, "toFront": true)", {c, a, b}},
-      {"arrange.bringForward", a, R"(, "toBack": true)", {b, c, a}},
-      {"arrange.bringForward", a, R"(, "toFront": false)", {b, a, c}},
-      // Other kinds' texts select the shapes; an unknown id changes nothing.
-      {"arrange.bringForward", a, R"(, "kind": "group")", {b, a, c}},
-      {"arrange.bringForward", 999, "", {a, b, c}},
-      // A chart, image or slicer kind does not reach the shapes.
-      {"arrange.bringForward", a, R"(, "kind": "chart")", {a, b, c}},
-      {"arrange.bringForward", a, R"(, "kind": "slicer")", {a, b, c}},
-  };
-  const std::vector<model::Shape> original = sheet().shapes;
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.command) + id_params(k.id, k.extra));
-    prepare([&](model::Workbook&, model::Sheet& s) { s.shapes = original; });
-    ASSERT_EQ(run(k.command, id_params(k.id, k.extra)), "null");
-    EXPECT_EQ(order(), k.expected);
-  }
-}
 
 TEST_F(Arrange, ChartsAndImagesHaveTheirOwnLists) {
   chart_data();
