@@ -5,7 +5,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 UNITY ?= ON
-UNITY_BATCH ?= 32
+UNITY_BATCH ?= 64
 DEBUG_DIR ?= build-debug
 ASAN_DIR  ?= build-asan
 CLANG_DIR ?= build-clang
