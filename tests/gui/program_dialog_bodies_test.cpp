@@ -205,5 +205,23 @@ TEST_F(ProgramDialogBodies, TheMacrosDialogListsTheScriptsWithTheirStepsAndDescr
   EXPECT_EQ(run("cell.get", R"({"cell":"A1"})").find("input")->as_string(), "");
 }
 
+// The dialog is as tall as the program's window lets it grow, and its Close
+// row shows whole inside it, under the body, with nothing to scroll to.
+TEST_F(ProgramDialogBodies, TheMacrosDialogKeepsItsCloseButtonInView) {
+  if (!started()) return;
+  (void)open("macros");
+  test::wait_frames(client(), 2);
+  const JsonValue settled = test::inspect_until(client(), [](const JsonValue& r) { return dialog_name(r) == "macros"; });
+  const JsonValue close = call("ui.button.rect", R"({"caption":"Close"})");
+  const JsonValue* window = settled.find("dialog")->find("window");
+  ASSERT_NE(window, nullptr);
+  auto number = [](const JsonValue& v, const char* key) { return v.find(key)->as_number().as_f64(); };
+  const double top = number(*window, "y"), bottom = top + number(*window, "height");
+  EXPECT_GE(number(close, "y"), top);
+  EXPECT_LE(number(close, "y") + number(close, "height"), bottom) << "Close runs out of the window's bottom";
+  EXPECT_LE(bottom, settled.find("window")->items()[1].as_number().as_f64())
+      << "the dialog runs out of the program's window";
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -53,6 +53,10 @@ float dialog_window_min_height(const UiState& ui, const DialogState& dialog) {
   return dialog.kind == "insertPicture" ? 240.0f * interface_zoom_factor(ui) : 0.0f;
 }
 
+float dialog_window_max_height(const DisplayState& display, float least) {
+  return std::max(static_cast<float>(display.window_size.second) - 96.0f, least);
+}
+
 std::optional<DialogState> take_dialog(const DialogContext& ctx) {
   if (!ctx.dialog) return std::nullopt;
   DialogState d = std::move(*ctx.dialog);

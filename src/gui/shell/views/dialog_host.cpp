@@ -93,7 +93,7 @@ void draw_dialog_window(const DialogContext& ctx, const DisplayState& display) {
   // No taller than keeps its title bar and its buttons inside the program's
   // window where it stands (its body scrolls then).
   const float low = dialog_window_min_height(ctx.ui_state, d);
-  const float high = std::max(static_cast<float>(display.window_size.second) - 96.0f, low);
+  const float high = dialog_window_max_height(display, low);
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, low), ImVec2(width, high > 0 ? high : FLT_MAX));
   const std::string id = "dialog." + d.kind;
   const std::string title = heading.bold_face ? "###" + id : ui::window_title(shown_title, id);

@@ -165,10 +165,13 @@ void macro_list(const DialogState& d) {
 }  // namespace
 
 void draw_macros_dialog(DialogFrame& f) {
-  // As tall as the screen allows (150 points left for the window's title,
-  // its Close row and a margin), so that most of the section shows at once.
+  // As tall as the dialog's window may grow with the Close row below it,
+  // so that most of the section shows at once and Close stays in view.
   const float points = static_cast<float>(f.ctx.ui_state.interface_scale) / 100.0f;
-  const float height = std::max(240.0f * points, ImGui::GetIO().DisplaySize.y - 150.0f * points);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float room = dialog_window_max_height(f.display, 0.0f) - ImGui::GetCursorPosY() -
+                     ImGui::GetFrameHeightWithSpacing() - style.WindowPadding.y;
+  const float height = std::max(240.0f * points, room);
   if (ImGui::BeginChild("macrosBody", ImVec2(680, height), false)) {
     ui::label_wrapped(ui::tr("YXO scripts belong to YXO Sheets. Workbook-stored VBA is separate, is never run "
                              "automatically, and a supported parameterless procedure runs only through the limited "

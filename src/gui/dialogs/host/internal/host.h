@@ -56,6 +56,10 @@ float dialog_window_width(const UiState& ui, const DisplayState& display, const 
 // so its window keeps its size while the notes below the fields come and
 // go; 0 (as tall as the body) for every other kind.
 float dialog_window_min_height(const UiState& ui, const DialogState& dialog);
+// The most height of the window in pixels: its title bar and buttons stay
+// inside the program's window (96 pixels short of its height), never
+// under `least`; a taller body scrolls.
+float dialog_window_max_height(const DisplayState& display, float least);
 
 // The open dialog, moved out of the slot; none when no dialog is open.
 std::optional<DialogState> take_dialog(const DialogContext& ctx);
