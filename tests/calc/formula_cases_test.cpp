@@ -56,6 +56,7 @@
 #include "case_workbooks.h"
 #include "core/addr.h"
 #include "model/style.h"
+#include "support/section_places.h"
 #include "support/values.h"
 
 namespace tabloom::calc::testing {
@@ -354,9 +355,10 @@ bool apply_directive(const std::string& text, CaseSettings& settings) {
   return true;
 }
 
-// Reads the cases of one file, named `file` with the stem `stem`, into `out`.
+// Reads the cases of one file, named `file` with the stem `stem`, into `out`;
+// with `names_only`, the sections are named and their cases skipped.
 void read_cases(std::istream& in, const std::string& file, const std::string& stem,
-                std::vector<CaseSection>& out) {
+                std::vector<CaseSection>& out, bool names_only = false) {
   CaseSettings settings;
   const std::size_t first = out.size();
   std::string line;
@@ -375,6 +377,7 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
       continue;
     }
     if (out.size() == first) out.push_back(CaseSection{test_name_part(stem), {}, {}});
+    if (names_only) continue;
     CaseSection& section = out.back();
     const std::size_t arrow = text.rfind(" => ");
     std::optional<Expectation> expected;
@@ -389,6 +392,7 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
     }
     section.cases.push_back(DataCase{where, trimmed(text.substr(0, arrow)), std::move(*expected), settings});
   }
+  if (names_only) return;
   // A section without cases is a slip (a heading left behind, cases under another one).
   for (std::size_t i = first; i < out.size(); ++i) {
     if (out[i].cases.empty() && out[i].faults.empty())
@@ -396,31 +400,23 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
   }
 }
 
-void read_case_file(const std::filesystem::path& path, std::vector<CaseSection>& out) {
+std::vector<CaseSection> read_case_file(const std::filesystem::path& path, bool names_only) {
   std::ifstream in(path);
-  read_cases(in, path.filename().string(), path.stem().string(), out);
+  std::vector<CaseSection> sections;
+  read_cases(in, path.filename().string(), path.stem().string(), sections, names_only);
+  return sections;
 }
 
-std::vector<CaseSection> read_all_sections() {
+// Every section of every file, named when the tests are registered: each
+// test program lists them all but runs one, whose test reads its file whole.
+std::vector<test_support::SectionPlace> all_sections() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(YXO_CALC_CASES_DIR)) {
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  std::vector<CaseSection> sections;
-  for (const auto& f : files) read_case_file(f, sections);
-  return sections;
-}
-
-// Every section of every file, read once when the tests are registered: each
-// test program lists them all but runs one, so the tests take the sections
-// by address instead of copies, and the list is kept to the program's end
-// rather than freed at its exit.
-std::vector<const CaseSection*> all_sections() {
-  static const std::vector<CaseSection>* const sections = new std::vector<CaseSection>(read_all_sections());
-  std::vector<const CaseSection*> out;
-  for (const CaseSection& section : *sections) out.push_back(&section);
-  return out;
+  return test_support::section_places(files,
+                                      [](const std::filesystem::path& file) { return read_case_file(file, true); });
 }
 
 // The number format a formula implies, "<none>" for none and "<no parse>"
@@ -459,13 +455,14 @@ std::optional<model::Workbook> build_case_workbook(const CaseSettings& settings)
   return wb;
 }
 
-// gtest prints a failing test's parameter: its name is enough.
-void PrintTo(const CaseSection* section, std::ostream* os) { *os << section->name; }
-
-class FormulaCaseFile : public ::testing::TestWithParam<const CaseSection*> {};
+class FormulaCaseFile : public ::testing::TestWithParam<test_support::SectionPlace> {};
 
 TEST_P(FormulaCaseFile, EveryCaseGivesItsValue) {
-  const CaseSection& section = *GetParam();
+  const test_support::SectionPlace& place = GetParam();
+  const std::vector<CaseSection> sections = read_case_file(place.file, false);
+  ASSERT_LT(place.index, sections.size()) << place.file;
+  ASSERT_EQ(sections[place.index].name, place.name) << place.file;
+  const CaseSection& section = sections[place.index];
   for (const std::string& fault : section.faults) ADD_FAILURE() << fault;
   std::map<std::string, model::Workbook> workbooks;
   for (const DataCase& c : section.cases) {
@@ -510,7 +507,9 @@ TEST_P(FormulaCaseFile, EveryCaseGivesItsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormulaCaseFile, ::testing::ValuesIn(all_sections()),
-                         [](const ::testing::TestParamInfo<const CaseSection*>& info) { return info.param->name; });
+                         [](const ::testing::TestParamInfo<test_support::SectionPlace>& info) {
+                           return info.param.name;
+                         });
 
 // ---- the reader itself ----
 

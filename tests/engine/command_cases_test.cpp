@@ -67,6 +67,7 @@
 #include "model/sheet.h"
 #include "model/style.h"
 #include "model/workbook.h"
+#include "support/section_places.h"
 #include "support/values.h"
 
 namespace tabloom::engine {
@@ -267,7 +268,9 @@ std::optional<CaseLine> read_line(const std::string& text, std::string& fault) {
   return line;
 }
 
-void read_cases(std::istream& in, const std::string& file, const std::string& stem, std::vector<CaseSection>& out) {
+// With `names_only`, the sections are named and their lines skipped.
+void read_cases(std::istream& in, const std::string& file, const std::string& stem, std::vector<CaseSection>& out,
+                bool names_only = false) {
   const std::size_t first = out.size();
   std::string raw;
   int number = 0;
@@ -288,6 +291,7 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
       out.push_back({name_part(stem) + "_NoSection", {}, {where + ": a line before the first [Name]"}});
       continue;
     }
+    if (names_only) continue;
     std::string fault;
     std::optional<CaseLine> line = read_line(text, fault);
     if (!line) {
@@ -297,6 +301,7 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
     line->where = where;
     out.back().lines.push_back(std::move(*line));
   }
+  if (names_only) return;
   for (std::size_t i = first; i < out.size(); ++i) {
     const bool checks = std::any_of(out[i].lines.begin(), out[i].lines.end(),
                                     [](const CaseLine& l) { return l.expected.has_value(); });
@@ -304,30 +309,24 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
   }
 }
 
-std::vector<CaseSection> read_all_sections() {
+std::vector<CaseSection> read_case_file(const std::filesystem::path& path, bool names_only) {
+  std::ifstream in(path);
+  const std::string shown = std::filesystem::relative(path, YXO_ENGINE_CASES_DIR).generic_string();
+  std::vector<CaseSection> sections;
+  read_cases(in, shown, path.stem().string(), sections, names_only);
+  return sections;
+}
+
+// Every section of every file, named when the tests are registered: each
+// test program lists them all but runs one, whose test reads its file whole.
+std::vector<test_support::SectionPlace> all_sections() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(YXO_ENGINE_CASES_DIR)) {
     if (entry.is_regular_file() && entry.path().extension() == ".cases") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  std::vector<CaseSection> sections;
-  for (const auto& path : files) {
-    std::ifstream in(path);
-    const std::string shown = std::filesystem::relative(path, YXO_ENGINE_CASES_DIR).generic_string();
-    read_cases(in, shown, path.stem().string(), sections);
-  }
-  return sections;
-}
-
-// Every section of every file, read once when the tests are registered: each
-// test program lists them all but runs one, so the tests take the sections
-// by address instead of copies, and the list is kept to the program's end
-// rather than freed at its exit.
-std::vector<const CaseSection*> all_sections() {
-  static const std::vector<CaseSection>* const sections = new std::vector<CaseSection>(read_all_sections());
-  std::vector<const CaseSection*> out;
-  for (const CaseSection& section : *sections) out.push_back(&section);
-  return out;
+  return test_support::section_places(files,
+                                      [](const std::filesystem::path& file) { return read_case_file(file, true); });
 }
 
 // The sheet and range of "A1:B2" (the active sheet) or "Name!A1:B2", a cell
@@ -521,9 +520,6 @@ std::string run(Engine& engine, const std::string& id, const std::string& params
   return member != nullptr ? core::json::to_string(*member) : "<no member>";
 }
 
-// gtest prints a failing test's parameter: its name is enough.
-void PrintTo(const CaseSection* section, std::ostream* os) { *os << section->name; }
-
 // Runs the section's lines on a new engine with one new workbook; each line
 // that does not hold is a failure naming the line.
 void run_section(const CaseSection& section) {
@@ -655,12 +651,20 @@ void run_section(const CaseSection& section) {
   }
 }
 
-class CommandCaseFile : public ::testing::TestWithParam<const CaseSection*> {};
+class CommandCaseFile : public ::testing::TestWithParam<test_support::SectionPlace> {};
 
-TEST_P(CommandCaseFile, EveryLineHolds) { run_section(*GetParam()); }
+TEST_P(CommandCaseFile, EveryLineHolds) {
+  const test_support::SectionPlace& place = GetParam();
+  const std::vector<CaseSection> sections = read_case_file(place.file, false);
+  ASSERT_LT(place.index, sections.size()) << place.file;
+  ASSERT_EQ(sections[place.index].name, place.name) << place.file;
+  run_section(sections[place.index]);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandCaseFile, ::testing::ValuesIn(all_sections()),
-                         [](const ::testing::TestParamInfo<const CaseSection*>& info) { return info.param->name; });
+                         [](const ::testing::TestParamInfo<test_support::SectionPlace>& info) {
+                           return info.param.name;
+                         });
 
 // ---- the reader itself ----
 
