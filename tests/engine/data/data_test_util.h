@@ -27,8 +27,10 @@ class DataTest : public test_util::CommandTest {
   // The input texts of the cells of a range (row by row, "|" between), "-" for no cell.
   std::string inputs(std::string_view range) {
     std::string out;
+    bool first = true;
     for (const core::CellRef pos : test_util::rng(range).cells()) {
-      if (!out.empty()) out += '|';
+      if (!first) out += '|';
+      first = false;
       const std::optional<model::CellView> cell = sheet().cell(pos);
       out += cell ? cell->to_cell().input_text() : "-";
     }
@@ -44,10 +46,13 @@ class DataTest : public test_util::CommandTest {
       s.tables.push_back(t);
     });
   }
+  // The shown values of the cells of a range (row by row, "|" between, "" for an empty cell).
   std::string shown(std::string_view range) {
     std::string out;
+    bool first = true;
     for (const core::CellRef pos : test_util::rng(range).cells()) {
-      if (!out.empty()) out += '|';
+      if (!first) out += '|';
+      first = false;
       out += sheet().value_at(pos.row, pos.col).to_text();
     }
     return out;

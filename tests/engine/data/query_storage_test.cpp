@@ -130,7 +130,8 @@ TEST_F(StoredQueryTest, RecordedBlockMustStartAtTheAnchor) {
             "error: invalid parameters for `data.query`: Invalid saved query output range");
   EXPECT_EQ(run("data.refreshQuery", R"({"name":"huge"})"),
             "error: invalid parameters for `data.query`: The saved query output range exceeds its limits");
-  EXPECT_EQ(shown("C1:C2"), "");
+  EXPECT_EQ(shown("C1:C2"), "|");
+  EXPECT_EQ(inputs("C1:C2"), "-|-");
 }
 
 TEST_F(StoredQueryTest, RefreshReportsTheSizeLimitOfTheRecordedBlock) {
