@@ -1,10 +1,11 @@
-// cell.set and cell entry: formulas with supplied parentheses, formats
-// implied by typed values, empty input, numberFormat, array entry, argument
-// counts, in-cell sparklines and what a failure leaves behind. Line feeds
-// that wrap, literal input, the default target, the formula test for signed
-// text, formats implied by formulas, the text format, JSON inputs, a
-// formula's stored text with its undo step and journal entry, and the
-// protection pre-check are in cell_entry.cases.
+// cell.set and cell entry: the parser's message for too many missing
+// parentheses, formats implied by typed values, empty input, numberFormat,
+// array entry, argument counts, in-cell sparklines and what a failure leaves
+// behind. Line feeds that wrap, literal input, the default target, the
+// formula test for signed text, formats implied by formulas, the text format,
+// JSON inputs, supplied closing parentheses, a formula's stored text with its
+// undo step and journal entry, and the protection pre-check are in
+// cell_entry.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,20 +129,9 @@ TEST_F(CellEntryTest, TextOverTheCellLimitIsCutWithAWarning) {
   EXPECT_EQ(shown("B1"), limit);
 }
 
-TEST_F(CellEntryTest, MissingClosingParenthesesAreSuppliedUpToEight) {
-  const struct {
-    const char* input;
-    const char* stored;
-  } cases[] = {
-      {"=SUM(1,2", "SUM(1,2)"},
-      {"=((1", "((1))"},
-      {"=((((((((1", "((((((((1))))))))"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(type("A1", c.input), "") << c.input;
-    EXPECT_EQ(formula_text("A1"), c.stored) << c.input;
-  }
-  // Nine open parentheses: the message is the parser's for eight appended.
+// Up to eight missing parentheses are supplied (cell_entry.cases); with nine
+// open the message is the parser's for the text with eight appended.
+TEST_F(CellEntryTest, NineMissingClosingParenthesesAreRefusedWithTheParserMessage) {
   formula::ParseResult<formula::Expr> last = formula::parse_formula("(((((((((1))))))))");
   ASSERT_FALSE(last.ok());
   EXPECT_EQ(type("B1", "=(((((((((1"), "There's a problem with this formula: " + last.error().message);
