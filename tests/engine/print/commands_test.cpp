@@ -1,5 +1,8 @@
 // The print commands through the executor: export to Base64 or a file,
-// print, the preview's page list and the request's parameter errors.
+// print, the preview's page list and the request's parameter errors, and
+// the page setup where a case file cannot say it (a long header, the break
+// limit). What each page setup argument stores, later keys winning and
+// clearing, refused arguments and the undo step are in page_setup.cases.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -185,87 +188,11 @@ class PageSetupTest : public PrintCommandsTest {
   }
 };
 
-TEST_F(PageSetupTest, ArgumentsAndWhatTheyStore) {
-  const struct {
-    const char* params;
-    const char* key;
-    const char* stored;
-  } cases[] = {
-      {R"({"orientation": "landscape"})", "orientation", "\"Landscape\""},
-      {R"({"pageOrder": "overThenDown"})", "page_order", "\"overThenDown\""},
-      {R"({"paper": "  US-Letter "})", "paper", "\"US-Letter\""},
-      {R"({"paper": "a4"})", "paper", "\"a4\""},
-      {R"({"margins": {"left": 0.5}, "right": 0.4})", "margins", "[0.5,0.4,0.75,0.75,0.3,0.3]"},
-      {R"({"margins": 3, "left": 0.5})", "margins", "[0.5,0.7,0.75,0.75,0.3,0.3]"},
-      {R"({"left": 25, "footer": 0})", "margins", "[20.0,0.7,0.75,0.75,0.3,0.0]"},
-      {R"({"scale": 80})", "scale", "80"},
-      {R"({"scale": 5})", "scale", "10"},
-      {R"({"scale": 400.5})", "scale", "400"},
-      {R"({"scale": 79.5})", "scale", "80"},
-      {R"({"fitHeight": 0})", "fit_to", "[1,0]"},
-      {R"({"fitWidth": 99999, "fitHeight": "x"})", "fit_to", "[32767,0]"},
-      {R"({"fitWidth": 2, "fitToPage": true})", "fit_to", "[1,1]"},
-      {R"({"scale": 80, "fitToPage": true})", "fit_to", "[1,1]"},
-      {R"({"rowBreaks": [1, 46, "91", 46, 2000000, 1048576, 1048577]})", "row_breaks", "[45,90,1048575]"},
-      {R"({"colBreaks": ["$K", 11, "A", 16384, 16385]})", "col_breaks", "[10,16383]"},
-      {R"({"titleRows": "$1:$2"})", "title_rows", "[0,1]"},
-      {R"({"titleRows": "Sheet1!A1:C2"})", "title_rows", "[0,1]"},
-      {R"({"titleCols": "A:B"})", "title_cols", "[0,1]"},
-      {R"({"printArea": "A1:F50"})", "print_area", R"({"end":{"col":5,"row":49},"start":{"col":0,"row":0}})"},
-      {R"({"centerH": true, "gridlines": true})", "gridlines", "true"},
-  };
-  for (const auto& c : cases) {
-    engine.new_workbook();
-    EXPECT_EQ(setting(c.params, c.key), c.stored) << c.params;
-  }
-}
-
-TEST_F(PageSetupTest, LaterKeysWinAndClearing) {
-  EXPECT_EQ(setting(R"({"fitToPage": true})", "fit_to"), "[1,1]");
-  EXPECT_EQ(setting(R"({"scale": 80})", "fit_to"), "null");  // a scale removes the fit
-  EXPECT_EQ(setting(R"({"rowBreaks": [5]})", "row_breaks"), "[4]");
-  EXPECT_EQ(setting(R"({"rowBreaks": "5"})", "row_breaks"), "[4]");  // not an array: unchanged
-  EXPECT_EQ(setting(R"({"rowBreaks": []})", "row_breaks"), "[]");
-  EXPECT_EQ(setting(R"({"printArea": "B2:C3"})", "print_area"), R"({"end":{"col":2,"row":2},"start":{"col":1,"row":1}})");
-  EXPECT_EQ(setting(R"({"printArea": "  "})", "print_area"), "null");
-  EXPECT_EQ(setting(R"({"printArea": "B2:C3"})", "print_area"), R"({"end":{"col":2,"row":2},"start":{"col":1,"row":1}})");
-  EXPECT_EQ(setting(R"({"printArea": null})", "print_area"), "null");
+// A header longer than 255 characters is cut to them. What each argument
+// stores, later keys winning, refusals and undo are in page_setup.cases.
+TEST_F(PageSetupTest, AHeaderIsCutTo255Characters) {
   const std::string long_header(300, 'h');
   EXPECT_EQ(setting(R"({"header": ")" + long_header + R"("})", "header"), "\"" + std::string(255, 'h') + "\"");
-}
-
-TEST_F(PageSetupTest, AnInvalidArgumentChangesNothing) {
-  const struct {
-    const char* params;
-    const char* message;
-  } cases[] = {
-      {R"({"orientation": "Landscape"})", "orientation must be portrait or landscape, not `Landscape`"},
-      {R"({"pageOrder": "down"})", "pageOrder must be downThenOver or overThenDown, not `down`"},
-      {R"({"paper": "Folio"})", "unknown paper size `Folio`"},
-      {R"({"scale": 50, "left": -1})", "margin `left` must be a non-negative number of inches"},
-      {R"({"margins": {"bottom": -0.1}})", "margin `bottom` must be a non-negative number of inches"},
-      {R"({"titleRows": "nope"})", "`titleRows` is not a row range: `nope`"},
-      {R"({"titleRows": 5})", "`titleRows` must be text like \"1:2\""},
-      {R"({"titleCols": "??"})", "`titleCols` is not a column range: `??`"},
-      {R"({"titleCols": true})", "`titleCols` must be text like \"A:B\""},
-      {R"({"printArea": "x y"})", "`printArea` is not a range: `x y`"},
-      {R"({"printArea": 5})", "`printArea` must be a range like \"A1:F50\""},
-  };
-  const std::string before = setting("{}", "scale") + setting("{}", "margins");
-  for (const auto& c : cases) {
-    EXPECT_EQ(run("pageLayout.pageSetup", c.params), std::string("invalid parameters for `pageLayout.pageSetup`: ") + c.message)
-        << c.params;
-  }
-  EXPECT_EQ(setting("{}", "scale") + setting("{}", "margins"), before);
-  EXPECT_NE(run("pageLayout.pageSetup", R"({"sheet": "Nope", "scale": 50})").find("no sheet named"), std::string::npos);
-}
-
-TEST_F(PageSetupTest, OneUndoStepPerCall) {
-  ASSERT_EQ(setting(R"({"orientation": "landscape", "scale": 70, "headings": true})", "scale"), "70");
-  ASSERT_EQ(run("edit.undo", "{}").substr(0, 1), "{");
-  EXPECT_EQ(setting("{}", "scale"), "100");
-  EXPECT_EQ(setting("{}", "orientation"), "\"Portrait\"");
-  EXPECT_EQ(setting("{}", "headings"), "false");
 }
 
 }  // namespace
