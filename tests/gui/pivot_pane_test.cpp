@@ -96,19 +96,20 @@ TEST(PivotPane, TheDescriptionIsAskedForOncePerRevision) {
   run("insert.pivotTable", R"({"range":"A1:B4","destination":"Sheet1!D2","rows":["Fruit"],"values":["Qty"]})");
   const std::string pivot = "PivotTable1";
   const std::uint64_t before = h.app.clock.engine_commands_run;
-  const PivotPaneModel* m = pivot_pane_model(h.app, pivot);
+  const PivotPaneModel* m = pivot_pane_model(h.app, h.app.engine, pivot);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(pane_items(*m, 2), "Fruit|");
-  for (int i = 0; i < 100; ++i) (void)pivot_pane_model(h.app, pivot);
+  for (int i = 0; i < 100; ++i) (void)pivot_pane_model(h.app, h.app.engine, pivot);
   EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   // A drop on Columns is one command, and the next read shows it.
-  ASSERT_TRUE(run_pivot_action(h.app, *pivot_drop(pivot, "Fruit", std::string_view("rows"), "columns")).ok());
-  m = pivot_pane_model(h.app, pivot);
+  ASSERT_TRUE(
+      run_pivot_action(h.app, h.app.messages, *pivot_drop(pivot, "Fruit", std::string_view("rows"), "columns")).ok());
+  m = pivot_pane_model(h.app, h.app.engine, pivot);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(pane_items(*m, 1), "Fruit|");
   EXPECT_EQ(pane_items(*m, 2), "");
   // A refusal goes to the message box under "PivotTable".
-  EXPECT_FALSE(run_pivot_action(h.app, *pivot_drop(pivot, "NoField", std::nullopt, "rows")).ok());
+  EXPECT_FALSE(run_pivot_action(h.app, h.app.messages, *pivot_drop(pivot, "NoField", std::nullopt, "rows")).ok());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "PivotTable");
 }

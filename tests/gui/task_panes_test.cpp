@@ -37,16 +37,16 @@ TEST(TaskPanes, PivotUnderTheActiveCell) {
 
 TEST(TaskPanes, WhichPaneShows) {
   Harness h;
-  EXPECT_FALSE(decide_task_pane(h.app));
+  EXPECT_FALSE(decide_task_pane(h.app.panes, h.app.engine, h.app));
   // Opening Comments moves into the comments flag.
   h.app.panes.open_pane = "comments";
-  EXPECT_EQ(decide_task_pane(h.app), "comments");
+  EXPECT_EQ(decide_task_pane(h.app.panes, h.app.engine, h.app), "comments");
   EXPECT_FALSE(h.app.panes.open_pane);
   EXPECT_TRUE(h.app.engine.show_comments);
-  EXPECT_EQ(decide_task_pane(h.app), "comments");
+  EXPECT_EQ(decide_task_pane(h.app.panes, h.app.engine, h.app), "comments");
   // Another pane hides the comments.
   h.app.panes.open_pane = "selection";
-  EXPECT_EQ(decide_task_pane(h.app), "selection");
+  EXPECT_EQ(decide_task_pane(h.app.panes, h.app.engine, h.app), "selection");
   EXPECT_FALSE(h.app.engine.show_comments);
   EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
@@ -61,17 +61,19 @@ TEST(TaskPanes, WatchReferenceQuotesTheSheet) {
 TEST(TaskPanes, IdleFramesRepeatNoQuery) {
   Harness h;
   const std::uint64_t before = h.app.clock.engine_commands_run;
-  const core::json::JsonValue& first = pane_query(h.app, "arrange.selectionPane", core::json::JsonValue::object());
+  const core::json::JsonValue& first =
+      pane_query(h.app.panes, h.app.engine, h.app, "arrange.selectionPane", core::json::JsonValue::object());
   EXPECT_TRUE(first.is_array());
   EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
-  for (int i = 0; i < 5; ++i) (void)pane_query(h.app, "arrange.selectionPane", core::json::JsonValue::object());
+  for (int i = 0; i < 5; ++i)
+    (void)pane_query(h.app.panes, h.app.engine, h.app, "arrange.selectionPane", core::json::JsonValue::object());
   EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   // A change of the document asks again.
   run_in(h, "cell.set", R"({"cell":"A1","input":"1"})");
-  (void)pane_query(h.app, "arrange.selectionPane", core::json::JsonValue::object());
+  (void)pane_query(h.app.panes, h.app.engine, h.app, "arrange.selectionPane", core::json::JsonValue::object());
   EXPECT_EQ(h.app.clock.engine_commands_run, before + 2);
   // A failing command answers null.
-  EXPECT_TRUE(pane_query(h.app, "pivot.fields", object_of(R"({"pivot":"none"})")).is_null());
+  EXPECT_TRUE(pane_query(h.app.panes, h.app.engine, h.app, "pivot.fields", object_of(R"({"pivot":"none"})")).is_null());
 }
 
 }  // namespace

@@ -184,11 +184,12 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   // active cell leaves that PivotTable.
   static std::optional<std::pair<std::uint64_t, std::string>> pivot_closed;
   app.panes.pane_controls.clear();
-  if (std::optional<std::string> pane = decide_task_pane(app)) {
+  if (std::optional<std::string> pane = decide_task_pane(app.panes, app.engine, app)) {
     const ViewRow* row = find_pane(*pane);
     const ViewBody* body = row != nullptr ? find_view_body(row->id) : nullptr;
     if (body != nullptr && body->pane != nullptr) {
-      area = pane_at_right(app, area, task_frame, dark, *row, [&app] { close_task_pane(app); }, [&app, row, body] {
+      const auto close = [&app] { close_task_pane(app.panes, app.engine, app); };
+      area = pane_at_right(app, area, task_frame, dark, *row, close, [&app, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
         body->pane(app);
       });
@@ -202,7 +203,7 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   if (at && !pivot_closed) {
     const ViewRow* row = find_pane("pivotFields");
     const ViewBody* body = row != nullptr ? find_view_body(row->id) : nullptr;
-    if (body != nullptr && body->pane != nullptr && pivot_pane_model(app, *pivot) != nullptr) {
+    if (body != nullptr && body->pane != nullptr && pivot_pane_model(app, app.engine, *pivot) != nullptr) {
       area = pane_at_right(app, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&app, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
         body->pane(app);

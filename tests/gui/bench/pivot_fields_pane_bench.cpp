@@ -62,7 +62,7 @@ void BM_PivotFieldsPaneNewRevision(benchmark::State& state) {
     p.set("values", pane_bench_params("[[" + std::to_string(++n) + "]]"));
     (void)tabloom::engine::execute(app.engine, "range.setValues", p);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(tabloom::gui::pivot_pane_model(app, pivot));
+    benchmark::DoNotOptimize(tabloom::gui::pivot_pane_model(app, app.engine, pivot));
   }
 }
 BENCHMARK(BM_PivotFieldsPaneNewRevision)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -70,9 +70,9 @@ BENCHMARK(BM_PivotFieldsPaneNewRevision)->Unit(benchmark::kMillisecond)->Iterati
 // A frame with nothing changed: the kept model, no engine command.
 void BM_PivotFieldsPaneIdleFrame(benchmark::State& state) {
   tabloom::gui::GuiApp& app = pane_bench_app();
-  (void)tabloom::gui::pivot_pane_model(app, "PivotTable1");
+  (void)tabloom::gui::pivot_pane_model(app, app.engine, "PivotTable1");
   const std::uint64_t commands = app.clock.engine_commands_run;
-  for (auto _ : state) benchmark::DoNotOptimize(tabloom::gui::pivot_pane_model(app, "PivotTable1"));
+  for (auto _ : state) benchmark::DoNotOptimize(tabloom::gui::pivot_pane_model(app, app.engine, "PivotTable1"));
   state.counters["engine_commands"] = static_cast<double>(app.clock.engine_commands_run - commands);
 }
 BENCHMARK(BM_PivotFieldsPaneIdleFrame)->Unit(benchmark::kMicrosecond);

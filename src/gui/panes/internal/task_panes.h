@@ -19,7 +19,8 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
+struct PaneHost;
 
 inline constexpr std::string_view kPaneNoChart = "Select a chart to format it.";
 inline constexpr std::string_view kPaneChartGone = "The chart no longer exists.";
@@ -35,7 +36,7 @@ std::optional<std::string> pivot_at_active_cell(const engine::Engine& engine);
 // The pane to show this frame ("formatChart", "comments", "watch",
 // "selection") or none. Opening "comments" moves into the engine's comments
 // flag; opening another pane while comments show hides them.
-std::optional<std::string> decide_task_pane(GuiApp& app);
+std::optional<std::string> decide_task_pane(PaneHost& panes, const engine::Engine& engine, AppCommands& commands);
 
 // The narrowest a pane is made by dragging its grip; the widest is half the
 // window, at least 300 points.
@@ -43,7 +44,7 @@ inline constexpr float kMinPaneWidth = 96.0f;
 
 // The task pane's Close: the open pane goes, and with the Comments pane the
 // engine's comments flag is turned off.
-void close_task_pane(GuiApp& app);
+void close_task_pane(PaneHost& panes, const engine::Engine& engine, AppCommands& commands);
 
 // "'My Sheet'!B2": the active sheet's quoted name and the active cell.
 std::optional<std::string> watch_reference(const engine::Engine& engine);
@@ -51,6 +52,7 @@ std::optional<std::string> watch_reference(const engine::Engine& engine);
 // The result of a read-only engine command for the active document, run
 // again only when the document, its revision or the parameters changed;
 // null when the command fails.
-const core::json::JsonValue& pane_query(GuiApp& app, std::string_view command, const core::json::JsonValue& params);
+const core::json::JsonValue& pane_query(PaneHost& panes, const engine::Engine& engine, AppCommands& commands,
+                                        std::string_view command, const core::json::JsonValue& params);
 
 }  // namespace tabloom::gui

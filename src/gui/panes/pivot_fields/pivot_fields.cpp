@@ -99,14 +99,14 @@ struct PivotPaneCache {
 
 }  // namespace
 
-const PivotPaneModel* pivot_pane_model(GuiApp& app, const std::string& pivot) {
+const PivotPaneModel* pivot_pane_model(AppCommands& commands, const engine::Engine& engine, const std::string& pivot) {
   static std::optional<PivotPaneCache> cache;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return nullptr;
   if (!cache || cache->document != doc->id || cache->revision != doc->revision || cache->pivot != pivot) {
     JsonValue p = JsonValue::object();
     p.set("pivot", pivot);
-    core::Result<JsonValue> r = app.run_engine_command("pivot.fields", std::move(p));
+    core::Result<JsonValue> r = commands.run_engine_command("pivot.fields", std::move(p));
     cache = PivotPaneCache{doc->id, doc->revision, pivot, r.ok(), r.ok() ? read_pivot_pane(r.value()) : PivotPaneModel{}};
   }
   return cache->ok ? &cache->model : nullptr;
@@ -181,9 +181,9 @@ PivotAction pivot_show_details(const std::string& pivot, bool on) {
   return {"Enable Show Details", "pivot.options", std::move(p)};
 }
 
-core::Result<JsonValue> run_pivot_action(GuiApp& app, const PivotAction& action) {
-  core::Result<JsonValue> r = with_error_text(app.run_action(action.command, action.params));
-  if (!r.ok()) app.messages.message_box = MessageBox{"PivotTable", user_error_text(r.error())};
+core::Result<JsonValue> run_pivot_action(AppCommands& commands, UserMessages& messages, const PivotAction& action) {
+  core::Result<JsonValue> r = with_error_text(commands.run_action(action.command, action.params));
+  if (!r.ok()) messages.message_box = MessageBox{"PivotTable", user_error_text(r.error())};
   return r;
 }
 

@@ -53,7 +53,7 @@ void pivot_menu(GuiApp& app, const std::string& pivot, std::string_view area, co
     if (a.command.empty()) {
       ImGui::Separator();
     } else if (ui::selectable(ui::tr(a.label), false, a.label)) {
-      (void)run_pivot_action(app, a);
+      (void)run_pivot_action(app, app.messages, a);
     }
   }
 }
@@ -100,7 +100,7 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
 void draw_pivot_fields_pane(GuiApp& app) {
   const std::optional<std::string> name = pivot_at_active_cell(app.engine);
   if (!name) return;
-  const PivotPaneModel* model = pivot_pane_model(app, *name);
+  const PivotPaneModel* model = pivot_pane_model(app, app.engine, *name);
   if (model == nullptr) return;
   const Palette& palette = Palette::of(effective_dark(app));
   // The pane's title row already names it.
@@ -174,7 +174,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
     }
   }
   note_pane_control(app.panes, "pivotFields.reportLayout", "Report Layout");
-  if (action) (void)run_pivot_action(app, *action);
+  if (action) (void)run_pivot_action(app, app.messages, *action);
 }
 
 }  // namespace tabloom::gui

@@ -62,7 +62,8 @@ std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(P
 }  // namespace
 
 void draw_selection_pane(GuiApp& app) {
-  const core::json::JsonValue& result = pane_query(app, "arrange.selectionPane", core::json::JsonValue::object());
+  const core::json::JsonValue& result =
+      pane_query(app.panes, app.engine, app, "arrange.selectionPane", core::json::JsonValue::object());
   pane_error_line(app);
   if (!result.is_array() || result.items().empty()) {
     pane_label(ui::tr(kPaneNoObjects));

@@ -33,7 +33,8 @@ void draw_watch_pane(GuiApp& app) {
   }
   note_pane_control(app.panes, "watch.add", std::string(kPaneAddWatch));
   pane_error_line(app);
-  const core::json::JsonValue& rows = pane_query(app, "formulas.watchWindow", core::json::JsonValue::object());
+  const core::json::JsonValue& rows =
+      pane_query(app.panes, app.engine, app, "formulas.watchWindow", core::json::JsonValue::object());
   // Each column's share of the width is at least its heading's, so no
   // heading is cut while the pane has room for them side by side.
   const char* headings[] = {"Cell", "Value", "Formula"};

@@ -12,9 +12,14 @@
 #include "core/json.h"
 #include "core/result.h"
 
+namespace tabloom::engine {
+class Engine;
+}  // namespace tabloom::engine
+
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
+struct UserMessages;
 
 // The entry standing for the value fields as a group.
 inline constexpr std::string_view kPivotValuesEntry = "\xCE\xA3 Values";
@@ -45,7 +50,7 @@ PivotPaneModel read_pivot_pane(const core::json::JsonValue& description);
 // The pane's model kept for (document, revision, PivotTable): the engine's
 // description is asked for once per revision, then each frame draws from
 // what is kept.
-const PivotPaneModel* pivot_pane_model(GuiApp& app, const std::string& pivot);
+const PivotPaneModel* pivot_pane_model(AppCommands& commands, const engine::Engine& engine, const std::string& pivot);
 
 // One command a menu entry, a tick, a drop or a button sends.
 struct PivotAction {
@@ -68,6 +73,7 @@ std::vector<PivotAction> pivot_layout_entries(const std::string& pivot);
 PivotAction pivot_show_details(const std::string& pivot, bool on);
 
 // Sends the action; a refusal is shown in the message box titled "PivotTable".
-core::Result<core::json::JsonValue> run_pivot_action(GuiApp& app, const PivotAction& action);
+core::Result<core::json::JsonValue> run_pivot_action(AppCommands& commands, UserMessages& messages,
+                                                     const PivotAction& action);
 
 }  // namespace tabloom::gui
