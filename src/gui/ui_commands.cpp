@@ -369,7 +369,7 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
 }
 
 void GuiApp::run_command(std::string_view id, const JsonValue& params, bool asked_by_name) {
-  if (std::optional<std::string> error = commit_text_box_edit(*this)) {
+  if (std::optional<std::string> error = commit_text_box_edit(*this, engine, editing)) {
     messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return;
   }

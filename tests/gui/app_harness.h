@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/control/control_server.h"
 
 namespace tabloom::gui::test {
@@ -43,6 +44,11 @@ class Harness {
   // The parts the File view's actions take, as the window hands them over.
   FileViewContext file_view_context() {
     return FileViewContext{app, app.engine, app.editing, app.file_host, app.host, app.messages};
+  }
+
+  // The parts a text box's edit takes.
+  TextBoxEditParts text_box_edit_parts() {
+    return TextBoxEditParts{app, app.engine, app.editing, app.sheet_view, app.messages};
   }
 
   void frames(int n) {

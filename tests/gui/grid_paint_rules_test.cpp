@@ -125,7 +125,7 @@ TEST_F(GridPaintRules, SparklinesAreEvaluatedOncePerSnapshotAndDrawnInsideTheirC
   for (int c = 0; c < 4; ++c)
     run("cell.set", std::string(R"({"cell":")") + static_cast<char>('B' + c) + R"(2","input":")" + values[c] + "\"}");
   run("insert.sparkline", R"({"range":"B2:E2","location":"F2"})");
-  objects::ObjectLayer& layer = objects::object_layer(h.app);
+  objects::ObjectLayer& layer = objects::object_layer(h.app.objects);
   (void)paint();
   EXPECT_EQ(layer.counters.sparklines_painted, 1u);
   EXPECT_EQ(layer.counters.sparklines_evaluated, 1u);

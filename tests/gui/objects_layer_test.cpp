@@ -264,7 +264,7 @@ TEST_F(ObjectsLayerTest, AColumnChartStandsAtItsAnchorWithBarsAtTheirHeights) {
   // North (10) then South (40) on one baseline, South four times as tall.
   EXPECT_NEAR(bars[0].bottom, bars[1].bottom, 1.0);
   EXPECT_NEAR(bars[1].height() / bars[0].height(), 4.0, 0.4);
-  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 1u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.charts_painted, 1u);
   // The title text is drawn inside the chart.
   EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
     return s.kind == PaintedShape::Kind::Text && s.text == "Sales" && chart.contains(s.points.front());
@@ -384,7 +384,7 @@ TEST_F(ObjectsLayerTest, AChartAcrossTheFreezeLinesIsDrawnInEveryPaneItCoversEac
   const grid::GridViewport& v = *last;
   const float split_x = v.column_left(1), split_y = v.row_top(3);
   ASSERT_EQ(parts.size(), 4u) << "corner, frozen rows, frozen column and the scrolled part";
-  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 4u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.charts_painted, 4u);
   const view::RectF clips[] = {{v.cells_rect.left, v.cells_rect.top, split_x, split_y},
                                {split_x, v.cells_rect.top, v.cells_rect.right, split_y},
                                {v.cells_rect.left, split_y, split_x, v.cells_rect.bottom},
@@ -420,7 +420,7 @@ TEST_F(ObjectsLayerTest, AChartAcrossTheFreezeLinesIsDrawnInEveryPaneItCoversEac
 TEST_F(ObjectsLayerTest, FramesOfAnUnchangedSheetResolveAndRenderNothingNew) {
   insert_chart();
   paint();
-  const chart::ChartCache& charts = objects::object_layer(h.app).charts;
+  const chart::ChartCache& charts = objects::object_layer(h.app.objects).charts;
   const std::size_t resolved = charts.resolution_stats().misses;
   const std::size_t rendered = charts.scene_stats().misses;
   for (int i = 0; i < 5; ++i) paint();
@@ -475,7 +475,7 @@ TEST_F(ObjectsLayerTest, ASelectedTextBoxHasItsHandlesDrawnOverItWhileShownAndWh
   for (const bool editing : {false, true}) {
     SCOPED_TRACE(editing ? "edited" : "shown");
     if (editing) {
-      ASSERT_TRUE(begin_text_box_edit(h.app, id));
+      ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
     }
     const std::vector<PaintedShape> shapes = paint();
     const grid::GridViewport& v = *last;
@@ -541,7 +541,7 @@ TEST_F(ObjectsLayerTest, AHiddenObjectIsNeitherPaintedNorHitAndComesBackWhenShow
   h.app.sheet_view.selected_chart = chart;
   run("arrange.setHidden", R"({"id":)" + std::to_string(chart) + R"(,"hidden":true})");
   std::vector<PaintedShape> shapes = paint();
-  const objects::ObjectLayerCounters& counters = objects::object_layer(h.app).counters;
+  const objects::ObjectLayerCounters& counters = objects::object_layer(h.app.objects).counters;
   EXPECT_EQ(counters.charts_painted, 0u);
   EXPECT_EQ(counters.slicers_painted, 1u);
   EXPECT_TRUE(bars_in(shapes, chart_box).empty());
@@ -562,15 +562,15 @@ TEST_F(ObjectsLayerTest, AHiddenObjectIsNeitherPaintedNorHitAndComesBackWhenShow
 
   run("arrange.setHidden", R"({"id":)" + std::to_string(slicer) + R"(,"hidden":true})");
   paint();
-  EXPECT_EQ(objects::object_layer(h.app).counters.slicers_painted, 0u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.slicers_painted, 0u);
   EXPECT_EQ(hit_id(in_slicer), std::nullopt);
 
   // Undone, the slicer is back; shown, the chart is back with its bars at the same place.
   run("edit.undo", "{}");
   run("arrange.setHidden", R"({"id":)" + std::to_string(chart) + R"(,"hidden":false})");
   shapes = paint();
-  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 1u);
-  EXPECT_EQ(objects::object_layer(h.app).counters.slicers_painted, 1u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.charts_painted, 1u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.slicers_painted, 1u);
   EXPECT_EQ(bars_in(shapes, chart_box).size(), 2u);
   EXPECT_EQ(hit_id(in_chart), std::optional<std::uint32_t>(chart));
   EXPECT_EQ(hit_id(in_slicer), std::optional<std::uint32_t>(slicer));
@@ -681,7 +681,7 @@ TEST_F(ObjectsLayerTest, ALineOfNoHeightIsDrawnOneUnitHighAndTwoPointsWide) {
   EXPECT_FLOAT_EQ(lines[0]->width, 2.0f);
   EXPECT_NEAR(lines[0]->points[1].x, from.x + 100 * v.zoom, 0.01);
   EXPECT_NEAR(lines[0]->points[1].y, from.y + 1 * v.zoom, 0.01);
-  EXPECT_EQ(objects::object_layer(h.app).counters.shapes_painted, 1u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.shapes_painted, 1u);
 }
 
 TEST_F(ObjectsLayerTest, PicturesFloatAtTheirAnchorsAndFitInTheirCells) {
@@ -708,8 +708,8 @@ TEST_F(ObjectsLayerTest, PicturesFloatAtTheirAnchorsAndFitInTheirCells) {
   ASSERT_NE(in_cell, images.end());
   EXPECT_NEAR(in_cell->width() / in_cell->height(), 2.0, 0.1);
   // Both show the same bytes: one decode per size asked for.
-  EXPECT_LE(objects::object_layer(h.app).pictures.stats().decodes, 2u);
-  EXPECT_EQ(objects::object_layer(h.app).pictures.stats().digests, 2u);
+  EXPECT_LE(objects::object_layer(h.app.objects).pictures.stats().decodes, 2u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).pictures.stats().digests, 2u);
 }
 
 // A sheet whose B2 holds a 100 × 50 picture (or `b2` when given) and whose
@@ -956,7 +956,7 @@ TEST_F(ObjectsLayerTest, ASlicerShowsItsCaptionAndOneButtonPerItem) {
   // The cells A2 and A4 and their one button; A3 and its button.
   EXPECT_EQ(count("North"), 3);
   EXPECT_EQ(count("South"), 2);
-  EXPECT_EQ(objects::object_layer(h.app).counters.slicers_painted, 1u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.slicers_painted, 1u);
   const model::Slicer& s = sheet().slicers.at(0);
   const std::optional<view::RectF> r = objects::anchor_rect(*last, s.anchor);
   ASSERT_TRUE(r.has_value());
@@ -1131,7 +1131,7 @@ TEST_F(ObjectsLayerTest, TheClearFilterButtonIsTheInterfacesFilterIconInTheColou
 TEST_F(ObjectsLayerTest, TheLayerKeeps64ScenesAndAClosedWorkbooksChartsGoOnTheNextFrame) {
   insert_chart();
   paint();
-  const chart::ChartCache& charts = objects::object_layer(h.app).charts;
+  const chart::ChartCache& charts = objects::object_layer(h.app.objects).charts;
   EXPECT_EQ(charts.scene_stats().entries, 1u);
   // A second workbook with 70 charts, all drawn: 64 scenes stay, the oldest went first.
   h.app.engine.new_workbook();
@@ -1142,7 +1142,7 @@ TEST_F(ObjectsLayerTest, TheLayerKeeps64ScenesAndAClosedWorkbooksChartsGoOnTheNe
   }
   run("view.zoom", R"({"percent":10})");
   paint();
-  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 70u);
+  EXPECT_EQ(objects::object_layer(h.app.objects).counters.charts_painted, 70u);
   EXPECT_EQ(charts.scene_stats().entries, 64u);
   EXPECT_LE(charts.scene_stats().bytes, std::size_t{48} << 20);
   // The first workbook's chart, the least recently drawn, went first; drawn
@@ -1172,7 +1172,7 @@ TEST_F(ObjectsLayerTest, ShapeTextsAreReadAndWrappedOnceUntilTheirTextTheirWorkb
   auto linked = std::make_shared<model::Workbook>(*doc.workbook);
   linked->sheet_mut(0)->shapes.at(1).text_link = "B1";
   doc.workbook = linked;
-  const objects::ShapeTextCache& texts = objects::object_layer(h.app).shape_texts;
+  const objects::ShapeTextCache& texts = objects::object_layer(h.app.objects).shape_texts;
   auto drawn = [](const std::vector<PaintedShape>& shapes, const std::string& text) {
     return std::any_of(shapes.begin(), shapes.end(),
                        [&](const PaintedShape& s) { return s.kind == PaintedShape::Kind::Text && s.text == text; });

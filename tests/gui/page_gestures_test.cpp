@@ -224,7 +224,7 @@ TEST_F(PageGesturesTest, PageDownMovesByTheRowsThePaperAreaHolds) {
 TEST_F(PageGesturesTest, ObjectsOnAPageMoveAndResizeInOneCommandEach) {
   run("insert.shape", R"({"kind":"rectangle","at":"C5","width":100,"height":50})");
   paint();
-  objects::ObjectLayer& layer = objects::object_layer(h.app);
+  objects::ObjectLayer& layer = objects::object_layer(h.app.objects);
   ASSERT_EQ(layer.placed.size(), 1u);
   const view::RectF r = layer.placed.front().rect;
   const model::Anchor before = sheet().shapes.front().anchor;
@@ -253,7 +253,7 @@ TEST_F(PageGesturesTest, ObjectsOnAPageMoveAndResizeInOneCommandEach) {
 TEST_F(PageGesturesTest, AnObjectDraggedOnAPageShowsItsOutlineThereBeforeTheRelease) {
   run("insert.shape", R"({"kind":"rectangle","at":"C5","width":100,"height":50})");
   paint();
-  const view::RectF r = objects::object_layer(h.app).placed.front().rect;
+  const view::RectF r = objects::object_layer(h.app.objects).placed.front().rect;
   const page_layout::PageLayoutState& s = state();
   const view::PointF from = centre(r), to{from.x + 50 * s.zoom, from.y + 30 * s.zoom};
   move(from);

@@ -38,15 +38,15 @@ class RouterTest : public test::CommandFixture {
 
 TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
   const std::uint32_t id = add_text_box("hello");
-  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
   EXPECT_TRUE(is_editing_text_box(h.app.editing, h.app.engine, id));
   EXPECT_EQ(h.app.sheet_view.selected_chart, std::optional<std::uint32_t>(id));
   const std::uint64_t before = h.app.clock.engine_commands_run;
-  EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
+  EXPECT_FALSE(commit_text_box_edit(h.app, h.app.engine, h.app.editing).has_value());
   EXPECT_EQ(h.app.clock.engine_commands_run, before);  // unchanged: no command
   EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
 
-  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
   h.app.control.injected_input.push_back({InputEvent::text_event(" world")});
   h.frame();
   EXPECT_EQ(h.app.editing.text_box_edit->text, "hello world");
@@ -54,10 +54,11 @@ TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
   run("home.insertSheet", "{}");
   run("sheet.activate", R"({"sheet":1})");
   EXPECT_FALSE(is_editing_text_box(h.app.editing, h.app.engine, id));
-  EXPECT_EQ(commit_text_box_edit(h.app), std::optional<std::string>("The text box's worksheet is no longer active."));
+  EXPECT_EQ(commit_text_box_edit(h.app, h.app.engine, h.app.editing),
+            std::optional<std::string>("The text box's worksheet is no longer active."));
   ASSERT_TRUE(h.app.editing.text_box_edit.has_value());
   run("sheet.activate", R"({"sheet":0})");
-  EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
+  EXPECT_FALSE(commit_text_box_edit(h.app, h.app.engine, h.app.editing).has_value());
   EXPECT_EQ(sheet().shapes.back().text, "hello world");
 }
 
@@ -114,7 +115,7 @@ TEST_F(RouterTest, CtrlSWhileATextBoxIsEditedSavesWhatWasTypedAndTypesNothing) {
   test::ScratchDir dir("text-box-save");
   h.app.host.pick_save_path = [&](const std::string&) -> std::optional<std::string> { return dir.str("notes"); };
   const std::uint32_t id = add_text_box("hello");
-  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
   Modifiers ctrl;
   ctrl.ctrl = true;
   h.app.control.injected_input.push_back({InputEvent::text_event("!"),
@@ -131,7 +132,7 @@ TEST_F(RouterTest, CtrlSWhileATextBoxIsEditedSavesWhatWasTypedAndTypesNothing) {
 TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
   const std::uint32_t id = add_text_box("hello");
   h.frame();
-  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
   const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
   ASSERT_TRUE(v.has_value());
   const std::optional<view::RectF> r = text_box_editor_rect(*v, sheet().shapes.back().anchor);
@@ -158,25 +159,25 @@ TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
 
 TEST_F(RouterTest, AnEditWhoseTextBoxIsDeletedEndsWithoutAMessage) {
   const std::uint32_t id = add_text_box("hello");
-  ASSERT_TRUE(begin_text_box_edit(h.app, id));
-  EXPECT_FALSE(drop_edit_of_missing_text_box(h.app));  // the box is there
+  ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
+  EXPECT_FALSE(drop_edit_of_missing_text_box(h.app.editing, h.app.engine));  // the box is there
   EXPECT_TRUE(h.app.editing.text_box_edit.has_value());
   JsonValue p = JsonValue::object();
   p.set("kind", "shape");
   p.set("id", static_cast<std::uint64_t>(id));
   ASSERT_TRUE(h.app.run_engine_command("object.delete", std::move(p)).ok());
-  EXPECT_TRUE(drop_edit_of_missing_text_box(h.app));
+  EXPECT_TRUE(drop_edit_of_missing_text_box(h.app.editing, h.app.engine));
   EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
   EXPECT_FALSE(h.app.messages.message_box.has_value());
 }
 
 TEST_F(RouterTest, TextBoxEditRefusesOtherShapesAndProtectedSheets) {
   run("insert.shape", R"({"kind":"rectangle"})");
-  EXPECT_FALSE(begin_text_box_edit(h.app, sheet().shapes.back().id));
+  EXPECT_FALSE(begin_text_box_edit(h.text_box_edit_parts(), sheet().shapes.back().id));
   EXPECT_FALSE(h.app.messages.message_box.has_value());
   const std::uint32_t id = add_text_box("t");
   run("review.protectSheet", "{}");
-  EXPECT_FALSE(begin_text_box_edit(h.app, id));
+  EXPECT_FALSE(begin_text_box_edit(h.text_box_edit_parts(), id));
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Text Box");
   EXPECT_EQ(h.app.messages.message_box->text,
@@ -187,7 +188,7 @@ TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
   run("home.insertSheet", "{}");
   run("sheet.activate", R"({"sheet":0})");
   const std::uint32_t id = add_text_box("a");
-  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
   h.app.editing.text_box_edit->text = "changed";
   // The shape goes away behind the editor's back.
   run("object.delete", std::string(R"({"id":)") + std::to_string(id) + "}");
@@ -201,7 +202,7 @@ TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
   EXPECT_FALSE(h.app.dialog.has_value());
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Text Box");
-  cancel_text_box_edit(h.app);
+  cancel_text_box_edit(h.app.editing);
   EXPECT_TRUE(h.app.run_action("sheet.next", JsonValue::object()).ok());
 }
 

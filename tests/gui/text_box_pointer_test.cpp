@@ -119,7 +119,7 @@ TEST_F(GridPointerTest, TypingStopsAtTheTextBoxLimitAndTheFullTextIsStored) {
 
   run("insert.textBox", ("{\"text\":\"" + std::string(32'760, 'a') + "\"}").c_str());
   const std::uint32_t id = last_shape().id;
-  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  ASSERT_TRUE(begin_text_box_edit(h.text_box_edit_parts(), id));
   type("bcdefghij");  // nine typed, seven fit
   EXPECT_EQ(h.app.editing.text_box_edit->text.size(), 32'767u);
   EXPECT_EQ(h.app.editing.text_box_edit->text.substr(32'760), "bcdefgh");
@@ -136,7 +136,7 @@ TEST_F(GridPointerTest, TypingStopsAtTheTextBoxLimitAndTheFullTextIsStored) {
   type("z");
   EXPECT_EQ(h.app.editing.text_box_edit->text.substr(32'760), "bcdefgz");
   // The full box is stored: the command takes exactly the limit.
-  EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
+  EXPECT_FALSE(commit_text_box_edit(h.app, h.app.engine, h.app.editing).has_value());
   EXPECT_FALSE(h.app.editing.text_box_edit.has_value());
   EXPECT_EQ(last_shape().text.size(), 32'767u);
   EXPECT_EQ(last_shape().text.substr(32'760), "bcdefgz");

@@ -277,7 +277,9 @@ void GuiApp::pointer_input(const InputEvent& e) {
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
-    if (objects::press_on_object(*this, e, note_primary_press(e.x, e.y))) return;
+    const TextBoxEditParts text_box{*this, engine, editing, sheet_view, messages};
+    const bool double_press = note_primary_press(e.x, e.y);
+    if (objects::press_on_object(text_box, grid::sheet_view_parts(*this), window, panes, e, double_press)) return;
   }
   if (editing.pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
     // Dragging from a pointed cell or header points at the range up to the pointer.
@@ -328,7 +330,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (sheet_view.grid_area && sheet_view.grid_area->contains(e.x, e.y)) {
     // A press elsewhere on the sheet stores the draft first, as Enter would without moving.
     if (editing.cell_editor && !commit_cell_edit(0, 0, false, false)) return;
-    if (std::optional<std::string> error = commit_text_box_edit(*this)) {
+    if (std::optional<std::string> error = commit_text_box_edit(*this, engine, editing)) {
       messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
       return;
     }
@@ -439,7 +441,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (editing.text_box_edit) {
-      text_box_input(*this, e);
+      text_box_input(TextBoxEditParts{*this, engine, editing, sheet_view, messages}, e);
       continue;
     }
     if (editing.cell_editor) {
@@ -457,8 +459,9 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       // While an object is selected the active cell is hidden: typing goes
       // into a selected text box's text and is dropped for anything else.
       if (sheet_view.selected_chart) {
-        if (e.kind == InputEvent::Kind::Text && begin_text_box_edit(*this, *sheet_view.selected_chart)) {
-          text_box_input(*this, e);
+        const TextBoxEditParts text_box{*this, engine, editing, sheet_view, messages};
+        if (e.kind == InputEvent::Kind::Text && begin_text_box_edit(text_box, *sheet_view.selected_chart)) {
+          text_box_input(text_box, e);
         }
         continue;
       }
@@ -573,7 +576,7 @@ void GuiApp::drain_host_requests() {
 // ---------------------------------------------------------------- cell editing
 
 void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) {
-  if (std::optional<std::string> error = commit_text_box_edit(*this)) {
+  if (std::optional<std::string> error = commit_text_box_edit(*this, engine, editing)) {
     messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return;
   }
@@ -909,11 +912,7 @@ std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t co
 }
 
 std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
-  if (page_layout::page_layout_shown(engine, page_layout.get()))
-    return page_layout::page_cell_at(engine, page_layout.get(), x, y);
-  const std::optional<grid::GridViewport> v = grid::current_viewport(*this);
-  if (!v) return std::nullopt;
-  return v->cell_at_screen(view::PointF{x, y});
+  return grid::cell_at_point(grid::sheet_view_parts(*this), x, y);
 }
 
 std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row,

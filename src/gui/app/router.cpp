@@ -55,7 +55,7 @@ engine::CommandResult<JsonValue> GuiApp::run_guarded(std::string_view id, JsonVa
   }
   if (id == "file.save" || id == "file.saveAs" || id == "file.saveBytes") store_scroll_positions();
   if (stores_text_box_first(id)) {
-    if (std::optional<std::string> error = commit_text_box_edit(*this))
+    if (std::optional<std::string> error = commit_text_box_edit(*this, engine, editing))
       return engine::CommandError::failed(*error);
   }
   if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {

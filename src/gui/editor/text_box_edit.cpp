@@ -7,11 +7,17 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_key.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/events.h"
 #include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_gestures.h"
@@ -21,15 +27,15 @@
 
 namespace tabloom::gui {
 
-bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id) {
-  if (!app.commit_cell_edit(0, 0, false, false)) return false;
-  if (std::optional<std::string> error = commit_text_box_edit(app)) {
-    app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+bool begin_text_box_edit(const TextBoxEditParts& p, std::uint32_t shape_id) {
+  if (!p.commands.commit_cell_edit(0, 0, false, false)) return false;
+  if (std::optional<std::string> error = commit_text_box_edit(p.commands, p.engine, p.editing)) {
+    p.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return false;
   }
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = p.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<SheetKey> key = app.active_sheet_key();
+  const std::optional<SheetKey> key = active_sheet_key_of(p.engine);
   if (sheet == nullptr || !key) return false;
   const model::Shape* shape = nullptr;
   for (const model::Shape& s : sheet->shapes) {
@@ -40,58 +46,59 @@ bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id) {
   }
   if (shape == nullptr) return false;
   if (sheet->is_protected()) {
-    app.messages.message_box =
+    p.messages.message_box =
         MessageBox{kTextBoxTitle, "The cell or chart you're trying to change is on a protected sheet."};
     return false;
   }
   // The caret starts after the text, where typing most often goes on.
-  app.editing.text_box_edit = TextBoxEdit{
+  p.editing.text_box_edit = TextBoxEdit{
       shape->text, shape->text, *key, char_count(shape->text), shape_id, true, std::nullopt, {}, 0, 0};
-  app.sheet_view.selected_chart = shape_id;
-  app.sheet_view.drag_selecting = false;
-  app.sheet_view.drag_anchor.reset();
-  app.sheet_view.drag_last.reset();
-  app.editing.focus_text_box_editor = true;
+  p.sheet_view.selected_chart = shape_id;
+  p.sheet_view.drag_selecting = false;
+  p.sheet_view.drag_anchor.reset();
+  p.sheet_view.drag_last.reset();
+  p.editing.focus_text_box_editor = true;
   return true;
 }
 
-std::optional<std::string> commit_text_box_edit(GuiApp& app) {
-  if (!app.editing.text_box_edit) return std::nullopt;
-  TextBoxEdit edit = std::move(*app.editing.text_box_edit);
-  app.editing.text_box_edit.reset();
-  if (app.active_sheet_key() != std::optional<SheetKey>(edit.sheet)) {
-    app.editing.text_box_edit = std::move(edit);
+std::optional<std::string> commit_text_box_edit(AppCommands& commands, const engine::Engine& engine,
+                                                EditSession& editing) {
+  if (!editing.text_box_edit) return std::nullopt;
+  TextBoxEdit edit = std::move(*editing.text_box_edit);
+  editing.text_box_edit.reset();
+  if (active_sheet_key_of(engine) != std::optional<SheetKey>(edit.sheet)) {
+    editing.text_box_edit = std::move(edit);
     return std::string("The text box's worksheet is no longer active.");
   }
   if (edit.text == edit.initial_text) return std::nullopt;
   core::json::JsonValue params = core::json::JsonValue::object();
   params.set("id", static_cast<std::uint64_t>(edit.shape_id));
   params.set("text", edit.text);
-  core::Result<core::json::JsonValue> done = app.run_engine_command("shape.setText", std::move(params));
+  core::Result<core::json::JsonValue> done = commands.run_engine_command("shape.setText", std::move(params));
   if (!done.ok()) {
-    app.editing.text_box_edit = std::move(edit);
+    editing.text_box_edit = std::move(edit);
     return done.error();
   }
-  app.editing.focus_text_box_editor = false;
-  app.drain_host_requests();
+  editing.focus_text_box_editor = false;
+  commands.drain_host_requests();
   return std::nullopt;
 }
 
-void cancel_text_box_edit(GuiApp& app) {
-  app.editing.text_box_edit.reset();
-  app.editing.focus_text_box_editor = false;
+void cancel_text_box_edit(EditSession& editing) {
+  editing.text_box_edit.reset();
+  editing.focus_text_box_editor = false;
 }
 
-bool drop_edit_of_missing_text_box(GuiApp& app) {
-  if (!app.editing.text_box_edit ||
-      app.active_sheet_key() != std::optional<SheetKey>(app.editing.text_box_edit->sheet))
+bool drop_edit_of_missing_text_box(EditSession& editing, const engine::Engine& engine) {
+  if (!editing.text_box_edit ||
+      active_sheet_key_of(engine) != std::optional<SheetKey>(editing.text_box_edit->sheet))
     return false;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return false;
   for (const model::Shape& s : sheet->shapes)
-    if (s.id == app.editing.text_box_edit->shape_id && s.kind == model::ShapeKind::TextBox) return false;
-  cancel_text_box_edit(app);
+    if (s.id == editing.text_box_edit->shape_id && s.kind == model::ShapeKind::TextBox) return false;
+  cancel_text_box_edit(editing);
   return true;
 }
 
@@ -127,8 +134,8 @@ void text_box_insert(TextBoxEdit& edit, std::string_view typed) {
 
 }  // namespace
 
-void text_box_input(GuiApp& app, const InputEvent& e) {
-  TextBoxEdit& edit = *app.editing.text_box_edit;
+void text_box_input(const TextBoxEditParts& p, const InputEvent& e) {
+  TextBoxEdit& edit = *p.editing.text_box_edit;
   edit.just_opened = false;
   if (e.kind == InputEvent::Kind::Text) {
     text_box_insert(edit, e.text);
@@ -137,17 +144,17 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
   if (e.kind != InputEvent::Kind::Key || !e.pressed) return;
   if (e.key == Key::S && (e.modifiers.ctrl || e.modifiers.command)) {
     // Saving stores the edit first, so the file has what was typed.
-    app.execute_and_report(e.modifiers.shift ? "file.saveAs" : "file.save", core::json::JsonValue::object());
+    p.commands.execute_and_report(e.modifiers.shift ? "file.saveAs" : "file.save", core::json::JsonValue::object());
     return;
   }
   switch (e.key) {
     case Key::Escape:
-      cancel_text_box_edit(app);
+      cancel_text_box_edit(p.editing);
       break;
     case Key::Enter:
       if (e.modifiers.command || e.modifiers.ctrl) {
-        if (std::optional<std::string> error = commit_text_box_edit(app)) {
-          app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+        if (std::optional<std::string> error = commit_text_box_edit(p.commands, p.engine, p.editing)) {
+          p.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
         }
       } else {
         text_box_insert(edit, "\n");
@@ -269,18 +276,19 @@ bool pointer_over_text_box_editor(const grid::SheetViewParts& parts, const EditS
   return false;
 }
 
-bool text_box_wheel(GuiApp& app, const InputEvent& e) {
-  if (!pointer_over_text_box_editor(grid::sheet_view_parts(app), app.editing, e.x, e.y)) return false;
-  TextBoxEdit& edit = *app.editing.text_box_edit;
+bool text_box_wheel(const grid::SheetViewParts& parts, EditSession& editing, WindowRequests& window,
+                    const InputEvent& e) {
+  if (!pointer_over_text_box_editor(parts, editing, e.x, e.y)) return false;
+  TextBoxEdit& edit = *editing.text_box_edit;
   if (e.zoom > 0.0f && e.zoom != 1.0f) return true;
   if (e.modifiers.ctrl || e.modifiers.command || !edit.editor_rect) return true;
   // A notch moves the text three lines of its size.
   const std::optional<std::pair<const model::Shape*, grid::GridViewport>> box =
-      edited_box(grid::sheet_view_parts(app), app.editing);
+      edited_box(parts, editing);
   const float line = text_box_editor_font_size(box ? box->second.zoom : 1.0f) * 1.3f;
   const float most = std::max(edit.content_height - edit.editor_rect->h, 0.0f);
   edit.scroll = std::clamp(edit.scroll - e.dy * 3.0f * line, 0.0f, most);
-  app.window.repaint = true;
+  window.repaint = true;
   return true;
 }
 
@@ -303,21 +311,22 @@ std::optional<Rect> anchor_screen_rect(const grid::SheetViewParts& parts, const 
   return Rect{r.left, r.top, w, h};
 }
 
-bool press_on_text_box(GuiApp& app, std::uint32_t id, float x, float y, bool double_press) {
-  if (is_editing_text_box(app.editing, app.engine, id) &&
-      pointer_over_text_box_editor(grid::sheet_view_parts(app), app.editing, x, y))
+bool press_on_text_box(const TextBoxEditParts& p, const grid::SheetViewParts& parts, std::uint32_t id, float x, float y,
+                       bool double_press) {
+  if (is_editing_text_box(p.editing, p.engine, id) &&
+      pointer_over_text_box_editor(parts, p.editing, x, y))
     return true;
   if (double_press) {
-    (void)begin_text_box_edit(app, id);
+    (void)begin_text_box_edit(p, id);
     return true;
   }
   // A single press stores any open draft and selects the box.
-  if (!app.commit_cell_edit(0, 0, false, false)) return true;
-  if (std::optional<std::string> error = commit_text_box_edit(app)) {
-    app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+  if (!p.commands.commit_cell_edit(0, 0, false, false)) return true;
+  if (std::optional<std::string> error = commit_text_box_edit(p.commands, p.engine, p.editing)) {
+    p.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return true;
   }
-  app.sheet_view.selected_chart = id;
+  p.sheet_view.selected_chart = id;
   return true;
 }
 

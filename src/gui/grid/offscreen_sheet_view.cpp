@@ -40,7 +40,7 @@ const view::PaintStats& OffscreenSheetView::last_stats() const { return state_->
 std::uint64_t OffscreenSheetView::line_table_builds() const { return state_->app->grid->cache.builds(); }
 
 OffscreenSheetView::ObjectStats OffscreenSheetView::object_stats() const {
-  objects::ObjectLayer& layer = objects::object_layer(*state_->app);
+  objects::ObjectLayer& layer = objects::object_layer(state_->app->objects);
   ObjectStats out;
   out.chart_resolves = layer.charts.resolution_stats().misses;
   out.chart_renders = layer.charts.scene_stats().misses;

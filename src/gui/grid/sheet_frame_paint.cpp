@@ -286,14 +286,14 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   const std::optional<engine::Selection> pending = input::shown_pending_selection(*app.grid);
   const engine::Selection& shown = pending ? *pending : doc->selection;
 
-  objects::object_layer(app).pictures.begin_frame();
+  objects::object_layer(app.objects).pictures.begin_frame();
   if (page_layout::paint_page_layout_view(app, base, measure, v, roles)) {
     // The pages take the whole view; the scrollbars follow below.
   } else {
     view::ClipScope whole(p, v.view_rect);
     p.fill_rect(v.view_rect, pal.background);
     g.visuals.begin_frame(wb, doc->id, doc->revision, wb.active_sheet);
-    objects::ObjectLayer& layer = objects::object_layer(app);
+    objects::ObjectLayer& layer = objects::object_layer(app.objects);
     objects::ScreenCellPictures cell_pictures(layer.pictures, *sheet, v.zoom);
     const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
                                       interface_display_options(app.ui_state), pal.gridline, pal.background,
@@ -319,7 +319,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       input::paint_gesture_preview(app, p, measure, v, shown, roles);
     }
     // Objects are moved whole to their mirrored places, so they take the unmirrored painter.
-    objects::paint_object_layer(app, base, measure, v, roles);
+    objects::paint_object_layer(app.objects, sheet_view_parts(app), app.editing, base, measure, v, roles);
     // The audit marks and the page outlines lie over the objects: a chart
     // never hides a circled cell or where a page ends.
     {

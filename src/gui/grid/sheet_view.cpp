@@ -90,6 +90,14 @@ SheetViewParts sheet_view_parts(const GuiApp& app) {
 
 std::optional<GridViewport> current_viewport(const GuiApp& app) { return current_viewport(sheet_view_parts(app)); }
 
+std::optional<core::CellRef> cell_at_point(const SheetViewParts& parts, float x, float y) {
+  if (page_layout::page_layout_shown(parts.engine, parts.pages))
+    return page_layout::page_cell_at(parts.engine, parts.pages, x, y);
+  const std::optional<GridViewport> v = current_viewport(parts);
+  if (!v) return std::nullopt;
+  return v->cell_at_screen(view::PointF{x, y});
+}
+
 std::optional<GridViewport> current_viewport(const SheetViewParts& parts) {
   if (!parts.sheet_view.grid_area) return std::nullopt;
   const ActiveSheet a = active_sheet_of(parts.engine);
@@ -212,7 +220,8 @@ bool scrollbar_wheel(GuiApp& app, const ActiveSheet& a, const InputEvent& e) {
 }  // namespace
 
 bool wheel_input(GuiApp& app, const InputEvent& e) {
-  if (text_box_wheel(app, e)) return true;  // the text box editor under the pointer scrolls its own text
+  // The text box editor under the pointer scrolls its own text.
+  if (text_box_wheel(sheet_view_parts(app), app.editing, app.window, e)) return true;
   const ActiveSheet a = active_sheet_of(app.engine);
   if (a.sheet == nullptr || !app.sheet_view.grid_area) return false;
   const float factor = e.zoom > 0.0f ? e.zoom : 1.0f;

@@ -61,6 +61,9 @@ class AppCommands {
   virtual bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection,
                                 bool tab_or_enter = false) = 0;
   virtual void open_workbook_payload(const std::string& path) = 0;
+  // Hands what the engine's commands asked of the window host (the
+  // clipboard, a download, a file to open) over to it.
+  virtual void drain_host_requests() = 0;
   // Save As in `format` ("xlsx", "csv" ...) through the save dialog or the
   // host's download; true once the file was written or handed over.
   virtual bool save_as(std::string_view format = "xlsx") = 0;

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/pane_host.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_hits.h"
@@ -12,6 +16,8 @@
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/internal/app_commands.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "model/sheet.h"
@@ -22,23 +28,22 @@ namespace tabloom::gui::objects {
 namespace {
 
 // Open drafts are stored before the press acts, as a press elsewhere would.
-bool drafts_stored(GuiApp& app) {
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
-  if (std::optional<std::string> error = commit_text_box_edit(app)) {
-    app.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+bool drafts_stored(const TextBoxEditParts& p) {
+  if (p.editing.cell_editor && !p.commands.commit_cell_edit(0, 0, false, false)) return false;
+  if (std::optional<std::string> error = commit_text_box_edit(p.commands, p.engine, p.editing)) {
+    p.messages.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
     return false;
   }
   return true;
 }
 
-void record_drag(GuiApp& app, grid::input::GridDrag drag, view::PointF at) {
-  grid::GridState& g = *app.grid;
+void record_drag(grid::GridState& g, WindowRequests& window, grid::input::GridDrag drag, view::PointF at) {
   g.gesture.drag = std::move(drag);
   g.gesture.press_point = at;
   g.gesture.pointer = at;
   g.gesture.started = false;
   g.gesture.last_press.reset();
-  app.window.repaint = true;
+  window.repaint = true;
 }
 
 std::optional<grid::input::SlicerPress> slicer_pressed(const model::Workbook& wb, const model::Sheet& sheet,
@@ -77,59 +82,62 @@ std::optional<ObjectHit> selected_handle_hit(const SheetViewRequests& sheet_view
 
 }  // namespace
 
-bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
-  if (!app.sheet_view.grid_area || !app.cell_at(e.x, e.y)) return false;
-  const engine::Document* doc = app.engine.active_document();
+bool press_on_object(const TextBoxEditParts& p, const grid::SheetViewParts& parts, WindowRequests& window,
+                     PaneHost& panes, const InputEvent& e, bool double_press) {
+  if (!p.sheet_view.grid_area || !grid::cell_at_point(parts, e.x, e.y)) return false;
+  const engine::Document* doc = p.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   // On the Page Layout view's pages, the page's viewport and the point in it.
   const std::optional<grid::input::GesturePoint> pressed =
-      grid::input::gesture_point(grid::sheet_view_parts(app), view::PointF{e.x, e.y}, true);
+      grid::input::gesture_point(parts, view::PointF{e.x, e.y}, true);
   if (sheet == nullptr || !pressed) return false;
   const grid::GridViewport* v = &pressed->viewport;
   const view::PointF at = pressed->point;
   const grid::input::GestureContext ctx{*v, *sheet, doc->selection, doc->workbook.get(), false};
 
   // With the pen or the eraser chosen the pointer draws or erases, whatever lies under it.
-  const std::string tool = app.engine.ink_mode.value_or("");
+  const std::string tool = p.engine.ink_mode.value_or("");
   if (tool == "pen" || tool == "eraser") {
-    if (!drafts_stored(app)) return true;
+    if (!drafts_stored(p)) return true;
     if (tool == "pen") {
-      record_drag(app, grid::input::ink_update(ctx, grid::input::InkStroke{}, at), view::PointF{e.x, e.y});
+      record_drag(parts.grid, window, grid::input::ink_update(ctx, grid::input::InkStroke{}, at),
+                  view::PointF{e.x, e.y});
     } else {
-      record_drag(app, grid::input::eraser_update(ctx, grid::input::InkEraser{}, at), view::PointF{e.x, e.y});
+      record_drag(parts.grid, window, grid::input::eraser_update(ctx, grid::input::InkEraser{}, at),
+                  view::PointF{e.x, e.y});
     }
     return true;
   }
 
-  std::optional<ObjectHit> hit = selected_handle_hit(app.sheet_view, *v, *sheet, at);
+  std::optional<ObjectHit> hit = selected_handle_hit(p.sheet_view, *v, *sheet, at);
   if (!hit) hit = object_hit_at(*v, *sheet, at);
   // With Lasso Select chosen, a press beside every object draws a band that selects those inside it.
-  if (!hit && app.engine.ink_mode && app.engine.ink_mode->empty()) {
-    if (!drafts_stored(app)) return true;
-    app.sheet_view.selected_chart.reset();
-    app.sheet_view.more_selected_objects = {};
+  if (!hit && p.engine.ink_mode && p.engine.ink_mode->empty()) {
+    if (!drafts_stored(p)) return true;
+    p.sheet_view.selected_chart.reset();
+    p.sheet_view.more_selected_objects = {};
     const view::PointF logical = grid::input::logical_point(*v, at);
-    record_drag(app, grid::input::ObjectMarquee{logical, logical}, at);
+    record_drag(parts.grid, window, grid::input::ObjectMarquee{logical, logical}, at);
     return true;
   }
   if (!hit) return false;
-  if (hit->text_box && (double_press || is_editing_text_box(app.editing, app.engine, hit->id))) {
-    return press_on_text_box(app, hit->id, e.x, e.y, double_press);
+  if (hit->text_box && (double_press || is_editing_text_box(p.editing, p.engine, hit->id))) {
+    return press_on_text_box(p, parts, hit->id, e.x, e.y, double_press);
   }
-  if (!drafts_stored(app)) return true;
+  if (!drafts_stored(p)) return true;
   const bool add = e.modifiers.ctrl || e.modifiers.command;
   // A plain press on one of several selected objects keeps them all: a drag moves them together.
-  const std::vector<std::uint32_t> before = selected_object_ids(app.sheet_view);
+  const std::vector<std::uint32_t> before = selected_object_ids(p.sheet_view);
   const bool in_group = !add && before.size() > 1 && std::find(before.begin(), before.end(), hit->id) != before.end();
   if (add && hit->kind != "slicer") {
-    toggle_selected_object(app.sheet_view, hit->id);
+    toggle_selected_object(p.sheet_view, hit->id);
   } else if (!in_group) {
-    app.sheet_view.selected_chart = hit->id;
-    app.sheet_view.more_selected_objects = {};
+    p.sheet_view.selected_chart = hit->id;
+    p.sheet_view.more_selected_objects = {};
   }
   if (double_press && hit->kind == "chart") {
-    app.panes.open_pane = std::string("formatChart");
-    app.window.repaint = true;
+    panes.open_pane = std::string("formatChart");
+    window.repaint = true;
     return true;
   }
   const std::optional<model::Anchor> anchor = object_anchor(*sheet, hit->kind, hit->id);
@@ -150,7 +158,7 @@ bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
       if (a) drag.group.push_back(grid::input::GroupMember{*kind, id, *a, std::nullopt});
     }
   }
-  record_drag(app, std::move(drag), view::PointF{e.x, e.y});
+  record_drag(parts.grid, window, std::move(drag), view::PointF{e.x, e.y});
   return true;
 }
 

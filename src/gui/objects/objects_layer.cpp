@@ -12,12 +12,15 @@
 #include "core/unicode.h"
 #include "engine/document.h"
 #include "formula/parser.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
+#include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/internal/sheet_view_parts.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "io/image/image_header.h"
 #include "model/sheet.h"
@@ -34,9 +37,9 @@ float ChartTextMeasure::measure(std::string_view text, float size, bool bold) co
   return measure_->advance(text, view::FontSpec{bold ? "ui-bold" : "ui", units, bold, false});
 }
 
-ObjectLayer& object_layer(GuiApp& app) {
-  if (!app.objects) app.objects = std::make_shared<ObjectLayer>();
-  return *app.objects;
+ObjectLayer& object_layer(std::shared_ptr<ObjectLayer>& objects) {
+  if (!objects) objects = std::make_shared<ObjectLayer>();
+  return *objects;
 }
 
 std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model::Anchor& a) {
@@ -442,28 +445,29 @@ void retain_open_documents_charts(ObjectLayer& layer, const engine::Engine& engi
   layer.charts.retain_workbooks(open);
 }
 
-void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
+void paint_object_layer(std::shared_ptr<ObjectLayer>& objects, const grid::SheetViewParts& parts,
+                        const EditSession& editing, view::Painter& painter, const view::TextMeasure& measure,
                         const grid::GridViewport& v, const Palette& palette) {
-  retain_open_documents_charts(object_layer(app), app.engine);
-  const engine::Document* doc = app.engine.active_document();
+  retain_open_documents_charts(object_layer(objects), parts.engine);
+  const engine::Document* doc = parts.engine.active_document();
   if (doc == nullptr || doc->workbook->active() == nullptr) return;
-  ObjectLayer& layer = object_layer(app);
+  ObjectLayer& layer = object_layer(objects);
   ObjectGridExtras extras;
-  const std::vector<std::uint32_t> selected = selected_object_ids(app.sheet_view);
+  const std::vector<std::uint32_t> selected = selected_object_ids(parts.sheet_view);
   if (!selected.empty()) extras.also_selected.assign(selected.begin() + 1, selected.end());
   grid::input::DragOutline preview =
-      grid::input::drag_outline(grid::input::current_drag(*app.grid), v, *doc->workbook->active());
+      grid::input::drag_outline(grid::input::current_drag(parts.grid), v, *doc->workbook->active());
   extras.dragged = preview.object;
   extras.dragged_group = std::move(preview.group);
   extras.marquee = preview.marquee;
   extras.ink_stroke = std::move(preview.ink);
   extras.ink_width = 2.0f * v.zoom;
   extras.erased = std::move(preview.erased);
-  if (app.editing.text_box_edit && is_editing_text_box(app.editing, app.engine, app.editing.text_box_edit->shape_id))
-    extras.edited_text_box = app.editing.text_box_edit->shape_id;
+  if (editing.text_box_edit && is_editing_text_box(editing, parts.engine, editing.text_box_edit->shape_id))
+    extras.edited_text_box = editing.text_box_edit->shape_id;
   paint_objects(painter, layer,
                 ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure,
-                                 app.sheet_view.selected_chart, palette},
+                                 parts.sheet_view.selected_chart, palette},
                 extras);
 }
 

@@ -387,7 +387,7 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const view::RectF cells = view::RectF{inner.left, inner.top, right, bottom};
   if (!cells.intersect(s.paper).empty()) s.blocks.push_back(PageBlock{pr, pc, r0, r1, c0, c1, cells.intersect(s.paper)});
   grid::GridState& gs = *app.grid;
-  objects::ScreenCellPictures pictures(objects::object_layer(app).pictures, sheet, s.zoom);
+  objects::ScreenCellPictures pictures(objects::object_layer(app.objects).pictures, sheet, s.zoom);
   const view::SheetPaintContext ctx{wb, sheet, pv, m, gs.layouts, &gs.visuals, grid::interface_display_options(app.ui_state),
                                     palette_of(s).gridline, palette_of(s).paper, &pictures, &gs.paint_stats,
                                     grid::frame_shown_formulas(gs, app.engine, app.ui_state)};
@@ -577,7 +577,7 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
                               const grid::GridViewport& v) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || s.blocks.empty()) return;
-  objects::ObjectLayer& layer = objects::object_layer(app);
+  objects::ObjectLayer& layer = objects::object_layer(app.objects);
   objects::retain_open_documents_charts(layer, app.engine);
   const view::SheetGeometry& sg = v.tables().geometry;
   const std::vector<std::uint32_t> selected = objects::selected_object_ids(app.sheet_view);

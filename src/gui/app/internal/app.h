@@ -235,7 +235,7 @@ class GuiApp : public AppCommands {
   // run_action without the clipboard's memory, for the copy that fills the
   // system clipboard itself.
   engine::CommandResult<core::json::JsonValue> run_guarded(std::string_view id, core::json::JsonValue params);
-  void drain_host_requests();
+  void drain_host_requests() override;
   // Failures of user actions as a person's sentence (refusal_text): a
   // passing notice (nothing to paste, a command not available right now)
   // as a toast, the others in the message box.

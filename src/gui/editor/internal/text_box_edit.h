@@ -26,23 +26,38 @@ struct SheetViewParts;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
 struct EditSession;
 struct InputEvent;
 struct Rect;
+struct SheetViewRequests;
+struct UserMessages;
+struct WindowRequests;
 
 inline constexpr const char* kTextBoxTitle = "Text Box";
 
+// What opening, typing into and storing a text box's edit reads and
+// changes: the program's calls, the engine, the edit session, the sheet
+// view's selection and the message box.
+struct TextBoxEditParts {
+  AppCommands& commands;
+  const engine::Engine& engine;
+  EditSession& editing;
+  SheetViewRequests& sheet_view;
+  UserMessages& messages;
+};
+
 // Opens the edit of the text box `shape_id` on the active sheet, after
 // storing any open cell draft or text-box edit; false when nothing opened.
-bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id);
+bool begin_text_box_edit(const TextBoxEditParts& p, std::uint32_t shape_id);
 // Ends the open edit, writing its text when it changed; on an error the
 // edit stays open and the error text is returned.
-std::optional<std::string> commit_text_box_edit(GuiApp& app);
-void cancel_text_box_edit(GuiApp& app);
+std::optional<std::string> commit_text_box_edit(AppCommands& commands, const engine::Engine& engine,
+                                                EditSession& editing);
+void cancel_text_box_edit(EditSession& editing);
 // Ends, silently, an edit on the active sheet whose text box is gone (deleted
 // or no longer a text box); true when it did.
-bool drop_edit_of_missing_text_box(GuiApp& app);
+bool drop_edit_of_missing_text_box(EditSession& editing, const engine::Engine& engine);
 // An edit is open for that shape on the active sheet.
 bool is_editing_text_box(const EditSession& editing, const engine::Engine& engine, std::uint32_t shape_id);
 // The most a text box holds, in UTF-16 units as the workbook counts them.
@@ -54,7 +69,7 @@ std::string_view text_box_room_for(std::string_view text, std::string_view typed
 // Ctrl+Enter stores it (a failure in the "Text Box" message box), Enter
 // breaks the line; Ctrl+S saves the workbook (Ctrl+Shift+S: Save As)
 // without typing anything.
-void text_box_input(GuiApp& app, const InputEvent& e);
+void text_box_input(const TextBoxEditParts& p, const InputEvent& e);
 
 // The editor of a text box: 4 points inside the box (a box of no height
 // counts as one unit high), cut at the cell area, mirrored on a
@@ -81,7 +96,8 @@ float text_box_editor_font_size(float zoom);
 bool pointer_over_text_box_editor(const grid::SheetViewParts& parts, const EditSession& editing, float x, float y);
 // A wheel turn over the editor scrolls its text and not the sheet (Ctrl's
 // zoom does nothing there); false when the pointer is not over it.
-bool text_box_wheel(GuiApp& app, const InputEvent& e);
+bool text_box_wheel(const grid::SheetViewParts& parts, EditSession& editing, WindowRequests& window,
+                    const InputEvent& e);
 
 // The viewport that places a text box anchored at `anchor`: the grid's,
 // or on the Page Layout view's pages that of the page showing its cell;
@@ -96,6 +112,7 @@ std::optional<Rect> anchor_screen_rect(const grid::SheetViewParts& parts, const 
 // hit test): a double press opens its edit, a single one selects it (the
 // edit of that box goes on when the press is inside its editor and is
 // stored when on its rim).
-bool press_on_text_box(GuiApp& app, std::uint32_t id, float x, float y, bool double_press);
+bool press_on_text_box(const TextBoxEditParts& p, const grid::SheetViewParts& parts, std::uint32_t id, float x, float y,
+                       bool double_press);
 
 }  // namespace tabloom::gui

@@ -47,6 +47,9 @@ std::optional<GridViewport> current_viewport(const SheetViewParts& parts);
 // The same over the application's parts as they are now.
 std::optional<GridViewport> current_viewport(const GuiApp& app);
 SheetViewParts sheet_view_parts(const GuiApp& app);
+// The cell under a point of the sheet view, or of a page of the Page Layout
+// view while that shows; none outside the cells (headers included).
+std::optional<core::CellRef> cell_at_point(const SheetViewParts& parts, float x, float y);
 
 // The frame's scroll step: the zoom animation, the scroll clamped, the
 // reveal the keyboard asked for; stores the scroll and the viewport.

@@ -37,8 +37,15 @@ class Engine;
 }  // namespace tabloom::engine
 
 namespace tabloom::gui {
-class GuiApp;
+struct EditSession;
+struct PaneHost;
 struct SheetViewRequests;
+struct TextBoxEditParts;
+struct WindowRequests;
+}
+
+namespace tabloom::gui::grid {
+struct SheetViewParts;
 }
 
 namespace tabloom::gui::objects {
@@ -99,7 +106,8 @@ struct ObjectLayer {
   ObjectLayerCounters counters;      // of the last painted frame
 };
 
-ObjectLayer& object_layer(GuiApp& app);
+// The layer the application keeps, made at its first use.
+ObjectLayer& object_layer(std::shared_ptr<ObjectLayer>& objects);
 
 // The texture of `workbook` with that id among the window's brush textures
 // (the layer's `brushes`), when the workbook has it and it can be used.
@@ -181,7 +189,8 @@ void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaint
 void retain_open_documents_charts(ObjectLayer& layer, const engine::Engine& engine);
 
 // The application's entry: the active sheet's objects over the grid.
-void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
+void paint_object_layer(std::shared_ptr<ObjectLayer>& objects, const grid::SheetViewParts& parts,
+                        const EditSession& editing, view::Painter& painter, const view::TextMeasure& measure,
                         const grid::GridViewport& v, const Palette& palette);
 
 // A primary press on the cell area: on an object it selects it (Ctrl adds
@@ -190,7 +199,8 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
 // under the press; a double press on a chart opens Format Chart. With the
 // pen or the eraser chosen, a press anywhere on the cells starts a stroke
 // or an erasing drag. True when the press was the layer's.
-bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press);
+bool press_on_object(const TextBoxEditParts& p, const grid::SheetViewParts& parts, WindowRequests& window,
+                     PaneHost& panes, const InputEvent& e, bool double_press);
 
 // In-cell pictures of the active sheet drawn from the picture store. A
 // cell whose formula is IMAGE("yxo-cell:B2"[, , 0 or 1]) shows B2's picture

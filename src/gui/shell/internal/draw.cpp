@@ -208,7 +208,8 @@ class TextBoxClip {
 // and the wheel scrolls use.
 void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet, const grid::GridViewport& v) {
   const i18n::TextScreen screen("Text box");
-  (void)drop_edit_of_missing_text_box(app);  // deleted through another surface: the edit ends without a word
+  // A text box deleted through another surface: its edit ends without a word.
+  (void)drop_edit_of_missing_text_box(app.editing, app.engine);
   if (!app.editing.text_box_edit) return;
   const model::Shape* edited = nullptr;
   for (const model::Shape& shape : sheet.shapes) {
@@ -271,7 +272,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       if (f.family == "ui-bold") return interface_family_font("ui-bold");
       return cell_fonts.font_for(f.family, f.bold, f.italic, text);
     };
-    ImGuiPainter painter(dl, fonts, object_texture_resolver(objects::object_layer(app)));
+    ImGuiPainter painter(dl, fonts, object_texture_resolver(objects::object_layer(app.objects)));
     const ImGuiTextMeasure measure(fonts);
     grid::paint_sheet_view(app, painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app)});
     dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);

@@ -38,7 +38,7 @@ bool section_header(PaneHost& panes, const char* title) {
 
 // The chart's series as resolved, from the objects layer's cache of this snapshot.
 std::shared_ptr<const chart::ResolvedChart> resolved_chart(GuiApp& app, const engine::Document& doc, const model::Chart& chart) {
-  return objects::object_layer(app).charts.resolved(doc.workbook, doc.workbook->active_sheet, chart);
+  return objects::object_layer(app.objects).charts.resolved(doc.workbook, doc.workbook->active_sheet, chart);
 }
 
 // The small text style of the series' values.
