@@ -9,6 +9,7 @@
 #include "engine/document.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
 #include "model/workbook.h"
 
@@ -153,11 +154,15 @@ TEST_F(QuickAnalysisTest, ThePopupHangsBelowOrAboveAndStaysInTheCells) {
 
 TEST_F(QuickAnalysisTest, OfferedForSeveralCellsWithDataOnly) {
   run("range.setValues", R"({"range":"A1:B2","values":[[1,2],[3,4]]})");
-  EXPECT_FALSE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("A1"), sheet())) << "one cell";
-  EXPECT_TRUE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("A1:A2"), sheet()));
-  EXPECT_FALSE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("D4:E9"), sheet())) << "no data";
+  const auto allowed = [this](const char* a1) {
+    return qa::quick_analysis_allowed(grid::sheet_view_parts(h.app), h.app.editing,
+                                      h.app.dialog || h.app.messages.message_box, *RangeRef::parse_a1(a1), sheet());
+  };
+  EXPECT_FALSE(allowed("A1")) << "one cell";
+  EXPECT_TRUE(allowed("A1:A2"));
+  EXPECT_FALSE(allowed("D4:E9")) << "no data";
   h.app.messages.message_box = MessageBox{"t", "m"};
-  EXPECT_FALSE(qa::quick_analysis_allowed(h.app, *RangeRef::parse_a1("A1:A2"), sheet())) << "under a message";
+  EXPECT_FALSE(allowed("A1:A2")) << "under a message";
 }
 
 }  // namespace

@@ -203,7 +203,8 @@ void GuiApp::pointer_input(const InputEvent& e) {
   // An open menu or list of the grid lies over everything.
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       (grid::popups::popup_pointer_press(*this, e.x, e.y) || grid::popups::auto_fill_press(*this, e.x, e.y) ||
-       quick_analysis::quick_analysis_press(*this, e.x, e.y))) {
+       quick_analysis::quick_analysis_press(chrome.quick_analysis, grid::sheet_view_parts(*this), window, *this, e.x,
+                                            e.y))) {
     return;
   }
   // The title bar, the ribbon and their drop-downs take their own presses.

@@ -906,7 +906,8 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("paneError", app.panes.pane_error ? JsonValue(*app.panes.pane_error) : JsonValue());
   r.set("longRun", long_run_report(app.workers));
   r.set("opening", open_job_report(app));
-  r.set("quickAnalysis", quick_analysis::quick_analysis_report(app));
+  r.set("quickAnalysis",
+        quick_analysis::quick_analysis_report(app.chrome.quick_analysis, grid::sheet_view_parts(app)));
   r.set("pageLayout", page_layout::page_layout_report(app.engine, app.page_layout.get()));
   if (app.editing.argument_tip && app.editing.cell_editor) {
     JsonValue tip = JsonValue::object();

@@ -7,10 +7,14 @@
 
 #include "engine/document.h"
 #include "engine/engine.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/internal/sheet_view_parts.h"
+#include "gui/internal/app_commands.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/pivot_table.h"
 #include "model/sheet.h"
@@ -253,29 +257,28 @@ bool totals_destination(const model::Sheet& sheet, const core::RangeRef& range) 
   return cells_free(sheet, dest);
 }
 
-bool quick_analysis_allowed(const GuiApp& app, const core::RangeRef& range, const model::Sheet& sheet) {
+bool quick_analysis_allowed(const grid::SheetViewParts& view, const EditSession& editing, bool covered,
+                            const core::RangeRef& range, const model::Sheet& sheet) {
   if (range.is_single_cell()) return false;
-  if (app.editing.cell_editor || app.editing.text_box_edit || app.dialog || app.messages.message_box ||
-      app.sheet_view.selected_chart)
-    return false;
-  if (app.page_layout && app.page_layout->header_editor) return false;
-  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return false;
-  if (app.grid->popups.open || app.grid->popups.auto_fill) return false;
+  if (editing.cell_editor || editing.text_box_edit || covered || view.sheet_view.selected_chart) return false;
+  if (view.pages != nullptr && view.pages->header_editor) return false;
+  if (!std::holds_alternative<std::monostate>(view.grid.gesture.drag)) return false;
+  if (view.grid.popups.open || view.grid.popups.auto_fill) return false;
   if (!model::is_normal(sheet.view)) return false;
   return range_holds_data(sheet, range);
 }
 
-void update_quick_analysis(GuiApp& app) {
-  auto& state = app.chrome.quick_analysis;
-  const Current now = current(app.engine);
+void update_quick_analysis(std::optional<QuickAnalysisState>& state, const grid::SheetViewParts& view,
+                           const EditSession& editing, bool covered) {
+  const Current now = current(view.engine);
   if (now.doc == nullptr || now.sheet == nullptr || now.doc->selection.ranges.size() != 1) {
     state.reset();
     return;
   }
   const core::RangeRef range = now.doc->selection.primary_range();
   const std::uint64_t sheet_index = now.doc->workbook->active_sheet;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
-  if (!quick_analysis_allowed(app, range, *now.sheet) || !v || !button_rect(*v, range)) {
+  const std::optional<grid::GridViewport> v = grid::current_viewport(view);
+  if (!quick_analysis_allowed(view, editing, covered, range, *now.sheet) || !v || !button_rect(*v, range)) {
     state.reset();
     return;
   }
@@ -284,10 +287,10 @@ void update_quick_analysis(GuiApp& app) {
   }
 }
 
-std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app) {
-  const auto& state = app.chrome.quick_analysis;
+std::optional<QuickAnalysisLayout> quick_analysis_layout(const std::optional<QuickAnalysisState>& state,
+                                                        const grid::SheetViewParts& view) {
   if (!state) return std::nullopt;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(view);
   if (!v) return std::nullopt;
   const std::optional<view::RectF> b = button_rect(*v, state->range, state->sizes);
   if (!b) return std::nullopt;
@@ -296,34 +299,34 @@ std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app) {
   if (!state->open) return out;
   out.popup = popup_rect(*b, v->mirror_rect(v->cells_rect), state->sizes);
   out.tabs = tab_rects(*out.popup, state->sizes);
-  const Current now = current(app.engine);
+  const Current now = current(view.engine);
   out.totals_offered = now.sheet != nullptr && totals_destination(*now.sheet, state->range);
   const bool shows_choices = state->tab != QuickAnalysisTab::Totals || out.totals_offered;
   if (shows_choices) out.choices = choice_rects(*out.popup, tab_choices(state->tab).size(), state->sizes);
   return out;
 }
 
-bool quick_analysis_press(GuiApp& app, float x, float y) {
-  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return false;
-  const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(app);
+bool quick_analysis_press(std::optional<QuickAnalysisState>& state, const grid::SheetViewParts& view,
+                          WindowRequests& window, AppCommands& commands, float x, float y) {
+  if (!std::holds_alternative<std::monostate>(view.grid.gesture.drag)) return false;
+  const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(state, view);
   if (!layout) return false;
-  auto& state = app.chrome.quick_analysis;
   const view::PointF p{x, y};
   if (layout->button.contains(p)) {
     state->open = !state->open;
-    app.window.repaint = true;
+    window.repaint = true;
     return true;
   }
   if (!layout->popup) return false;
   if (!layout->popup->contains(p)) {
     state->open = false;  // a press elsewhere closes the popup and goes on
-    app.window.repaint = true;
+    window.repaint = true;
     return false;
   }
   for (std::size_t i = 0; i < layout->tabs.size(); ++i) {
     if (layout->tabs[i].contains(p)) {
       state->tab = kTabs[i];
-      app.window.repaint = true;
+      window.repaint = true;
       return true;
     }
   }
@@ -333,8 +336,8 @@ bool quick_analysis_press(GuiApp& app, float x, float y) {
     const core::RangeRef range = state->range;
     state.reset();
     auto [command, params] = action_command(choices[i], range);
-    app.execute_and_report(command, std::move(params));
-    app.window.repaint = true;
+    commands.execute_and_report(command, std::move(params));
+    window.repaint = true;
     return true;
   }
   return true;
@@ -347,9 +350,10 @@ bool quick_analysis_key(std::optional<QuickAnalysisState>& state, WindowRequests
   return true;
 }
 
-bool quick_analysis_hit_test(const GuiApp& app, float x, float y) {
-  if (!std::holds_alternative<std::monostate>(app.grid->gesture.drag)) return false;
-  const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(app);
+bool quick_analysis_hit_test(const std::optional<QuickAnalysisState>& state, const grid::SheetViewParts& view, float x,
+                             float y) {
+  if (!std::holds_alternative<std::monostate>(view.grid.gesture.drag)) return false;
+  const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(state, view);
   if (!layout) return false;
   const view::PointF p{x, y};
   return layout->button.contains(p) || (layout->popup && layout->popup->contains(p));
@@ -365,10 +369,10 @@ JsonValue rect_json(const view::RectF& r) {
 
 }  // namespace
 
-JsonValue quick_analysis_report(const GuiApp& app) {
-  const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(app);
+JsonValue quick_analysis_report(const std::optional<QuickAnalysisState>& state, const grid::SheetViewParts& view) {
+  const std::optional<QuickAnalysisLayout> layout = quick_analysis_layout(state, view);
   if (!layout) return JsonValue();
-  const QuickAnalysisState& s = *app.chrome.quick_analysis;
+  const QuickAnalysisState& s = *state;
   JsonValue out = JsonValue::object();
   out.set("range", s.range.to_a1());
   out.set("tab", std::string(tab_label(s.tab)));

@@ -23,10 +23,12 @@ struct Sheet;
 }
 
 namespace tabloom::gui {
-class GuiApp;
+class AppCommands;
+struct EditSession;
 struct WindowRequests;
 namespace grid {
 class GridViewport;
+struct SheetViewParts;
 }
 }  // namespace tabloom::gui
 
@@ -83,11 +85,14 @@ bool totals_destination(const model::Sheet& sheet, const core::RangeRef& range);
 // Whether the button may be offered for the range: more than one cell that
 // holds data, in normal view, with nothing else holding the pointer or the
 // keyboard (an editor, a dialog, a message, a chart, a grid popup or drag).
-bool quick_analysis_allowed(const GuiApp& app, const core::RangeRef& range, const model::Sheet& sheet);
+// `covered`: a dialog or the message box is open.
+bool quick_analysis_allowed(const grid::SheetViewParts& view, const EditSession& editing, bool covered,
+                            const core::RangeRef& range, const model::Sheet& sheet);
 
 // The frame's step: the state follows the selection (a new selection gets
 // a fresh, closed state on Formatting) or is cleared.
-void update_quick_analysis(GuiApp& app);
+void update_quick_analysis(std::optional<QuickAnalysisState>& state, const grid::SheetViewParts& view,
+                           const EditSession& editing, bool covered);
 
 // The button and, when open, the popup as this frame shows them.
 struct QuickAnalysisLayout {
@@ -97,19 +102,23 @@ struct QuickAnalysisLayout {
   std::vector<view::RectF> choices;
   bool totals_offered = false;  // the Totals tab shows its choices, not its note
 };
-std::optional<QuickAnalysisLayout> quick_analysis_layout(const GuiApp& app);
+std::optional<QuickAnalysisLayout> quick_analysis_layout(const std::optional<QuickAnalysisState>& state,
+                                                        const grid::SheetViewParts& view);
 
 // A primary press: the button toggles the popup, a tab is chosen, a choice
 // sends its command (the state is cleared first). True when the press was
 // the button's or the popup's; a press elsewhere closes the popup.
-bool quick_analysis_press(GuiApp& app, float x, float y);
+bool quick_analysis_press(std::optional<QuickAnalysisState>& state, const grid::SheetViewParts& view,
+                          WindowRequests& window, AppCommands& commands, float x, float y);
 // Escape closes the open popup (the button stays) and asks for a frame; true
 // when it did.
 bool quick_analysis_key(std::optional<QuickAnalysisState>& state, WindowRequests& window, Key key);
 // Whether a point lies on the button or the open popup.
-bool quick_analysis_hit_test(const GuiApp& app, float x, float y);
+bool quick_analysis_hit_test(const std::optional<QuickAnalysisState>& state, const grid::SheetViewParts& view, float x,
+                             float y);
 
 // The state and layout for the control channel: null when no button shows.
-core::json::JsonValue quick_analysis_report(const GuiApp& app);
+core::json::JsonValue quick_analysis_report(const std::optional<QuickAnalysisState>& state,
+                                            const grid::SheetViewParts& view);
 
 }  // namespace tabloom::gui::quick_analysis

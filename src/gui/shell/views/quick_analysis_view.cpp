@@ -9,6 +9,7 @@
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
 #include "gui/shell/internal/grid_popups_view.h"
 #include "gui/shell/internal/popup_shadow.h"
@@ -61,9 +62,12 @@ quick_analysis::QuickAnalysisSizes qa_sizes() {
 }  // namespace
 
 void draw_quick_analysis(GuiApp& app) {
-  quick_analysis::update_quick_analysis(app);
+  const grid::SheetViewParts view = grid::sheet_view_parts(app);
+  quick_analysis::update_quick_analysis(app.chrome.quick_analysis, view, app.editing,
+                                        app.dialog || app.messages.message_box);
   if (app.chrome.quick_analysis) app.chrome.quick_analysis->sizes = qa_sizes();
-  const std::optional<quick_analysis::QuickAnalysisLayout> layout = quick_analysis::quick_analysis_layout(app);
+  const std::optional<quick_analysis::QuickAnalysisLayout> layout =
+      quick_analysis::quick_analysis_layout(app.chrome.quick_analysis, view);
   if (!layout) return;
   const i18n::TextScreen screen("Quick Analysis");
   const Palette& p = Palette::of(effective_dark(app));
