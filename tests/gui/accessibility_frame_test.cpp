@@ -150,7 +150,7 @@ TEST(AccessibilityFrame, TheCellMenuIsAMenuOfItsEntries) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->role, AccessRole::Menu);
   const std::vector<const AccessibleNode*> items = axf_children(f, menu->id);
-  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   const std::size_t shown = static_cast<std::size_t>(
       std::count_if(entries.begin(), entries.end(), [](const grid::popups::MenuEntry& e) { return !e.separator(); }));
   EXPECT_EQ(items.size(), shown);
@@ -169,7 +169,8 @@ TEST(AccessibilityFrame, TheFillsOptionsButtonAndItsMenuAreAButtonAndAMenu) {
   axf_run(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
   axf_run(h, "edit.autoFill", R"({"source":"A1:A2","target":"A1:A6"})");
   axf_run(h, "selection.set", R"({"range":"A1:A6"})");
-  grid::popups::record_auto_fill(h.app, core::RangeRef::make(0, 0, 1, 0), core::RangeRef::make(0, 0, 5, 0));
+  grid::popups::record_auto_fill(popup_parts_of(h.app), core::RangeRef::make(0, 0, 1, 0),
+                                 core::RangeRef::make(0, 0, 5, 0));
   axf_paint(h);
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF b = *grid::popups::auto_fill_button_rect(v, core::RangeRef::make(0, 0, 5, 0));

@@ -38,7 +38,7 @@ void dt_click(Harness& h, float x, float y) {
 // and "+" or "-" for a closed or open node.
 std::vector<std::string> dt_tree(const Harness& h) {
   std::vector<std::string> out;
-  for (const MenuEntry& e : grid::popups::open_popup_entries(h.app)) {
+  for (const MenuEntry& e : grid::popups::open_popup_entries(popup_scene_of(h.app))) {
     if (e.action.rfind("filter:node:", 0) != 0 && e.action.rfind("filter:date:", 0) != 0) continue;
     std::string row = std::to_string(e.depth) + ":" + e.label;
     if (e.expanded) row += *e.expanded ? " -" : " +";
@@ -50,9 +50,9 @@ std::vector<std::string> dt_tree(const Harness& h) {
 
 // A press on the row of a label: on its expand button, or on its box.
 void dt_press(Harness& h, std::string_view label, bool button, int nth = 0) {
-  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
   ASSERT_TRUE(layout.has_value());
-  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   for (const grid::popups::PopupRow& row : layout->rows) {
     if (row.index >= entries.size() || entries[row.index].label != label || nth-- > 0) continue;
     const float y = (row.rect.top + row.rect.bottom) / 2;
@@ -80,7 +80,7 @@ void dt_open(Harness& h, std::string_view range) {
   h.frame();
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF a1 = v.cell_rect(0, 0);
-  grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
+  grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   h.frame();
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
 }
@@ -113,7 +113,7 @@ TEST(DateTree, YearsOpenToMonthsAndDaysAndAYearsBoxTakesOnlyWhatTheSearchShows) 
   dt_press(h, "05", false);
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 - [-]", "1:March (03) - [-]", "2:05 [ ]", "2:20 [x]",
                                                   "1:November (11) + [x]", "0:2025 + [x]"}));
-  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   ASSERT_NE(dt_entry(entries, "2024"), nullptr);
   EXPECT_EQ(dt_entry(entries, "2024")->spoken, "Year 2024, partially selected");
   EXPECT_EQ(dt_entry(entries, "March (03)")->spoken, "Month March (03), partially selected");
@@ -193,12 +193,12 @@ TEST(DateTree, ASearchOpensTheMatchingNodesAndClearingItFoldsThemAgain) {
   h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   h.frame();
   const grid::GridViewport v = *grid::current_viewport(h.app);
-  grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{v.cell_rect(0, 0).right, 40});
+  grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{v.cell_rect(0, 0).right, 40});
   h.frame();
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 + [x]", "0:2025 - [x]", "1:January (01) + [x]"}));
   // The keyboard: Down to a node, Right opens it, Left closes it.
   h.app.grid->popups.open->highlighted.reset();
-  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   std::size_t year = 0;
   while (year < entries.size() && entries[year].label != "2024") ++year;
   ASSERT_LT(year, entries.size());
@@ -221,7 +221,7 @@ TEST(DateTree, OneTimeInTheColumnGivesSixLevelsForEveryDate) {
   EXPECT_EQ(dt_tree(h), (std::vector<std::string>{"0:2024 - [x]", "1:March (03) - [x]", "2:05 - [x]", "3:14 - [x]",
                                                   "4:07 - [x]", "5:09 [x]", "2:06 - [x]", "3:00 - [x]", "4:00 - [x]",
                                                   "5:00 [x]"}));
-  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   EXPECT_EQ(dt_entry(entries, "09")->spoken, "Second 09");
   // The hour of a timed date is found by the search too.
   h.app.grid->popups.open->filter->search = "14:07";

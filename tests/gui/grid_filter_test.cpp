@@ -38,13 +38,14 @@ void filter_click(Harness& h, view::PointF at) {
 // The labels of the rows that show, and a click on the row with a label.
 std::vector<std::string> filter_rows(const Harness& h) {
   std::vector<std::string> out;
-  for (const grid::popups::MenuEntry& e : grid::popups::open_popup_entries(h.app)) out.push_back(e.label);
+  for (const grid::popups::MenuEntry& e : grid::popups::open_popup_entries(popup_scene_of(h.app)))
+    out.push_back(e.label);
   return out;
 }
 void filter_choose(Harness& h, std::string_view label) {
-  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
   ASSERT_TRUE(layout.has_value());
-  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   for (const grid::popups::PopupRow& row : layout->rows) {
     if (row.index < entries.size() && entries[row.index].label == label) {
       filter_click(h, {(row.rect.left + row.rect.right) / 2, (row.rect.top + row.rect.bottom) / 2});
@@ -128,13 +129,13 @@ TEST(GridFilterMenu, EverythingChosenClearsAndEscapeSendsNothing) {
   EXPECT_EQ(filter_last_sent(h), R"(data.filterBy {"clear":true,"column":"A"})");
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF a1 = v.cell_rect(0, 0);
-  grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
+  grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   const std::size_t journal = h.app.engine.journal.size();
   h.app.control.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
   h.frame();
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   EXPECT_EQ(h.app.engine.journal.size(), journal);
-  grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
+  grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   filter_choose(h, "Sort Z to A");
   EXPECT_EQ(filter_last_sent(h), R"(data.sortDescending {"column":"A","filter":true})");
 }
@@ -189,8 +190,8 @@ TEST(GridFilterMenu, RefusedSortsAndFiltersAreShown) {
 // The labels of the drop-down's scrolling rows that show inside its list part.
 std::vector<std::string> filter_shown_list(const Harness& h) {
   std::vector<std::string> out;
-  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
-  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   for (const grid::popups::PopupRow& row : layout->rows) {
     if (row.scrolled && row.rect.top >= layout->region->top - 0.5f && row.rect.bottom <= layout->region->bottom + 0.5f)
       out.push_back(entries[row.index].label);
@@ -226,15 +227,15 @@ TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
   h.frame();
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF a1 = v.cell_rect(0, 0);
-  grid::popups::open_filter_menu(h.app, core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
+  grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{0, 0}, view::PointF{a1.right, a1.bottom});
   h.frame();
-  std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
   ASSERT_TRUE(layout.has_value());
   ASSERT_TRUE(layout->region.has_value());
   EXPECT_LE(layout->region->height(), grid::popups::kFilterListMaxHeight);
   EXPECT_GT(layout->max_scroll, 0.0f);
   // The top and the foot stay whole inside the frame, outside the list part.
-  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   std::vector<std::string> fixed;
   for (const grid::popups::PopupRow& row : layout->rows) {
     if (row.scrolled) continue;
@@ -269,7 +270,8 @@ TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
   h.app.control.injected_input.push_back(keys);
   h.frame();
   ASSERT_TRUE(h.app.grid->popups.open->highlighted.has_value());
-  EXPECT_EQ(grid::popups::open_popup_entries(h.app)[*h.app.grid->popups.open->highlighted].label, "v050");
+  EXPECT_EQ(grid::popups::open_popup_entries(popup_scene_of(h.app))[*h.app.grid->popups.open->highlighted].label,
+            "v050");
   shown = filter_shown_list(h);
   EXPECT_NE(std::find(shown.begin(), shown.end(), "v050"), shown.end());
   // A press on a shown value and on Apply: the filter leaves out that value.
@@ -295,7 +297,7 @@ TEST(GridFilterMenu, ATableColumnsDropDownListsAndFiltersTheTableWithoutASheetFi
   ASSERT_TRUE(sheet->has_filter_button(2, 0));
   const grid::GridViewport v = *grid::current_viewport(h.app);
   const view::RectF a3 = v.cell_rect(2, 0);
-  grid::popups::open_filter_menu(h.app, core::CellRef{2, 0}, view::PointF{a3.right, a3.bottom});
+  grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{2, 0}, view::PointF{a3.right, a3.bottom});
   h.frame();
   std::vector<std::string> rows = filter_rows(h);
   for (const char* value : {"apple", "pear", "fig"}) EXPECT_NE(std::find(rows.begin(), rows.end(), value), rows.end()) << value;
@@ -314,7 +316,7 @@ TEST(GridFilterMenu, ATableColumnsDropDownListsAndFiltersTheTableWithoutASheetFi
   filter_run(h, "edit.undo", "{}");
   ASSERT_FALSE(h.app.engine.active_document()->workbook->active()->autofilter.has_value());
   const view::RectF b3 = v.cell_rect(2, 1);
-  grid::popups::open_filter_menu(h.app, core::CellRef{2, 1}, view::PointF{b3.right, b3.bottom});
+  grid::popups::open_filter_menu(popup_parts_of(h.app), core::CellRef{2, 1}, view::PointF{b3.right, b3.bottom});
   h.frame();
   filter_choose(h, "Sort Z to A");
   EXPECT_EQ(filter_last_sent(h), R"(data.sort {"header":true,"keys":[{"column":"B","order":"desc"}],"range":"A3:B7"})");
@@ -331,7 +333,7 @@ TEST(GridFilterMenu, PopupsCloseWhenTheWindowLosesTheFocus) {
   h.frame();
   EXPECT_FALSE(h.app.grid->popups.open.has_value());
   filter_run(h, "data.validation", R"({"range":"C4","type":"list","formula1":"Red,Green"})");
-  grid::popups::open_validation_list(h.app, core::CellRef{3, 2});
+  grid::popups::open_validation_list(popup_parts_of(h.app), core::CellRef{3, 2});
   h.frame();
   ASSERT_TRUE(h.app.grid->popups.open.has_value());
   h.app.display.focus_lost = true;
@@ -341,7 +343,8 @@ TEST(GridFilterMenu, PopupsCloseWhenTheWindowLosesTheFocus) {
   filter_run(h, "selection.set", R"({"range":"D1:D3"})");
   for (const bool menu_open : {false, true}) {
     SCOPED_TRACE(menu_open);
-    grid::popups::record_auto_fill(h.app, *core::RangeRef::parse_a1("D1"), *core::RangeRef::parse_a1("D1:D3"));
+    grid::popups::record_auto_fill(popup_parts_of(h.app), *core::RangeRef::parse_a1("D1"),
+                                   *core::RangeRef::parse_a1("D1:D3"));
     ASSERT_TRUE(h.app.grid->popups.auto_fill.has_value());
     h.app.grid->popups.auto_fill->menu_open = menu_open;
     h.frame();
@@ -362,9 +365,9 @@ TEST(GridFilterMenu, TheWheelScrollsALongValidationList) {
   p.set("formula1", items);
   ASSERT_TRUE(engine::execute(h.app.engine, "data.validation", p).ok());
   filter_run(h, "selection.set", R"({"cell":"C4"})");
-  grid::popups::open_validation_list(h.app, core::CellRef{3, 2});
+  grid::popups::open_validation_list(popup_parts_of(h.app), core::CellRef{3, 2});
   h.frame();
-  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
   ASSERT_TRUE(layout.has_value() && layout->region.has_value());
   EXPECT_LE(layout->frame.height(), grid::popups::kListMaxHeight);
   const std::pair<float, float> sheet_scroll = h.app.active_sheet_scroll();
@@ -374,7 +377,7 @@ TEST(GridFilterMenu, TheWheelScrollsALongValidationList) {
   EXPECT_EQ(h.app.active_sheet_scroll(), sheet_scroll);
   for (int i = 0; i < 20; ++i) filter_wheel(h, inside, -48.0f);
   EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, layout->max_scroll);
-  const std::optional<grid::popups::PopupLayout> end = grid::popups::popup_layout(h.app);
+  const std::optional<grid::popups::PopupLayout> end = grid::popups::popup_layout(popup_scene_of(h.app));
   EXPECT_EQ(end->rows.back().index, 29u);
   EXPECT_LE(end->rows.back().rect.bottom, end->region->bottom + 0.5f);
   // Away from the list the wheel scrolls the sheet again.

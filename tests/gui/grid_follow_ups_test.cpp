@@ -467,9 +467,9 @@ TEST(MirroredPopups, MenusHangLeftwardsFromThePointAndStayOnScreen) {
         {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Secondary, true, {}),
          InputEvent::button_event(x, y, PointerButton::Secondary, false, {})});
     h.frame();
-    const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+    const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
     EXPECT_TRUE(layout.has_value());
-    grid::popups::close_popup(h.app);
+    grid::popups::close_popup(popup_parts_of(h.app));
     return layout ? layout->frame : view::RectF{};
   };
   const view::RectF c = grid::current_viewport(h.app)->cells_rect;

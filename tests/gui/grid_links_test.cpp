@@ -48,7 +48,7 @@ TEST(GridLinks, TargetsAreGoneToOpenedOrRefused) {
     h.app.dialog.reset();
     h.app.messages.message_box.reset();
     const std::size_t journal = h.app.engine.journal.size();
-    grid::popups::follow_link(h.app, c.target);
+    grid::popups::follow_link(popup_parts_of(h.app), c.target);
     if (!c.reference.empty()) {
       ASSERT_GT(h.app.engine.journal.size(), journal);
       EXPECT_EQ(h.app.engine.journal.back().id, "edit.goTo");
@@ -60,7 +60,7 @@ TEST(GridLinks, TargetsAreGoneToOpenedOrRefused) {
   }
   // A place that is not there is said so, not dropped.
   h.app.messages.message_box.reset();
-  grid::popups::follow_link(h.app, "#Nowhere!A1");
+  grid::popups::follow_link(popup_parts_of(h.app), "#Nowhere!A1");
   ASSERT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(h.app.messages.message_box->title, "Hyperlink");
 }

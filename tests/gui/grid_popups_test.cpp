@@ -43,15 +43,16 @@ void popup_press(Harness& h, view::PointF at, PointerButton button) {
 
 std::vector<std::string> popup_labels(const Harness& h) {
   std::vector<std::string> out;
-  for (const grid::popups::MenuEntry& e : grid::popups::open_popup_entries(h.app)) out.push_back(e.label);
+  for (const grid::popups::MenuEntry& e : grid::popups::open_popup_entries(popup_scene_of(h.app)))
+    out.push_back(e.label);
   return out;
 }
 
 // Clicks the row of the open popup with the label.
 void popup_choose(Harness& h, std::string_view label) {
-  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
   ASSERT_TRUE(layout.has_value());
-  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(h.app));
   for (const grid::popups::PopupRow& row : layout->rows) {
     if (row.index < entries.size() && entries[row.index].label == label) {
       popup_press(h, {(row.rect.left + row.rect.right) / 2, (row.rect.top + row.rect.bottom) / 2}, PointerButton::Primary);
@@ -186,7 +187,7 @@ TEST(GridPopups, APivotValueCellsMenuShowsItsDetailsTenth) {
     popup_press(h, popup_cell_centre(h, "A3"), PointerButton::Secondary);
     std::vector<std::string> labels = popup_labels(h);
     EXPECT_EQ(std::find(labels.begin(), labels.end(), "Show Details"), labels.end());
-    grid::popups::close_popup(h.app);
+    grid::popups::close_popup(popup_parts_of(h.app));
     popup_press(h, popup_cell_centre(h, value_cell->to_a1().c_str()), PointerButton::Secondary);
     labels = popup_labels(h);
     ASSERT_GT(labels.size(), 10u);

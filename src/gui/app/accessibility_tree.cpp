@@ -298,11 +298,12 @@ void auto_fill_nodes(const GuiApp& app, NodeList& out) {
 void popup_nodes(const GuiApp& app, NodeList& out) {
   namespace pp = grid::popups;
   if (!app.grid) return;
-  if (const std::optional<pp::PopupLayout> layout = pp::popup_layout(app); layout && app.grid->popups.open) {
+  if (const std::optional<pp::PopupLayout> layout = pp::popup_layout(popup_scene_of(app));
+      layout && app.grid->popups.open) {
     const pp::GridPopup& open = *app.grid->popups.open;
     const bool list = open.kind == pp::PopupKind::ValidationList;
     out.add("popup", "", list ? AccessRole::List : AccessRole::Menu, tr(app, popup_name(open.kind)), layout->frame);
-    const std::vector<pp::MenuEntry> entries = pp::open_popup_entries(app);
+    const std::vector<pp::MenuEntry> entries = pp::open_popup_entries(popup_scene_of(app));
     const bool partly = open.kind == pp::PopupKind::FilterMenu && filter_partly_chosen(entries);
     for (const pp::PopupRow& row : layout->rows) {
       if (row.separator || row.index >= entries.size()) continue;

@@ -202,7 +202,8 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::PointerButton) grid->hovering.button_down = e.pressed;
   // An open menu or list of the grid lies over everything.
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
-      (grid::popups::popup_pointer_press(*this, e.x, e.y) || grid::popups::auto_fill_press(*this, e.x, e.y) ||
+      (grid::popups::popup_pointer_press(popup_parts_of(*this), e.x, e.y) ||
+       grid::popups::auto_fill_press(popup_parts_of(*this), e.x, e.y) ||
        quick_analysis::quick_analysis_press(chrome.quick_analysis, grid::sheet_view_parts(*this), window, *this, e.x,
                                             e.y))) {
     return;
@@ -293,7 +294,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
   }
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) {
     if (e.button == PointerButton::Secondary && e.pressed && !editing.cell_editor)
-      (void)grid::popups::secondary_press(*this, e.x, e.y);
+      (void)grid::popups::secondary_press(popup_parts_of(*this), e.x, e.y);
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
@@ -337,8 +338,9 @@ void GuiApp::pointer_input(const InputEvent& e) {
     }
   }
   // The list and filter buttons stand on the normal grid only.
-  if (!page_layout::page_layout_shown(engine, page_layout.get()) && (grid::popups::list_button_press(*this, e.x, e.y) ||
-                                                 grid::popups::filter_button_press(*this, e.x, e.y)))
+  if (!page_layout::page_layout_shown(engine, page_layout.get()) &&
+      (grid::popups::list_button_press(popup_parts_of(*this), e.x, e.y) ||
+       grid::popups::filter_button_press(popup_parts_of(*this), e.x, e.y)))
     return;
   (void)grid::input::grid_pointer_press(*this, e);
 }
@@ -359,13 +361,13 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   InputBatch events = frame_events;
   chrome.ribbon.double_press = false;
   if (std::exchange(display.focus_lost, false)) {
-    grid::popups::window_focus_lost(*this);
+    grid::popups::window_focus_lost(popup_parts_of(*this));
     editing.editor_drag = false;
     editing.pointing_drag = false;
     grid::input::grid_focus_lost(*this);
     chrome.keytip_mode.exit();  // keys typed in another window are no keytips
   }
-  grid::popups::refresh_list_items(*this);
+  grid::popups::refresh_list_items(popup_parts_of(*this));
   if (!file_host.backstage) run_queued_key_actions(events);
   bool space_toggled = false;  // the last key was a Space that toggled a checkbox cell
   for (const InputEvent& e : events) {
@@ -412,12 +414,12 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     }
     if (grid->popups.open && (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Text)) {
       // An open menu or list of the grid holds the keyboard.
-      if (e.kind == InputEvent::Kind::Key && e.pressed) (void)grid::popups::popup_key(*this, e.key);
-      if (e.kind == InputEvent::Kind::Text) (void)grid::popups::popup_text(*this, e.text);
+      if (e.kind == InputEvent::Kind::Key && e.pressed) (void)grid::popups::popup_key(popup_parts_of(*this), e.key);
+      if (e.kind == InputEvent::Kind::Text) (void)grid::popups::popup_text(popup_parts_of(*this), e.text);
       continue;
     }
     if (e.kind == InputEvent::Kind::Key && e.pressed &&
-        grid::popups::auto_fill_key(*this, e.key, e.modifiers))
+        grid::popups::auto_fill_key(popup_parts_of(*this), e.key, e.modifiers))
       continue;
     if (e.kind == InputEvent::Kind::Key && e.pressed &&
         quick_analysis::quick_analysis_key(chrome.quick_analysis, window, e.key))
@@ -428,7 +430,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     }
     if (e.kind == InputEvent::Kind::Wheel) {
       // Over an open menu or list the wheel is the popup's.
-      if (!grid::popups::popup_wheel(*this, e)) (void)grid::wheel_input(*this, e);
+      if (!grid::popups::popup_wheel(popup_parts_of(*this), e)) (void)grid::wheel_input(*this, e);
       continue;
     }
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
@@ -489,7 +491,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     grid::input::apply_format_painter_after_key(*this, painter);
   }
   grid::input::grid_drag_frame(*this);
-  grid::popups::take_popup_requests(*this);
+  grid::popups::take_popup_requests(popup_parts_of(*this));
   grid::input::update_hover(*this);
 }
 
@@ -956,6 +958,15 @@ std::uint64_t GuiApp::idle_signature() const {
 bool GuiApp::control_work_waiting() const {
   return (control.requests != nullptr && control.requests->has_waiting()) ||
          !control.injected_input.empty() || !screenshots.replies.empty();
+}
+
+grid::popups::PopupParts popup_parts_of(GuiApp& app) {
+  return grid::popups::PopupParts{app,         grid::sheet_view_parts(app), app.sheet_view, app.editing,
+                                  app.display, app.window,                  app.messages};
+}
+
+grid::popups::PopupScene popup_scene_of(const GuiApp& app) {
+  return grid::popups::PopupScene{grid::sheet_view_parts(app), app.display, app.editing, app};
 }
 
 }  // namespace tabloom::gui

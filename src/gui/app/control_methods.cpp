@@ -948,7 +948,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     labels.push_back(std::move(label));
   }
   r.set("shapedLabels", std::move(labels));
-  r.set("popup", grid::popups::popup_report(app));
+  r.set("popup", grid::popups::popup_report(popup_scene_of(app)));
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.clock.engine_commands_run);
   perf.set("fps", app.clock.frames_per_second);

@@ -129,6 +129,11 @@ void GuiApp::run_queued_key_actions(InputBatch& events) {
 
 void GuiApp::run_ribbon_action(std::string_view action_id) { gui::run_ribbon_action(*this, action_id); }
 
+void GuiApp::run_menu_command(std::string_view command, JsonValue params) {
+  if (!run_instead_hooks(*this, command, HookStage::Instead, params, ActionSurface::Menu))
+    execute_and_report(command, std::move(params));
+}
+
 void GuiApp::run_key_action(const QueuedKeyAction& action) {
   // A row of an action with parameters of its own runs that action.
   if (!action.action.empty() && find_ui_action(action.action) != nullptr) {

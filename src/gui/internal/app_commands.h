@@ -54,6 +54,9 @@ class AppCommands {
   // others in the message box.
   virtual void report_command_error(const engine::CommandError& error) = 0;
   virtual void report_error(std::string_view error) = 0;
+  // The command of a menu entry: its own way of running from a menu where
+  // it has one, else run with a failure told to the user.
+  virtual void run_menu_command(std::string_view command, core::json::JsonValue params) = 0;
   // Runs a row of the interface's action table as a press on its ribbon
   // control does (a command, a dialog, a picker, a tab).
   virtual void run_ribbon_action(std::string_view action_id) = 0;

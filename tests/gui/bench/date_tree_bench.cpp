@@ -41,10 +41,10 @@ GuiApp& dated_app() {
 
 void BM_DateTreeRowsClosed(benchmark::State& state) {
   GuiApp& app = dated_app();
-  grid::popups::open_filter_menu(app, core::CellRef{0, 0}, view::PointF{400, 100});
+  grid::popups::open_filter_menu(popup_parts_of(app), core::CellRef{0, 0}, view::PointF{400, 100});
   std::size_t rows = 0;
   for (auto _ : state) {
-    const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(app);
+    const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(app));
     rows = entries.size();
     benchmark::DoNotOptimize(entries.data());
   }
@@ -55,12 +55,12 @@ BENCHMARK(BM_DateTreeRowsClosed)->Unit(benchmark::kMillisecond);
 
 void BM_DateTreeSearchOpensMatches(benchmark::State& state) {
   GuiApp& app = dated_app();
-  grid::popups::open_filter_menu(app, core::CellRef{0, 0}, view::PointF{400, 100});
+  grid::popups::open_filter_menu(popup_parts_of(app), core::CellRef{0, 0}, view::PointF{400, 100});
   std::size_t rows = 0;
   for (auto _ : state) {
     app.grid->popups.open->filter->search.clear();
-    (void)grid::popups::filter_text(app, "201");
-    const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(app);
+    (void)grid::popups::filter_text(popup_parts_of(app), "201");
+    const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(app));
     rows = entries.size();
     benchmark::DoNotOptimize(entries.data());
   }

@@ -46,7 +46,7 @@ GuiApp& million_row_app() {
 void BM_OpenFilterDropDownMillionRows(benchmark::State& state) {
   GuiApp& app = million_row_app();
   for (auto _ : state) {
-    grid::popups::open_filter_menu(app, core::CellRef{0, 0}, view::PointF{400, 100});
+    grid::popups::open_filter_menu(popup_parts_of(app), core::CellRef{0, 0}, view::PointF{400, 100});
     benchmark::DoNotOptimize(app.grid->popups.open);
   }
   state.counters["entries"] = static_cast<double>(app.grid->popups.open->filter->values.size());
@@ -55,11 +55,11 @@ BENCHMARK(BM_OpenFilterDropDownMillionRows)->Unit(benchmark::kMillisecond);
 
 void BM_TypeIntoFilterSearch(benchmark::State& state) {
   GuiApp& app = million_row_app();
-  grid::popups::open_filter_menu(app, core::CellRef{0, 0}, view::PointF{400, 100});
+  grid::popups::open_filter_menu(popup_parts_of(app), core::CellRef{0, 0}, view::PointF{400, 100});
   for (auto _ : state) {
     app.grid->popups.open->filter->search.clear();
-    (void)grid::popups::filter_text(app, "42");
-    benchmark::DoNotOptimize(grid::popups::open_popup_entries(app));
+    (void)grid::popups::filter_text(popup_parts_of(app), "42");
+    benchmark::DoNotOptimize(grid::popups::open_popup_entries(popup_scene_of(app)));
   }
 }
 BENCHMARK(BM_TypeIntoFilterSearch)->Unit(benchmark::kMillisecond);

@@ -58,6 +58,10 @@ struct ObjectLayer;
 namespace page_layout {
 struct PageLayoutState;
 }  // namespace page_layout
+namespace grid::popups {
+struct PopupParts;
+struct PopupScene;
+}  // namespace grid::popups
 
 struct PendingScreenshot {
   std::uint64_t serial = 0;
@@ -255,6 +259,7 @@ class GuiApp : public AppCommands {
   // Tabs, commands, dialogs and ribbon menus asked for by keytips.
   void run_key_action(const QueuedKeyAction& action);
   void run_ribbon_action(std::string_view action_id) override;
+  void run_menu_command(std::string_view command, core::json::JsonValue params) override;
 
   // ---- clipboard ----
   void copy_to_system_clipboard(std::string_view id);
@@ -394,5 +399,9 @@ class GuiApp : public AppCommands {
 // The parts of the application a view's opener, OK and Cancel and a
 // dialog's actions work with.
 DialogContext dialog_context_of(GuiApp& app);
+
+// The parts the grid's popups act on and read, as the application holds them.
+grid::popups::PopupParts popup_parts_of(GuiApp& app);
+grid::popups::PopupScene popup_scene_of(const GuiApp& app);
 
 }  // namespace tabloom::gui

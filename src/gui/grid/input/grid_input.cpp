@@ -195,13 +195,13 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
     // A fill that changed the document offers its options.
     const engine::Document* d = app.engine.active_document();
     if (d != nullptr && d->id == document && d->revision != revision) {
-      popups::record_auto_fill(app, out.filled->first, out.filled->second);
+      popups::record_auto_fill(popup_parts_of(app), out.filled->first, out.filled->second);
     }
   }
   if (out.anchor_after) {
     if (engine::Document* d = app.engine.document_by_id(document)) d->selection.anchor = *out.anchor_after;
   }
-  if (out.follow_link) popups::follow_link(app, *out.follow_link);
+  if (out.follow_link) popups::follow_link(popup_parts_of(app), *out.follow_link);
   app.window.repaint = true;
   return true;
 }

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
@@ -70,8 +74,8 @@ std::vector<view::RectF> auto_fill_entry_rects(const view::RectF& menu) {
   return out;
 }
 
-void record_auto_fill(GuiApp& app, const core::RangeRef& source, const core::RangeRef& target) {
-  const engine::Document* doc = app.engine.active_document();
+void record_auto_fill(const PopupParts& ctx, const core::RangeRef& source, const core::RangeRef& target) {
+  const engine::Document* doc = ctx.view.engine.active_document();
   if (doc == nullptr) return;
   AutoFillOptions made;
   made.document = doc->id;
@@ -79,56 +83,56 @@ void record_auto_fill(GuiApp& app, const core::RangeRef& source, const core::Ran
   made.source = source;
   made.target = target;
   made.revision = doc->revision;
-  app.grid->popups.auto_fill = made;
-  app.window.repaint = true;
+  ctx.view.grid.popups.auto_fill = made;
+  ctx.window.repaint = true;
 }
 
-void auto_fill_guard(GuiApp& app) {
-  auto& s = app.grid->popups.auto_fill;
-  if (s && !auto_fill_applies(app.engine, *s)) {
+void auto_fill_guard(const PopupParts& ctx) {
+  auto& s = ctx.view.grid.popups.auto_fill;
+  if (s && !auto_fill_applies(ctx.view.engine, *s)) {
     s.reset();
-    app.window.repaint = true;
+    ctx.window.repaint = true;
   }
 }
 
-bool auto_fill_press(GuiApp& app, float x, float y) {
-  auto_fill_guard(app);
-  auto& s = app.grid->popups.auto_fill;
+bool auto_fill_press(const PopupParts& ctx, float x, float y) {
+  auto_fill_guard(ctx);
+  auto& s = ctx.view.grid.popups.auto_fill;
   if (!s) return false;
-  const std::optional<view::RectF> button = shown_button(sheet_view_parts(app));
+  const std::optional<view::RectF> button = shown_button(ctx.view);
   const view::PointF p{x, y};
   if (button && button->contains(p)) {
     s->menu_open = !s->menu_open;
-    app.window.repaint = true;
+    ctx.window.repaint = true;
     return true;
   }
   if (!s->menu_open) return false;  // a closed menu's button stays through presses elsewhere
-  const std::optional<GridViewport> v = input::viewport_showing(sheet_view_parts(app), s->target.end);
+  const std::optional<GridViewport> v = input::viewport_showing(ctx.view, s->target.end);
   if (button && v) {
     const view::RectF menu = auto_fill_menu_rect(*button, v->mirror_rect(v->cells_rect), v->right_to_left);
     const std::vector<view::RectF> rows = auto_fill_entry_rects(menu);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].contains(p)) {
-        choose_auto_fill(app, i);
+        choose_auto_fill(ctx, i);
         return true;
       }
     }
     if (menu.contains(p)) return true;
   }
   s.reset();  // a press outside the open menu closes it and its button
-  app.window.repaint = true;
+  ctx.window.repaint = true;
   return false;
 }
 
-bool auto_fill_key(GuiApp& app, Key key, const Modifiers& mods) {
-  auto& s = app.grid->popups.auto_fill;
+bool auto_fill_key(const PopupParts& ctx, Key key, const Modifiers& mods) {
+  auto& s = ctx.view.grid.popups.auto_fill;
   if (key == Key::F10 && mods.alt && mods.shift && !mods.ctrl && !mods.command) {
-    auto_fill_guard(app);
+    auto_fill_guard(ctx);
     // The key acts on the button only while it shows.
-    if (!s || !shown_button(sheet_view_parts(app))) return false;
+    if (!s || !shown_button(ctx.view)) return false;
     s->menu_open = !s->menu_open;
     s->highlighted = s->menu_open ? std::optional<std::size_t>(0) : std::nullopt;
-    app.window.repaint = true;
+    ctx.window.repaint = true;
     return true;
   }
   if (!s || !s->menu_open) return false;
@@ -145,29 +149,36 @@ bool auto_fill_key(GuiApp& app, Key key, const Modifiers& mods) {
       break;
     case Key::Enter:
       if (!s->highlighted) return true;
-      choose_auto_fill(app, *s->highlighted);
+      choose_auto_fill(ctx, *s->highlighted);
       break;
     default:
       return false;
   }
-  app.window.repaint = true;
+  ctx.window.repaint = true;
   return true;
 }
 
-void choose_auto_fill(GuiApp& app, std::size_t choice) {
-  auto& s = app.grid->popups.auto_fill;
+void choose_auto_fill(const PopupParts& ctx, std::size_t choice) {
+  auto& s = ctx.view.grid.popups.auto_fill;
   if (!s || choice >= auto_fill_choices().size()) return;
   const AutoFillOptions made = *s;
   s.reset();
-  app.window.repaint = true;
-  engine::Document* doc = app.engine.document_by_id(made.document);
+  ctx.window.repaint = true;
+  const engine::Document* doc = nullptr;
+  for (const engine::Document& d : ctx.view.engine.documents()) {
+    if (d.id == made.document) {
+      doc = &d;
+      break;
+    }
+  }
   if (doc == nullptr) return;
   // The fill made is taken back first when nothing changed the document
   // since, so the choice replaces it and the two leave one step of undo.
   if (doc->revision == made.revision && !doc->undo.empty()) {
-    const core::Result<core::json::JsonValue> undone = app.run_engine_command("edit.undo", core::json::JsonValue::object());
+    const core::Result<core::json::JsonValue> undone =
+        ctx.commands.run_engine_command("edit.undo", core::json::JsonValue::object());
     if (!undone.ok()) {
-      app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(undone.error())};
+      ctx.messages.message_box = MessageBox{"YXO Sheets", user_error_text(undone.error())};
       return;
     }
   }
@@ -175,8 +186,8 @@ void choose_auto_fill(GuiApp& app, std::size_t choice) {
   p.set("source", made.source.to_a1());
   p.set("target", made.target.to_a1());
   p.set("mode", std::string(auto_fill_choices()[choice].mode));
-  const engine::CommandResult<core::json::JsonValue> done = app.run_action("edit.autoFill", std::move(p));
-  if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  const engine::CommandResult<core::json::JsonValue> done = ctx.commands.run_action("edit.autoFill", std::move(p));
+  if (!done.ok()) ctx.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
 }
 
 }  // namespace tabloom::gui::grid::popups

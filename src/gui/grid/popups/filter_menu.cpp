@@ -9,7 +9,11 @@
 
 #include "core/unicode.h"
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -93,10 +97,10 @@ bool all_shown_chosen(const FilterChoices& f, const std::string& query, const st
   return true;
 }
 
-void send(GuiApp& app, std::string_view id, JsonValue params) {
+void send(const PopupParts& ctx, std::string_view id, JsonValue params) {
   // The drop-down closes whatever the answer; a refusal is shown.
-  const engine::CommandResult<JsonValue> done = app.run_action(id, std::move(params));
-  if (!done.ok()) app.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  const engine::CommandResult<JsonValue> done = ctx.commands.run_action(id, std::move(params));
+  if (!done.ok()) ctx.messages.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
 }
 
 }  // namespace
@@ -106,46 +110,46 @@ std::optional<view::RectF> filter_button_rect(const model::Sheet& sheet, const G
   return view::filter_button_rect(v.geometry(), sheet, cell.row, cell.col);
 }
 
-void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor) {
-  const engine::Document* doc = app.engine.active_document();
+void open_filter_menu(const PopupParts& ctx, core::CellRef cell, view::PointF anchor) {
+  const engine::Document* doc = ctx.view.engine.active_document();
   if (doc == nullptr) return;
   GridPopup popup;
   popup.kind = PopupKind::FilterMenu;
   popup.cell = cell;
   popup.document = doc->id;
-  popup.opened_frame = app.grid->popups.frame;
+  popup.opened_frame = ctx.view.grid.popups.frame;
   // The drop-down lies mostly toward the cell from its button: leftwards,
   // or rightwards on a mirrored sheet (whose popups hang from their right edge).
   const model::Sheet* sheet = doc->workbook->active();
   const bool mirrored = sheet != nullptr && sheet->right_to_left;
   popup.anchor = view::PointF{mirrored ? anchor.x + 180.0f : anchor.x - 180.0f, anchor.y + 10.0f};
-  gather(app.engine, popup);
-  app.grid->popups.open = std::move(popup);
-  app.window.repaint = true;
+  gather(ctx.view.engine, popup);
+  ctx.view.grid.popups.open = std::move(popup);
+  ctx.window.repaint = true;
 }
 
-bool filter_button_press(GuiApp& app, float x, float y) {
-  const engine::Document* doc = app.engine.active_document();
+bool filter_button_press(const PopupParts& ctx, float x, float y) {
+  const engine::Document* doc = ctx.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<GridViewport> v = current_viewport(app);
+  const std::optional<GridViewport> v = current_viewport(ctx.view);
   if (sheet == nullptr || !v) return false;
   const view::PointF p = v->mirror_point(view::PointF{x, y});
   if (!v->cells_rect.contains(p)) return false;
   const core::CellRef cell = v->geometry().cell_at(p);
   const std::optional<view::RectF> button = filter_button_rect(*sheet, *v, cell);
   if (!button || !button->contains(p)) return false;
-  open_filter_menu(app, cell, view::PointF{x, y});
+  open_filter_menu(ctx, cell, view::PointF{x, y});
   return true;
 }
 
-void refresh_filter_items(GuiApp& app) {
-  auto& open = app.grid->popups.open;
-  const engine::Document* doc = app.engine.active_document();
+void refresh_filter_items(const PopupParts& ctx) {
+  auto& open = ctx.view.grid.popups.open;
+  const engine::Document* doc = ctx.view.engine.active_document();
   if (!open || open->kind != PopupKind::FilterMenu || !open->filter || doc == nullptr) return;
   if (open->items_revision == doc->revision) return;
   // A new revision: the list again, the search kept.
   const std::string search = open->filter->search;
-  gather(app.engine, *open);
+  gather(ctx.view.engine, *open);
   open->filter->search = search;
 }
 
@@ -185,8 +189,8 @@ std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup, const DateTre
 }
 
 // True when the entry keeps the drop-down open (a check box, the search field).
-bool run_filter_entry(GuiApp& app, std::string_view action) {
-  auto& open = app.grid->popups.open;
+bool run_filter_entry(const PopupParts& ctx, std::string_view action) {
+  auto& open = ctx.view.grid.popups.open;
   if (!open || !open->filter || !open->cell) return false;
   FilterChoices& f = *open->filter;
   const std::string letters = core::column_letters(open->cell->col);
@@ -216,7 +220,7 @@ bool run_filter_entry(GuiApp& app, std::string_view action) {
   }
   if (action.rfind("filter:expand:", 0) == 0) {
     const auto [level, entry] = level_and_entry("filter:expand:");
-    toggle_date_expansion(app.grid->popups.date_expansion, open->cell->col, f.dates, level, entry, query.empty());
+    toggle_date_expansion(ctx.view.grid.popups.date_expansion, open->cell->col, f.dates, level, entry, query.empty());
     return true;
   }
   if (action.rfind("filter:date:", 0) == 0) {
@@ -278,25 +282,25 @@ bool run_filter_entry(GuiApp& app, std::string_view action) {
     return true;
   }
   if (id == "data.filterBy" && open->table_range) p.set("range", open->table_range->to_a1());
-  close_popup(app);
-  send(app, id, std::move(p));
+  close_popup(ctx);
+  send(ctx, id, std::move(p));
   return false;
 }
 
-bool filter_text(GuiApp& app, std::string_view text) {
-  auto& open = app.grid->popups.open;
+bool filter_text(const PopupParts& ctx, std::string_view text) {
+  auto& open = ctx.view.grid.popups.open;
   if (!open || open->kind != PopupKind::FilterMenu || !open->filter) return false;
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20) return true;  // control characters are not typed
   }
   open->filter->search += text;
   open->scroll = 0;
-  app.window.repaint = true;
+  ctx.window.repaint = true;
   return true;
 }
 
-bool filter_key(GuiApp& app, Key key) {
-  auto& open = app.grid->popups.open;
+bool filter_key(const PopupParts& ctx, Key key) {
+  auto& open = ctx.view.grid.popups.open;
   if (!open || open->kind != PopupKind::FilterMenu || !open->filter) return false;
   FilterChoices& f = *open->filter;
   if (key == Key::Backspace) {
@@ -306,7 +310,7 @@ bool filter_key(GuiApp& app, Key key) {
       if ((static_cast<unsigned char>(f.search[cut]) & 0xC0) != 0x80) break;
     }
     f.search.erase(cut);
-    app.window.repaint = true;
+    ctx.window.repaint = true;
     return true;
   }
   if (key == Key::Enter && !open->highlighted) {
@@ -314,7 +318,7 @@ bool filter_key(GuiApp& app, Key key) {
     bool any = false;
     for (const FilterChoice& c : f.dates) any = any || c.selected;
     for (const FilterChoice& c : f.values) any = any || c.selected;
-    if (any) (void)run_filter_entry(app, "filter:apply");
+    if (any) (void)run_filter_entry(ctx, "filter:apply");
     return true;
   }
   return false;

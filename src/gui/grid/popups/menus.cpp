@@ -6,8 +6,11 @@
 #include "engine/document.h"
 #include "engine/links/link_target.h"
 #include "gui/actions/internal/actions.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/command_hooks.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/app/internal/control_methods.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/grid_input.h"
@@ -99,27 +102,27 @@ core::CellRef menu_target(const engine::Engine& engine, const PopupTable& popups
 }
 
 // The cell menu's own entries, bound to the clicked cell.
-void run_cell_entry(GuiApp& app, std::string_view action, core::CellRef target) {
-  const engine::Document* doc = app.engine.active_document();
+void run_cell_entry(const PopupParts& ctx, std::string_view action, core::CellRef target) {
+  const engine::Document* doc = ctx.view.engine.active_document();
   if (doc == nullptr) return;
   const model::Workbook& wb = *doc->workbook;
   const model::Sheet* sheet = wb.active();
   const std::uint64_t sheet_index = wb.active_sheet;
-  const model::Hyperlink* link = link_at(app.engine, target);
+  const model::Hyperlink* link = link_at(ctx.view.engine, target);
   if (action == "cell:filterValue") {
     const core::CellRef active = doc->selection.active;
     const std::string value = sheet != nullptr ? model::display_text_with_formulas(wb, *sheet, active.row, active.col)
                                                : std::string();
     if (sheet == nullptr || !sheet->autofilter) {
       // The filter goes on first; a refusal shows when the filter by value is refused too.
-      (void)app.run_action("data.filter", JsonValue::object());
+      (void)ctx.commands.run_action("data.filter", JsonValue::object());
     }
     JsonValue p = JsonValue::object();
     p.set("column", core::column_letters(active.col));
     JsonValue values = JsonValue::array();
     values.push_back(value);
     p.set("values", std::move(values));
-    app.execute_and_report("data.filterBy", std::move(p));
+    ctx.commands.execute_and_report("data.filterBy", std::move(p));
   } else if (action == "cell:editLink" && link != nullptr && sheet != nullptr) {
     JsonValue p = JsonValue::object();
     p.set("cell", target.to_a1());
@@ -127,24 +130,24 @@ void run_cell_entry(GuiApp& app, std::string_view action, core::CellRef target) 
     p.set("target", link->target);
     p.set("text", model::display_text_with_formulas(wb, *sheet, target.row, target.col));
     p.set("tooltip", link->tooltip ? JsonValue(*link->tooltip) : JsonValue());
-    app.run_command("editLink", p);
+    ctx.commands.run_command("editLink", p);
   } else if (action == "cell:showDetails") {
     JsonValue p = JsonValue::object();
     p.set("cell", target.to_a1());
-    app.execute_and_report("pivot.showDetails", std::move(p));
+    ctx.commands.execute_and_report("pivot.showDetails", std::move(p));
   } else if (action == "cell:openLink" && link != nullptr) {
-    follow_link(app, link->target);
+    follow_link(ctx, link->target);
   } else if (action == "cell:removeLink" && link != nullptr) {
     JsonValue p = JsonValue::object();
     p.set("range", target.to_a1());
     p.set("sheet", sheet_index);
-    app.execute_and_report("edit.clearHyperlinks", std::move(p));
+    ctx.commands.execute_and_report("edit.clearHyperlinks", std::move(p));
   }
 }
 
 }  // namespace
 
-void follow_link(GuiApp& app, const std::string& target) {
+void follow_link(const PopupParts& ctx, const std::string& target) {
   const engine::LinkTarget link = engine::validate_link_target(target);
   switch (link.kind) {
     case engine::LinkTarget::Kind::Reference: {
@@ -153,29 +156,29 @@ void follow_link(GuiApp& app, const std::string& target) {
       place.erase(0, place.find_first_not_of('#') == std::string::npos ? place.size() : place.find_first_not_of('#'));
       JsonValue p = JsonValue::object();
       p.set("reference", place);
-      const engine::CommandResult<JsonValue> done = app.run_action("edit.goTo", std::move(p));
-      if (!done.ok()) app.messages.message_box = MessageBox{"Hyperlink", user_error_text(done.error())};
-      app.sheet_view.scroll_to_active = true;
+      const engine::CommandResult<JsonValue> done = ctx.commands.run_action("edit.goTo", std::move(p));
+      if (!done.ok()) ctx.messages.message_box = MessageBox{"Hyperlink", user_error_text(done.error())};
+      ctx.sheet_view.scroll_to_active = true;
       return;
     }
     case engine::LinkTarget::Kind::Url: {
       JsonValue p = JsonValue::object();
       p.set("url", link.text);
-      app.run_command("openLink", p);
+      ctx.commands.run_command("openLink", p);
       return;
     }
     case engine::LinkTarget::Kind::Refused:
-      app.messages.message_box = MessageBox{"Hyperlink", link.text};
+      ctx.messages.message_box = MessageBox{"Hyperlink", link.text};
       return;
   }
 }
 
-std::optional<MenuEntry> copied_cells_entry(const GuiApp& app) {
-  const std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
+std::optional<MenuEntry> copied_cells_entry(const PopupScene& scene) {
+  const std::optional<engine::CopiedCells> copied = engine::copied_cells(scene.view.engine);
   if (!copied || copied->ranges.empty()) return std::nullopt;
   const core::RangeRef& r = copied->ranges.front();
   const bool lines = copied->ranges.size() == 1 && (r.is_whole_rows() != r.is_whole_columns());
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = scene.view.engine.active_document();
   if (copied->cut && doc != nullptr && copied->document == doc->id) {
     if (lines) return MenuEntry{"Insert Cut Cells", "home.insertCopiedCells"};
     return std::nullopt;
@@ -184,26 +187,26 @@ std::optional<MenuEntry> copied_cells_entry(const GuiApp& app) {
   return MenuEntry{"Insert Copied Cells\u2026", "dialog:insertPaste"};
 }
 
-std::vector<MenuEntry> header_menu_entries(const GuiApp& app, bool rows) {
+std::vector<MenuEntry> header_menu_entries(const PopupScene& scene, bool rows) {
   std::vector<MenuEntry> entries = rows ? row_menu() : column_menu();
-  if (std::optional<MenuEntry> copied = copied_cells_entry(app)) entries.insert(entries.begin() + 5, *copied);
+  if (std::optional<MenuEntry> copied = copied_cells_entry(scene)) entries.insert(entries.begin() + 5, *copied);
   return entries;
 }
 
-std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target) {
+std::vector<MenuEntry> cell_menu_entries(const PopupScene& scene, core::CellRef target) {
   std::vector<MenuEntry> entries = cell_menu_base();
-  if (link_at(app.engine, target) != nullptr) {
+  if (link_at(scene.view.engine, target) != nullptr) {
     entries.push_back({"Edit Hyperlink", "cell:editLink"});
     entries.push_back({"Open Hyperlink", "cell:openLink"});
     entries.push_back({"Remove Hyperlink", "cell:removeLink"});
   } else {
     entries.push_back({"Link\u2026", "dialog:insertLink"});
   }
-  if (std::optional<MenuEntry> copied = copied_cells_entry(app)) entries.insert(entries.begin() + 6, *copied);
+  if (std::optional<MenuEntry> copied = copied_cells_entry(scene)) entries.insert(entries.begin() + 6, *copied);
   // A PivotTable's value cell offers the records behind it: tenth in the
   // list, after "Clear Contents" and its separator (before the separator
   // when a copied-cells entry stands above).
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = scene.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet != nullptr && input::is_pivot_value_cell(*sheet, target)) {
     entries.insert(entries.begin() + 9, MenuEntry{"Show Details", "cell:showDetails"});
@@ -211,9 +214,9 @@ std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target
   return entries;
 }
 
-bool secondary_press(GuiApp& app, float x, float y) {
-  const engine::Document* doc = app.engine.active_document();
-  const std::optional<input::GesturePoint> at = input::gesture_point(sheet_view_parts(app), view::PointF{x, y}, true);
+bool secondary_press(const PopupParts& ctx, float x, float y) {
+  const engine::Document* doc = ctx.view.engine.active_document();
+  const std::optional<input::GesturePoint> at = input::gesture_point(ctx.view, view::PointF{x, y}, true);
   if (doc == nullptr || !at) return false;
   const GridViewport* v = &at->viewport;
   const view::PointF p = input::logical_point(*v, at->point);
@@ -223,7 +226,7 @@ bool secondary_press(GuiApp& app, float x, float y) {
   GridPopup popup;
   popup.anchor = view::PointF{x, y};
   popup.document = doc->id;
-  popup.opened_frame = app.grid->popups.frame;
+  popup.opened_frame = ctx.view.grid.popups.frame;
   if (region == input::GridRegion::ColumnHeader || region == input::GridRegion::RowHeader) {
     const bool rows = region == input::GridRegion::RowHeader;
     const std::uint32_t index = rows ? v->geometry().row_at(p.y) : v->geometry().column_at(p.x);
@@ -233,7 +236,7 @@ bool secondary_press(GuiApp& app, float x, float y) {
     if (!held) {
       JsonValue params = JsonValue::object();
       params.set("range", (rows ? core::RangeRef::whole_rows(index, index) : core::RangeRef::whole_columns(index, index)).to_a1());
-      (void)app.run_engine_command("selection.set", std::move(params));
+      (void)ctx.commands.run_engine_command("selection.set", std::move(params));
     }
     popup.kind = rows ? PopupKind::RowMenu : PopupKind::ColumnMenu;
   } else {
@@ -242,61 +245,61 @@ bool secondary_press(GuiApp& app, float x, float y) {
       if (!s.contains(cell.row, cell.col)) {
         JsonValue params = JsonValue::object();
         params.set("cell", cell.to_a1());
-        (void)app.run_engine_command("selection.set", std::move(params));
+        (void)ctx.commands.run_engine_command("selection.set", std::move(params));
       }
       popup.cell = cell;
     }
     popup.kind = PopupKind::CellMenu;
   }
-  app.grid->popups.open = std::move(popup);
-  app.window.repaint = true;
+  ctx.view.grid.popups.open = std::move(popup);
+  ctx.window.repaint = true;
   return true;
 }
 
-void take_popup_requests(GuiApp& app) {
-  PopupTable& t = app.grid->popups;
-  const engine::Document* doc = app.engine.active_document();
+void take_popup_requests(const PopupParts& ctx) {
+  PopupTable& t = ctx.view.grid.popups;
+  const engine::Document* doc = ctx.view.engine.active_document();
   // The frame's count moves on: a press in a later frame may close what opened now.
   struct NextFrame {
     PopupTable& table;
     ~NextFrame() { ++table.frame; }
   } next{t};
-  auto_fill_guard(app);
+  auto_fill_guard(ctx);
   if (doc == nullptr) return;
-  if (app.sheet_view.context_menu_at) {
+  if (ctx.sheet_view.context_menu_at) {
     GridPopup popup;
     popup.anchor =
-        view::PointF{app.sheet_view.context_menu_at->first, app.sheet_view.context_menu_at->second};
+        view::PointF{ctx.sheet_view.context_menu_at->first, ctx.sheet_view.context_menu_at->second};
     popup.document = doc->id;
     popup.opened_frame = t.frame;
     popup.cell = doc->selection.active;
     t.open = std::move(popup);
-    app.sheet_view.context_menu_at.reset();
+    ctx.sheet_view.context_menu_at.reset();
   }
-  if (app.sheet_view.open_cell_list) {
-    open_validation_list(app, *app.sheet_view.open_cell_list);
-    app.sheet_view.open_cell_list.reset();
+  if (ctx.sheet_view.open_cell_list) {
+    open_validation_list(ctx, *ctx.sheet_view.open_cell_list);
+    ctx.sheet_view.open_cell_list.reset();
   }
-  if (app.sheet_view.open_filter_menu) {
-    const core::CellRef cell = *app.sheet_view.open_filter_menu;
-    app.sheet_view.open_filter_menu.reset();
-    if (const std::optional<Rect> r = app.cell_screen_rect(cell.row, cell.col)) {
-      open_filter_menu(app, cell, view::PointF{r->x + r->w, r->y + r->h});
+  if (ctx.sheet_view.open_filter_menu) {
+    const core::CellRef cell = *ctx.sheet_view.open_filter_menu;
+    ctx.sheet_view.open_filter_menu.reset();
+    if (const std::optional<Rect> r = ctx.commands.cell_screen_rect(cell.row, cell.col)) {
+      open_filter_menu(ctx, cell, view::PointF{r->x + r->w, r->y + r->h});
     }
   }
   if (t.open && t.open->document != doc->id) t.open.reset();
 }
 
-void choose_menu_entry(GuiApp& app, const MenuEntry& entry) {
+void choose_menu_entry(const PopupParts& ctx, const MenuEntry& entry) {
   if (entry.action.rfind("filter:", 0) == 0) {
-    (void)run_filter_entry(app, entry.action);
-    app.window.repaint = true;
+    (void)run_filter_entry(ctx, entry.action);
+    ctx.window.repaint = true;
     return;
   }
-  const core::CellRef target = menu_target(app.engine, app.grid->popups);
-  close_popup(app);
+  const core::CellRef target = menu_target(ctx.view.engine, ctx.view.grid.popups);
+  close_popup(ctx);
   if (entry.action.rfind("cell:", 0) == 0) {
-    run_cell_entry(app, entry.action, target);
+    run_cell_entry(ctx, entry.action, target);
     return;
   }
   const UiAction* action = find_ui_action(entry.action);
@@ -304,24 +307,23 @@ void choose_menu_entry(GuiApp& app, const MenuEntry& entry) {
   core::Result<JsonValue> parsed = core::json::parse(action->args);
   JsonValue args = parsed.ok() ? std::move(parsed).value() : JsonValue::object();
   if (action->kind == ActionKind::Dialog) {
-    app.run_command(action->target, args);
+    ctx.commands.run_command(action->target, args);
     return;
   }
-  if (!run_instead_hooks(app, action->target, HookStage::Instead, args, ActionSurface::Menu))
-    app.execute_and_report(action->target, std::move(args));
+  ctx.commands.run_menu_command(action->target, std::move(args));
 }
 
-void close_popup(GuiApp& app) {
-  app.grid->popups.open.reset();
-  app.window.repaint = true;
+void close_popup(const PopupParts& ctx) {
+  ctx.view.grid.popups.open.reset();
+  ctx.window.repaint = true;
 }
 
-bool press_closes_popup(GuiApp& app, float x, float y, const std::optional<view::RectF>& popup_rect) {
-  PopupTable& t = app.grid->popups;
+bool press_closes_popup(const PopupParts& ctx, float x, float y, const std::optional<view::RectF>& popup_rect) {
+  PopupTable& t = ctx.view.grid.popups;
   if (!t.open) return false;
   if (popup_rect && popup_rect->contains(view::PointF{x, y})) return true;
   if (t.open->opened_frame == t.frame) return false;
-  close_popup(app);
+  close_popup(ctx);
   return false;
 }
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -24,20 +28,20 @@ bool scrolls(const GridPopup& p) { return p.kind == PopupKind::ValidationList ||
 
 }  // namespace
 
-std::vector<MenuEntry> open_popup_entries(const GuiApp& app) {
-  const auto& open = app.grid->popups.open;
+std::vector<MenuEntry> open_popup_entries(const PopupScene& scene) {
+  const auto& open = scene.view.grid.popups.open;
   if (!open) return {};
   switch (open->kind) {
     case PopupKind::RowMenu:
-      return header_menu_entries(app, true);
+      return header_menu_entries(scene, true);
     case PopupKind::ColumnMenu:
-      return header_menu_entries(app, false);
+      return header_menu_entries(scene, false);
     case PopupKind::CellMenu: {
-      const engine::Document* doc = app.engine.active_document();
-      return cell_menu_entries(app, open->cell.value_or(doc != nullptr ? doc->selection.active : core::CellRef{}));
+      const engine::Document* doc = scene.view.engine.active_document();
+      return cell_menu_entries(scene, open->cell.value_or(doc != nullptr ? doc->selection.active : core::CellRef{}));
     }
     case PopupKind::FilterMenu:
-      return filter_menu_entries(*open, app.grid->popups.date_expansion);
+      return filter_menu_entries(*open, scene.view.grid.popups.date_expansion);
     case PopupKind::ValidationList: {
       std::vector<MenuEntry> items;
       for (const std::string& item : open->items) items.push_back(MenuEntry{item, ""});
@@ -65,14 +69,14 @@ std::pair<std::size_t, std::size_t> filter_list_span(const std::vector<MenuEntry
 
 // Every row of the open popup where it lies at the popup's scroll, hidden
 // ones too (for keeping a highlighted row in view).
-std::optional<PopupLayout> lay_out_popup(const GuiApp& app) {
-  const auto& open = app.grid->popups.open;
+std::optional<PopupLayout> lay_out_popup(const PopupScene& scene) {
+  const auto& open = scene.view.grid.popups.open;
   if (!open) return std::nullopt;
-  const std::vector<MenuEntry> entries = open_popup_entries(app);
+  const std::vector<MenuEntry> entries = open_popup_entries(scene);
   const bool list = is_list(*open);
   float width = std::max(kMenuWidth, open->label_room + 4.0f);
   if (list && open->cell) {
-    const std::optional<Rect> cell = app.cell_screen_rect(open->cell->row, open->cell->col);
+    const std::optional<Rect> cell = scene.commands.cell_screen_rect(open->cell->row, open->cell->col);
     width = std::max(cell ? cell->w : 0.0f, 100.0f);
   }
   auto row_height = [&](const MenuEntry& e) {
@@ -90,10 +94,10 @@ std::optional<PopupLayout> lay_out_popup(const GuiApp& app) {
   const float body_shown = list ? std::min(body, kListMaxHeight - 4.0f)
                                 : (open->kind == PopupKind::FilterMenu ? std::min(body, kFilterListMaxHeight) : body);
   float height = 4.0f + head + body_shown + foot;
-  const float window_w = app.display.window_size.first > 0 ? app.display.window_size.first : 1e6f;
-  const float window_h = app.display.window_size.second > 0 ? app.display.window_size.second : 1e6f;
+  const float window_w = scene.display.window_size.first > 0 ? scene.display.window_size.first : 1e6f;
+  const float window_h = scene.display.window_size.second > 0 ? scene.display.window_size.second : 1e6f;
   const bool right_to_left = [&] {
-    const engine::Document* doc = app.engine.active_document();
+    const engine::Document* doc = scene.view.engine.active_document();
     const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
     return s != nullptr && s->right_to_left;
   }();
@@ -126,8 +130,8 @@ std::optional<PopupLayout> lay_out_popup(const GuiApp& app) {
 
 }  // namespace
 
-std::optional<PopupLayout> popup_layout(const GuiApp& app) {
-  std::optional<PopupLayout> out = lay_out_popup(app);
+std::optional<PopupLayout> popup_layout(const PopupScene& scene) {
+  std::optional<PopupLayout> out = lay_out_popup(scene);
   if (!out) return out;
   // Rows of the scrolling part show only inside it, the rest inside the frame.
   std::erase_if(out->rows, [&](const PopupRow& row) {
@@ -137,15 +141,15 @@ std::optional<PopupLayout> popup_layout(const GuiApp& app) {
   return out;
 }
 
-bool popup_wheel(GuiApp& app, const InputEvent& e) {
-  PopupTable& t = app.grid->popups;
+bool popup_wheel(const PopupParts& ctx, const InputEvent& e) {
+  PopupTable& t = ctx.view.grid.popups;
   if (!t.open) return false;
-  const std::optional<PopupLayout> layout = lay_out_popup(app);
+  const std::optional<PopupLayout> layout = lay_out_popup(ctx.scene());
   if (!layout || !layout->frame.contains(view::PointF{e.x, e.y})) return false;
   if (layout->region) {
     // A notch moves the rows by its points, as the sheet's wheel does.
     t.open->scroll = std::clamp(std::clamp(t.open->scroll, 0.0f, layout->max_scroll) - e.dy, 0.0f, layout->max_scroll);
-    app.window.repaint = true;
+    ctx.window.repaint = true;
   }
   return true;
 }
@@ -164,26 +168,26 @@ std::optional<view::RectF> expand_button_rect(const PopupRow& row, const MenuEnt
   return view::RectF{left, mid - kExpandButton / 2, left + kExpandButton, mid + kExpandButton / 2};
 }
 
-bool popup_pointer_press(GuiApp& app, float x, float y) {
-  PopupTable& t = app.grid->popups;
+bool popup_pointer_press(const PopupParts& ctx, float x, float y) {
+  PopupTable& t = ctx.view.grid.popups;
   if (!t.open) return false;
-  const std::optional<PopupLayout> layout = popup_layout(app);
+  const std::optional<PopupLayout> layout = popup_layout(ctx.scene());
   const view::PointF p{x, y};
   if (layout && layout->frame.contains(p)) {
     for (const PopupRow& row : layout->rows) {
       if (row.separator || !row.rect.contains(p)) continue;
       if (row.scrolled && !layout->region->contains(p)) continue;  // the part scrolled out of the list
       if (is_list(*t.open)) {
-        choose_list_item(app, row.index);
+        choose_list_item(ctx, row.index);
       } else {
-        const std::vector<MenuEntry> entries = open_popup_entries(app);
+        const std::vector<MenuEntry> entries = open_popup_entries(ctx.scene());
         if (row.index >= entries.size()) return true;
         const std::optional<view::RectF> button = expand_button_rect(row, entries[row.index]);
         if (button && x < button->right + 1.0f) {
-          (void)run_filter_entry(app, entries[row.index].expand_action);
-          app.window.repaint = true;
+          (void)run_filter_entry(ctx, entries[row.index].expand_action);
+          ctx.window.repaint = true;
         } else {
-          choose_menu_entry(app, entries[row.index]);
+          choose_menu_entry(ctx, entries[row.index]);
         }
       }
       return true;
@@ -191,20 +195,20 @@ bool popup_pointer_press(GuiApp& app, float x, float y) {
     return true;  // on the frame, between rows
   }
   // The press that opened the popup does not close it.
-  if (t.open->opened_frame != t.frame) close_popup(app);
+  if (t.open->opened_frame != t.frame) close_popup(ctx);
   return false;
 }
 
-bool popup_key(GuiApp& app, Key key) {
-  PopupTable& t = app.grid->popups;
+bool popup_key(const PopupParts& ctx, Key key) {
+  PopupTable& t = ctx.view.grid.popups;
   if (!t.open) return false;
-  if (filter_key(app, key)) return true;
-  const std::vector<MenuEntry> entries = open_popup_entries(app);
+  if (filter_key(ctx, key)) return true;
+  const std::vector<MenuEntry> entries = open_popup_entries(ctx.scene());
   const bool list = is_list(*t.open);
   auto selectable = [&](std::size_t i) { return list || !entries[i].separator(); };
   switch (key) {
     case Key::Escape:
-      close_popup(app);
+      close_popup(ctx);
       return true;
     case Key::ArrowDown:
     case Key::ArrowUp: {
@@ -217,7 +221,7 @@ bool popup_key(GuiApp& app, Key key) {
       }
       t.open->highlighted = i;
       // Keep the highlighted row in view.
-      if (const std::optional<PopupLayout> all = lay_out_popup(app); all && all->region) {
+      if (const std::optional<PopupLayout> all = lay_out_popup(ctx.scene()); all && all->region) {
         for (const PopupRow& row : all->rows) {
           if (row.index != i || !row.scrolled) continue;
           float scroll = std::clamp(t.open->scroll, 0.0f, all->max_scroll);
@@ -226,7 +230,7 @@ bool popup_key(GuiApp& app, Key key) {
           t.open->scroll = std::clamp(scroll, 0.0f, all->max_scroll);
         }
       }
-      app.window.repaint = true;
+      ctx.window.repaint = true;
       return true;
     }
     case Key::ArrowRight:
@@ -235,18 +239,18 @@ bool popup_key(GuiApp& app, Key key) {
       if (!t.open->highlighted || *t.open->highlighted >= entries.size()) return true;
       const MenuEntry& e = entries[*t.open->highlighted];
       if (e.expanded && *e.expanded != (key == Key::ArrowRight)) {
-        (void)run_filter_entry(app, e.expand_action);
-        app.window.repaint = true;
+        (void)run_filter_entry(ctx, e.expand_action);
+        ctx.window.repaint = true;
       }
       return true;
     }
     case Key::Enter:
       if (!t.open->highlighted || *t.open->highlighted >= entries.size()) {
-        close_popup(app);
+        close_popup(ctx);
       } else if (list) {
-        choose_list_item(app, *t.open->highlighted);
+        choose_list_item(ctx, *t.open->highlighted);
       } else {
-        choose_menu_entry(app, entries[*t.open->highlighted]);
+        choose_menu_entry(ctx, entries[*t.open->highlighted]);
       }
       return true;
     default:
@@ -254,30 +258,30 @@ bool popup_key(GuiApp& app, Key key) {
   }
 }
 
-bool popup_text(GuiApp& app, std::string_view text) { return filter_text(app, text); }
+bool popup_text(const PopupParts& ctx, std::string_view text) { return filter_text(ctx, text); }
 
-void window_focus_lost(GuiApp& app) {
-  PopupTable& t = app.grid->popups;
-  if (t.open) close_popup(app);
+void window_focus_lost(const PopupParts& ctx) {
+  PopupTable& t = ctx.view.grid.popups;
+  if (t.open) close_popup(ctx);
   if (t.auto_fill && t.auto_fill->menu_open) t.auto_fill.reset();
-  app.window.repaint = true;
+  ctx.window.repaint = true;
 }
 
-bool list_button_press(GuiApp& app, float x, float y) {
-  const engine::Document* doc = app.engine.active_document();
+bool list_button_press(const PopupParts& ctx, float x, float y) {
+  const engine::Document* doc = ctx.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr || app.editing.cell_editor) return false;
-  const std::optional<GridViewport> v = current_viewport(app);
+  if (sheet == nullptr || ctx.editing.cell_editor) return false;
+  const std::optional<GridViewport> v = current_viewport(ctx.view);
   if (!v) return false;
   const core::CellRef active = doc->selection.active;
   const std::optional<view::RectF> button = list_button_rect(*sheet, *v, active);
   if (!button || !button->contains(v->mirror_point(view::PointF{x, y}))) return false;
-  const auto& open = app.grid->popups.open;
+  const auto& open = ctx.view.grid.popups.open;
   if (open && open->kind == PopupKind::ValidationList && open->cell == active) {
-    close_popup(app);  // a second press on the button closes its list
+    close_popup(ctx);  // a second press on the button closes its list
     return true;
   }
-  open_validation_list(app, active);
+  open_validation_list(ctx, active);
   return true;
 }
 
@@ -310,15 +314,15 @@ std::string_view kind_name(PopupKind k) {
 
 }  // namespace
 
-core::json::JsonValue popup_report(const GuiApp& app) {
+core::json::JsonValue popup_report(const PopupScene& scene) {
   using core::json::JsonValue;
   JsonValue out = JsonValue::object();
   JsonValue open = JsonValue();
-  if (const std::optional<PopupLayout> layout = popup_layout(app)) {
+  if (const std::optional<PopupLayout> layout = popup_layout(scene)) {
     open = JsonValue::object();
-    open.set("kind", std::string(kind_name(app.grid->popups.open->kind)));
+    open.set("kind", std::string(kind_name(scene.view.grid.popups.open->kind)));
     open.set("frame", rect_json(layout->frame));
-    const std::vector<MenuEntry> entries = open_popup_entries(app);
+    const std::vector<MenuEntry> entries = open_popup_entries(scene);
     JsonValue rows = JsonValue::array();
     for (const PopupRow& row : layout->rows) {
       JsonValue r = rect_json(row.rect);
@@ -343,36 +347,36 @@ core::json::JsonValue popup_report(const GuiApp& app) {
     }
     open.set("rows", std::move(rows));
     open.set("region", layout->region ? rect_json(*layout->region) : JsonValue());
-    open.set("scroll", static_cast<double>(std::clamp(app.grid->popups.open->scroll, 0.0f, layout->max_scroll)));
+    open.set("scroll", static_cast<double>(std::clamp(scene.view.grid.popups.open->scroll, 0.0f, layout->max_scroll)));
     open.set("maxScroll", static_cast<double>(layout->max_scroll));
     open.set("count", static_cast<std::uint64_t>(entries.size()));
   }
   out.set("open", std::move(open));
   JsonValue button = JsonValue();
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = scene.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (const std::optional<GridViewport> v = current_viewport(app);
-      v && sheet != nullptr && !app.editing.cell_editor) {
+  if (const std::optional<GridViewport> v = current_viewport(scene.view);
+      v && sheet != nullptr && !scene.editing.cell_editor) {
     if (const std::optional<view::RectF> b = list_button_rect(*sheet, *v, doc->selection.active)) {
       button = rect_json(v->mirror_rect(*b));
     }
   }
   out.set("listButton", std::move(button));
   JsonValue message = JsonValue();
-  if (const std::optional<InputMessage> m = input_message(sheet_view_parts(app), app.editing)) {
+  if (const std::optional<InputMessage> m = input_message(scene.view, scene.editing)) {
     message = JsonValue::object();
     message.set("text", m->text);
     message.set("title", m->title);
   }
   out.set("inputMessage", std::move(message));
   JsonValue fill = JsonValue();
-  if (const auto& s = app.grid->popups.auto_fill) {
+  if (const auto& s = scene.view.grid.popups.auto_fill) {
     fill = JsonValue::object();
     fill.set("source", s->source.to_a1());
     fill.set("target", s->target.to_a1());
     fill.set("menuOpen", s->menu_open);
     fill.set("highlighted", s->highlighted ? JsonValue(static_cast<std::uint64_t>(*s->highlighted)) : JsonValue());
-    const std::optional<GridViewport> v = input::viewport_showing(sheet_view_parts(app), s->target.end);
+    const std::optional<GridViewport> v = input::viewport_showing(scene.view, s->target.end);
     const std::optional<view::RectF> b = v ? auto_fill_button_rect(*v, s->target) : std::nullopt;
     fill.set("button", b ? rect_json(*b) : JsonValue());
     if (b && s->menu_open) {

@@ -5,7 +5,11 @@
 
 #include "engine/data/validation_check.h"
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/internal/app_commands.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -51,46 +55,46 @@ void gather_items(const engine::Engine& engine, GridPopup& popup) {
 
 }  // namespace
 
-void open_validation_list(GuiApp& app, core::CellRef cell) {
-  const engine::Document* doc = app.engine.active_document();
+void open_validation_list(const PopupParts& ctx, core::CellRef cell) {
+  const engine::Document* doc = ctx.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const std::optional<GridViewport> v =
-      input::viewport_showing(sheet_view_parts(app), cell);  // on the pages, the cell's page
+      input::viewport_showing(ctx.view, cell);  // on the pages, the cell's page
   if (sheet == nullptr || !v || validation_at(*sheet, cell) == nullptr) return;
   GridPopup popup;
   popup.kind = PopupKind::ValidationList;
   popup.cell = cell;
   popup.document = doc->id;
-  popup.opened_frame = app.grid->popups.frame;
+  popup.opened_frame = ctx.view.grid.popups.frame;
   const view::RectF r = v->cell_rect(cell.row, cell.col);
   popup.anchor = v->mirror_point(view::PointF{r.left, r.bottom});
-  gather_items(app.engine, popup);
-  app.grid->popups.open = std::move(popup);
-  app.window.repaint = true;
+  gather_items(ctx.view.engine, popup);
+  ctx.view.grid.popups.open = std::move(popup);
+  ctx.window.repaint = true;
 }
 
-void refresh_list_items(GuiApp& app) {
-  refresh_filter_items(app);
-  auto& open = app.grid->popups.open;
+void refresh_list_items(const PopupParts& ctx) {
+  refresh_filter_items(ctx);
+  auto& open = ctx.view.grid.popups.open;
   if (!open || open->kind != PopupKind::ValidationList) return;
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = ctx.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || !open->cell) return;
   if (validation_at(*sheet, *open->cell) == nullptr) {
-    close_popup(app);  // the cell lost its rule
+    close_popup(ctx);  // the cell lost its rule
     return;
   }
-  if (open->items_revision != doc->revision) gather_items(app.engine, *open);
+  if (open->items_revision != doc->revision) gather_items(ctx.view.engine, *open);
 }
 
-void choose_list_item(GuiApp& app, std::size_t index) {
-  auto& open = app.grid->popups.open;
+void choose_list_item(const PopupParts& ctx, std::size_t index) {
+  auto& open = ctx.view.grid.popups.open;
   if (!open || open->kind != PopupKind::ValidationList || !open->cell || index >= open->items.size()) return;
   core::json::JsonValue p = core::json::JsonValue::object();
   p.set("cell", open->cell->to_a1());
   p.set("input", open->items[index]);
-  close_popup(app);
-  app.execute_and_report("cell.set", std::move(p));
+  close_popup(ctx);
+  ctx.commands.execute_and_report("cell.set", std::move(p));
 }
 
 std::optional<InputMessage> input_message(const SheetViewParts& parts, const EditSession& editing) {

@@ -68,10 +68,10 @@ float popup_label_room(const std::vector<grid::popups::MenuEntry>& entries) {
 void draw_open_popup(GuiApp& app, ImDrawList* dl) {
   if (app.grid->popups.open && app.grid->popups.open->kind != grid::popups::PopupKind::ValidationList) {
     grid::popups::GridPopup& measured = *app.grid->popups.open;
-    measured.label_room = popup_label_room(grid::popups::open_popup_entries(app));
+    measured.label_room = popup_label_room(grid::popups::open_popup_entries(popup_scene_of(app)));
     measured.line_height = ImGui::GetTextLineHeight();
   }
-  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(app);
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(app));
   if (!layout) {
     app.grid->popup_rect.reset();
     return;
@@ -79,7 +79,7 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
   const grid::popups::GridPopup& open = *app.grid->popups.open;
   const bool list = open.kind == grid::popups::PopupKind::ValidationList;
   const i18n::TextScreen screen(list ? "Validation list" : "Grid menu");
-  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(app);
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(app));
   const view::RectF& f = layout->frame;
   app.grid->popup_rect = f;
   const Palette& palette = Palette::of(effective_dark(app));

@@ -35,11 +35,37 @@ class Engine;
 }  // namespace tabloom::engine
 
 namespace tabloom::gui {
-class GuiApp;
+class AppCommands;
+struct DisplayState;
 struct EditSession;
+struct SheetViewRequests;
+struct UserMessages;
+struct WindowRequests;
 }
 
 namespace tabloom::gui::grid::popups {
+
+// What the popups' readers look at: the sheet view's parts (the grid's
+// state holds the popup table), the window's size, the open edit, and the
+// program, which places a cell on the screen.
+struct PopupScene {
+  SheetViewParts view;
+  const DisplayState& display;
+  const EditSession& editing;
+  const AppCommands& commands;
+};
+// What the popups' actions change beside: the program's calls, the sheet
+// view's requests, the window's repaint requests and the message box.
+struct PopupParts {
+  AppCommands& commands;
+  SheetViewParts view;
+  SheetViewRequests& sheet_view;
+  const EditSession& editing;
+  const DisplayState& display;
+  WindowRequests& window;
+  UserMessages& messages;
+  PopupScene scene() const { return PopupScene{view, display, editing, commands}; }
+};
 
 enum class PopupKind : std::uint8_t { CellMenu, RowMenu, ColumnMenu, ValidationList, FilterMenu };
 
@@ -177,88 +203,88 @@ view::RectF auto_fill_menu_rect(const view::RectF& button, const view::RectF& ce
 // The menu's entry rows (screen), one per choice, in order.
 std::vector<view::RectF> auto_fill_entry_rects(const view::RectF& menu);
 // A fill-handle drag has filled `target` from `source`: the button shows.
-void record_auto_fill(GuiApp& app, const core::RangeRef& source, const core::RangeRef& target);
+void record_auto_fill(const PopupParts& ctx, const core::RangeRef& source, const core::RangeRef& target);
 // Each frame: the button goes when its fill no longer is what shows.
-void auto_fill_guard(GuiApp& app);
+void auto_fill_guard(const PopupParts& ctx);
 // A primary press: on the button it opens or closes the menu, on an entry
 // it refills; elsewhere an open menu closes with its button. True when
 // the press was the button's or the menu's.
-bool auto_fill_press(GuiApp& app, float x, float y);
+bool auto_fill_press(const PopupParts& ctx, float x, float y);
 // While the button shows, Alt+Shift+F10 opens its menu on its first entry
 // (or closes it), as a click on it would. While the menu is open: Escape
 // closes it with the button, the arrows move among its entries and Enter
 // chooses one; true when taken.
-bool auto_fill_key(GuiApp& app, Key key, const Modifiers& mods = {});
+bool auto_fill_key(const PopupParts& ctx, Key key, const Modifiers& mods = {});
 // Refills the target the chosen way, in place of the fill that was made.
-void choose_auto_fill(GuiApp& app, std::size_t choice);
+void choose_auto_fill(const PopupParts& ctx, std::size_t choice);
 
 // The open popup's layout in a window of the given size: menus hang from
 // their anchor and are moved back inside the window near its edges.
-std::optional<PopupLayout> popup_layout(const GuiApp& app);
+std::optional<PopupLayout> popup_layout(const PopupScene& scene);
 // The labels of the open popup's rows: menu entries or list items.
-std::vector<MenuEntry> open_popup_entries(const GuiApp& app);
+std::vector<MenuEntry> open_popup_entries(const PopupScene& scene);
 
 // A primary press at a screen point while a popup is open: a press on an
 // entry chooses it; a press elsewhere closes the popup (not in the frame
 // that opened it). True when the press was the popup's.
-bool popup_pointer_press(GuiApp& app, float x, float y);
+bool popup_pointer_press(const PopupParts& ctx, float x, float y);
 // A press on the active cell's list button opens its list; true when it did.
-bool list_button_press(GuiApp& app, float x, float y);
+bool list_button_press(const PopupParts& ctx, float x, float y);
 // Escape, the arrows and Enter while a popup is open; true when taken.
-bool popup_key(GuiApp& app, Key key);
+bool popup_key(const PopupParts& ctx, Key key);
 // The wheel over an open popup scrolls its scrolling part (never the sheet
 // behind it); true when the wheel was over the popup.
-bool popup_wheel(GuiApp& app, const InputEvent& e);
+bool popup_wheel(const PopupParts& ctx, const InputEvent& e);
 
 // The entries of the menus as they stand now (the copied-cells entry and
 // the link and PivotTable entries follow the engine's state).
-std::vector<MenuEntry> header_menu_entries(const GuiApp& app, bool rows);
-std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target);
+std::vector<MenuEntry> header_menu_entries(const PopupScene& scene, bool rows);
+std::vector<MenuEntry> cell_menu_entries(const PopupScene& scene, core::CellRef target);
 // "Insert Copied Cells", "Insert Cut Cells" or "Insert Copied Cells…" after a copy.
-std::optional<MenuEntry> copied_cells_entry(const GuiApp& app);
+std::optional<MenuEntry> copied_cells_entry(const PopupScene& scene);
 
 // A secondary press on the sheet view at a screen point: adjusts the
 // selection as the press asks and opens the header or the cell menu.
-bool secondary_press(GuiApp& app, float x, float y);
+bool secondary_press(const PopupParts& ctx, float x, float y);
 // Opens the validation list of a cell (its items gathered now).
-void open_validation_list(GuiApp& app, core::CellRef cell);
+void open_validation_list(const PopupParts& ctx, core::CellRef cell);
 // At the end of a frame's input: the grid's request flags of the keyboard
 // (Shift+F10, Alt+Down) become popups, and the frame count moves on.
-void take_popup_requests(GuiApp& app);
+void take_popup_requests(const PopupParts& ctx);
 
 // Runs the entry's action; the menu closes.
-void choose_menu_entry(GuiApp& app, const MenuEntry& entry);
+void choose_menu_entry(const PopupParts& ctx, const MenuEntry& entry);
 // Enters the list's item into its cell; the list closes.
-void choose_list_item(GuiApp& app, std::size_t index);
+void choose_list_item(const PopupParts& ctx, std::size_t index);
 // A primary press at a screen point: the open popup closes when the press
 // lies outside `popup_rect` (where the shell drew it) after its opening frame.
 // True when the press was on the popup (the grid must not take it).
-bool press_closes_popup(GuiApp& app, float x, float y, const std::optional<view::RectF>& popup_rect);
-void close_popup(GuiApp& app);
+bool press_closes_popup(const PopupParts& ctx, float x, float y, const std::optional<view::RectF>& popup_rect);
+void close_popup(const PopupParts& ctx);
 // The window lost the keyboard focus: the open popup closes, and so does an
 // open auto-fill menu with its button (a button alone stays).
-void window_focus_lost(GuiApp& app);
+void window_focus_lost(const PopupParts& ctx);
 
 // Follows a hyperlink: a place in this workbook is gone to (a refusal is
 // shown), any other target is handed to the desktop.
-void follow_link(GuiApp& app, const std::string& target);
+void follow_link(const PopupParts& ctx, const std::string& target);
 
 // The validation list's items when the document changed since they were gathered.
-void refresh_list_items(GuiApp& app);
+void refresh_list_items(const PopupParts& ctx);
 
 // The AutoFilter drop-down: the filter button of a header cell, the
 // drop-down opened below a press, its entries, and typing into its search.
 std::optional<view::RectF> filter_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell);
-void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor);
-bool filter_button_press(GuiApp& app, float x, float y);
-void refresh_filter_items(GuiApp& app);
+void open_filter_menu(const PopupParts& ctx, core::CellRef cell, view::PointF anchor);
+bool filter_button_press(const PopupParts& ctx, float x, float y);
+void refresh_filter_items(const PopupParts& ctx);
 std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup, const DateTreeExpansion& expansion);
 // Runs a drop-down entry; true when the drop-down stays open.
-bool run_filter_entry(GuiApp& app, std::string_view action);
-bool filter_text(GuiApp& app, std::string_view text);
-bool filter_key(GuiApp& app, Key key);
+bool run_filter_entry(const PopupParts& ctx, std::string_view action);
+bool filter_text(const PopupParts& ctx, std::string_view text);
+bool filter_key(const PopupParts& ctx, Key key);
 // Typed text while a popup is open: the filter search takes it.
-bool popup_text(GuiApp& app, std::string_view text);
+bool popup_text(const PopupParts& ctx, std::string_view text);
 
 // The validation that governs a cell: the first whose ranges hold it.
 const model::Validation* validation_at(const model::Sheet& sheet, core::CellRef cell);
@@ -297,6 +323,6 @@ std::optional<InputMessage> input_message(const SheetViewParts& parts, const Edi
 // The popups as the control channel reports them: the open popup's kind
 // and rows (labels, actions and screen rectangles), the active cell's list
 // button and input message.
-core::json::JsonValue popup_report(const GuiApp& app);
+core::json::JsonValue popup_report(const PopupScene& scene);
 
 }  // namespace tabloom::gui::grid::popups
