@@ -232,7 +232,7 @@ TEST_F(PointingTest, ReferencesPointedOnAnotherSheetNameIt) {
     run("sheet.activate", R"({"sheet":0})");
     run("selection.set", std::string(R"({"cell":")") + c.edited + R"("})");
     type("=SUM(");
-    activate_sheet(h.app, c.sheet);
+    activate_sheet(sheet_tab_parts_of(h.app), c.sheet);
     ASSERT_TRUE(h.app.editing.cell_editor.has_value());
     ASSERT_EQ(h.app.engine.active_document()->workbook->active_sheet, c.sheet);
     key(Key::ArrowUp);
@@ -472,7 +472,7 @@ TEST_F(CellEditTest, PressOnACompletionRowTakesThatName) {
   // Rows left from an earlier frame take nothing once the list is gone.
   h.app.editing.completion_rows = {Rect{44, 70, 220, 16}, Rect{44, 86, 220, 16}};
   type("1)");
-  EXPECT_FALSE(press_on_completion(h.app, 100, 94));
+  EXPECT_FALSE(press_on_completion(formula_edit_parts_of(h.app), 100, 94));
   EXPECT_EQ(h.app.editing.cell_editor->text, "=" + second + "(1)");
 }
 

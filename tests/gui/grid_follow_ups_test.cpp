@@ -499,7 +499,7 @@ TEST(StatusBarDuringADrag, ItCountsThePendingCellsWithoutAnEngineCommand) {
   fu_drag(h, {b2.left + 10, b2.top + 5}, {b4.left + 10, b4.top + 5}, false);
   const std::uint64_t commands = h.app.clock.engine_commands_run;
   std::vector<std::string> shown;
-  for (const StatItem& s : status_stat_items_of(h.app)) shown.push_back(s.text);
+  for (const StatItem& s : status_stat_items_of(status_bar_parts_of(h.app))) shown.push_back(s.text);
   EXPECT_EQ(shown, (std::vector<std::string>{"Average: 2.3333333333", "Count: 3", "Sum: 7"}));
   EXPECT_EQ(h.app.clock.engine_commands_run, commands);
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "A1");

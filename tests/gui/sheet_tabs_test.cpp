@@ -190,11 +190,11 @@ TEST(SheetTabs, DoubleClickRenamesByTypingAndEscapeOrAnUnchangedNameSendsNothing
   EXPECT_FALSE(h.app.chrome.sheet_tabs.rename.has_value());
   EXPECT_EQ(sheet_names(h.app)[2], "Sheet3");
   // Enter on the name as it was: nothing sent either.
-  begin_tab_rename(h.app, 2);
+  begin_tab_rename(sheet_tab_parts_of(h.app), 2);
   h.app.handle_input({InputEvent::key_event(Key::Enter, true, {})});
   EXPECT_EQ(h.app.clock.engine_commands_run, before);
   // Typed text replaces the name after Backspace; Enter stores it.
-  begin_tab_rename(h.app, 2);
+  begin_tab_rename(sheet_tab_parts_of(h.app), 2);
   InputBatch keys;
   for (int i = 0; i < 6; ++i) keys.push_back(InputEvent::key_event(Key::Backspace, true, {}));
   keys.push_back(InputEvent::text_event("Données"));
@@ -205,7 +205,7 @@ TEST(SheetTabs, DoubleClickRenamesByTypingAndEscapeOrAnUnchangedNameSendsNothing
   h.app.handle_input(keys);
   EXPECT_EQ(sheet_names(h.app)[2], "Donnes");
   // A refused name is told in the message box; the sheet keeps its name.
-  begin_tab_rename(h.app, 2);
+  begin_tab_rename(sheet_tab_parts_of(h.app), 2);
   h.app.handle_input({InputEvent::text_event("]"), InputEvent::key_event(Key::Enter, true, {})});
   EXPECT_TRUE(h.app.messages.message_box.has_value());
   EXPECT_EQ(sheet_names(h.app)[2], "Donnes");
@@ -214,7 +214,7 @@ TEST(SheetTabs, DoubleClickRenamesByTypingAndEscapeOrAnUnchangedNameSendsNothing
 TEST(SheetTabs, RenameFollowsItsSheetAndEndsWhenTheSheetIsDeletedOrHidden) {
   test::Harness h;
   four_sheets_one_hidden(h.app);
-  begin_tab_rename(h.app, 3);  // Sheet4
+  begin_tab_rename(sheet_tab_parts_of(h.app), 3);  // Sheet4
   h.app.handle_input({InputEvent::text_event("b")});
   // A sheet inserted before it moves it to index 4: the rename goes with it.
   run(h.app, "home.insertSheet", R"({"name":"New","before":0})");
@@ -223,11 +223,11 @@ TEST(SheetTabs, RenameFollowsItsSheetAndEndsWhenTheSheetIsDeletedOrHidden) {
   h.app.handle_input({InputEvent::key_event(Key::Enter, true, {})});
   EXPECT_EQ(sheet_names(h.app), (std::vector<std::string>{"New", "Sheet1", "Hidden", "Sheet3", "Sheet4b"}));
   // Hidden or deleted under the field, the rename ends and renames nothing.
-  begin_tab_rename(h.app, 3);
+  begin_tab_rename(sheet_tab_parts_of(h.app), 3);
   run(h.app, "sheet.hide", R"({"sheet":3})");
   h.frame();
   EXPECT_FALSE(h.app.chrome.sheet_tabs.rename.has_value());
-  begin_tab_rename(h.app, 4);
+  begin_tab_rename(sheet_tab_parts_of(h.app), 4);
   h.app.handle_input({InputEvent::text_event("x")});
   run(h.app, "home.deleteSheet", R"({"sheet":4})");
   h.frame();
@@ -239,7 +239,7 @@ TEST(SheetTabs, ClickingAnotherTabStoresTheRenameAndActivatesThatTab) {
   test::Harness h;
   four_sheets_one_hidden(h.app);
   lay_out(h.app);
-  begin_tab_rename(h.app, 0);
+  begin_tab_rename(sheet_tab_parts_of(h.app), 0);
   h.app.handle_input({InputEvent::text_event("!")});
   const Rect s4 = tab_rect(h.app, "Sheet4");
   press(h, s4.x + 10, s4.y + 10);

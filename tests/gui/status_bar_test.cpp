@@ -81,7 +81,7 @@ TEST(StatusBar, StatisticsReadThroughTheActiveCellsFormat) {
     test::Harness h;
     for (const auto& [cell, input] : c.cells) set_cell(h.app, cell, input);
     select(h.app, c.range);
-    EXPECT_EQ(texts(status_stat_items_of(h.app)), c.shown) << c.range;
+    EXPECT_EQ(texts(status_stat_items_of(status_bar_parts_of(h.app))), c.shown) << c.range;
   }
 }
 
@@ -105,12 +105,12 @@ TEST(StatusBar, StatisticsAreAskedOncePerRevisionAndSelection) {
   set_cell(h.app, "A2", "2000");
   select(h.app, "A1:A2");
   const std::uint64_t before = h.app.clock.engine_commands_run;
-  for (int i = 0; i < 200; ++i) (void)status_stat_items_of(h.app);
+  for (int i = 0; i < 200; ++i) (void)status_stat_items_of(status_bar_parts_of(h.app));
   EXPECT_EQ(h.app.clock.engine_commands_run, before + 1);
   set_cell(h.app, "A2", "3000");  // a new revision
-  EXPECT_EQ(texts(status_stat_items_of(h.app)).back(), "Sum: 4,000");
+  EXPECT_EQ(texts(status_stat_items_of(status_bar_parts_of(h.app))).back(), "Sum: 4,000");
   select(h.app, "A1:A3");  // a new selection
-  (void)status_stat_items_of(h.app);
+  (void)status_stat_items_of(status_bar_parts_of(h.app));
   EXPECT_EQ(h.app.clock.engine_commands_run, before + 3);
   // Another sheet with the same selection and no edit: its own figures.
   run_bar_command(h.app, "home.insertSheet", R"({"name":"Other"})");
@@ -118,10 +118,10 @@ TEST(StatusBar, StatisticsAreAskedOncePerRevisionAndSelection) {
   set_cell(h.app, "A2", "6");
   run_bar_command(h.app, "sheet.activate", R"({"sheet":0})");
   select(h.app, "A1:A2");
-  EXPECT_EQ(texts(status_stat_items_of(h.app)).back(), "Sum: 4,000");
+  EXPECT_EQ(texts(status_stat_items_of(status_bar_parts_of(h.app))).back(), "Sum: 4,000");
   run_bar_command(h.app, "sheet.activate", R"({"sheet":1})");
   select(h.app, "A1:A2");
-  EXPECT_EQ(texts(status_stat_items_of(h.app)).back(), "Sum: 11");
+  EXPECT_EQ(texts(status_stat_items_of(status_bar_parts_of(h.app))).back(), "Sum: 11");
 }
 
 TEST(StatusBar, LabelsModeAndNoticesFollowTheInterfaceLanguage) {
@@ -130,9 +130,9 @@ TEST(StatusBar, LabelsModeAndNoticesFollowTheInterfaceLanguage) {
   set_cell(h.app, "A2", "2");
   select(h.app, "A1:A2");
   h.app.ui_state.language = "de";
-  EXPECT_EQ(texts(status_stat_items_of(h.app)),
+  EXPECT_EQ(texts(status_stat_items_of(status_bar_parts_of(h.app))),
             (std::vector<std::string>{"Mittelwert: 1.5", "Anzahl: 2", "Summe: 3"}));
-  EXPECT_EQ(status_left_texts(h.app).front().text, "Bereit");
+  EXPECT_EQ(status_left_texts(h.app.engine, h.app.ui_state, h.app.session, h.app.editing).front().text, "Bereit");
   // Manual calculation, a circular reference and a pending copy, in this order.
   h.app.ui_state.language = "en";
   run_bar_command(h.app, "sheet.rename", R"({"sheet":0,"name":"Data"})");
@@ -140,7 +140,8 @@ TEST(StatusBar, LabelsModeAndNoticesFollowTheInterfaceLanguage) {
   set_cell(h.app, "B1", "=B1+1");
   h.app.session.copied_text = "x";
   std::vector<std::string> left;
-  for (const StatusNotice& n : status_left_texts(h.app)) left.push_back(n.text);
+  for (const StatusNotice& n : status_left_texts(h.app.engine, h.app.ui_state, h.app.session, h.app.editing))
+    left.push_back(n.text);
   ASSERT_GE(left.size(), 3u);
   EXPECT_EQ(left[0], "Ready");
   EXPECT_EQ(left[1], "Calculate");
@@ -194,7 +195,7 @@ TEST(StatusBar, AClickOnAStatisticCopiesItsValueAlone) {
   select(h.app, "A1:A2");
   const Rect bar{0, 974, 1400, kStatusBarPanelHeight};
   h.app.chrome.status_bar.layout =
-      layout_status_bar(bar, 100, status_stat_items_of(h.app),
+      layout_status_bar(bar, 100, status_stat_items_of(status_bar_parts_of(h.app)),
                         [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
   const Rect sum = h.app.chrome.status_bar.layout->stats.back().second;
   h.app.handle_input({InputEvent::button_event(sum.x + 3, sum.y + 5, PointerButton::Primary, true, {})});

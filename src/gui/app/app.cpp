@@ -125,7 +125,7 @@ void GuiApp::begin_frame(double now_ms) {
   // The display list is kept for the control channel's inspection.
   grid->record = control.requests != nullptr;
   grid->build_accessibility = control.requests != nullptr || display.accessibility_read;
-  sheet_tabs_frame(*this);
+  sheet_tabs_frame(sheet_tab_parts_of(*this));
   if (!file_host.backstage_enabled) file_host.backstage.reset();
   clock.frame_started_at = now_ms;
 }
@@ -214,9 +214,9 @@ void GuiApp::pointer_input(const InputEvent& e) {
       chrome.ribbon.double_press = note_primary_press(e.x, e.y);
     return;
   }
-  if (sheet_tabs_pointer(*this, e) || status_bar_pointer(*this, e)) return;
+  if (sheet_tabs_pointer(sheet_tab_parts_of(*this), e) || status_bar_pointer(status_bar_parts_of(*this), e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
-      press_on_completion(*this, e.x, e.y)) {
+      press_on_completion(formula_edit_parts_of(*this), e.x, e.y)) {
     return;  // the list lies over the grid and the bar
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
@@ -264,7 +264,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
         editing.cell_editor->formula_bar = true;
         editing.cell_editor->typing = false;
         editing.edit_mode = EditMode::Edit;
-        press_in_editor(*this, editing.bar_editor_layout, e);
+        press_in_editor(editing, editing.bar_editor_layout, e);
       } else {
         begin_cell_edit(std::nullopt, true);
       }
@@ -289,7 +289,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
     return;
   }
   if (editing.editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
-    drag_in_editor(*this, e);
+    drag_in_editor(editing, e);
     return;
   }
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) {
@@ -320,11 +320,11 @@ void GuiApp::pointer_input(const InputEvent& e) {
       editing.cell_editor->formula_bar = false;
       editing.cell_editor->typing = false;
       editing.edit_mode = EditMode::Edit;
-      press_in_editor(*this, editing.cell_editor_layout, e);
+      press_in_editor(editing, editing.cell_editor_layout, e);
       return;
     }
     // While a formula waits for a reference, a click points at the cell.
-    if (point_at_cell(*this, *cell, e.modifiers.shift)) {
+    if (point_at_cell(formula_edit_parts_of(*this), *cell, e.modifiers.shift)) {
       editing.pointing_drag = true;
       return;
     }
@@ -437,7 +437,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       pointer_input(e);
       continue;
     }
-    if (sheet_tabs_keyboard(*this, e)) continue;
+    if (sheet_tabs_keyboard(sheet_tab_parts_of(*this), e)) continue;
     if (page_layout::header_editor_input(*this, e)) continue;
     if (formula_bar.name_box_draft) {
       name_box_input(e);
@@ -448,7 +448,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (editing.cell_editor) {
-      (void)formula_editor_input(*this, e);
+      (void)formula_editor_input(formula_edit_parts_of(*this), e);
       continue;
     }
     if (e.kind == InputEvent::Kind::Text || e.kind == InputEvent::Kind::ImePreedit) {
@@ -474,7 +474,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
         begin_cell_edit(std::string(), false);
         if (editing.cell_editor) {
           editing.cell_editor->composing_for_grid = true;
-          (void)formula_editor_input(*this, e);
+          (void)formula_editor_input(formula_edit_parts_of(*this), e);
         }
       }
       continue;
@@ -615,18 +615,10 @@ void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_fo
   editing.cell_editor = std::move(ed);
   editing.edit_mode = editing.cell_editor->typing ? EditMode::Enter : EditMode::Edit;
   // Typed text is completed at once: a column suggestion, or function names in a formula.
-  if (editing.cell_editor->typing) editor_text_changed(*this);
+  if (editing.cell_editor->typing) editor_text_changed(formula_edit_parts_of(*this));
 }
 
-void GuiApp::refresh_suggestion() {
-  if (!editing.cell_editor) return;
-  editing.cell_editor->suggestion.reset();
-  const engine::Document* doc = engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->sheet(editing.cell_editor->sheet) : nullptr;
-  if (!ui_state.autocomplete || sheet == nullptr) return;
-  editing.cell_editor->suggestion = column_autocomplete(*sheet, editing.cell_editor->row,
-                                                        editing.cell_editor->col, editing.cell_editor->text);
-}
+void GuiApp::refresh_suggestion() { gui::refresh_suggestion(editing, engine, ui_state); }
 
 bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection, bool tab_or_enter) {
   if (!editing.cell_editor) return true;
@@ -752,10 +744,7 @@ void GuiApp::tab_or_enter_move(bool tab, bool forward) {
                                         now->selection.active};
 }
 
-void GuiApp::cancel_cell_edit() {
-  editing.cell_editor.reset();
-  editing.edit_mode = EditMode::Ready;
-}
+void GuiApp::cancel_cell_edit() { drop_cell_edit(editing); }
 
 // ---------------------------------------------------------------- per-sheet helpers
 
@@ -967,6 +956,18 @@ grid::popups::PopupParts popup_parts_of(GuiApp& app) {
 
 grid::popups::PopupScene popup_scene_of(const GuiApp& app) {
   return grid::popups::PopupScene{grid::sheet_view_parts(app), app.display, app.editing, app};
+}
+
+FormulaEditParts formula_edit_parts_of(GuiApp& app) {
+  return FormulaEditParts{app, app.engine, app.editing, app.sheet_view, app.ui_state, app.host};
+}
+
+SheetTabParts sheet_tab_parts_of(GuiApp& app) {
+  return SheetTabParts{app, app.engine, app.chrome.sheet_tabs, app.editing, app.display, app.clock.frame_started_at};
+}
+
+StatusBarParts status_bar_parts_of(GuiApp& app) {
+  return StatusBarParts{app.chrome.status_bar, app, app.engine, *app.grid, app.ui_state, app.host};
 }
 
 }  // namespace tabloom::gui

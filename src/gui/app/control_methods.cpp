@@ -917,7 +917,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   } else {
     r.set("argumentTip", JsonValue());
   }
-  r.set("bottom", bottom_strip_report(app));
+  r.set("bottom", bottom_strip_report(app.chrome.sheet_tabs, app.chrome.status_bar, app.engine, app.display));
   r.set("pendingInput", static_cast<std::uint64_t>(app.control.injected_input.size() +
                                                    (app.control.injected_batch_in_frame ? 1 : 0)));
   r.set("ribbon", ribbon_report(app));

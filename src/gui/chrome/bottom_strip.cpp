@@ -8,10 +8,15 @@
 #include "calc/state.h"
 #include "core/json.h"
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/app/internal/workbook_session.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/i18n/translate.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/host.h"
+#include "gui/internal/ui_state.h"
 #include "model/display.h"
 #include "model/workbook.h"
 
@@ -42,28 +47,28 @@ std::vector<SheetTab> current_tabs(const engine::Engine& engine) {
 
 // Ends the rename: sends "sheet.rename" when the text differs from the name
 // of the sheet it follows (wherever that sheet now stands).
-void end_rename(GuiApp& app, bool commit) {
-  std::optional<TabRename> rename = std::move(app.chrome.sheet_tabs.rename);
-  app.chrome.sheet_tabs.rename.reset();
+void end_rename(const SheetTabParts& ctx, bool commit) {
+  std::optional<TabRename> rename = std::move(ctx.tabs.rename);
+  ctx.tabs.rename.reset();
   if (!commit || !rename) return;
-  const std::vector<SheetTab> tabs = current_tabs(app.engine);
+  const std::vector<SheetTab> tabs = current_tabs(ctx.engine);
   const std::optional<SheetTab> tab = rename_target(tabs, *rename);
   if (!tab || tab->name == rename->buffer) return;
   JsonValue p = sheet_params(tab->index);
   p.set("name", rename->buffer);
-  app.execute_and_report("sheet.rename", std::move(p));
+  ctx.commands.execute_and_report("sheet.rename", std::move(p));
 }
 
-void run_menu_action(GuiApp& app, const TabMenuAction& action, std::uint64_t index) {
+void run_menu_action(const SheetTabParts& ctx, const TabMenuAction& action, std::uint64_t index) {
   switch (action.route) {
     case TabMenuAction::Route::Command:
-      app.execute_and_report(action.id, action.params);
+      ctx.commands.execute_and_report(action.id, action.params);
       break;
     case TabMenuAction::Route::Dialog:
-      app.run_command(action.id, action.params);
+      ctx.commands.run_command(action.id, action.params);
       break;
     case TabMenuAction::Route::Rename:
-      begin_tab_rename(app, index);
+      begin_tab_rename(ctx, index);
       break;
     case TabMenuAction::Route::Close:
       break;
@@ -72,24 +77,24 @@ void run_menu_action(GuiApp& app, const TabMenuAction& action, std::uint64_t ind
 
 // A strip button clicked or activated from the keyboard; with the command
 // modifier the navigator's arrows go to the first or last visible sheet.
-void press_tab_button(GuiApp& app, TabButton button, bool command) {
-  const std::vector<SheetTab> tabs = current_tabs(app.engine);
+void press_tab_button(const SheetTabParts& ctx, TabButton button, bool command) {
+  const std::vector<SheetTab> tabs = current_tabs(ctx.engine);
   switch (button) {
     case TabButton::Previous:
     case TabButton::Next: {
       const bool previous = button == TabButton::Previous;
       if (!command) {
-        app.execute_and_report(previous ? "sheet.previous" : "sheet.next", JsonValue::object());
+        ctx.commands.execute_and_report(previous ? "sheet.previous" : "sheet.next", JsonValue::object());
       } else if (!tabs.empty()) {
-        activate_sheet(app, (previous ? tabs.front() : tabs.back()).index);
+        activate_sheet(ctx, (previous ? tabs.front() : tabs.back()).index);
       }
       break;
     }
     case TabButton::AllSheets:
-      app.chrome.sheet_tabs.sheet_list_open = !tabs.empty();
+      ctx.tabs.sheet_list_open = !tabs.empty();
       break;
     case TabButton::NewSheet:
-      app.execute_and_report("home.insertSheet", JsonValue::object());
+      ctx.commands.execute_and_report("home.insertSheet", JsonValue::object());
       break;
   }
 }
@@ -98,8 +103,8 @@ void press_tab_button(GuiApp& app, TabButton button, bool command) {
 // Home and End walk the items, Enter and Space activate the one held as a
 // click would, Escape and F6 give the keyboard back to the sheet. Other
 // keys give it back too and go on to the sheet.
-bool focused_strip_key(GuiApp& app, const InputEvent& e) {
-  SheetTabsState& s = app.chrome.sheet_tabs;
+bool focused_strip_key(const SheetTabParts& ctx, const InputEvent& e) {
+  SheetTabsState& s = ctx.tabs;
   if (!s.layout) {
     s.focus.reset();
     return false;
@@ -131,11 +136,11 @@ bool focused_strip_key(GuiApp& app, const InputEvent& e) {
     case Key::Space: {
       const TabFocus held = *s.focus;
       if (held.button) {
-        press_tab_button(app, *held.button, e.modifiers.command);
+        press_tab_button(ctx, *held.button, e.modifiers.command);
         return true;
       }
-      for (const SheetTab& tab : current_tabs(app.engine)) {
-        if (tab.identity == held.identity) activate_sheet(app, tab.index);
+      for (const SheetTab& tab : current_tabs(ctx.engine)) {
+        if (tab.identity == held.identity) activate_sheet(ctx, tab.index);
       }
       return true;
     }
@@ -171,42 +176,42 @@ TabMenuGeometry current_tab_menu_geometry(const SheetTabsState& tabs, const engi
                            submenu_items(engine, menu), display.window_size);
 }
 
-void activate_sheet(GuiApp& app, std::uint64_t index) {
-  if (app.editing.cell_editor && can_insert_reference(*app.editing.cell_editor)) {
-    (void)app.run_engine_command("sheet.activate", sheet_params(index));
+void activate_sheet(const SheetTabParts& ctx, std::uint64_t index) {
+  if (ctx.editing.cell_editor && can_insert_reference(*ctx.editing.cell_editor)) {
+    (void)ctx.commands.run_engine_command("sheet.activate", sheet_params(index));
     return;
   }
-  if (app.editing.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
-  app.execute_and_report("sheet.activate", sheet_params(index));
+  if (ctx.editing.cell_editor && !ctx.commands.commit_cell_edit(0, 0, false, false)) return;
+  ctx.commands.execute_and_report("sheet.activate", sheet_params(index));
 }
 
-void begin_tab_rename(GuiApp& app, std::uint64_t index) {
-  const model::Workbook* wb = active_workbook(app.engine);
+void begin_tab_rename(const SheetTabParts& ctx, std::uint64_t index) {
+  const model::Workbook* wb = active_workbook(ctx.engine);
   const model::Sheet* sheet = wb != nullptr ? wb->sheet(index) : nullptr;
   if (sheet == nullptr) return;
-  app.chrome.sheet_tabs.rename = TabRename{sheet->identity, sheet->name, sheet->name.size()};
+  ctx.tabs.rename = TabRename{sheet->identity, sheet->name, sheet->name.size()};
 }
 
-void sheet_tabs_frame(GuiApp& app) {
-  if (!app.chrome.sheet_tabs.rename) return;
-  const std::vector<SheetTab> tabs = current_tabs(app.engine);
-  if (!rename_target(tabs, *app.chrome.sheet_tabs.rename)) app.chrome.sheet_tabs.rename.reset();
+void sheet_tabs_frame(const SheetTabParts& ctx) {
+  if (!ctx.tabs.rename) return;
+  const std::vector<SheetTab> tabs = current_tabs(ctx.engine);
+  if (!rename_target(tabs, *ctx.tabs.rename)) ctx.tabs.rename.reset();
 }
 
 // The keys of the open tab menu: in the Tab Color palette the arrows walk
 // the swatches and Enter colours the tab with the held one; Escape closes
 // the menu with its palette. The menu holds the keyboard while it is open.
-bool tab_menu_key(GuiApp& app, const InputEvent& e) {
-  TabMenu& menu = *app.chrome.sheet_tabs.menu;
+bool tab_menu_key(const SheetTabParts& ctx, const InputEvent& e) {
+  TabMenu& menu = *ctx.tabs.menu;
   if (e.kind != InputEvent::Kind::Key && e.kind != InputEvent::Kind::Text) return false;
   if (e.kind != InputEvent::Kind::Key || !e.pressed) return true;
   if (e.key == Key::Escape) {
-    app.chrome.sheet_tabs.menu.reset();
-    app.chrome.sheet_tabs.sheet_list_open = false;
+    ctx.tabs.menu.reset();
+    ctx.tabs.sheet_list_open = false;
     return true;
   }
   const bool palette = menu.submenu == TabMenuEntry::TabColor;
-  const model::Workbook* wb = active_workbook(app.engine);
+  const model::Workbook* wb = active_workbook(ctx.engine);
   if (!palette || wb == nullptr) return true;
   PaletteKeys keys;
   keys.left = e.key == Key::ArrowLeft;
@@ -218,33 +223,33 @@ bool tab_menu_key(GuiApp& app, const InputEvent& e) {
   menu.palette_focus = step.focus;
   if (!step.chosen) return true;
   const std::uint64_t identity = menu.identity;
-  app.chrome.sheet_tabs.menu.reset();
-  for (const SheetTab& tab : current_tabs(app.engine)) {
+  ctx.tabs.menu.reset();
+  for (const SheetTab& tab : current_tabs(ctx.engine)) {
     if (tab.identity != identity) continue;
     TabSubmenuItem item;
     item.color = JsonValue(*step.chosen);
-    run_menu_action(app, tab_submenu_action(item, tab.index), tab.index);
+    run_menu_action(ctx, tab_submenu_action(item, tab.index), tab.index);
   }
   return true;
 }
 
-bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
-  if (app.chrome.sheet_tabs.menu) return tab_menu_key(app, e);
-  if (app.chrome.sheet_tabs.sheet_list_open && e.kind == InputEvent::Kind::Key && e.pressed &&
+bool sheet_tabs_keyboard(const SheetTabParts& ctx, const InputEvent& e) {
+  if (ctx.tabs.menu) return tab_menu_key(ctx, e);
+  if (ctx.tabs.sheet_list_open && e.kind == InputEvent::Kind::Key && e.pressed &&
       e.key == Key::Escape) {
-    app.chrome.sheet_tabs.sheet_list_open = false;
+    ctx.tabs.sheet_list_open = false;
     return true;
   }
-  if (!app.chrome.sheet_tabs.rename && app.chrome.sheet_tabs.focus) return focused_strip_key(app, e);
+  if (!ctx.tabs.rename && ctx.tabs.focus) return focused_strip_key(ctx, e);
   // F6 hands the keyboard from the sheet to the strip, at the active tab.
-  if (!app.chrome.sheet_tabs.rename && !app.editing.cell_editor && app.chrome.sheet_tabs.layout &&
+  if (!ctx.tabs.rename && !ctx.editing.cell_editor && ctx.tabs.layout &&
       e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::F6 && !e.modifiers.command &&
       !e.modifiers.alt) {
-    app.chrome.sheet_tabs.focus = tab_focus_step(*app.chrome.sheet_tabs.layout, std::nullopt, 0);
-    return app.chrome.sheet_tabs.focus.has_value();
+    ctx.tabs.focus = tab_focus_step(*ctx.tabs.layout, std::nullopt, 0);
+    return ctx.tabs.focus.has_value();
   }
-  if (!app.chrome.sheet_tabs.rename) return false;
-  TabRename& rename = *app.chrome.sheet_tabs.rename;
+  if (!ctx.tabs.rename) return false;
+  TabRename& rename = *ctx.tabs.rename;
   if (e.kind == InputEvent::Kind::Text) {
     rename_insert(rename, e.text);
     return true;
@@ -253,10 +258,10 @@ bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
   if (!e.pressed) return true;
   switch (rename_key(rename, e.key)) {
     case RenameKey::Commit:
-      end_rename(app, true);
+      end_rename(ctx, true);
       break;
     case RenameKey::Cancel:
-      end_rename(app, false);
+      end_rename(ctx, false);
       break;
     case RenameKey::Edited:
     case RenameKey::Ignored:
@@ -265,16 +270,16 @@ bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
   return true;
 }
 
-bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
-  SheetTabsState& s = app.chrome.sheet_tabs;
+bool sheet_tabs_pointer(const SheetTabParts& ctx, const InputEvent& e) {
+  SheetTabsState& s = ctx.tabs;
   const bool press = e.kind == InputEvent::Kind::PointerButton && e.pressed;
   const bool release = e.kind == InputEvent::Kind::PointerButton && !e.pressed;
   if (press) s.focus.reset();  // the pointer takes the keyboard back from the strip's items
 
   // The open menu takes every press: a row does its part, anywhere else closes it.
   if (s.menu && press) {
-    const TabMenuGeometry g = current_tab_menu_geometry(app.chrome.sheet_tabs, app.engine, app.display);
-    const std::vector<SheetTab> tabs = current_tabs(app.engine);
+    const TabMenuGeometry g = current_tab_menu_geometry(ctx.tabs, ctx.engine, ctx.display);
+    const std::vector<SheetTab> tabs = current_tabs(ctx.engine);
     std::optional<std::uint64_t> index;
     for (const SheetTab& tab : tabs) {
       if (tab.identity == s.menu->identity) index = tab.index;
@@ -282,7 +287,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     for (const auto& [item, r] : g.items) {
       if (!r.contains(e.x, e.y) || !index) continue;
       s.menu.reset();
-      run_menu_action(app, tab_submenu_action(item, *index), *index);
+      run_menu_action(ctx, tab_submenu_action(item, *index), *index);
       return true;
     }
     for (const auto& [row, r] : g.rows) {
@@ -294,7 +299,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
         return true;
       }
       s.menu.reset();
-      if (index) run_menu_action(app, tab_menu_action(row.entry, *index), *index);
+      if (index) run_menu_action(ctx, tab_menu_action(row.entry, *index), *index);
       return true;
     }
     // A press on a menu's frame between its entries keeps it open; one elsewhere closes it.
@@ -307,8 +312,8 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     if (!s.layout) return true;
     for (const auto& [b, r] : s.layout->buttons) {
       if (b != TabButton::AllSheets) continue;
-      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(app.engine), app.display.window_size)) {
-        if (row.contains(e.x, e.y)) activate_sheet(app, tab.index);
+      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(ctx.engine), ctx.display.window_size)) {
+        if (row.contains(e.x, e.y)) activate_sheet(ctx, tab.index);
       }
     }
     return true;
@@ -328,7 +333,7 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
       if (const std::optional<std::uint64_t> to = tab_drag_target(*s.layout, i, e.x)) {
         JsonValue p = sheet_params(s.layout->tabs[i].tab.index);
         p.set("to", *to);
-        app.execute_and_report("sheet.move", std::move(p));
+        ctx.commands.execute_and_report("sheet.move", std::move(p));
       }
     }
     return true;
@@ -336,17 +341,17 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
 
   if (!press || !s.layout || !s.layout->panel.contains(e.x, e.y)) {
     // A press anywhere else takes the focus from the rename field, which stores it.
-    if (press && s.rename) end_rename(app, true);
+    if (press && s.rename) end_rename(ctx, true);
     return false;
   }
   const TabStripLayout& layout = *s.layout;
   // The grid's horizontal bar lies in the slot beside the tabs: its presses are the grid's.
   if (layout.scrollbar_slot && layout.scrollbar_slot->contains(e.x, e.y)) {
-    if (s.rename) end_rename(app, true);
+    if (s.rename) end_rename(ctx, true);
     return false;
   }
   const std::optional<std::size_t> slot = tab_slot_at(layout, e.x, e.y);
-  if (s.rename && !(slot && layout.tabs[*slot].tab.identity == s.rename->identity)) end_rename(app, true);
+  if (s.rename && !(slot && layout.tabs[*slot].tab.identity == s.rename->identity)) end_rename(ctx, true);
   if (s.rename) return true;  // a press inside the field being renamed
   if (slot) {
     const SheetTab tab = layout.tabs[*slot].tab;
@@ -357,20 +362,20 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     }
     if (e.button != PointerButton::Primary) return true;
     const bool double_press = s.last_press_identity == tab.identity &&
-                              app.clock.frame_started_at - s.last_press_at <= kDoublePressMs;
+                              ctx.now_ms - s.last_press_at <= kDoublePressMs;
     s.last_press_identity = double_press ? 0 : tab.identity;
-    s.last_press_at = app.clock.frame_started_at;
+    s.last_press_at = ctx.now_ms;
     if (double_press) {
-      begin_tab_rename(app, tab.index);
+      begin_tab_rename(ctx, tab.index);
       return true;
     }
-    activate_sheet(app, tab.index);
+    activate_sheet(ctx, tab.index);
     s.press = SheetTabsState::Press{tab.identity, e.x, false};
     return true;
   }
   if (e.button != PointerButton::Primary) return true;
   for (const auto& [button, r] : layout.buttons) {
-    if (r.contains(e.x, e.y)) press_tab_button(app, button, e.modifiers.command);
+    if (r.contains(e.x, e.y)) press_tab_button(ctx, button, e.modifiers.command);
   }
   return true;
 }
@@ -416,7 +421,8 @@ std::vector<grid::AccessNode> tab_strip_access_nodes(const SheetTabsState& tabs)
   return out;
 }
 
-JsonValue bottom_strip_report(const GuiApp& app) {
+JsonValue bottom_strip_report(const SheetTabsState& sheet_tabs, const StatusBarState& status_bar,
+                              const engine::Engine& engine, const DisplayState& display) {
   auto rect = [](const Rect& r) {
     JsonValue a = JsonValue::array();
     for (float v : {r.x, r.y, r.w, r.h}) a.push_back(static_cast<double>(v));
@@ -424,8 +430,8 @@ JsonValue bottom_strip_report(const GuiApp& app) {
   };
   JsonValue out = JsonValue::object();
   JsonValue tabs = JsonValue::array();
-  if (app.chrome.sheet_tabs.layout) {
-    for (const TabSlot& slot : app.chrome.sheet_tabs.layout->tabs) {
+  if (sheet_tabs.layout) {
+    for (const TabSlot& slot : sheet_tabs.layout->tabs) {
       JsonValue t = JsonValue::object();
       t.set("active", slot.tab.active);
       t.set("index", slot.tab.index);
@@ -437,12 +443,12 @@ JsonValue bottom_strip_report(const GuiApp& app) {
   }
   out.set("tabs", std::move(tabs));
   out.set("renaming",
-          app.chrome.sheet_tabs.rename ? JsonValue(app.chrome.sheet_tabs.rename->buffer) : JsonValue());
-  const std::optional<std::string> focus = tab_strip_focus_node(app.chrome.sheet_tabs);
+          sheet_tabs.rename ? JsonValue(sheet_tabs.rename->buffer) : JsonValue());
+  const std::optional<std::string> focus = tab_strip_focus_node(sheet_tabs);
   out.set("focus", focus ? JsonValue(*focus) : JsonValue());
   JsonValue menu = JsonValue::array();
-  if (app.chrome.sheet_tabs.menu) {
-    const TabMenuGeometry g = current_tab_menu_geometry(app.chrome.sheet_tabs, app.engine, app.display);
+  if (sheet_tabs.menu) {
+    const TabMenuGeometry g = current_tab_menu_geometry(sheet_tabs, engine, display);
     for (const auto& [row, r] : g.rows) {
       JsonValue m = JsonValue::object();
       m.set("enabled", row.enabled);
@@ -454,7 +460,7 @@ JsonValue bottom_strip_report(const GuiApp& app) {
       JsonValue m = JsonValue::object();
       m.set("enabled", true);
       // A palette swatch the arrow keys hold (drawn ringed).
-      if (item.cell) m.set("held", app.chrome.sheet_tabs.menu->palette_focus == item.cell);
+      if (item.cell) m.set("held", sheet_tabs.menu->palette_focus == item.cell);
       m.set("label", item.label);
       m.set("rect", rect(r));
       menu.push_back(std::move(m));
@@ -462,9 +468,9 @@ JsonValue bottom_strip_report(const GuiApp& app) {
   }
   out.set("menu", std::move(menu));
   JsonValue status = JsonValue::object();
-  if (app.chrome.status_bar.layout) {
+  if (status_bar.layout) {
     JsonValue stats = JsonValue::array();
-    for (const auto& [item, r] : app.chrome.status_bar.layout->stats) {
+    for (const auto& [item, r] : status_bar.layout->stats) {
       JsonValue one = JsonValue::object();
       one.set("rect", rect(r));
       one.set("text", item.text);
@@ -472,33 +478,34 @@ JsonValue bottom_strip_report(const GuiApp& app) {
       stats.push_back(std::move(one));
     }
     status.set("stats", std::move(stats));
-    status.set("zoomIn", rect(app.chrome.status_bar.layout->zoom_in));
-    status.set("zoomOut", rect(app.chrome.status_bar.layout->zoom_out));
-    status.set("percent", rect(app.chrome.status_bar.layout->percent));
-    status.set("slider", rect(app.chrome.status_bar.layout->slider));
+    status.set("zoomIn", rect(status_bar.layout->zoom_in));
+    status.set("zoomOut", rect(status_bar.layout->zoom_out));
+    status.set("percent", rect(status_bar.layout->percent));
+    status.set("slider", rect(status_bar.layout->slider));
     JsonValue views = JsonValue::array();
-    for (std::size_t i = 0; i < app.chrome.status_bar.layout->views.size(); ++i) {
+    for (std::size_t i = 0; i < status_bar.layout->views.size(); ++i) {
       JsonValue one = JsonValue::object();
       one.set("view", std::string(view_button_rows()[i].view));
-      one.set("rect", rect(app.chrome.status_bar.layout->views[i]));
+      one.set("rect", rect(status_bar.layout->views[i]));
       views.push_back(std::move(one));
     }
     status.set("views", std::move(views));
   }
-  status.set("view", std::string(status_view_text(app.engine)));
-  status.set("zoom", static_cast<std::int64_t>(status_zoom(app.chrome.status_bar, app.engine)));
+  status.set("view", std::string(status_view_text(engine)));
+  status.set("zoom", static_cast<std::int64_t>(status_zoom(status_bar, engine)));
   out.set("statusBar", std::move(status));
   return out;
 }
 
 // ---- the status bar ----
 
-std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
-  const i18n::Language language = i18n::language_or_english(app.ui_state.language);
+std::vector<StatusNotice> status_left_texts(const engine::Engine& engine, const UiState& ui,
+                                           const WorkbookSession& session, const EditSession& editing) {
+  const i18n::Language language = i18n::language_or_english(ui.language);
   std::vector<StatusNotice> out;
-  const std::string_view mode = edit_mode_name(app.editing.edit_mode);
+  const std::string_view mode = edit_mode_name(editing.edit_mode);
   out.push_back({std::string(i18n::translate(language, mode)), false, mode});
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return out;
   const model::Workbook& wb = *doc->workbook;
   if (wb.vba_project) out.push_back({"Macros preserved (not executed)", true});
@@ -509,7 +516,7 @@ std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
     const std::string cell = (sheet != nullptr ? sheet->name : std::string()) + "!" + core::CellRef{c.row, c.col}.to_a1();
     out.push_back({i18n::translate_with_args(language, "Circular References: {cell}", {{"cell", cell}}), true});
   }
-  if (app.session.copied_text && !app.editing.cell_editor) {
+  if (session.copied_text && !editing.cell_editor) {
     out.push_back(
         {std::string(i18n::translate(language, "Select destination and press Enter or choose Paste")), false,
          "Select destination and press Enter or choose Paste"});
@@ -517,13 +524,13 @@ std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
   return out;
 }
 
-std::vector<StatItem> status_stat_items_of(GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+std::vector<StatItem> status_stat_items_of(const StatusBarParts& ctx) {
+  const engine::Document* doc = ctx.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return {};
   // A selecting drag's cells count before its release, read from the sheet
   // itself: no engine command runs while the pointer moves.
-  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*app.grid);
+  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(ctx.grid);
   const engine::Selection& sel = pending ? *pending : doc->selection;
   // One cell shows nothing, also when the areas repeat it (an opened file
   // may list its active cell twice).
@@ -532,7 +539,7 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
   });
   if (one_cell) return {};
   StatsKey key{doc->id, doc->revision, doc->workbook->active_sheet, sel.ranges, sel.active};
-  StatusBarState& s = app.chrome.status_bar;
+  StatusBarState& s = ctx.bar;
   if (s.stats_key != key) {
     // Asked again only when the document, its revision or the selection changed.
     s.stats_key = key;
@@ -540,7 +547,8 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
     if (pending) {
       const model::SelectionStats counted = model::selection_stats(*sheet, sel.ranges);
       s.stats = StatusStatistics{counted.count, counted.numeric, counted.sum, counted.average};
-    } else if (const core::Result<JsonValue> r = app.run_engine_command("selection.stats", JsonValue::object());
+    } else if (const core::Result<JsonValue> r =
+                   ctx.commands.run_engine_command("selection.stats", JsonValue::object());
                r.ok()) {
       StatusStatistics stats;
       auto number = [&](std::string_view k) {
@@ -557,7 +565,7 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
   if (!s.stats) return {};
   const model::Workbook& wb = *doc->workbook;
   const core::CellRef active = sel.active;
-  return status_stat_items(i18n::language_or_english(app.ui_state.language), *s.stats,
+  return status_stat_items(i18n::language_or_english(ctx.ui.language), *s.stats,
                            [&](double v) { return format_stat_value(wb, *sheet, active, v); });
 }
 
@@ -574,8 +582,8 @@ std::string_view status_view_text(const engine::Engine& engine) {
   return sheet != nullptr ? model::as_str(sheet->view) : "normal";
 }
 
-bool status_bar_pointer(GuiApp& app, const InputEvent& e) {
-  StatusBarState& s = app.chrome.status_bar;
+bool status_bar_pointer(const StatusBarParts& ctx, const InputEvent& e) {
+  StatusBarState& s = ctx.bar;
   if (!s.layout) return false;
   const StatusBarLayout& l = *s.layout;
   auto slider_zoom = [&](float x) { return zoom_at_slider_fraction((x - l.slider.x) / l.slider.w); };
@@ -591,17 +599,17 @@ bool status_bar_pointer(GuiApp& app, const InputEvent& e) {
       s.zoom_preview.reset();
       JsonValue p = JsonValue::object();
       p.set("percent", static_cast<double>(static_cast<float>(z)));
-      (void)app.run_engine_command("view.zoom", std::move(p));
+      (void)ctx.commands.run_engine_command("view.zoom", std::move(p));
       return true;
     }
   }
   if (e.kind != InputEvent::Kind::PointerButton || !e.pressed || !l.bar.contains(e.x, e.y)) return false;
   if (e.button != PointerButton::Primary) return true;
-  const int z = status_zoom(app.chrome.status_bar, app.engine);
+  const int z = status_zoom(ctx.bar, ctx.engine);
   auto zoom_to = [&](int p) {
     JsonValue params = JsonValue::object();
     params.set("percent", static_cast<double>(static_cast<float>(p)));
-    app.execute_and_report("view.zoom", std::move(params));
+    ctx.commands.execute_and_report("view.zoom", std::move(params));
   };
   if (l.zoom_in.contains(e.x, e.y)) {
     zoom_to(zoom_in_percent(z));
@@ -611,13 +619,14 @@ bool status_bar_pointer(GuiApp& app, const InputEvent& e) {
     s.slider_held = true;
     s.zoom_preview = slider_zoom(e.x);
   } else if (l.percent.contains(e.x, e.y)) {
-    app.run_command("zoom", JsonValue::object());
+    ctx.commands.run_command("zoom", JsonValue::object());
   }
   for (std::size_t i = 0; i < l.views.size(); ++i) {
-    if (l.views[i].contains(e.x, e.y)) app.execute_and_report(view_button_rows()[i].command, JsonValue::object());
+    if (l.views[i].contains(e.x, e.y))
+      ctx.commands.execute_and_report(view_button_rows()[i].command, JsonValue::object());
   }
   for (const auto& [item, r] : l.stats) {
-    if (r.contains(e.x, e.y) && app.host.set_clipboard_plain) app.host.set_clipboard_plain(item.value);
+    if (r.contains(e.x, e.y) && ctx.host.set_clipboard_plain) ctx.host.set_clipboard_plain(item.value);
   }
   return true;
 }

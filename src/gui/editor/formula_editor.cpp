@@ -12,13 +12,18 @@
 #include "engine/engine.h"
 #include "formula/language.h"
 #include "formula/printer.h"
-#include "gui/app/internal/app.h"
+#include "gui/app/internal/edit_session.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/editor/internal/completion.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/i18n/translate.h"
+#include "gui/internal/autocomplete.h"
+#include "gui/internal/app_commands.h"
 #include "gui/internal/events.h"
+#include "gui/internal/host.h"
+#include "gui/internal/ui_state.h"
 #include "model/display.h"
 #include "model/workbook.h"
 
@@ -114,7 +119,7 @@ core::CellRef step_cell(const model::Sheet* sheet, core::CellRef from, int dr, i
 
 // Writes the pointed reference into the draft, replacing the one written by
 // the previous arrow key of the same pointing.
-void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, bool reveal);
+void write_pointed_text(const FormulaEditParts& p, CellEditor& ed, const std::string& ref, bool reveal);
 
 // Whole columns or rows from the anchor's line to `to`'s line.
 std::string lines_text(bool rows, core::CellRef anchor, core::CellRef to) {
@@ -123,12 +128,12 @@ std::string lines_text(bool rows, core::CellRef anchor, core::CellRef to) {
   return range.to_a1();
 }
 
-void write_pointed_reference(GuiApp& app, CellEditor& ed, core::CellRef to, bool extend) {
+void write_pointed_reference(const FormulaEditParts& p, CellEditor& ed, core::CellRef to, bool extend) {
   // Shift after whole lines stretches them (A:A then Right gives A:B).
   if (extend && ed.point_anchor && ed.pointed_lines) {
     ed.pointed = to;
     write_pointed_text(
-        app, ed, pointed_sheet_prefix(app.engine, app.editing) + lines_text(*ed.pointed_lines, *ed.point_anchor, to),
+        p, ed, pointed_sheet_prefix(p.engine, p.editing) + lines_text(*ed.pointed_lines, *ed.point_anchor, to),
         true);
     return;
   }
@@ -136,10 +141,10 @@ void write_pointed_reference(GuiApp& app, CellEditor& ed, core::CellRef to, bool
   ed.pointed_lines.reset();
   ed.pointed = to;
   const core::RangeRef range = core::RangeRef::make(ed.point_anchor->row, ed.point_anchor->col, to.row, to.col);
-  write_pointed_text(app, ed, pointed_sheet_prefix(app.engine, app.editing) + range.to_a1(), true);
+  write_pointed_text(p, ed, pointed_sheet_prefix(p.engine, p.editing) + range.to_a1(), true);
 }
 
-void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, bool reveal) {
+void write_pointed_text(const FormulaEditParts& p, CellEditor& ed, const std::string& ref, bool reveal) {
   ed.selection_anchor.reset();
   std::size_t at = byte_at_char(ed.text, ed.cursor);
   if (ed.pointed_span && ed.pointed_span->second <= ed.text.size()) {
@@ -152,13 +157,13 @@ void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, boo
   ed.wants_cursor_move = true;
   ed.completions.clear();
   ed.suggestion.reset();
-  app.editing.edit_mode = EditMode::Point;
-  if (reveal) app.sheet_view.scroll_to_active = true;
+  p.editing.edit_mode = EditMode::Point;
+  if (reveal) p.sheet_view.scroll_to_active = true;
 }
 
-void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
+void point_reference(const FormulaEditParts& p, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
   const core::CellRef from = ed.pointed.value_or(core::CellRef{ed.row, ed.col});
-  write_pointed_reference(app, ed, step_cell(shown_sheet(app.engine), from, dr, dc, jump), extend);
+  write_pointed_reference(p, ed, step_cell(shown_sheet(p.engine), from, dr, dc, jump), extend);
 }
 
 void stop_pointing(CellEditor& ed) {
@@ -170,9 +175,9 @@ void stop_pointing(CellEditor& ed) {
 
 }  // namespace
 
-bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, bool add_argument) {
-  if (!app.editing.cell_editor) return false;
-  CellEditor& ed = *app.editing.cell_editor;
+bool point_at_lines(const FormulaEditParts& p, bool rows, std::uint32_t line, bool extend, bool add_argument) {
+  if (!p.editing.cell_editor) return false;
+  CellEditor& ed = *p.editing.cell_editor;
   if (!ed.pointed && !can_insert_reference(ed)) return false;
   const core::CellRef at = rows ? core::CellRef{line, 0} : core::CellRef{0, line};
   // Ctrl keeps the reference pointed before and adds the new one as a
@@ -190,28 +195,43 @@ bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, boo
   ed.pointed_lines = rows;
   ed.pointed = at;
   // Whole lines are in view already: pointing at a header scrolls nothing.
-  write_pointed_text(app, ed, pointed_sheet_prefix(app.engine, app.editing) + lines_text(rows, *ed.point_anchor, at),
+  write_pointed_text(p, ed, pointed_sheet_prefix(p.engine, p.editing) + lines_text(rows, *ed.point_anchor, at),
                      false);
   return true;
 }
 
-bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend) {
-  if (!app.editing.cell_editor) return false;
-  CellEditor& ed = *app.editing.cell_editor;
+bool point_at_cell(const FormulaEditParts& p, core::CellRef cell, bool extend) {
+  if (!p.editing.cell_editor) return false;
+  CellEditor& ed = *p.editing.cell_editor;
   if (!ed.pointed && !can_insert_reference(ed)) return false;
-  write_pointed_reference(app, ed, cell, extend);
+  write_pointed_reference(p, ed, cell, extend);
   return true;
 }
 
-void editor_text_changed(GuiApp& app) {
-  CellEditor& ed = *app.editing.cell_editor;
+void drop_cell_edit(EditSession& editing) {
+  editing.cell_editor.reset();
+  editing.edit_mode = EditMode::Ready;
+}
+
+void refresh_suggestion(EditSession& editing, const engine::Engine& engine, const UiState& ui) {
+  if (!editing.cell_editor) return;
+  editing.cell_editor->suggestion.reset();
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->sheet(editing.cell_editor->sheet) : nullptr;
+  if (!ui.autocomplete || sheet == nullptr) return;
+  editing.cell_editor->suggestion =
+      column_autocomplete(*sheet, editing.cell_editor->row, editing.cell_editor->col, editing.cell_editor->text);
+}
+
+void editor_text_changed(const FormulaEditParts& p) {
+  CellEditor& ed = *p.editing.cell_editor;
   ed.suggestion.reset();
   const bool at_end = byte_at_char(ed.text, ed.cursor) >= ed.text.size();
-  if (app.ui_state.autocomplete && !is_formula_text(ed.text) && at_end) app.refresh_suggestion();
+  if (p.ui.autocomplete && !is_formula_text(ed.text) && at_end) refresh_suggestion(p.editing, p.engine, p.ui);
   ed.completions.clear();
   ed.completion_index = 0;
   const std::string word = completion_word(ed);
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = p.engine.active_document();
   if (!word.empty() && doc != nullptr) {
     const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
     std::vector<std::string> names = completion_candidates(*doc->workbook, ed.sheet);
@@ -221,9 +241,9 @@ void editor_text_changed(GuiApp& app) {
     ed.completions = matching_completions(names, word);
   }
   if (can_insert_reference(ed)) {
-    app.editing.edit_mode = EditMode::Point;
+    p.editing.edit_mode = EditMode::Point;
   } else {
-    app.editing.edit_mode = ed.typing ? EditMode::Enter : EditMode::Edit;
+    p.editing.edit_mode = ed.typing ? EditMode::Enter : EditMode::Edit;
   }
 }
 
@@ -247,13 +267,13 @@ void move_caret(CellEditor& ed, std::size_t to, bool extend) {
   if (ed.selection_anchor == ed.cursor) ed.selection_anchor.reset();
 }
 
-void insert_at_cursor(GuiApp& app, std::string_view text) {
-  CellEditor& ed = *app.editing.cell_editor;
+void insert_at_cursor(const FormulaEditParts& p, std::string_view text) {
+  CellEditor& ed = *p.editing.cell_editor;
   delete_selection(ed);
   ed.text.insert(byte_at_char(ed.text, ed.cursor), text);
   ed.cursor += char_count(text);
   stop_pointing(ed);
-  editor_text_changed(app);
+  editor_text_changed(p);
 }
 
 struct CommitRequest {
@@ -373,20 +393,20 @@ bool highlighted_completion_opens_call(const engine::Engine& engine, const CellE
 
 }  // namespace
 
-bool press_on_completion(GuiApp& app, float x, float y) {
-  if (!app.editing.cell_editor || app.editing.cell_editor->completions.empty()) return false;
+bool press_on_completion(const FormulaEditParts& p, float x, float y) {
+  if (!p.editing.cell_editor || p.editing.cell_editor->completions.empty()) return false;
   for (std::size_t i = 0;
-       i < app.editing.completion_rows.size() && i < app.editing.cell_editor->completions.size(); ++i) {
-    if (!app.editing.completion_rows[i].contains(x, y)) continue;
-    app.editing.cell_editor->completion_index = i;
-    accept_completion(*app.editing.cell_editor,
-                      highlighted_completion_opens_call(app.engine, *app.editing.cell_editor));
-    editor_text_changed(app);
-    app.editing.cell_editor->completions.clear();
+       i < p.editing.completion_rows.size() && i < p.editing.cell_editor->completions.size(); ++i) {
+    if (!p.editing.completion_rows[i].contains(x, y)) continue;
+    p.editing.cell_editor->completion_index = i;
+    accept_completion(*p.editing.cell_editor,
+                      highlighted_completion_opens_call(p.engine, *p.editing.cell_editor));
+    editor_text_changed(p);
+    p.editing.cell_editor->completions.clear();
     // The keys go on into the editor, its caret after the name's parenthesis.
-    app.editing.cell_editor->wants_focus = true;
-    app.editing.cell_editor->wants_cursor_move = true;
-    app.editing.completion_rows.clear();
+    p.editing.cell_editor->wants_focus = true;
+    p.editing.cell_editor->wants_cursor_move = true;
+    p.editing.completion_rows.clear();
     return true;
   }
   return false;
@@ -517,24 +537,24 @@ std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
   return best;
 }
 
-void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e) {
-  if (!app.editing.cell_editor || !layout || layout->carets.empty()) return;
-  CellEditor& ed = *app.editing.cell_editor;
+void press_in_editor(EditSession& editing, const std::optional<EditorLayout>& layout, const InputEvent& e) {
+  if (!editing.cell_editor || !layout || layout->carets.empty()) return;
+  CellEditor& ed = *editing.cell_editor;
   const std::size_t at = std::min(caret_index_at(*layout, e.x, e.y), char_count(ed.text));
   move_caret(ed, at, e.modifiers.shift);
   if (!ed.selection_anchor) ed.selection_anchor = at;  // the fixed end of a drag
   stop_pointing(ed);
   ed.completions.clear();
-  app.editing.editor_drag = true;
+  editing.editor_drag = true;
 }
 
-void drag_in_editor(GuiApp& app, const InputEvent& e) {
-  if (!app.editing.cell_editor) return;
+void drag_in_editor(EditSession& editing, const InputEvent& e) {
+  if (!editing.cell_editor) return;
   const std::optional<EditorLayout>& layout =
-      app.editing.cell_editor->formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout;
+      editing.cell_editor->formula_bar ? editing.bar_editor_layout : editing.cell_editor_layout;
   if (!layout || layout->carets.empty()) return;
-  app.editing.cell_editor->cursor =
-      std::min(caret_index_at(*layout, e.x, e.y), char_count(app.editing.cell_editor->text));
+  editing.cell_editor->cursor =
+      std::min(caret_index_at(*layout, e.x, e.y), char_count(editing.cell_editor->text));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> composition_highlight_bytes(
@@ -546,9 +566,9 @@ std::optional<std::pair<std::size_t, std::size_t>> composition_highlight_bytes(
   return std::make_pair(byte_at_char(composition, first), byte_at_char(composition, last));
 }
 
-bool formula_editor_input(GuiApp& app, const InputEvent& e) {
-  if (!app.editing.cell_editor) return false;
-  CellEditor& ed = *app.editing.cell_editor;
+bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e) {
+  if (!p.editing.cell_editor) return false;
+  CellEditor& ed = *p.editing.cell_editor;
   if (e.kind == InputEvent::Kind::ImePreedit) {
     if (!e.text.empty()) {
       ed.composition = e.text;
@@ -557,7 +577,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       ed.composition.reset();
       ed.composition_highlight.reset();
       // An edit that the composition alone began ends with it.
-      if (ed.text.empty() && ed.composing_for_grid) app.cancel_cell_edit();
+      if (ed.text.empty() && ed.composing_for_grid) drop_cell_edit(p.editing);
     }
     return true;
   }
@@ -565,7 +585,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
     ed.composition.reset();
     ed.composition_highlight.reset();
     ed.composing_for_grid = false;
-    if (!e.text.empty()) insert_at_cursor(app, e.text);
+    if (!e.text.empty()) insert_at_cursor(p, e.text);
     return true;
   }
   if (e.kind != InputEvent::Kind::Key || !e.pressed) return false;
@@ -573,7 +593,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
   if (ed.composition) {
     if (e.key == Key::Escape) {
       ed.composition.reset();
-      if (ed.text.empty()) app.cancel_cell_edit();
+      if (ed.text.empty()) drop_cell_edit(p.editing);
       return true;
     }
     return false;  // the input method has the keys while it composes
@@ -584,8 +604,8 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
   switch (e.key) {
     case Key::Enter:
       if (m.alt) {
-        insert_at_cursor(app, "\n");
-        app.editing.cell_editor->wants_cursor_move = true;
+        insert_at_cursor(p, "\n");
+        p.editing.cell_editor->wants_cursor_move = true;
       } else if (ctrl && m.shift) {
         commit = CommitRequest{0, 0, true, false};
       } else if (ctrl) {
@@ -596,9 +616,9 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       break;
     case Key::Tab:
       if (!ed.completions.empty() && !m.shift) {
-        accept_completion(ed, highlighted_completion_opens_call(app.engine, *app.editing.cell_editor));
-        editor_text_changed(app);
-        app.editing.cell_editor->completions.clear();
+        accept_completion(ed, highlighted_completion_opens_call(p.engine, *p.editing.cell_editor));
+        editor_text_changed(p);
+        p.editing.cell_editor->completions.clear();
       } else {
         commit = CommitRequest{0, m.shift ? -1 : 1, false, false, true};
       }
@@ -613,7 +633,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       }
       break;
     case Key::F3:
-      app.run_command("pasteName", core::json::JsonValue::object());
+      p.commands.run_command("pasteName", core::json::JsonValue::object());
       break;
     case Key::F4:
       if (auto toggled = toggle_reference_anchors(ed.text, ed.cursor,
@@ -628,7 +648,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       break;
     case Key::U:
       if (!(ctrl && m.shift)) return false;
-      app.execute_and_report("view.expandFormulaBar", core::json::JsonValue::object());
+      p.commands.execute_and_report("view.expandFormulaBar", core::json::JsonValue::object());
       break;
     case Key::A:
       if (!ctrl) return false;
@@ -639,25 +659,25 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
     case Key::X:
       // The selected part of the draft goes to the system clipboard as text.
       if (!ctrl) return false;
-      if (const auto bytes = selected_bytes(ed); bytes && app.host.set_clipboard_plain) {
-        app.host.set_clipboard_plain(ed.text.substr(bytes->first, bytes->second - bytes->first));
+      if (const auto bytes = selected_bytes(ed); bytes && p.host.set_clipboard_plain) {
+        p.host.set_clipboard_plain(ed.text.substr(bytes->first, bytes->second - bytes->first));
         if (e.key == Key::X) {
           delete_selection(ed);
           stop_pointing(ed);
-          editor_text_changed(app);
+          editor_text_changed(p);
         }
       }
       break;
     case Key::V:
       if (!ctrl) return false;
-      if (std::optional<std::string> text = app.read_clipboard_text()) {
+      if (std::optional<std::string> text = p.commands.read_clipboard_text()) {
         std::string pasted;
         for (std::size_t i = 0; i < text->size(); ++i) {
           if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
           pasted += (*text)[i];
         }
         while (!pasted.empty() && (pasted.back() == '\n' || pasted.back() == '\r')) pasted.pop_back();
-        insert_at_cursor(app, pasted);
+        insert_at_cursor(p, pasted);
       }
       break;
     case Key::Backspace:
@@ -665,25 +685,25 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
         ed.suggestion.reset();  // only the suggestion goes; the typed text keeps its last character
       } else if (delete_selection(ed)) {
         stop_pointing(ed);
-        editor_text_changed(app);
-        app.editing.cell_editor->suggestion.reset();
+        editor_text_changed(p);
+        p.editing.cell_editor->suggestion.reset();
       } else if (ed.cursor > 0) {
         const std::size_t from = byte_at_char(ed.text, ed.cursor - 1);
         ed.text.erase(from, byte_at_char(ed.text, ed.cursor) - from);
         --ed.cursor;
         stop_pointing(ed);
-        editor_text_changed(app);
-        app.editing.cell_editor->suggestion.reset();  // deleting never completes
+        editor_text_changed(p);
+        p.editing.cell_editor->suggestion.reset();  // deleting never completes
       }
       break;
     case Key::Delete:
       if (delete_selection(ed)) {
         stop_pointing(ed);
-        editor_text_changed(app);
+        editor_text_changed(p);
       } else if (const std::size_t from = byte_at_char(ed.text, ed.cursor); from < ed.text.size()) {
         ed.text.erase(from, byte_at_char(ed.text, ed.cursor + 1) - from);
         stop_pointing(ed);
-        editor_text_changed(app);
+        editor_text_changed(p);
       }
       break;
     case Key::Home:
@@ -692,7 +712,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       // on the screen: Home to where the line starts (the right in a
       // right-to-left paragraph), End to the other side.
       const std::optional<EditorLayout>& drawn =
-          ed.formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout;
+          ed.formula_bar ? p.editing.bar_editor_layout : p.editing.cell_editor_layout;
       const bool home = e.key == Key::Home;
       std::optional<std::size_t> to;
       if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
@@ -717,11 +737,11 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
         // The column step follows the sheet the arrow moves on: the shown
         // one while pointing, the edited one when the arrow stores the edit.
         const bool pointing = ed.pointed || can_insert_reference(ed);
-        if (const model::Sheet* sheet = pointing ? shown_sheet(app.engine) : edited_sheet(app.engine, app.editing);
+        if (const model::Sheet* sheet = pointing ? shown_sheet(p.engine) : edited_sheet(p.engine, p.editing);
             sheet != nullptr && sheet->right_to_left)
           dc = -dc;
         if (pointing) {
-          point_reference(app, ed, dr, dc, m.shift, ctrl);
+          point_reference(p, ed, dr, dc, m.shift, ctrl);
         } else {
           commit = CommitRequest{dr, dc, false, false};
         }
@@ -732,7 +752,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       // screen, to the nearest place left or right of it on its line.
       if (!vertical) {
         const std::optional<EditorLayout>& drawn =
-            ed.formula_bar ? app.editing.bar_editor_layout : app.editing.cell_editor_layout;
+            ed.formula_bar ? p.editing.bar_editor_layout : p.editing.cell_editor_layout;
         if (holds_right_to_left(ed.text) && drawn && drawn->carets.size() == char_count(ed.text) + 1) {
           // At the line's end on the screen the caret stays.
           if (const std::optional<std::size_t> step = screen_caret_step(*drawn, ed.cursor, e.key == Key::ArrowLeft)) {
@@ -750,9 +770,9 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       return false;
   }
   if (cancel) {
-    app.cancel_cell_edit();
+    drop_cell_edit(p.editing);
   } else if (commit) {
-    (void)app.commit_cell_edit(commit->dr, commit->dc, commit->array, commit->fill, commit->tab_or_enter);
+    (void)p.commands.commit_cell_edit(commit->dr, commit->dc, commit->array, commit->fill, commit->tab_or_enter);
   }
   return true;
 }

@@ -282,12 +282,12 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
   const int zoom = status_zoom(app.chrome.status_bar, app.engine);
-  StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(app),
+  StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(status_bar_parts_of(app)),
                                         [](std::string_view t) { return text_width(t, kStatusFontPoints); });
   // The mode and notices from the left margin.
   float x = bar.x + 12;
   const i18n::TextScreen screen("Status bar");
-  for (const StatusNotice& n : status_left_texts(app)) {
+  for (const StatusNotice& n : status_left_texts(app.engine, app.ui_state, app.session, app.editing)) {
     const ui::ShownText shown = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
     const float w = text_width(shown.shown(), kStatusFontPoints);
     text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.notices.danger : p.text_secondary),

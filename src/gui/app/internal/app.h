@@ -58,6 +58,9 @@ struct ObjectLayer;
 namespace page_layout {
 struct PageLayoutState;
 }  // namespace page_layout
+struct FormulaEditParts;
+struct SheetTabParts;
+struct StatusBarParts;
 namespace grid::popups {
 struct PopupParts;
 struct PopupScene;
@@ -399,6 +402,13 @@ class GuiApp : public AppCommands {
 // The parts of the application a view's opener, OK and Cancel and a
 // dialog's actions work with.
 DialogContext dialog_context_of(GuiApp& app);
+
+// The parts the sheet tabs' and the status bar's presses work with.
+SheetTabParts sheet_tab_parts_of(GuiApp& app);
+StatusBarParts status_bar_parts_of(GuiApp& app);
+
+// The parts the formula editor works with.
+FormulaEditParts formula_edit_parts_of(GuiApp& app);
 
 // The parts the grid's popups act on and read, as the application holds them.
 grid::popups::PopupParts popup_parts_of(GuiApp& app);

@@ -19,12 +19,32 @@ class Engine;
 
 namespace tabloom::gui {
 
-class GuiApp;
+class AppCommands;
 struct CellEditor;
 struct EditSession;
+struct HostServices;
+struct SheetViewRequests;
 struct UiState;
 struct EditorLayout;
 struct InputEvent;
+
+// What the formula editor reads and changes: the program's calls, the
+// engine, the edit session, the sheet view's requests (a pointed reference
+// is scrolled to), the interface settings and the host's clipboard.
+struct FormulaEditParts {
+  AppCommands& commands;
+  const engine::Engine& engine;
+  EditSession& editing;
+  SheetViewRequests& sheet_view;
+  const UiState& ui;
+  const HostServices& host;
+};
+
+// Ends the open cell edit without storing it.
+void drop_cell_edit(EditSession& editing);
+// The editor's AutoComplete suggestion for its text as it is now (none
+// with AutoComplete off).
+void refresh_suggestion(EditSession& editing, const engine::Engine& engine, const UiState& ui);
 
 enum class EditorAlign : std::uint8_t { Left, Center, Right };
 
@@ -48,13 +68,13 @@ bool can_insert_reference(const CellEditor& editor);
 // follow (or right after a pointed one): the cell's reference goes into
 // the draft, replacing the one pointed before; with `extend` the range from
 // the pointed anchor. False, and nothing changed, when no reference fits.
-bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend);
+bool point_at_cell(const FormulaEditParts& p, core::CellRef cell, bool extend);
 // A press (or a drag) on a row or column header while pointing: whole
 // lines go into the draft ("B:B", "3:5"), stretched from the first with
 // `extend`; with `add_argument` (Ctrl) after the reference pointed before and
 // an argument separator instead of in its place. Pointing while the grid
 // shows another sheet than the edited cell's writes that sheet's name too.
-bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend, bool add_argument = false);
+bool point_at_lines(const FormulaEditParts& p, bool rows, std::uint32_t line, bool extend, bool add_argument = false);
 // The word before the caret when it may be a function name being typed.
 std::string completion_word(const CellEditor& editor);
 // Replaces the word before the caret by the highlighted candidate, and
@@ -72,7 +92,7 @@ std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEdito
 
 // After the draft's text changed: the AutoComplete suggestion, the
 // completion list and the edit mode follow it.
-void editor_text_changed(GuiApp& app);
+void editor_text_changed(const FormulaEditParts& p);
 // The selected bytes of the draft, none without a selection.
 std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEditor& editor);
 
@@ -91,13 +111,13 @@ std::optional<std::size_t> screen_caret_step(const EditorLayout& layout, std::si
 std::optional<std::size_t> screen_line_end(const EditorLayout& layout, std::size_t cursor, bool rightmost);
 // A press of the primary button in an editor drawn with `layout`: the caret
 // goes there (Shift extends the selection) and a drag selects from there.
-void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e);
+void press_in_editor(EditSession& editing, const std::optional<EditorLayout>& layout, const InputEvent& e);
 // A press on a row of the completion list takes that name into the formula,
 // as Tab takes the highlighted one; false when the press was elsewhere.
-bool press_on_completion(GuiApp& app, float x, float y);
-void drag_in_editor(GuiApp& app, const InputEvent& e);
+bool press_on_completion(const FormulaEditParts& p, float x, float y);
+void drag_in_editor(EditSession& editing, const InputEvent& e);
 
 // One event while a cell is being edited; true when the editor used it.
-bool formula_editor_input(GuiApp& app, const InputEvent& e);
+bool formula_editor_input(const FormulaEditParts& p, const InputEvent& e);
 
 }  // namespace tabloom::gui

@@ -381,9 +381,9 @@ bool point_drag_to(GuiApp& app, view::PointF screen) {
   // Past the cell area's edges the pointer counts as on its last cells.
   const core::CellRef at = clamped_cell(g->viewport, logical_point(g->viewport, g->point));
   if (const std::optional<bool> rows = app.editing.cell_editor->pointed_lines) {
-    return point_at_lines(app, *rows, *rows ? at.row : at.col, true);
+    return point_at_lines(formula_edit_parts_of(app), *rows, *rows ? at.row : at.col, true);
   }
-  return point_at_cell(app, at, true);
+  return point_at_cell(formula_edit_parts_of(app), at, true);
 }
 
 void pointing_drag_frame(GuiApp& app) {
@@ -421,12 +421,13 @@ bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
   if (dragging) {
     if (!app.editing.cell_editor->pointed_lines) return false;
     const bool rows = *app.editing.cell_editor->pointed_lines;
-    return point_at_lines(app, rows, rows ? at.row : at.col, true);
+    return point_at_lines(formula_edit_parts_of(app), rows, rows ? at.row : at.col, true);
   }
   const GridRegion region = region_at(g->viewport, logical);
   if (region != GridRegion::ColumnHeader && region != GridRegion::RowHeader) return false;
   const bool rows = region == GridRegion::RowHeader;
-  return point_at_lines(app, rows, rows ? at.row : at.col, e.modifiers.shift, e.modifiers.ctrl || e.modifiers.command);
+  return point_at_lines(formula_edit_parts_of(app), rows, rows ? at.row : at.col, e.modifiers.shift,
+                        e.modifiers.ctrl || e.modifiers.command);
 }
 
 std::optional<SelectionSnapshot> painter_snapshot(const GuiApp& app, const InputEvent& e) {
