@@ -9,6 +9,8 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/app/internal/app.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -39,7 +41,8 @@ TEST(SheetTabStripFrames, TheActiveTabIsRevealedOnlyWhenTheTabsOrTheActiveSheetC
   strip_run(h.app, "sheet.activate", R"({"sheet":0})");
   HeadlessToolkit toolkit(kWidth, kHeight, false);
   auto frame = [&](const InputBatch& events = {}) {
-    toolkit.frame(events, [&] { draw_bottom_strip(h.app, kWidth, kHeight); });
+    toolkit.frame(events, [&] { draw_bottom_strip(sheet_tab_parts_of(h.app), status_bar_parts_of(h.app), h.app.sheet_view, h.app.session,
+                                                     effective_dark(h.app), kWidth, kHeight); });
   };
   frame();
   ASSERT_TRUE(h.app.chrome.sheet_tabs.layout.has_value());

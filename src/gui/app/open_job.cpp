@@ -141,21 +141,21 @@ bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& passw
 
 bool open_job_active(const GuiApp& app) { return app.workers.open_job != nullptr; }
 
-std::optional<OpenJobProgress> open_job_progress(const GuiApp& app) {
-  if (!app.workers.open_job) return std::nullopt;
-  return OpenJobProgress{app.workers.open_job->name, app.workers.open_job->started_at_ms};
+std::optional<OpenJobProgress> open_job_progress(const WorkerJobs& workers) {
+  if (!workers.open_job) return std::nullopt;
+  return OpenJobProgress{workers.open_job->name, workers.open_job->started_at_ms};
 }
 
-void cancel_open_job(GuiApp& app) {
-  if (!app.workers.open_job) return;
-  std::shared_ptr<OpenJob> job = std::move(app.workers.open_job);
+void cancel_open_job(WorkerJobs& workers, UserMessages& messages, WindowRequests& window, const FrameClock& clock) {
+  if (!workers.open_job) return;
+  std::shared_ptr<OpenJob> job = std::move(workers.open_job);
   job->sink->request_stop();
   // The worker holds the job until it ends; the window no longer waits for it.
   if (job->thread.joinable()) job->thread.detach();
   log_record(LogLevel::Info, "tabloom", "opening " + job->name + " was cancelled");
-  app.messages.toast = std::make_pair(job->name + ": the open was cancelled; the file was not opened.",
-                                      app.clock.last_frame_at);
-  app.window.repaint = true;
+  messages.toast =
+      std::make_pair(job->name + ": the open was cancelled; the file was not opened.", clock.last_frame_at);
+  window.repaint = true;
 }
 
 void poll_open_job(GuiApp& app) {
@@ -177,10 +177,10 @@ void poll_open_job(GuiApp& app) {
   app.finish_workbook_open(answer, job->password_params, job->path);
 }
 
-void note_open_job_drawn(GuiApp& app, Rect bar, Rect cancel) {
-  if (!app.workers.open_job) return;
-  app.workers.open_job->bar_rect = bar;
-  app.workers.open_job->cancel_rect = cancel;
+void note_open_job_drawn(WorkerJobs& workers, Rect bar, Rect cancel) {
+  if (!workers.open_job) return;
+  workers.open_job->bar_rect = bar;
+  workers.open_job->cancel_rect = cancel;
 }
 
 JsonValue open_job_report(const GuiApp& app) {

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "engine/engine.h"
+#include "gui/app/internal/sheet_view_requests.h"
+#include "gui/app/internal/window_state.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/internal/ui_state.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/popup_shadow.h"
@@ -138,16 +140,16 @@ void draw_menu_frame(ImDrawList* dl, const Palette& p, const Rect& r) {
   dl->AddRect(tl(r), br(r), col(p.separator), 8.0f);
 }
 
-void draw_tab_popups(GuiApp& app, const Palette& p) {
+void draw_tab_popups(const SheetTabParts& ctx, const Palette& p) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  if (app.chrome.sheet_tabs.menu) {
-    const TabMenuGeometry g = current_tab_menu_geometry(app.chrome.sheet_tabs, app.engine, app.display);
+  if (ctx.tabs.menu) {
+    const TabMenuGeometry g = current_tab_menu_geometry(ctx.tabs, ctx.engine, ctx.display);
     draw_menu_frame(dl, p, g.menu);
     for (const auto& [row, r] : g.rows) {
       if (row.separator_before) {
         dl->AddLine(ImVec2(r.x + 4, r.y - 4), ImVec2(r.x + r.w - 4, r.y - 4), col(p.separator));
       }
-      const bool open = app.chrome.sheet_tabs.menu->submenu == row.entry;
+      const bool open = ctx.tabs.menu->submenu == row.entry;
       if (row.enabled && (open || hovered(r))) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
       text_at(dl, Rect{r.x + 10, r.y, r.w - 20, r.h}, ui::tr_if_key(row.label, ui::AsIs::Message), col(row.enabled ? p.text : p.text_disabled),
               kTabFontPoints, false);
@@ -164,7 +166,7 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
           dl->AddRectFilled(tl(r), br(r), col(color_from_rgb_hex(item.swatch.value_or(0))), 1.0f);
           dl->AddRect(tl(r), br(r), col(p.border), 1.0f);
           // The swatch the arrow keys hold is ringed as a pointed one is.
-          const bool held = app.chrome.sheet_tabs.menu->palette_focus == item.cell;
+          const bool held = ctx.tabs.menu->palette_focus == item.cell;
           if (hovered(r) || held) {
             dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f), col(p.accent), 1.0f, 0,
                         1.5f);
@@ -184,13 +186,13 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
       }
     }
   }
-  if (app.chrome.sheet_tabs.sheet_list_open && app.chrome.sheet_tabs.layout) {
-    const engine::Document* doc = app.engine.active_document();
+  if (ctx.tabs.sheet_list_open && ctx.tabs.layout) {
+    const engine::Document* doc = ctx.engine.active_document();
     if (doc == nullptr) return;
-    for (const auto& [b, button] : app.chrome.sheet_tabs.layout->buttons) {
+    for (const auto& [b, button] : ctx.tabs.layout->buttons) {
       if (b != TabButton::AllSheets) continue;
       const std::vector<SheetTab> tabs = sheet_tab_list(*doc->workbook);
-      const auto rows = sheet_list_geometry(button, tabs, app.display.window_size);
+      const auto rows = sheet_list_geometry(button, tabs, ctx.display.window_size);
       if (rows.empty()) continue;
       const Rect frame{rows.front().second.x - 4, rows.front().second.y - 4, rows.front().second.w + 8,
                        rows.back().second.y + rows.back().second.h - rows.front().second.y + 8};
@@ -204,10 +206,11 @@ void draw_tab_popups(GuiApp& app, const Palette& p) {
   }
 }
 
-void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
+void draw_sheet_tabs(const SheetTabParts& ctx, const SheetViewRequests& sheet_view, const Palette& p,
+                     const Rect& panel) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  SheetTabsState& s = app.chrome.sheet_tabs;
-  const engine::Document* doc = app.engine.active_document();
+  SheetTabsState& s = ctx.tabs;
+  const engine::Document* doc = ctx.engine.active_document();
   const model::Workbook* wb = doc != nullptr ? doc->workbook.get() : nullptr;
   const std::vector<SheetTab> tabs = wb != nullptr ? sheet_tab_list(*wb) : std::vector<SheetTab>{};
   TabStripInput input;
@@ -216,7 +219,7 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
   input.show_tabs = wb == nullptr || wb->show_sheet_tabs;
   input.show_horizontal_scroll = wb == nullptr || wb->show_horizontal_scroll;
   input.scroll = s.scroll;
-  input.grid_rect = app.sheet_view.grid_rect;
+  input.grid_rect = sheet_view.grid_rect;
   if (s.rename) input.rename = std::make_pair(s.rename->identity, std::string_view(s.rename->buffer));
   const TabTextWidth width = [](std::string_view text, bool bold) {
     return text_width(text, kTabFontPoints, bold);
@@ -278,16 +281,17 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
   // The grid draws its horizontal scroll bar into `scrollbar_slot`.
 }
 
-void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
+void draw_status_bar(const StatusBarParts& ctx, const WorkbookSession& session, const EditSession& editing,
+                     const Palette& p, const Rect& bar) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
-  const int zoom = status_zoom(app.chrome.status_bar, app.engine);
-  StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(status_bar_parts_of(app)),
+  const int zoom = status_zoom(ctx.bar, ctx.engine);
+  StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(ctx),
                                         [](std::string_view t) { return text_width(t, kStatusFontPoints); });
   // The mode and notices from the left margin.
   float x = bar.x + 12;
   const i18n::TextScreen screen("Status bar");
-  for (const StatusNotice& n : status_left_texts(app.engine, app.ui_state, app.session, app.editing)) {
+  for (const StatusNotice& n : status_left_texts(ctx.engine, ctx.ui, session, editing)) {
     const ui::ShownText shown = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
     const float w = text_width(shown.shown(), kStatusFontPoints);
     text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.notices.danger : p.text_secondary),
@@ -299,7 +303,7 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
     text_at(dl, r, ui::as_is(item.text, ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
     if (hovered(r)) ui::tooltip(ui::tr("Click to copy"));
   }
-  const std::string_view view = status_view_text(app.engine);
+  const std::string_view view = status_view_text(ctx.engine);
   for (std::size_t i = 0; i < l.views.size(); ++i) {
     const ViewButtonRow& row = view_button_rows()[i];
     const Rect& r = l.views[i];
@@ -324,7 +328,7 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
   const float knob = l.slider.x + zoom_slider_fraction(static_cast<float>(zoom)) * l.slider.w;
   dl->AddRectFilled(ImVec2(knob - 3, cy - 6), ImVec2(knob + 3, cy + 6), col(p.text_secondary), 1.5f);
   text_at(dl, l.percent, ui::as_is(std::to_string(zoom) + "%", ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
-  app.chrome.status_bar.layout = std::move(l);
+  ctx.bar.layout = std::move(l);
 }
 
 }  // namespace
@@ -336,18 +340,19 @@ float bottom_strip_height(const engine::Engine& engine, const UiState& ui) {
   return (ui.status_bar ? kStatusBarPanelHeight : 0.0f) + (tabs ? kSheetTabPanelHeight : 0.0f);
 }
 
-void draw_bottom_strip(GuiApp& app, float width, float height) {
+void draw_bottom_strip(const SheetTabParts& tabs, const StatusBarParts& status, const SheetViewRequests& sheet_view,
+                       const WorkbookSession& session, bool dark, float width, float height) {
   const i18n::TextScreen screen("Sheet tabs");
-  const Palette& p = Palette::of(effective_dark(app));
+  const Palette& p = Palette::of(dark);
   float bottom = height;
-  if (app.ui_state.status_bar) {
+  if (status.ui.status_bar) {
     bottom -= kStatusBarPanelHeight;
-    draw_status_bar(app, p, Rect{0, bottom, width, kStatusBarPanelHeight});
+    draw_status_bar(status, session, tabs.editing, p, Rect{0, bottom, width, kStatusBarPanelHeight});
   } else {
-    app.chrome.status_bar.layout.reset();
+    status.bar.layout.reset();
   }
-  draw_sheet_tabs(app, p, Rect{0, bottom - kSheetTabPanelHeight, width, kSheetTabPanelHeight});
-  draw_tab_popups(app, p);
+  draw_sheet_tabs(tabs, sheet_view, p, Rect{0, bottom - kSheetTabPanelHeight, width, kSheetTabPanelHeight});
+  draw_tab_popups(tabs, p);
 }
 
 }  // namespace tabloom::gui

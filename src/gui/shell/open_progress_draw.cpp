@@ -6,8 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "gui/app/internal/app.h"
 #include "gui/app/internal/open_job.h"
+#include "gui/app/internal/user_messages.h"
+#include "gui/app/internal/window_state.h"
+#include "gui/app/internal/workbook_session.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -41,10 +43,11 @@ Rect draw_sweeping_bar(double elapsed_ms) {
 
 }  // namespace
 
-void draw_open_progress(GuiApp& app) {
-  const std::optional<OpenJobProgress> p = open_job_progress(app);
+void draw_open_progress(WorkerJobs& workers, UserMessages& messages, WindowRequests& window, const FrameClock& clock,
+                        const DisplayState& display) {
+  const std::optional<OpenJobProgress> p = open_job_progress(workers);
   if (!p) return;
-  ImGui::SetNextWindowPos(ImVec2(app.display.window_size.first / 2, app.display.window_size.second / 2),
+  ImGui::SetNextWindowPos(ImVec2(display.window_size.first / 2, display.window_size.second / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(kWindowWidth, 0));
   ImGui::SetNextWindowFocus();
@@ -55,14 +58,14 @@ void draw_open_progress(GuiApp& app) {
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
   ui::draw_window_title(ui::tr("Open"), false);
   ui::label(ui::as_is(p->name, ui::AsIs::FileName));
-  const Rect bar = draw_sweeping_bar(app.clock.frame_started_at - p->started_at_ms);
+  const Rect bar = draw_sweeping_bar(clock.frame_started_at - p->started_at_ms);
   if (ui::button(ui::tr("Cancel"), "open_job.cancel")) {
-    cancel_open_job(app);
+    cancel_open_job(workers, messages, window, clock);
   } else if (!ImGui::IsWindowAppearing()) {
     // Where it is drawn once placed: the toolkit measures a new window in
     // its first frame and places it in the next.
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    note_open_job_drawn(app, bar, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
+    note_open_job_drawn(workers, bar, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
   }
   ImGui::End();
 }

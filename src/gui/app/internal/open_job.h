@@ -18,6 +18,10 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct FrameClock;
+struct UserMessages;
+struct WindowRequests;
+struct WorkerJobs;
 
 // Files of fewer bytes open in place.
 inline constexpr std::uint64_t kOpenInPlaceBytes = std::uint64_t{1} << 20;
@@ -39,18 +43,18 @@ struct OpenJobProgress {
   std::string name;  // the file's name
   double started_at_ms = 0;
 };
-std::optional<OpenJobProgress> open_job_progress(const GuiApp& app);
+std::optional<OpenJobProgress> open_job_progress(const WorkerJobs& workers);
 
 // Cancel: the window goes on with the workbook it had, says so, and the
 // file's contents are dropped when the worker ends.
-void cancel_open_job(GuiApp& app);
+void cancel_open_job(WorkerJobs& workers, UserMessages& messages, WindowRequests& window, const FrameClock& clock);
 
 // At the start of a frame: an open that ended is taken in; while one runs,
 // another frame is asked for.
 void poll_open_job(GuiApp& app);
 
 // Where the progress window's bar and Cancel were last drawn, for the control channel.
-void note_open_job_drawn(GuiApp& app, Rect bar, Rect cancel);
+void note_open_job_drawn(WorkerJobs& workers, Rect bar, Rect cancel);
 
 // The open as the control channel reports it: null when none.
 core::json::JsonValue open_job_report(const GuiApp& app);

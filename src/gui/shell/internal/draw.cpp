@@ -14,6 +14,7 @@
 #include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
@@ -374,7 +375,7 @@ void draw_frame_parts(GuiApp& app) {
     app.chrome.ribbon.popups.clear();
     draw_file_view(app);
     draw_dialog(dialog_context_of(app), app.workers, app.display);
-    draw_open_progress(app);
+    draw_open_progress(app.workers, app.messages, app.window, app.clock, app.display);
     show_message_box(app.messages, app.display);
     show_toast(app.messages, app.sheet_view, app.window, app.clock.frame_started_at);
     return;
@@ -399,13 +400,14 @@ void draw_frame_parts(GuiApp& app) {
   const Rect area = show_side_panes(app, shared, dark);
   // The strip first: the grid's horizontal bar goes into the slot it
   // leaves beside the tabs.
-  draw_bottom_strip(app, width, height);
+  draw_bottom_strip(sheet_tab_parts_of(app), status_bar_parts_of(app), app.sheet_view, app.session, effective_dark(app),
+                    width, height);
   draw_grid(app, dl, area);
   draw_quick_analysis(app);
   draw_name_box_list(app);
   draw_grid_popups(app);
   draw_dialog(dialog_context_of(app), app.workers, app.display);
-  draw_open_progress(app);
+  draw_open_progress(app.workers, app.messages, app.window, app.clock, app.display);
   show_message_box(app.messages, app.display);
   show_toast(app.messages, app.sheet_view, app.window, app.clock.frame_started_at);
 }

@@ -6,6 +6,11 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct DisplayState;
+struct FrameClock;
+struct UserMessages;
+struct WindowRequests;
+struct WorkerJobs;
 
 inline constexpr float kTopBarHeight = 30.0f;
 inline constexpr float kNameBoxWidth = 110.0f;
@@ -16,6 +21,7 @@ void apply_toolkit_visuals(bool dark);
 // Records the grid's rectangles in the app and draws everything.
 void draw_frame(GuiApp& app);
 // While a workbook file is read on a worker: its progress window and Cancel.
-void draw_open_progress(GuiApp& app);
+void draw_open_progress(WorkerJobs& workers, UserMessages& messages, WindowRequests& window, const FrameClock& clock,
+                        const DisplayState& display);
 
 }  // namespace tabloom::gui
