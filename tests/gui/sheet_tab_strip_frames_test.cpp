@@ -41,8 +41,10 @@ TEST(SheetTabStripFrames, TheActiveTabIsRevealedOnlyWhenTheTabsOrTheActiveSheetC
   strip_run(h.app, "sheet.activate", R"({"sheet":0})");
   HeadlessToolkit toolkit(kWidth, kHeight, false);
   auto frame = [&](const InputBatch& events = {}) {
-    toolkit.frame(events, [&] { draw_bottom_strip(sheet_tab_parts_of(h.app), status_bar_parts_of(h.app), h.app.sheet_view, h.app.session,
-                                                     effective_dark(h.app), kWidth, kHeight); });
+    toolkit.frame(events, [&] {
+      draw_bottom_strip(sheet_tab_parts_of(h.app), status_bar_parts_of(h.app), h.app.sheet_view, h.app.session,
+                        effective_dark(h.app), kWidth, kHeight);
+    });
   };
   frame();
   ASSERT_TRUE(h.app.chrome.sheet_tabs.layout.has_value());
