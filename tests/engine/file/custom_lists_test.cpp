@@ -1,6 +1,7 @@
-// The Custom Lists commands: the item, index and capacity checks (each
-// refusal leaves the lists as they were) and the import from cells. Adding,
-// replacing, deleting and listing are in custom_lists.cases.
+// The Custom Lists commands: an item over the byte limit, the count and
+// total size limits and the import from cells. Adding, replacing, deleting
+// and listing, and the other item and index refusals (each leaving the lists
+// as they were) are in custom_lists.cases.
 #include "engine/file/internal/custom_lists.h"
 
 #include <gtest/gtest.h>
@@ -23,38 +24,15 @@ using file_test_util::run;
 using file_test_util::type_into;
 using test_util::js;
 
-TEST(CustomLists, RefusalsLeaveTheListsAlone) {
+// An item over 4,096 bytes is refused and the list stays as it was. The
+// other refusals are in custom_lists.cases.
+TEST(CustomLists, AnItemOverTheByteLimitIsRefused) {
   Engine engine;
   ASSERT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["a"]})")), R"({"index":1})");
-  ASSERT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["b"]})")), R"({"index":2})");
-  struct Case {
-    std::string id;
-    std::string params;
-    std::string message;
-  };
   const std::string big(4097, 'x');
-  const std::vector<Case> cases = {
-      {"options.addCustomList", R"({})", "missing `items` array"},
-      {"options.addCustomList", R"({"items": []})", "a list must contain 1 to 10000 items"},
-      {"options.addCustomList", R"({"items": ["a", 1]})", "list items must be text"},
-      {"options.addCustomList", R"({"items": ["a", "b\n"]})", "list items may not contain line breaks"},
-      {"options.addCustomList", R"({"items": ["a", "   "]})", "items must contain 1 to 4096 bytes"},
-      {"options.addCustomList", R"({"items": [")" + big + R"("]})", "items must contain 1 to 4096 bytes"},
-      {"options.replaceCustomList", R"({"index": 0, "items": ["z"]})",
-       "`index` must be a 1-based list index"},
-      {"options.replaceCustomList", R"({"index": "1", "items": ["z"]})",
-       "`index` must be a 1-based list index"},
-      {"options.replaceCustomList", R"({"index": 1.0, "items": ["z"]})",
-       "`index` must be a 1-based list index"},
-      {"options.replaceCustomList", R"({"index": 3, "items": ["z"]})", "no Custom List at that index"},
-      {"options.deleteCustomList", R"({"index": -1})", "`index` must be a 1-based list index"},
-      {"options.deleteCustomList", R"({"index": 3})", "no Custom List at that index"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(run(engine, c.id, js(c.params)), "invalid parameters for `" + c.id + "`: " + c.message)
-        << c.params;
-  }
-  EXPECT_EQ(run(engine, "options.customLists"), R"([["a"],["b"]])");
+  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": [")" + big + R"("]})")),
+            "invalid parameters for `options.addCustomList`: items must contain 1 to 4096 bytes");
+  EXPECT_EQ(run(engine, "options.customLists"), R"([["a"]])");
 }
 
 TEST(CustomLists, CountAndTotalSizeLimits) {
