@@ -1,6 +1,7 @@
 // Scenarios: adding, listing, showing and deleting, the stored list in its
-// hidden name (damaged lists, limits) and the summary sheet. Values that
-// keep their types are in whatif.cases.
+// hidden name (damaged lists, limits), name length and duplicates, and the
+// summary sheet. Values that keep their types and the other argument faults
+// are in whatif.cases.
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
@@ -93,21 +94,10 @@ TEST_F(Scenarios, DamagedListIsNeverOverwritten) {
   EXPECT_EQ(listed(), 0u);
 }
 
-TEST_F(Scenarios, ArgumentAndLimitFaults) {
-  struct Case {
-    const char* params;
-    const char* message;
-  };
-  const Case cases[] = {
-      {R"({"name": "   ", "changing": "B2"})", "missing `name`"},
-      {R"({"name": "a"})", "missing `changing`"},
-      {R"({"name": "a", "changing": ","})", "no changing cells"},
-      {R"({"name": "a", "changing": "A1:A33"})", "too many cells (at most 32)"},
-      {R"({"name": "a", "changing": "B2:B3", "values": [1]})", "1 values for 2 changing cells"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_NE(error("data.scenarioAdd", c.params).find(c.message), std::string::npos) << c.params;
-  }
+// A name of 255 characters is taken, one more is too long, and a name is
+// taken once per sheet unless it replaces. The other argument faults are in
+// whatif.cases.
+TEST_F(Scenarios, NamesAtMost255CharactersAndOncePerSheet) {
   const std::string name255(255, 'n');
   EXPECT_EQ(error("data.scenarioAdd", "{\"name\": \"" + name255 + "\", \"changing\": \"B2\"}"), "<ok>");
   EXPECT_NE(error("data.scenarioAdd", "{\"name\": \"" + name255 + "n\", \"changing\": \"B2\"}").find("too long"),
