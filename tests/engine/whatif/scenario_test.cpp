@@ -1,7 +1,7 @@
 // Scenarios: adding, listing, showing and deleting, the stored list in its
 // hidden name (damaged lists, limits), name length and duplicates, and the
-// summary sheet. Values that keep their types and the other argument faults
-// are in whatif.cases.
+// summary sheet. Values that keep their types, the other argument faults and
+// what a merge does with the same names are in whatif.cases.
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
@@ -174,59 +174,7 @@ class ScenarioMerge : public Scenarios {
     ok("sheet.activate", R"({"sheet": 0})");
     engine.set_active_document(0);
   }
-  std::string names() {
-    std::string out;
-    for (const Scenario& s : load_scenarios(book()).scenarios) {
-      out += (out.empty() ? "" : ", ") + s.name + "@" + s.sheet + ":" + s.changing;
-    }
-    return out;
-  }
 };
-
-TEST_F(ScenarioMerge, SameNamesAreRenamedReplacedOrKeptInOneStep) {
-  struct Case {
-    const char* params;
-    const char* result;
-    const char* stored;
-  };
-  const Case cases[] = {
-      {R"({"from": "book2"})", R"({"added":1,"from":"Book2","kept":0,"renamed":1,"replaced":0,"sheet":"Plan"})",
-       "Best@Sheet1:B2, best (2)@Sheet1:B2,B3, Worst@Sheet1:C4"},
-      {R"({"from": "Book2", "sameNames": "replace"})",
-       R"({"added":1,"from":"Book2","kept":0,"renamed":0,"replaced":1,"sheet":"Plan"})",
-       "best@Sheet1:B2,B3, Worst@Sheet1:C4"},
-      {R"({"from": "Book2", "sameNames": "keep"})",
-       R"({"added":1,"from":"Book2","kept":1,"renamed":0,"replaced":0,"sheet":"Plan"})",
-       "Best@Sheet1:B2, Worst@Sheet1:C4"},
-      {R"({"from": "Book2", "sheet": "other"})",
-       R"({"added":1,"from":"Book2","kept":0,"renamed":0,"replaced":0,"sheet":"Other"})",
-       "Best@Sheet1:B2, Elsewhere@Sheet1:A1"},
-  };
-  for (const Case& c : cases) {
-    const std::size_t undo = doc().undo.size();
-    EXPECT_EQ(core::json::to_string(ok("data.scenarioMerge", c.params)), c.result) << c.params;
-    EXPECT_EQ(names(), c.stored) << c.params;
-    EXPECT_EQ(doc().undo.size(), undo + 1) << c.params;
-    ASSERT_TRUE(run("edit.undo").ok());
-    EXPECT_EQ(names(), "Best@Sheet1:B2") << c.params;
-  }
-  // Merged scenarios show on this sheet with the values and comment they had.
-  ok("data.scenarioMerge", R"({"from": "Book2", "sameNames": "replace"})");
-  ok("data.scenarioShow", R"({"name": "best"})");
-  EXPECT_EQ(num("B2"), 20);
-  EXPECT_EQ(num("B3"), 30);
-  EXPECT_EQ(load_scenarios(book()).scenarios[0].comment, "theirs");
-  // Merging again renames against the names already taken; keeping every
-  // one changes nothing and records no step.
-  ok("data.scenarioMerge", R"({"from": "Book2"})");
-  ok("data.scenarioMerge", R"({"from": "Book2"})");
-  EXPECT_EQ(names(),
-            "best@Sheet1:B2,B3, Worst@Sheet1:C4, best (2)@Sheet1:B2,B3, Worst (2)@Sheet1:C4, best (3)@Sheet1:B2,B3, "
-            "Worst (3)@Sheet1:C4");
-  const std::size_t undo = doc().undo.size();
-  ok("data.scenarioMerge", R"({"from": "Book2", "sameNames": "keep"})");
-  EXPECT_EQ(doc().undo.size(), undo);
-}
 
 TEST_F(ScenarioMerge, RefusalsChangeNothing) {
   struct Case {
