@@ -1,7 +1,8 @@
 // Scenarios: adding, listing, showing and deleting, the stored list in its
 // hidden name (damaged lists, limits), name length and duplicates, and the
 // summary sheet. Values that keep their types, the other argument faults and
-// what a merge does with the same names are in whatif.cases.
+// what a merge does with the same names and its refusals are in
+// whatif.cases.
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
@@ -176,27 +177,10 @@ class ScenarioMerge : public Scenarios {
   }
 };
 
-TEST_F(ScenarioMerge, RefusalsChangeNothing) {
-  struct Case {
-    const char* params;
-    const char* message;
-  };
-  const Case cases[] = {
-      {R"({})", "missing `from` workbook"},
-      {R"({"from": "Book2", "sameNames": "merge"})", "`sameNames` must be `rename`, `replace` or `keep`"},
-      {R"({"from": "Book9"})", "workbook `Book9` is not open"},
-      {R"({"from": "id:x"})", "invalid workbook id"},
-      {R"({"from": "Book2", "sheet": "Nope"})", "no sheet `Nope` in `Book2`"},
-      {R"({"from": "Book1"})", "choose another sheet than the active one"},
-      {R"({"from": "Book1", "sheet": "SHEET1"})", "choose another sheet than the active one"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_NE(error("data.scenarioMerge", c.params).find(c.message), std::string::npos)
-        << c.params << ": " << error("data.scenarioMerge", c.params);
-  }
-  // Another sheet of the same workbook is a source like any other.
-  add_sheet("Empty");
-  EXPECT_EQ(error("data.scenarioMerge", R"({"from": "Book1", "sheet": "Empty"})"), "There are no scenarios on that sheet.");
+// A damaged list on either side is never overwritten, and the thousandth
+// scenario is the last a merge may add. The argument refusals are in
+// whatif.cases.
+TEST_F(ScenarioMerge, ADamagedListStaysAndTheThousandthScenarioIsTheLast) {
   // A damaged list on either side is never overwritten.
   set_store_formula("\"{not json\"");
   EXPECT_NE(error("data.scenarioMerge", R"({"from": "Book2"})").find("damaged"), std::string::npos);
