@@ -1,6 +1,7 @@
-// Conditional-format rules: every rule type read from its JSON form, new
-// rules first in priority, rules cleared from ranges with their formulas
-// re-anchored, and the listing, deletion and reordering of rules.
+// Conditional-format rules: the other rule types read from their JSON form,
+// new rules first in priority, rules cleared from ranges with their formulas
+// re-anchored, and the listing, deletion and reordering of rules. The Cell
+// Value rules' operators and operands are in cond_format.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,42 +31,6 @@ Engine empty_book() {
 
 const std::vector<model::CondFormat>& rules(const Engine& engine) {
   return engine.active_document()->workbook->sheet(0)->cond_formats;
-}
-
-TEST(StructureCondFormats, CellIsOperandsAndOperators) {
-  struct Case {
-    std::string rule;
-    std::string a;
-    std::optional<std::string> b;
-    model::CfOperator op;
-  };
-  const std::vector<Case> cases = {
-      {R"j({"operator":"greaterThan","value":10})j", "10", std::nullopt, model::CfOperator::Greater},
-      {R"j({"value":"100"})j", "100", std::nullopt, model::CfOperator::Greater},
-      {R"j({"value":"abc"})j", "\"abc\"", std::nullopt, model::CfOperator::Greater},
-      {R"j({"value":"=$B$1"})j", "$B$1", std::nullopt, model::CfOperator::Greater},
-      {R"j({"value":"say \"hi\""})j", "\"say \"\"hi\"\"\"", std::nullopt, model::CfOperator::Greater},
-      {R"j({})j", "\"\"", std::nullopt, model::CfOperator::Greater},
-      {R"j({"value":true})j", "\"TRUE\"", std::nullopt, model::CfOperator::Greater},
-      {R"j({"operator":"between","value":1,"value2":"=A1*2"})j", "1", "A1*2", model::CfOperator::Between},
-  };
-  for (const Case& c : cases) {
-    Engine engine = empty_book();
-    ASSERT_EQ(run(engine, "home.conditionalFormat", R"j({"rule":)j" + c.rule + "}"), R"j({"rules":1})j")
-        << c.rule;
-    const auto& rule = std::get<model::cf::CellIs>(rules(engine).at(0).rule.v);
-    EXPECT_EQ(rule.a, c.a) << c.rule;
-    EXPECT_EQ(rule.b, c.b) << c.rule;
-    EXPECT_EQ(rule.op, c.op) << c.rule;
-    EXPECT_EQ(rule.style.fill, model::Fill::solid(model::Color::from_rgb_value(0xFFC7CE)));
-    EXPECT_EQ(rules(engine)[0].ranges, std::vector<core::RangeRef>{rng("A1:C3")});
-  }
-  Engine engine = empty_book();
-  EXPECT_EQ(run(engine, "home.conditionalFormat", R"j({"rule":{"operator":"GreaterThan"}})j"),
-            "invalid parameters for `home.conditionalFormat`: unknown operator `GreaterThan`");
-  EXPECT_EQ(run(engine, "home.conditionalFormat", R"j({"rule":{"type":"sparkle"}})j"),
-            "invalid parameters for `home.conditionalFormat`: unknown rule type `sparkle`");
-  EXPECT_TRUE(rules(engine).empty());
 }
 
 TEST(StructureCondFormats, OtherRuleTypes) {
