@@ -13,6 +13,10 @@ UNITY_CHECK_DIR ?= build-unity-check
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
+# The cache looks a unit up by its source, flags and the headers the compiler
+# listed last time (depend mode), so a miss costs no separate preprocessor run:
+# about 20 CPU-s of a clean build.
+export CCACHE_DEPEND := 1
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure build run gui test bench debug test-asan asan-subset fuzz clang unity-check alone format clean
