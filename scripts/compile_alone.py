@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every source file and header compiles on its own, outside any unity batch.
 
-A unity build compiles up to 32 sources as one unit, so a file that forgets an include (or leans
+A unity build compiles up to 64 sources as one unit, so a file that forgets an include (or leans
 on a neighbour's `using`) still builds there, and only the non-unity builds (`make debug`,
 `make clang`, `make fuzz`) fail. This script compiles each `.cpp` with its own target's flags and
 each header as a one-line unit `#include "header"`, with `-fsyntax-only`.
