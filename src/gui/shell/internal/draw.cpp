@@ -20,6 +20,7 @@
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/objects/internal/objects_layer.h"
@@ -403,9 +404,10 @@ void draw_frame_parts(GuiApp& app) {
   draw_bottom_strip(sheet_tab_parts_of(app), status_bar_parts_of(app), app.sheet_view, app.session, effective_dark(app),
                     width, height);
   draw_grid(app, dl, area);
-  draw_quick_analysis(app);
+  draw_quick_analysis(app.chrome.quick_analysis, grid::sheet_view_parts(app), app.editing,
+                      app.dialog || app.messages.message_box, effective_dark(app));
   draw_name_box_list(app);
-  draw_grid_popups(app);
+  draw_grid_popups(popup_scene_of(app), effective_dark(app), app.dialog.has_value());
   draw_dialog(dialog_context_of(app), app.workers, app.display);
   draw_open_progress(app.workers, app.messages, app.window, app.clock, app.display);
   show_message_box(app.messages, app.display);

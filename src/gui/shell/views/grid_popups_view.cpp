@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "engine/document.h"
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
+#include "engine/engine.h"
+#include "gui/app/internal/edit_session.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
@@ -27,6 +27,14 @@
 namespace tabloom::gui {
 
 namespace {
+
+// One frame of the grid's popups: what they read, the palette's mode, and
+// whether a dialog is open (the sheet's tips and buttons hide under it).
+struct PopupsFrame {
+  const grid::popups::PopupScene& scene;
+  bool dark = false;
+  bool dialog_open = false;
+};
 
 // The popups' colours: the interface palette's roles, so that a menu over
 // the sheet reads as the toolkit's own menus do in either interface.
@@ -65,24 +73,25 @@ float popup_label_room(const std::vector<grid::popups::MenuEntry>& entries) {
   return room;
 }
 
-void draw_open_popup(GuiApp& app, ImDrawList* dl) {
-  if (app.grid->popups.open && app.grid->popups.open->kind != grid::popups::PopupKind::ValidationList) {
-    grid::popups::GridPopup& measured = *app.grid->popups.open;
-    measured.label_room = popup_label_room(grid::popups::open_popup_entries(popup_scene_of(app)));
+void draw_open_popup(const PopupsFrame& pops, ImDrawList* dl) {
+  if (pops.scene.view.grid.popups.open &&
+      pops.scene.view.grid.popups.open->kind != grid::popups::PopupKind::ValidationList) {
+    grid::popups::GridPopup& measured = *pops.scene.view.grid.popups.open;
+    measured.label_room = popup_label_room(grid::popups::open_popup_entries(pops.scene));
     measured.line_height = ImGui::GetTextLineHeight();
   }
-  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(app));
+  const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(pops.scene);
   if (!layout) {
-    app.grid->popup_rect.reset();
+    pops.scene.view.grid.popup_rect.reset();
     return;
   }
-  const grid::popups::GridPopup& open = *app.grid->popups.open;
+  const grid::popups::GridPopup& open = *pops.scene.view.grid.popups.open;
   const bool list = open.kind == grid::popups::PopupKind::ValidationList;
   const i18n::TextScreen screen(list ? "Validation list" : "Grid menu");
-  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(popup_scene_of(app));
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(pops.scene);
   const view::RectF& f = layout->frame;
-  app.grid->popup_rect = f;
-  const Palette& palette = Palette::of(effective_dark(app));
+  pops.scene.view.grid.popup_rect = f;
+  const Palette& palette = Palette::of(pops.dark);
   const PopupColours c = popup_colours(palette);
   paint_popup_shadow(dl, f.left, f.top, f.right, f.bottom, 3.0f, palette.shadow, ImGui::GetIO().FontGlobalScale);
   dl->AddRectFilled(ImVec2(f.left, f.top), ImVec2(f.right, f.bottom), c.fill, 3.0f);
@@ -123,7 +132,7 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
       const ImU32 ink = c.glyph;
       if (*entry.expanded) {
         dl->AddTriangleFilled(ImVec2(cx - 4, cy - 2), ImVec2(cx + 4, cy - 2), ImVec2(cx, cy + 3), ink);
-      } else if (right_to_left_sheet(app.engine)) {
+      } else if (right_to_left_sheet(pops.scene.view.engine)) {
         dl->AddTriangleFilled(ImVec2(cx + 2, cy - 4), ImVec2(cx + 2, cy + 4), ImVec2(cx - 3, cy), ink);
       } else {
         dl->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx - 2, cy + 4), ImVec2(cx + 3, cy), ink);
@@ -184,16 +193,16 @@ void draw_drop_button(ImDrawList* dl, DrawListIconPainter& icons, const PopupCol
 }
 
 // The list button beside the active cell, while no cell is edited.
-void draw_list_button(GuiApp& app, ImDrawList* dl) {
-  const engine::Document* doc = app.engine.active_document();
+void draw_list_button(const PopupsFrame& pops, ImDrawList* dl) {
+  const engine::Document* doc = pops.scene.view.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
-  if (sheet == nullptr || !v || app.editing.cell_editor) return;
+  const std::optional<grid::GridViewport> v = grid::current_viewport(pops.scene.view);
+  if (sheet == nullptr || !v || pops.scene.editing.cell_editor) return;
   const std::optional<view::RectF> logical = grid::popups::list_button_rect(*sheet, *v, doc->selection.active);
   if (!logical || !v->view_rect.contains(view::PointF{logical->left, logical->top})) return;
   const view::RectF b = v->mirror_rect(*logical);
   DrawListIconPainter icons(dl);
-  draw_drop_button(dl, icons, popup_colours(Palette::of(effective_dark(app))), b);
+  draw_drop_button(dl, icons, popup_colours(Palette::of(pops.dark)), b);
 }
 
 // The widest line of each tip; the link tip wraps as a note's does.
@@ -238,37 +247,40 @@ grid::popups::TipColours note_tip_colours(const Palette& p) {
           view_colour(p.notices.warning_border), view_colour(p.text)};
 }
 
-void draw_input_message(GuiApp& app, ImDrawList* dl) {
+void draw_input_message(const PopupsFrame& pops, ImDrawList* dl) {
   const std::optional<grid::popups::InputMessage> m =
-      grid::popups::input_message(grid::sheet_view_parts(app), app.editing);
-  if (!m || app.dialog) return;
+      grid::popups::input_message(pops.scene.view, pops.scene.editing);
+  if (!m || pops.dialog_open) return;
   const i18n::TextScreen screen("Input message");
   std::vector<grid::popups::TipParagraph> paragraphs;
   if (!m->title.empty()) paragraphs.push_back(grid::popups::TipParagraph{m->title, true, false});
   paragraphs.push_back(grid::popups::TipParagraph{m->text, false, false});
-  const Palette& palette = Palette::of(effective_dark(app));
-  draw_tip(app.grid->hovering, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left, kInputMessageWidth,
-           note_tip_colours(palette), palette.shadow);
+  const Palette& palette = Palette::of(pops.dark);
+  draw_tip(pops.scene.view.grid.hovering, dl, "tip:input-message", paragraphs, m->anchor, m->right_to_left,
+           kInputMessageWidth, note_tip_colours(palette), palette.shadow);
 }
 
-void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
-  const std::optional<core::CellRef> hovered = app.grid->hovering.cell;
+void draw_cell_tips(const PopupsFrame& pops, ImDrawList* dl) {
+  const std::optional<core::CellRef> hovered = pops.scene.view.grid.hovering.cell;
   const i18n::TextScreen screen("Cell tips");
-  const Palette& palette = Palette::of(effective_dark(app));
-  for (const grid::popups::NoteTip& tip : grid::popups::note_tips(grid::sheet_view_parts(app), hovered)) {
+  const Palette& palette = Palette::of(pops.dark);
+  for (const grid::popups::NoteTip& tip : grid::popups::note_tips(pops.scene.view, hovered)) {
     dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
                 im_colour(palette.text_secondary));
-    draw_tip(app.grid->hovering, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor, tip.right_to_left,
-             kNoteTipWidth, tip.threaded ? plain_tip_colours(palette) : note_tip_colours(palette), palette.shadow);
+    draw_tip(pops.scene.view.grid.hovering, dl, "tip:note:" + tip.cell.to_a1(), tip.paragraphs, tip.anchor,
+             tip.right_to_left, kNoteTipWidth, tip.threaded ? plain_tip_colours(palette) : note_tip_colours(palette),
+             palette.shadow);
   }
-  if (const std::optional<std::string> link = grid::popups::link_tip(app.engine, app.editing, hovered);
+  if (const std::optional<std::string> link =
+          grid::popups::link_tip(pops.scene.view.engine, pops.scene.editing, hovered);
       link && hovered) {
     // Beside the pointer as the program last saw it (moved by the window system or injected).
-    const ImVec2 at = app.grid->hovering.pointer ? ImVec2(app.grid->hovering.pointer->x, app.grid->hovering.pointer->y) : ImGui::GetIO().MousePos;
+    const std::optional<view::PointF>& pointer = pops.scene.view.grid.hovering.pointer;
+    const ImVec2 at = pointer ? ImVec2(pointer->x, pointer->y) : ImGui::GetIO().MousePos;
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const view::FontSpec font = tip_font();
     const ImGuiTextMeasure measure;
-    record_tip(app.grid->hovering, dl, "tip:link:" + hovered->to_a1(),
+    record_tip(pops.scene.view.grid.hovering, dl, "tip:link:" + hovered->to_a1(),
                grid::popups::link_tip_layout(*link, view::PointF{at.x, at.y}, view::RectF{0, 0, size.x, size.y}, font,
                                              measure),
                font, plain_tip_colours(palette), palette.shadow);
@@ -276,17 +288,17 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
 }
 
 // The options button after a fill drag, and its menu when open.
-void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
-  const auto& s = app.grid->popups.auto_fill;
+void draw_auto_fill(const PopupsFrame& pops, ImDrawList* dl) {
+  const auto& s = pops.scene.view.grid.popups.auto_fill;
   if (!s) return;
-  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(grid::sheet_view_parts(app), s->target.end);
+  const std::optional<grid::GridViewport> v = grid::input::viewport_showing(pops.scene.view, s->target.end);
   if (!v) return;
   const std::optional<view::RectF> b = grid::popups::auto_fill_button_rect(*v, s->target);
   if (!b) return;
   const i18n::TextScreen screen("Auto fill options");
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   const bool hovered = b->contains(view::PointF{pointer.x, pointer.y});
-  const Palette& palette = Palette::of(effective_dark(app));
+  const Palette& palette = Palette::of(pops.dark);
   const PopupColours c = popup_colours(palette);
   dl->AddRectFilled(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), s->menu_open || hovered ? c.hover : c.button, 2.0f);
   dl->AddRect(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), c.outline, 2.0f);
@@ -341,21 +353,22 @@ void draw_hover_tip(const grid::PointerHover& hovering, const Palette& palette, 
 
 }  // namespace
 
-void draw_grid_popups(GuiApp& app) {
+void draw_grid_popups(const grid::popups::PopupScene& scene, bool dark, bool dialog_open) {
+  const PopupsFrame pops{scene, dark, dialog_open};
   // What belongs to the sheet (its buttons and tips) lies over the cells but
   // under every window: a drop-down, a pane or a dialog covers it. The
   // grid's own menus stand over everything.
   ImDrawList* sheet = ImGui::GetBackgroundDrawList();
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  app.grid->hovering.drawn_tips.clear();
+  pops.scene.view.grid.hovering.drawn_tips.clear();
   // The list button stands on the normal grid only. The filter buttons are
   // the cell painter's, drawn in each pane with the cells they belong to.
-  if (!page_layout::page_layout_shown(app.engine, app.page_layout.get())) draw_list_button(app, sheet);
-  draw_input_message(app, sheet);
-  if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, sheet);
-  if (!app.dialog) draw_hover_tip(app.grid->hovering, Palette::of(effective_dark(app)), sheet);
-  if (!app.dialog) draw_auto_fill(app, dl);
-  draw_open_popup(app, dl);
+  if (!page_layout::page_layout_shown(pops.scene.view.engine, pops.scene.view.pages)) draw_list_button(pops, sheet);
+  draw_input_message(pops, sheet);
+  if (!pops.scene.view.grid.popups.open && !pops.dialog_open) draw_cell_tips(pops, sheet);
+  if (!pops.dialog_open) draw_hover_tip(pops.scene.view.grid.hovering, Palette::of(pops.dark), sheet);
+  if (!pops.dialog_open) draw_auto_fill(pops, dl);
+  draw_open_popup(pops, dl);
 }
 
 }  // namespace tabloom::gui

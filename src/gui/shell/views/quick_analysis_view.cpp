@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "gui/app/internal/app.h"
-#include "gui/app/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/palette.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/quick_analysis/internal/quick_analysis.h"
@@ -61,20 +59,19 @@ quick_analysis::QuickAnalysisSizes qa_sizes() {
 
 }  // namespace
 
-void draw_quick_analysis(GuiApp& app) {
-  const grid::SheetViewParts view = grid::sheet_view_parts(app);
-  quick_analysis::update_quick_analysis(app.chrome.quick_analysis, view, app.editing,
-                                        app.dialog || app.messages.message_box);
-  if (app.chrome.quick_analysis) app.chrome.quick_analysis->sizes = qa_sizes();
+void draw_quick_analysis(std::optional<quick_analysis::QuickAnalysisState>& state_slot,
+                         const grid::SheetViewParts& view, const EditSession& editing, bool covered, bool dark) {
+  quick_analysis::update_quick_analysis(state_slot, view, editing, covered);
+  if (state_slot) state_slot->sizes = qa_sizes();
   const std::optional<quick_analysis::QuickAnalysisLayout> layout =
-      quick_analysis::quick_analysis_layout(app.chrome.quick_analysis, view);
+      quick_analysis::quick_analysis_layout(state_slot, view);
   if (!layout) return;
   const i18n::TextScreen screen("Quick Analysis");
-  const Palette& p = Palette::of(effective_dark(app));
+  const Palette& p = Palette::of(dark);
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   const view::PointF at{pointer.x, pointer.y};
-  const quick_analysis::QuickAnalysisState& state = *app.chrome.quick_analysis;
+  const quick_analysis::QuickAnalysisState& state = *state_slot;
   const bool on_button = layout->button.contains(at);
   qa_box(dl, layout->button, qa_colour(state.open || on_button ? p.hover : p.surface), qa_colour(p.border), 4.0f);
   qa_label(dl, layout->button, qa_colour(p.text), ui::tr("Quick Analysis"), true);
