@@ -43,5 +43,8 @@ void same_line_if_check_box_fits(const ui::ShownText& text);
 // The width of a column of buttons with these labels: `points` at the
 // interface size, or more where a label needs it.
 float button_column_width(std::initializer_list<ui::ShownText> labels, float points);
+// Where the fields beside a column of these labels start: `points` at the
+// interface size, or more where a label needs it.
+float label_column_width(std::initializer_list<ui::ShownText> labels, float points);
 
 }  // namespace tabloom::gui

@@ -119,4 +119,10 @@ float button_column_width(std::initializer_list<ui::ShownText> labels, float poi
   return std::max(points * ImGui::GetIO().FontGlobalScale, widest + 2 * ImGui::GetStyle().FramePadding.x);
 }
 
+float label_column_width(std::initializer_list<ui::ShownText> labels, float points) {
+  float widest = 0;
+  for (const ui::ShownText& label : labels) widest = std::max(widest, ui::text_width(label));
+  return std::max(points * ImGui::GetIO().FontGlobalScale, widest + ImGui::GetStyle().ItemSpacing.x);
+}
+
 }  // namespace tabloom::gui

@@ -172,7 +172,7 @@ void draw_macros_dialog(DialogFrame& f) {
   const float room = dialog_window_max_height(f.display, 0.0f) - ImGui::GetCursorPosY() -
                      ImGui::GetFrameHeightWithSpacing() - style.WindowPadding.y;
   const float height = std::max(240.0f * points, room);
-  if (ImGui::BeginChild("macrosBody", ImVec2(680, height), false)) {
+  if (ImGui::BeginChild("macrosBody", ImVec2(680.0f * points, height), false)) {
     ui::label_wrapped(ui::tr("YXO scripts belong to YXO Sheets. Workbook-stored VBA is separate, is never run "
                              "automatically, and a supported parameterless procedure runs only through the limited "
                              "runner after explicit opt-in."),

@@ -611,14 +611,17 @@ void draw_script_section(DialogFrame& f) {
   MacrosDialog& p = macros_state(d);
   se::Pending pending;
   strong_text(ui::tr("Native scripts"));
-  ui::label(ui::tr("Name"));
-  ImGui::SameLine(110);
+  const ui::ShownText name = ui::tr("Name"), description = ui::tr("Description"), shortcut = ui::tr("Shortcut"),
+                      watch = ui::tr("Watch cells");
+  const float fields = label_column_width({name, description, shortcut, watch}, 110);
+  ui::label(name);
+  ImGui::SameLine(fields);
   (void)text_field("##scriptName", p.draft.name, 260, se::kDefaultScriptName);
-  ui::label(ui::tr("Description"));
-  ImGui::SameLine(110);
+  ui::label(description);
+  ImGui::SameLine(fields);
   (void)text_field("##scriptDescription", p.draft.description, 420);
-  ui::label(ui::tr("Shortcut"));
-  ImGui::SameLine(110);
+  ui::label(shortcut);
+  ImGui::SameLine(fields);
   (void)text_field("##scriptShortcut", p.draft.shortcut, 160);
   if (ui::collapsing_header(ui::tr("Add or update a typed input"))) typed_input_form(d);
   if (ui::collapsing_header(ui::tr("Advanced typed-input JSON (optional)"))) {
@@ -628,8 +631,8 @@ void draw_script_section(DialogFrame& f) {
       p.run.watch_results.reset();
     }
   }
-  ui::label(ui::tr("Watch cells"));
-  ImGui::SameLine(110);
+  ui::label(watch);
+  ImGui::SameLine(fields);
   if (text_field("##scriptWatchInput", p.run.watch_input, 260)) p.run.watch_results.reset();
 
   // The recorder bar.
@@ -637,10 +640,12 @@ void draw_script_section(DialogFrame& f) {
   if (ui::button(recording ? ui::tr("Stop and save recording") : ui::tr("Start recording"), "record")) {
     se::press_record(ctx, d, pending);
   }
-  ImGui::SameLine();
-  if (ui::button(ui::tr("New script"))) se::press_new_script(ctx, d);
-  ImGui::SameLine();
-  if (ui::button(ui::tr("Refresh list"))) se::refresh_script_list(ctx, d);
+  // The row wraps where a language's or size's labels are wider than the dialog.
+  const ui::ShownText new_script = ui::tr("New script"), refresh = ui::tr("Refresh list");
+  same_line_if_button_fits(new_script);
+  if (ui::button(new_script)) se::press_new_script(ctx, d);
+  same_line_if_button_fits(refresh);
+  if (ui::button(refresh)) se::refresh_script_list(ctx, d);
   if (p.draft.confirm_replace) {
     ui::label(ui::tr("The draft has unsaved changes. Replace it?"));
     if (ui::button(ui::tr("Replace draft"))) se::answer_replace_draft(ctx, d, true);
