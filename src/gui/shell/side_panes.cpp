@@ -160,20 +160,20 @@ void note_pane_control(PaneHost& panes, std::string name, std::string_view label
   panes.pane_controls.push_back(PaneControl{std::move(name), std::string(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}});
 }
 
-void pane_error_line(GuiApp& app) {
-  if (!app.panes.pane_error) return;
-  ImGui::PushStyleColor(ImGuiCol_Text, im_colour(Palette::of(effective_dark(app)).notices.danger));
-  ui::label_wrapped(ui::as_is(*app.panes.pane_error, ui::AsIs::Message), ImGui::GetContentRegionAvail().x);
+void pane_error_line(const PaneHost& panes, bool dark) {
+  if (!panes.pane_error) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, im_colour(Palette::of(dark).notices.danger));
+  ui::label_wrapped(ui::as_is(*panes.pane_error, ui::AsIs::Message), ImGui::GetContentRegionAvail().x);
   ImGui::PopStyleColor();
 }
 
-bool run_pane_command(GuiApp& app, std::string_view command, core::json::JsonValue params) {
-  core::Result<core::json::JsonValue> r = app.run_engine_command(command, std::move(params));
+bool run_pane_command(PaneHost& panes, AppCommands& commands, std::string_view command, core::json::JsonValue params) {
+  core::Result<core::json::JsonValue> r = commands.run_engine_command(command, std::move(params));
   if (!r.ok()) {
-    app.panes.pane_error = r.error();
+    panes.pane_error = r.error();
     return false;
   }
-  app.panes.pane_error.reset();
+  panes.pane_error.reset();
   return true;
 }
 
@@ -191,7 +191,8 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
       const auto close = [&app] { close_task_pane(app.panes, app.engine, app); };
       area = pane_at_right(app, area, task_frame, dark, *row, close, [&app, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
-        body->pane(app);
+        const DialogContext ctx = dialog_context_of(app);
+        body->pane(PaneParts{ctx, app.panes, app.objects, app.display});
       });
     }
   }
@@ -206,7 +207,8 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
     if (body != nullptr && body->pane != nullptr && pivot_pane_model(app, app.engine, *pivot) != nullptr) {
       area = pane_at_right(app, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&app, row, body] {
         const i18n::TextScreen screen("Pane: " + pane_control_prefix(*row));
-        body->pane(app);
+        const DialogContext ctx = dialog_context_of(app);
+        body->pane(PaneParts{ctx, app.panes, app.objects, app.display});
       });
     }
   }

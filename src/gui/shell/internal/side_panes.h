@@ -24,9 +24,9 @@ std::string pane_value_text(const core::json::JsonValue& v);
 // Names the toolkit's last item for the control channel and accessibility.
 void note_pane_control(PaneHost& panes, std::string name, std::string_view label);
 // The last refused pane command's message, in red.
-void pane_error_line(GuiApp& app);
+void pane_error_line(const PaneHost& panes, bool dark);
 // Runs a pane's command; a refusal is kept as the pane's error (and typed
 // texts stay where they are), success clears it.
-bool run_pane_command(GuiApp& app, std::string_view command, core::json::JsonValue params);
+bool run_pane_command(PaneHost& panes, AppCommands& commands, std::string_view command, core::json::JsonValue params);
 
 }  // namespace tabloom::gui

@@ -4,18 +4,36 @@
 // and a pane's inside its docked frame. A dialog row built as a form of
 // fields (`ViewRow::form`) without a body of its own is drawn by the form body.
 #pragma once
+#include <memory>
 #include <string_view>
 
 namespace tabloom::gui {
 
-class GuiApp;
+namespace objects {
+struct ObjectLayer;
+}  // namespace objects
+struct DialogContext;
 struct DialogFrame;
+struct DisplayState;
+struct PaneHost;
 struct ViewRow;
 
 using DialogBody = void (*)(DialogFrame& frame);
 
+// What a pane's body is handed each frame: the parts a dialog works with,
+// the pane host (the pane's drafts, its last error, its named controls and
+// cached queries), the objects layer (whose chart cache Format Chart reads)
+// and the window's display state.
+struct PaneParts {
+  const DialogContext& ctx;
+  PaneHost& panes;
+  std::shared_ptr<objects::ObjectLayer>& objects;
+  const DisplayState& display;
+};
+using PaneBody = void (*)(const PaneParts& parts);
+
 struct ViewBody {
-  void (*pane)(GuiApp& app) = nullptr;
+  PaneBody pane = nullptr;
   DialogBody dialog = nullptr;
 };
 
@@ -26,11 +44,11 @@ const ViewBody* find_view_body(std::string_view id);
 DialogBody dialog_body_of(const ViewRow& row);
 
 // Panes.
-void draw_comments_pane(GuiApp& app);
-void draw_format_chart_pane(GuiApp& app);
-void draw_pivot_fields_pane(GuiApp& app);
-void draw_selection_pane(GuiApp& app);
-void draw_watch_pane(GuiApp& app);
+void draw_comments_pane(const PaneParts& parts);
+void draw_format_chart_pane(const PaneParts& parts);
+void draw_pivot_fields_pane(const PaneParts& parts);
+void draw_selection_pane(const PaneParts& parts);
+void draw_watch_pane(const PaneParts& parts);
 
 // Dialogs.
 void draw_about_dialog(DialogFrame& frame);

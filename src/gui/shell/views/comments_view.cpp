@@ -9,7 +9,11 @@
 #include <algorithm>
 
 #include "engine/document.h"
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/pane_host.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/chrome/internal/fixed_colours.h"
+#include "gui/internal/app_commands.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/fonts.h"
@@ -18,6 +22,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/views/comments/comments.h"
+#include "gui/views/internal/dialog_context.h"
 #include "model/comment.h"
 
 namespace tabloom::gui {
@@ -80,15 +85,15 @@ void card_text(const ui::ShownText& text, ImU32 colour, float width) {
 }
 
 // The heading: the link, the author and, for a resolved thread, "Resolved" small and green.
-void card_heading(GuiApp& app, const std::string& a1, const model::Comment& comment, float right) {
+void card_heading(const PaneParts& parts, const std::string& a1, const model::Comment& comment, float right) {
   if (address_link(a1)) {
     // The grid brings the cell into view even when it could not be selected.
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("range", a1);
-    (void)app.run_action("selection.set", std::move(p));
-    app.sheet_view.scroll_to_active = true;
+    (void)parts.ctx.commands.run_action("selection.set", std::move(p));
+    parts.ctx.sheet_view.scroll_to_active = true;
   }
-  note_pane_control(app.panes, "comment:" + a1, a1);
+  note_pane_control(parts.panes, "comment:" + a1, a1);
   const ui::ShownText author = ui::as_is(comment.author, ui::AsIs::Name);
   same_line_if_fits(ui::text_width(author), right);
   coloured_label(author, kAuthor);
@@ -103,7 +108,7 @@ void card_heading(GuiApp& app, const std::string& a1, const model::Comment& comm
   const float line = ImGui::GetTextLineHeight();
   ImGui::Dummy(ImVec2(extent.x, line));
   ui::text_at(ImGui::GetWindowDrawList(), font, size, at.x, at.y + (line - extent.y) / 2, kResolvedText, resolved);
-  note_pane_control(app.panes, "resolved:" + a1, "Resolved");
+  note_pane_control(parts.panes, "resolved:" + a1, "Resolved");
 }
 
 float small_button_width(const ui::ShownText& text) {
@@ -112,48 +117,49 @@ float small_button_width(const ui::ShownText& text) {
 
 // The action row, from the right edge: Delete, Resolve or Reopen, Send, and
 // the reply field over the rest. Enter in the field sends like Send does.
-void card_actions(GuiApp& app, const core::CellRef& cell, const std::string& a1, const model::Comment& comment,
-                  float width) {
+void card_actions(const PaneParts& parts, const core::CellRef& cell, const std::string& a1,
+                  const model::Comment& comment, float width) {
   const ui::ShownText del = ui::tr("Delete");
   const ui::ShownText resolve = ui::tr(comment.resolved ? "Reopen" : "Resolve");
   const ui::ShownText send_text = ui::tr("Send");
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   const float buttons = small_button_width(del) + small_button_width(resolve) + small_button_width(send_text) + 3 * gap;
   const std::string key = "reply:" + a1;
-  std::string draft = app.panes.pane_drafts[key];
+  std::string draft = parts.panes.pane_drafts[key];
   const ui::ShownText hint = ui::tr("Reply\u2026");
   edit_text("##reply", draft, std::max(width - buttons, 40.0f), false, false, &hint);
   // The field's own state, read before another item is drawn: a single-line
   // field gives the keyboard up in the frame its Enter is pressed.
   const bool entered = ImGui::IsItemDeactivated() && key_pressed(Key::Enter);
-  note_pane_control(app.panes, key, "Reply");
+  note_pane_control(parts.panes, key, "Reply");
   ImGui::SameLine();
   const bool send = ui::small_button(send_text, "send") || entered;
-  note_pane_control(app.panes, "send:" + a1, "Send");
+  note_pane_control(parts.panes, "send:" + a1, "Send");
   ImGui::SameLine();
   if (ui::small_button(resolve, "resolve")) {
     core::json::JsonValue p = cell_params(cell);
     p.set("resolved", !comment.resolved);
-    (void)run_pane_command(app, "review.resolveComment", std::move(p));
+    (void)run_pane_command(parts.panes, parts.ctx.commands, "review.resolveComment", std::move(p));
   }
-  note_pane_control(app.panes, "resolve:" + a1, comment.resolved ? "Reopen" : "Resolve");
+  note_pane_control(parts.panes, "resolve:" + a1, comment.resolved ? "Reopen" : "Resolve");
   ImGui::SameLine();
-  if (ui::small_button(del, "delete")) (void)run_pane_command(app, "review.deleteComment", cell_params(cell));
-  note_pane_control(app.panes, "delete:" + a1, "Delete");
+  if (ui::small_button(del, "delete"))
+    (void)run_pane_command(parts.panes, parts.ctx.commands, "review.deleteComment", cell_params(cell));
+  note_pane_control(parts.panes, "delete:" + a1, "Delete");
   if (send && !draft.empty()) {
     core::json::JsonValue p = cell_params(cell);
     p.set("text", draft);
     // A refused reply keeps its draft for another try.
-    if (run_pane_command(app, "review.replyComment", std::move(p))) draft.clear();
+    if (run_pane_command(parts.panes, parts.ctx.commands, "review.replyComment", std::move(p))) draft.clear();
   }
   if (draft.empty()) {
-    app.panes.pane_drafts.erase(key);
+    parts.panes.pane_drafts.erase(key);
   } else {
-    app.panes.pane_drafts[key] = std::move(draft);
+    parts.panes.pane_drafts[key] = std::move(draft);
   }
 }
 
-void comment_card(GuiApp& app, const core::CellRef& cell, const model::Comment& comment) {
+void comment_card(const PaneParts& parts, const core::CellRef& cell, const model::Comment& comment) {
   const std::string a1 = cell.to_a1();
   ImGui::PushID(a1.c_str());
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -173,13 +179,13 @@ void comment_card(GuiApp& app, const core::CellRef& cell, const model::Comment& 
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   ImGui::SetCursorScreenPos(ImVec2(at.x + kCardMargin, at.y + kCardMargin));
   ImGui::BeginGroup();
-  card_heading(app, a1, comment, at.x + w - kCardMargin);
+  card_heading(parts, a1, comment, at.x + w - kCardMargin);
   card_text(ui::as_is(comment.text, ui::AsIs::CellContent), kCardText, inner);
   for (const auto& [author, text] : comment.replies) {
     // "↳ Ana: Thanks": the reply's author and text.
     card_text(ui::as_is("\u21B3 " + author + ": " + text, ui::AsIs::CellContent), kReply, inner);
   }
-  card_actions(app, cell, a1, comment, inner);
+  card_actions(parts, cell, a1, comment, inner);
   ImGui::EndGroup();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(7);
@@ -195,16 +201,16 @@ void comment_card(GuiApp& app, const core::CellRef& cell, const model::Comment& 
 
 }  // namespace
 
-void draw_comments_pane(GuiApp& app) {
-  const engine::Document* doc = app.engine.active_document();
+void draw_comments_pane(const PaneParts& parts) {
+  const engine::Document* doc = parts.ctx.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
-  pane_error_line(app);
+  pane_error_line(parts.panes, effective_dark(parts.ctx.ui_state, parts.display));
   if (sheet->comments.empty()) {
     pane_label(ui::tr(kPaneNoComments));
     return;
   }
-  for (const auto& [cell, comment] : sheet->comments) comment_card(app, cell, comment);
+  for (const auto& [cell, comment] : sheet->comments) comment_card(parts, cell, comment);
 }
 
 }  // namespace tabloom::gui

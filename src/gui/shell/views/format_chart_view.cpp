@@ -10,8 +10,11 @@
 
 #include "engine/document.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/pane_host.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/chrome/internal/palette.h"
+#include "gui/internal/app_commands.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -22,6 +25,7 @@
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/views/format_chart/format_chart.h"
+#include "gui/views/internal/dialog_context.h"
 #include "model/chart.h"
 #include "model/workbook.h"
 
@@ -37,8 +41,9 @@ bool section_header(PaneHost& panes, const char* title) {
 }
 
 // The chart's series as resolved, from the objects layer's cache of this snapshot.
-std::shared_ptr<const chart::ResolvedChart> resolved_chart(GuiApp& app, const engine::Document& doc, const model::Chart& chart) {
-  return objects::object_layer(app.objects).charts.resolved(doc.workbook, doc.workbook->active_sheet, chart);
+std::shared_ptr<const chart::ResolvedChart> resolved_chart(const PaneParts& parts, const engine::Document& doc,
+                                                           const model::Chart& chart) {
+  return objects::object_layer(parts.objects).charts.resolved(doc.workbook, doc.workbook->active_sheet, chart);
 }
 
 // The small text style of the series' values.
@@ -57,10 +62,10 @@ core::json::JsonValue chart_params(std::uint32_t id) {
 // while either field is dragged or typed into. Letting go of a field or
 // leaving it sends both numbers, changed or not; Escape sends nothing and
 // the fields show the chart's size again.
-void chart_size_section(GuiApp& app, const model::Chart& chart) {
+void chart_size_section(const PaneParts& parts, const model::Chart& chart) {
   const std::string key = "formatChart.size:" + std::to_string(chart.id);
   float size[2] = {chart.anchor.width, chart.anchor.height};
-  if (const auto it = app.panes.pane_drafts.find(key); it != app.panes.pane_drafts.end()) {
+  if (const auto it = parts.panes.pane_drafts.find(key); it != parts.panes.pane_drafts.end()) {
     char* end = nullptr;
     size[0] = std::strtof(it->second.c_str(), &end);
     size[1] = std::strtof(end, nullptr);
@@ -76,42 +81,43 @@ void chart_size_section(GuiApp& app, const model::Chart& chart) {
                      ImGuiSliderFlags_AlwaysClamp);
     ended = ended || ImGui::IsItemDeactivated();
     editing = editing || ImGui::IsItemActive();
-    note_pane_control(app.panes, std::string("formatChart.") + fields[i], labels[i]);
+    note_pane_control(parts.panes, std::string("formatChart.") + fields[i], labels[i]);
   }
   if (ended) {
-    app.panes.pane_drafts.erase(key);
+    parts.panes.pane_drafts.erase(key);
     if (key_pressed(Key::Escape)) return;
     core::json::JsonValue p = chart_params(chart.id);
     p.set("height", static_cast<double>(std::clamp(size[1], kChartSideMin, kChartSideMax)));
     p.set("width", static_cast<double>(std::clamp(size[0], kChartSideMin, kChartSideMax)));
-    (void)run_pane_command(app, "chart.set", std::move(p));
+    (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.set", std::move(p));
   } else if (editing) {
-    app.panes.pane_drafts[key] = std::to_string(size[0]) + " " + std::to_string(size[1]);
+    parts.panes.pane_drafts[key] = std::to_string(size[0]) + " " + std::to_string(size[1]);
   } else {
-    app.panes.pane_drafts.erase(key);
+    parts.panes.pane_drafts.erase(key);
   }
 }
 
 // The Chart Title section: the typed title is kept while the field has the
 // keyboard and after a refusal; leaving the field sends it, also unchanged
 // or empty; Escape drops it.
-void chart_title_section(GuiApp& app, const model::Chart& chart, float width) {
+void chart_title_section(const PaneParts& parts, const model::Chart& chart, float width) {
   const std::string key = "formatChart.title:" + std::to_string(chart.id);
-  if (!app.panes.pane_drafts.contains(key)) app.panes.pane_drafts[key] = chart.title.value_or("");
-  std::string& draft = app.panes.pane_drafts[key];
+  if (!parts.panes.pane_drafts.contains(key)) parts.panes.pane_drafts[key] = chart.title.value_or("");
+  std::string& draft = parts.panes.pane_drafts[key];
   edit_text("##title", draft, width);
-  note_pane_control(app.panes, "formatChart.chartTitle", "Chart Title");
+  note_pane_control(parts.panes, "formatChart.chartTitle", "Chart Title");
   if (ImGui::IsItemDeactivated()) {
     if (key_pressed(Key::Escape)) {
-      app.panes.pane_drafts.erase(key);
+      parts.panes.pane_drafts.erase(key);
       return;
     }
     core::json::JsonValue p = chart_params(chart.id);
     p.set("title", draft);
-    if (run_pane_command(app, "chart.set", std::move(p))) app.panes.pane_drafts.erase(key);
-  } else if (!ImGui::IsItemActive() && draft != chart.title.value_or("") && !app.panes.pane_error) {
+    if (run_pane_command(parts.panes, parts.ctx.commands, "chart.set", std::move(p)))
+      parts.panes.pane_drafts.erase(key);
+  } else if (!ImGui::IsItemActive() && draft != chart.title.value_or("") && !parts.panes.pane_error) {
     // Changed elsewhere (undo, another view): show the stored title.
-    app.panes.pane_drafts.erase(key);
+    parts.panes.pane_drafts.erase(key);
   }
 }
 
@@ -167,7 +173,7 @@ bool wrapped_choice(const i18n::ShownText& text, bool on, const std::string& id,
   return ui::selectable(text, on, id, 0, w);
 }
 
-void chart_type_section(GuiApp& app, const model::Chart& chart, float width) {
+void chart_type_section(const PaneParts& parts, const model::Chart& chart, float width) {
   float used = 0;
   for (const ChartTypeChoice& c : kChartTypes) {
     const std::string id = std::string("formatChart.type.") + c.type + "." + c.subtype;
@@ -175,42 +181,42 @@ void chart_type_section(GuiApp& app, const model::Chart& chart, float width) {
       core::json::JsonValue p = chart_params(chart.id);
       p.set("type", c.type);
       p.set("subtype", c.subtype);
-      (void)run_pane_command(app, "chart.set", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.set", std::move(p));
     }
-    note_pane_control(app.panes, id, c.label);
+    note_pane_control(parts.panes, id, c.label);
   }
 }
 
-void chart_legend_section(GuiApp& app, const model::Chart& chart, float width) {
+void chart_legend_section(const PaneParts& parts, const model::Chart& chart, float width) {
   float used = 0;
   for (const LegendChoice& c : kLegends) {
     const std::string id = std::string("formatChart.legend.") + c.value;
     if (wrapped_choice(ui::tr(c.label), chart.legend == c.pos, id, used, width)) {
       core::json::JsonValue p = chart_params(chart.id);
       p.set("legend", c.value);
-      (void)run_pane_command(app, "chart.set", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.set", std::move(p));
     }
-    note_pane_control(app.panes, id, c.label);
+    note_pane_control(parts.panes, id, c.label);
   }
 }
 
 // An axis title row: the text as typed goes on leaving the field; an empty
 // one takes the title away.
-void axis_title_field(GuiApp& app, const model::Chart& chart, bool x_axis, float width) {
+void axis_title_field(const PaneParts& parts, const model::Chart& chart, bool x_axis, float width) {
   const char* label = x_axis ? "Horizontal axis title:" : "Vertical axis title:";
   const char* key = x_axis ? "xTitle" : "yTitle";
   ui::label(ui::tr(label));
   const std::optional<std::string>& stored = x_axis ? chart.x_title : chart.y_title;
   const std::string id = std::string(x_axis ? "tabloom.chart_x_title" : "tabloom.chart_y_title") + "." + std::to_string(chart.id);
   const std::optional<std::string> committed = draft_text_field(id.c_str(), stored.value_or(""), width);
-  note_pane_control(app.panes, std::string("formatChart.") + key, label);
+  note_pane_control(parts.panes, std::string("formatChart.") + key, label);
   if (!committed) return;
   core::json::JsonValue p = chart_params(chart.id);
   p.set(key, committed->empty() ? core::json::JsonValue() : core::json::JsonValue(*committed));
-  (void)run_pane_command(app, "chart.set", std::move(p));
+  (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.set", std::move(p));
 }
 
-void error_bar_row(GuiApp& app, const model::Chart& chart, std::string_view name, std::size_t series) {
+void error_bar_row(const PaneParts& parts, const model::Chart& chart, std::string_view name, std::size_t series) {
   ui::label(ui::as_is(name, ui::AsIs::Name));
   struct Bar {
     const char* label;
@@ -223,7 +229,7 @@ void error_bar_row(GuiApp& app, const model::Chart& chart, std::string_view name
     const std::string id = "formatChart.errorBars." + std::to_string(series) + "." + b.label;
     // "5%" is a number, shown as written in every language.
     const bool pressed = ui::small_button(b.value == 5.0 ? ui::as_is(b.label, ui::AsIs::Name) : ui::tr(b.label), id);
-    note_pane_control(app.panes, id, b.label);
+    note_pane_control(parts.panes, id, b.label);
     if (!pressed) continue;
     core::json::JsonValue p = chart_params(chart.id);
     p.set("element", "errorBars");
@@ -234,11 +240,11 @@ void error_bar_row(GuiApp& app, const model::Chart& chart, std::string_view name
       p.set("type", b.type);
       if (b.value != 0) p.set("value", b.value);
     }
-    (void)run_pane_command(app, "chart.addElement", std::move(p));
+    (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.addElement", std::move(p));
   }
 }
 
-void series_row(GuiApp& app, const model::Chart& chart, const model::Theme& theme, std::string_view name,
+void series_row(const PaneParts& parts, const model::Chart& chart, const model::Theme& theme, std::string_view name,
                 view::Rgba colour, std::size_t series) {
   // The swatch, the name, the values and Fill… centred on one row as high as the button.
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -259,34 +265,34 @@ void series_row(GuiApp& app, const model::Chart& chart, const model::Theme& them
   const float line = ImGui::GetFrameHeight();
   ImGui::Dummy(ImVec2(extent.x, line));
   ui::text_at(ImGui::GetWindowDrawList(), small.font, small.pixels, place.x, place.y + (line - extent.y) / 2,
-              im_colour(Palette::of(effective_dark(app)).text_secondary), values);
+              im_colour(Palette::of(effective_dark(parts.ctx.ui_state, parts.display)).text_secondary), values);
   ImGui::SameLine();
   const std::string id = "formatChart.fill." + std::to_string(series);
   const std::string popup = id + ".menu";
   if (ui::small_button(ui::tr("Fill\u2026"), id)) ImGui::OpenPopup(popup.c_str());
-  note_pane_control(app.panes, id, "Fill\u2026");
+  note_pane_control(parts.panes, id, "Fill\u2026");
   if (ImGui::BeginPopup(popup.c_str())) {
     if (const std::optional<std::string> chosen = color_palette_menu(theme, ui::tr("Automatic"))) {
       core::json::JsonValue p = chart_params(chart.id);
       p.set("series", static_cast<std::uint64_t>(series));
       p.set("color", *chosen == "none" ? core::json::JsonValue() : core::json::JsonValue(*chosen));
-      (void)run_pane_command(app, "chart.formatSelection", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.formatSelection", std::move(p));
       ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
   }
 }
 
-void colors_and_layout_section(GuiApp& app, const model::Chart& chart, float width) {
+void colors_and_layout_section(const PaneParts& parts, const model::Chart& chart, float width) {
   float used = 0;
   for (const char* palette : kPalettes) {
     const std::string id = std::string("formatChart.palette.") + palette;
     if (wrapped_choice(ui::as_is(palette, ui::AsIs::Name), false, id, used, width)) {
       core::json::JsonValue p = chart_params(chart.id);
       p.set("palette", palette);
-      (void)run_pane_command(app, "chart.changeColors", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.changeColors", std::move(p));
     }
-    note_pane_control(app.panes, id, palette);
+    note_pane_control(parts.panes, id, palette);
   }
   for (int n = 1; n <= 6; ++n) {
     if (n > 1) ImGui::SameLine();
@@ -295,75 +301,75 @@ void colors_and_layout_section(GuiApp& app, const model::Chart& chart, float wid
     if (ui::small_button(ui::as_is(text, ui::AsIs::Name), id)) {
       core::json::JsonValue p = chart_params(chart.id);
       p.set("layout", static_cast<std::uint64_t>(n));
-      (void)run_pane_command(app, "chart.quickLayout", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.quickLayout", std::move(p));
     }
-    note_pane_control(app.panes, id, text);
+    note_pane_control(parts.panes, id, text);
   }
 }
 
 }  // namespace
 
-void draw_format_chart_pane(GuiApp& app) {
-  if (!app.sheet_view.selected_chart) {
+void draw_format_chart_pane(const PaneParts& parts) {
+  if (!parts.ctx.sheet_view.selected_chart) {
     pane_label(ui::tr(kPaneNoChart));
     return;
   }
-  const engine::Document* doc = app.engine.active_document();
+  const engine::Document* doc = parts.ctx.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const model::Chart* chart = nullptr;
   if (sheet != nullptr) {
     for (const model::Chart& c : sheet->charts)
-      if (c.id == *app.sheet_view.selected_chart) chart = &c;
+      if (c.id == *parts.ctx.sheet_view.selected_chart) chart = &c;
   }
   if (chart == nullptr) {
     ui::label(ui::tr(kPaneChartGone));
     return;
   }
-  pane_error_line(app);
+  pane_error_line(parts.panes, effective_dark(parts.ctx.ui_state, parts.display));
   const float width = ImGui::GetContentRegionAvail().x;
   // Every section starts closed; the toolkit remembers which the user opened.
-  if (section_header(app.panes, "Chart Title")) chart_title_section(app, *chart, width);
-  if (section_header(app.panes, "Chart Type")) chart_type_section(app, *chart, width);
-  if (section_header(app.panes, "Legend")) chart_legend_section(app, *chart, width);
-  if (section_header(app.panes, "Elements")) {
+  if (section_header(parts.panes, "Chart Title")) chart_title_section(parts, *chart, width);
+  if (section_header(parts.panes, "Chart Type")) chart_type_section(parts, *chart, width);
+  if (section_header(parts.panes, "Legend")) chart_legend_section(parts, *chart, width);
+  if (section_header(parts.panes, "Elements")) {
     bool labels = chart->data_labels;
     if (ui::checkbox(ui::tr("Data Labels"), &labels)) {
       core::json::JsonValue p = chart_params(chart->id);
       p.set("dataLabels", labels);
-      (void)run_pane_command(app, "chart.set", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.set", std::move(p));
     }
-    note_pane_control(app.panes, "formatChart.dataLabels", "Data Labels");
+    note_pane_control(parts.panes, "formatChart.dataLabels", "Data Labels");
     bool gridlines = chart->gridlines;
     if (ui::checkbox(ui::tr("Gridlines"), &gridlines)) {
       core::json::JsonValue p = chart_params(chart->id);
       p.set("gridlines", gridlines);
-      (void)run_pane_command(app, "chart.set", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "chart.set", std::move(p));
     }
-    note_pane_control(app.panes, "formatChart.gridlines", "Gridlines");
-    axis_title_field(app, *chart, true, width);
-    axis_title_field(app, *chart, false, width);
+    note_pane_control(parts.panes, "formatChart.gridlines", "Gridlines");
+    axis_title_field(parts, *chart, true, width);
+    axis_title_field(parts, *chart, false, width);
   }
-  const bool error_bars = section_header(app.panes, "Error Bars");
+  const bool error_bars = section_header(parts.panes, "Error Bars");
   if (error_bars) {
-    const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(app, *doc, *chart);
+    const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(parts, *doc, *chart);
     for (std::size_t i = 0; i < chart->series.size(); ++i) {
       const bool named = resolved && i < resolved->series.size();
-      error_bar_row(app, *chart, named ? std::string_view(resolved->series[i].name) : std::string_view("Series"), i);
+      error_bar_row(parts, *chart, named ? std::string_view(resolved->series[i].name) : std::string_view("Series"), i);
     }
   }
-  if (section_header(app.panes, "Series")) {
-    const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(app, *doc, *chart);
+  if (section_header(parts.panes, "Series")) {
+    const std::shared_ptr<const chart::ResolvedChart> resolved = resolved_chart(parts, *doc, *chart);
     for (std::size_t i = 0; i < chart->series.size(); ++i) {
       const bool known = resolved && i < resolved->series.size();
       const std::string name = known ? resolved->series[i].name : "Series " + std::to_string(i + 1);
       const view::Rgba colour = known ? view::Rgba{resolved->series[i].color.r, resolved->series[i].color.g,
                                                    resolved->series[i].color.b, 255}
                                       : fixed_colours::kUnknownSeries;
-      series_row(app, *chart, doc->workbook->theme, name, colour, i);
+      series_row(parts, *chart, doc->workbook->theme, name, colour, i);
     }
   }
-  if (section_header(app.panes, "Colors & Layout")) colors_and_layout_section(app, *chart, width);
-  if (section_header(app.panes, "Size")) chart_size_section(app, *chart);
+  if (section_header(parts.panes, "Colors & Layout")) colors_and_layout_section(parts, *chart, width);
+  if (section_header(parts.panes, "Size")) chart_size_section(parts, *chart);
 }
 
 }  // namespace tabloom::gui

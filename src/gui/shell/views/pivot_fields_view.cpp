@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/pane_host.h"
+#include "gui/app/internal/user_messages.h"
 #include "gui/chrome/internal/palette.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/ui_state.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -17,6 +21,7 @@
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/pivot_fields/pivot_fields.h"
 
 namespace tabloom::gui {
@@ -48,17 +53,17 @@ std::optional<std::pair<std::string, std::string>> pivot_drop_target() {
   return out;
 }
 
-void pivot_menu(GuiApp& app, const std::string& pivot, std::string_view area, const std::string& item) {
+void pivot_menu(const PaneParts& parts, const std::string& pivot, std::string_view area, const std::string& item) {
   for (const PivotAction& a : pivot_item_menu(pivot, area, item)) {
     if (a.command.empty()) {
       ImGui::Separator();
     } else if (ui::selectable(ui::tr(a.label), false, a.label)) {
-      (void)run_pivot_action(app, app.messages, a);
+      (void)run_pivot_action(parts.ctx.commands, parts.ctx.messages, a);
     }
   }
 }
 
-void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area, const Palette& palette,
+void pivot_area_box(const PaneParts& parts, const std::string& pivot, const PivotArea& area, const Palette& palette,
                     std::optional<PivotAction>& dropped) {
   strong_text(ui::tr(std::string(area.label)));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, pivot_colour(palette.chrome_bg));
@@ -77,7 +82,7 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
       ImGui::PopStyleColor(2);
       pivot_drag_source(area.key, item);
       if (ImGui::BeginPopup("pivot_item_menu")) {
-        pivot_menu(app, pivot, area.key, item);
+        pivot_menu(parts, pivot, area.key, item);
         ImGui::EndPopup();
       }
       ImGui::PopID();
@@ -87,7 +92,7 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
   ImGui::EndChild();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
-  note_pane_control(app.panes, "pivotFields.area." + std::string(area.key), area.label);
+  note_pane_control(parts.panes, "pivotFields.area." + std::string(area.key), area.label);
   if (std::optional<std::pair<std::string, std::string>> drop = pivot_drop_target()) {
     const std::optional<std::string_view> from =
         drop->first.empty() ? std::nullopt : std::optional<std::string_view>(drop->first);
@@ -97,12 +102,12 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
 
 }  // namespace
 
-void draw_pivot_fields_pane(GuiApp& app) {
-  const std::optional<std::string> name = pivot_at_active_cell(app.engine);
+void draw_pivot_fields_pane(const PaneParts& parts) {
+  const std::optional<std::string> name = pivot_at_active_cell(parts.ctx.engine);
   if (!name) return;
-  const PivotPaneModel* model = pivot_pane_model(app, app.engine, *name);
+  const PivotPaneModel* model = pivot_pane_model(parts.ctx.commands, parts.ctx.engine, *name);
   if (model == nullptr) return;
-  const Palette& palette = Palette::of(effective_dark(app));
+  const Palette& palette = Palette::of(effective_dark(parts.ctx.ui_state, parts.display));
   // The pane's title row already names it.
   ImGui::PushStyleColor(ImGuiCol_Text, pivot_colour(palette.text_secondary));
   ui::label_wrapped(ui::tr("Choose fields to add to report:"), 0.0f);
@@ -121,7 +126,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
       bool ticked = row.ticked;
       if (ui::checkbox(ui::as_is(row.name, ui::AsIs::Name), &ticked, "field." + std::to_string(i)))
         action = pivot_field_toggle(*name, row, ticked);
-      note_pane_control(app.panes, "pivotFields.field." + row.name, row.name);
+      note_pane_control(parts.panes, "pivotFields.field." + row.name, row.name);
       if (!row.samples.empty()) ui::item_tooltip(ui::as_is(row.samples, ui::AsIs::CellContent));
       pivot_drag_source("", row.name);
     }
@@ -135,7 +140,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
     for (std::size_t i = 0; i < shown.areas.size(); ++i) {
       if (i % 2 == 0) ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(static_cast<int>(i % 2));
-      pivot_area_box(app, *name, shown.areas[i], palette, action);
+      pivot_area_box(parts, *name, shown.areas[i], palette, action);
     }
     ImGui::EndTable();
   }
@@ -161,10 +166,10 @@ void draw_pivot_fields_pane(GuiApp& app) {
   };
   const ui::ShownText refresh = ui::tr("Refresh");
   if (ui::button(refresh, "pv_refresh", place(text_w(refresh)))) action = pivot_refresh(*name);
-  note_pane_control(app.panes, "pivotFields.refresh", "Refresh");
+  note_pane_control(parts.panes, "pivotFields.refresh", "Refresh");
   const ui::ShownText calc = ui::tr("Calculated Field\xE2\x80\xA6");
   if (ui::button(calc, "pv_calc", place(text_w(calc)))) action = pivot_calculated_field(*name);
-  note_pane_control(app.panes, "pivotFields.calculatedField", calc.shown());
+  note_pane_control(parts.panes, "pivotFields.calculatedField", calc.shown());
   ImGui::SetNextItemWidth(place(140.0f));
   {
     const auto entries = pivot_layout_entries(*name);
@@ -173,8 +178,8 @@ void draw_pivot_fields_pane(GuiApp& app) {
       if (list.row(i, ui::tr(entries[i].label), entries[i].label)) action = entries[i];
     }
   }
-  note_pane_control(app.panes, "pivotFields.reportLayout", "Report Layout");
-  if (action) (void)run_pivot_action(app, app.messages, *action);
+  note_pane_control(parts.panes, "pivotFields.reportLayout", "Report Layout");
+  if (action) (void)run_pivot_action(parts.ctx.commands, parts.ctx.messages, *action);
 }
 
 }  // namespace tabloom::gui

@@ -7,15 +7,20 @@
 
 #include <algorithm>
 
-#include "gui/app/internal/app.h"
+#include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/pane_host.h"
+#include "gui/app/internal/sheet_view_requests.h"
 #include "gui/chrome/internal/palette.h"
+#include "gui/internal/app_commands.h"
+#include "gui/internal/ui_state.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
 #include "gui/shell/internal/widgets.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/selection_pane/selection_pane.h"
 
 namespace tabloom::gui {
@@ -61,10 +66,10 @@ std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(P
 
 }  // namespace
 
-void draw_selection_pane(GuiApp& app) {
-  const core::json::JsonValue& result =
-      pane_query(app.panes, app.engine, app, "arrange.selectionPane", core::json::JsonValue::object());
-  pane_error_line(app);
+void draw_selection_pane(const PaneParts& parts) {
+  const core::json::JsonValue& result = pane_query(parts.panes, parts.ctx.engine, parts.ctx.commands,
+                                                   "arrange.selectionPane", core::json::JsonValue::object());
+  pane_error_line(parts.panes, effective_dark(parts.ctx.ui_state, parts.display));
   if (!result.is_array() || result.items().empty()) {
     pane_label(ui::tr(kPaneNoObjects));
     return;
@@ -76,9 +81,10 @@ void draw_selection_pane(GuiApp& app) {
   };
   const bool any_hidden = std::any_of(items.begin(), items.end(), is_hidden);
   const bool any_shown = std::any_of(items.begin(), items.end(), [&](const auto& e) { return e.is_object() && !is_hidden(e); });
-  std::optional<std::pair<std::string, core::json::JsonValue>> act = show_hide_all_row(app.panes, any_hidden, any_shown);
+  std::optional<std::pair<std::string, core::json::JsonValue>> act =
+      show_hide_all_row(parts.panes, any_hidden, any_shown);
 
-  const bool dark = effective_dark(app);
+  const bool dark = effective_dark(parts.ctx.ui_state, parts.display);
   const Palette& palette = Palette::of(dark);
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   float buttons = eye_side() + gap;
@@ -98,21 +104,21 @@ void draw_selection_pane(GuiApp& app) {
     // A row without a name still says what it is, for the eye and the reader.
     const std::string shown =
         name != nullptr && name->is_string() ? name->as_string() : (kind_text + " " + id_text);
-    const bool selected = app.sheet_view.selected_chart == std::optional<std::uint32_t>(object_id);
+    const bool selected = parts.ctx.sheet_view.selected_chart == std::optional<std::uint32_t>(object_id);
     ImGui::PushID(static_cast<int>(it - items.rbegin()));
     // The object's name as the engine gives it, greyed while the object is hidden.
     if (hidden) ImGui::PushStyleColor(ImGuiCol_Text, im_colour(palette.text_disabled));
     if (ui::selectable(ui::as_is(shown, ui::AsIs::Name), selected, "object" + id_text, 0,
                        std::max(ImGui::GetContentRegionAvail().x - buttons, 40.0f)))
-      app.sheet_view.selected_chart = object_id;
+      parts.ctx.sheet_view.selected_chart = object_id;
     if (hidden) ImGui::PopStyleColor();
-    note_pane_control(app.panes, "object:" + id_text, shown);
+    note_pane_control(parts.panes, "object:" + id_text, shown);
     ImGui::SameLine();
     // The eye shows what the object is now; pressing it turns that over.
     const ui::ShownText eye_text = ui::tr(hidden ? "Show Object" : "Hide Object");
     const WidgetResponse eye = icon_button(hidden ? Icon::EyeHidden : Icon::Eye, icon_colour(im_colour(palette.text)),
                                            eye_text, eye_side(), eye_side(), dark);
-    note_pane_control(app.panes, "visibility:" + id_text, eye_text.shown());
+    note_pane_control(parts.panes, "visibility:" + id_text, eye_text.shown());
     if (eye.clicked) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("hidden", !hidden);
@@ -123,7 +129,7 @@ void draw_selection_pane(GuiApp& app) {
       ImGui::SameLine();
       const bool pressed = ui::small_button(ui::as_is(b.sign, ui::AsIs::Symbol), b.control);
       ui::item_tooltip(ui::tr(b.hover));
-      note_pane_control(app.panes, b.control + id_text, b.hover);
+      note_pane_control(parts.panes, b.control + id_text, b.hover);
       if (!pressed) continue;
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("id", object_id);
@@ -140,11 +146,11 @@ void draw_selection_pane(GuiApp& app) {
                            : std::nullopt;
   const core::json::JsonValue* hide = act->second.find("hidden");
   const bool hiding = hide != nullptr && hide->is_bool() && hide->as_bool();
-  if (!run_pane_command(app, command, std::move(act->second))) return;
+  if (!run_pane_command(parts.panes, parts.ctx.commands, command, std::move(act->second))) return;
   // An object deleted or hidden is no longer selected: nothing of it shows to act on.
   const bool gone = command == "object.delete" || (command == "arrange.setHidden" && hiding);
-  if (gone && target && app.sheet_view.selected_chart == target) app.sheet_view.selected_chart.reset();
-  if (command == "arrange.setAllHidden" && hiding) app.sheet_view.selected_chart.reset();
+  if (gone && target && parts.ctx.sheet_view.selected_chart == target) parts.ctx.sheet_view.selected_chart.reset();
+  if (command == "arrange.setAllHidden" && hiding) parts.ctx.sheet_view.selected_chart.reset();
 }
 
 }  // namespace tabloom::gui

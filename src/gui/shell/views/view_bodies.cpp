@@ -10,7 +10,7 @@ namespace tabloom::gui {
 
 namespace {
 
-constexpr ViewBody pane(void (*draw)(GuiApp&)) { return ViewBody{.pane = draw}; }
+constexpr ViewBody pane(PaneBody draw) { return ViewBody{.pane = draw}; }
 constexpr ViewBody dialog(DialogBody draw) { return ViewBody{.dialog = draw}; }
 
 const std::pair<std::string_view, ViewBody> kBodies[] = {

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 
+#include "gui/app/internal/desktop_theme_watch.h"
+#include "gui/app/internal/pane_host.h"
+#include "gui/internal/app_commands.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/view_bodies.h"
+#include "gui/views/internal/dialog_context.h"
 #include "gui/views/watch/watch.h"
 
 namespace tabloom::gui {
@@ -23,18 +27,18 @@ std::string member_text(const core::json::JsonValue& row, std::string_view key) 
 
 }  // namespace
 
-void draw_watch_pane(GuiApp& app) {
+void draw_watch_pane(const PaneParts& parts) {
   if (ui::button(ui::tr(kPaneAddWatch))) {
-    if (std::optional<std::string> ref = watch_reference(app.engine)) {
+    if (std::optional<std::string> ref = watch_reference(parts.ctx.engine)) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("add", *ref);
-      (void)run_pane_command(app, "formulas.watchWindow", std::move(p));
+      (void)run_pane_command(parts.panes, parts.ctx.commands, "formulas.watchWindow", std::move(p));
     }
   }
-  note_pane_control(app.panes, "watch.add", std::string(kPaneAddWatch));
-  pane_error_line(app);
-  const core::json::JsonValue& rows =
-      pane_query(app.panes, app.engine, app, "formulas.watchWindow", core::json::JsonValue::object());
+  note_pane_control(parts.panes, "watch.add", std::string(kPaneAddWatch));
+  pane_error_line(parts.panes, effective_dark(parts.ctx.ui_state, parts.display));
+  const core::json::JsonValue& rows = pane_query(parts.panes, parts.ctx.engine, parts.ctx.commands,
+                                                 "formulas.watchWindow", core::json::JsonValue::object());
   // Each column's share of the width is at least its heading's, so no
   // heading is cut while the pane has room for them side by side.
   const char* headings[] = {"Cell", "Value", "Formula"};
@@ -73,7 +77,7 @@ void draw_watch_pane(GuiApp& app) {
     ImGui::TableSetColumnIndex(3);
     if (ui::small_button(ui::as_is("\u2715", ui::AsIs::Symbol), "remove")) remove = cell;
     ui::item_tooltip(ui::tr("Delete Watch"));
-    note_pane_control(app.panes, "watch.remove:" + cell, "Delete Watch");
+    note_pane_control(parts.panes, "watch.remove:" + cell, "Delete Watch");
     ImGui::PopID();
   }
   ImGui::EndTable();
@@ -81,7 +85,7 @@ void draw_watch_pane(GuiApp& app) {
     // The next frame's list shows the outcome; a refusal is said in the pane.
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("remove", *remove);
-    (void)run_pane_command(app, "formulas.watchWindow", std::move(p));
+    (void)run_pane_command(parts.panes, parts.ctx.commands, "formulas.watchWindow", std::move(p));
   }
 }
 
