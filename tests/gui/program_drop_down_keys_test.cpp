@@ -80,6 +80,18 @@ class ProgramDropDownKeys : public test::ProgramFixture {
     auto f = [&](std::string_view k) { return static_cast<float>(v.find(k)->as_number().as_f64()); };
     return KeyedBox{f("x"), f("y"), f("width"), f("height")};
   }
+  // Waits (up to 5 s) until the Print page's printer search has ended: its
+  // status line then takes another height and moves the controls below it.
+  void wait_printer_search_ended() {
+    for (int i = 0; i < 250; ++i) {
+      const JsonValue s = test::control_call(client(), "command", R"({"command":"ui.printSettings","params":{}})");
+      const JsonValue* r = s.find("result") != nullptr ? s.find("result") : &s;
+      const JsonValue* searching = r->find("discovering");
+      if (searching != nullptr && !searching->as_bool()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the printer search did not end";
+  }
   static bool dialog_open(const JsonValue& r) {
     const JsonValue* d = r.find("dialog");
     return d != nullptr && d->is_object();
@@ -90,6 +102,8 @@ class ProgramDropDownKeys : public test::ProgramFixture {
 
 TEST_F(ProgramDropDownKeys, ThePrintAndSaveAsListsTakeTheRealKeysAndEscapeLeavesThePage) {
   test::control_call(client(), "command", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  wait_printer_search_ended();
+  (void)settled();
   JsonValue r = report_when([](const JsonValue& x) { return item(x, "combo:printOrientation") != nullptr; });
   const std::optional<KeyedBox> box = rect(r, "combo:printOrientation");
   ASSERT_TRUE(box.has_value());
