@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/executor.h"
@@ -189,6 +190,10 @@ int app_main(int argc, char** argv) {
 
   WindowOptions window;
   window.started_at_ms = started_at_ms;
+  // The print library is opened once the window shows, off the start's path;
+  // a printer list asked for sooner waits for it.
+  std::jthread print_library;
+  window.on_shown = [&print_library] { print_library = open_print_library_ahead(); };
   const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
     set_accessibility_wake(app, repaint);
     if (options.bad_control_port) {

@@ -16,10 +16,11 @@ namespace tabloom::platform {
 
 namespace {
 
-// libcups is opened when a backend is first made, not when the program
-// starts: it brings some twenty libraries of its own (TLS, Kerberos, Avahi,
-// D-Bus), which every program linking this library would otherwise load and
-// link at its start, though most never print.
+// libcups is opened on a backend's first call (or ahead of it, with
+// open_print_library), not when the program starts: it brings some twenty
+// libraries of its own (TLS, Kerberos, Avahi, D-Bus), which every program
+// linking this library would otherwise load and link at its start, though
+// most never print.
 #define YXO_LIBCUPS_FUNCTIONS(X) \
   X(cupsAddIntegerOption) X(cupsAddOption) X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo) \
   X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFindDestDefault) X(cupsFindDestSupported) \
@@ -358,11 +359,14 @@ void CupsJob::cancel() {
 
 }  // namespace
 
+core::Status open_print_library() {
+  const LibCups& lib = libcups();
+  if (!lib.loaded()) return core::make_error(lib.fault);
+  return core::ok_status();
+}
+
 std::shared_ptr<PrintBackend> cups_print_backend(std::vector<PrinterDestination> by_uri,
                                                  std::chrono::milliseconds request_timeout) {
-  // The library is opened with the backend, as linking it did at the start:
-  // a first printer list taken on a worker does not wait for it then.
-  (void)libcups();
   return std::make_shared<CupsBackend>(std::move(by_uri), request_timeout);
 }
 

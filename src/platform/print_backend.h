@@ -85,8 +85,15 @@ class PrintBackend {
 };
 
 // Printers reached by URI are added to the scheduler's list (tests use them
-// for a printer that no scheduler knows).
+// for a printer that no scheduler knows). Making the backend opens no
+// library: its first call opens libcups, unless open_print_library has.
 std::shared_ptr<PrintBackend> cups_print_backend(std::vector<PrinterDestination> by_uri = {},
                                                  std::chrono::milliseconds request_timeout = std::chrono::seconds(30));
+
+// Opens libcups now if it is not open yet, from any thread (a call made
+// meanwhile waits for it), and says why printing cannot use it. Opening it
+// takes some milliseconds: a program that prints opens it ahead on a worker
+// so that its first printer list does not wait.
+core::Status open_print_library();
 
 }  // namespace tabloom::platform

@@ -23,6 +23,10 @@ struct WindowOptions {
   // When start-up began (milliseconds since 1970), for the timed log line
   // of the first painted frame; 0: when the window was made.
   double started_at_ms = 0;
+  // Called once the first frame is on the screen, for work the start leaves
+  // until then (a library loaded during the first frame would hold up the
+  // graphics driver's own loads).
+  std::function<void()> on_shown;
 };
 
 struct ShellResult {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "gui/internal/log.h"
@@ -180,5 +181,16 @@ std::size_t tracked_print_workers() {
 }
 
 std::shared_ptr<PrintPipeline> desktop_print_pipeline() { return std::make_shared<DesktopPrintPipeline>(); }
+
+std::jthread open_print_library_ahead() {
+  try {
+    return std::jthread([] {
+      set_log_thread_name("print-library");
+      (void)platform::open_print_library();  // a library that cannot be opened is told of when a printer is asked for
+    });
+  } catch (const std::system_error&) {
+    return {};  // the first printer list opens it then
+  }
+}
 
 }  // namespace tabloom::gui

@@ -992,6 +992,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         e.type = repaint_type;
         SDL_PushEvent(&e);  // thread-safe; refused once the window has gone
       });
+      if (options.on_shown) options.on_shown();
     }
 
     if (app.window.title) set_window_title_utf8(w.window, app.window.title->empty() ? options.title : *app.window.title);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/result.h"
@@ -135,5 +136,9 @@ print::PrintOptions pipeline_options(const platform::PrintOptions& options);
 
 // The desktop's print pipeline over CUPS.
 std::shared_ptr<PrintPipeline> desktop_print_pipeline();
+// Opens the desktop pipeline's library (CUPS's) on a thread of its own,
+// so that the first printer list or job does not wait for it; returns that
+// thread, joined when it is destroyed.
+std::jthread open_print_library_ahead();
 
 }  // namespace tabloom::gui
