@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "app_harness.h"
 #include "engine/document.h"
@@ -354,7 +355,11 @@ TEST(GridKeys, TheKeyTable) {
   ctx.frozen_rows = 2;
   ctx.frozen_columns = 1;
   ctx.active = core::CellRef{4, 3};
-  ctx.last_used = core::CellRef{9, 5};
+  int used_range_asked = 0;
+  ctx.last_used = [&used_range_asked] {
+    ++used_range_asked;
+    return std::optional<core::CellRef>(core::CellRef{9, 5});
+  };
   const Modifiers none{};
   const Modifiers shift = gesture_mods(true, false);
   const Modifiers ctrl = gesture_mods(false, true);
@@ -387,6 +392,8 @@ TEST(GridKeys, TheKeyTable) {
     SCOPED_TRACE(static_cast<int>(c.key));
     EXPECT_EQ(key_outcome_text(grid::input::grid_key(c.key, c.mods, ctx)), c.expected);
   }
+  // Finding the used range reads every stored cell: only Ctrl+End asks for it.
+  EXPECT_EQ(used_range_asked, 1);
   // Inside a selection Enter and Tab step through it; a held copy is pasted by Enter.
   grid::input::KeyContext many = ctx;
   many.single_cell = false;
@@ -415,6 +422,7 @@ TEST(GridKeys, TheKeyTable) {
 TEST(GridKeys, KeysReachTheWorkbookThroughTheApplication) {
   Harness h;
   gesture_run(h, "cell.set", R"({"cell":"B2","input":"x"})");
+  gesture_run(h, "cell.set", R"({"cell":"D5","input":"y"})");
   gesture_run(h, "selection.set", R"({"cell":"B2"})");
   h.frame();
   auto press = [&h](Key k, Modifiers m) {
@@ -434,6 +442,9 @@ TEST(GridKeys, KeysReachTheWorkbookThroughTheApplication) {
   const std::uint32_t page = grid::input::rows_per_page(v.cells_rect.height(), v.zoom, 20.0f);
   press(Key::PageDown, {});
   EXPECT_EQ(h.app.engine.active_document()->selection.active.row, page);
+  // Ctrl+End goes to the used range's last cell.
+  press(Key::End, gesture_mods(false, true));
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "D5");
   gesture_run(h, "home.insertSheet", "{}");
   gesture_run(h, "sheet.activate", R"({"sheet":0})");
   press(Key::PageDown, gesture_mods(false, true));

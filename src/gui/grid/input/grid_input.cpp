@@ -319,7 +319,10 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   }
   const engine::Selection& s = f.doc->selection;
   ctx.active = s.active;
-  if (const std::optional<core::RangeRef> used = f.sheet->used_range()) ctx.last_used = used->end;
+  ctx.last_used = [sheet = f.sheet]() -> std::optional<core::CellRef> {
+    const std::optional<core::RangeRef> used = sheet->used_range();
+    return used ? std::optional<core::CellRef>(used->end) : std::nullopt;
+  };
   const core::RangeRef primary = s.primary_range();
   ctx.single_cell = s.ranges.size() <= 1 && (primary.is_single_cell() || f.sheet->merge_at(s.active.row, s.active.col) == primary);
   ctx.holds_copy = app.engine.clipboard != nullptr;

@@ -121,7 +121,7 @@ KeyOutcome grid_key(Key key, const Modifiers& mods, const KeyContext& ctx) {
       if (ctrl) return select_cell(core::CellRef{ctx.frozen_rows, ctx.frozen_columns});
       return select_cell(core::CellRef{ctx.active.row, 0});
     case Key::End:
-      if (ctrl) return select_cell(ctx.last_used.value_or(core::CellRef{0, 0}));
+      if (ctrl) return select_cell((ctx.last_used ? ctx.last_used() : std::nullopt).value_or(core::CellRef{0, 0}));
       break;
     case Key::Escape: {
       KeyOutcome out;

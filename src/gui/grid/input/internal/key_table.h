@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,7 +24,9 @@ struct KeyContext {
   std::uint32_t frozen_rows = 0;
   std::uint32_t frozen_columns = 0;
   core::CellRef active;
-  std::optional<core::CellRef> last_used;  // the used range's bottom-right cell
+  // The used range's bottom-right cell, asked for only by the key that goes
+  // there: finding it reads every stored cell of the sheet. None: no cell.
+  std::function<std::optional<core::CellRef>()> last_used;
   bool single_cell = true;                 // the selection is one cell (or one merged area)
   bool holds_copy = false;                 // the engine holds copied or cut cells
   bool checkbox = false;                   // the active cell has the checkbox format
