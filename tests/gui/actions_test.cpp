@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app_harness.h"
 #include "engine/registry.h"
@@ -260,6 +263,76 @@ TEST(ActionStates, ComputedOncePerSnapshotAndSelection) {
   EXPECT_TRUE(states.state(action_scene_of(h.app), "view.collapseRibbon").enabled);
   EXPECT_TRUE(states.state(action_scene_of(h.app), "dialog:pasteSpecial").enabled);
   EXPECT_FALSE(states.state(action_scene_of(h.app), "no.such.action").enabled);
+}
+
+// Every action's state as the cache gives it equals the state computed
+// afresh: the names of those that differ.
+std::vector<std::string> stale_states(GuiApp& app) {
+  std::vector<std::string> stale;
+  ActionStates fresh;
+  for (std::size_t i = 0; i < ui_actions().size(); ++i) {
+    const ActionState kept = app.chrome.action_states.state(action_scene_of(app), i);
+    const ActionState now = fresh.state(action_scene_of(app), i);
+    if (kept.enabled != now.enabled || kept.checked != now.checked) stale.emplace_back(ui_actions()[i].id);
+  }
+  return stale;
+}
+
+TEST(ActionStates, InterfaceSettingsChangedWithoutAnEngineCommandShowAtOnce) {
+  // Each setting changed the ways the program changes it without an engine
+  // command: an interface command (the View tab, the Options page), the
+  // control channel's ui.set, the desktop's theme. The action shown for it
+  // turns checked, and no state is left as it was before the change.
+  struct Case {
+    const char* what;
+    std::function<void(Harness&)> change;
+    const char* action;
+  };
+  const std::vector<Case> cases = {
+      {"dark mode", [](Harness& h) { (void)h.app.run_action("view.darkMode", object_of(R"({"on":true})")); },
+       "view.darkMode"},
+      {"dark theme", [](Harness& h) { (void)h.app.run_action("view.theme", object_of(R"({"mode":"dark"})")); },
+       "view.theme:dark"},
+      {"system theme", [](Harness& h) { (void)h.app.run_action("view.theme", object_of(R"({"mode":"system"})")); },
+       "view.theme:system"},
+      {"the desktop turns dark",
+       [](Harness& h) {
+         h.app.ui_state.system_theme = true;
+         h.app.display.desktop_dark = true;
+       },
+       "view.darkMode"},
+      {"animations on", [](Harness& h) { (void)h.app.run_action("view.animations", object_of(R"({"on":true})")); },
+       "view.animations"},
+      {"animations through ui.set", [](Harness& h) { (void)h.call("ui.set", object_of(R"({"animations":true})")); },
+       "view.animations"},
+      {"interface size",
+       [](Harness& h) { (void)h.app.run_action("view.interfaceScale", object_of(R"({"percent":150})")); },
+       "view.interfaceScale:150"},
+      {"grid size", [](Harness& h) { (void)h.app.run_action("view.gridScale", object_of(R"({"percent":125})")); },
+       "view.gridScale:125"},
+      {"language", [](Harness& h) { (void)h.app.run_action("app.language.set", object_of(R"({"language":"de"})")); },
+       "app.language:de"},
+      {"Japanese", [](Harness& h) { (void)h.app.run_action("app.language.japanese", core::json::JsonValue::object()); },
+       "app.language:ja"},
+      {"formula bar through ui.set", [](Harness& h) { (void)h.call("ui.set", object_of(R"({"formulaBar":true})")); },
+       "view.formulaBar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    h.app.ui_state.animations = false;
+    h.app.ui_state.dark = false;
+    h.app.ui_state.system_theme = false;
+    h.app.display.desktop_dark = false;
+    h.app.engine.prefs.formula_bar = false;
+    // Every state asked once before the change, as a frame's ribbon does.
+    for (std::size_t i = 0; i < ui_actions().size(); ++i) (void)h.app.chrome.action_states.state(action_scene_of(h.app), i);
+    ASSERT_FALSE(h.app.chrome.action_states.state(action_scene_of(h.app), c.action).checked);
+    c.change(h);
+    EXPECT_TRUE(h.app.chrome.action_states.state(action_scene_of(h.app), c.action).checked);
+    const std::vector<std::string> stale = stale_states(h.app);
+    EXPECT_TRUE(stale.empty()) << stale.size() << " stale, the first " << (stale.empty() ? "" : stale.front());
+  }
 }
 
 TEST(ActionStates, CommandsThatNeedAWorkbookAreDisabledWithoutOne) {

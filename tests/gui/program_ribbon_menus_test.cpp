@@ -16,7 +16,11 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "engine/themes.h"
@@ -785,6 +789,113 @@ TEST_F(ProgramRibbonMenus, TheIconAndSymbolGalleriesOfferTheirThirtyEntriesAndIn
   ASSERT_EQ(pick("picker:insert.symbol", "insert.symbol/\u00BD"), "");
   const JsonValue b2 = test::control_call(c, "engine.execute", R"({"command":"cell.get","params":{"cell":"B2"}})");
   EXPECT_NE(core::json::to_string(b2).find("Half \u00BD"), std::string::npos) << core::json::to_string(b2);
+}
+
+
+// A setting changed without an engine command shows at once on the View
+// tab: its toggles are drawn checked and its drop-downs tick the value in
+// force, whether the control channel, the tab itself or the Options page
+// changed it.
+TEST_F(ProgramRibbonMenus, SettingsChangedWithoutAnEngineCommandShowAtOnce) {
+  if (!started()) return;
+  mcp::ControlClient& c = client();
+  auto on_view_tab = [&c] {
+    test::control_call(c, "ui.ribbon", R"({"tab":"View"})");
+    return menus_settled(c);
+  };
+  // The entries of the drop-down under `opener` drawn ticked, the drop-down closed again.
+  auto ticked = [&c](std::string_view opener) {
+    JsonValue report = menus_settled(c);
+    menus_click(c, menus_control(report, opener));
+    report = menus_settled(c);
+    EXPECT_FALSE(report.find("ribbon")->find("openMenu")->is_null()) << opener;
+    std::vector<std::string> out;
+    for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items())
+      if (ctl.find("kind")->as_string() == "menuEntry" && ctl.find("checked")->as_bool())
+        out.push_back(ctl.find("action")->as_string());
+    test::control_call(c, "ui.key", R"({"key":"Escape"})");
+    (void)menus_settled(c);
+    return out;
+  };
+  // The ribbon body's control running `action` (the title bar has a Dark Mode button too).
+  auto body_control = [](const JsonValue& r, std::string_view action) {
+    for (const JsonValue& ctl : r.find("ribbon")->find("controls")->items()) {
+      if (ctl.find("action")->as_string() != action || ctl.find("kind")->as_string() != "toggle") continue;
+      MenuBox b = menu_box_of(*ctl.find("rect"));
+      b.checked = ctl.find("checked")->as_bool();
+      return b;
+    }
+    return MenuBox{};
+  };
+  test::control_call(c, "command", R"({"command":"view.theme","params":{"mode":"light"}})");
+  JsonValue report = on_view_tab();
+  auto engine_commands = [](const JsonValue& r) { return r.find("perf")->find("engineCommands")->as_number().as_f64(); };
+  const double commands = engine_commands(report);
+  const bool animated = body_control(report, "view.animations").checked;
+  EXPECT_EQ(report.find("ui")->find("animations")->as_bool(), animated);
+
+  // The control channel turns the animations over.
+  test::control_call(c, "ui.set", animated ? R"({"animations":false})" : R"({"animations":true})");
+  report = menus_settled(c);
+  EXPECT_EQ(body_control(report, "view.animations").checked, !animated);
+
+  // The tab: Dark Mode clicked is drawn checked and the Theme drop-down ticks Dark.
+  MenuBox dark = body_control(report, "view.darkMode");
+  ASSERT_TRUE(dark.found);
+  ASSERT_FALSE(dark.checked);
+  EXPECT_EQ(ticked("picker:view.theme"), std::vector<std::string>{"view.theme:light"});
+  menus_click(c, dark);
+  report = menus_settled(c);
+  EXPECT_TRUE(report.find("ui")->find("dark")->as_bool());
+  EXPECT_TRUE(body_control(report, "view.darkMode").checked);
+  (void)test::kept_screenshot(c, "gui-ribbon-menus-dark-mode-checked.png");
+  EXPECT_EQ(ticked("picker:view.theme"), std::vector<std::string>{"view.theme:dark"});
+  // An interface size chosen from its drop-down is the one it ticks next.
+  EXPECT_EQ(ticked("picker:view.interfaceScale"), std::vector<std::string>{"view.interfaceScale:100"});
+  ASSERT_EQ(pick("picker:view.interfaceScale", "view.interfaceScale:125"), "");
+  EXPECT_EQ(ticked("picker:view.interfaceScale"), std::vector<std::string>{"view.interfaceScale:125"});
+
+  // The Options page: the theme list back to Light and the language list to Spanish.
+  test::control_call(c, "command", R"({"command":"ui.backstage","params":{"page":"options"}})");
+  auto options_item = [&c](std::string_view id) -> std::optional<MenuBox> {
+    const JsonValue r = test::inspect_until(c, [id](const JsonValue& x) {
+      const JsonValue* view = x.find("fileView");
+      const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+      if (items == nullptr || !items->is_array()) return false;
+      for (const JsonValue& i : items->items())
+        if (i.find("id")->as_string() == id) return true;
+      return false;
+    });
+    const JsonValue* view = r.find("fileView");
+    const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+    if (items == nullptr || !items->is_array()) return std::nullopt;
+    for (const JsonValue& i : items->items())
+      if (i.find("id")->as_string() == id) return menu_box_of(*i.find("rect"));
+    return std::nullopt;
+  };
+  for (const auto& [combo, choice] : {std::pair<const char*, const char*>{"combo:theme", "theme:light"},
+                                      std::pair<const char*, const char*>{"combo:language", "language:es"}}) {
+    SCOPED_TRACE(choice);
+    const std::optional<MenuBox> list = options_item(combo);
+    ASSERT_TRUE(list.has_value());
+    menus_click(c, *list);
+    const std::optional<MenuBox> row = options_item(choice);
+    ASSERT_TRUE(row.has_value()) << "the list did not open";
+    menus_click(c, *row);
+    (void)menus_settled(c);
+  }
+  test::control_call(c, "ui.key", R"({"key":"Escape"})");
+  report = test::inspect_until(c, [](const JsonValue& x) { return x.find("backstage")->is_null(); });
+  ASSERT_TRUE(report.find("backstage")->is_null()) << "the File view stayed open";
+  report = on_view_tab();
+  EXPECT_FALSE(report.find("ui")->find("dark")->as_bool());
+  EXPECT_EQ(report.find("ui")->find("language")->as_string(), "es");
+  EXPECT_FALSE(body_control(report, "view.darkMode").checked);
+  (void)test::kept_screenshot(c, "gui-ribbon-menus-options-light-spanish.png");
+  EXPECT_EQ(ticked("picker:view.theme"), std::vector<std::string>{"view.theme:light"});
+  EXPECT_EQ(ticked("picker:app.language"), std::vector<std::string>{"app.language:es"});
+  // None of it ran an engine command.
+  EXPECT_EQ(engine_commands(report), commands);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/app/internal/control_methods.h"
+#include "gui/internal/ui_state.h"
+#include "gui/page_layout/internal/header_editor.h"
+#include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -218,9 +221,8 @@ KeyAction key_action_of(const UiAction& action) {
   }
 }
 
-ActionState ActionStates::state(const ActionScene& scene, std::size_t action_index) {
+void ActionStates::key_of(const ActionScene& scene, Key& key) {
   const engine::Document* doc = scene.engine.active_document();
-  Key key;
   key.commands_run = scene.commands_run;
   key.painter_armed = scene.engine.format_painter.has_value();
   if (doc != nullptr) {
@@ -229,6 +231,22 @@ ActionState ActionStates::state(const ActionScene& scene, std::size_t action_ind
     key.workbook = doc->workbook.get();
     key.selection = (static_cast<std::uint64_t>(doc->selection.active.row) << 32) | doc->selection.active.col;
   }
+  key.dark = scene.dark;
+  key.ui_dark = scene.ui.dark;
+  key.system_theme = scene.ui.system_theme;
+  key.animations = scene.ui.animations;
+  key.interface_scale = scene.ui.interface_scale;
+  key.grid_scale = scene.ui.grid_scale;
+  key.language = scene.ui.language;
+  key.formula_bar = scene.engine.prefs.formula_bar;
+  key.ruler_hidden = scene.engine.hide_ruler;
+  key.comments_shown = scene.engine.show_comments;
+  if (page_layout::header_editor_open(scene.page_layout)) key.header_sheet = scene.page_layout->header_editor->sheet;
+}
+
+ActionState ActionStates::state(const ActionScene& scene, std::size_t action_index) {
+  Key key;
+  key_of(scene, key);
   if (!key_ || !(*key_ == key)) refresh(scene, key);
   return action_index < states_.size() ? states_[action_index] : ActionState{};
 }

@@ -169,9 +169,9 @@ const Shortcut* shown_shortcut(const UiAction& action, bool mac);
 KeyAction key_action_of(const UiAction& action);
 
 // Enabled and checked for every action, computed together for one
-// workbook snapshot, revision and selection and kept until they change or
-// an engine command runs, so surfaces that draw every frame ask nothing of
-// the engine on an idle frame.
+// workbook snapshot, revision and selection and kept until they change, an
+// engine command runs or an interface setting the queries read changes, so
+// surfaces that draw every frame ask nothing of the engine on an idle frame.
 struct ActionState {
   bool enabled = false;
   bool checked = false;
@@ -184,9 +184,12 @@ class ActionStates {
   std::uint64_t refreshes() const { return refreshes_; }
 
  private:
-  // What the states depend on: the snapshot, the selection, and the
-  // engine's state beside them (clipboard, undo, comments shown), which
-  // only an engine command changes.
+  // What the states depend on: the snapshot, the selection, the engine's
+  // state beside them (clipboard, undo, comments shown), which only an
+  // engine command changes, and what the queries read of the interface and
+  // the engine's settings, which interface commands, the control channel
+  // and the desktop's theme change without one. A query that reads more
+  // adds it here.
   struct Key {
     std::uint64_t document = 0;
     std::uint64_t revision = 0;
@@ -194,8 +197,21 @@ class ActionStates {
     std::uint64_t selection = 0;
     std::uint64_t commands_run = 0;
     bool painter_armed = false;  // a click on the armed Format Painter disarms it without a command
+    bool dark = false;           // drawn dark now (the setting or the desktop's theme)
+    bool ui_dark = false;
+    bool system_theme = false;
+    bool animations = false;
+    std::uint16_t interface_scale = 0;
+    std::uint16_t grid_scale = 0;
+    std::string language;
+    bool formula_bar = false;
+    bool ruler_hidden = false;
+    bool comments_shown = false;
+    // The sheet whose header or footer is being edited; empty while none is.
+    std::string header_sheet;
     bool operator==(const Key&) const = default;
   };
+  static void key_of(const ActionScene& scene, Key& key);
   void refresh(const ActionScene& scene, const Key& key);
   std::optional<Key> key_;
   std::vector<ActionState> states_{};
