@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app_harness.h"
 #include "core/json.h"
@@ -66,6 +68,36 @@ TEST(DialogModel, WholeNumbersOutsideAMembersRangeAreRefused) {
     ASSERT_TRUE(value.ok());
     EXPECT_EQ(d.set(c.key, value.value()).ok(), c.taken);
     EXPECT_EQ(d.values(), object_of(c.values));
+  }
+}
+
+// Nothing can be looked up in the values a call returns until they are
+// kept: a pointer or member list taken from the temporary would dangle.
+template <typename T>
+concept LooksUp = requires(T values) {
+  values.find("rows");
+  values.members();
+};
+static_assert(!LooksUp<decltype(dialog_values(std::declval<const DialogState&>()))>);
+static_assert(LooksUp<JsonValue>);
+
+TEST(DialogValues, KeptTheyAreTheTypedStatesValuesOrTheForms) {
+  DialogState typed = DialogState::custom("counts", "Counts", JsonValue::object());
+  typed.model = std::make_unique<CountsDialog>();
+  ASSERT_TRUE(set_dialog_value(typed, "rows", JsonValue(7)).ok());
+  DialogState form = DialogState::custom("form", "Form", object_of(R"({"name":"a","count":2})"));
+  const struct {
+    const DialogState* dialog;
+    const char* values;
+  } cases[] = {{&typed, R"({"rows":7,"offset":-2})"}, {&form, R"({"name":"a","count":2})"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    const JsonValue kept = dialog_values(*c.dialog);
+    EXPECT_EQ(kept, object_of(c.values));
+    const DialogValues taken = dialog_values(*c.dialog);
+    EXPECT_EQ(JsonValue(taken), kept);  // a copy of the taken values, which stay
+    EXPECT_EQ(JsonValue(taken), kept);
+    EXPECT_EQ(core::json::to_string(dialog_values(*c.dialog)), core::json::to_string(kept));
   }
 }
 

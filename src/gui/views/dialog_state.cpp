@@ -155,8 +155,8 @@ void DialogState::set_param(std::string_view key, JsonValue value) {
   values.set(std::string(key), std::move(value));
 }
 
-JsonValue dialog_values(const DialogState& dialog) {
-  return dialog.model ? dialog.model->values() : dialog.values;
+DialogValues dialog_values(const DialogState& dialog) {
+  return DialogValues(dialog.model ? dialog.model->values() : dialog.values);
 }
 
 JsonValue dialog_value(const DialogState& dialog, std::string_view key) {

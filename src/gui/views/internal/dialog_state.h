@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -187,8 +188,22 @@ struct DialogState {
                           std::vector<DialogField> fields, const core::json::JsonValue& params);
 };
 
+// A dialog's values taken whole, to be kept as a JsonValue (copied or moved
+// into one) before anything is looked up in them: it has no lookups of its
+// own, since on the temporary a call returns they would point into it past
+// the end of the expression. One value by name is `dialog_value`.
+class DialogValues {
+ public:
+  explicit DialogValues(core::json::JsonValue values) : values_(std::move(values)) {}
+  operator core::json::JsonValue() const& { return values_; }
+  operator core::json::JsonValue() && { return std::move(values_); }
+
+ private:
+  core::json::JsonValue values_;
+};
+
 // The dialog's values under their names: its typed state's, else the form's.
-core::json::JsonValue dialog_values(const DialogState& dialog);
+[[nodiscard]] DialogValues dialog_values(const DialogState& dialog);
 // One value by name; null when the dialog holds none under it.
 core::json::JsonValue dialog_value(const DialogState& dialog, std::string_view key);
 // Sets one value by name, as the control channel does: through the typed
