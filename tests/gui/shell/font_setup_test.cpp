@@ -10,9 +10,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "core/unicode.h"
 #include "gui/app/internal/app.h"
 #include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/shell/internal/fonts.h"
@@ -202,6 +207,16 @@ TEST(FontSetup, AnAtlasBuiltBeforeTheContextServesTheFirstFrame) {
   set_loaded_font_families(kept);
 }
 
+// The first of the characters that the interface font does not hold yet,
+// 0 when it holds them all. What texts asked the atlas for lasts for the
+// process: tests run before in the same process may have asked for some.
+ImWchar first_not_held(const ImFont* font, std::initializer_list<ImWchar> candidates) {
+  for (const ImWchar c : candidates) {
+    if (font->FindGlyphNoFallback(c) == nullptr) return c;
+  }
+  return 0;
+}
+
 // The atlas holds what the interface's texts need and takes any other
 // character a text asks for when it is next built: in every font whose
 // ranges have it (Cyrillic in the interface font and in Carlito's cells),
@@ -213,39 +228,67 @@ TEST(FontSetup, TheAtlasTakesEachCharacterWhenATextAsksForIt) {
   rebuild_toolkit_fonts(FontBuild{});
   ASSERT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
   const auto ui = [] { return ImGui::GetIO().Fonts->Fonts[0]; };
+  // One character of each kind that no text has asked for yet, the first
+  // of its list that the atlas lacks.
   const struct {
-    ImWchar c;
+    std::string_view kind;
+    std::initializer_list<ImWchar> candidates;
     bool in_cells;  // Carlito's own
-  } asked[] = {{0x0416, true}, {0x2192, true}, {0x0E01, false}, {0x2605, false}};
-  for (const auto& a : asked) {
-    EXPECT_EQ(ui()->FindGlyphNoFallback(a.c), nullptr) << std::hex << a.c << " before any text asked for it";
+  } kinds[] = {
+      {"Cyrillic", {0x0416, 0x0414, 0x0418, 0x041B, 0x0424, 0x0426, 0x0429, 0x042E, 0x042F}, true},  // Ж Д И Л Ф Ц Щ Ю Я
+      {"an arrow", {0x2192, 0x2190, 0x2191, 0x2193, 0x2194, 0x2195}, true},                          // → ← ↑ ↓ ↔ ↕
+      {"Thai", {0x0E01, 0x0E02, 0x0E04, 0x0E07, 0x0E08, 0x0E09}, false},                             // ก ข ค ง จ ฉ
+      {"a symbol", {0x2605, 0x2606, 0x2660, 0x2663, 0x2665, 0x2666}, false},                         // ★ ☆ ♠ ♣ ♥ ♦
+  };
+  struct Asked {
+    ImWchar c;
+    bool in_cells;
+  };
+  std::vector<Asked> asked;
+  std::string text;
+  for (const auto& k : kinds) {
+    const ImWchar c = first_not_held(ui(), k.candidates);
+    ASSERT_NE(c, 0) << "texts of earlier tests asked for every " << k.kind << " character of the list";
+    asked.push_back({c, k.in_cells});
+    if (!text.empty()) text += ' ';
+    core::append_utf8(text, c);
   }
   // What the atlas holds, and what no font has (Tibetan), asks for nothing.
   EXPECT_NE(ui()->FindGlyphNoFallback(0x03A3), nullptr);  // the AutoSum icon's sign
   note_wanted_glyphs("Total \u03A3 \u2026 \u0F40");
   EXPECT_FALSE(atlas_lacks_asked_glyphs());
 
-  note_wanted_glyphs("\u0416 \u2192 \u0E01 \u2605");  // Ж → ก ★
+  note_wanted_glyphs(text);  // "Ж → ก ★" when no test ran before
   EXPECT_TRUE(atlas_lacks_asked_glyphs());
   rebuild_toolkit_fonts(FontBuild{});
   EXPECT_FALSE(atlas_lacks_asked_glyphs());
   ImFont* cell = cell_font("Calibri", false, false);
   ASSERT_NE(cell, nullptr);
-  for (const auto& a : asked) {
+  for (const Asked& a : asked) {
     EXPECT_NE(ui()->FindGlyphNoFallback(a.c), nullptr) << std::hex << a.c;
     if (a.in_cells) {
       EXPECT_NE(cell->FindGlyphNoFallback(a.c), nullptr) << std::hex << a.c;
     }
   }
-  note_wanted_glyphs("\u0416");
+  std::string held;
+  core::append_utf8(held, asked.front().c);
+  note_wanted_glyphs(held);
   EXPECT_FALSE(atlas_lacks_asked_glyphs()) << "a character held is not asked for again";
 
-  // The interface language's letters are held before its first frame: ř of Czech.
-  EXPECT_EQ(ui()->FindGlyphNoFallback(0x0159), nullptr);
-  hold_language_glyphs("cs");
-  EXPECT_TRUE(atlas_lacks_asked_glyphs());
+  // The interface language's letters are held before its first frame: ř
+  // of Czech, or another language's letter when an earlier test held Czech.
+  const struct {
+    std::string_view language;
+    ImWchar letter;
+  } languages[] = {{"cs", 0x0159}, {"pt", 0x00E3}, {"es", 0x00F1}, {"de", 0x00DF},
+                   {"ru", 0x044B}, {"sr", 0x0111}, {"fr", 0x00E8}};  // ř ã ñ ß ы đ è
+  const auto language = std::find_if(std::begin(languages), std::end(languages),
+                                     [&](const auto& l) { return ui()->FindGlyphNoFallback(l.letter) == nullptr; });
+  ASSERT_NE(language, std::end(languages)) << "earlier tests held the letters of every language of the list";
+  hold_language_glyphs(language->language);
+  EXPECT_TRUE(atlas_lacks_asked_glyphs()) << language->language;
   rebuild_toolkit_fonts(FontBuild{});
-  EXPECT_NE(ui()->FindGlyphNoFallback(0x0159), nullptr);
+  EXPECT_NE(ui()->FindGlyphNoFallback(language->letter), nullptr) << language->language;
   set_loaded_font_families(kept);
 }
 
