@@ -1105,6 +1105,22 @@ bool connect_bus(BridgeCore& core, const char* failure) {
   return true;
 }
 
+// The adaptor keeps each object's place on the bus (its path's number) on
+// the object itself, and starts numbering again on the next bus: an object
+// still holding the old number would be exported under another object's
+// path there (the window's place handed to a cell, and a reader walking
+// from the application into that cell). Each object the bridge keeps
+// forgets its place once the old bus is let go.
+void forget_bus_places(BridgeCore& core) {
+  const auto forget = [](AtkObject* o) {
+    if (o != nullptr) g_object_set_data(G_OBJECT(o), "spi-dbus-id", nullptr);
+  };
+  forget(core.application);
+  forget(core.window);
+  for (const auto& [id, r] : core.records) forget(r->object);
+  for (const auto& [position, r] : core.asked) forget(r->object);
+}
+
 // Every second: a bus that went away is let go, and one that is not there
 // is tried again (every second for the first ten tries, then every five).
 gboolean watch_bus(gpointer data) {
@@ -1112,6 +1128,7 @@ gboolean watch_bus(gpointer data) {
   if (core->bus != nullptr) {
     if (dbus_connection_get_is_connected(core->bus)) return G_SOURCE_CONTINUE;
     atk_bridge_adaptor_cleanup();
+    forget_bus_places(*core);
     dbus_connection_unref(core->bus);
     core->bus = nullptr;
     core->tries = 0;
