@@ -109,11 +109,6 @@ class ProgramAccessibility : public ::testing::Test {
   }
 
   mcp::ControlClient& client() { return *started_.client; }
-  // Set by a test whose reader has been seen to die on a restarted bus:
-  // a tree read that crashed every time then marks reader_crashed_ instead
-  // of failing, and the test skips what only the reader could tell.
-  bool tolerate_reader_crash_ = false;
-  bool reader_crashed_ = false;
   // A probe's query answered as JSON (a failed read tried again; an act,
   // which must happen once, is not).
   JsonValue probe_json(const std::string& args) {
@@ -134,7 +129,7 @@ class ProgramAccessibility : public ::testing::Test {
     return "env -u DISPLAY AT_SPI_BUS_ADDRESS='" + address_ + "' /usr/bin/python3 " + kAxProbe + " " + args + " 2>&1";
   }
   // The application's tree as the bus gives it now (read again when the
-  // program changed it while it was being read).
+  // program changed it while it was being read); null when no read gave it.
   JsonValue tree() {
     std::string out;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -142,20 +137,17 @@ class ProgramAccessibility : public ::testing::Test {
       core::Result<JsonValue> v = core::json::parse(out);
       if (v.ok() && v.value().find("error") == nullptr) return std::move(v).value();
     }
-    if (tolerate_reader_crash_ && out.find("Segmentation fault") != std::string::npos) {
-      reader_crashed_ = true;
-      return JsonValue();
-    }
     ADD_FAILURE() << out;
     return JsonValue();
   }
   // The tree once `pick` finds a node in it (the program publishes after
-  // its next drawn frame), or the last tree after 10 s.
+  // its next drawn frame), or the last tree after 10 s; null at once when
+  // the tree could not be read (the failure is told).
   JsonValue tree_when(const std::function<bool(const JsonValue&)>& pick) {
     JsonValue t;
     for (int i = 0; i < 50; ++i) {
       t = tree();
-      if (ax_find(t, pick) != nullptr) return t;
+      if (t.is_null() || ax_find(t, pick) != nullptr) return t;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return t;
@@ -691,10 +683,7 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
 // comes back to it when the bus is started again.
 class ProgramAccessibilityFoundBySession : public ProgramAccessibility {
  protected:
-  ProgramAccessibilityFoundBySession() {
-    export_bus_address_ = false;
-    tolerate_reader_crash_ = true;
-  }
+  ProgramAccessibilityFoundBySession() { export_bus_address_ = false; }
 };
 
 TEST_F(ProgramAccessibilityFoundBySession, TheProgramRegistersAgainWhenTheBusComesBack) {
@@ -710,7 +699,6 @@ TEST_F(ProgramAccessibilityFoundBySession, TheProgramRegistersAgainWhenTheBusCom
   };
   EXPECT_EQ(wait_bridge("connected"), "connected");
   (void)tree_when([](const JsonValue& n) { return ax_text(n, "role") == "table"; });
-  reader_crashed_ = false;
   const std::string daemon = test::read_all(dir_.str("atspi-daemon"));
   ASSERT_FALSE(daemon.empty());
   ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(daemon)), SIGTERM), 0);
@@ -725,14 +713,22 @@ TEST_F(ProgramAccessibilityFoundBySession, TheProgramRegistersAgainWhenTheBusCom
   address_ = again;
   EXPECT_EQ(wait_bridge("connected"), "connected");
   EXPECT_EQ(ax_number(*inspect().find("accessibility"), "connections"), 2);
-  // A reader on the new bus finds the program and what it shows now.
+  // A reader on the new bus finds the program and what it shows now, in
+  // its place: the cell in the sheet's table in the window, as before the
+  // bus went (the window's place on the old bus given to a cell on the new
+  // one made the cell the application's child, and the reader walking from
+  // there crashed).
   (void)test::control_call(client(), "cell.set", R"({"cell":"B2","input":"Back"})");
   (void)test::control_call(client(), "selection.set", R"({"range":"B2"})");
   const JsonValue t = tree_when([](const JsonValue& n) { return ax_text(n, "name") == "B2: Back, active cell"; });
-  if (reader_crashed_ && ax_named(t, "label", "B2: Back, active cell") == nullptr) {
-    GTEST_SKIP() << "the test's AT-SPI reader crashed reading the restarted bus";
-  }
-  EXPECT_NE(ax_named(t, "label", "B2: Back, active cell"), nullptr);
+  ASSERT_FALSE(t.is_null());
+  const JsonValue* top = t.find("children");
+  ASSERT_TRUE(top != nullptr && top->is_array() && top->items().size() == 1) << core::json::to_string(t);
+  const JsonValue& frame = top->items().front();
+  EXPECT_EQ(ax_text(frame, "role"), "frame") << core::json::to_string(t);
+  const JsonValue* sheet = ax_find(frame, [](const JsonValue& n) { return ax_text(n, "role") == "table"; });
+  ASSERT_NE(sheet, nullptr) << core::json::to_string(t);
+  EXPECT_NE(ax_named(*sheet, "label", "B2: Back, active cell"), nullptr);
 }
 
 // No session bus named: the program never starts a bridge, and the
