@@ -257,6 +257,23 @@ TEST(ControlMethods, CellMethodsNameTheReferenceTheyCannotRead) {
   EXPECT_TRUE(h.app.control.injected_input.empty());
 }
 
+// The ribbon's body never scrolls: a parameter other than a tab or a click
+// is refused by its name and changes nothing; a tab is still chosen.
+TEST(ControlMethods, TheRibbonMethodRefusesWhatItDoesNotTake) {
+  Harness h;
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"scroll":0})", "unknown parameter `scroll`; `ui.ribbon` takes click, tab"},
+      {R"({"tab":"View","scroll":120})", "unknown parameter `scroll`; `ui.ribbon` takes click, tab"},
+      {R"({"tabs":"View"})", "unknown parameter `tabs`; `ui.ribbon` takes click, tab"},
+  };
+  for (const auto& [params, error] : cases) {
+    EXPECT_EQ(reply_error(h.call("ui.ribbon", object_of(params))), error) << params;
+    EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home") << params;
+  }
+  ASSERT_TRUE(reply_ok(h.call("ui.ribbon", object_of(R"({"tab":"View"})"))));
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "View");
+}
+
 // A window larger than the renderer can draw is refused before the window
 // is asked for it: beyond its limit, beyond 16384 whatever the renderer
 // says.

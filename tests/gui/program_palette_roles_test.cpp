@@ -461,30 +461,26 @@ TEST_F(ProgramPaletteRoles, EveryRibbonTabReadsInTheDarkInterface) {
   std::vector<std::string> faults;
   // Each ribbon tab: its controls on the dark body, their captions and glyphs
   // clear of it; disabled ones faint, yet as clear as the disabled text of
-  // the palette. A body wider than the window is scrolled through, so that
-  // every control is looked at whole once.
+  // the palette. The body never scrolls (its groups narrow to fit), so one
+  // picture shows every control whole.
   const JsonValue tabs = *roles_settled(c).find("ribbon")->find("tabs");
   int disabled = 0;
   for (const JsonValue& tab : tabs.items()) {
     const std::string caption = tab.find("caption")->as_string();
     test::control_call(c, "ui.ribbon", R"({"tab":")" + caption + R"("})");
-    test::control_call(c, "ui.ribbon", R"({"scroll":0})");
     std::set<std::string> seen, checked;
-    for (int step = 0; step < 12; ++step) {
+    {
       const JsonValue report = roles_settled(c);
-      const JsonValue& scroll = *report.find("ribbon")->find("scroll");
-      const float offset = static_cast<float>(scroll.find("offset")->as_number().as_f64());
-      const float viewport = static_cast<float>(scroll.find("viewport")->as_number().as_f64());
-      const float content = static_cast<float>(scroll.find("content")->as_number().as_f64());
-      const Image shot = test::kept_screenshot(
-          c, "gui-palette-ribbon-" + caption + (step == 0 ? std::string() : "-" + std::to_string(step)) + "-dark.png");
+      const double content = report.find("ribbon")->find("contentWidth")->as_number().as_f64();
+      const double body = report.find("ribbon")->find("bodyWidth")->as_number().as_f64();
+      if (content > body + 0.5) faults.push_back(caption + ": the body's groups are wider than the body");
+      const Image shot = test::kept_screenshot(c, "gui-palette-ribbon-" + caption + "-dark.png");
       const RoleRect panel = role_rect_of(report.find("ribbon")->find("panel"));
       for (const JsonValue& ctl : report.find("ribbon")->find("controls")->items()) {
         const std::string kind = ctl.find("kind")->as_string();
         const std::string action = ctl.find("action")->as_string() + "#" + kind;
-        // The document's own colours, the pen's colour shown as a sample, and the body's scroll arrows.
-        if (kind == "galleryTile" || kind == "swatch" || kind == "scrollArrow" ||
-            ctl.find("action")->as_string() == "pens.colorPicker")
+        // The document's own colours and the pen's colour shown as a sample.
+        if (kind == "galleryTile" || kind == "swatch" || ctl.find("action")->as_string() == "pens.colorPicker")
           continue;
         const RoleRect r = role_rect_of(ctl.find("rect"));
         // The body lies below the 32-point strip of tabs; its controls lie
@@ -510,8 +506,6 @@ TEST_F(ProgramPaletteRoles, EveryRibbonTabReadsInTheDarkInterface) {
                              " on " + rgb_text(fill));
         }
       }
-      if (offset + viewport >= content - 1) break;
-      test::control_call(c, "ui.ribbon", R"({"scroll":)" + std::to_string(offset + viewport / 2) + "}");
     }
     for (const std::string& a : seen)
       if (!checked.count(a)) faults.push_back(caption + " " + a + ": never shown whole");

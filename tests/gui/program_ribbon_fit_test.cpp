@@ -134,9 +134,9 @@ TEST_P(ProgramRibbonFitAt, EveryGroupOfEveryTabIsDrawnInsideTheWindow) {
     ASSERT_EQ(ribbon.find("body")->as_string(), caption);
     const double window = report.find("window")->items()[0].as_number().as_f64();
     const FitBox panel = fit_box(*ribbon.find("panel"));
-    // Nothing to scroll: the groups are narrowed instead.
-    EXPECT_FALSE(ribbon.find("scroll")->find("left")->as_bool()) << caption;
-    EXPECT_FALSE(ribbon.find("scroll")->find("right")->as_bool()) << caption;
+    // Nothing to scroll: the groups are narrowed instead, to the body's width.
+    EXPECT_LE(ribbon.find("contentWidth")->as_number().as_f64(), ribbon.find("bodyWidth")->as_number().as_f64() + 0.5)
+        << caption;
     // Each group of the layout is drawn, inside the window's body.
     const std::vector<RibbonGroup>& layout = ribbon_groups(caption);
     const auto& groups = ribbon.find("groups")->items();

@@ -126,19 +126,15 @@ double engine_commands(const JsonValue& report) {
   return report.find("perf")->find("engineCommands")->as_number().as_f64();
 }
 
-// The control's rectangle once the body is scrolled so that it shows whole.
+// The control's rectangle as the settled frame drew it. The body never
+// scrolls, so it lies whole inside the body's 20 points of margin.
 RibbonBox shown_control(mcp::ControlClient& client, std::string_view action) {
-  JsonValue report = ribbon_settled(client);
-  RibbonBox b = control_rect(report, action);
+  const JsonValue report = ribbon_settled(client);
+  const RibbonBox b = control_rect(report, action);
   const RibbonBox panel = rect_of(*ribbon_of(report).find("panel"));
-  const double offset = ribbon_of(report).find("scroll")->find("offset")->as_number().as_f64();
-  // The body's visible part ends 40 points before the panel's right edge (margin and arrow).
-  const float right = panel.x + panel.w - 40;
-  if (b.found && (b.x + b.w > right || b.x < panel.x + 40)) {
-    const double to = std::max(0.0, offset + (b.x + b.w - right) + 20);
-    ribbon_ask(client, "ui.ribbon", R"({"scroll":)" + std::to_string(b.x < panel.x + 40 ? 0.0 : to) + "}");
-    report = ribbon_settled(client);
-    b = control_rect(report, action);
+  if (b.found) {
+    EXPECT_GE(b.x, panel.x + 20 - 0.5f) << action;
+    EXPECT_LE(b.x + b.w, panel.x + panel.w - 20 + 0.5f) << action;
   }
   return b;
 }
@@ -539,9 +535,8 @@ TEST_F(ProgramRibbon, NarrowWindowNarrowsTheGroupsAndTheRibbonCollapses) {
   report = ribbon_settled(c);
   // Nothing to scroll: the groups narrow until every one is inside the
   // window, the right-most furthest.
-  const JsonValue* scroll = ribbon_of(report).find("scroll");
-  EXPECT_FALSE(scroll->find("left")->as_bool());
-  EXPECT_FALSE(scroll->find("right")->as_bool());
+  EXPECT_LE(ribbon_of(report).find("contentWidth")->as_number().as_f64(),
+            ribbon_of(report).find("bodyWidth")->as_number().as_f64() + 0.5);
   const auto& groups = ribbon_of(report).find("groups")->items();
   ASSERT_EQ(groups.size(), 7u);
   for (const JsonValue& g : groups) {

@@ -224,23 +224,6 @@ TEST(RibbonFrame, TabFontShrinksFromFifteenToFourteen) {
   EXPECT_FLOAT_EQ(tab_strip_width(captions, true), 8 + 52 + 62 + 2 + 54);
 }
 
-TEST(RibbonFrame, ScrollArrowsShowWhereMoreContentLies) {
-  EXPECT_FALSE(ribbon_scroll_arrows(500, 500.4f, 0).left || ribbon_scroll_arrows(500, 500.4f, 0).right);
-  ScrollArrows a = ribbon_scroll_arrows(1000, 400, 0);
-  EXPECT_FALSE(a.left);
-  EXPECT_TRUE(a.right);
-  EXPECT_FLOAT_EQ(a.max_offset, 600);
-  EXPECT_FLOAT_EQ(a.step, 240);
-  EXPECT_FLOAT_EQ(ribbon_scroll_after_click(a, 0, true), 240);
-  EXPECT_FLOAT_EQ(ribbon_scroll_after_click(a, 500, true), 600);
-  EXPECT_FLOAT_EQ(ribbon_scroll_after_click(a, 100, false), 0);
-  a = ribbon_scroll_arrows(1000, 400, 600);
-  EXPECT_TRUE(a.left);
-  EXPECT_FALSE(a.right);
-  // A narrow viewport steps at least 60.
-  EXPECT_FLOAT_EQ(ribbon_scroll_arrows(1000, 50, 10).step, 60);
-}
-
 // Groups narrow from the right, one step at a time over all of them (small
 // controls, then icons, then collapsed), a step taken only where it makes
 // the group narrower; where the last step leaves room, the steps before it

@@ -572,17 +572,19 @@ ControlOutcome serve_ui_cell_rect(GuiApp& app, std::string_view, const JsonValue
 }
 
 ControlOutcome serve_ui_ribbon(GuiApp& app, std::string_view, const JsonValue& params) {
-  // {"click": action id} clicks a control or menu entry; {"scroll": x}
-  // scrolls the tab body; otherwise {"tab"} chooses a tab.
+  // {"click": action id} clicks a control or menu entry; otherwise {"tab"}
+  // chooses a tab. The body never scrolls (its groups narrow to fit), so
+  // any other parameter is refused by name.
+  if (params.is_object()) {
+    for (const JsonValue::Member& m : params.members()) {
+      if (m.first != "click" && m.first != "tab")
+        return fail("unknown parameter `" + m.first + "`; `ui.ribbon` takes click, tab");
+    }
+  }
   if (const std::optional<std::string> click = text_param(params, "click")) {
     core::Result<JsonValue> r = click_ribbon_control(app, *click);
     if (!r.ok()) return fail(r.error());
     return ok(std::move(r).value());
-  }
-  if (params.find("scroll") != nullptr) {
-    app.chrome.ribbon.scroll_request = number_param(params, "scroll", 0);
-    app.window.repaint = true;
-    return ok();
   }
   app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
   app.ui_state.ribbon_collapsed = false;

@@ -294,13 +294,8 @@ JsonValue ribbon_report(const GuiApp& app) {
     badges.push_back(std::move(one));
   }
   out.set("badges", std::move(badges));
-  JsonValue scroll = JsonValue::object();
-  scroll.set("left", r.scroll_left);
-  scroll.set("right", r.scroll_right);
-  scroll.set("offset", static_cast<double>(r.scroll_offset));
-  scroll.set("content", static_cast<double>(r.content_width));
-  scroll.set("viewport", static_cast<double>(r.viewport_width));
-  out.set("scroll", std::move(scroll));
+  out.set("contentWidth", static_cast<double>(r.content_width));
+  out.set("bodyWidth", static_cast<double>(r.viewport_width));
   out.set("openMenu", r.open_menu ? JsonValue(*r.open_menu) : JsonValue());
   out.set("panel", r.panel ? rect_json(*r.panel) : JsonValue());
   out.set("titleBar", r.title_bar ? rect_json(*r.title_bar) : JsonValue());

@@ -363,20 +363,6 @@ float tab_font_size(float width14, float width15, float available) {
   return 14 + (available - width14) / (width15 - width14);
 }
 
-ScrollArrows ribbon_scroll_arrows(float content_width, float viewport_width, float offset) {
-  ScrollArrows a;
-  if (content_width <= viewport_width + 0.5f) return a;
-  a.max_offset = std::max(content_width - viewport_width, 0.0f);
-  a.step = std::max(0.6f * viewport_width, 60.0f);
-  a.left = offset > 0.5f;
-  a.right = offset < a.max_offset - 0.5f;
-  return a;
-}
-
-float ribbon_scroll_after_click(const ScrollArrows& arrows, float offset, bool right) {
-  return std::clamp(right ? offset + arrows.step : offset - arrows.step, 0.0f, arrows.max_offset);
-}
-
 TabPress press_tab(std::string_view current, bool collapsed_at_start, std::string_view pressed, bool double_click) {
   TabPress p{std::string(current), collapsed_at_start};
   if (pressed == current && !collapsed_at_start) {

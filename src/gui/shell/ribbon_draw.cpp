@@ -983,18 +983,15 @@ float show_ribbon(GuiApp& app, float top, float width) {
     start_tab_body(p, tab);
     // The groups are narrowed to fit the body, so it never scrolls.
     const BodyFit fit = fit_body(p, tab, content.w, content.h);
-    if (state.scroll_request) state.scroll_request.reset();
     p.dl->PushClipRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h), true);
     ImGui::PushClipRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h), true);
     state.content_width = lay_out_body(p, tab, fit, content.x, content.y, content.h);
     ImGui::PopClipRect();
     p.dl->PopClipRect();
-    state.scroll_left = state.scroll_right = false;
-    state.scroll_offset = 0;
     state.viewport_width = content.w;
   } else {
     state.body.clear();
-    state.scroll_left = state.scroll_right = false;
+    state.content_width = state.viewport_width = 0;
   }
   ImGui::End();
   ImGui::PopStyleVar();

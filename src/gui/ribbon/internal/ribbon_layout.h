@@ -194,16 +194,6 @@ float tab_strip_width(std::span<const float> caption_widths, bool file_button);
 // 15 when the strip fits at 15, 14 when it does not fit at 14, else between.
 float tab_font_size(float width14, float width15, float available);
 
-struct ScrollArrows {
-  bool left = false;
-  bool right = false;
-  float max_offset = 0;
-  float step = 0;
-};
-// Arrows only where more content lies, when the content overflows.
-ScrollArrows ribbon_scroll_arrows(float content_width, float viewport_width, float offset);
-// The offset after a click on an arrow.
-float ribbon_scroll_after_click(const ScrollArrows& arrows, float offset, bool right);
 
 // A press on a tab: `collapsed_at_start` is the ribbon's state when the
 // frame began. A click on the selected tab of an expanded ribbon collapses

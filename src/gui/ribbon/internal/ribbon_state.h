@@ -103,12 +103,11 @@ struct RibbonState {
   std::vector<DrawnBadge> badges;
   std::string body;  // the tab whose body was drawn
   std::optional<std::string> open_menu;
-  bool scroll_left = false, scroll_right = false;
-  float scroll_offset = 0, content_width = 0, viewport_width = 0;
+  // The width the body's groups take as laid out, and the width the body
+  // shows: the groups narrow to fit, so the first never passes the second.
+  float content_width = 0, viewport_width = 0;
   float tab_font = 15;
   double draw_ms = 0;
-  // A scroll arrow click or a ribbon_scroll request waiting for the next frame.
-  std::optional<float> scroll_request;
   // A drop-down asked open by the control channel, for the next frame.
   std::optional<std::string> open_request;
   // The drop-down the typed keytips opened, and the keys that opened it.
