@@ -458,6 +458,11 @@ void label_line(const ShownText& text, bool shaped) {
 
 void label(const ShownText& text) { label_line(text, true); }
 
+void field_label(const ShownText& text) {
+  ImGui::AlignTextToFramePadding();
+  label_line(text, true);
+}
+
 void label_disabled(const ShownText& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
   label(text);

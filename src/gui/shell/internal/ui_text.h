@@ -61,6 +61,9 @@ std::vector<ShownText> text_lines(ImFont* font, float size, const ShownText& tex
 
 // The toolkit's items.
 void label(const ShownText& text);
+// A label that starts a line a field, box or button goes on beside it: its
+// text sits level with theirs (lowered by the frame's padding).
+void field_label(const ShownText& text);
 void label_disabled(const ShownText& text);
 void label_wrapped(const ShownText& text, float wrap_width);
 void label_disabled_wrapped(const ShownText& text, float wrap_width);

@@ -53,7 +53,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
                        std::max({ui::text_width(ui::tr("Folder:")), ui::text_width(ui::tr("File name:")),
                                  labels.empty() ? 0.0f : ui::text_width(type_label)});
   const ui::ShownText up = ui::tr("Up");
-  ui::label(ui::tr("Folder:"));
+  ui::field_label(ui::tr("Folder:"));
   ImGui::SameLine(column);
   const float up_w = ui::text_width(up) + 2 * style.FramePadding.x + style.ItemSpacing.x;
   (void)edit_text("##folder", d.folder, std::max(ImGui::GetContentRegionAvail().x - up_w, 40.0f));
@@ -95,7 +95,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
     return;
   }
 
-  ui::label(ui::tr("File name:"));
+  ui::field_label(ui::tr("File name:"));
   ImGui::SameLine(column);
   // The name takes the keyboard when the chooser opens.
   if (ImGui::IsWindowAppearing() || d.focus_name.value_or(false)) {
@@ -105,7 +105,7 @@ void draw_file_chooser_dialog(DialogFrame& f) {
   if (edit_text("##name", d.name, ImGui::GetContentRegionAvail().x)) d.error.clear();
 
   if (!labels.empty()) {
-    ui::label(type_label);
+    ui::field_label(type_label);
     ImGui::SameLine(column);
     const std::size_t chosen = std::min(d.filter, labels.size() - 1);
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);

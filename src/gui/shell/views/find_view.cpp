@@ -21,7 +21,7 @@ using core::json::JsonValue;
 namespace {
 
 void find_text_row(const char* label, const char* key, std::string& text, float width, bool focus_first) {
-  ui::label(ui::tr(label));
+  ui::field_label(ui::tr(label));
   ImGui::SameLine(110);
   if (focus_first && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   const std::string id = std::string("##") + key;

@@ -253,7 +253,7 @@ bool font_tab(const engine::Engine& engine, model::Style& s) {
   changed |= enum_combo("underline", s.font.underline, kUnderline);
   ui::label(ui::tr("Position"));
   changed |= enum_combo("position", s.font.vert, kPosition);
-  ui::label(ui::tr("Color:"));
+  ui::field_label(ui::tr("Color:"));
   ImGui::SameLine();
   if (std::optional<std::string> pick = colour_button(engine, "fontColour", ui::tr("Automatic"))) {
     s.font.color = *pick == "none" ? model::Color::automatic()
@@ -417,7 +417,7 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
     }
     ImGui::EndGroup();
   }
-  ui::label(ui::tr("Color:"));
+  ui::field_label(ui::tr("Color:"));
   ImGui::SameLine();
   if (std::optional<std::string> pick = colour_button(engine, "penColour", ui::tr("Automatic"))) {
     pen.color = *pick == "none" ? model::Color::automatic()
@@ -566,7 +566,7 @@ bool fill_tab(const engine::Engine& engine, model::Style& s) {
     gradient_editor(engine, s, changed);
     return changed;
   }
-  ui::label(ui::tr("Background Color:"));
+  ui::field_label(ui::tr("Background Color:"));
   ImGui::SameLine();
   if (std::optional<std::string> pick = colour_button(engine, "fillColour", ui::tr("No Color"))) {
     s.fill = *pick == "none" ? model::Fill::default_fill()

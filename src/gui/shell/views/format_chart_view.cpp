@@ -74,7 +74,7 @@ void chart_size_section(const PaneParts& parts, const model::Chart& chart) {
   const char* const labels[] = {"Width", "Height"};
   const char* const fields[] = {"width", "height"};
   for (int i = 0; i < 2; ++i) {
-    ui::label(ui::tr(labels[i]));
+    ui::field_label(ui::tr(labels[i]));
     ImGui::SameLine(90);
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 40.0f));
     ImGui::DragFloat((std::string("##") + fields[i]).c_str(), &size[i], 1.0f, kChartSideMin, kChartSideMax, "%g",

@@ -35,7 +35,7 @@ void draw_go_to_dialog(DialogFrame& f) {
     }
   }
   ImGui::EndChild();
-  ui::label(ui::tr("Reference:"));
+  ui::field_label(ui::tr("Reference:"));
   ImGui::SameLine();
   // The box has the keyboard from the first frame, so typing goes to it.
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();

@@ -15,7 +15,7 @@ namespace tabloom::gui {
 
 void draw_insert_function_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
-  ui::label(ui::tr("Search:"));
+  ui::field_label(ui::tr("Search:"));
   ImGui::SameLine();
   const ui::ShownText hint = ui::tr("e.g. lookup, average, date");
   // The search keeps the keyboard: typing always narrows the list.

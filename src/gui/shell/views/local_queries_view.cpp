@@ -29,7 +29,7 @@ namespace {
 
 // A text row: an edit (of at most 1024 bytes) drops the last answer.
 void query_text_row(DialogState& d, const char* key, const char* label, std::string& value) {
-  ui::label(ui::tr(label));
+  ui::field_label(ui::tr(label));
   ImGui::SameLine(240);
   std::string text = value;
   const std::string id = std::string("##") + key;
@@ -131,11 +131,11 @@ void draw_local_queries_dialog(DialogFrame& f) {
   if (const engine::Document* doc = f.ctx.engine.active_document()) {
     for (const auto& sheet : doc->workbook->sheets) sheets.emplace_back(sheet->name, sheet->name);
   }
-  ui::label(ui::tr("Source sheet"));
+  ui::field_label(ui::tr("Source sheet"));
   ImGui::SameLine(240);
   q.source_sheet = query_choice_row("sourceSheet", q.source_sheet, sheets);
   query_text_row(d, "range", "Source range, including headers", q.range);
-  ui::label(ui::tr("Output sheet"));
+  ui::field_label(ui::tr("Output sheet"));
   ImGui::SameLine(240);
   q.destination_sheet = query_choice_row("destinationSheet", q.destination_sheet, sheets);
   query_text_row(d, "at", "Output starts at", q.at);
@@ -144,7 +144,7 @@ void draw_local_queries_dialog(DialogFrame& f) {
   std::optional<std::size_t> remove;
   if (ImGui::BeginChild("query_steps", ImVec2(0, 95), true)) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      ui::label(ui::as_is(query_step_text(i, steps[i]), ui::AsIs::Name));
+      ui::field_label(ui::as_is(query_step_text(i, steps[i]), ui::AsIs::Name));
       ImGui::SameLine();
       if (ui::small_button(ui::tr("Remove"), "remove." + std::to_string(i))) remove = i;
     }

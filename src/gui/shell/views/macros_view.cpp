@@ -74,7 +74,7 @@ void runner_panel(const DialogContext& ctx, DialogState& d) {
                            "subset. No automatic macros, events, file/network access, or general VBA are supported. "
                            "A successful run creates one Undo step."),
                     ImGui::GetCursorPosX() + 620);
-  ui::label(ui::tr("Procedure"));
+  ui::field_label(ui::tr("Procedure"));
   ImGui::SameLine();
   std::string procedure = vba.run_procedure.value_or("");
   const ui::ShownText hint = ui::as_is("ProcedureName", ui::AsIs::Code);

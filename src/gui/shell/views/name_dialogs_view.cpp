@@ -160,7 +160,7 @@ void draw_rules_manager(DialogFrame& f) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     // The rule as a sentence the program composes in English; no key holds it.
-    ui::label(ui::tr(lines[i].text));
+    ui::field_label(ui::tr(lines[i].text));
     ImGui::SameLine();
     if (ui::small_button(ui::as_is("\xE2\x96\xB2", ui::AsIs::Symbol), "up")) edit_rule(f.ctx.commands, "moveUp", i);
     ImGui::SameLine();

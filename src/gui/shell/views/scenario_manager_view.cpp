@@ -99,7 +99,7 @@ void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
     ImGui::Dummy(ImVec2(0, 4));
     ui::label(ui::tr("Enter values for each of the changing cells."));
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      ui::label(ui::as_is(std::to_string(i + 1) + ": " + cells[i], ui::AsIs::Reference));
+      ui::field_label(ui::as_is(std::to_string(i + 1) + ": " + cells[i], ui::AsIs::Reference));
       ImGui::SameLine(110);
       std::string text = s.cell_values && i < s.cell_values->size() ? (*s.cell_values)[i] : std::string();
       const std::string id = "##scenario.value." + std::to_string(i);

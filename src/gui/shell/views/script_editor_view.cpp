@@ -54,7 +54,7 @@ void weak_label(const ui::ShownText& text) { ui::label_disabled(text); }
 
 void typed_input_form(DialogState& d) {
   ScriptInputsState& in = macros_state(d).inputs;
-  ui::label(ui::tr("Name"));
+  ui::field_label(ui::tr("Name"));
   ImGui::SameLine();
   (void)text_field("##scriptNewInputName", in.new_name, 110, "input");
   ImGui::SameLine();
@@ -73,7 +73,7 @@ void typed_input_form(DialogState& d) {
     if (const auto i = combo_choice("scriptTypedInputType", ui::as_is(type, ui::AsIs::Code), rows, chosen))
       in.new_type = kTypes[*i];
   }
-  ui::label(ui::tr("Value"));
+  ui::field_label(ui::tr("Value"));
   ImGui::SameLine();
   // A password-like input is typed masked and kept apart from the shown JSON.
   const bool secret = se::is_password_input_name(core::trim_white_space(in.new_name.value_or("input")));
@@ -97,7 +97,7 @@ std::optional<JsonValue> reference_editor(std::string_view key, const JsonValue&
   const bool token = se::is_reference_token(value, key);
   bool changed = false;
   bool offset_mode = token;
-  ui::label(key == "cell" ? ui::tr("Cell") : ui::tr("Range"));
+  ui::field_label(key == "cell" ? ui::tr("Cell") : ui::tr("Range"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(200);
   if (const auto i = combo_choice("scriptReferenceMode",
@@ -114,7 +114,7 @@ std::optional<JsonValue> reference_editor(std::string_view key, const JsonValue&
     ImGui::SameLine();
     if (edit_text("##a1", a1, 150)) changed = true;
   } else {
-    ui::label(ui::tr("Relative offsets \xC2\xB7 row"));
+    ui::field_label(ui::tr("Relative offsets \xC2\xB7 row"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80);
     changed |= ImGui::DragInt("##rs", &offsets[0], 0.2f, INT32_MIN, INT32_MAX, "start %d");
@@ -180,7 +180,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
     const bool token_mode = input != nullptr && input->is_object() && input->find("$input") != nullptr &&
                             input->find("$input")->is_string();
     bool token = token_mode;
-    ui::label(ui::tr("Value"));
+    ui::field_label(ui::tr("Value"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(190);
     if (const auto i = combo_choice("scriptInputValueMode",
@@ -242,7 +242,7 @@ void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
     ImGui::PushID(static_cast<int>(i));
     JsonValue& nested = steps->items()[i];
     const std::string command = text_of(nested, "command", "(missing command)");
-    ui::label(ui::as_is(std::to_string(i + 1) + ".", ui::AsIs::Number));
+    ui::field_label(ui::as_is(std::to_string(i + 1) + ".", ui::AsIs::Number));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(180);
     if (const auto c = picker_combo("nestedCommand",
@@ -283,7 +283,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
   ImGui::PushID(static_cast<int>(index));
   if (control == "repeat") {
     int count = static_cast<int>(se::repeat_count_shown(step));
-    ui::label(ui::tr("Repeat count"));
+    ui::field_label(ui::tr("Repeat count"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120);
     if (ImGui::DragInt("##count", &count, 0.5f, 1, static_cast<int>(se::kMaxRepeatCount), "%d",
@@ -302,7 +302,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
       test->set("cell", std::move(*v));
     }
     std::string op = text_of(*test, "operator", "blank");
-    ui::label(ui::tr("Condition"));
+    ui::field_label(ui::tr("Condition"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120);
     {
@@ -322,7 +322,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
     if (op != "blank" && op != "notBlank") {
       test = step.find("test");
       const std::string type = se::if_value_type(step);
-      ui::label(ui::tr("Compare value"));
+      ui::field_label(ui::tr("Compare value"));
       ImGui::SameLine();
       if (se::is_numeric_operator(op)) {
         ui::label(ui::as_is("number", ui::AsIs::Code));
@@ -614,13 +614,13 @@ void draw_script_section(DialogFrame& f) {
   const ui::ShownText name = ui::tr("Name"), description = ui::tr("Description"), shortcut = ui::tr("Shortcut"),
                       watch = ui::tr("Watch cells");
   const float fields = label_column_width({name, description, shortcut, watch}, 110);
-  ui::label(name);
+  ui::field_label(name);
   ImGui::SameLine(fields);
   (void)text_field("##scriptName", p.draft.name, 260, se::kDefaultScriptName);
-  ui::label(description);
+  ui::field_label(description);
   ImGui::SameLine(fields);
   (void)text_field("##scriptDescription", p.draft.description, 420);
-  ui::label(shortcut);
+  ui::field_label(shortcut);
   ImGui::SameLine(fields);
   (void)text_field("##scriptShortcut", p.draft.shortcut, 160);
   if (ui::collapsing_header(ui::tr("Add or update a typed input"))) typed_input_form(d);
@@ -631,7 +631,7 @@ void draw_script_section(DialogFrame& f) {
       p.run.watch_results.reset();
     }
   }
-  ui::label(watch);
+  ui::field_label(watch);
   ImGui::SameLine(fields);
   if (text_field("##scriptWatchInput", p.run.watch_input, 260)) p.run.watch_results.reset();
 
@@ -657,7 +657,7 @@ void draw_script_section(DialogFrame& f) {
   const std::vector<std::string> names = se::listed_script_names(d);
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    ui::label(ui::as_is(names[i], ui::AsIs::Name));
+    ui::field_label(ui::as_is(names[i], ui::AsIs::Name));
     ImGui::SameLine(200);
     if (ui::small_button(ui::tr("Edit"))) se::press_edit_script(ctx, d, names[i]);
     ImGui::SameLine();
@@ -671,7 +671,7 @@ void draw_script_section(DialogFrame& f) {
     ImGui::PopID();
   }
   if (p.draft.delete_script) {
-    ui::label(ui::tr_args("Delete {name}?", {{"name", *p.draft.delete_script}}));
+    ui::field_label(ui::tr_args("Delete {name}?", {{"name", *p.draft.delete_script}}));
     ImGui::SameLine();
     if (ui::button(ui::tr("Confirm delete"))) se::answer_delete(d, true, pending);
     ImGui::SameLine();

@@ -56,7 +56,7 @@ void draw_select_data(DialogFrame& f) {
         ImGui::SameLine(300);
         if (ui::small_button(ui::tr("Keep"))) std::erase(marked, i);
       } else {
-        ui::label(ui::as_is(caption, ui::AsIs::Name));
+        ui::field_label(ui::as_is(caption, ui::AsIs::Name));
         ImGui::SameLine(300);
         ImGui::BeginDisabled(remaining <= 1);
         if (ui::small_button(ui::tr("Remove"))) marked.push_back(i);

@@ -126,7 +126,7 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   ui::label_wrapped(ui::tr("Save or load this Solver model on the worksheet:"), 0.0f);
   if (s.save_at.value_or("").empty()) s.save_at = "H1";
-  ui::label(ui::tr("Save at:"));
+  ui::field_label(ui::tr("Save at:"));
   ImGui::SameLine(90);
   if (solver_reference(f, "saveAt", 150)) s.save_overwrite_confirm.reset();
   const bool confirming = s.save_overwrite_confirm.value_or(false);
@@ -142,7 +142,7 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
                  ui::tr("Those cells contain data. Confirm Replace saved model to overwrite them."));
   }
   if (s.load_from.value_or("").empty()) s.load_from = "H1";
-  ui::label(ui::tr("Load from:"));
+  ui::field_label(ui::tr("Load from:"));
   ImGui::SameLine(90);
   (void)solver_reference(f, "loadFrom", 150);
   ImGui::SameLine();
@@ -162,10 +162,10 @@ void draw_solver_dialog(DialogFrame& f) {
     solver_options_view(f, *s);
     return;
   }
-  ui::label(ui::tr("Set Objective:"));
+  ui::field_label(ui::tr("Set Objective:"));
   ImGui::SameLine(110);
   (void)solver_reference(f, "objective", 300);
-  ui::label(ui::tr("To:"));
+  ui::field_label(ui::tr("To:"));
   const std::string goal = s->goal;
   for (const auto& [value, label] : {std::pair{"max", "Max"}, {"min", "Min"}, {"value", "Value Of:"}}) {
     ImGui::SameLine();
@@ -182,7 +182,7 @@ void draw_solver_dialog(DialogFrame& f) {
   ui::label(ui::tr("Subject to the Constraints:"));
   solver_constraints(f, *s);
   ui::checkbox(ui::tr("Make Unconstrained Variables Non-Negative"), &s->non_negative);
-  ui::label(ui::tr("Select a Solving Method:"));
+  ui::field_label(ui::tr("Select a Solving Method:"));
   ImGui::SameLine();
   const SolverMethod& method = solver_method(s->method);
   {

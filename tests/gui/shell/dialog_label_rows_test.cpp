@@ -1,0 +1,199 @@
+// A label drawn beside a field on one line sits on the field's text: their
+// baselines, read from the glyphs the frame drew, lie within a pixel of
+// each other, at 100 % and 200 % and in English and German.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../package/vba/vba_test_support.h"
+#include "../app_harness.h"
+#include "core/json.h"
+#include "engine/document.h"
+#include "engine/engine.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/dialogs/macros/internal/state.h"
+#include "gui/i18n/language.h"
+#include "gui/i18n/translate.h"
+#include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/toolkit_input.h"
+#include "gui/views/internal/dialog_state.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+
+// A glyph of the frame's draw lists: its box, the baseline of the line it
+// was drawn on (its top less the glyph's offset, plus the font's ascent, at
+// the size it was drawn), and the window it was drawn in with its children.
+struct DrawnGlyph {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float baseline = 0;
+  std::string window;
+};
+
+std::vector<DrawnGlyph> drawn_glyphs() {
+  std::map<std::pair<float, float>, std::pair<const ImFont*, const ImFontGlyph*>> by_corner;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& g : font->Glyphs) {
+      if (g.Visible && g.Y1 > g.Y0) by_corner.emplace(std::make_pair(g.U0, g.V0), std::make_pair(font, &g));
+    }
+  }
+  std::vector<DrawnGlyph> out;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+    const ImDrawList& list = *data->CmdLists[l];
+    const std::string owner = list._OwnerName != nullptr ? list._OwnerName : "";
+    const std::string window = owner.substr(0, owner.find('/'));
+    const ImVector<ImDrawVert>& v = list.VtxBuffer;
+    for (int i = 0; i + 3 < v.Size; ++i) {
+      const auto at = by_corner.find({v[i].uv.x, v[i].uv.y});
+      if (at == by_corner.end()) continue;
+      const auto [font, g] = at->second;
+      // A glyph's quad: its corners clockwise from the top left.
+      if (v[i + 1].uv.x != g->U1 || v[i + 1].uv.y != g->V0 || v[i + 2].uv.x != g->U1 || v[i + 2].uv.y != g->V1 ||
+          v[i + 3].uv.x != g->U0 || v[i + 3].uv.y != g->V1)
+        continue;
+      const float scale = (v[i + 2].pos.y - v[i].pos.y) / (g->Y1 - g->Y0);
+      const float top = v[i].pos.y - g->Y0 * scale;
+      out.push_back(
+          DrawnGlyph{v[i].pos.x, v[i].pos.y, v[i + 2].pos.x, v[i + 2].pos.y, top + font->Ascent * scale, window});
+      i += 3;
+    }
+  }
+  return out;
+}
+
+// The baselines of a label and of the first text drawn to its right on its
+// row (the field's); none when either drew no glyph.
+struct RowBaselines {
+  std::optional<float> label, field;
+};
+
+RowBaselines row_baselines(const DialogControl& label, const std::vector<DrawnGlyph>& glyphs) {
+  RowBaselines out;
+  // The label's window: what other windows drew under it (the grid) is not its field.
+  std::optional<std::string> window;
+  const float right = label.x + label.width;
+  // The row: half a line above the label to half a line below it, so that
+  // the lines above and below (a heading, the next label) stay out of it.
+  const float row_top = label.y - label.height / 2, row_bottom = label.y + 1.5f * label.height;
+  float nearest = 0;
+  for (const DrawnGlyph& g : glyphs) {
+    const float middle = (g.y0 + g.y1) / 2;
+    if (middle < row_top || middle > row_bottom) continue;
+    if (g.x0 >= label.x - 0.5f && g.x1 <= right + 0.5f && middle >= label.y && middle <= label.y + label.height) {
+      // The last drawn is on top: the label's, not the grid's under the dialog.
+      out.label = g.baseline;
+      window = g.window;
+    }
+  }
+  for (const DrawnGlyph& g : glyphs) {
+    const float middle = (g.y0 + g.y1) / 2;
+    if (middle < row_top || middle > row_bottom || !window || g.window != *window) continue;
+    if (g.x0 > right && (!out.field || g.x0 < nearest)) {
+      out.field = g.baseline;
+      nearest = g.x0;
+    }
+  }
+  return out;
+}
+
+struct LabelRowCase {
+  const char* dialog;
+  std::function<void(Harness&)> before;             // what the workbook holds before the dialog opens
+  std::function<void(Harness&, DialogState&)> fill;  // gives the fields a text to draw
+  std::vector<const char*> labels;                   // English keys of the labels beside fields
+};
+
+// A workbook whose VBA project has one module with one procedure.
+void with_vba_module(Harness& h) {
+  engine::Document& doc = h.app.engine.documents_mut()[0];
+  model::Workbook w = *doc.workbook;
+  w.vba_project = std::make_shared<const std::vector<std::uint8_t>>(package::testing::one_module_project(
+      "Module1", "Attribute VB_Name = \"Module1\"\r\nSub Go()\r\nRange(\"A1\").Value = 7\r\nEnd Sub\r\n"));
+  doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
+}
+
+TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
+  auto nothing = [](Harness&) {};
+  const std::vector<LabelRowCase> cases = {
+      {"macros", nothing,
+       [](Harness&, DialogState& d) {
+         ASSERT_TRUE(set_dialog_value(d, "scriptDescription", JsonValue("Sums the sales")).ok());
+         ASSERT_TRUE(set_dialog_value(d, "scriptShortcut", JsonValue("Ctrl+Shift+M")).ok());
+         ASSERT_TRUE(set_dialog_value(d, "scriptWatchInput", JsonValue("A1:B2")).ok());
+       },
+       {"Name", "Description", "Shortcut", "Watch cells"}},
+      // The VBA runner's procedure box, once a module is shown.
+      {"macros", with_vba_module,
+       [](Harness& h, DialogState& d) {
+         inspect_vba_source(h.app, d);
+         pick_vba_module(h.app, d, "Module1");
+         ASSERT_TRUE(set_dialog_value(d, "vbaRunProcedure", JsonValue("Go")).ok());
+       },
+       {"Procedure"}},
+      {"goTo", nothing,
+       [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "reference", JsonValue("B2")).ok()); },
+       {"Reference:"}},
+      {"find", nothing,
+       [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "what", JsonValue("total")).ok()); },
+       {"Find what:"}},
+      // The search box shows its hint while empty.
+      {"insertFunction", nothing, [](Harness&, DialogState&) {}, {"Search:"}},
+      {"solver", nothing,
+       [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "objective", JsonValue("$B$4")).ok()); },
+       {"Set Objective:", "To:"}},
+      {"localQueries", nothing,
+       [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "name", JsonValue("Sales")).ok()); },
+       {"Query name", "Source sheet"}},
+  };
+  for (const char* language : {"en", "de"}) {
+    for (const std::uint16_t percent : {100, 200}) {
+      for (const LabelRowCase& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " in " + language + " at " + std::to_string(percent) + "%");
+        Harness h;
+        h.app.fonts.ready = true;
+        // Tall enough that the Macros dialog's body shows the VBA runner at 200 %.
+        h.app.display.window_size = {1440, 2400};
+        h.app.ui_state.language = language;
+        h.app.ui_state.interface_scale = percent;
+        c.before(h);
+        h.app.run_command(c.dialog, JsonValue::object());
+        ASSERT_TRUE(h.app.dialog.has_value());
+        c.fill(h, *h.app.dialog);
+        HeadlessToolkit toolkit(1440, 2400, false);
+        // The first frame lays the window out; the next draw it in place.
+        for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_frame(h.app); });
+        const std::vector<DrawnGlyph> glyphs = drawn_glyphs();
+        ASSERT_FALSE(glyphs.empty());
+        const i18n::Language shown = i18n::language_or_english(language);
+        for (const char* key : c.labels) {
+          const std::string caption(i18n::translate(shown, key));
+          const std::optional<DialogControl> label = [&]() -> std::optional<DialogControl> {
+            for (const DialogControl& ctl : last_dialog_controls())
+              if (ctl.kind == DialogControl::Kind::Text && ctl.caption == caption) return ctl;
+            return std::nullopt;
+          }();
+          ASSERT_TRUE(label.has_value()) << caption << " is not drawn";
+          const RowBaselines row = row_baselines(*label, glyphs);
+          ASSERT_TRUE(row.label && row.field) << caption << ": no glyphs of the label or of its field";
+          EXPECT_NEAR(*row.label, *row.field, 1.0f) << caption;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
