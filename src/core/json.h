@@ -309,6 +309,16 @@ class ChunkReader {
 // The window a streamed TextSource reads into; a longer token widens it.
 inline constexpr std::size_t kTextChunkBytes = std::size_t{1} << 18;
 
+// Reads one run of an object's members for TextSource::read_member_runs, on
+// a thread of its own but for run 0. `run` stands inside the object: its
+// members are read with next_key_view until it gives nothing, and end_object
+// is left to the source the runs were cut from. False when the run failed.
+class MemberRunReader {
+ public:
+  virtual ~MemberRunReader() = default;
+  virtual bool read_run(std::size_t index, Source& run) = 0;
+};
+
 // Reads JSON text in one pass, without building a tree. Whitespace is space,
 // tab, line feed and carriage return. Strings must be valid UTF-8 (else
 // "invalid unicode code point"), except inside values that are skipped, whose
@@ -343,6 +353,22 @@ class TextSource final : public Source {
 
   // After the top-level value: only whitespace may follow ("trailing characters").
   Status finish();
+
+  // Reads the next members of the open object in up to `parts` runs at once.
+  // Called between members (before the first key, or after a member's value
+  // was read whole), it widens the text at hand to at least `bytes` where the
+  // text goes on, and cuts it where the indented layout starts a member: a
+  // line that starts with a key at the next key's indentation, after a comma
+  // ending the line before. Each run goes to `reader`, run 0 on this thread
+  // (which may do other work in it), the others on threads of their own. A
+  // run ends at its cut, or at the object's closing brace when it meets it
+  // first, and the runs after that one are dropped. When every run kept was
+  // read whole, this source moves past them and their count is returned.
+  // Otherwise nothing is consumed and 0 is returned, as when the text offers
+  // fewer than two runs or less than a quarter of `bytes`: the caller then
+  // reads on one member at a time, and meets an error where that reading
+  // meets it. The threads are kept for the next runs while the source lives.
+  std::size_t read_member_runs(std::size_t parts, std::size_t bytes, MemberRunReader& reader);
 
   // Position of the last consumed byte: line from 1, column in bytes from 0
   // at the start of a line.

@@ -5,9 +5,18 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -129,6 +138,82 @@ bool valid_utf8(std::string_view s) {
 
 }  // namespace
 
+// Threads that read runs of members for one source, started at its first
+// runs and kept until it goes, so that each batch of runs starts none.
+class RunThreads {
+ public:
+  RunThreads() = default;
+  RunThreads(const RunThreads&) = delete;
+  RunThreads& operator=(const RunThreads&) = delete;
+  ~RunThreads() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (pthread_t thread : threads_) pthread_join(thread, nullptr);
+  }
+
+  // Calls work(i) for every i below `count`: 0 on this thread, the others on
+  // the threads (this one takes what no thread could be started for), and
+  // returns once every call returned.
+  void run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    while (threads_.size() + 1 < count) {
+      pthread_t thread;
+      if (pthread_create(&thread, nullptr, &RunThreads::thread_main, this) != 0) break;
+      threads_.push_back(thread);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      work_ = &work;
+      next_ = 1;
+      count_ = count;
+      done_ = 1;
+    }
+    wake_.notify_all();
+    work(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (next_ < count_) {
+      const std::size_t i = next_++;
+      lock.unlock();
+      work(i);
+      lock.lock();
+      ++done_;
+    }
+    finished_.wait(lock, [&] { return done_ == count_; });
+    work_ = nullptr;
+  }
+
+ private:
+  static void* thread_main(void* self) {
+    static_cast<RunThreads*>(self)->serve();
+    return nullptr;
+  }
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || (work_ != nullptr && next_ < count_); });
+      if (stop_) return;
+      const std::size_t i = next_++;
+      const std::function<void(std::size_t)>& work = *work_;
+      lock.unlock();
+      work(i);
+      lock.lock();
+      if (++done_ == count_) finished_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::size_t next_ = 0;   // the next run to take
+  std::size_t count_ = 0;  // runs in the batch
+  std::size_t done_ = 0;   // runs of the batch read
+  bool stop_ = false;
+  std::vector<pthread_t> threads_;
+};
+
 struct TextSource::Impl {
   // The text at hand: the byte at absolute offset `base` is buf[0], and the
   // bytes up to the absolute offset `limit` are present. Positions are
@@ -153,6 +238,10 @@ struct TextSource::Impl {
   std::vector<Level> levels;  // open arrays and objects; its size is the depth
   bool colon_pending = false;  // a key was read; its ':' is not yet consumed
   std::string key_scratch;     // a key next_key_view could not show in place
+  // In a run of members cut from a longer text, the depth of the object
+  // whose members it holds: the run's end ends them as its brace would.
+  std::size_t run_depth = 0;
+  std::unique_ptr<RunThreads> run_threads;  // made at the first runs
 
   explicit Impl(std::string_view t) : buf(t.data()), limit(t.size()) {}
   Impl(ChunkReader& r, std::size_t chunk_bytes)
@@ -600,7 +689,10 @@ struct TextSource::Impl {
     Level& level = levels.back();
     int c = skip_ws();
     if (c == '}') return false;
-    if (c < 0) return peek_err(kEofObject);
+    if (c < 0) {
+      if (run_depth != 0 && levels.size() == run_depth) return false;
+      return peek_err(kEofObject);
+    }
     if (c == ',' && !level.first) {
       ++pos;
       c = skip_ws();
@@ -661,6 +753,77 @@ struct TextSource::Impl {
     }
     if (c < 0) return peek_err(kEofObject);
     return peek_err(c == ',' ? "trailing comma" : "trailing characters");
+  }
+
+  // --- member runs ---
+
+  // The comma before the line feed at `feed`, when only whitespace lies
+  // between them (and the comma is past `pos`).
+  std::optional<std::size_t> comma_before_line(std::size_t feed) const {
+    for (std::size_t k = feed; k > pos;) {
+      const char c = ch(--k);
+      if (c == ',') return k;
+      if (c != ' ' && c != '\t' && c != '\r') return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // Where the runs of the members from `pos` on are cut: `pos`, then each
+  // cut (the comma before a member's key line) in order, then the end of the
+  // last run. Fewer than three entries when the text offers no two runs.
+  std::vector<std::size_t> member_cuts(std::size_t parts) const {
+    std::size_t k = pos;
+    auto skip_white = [&] {
+      while (k < limit && (ch(k) == ' ' || ch(k) == '\n' || ch(k) == '\t' || ch(k) == '\r')) ++k;
+    };
+    skip_white();
+    if (k < limit && ch(k) == ',' && !levels.back().first) {
+      ++k;
+      skip_white();
+    }
+    if (k >= limit || ch(k) != '"') return {};
+    // The next key's indentation, which every key line of the object shares
+    // in the indented layout.
+    std::size_t line = k;
+    while (line > pos && ch(line - 1) == ' ') --line;
+    if (line == pos || ch(line - 1) != '\n') return {};
+    std::string needle = "\n";
+    needle.append(k - line, ' ');
+    needle += '"';
+    const std::string_view text(ptr(base), limit - base);
+    // The cut at the first key line from `from` on past the last cut, or none.
+    auto cut_after = [&](std::size_t from, std::size_t last) -> std::optional<std::size_t> {
+      for (std::size_t at = from;;) {
+        const std::size_t feed = text.find(needle, at - base);
+        if (feed == std::string_view::npos) return std::nullopt;
+        const std::optional<std::size_t> comma = comma_before_line(base + feed);
+        if (comma && *comma > last) return comma;
+        at = base + feed + 1;
+      }
+    };
+    std::vector<std::size_t> cuts{pos};
+    const std::size_t span = limit - pos;
+    for (std::size_t i = 1; i < parts; ++i) {
+      const std::size_t target = std::max(pos + span / parts * i, cuts.back() + 1);
+      const std::optional<std::size_t> cut = cut_after(target, cuts.back());
+      if (!cut) break;
+      cuts.push_back(*cut);
+    }
+    if (reader == nullptr) {
+      // The whole rest of the text is at hand: the last run reaches the
+      // object's end, wherever it lies.
+      cuts.push_back(limit);
+    } else {
+      // The last run ends at the last cut at hand.
+      std::optional<std::size_t> last;
+      for (std::size_t feed = text.rfind(needle); feed != std::string_view::npos && base + feed > cuts.back();
+           feed = feed == 0 ? std::string_view::npos : text.rfind(needle, feed - 1)) {
+        if ((last = comma_before_line(base + feed))) break;
+      }
+      // Without a later cut, the last cut found ends the last run.
+      if (last && *last > cuts.back()) cuts.push_back(*last);
+    }
+    return cuts;
   }
 
   // Skips one value of any depth with an explicit stack of open brackets.
@@ -926,6 +1089,53 @@ Result<JsonValue> TextSource::take_value() {
       if (frames.empty()) return std::move(items.back());
     }
   }
+}
+
+std::size_t TextSource::read_member_runs(std::size_t parts, std::size_t bytes, MemberRunReader& reader) {
+  Impl& s = *impl_;
+  if (parts < 2 || s.levels.empty() || !s.levels.back().object || s.colon_pending) return 0;
+  s.mark = s.pos;
+  s.ensure(bytes);
+  if (s.limit - s.pos < bytes / 4) return 0;
+  const std::vector<std::size_t> cuts = s.member_cuts(parts);
+  if (cuts.size() < 3) return 0;
+  const std::size_t count = cuts.size() - 1;
+  std::vector<std::unique_ptr<TextSource>> runs;
+  runs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto run = std::make_unique<TextSource>(std::string_view(s.ptr(cuts[i]), cuts[i + 1] - cuts[i]));
+    Impl& r = *run->impl_;
+    // The run's positions are those of this text, for its own reading.
+    r.base = r.pos = r.mark = cuts[i];
+    r.limit = cuts[i + 1];
+    r.levels = s.levels;
+    if (i > 0) r.levels.back().first = false;
+    r.run_depth = s.levels.size();
+    runs.push_back(std::move(run));
+  }
+  // How each run ended: read whole, up to the object's end, or failed.
+  enum class End : std::uint8_t { Whole, Closed, Failed };
+  std::vector<End> ends(count, End::Failed);
+  const std::function<void(std::size_t)> read = [&](std::size_t i) {
+    if (!reader.read_run(i, *runs[i])) return;
+    Impl& r = *runs[i]->impl_;
+    if (r.levels.size() != r.run_depth || r.colon_pending) return;
+    const int c = r.skip_ws();
+    if (c < 0) ends[i] = End::Whole;
+    if (c == '}') ends[i] = End::Closed;
+  };
+  if (!s.run_threads) s.run_threads = std::make_unique<RunThreads>();
+  s.run_threads->run(count, read);
+  std::size_t taken = 0;
+  while (taken < count && ends[taken] == End::Whole) ++taken;
+  if (taken < count) {
+    if (ends[taken] != End::Closed) return 0;
+    ++taken;
+  }
+  const Impl& last = *runs[taken - 1]->impl_;
+  s.pos = s.mark = last.pos;
+  s.levels.back().first = last.levels.back().first;
+  return taken;
 }
 
 Error TextSource::error(std::string_view message) const { return impl_->err(message); }

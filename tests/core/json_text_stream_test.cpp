@@ -8,27 +8,13 @@
 #include <vector>
 
 #include "core/json.h"
+#include "support/stepped_reader.h"
 
 namespace tabloom::core::json {
 namespace json_text_stream_test {
 namespace {
 
-// Hands out a text `step` bytes per call, whatever the capacity offered.
-class SteppedReader final : public ChunkReader {
- public:
-  SteppedReader(std::string_view text, std::size_t step) : text_(text), step_(step) {}
-  std::size_t read(char* buffer, std::size_t capacity) override {
-    const std::size_t n = std::min({step_, capacity, text_.size() - at_});
-    std::copy_n(text_.data() + at_, n, buffer);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t step_;
-  std::size_t at_ = 0;
-};
+using test_support::SteppedReader;
 
 // What a whole-document parse gives: the compact text of the value, or the error.
 std::string outcome(TextSource& src) {
