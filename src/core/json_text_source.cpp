@@ -231,6 +231,11 @@ struct TextSource::Impl {
   // Lines of the bytes already dropped, for error positions.
   std::size_t dropped_lines = 0;
   std::size_t dropped_line_start = 0;
+  // The line feeds of [counted_from, counted_to), counted by the threads
+  // that read them as runs, for the refill that drops them.
+  std::size_t counted_from = 0;
+  std::size_t counted_to = 0;
+  std::size_t counted_lines = 0;
   struct Level {
     bool object;
     bool first;
@@ -260,7 +265,13 @@ struct TextSource::Impl {
     const std::size_t keep = std::min(mark, pos);
     const std::size_t drop = keep - base;
     const char* dropped = storage.data();
-    dropped_lines += count_newlines(dropped, drop);
+    if (counted_from < counted_to && base <= counted_from && counted_to <= keep) {
+      dropped_lines += count_newlines(dropped, counted_from - base) + counted_lines +
+                       count_newlines(ptr(counted_to), keep - counted_to);
+      counted_from = counted_to = counted_lines = 0;
+    } else {
+      dropped_lines += count_newlines(dropped, drop);
+    }
     for (std::size_t k = drop; k-- > 0;) {
       if (dropped[k] == '\n') {
         dropped_line_start = base + k + 1;
@@ -1114,8 +1125,10 @@ std::size_t TextSource::read_member_runs(std::size_t parts, std::size_t bytes, M
     runs.push_back(std::move(run));
   }
   // How each run ended: read whole, up to the object's end, or failed.
+  // The line feeds of what it read are counted on its thread.
   enum class End : std::uint8_t { Whole, Closed, Failed };
   std::vector<End> ends(count, End::Failed);
+  std::vector<std::size_t> lines(count, 0);
   const std::function<void(std::size_t)> read = [&](std::size_t i) {
     if (!reader.read_run(i, *runs[i])) return;
     Impl& r = *runs[i]->impl_;
@@ -1123,6 +1136,7 @@ std::size_t TextSource::read_member_runs(std::size_t parts, std::size_t bytes, M
     const int c = r.skip_ws();
     if (c < 0) ends[i] = End::Whole;
     if (c == '}') ends[i] = End::Closed;
+    lines[i] = count_newlines(r.ptr(cuts[i]), r.pos - cuts[i]);
   };
   if (!s.run_threads) s.run_threads = std::make_unique<RunThreads>();
   s.run_threads->run(count, read);
@@ -1133,6 +1147,16 @@ std::size_t TextSource::read_member_runs(std::size_t parts, std::size_t bytes, M
     ++taken;
   }
   const Impl& last = *runs[taken - 1]->impl_;
+  // The lines of the runs taken, joined to those counted before them.
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < taken; ++i) counted += lines[i];
+  if (s.counted_from < s.counted_to && s.counted_to <= cuts[0]) {
+    s.counted_lines += count_newlines(s.ptr(s.counted_to), cuts[0] - s.counted_to) + counted;
+  } else {
+    s.counted_from = cuts[0];
+    s.counted_lines = counted;
+  }
+  s.counted_to = last.pos;
   s.pos = s.mark = last.pos;
   s.levels.back().first = last.levels.back().first;
   return taken;

@@ -181,7 +181,7 @@ TEST(BandRuns, BrokenTextsFailAsTheyDoBandByBand) {
       {"cell broken inside a band", 120, 1, "}"},
       {"text cut short", 0, std::string::npos, ""},
   };
-  const BandReading splits[] = {{2, 1}, {3, 700}, {4, 5000}};
+  const BandReading splits[] = {{2, 1}, {3, 700}, {4, 5000}, {3, 120000}};
   for (const Edit& e : edits) {
     for (std::size_t k = 0; k < places.size(); k += 3) {
       std::string broken = text;
@@ -189,7 +189,7 @@ TEST(BandRuns, BrokenTextsFailAsTheyDoBandByBand) {
       broken.replace(at, std::min(e.erase, broken.size() - at), e.insert);
       auto serial = read_with(broken, {1, 0});
       for (const BandReading& split : splits) {
-        for (std::size_t step : {std::size_t{0}, std::size_t{97}}) {
+        for (std::size_t step : {std::size_t{0}, std::size_t{97}, std::size_t{4093}}) {
           const std::string what = std::string(e.name) + " at band line " + std::to_string(k) + ", " +
                                    std::to_string(split.parts) + " parts over " + std::to_string(split.bytes) +
                                    ", step " + std::to_string(step);
