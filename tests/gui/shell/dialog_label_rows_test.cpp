@@ -155,8 +155,12 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
        [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "objective", JsonValue("$B$4")).ok()); },
        {"Set Objective:", "To:"}},
       {"localQueries", nothing,
-       [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "name", JsonValue("Sales")).ok()); },
-       {"Query name", "Source sheet"}},
+       [](Harness&, DialogState& d) {
+         ASSERT_TRUE(set_dialog_value(d, "name", JsonValue("Sales")).ok());
+         ASSERT_TRUE(set_dialog_value(d, "range", JsonValue("A1:C9")).ok());
+         ASSERT_TRUE(set_dialog_value(d, "at", JsonValue("E1")).ok());
+       },
+       {"Query name", "Source sheet", "Source range, including headers", "Output starts at"}},
   };
   for (const char* language : {"en", "de"}) {
     for (const std::uint16_t percent : {100, 200}) {

@@ -27,10 +27,11 @@ using core::json::JsonValue;
 
 namespace {
 
-// A text row: an edit (of at most 1024 bytes) drops the last answer.
-void query_text_row(DialogState& d, const char* key, const char* label, std::string& value) {
+// A text row, its field at `column`: an edit (of at most 1024 bytes) drops
+// the last answer.
+void query_text_row(DialogState& d, float column, const char* key, const char* label, std::string& value) {
   ui::field_label(ui::tr(label));
-  ImGui::SameLine(240);
+  ImGui::SameLine(column);
   std::string text = value;
   const std::string id = std::string("##") + key;
   if (edit_text(id.c_str(), text, 320) && text.size() <= 1024) {
@@ -39,9 +40,10 @@ void query_text_row(DialogState& d, const char* key, const char* label, std::str
   }
 }
 
-void query_text_row(DialogState& d, const char* key, const char* label, std::optional<std::string>& value) {
+void query_text_row(DialogState& d, float column, const char* key, const char* label,
+                    std::optional<std::string>& value) {
   std::string text = value.value_or("");
-  query_text_row(d, key, label, text);
+  query_text_row(d, column, key, label, text);
   if (text != value.value_or("")) value = std::move(text);
 }
 
@@ -126,19 +128,25 @@ void draw_local_queries_dialog(DialogFrame& f) {
     if (ui::button(ui::as_is(names[i], ui::AsIs::Name), "saved." + std::to_string(i)))
       load_saved_query(f.ctx, d, names[i]);
   }
-  query_text_row(d, "name", "Query name", q.name);
+  // The fields start past the widest label, at every interface size.
+  const float column = label_column_width(
+      {ui::tr("Query name"), ui::tr("Source sheet"), ui::tr("Source range, including headers"), ui::tr("Output sheet"),
+       ui::tr("Output starts at"), ui::tr("Column names, separated by commas"), ui::tr("Column name"),
+       ui::tr("New column name"), ui::tr("Match value"), ui::tr("Replacement text")},
+      240);
+  query_text_row(d, column, "name", "Query name", q.name);
   std::vector<std::pair<std::string, std::string>> sheets;
   if (const engine::Document* doc = f.ctx.engine.active_document()) {
     for (const auto& sheet : doc->workbook->sheets) sheets.emplace_back(sheet->name, sheet->name);
   }
   ui::field_label(ui::tr("Source sheet"));
-  ImGui::SameLine(240);
+  ImGui::SameLine(column);
   q.source_sheet = query_choice_row("sourceSheet", q.source_sheet, sheets);
-  query_text_row(d, "range", "Source range, including headers", q.range);
+  query_text_row(d, column, "range", "Source range, including headers", q.range);
   ui::field_label(ui::tr("Output sheet"));
-  ImGui::SameLine(240);
+  ImGui::SameLine(column);
   q.destination_sheet = query_choice_row("destinationSheet", q.destination_sheet, sheets);
-  query_text_row(d, "at", "Output starts at", q.at);
+  query_text_row(d, column, "at", "Output starts at", q.at);
   ImGui::Separator();
   const std::vector<JsonValue> steps = q.steps;
   std::optional<std::size_t> remove;
@@ -157,17 +165,17 @@ void draw_local_queries_dialog(DialogFrame& f) {
   choice("operation", q.operation);
   const std::string op = *q.operation;
   if (op == "select" || op == "trim" || op == "distinct") {
-    query_text_row(d, "columns", "Column names, separated by commas", q.columns);
+    query_text_row(d, column, "columns", "Column names, separated by commas", q.columns);
   } else if (op != "removeBlankRows") {
-    query_text_row(d, "column", "Column name", q.column);
+    query_text_row(d, column, "column", "Column name", q.column);
   }
-  if (op == "rename") query_text_row(d, "renameTo", "New column name", q.rename_to);
+  if (op == "rename") query_text_row(d, column, "renameTo", "New column name", q.rename_to);
   if (op == "sort") choice("direction", q.direction);
   if (op == "filter" || op == "replace") {
     if (op == "filter") choice("comparison", q.comparison);
-    query_text_row(d, "matchValue", "Match value", q.match_value);
+    query_text_row(d, column, "matchValue", "Match value", q.match_value);
     choice("valueType", q.value_type);
-    if (op == "replace") query_text_row(d, "replacement", "Replacement text", q.replacement);
+    if (op == "replace") query_text_row(d, column, "replacement", "Replacement text", q.replacement);
   }
   ImGui::BeginDisabled(q.steps.size() >= kMaxQuerySteps);
   if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
