@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/i18n/language.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/i18n/translate.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -74,37 +77,53 @@ std::vector<DrawnGlyph> drawn_glyphs() {
   return out;
 }
 
-// The baselines of a label and of the first text drawn to its right on its
-// row (the field's); none when either drew no glyph.
-struct RowBaselines {
+// The glyphs a label of this caption draws: one a character, spaces none.
+std::size_t glyph_count(std::string_view caption) {
+  std::size_t n = 0;
+  for (const char c : caption) n += c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// A label's row as drawn: the label's baseline, and the baseline and left
+// edge of the text drawn next on its row (the field's); none when either
+// drew no glyph.
+struct LabelRow {
   std::optional<float> label, field;
+  float field_left = 0;
 };
 
-RowBaselines row_baselines(const DialogControl& label, const std::vector<DrawnGlyph>& glyphs) {
-  RowBaselines out;
-  // The label's window: what other windows drew under it (the grid) is not its field.
-  std::optional<std::string> window;
+LabelRow label_row(const DialogControl& label, const std::vector<DrawnGlyph>& glyphs) {
+  LabelRow out;
   const float right = label.x + label.width;
+  auto inside = [&](const DrawnGlyph& g) {
+    const float middle = (g.y0 + g.y1) / 2;
+    return g.x0 >= label.x - 0.5f && g.x1 <= right + 0.5f && middle >= label.y && middle <= label.y + label.height;
+  };
+  // The label's window is the last drawn over its place: what other windows
+  // drew under it (the grid) is not its field.
+  std::optional<std::string> window;
+  for (const DrawnGlyph& g : glyphs)
+    if (inside(g)) window = g.window;
+  if (!window) return out;
   // The row: half a line above the label to half a line below it, so that
   // the lines above and below (a heading, the next label) stay out of it.
   const float row_top = label.y - label.height / 2, row_bottom = label.y + 1.5f * label.height;
-  float nearest = 0;
+  std::size_t left_of_label = glyph_count(label.caption);
   for (const DrawnGlyph& g : glyphs) {
     const float middle = (g.y0 + g.y1) / 2;
-    if (middle < row_top || middle > row_bottom) continue;
-    if (g.x0 >= label.x - 0.5f && g.x1 <= right + 0.5f && middle >= label.y && middle <= label.y + label.height) {
-      // The last drawn is on top: the label's, not the grid's under the dialog.
-      out.label = g.baseline;
-      window = g.window;
+    if (g.window != *window || middle < row_top || middle > row_bottom) continue;
+    if (!out.label) {
+      if (inside(g)) out.label = g.baseline;
+      if (!out.label) continue;
     }
-  }
-  for (const DrawnGlyph& g : glyphs) {
-    const float middle = (g.y0 + g.y1) / 2;
-    if (middle < row_top || middle > row_bottom || !window || g.window != *window) continue;
-    if (g.x0 > right && (!out.field || g.x0 < nearest)) {
-      out.field = g.baseline;
-      nearest = g.x0;
+    // The label's own glyphs come first, then its field's.
+    if (left_of_label > 0) {
+      --left_of_label;
+      continue;
     }
+    out.field = g.baseline;
+    out.field_left = g.x0;
+    break;
   }
   return out;
 }
@@ -126,6 +145,10 @@ void with_vba_module(Harness& h) {
 }
 
 TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
+  // The frame's language outlives the frame: the tests after this one draw in English.
+  struct EnglishAfter {
+    ~EnglishAfter() { i18n::set_frame_language(i18n::Language::en); }
+  } english_after;
   auto nothing = [](Harness&) {};
   const std::vector<LabelRowCase> cases = {
       {"macros", nothing,
@@ -149,11 +172,18 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
       {"find", nothing,
        [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "what", JsonValue("total")).ok()); },
        {"Find what:"}},
+      {"find", nothing,
+       [](Harness&, DialogState& d) {
+         d.tab = "Replace";
+         ASSERT_TRUE(set_dialog_value(d, "what", JsonValue("total")).ok());
+         ASSERT_TRUE(set_dialog_value(d, "with", JsonValue("sum")).ok());
+       },
+       {"Find what:", "Replace with:"}},
       // The search box shows its hint while empty.
       {"insertFunction", nothing, [](Harness&, DialogState&) {}, {"Search:"}},
       {"solver", nothing,
        [](Harness&, DialogState& d) { ASSERT_TRUE(set_dialog_value(d, "objective", JsonValue("$B$4")).ok()); },
-       {"Set Objective:", "To:"}},
+       {"Set Objective:", "To:", "Save at:", "Load from:"}},
       {"localQueries", nothing,
        [](Harness&, DialogState& d) {
          ASSERT_TRUE(set_dialog_value(d, "name", JsonValue("Sales")).ok());
@@ -190,9 +220,10 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
             return std::nullopt;
           }();
           ASSERT_TRUE(label.has_value()) << caption << " is not drawn";
-          const RowBaselines row = row_baselines(*label, glyphs);
+          const LabelRow row = label_row(*label, glyphs);
           ASSERT_TRUE(row.label && row.field) << caption << ": no glyphs of the label or of its field";
           EXPECT_NEAR(*row.label, *row.field, 1.0f) << caption;
+          EXPECT_GE(row.field_left, label->x + label->width - 0.5f) << caption << ": its field is drawn over it";
         }
       }
     }

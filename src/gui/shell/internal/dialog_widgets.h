@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,6 @@ float button_column_width(std::initializer_list<ui::ShownText> labels, float poi
 // Where the fields beside a column of these labels start: `points` at the
 // interface size, or more where a label needs it.
 float label_column_width(std::initializer_list<ui::ShownText> labels, float points);
+float label_column_width(std::span<const ui::ShownText> labels, float points);
 
 }  // namespace tabloom::gui

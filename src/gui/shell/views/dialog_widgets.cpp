@@ -4,6 +4,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "gui/shell/internal/fonts.h"
@@ -120,6 +122,10 @@ float button_column_width(std::initializer_list<ui::ShownText> labels, float poi
 }
 
 float label_column_width(std::initializer_list<ui::ShownText> labels, float points) {
+  return label_column_width(std::span<const ui::ShownText>(labels.begin(), labels.size()), points);
+}
+
+float label_column_width(std::span<const ui::ShownText> labels, float points) {
   float widest = 0;
   for (const ui::ShownText& label : labels) widest = std::max(widest, ui::text_width(label));
   return std::max(points * ImGui::GetIO().FontGlobalScale, widest + ImGui::GetStyle().ItemSpacing.x);

@@ -20,9 +20,10 @@ using core::json::JsonValue;
 
 namespace {
 
-void find_text_row(const char* label, const char* key, std::string& text, float width, bool focus_first) {
+void find_text_row(const char* label, float column, const char* key, std::string& text, float width,
+                   bool focus_first) {
   ui::field_label(ui::tr(label));
-  ImGui::SameLine(110);
+  ImGui::SameLine(column);
   if (focus_first && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   const std::string id = std::string("##") + key;
   (void)edit_text(id.c_str(), text, width);
@@ -67,9 +68,11 @@ void draw_find_dialog(DialogFrame& f) {
   ImGui::NewLine();
   FindDialog* find = find_dialog_of(d);
   if (find == nullptr) return;
-  find_text_row("Find what:", "what", find->what, 260, true);
+  // The fields start past the wider label, at every interface size.
+  const float column = label_column_width({ui::tr("Find what:"), ui::tr("Replace with:")}, 110);
+  find_text_row("Find what:", column, "what", find->what, 260, true);
   const bool replace = d.tab == "Replace";
-  if (replace) find_text_row("Replace with:", "with", find->with, 244, false);
+  if (replace) find_text_row("Replace with:", column, "with", find->with, 244, false);
   bool match_case = find->match_case.value_or(false), whole = find->whole_cell.value_or(false);
   bool workbook = find->within == "workbook";
   if (ui::checkbox(ui::tr("Match case"), &match_case)) find->match_case = match_case;

@@ -73,9 +73,10 @@ void chart_size_section(const PaneParts& parts, const model::Chart& chart) {
   bool ended = false, editing = false;
   const char* const labels[] = {"Width", "Height"};
   const char* const fields[] = {"width", "height"};
+  const float column = label_column_width({ui::tr(labels[0]), ui::tr(labels[1])}, 90);
   for (int i = 0; i < 2; ++i) {
     ui::field_label(ui::tr(labels[i]));
-    ImGui::SameLine(90);
+    ImGui::SameLine(column);
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 40.0f));
     ImGui::DragFloat((std::string("##") + fields[i]).c_str(), &size[i], 1.0f, kChartSideMin, kChartSideMax, "%g",
                      ImGuiSliderFlags_AlwaysClamp);

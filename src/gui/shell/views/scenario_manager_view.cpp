@@ -98,9 +98,13 @@ void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
   if (!cells.empty()) {
     ImGui::Dummy(ImVec2(0, 4));
     ui::label(ui::tr("Enter values for each of the changing cells."));
+    std::vector<ui::ShownText> captions;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      captions.push_back(ui::as_is(std::to_string(i + 1) + ": " + cells[i], ui::AsIs::Reference));
+    const float column = label_column_width(captions, 110);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      ui::field_label(ui::as_is(std::to_string(i + 1) + ": " + cells[i], ui::AsIs::Reference));
-      ImGui::SameLine(110);
+      ui::field_label(captions[i]);
+      ImGui::SameLine(column);
       std::string text = s.cell_values && i < s.cell_values->size() ? (*s.cell_values)[i] : std::string();
       const std::string id = "##scenario.value." + std::to_string(i);
       if (edit_text(id.c_str(), text, 210) && s.cell_values && i < s.cell_values->size()) (*s.cell_values)[i] = text;
@@ -122,7 +126,7 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
   ui::label(ui::tr("Merge scenarios from"));
   ImGui::AlignTextToFramePadding();
   ui::label(ui::tr("Book:"));
-  ImGui::SameLine(70);
+  ImGui::SameLine(label_column_width({ui::tr("Book:")}, 70));
   const std::string from = s.merge_from.value_or("");
   const std::vector<MergeSource> sources = merge_sources(f.ctx.engine);
   std::string title;

@@ -126,8 +126,9 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   ui::label_wrapped(ui::tr("Save or load this Solver model on the worksheet:"), 0.0f);
   if (s.save_at.value_or("").empty()) s.save_at = "H1";
+  const float column = label_column_width({ui::tr("Save at:"), ui::tr("Load from:")}, 90);
   ui::field_label(ui::tr("Save at:"));
-  ImGui::SameLine(90);
+  ImGui::SameLine(column);
   if (solver_reference(f, "saveAt", 150)) s.save_overwrite_confirm.reset();
   const bool confirming = s.save_overwrite_confirm.value_or(false);
   ImGui::SameLine();
@@ -143,7 +144,7 @@ void solver_model_rows(DialogFrame& f, SolverDialog& s) {
   }
   if (s.load_from.value_or("").empty()) s.load_from = "H1";
   ui::field_label(ui::tr("Load from:"));
-  ImGui::SameLine(90);
+  ImGui::SameLine(column);
   (void)solver_reference(f, "loadFrom", 150);
   ImGui::SameLine();
   if (ui::button(ui::tr("Load Model"), "model.load")) (void)solver_load_model(f.ctx, d);
@@ -163,7 +164,7 @@ void draw_solver_dialog(DialogFrame& f) {
     return;
   }
   ui::field_label(ui::tr("Set Objective:"));
-  ImGui::SameLine(110);
+  ImGui::SameLine(label_column_width({ui::tr("Set Objective:")}, 110));
   (void)solver_reference(f, "objective", 300);
   ui::field_label(ui::tr("To:"));
   const std::string goal = s->goal;
