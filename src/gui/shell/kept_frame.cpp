@@ -12,8 +12,11 @@
 #include <cmath>
 #include <optional>
 #include <cstddef>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
+
+#include "gui/shell/internal/opaque_fills.h"
 
 namespace tabloom::gui {
 
@@ -36,6 +39,7 @@ struct Item {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // a rectangle's extent
   PixelRect box;      // pixels it may reach
   PixelRect scissor;  // its command's
+  bool unblended = false;  // drawn over what lies under it, not mixed with it
 };
 
 }  // namespace pieces
@@ -200,11 +204,13 @@ std::vector<Item> items_of(const ImDrawData& data, int width, int height) {
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList& list = *data.CmdLists[l];
     std::uint64_t state = kSeed;
+    bool unblended = false;
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
         // A callback changes how what follows is drawn.
         state = mix(mix(state, reinterpret_cast<std::uintptr_t>(cmd.UserCallback)),
                     reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData));
+        unblended = cmd.UserCallback == &blending_off;
         continue;
       }
       const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
@@ -224,6 +230,7 @@ std::vector<Item> items_of(const ImDrawData& data, int width, int height) {
         if (!pair) triangle_item(t, base, item);
         i += pair ? 6 : 3;
         item.scissor = scissor;
+        item.unblended = unblended;
         item.box = intersect(item.box, scissor);
         if (!item.box.empty()) items.push_back(item);
       }
@@ -345,7 +352,10 @@ struct MoveCandidates {
   std::vector<std::pair<int, int>> moves;
 };
 
-std::vector<MoveCandidates> find_moves(const std::vector<Item>& before, const std::vector<Item>& now) {
+// A box `changed` finds the same in place is not searched: it did not scroll.
+template <typename Changed>
+std::vector<MoveCandidates> find_moves(const std::vector<Item>& before, const std::vector<Item>& now,
+                                       const Changed& changed) {
   constexpr std::int64_t kLeastArea = 64 * 64;
   constexpr std::size_t kMostSampled = 8192;
   constexpr int kMostAlike = 16;
@@ -365,6 +375,8 @@ std::vector<MoveCandidates> find_moves(const std::vector<Item>& before, const st
   };
   for (const Item& i : now)
     if (Box* b = box_for(i.scissor)) b->now.push_back(&i);
+  std::erase_if(boxes, [&changed](const Box& b) { return !changed(b.scissor); });
+  if (boxes.empty()) return {};
   for (const Item& i : before) {
     for (Box& b : boxes)
       if (b.scissor == i.scissor) b.before.push_back(&i);
@@ -458,6 +470,23 @@ std::vector<PixelRect> rectangles_of(const std::vector<char>& damaged, int acros
   return out;
 }
 
+// The rectangles that need clearing before they are drawn again: those
+// that no rectangle drawn without blending covers whole (each pixel's
+// centre inside it and its scissor box), which overwrites whatever they held.
+std::vector<PixelRect> cleared_of(const std::vector<PixelRect>& redraw, const std::vector<Item>& items) {
+  std::vector<const Item*> fills;
+  for (const Item& i : items)
+    if (i.unblended && i.kind == Kind::Flat) fills.push_back(&i);
+  std::vector<PixelRect> out;
+  for (const PixelRect& r : redraw) {
+    const bool covered = std::any_of(fills.begin(), fills.end(), [&r](const Item* f) {
+      return f->x0 <= r.x0 && f->y0 <= r.y0 && f->x1 >= r.x1 && f->y1 >= r.y1 && contains(f->scissor, r);
+    });
+    if (!covered) out.push_back(r);
+  }
+  return out;
+}
+
 }  // namespace
 
 void note_texture_change() { g_texture_changes.fetch_add(1, std::memory_order_relaxed); }
@@ -469,13 +498,36 @@ struct FrameDamage::State {
   std::uint64_t texture_changes = 0;
   std::vector<pieces::Item> items;
   std::vector<std::uint64_t> tiles;
+  bool moves_paid = true;  // the moves the last search found spared most of the screen
+  int unsearched = 0;      // frames not searched since
+  bool found = false;      // the last plan found moves
 };
+
+// What a draw call and a moved pixel cost, in pixels drawn. On llvmpipe
+// at 1920 × 1080 a pixel drawn cost about 2.7 ns (a whole frame of a
+// filled grid took 5.5 to 6 ms); a frame that drew 46 % of the screen
+// again in 37 rectangles, 727 draw calls, took 8 to 15 ms, about 10 µs a
+// call; moving 1.2 million pixels took 1 ms (at 3840 × 2160, 6.6 million
+// took 2.3 ms).
+constexpr double kDrawCallCost = 4000;
+constexpr double kMovedPixelCost = 0.25;
+
+bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std::uint64_t moved,
+                              std::size_t whole_calls, std::uint64_t screen) {
+  const double part = static_cast<double>(part_calls) * kDrawCallCost + static_cast<double>(redrawn) +
+                      static_cast<double>(moved) * kMovedPixelCost;
+  return part >= static_cast<double>(whole_calls) * kDrawCallCost + static_cast<double>(screen);
+}
 
 FrameDamage::FrameDamage() : state_(std::make_unique<State>()) {}
 FrameDamage::~FrameDamage() = default;
 void FrameDamage::forget() { state_->known = false; }
+void FrameDamage::drawn_whole() {
+  if (state_->found) state_->moves_paid = false;
+}
 
 constexpr std::size_t kMostRectangles = 48;
+constexpr int kSearchEvery = 4;
 
 FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   State& s = *state_;
@@ -490,24 +542,33 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   const bool comparable = s.known && s.width == width && s.height == height && s.texture_changes == texture_changes &&
                           data.DisplayPos.x == 0 && data.DisplayPos.y == 0 && data.FramebufferScale.x == 1 &&
                           data.FramebufferScale.y == 1;
+  // Moves are looked for unless the last search found some and they did
+  // not pay (rows that change as they scroll, a page of new cells: most of
+  // the screen drawn again all the same); then only every kSearchEvery-th
+  // frame looks again.
+  const bool search = s.moves_paid || ++s.unsearched >= kSearchEvery;
+  bool found = false;
   if (comparable) {
+    if (search) s.unsearched = 0;
     plan.whole = false;
     std::vector<char> damaged(tiles.size(), 0);
     std::vector<signed char> decided(tiles.size(), 0);
     std::vector<PixelRect> taken;  // the scissor boxes of the moves taken
-    for (const MoveCandidates& c : find_moves(s.items, items)) {
+    // A box whose tiles all match in place did not scroll.
+    const auto changed = [&](const PixelRect& box) {
+      for (int ty = box.y0 / kTile; ty <= (box.y1 - 1) / kTile; ++ty) {
+        for (int tx = box.x0 / kTile; tx <= (box.x1 - 1) / kTile; ++tx) {
+          const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+          if (tiles[t] != s.tiles[t]) return true;
+        }
+      }
+      return false;
+    };
+    for (const MoveCandidates& c : search ? find_moves(s.items, items, changed) : std::vector<MoveCandidates>{}) {
+      found = true;
       bool apart = true;
       for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
       if (!apart) continue;
-      // A box whose tiles all match in place did not scroll.
-      bool changed = false;
-      for (int ty = c.scissor.y0 / kTile; ty <= (c.scissor.y1 - 1) / kTile && !changed; ++ty) {
-        for (int tx = c.scissor.x0 / kTile; tx <= (c.scissor.x1 - 1) / kTile && !changed; ++tx) {
-          const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
-          changed = tiles[t] != s.tiles[t];
-        }
-      }
-      if (!changed) continue;
       // The move taken is the one under which most of its area's tiles
       // match, and more than in place.
       std::optional<FramePlan::Move> best;
@@ -585,14 +646,18 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
             damaged_pixels += area_of(tile_rect(tx, ty, screen));
       plan.redraw = rectangles_of(damaged, across, down, width, height);
     }
-    if (plan.redraw.size() > kMostRectangles || damaged_pixels * 10 > area_of(screen) * 8) {
+    if (plan.redraw.size() > kMostRectangles || static_cast<double>(damaged_pixels) > kKeptFramesMostRedrawn * static_cast<double>(area_of(screen))) {
       plan = FramePlan{};
+      plan.most_changed = true;
     }
+    if (found) s.moves_paid = !plan.most_changed;
   }
+  s.found = found;
   if (plan.whole) {
     plan.moves.clear();
     plan.redraw.assign(1, screen);
   }
+  plan.clear = plan.whole ? plan.redraw : cleared_of(plan.redraw, items);
   s.known = true;
   s.width = width;
   s.height = height;
@@ -666,10 +731,23 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
     part->Flags = list.Flags;
     part->VtxBuffer.Data = list.VtxBuffer.Data;
     part->VtxBuffer.Size = part->VtxBuffer.Capacity = list.VtxBuffer.Size;
+    // Callbacks are put in only where something is drawn after them or
+    // where they end a rectangle's part: a run of the opaque fills'
+    // blending switches with nothing drawn in between comes down to its
+    // last (each switch changes the renderer's program).
+    std::vector<const ImDrawCmd*> held;
+    const auto put_held = [&held, &part] {
+      const bool switches = std::all_of(held.begin(), held.end(), [](const ImDrawCmd* c) {
+        return c->UserCallback == &blending_off || c->UserCallback == &blending_on;
+      });
+      for (std::size_t i = switches && !held.empty() ? held.size() - 1 : 0; i < held.size(); ++i)
+        part->CmdBuffer.push_back(*held[i]);
+      held.clear();
+    };
     for (std::size_t r = 0; r < rects.size(); ++r) {
       for (const Piece& p : pieces[r]) {
         if (p.cmd->UserCallback != nullptr) {
-          part->CmdBuffer.push_back(*p.cmd);
+          held.push_back(p.cmd);
           continue;
         }
         const PixelRect clip = intersect(intersect(scissor_of(*p.cmd, height), screen), rects[r]);
@@ -682,9 +760,12 @@ ClippedDrawData::ClippedDrawData(const ImDrawData& data, const std::vector<Pixel
         piece.ElemCount = static_cast<unsigned>(p.indices.size());
         for (const ImDrawIdx i : p.indices) part->IdxBuffer.push_back(i);
         triangles_ += piece.ElemCount / 3;
+        put_held();
         part->CmdBuffer.push_back(piece);
       }
+      put_held();
     }
+    draw_calls_ += static_cast<std::size_t>(part->CmdBuffer.Size);
     lists_.push_back(std::move(part));
   }
   for (std::unique_ptr<ImDrawList>& part : lists_) pointers_.push_back(part.get());
@@ -793,15 +874,18 @@ namespace {
 // the scroll, each read before anything is written over it (a copy
 // within one picture must not overlap itself): a copy between pictures
 // of one format, which a software rasteriser does as plain row copies.
-// Otherwise, and for scrolls of a few pixels (too many bands), it goes
-// through the scratch framebuffer.
+// Even a band a pixel thick costs less than the way through the scratch
+// framebuffer (on llvmpipe a band of 1440 pixels took 1.2 to 1.5 µs, and
+// 256 of them 0.3 ms, where the scratch took 1.9 ms; at 3840 × 2160 a
+// notch of the grid's three panes took 2.3 ms in bands, 13.7 through the
+// scratch, whose copies are drawn as a shaded blit). A move along both
+// axes goes through the scratch framebuffer.
 template <typename Gl>
 void move_area(const Gl& gl, const FramePlan::Move& m) {
-  constexpr int kMostBands = 48;
   const PixelRect& to = m.area;
   const int along = m.dx == 0 ? std::abs(m.dy) : std::abs(m.dx);
   const int extent = m.dx == 0 ? to.y1 - to.y0 : to.x1 - to.x0;
-  if ((m.dx != 0 && m.dy != 0) || along == 0 || (extent + along - 1) / along > kMostBands) {
+  if ((m.dx != 0 && m.dy != 0) || along == 0) {
     const PixelRect from = shifted(to, -m.dx, -m.dy);
     gl.copy(0, gl.framebuffer, from, from);
     gl.copy(gl.framebuffer, 0, from, to);
@@ -827,6 +911,28 @@ void KeptFramebuffer::release() {
   if (gl_->loaded) gl_->release();
   damage_.forget();
 }
+
+namespace {
+
+// Whether drawing `plan`'s changes of `data`, cut out as `clipped`, costs
+// more than drawing it whole on a `width` × `height` framebuffer.
+bool costs_more_kept(const ImDrawData& data, const FramePlan& plan, const ClippedDrawData& clipped, int width,
+                     int height) {
+  std::uint64_t redrawn = 0, moved = 0;
+  for (const PixelRect& r : plan.redraw) redrawn += static_cast<std::uint64_t>(area_of(r));
+  for (const FramePlan::Move& m : plan.moves) moved += static_cast<std::uint64_t>(area_of(m.area));
+  std::size_t calls = 0;
+  for (int l = 0; l < data.CmdListsCount; ++l) calls += static_cast<std::size_t>(data.CmdLists[l]->CmdBuffer.Size);
+  return drawing_whole_costs_less(clipped.draw_calls(), redrawn, moved, calls,
+                                  static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height));
+}
+
+bool costs_more_kept(const ImDrawData& data, const FramePlan& plan, int width, int height) {
+  const ClippedDrawData clipped(data, plan.redraw, width, height);
+  return costs_more_kept(data, plan, clipped, width, height);
+}
+
+}  // namespace
 
 bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*),
                                 void* user) {
@@ -871,26 +977,66 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
   }
   // Until the swap is known to keep the picture, each frame is drawn whole.
   if (!swap_keeps_) damage_.forget();
+  const std::uint64_t screen = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  // After a frame that cost more kept than drawn whole (a scroll that is
+  // not a shift, a page of new cells), the frames that follow are likely
+  // to as well: each is drawn whole at once and compared with the last on
+  // a worker meanwhile, until one that changed would have cost less kept.
+  if (swap_keeps_ && whole_streak_) {
+    FramePlan next;
+    {
+      // Both only read the draw data.
+      std::jthread comparing([&] { next = damage_.plan(*data, width, height); });
+      glDisable(GL_SCISSOR_TEST);
+      glClear(GL_COLOR_BUFFER_BIT);
+      render(user, data);
+      glFlush();  // the rasteriser's threads draw it meanwhile
+    }
+    // A frame that changed nothing tells nothing.
+    if (!next.whole && (next.redraw.empty() ? !next.moves.empty() : !costs_more_kept(*data, next, width, height)))
+      whole_streak_ = false;
+    pixels_redrawn_ = screen;
+    moves_ = 0;
+    return true;
+  }
   const FramePlan plan = damage_.plan(*data, width, height);
+  // The changes cut out of the frame; drawn whole instead when that costs less.
+  std::optional<ClippedDrawData> clipped;
+  bool whole = plan.whole;
+  if (!whole && !plan.redraw.empty()) {
+    clipped.emplace(*data, plan.redraw, width, height);
+    if (costs_more_kept(*data, plan, *clipped, width, height)) {
+      whole = true;
+      clipped.reset();
+      damage_.drawn_whole();
+    }
+  }
+  whole_streak_ = swap_keeps_ && (plan.most_changed || (whole && !plan.whole));
   glDisable(GL_SCISSOR_TEST);
-  for (const FramePlan::Move& m : plan.moves) move_area(gl, m);
   gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   pixels_redrawn_ = 0;
-  moves_ = static_cast<int>(plan.moves.size());
-  if (plan.whole) {
+  moves_ = 0;
+  if (whole) {
     glClear(GL_COLOR_BUFFER_BIT);
     render(user, data);
-  } else if (!plan.redraw.empty()) {
+    pixels_redrawn_ = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  } else if (clipped) {
+    for (const FramePlan::Move& m : plan.moves) move_area(gl, m);
+    gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
+    moves_ = static_cast<int>(plan.moves.size());
     glEnable(GL_SCISSOR_TEST);
-    for (const PixelRect& r : plan.redraw) {
+    for (const PixelRect& r : plan.clear) {
       glScissor(r.x0, height - r.y1, r.x1 - r.x0, r.y1 - r.y0);
       glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
-    ClippedDrawData clipped(*data, plan.redraw, width, height);
-    render(user, clipped.get());
+    render(user, clipped->get());
+    for (const PixelRect& r : plan.redraw) pixels_redrawn_ += static_cast<std::uint64_t>(area_of(r));
+  } else {
+    for (const FramePlan::Move& m : plan.moves) move_area(gl, m);
+    gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
+    moves_ = static_cast<int>(plan.moves.size());
   }
-  for (const PixelRect& r : plan.redraw) pixels_redrawn_ += static_cast<std::uint64_t>(area_of(r));
   if (!swap_keeps_ && ++frames_ == 2) {
     swap_checked_ = read_back_buffer(width, height);
     checked_width_ = width;

@@ -6,12 +6,14 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gui/shell/internal/kept_frame.h"
+#include "gui/shell/internal/opaque_fills.h"
 #include "gui/shell/internal/toolkit_input.h"
 
 namespace tabloom::gui {
@@ -124,6 +126,159 @@ TEST(KeptFrame, AFrameRedrawsOnlyWhatChangedAndMovesWhatScrolled) {
   EXPECT_FALSE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole);
   note_texture_change();
   EXPECT_TRUE(plan_scene(toolkit, damage, Scene{0, true}, 1000, 690).whole) << "a texture changed";
+}
+
+// A band of the window's rows changes colour: past a share of the screen,
+// drawing the changes would cost more than drawing it all, and the frame
+// is drawn whole (the next one compared with it as usual).
+TEST(KeptFrame, AFrameThatChangesMostOfTheScreenIsDrawnWhole) {
+  struct Case {
+    const char* what;
+    double share;  // of the window's rows
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a tenth of the rows", 0.1, false},
+      {"a tenth less than the limit", kKeptFramesMostRedrawn - 0.1, false},
+      {"a tenth more than the limit", std::min(1.0, kKeptFramesMostRedrawn + 0.1), true},
+      {"every row", 1.0, true},
+  };
+  constexpr int kWidth = 1000, kHeight = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessToolkit toolkit(kWidth, kHeight, false);
+    FrameDamage damage;
+    const auto draw = [&](ImU32 band) {
+      toolkit.frame(InputBatch{}, [&] {
+        ImDrawList* list = ImGui::GetForegroundDrawList();
+        list->AddRectFilled(ImVec2(0, 0), ImVec2(kWidth, kHeight), IM_COL32(240, 240, 240, 255));
+        list->AddRectFilled(ImVec2(0, 0), ImVec2(kWidth, static_cast<float>(c.share * kHeight)), band);
+        list->AddText(ImVec2(10, 10), IM_COL32(0, 0, 0, 255), "A title that stays");
+      });
+      return damage.plan(*ImGui::GetDrawData(), kWidth, kHeight);
+    };
+    const FramePlan first = draw(IM_COL32(255, 255, 255, 255));
+    EXPECT_TRUE(first.whole);
+    EXPECT_FALSE(first.most_changed) << "nothing to compare with";
+    EXPECT_TRUE(draw(IM_COL32(255, 255, 255, 255)).redraw.empty());
+    const FramePlan changed = draw(IM_COL32(200, 220, 255, 255));
+    EXPECT_EQ(changed.whole, c.whole);
+    EXPECT_EQ(changed.most_changed, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(changed.redraw, std::vector<PixelRect>{(PixelRect{0, 0, kWidth, kHeight})});
+    } else {
+      EXPECT_GE(area(changed.redraw), static_cast<std::int64_t>(c.share * kHeight) * kWidth) << "the band";
+    }
+    // Compared with the frame drawn whole: the same frame again changes nothing.
+    const FramePlan again = draw(IM_COL32(200, 220, 255, 255));
+    EXPECT_FALSE(again.whole);
+    EXPECT_TRUE(again.redraw.empty());
+  }
+}
+
+// A rectangle drawn again under a fill that the opaque fills draw without
+// blending needs no clearing first: the fill writes over whatever it held.
+TEST(KeptFrame, OnlyRectanglesNoUnblendedFillCoversAreClearedBeforeTheyAreDrawnAgain) {
+  struct Case {
+    const char* what;
+    ImU32 background;  // 0: none
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"under an opaque fill", IM_COL32(250, 250, 250, 255), false},
+      {"under a fill seen through", IM_COL32(250, 250, 250, 200), true},
+      {"with nothing under it", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessToolkit toolkit(1000, 700, false);
+    FrameDamage damage;
+    const auto draw = [&](bool caret) {
+      toolkit.frame(InputBatch{}, [&] {
+        ImDrawList* list = ImGui::GetForegroundDrawList();
+        if (c.background != 0) list->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 700), c.background);
+        list->AddText(ImVec2(10, 10), IM_COL32(0, 0, 0, 255), "A title that stays");
+        if (caret) list->AddRectFilled(ImVec2(400, 303), ImVec2(401, 317), IM_COL32(0, 0, 0, 255));
+      });
+      const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+      OpaqueFills opaque(ImGui::GetDrawData(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+      return damage.plan(*opaque.get(), 1000, 700);
+    };
+    const FramePlan first = draw(false);
+    EXPECT_EQ(first.clear, first.redraw) << "a whole frame is cleared";
+    const FramePlan caret = draw(true);
+    ASSERT_FALSE(caret.whole);
+    ASSERT_FALSE(caret.redraw.empty());
+    EXPECT_EQ(caret.clear, c.cleared ? caret.redraw : std::vector<PixelRect>{});
+  }
+}
+
+// Whether a frame costs less drawn whole: each draw call of its changes
+// counts as thousands of pixels, a moved pixel as a quarter of one drawn.
+TEST(KeptFrame, AFrameIsDrawnWholeWhereItsChangesWouldCostMore) {
+  constexpr std::uint64_t kScreen = 1920 * 1080;
+  struct Case {
+    const char* what;
+    std::size_t part_calls;
+    std::uint64_t redrawn;
+    std::uint64_t moved;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a caret", 30, 16 * 32, 0, false},
+      {"a notch of a scroll that is a shift", 250, kScreen / 10, kScreen * 8 / 10, false},
+      {"a third of the screen in a few rectangles", 200, kScreen / 3, 0, false},
+      {"a third of the screen in many rectangles", 700, kScreen / 3, 0, true},
+      {"every pixel in one rectangle", 80, kScreen, 0, true},
+      {"a scroll drawn again two thirds over", 600, kScreen * 2 / 3, kScreen / 3, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drawing_whole_costs_less(c.part_calls, c.redrawn, c.moved, 80, kScreen), c.whole) << c.what;
+  }
+}
+
+// The opaque fills' blending switches around what a rectangle does not
+// reach are left out of its part.
+TEST(KeptFrame, ARectangleTakesTheBlendingSwitchesOnlyOfTheFillsItDraws) {
+  HeadlessToolkit toolkit(1000, 700, false);
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(500, 700), IM_COL32(250, 250, 250, 255));
+    list->AddText(ImVec2(600, 10), IM_COL32(0, 0, 0, 255), "Text on the right");
+    list->AddRectFilled(ImVec2(0, 400), ImVec2(300, 600), IM_COL32(200, 220, 250, 255));
+    list->AddText(ImVec2(600, 410), IM_COL32(0, 0, 0, 255), "More text on the right");
+  });
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  OpaqueFills opaque(ImGui::GetDrawData(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
+  ASSERT_EQ(opaque.opaque_runs(), 2);
+  struct Case {
+    const char* what;
+    PixelRect rect;
+    int switches_off;  // blending turned off in the part
+    bool ends_blended;
+  };
+  const Case cases[] = {
+      {"right of the fills", {592, 0, 1000, 448}, 0, true},
+      {"over the first fill", {0, 0, 96, 96}, 1, true},
+      {"over both fills", {0, 384, 96, 480}, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClippedDrawData clipped(*opaque.get(), {c.rect}, 1000, 700);
+    int off = 0;
+    bool blended = true;
+    std::size_t commands = 0;
+    for (int l = 0; l < clipped.get()->CmdListsCount; ++l) {
+      for (const ImDrawCmd& cmd : clipped.get()->CmdLists[l]->CmdBuffer) {
+        ++commands;
+        if (cmd.UserCallback == &blending_off) ++off;
+        if (cmd.UserCallback == &blending_off || cmd.UserCallback == &blending_on) blended = cmd.UserCallback == &blending_on;
+      }
+    }
+    EXPECT_EQ(off, c.switches_off);
+    EXPECT_EQ(blended, c.ends_blended);
+    EXPECT_EQ(clipped.draw_calls(), commands);
+  }
 }
 
 // Long pieces: a fill under a pane and lines across and down it, each

@@ -9,6 +9,7 @@
 // whole redraw. The toolkit's header stays in the shell's sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +30,12 @@ inline constexpr const char* kKeptFramesVariable = "TABLOOM_KEPT_FRAMES";
 // 40 to 70 ms on llvmpipe, drawing the whole window about 50.
 inline constexpr long kKeptFramesMostPixels = 2560L * 1600L;
 
+// The share of the screen past which a frame's changes are drawn by
+// drawing everything: each rectangle drawn again repeats the draw calls
+// that reach it and clears it first, so redrawing most of the screen in
+// parts costs a software rasteriser more than drawing it whole.
+inline constexpr double kKeptFramesMostRedrawn = 0.8;
+
 // Pixels [x0, x1) × [y0, y1) of the framebuffer, the top row first.
 struct PixelRect {
   int x0 = 0;
@@ -46,6 +53,9 @@ void note_texture_change();
 // What a frame must do to the kept picture of the last one.
 struct FramePlan {
   bool whole = true;  // draw everything (first frame, resize, new textures)
+  // Drawn whole because drawing the changes would cost more than drawing
+  // everything (most of the screen changed).
+  bool most_changed = false;
   // Areas moved first: `area`'s pixels are taken from (x - dx, y - dy).
   struct Move {
     PixelRect area;
@@ -53,8 +63,11 @@ struct FramePlan {
     int dy = 0;
   };
   std::vector<Move> moves;
-  // Then these are cleared and drawn again.
+  // Then these are drawn again, those of `clear` cleared first (the others
+  // lie under a fill drawn without blending, which writes over whatever
+  // they held).
   std::vector<PixelRect> redraw;
+  std::vector<PixelRect> clear;
 };
 
 // Compares each frame's draw data with the last one's.
@@ -71,15 +84,27 @@ class FrameDamage {
   FramePlan plan(const ImDrawData& data, int width, int height);
   // The next plan draws everything.
   void forget();
+  // The last plan was drawn whole all the same (it would have cost more):
+  // the moves it found did not pay.
+  void drawn_whole();
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
 
+// Whether drawing a frame whole costs a software rasteriser less than
+// drawing its changes: `part_calls` draw calls over `redrawn` pixels
+// after `moved` pixels are copied, against `whole_calls` over the
+// `screen`'s pixels. Each call costs about as much as 4,000 pixels drawn.
+bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std::uint64_t moved,
+                              std::size_t whole_calls, std::uint64_t screen);
+
 // The draw data limited to some rectangles made of whole tiles: each
 // command keeps only the triangles that reach one of them and is clipped
-// to it, once per rectangle; draw callbacks are repeated for each.
+// to it, once per rectangle; draw callbacks are repeated for each (a run
+// of the opaque fills' blending switches with nothing drawn in between
+// comes down to its last).
 class ClippedDrawData {
  public:
   // Borrows `data`'s vertices, which must outlive this object.
@@ -89,14 +114,16 @@ class ClippedDrawData {
   ClippedDrawData& operator=(const ClippedDrawData&) = delete;
 
   ImDrawData* get() { return data_.get(); }
-  // The triangles kept.
+  // The triangles kept, and the commands (callbacks among them).
   std::size_t triangles() const { return triangles_; }
+  std::size_t draw_calls() const { return draw_calls_; }
 
  private:
   std::unique_ptr<ImDrawData> data_;
   std::vector<std::unique_ptr<ImDrawList>> lists_;
   std::vector<ImDrawList*> pointers_;
   std::size_t triangles_ = 0;
+  std::size_t draw_calls_ = 0;
 };
 
 // The kept picture: the window's back buffer, which frames are drawn into
@@ -134,6 +161,7 @@ class KeptFramebuffer {
   int moves_ = 0;
   int frames_ = 0;
   bool swap_keeps_ = false;
+  bool whole_streak_ = false;  // the last frame cost more kept than drawn whole
   std::vector<std::uint8_t> swap_checked_;  // the back buffer before the checked swap
   int checked_width_ = 0;
   int checked_height_ = 0;
