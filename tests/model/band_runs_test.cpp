@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,49 @@ TEST(BandRuns, BrokenTextsFailAsTheyDoBandByBand) {
           }
         }
       }
+    }
+  }
+}
+
+// Bands whose rows come out of order, more than once, under other bands'
+// numbers or with blank cells (which remove what an earlier run read) give
+// the store read band by band, whichever run each lands in.
+TEST(BandRuns, RowsInAnyOrderAcrossRunsGiveTheStoreReadBandByBand) {
+  std::mt19937 rng(4242);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  for (int round = 0; round < 24; ++round) {
+    core::json::JsonValue bands = core::json::JsonValue::object();
+    for (std::uint32_t b = 0; b < 30; ++b) {
+      core::json::JsonValue rows = core::json::JsonValue::object();
+      for (std::uint32_t r = 0; r < 1 + pick(6); ++r) {
+        // Mostly each band's own rows in order; in some rounds rows anywhere.
+        const std::uint32_t row = round % 3 == 0 ? pick(400) : b * 64 + r * 3 + pick(3);
+        core::json::JsonValue cells = core::json::JsonValue::object();
+        for (std::uint32_t c = 0; c < 1 + pick(4); ++c) {
+          core::json::Writer w;
+          const bool blank = round % 2 == 1 && pick(5) == 0;
+          Cell cell = blank ? Cell{} : Cell::from_value(Value::number(round * 1000 + b * 10 + c));
+          cell.write_json(w);
+          cells.members().emplace_back(std::to_string(pick(6)), *core::json::parse(w.str()));
+        }
+        rows.members().emplace_back(std::to_string(row), std::move(cells));
+      }
+      core::json::JsonValue band = core::json::JsonValue::object();
+      band.set("rows", std::move(rows));
+      bands.members().emplace_back(std::to_string(round % 4 == 0 ? pick(8) : b), std::move(band));
+    }
+    core::json::JsonValue doc = core::json::JsonValue::object();
+    doc.set("bands", std::move(bands));
+    doc.set("len", core::json::JsonValue(0));
+    const std::string text = core::json::to_string(doc, core::json::Layout::Pretty, 2);
+    auto serial = read_with(text, {1, 0});
+    ASSERT_TRUE(serial.ok()) << round << ": " << serial.error();
+    for (const BandReading& split : {BandReading{3, 1}, BandReading{5, 2000}, BandReading{8, 1}}) {
+      const std::string what = "round " + std::to_string(round) + ", " + std::to_string(split.parts) + " parts";
+      auto read = read_with(text, split);
+      ASSERT_TRUE(read.ok()) << what << ": " << read.error();
+      expect_same_store(*serial, *read, what);
+      EXPECT_EQ(pretty(*read), pretty(*serial)) << what;
     }
   }
 }
