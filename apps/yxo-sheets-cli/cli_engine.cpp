@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -174,6 +175,12 @@ std::unique_ptr<Engine> new_blank_engine() {
   auto engine = std::make_unique<Engine>();
   engine->new_workbook();
   return engine;
+}
+
+void keep_until_exit(std::unique_ptr<Engine> engine) {
+  // Reachable from here until the end, so leak checkers count it as in use.
+  static auto* const kept = new std::vector<std::unique_ptr<Engine>>();
+  kept->push_back(std::move(engine));
 }
 
 core::Result<std::optional<std::string>> cli_sheet_name(const Engine& engine, const std::optional<std::string>& sheet) {

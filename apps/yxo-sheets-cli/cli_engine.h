@@ -43,6 +43,10 @@ core::Result<std::unique_ptr<engine::Engine>> open_cli_input(const std::string& 
 core::Result<std::unique_ptr<engine::Engine>> open_cli_input(const std::string& path, const ParsedArgs& parsed);
 // A fresh engine with one new blank workbook open and active.
 std::unique_ptr<engine::Engine> new_blank_engine();
+// Keeps the engine, never freed, until the process ends: a command that
+// ends the program once its work is done spares freeing a large workbook
+// cell by cell, as the system takes the memory back whole.
+void keep_until_exit(std::unique_ptr<engine::Engine> engine);
 
 // The name of the sheet --sheet gives in the active workbook: a sheet's
 // name, else (digits only) its 0-based position; a text that is neither

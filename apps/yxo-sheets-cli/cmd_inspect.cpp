@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -174,6 +175,7 @@ core::Status cmd_convert(std::span<const std::string> args) {
     for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
     for (const std::string& note : saved.value().notes) print_err("Warning: " + note);
     print_err("wrote " + out + " (" + std::to_string(saved.value().bytes) + " bytes)");
+    keep_until_exit(std::move(engine));
     return core::ok_status();
   }
   engine::CommandResult<std::string> bytes = engine::workbook_bytes_for_path(*doc.value()->workbook, out, &warnings);
@@ -184,6 +186,7 @@ core::Status cmd_convert(std::span<const std::string> args) {
   for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
   for (const std::string& note : notes) print_err("Warning: " + note);
   print_err("wrote " + out + " (" + std::to_string(bytes.value().size()) + " bytes)");
+  keep_until_exit(std::move(engine));
   return core::ok_status();
 }
 
