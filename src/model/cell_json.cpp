@@ -1,5 +1,7 @@
 // JSON form of Cell, SavedFormula, FileFunctionPrefix and CellPicture.
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "core/json.h"
 #include "model/b64.h"
@@ -54,17 +56,29 @@ struct SharedFormula {
   }
 };
 
-// The formula block read with its persisted fields only, for a
-// FormulaSharer to give it a tree.
-struct SharedFormulaFields {
-  static core::Status read(Source& s, FormulaRef& v) {
+// A cell as read for a FormulaSharer: its formula's persisted fields
+// (null for none), which the sharer gives a tree.
+struct SharedCellFields {
+  core::Value value;
+  std::optional<SavedFormula> formula;
+  StyleId style = 0;
+};
+
+struct FormulaFieldsOrNull {
+  static core::Status read(Source& s, std::optional<SavedFormula>& v) {
     YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
     if (kind == Peek::Null) return s.read_null();
     YXO_ASSIGN_OR_RETURN(SavedFormula f, SavedFormula::read_json_fields(s));
-    v = std::make_shared<const SavedFormula>(std::move(f));
+    v = std::move(f);
     return core::ok_status();
   }
-  static void write(Writer& w, const FormulaRef& v) { SharedFormula::write(w, v); }
+  static void write(Writer& w, const std::optional<SavedFormula>& v) {
+    if (v) {
+      v->write_json(w);
+    } else {
+      w.null();
+    }
+  }
 };
 
 constexpr auto kCellSchema =
@@ -72,10 +86,10 @@ constexpr auto kCellSchema =
                      rc::field<&Cell::formula, SharedFormula>("formula", rc::FieldKind::Optional),
                      rc::field<&Cell::style, rc::U32>("style"));
 
-constexpr auto kSharedCellSchema =
-    rc::schema<Cell>("struct Cell", rc::field<&Cell::value, rc::Json>("value"),
-                     rc::field<&Cell::formula, SharedFormulaFields>("formula", rc::FieldKind::Optional),
-                     rc::field<&Cell::style, rc::U32>("style"));
+constexpr auto kSharedCellSchema = rc::schema<SharedCellFields>(
+    "struct Cell", rc::field<&SharedCellFields::value, rc::Json>("value"),
+    rc::field<&SharedCellFields::formula, FormulaFieldsOrNull>("formula", rc::FieldKind::Optional),
+    rc::field<&SharedCellFields::style, rc::U32>("style"));
 
 constexpr auto kPictureSchema = rc::schema<CellPicture>(
     "struct CellPicture", rc::field<&CellPicture::data, rc::SharedBase64>("data"),
@@ -108,8 +122,9 @@ void Cell::write_json(Writer& w) const { kCellSchema.write(w, *this); }
 core::Result<Cell> Cell::read_json(Source& src) { return kCellSchema.read(src); }
 
 core::Result<Cell> Cell::read_json(Source& src, core::CellRef at, FormulaSharer& sharer) {
-  YXO_ASSIGN_OR_RETURN(Cell cell, kSharedCellSchema.read(src));
-  if (cell.formula) cell.formula = make_formula_ref(sharer.share(*cell.formula, at));
+  YXO_ASSIGN_OR_RETURN(SharedCellFields read, kSharedCellSchema.read(src));
+  Cell cell{std::move(read.value), nullptr, read.style};
+  if (read.formula) cell.formula = make_formula_ref(sharer.share(std::move(*read.formula), at));
   return cell;
 }
 
