@@ -359,10 +359,10 @@ class TextSource final : public Source {
   // was read whole), it widens the text at hand to at least `bytes` where the
   // text goes on, and cuts it where the indented layout starts a member: a
   // line that starts with a key at the next key's indentation, after a comma
-  // ending the line before. Each run goes to `reader`, run 0 on this thread
-  // (which may do other work in it), the others on threads of their own. A
-  // run ends at its cut, or at the object's closing brace when it meets it
-  // first, and the runs after that one are dropped. When every run kept was
+  // ending the line before. Each run goes to `reader`: run 0, half as long as
+  // the others, on this thread (which may do other work in it), the others on
+  // threads of their own. A run ends at its cut, or at the object's closing
+  // brace when it meets it first, and the runs after that one are dropped. When every run kept was
   // read whole, this source moves past them and their count is returned.
   // Otherwise nothing is consumed and 0 is returned, as when the text offers
   // fewer than two runs or less than a quarter of `bytes`: the caller then

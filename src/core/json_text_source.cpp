@@ -812,10 +812,12 @@ struct TextSource::Impl {
         at = base + feed + 1;
       }
     };
+    // Run 0 is read beside the caller's other work on its thread: it takes
+    // half a share of the text, each other run a share.
     std::vector<std::size_t> cuts{pos};
-    const std::size_t span = limit - pos;
+    const std::size_t share = (limit - pos) / (2 * parts - 1);
     for (std::size_t i = 1; i < parts; ++i) {
-      const std::size_t target = std::max(pos + span / parts * i, cuts.back() + 1);
+      const std::size_t target = std::max(pos + share * (2 * i - 1), cuts.back() + 1);
       const std::optional<std::size_t> cut = cut_after(target, cuts.back());
       if (!cut) break;
       cuts.push_back(*cut);
