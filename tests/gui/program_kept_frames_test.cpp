@@ -1,8 +1,9 @@
 // The real program keeps its frames and draws only what changed: after
-// scrolling a filled sheet, moving the selection and typing into a cell,
-// the window looks the same to the pixel as the same steps drawn whole
-// every frame (TABLOOM_KEPT_FRAMES=off), and the scrolls were drawn by
-// moving the kept picture. The screenshots are kept in the build folder.
+// scrolling a filled sheet (by notches, then by a few pixels), moving the
+// selection and typing into a cell, the window looks the same to the pixel
+// as the same steps drawn whole every frame (TABLOOM_KEPT_FRAMES=off), and
+// the scrolls were drawn by moving the kept picture. The screenshots are
+// kept in the build folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@ using Image = io::testing::DecodedImage;
 struct KeptShots {
   std::vector<Image> images;
   double moves = 0;            // areas moved over the run
+  double nudge_moves = 0;      // over the scrolls of a few pixels
   double redrawn_pixels = -1;  // by the frame of the last screenshot's scene
   double screen_pixels = 0;
 };
@@ -76,6 +78,16 @@ KeptShots kept_run_steps(const std::string& label, std::vector<std::string> pref
   test::wait_frames(client, 3);
   shots.moves = kept_perf_number(client, "keptMoves") - moves_before;
   shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-scrolled.png"));
+  // A few pixels at a time: the picture moves in bands a few rows thick.
+  const double nudges_before = kept_perf_number(client, "keptMoves");
+  for (int i = 0; i < 4; ++i) {
+    (void)test::control_call(client, "ui.wheel", "{" + at + R"(,"dy":-3})");
+    test::wait_frames(client, 1);
+  }
+  test::wait_input_handled(client);
+  test::wait_frames(client, 3);
+  shots.nudge_moves = kept_perf_number(client, "keptMoves") - nudges_before;
+  shots.images.push_back(test::kept_screenshot(client, "kept-frames/" + label + "-nudged.png"));
   // Another cell chosen, then a text typed into it (its caret blinking).
   (void)test::control_call(client, "ui.click", "{" + at + "}");
   test::wait_input_handled(client);
@@ -98,14 +110,15 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
   const KeptShots kept = kept_run_steps("kept", {"env", "TABLOOM_KEPT_FRAMES=on"}, skip);
   if (!skip.empty()) GTEST_SKIP() << skip;
   const KeptShots whole = kept_run_steps("whole", {"env", "TABLOOM_KEPT_FRAMES=off"}, skip);
-  ASSERT_EQ(kept.images.size(), 3u);
-  ASSERT_EQ(whole.images.size(), 3u);
+  ASSERT_EQ(kept.images.size(), 4u);
+  ASSERT_EQ(whole.images.size(), 4u);
   EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
+  EXPECT_GE(kept.nudge_moves, 1) << "a scroll of a few pixels moved it too";
   EXPECT_EQ(whole.moves, 0);
   EXPECT_GE(kept.redrawn_pixels, 0);
   EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
-  const char* scenes[] = {"scrolled", "selected", "typing"};
-  for (std::size_t i = 0; i < 3; ++i) {
+  const char* scenes[] = {"scrolled", "nudged", "selected", "typing"};
+  for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(scenes[i]);
     const Image& a = kept.images[i];
     const Image& b = whole.images[i];

@@ -24,11 +24,12 @@ namespace tabloom::gui {
 // up to kKeptFramesMostPixels).
 inline constexpr const char* kKeptFramesVariable = "TABLOOM_KEPT_FRAMES";
 
-// The largest framebuffer frames are kept on by default. Past it a
-// software rasteriser's copy of a scrolled pane costs more than drawing
-// it: at 3840 × 2160 moving the grid's pane by a notch of the wheel took
-// 40 to 70 ms on llvmpipe, drawing the whole window about 50.
-inline constexpr long kKeptFramesMostPixels = 2560L * 1600L;
+// The largest framebuffer frames are kept on by default, the largest
+// measured. At 3840 × 2160 on llvmpipe a move of the selection took 7 ms
+// (p50) and 10 ms of the processor kept, 32 and 61 drawn whole; scrolls
+// and jumps that redraw most of the window cost the same either way (they
+// are drawn whole).
+inline constexpr long kKeptFramesMostPixels = 3840L * 2160L;
 
 // The share of the screen past which a frame's changes are drawn by
 // drawing everything: each rectangle drawn again repeats the draw calls
