@@ -42,28 +42,30 @@ ViewportGeometry::ViewportGeometry(const SheetGeometry& geometry, const Viewport
 namespace {
 
 // The edge rule shared by rows and columns: frozen lines from the pane
-// origin, the others after the frozen band, moved by the scroll. Offsets are
-// narrowed to 32 bits before the subtraction.
+// origin, the others after the frozen band, moved by the scroll. The
+// distance from the scroll is worked out in double and narrowed only then:
+// far down a sheet an offset narrowed first would be a few units off, and
+// the rows on the screen uneven.
 ViewportGeometry::Edge edge_of(const AxisGeometry& axis, std::uint32_t line, std::uint32_t frozen, float frozen_size,
-                               float scroll, float zoom, float origin) {
+                               double scroll, float zoom, float origin) {
   if (line < frozen) {
     const float d = static_cast<float>(axis.offset(line)) * zoom;
     return {origin + d, d};
   }
-  const float d = (static_cast<float>(axis.offset(line)) - static_cast<float>(axis.offset(frozen)) - scroll) * zoom;
+  const float d = static_cast<float>((axis.offset(line) - axis.offset(frozen) - scroll) * static_cast<double>(zoom));
   return {origin + frozen_size + d, d};
 }
 
-std::uint32_t line_at(const AxisGeometry& axis, float pos, std::uint32_t frozen, float frozen_size, float scroll,
+std::uint32_t line_at(const AxisGeometry& axis, float pos, std::uint32_t frozen, float frozen_size, double scroll,
                       float zoom, float origin) {
   const float v = (pos - origin) / zoom;
   if (frozen_size / zoom > v) return axis.index_at(std::max(static_cast<double>(v), 0.0));
-  return axis.index_at(axis.offset(frozen) + static_cast<double>(scroll) + static_cast<double>(v - frozen_size / zoom));
+  return axis.index_at(axis.offset(frozen) + scroll + static_cast<double>(v - frozen_size / zoom));
 }
 
-std::pair<std::uint32_t, std::uint32_t> visible_span(const AxisGeometry& axis, std::uint32_t frozen, float scroll,
+std::pair<std::uint32_t, std::uint32_t> visible_span(const AxisGeometry& axis, std::uint32_t frozen, double scroll,
                                                      float extent, float frozen_size, float zoom) {
-  const double base = axis.offset(frozen) + static_cast<double>(scroll);
+  const double base = axis.offset(frozen) + scroll;
   const std::uint32_t first = std::max(axis.index_at(base), frozen);
   const std::uint32_t last = std::min(axis.index_at(base + static_cast<double>((extent - frozen_size) / zoom)),
                                       axis.line_count() == 0 ? 0u : axis.line_count() - 1);
@@ -80,6 +82,16 @@ ViewportGeometry::Edge ViewportGeometry::column_left(std::uint32_t column) const
 ViewportGeometry::Edge ViewportGeometry::row_top(std::uint32_t row) const {
   return edge_of(geometry_->rows, row, spec_.frozen_rows, frozen_height_, spec_.scroll_y, spec_.zoom,
                  spec_.cells_rect.top);
+}
+
+float ViewportGeometry::column_right(std::uint32_t column) const {
+  if (column >= spec_.frozen_columns) return column_left(column + 1).pos;
+  return spec_.cells_rect.left + static_cast<float>(geometry_->columns.offset(column + 1)) * spec_.zoom;
+}
+
+float ViewportGeometry::row_bottom(std::uint32_t row) const {
+  if (row >= spec_.frozen_rows) return row_top(row + 1).pos;
+  return spec_.cells_rect.top + static_cast<float>(geometry_->rows.offset(row + 1)) * spec_.zoom;
 }
 
 std::uint32_t ViewportGeometry::column_at(float x) const {
@@ -172,13 +184,13 @@ bool ViewportGeometry::is_under_frozen_panes(std::uint32_t row, std::uint32_t co
          (spec_.frozen_rows > 0 && row >= spec_.frozen_rows && r.bottom <= c.top + frozen_height_);
 }
 
-std::pair<float, float> ViewportGeometry::max_scroll() const {
+std::pair<double, double> ViewportGeometry::max_scroll() const {
   const auto& cols = geometry_->columns;
   const auto& rows = geometry_->rows;
   const RectF& c = spec_.cells_rect;
   const double mx = (cols.length() - cols.offset(spec_.frozen_columns)) - (c.width() - frozen_width_) / spec_.zoom;
   const double my = (rows.length() - rows.offset(spec_.frozen_rows)) - (c.height() - frozen_height_) / spec_.zoom;
-  return {static_cast<float>(std::max(mx, 0.0)), static_cast<float>(std::max(my, 0.0))};
+  return {std::max(mx, 0.0), std::max(my, 0.0)};
 }
 
 float ViewportGeometry::mirror_x(float x) const {
@@ -198,7 +210,7 @@ std::vector<ViewportGeometry> split_viewports(const SheetGeometry& geometry, con
   struct Band {
     float from;
     float to;
-    float scroll;
+    double scroll;
   };
   std::vector<Band> columns{{c.left, by_x ? c.left + split.split_x : c.right, base.scroll_x}};
   if (by_x) columns.push_back({c.left + split.split_x, c.right, split.second_scroll_x});

@@ -64,8 +64,12 @@ struct GridPane {
 struct ViewportSpec {
   RectF view_rect;   // the whole view, for mirroring
   RectF cells_rect;  // the cell area
-  float scroll_x = 0.0f;  // sheet units from the first unfrozen column
-  float scroll_y = 0.0f;  // sheet units from the first unfrozen row
+  // Sheet units from the first unfrozen column and row. Kept in double: a
+  // float far down a sheet (a million rows) has steps of several units, so
+  // rows would be placed unevenly and a wheel notch would move the cells by
+  // a part of a pixel.
+  double scroll_x = 0.0;
+  double scroll_y = 0.0;
   float zoom = 0.8f;
   std::uint32_t frozen_rows = 0;
   std::uint32_t frozen_columns = 0;
@@ -92,6 +96,11 @@ class ViewportGeometry {
 
   Edge column_left(std::uint32_t column) const;
   Edge row_top(std::uint32_t row) const;
+  // The far edge of a line on its own side of the frozen boundary: the last
+  // frozen line ends at the boundary, where the next line's top, scrolled,
+  // may lie far above it.
+  float column_right(std::uint32_t column) const;
+  float row_bottom(std::uint32_t row) const;
   // Hit tests; a point on the frozen boundary belongs to the scrolled pane;
   // positions outside the sheet clamp to its first or last line.
   std::uint32_t column_at(float x) const;
@@ -125,7 +134,7 @@ class ViewportGeometry {
   // frozen rows or columns.
   bool is_under_frozen_panes(std::uint32_t row, std::uint32_t column) const;
   // Largest scroll offsets (sheet units) that still fill the cell area.
-  std::pair<float, float> max_scroll() const;
+  std::pair<double, double> max_scroll() const;
 
   float mirror_x(float x) const;
   PointF mirror_point(PointF p) const { return PointF{mirror_x(p.x), p.y}; }

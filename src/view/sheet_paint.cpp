@@ -159,20 +159,22 @@ void paint_gridlines(Painter& painter, const SheetPaintContext& ctx, std::uint32
                      std::uint32_t c0, std::uint32_t c1) {
   const ViewportGeometry& vp = ctx.viewport;
   const Stroke grid{1.0f, ctx.gridline};
-  const float top = vp.row_top(r0).pos;
-  const float bottom = vp.row_top(r1 + 1).pos;
-  const float left = vp.column_left(c0).pos;
-  const float right = vp.column_left(c1 + 1).pos;
-  auto columns = vp.visible_column_indices(c0, c1);
-  columns.push_back(c1 + 1);
-  for (std::uint32_t c : columns) {
-    const float x = std::round(vp.column_left(c).pos) - 0.5f;
+  // The lines span the block (a frozen band to its boundary), cut a point
+  // past the clip: a line reaching far past the pane is a different piece
+  // each frame of a scroll, though what shows of it is the same.
+  const RectF box = painter.clip();
+  const float top = std::max(vp.row_top(r0).pos, box.top - 1.0f);
+  const float bottom = std::min(vp.row_bottom(r1), box.bottom + 1.0f);
+  const float left = std::max(vp.column_left(c0).pos, box.left - 1.0f);
+  const float right = std::min(vp.column_right(c1), box.right + 1.0f);
+  const auto columns = vp.visible_column_indices(c0, c1);
+  for (std::size_t i = 0; i <= columns.size(); ++i) {
+    const float x = std::round(i < columns.size() ? vp.column_left(columns[i]).pos : vp.column_right(c1)) - 0.5f;
     painter.line(PointF{x, top}, PointF{x, bottom}, grid);
   }
-  auto rows = vp.visible_row_indices(r0, r1);
-  rows.push_back(r1 + 1);
-  for (std::uint32_t r : rows) {
-    const float y = std::round(vp.row_top(r).pos) - 0.5f;
+  const auto rows = vp.visible_row_indices(r0, r1);
+  for (std::size_t i = 0; i <= rows.size(); ++i) {
+    const float y = std::round(i < rows.size() ? vp.row_top(rows[i]).pos : vp.row_bottom(r1)) - 0.5f;
     painter.line(PointF{left, y}, PointF{right, y}, grid);
   }
 }
@@ -196,13 +198,13 @@ void paint_merged_edges(Painter& painter, const SheetPaintContext& ctx, const Pa
   };
   for (std::uint32_t c : vp.visible_column_indices(std::max(m.start.col, c0), std::min(m.end.col, c1))) {
     const float x1 = vp.column_left(c).pos;
-    const float x2 = vp.column_left(c + 1).pos;
+    const float x2 = vp.column_right(c);
     paint_edge(painter, look(m.start.row, c).top, {x1, r.top}, {x2, r.top}, theme);
     paint_edge(painter, look(m.end.row, c).bottom, {x1, r.bottom}, {x2, r.bottom}, theme);
   }
   for (std::uint32_t row : vp.visible_row_indices(std::max(m.start.row, r0), std::min(m.end.row, r1))) {
     const float y1 = vp.row_top(row).pos;
-    const float y2 = vp.row_top(row + 1).pos;
+    const float y2 = vp.row_bottom(row);
     paint_edge(painter, look(row, m.start.col).left, {r.left, y1}, {r.left, y2}, theme);
     paint_edge(painter, look(row, m.end.col).right, {r.right, y1}, {r.right, y2}, theme);
   }

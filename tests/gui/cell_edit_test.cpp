@@ -211,7 +211,7 @@ class PointingTest : public CellEditTest {
     const core::CellRef c = *core::CellRef::parse_a1(a1);
     return h.app.engine.active_document()->workbook->sheet(sheet)->input_text_at(c.row, c.col);
   }
-  std::pair<float, float> scroll() const { return h.app.active_sheet_scroll(); }
+  std::pair<double, double> scroll() const { return h.app.active_sheet_scroll(); }
 };
 
 TEST_F(PointingTest, ReferencesPointedOnAnotherSheetNameIt) {

@@ -250,7 +250,7 @@ TEST(GridFilterMenu, AHundredValuesScrollBetweenTheFixedTopAndFoot) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), "v000");
   // A notch of the wheel over the list moves its rows, not the sheet.
-  const std::pair<float, float> sheet_scroll = h.app.active_sheet_scroll();
+  const std::pair<double, double> sheet_scroll = h.app.active_sheet_scroll();
   const view::PointF inside{(layout->region->left + layout->region->right) / 2, (layout->region->top + layout->region->bottom) / 2};
   filter_wheel(h, inside, -48.0f);
   EXPECT_EQ(h.app.active_sheet_scroll(), sheet_scroll);
@@ -370,7 +370,7 @@ TEST(GridFilterMenu, TheWheelScrollsALongValidationList) {
   const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(popup_scene_of(h.app));
   ASSERT_TRUE(layout.has_value() && layout->region.has_value());
   EXPECT_LE(layout->frame.height(), grid::popups::kListMaxHeight);
-  const std::pair<float, float> sheet_scroll = h.app.active_sheet_scroll();
+  const std::pair<double, double> sheet_scroll = h.app.active_sheet_scroll();
   const view::PointF inside{(layout->frame.left + layout->frame.right) / 2, (layout->frame.top + layout->frame.bottom) / 2};
   filter_wheel(h, inside, -48.0f);
   EXPECT_FLOAT_EQ(h.app.grid->popups.open->scroll, 48.0f);

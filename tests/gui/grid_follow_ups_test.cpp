@@ -336,7 +336,7 @@ TEST(TouchOnTheSheet, AFingerPansTwoPinchAndATapSelects) {
   EXPECT_EQ(h.app.engine.journal.size(), journal);  // a pan sends nothing
   // Back past the start: held at the sheet's top-left.
   fu_touch(h, {{{c.left + 100, c.top + 100}, {c.left + 500, c.top + 400}}});
-  EXPECT_EQ(h.app.active_sheet_scroll_mut(), std::make_pair(0.0f, 0.0f));
+  EXPECT_EQ(h.app.active_sheet_scroll_mut(), std::make_pair(0.0, 0.0));
   // Two fingers spread apart: one zoom, sent once the fingers are lifted.
   fu_touch(h, {{{c.left + 300, c.top + 200}, {c.left + 200, c.top + 200}}, {{c.left + 340, c.top + 200}, {c.left + 440, c.top + 200}}});
   EXPECT_TRUE(h.app.grid->zoom.target.has_value());
@@ -349,7 +349,7 @@ TEST(TouchOnTheSheet, AFingerPansTwoPinchAndATapSelects) {
   }
   ASSERT_EQ(zooms.size(), 1u);
   EXPECT_GT(h.app.engine.active_document()->workbook->active()->zoom, 100);
-  EXPECT_EQ(h.app.active_sheet_scroll_mut(), std::make_pair(0.0f, 0.0f));  // a pinch does not pan
+  EXPECT_EQ(h.app.active_sheet_scroll_mut(), std::make_pair(0.0, 0.0));  // a pinch does not pan
   // A finger lifted where it went down is a click.
   const view::RectF c4 = fu_cell(h, "C4");
   fu_touch(h, {{{c4.left + 5, c4.top + 5}, {c4.left + 6, c4.top + 6}}}, 1);

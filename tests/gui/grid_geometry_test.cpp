@@ -55,16 +55,16 @@ TEST(ZoomGestureSteps, FractionsGatherAndAreForgottenAfterAPause) {
 
 TEST(WheelScroll, ShiftTurnsTheWheelAndRightToLeftReversesIt) {
   const float zoom = 0.8f;
-  EXPECT_EQ(grid::wheel_scroll({0, 100}, 0, 48, false, false, zoom), (std::pair<float, float>{0, 40}));
-  EXPECT_EQ(grid::wheel_scroll({100, 0}, 0, 48, true, false, zoom), (std::pair<float, float>{40, 0}));
-  EXPECT_EQ(grid::wheel_scroll({100, 0}, 16, 0, false, false, zoom), (std::pair<float, float>{80, 0}));
-  EXPECT_EQ(grid::wheel_scroll({100, 0}, 16, 0, false, true, zoom), (std::pair<float, float>{120, 0}));
+  EXPECT_EQ(grid::wheel_scroll({0, 100}, 0, 48, false, false, zoom), (std::pair<double, double>{0, 40}));
+  EXPECT_EQ(grid::wheel_scroll({100, 0}, 0, 48, true, false, zoom), (std::pair<double, double>{40, 0}));
+  EXPECT_EQ(grid::wheel_scroll({100, 0}, 16, 0, false, false, zoom), (std::pair<double, double>{80, 0}));
+  EXPECT_EQ(grid::wheel_scroll({100, 0}, 16, 0, false, true, zoom), (std::pair<double, double>{120, 0}));
 }
 
 class GridViewportTest : public test::CommandFixture {
  protected:
   const model::Sheet& sheet() const { return *h.app.engine.active_document()->workbook->active(); }
-  GridViewport viewport(float scroll_x = 0, float scroll_y = 0, float grid_scale = 1.0f) {
+  GridViewport viewport(double scroll_x = 0, double scroll_y = 0, float grid_scale = 1.0f) {
     return GridViewport::build(sheet(), grid::GridLineTables::build(sheet()), view::RectF{0, 30, 1440, 878}, scroll_x,
                                scroll_y, grid_scale);
   }

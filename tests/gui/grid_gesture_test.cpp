@@ -886,7 +886,7 @@ TEST(GridGestures, AHeldSelectionDragScrollsNearTheEdgesEachFrame) {
   // Back inside: still; then near the right side, across.
   h.app.control.injected_input.push_back({InputEvent::moved(x, cells.top + 100)});
   h.frames(2);
-  EXPECT_EQ(h.app.active_sheet_scroll_mut(), (std::pair<float, float>{0.0f, 0.0f}));
+  EXPECT_EQ(h.app.active_sheet_scroll_mut(), (std::pair<double, double>{0.0, 0.0}));
   h.app.control.injected_input.push_back({InputEvent::moved(cells.right - 10, cells.top + 100)});
   h.frame();
   const float across = h.app.active_sheet_scroll_mut().first;

@@ -140,7 +140,7 @@ TEST_F(RouterTest, TheWheelOverTheTextBoxEditorScrollsItsTextAndNotTheSheet) {
   // What the window records when it draws the editor: its place and a text taller than it.
   h.app.editing.text_box_edit->editor_rect = Rect{r->left, r->top, r->width(), r->height()};
   h.app.editing.text_box_edit->content_height = r->height() + 200;
-  const std::pair<float, float> scroll = h.app.active_sheet_scroll();
+  const std::pair<double, double> scroll = h.app.active_sheet_scroll();
   const float cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
   EXPECT_TRUE(pointer_over_text_box_editor(grid::sheet_view_parts(h.app), h.app.editing, cx, cy));
   EXPECT_FALSE(

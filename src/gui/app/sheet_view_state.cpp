@@ -19,7 +19,7 @@ std::pair<std::uint32_t, std::uint32_t> first_unfrozen(const model::Sheet& sheet
 }
 
 // The scroll offset the active sheet's saved view stands for.
-std::pair<float, float> saved_scroll_of(const engine::Engine& engine) {
+std::pair<double, double> saved_scroll_of(const engine::Engine& engine) {
   const engine::Document* doc = engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr || !model::is_normal(sheet->view)) return {0, 0};
@@ -28,14 +28,14 @@ std::pair<float, float> saved_scroll_of(const engine::Engine& engine) {
   const std::uint32_t top = std::max(sheet->view_top_left.row, row0);
   const double x = sheet->col_offset(left) - sheet->col_offset(col0);
   const double y = sheet->row_offset(top) - sheet->row_offset(row0);
-  return {static_cast<float>(std::max(x, 0.0)), static_cast<float>(std::max(y, 0.0))};
+  return {std::max(x, 0.0), std::max(y, 0.0)};
 }
 
 }  // namespace
 
-std::pair<float, float> GuiApp::saved_view_scroll() const { return saved_scroll_of(engine); }
+std::pair<double, double> GuiApp::saved_view_scroll() const { return saved_scroll_of(engine); }
 
-std::pair<float, float> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view) {
+std::pair<double, double> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view) {
   if (const std::optional<SheetKey> key = active_sheet_key_of(engine)) {
     if (auto found = sheet_view.sheet_scroll.find(*key); found != sheet_view.sheet_scroll.end())
       return found->second;
@@ -43,9 +43,9 @@ std::pair<float, float> kept_sheet_scroll(const engine::Engine& engine, const Sh
   return saved_scroll_of(engine);
 }
 
-std::pair<float, float> GuiApp::active_sheet_scroll() const { return kept_sheet_scroll(engine, sheet_view); }
+std::pair<double, double> GuiApp::active_sheet_scroll() const { return kept_sheet_scroll(engine, sheet_view); }
 
-std::pair<float, float>& GuiApp::active_sheet_scroll_mut() {
+std::pair<double, double>& GuiApp::active_sheet_scroll_mut() {
   const std::optional<SheetKey> key = active_sheet_key();
   if (!key) {
     sheet_view.scratch_scroll = {0, 0};
@@ -70,9 +70,9 @@ void GuiApp::store_scroll_positions() {
       const model::Sheet& sheet = *found;
       const auto [row0, col0] = first_unfrozen(sheet);
       const std::uint32_t top =
-          sheet.row_at_offset(sheet.row_offset(row0) + std::max(offset.second, 0.0f) + 0.01);
+          sheet.row_at_offset(sheet.row_offset(row0) + std::max(offset.second, 0.0) + 0.01);
       const std::uint32_t left =
-          sheet.col_at_offset(sheet.col_offset(col0) + std::max(offset.first, 0.0f) + 0.01);
+          sheet.col_at_offset(sheet.col_offset(col0) + std::max(offset.first, 0.0) + 0.01);
       views.push_back(engine::Document::SheetView{i, top, left});
     }
   }

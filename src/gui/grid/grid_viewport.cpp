@@ -24,7 +24,7 @@ std::shared_ptr<const GridLineTables> GridCache::tables(const LineTablesKey& key
 }
 
 GridViewport GridViewport::build(const model::Sheet& sheet, std::shared_ptr<const GridLineTables> tables,
-                                 const view::RectF& view_rect, float scroll_x, float scroll_y, float grid_scale,
+                                 const view::RectF& view_rect, double scroll_x, double scroll_y, float grid_scale,
                                  std::optional<std::uint16_t> zoom_percent) {
   const float scale = view::sheet_view_scale(zoom_percent.value_or(sheet.zoom), grid_scale);
   const float zoom = scale * 0.8f;
@@ -33,7 +33,7 @@ GridViewport GridViewport::build(const model::Sheet& sheet, std::shared_ptr<cons
   if (sheet.show_headings) {
     header_h = view::column_header_height(scale);
     // Wide enough for the last row number that may show, with slack.
-    const double bottom = static_cast<double>(std::max(scroll_y, 0.0f)) + view_rect.height() / zoom + 200.0;
+    const double bottom = std::max(scroll_y, 0.0) + view_rect.height() / zoom + 200.0;
     const std::uint32_t last = tables->geometry.rows.index_at(tables->geometry.rows.offset(
                                    sheet.freeze ? sheet.freeze->first : 0) + bottom) + 1;
     header_w = view::row_header_width(scale, last);
@@ -50,8 +50,8 @@ GridViewport GridViewport::build(const model::Sheet& sheet, std::shared_ptr<cons
   spec.cells_rect = view::RectF{std::min(view_rect.left + left_gutter + header_w, view_rect.right),
                                 std::min(view_rect.top + top_gutter + header_h, view_rect.bottom), view_rect.right,
                                 view_rect.bottom};
-  spec.scroll_x = std::max(scroll_x, 0.0f);
-  spec.scroll_y = std::max(scroll_y, 0.0f);
+  spec.scroll_x = std::max(scroll_x, 0.0);
+  spec.scroll_y = std::max(scroll_y, 0.0);
   spec.zoom = zoom;
   if (sheet.freeze) {
     spec.frozen_rows = sheet.freeze->first;

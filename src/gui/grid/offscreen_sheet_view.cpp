@@ -24,8 +24,8 @@ OffscreenSheetView::OffscreenSheetView(model::Workbook workbook, const view::Rec
 
 OffscreenSheetView::~OffscreenSheetView() = default;
 
-void OffscreenSheetView::paint(view::Painter& painter, const view::TextMeasure& measure, float scroll_x,
-                               float scroll_y) {
+void OffscreenSheetView::paint(view::Painter& painter, const view::TextMeasure& measure, double scroll_x,
+                               double scroll_y) {
   GuiApp& app = *state_->app;
   app.active_sheet_scroll_mut() = {scroll_x, scroll_y};
   app.grid->build_accessibility = accessibility_;

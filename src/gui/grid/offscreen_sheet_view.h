@@ -22,7 +22,7 @@ class OffscreenSheetView {
   OffscreenSheetView& operator=(const OffscreenSheetView&) = delete;
 
   // One frame at a scroll (sheet units from the first unfrozen row and column).
-  void paint(view::Painter& painter, const view::TextMeasure& measure, float scroll_x, float scroll_y);
+  void paint(view::Painter& painter, const view::TextMeasure& measure, double scroll_x, double scroll_y);
   // Forgets the line tables, layouts and conditional results: the next frame is cold.
   void drop_caches();
   // Whether frames build the accessibility nodes, as the window does while

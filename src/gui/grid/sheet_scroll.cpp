@@ -96,8 +96,8 @@ std::uint16_t animate_zoom(ZoomGesture& g, double dt, bool animate, std::optiona
   return next;
 }
 
-std::pair<float, float> wheel_scroll(std::pair<float, float> scroll, float dx, float dy, bool shift,
-                                     bool right_to_left, float zoom) {
+std::pair<double, double> wheel_scroll(std::pair<double, double> scroll, float dx, float dy, bool shift,
+                                       bool right_to_left, float zoom) {
   if (!(zoom > 0.0f)) return scroll;
   if (right_to_left) dx = -dx;
   if (shift && dx == 0.0f) {
@@ -109,33 +109,38 @@ std::pair<float, float> wheel_scroll(std::pair<float, float> scroll, float dx, f
   return scroll;
 }
 
-std::pair<float, float> clamp_scroll(std::pair<float, float> scroll, const GridViewport& viewport) {
+std::pair<double, double> clamp_scroll(std::pair<double, double> scroll, const GridViewport& viewport) {
   const auto [max_x, max_y] = viewport.max_scroll();
-  return {std::clamp(scroll.first, 0.0f, std::max(max_x, 0.0f)), std::clamp(scroll.second, 0.0f, std::max(max_y, 0.0f))};
+  return {std::clamp(scroll.first, 0.0, std::max(max_x, 0.0)), std::clamp(scroll.second, 0.0, std::max(max_y, 0.0))};
 }
 
-std::pair<float, float> reveal_cell(const GridViewport& v, core::CellRef cell) {
-  float sx = v.scroll_x;
-  float sy = v.scroll_y;
-  const view::RectF c = v.cell_rect(cell.row, cell.col);
-  const float left = v.cells_rect.left + v.frozen_width;
-  const float top = v.cells_rect.top + v.frozen_height;
-  const float z = v.zoom;
+std::pair<double, double> reveal_cell(const GridViewport& v, core::CellRef cell) {
+  // Worked out from the lines' offsets rather than from screen positions:
+  // far down a sheet a screen position of a line out of view is a float
+  // millions of points away, a few points off.
+  double sx = v.scroll_x;
+  double sy = v.scroll_y;
+  const double z = v.zoom;
+  const view::SheetGeometry& g = v.tables().geometry;
   if (cell.row >= v.frozen_rows) {
-    if (top > c.top) {
-      sy -= (top - c.top) / z;
-    } else if (c.bottom > v.cells_rect.bottom - 2) {
-      sy += (c.bottom - v.cells_rect.bottom + 2) / z;
+    const double top = v.row_scroll_position(cell.row);
+    const double room = (v.cells_rect.bottom - 2 - (v.cells_rect.top + v.frozen_height)) / z;
+    if (top < sy) {
+      sy = top;
+    } else if (top + g.rows.size(cell.row) - sy > room) {
+      sy = top + g.rows.size(cell.row) - room;
     }
   }
   if (cell.col >= v.frozen_columns) {
-    if (c.left < left) {
-      sx -= (left - c.left) / z;
-    } else if (c.right > v.cells_rect.right - 2) {
-      sx += std::min((c.right - v.cells_rect.right + 2) / z, (c.left - left) / z);
+    const double left = v.column_scroll_position(cell.col);
+    const double room = (v.cells_rect.right - 2 - (v.cells_rect.left + v.frozen_width)) / z;
+    if (left < sx) {
+      sx = left;
+    } else if (left + g.columns.size(cell.col) - sx > room) {
+      sx = std::min(left + g.columns.size(cell.col) - room, left);
     }
   }
-  return {std::max(sx, 0.0f), std::max(sy, 0.0f)};
+  return {std::max(sx, 0.0), std::max(sy, 0.0)};
 }
 
 }  // namespace tabloom::gui::grid

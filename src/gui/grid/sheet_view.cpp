@@ -148,8 +148,8 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
 
   std::optional<GridViewport> v = current_viewport(app);
   if (!v) return std::nullopt;
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
-  std::pair<float, float> next = clamp_scroll(scroll, *v);
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
+  std::pair<double, double> next = clamp_scroll(scroll, *v);
   if (next != scroll) {
     scroll = next;
     v = current_viewport(app);
@@ -163,7 +163,11 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
       target = *app.editing.cell_editor->pointed;
     const std::optional<std::pair<float, float>> on_pages =
         page_layout::reveal_page_cell(app.engine, app.page_layout.get(), target, scroll);
-    scroll = on_pages ? *on_pages : reveal_cell(*v, target);
+    if (on_pages) {
+      scroll = *on_pages;
+    } else {
+      scroll = reveal_cell(*v, target);
+    }
     v = current_viewport(app);
   }
   g.scrollbars.max_scroll_y = v->max_scroll().second;
@@ -205,13 +209,13 @@ bool scrollbar_wheel(GuiApp& app, const ActiveSheet& a, const InputEvent& e) {
   if (!on_vertical && !on_horizontal) return false;
   const std::optional<GridViewport> v = current_viewport(app);
   if (!v || !(v->zoom > 0.0f)) return true;
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
   if (on_vertical) {
-    scroll.second = std::clamp(scroll.second - e.dy / v->zoom, 0.0f, std::max(v->max_scroll().second, 0.0f));
+    scroll.second = std::clamp<double>(scroll.second - e.dy / v->zoom, 0.0, std::max(v->max_scroll().second, 0.0));
   } else {
     const float d = e.dx != 0.0f ? e.dx * (v->right_to_left ? -1.0f : 1.0f) : e.dy;
     // The sheet view keeps it under the limit in the next frame.
-    scroll.first = std::max(scroll.first - d / v->zoom, 0.0f);
+    scroll.first = std::max<double>(scroll.first - d / v->zoom, 0.0);
   }
   app.window.repaint = true;
   return true;
@@ -235,7 +239,7 @@ bool wheel_input(GuiApp& app, const InputEvent& e) {
   }
   const std::optional<GridViewport> v = current_viewport(app);
   if (!v) return true;
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
   scroll = clamp_scroll(wheel_scroll(scroll, e.dx, e.dy, e.modifiers.shift, v->right_to_left, v->zoom), *v);
   app.window.repaint = true;
   return true;
@@ -263,7 +267,7 @@ bool pan_pointer_input(GuiApp& app, const InputEvent& e) {
   const float dy = e.y - g.pan->last_y;
   if (v->right_to_left) dx = -dx;
   g.pan = MiddlePan{e.x, e.y};
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
   scroll = clamp_scroll({scroll.first - dx / v->zoom, scroll.second - dy / v->zoom}, *v);
   app.window.repaint = true;
   return true;
@@ -279,13 +283,13 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
   const std::optional<GridViewport> v = current_viewport(app);
   const ActiveSheet a = active_sheet_of(app.engine);
   if (!v || a.sheet == nullptr) return false;
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
   if (e.kind == InputEvent::Kind::PointerMoved && g.scrollbars.drag) {
     const ScrollbarDrag& d = *g.scrollbars.drag;
     if (d.travel > 0) {
       const float moved = (d.vertical ? e.y : e.x) - d.start_pointer;
       const float sign = !d.vertical && v->right_to_left ? -1.0f : 1.0f;
-      const float value = std::max(d.start_scroll + moved * sign / d.travel * d.extent, 0.0f);
+      const double value = std::max(d.start_scroll + static_cast<double>(moved * sign / d.travel * d.extent), 0.0);
       (d.vertical ? scroll.second : scroll.first) = value;
       if (d.vertical) scroll.second = std::min(scroll.second, v->max_scroll().second);
       app.window.repaint = true;
@@ -309,10 +313,10 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
                                        bar->extent, bar->travel};
     } else if (vertical) {
       scroll.second += (e.y < bar->thumb.top ? -bar->page : bar->page);
-      scroll.second = std::clamp(scroll.second, 0.0f, v->max_scroll().second);
+      scroll.second = std::clamp(scroll.second, 0.0, v->max_scroll().second);
     } else {
       const bool before = v->right_to_left ? e.x > bar->thumb.right : e.x < bar->thumb.left;
-      scroll.first = std::max(scroll.first + (before ? -bar->page : bar->page), 0.0f);
+      scroll.first = std::max(scroll.first + (before ? -bar->page : bar->page), 0.0);
     }
     app.window.repaint = true;
     return true;

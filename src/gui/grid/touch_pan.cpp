@@ -40,7 +40,7 @@ void pan_by(GuiApp& app, float dx, float dy) {
   const std::optional<GridViewport> v = current_viewport(app);
   if (!v) return;
   if (v->right_to_left) dx = -dx;
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
   scroll = clamp_scroll({scroll.first - dx / v->zoom, scroll.second - dy / v->zoom}, *v);
   app.window.repaint = true;
 }

@@ -337,9 +337,9 @@ class GuiApp : public AppCommands {
   // ---- per-sheet helpers ----
   std::optional<SheetKey> active_sheet_key() const;
   // The scroll offset the active sheet's saved view stands for.
-  std::pair<float, float> saved_view_scroll() const;
-  std::pair<float, float> active_sheet_scroll() const;
-  std::pair<float, float>& active_sheet_scroll_mut();
+  std::pair<double, double> saved_view_scroll() const;
+  std::pair<double, double> active_sheet_scroll() const;
+  std::pair<double, double>& active_sheet_scroll_mut();
   // Writes the top-left cells that the remembered offsets show into the
   // active document's sheets, so a saved file reopens at the same place.
   void store_scroll_positions() override;

@@ -33,9 +33,10 @@ struct SheetViewRequests {
   std::optional<Rect> grid_area;
   std::optional<Rect> grid_rect;
   // Scroll offsets in sheet units of the sheets seen in this session, from
-  // the first unfrozen column and row.
-  std::map<SheetKey, std::pair<float, float>> sheet_scroll;
-  std::pair<float, float> scratch_scroll{0, 0};
+  // the first unfrozen column and row (in double, as the view's geometry
+  // takes them: a float a million rows down has steps of several units).
+  std::map<SheetKey, std::pair<double, double>> sheet_scroll;
+  std::pair<double, double> scratch_scroll{0, 0};
   std::optional<ValidationCircles> validation_circles;
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
@@ -60,6 +61,6 @@ struct SheetViewRequests {
 // The active sheet of `engine` as the key of the per-sheet memories; none without one.
 std::optional<SheetKey> active_sheet_key_of(const engine::Engine& engine);
 // The scroll kept for the active sheet, else the one its saved view stands for.
-std::pair<float, float> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view);
+std::pair<double, double> kept_sheet_scroll(const engine::Engine& engine, const SheetViewRequests& sheet_view);
 
 }  // namespace tabloom::gui

@@ -229,9 +229,9 @@ void grid_drag_frame(GuiApp& app) {
   if (!edges) return;
   const UpdateOutcome out = grid_update(context_of(app, f, *edges), g.gesture.drag, *g.gesture.pointer);
   if (out.scroll_x == 0.0f && out.scroll_y == 0.0f) return;
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
-  const std::pair<float, float> next =
-      clamp_scroll({std::max(scroll.first + out.scroll_x, 0.0f), std::max(scroll.second + out.scroll_y, 0.0f)},
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
+  const std::pair<double, double> next =
+      clamp_scroll({std::max(scroll.first + out.scroll_x, 0.0), std::max(scroll.second + out.scroll_y, 0.0)},
                    *f.viewport);
   if (next == scroll) return;
   scroll = next;
@@ -404,9 +404,9 @@ void pointing_drag_frame(GuiApp& app) {
   const float sx = rows == true ? 0.0f : auto_scroll_x(*v, p.x);
   const float sy = rows == false ? 0.0f : auto_scroll_y(*v, p.y);
   if (sx == 0.0f && sy == 0.0f) return;
-  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
-  const std::pair<float, float> next =
-      clamp_scroll({std::max(scroll.first + sx, 0.0f), std::max(scroll.second + sy, 0.0f)}, *v);
+  std::pair<double, double>& scroll = app.active_sheet_scroll_mut();
+  const std::pair<double, double> next =
+      clamp_scroll({std::max(scroll.first + sx, 0.0), std::max(scroll.second + sy, 0.0)}, *v);
   if (next == scroll) return;
   scroll = next;
   // The reference follows the cells now under the pointer.

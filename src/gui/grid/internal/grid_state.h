@@ -31,7 +31,7 @@ namespace tabloom::gui::grid {
 struct ScrollbarDrag {
   bool vertical = true;
   float start_pointer = 0.0f;
-  float start_scroll = 0.0f;
+  double start_scroll = 0.0;
   float extent = 0.0f;
   float travel = 0.0f;  // the thumb's free travel in points
 };
@@ -84,7 +84,7 @@ struct GridScrollbars {
   std::optional<ScrollbarDrag> drag;
   std::optional<view::RectF> vertical_bar;
   std::optional<view::RectF> horizontal_bar;
-  float max_scroll_y = 0.0f;
+  double max_scroll_y = 0.0;
 };
 
 // The pointer gesture under way on the grid, the pointer's last place in

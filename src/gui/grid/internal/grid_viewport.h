@@ -60,7 +60,7 @@ class GridViewport {
   // factor; 1 is 100 %). `zoom_percent` overrides the sheet's zoom while a
   // zoom animation runs.
   static GridViewport build(const model::Sheet& sheet, std::shared_ptr<const GridLineTables> tables,
-                            const view::RectF& view_rect, float scroll_x, float scroll_y, float grid_scale,
+                            const view::RectF& view_rect, double scroll_x, double scroll_y, float grid_scale,
                             std::optional<std::uint16_t> zoom_percent = std::nullopt);
 
   // A viewport showing the cells from the given scroll position in its
@@ -74,8 +74,8 @@ class GridViewport {
 
   view::RectF view_rect;
   view::RectF cells_rect;
-  float scroll_x = 0.0f;
-  float scroll_y = 0.0f;
+  double scroll_x = 0.0;  // as the view's spec keeps them
+  double scroll_y = 0.0;
   float scale = 1.0f;  // the view scale; zoom is 0.8 × scale
   float zoom = 0.8f;   // points per sheet unit
   float row_header_width = 0.0f;
@@ -116,7 +116,7 @@ class GridViewport {
   std::vector<view::GridPane> panes() const;
   std::pair<std::uint32_t, std::uint32_t> visible_rows() const { return geometry_.visible_rows(); }
   std::pair<std::uint32_t, std::uint32_t> visible_columns() const { return geometry_.visible_columns(); }
-  std::pair<float, float> max_scroll() const { return geometry_.max_scroll(); }
+  std::pair<double, double> max_scroll() const { return geometry_.max_scroll(); }
   // Sheet-unit distance of a line from the first unfrozen one, for the scrollbars.
   double row_scroll_position(std::uint32_t row) const;
   double column_scroll_position(std::uint32_t column) const;

@@ -49,13 +49,13 @@ std::uint16_t animate_zoom(ZoomGesture& gesture, double dt, bool animate, std::o
 // Wheel movement (points; positive dy scrolls up, as the wheel reports)
 // applied to a scroll at the frame's zoom: Shift turns a vertical wheel
 // horizontal; right to left reverses the horizontal direction.
-std::pair<float, float> wheel_scroll(std::pair<float, float> scroll, float dx, float dy, bool shift,
-                                     bool right_to_left, float zoom);
+std::pair<double, double> wheel_scroll(std::pair<double, double> scroll, float dx, float dy, bool shift,
+                                       bool right_to_left, float zoom);
 // The scroll clamped to 0 and to the viewport's largest offsets.
-std::pair<float, float> clamp_scroll(std::pair<float, float> scroll, const GridViewport& viewport);
+std::pair<double, double> clamp_scroll(std::pair<double, double> scroll, const GridViewport& viewport);
 // The scroll that brings the cell into the scrolled pane of the viewport:
 // a cell in frozen lines needs none on that axis; a cell wider than the pane
 // is shown from its left edge, one taller from its bottom.
-std::pair<float, float> reveal_cell(const GridViewport& viewport, core::CellRef cell);
+std::pair<double, double> reveal_cell(const GridViewport& viewport, core::CellRef cell);
 
 }  // namespace tabloom::gui::grid
