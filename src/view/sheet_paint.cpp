@@ -133,7 +133,16 @@ void paint_data_bar(Painter& painter, const RectF& r, const DataBarVisual& bar) 
   const Rgba light{static_cast<std::uint8_t>((c.r + 765) / 4), static_cast<std::uint8_t>((c.g + 765) / 4),
                    static_cast<std::uint8_t>((c.b + 765) / 4), 255};
   const GradientStopColor stops[] = {{0.0f, c}, {1.0f, light}};
-  painter.fill_linear_gradient(b, 0.0f, stops);
+  // Bands of the gradient across the bar, as the painter's gradient bands
+  // it, but each an upright rectangle of one colour with no smoothed edge:
+  // a bar drawn a row lower is then the same picture moved.
+  const int n = std::clamp(static_cast<int>(std::ceil(b.width() * 0.5f)), 2, 64);
+  for (int k = 0; k < n && b.width() > 1.1920929e-7f; ++k) {
+    const float t0 = static_cast<float>(k) / static_cast<float>(n);
+    const float t1 = static_cast<float>(k + 1) / static_cast<float>(n);
+    painter.fill_rect(RectF{b.left + b.width() * t0, b.top, b.left + b.width() * t1, b.bottom},
+                      gradient_color_at(stops, (t0 + t1) / 2.0f));
+  }
   painter.stroke_rect(b, Stroke{1.0f, c});
 }
 

@@ -115,6 +115,24 @@ bool inside_box(const ImVec2& p, const view::RectF& box) {
 // wholly outside go, the rest are cut with their texture places following.
 // The glyphs of a cell's text are cut at the cell without a clip change, so
 // the cells of a pane share one draw command.
+// The corners added to the list since `first`, each at a height on a grid
+// of 1/256 pixel. A height worked out as a start plus an offset rounds
+// differently in its last bits at different heights on the screen; on the
+// grid (exact in a float up to 32,768 pixels), a rectangle of one colour
+// drawn a whole number of pixels lower has the same corners moved, to the
+// bit, and covers the same pixels moved, so that a sheet scrolled down can
+// be moved rather than drawn again. No corner
+// moves by more than 1/512 pixel; across, the corners stay where they were
+// put. Only rectangles of one colour: a renderer interpolates a glyph's
+// texture or a smoothed edge's colour from the screen's origin, and a copy
+// moved by a scroll may differ from a new drawing in the last shade.
+void place_on_grid(ImDrawList* list, int first) {
+  for (int i = first; i < list->VtxBuffer.Size; ++i) {
+    float& y = list->VtxBuffer[i].pos.y;
+    y = std::round(y * 256.0f) / 256.0f;
+  }
+}
+
 }  // namespace
 
 std::uint32_t packed_colour(view::Rgba c) { return im_rgba(c); }
@@ -203,7 +221,9 @@ ImFont* ImGuiPainter::font_for(const view::FontSpec& font, std::string_view text
 
 void ImGuiPainter::fill_rect(const view::RectF& r, view::Rgba color) {
   if (r.empty()) return;
+  const int first = list_->VtxBuffer.Size;
   list_->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), im_rgba(color));
+  place_on_grid(list_, first);
 }
 
 void ImGuiPainter::fill_polygon(std::span<const view::PointF> points, view::Rgba color) {
@@ -226,6 +246,7 @@ void ImGuiPainter::line(view::PointF a, view::PointF b, const view::Stroke& stro
   const float pixels = stroke.width * scale;
   const bool whole = pixels >= 1.0f && std::abs(pixels - std::round(pixels)) < 0.01f;
   if (whole && (a.x == b.x || a.y == b.y)) {
+    const int first = list_->VtxBuffer.Size;
     const float across = std::round(pixels) / scale;
     const auto snapped = [scale, across](float middle) { return std::floor((middle - across / 2.0f) * scale + 0.5f) / scale; };
     if (a.y == b.y) {
@@ -235,6 +256,7 @@ void ImGuiPainter::line(view::PointF a, view::PointF b, const view::Stroke& stro
       const float left = snapped(a.x);
       list_->AddRectFilled(ImVec2(left, std::min(a.y, b.y)), ImVec2(left + across, std::max(a.y, b.y)), im_rgba(stroke.color));
     }
+    place_on_grid(list_, first);
     return;
   }
   list_->AddLine(ImVec2(a.x, a.y), ImVec2(b.x, b.y), im_rgba(stroke.color), stroke.width);
