@@ -141,12 +141,16 @@ def go_to(ch, row):
 
 def measure(ch, scenario, events, cells_rect, pid=None):
     """One scenario's frames, measured by the program, and the sheet's
-    scroll before and after (a scenario that scrolled nothing says so)."""
+    scroll before, at the turn (after the first 30 events: the wheel goes
+    down 30 notches before it comes back up) and after: a scenario that
+    scrolled nothing says so."""
     x = cells_rect[0] + cells_rect[2] / 2
     y = cells_rect[1] + cells_rect[3] / 2
     scroll_before = ch.call("ui.inspect").get("scroll")
     ch.call("ui.perf", {"measure": True})
     cpu_before = process_cpu_seconds(pid)
+    turn = min(events, 30) - 1
+    scroll_at_turn = None
     for i in range(events):
         if scenario == "jump":
             go_to(ch, 900000 if i % 2 == 0 else 2)
@@ -154,12 +158,14 @@ def measure(ch, scenario, events, cells_rect, pid=None):
             # Down, and back up now and then, a notch at a time.
             ch.call("ui.wheel", {"x": x, "y": y, "dy": -120.0 if (i // 30) % 2 == 0 else 120.0})
         ch.call("ui.inspect", {"range": "A1"}) if i % 40 == 39 else None
+        if i == turn:
+            scroll_at_turn = ch.call("ui.inspect").get("scroll")
     # Let the last injected frames draw.
     time.sleep(0.5)
     result = ch.call("ui.perf")
     cpu_after = process_cpu_seconds(pid)
     ch.call("ui.perf", {"measure": False})
-    result["scroll"] = [scroll_before, ch.call("ui.inspect").get("scroll")]
+    result["scroll"] = [scroll_before, scroll_at_turn, ch.call("ui.inspect").get("scroll")]
     if cpu_before is not None and cpu_after is not None and result.get("frames"):
         result["cpuMsPerFrame"] = 1000.0 * (cpu_after - cpu_before) / result["frames"]
     return result
@@ -252,7 +258,7 @@ def main():
     print("accessibility bridge: %s" % bridge)
     print("first frame (with the fixture): %s ms after start" % first_ms)
     for name, r in results.items():
-        print("%s: scrolled from %s to %s" % (name, r["scroll"][0], r["scroll"][1]))
+        print("%s: scrolled from %s through %s to %s" % (name, r["scroll"][0], r["scroll"][1], r["scroll"][2]))
     print("%-40s %6s | %22s | %22s | %22s | %9s" % ("scenario", "frames", "grid p50/p95/max", "build p50/p95/max",
                                                     "frame p50/p95/max", "CPU/frame"))
     for name, r in results.items():
