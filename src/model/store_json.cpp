@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "model/record_codec.h"
 #include "model/store.h"
 #include "model/text_pool.h"
+#include "platform/thread.h"
 
 namespace tabloom::model {
 
@@ -297,7 +297,7 @@ void CellStore::write_json(Writer& w) const { kStoreSchema.write(w, StoreRecord{
 BandReading cellmap::band_reading() {
   const std::size_t parts = g_band_parts.load(std::memory_order_relaxed);
   if (parts != 0) return {parts, g_band_bytes.load(std::memory_order_relaxed)};
-  return {std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6), std::size_t{4} << 20};
+  return {std::clamp<std::size_t>(platform::usable_processors(), 1, 6), std::size_t{4} << 20};
 }
 
 void cellmap::set_band_reading(BandReading reading) {

@@ -2,12 +2,15 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace tabloom::platform {
 
@@ -37,6 +40,14 @@ void share_one_heap_between_threads() {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, 1);
 #endif
+}
+
+std::size_t usable_processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+#endif
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 std::optional<std::uintptr_t> stack_limit() {

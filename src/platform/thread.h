@@ -26,6 +26,10 @@ core::Status run_with_stack(std::size_t stack_bytes, const std::function<void()>
 // threads.
 void share_one_heap_between_threads();
 
+// The processors the calling thread may run on (its affinity, which a
+// launcher such as taskset narrows), at least 1.
+std::size_t usable_processors();
+
 // The lowest address of the calling thread's stack (stacks grow down here),
 // looked up once per thread; none when the system does not tell.
 std::optional<std::uintptr_t> stack_limit();

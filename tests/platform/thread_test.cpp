@@ -1,5 +1,8 @@
 // Threads with a large stack run deep work that a default thread could not.
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <thread>
 
 #include "platform/thread.h"
 
@@ -28,6 +31,29 @@ TEST(PlatformThread, RefusesAnImpossibleStackWithAMessage) {
   core::Status s = run_with_stack(1, [] {});
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().rfind("cannot start a thread: ", 0), 0u);
+}
+
+TEST(PlatformThread, UsableProcessorsFollowTheThreadsAffinity) {
+  const std::size_t all = usable_processors();
+  EXPECT_GE(all, 1u);
+  if (std::thread::hardware_concurrency() != 0) {
+    EXPECT_LE(all, std::thread::hardware_concurrency());
+  }
+  // A thread held to one processor of the set may use one.
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &set)) ++first;
+  std::size_t pinned = 0;
+  std::thread thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) pinned = usable_processors();
+  });
+  thread.join();
+  EXPECT_EQ(pinned, 1u);
+  EXPECT_EQ(usable_processors(), all);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct BandReading {
   std::size_t parts = 1;
   std::size_t bytes = 0;
 };
-// The split in use: by default a part per processor, up to six, over 4 MiB.
+// The split in use: by default a part per processor the thread may use, up
+// to six, over 4 MiB.
 BandReading band_reading();
 // Replaces the split (tests use small ones); set it while no store is read.
 void set_band_reading(BandReading reading);
