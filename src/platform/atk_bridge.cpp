@@ -98,6 +98,7 @@ struct BridgeCore {
   // Nodes whose rectangles changed and are not told yet, since when.
   std::unordered_set<std::string> moved;
   std::chrono::steady_clock::time_point first_move, last_move;
+  std::chrono::steady_clock::time_point last_told;  // when moves were last told
   bool moves_scheduled = false;
 
   std::atomic<bool> usable{true};
@@ -1026,8 +1027,11 @@ void apply_frame(BridgeCore& core, AccessibleFrame next) {
 }
 
 // The rectangles that changed are told once no frame moved them for 100 ms,
-// or a quarter of a second after the first of them moved: a node is told at
-// most four times a second however fast the sheet scrolls.
+// or a quarter of a second after the first of them moved, and never sooner
+// than a quarter of a second after the last were told: a node is told at
+// most four times a second however fast the sheet scrolls, and however
+// slowly its frames come (frames more than 100 ms apart would otherwise
+// each be told).
 constexpr auto kMovesSettle = std::chrono::milliseconds(100);
 constexpr auto kMovesAtMost = std::chrono::milliseconds(250);
 
@@ -1043,14 +1047,15 @@ void tell_moves(BridgeCore& core) {
     core.events.fetch_add(1);
     core.bounds_told.fetch_add(1);
   }
+  if (!core.moved.empty()) core.last_told = std::chrono::steady_clock::now();
   core.moved.clear();
 }
 
 gboolean check_moves(gpointer data) {
   auto* core = static_cast<BridgeCore*>(data);
   const auto now = std::chrono::steady_clock::now();
-  if (!core->moved.empty() && now - core->last_move < kMovesSettle && now - core->first_move < kMovesAtMost)
-    return G_SOURCE_CONTINUE;
+  const bool settled = now - core->last_move >= kMovesSettle || now - core->first_move >= kMovesAtMost;
+  if (!core->moved.empty() && (!settled || now - core->last_told < kMovesAtMost)) return G_SOURCE_CONTINUE;
   tell_moves(*core);
   core->moves_scheduled = false;
   return G_SOURCE_REMOVE;
