@@ -626,12 +626,16 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
   const std::optional<test::CellBox> grid_cell = test::cell_box(client(), "B5");
   ASSERT_TRUE(a30_before && grid_cell);
   const double told_before = ax_number(*inspect().find("accessibility"), "boundsTold");
-  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 6").c_str(), "r");
+  // The listener stops once it hears of E30 as the active cell, which the
+  // test selects once every move is told (or after a minute).
+  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 60 'E30: blank, active cell'").c_str(), "r");
   ASSERT_NE(events, nullptr);
   char line[8192];
   ASSERT_NE(std::fgets(line, sizeof line, events), nullptr);
   ASSERT_EQ(std::string(line), "ready\n");
-  // Twenty wheel steps, a frame each, scrolling down.
+  // Twenty wheel steps, a frame each, scrolling down. The frames move the
+  // cells until the last step is handled: the requests are answered at
+  // once, each step waiting for a frame of its own.
   const auto scroll_start = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {
     core::json::JsonValue p = JsonValue::object();
@@ -640,18 +644,35 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
     p.set("dy", -12.0);
     (void)test::control_call(client(), "ui.wheel", core::json::to_string(p));
   }
+  test::wait_input_handled(client());
   const double scroll_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - scroll_start).count();
+  const std::optional<test::CellBox> a30_after = test::cell_box(client(), "A30");
+  const std::optional<test::CellBox> a31_after = test::cell_box(client(), "A31");
+  ASSERT_TRUE(a30_after && a31_after);
+  ASSERT_LT(a30_after->y, a30_before->y) << "the sheet scrolled";
+  // The bridge has taken the last frame once a reader finds A30 where it
+  // is now; its moves are told when no frame has moved them for a while,
+  // and then the count of rectangles told stays put.
+  (void)tree_when([&](const JsonValue& n) {
+    const JsonValue* r = n.find("rect");
+    return ax_text(n, "name") == "A30: 5" && r != nullptr && r->items().size() == 4 &&
+           std::abs(r->items()[1].as_number().as_f64() - a30_after->y) < 1.0;
+  });
+  double told_now = ax_number(*inspect().find("accessibility"), "boundsTold");
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double again = ax_number(*inspect().find("accessibility"), "boundsTold");
+    if (again == told_now && again > told_before) break;
+    told_now = again;
+  }
+  (void)test::control_call(client(), "selection.set", R"({"range":"E30"})");
   std::vector<JsonValue> heard;
   while (std::fgets(line, sizeof line, events) != nullptr) {
     core::Result<JsonValue> v = core::json::parse(line);
     if (v.ok()) heard.push_back(std::move(v).value());
   }
   ::pclose(events);
-  const std::optional<test::CellBox> a30_after = test::cell_box(client(), "A30");
-  const std::optional<test::CellBox> a31_after = test::cell_box(client(), "A31");
-  ASSERT_TRUE(a30_after && a31_after);
-  ASSERT_LT(a30_after->y, a30_before->y) << "the sheet scrolled";
   // The last rectangles told for A30 and A31 lie a row apart, where the cells are now.
   std::map<std::string, std::vector<std::vector<double>>> told;
   for (const JsonValue& e : heard) {
@@ -666,13 +687,15 @@ TEST_F(ProgramAccessibility, CellsThatStayOnScreenAreToldTheirNewPlaceWithoutAFl
   EXPECT_NEAR(told["A30: 5"].back()[3], a30_after->h, 1.0);
   // Every cell still on screen was told, at most four times a second while
   // the twenty frames moved it and once after (however slowly the frames
-  // came), never once a frame.
+  // came), never once a frame while they came faster than that, and never
+  // more than once a frame.
   const auto at_most = static_cast<std::size_t>(std::ceil(scroll_ms / 250.0)) + 2;
+  const std::size_t per_frames = scroll_ms < 20 * 250.0 ? 19 : 20;
   std::size_t cells_told = 0;
   for (const auto& [name, rects] : told) {
     if (name.size() < 4 || name.substr(name.size() - 3) != ": 5") continue;
     ++cells_told;
-    EXPECT_LE(rects.size(), std::min<std::size_t>(at_most, 19)) << name << " over " << scroll_ms << " ms";
+    EXPECT_LE(rects.size(), std::min(at_most, per_frames)) << name << " over " << scroll_ms << " ms";
   }
   EXPECT_GE(cells_told, 40u);
   const double told_after = ax_number(*inspect().find("accessibility"), "boundsTold");
