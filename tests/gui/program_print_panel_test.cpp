@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -260,9 +261,11 @@ namespace tabloom::gui {
 namespace {
 
 // A printer on the loopback that takes each connection and answers
-// nothing, closing it after a few seconds: a job to it is still preparing
-// (asking the printer what it can do) all that time, and nothing it is
-// sent goes further. It keeps the first bytes of every request.
+// nothing, holding it until the test lets go (or a minute has passed): a
+// job to it is still preparing (asking the printer what it can do) all
+// that time, however slowly the machine runs, and nothing it is sent goes
+// further. Once let go it closes what it holds and every later connection
+// as soon as its sender pauses. It keeps the bytes of every request.
 class SilentPrinter {
  public:
   SilentPrinter() {
@@ -280,10 +283,14 @@ class SilentPrinter {
         if (::poll(&p, 1, 100) <= 0) continue;
         const int client = ::accept(fd_, nullptr, nullptr);
         if (client < 0) continue;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        holding_.store(true);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!stop_.load() && std::chrono::steady_clock::now() < until) {
           pollfd c{client, POLLIN, 0};
-          if (::poll(&c, 1, 100) <= 0) continue;
+          if (::poll(&c, 1, 100) <= 0) {
+            if (let_go_.load()) break;
+            continue;
+          }
           char buf[4096];
           const ssize_t n = ::read(client, buf, sizeof buf);
           if (n <= 0) break;
@@ -291,6 +298,7 @@ class SilentPrinter {
           received_.append(buf, static_cast<std::size_t>(n));
         }
         ::close(client);
+        holding_.store(false);
       }
     });
   }
@@ -300,6 +308,12 @@ class SilentPrinter {
     if (fd_ >= 0) ::close(fd_);
   }
   int port() const { return port_; }
+  // Closes the connection it holds (within 10 s) and holds no more.
+  void let_go() {
+    let_go_.store(true);
+    for (int waited = 0; waited < 10000 && holding_.load(); waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::string received() {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
@@ -309,6 +323,8 @@ class SilentPrinter {
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> let_go_{false};
+  std::atomic<bool> holding_{false};
   std::thread thread_;
   std::mutex mutex_;
   std::string received_;
@@ -335,9 +351,11 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
   };
   const std::string before = a1();
   test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
-  // The printer given by its address is listed and chosen.
+  // The printer given by its address is listed and chosen (the list is
+  // made on a worker: up to 30 s).
   JsonValue settings;
-  for (int i = 0; i < 200; ++i) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < until;) {
     settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
     const JsonValue* r = settings.find("result") != nullptr ? settings.find("result") : &settings;
     const JsonValue* list = r->find("printers");
@@ -347,9 +365,15 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
   test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{"printer":"Silent Printer"}})");
   const std::optional<PanelItem> tile = panel_find(panel_items_with(client, "tile:print"), "tile:print");
   ASSERT_TRUE(tile.has_value());
+  // The tile is clicked again each second until the job's bar shows (a
+  // press a loaded machine lost), up to 30 s; it is disabled while a job runs.
   std::optional<PanelItem> bar, cancel;
-  for (int i = 0; i < 100 && !cancel; ++i) {
-    if (i % 25 == 0) panel_click(client, *tile);
+  auto clicked = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  for (const auto until = clicked + std::chrono::seconds(31); !cancel && std::chrono::steady_clock::now() < until;) {
+    if (std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(1)) {
+      panel_click(client, *tile);
+      clicked = std::chrono::steady_clock::now();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     const std::vector<PanelItem> items = panel_items(test::control_call(client, "ui.inspect"));
     bar = panel_find(items, "progress:print");
@@ -373,14 +397,20 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
   const std::vector<PanelItem> after = panel_items_with(client, "tile:print");
   EXPECT_FALSE(panel_find(after, "progress:print").has_value());
   EXPECT_FALSE(panel_find(after, "button:cancelPrint").has_value());
-  // Once the printer has let go, it was asked about itself only: never to take a job.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  // Once the printer has let go (the job's question about it then fails),
+  // it was asked about itself only: never to take a job, not while the
+  // program ran on and not before it ended.
+  printer.let_go();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string asked = printer.received();
   EXPECT_EQ(asked.find("job-name"), std::string::npos);
   EXPECT_EQ(asked.find("%PDF"), std::string::npos);
   EXPECT_EQ(a1(), before);
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(20000), std::optional<int>(0)) << started.program->log();
+  const std::string asked_until_the_end = printer.received();
+  EXPECT_EQ(asked_until_the_end.find("job-name"), std::string::npos);
+  EXPECT_EQ(asked_until_the_end.find("%PDF"), std::string::npos);
 }
 
 }  // namespace
