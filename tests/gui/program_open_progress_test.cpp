@@ -117,7 +117,17 @@ TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyB
 
   const JsonValue shown = wait_progress_drawn(client);
   ASSERT_TRUE(shown.is_object()) << "no progress window while the file is read\n" << started.program->log();
-  // Cancel at once, clicked where it was drawn; what was drawn until then is checked after.
+  // The window was up and drawing while the file was read: the progress
+  // with the file's name and Cancel, drawn since the texts were first
+  // recorded (the window may have been placed before that, and several
+  // requests can be answered in one frame: frames run until they show).
+  std::vector<std::string> progress = screen_texts(client, "Opening");
+  for (int waited = 0; waited < 10000 && !(contains(progress, "large.csv") && contains(progress, "Cancel"));
+       waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (std::string& t : screen_texts(client, "Opening")) progress.push_back(std::move(t));
+  }
+  // Cancel, clicked where it was drawn.
   const JsonValue opening = opening_of(shown);
   EXPECT_EQ(opening.find("name")->as_string(), "large.csv");
   const std::vector<JsonValue>& rect = opening.find("cancel")->items();
@@ -125,10 +135,8 @@ TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyB
   const double x = rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2;
   const double y = rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2;
   (void)test::control_call(client, "ui.click", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
-  // The window was up and drawing while the file was read: the progress
-  // over the grid of the empty book, not yet the file's cells.
+  // The progress over the grid of the empty book, not yet the file's cells.
   ASSERT_TRUE(shown.find("grid") != nullptr && shown.find("grid")->is_array());
-  const std::vector<std::string> progress = screen_texts(client, "Opening");
   EXPECT_TRUE(contains(progress, "large.csv")) << "the file's name over the bar";
   EXPECT_TRUE(contains(progress, "Cancel"));
   ASSERT_TRUE(wait_open_ended(client, 5000)) << "Cancel ends the open at once, not when the read ends";
