@@ -380,12 +380,23 @@ TEST(ProgramPrintPanel, CancelStopsTheJobBeforeItSendsAnything) {
     cancel = panel_find(items, "button:cancelPrint");
   }
   ASSERT_TRUE(bar && cancel) << started.program->log();
+  // Where they are once the page has settled around them: a new item's
+  // first frame may place it elsewhere.
+  const std::vector<PanelItem> settled = panel_items_with(client, "button:cancelPrint");
+  bar = panel_find(settled, "progress:print");
+  cancel = panel_find(settled, "button:cancelPrint");
+  ASSERT_TRUE(bar && cancel) << started.program->log();
   EXPECT_GT(bar->w, 100.0f);
   EXPECT_EQ(bar->label, "0/0");  // preparing: no page sent yet
   const std::filesystem::path shot = std::filesystem::path(YXO_BINARY_DIR) / "gui-file-view-print-progress.png";
   test::control_call(client, "ui.screenshot", R"({"path":")" + shot.string() + R"("})");
   JsonValue status;
   for (int i = 0; i < 3 && panel_text(status, "status") != "cancelled"; ++i) {
+    if (i > 0) {
+      // A press the toolkit missed is tried again where Cancel is now.
+      const std::vector<PanelItem> items = panel_items_with(client, "button:cancelPrint");
+      if (const std::optional<PanelItem> now = panel_find(items, "button:cancelPrint")) cancel = now;
+    }
     panel_click(client, *cancel);
     test::wait_input_handled(client);
     const JsonValue s = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
