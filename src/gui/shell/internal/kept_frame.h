@@ -24,12 +24,13 @@ namespace tabloom::gui {
 // up to kKeptFramesMostPixels).
 inline constexpr const char* kKeptFramesVariable = "TABLOOM_KEPT_FRAMES";
 
-// The largest framebuffer frames are kept on by default, the largest
-// measured. At 3840 × 2160 on llvmpipe a move of the selection took 7 ms
-// (p50) and 10 ms of the processor kept, 32 and 61 drawn whole; scrolls
-// and jumps that redraw most of the window cost the same either way (they
-// are drawn whole).
-inline constexpr long kKeptFramesMostPixels = 3840L * 2160L;
+// The largest framebuffer frames are kept on by default. At 3840 × 2160
+// on llvmpipe a move of the selection took 7 ms (p50) and 10 ms of the
+// processor kept, 32 and 61 drawn whole; but on a quiet machine a scroll
+// of the filled grid, which is drawn whole either way, took 17.6/22.9 ms
+// (p50/p95) kept against 15.7/16.8 drawn whole, the comparing of each
+// frame with the last one on top.
+inline constexpr long kKeptFramesMostPixels = 2560L * 1600L;
 
 // The share of the screen past which a frame's changes are drawn by
 // drawing everything: each rectangle drawn again repeats the draw calls
