@@ -12,7 +12,6 @@
 #include <cmath>
 #include <optional>
 #include <cstddef>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -927,11 +926,6 @@ bool costs_more_kept(const ImDrawData& data, const FramePlan& plan, const Clippe
                                   static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height));
 }
 
-bool costs_more_kept(const ImDrawData& data, const FramePlan& plan, int width, int height) {
-  const ClippedDrawData clipped(data, plan.redraw, width, height);
-  return costs_more_kept(data, plan, clipped, width, height);
-}
-
 }  // namespace
 
 bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*render)(void*, ImDrawData*),
@@ -977,28 +971,6 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
   }
   // Until the swap is known to keep the picture, each frame is drawn whole.
   if (!swap_keeps_) damage_.forget();
-  const std::uint64_t screen = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  // After a frame that cost more kept than drawn whole (a scroll that is
-  // not a shift, a page of new cells), the frames that follow are likely
-  // to as well: each is drawn whole at once and compared with the last on
-  // a worker meanwhile, until one that changed would have cost less kept.
-  if (swap_keeps_ && whole_streak_) {
-    FramePlan next;
-    {
-      // Both only read the draw data.
-      std::jthread comparing([&] { next = damage_.plan(*data, width, height); });
-      glDisable(GL_SCISSOR_TEST);
-      glClear(GL_COLOR_BUFFER_BIT);
-      render(user, data);
-      glFlush();  // the rasteriser's threads draw it meanwhile
-    }
-    // A frame that changed nothing tells nothing.
-    if (!next.whole && (next.redraw.empty() ? !next.moves.empty() : !costs_more_kept(*data, next, width, height)))
-      whole_streak_ = false;
-    pixels_redrawn_ = screen;
-    moves_ = 0;
-    return true;
-  }
   const FramePlan plan = damage_.plan(*data, width, height);
   // The changes cut out of the frame; drawn whole instead when that costs less.
   std::optional<ClippedDrawData> clipped;
@@ -1011,7 +983,6 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
       damage_.drawn_whole();
     }
   }
-  whole_streak_ = swap_keeps_ && (plan.most_changed || (whole && !plan.whole));
   glDisable(GL_SCISSOR_TEST);
   gl.bind_framebuffer(GL_FRAMEBUFFER, 0);
   pixels_redrawn_ = 0;

@@ -163,7 +163,6 @@ class KeptFramebuffer {
   int moves_ = 0;
   int frames_ = 0;
   bool swap_keeps_ = false;
-  bool whole_streak_ = false;  // the last frame cost more kept than drawn whole
   std::vector<std::uint8_t> swap_checked_;  // the back buffer before the checked swap
   int checked_width_ = 0;
   int checked_height_ = 0;
