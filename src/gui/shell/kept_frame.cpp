@@ -497,9 +497,6 @@ struct FrameDamage::State {
   std::uint64_t texture_changes = 0;
   std::vector<pieces::Item> items;
   std::vector<std::uint64_t> tiles;
-  bool moves_paid = true;  // the moves the last search found spared most of the screen
-  int unsearched = 0;      // frames not searched since
-  bool found = false;      // the last plan found moves
 };
 
 // What a draw call and a moved pixel cost, in pixels drawn. On llvmpipe
@@ -521,12 +518,8 @@ bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std
 FrameDamage::FrameDamage() : state_(std::make_unique<State>()) {}
 FrameDamage::~FrameDamage() = default;
 void FrameDamage::forget() { state_->known = false; }
-void FrameDamage::drawn_whole() {
-  if (state_->found) state_->moves_paid = false;
-}
 
 constexpr std::size_t kMostRectangles = 48;
-constexpr int kSearchEvery = 4;
 
 FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   State& s = *state_;
@@ -541,14 +534,7 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   const bool comparable = s.known && s.width == width && s.height == height && s.texture_changes == texture_changes &&
                           data.DisplayPos.x == 0 && data.DisplayPos.y == 0 && data.FramebufferScale.x == 1 &&
                           data.FramebufferScale.y == 1;
-  // Moves are looked for unless the last search found some and they did
-  // not pay (rows that change as they scroll, a page of new cells: most of
-  // the screen drawn again all the same); then only every kSearchEvery-th
-  // frame looks again.
-  const bool search = s.moves_paid || ++s.unsearched >= kSearchEvery;
-  bool found = false;
   if (comparable) {
-    if (search) s.unsearched = 0;
     plan.whole = false;
     std::vector<char> damaged(tiles.size(), 0);
     std::vector<signed char> decided(tiles.size(), 0);
@@ -563,8 +549,7 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       }
       return false;
     };
-    for (const MoveCandidates& c : search ? find_moves(s.items, items, changed) : std::vector<MoveCandidates>{}) {
-      found = true;
+    for (const MoveCandidates& c : find_moves(s.items, items, changed)) {
       bool apart = true;
       for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
       if (!apart) continue;
@@ -649,9 +634,7 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       plan = FramePlan{};
       plan.most_changed = true;
     }
-    if (found) s.moves_paid = !plan.most_changed;
   }
-  s.found = found;
   if (plan.whole) {
     plan.moves.clear();
     plan.redraw.assign(1, screen);
@@ -980,7 +963,6 @@ bool KeptFramebuffer::draw_with(ImDrawData* data, int width, int height, void (*
     if (costs_more_kept(*data, plan, *clipped, width, height)) {
       whole = true;
       clipped.reset();
-      damage_.drawn_whole();
     }
   }
   glDisable(GL_SCISSOR_TEST);

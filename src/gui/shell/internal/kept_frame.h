@@ -86,9 +86,6 @@ class FrameDamage {
   FramePlan plan(const ImDrawData& data, int width, int height);
   // The next plan draws everything.
   void forget();
-  // The last plan was drawn whole all the same (it would have cost more):
-  // the moves it found did not pay.
-  void drawn_whole();
 
  private:
   struct State;
