@@ -90,8 +90,8 @@ void paint_block(view::Painter& painter, const pdf::PdfPage& page, PrintJob& job
   view::ViewportSpec spec;
   spec.cells_rect = view::RectF{b.x, b.y, b.x + b.width, b.y + b.height};
   spec.view_rect = spec.cells_rect;
-  spec.scroll_x = static_cast<float>(sj.geometry.columns.offset(b.cols.first));
-  spec.scroll_y = static_cast<float>(sj.geometry.rows.offset(b.rows.first));
+  spec.scroll_x = sj.geometry.columns.offset(b.cols.first);
+  spec.scroll_y = sj.geometry.rows.offset(b.rows.first);
   spec.zoom = b.f;
   const view::ViewportGeometry viewport(sj.geometry, spec);
   const view::SheetPaintContext ctx{job.workbook, sj.sheet,      viewport,   job.measure, job.layouts,

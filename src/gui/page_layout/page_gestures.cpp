@@ -83,8 +83,8 @@ std::optional<grid::GridViewport> page_viewport(const grid::SheetViewParts& part
   view::ViewportSpec spec;
   spec.view_rect = v->view_rect;
   spec.cells_rect = shown;
-  spec.scroll_x = static_cast<float>(sg.columns.offset(xs.first)) + (shown.left - left) / s.zoom;
-  spec.scroll_y = static_cast<float>(sg.rows.offset(ys.first)) + (shown.top - top) / s.zoom;
+  spec.scroll_x = sg.columns.offset(xs.first) + (shown.left - left) / s.zoom;
+  spec.scroll_y = sg.rows.offset(ys.first) + (shown.top - top) / s.zoom;
   spec.zoom = s.zoom;
   grid::GridViewport page = grid::GridViewport::over_cells(v->shared_tables(), spec);
   page.scale = v->scale;

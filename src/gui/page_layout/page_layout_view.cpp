@@ -377,8 +377,8 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   view::ViewportSpec spec;
   spec.view_rect = v.view_rect;
   spec.cells_rect = inner;
-  spec.scroll_x = static_cast<float>(sg.columns.offset(c0));
-  spec.scroll_y = static_cast<float>(sg.rows.offset(r0));
+  spec.scroll_x = sg.columns.offset(c0);
+  spec.scroll_y = sg.rows.offset(r0);
   spec.zoom = s.zoom;
   const view::ViewportGeometry pv(sg, spec);
   // Only whole lines of this page: the next page holds the rest.
@@ -588,8 +588,8 @@ void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMea
     view::ViewportSpec spec;
     spec.view_rect = v.view_rect;
     spec.cells_rect = view::RectF{corner.left, corner.top, b.rect.right, b.rect.bottom};
-    spec.scroll_x = static_cast<float>(sg.columns.offset(b.first_column));
-    spec.scroll_y = static_cast<float>(sg.rows.offset(b.first_row));
+    spec.scroll_x = sg.columns.offset(b.first_column);
+    spec.scroll_y = sg.rows.offset(b.first_row);
     spec.zoom = s.zoom;
     const grid::GridViewport page = grid::GridViewport::over_cells(v.shared_tables(), spec);
     view::ClipScope clip(p, b.rect);

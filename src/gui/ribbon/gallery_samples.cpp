@@ -197,8 +197,8 @@ bool paint_gallery_sample(view::Painter& painter, const view::TextMeasure& measu
   view::ViewportSpec spec;
   spec.cells_rect = view::RectF{left, top, left + bw * zoom, top + bh * zoom};
   spec.view_rect = spec.cells_rect;
-  spec.scroll_x = static_cast<float>(g.columns.offset(block->start.col));
-  spec.scroll_y = static_cast<float>(g.rows.offset(block->start.row));
+  spec.scroll_x = g.columns.offset(block->start.col);
+  spec.scroll_y = g.rows.offset(block->start.row);
   spec.zoom = zoom;
   const view::ViewportGeometry viewport(g, spec);
   view::LayoutCache layouts(64);

@@ -168,6 +168,37 @@ TEST_F(RenderTest, WholeRowFillsPrintInBlocksTooLargeToVisit) {
   EXPECT_LT(count_of(pages[0], " l S"), 3100u);
 }
 
+// Far down a sheet a row's offset is past what a float holds to the unit: a
+// page there is laid out as the same page at the top of the sheet.
+TEST(PrintFarRows, APageFarDownTheSheetIsLaidOutAsOneAtItsTop) {
+  struct Case {
+    float row_height;
+    std::uint32_t first_row;  // 1-based
+  };
+  for (const Case c : {Case{15.3f, 999999}, Case{40.7f, 700001}, Case{21.9f, 1048570}}) {
+    std::vector<std::string> pages;
+    for (const std::uint32_t first : {1u, c.first_row}) {
+      Engine e;
+      e.new_workbook();
+      const auto run = [&](std::string_view id, const std::string& params) {
+        auto r = execute(e, id, core::json::parse(params).value());
+        ASSERT_TRUE(r.ok()) << id << " " << params << ": " << r.error();
+      };
+      const_cast<model::Workbook&>(*e.documents()[0].workbook).sheet_mut(0)->default_row_height = c.row_height;
+      const std::string top = "A" + std::to_string(first);
+      run("cell.set", R"({"cell": ")" + top + R"(", "input": "Total 12.5"})");
+      run("cell.set", R"({"cell": "B)" + std::to_string(first + 1) + R"(", "input": "right"})");
+      run("home.fillColor", R"({"range": "A)" + std::to_string(first + 2) + R"(", "color": "#00FF00"})");
+      run("pageLayout.pageSetup",
+          R"({"gridlines": true, "printArea": ")" + top + ":C" + std::to_string(first + 3) + R"("})");
+      const std::vector<std::string> streams = page_streams(export_pdf(*e.documents()[0].workbook, {}).bytes);
+      ASSERT_EQ(streams.size(), 1u) << first;
+      pages.push_back(streams[0]);
+    }
+    EXPECT_EQ(pages[0], pages[1]) << "rows of " << c.row_height << " from row " << c.first_row;
+  }
+}
+
 TEST_F(RenderTest, InCellPicturesPrintInPlaceOfTheirValue) {
   run("insert.picture", R"({"base64": ")" + png_base64(8, 8, 255, 0, 0) + R"(", "at": "B2", "placement": "cell"})");
   const std::string bytes = pdf().bytes;

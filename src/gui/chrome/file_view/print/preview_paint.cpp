@@ -145,8 +145,8 @@ PreviewPaintStats paint_preview_page(view::Painter& painter, const view::TextMea
   view::ViewportSpec spec;
   spec.cells_rect = view::RectF{left, top, std::min(left + width, content.right), std::min(top + height, content.bottom)};
   spec.view_rect = spec.cells_rect;
-  spec.scroll_x = static_cast<float>(geometry.columns.offset(c0));
-  spec.scroll_y = static_cast<float>(geometry.rows.offset(r0));
+  spec.scroll_x = geometry.columns.offset(c0);
+  spec.scroll_y = geometry.rows.offset(r0);
   spec.zoom = zoom;
   if (spec.cells_rect.right > spec.cells_rect.left && spec.cells_rect.bottom > spec.cells_rect.top) {
     const view::ViewportGeometry viewport(geometry, spec);
