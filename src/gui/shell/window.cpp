@@ -947,15 +947,20 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       for (const auto& f : shadowed.frames())
         app.display.shadowed_popups.push_back(Rect{f[0], f[1], f[2], f[3]});
       // Large opaque fills are drawn unblended, unless asked not to (to compare pictures).
+      // The first frame is drawn blended and whole, the same pixels: on a
+      // software rasteriser the unblended fills' own shaders and the kept
+      // picture's framebuffer would cost it about a tenth of a start, which
+      // the next frame pays instead.
       std::optional<OpaqueFills> opaque;
-      if (opaque_fills) {
+      if (opaque_fills && !first_frame) {
         const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
         opaque.emplace(shadowed.get(), ImGui::GetIO().Fonts->TexID, white.x, white.y);
       }
       ImDrawData* drawn = opaque ? opaque->get() : shadowed.get();
       app.clock.opaque_runs = opaque ? static_cast<std::uint64_t>(opaque->opaque_runs()) : 0;
-      const bool keep_this = kept_frames && (keep_frames == std::optional<std::string>("on") ||
-                                             static_cast<long>(fb_width) * fb_height <= kKeptFramesMostPixels);
+      const bool keep_this = kept_frames && !first_frame &&
+                             (keep_frames == std::optional<std::string>("on") ||
+                              static_cast<long>(fb_width) * fb_height <= kKeptFramesMostPixels);
       const bool drawn_kept =
           keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
       if (!drawn_kept) kept.forget();
