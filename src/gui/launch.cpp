@@ -165,6 +165,7 @@ int app_main(int argc, char** argv) {
   // race can crash the program as it starts.
   keep_control_token_from_environment();
   set_window_class_environment(WindowOptions{}.app_id);
+  start_window_events();
   set_log_thread_name("main");
   (void)program_logger();
   install_fault_hook();

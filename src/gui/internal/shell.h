@@ -48,6 +48,16 @@ HostServices desktop_host_services();
 // changes nothing.
 void set_window_class_environment(const std::string& app_id);
 
+// Starts the window system library's events, where it connects to the
+// desktop's message buses. With no session bus named, the bus library
+// would try to start one through `dbus-launch`; where that program is not
+// installed the attempt is left out (it could only fail, and it forks the
+// program), and the environment is as it was afterwards. Like the window
+// class, called before the program starts any thread, as the environment
+// changes for the moment of the start; run_window's own start of the
+// events then changes nothing.
+void start_window_events();
+
 // Runs until the window closes. `on_created` is called once the window and
 // its renderer exist, with a handle other threads may use to ask for a frame.
 ShellResult run_window(GuiApp& app, const WindowOptions& options,

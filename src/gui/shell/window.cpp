@@ -702,7 +702,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     hold_language_glyphs(language);
     build_toolkit_fonts(built, first);
   });
-  // SDL's start of its events loads its D-Bus library, and the start of its
+  // SDL's start of its events loads its D-Bus library (the program's launch
+  // has started them already: start_window_events), and the start of its
   // video, which connects to the display and reads the input method's
   // tables, loads none: the graphics driver is loaded on a worker meanwhile
   // (a load on this thread would wait for the worker's). Let go of once the
