@@ -33,6 +33,8 @@ enum class AccessRole : std::uint8_t {
   Text,
   Dialog,
   Table,
+  RadioButton,
+  SpinButton,  // a number one drags or types (its text is the number shown)
 };
 
 // The states an assistive tool is told about. `checkable` and `expandable`

@@ -168,6 +168,8 @@ AtkRole atk_role_of(AccessRole r) {
     case AccessRole::Text: return ATK_ROLE_ENTRY;
     case AccessRole::Dialog: return ATK_ROLE_DIALOG;
     case AccessRole::Table: return ATK_ROLE_TABLE;
+    case AccessRole::RadioButton: return ATK_ROLE_RADIO_BUTTON;
+    case AccessRole::SpinButton: return ATK_ROLE_SPIN_BUTTON;
   }
   return ATK_ROLE_UNKNOWN;
 }
@@ -175,7 +177,8 @@ AtkRole atk_role_of(AccessRole r) {
 bool interactive(AccessRole r) {
   return r == AccessRole::Button || r == AccessRole::ToggleButton || r == AccessRole::CheckBox ||
          r == AccessRole::PageTab || r == AccessRole::MenuItem || r == AccessRole::CheckMenuItem ||
-         r == AccessRole::ListItem || r == AccessRole::Text;
+         r == AccessRole::ListItem || r == AccessRole::Text || r == AccessRole::RadioButton ||
+         r == AccessRole::SpinButton;
 }
 
 AtkStateSet* tabloom_ref_state_set(AtkObject* o) {

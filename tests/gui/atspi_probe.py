@@ -5,9 +5,11 @@ screen reader would, for the program tests (a test-only oracle).
   atspi_probe.py tree NAME            the tree of the application NAME as JSON
   atspi_probe.py act NAME ROLE LABEL  does the action of the first node of
                                       that role and name; prints its actions
-  atspi_probe.py text NAME LABEL      the text of the first node so named:
-                                      whole, its character count, the word
-                                      and the character at offset 1
+  atspi_probe.py text NAME LABEL [ROLE]
+                                      the text of the first node so named
+                                      (of that role): whole, its character
+                                      count, the word and the character at
+                                      offset 1
   atspi_probe.py table NAME ROW COLUMN
                                       the sheet's table: its extent, the
                                       cell at ROW, COLUMN (name, text,
@@ -133,7 +135,8 @@ def query(mode, app):
         return {"actions": names, "done": bool(done)}
     if mode == "text":
         label = sys.argv[3]
-        node = find_node(app, lambda a: a.get_name() == label)
+        role = sys.argv[4] if len(sys.argv) > 4 else None
+        node = find_node(app, lambda a: a.get_name() == label and (role is None or a.get_role_name() == role))
         if node is None:
             return {"error": "no node %s" % label}
         t = node.get_text_iface()

@@ -377,6 +377,22 @@ TEST_F(ProgramAccessibility, TheFileViewAndADialogShowTheirEntriesAndControls) {
   (void)test::control_call(client(), "ui.dialog.set", R"({"field":"matchCase","value":true})");
   t = tree_when(match_case(true));
   EXPECT_NE(ax_find(t, match_case(true)), nullptr);
+  // Its text boxes are entries named by their labels, reading what they hold.
+  (void)test::control_call(client(), "ui.dialog.set", R"({"field":"tab","value":"Replace"})");
+  (void)test::control_call(client(), "ui.dialog.set", R"({"field":"with","value":"total"})");
+  t = tree_when(
+      [](const JsonValue& n) { return ax_text(n, "role") == "entry" && ax_text(n, "name") == "Replace with:"; });
+  find = ax_named(t, "dialog", "Find and Replace");
+  ASSERT_NE(find, nullptr);
+  EXPECT_NE(ax_named(*find, "entry", "Find what:"), nullptr);
+  EXPECT_NE(ax_named(*find, "entry", "Replace with:"), nullptr);
+  // (The text is published with the frame after it was set.)
+  JsonValue with;
+  for (int i = 0; i < 50 && ax_text(with, "text") != "total"; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    with = probe_json("text 'YXO Sheets' 'Replace with:' entry");
+  }
+  EXPECT_EQ(ax_text(with, "text"), "total") << core::json::to_string(with);
 }
 
 const JsonValue* ax_member(const JsonValue& v, std::string_view key) {

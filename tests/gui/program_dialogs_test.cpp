@@ -2,16 +2,20 @@
 // control channel into a screenshot gallery (dialog-gallery/ beside the test
 // binary), and the dialogs used end to end: a border drawn through Format
 // Cells, a validation list through Data Validation, a name defined through
-// its dialog, a command run through command search with typed keys.
+// its dialog, a command run through command search with typed keys, and
+// fields, radio buttons and drag boxes pressed where their labels say.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/json.h"
+#include "dialog_fit.h"
 #include "gui/views/internal/view_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
@@ -374,6 +378,117 @@ TEST(ProgramDialogs, FormatCellsSampleBorderClicksAndGradient) {
   // The angle slider, two stop rows and a 38-point preview strip replace the colour button.
   EXPECT_GT(differing_pixels(gradient, no_fill), 6000);
   (void)ask_dialog(client, "ui.dialog.cancel", "{}");
+}
+
+// The open dialog's node in the accessibility report of `report` (a
+// `ui.inspect` reply) with this role and name; null when there is none.
+const JsonValue* dialog_node(const JsonValue& report, std::string_view role, std::string_view name) {
+  const JsonValue* access = report.find("accessibility");
+  const JsonValue* nodes = access != nullptr ? access->find("nodes") : nullptr;
+  if (nodes == nullptr || !nodes->is_array()) return nullptr;
+  for (const JsonValue& n : nodes->items()) {
+    const JsonValue* r = n.find("role");
+    const JsonValue* m = n.find("name");
+    const JsonValue* parent = n.find("parent");
+    const bool of_dialog = parent != nullptr && parent->is_string() && parent->as_string().rfind("dialog:", 0) == 0;
+    if (of_dialog && r != nullptr && r->is_string() && r->as_string() == role && m != nullptr && m->is_string() &&
+        m->as_string() == name)
+      return &n;
+  }
+  return nullptr;
+}
+
+bool node_has_state(const JsonValue* node, std::string_view state) {
+  const JsonValue* states = node != nullptr ? node->find("states") : nullptr;
+  if (states == nullptr || !states->is_array()) return false;
+  for (const JsonValue& s : states->items())
+    if (s.is_string() && s.as_string() == state) return true;
+  return false;
+}
+
+std::string node_text(const JsonValue* node) {
+  const JsonValue* t = node != nullptr ? node->find("text") : nullptr;
+  return t != nullptr && t->is_string() ? t->as_string() : "(none)";
+}
+
+double dialog_number(const JsonValue& report, std::string_view key) {
+  const JsonValue* d = report.find("dialog");
+  const JsonValue* values = d != nullptr && d->is_object() ? d->find("values") : nullptr;
+  const JsonValue* v = values != nullptr ? values->find(key) : nullptr;
+  return v != nullptr && v->is_number() ? v->as_number().as_f64() : -1;
+}
+
+// A dialog's text boxes, radio buttons and drag boxes are found by the
+// labels they are read by, where the last frame drew them: a click or a
+// drag there reaches them, and the accessibility tree holds each with its
+// role and what it shows.
+TEST(ProgramDialogs, FieldsRadioButtonsAndDragBoxesAreFoundByTheirLabels) {
+  test::ScratchDir dir("dialogs-fields");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+
+  // Go To: the click on "Reference:" lands in its box, which takes the typing.
+  run_in_dialogs(client, "selection.set", R"({"range":"C3"})");
+  (void)ask_dialog(client, "ui.dialog", R"({"name":"goTo"})");
+  settle_dialogs(client);
+  ASSERT_TRUE(test::press_dialog_control(client, "Reference:"));
+  (void)ask_dialog(client, "ui.key", R"({"key":"A","ctrl":true})");
+  (void)ask_dialog(client, "ui.text", R"({"text":"D9"})");
+  test::wait_input_handled(client);
+  settle_dialogs(client);
+  JsonValue report = ask_dialog(client, "ui.inspect", "{}");
+  const JsonValue* reference = dialog_node(report, "text", "Reference:");
+  ASSERT_NE(reference, nullptr) << core::json::to_string(*report.find("accessibility"));
+  EXPECT_EQ(node_text(reference), "D9");
+  EXPECT_TRUE(node_has_state(reference, "focused"));
+  ASSERT_TRUE(test::press_dialog_control(client, "OK"));
+  settle_dialogs(client);
+  EXPECT_EQ(open_dialog_name(client), "");
+  EXPECT_EQ(ask_dialog(client, "document.inspect", "{}").find("selection")->as_string(), "D9");
+
+  // Series: a click on the "Growth" radio button chooses it, a drag along
+  // "Step value:" raises the step, and OK fills with what they show.
+  run_in_dialogs(client, "range.setValues", R"({"range":"A1","values":[[2]]})");
+  run_in_dialogs(client, "selection.set", R"({"range":"A1:A4"})");
+  (void)ask_dialog(client, "ui.dialog", R"({"name":"series"})");
+  settle_dialogs(client);
+  ASSERT_TRUE(test::press_dialog_control(client, "Growth"));
+  const JsonValue step_box = ask_dialog(client, "ui.button.rect", R"({"caption":"Step value:"})");
+  ASSERT_NE(step_box.find("x"), nullptr) << "no drag box read by \u201cStep value:\u201d";
+  const double x = step_box.find("x")->as_number().as_f64() + step_box.find("width")->as_number().as_f64() / 2;
+  const double y = step_box.find("y")->as_number().as_f64() + step_box.find("height")->as_number().as_f64() / 2;
+  JsonValue drag = JsonValue::object();
+  drag.set("x", x);
+  drag.set("y", y);
+  drag.set("toX", x + 40);
+  drag.set("toY", y);
+  drag.set("steps", 8);
+  (void)test::control_call(client, "ui.drag", core::json::to_string(drag));
+  test::wait_input_handled(client);
+  settle_dialogs(client);
+  report = ask_dialog(client, "ui.inspect", "{}");
+  EXPECT_EQ(report.find("dialog")->find("values")->find("type")->as_string(), "growth");
+  const double step = dialog_number(report, "step");
+  EXPECT_GT(step, 2.0) << "the drag did not reach the step's box";
+  const JsonValue* growth = dialog_node(report, "radioButton", "Growth");
+  const JsonValue* linear = dialog_node(report, "radioButton", "Linear");
+  ASSERT_TRUE(growth != nullptr && linear != nullptr);
+  EXPECT_TRUE(node_has_state(growth, "checked"));
+  EXPECT_FALSE(node_has_state(linear, "checked"));
+  const JsonValue* step_node = dialog_node(report, "spinButton", "Step value:");
+  ASSERT_NE(step_node, nullptr);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", step);
+  EXPECT_EQ(node_text(step_node), shown);
+  ASSERT_TRUE(test::press_dialog_control(client, "OK"));
+  settle_dialogs(client);
+  EXPECT_EQ(open_dialog_name(client), "");
+  EXPECT_DOUBLE_EQ(ask_dialog(client, "cell.get", R"({"cell":"A2"})").find("value")->as_number().as_f64(), 2 * step);
+  EXPECT_DOUBLE_EQ(ask_dialog(client, "cell.get", R"({"cell":"A3"})").find("value")->as_number().as_f64(),
+                   2 * step * step);
 }
 
 }  // namespace

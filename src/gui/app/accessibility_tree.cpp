@@ -399,15 +399,20 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
       if (symbol && !c.tip.empty()) name = c.tip;
       if (name.empty()) continue;
       using K = DialogControl::Kind;
-      const AccessRole role = c.kind == K::CheckBox ? AccessRole::CheckBox
-                              : c.kind == K::Row    ? AccessRole::ListItem
-                              : c.kind == K::Text   ? AccessRole::Label
-                                                    : AccessRole::Button;
+      const AccessRole role = c.kind == K::CheckBox      ? AccessRole::CheckBox
+                              : c.kind == K::RadioButton ? AccessRole::RadioButton
+                              : c.kind == K::Row         ? AccessRole::ListItem
+                              : c.kind == K::Text        ? AccessRole::Label
+                              : c.kind == K::TextField   ? AccessRole::Text
+                              : c.kind == K::DragBox     ? AccessRole::SpinButton
+                                                         : AccessRole::Button;
       // (A text's node is kept apart from the control of the same name.)
       const std::string prefix = c.kind == K::Text ? "dialog-text:" : "dialog-control:";
       AccessibleNode& n = out.add(prefix + name, parent, role, name, c.x, c.y, c.width, c.height);
-      n.states.checkable = c.kind == K::CheckBox;
-      n.states.checked = c.kind == K::CheckBox && c.on;
+      // A field's text is what a reader reads in it, its label its name.
+      if (c.kind == K::TextField || c.kind == K::DragBox) n.text = c.value;
+      n.states.checkable = c.kind == K::CheckBox || c.kind == K::RadioButton;
+      n.states.checked = n.states.checkable && c.on;
       n.states.selected = c.kind == K::Row && c.on;
       n.states.expandable = c.kind == K::Section || c.kind == K::ComboBox;
       n.states.expanded = n.states.expandable && c.on;
@@ -504,6 +509,8 @@ std::string_view role_name(AccessRole r) {
     case AccessRole::Text: return "text";
     case AccessRole::Dialog: return "dialog";
     case AccessRole::Table: return "table";
+    case AccessRole::RadioButton: return "radioButton";
+    case AccessRole::SpinButton: return "spinButton";
   }
   return "unknown";
 }
@@ -536,6 +543,7 @@ platform::AccessibleFrame build_accessible_frame(const GuiApp& app) {
       case AccessRole::Button:
       case AccessRole::ToggleButton:
       case AccessRole::CheckBox:
+      case AccessRole::RadioButton:
       case AccessRole::PageTab:
       case AccessRole::MenuItem:
       case AccessRole::CheckMenuItem:
@@ -641,6 +649,7 @@ core::json::JsonValue accessibility_report(const GuiApp& app) {
     o.set("role", std::string(role_name(n.role)));
     o.set("name", n.name);
     o.set("rect", rect_json(n));
+    if (n.text) o.set("text", *n.text);
     JsonValue states = JsonValue::array();
     if (n.states.selected) states.push_back("selected");
     if (n.states.focused) states.push_back("focused");

@@ -533,6 +533,7 @@ bool radio_button(const ShownText& text, bool on, std::string_view id) {
   ShapedLabel shaped(text.shown());
   const bool pressed = ImGui::RadioButton(widget_label(text, id).c_str(), on);
   if (shaped.on()) shaped.draw_at(label_after_square());
+  note_control(text, DialogControl::Kind::RadioButton, on);
   note_drawn_after_square(text);
   return pressed;
 }

@@ -1,7 +1,10 @@
 // The dialog's controls of the last frame.
 #include "gui/dialogs/host/internal/drawn_controls.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/unicode.h"
@@ -34,7 +37,37 @@ void end_dialog_controls() {
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height, DialogControl::Kind kind,
                          bool on, bool focused) {
   if (!g_recording || g_current.size() >= kMaxControls) return;
-  g_current.push_back(DialogControl{std::string(caption), x, y, width, height, {}, kind, on, focused});
+  g_current.push_back(DialogControl{std::string(caption), x, y, width, height, {}, kind, on, focused, {}});
+}
+
+namespace {
+
+// The caption of the label the control noted last gives a field at this
+// place, or none: a text or radio button that ends left of the field
+// across its row, or a text or section heading that lies at most a line of
+// its own above the field and over part of it.
+std::optional<std::string> label_before(float x, float y, float width, float height) {
+  if (g_current.empty()) return std::nullopt;
+  const DialogControl& c = g_current.back();
+  using K = DialogControl::Kind;
+  constexpr float kSlack = 0.5f;
+  const bool beside = (c.kind == K::Text || c.kind == K::RadioButton) && c.x + c.width <= x + kSlack &&
+                      c.y < y + height && y < c.y + c.height;
+  const float gap = y - (c.y + c.height);
+  const bool above = (c.kind == K::Text || c.kind == K::Section) && gap >= -kSlack && gap <= c.height &&
+                     c.x < x + width && x < c.x + c.width;
+  if (!beside && !above) return std::nullopt;
+  return c.caption;
+}
+
+}  // namespace
+
+void note_dialog_field(DialogControl::Kind kind, std::string_view value, float x, float y, float width, float height,
+                       bool focused, std::string_view hint) {
+  if (!g_recording || g_current.size() >= kMaxControls) return;
+  std::string name = label_before(x, y, width, height).value_or(std::string(hint));
+  g_current.push_back(
+      DialogControl{std::move(name), x, y, width, height, {}, kind, false, focused, std::string(value)});
 }
 
 void note_dialog_control_tip(std::string_view tip) {

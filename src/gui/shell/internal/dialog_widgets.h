@@ -21,6 +21,14 @@ std::string value_as_text(const core::json::JsonValue* v);
 // is empty.
 bool edit_text(const char* id, std::string& text, float width, bool multiline = false, bool masked = false,
                const ui::ShownText* hint = nullptr, int rows = 4);
+// Notes the text box just drawn as a field of the open dialog showing
+// `text` (a masked box shows a star a character), read by the label drawn
+// before it or else by its hint. `edit_text` notes its own box.
+void note_text_field(std::string_view text, bool masked = false, const ui::ShownText* hint = nullptr);
+// A drag box over a number, shown through the printf `format`; true when it
+// changed. It is noted as a field of the open dialog, showing the number.
+bool drag_int(const char* id, int* value, float speed, int min, int max, const char* format, int flags = 0);
+bool drag_double(const char* id, double* value, float speed, const char* format);
 void strong_text(const ui::ShownText& text);
 // The button that does what the dialog is for: the accent's soft fill with
 // the interface's text on it, so that it reads in both interfaces.

@@ -4,10 +4,14 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/fonts.h"
 
 namespace tabloom::gui {
@@ -38,6 +42,48 @@ bool edit_text(const char* id, std::string& text, float width, bool multiline, b
     }
   }
   if (changed) text = buffer.data();
+  note_text_field(text, masked && !multiline, hint);
+  return changed;
+}
+
+namespace {
+
+// The item just drawn as a field of the open dialog, where a click would
+// reach it (its centre inside what is shown).
+void note_field_item(DialogControl::Kind kind, std::string_view value, std::string_view hint) {
+  const ImVec2 at = ImGui::GetItemRectMin(), size = ImGui::GetItemRectSize();
+  const ImVec2 centre(at.x + size.x / 2, at.y + size.y / 2);
+  if (!ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1))) return;
+  note_dialog_field(kind, value, at.x, at.y, size.x, size.y, ImGui::IsItemFocused() || ImGui::IsItemActive(), hint);
+}
+
+}  // namespace
+
+void note_text_field(std::string_view text, bool masked, const ui::ShownText* hint) {
+  const std::string hint_text = hint != nullptr ? std::string(hint->shown()) : std::string();
+  if (!masked) {
+    note_field_item(DialogControl::Kind::TextField, text, hint_text);
+    return;
+  }
+  // What the box shows of a password: a star for each character.
+  std::string stars;
+  for (const char c : text) stars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? "*" : "";
+  note_field_item(DialogControl::Kind::TextField, stars, hint_text);
+}
+
+bool drag_int(const char* id, int* value, float speed, int min, int max, const char* format, int flags) {
+  const bool changed = ImGui::DragInt(id, value, speed, min, max, format, flags);
+  char shown[64];
+  std::snprintf(shown, sizeof shown, format, *value);
+  note_field_item(DialogControl::Kind::DragBox, shown, {});
+  return changed;
+}
+
+bool drag_double(const char* id, double* value, float speed, const char* format) {
+  const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, value, speed, nullptr, nullptr, format);
+  char shown[64];
+  std::snprintf(shown, sizeof shown, format, *value);
+  note_field_item(DialogControl::Kind::DragBox, shown, {});
   return changed;
 }
 

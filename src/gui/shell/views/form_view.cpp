@@ -145,6 +145,7 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
                                   reference_box_callback, &box);
   changed |= box.cycled;
+  note_text_field(buffer.data());
   if (changed) (void)set_dialog_value(d, key, std::string(buffer.data()));
   return changed;
 }
@@ -191,7 +192,7 @@ void number_row(DialogFrame& f, const DialogField& field) {
   double x = v.is_number() ? v.as_number().as_f64() : 0.0;
   ImGui::SetNextItemWidth(kFieldWidth);
   const std::string id = "##" + field.key;
-  if (ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &x, 0.5f, nullptr, nullptr, "%g") && std::isfinite(x)) {
+  if (drag_double(id.c_str(), &x, 0.5f, "%g") && std::isfinite(x)) {
     clear_pending_pick(d);
     (void)set_dialog_value(d, field.key, field.integer ? std::round(x) : x);
   }

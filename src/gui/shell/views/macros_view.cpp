@@ -61,6 +61,7 @@ void source_box(const std::string& preview) {
     buffer.push_back('\0');
     ImGui::InputTextMultiline("##vbaSourceText", buffer.data(), buffer.size(), ImVec2(-FLT_MIN, rows_high),
                               ImGuiInputTextFlags_ReadOnly);
+    note_text_field(preview);
     if (mono != nullptr) ImGui::PopFont();
     i18n::note_drawn(ui::as_is(preview, ui::AsIs::Code));
   }

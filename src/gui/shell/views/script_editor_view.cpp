@@ -117,21 +117,21 @@ std::optional<JsonValue> reference_editor(std::string_view key, const JsonValue&
     ui::field_label(ui::tr("Relative offsets \xC2\xB7 row"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80);
-    changed |= ImGui::DragInt("##rs", &offsets[0], 0.2f, INT32_MIN, INT32_MAX, "start %d");
+    changed |= drag_int("##rs", &offsets[0], 0.2f, INT32_MIN, INT32_MAX, "start %d");
     ImGui::SameLine();
     ui::label(ui::tr("column"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80);
-    changed |= ImGui::DragInt("##cs", &offsets[1], 0.2f, INT32_MIN, INT32_MAX, "start %d");
+    changed |= drag_int("##cs", &offsets[1], 0.2f, INT32_MIN, INT32_MAX, "start %d");
     if (key != "cell") {
       ImGui::SameLine();
       ui::label(ui::tr("to"));
       ImGui::SameLine();
       ImGui::SetNextItemWidth(90);
-      changed |= ImGui::DragInt("##re", &offsets[2], 0.2f, INT32_MIN, INT32_MAX, "end row %d");
+      changed |= drag_int("##re", &offsets[2], 0.2f, INT32_MIN, INT32_MAX, "end row %d");
       ImGui::SameLine();
       ImGui::SetNextItemWidth(90);
-      changed |= ImGui::DragInt("##ce", &offsets[3], 0.2f, INT32_MIN, INT32_MAX, "end col %d");
+      changed |= drag_int("##ce", &offsets[3], 0.2f, INT32_MIN, INT32_MAX, "end col %d");
     }
   }
   ImGui::PopID();
@@ -286,8 +286,8 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
     ui::field_label(ui::tr("Repeat count"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120);
-    if (ImGui::DragInt("##count", &count, 0.5f, 1, static_cast<int>(se::kMaxRepeatCount), "%d",
-                       ImGuiSliderFlags_AlwaysClamp)) {
+    if (drag_int("##count", &count, 0.5f, 1, static_cast<int>(se::kMaxRepeatCount), "%d",
+                 ImGuiSliderFlags_AlwaysClamp)) {
       se::set_repeat_count(step, count);
     }
     branch_editor(step, "body", index, choices, d);

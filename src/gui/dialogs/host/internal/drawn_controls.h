@@ -1,6 +1,7 @@
-// Where the open dialog's buttons, check boxes and rows lay in its last
-// frame, by caption, so that the control channel can press one the way a
-// person would (ui.button.rect, then an injected click).
+// Where the open dialog's buttons, check boxes, rows and fields lay in its
+// last frame, by caption, so that the control channel can press one the way
+// a person would (ui.button.rect, then an injected click), and assistive
+// tools are told of them.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,18 @@
 namespace tabloom::gui {
 
 struct DialogControl {
-  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section, ComboBox, Text };
-  std::string caption;  // as drawn
+  // A text field is a box one types into, a drag box one that takes a
+  // number dragged or typed.
+  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section, ComboBox, Text, TextField, RadioButton, DragBox };
+  std::string caption;  // as drawn; a field's is the label it is read by
   float x = 0, y = 0, width = 0, height = 0;
   std::string tip;  // its tooltip, when it has one
   Kind kind = Kind::Button;
-  bool on = false;       // a check box checked, a row selected, a section or a combo's list open, a text faint
+  // A check box checked, a radio button chosen, a row selected, a section
+  // or a combo's list open, a text faint.
+  bool on = false;
   bool focused = false;  // it has the keyboard
+  std::string value;     // a field's text as it shows it
 };
 
 // The dialog's frame begins and ends: only controls drawn in between count.
@@ -27,6 +33,12 @@ void end_dialog_controls();
 // Notes a control the shell drew (no-op outside a dialog's frame).
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height,
                          DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false, bool focused = false);
+// Notes a text field or a drag box the shell drew, showing `value`. It is
+// read by the label drawn just before it (a text, a radio button or a
+// section heading) when that label ends left of it on its row or lies on
+// the line above it, else by `hint` (no-op outside a dialog's frame).
+void note_dialog_field(DialogControl::Kind kind, std::string_view value, float x, float y, float width, float height,
+                       bool focused, std::string_view hint = {});
 // The tooltip of the control noted last (no-op outside a dialog's frame).
 void note_dialog_control_tip(std::string_view tip);
 // Names the control noted last `name` when it was noted with `caption`,
