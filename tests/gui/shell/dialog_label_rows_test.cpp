@@ -1,4 +1,5 @@
-// A label drawn beside a field on one line sits on the field's text: their
+// A label drawn beside a field or a button on one line (a text, or a radio
+// button's label) sits on the field's text and left of it: their
 // baselines, read from the glyphs the frame drew, lie within a pixel of
 // each other, at 100 % and 200 % and in English and German.
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include "core/json.h"
 #include "engine/document.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
+#include "gui/dialogs/analysis/internal/state.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/i18n/language.h"
@@ -130,18 +133,31 @@ LabelRow label_row(const DialogControl& label, const std::vector<DrawnGlyph>& gl
 
 struct LabelRowCase {
   const char* dialog;
-  std::function<void(Harness&)> before;             // what the workbook holds before the dialog opens
+  std::function<JsonValue(Harness&)> before;         // sets the workbook up; the params the dialog opens with
   std::function<void(Harness&, DialogState&)> fill;  // gives the fields a text to draw
   std::vector<const char*> labels;                   // English keys of the labels beside fields
+  bool last = false;  // the labels are the last texts of their captions (the dialog shows a name twice)
 };
 
 // A workbook whose VBA project has one module with one procedure.
-void with_vba_module(Harness& h) {
+JsonValue with_vba_module(Harness& h) {
   engine::Document& doc = h.app.engine.documents_mut()[0];
   model::Workbook w = *doc.workbook;
   w.vba_project = std::make_shared<const std::vector<std::uint8_t>>(package::testing::one_module_project(
       "Module1", "Attribute VB_Name = \"Module1\"\r\nSub Go()\r\nRange(\"A1\").Value = 7\r\nEnd Sub\r\n"));
   doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
+  return JsonValue::object();
+}
+
+// A chart of one series whose name is long enough to reach past a fixed
+// column at 200 %, opened in Select Data.
+JsonValue chart_of_a_long_series(Harness& h) {
+  const auto run = [&h](const char* command, const char* params) {
+    ASSERT_TRUE(engine::execute(h.app.engine, command, core::json::parse(params).value()).ok()) << command;
+  };
+  run("range.setValues", R"({"range":"A1","values":[["Month","Net revenue by quarter"],["Jan",10],["Feb",20]]})");
+  run("insert.chart", R"({"range":"A1:B3","type":"column","at":"E2"})");
+  return core::json::parse(R"({"chart":1})").value();
 }
 
 TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
@@ -149,7 +165,7 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
   struct EnglishAfter {
     ~EnglishAfter() { i18n::set_frame_language(i18n::Language::en); }
   } english_after;
-  auto nothing = [](Harness&) {};
+  auto nothing = [](Harness&) { return JsonValue::object(); };
   const std::vector<LabelRowCase> cases = {
       {"macros", nothing,
        [](Harness&, DialogState& d) {
@@ -191,6 +207,23 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
          ASSERT_TRUE(set_dialog_value(d, "at", JsonValue("E1")).ok());
        },
        {"Query name", "Source sheet", "Source range, including headers", "Output starts at"}},
+      // The output rows each start with a radio button.
+      {"analysisToolPak", [](Harness&) { return core::json::parse(R"({"tool":"descriptive"})").value(); },
+       [](Harness&, DialogState& d) {
+         AnalysisDialog* analysis = analysis_dialog_of(d);
+         ASSERT_TRUE(analysis != nullptr && analysis->form.has_value());
+         analysis->form->output.output = "$E$1";
+         analysis->form->output.new_sheet = "Summary";
+       },
+       {"Output Range:", "New Worksheet Ply:"}},
+      // A series' name, then its Remove button.
+      {"selectData", chart_of_a_long_series, [](Harness&, DialogState&) {}, {"Net revenue by quarter"}},
+      // A saved script's name, then its Edit button.
+      {"macros", nothing,
+       [](Harness&, DialogState& d) {
+         d.result = core::json::parse(R"([{"name":"Monthly totals by region","kind":"script","steps":2}])").value();
+       },
+       {"Monthly totals by region"}, true},
   };
   for (const char* language : {"en", "de"}) {
     for (const std::uint16_t percent : {100, 200}) {
@@ -202,8 +235,7 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
         h.app.display.window_size = {1440, 2400};
         h.app.ui_state.language = language;
         h.app.ui_state.interface_scale = percent;
-        c.before(h);
-        h.app.run_command(c.dialog, JsonValue::object());
+        h.app.run_command(c.dialog, c.before(h));
         ASSERT_TRUE(h.app.dialog.has_value());
         c.fill(h, *h.app.dialog);
         HeadlessToolkit toolkit(1440, 2400, false);
@@ -215,9 +247,16 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
         for (const char* key : c.labels) {
           const std::string caption(i18n::translate(shown, key));
           const std::optional<DialogControl> label = [&]() -> std::optional<DialogControl> {
-            for (const DialogControl& ctl : last_dialog_controls())
-              if (ctl.kind == DialogControl::Kind::Text && ctl.caption == caption) return ctl;
-            return std::nullopt;
+            // A row starts with a text or with a radio button and its label.
+            std::optional<DialogControl> found;
+            for (const DialogControl& ctl : last_dialog_controls()) {
+              if ((ctl.kind == DialogControl::Kind::Text || ctl.kind == DialogControl::Kind::RadioButton) &&
+                  ctl.caption == caption) {
+                found = ctl;
+                if (!c.last) break;
+              }
+            }
+            return found;
           }();
           ASSERT_TRUE(label.has_value()) << caption << " is not drawn";
           const LabelRow row = label_row(*label, glyphs);

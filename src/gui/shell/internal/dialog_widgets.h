@@ -52,9 +52,12 @@ void same_line_if_check_box_fits(const ui::ShownText& text);
 // The width of a column of buttons with these labels: `points` at the
 // interface size, or more where a label needs it.
 float button_column_width(std::initializer_list<ui::ShownText> labels, float points);
-// Where the fields beside a column of these labels start: `points` at the
-// interface size, or more where a label needs it.
+// Where the fields beside a column of these labels start, the labels
+// starting where the cursor stands: `points` at the interface size, or
+// more where a label needs it.
 float label_column_width(std::initializer_list<ui::ShownText> labels, float points);
 float label_column_width(std::span<const ui::ShownText> labels, float points);
+// The same for a column of radio buttons with these labels.
+float radio_column_width(std::initializer_list<ui::ShownText> labels, float points);
 
 }  // namespace tabloom::gui

@@ -42,22 +42,26 @@ void analysis_output_options(DialogFrame& f, AnalysisOutput& form) {
   ImGui::Separator();
   strong_text(ui::tr("Output options"));
   const std::string to = form.output_to;
-  if (ui::radio_button(ui::tr("Output Range:"), to == "range", "out.range")) {
+  const ui::ShownText range = ui::tr("Output Range:"), sheet = ui::tr("New Worksheet Ply:");
+  // The fields start past the wider radio button, at every interface size.
+  const float column = radio_column_width({range, sheet}, 160);
+  const float z = ImGui::GetIO().FontGlobalScale;
+  if (ui::radio_button(range, to == "range", "out.range")) {
     clear_pending_pick(d);
     form.output_to = "range";
   }
-  ImGui::SameLine(160);
+  ImGui::SameLine(column);
   const std::string before = form.output;
   ImGui::PushID("output");
-  draw_reference_field(f, make_field(FieldKind::Reference, "output", "Output Range:"), 190);
+  draw_reference_field(f, make_field(FieldKind::Reference, "output", "Output Range:"), 190 * z);
   ImGui::PopID();
   if (form.output != before) form.output_to = "range";
-  if (ui::radio_button(ui::tr("New Worksheet Ply:"), to == "newSheet", "out.newSheet")) {
+  if (ui::radio_button(sheet, to == "newSheet", "out.newSheet")) {
     clear_pending_pick(d);
     form.output_to = "newSheet";
   }
-  ImGui::SameLine(160);
-  if (edit_text("##newSheet", form.new_sheet, 160)) form.output_to = "newSheet";
+  ImGui::SameLine(column);
+  if (edit_text("##newSheet", form.new_sheet, 160 * z)) form.output_to = "newSheet";
   if (ImGui::IsItemActivated()) {
     clear_pending_pick(d);
     form.output_to = "newSheet";

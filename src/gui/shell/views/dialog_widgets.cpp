@@ -167,14 +167,34 @@ float button_column_width(std::initializer_list<ui::ShownText> labels, float poi
   return std::max(points * ImGui::GetIO().FontGlobalScale, widest + 2 * ImGui::GetStyle().FramePadding.x);
 }
 
+namespace {
+
+// Where a field starts beside a column of labels whose widest is `widest`
+// wide, the labels starting where the cursor stands.
+float column_past(float widest, float points) {
+  return std::max(points * ImGui::GetIO().FontGlobalScale,
+                  ImGui::GetCursorPosX() + widest + ImGui::GetStyle().ItemSpacing.x);
+}
+
+float widest_text(std::span<const ui::ShownText> labels) {
+  float widest = 0;
+  for (const ui::ShownText& label : labels) widest = std::max(widest, ui::text_width(label));
+  return widest;
+}
+
+}  // namespace
+
 float label_column_width(std::initializer_list<ui::ShownText> labels, float points) {
   return label_column_width(std::span<const ui::ShownText>(labels.begin(), labels.size()), points);
 }
 
 float label_column_width(std::span<const ui::ShownText> labels, float points) {
-  float widest = 0;
-  for (const ui::ShownText& label : labels) widest = std::max(widest, ui::text_width(label));
-  return std::max(points * ImGui::GetIO().FontGlobalScale, widest + ImGui::GetStyle().ItemSpacing.x);
+  return column_past(widest_text(labels), points);
+}
+
+float radio_column_width(std::initializer_list<ui::ShownText> labels, float points) {
+  const float square = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+  return column_past(square + widest_text(std::span<const ui::ShownText>(labels.begin(), labels.size())), points);
 }
 
 }  // namespace tabloom::gui

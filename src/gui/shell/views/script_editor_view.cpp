@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/unicode.h"
 #include "engine/engine.h"
@@ -653,12 +655,15 @@ void draw_script_section(DialogFrame& f) {
     if (ui::button(ui::tr("Keep draft"))) se::answer_replace_draft(ctx, d, false);
   }
 
-  // The saved scripts.
+  // The saved scripts, their buttons past the longest name at every interface size.
   const std::vector<std::string> names = se::listed_script_names(d);
+  std::vector<ui::ShownText> shown_names;
+  for (const std::string& n : names) shown_names.push_back(ui::as_is(n, ui::AsIs::Name));
+  const float buttons = label_column_width(shown_names, 200);
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    ui::field_label(ui::as_is(names[i], ui::AsIs::Name));
-    ImGui::SameLine(200);
+    ui::field_label(shown_names[i]);
+    ImGui::SameLine(buttons);
     if (ui::small_button(ui::tr("Edit"))) se::press_edit_script(ctx, d, names[i]);
     ImGui::SameLine();
     if (ui::small_button(ui::tr("Copy JSON"))) se::press_copy_json(ctx, d, names[i]);

@@ -28,7 +28,7 @@ namespace {
 void labelled_text(const char* key, const char* label, std::string& text) {
   ui::label(ui::tr(label));
   const std::string id = std::string("##") + key;
-  (void)edit_text(id.c_str(), text, 420);
+  (void)edit_text(id.c_str(), text, 420 * ImGui::GetIO().FontGlobalScale);
 }
 
 }  // namespace
@@ -43,21 +43,28 @@ void draw_select_data(DialogFrame& f) {
   const std::size_t n = select->names.size();
   std::vector<std::size_t>& marked = select->remove;
   const std::size_t remaining = n > marked.size() ? n - marked.size() : 0;
-  if (ImGui::BeginChild("series", ImVec2(0, std::min(160.0f, 30.0f + 26.0f * static_cast<float>(n))), true)) {
+  // As tall as its rows, at most 160 points; the buttons start past the
+  // longest name, at every interface size.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float rows = ImGui::GetFrameHeightWithSpacing() * static_cast<float>(n) - style.ItemSpacing.y;
+  const float most = 160 * ImGui::GetIO().FontGlobalScale;
+  if (ImGui::BeginChild("series", ImVec2(0, std::min(most, rows + 2 * style.WindowPadding.y)), true)) {
+    std::vector<ui::ShownText> captions;
+    for (std::size_t i = 0; i < n; ++i) captions.push_back(ui::as_is(series_caption(*select, i), ui::AsIs::Name));
+    const float column = label_column_width(captions, 300);
     for (std::size_t i = 0; i < n; ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool gone = std::find(marked.begin(), marked.end(), i) != marked.end();
-      const std::string caption = series_caption(*select, i);
       if (gone) {
-        ui::label_disabled(ui::as_is(caption, ui::AsIs::Name));
+        ui::label_disabled(captions[i]);
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         const float mid = (a.y + b.y) / 2;
         ImGui::GetWindowDrawList()->AddLine(ImVec2(a.x, mid), ImVec2(b.x, mid), ImGui::GetColorU32(ImGuiCol_TextDisabled));
-        ImGui::SameLine(300);
+        ImGui::SameLine(column);
         if (ui::small_button(ui::tr("Keep"))) std::erase(marked, i);
       } else {
-        ui::field_label(ui::as_is(caption, ui::AsIs::Name));
-        ImGui::SameLine(300);
+        ui::field_label(captions[i]);
+        ImGui::SameLine(column);
         ImGui::BeginDisabled(remaining <= 1);
         if (ui::small_button(ui::tr("Remove"))) marked.push_back(i);
         ImGui::EndDisabled();
