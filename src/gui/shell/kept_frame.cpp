@@ -9,13 +9,18 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
-#include <optional>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
 #include "gui/shell/internal/opaque_fills.h"
+#include "platform/thread.h"
 
 namespace tabloom::gui {
 
@@ -197,8 +202,153 @@ void triangle_item(const ImDrawVert* t[3], std::uint64_t base, Item& out) {
   out.box = box_of(x0, y0, x1, y1);
 }
 
-std::vector<Item> items_of(const ImDrawData& data, int width, int height) {
-  std::vector<Item> items;
+}  // namespace
+
+namespace pieces {
+
+// Threads kept for comparing frames. A run hands parts [0, parts) out to
+// them and to the calling thread, and returns once every part is done.
+// Runs come a few to a frame, each of a fraction of a millisecond, where
+// waking a sleeping thread takes about a tenth of one: between the runs
+// of a frame the threads wait awake for the next one, for a while, and
+// sleep once the frame's runs are over. They start with the first run.
+class Workers {
+ public:
+  explicit Workers(int threads) : wanted_(std::max(threads, 1)) {}
+  ~Workers() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      publish(nullptr, nullptr, 0);
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  int threads() const { return wanted_; }
+  // The runs of a frame are over: the threads sleep until the next one.
+  void rest() { resting_.store(true); }
+  // Runs soon to come: sleeping threads wake (while the caller does other work).
+  void wake() {
+    if (threads_.empty() || sleeping_.load() == 0) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      publish(nullptr, nullptr, 0);
+    }
+    wake_.notify_all();
+  }
+  template <typename Job>
+  void run(int parts, const Job& job) {
+    run_with(parts, [](const void* j, int part) { (*static_cast<const Job*>(j))(part); }, &job);
+  }
+
+ private:
+  using Function = void (*)(const void*, int);
+  static constexpr auto kAwake = std::chrono::microseconds(200);
+
+  // Under the lock: the run that threads take parts of.
+  void publish(Function function, const void* job, int parts) {
+    function_ = function;
+    job_ = job;
+    parts_ = parts;
+    left_.store(parts);
+    resting_.store(false);
+    ++generation_;
+    ticket_.store(static_cast<std::uint64_t>(generation_) << 32);
+  }
+  // Does parts of run `generation` while there are some left. A part is
+  // taken together with its run's number, so that a thread late for a run
+  // takes nothing of the next one.
+  void take(std::uint32_t generation, Function function, const void* job, int parts) {
+    std::uint64_t t = ticket_.load();
+    while ((t >> 32) == generation && static_cast<int>(t & 0xFFFFFFFFu) < parts) {
+      if (!ticket_.compare_exchange_weak(t, t + 1)) continue;
+      function(job, static_cast<int>(t & 0xFFFFFFFFu));
+      left_.fetch_sub(1);
+      t = ticket_.load();
+    }
+  }
+  void run_with(int parts, Function function, const void* job) {
+    if (parts <= 1 || wanted_ == 1) {
+      for (int p = 0; p < parts; ++p) function(job, p);
+      return;
+    }
+    std::uint32_t generation = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      while (static_cast<int>(threads_.size()) + 1 < wanted_) threads_.emplace_back([this] { serve(); });
+      publish(function, job, parts);
+      generation = generation_;
+    }
+    if (sleeping_.load() > 0) wake_.notify_all();
+    take(generation, function, job, parts);
+    while (left_.load() != 0) std::this_thread::yield();
+  }
+  void serve() {
+    platform::set_current_thread_name("frame damage");
+    std::uint32_t seen = 0;
+    for (;;) {
+      const auto until = std::chrono::steady_clock::now() + kAwake;
+      while ((ticket_.load() >> 32) == seen && !resting_.load() && std::chrono::steady_clock::now() < until) {
+      }
+      Function function = nullptr;
+      const void* job = nullptr;
+      int parts = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (generation_ == seen && !stop_) {
+          ++sleeping_;
+          wake_.wait(lock, [this, seen] { return stop_ || generation_ != seen; });
+          --sleeping_;
+        }
+        if (stop_) return;
+        seen = generation_;
+        function = function_;
+        job = job_;
+        parts = parts_;
+      }
+      take(seen, function, job, parts);
+    }
+  }
+
+  const int wanted_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  // Under the lock:
+  Function function_ = nullptr;
+  const void* job_ = nullptr;
+  int parts_ = 0;
+  std::uint32_t generation_ = 0;
+  bool stop_ = false;
+  // The run's number and its next part; the parts not done yet; the threads asleep.
+  std::atomic<std::uint64_t> ticket_{0};
+  std::atomic<int> left_{0};
+  std::atomic<int> sleeping_{0};
+  std::atomic<bool> resting_{false};
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace pieces
+
+namespace {
+
+using pieces::Workers;
+
+// A command whose triangles are summed up, with what the callbacks before
+// it in its list set.
+struct Command {
+  const ImDrawIdx* idx = nullptr;
+  const ImDrawVert* vtx = nullptr;
+  unsigned count = 0;  // indices
+  std::uint64_t base = 0;
+  PixelRect scissor;
+  bool unblended = false;
+};
+
+std::vector<Command> commands_of(const ImDrawData& data, int width, int height) {
+  std::vector<Command> out;
   const PixelRect screen{0, 0, width, height};
   for (int l = 0; l < data.CmdListsCount; ++l) {
     const ImDrawList& list = *data.CmdLists[l];
@@ -213,29 +363,139 @@ std::vector<Item> items_of(const ImDrawData& data, int width, int height) {
         continue;
       }
       const PixelRect scissor = intersect(scissor_of(cmd, height), screen);
-      if (scissor.empty()) continue;
-      const std::uint64_t base = mix(state, reinterpret_cast<std::uintptr_t>(cmd.TextureId));
-      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-      const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
-      for (unsigned i = 0; i + 2 < cmd.ElemCount;) {
-        Item item;
-        const ImDrawVert* t[6];
-        for (int k = 0; k < 3; ++k) t[k] = vtx + idx[i + static_cast<unsigned>(k)];
-        bool pair = false;
-        if (i + 5 < cmd.ElemCount) {
-          for (int k = 3; k < 6; ++k) t[k] = vtx + idx[i + static_cast<unsigned>(k)];
-          pair = as_rectangle(t, base, item);
-        }
-        if (!pair) triangle_item(t, base, item);
-        i += pair ? 6 : 3;
-        item.scissor = scissor;
-        item.unblended = unblended;
-        item.box = intersect(item.box, scissor);
-        if (!item.box.empty()) items.push_back(item);
-      }
+      if (scissor.empty() || cmd.ElemCount < 3) continue;
+      out.push_back(Command{list.IdxBuffer.Data + cmd.IdxOffset, list.VtxBuffer.Data + cmd.VtxOffset, cmd.ElemCount,
+                            mix(state, reinterpret_cast<std::uintptr_t>(cmd.TextureId)), scissor, unblended});
     }
   }
-  return items;
+  return out;
+}
+
+// Where a piece of a command was read from, and how many pieces came before it.
+struct PieceStart {
+  unsigned at = 0;
+  std::size_t items = 0;
+};
+
+// Reads a command's pieces from index `from` on while they start before
+// `to`: two triangles where they make a rectangle, else one. Returns where
+// the next piece would start; `starts` takes where each one did.
+unsigned pieces_of(const Command& c, unsigned from, unsigned to, std::vector<Item>& out,
+                   std::vector<PieceStart>* starts) {
+  unsigned i = from;
+  while (i + 2 < c.count && i < to) {
+    if (starts != nullptr) starts->push_back(PieceStart{i, out.size()});
+    Item item;
+    const ImDrawVert* t[6];
+    for (unsigned k = 0; k < 3; ++k) t[k] = c.vtx + c.idx[i + k];
+    bool pair = false;
+    if (i + 5 < c.count) {
+      for (unsigned k = 3; k < 6; ++k) t[k] = c.vtx + c.idx[i + k];
+      pair = as_rectangle(t, c.base, item);
+    }
+    if (!pair) triangle_item(t, c.base, item);
+    i += pair ? 6 : 3;
+    item.scissor = c.scissor;
+    item.unblended = c.unblended;
+    item.box = intersect(item.box, c.scissor);
+    if (!item.box.empty()) out.push_back(item);
+  }
+  return i;
+}
+
+// The least indices a part of the frame's pieces is read from, when they are read on several threads.
+constexpr unsigned kLeastIndicesAPart = 6000;
+
+// A frame's pieces, read in parts at once. A part starts at a command's
+// start or in its middle, at a multiple of six indices (where two
+// triangles of a rectangle usually start). Started in the middle, it may
+// read the command's pieces off by a triangle; the part before it then
+// tells where its first piece really starts, and the pieces are read
+// again from there until both agree on a piece's start, past which they
+// agree on all.
+void items_of(Workers& workers, const ImDrawData& data, int width, int height, std::vector<Item>& items) {
+  const std::vector<Command> commands = commands_of(data, width, height);
+  std::uint64_t total = 0;
+  for (const Command& c : commands) total += c.count;
+  struct Place {
+    std::size_t command = 0;
+    unsigned at = 0;
+    bool operator==(const Place&) const = default;
+  };
+  std::vector<Place> bounds{Place{}};
+  const int wanted = workers.threads() == 1 ? 1
+                                             : static_cast<int>(std::clamp<std::uint64_t>(
+                                                   total / kLeastIndicesAPart, 1,
+                                                   2 * static_cast<std::uint64_t>(workers.threads())));
+  std::size_t k = 0;
+  std::uint64_t before = 0;  // indices of the commands before k
+  for (int p = 1; p < wanted; ++p) {
+    const std::uint64_t target = total * static_cast<std::uint64_t>(p) / static_cast<std::uint64_t>(wanted);
+    while (k < commands.size() && before + commands[k].count <= target) before += commands[k++].count;
+    if (k == commands.size()) break;
+    const Place b{k, static_cast<unsigned>((target - before) / 6 * 6)};
+    if (!(b == bounds.back())) bounds.push_back(b);
+  }
+  bounds.push_back(Place{commands.size(), 0});
+  const int parts = static_cast<int>(bounds.size()) - 1;
+  struct Part {
+    std::vector<Item> items;
+    std::vector<PieceStart> starts;  // of its first command's pieces, when it starts in its middle
+    std::size_t first_items = 0;     // the pieces of its first command
+    unsigned end = 0;                // where its last command's reading stopped, when it ends in its middle
+    std::vector<Item> fixed;         // its first command's pieces read again
+    std::size_t skip = 0;            // of its own pieces, those read again
+  };
+  std::vector<Part> read(static_cast<std::size_t>(parts));
+  workers.run(parts, [&](int p) {
+    Part& part = read[static_cast<std::size_t>(p)];
+    const Place from = bounds[static_cast<std::size_t>(p)], to = bounds[static_cast<std::size_t>(p) + 1];
+    for (std::size_t c = from.command; c < commands.size() && (c < to.command || (c == to.command && to.at > 0)); ++c) {
+      const bool first = c == from.command, last = c == to.command;
+      const unsigned stop = last ? to.at : commands[c].count;
+      const unsigned end = pieces_of(commands[c], first ? from.at : 0, stop, part.items,
+                                     first && from.at > 0 ? &part.starts : nullptr);
+      if (first) part.first_items = part.items.size();
+      if (last) part.end = end;
+    }
+  });
+  for (int p = 1; p < parts; ++p) {
+    Part& part = read[static_cast<std::size_t>(p)];
+    const Place from = bounds[static_cast<std::size_t>(p)], to = bounds[static_cast<std::size_t>(p) + 1];
+    if (from.at == 0) continue;
+    const Command& c = commands[from.command];
+    const unsigned stop = to.command == from.command ? to.at : c.count;
+    unsigned at = read[static_cast<std::size_t>(p) - 1].end;  // where its first piece really starts
+    std::size_t j = 0;
+    for (;;) {
+      while (j < part.starts.size() && part.starts[j].at < at) ++j;
+      if (j < part.starts.size() && part.starts[j].at == at) {
+        part.skip = part.starts[j].items;
+        break;
+      }
+      if (j == part.starts.size()) {
+        // Nothing of its own reading left to agree with: the rest is read again.
+        at = pieces_of(c, at, stop, part.fixed, nullptr);
+        part.skip = part.first_items;
+        if (to.command == from.command) part.end = at;
+        break;
+      }
+      at = pieces_of(c, at, at + 1, part.fixed, nullptr);
+    }
+  }
+  std::vector<std::size_t> offsets(static_cast<std::size_t>(parts) + 1, 0);
+  for (int p = 0; p < parts; ++p) {
+    const Part& part = read[static_cast<std::size_t>(p)];
+    offsets[static_cast<std::size_t>(p) + 1] =
+        offsets[static_cast<std::size_t>(p)] + part.fixed.size() + part.items.size() - part.skip;
+  }
+  items.resize(offsets.back());
+  workers.run(parts, [&](int p) {
+    const Part& part = read[static_cast<std::size_t>(p)];
+    Item* out = items.data() + offsets[static_cast<std::size_t>(p)];
+    out = std::copy(part.fixed.begin(), part.fixed.end(), out);
+    std::copy(part.items.begin() + static_cast<std::ptrdiff_t>(part.skip), part.items.end(), out);
+  });
 }
 
 // One piece's part in the tile at (ox, oy), the piece moved by (dx, dy):
@@ -338,6 +598,33 @@ void hash_tiles(const std::vector<Item>& items, int dx, int dy, const PixelRect&
   }
 }
 
+// Pieces moved by (dx, dy) summed up into the tiles within `limit`.
+struct TileSums {
+  int dx = 0;
+  int dy = 0;
+  PixelRect limit;
+  std::vector<std::uint64_t>* tiles = nullptr;
+};
+
+// Several hash_tiles at once on the workers, each split into bands of rows
+// of tiles (the rows are summed up apart from each other).
+void hash_tiles(Workers& workers, const std::vector<Item>& items, const std::vector<TileSums>& sums, int tiles_across) {
+  const int tile = FrameDamage::kTile;
+  if (sums.empty()) return;
+  const int count = static_cast<int>(sums.size());
+  const int bands = std::max(1, (2 * workers.threads() + count - 1) / count);
+  workers.run(count * bands, [&](int part) {
+    const TileSums& sum = sums[static_cast<std::size_t>(part / bands)];
+    if (sum.limit.empty()) return;
+    const int first = sum.limit.y0 / tile, rows = (sum.limit.y1 - 1) / tile - first + 1;
+    const int band = part % bands;
+    const int from = first + rows * band / bands, to = first + rows * (band + 1) / bands;
+    if (from == to) return;
+    const PixelRect limit = intersect(sum.limit, PixelRect{sum.limit.x0, from * tile, sum.limit.x1, to * tile});
+    hash_tiles(items, sum.dx, sum.dy, limit, tiles_across, *sum.tiles);
+  });
+}
+
 std::uint64_t pack(int dx, int dy) {
   return static_cast<std::uint32_t>(dx) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy)) << 32);
 }
@@ -351,38 +638,59 @@ struct MoveCandidates {
   std::vector<std::pair<int, int>> moves;
 };
 
-// A box `changed` finds the same in place is not searched: it did not scroll.
+// A box `changed` finds the same in place is not searched: it did not
+// scroll. The boxes are searched at once on the workers.
 template <typename Changed>
-std::vector<MoveCandidates> find_moves(const std::vector<Item>& before, const std::vector<Item>& now,
+std::vector<MoveCandidates> find_moves(Workers& workers, const std::vector<Item>& before, const std::vector<Item>& now,
                                        const Changed& changed) {
   constexpr std::int64_t kLeastArea = 64 * 64;
   constexpr std::size_t kMostSampled = 8192;
   constexpr int kMostAlike = 16;
   constexpr std::size_t kMostCandidates = 3;
+  constexpr std::size_t kMostBoxes = 32;
   struct Box {
     PixelRect scissor;
     std::vector<const Item*> before, now;
   };
   std::vector<Box> boxes;
-  const auto box_for = [&boxes](const PixelRect& s) -> Box* {
-    if (area_of(s) < kLeastArea) return nullptr;
-    for (Box& b : boxes)
-      if (b.scissor == s) return &b;
-    if (boxes.size() >= 32) return nullptr;
-    boxes.push_back(Box{s, {}, {}});
-    return &boxes.back();
+  // The pieces of a command follow each other, all of one box: the box
+  // of the last piece's scissor is looked up once for them.
+  PixelRect last;  // empty: no piece's
+  std::size_t last_box = kMostBoxes;  // none
+  const auto box_for = [&](const PixelRect& s) -> Box* {
+    if (last != s) {
+      last = s;
+      last_box = kMostBoxes;
+      if (area_of(s) >= kLeastArea) {
+        const auto found = std::find_if(boxes.begin(), boxes.end(), [&s](const Box& b) { return b.scissor == s; });
+        if (found != boxes.end()) {
+          last_box = static_cast<std::size_t>(found - boxes.begin());
+        } else if (boxes.size() < kMostBoxes) {
+          last_box = boxes.size();
+          boxes.push_back(Box{s, {}, {}});
+        }
+      }
+    }
+    return last_box < boxes.size() ? &boxes[last_box] : nullptr;
   };
   for (const Item& i : now)
     if (Box* b = box_for(i.scissor)) b->now.push_back(&i);
   std::erase_if(boxes, [&changed](const Box& b) { return !changed(b.scissor); });
   if (boxes.empty()) return {};
+  last = PixelRect{};
   for (const Item& i : before) {
-    for (Box& b : boxes)
-      if (b.scissor == i.scissor) b.before.push_back(&i);
+    if (last != i.scissor) {
+      last = i.scissor;
+      const auto found =
+          std::find_if(boxes.begin(), boxes.end(), [&i](const Box& b) { return b.scissor == i.scissor; });
+      last_box = static_cast<std::size_t>(found - boxes.begin());
+    }
+    if (last_box < boxes.size()) boxes[last_box].before.push_back(&i);
   }
-  std::vector<MoveCandidates> out;
-  for (const Box& b : boxes) {
-    if (b.before.empty() || b.now.size() < 8) continue;
+  std::vector<MoveCandidates> searched(boxes.size());
+  workers.run(static_cast<int>(boxes.size()), [&](int box) {
+    const Box& b = boxes[static_cast<std::size_t>(box)];
+    if (b.before.empty() || b.now.size() < 8) return;
     struct Seen {
       int count = 0;
       int ax[kMostAlike] = {}, ay[kMostAlike] = {};
@@ -415,15 +723,16 @@ std::vector<MoveCandidates> find_moves(const std::vector<Item>& before, const st
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
-    MoveCandidates c{b.scissor, {}};
+    MoveCandidates& c = searched[static_cast<std::size_t>(box)];
+    c.scissor = b.scissor;
     for (std::size_t i = 0; i < ranked.size() && c.moves.size() < kMostCandidates; ++i) {
       const int dx = static_cast<std::int32_t>(static_cast<std::uint32_t>(ranked[i].second & 0xFFFFFFFFu));
       const int dy = static_cast<std::int32_t>(static_cast<std::uint32_t>(ranked[i].second >> 32));
       if (area_of(intersect(b.scissor, shifted(b.scissor, dx, dy))) >= kLeastArea) c.moves.emplace_back(dx, dy);
     }
-    if (!c.moves.empty()) out.push_back(std::move(c));
-  }
-  return out;
+  });
+  std::erase_if(searched, [](const MoveCandidates& c) { return c.moves.empty(); });
+  return searched;
 }
 
 PixelRect tile_rect(int tx, int ty, const PixelRect& screen) {
@@ -491,11 +800,14 @@ std::vector<PixelRect> cleared_of(const std::vector<PixelRect>& redraw, const st
 void note_texture_change() { g_texture_changes.fetch_add(1, std::memory_order_relaxed); }
 
 struct FrameDamage::State {
+  explicit State(int threads) : workers(threads) {}
+  pieces::Workers workers;
   bool known = false;
   int width = 0;
   int height = 0;
   std::uint64_t texture_changes = 0;
   std::vector<pieces::Item> items;
+  std::vector<pieces::Item> spare;  // the frame's before, its room taken again
   std::vector<std::uint64_t> tiles;
 };
 
@@ -515,9 +827,12 @@ bool drawing_whole_costs_less(std::size_t part_calls, std::uint64_t redrawn, std
   return part >= static_cast<double>(whole_calls) * kDrawCallCost + static_cast<double>(screen);
 }
 
-FrameDamage::FrameDamage() : state_(std::make_unique<State>()) {}
+FrameDamage::FrameDamage(int threads)
+    : state_(std::make_unique<State>(
+          std::clamp(threads, 1, static_cast<int>(std::min<std::size_t>(platform::usable_processors(), 64))))) {}
 FrameDamage::~FrameDamage() = default;
 void FrameDamage::forget() { state_->known = false; }
+const std::vector<std::uint64_t>& FrameDamage::tile_sums() const { return state_->tiles; }
 
 constexpr std::size_t kMostRectangles = 48;
 
@@ -526,10 +841,12 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   FramePlan plan;
   const int across = (width + kTile - 1) / kTile;
   const int down = (height + kTile - 1) / kTile;
-  std::vector<Item> items = items_of(data, width, height);
+  s.workers.wake();
+  std::vector<Item> items = std::move(s.spare);
+  items_of(s.workers, data, width, height, items);
   std::vector<std::uint64_t> tiles(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), kSeed);
   const PixelRect screen{0, 0, width, height};
-  hash_tiles(items, 0, 0, screen, across, tiles);
+  hash_tiles(s.workers, items, {TileSums{0, 0, screen, &tiles}}, across);
   const std::uint64_t texture_changes = g_texture_changes.load(std::memory_order_relaxed);
   const bool comparable = s.known && s.width == width && s.height == height && s.texture_changes == texture_changes &&
                           data.DisplayPos.x == 0 && data.DisplayPos.y == 0 && data.FramebufferScale.x == 1 &&
@@ -549,41 +866,66 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       }
       return false;
     };
-    for (const MoveCandidates& c : find_moves(s.items, items, changed)) {
-      bool apart = true;
-      for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
-      if (!apart) continue;
-      // The move taken is the one under which most of its area's tiles
-      // match, and more than in place.
+    const std::vector<MoveCandidates> candidates = find_moves(s.workers, s.items, items, changed);
+    // A box's moves are tried in their order: the one under which most of
+    // its area's tiles match is taken, if more than in place; once most of
+    // the area matches, the others are not tried. The boxes' tries are
+    // summed up at once, a round of one each.
+    struct Search {
+      std::size_t tried = 0;
+      bool done = false;
       std::optional<FramePlan::Move> best;
       std::vector<std::uint64_t> best_moved;
       std::size_t best_matches = 0;
-      std::size_t area_tiles = 0;
-      for (const auto& [dx, dy] : c.moves) {
-        const FramePlan::Move m{intersect(c.scissor, shifted(c.scissor, dx, dy)), dx, dy};
-        std::vector<std::uint64_t> moved(tiles.size(), kSeed);
-        hash_tiles(s.items, m.dx, m.dy, m.area, across, moved);
-        std::size_t match_moved = 0, match_still = 0;
-        area_tiles = 0;
+    };
+    std::vector<Search> searches(candidates.size());
+    for (;;) {
+      std::vector<std::size_t> round;
+      std::vector<FramePlan::Move> tries;
+      std::vector<std::vector<std::uint64_t>> moved;
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (searches[k].done || searches[k].tried == candidates[k].moves.size()) continue;
+        const auto [dx, dy] = candidates[k].moves[searches[k].tried];
+        round.push_back(k);
+        const PixelRect& box = candidates[k].scissor;
+        tries.push_back(FramePlan::Move{intersect(box, shifted(box, dx, dy)), dx, dy});
+      }
+      if (round.empty()) break;
+      moved.assign(round.size(), std::vector<std::uint64_t>(tiles.size(), kSeed));
+      std::vector<TileSums> sums;
+      for (std::size_t i = 0; i < round.size(); ++i)
+        sums.push_back(TileSums{tries[i].dx, tries[i].dy, tries[i].area, &moved[i]});
+      hash_tiles(s.workers, s.items, sums, across);
+      for (std::size_t i = 0; i < round.size(); ++i) {
+        Search& search = searches[round[i]];
+        const FramePlan::Move& m = tries[i];
+        ++search.tried;
+        std::size_t match_moved = 0, match_still = 0, area_tiles = 0;
         for (int ty = m.area.y0 / kTile; ty <= (m.area.y1 - 1) / kTile; ++ty) {
           for (int tx = m.area.x0 / kTile; tx <= (m.area.x1 - 1) / kTile; ++tx) {
             const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
             if (!contains(m.area, tile_rect(tx, ty, screen))) continue;
             ++area_tiles;
-            match_moved += tiles[t] == moved[t] ? 1 : 0;
+            match_moved += tiles[t] == moved[i][t] ? 1 : 0;
             match_still += tiles[t] == s.tiles[t] ? 1 : 0;
           }
         }
-        if (match_moved > match_still && match_moved > best_matches) {
-          best = m;
-          best_moved = std::move(moved);
-          best_matches = match_moved;
+        if (match_moved > match_still && match_moved > search.best_matches) {
+          search.best = m;
+          search.best_moved = std::move(moved[i]);
+          search.best_matches = match_moved;
         }
-        // Most of the area matching, the move is found: the others are not tried.
-        if (best_matches * 2 > area_tiles) break;
+        search.done = search.best_matches * 2 > area_tiles;
       }
-      if (!best) continue;
-      const FramePlan::Move& m = *best;
+    }
+    // Boxes overlapping one whose move was taken keep their tiles.
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      const MoveCandidates& c = candidates[k];
+      bool apart = true;
+      for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
+      if (!apart || !searches[k].best) continue;
+      const FramePlan::Move& m = *searches[k].best;
+      const std::vector<std::uint64_t>& best_moved = searches[k].best_moved;
       for (int ty = 0; ty < down; ++ty) {
         for (int tx = 0; tx < across; ++tx) {
           const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
@@ -639,11 +981,13 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
     plan.moves.clear();
     plan.redraw.assign(1, screen);
   }
+  s.workers.rest();
   plan.clear = plan.whole ? plan.redraw : cleared_of(plan.redraw, items);
   s.known = true;
   s.width = width;
   s.height = height;
   s.texture_changes = texture_changes;
+  s.spare = std::move(s.items);
   s.items = std::move(items);
   s.tiles = std::move(tiles);
   return plan;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -333,6 +334,92 @@ TEST(KeptFrame, ALongPieceRedrawsOnlyTheTilesWhereItChanged) {
           << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
     }
   }
+}
+
+// A dense frame: long commands of many small pieces, a triangle first so
+// that the rectangles after it start off every sixth index, fans of
+// triangles among them, lines and text; its rows scrolled up by `scroll`.
+// `repeated`: then one rectangle's two triangles over and over, which
+// pair up into rectangles read from either of them.
+void draw_dense(float scroll, ImU32 accent, bool repeated) {
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  list->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 700), IM_COL32(245, 245, 245, 255));
+  list->PushClipRect(ImVec2(50, 60), ImVec2(950, 680), true);
+  list->AddTriangleFilled(ImVec2(60, 70), ImVec2(90, 75), ImVec2(70, 95), accent);
+  if (repeated) {
+    constexpr int kTimes = 3000;
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const auto first = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    list->PrimReserve(6 * kTimes, 4);
+    for (const ImVec2 p : {ImVec2(300, 200), ImVec2(340, 200), ImVec2(340, 230), ImVec2(300, 230)})
+      list->PrimWriteVtx(p, uv, accent);
+    for (int i = 0; i < kTimes; ++i) {
+      for (const int k : {0, 1, 2, 0, 2, 3}) list->PrimWriteIdx(static_cast<ImDrawIdx>(first + k));
+    }
+  }
+  for (int r = 0; r < 60; ++r) {
+    const float y = 60 + static_cast<float>(r * 14) - scroll;
+    for (int c = 0; c < 30; ++c) {
+      const float x = 52 + static_cast<float>(c * 30);
+      if ((r * 31 + c * 7) % 5 == 0) {
+        list->AddCircleFilled(ImVec2(x + 4, y + 7), 4, accent, 6);
+      } else {
+        list->AddRectFilled(ImVec2(x, y + 2), ImVec2(x + 10 + static_cast<float>((r + c) % 15), y + 12),
+                            IM_COL32(40 + c * 6, 90, 200 - r, 255));
+      }
+    }
+    if (r % 4 == 0) list->AddText(ImVec2(60, y), IM_COL32(0, 0, 0, 255), "A row of text that repeats");
+    list->AddLine(ImVec2(50, y + 13.5f), ImVec2(950, y + 13.5f), IM_COL32(200, 200, 200, 255));
+  }
+  list->PopClipRect();
+}
+
+// Spread over threads, a frame is compared with the last one as on a
+// single thread: the same tiles, bit for bit, and the same plan.
+TEST(KeptFrame, ComparedOnSeveralThreadsAFrameGetsTheSamePlanAsOnOne) {
+  struct Frame {
+    const char* what;
+    float scroll;
+    ImU32 accent;
+    int height;
+    bool repeated = false;
+  };
+  constexpr ImU32 kBlue = IM_COL32(30, 90, 220, 255), kRed = IM_COL32(220, 40, 40, 255);
+  const Frame frames[] = {
+      {"the first", 0, kBlue, 700},        {"the same again", 0, kBlue, 700},   {"a row down", 14, kBlue, 700},
+      {"part of a row down", 20, kBlue, 700}, {"another colour", 20, kRed, 700}, {"back up", 3, kRed, 700},
+      {"a new size", 3, kRed, 690},        {"far down", 300, kRed, 690},
+      {"a rectangle over and over", 300, kRed, 690, true}, {"its colour", 300, kBlue, 690, true},
+  };
+  HeadlessToolkit toolkit(1000, 700, false);
+  FrameDamage one(1);
+  std::vector<std::unique_ptr<FrameDamage>> many;
+  for (const int threads : {2, 3, 4}) many.push_back(std::make_unique<FrameDamage>(threads));
+  std::size_t indices = 0;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    toolkit.frame(InputBatch{}, [&] { draw_dense(f.scroll, f.accent, f.repeated); });
+    const ImDrawData& data = *ImGui::GetDrawData();
+    for (int l = 0; l < data.CmdListsCount; ++l)
+      indices = std::max<std::size_t>(indices, static_cast<std::size_t>(data.CmdLists[l]->IdxBuffer.Size));
+    const FramePlan expected = one.plan(data, 1000, f.height);
+    for (std::size_t k = 0; k < many.size(); ++k) {
+      SCOPED_TRACE(k + 2);
+      const FramePlan plan = many[k]->plan(data, 1000, f.height);
+      EXPECT_EQ(many[k]->tile_sums(), one.tile_sums());
+      EXPECT_EQ(plan.whole, expected.whole);
+      EXPECT_EQ(plan.most_changed, expected.most_changed);
+      ASSERT_EQ(plan.moves.size(), expected.moves.size());
+      for (std::size_t m = 0; m < plan.moves.size(); ++m) {
+        EXPECT_EQ(plan.moves[m].area, expected.moves[m].area);
+        EXPECT_EQ(plan.moves[m].dx, expected.moves[m].dx);
+        EXPECT_EQ(plan.moves[m].dy, expected.moves[m].dy);
+      }
+      EXPECT_EQ(plan.redraw, expected.redraw);
+      EXPECT_EQ(plan.clear, expected.clear);
+    }
+  }
+  EXPECT_GT(indices, 4 * 6000u) << "enough for the frame to be read in parts";
 }
 
 TEST(KeptFrame, TheDrawDataIsCutToTheRectanglesDrawnAgain) {

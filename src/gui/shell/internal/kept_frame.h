@@ -72,11 +72,17 @@ struct FramePlan {
   std::vector<PixelRect> clear;
 };
 
+// The threads a frame's comparing with the last one is spread over, the
+// calling thread among them (at most the processors it may run on). Its
+// work runs before anything of the frame is drawn, while a software
+// rasteriser's threads wait for it.
+inline constexpr int kKeptFrameThreads = 4;
+
 // Compares each frame's draw data with the last one's.
 class FrameDamage {
  public:
   static constexpr int kTile = 16;
-  FrameDamage();
+  explicit FrameDamage(int threads = kKeptFrameThreads);
   ~FrameDamage();
   FrameDamage(const FrameDamage&) = delete;
   FrameDamage& operator=(const FrameDamage&) = delete;
@@ -86,6 +92,9 @@ class FrameDamage {
   FramePlan plan(const ImDrawData& data, int width, int height);
   // The next plan draws everything.
   void forget();
+  // The tiles of the frame last planned, each one's pieces summed up, a
+  // row of tiles after another (to compare two ways of working them out).
+  const std::vector<std::uint64_t>& tile_sums() const;
 
  private:
   struct State;
