@@ -185,7 +185,7 @@ TEST(DataToolDialogs, TheControlChannelReadsAndSetsEachDialogsValuesByName) {
     // so is a name the dialog does not hold.
     set.set("value", object_of(c.refused));
     EXPECT_NE(test::reply_error(h.call("ui.dialog.set", set)).find("not of its kind"), std::string::npos);
-    EXPECT_EQ(dialog_value(*h.app.dialog, c.key), object_of(c.value));
+    EXPECT_EQ(JsonValue(dialog_value(*h.app.dialog, c.key)), object_of(c.value));
     const JsonValue unknown = h.call("ui.dialog.set", object_of(R"({"field":"noSuchField","value":1})"));
     EXPECT_NE(test::reply_error(unknown).find("no field"), std::string::npos);
   }
@@ -213,9 +213,9 @@ TEST(DataToolDialogs, AGridPickAndF4WriteIntoTheTypedReferenceFields) {
     ASSERT_TRUE(begin_reference_edit(h.app.engine, d, c.key));
     run_on(h, "selection.set", R"({"range":"C3:D4"})");
     offer_grid_selection(h.app.engine, d);
-    EXPECT_EQ(dialog_value(d, c.key).as_string(), "C3:D4");
+    EXPECT_EQ(JsonValue(dialog_value(d, c.key)), JsonValue("C3:D4"));
     ASSERT_TRUE(cycle_picked_reference(d));
-    EXPECT_EQ(dialog_value(d, c.key).as_string(), "$C$3:$D$4");
+    EXPECT_EQ(JsonValue(dialog_value(d, c.key)), JsonValue("$C$3:$D$4"));
     if (c.values != nullptr) {
       EXPECT_EQ(core::json::to_string(dialog_values(d)), core::json::to_string(object_of(c.values)));
     }
@@ -407,7 +407,7 @@ TEST(DataToolDialogs, SolverOptionsViewCancelPutsTheValuesBack) {
   open_solver_options(d);
   EXPECT_TRUE(is_solver_options_view(d));
   EXPECT_EQ(d.title, "Solver Options");
-  EXPECT_EQ(dialog_value(d, "convergence").as_string(), "0.0001");
+  EXPECT_EQ(JsonValue(dialog_value(d, "convergence")), JsonValue("0.0001"));
   ASSERT_TRUE(set_dialog_value(d, "maxEvaluations", "9").ok());
   ASSERT_TRUE(set_dialog_value(d, "requireBounds", false).ok());
   leave_solver_options_view(d);

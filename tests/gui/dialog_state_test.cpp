@@ -71,14 +71,14 @@ TEST(DialogModel, WholeNumbersOutsideAMembersRangeAreRefused) {
   }
 }
 
-// Nothing can be looked up in the values a call returns until they are
-// kept: a pointer or member list taken from the temporary would dangle.
+// Nothing can be read out of the values a call returns until they are
+// kept: a pointer, member list or text taken from the temporary would
+// dangle.
 template <typename T>
-concept LooksUp = requires(T values) {
-  values.find("rows");
-  values.members();
-};
+concept LooksUp = requires(T values) { values.find("rows"); } || requires(T values) { values.members(); } ||
+                  requires(T values) { values.items(); } || requires(T values) { values.as_string(); };
 static_assert(!LooksUp<decltype(dialog_values(std::declval<const DialogState&>()))>);
+static_assert(!LooksUp<decltype(dialog_value(std::declval<const DialogState&>(), "rows"))>);
 static_assert(LooksUp<JsonValue>);
 
 TEST(DialogValues, KeptTheyAreTheTypedStatesValuesOrTheForms) {
@@ -94,10 +94,33 @@ TEST(DialogValues, KeptTheyAreTheTypedStatesValuesOrTheForms) {
     SCOPED_TRACE(c.values);
     const JsonValue kept = dialog_values(*c.dialog);
     EXPECT_EQ(kept, object_of(c.values));
-    const DialogValues taken = dialog_values(*c.dialog);
+    const TakenJson taken = dialog_values(*c.dialog);
     EXPECT_EQ(JsonValue(taken), kept);  // a copy of the taken values, which stay
     EXPECT_EQ(JsonValue(taken), kept);
     EXPECT_EQ(core::json::to_string(dialog_values(*c.dialog)), core::json::to_string(kept));
+  }
+}
+
+TEST(DialogValues, OneKeptIsTheNamedValueOrNullAndComparesAsIt) {
+  DialogState typed = DialogState::custom("counts", "Counts", JsonValue::object());
+  typed.model = std::make_unique<CountsDialog>();
+  ASSERT_TRUE(set_dialog_value(typed, "rows", JsonValue(7)).ok());
+  const DialogState form = DialogState::custom("form", "Form", object_of(R"({"name":"a","count":2})"));
+  const struct {
+    const DialogState* dialog;
+    const char* key;
+    const char* value;
+  } cases[] = {{&typed, "rows", "7"},        {&typed, "offset", "-2"},  {&typed, "name", "null"},
+               {&form, "name", "\"a\""}, {&form, "count", "2"}, {&form, "rows", "null"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    const JsonValue want = core::json::parse(c.value).value();
+    const JsonValue kept = dialog_value(*c.dialog, c.key);
+    EXPECT_EQ(kept, want);
+    EXPECT_TRUE(dialog_value(*c.dialog, c.key) == want);
+    EXPECT_TRUE(want == dialog_value(*c.dialog, c.key));
+    EXPECT_FALSE(dialog_value(*c.dialog, c.key) != want);
+    EXPECT_TRUE(dialog_value(*c.dialog, c.key) != JsonValue("something else"));
   }
 }
 

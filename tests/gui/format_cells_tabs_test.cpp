@@ -144,7 +144,7 @@ TEST(FormatCellsOk, OneStyleSendsTheWholeStyleAndSeveralOnlyTheChange) {
   ASSERT_NE(style, nullptr);
   for (const char* member : {"font", "fill", "borders", "align", "num_fmt", "protection"})
     EXPECT_NE(style->find(member), nullptr) << member;
-  EXPECT_EQ(*style, dialog_value(*h.app.dialog, "style"));
+  EXPECT_EQ(*style, JsonValue(dialog_value(*h.app.dialog, "style")));
   EXPECT_TRUE(fc->style.font.bold);
   fc->style.font.italic = true;
   const std::size_t undo = h.app.engine.active_document()->undo.size();
@@ -210,7 +210,7 @@ TEST(FormatCellsState, TheChannelReadsAndSetsTheMembersByName) {
   style.set("font", font);
   ASSERT_TRUE(set_dialog_value(*h.app.dialog, "style", style).ok());
   EXPECT_TRUE(fc->style.font.bold && fc->style.font.italic);
-  EXPECT_EQ(dialog_value(*h.app.dialog, "style"), style);
+  EXPECT_EQ(JsonValue(dialog_value(*h.app.dialog, "style")), style);
   const struct {
     const char* key;
     JsonValue value;

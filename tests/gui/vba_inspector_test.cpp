@@ -82,7 +82,7 @@ TEST(VbaInspector, NothingIsReadBeforeInspectAndEachAnswerIsStoredAsItCame) {
   ASSERT_TRUE(vba_shown_source(d));
   EXPECT_NE(vba_shown_source(d)->find("Sub Go()"), std::string::npos);
   ASSERT_TRUE(vi_has(dialog_values(d), "vbaReview"));
-  EXPECT_TRUE(dialog_value(d, "vbaReview").is_object());
+  EXPECT_TRUE(JsonValue(dialog_value(d, "vbaReview")).is_object());
   // Another module resets the runner.
   EXPECT_FALSE(vi_has(dialog_values(d), "vbaRunProcedure"));
   EXPECT_FALSE(vi_has(dialog_values(d), "vbaRunResult"));

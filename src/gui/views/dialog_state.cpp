@@ -155,18 +155,18 @@ void DialogState::set_param(std::string_view key, JsonValue value) {
   values.set(std::string(key), std::move(value));
 }
 
-DialogValues dialog_values(const DialogState& dialog) {
-  return DialogValues(dialog.model ? dialog.model->values() : dialog.values);
+TakenJson dialog_values(const DialogState& dialog) {
+  return TakenJson(dialog.model ? dialog.model->values() : dialog.values);
 }
 
-JsonValue dialog_value(const DialogState& dialog, std::string_view key) {
+TakenJson dialog_value(const DialogState& dialog, std::string_view key) {
   if (!dialog.model) {
     const JsonValue* v = dialog.values.find(key);
-    return v != nullptr ? *v : JsonValue();
+    return TakenJson(v != nullptr ? *v : JsonValue());
   }
   const JsonValue all = dialog.model->values();
   const JsonValue* v = all.find(key);
-  return v != nullptr ? *v : JsonValue();
+  return TakenJson(v != nullptr ? *v : JsonValue());
 }
 
 core::Status set_dialog_value(DialogState& dialog, std::string_view key, JsonValue value) {

@@ -188,24 +188,27 @@ struct DialogState {
                           std::vector<DialogField> fields, const core::json::JsonValue& params);
 };
 
-// A dialog's values taken whole, to be kept as a JsonValue (copied or moved
-// into one) before anything is looked up in them: it has no lookups of its
-// own, since on the temporary a call returns they would point into it past
-// the end of the expression. One value by name is `dialog_value`.
-class DialogValues {
+// A dialog's values, whole or one by name, taken out of it: to be kept as a
+// JsonValue (copied or moved into one) before anything is read out of them.
+// It has no lookups or readers of its own, since on the temporary a call
+// returns the pointer, member list or text they gave would point into it
+// past the end of the expression. It compares with a JsonValue as the
+// values it holds do.
+class TakenJson {
  public:
-  explicit DialogValues(core::json::JsonValue values) : values_(std::move(values)) {}
-  operator core::json::JsonValue() const& { return values_; }
-  operator core::json::JsonValue() && { return std::move(values_); }
+  explicit TakenJson(core::json::JsonValue value) : value_(std::move(value)) {}
+  operator core::json::JsonValue() const& { return value_; }
+  operator core::json::JsonValue() && { return std::move(value_); }
+  friend bool operator==(const TakenJson& taken, const core::json::JsonValue& value) { return taken.value_ == value; }
 
  private:
-  core::json::JsonValue values_;
+  core::json::JsonValue value_;
 };
 
 // The dialog's values under their names: its typed state's, else the form's.
-[[nodiscard]] DialogValues dialog_values(const DialogState& dialog);
+[[nodiscard]] TakenJson dialog_values(const DialogState& dialog);
 // One value by name; null when the dialog holds none under it.
-core::json::JsonValue dialog_value(const DialogState& dialog, std::string_view key);
+[[nodiscard]] TakenJson dialog_value(const DialogState& dialog, std::string_view key);
 // Sets one value by name, as the control channel does: through the typed
 // state when the dialog has one (an error names a name it lacks or a value
 // of the wrong kind), else into the form's values.
