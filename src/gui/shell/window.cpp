@@ -504,6 +504,12 @@ GlWindow open_window(const WindowOptions& options, int major, int minor, bool co
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, core ? SDL_GL_CONTEXT_PROFILE_CORE : 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // Nothing is drawn with a depth or stencil test. Without those buffers a
+  // software rasteriser writes an opaque fill as it writes a clear, and
+  // drops what was drawn under it; with them it shades every pixel of it
+  // (SDL asks for a depth buffer unless told otherwise).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   GlWindow w;
   w.modern = core;
   w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
