@@ -6,12 +6,12 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <optional>
 #include <type_traits>
 
+#include "gui/shell/internal/rectangle_batches.h"
 #include "gui/shell/internal/split_draw_data.h"
 
 namespace tabloom::gui {
@@ -221,6 +221,7 @@ std::optional<PlainRect> plain_rect(const ImDrawList& list, const ImDrawCmd& cmd
   if (first + 6 > cmd.ElemCount) return std::nullopt;
   const ImDrawVert* v[6];
   for (unsigned k = 0; k < 6; ++k) v[k] = &list.VtxBuffer.Data[cmd.VtxOffset + list.IdxBuffer.Data[cmd.IdxOffset + first + k]];
+  if (!covers_a_rectangle(v)) return std::nullopt;
   PlainRect r{v[0]->pos.x, v[0]->pos.y, v[0]->pos.x, v[0]->pos.y, v[0]->col};
   for (const ImDrawVert* p : v) {
     if (p->col != r.colour) return std::nullopt;
@@ -229,23 +230,6 @@ std::optional<PlainRect> plain_rect(const ImDrawList& list, const ImDrawCmd& cmd
     r.x1 = std::max(r.x1, p->pos.x);
     r.y1 = std::max(r.y1, p->pos.y);
   }
-  if (!(r.x1 > r.x0) || !(r.y1 > r.y0)) return std::nullopt;
-  // Each vertex at a corner (0 top left, 1 top right, 2 bottom right, 3
-  // bottom left), each triangle on three corners, and the corners the two
-  // leave out opposite ones: together they cover the rectangle once.
-  int left_out[2] = {0, 0};
-  for (int t = 0; t < 2; ++t) {
-    int seen = 0;
-    for (int k = 0; k < 3; ++k) {
-      const ImVec2 p = v[t * 3 + k]->pos;
-      if ((p.x != r.x0 && p.x != r.x1) || (p.y != r.y0 && p.y != r.y1)) return std::nullopt;
-      const int corner = p.y == r.y0 ? (p.x == r.x0 ? 0 : 1) : (p.x == r.x1 ? 2 : 3);
-      if ((seen & (1 << corner)) != 0) return std::nullopt;
-      seen |= 1 << corner;
-    }
-    left_out[t] = std::countr_zero(static_cast<unsigned>(~seen & 0xF));
-  }
-  if ((left_out[0] + 2) % 4 != left_out[1]) return std::nullopt;
   const ImVec4& c = cmd.ClipRect;
   r.sx0 = static_cast<int>(c.x);
   r.sx1 = r.sx0 + static_cast<int>(c.z - c.x);

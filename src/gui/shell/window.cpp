@@ -38,6 +38,7 @@
 #include "gui/shell/internal/graphics_preload.h"
 #include "gui/shell/internal/pointer_cursor.h"
 #include "gui/shell/internal/popup_shadow.h"
+#include "gui/shell/internal/rectangle_batches.h"
 #include "gui/shell/internal/sdl_touch.h"
 #include "gui/shell/internal/kept_frame.h"
 #include "gui/shell/internal/opaque_fills.h"
@@ -976,10 +977,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
           drawn_kept ? kept.pixels_redrawn() : static_cast<std::uint64_t>(fb_width) * static_cast<std::uint64_t>(fb_height);
       if (!drawn_kept) {
         glClear(GL_COLOR_BUFFER_BIT);
+        // A frame drawn whole hands its runs of rectangles over a few at a time.
+        RectangleBatches batches(drawn);
         if (w.modern)
-          ImGui_ImplOpenGL3_RenderDrawData(drawn);
+          ImGui_ImplOpenGL3_RenderDrawData(batches.get());
         else
-          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(drawn).get());
+          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(batches.get()).get());
       }
       if (app.clock.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.

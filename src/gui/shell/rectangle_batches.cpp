@@ -1,0 +1,112 @@
+// Runs of rectangles of the frame's draw lists handed over a few at a time.
+#include "gui/shell/internal/rectangle_batches.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <bit>
+
+#include "gui/shell/internal/split_draw_data.h"
+
+namespace tabloom::gui {
+
+bool covers_a_rectangle(const ImDrawVert* const v[6]) {
+  float x0 = v[0]->pos.x, y0 = v[0]->pos.y, x1 = x0, y1 = y0;
+  for (int k = 1; k < 6; ++k) {
+    x0 = std::min(x0, v[k]->pos.x);
+    y0 = std::min(y0, v[k]->pos.y);
+    x1 = std::max(x1, v[k]->pos.x);
+    y1 = std::max(y1, v[k]->pos.y);
+  }
+  if (!(x1 > x0) || !(y1 > y0)) return false;
+  // Each vertex at a corner (0 top left, 1 top right, 2 bottom right, 3
+  // bottom left), each triangle on three corners, and the corners the two
+  // leave out opposite ones: together they cover the rectangle once.
+  int left_out[2] = {0, 0};
+  for (int t = 0; t < 2; ++t) {
+    int seen = 0;
+    for (int k = 0; k < 3; ++k) {
+      const ImVec2 p = v[t * 3 + k]->pos;
+      if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+      const int corner = p.y == y0 ? (p.x == x0 ? 0 : 1) : (p.x == x1 ? 2 : 3);
+      if ((seen & (1 << corner)) != 0) return false;
+      seen |= 1 << corner;
+    }
+    left_out[t] = std::countr_zero(static_cast<unsigned>(~seen & 0xF));
+  }
+  return (left_out[0] + 2) % 4 == left_out[1];
+}
+
+namespace {
+
+bool rectangle_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first) {
+  if (first + 6 > cmd.ElemCount) return false;
+  const ImDrawVert* v[6];
+  for (unsigned k = 0; k < 6; ++k) v[k] = &list.VtxBuffer.Data[cmd.VtxOffset + list.IdxBuffer.Data[cmd.IdxOffset + first + k]];
+  return covers_a_rectangle(v);
+}
+
+// The command's indices as pieces [first, end): runs of rectangles, at most
+// kRectanglesPerCall a piece, and the triangles between them.
+std::vector<std::pair<unsigned, unsigned>> pieces_of(const ImDrawList& list, const ImDrawCmd& cmd) {
+  std::vector<std::pair<unsigned, unsigned>> out;
+  unsigned loose = 0;  // where the triangles not yet handed over start
+  unsigned i = 0;
+  while (i + 2 < cmd.ElemCount) {
+    unsigned run = 0;
+    while (rectangle_at(list, cmd, i + run * 6)) ++run;
+    if (run < kFewestRectanglesApart) {
+      i += run > 0 ? run * 6 : 3;
+      continue;
+    }
+    if (loose < i) out.emplace_back(loose, i);
+    for (unsigned r = 0; r < run; r += kRectanglesPerCall) {
+      out.emplace_back(i + r * 6, i + std::min(run, r + kRectanglesPerCall) * 6);
+    }
+    i += run * 6;
+    loose = i;
+  }
+  if (loose < cmd.ElemCount) out.emplace_back(loose, cmd.ElemCount);
+  return out;
+}
+
+}  // namespace
+
+RectangleBatches::RectangleBatches(ImDrawData* data) : original_(data) {
+  bool split = false;
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    ImDrawList* list = data->CmdLists[l];
+    auto part = std::make_unique<ImDrawList>(list->_Data);
+    part->Flags = list->Flags;
+    borrow_buffers(*part, *list, 0);
+    for (const ImDrawCmd& c : list->CmdBuffer) {
+      if (c.UserCallback != nullptr || c.ElemCount <= kRectanglesPerCall * 6) {
+        part->CmdBuffer.push_back(c);
+        continue;
+      }
+      const std::vector<std::pair<unsigned, unsigned>> pieces = pieces_of(*list, c);
+      split = split || pieces.size() > 1;
+      for (const auto& [first, end] : pieces) {
+        ImDrawCmd piece = c;
+        piece.IdxOffset = c.IdxOffset + first;
+        piece.ElemCount = end - first;
+        part->CmdBuffer.push_back(piece);
+      }
+    }
+    pointers_.push_back(part.get());
+    lists_.push_back(std::move(part));
+  }
+  if (!split) return;
+  data_ = std::make_unique<ImDrawData>(*data);
+  data_->CmdLists = pointers_.data();
+  data_->CmdListsCount = static_cast<int>(pointers_.size());
+}
+
+RectangleBatches::~RectangleBatches() {
+  // Only the commands were the lists' own.
+  for (const std::unique_ptr<ImDrawList>& part : lists_) release_borrowed_buffers(*part);
+}
+
+ImDrawData* RectangleBatches::get() { return data_ ? data_.get() : original_; }
+
+}  // namespace tabloom::gui

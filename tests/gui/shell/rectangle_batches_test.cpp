@@ -1,0 +1,151 @@
+// Runs of rectangles handed to the renderer a few at a time: the same
+// triangles in the same order, with their clip and texture, each call of a
+// run at most kRectanglesPerCall rectangles and nothing but rectangles.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "gui/shell/internal/rectangle_batches.h"
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui {
+namespace {
+
+struct DrawnTriangle {
+  float x[3];
+  float y[3];
+  ImVec4 clip;
+  ImTextureID texture;
+  bool operator==(const DrawnTriangle& o) const {
+    for (int k = 0; k < 3; ++k) {
+      if (x[k] != o.x[k] || y[k] != o.y[k]) return false;
+    }
+    return clip.x == o.clip.x && clip.y == o.clip.y && clip.z == o.clip.z && clip.w == o.clip.w &&
+           texture == o.texture;
+  }
+};
+
+const ImDrawVert& vertex(const ImDrawList& list, const ImDrawCmd& c, unsigned i) {
+  return list.VtxBuffer[static_cast<int>(c.VtxOffset + list.IdxBuffer[static_cast<int>(c.IdxOffset + i)])];
+}
+
+std::vector<DrawnTriangle> triangles_of(const ImDrawData& data) {
+  std::vector<DrawnTriangle> out;
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      for (unsigned i = 0; i + 2 < c.ElemCount; i += 3) {
+        DrawnTriangle t{{}, {}, c.ClipRect, c.TextureId};
+        for (unsigned k = 0; k < 3; ++k) {
+          t.x[k] = vertex(list, c, i + k).pos.x;
+          t.y[k] = vertex(list, c, i + k).pos.y;
+        }
+        out.push_back(t);
+      }
+    }
+  }
+  return out;
+}
+
+// Whether the command draws nothing but rectangles.
+bool only_rectangles(const ImDrawList& list, const ImDrawCmd& c) {
+  if (c.ElemCount == 0 || c.ElemCount % 6 != 0) return false;
+  for (unsigned i = 0; i < c.ElemCount; i += 6) {
+    const ImDrawVert* v[6];
+    for (unsigned k = 0; k < 6; ++k) v[k] = &vertex(list, c, i + k);
+    if (!covers_a_rectangle(v)) return false;
+  }
+  return true;
+}
+
+TEST(RectangleBatches, LongRunsOfRectanglesAreHandedOverAFewAtATime) {
+  constexpr int kCells = 40;
+  HeadlessToolkit toolkit(1600, 1000, false);
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // Cells' fills, a rounded frame (triangles of no rectangle), a line of
+    // glyphs (rectangles of the atlas), a clip of its own and more fills.
+    for (int i = 0; i < kCells; ++i) {
+      list->AddRectFilled(ImVec2(10.0f + 20 * i, 10), ImVec2(28.0f + 20 * i, 30), IM_COL32(240, 240, 240, 255));
+    }
+    list->AddRectFilled(ImVec2(10, 50), ImVec2(300, 120), IM_COL32(20, 40, 200, 255), 8.0f);
+    list->AddText(ImVec2(10, 140), IM_COL32(0, 0, 0, 255), "A line of text long enough for several calls of glyphs");
+    list->PushClipRect(ImVec2(0, 200), ImVec2(400, 400));
+    for (int i = 0; i < 20; ++i) {
+      list->AddRectFilled(ImVec2(10.0f + 15 * i, 210), ImVec2(20.0f + 15 * i, 220), IM_COL32(200, 0, 0, 255));
+    }
+    list->PopClipRect();
+  });
+  ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  const std::vector<DrawnTriangle> wanted = triangles_of(*data);
+  RectangleBatches batches(data);
+  ASSERT_NE(batches.get(), data);
+  EXPECT_EQ(triangles_of(*batches.get()), wanted);
+
+  int calls_of_rectangles = 0, longest = 0, all_calls = 0;
+  for (int l = 0; l < batches.get()->CmdListsCount; ++l) {
+    const ImDrawList& list = *batches.get()->CmdLists[l];
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      ++all_calls;
+      if (c.UserCallback != nullptr || !only_rectangles(list, c)) continue;
+      ++calls_of_rectangles;
+      longest = std::max(longest, static_cast<int>(c.ElemCount / 6));
+    }
+  }
+  EXPECT_EQ(longest, static_cast<int>(kRectanglesPerCall));
+  // The 40 fills in three calls, the glyphs (55 letters less the spaces) in
+  // at least three, the clipped fills in two; the rounded frame in one call
+  // of its own between them.
+  EXPECT_GE(calls_of_rectangles, 3 + 3 + 2);
+  EXPECT_EQ(all_calls - calls_of_rectangles, 1);
+}
+
+TEST(RectangleBatches, SixVerticesCoverARectangleOnlyAsTwoTrianglesOnOppositeCorners) {
+  struct Case {
+    const char* what;
+    ImVec2 p[6];
+    bool rectangle;
+  };
+  const Case cases[] = {
+      {"split along one diagonal", {{0, 0}, {10, 0}, {10, 5}, {0, 0}, {10, 5}, {0, 5}}, true},
+      {"split along the other", {{10, 0}, {10, 5}, {0, 5}, {10, 0}, {0, 5}, {0, 0}}, true},
+      {"one triangle twice", {{0, 0}, {10, 0}, {10, 5}, {0, 0}, {10, 0}, {10, 5}}, false},
+      {"a corner moved", {{0, 0}, {10, 0}, {10.5f, 5}, {0, 0}, {10.5f, 5}, {0, 5}}, false},
+      {"no width", {{3, 0}, {3, 0}, {3, 5}, {3, 0}, {3, 5}, {3, 5}}, false},
+      {"overlapping halves", {{0, 0}, {10, 0}, {10, 5}, {10, 0}, {10, 5}, {0, 5}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImDrawVert verts[6]{};
+    const ImDrawVert* v[6];
+    for (int k = 0; k < 6; ++k) {
+      verts[k].pos = c.p[k];
+      v[k] = &verts[k];
+    }
+    EXPECT_EQ(covers_a_rectangle(v), c.rectangle);
+  }
+}
+
+TEST(RectangleBatches, AFrameWithoutLongRunsOfRectanglesIsDrawnAsItCame) {
+  HeadlessToolkit toolkit(800, 600, false);
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // Lone rectangles between the triangles of circles stay in their call.
+    list->AddRectFilled(ImVec2(10, 10), ImVec2(40, 40), IM_COL32(20, 40, 200, 255));
+    list->AddCircleFilled(ImVec2(300, 300), 100, IM_COL32(20, 40, 200, 255), 64);
+    list->AddRectFilled(ImVec2(50, 10), ImVec2(80, 40), IM_COL32(20, 40, 200, 255));
+    list->AddCircleFilled(ImVec2(500, 300), 100, IM_COL32(20, 40, 200, 255), 64);
+    list->AddRectFilled(ImVec2(90, 10), ImVec2(120, 40), IM_COL32(20, 40, 200, 255));
+  });
+  ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  RectangleBatches batches(data);
+  EXPECT_EQ(batches.get(), data);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
