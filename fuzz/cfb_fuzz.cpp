@@ -21,7 +21,7 @@ using package::CompoundFile;
 
 constexpr std::size_t kMaxEntriesChecked = 64;
 
-void check_stream(const core::Result<std::optional<package::Bytes>>& stream, std::uint64_t declared,
+void check_cfb_stream(const core::Result<std::optional<package::Bytes>>& stream, std::uint64_t declared,
                   std::string_view name) {
   if (!stream.ok()) {
     FUZZ_CHECK(!stream.error().empty(), "an empty error for " << quote_bytes(name));
@@ -56,8 +56,8 @@ void check_streams(const CompoundFile& file) {
     if (found.ok() && found->has_value()) {
       const package::CompoundEntry& hit = dir[**found];
       FUZZ_CHECK(same_name(hit.name, entry.name) && hit.object_type == 2, "root lookup found another name");
-      check_stream(file.read_stream(entry.name), hit.size, entry.name);
-      check_stream(file.open_stream({entry.name}, 1u << 20), hit.size, entry.name);
+      check_cfb_stream(file.read_stream(entry.name), hit.size, entry.name);
+      check_cfb_stream(file.open_stream({entry.name}, 1u << 20), hit.size, entry.name);
     }
   }
   // The paths a VBA project and an encrypted workbook use.

@@ -63,7 +63,7 @@ void check_outside_html(std::string_view html) {
   FUZZ_CHECK(cells <= io::kMaxClipReadCells, cells << " cells from " << quote_bytes(html));
 }
 
-void check_own_copy(std::string_view input) {
+void check_own_html_copy(std::string_view input) {
   const fuzz::TextRows grid = cut_grid(input);
   const model::Workbook wb = grid_workbook(grid);
   const core::RangeRef range = grid_range(grid);
@@ -92,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabloom;
   const std::string_view html = fuzz::as_text(data, size);
   fuzz::check_outside_html(html);
-  if (fuzz::valid_utf8(html)) fuzz::check_own_copy(html);  // cells hold UTF-8
+  if (fuzz::valid_utf8(html)) fuzz::check_own_html_copy(html);  // cells hold UTF-8
   return 0;
 }

@@ -21,7 +21,7 @@ using io::TextGrid;
 
 // The reading of quote-free text: CR dropped, lines at LF (a final LF ends
 // the last line), fields at TAB.
-TextGrid split_plain(std::string_view text) {
+TextGrid split_plain_grid(std::string_view text) {
   std::string s;
   for (char c : text) {
     if (c != '\r') s.push_back(c);
@@ -45,14 +45,14 @@ void check_outside_text(std::string_view text) {
   }
   FUZZ_CHECK(bytes <= text.size(), "fields hold more bytes than the text " << quote_bytes(text));
   if (text.find('"') == std::string_view::npos) {
-    FUZZ_CHECK(grid == split_plain(text), "quote-free text read otherwise than split: " << quote_bytes(text));
+    FUZZ_CHECK(grid == split_plain_grid(text), "quote-free text read otherwise than split: " << quote_bytes(text));
   }
   const core::Result<TextGrid> checked = io::check_external_text(text);
   FUZZ_CHECK(checked.ok(), "a small text refused: " << quote_bytes(text) << ": " << checked.error());
   FUZZ_CHECK(checked.value() == grid, "the size check reads another grid from " << quote_bytes(text));
 }
 
-void check_own_copy(std::string_view input) {
+void check_own_text_copy(std::string_view input) {
   const TextRows rows = cut_grid(input);
   const model::Workbook wb = grid_workbook(rows);
   const engine::CommandResult<std::string> copied = engine::selection_to_text(wb, 0, grid_range(rows));
@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabloom;
   const std::string_view text = fuzz::as_text(data, size);
   fuzz::check_outside_text(text);
-  if (fuzz::valid_utf8(text)) fuzz::check_own_copy(text);  // cells hold UTF-8
+  if (fuzz::valid_utf8(text)) fuzz::check_own_text_copy(text);  // cells hold UTF-8
   return 0;
 }

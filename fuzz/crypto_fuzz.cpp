@@ -25,7 +25,7 @@ using io::xlsx::DecryptLimits;
 constexpr std::string_view kPassword = "Secret1";
 constexpr DecryptLimits kLimits{2000};
 
-void check_error(const DecryptError& error, std::string_view where) {
+void check_decrypt_error(const DecryptError& error, std::string_view where) {
   if (error.kind == DecryptError::Kind::WrongPassword) {
     FUZZ_CHECK(error.detail.empty(), where << ": a wrong password with a text");
   } else {
@@ -36,12 +36,12 @@ void check_error(const DecryptError& error, std::string_view where) {
 void check_file(std::string_view bytes) {
   const std::optional<DecryptError> info = io::xlsx::read_encryption_info(bytes, kLimits);
   if (info) {
-    check_error(*info, "descriptor");
+    check_decrypt_error(*info, "descriptor");
     FUZZ_CHECK(info->kind != DecryptError::Kind::WrongPassword, "a wrong password without a password");
   }
   io::xlsx::DecryptResult<std::string> plain = io::xlsx::decrypt_ooxml_package(bytes, kPassword, kLimits);
   if (!plain.ok()) {
-    check_error(plain.error(), "decryption");
+    check_decrypt_error(plain.error(), "decryption");
     if (info) FUZZ_CHECK(plain.error() == *info, "decryption stopped elsewhere: " << quote_bytes(plain.error().detail));
     return;
   }
@@ -51,10 +51,10 @@ void check_file(std::string_view bytes) {
 
 // The bytes as an EncryptionInfo stream, with an empty package and with the
 // stream itself as the package.
-void check_stream(CryptoSpan stream) {
+void check_encrypted_stream(CryptoSpan stream) {
   io::xlsx::DecryptResult<io::xlsx::EncryptionBody> body = io::xlsx::read_encryption_version(stream);
   if (!body.ok()) {
-    check_error(body.error(), "version");
+    check_decrypt_error(body.error(), "version");
     return;
   }
   for (CryptoSpan package : {CryptoSpan(), stream}) {
@@ -63,7 +63,7 @@ void check_stream(CryptoSpan stream) {
             ? io::xlsx::decrypt_standard_package(body->bytes, package, kPassword)
             : io::xlsx::decrypt_agile_package(body->bytes, package, kPassword, kLimits);
     if (!plain.ok()) {
-      check_error(plain.error(), "stream");
+      check_decrypt_error(plain.error(), "stream");
       continue;
     }
     FUZZ_CHECK(plain->size() + 8 <= package.size(), "a package larger than its stream");
@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabloom;
   const std::string_view bytes = fuzz::as_text(data, size);
   fuzz::check_file(bytes);
-  if (!bytes.starts_with("\xD0\xCF\x11\xE0")) fuzz::check_stream(io::xlsx::CryptoSpan(data, size));
+  if (!bytes.starts_with("\xD0\xCF\x11\xE0")) fuzz::check_encrypted_stream(io::xlsx::CryptoSpan(data, size));
   return 0;
 }

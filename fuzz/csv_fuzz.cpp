@@ -21,7 +21,7 @@ namespace {
 
 using Records = std::vector<std::vector<std::string>>;
 
-Records split_plain(std::string_view text, char delimiter) {
+Records split_plain_records(std::string_view text, char delimiter) {
   Records records;
   if (text.empty()) return records;
   if (text.back() == '\n') text.remove_suffix(1);
@@ -67,7 +67,7 @@ void check_split(std::string_view bytes) {
   });
   FUZZ_CHECK(kept <= text.size(), quote_bytes(text) << " split into more bytes than it has");
   if (text.find_first_of("\"\r") == std::string::npos) {
-    FUZZ_CHECK(records == split_plain(text, static_cast<char>(delimiter)),
+    FUZZ_CHECK(records == split_plain_records(text, static_cast<char>(delimiter)),
                quote_bytes(text) << " split otherwise than at LF and the delimiter");
   }
 }

@@ -115,7 +115,7 @@ bool strings_valid(const JsonValue& root) {
   return true;
 }
 
-void check_document(std::string_view text, const JsonValue& value) {
+void check_json_document(std::string_view text, const JsonValue& value) {
   FUZZ_CHECK(strings_valid(value), "a string read is not UTF-8: " << quote_bytes(text));
 
   const std::string compact = core::json::to_string(value);
@@ -168,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(message.find(" at line ") != std::string::npos, "a refusal without a position: " << message);
     return 0;
   }
-  fuzz::check_document(text, value.value());
+  fuzz::check_json_document(text, value.value());
   return 0;
 }

@@ -17,7 +17,7 @@
 namespace tabloom::fuzz {
 namespace {
 
-void check_document(std::string_view bytes, const std::string& where) {
+void check_schema_document(std::string_view bytes, const std::string& where) {
   print::SchemaResult<print::PrintSchemaDocument> doc = print::read_ticket_document(bytes);
   if (!doc.ok()) {
     FUZZ_CHECK(!doc.error().text().empty(), where);
@@ -56,7 +56,7 @@ void check_readings(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabloom;
   const std::string_view bytes = fuzz::as_text(data, size);
-  fuzz::check_document(bytes, "schema " + fuzz::quote_bytes(bytes));
+  fuzz::check_schema_document(bytes, "schema " + fuzz::quote_bytes(bytes));
   fuzz::check_readings(bytes);
   return 0;
 }

@@ -47,7 +47,7 @@ void check_tree(const XmlElement& root, const XmlLimits& limits, const std::stri
   FUZZ_CHECK(root.descendant_count() <= limits.max_elements, where);
 }
 
-void check_error(const package::XlsxError& error, std::size_t text_size, const std::string& where) {
+void check_xml_error(const package::XlsxError& error, std::size_t text_size, const std::string& where) {
   FUZZ_CHECK(error.kind == XlsxErrorKind::Xml, where << " error " << error.text);
   FUZZ_CHECK(!error.text.empty(), where);
   const std::size_t at = error.text.rfind(" at byte ");
@@ -63,7 +63,7 @@ void check_parse(std::string_view bytes, const XmlLimits& limits) {
   const std::size_t text_size = package::decode_xml_text_bytes(bytes, storage).size();
   auto full = XmlElement::parse(bytes, limits);
   if (!full.ok()) {
-    check_error(full.error(), text_size, where);
+    check_xml_error(full.error(), text_size, where);
   } else {
     check_tree(*full, limits, where);
     const XmlElement copy = *full;
@@ -85,7 +85,7 @@ void check_parse(std::string_view bytes, const XmlLimits& limits) {
     FUZZ_CHECK(part->descendant_count() + streamed_total >= full->descendant_count(), where);
     FUZZ_CHECK(part->name == full->name && part->attributes == full->attributes, where);
   } else if (!part.ok()) {
-    check_error(part.error(), text_size, where);
+    check_xml_error(part.error(), text_size, where);
   }
 }
 
@@ -96,7 +96,7 @@ void check_reader(std::string_view bytes) {
   std::size_t last = 0;
   for (std::size_t events = 0;; ++events) {
     if (!reader.next()) {
-      check_error(reader.error(), text.size(), "reader " + quote_bytes(bytes));
+      check_xml_error(reader.error(), text.size(), "reader " + quote_bytes(bytes));
       return;
     }
     FUZZ_CHECK(reader.offset() >= last && reader.offset() <= text.size(), quote_bytes(bytes));
