@@ -6,7 +6,8 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <variant>
+
+#include "core/value_or_error.h"
 
 namespace tabloom::core {
 
@@ -25,20 +26,20 @@ class [[nodiscard]] Outcome {
   Outcome(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
   Outcome(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
-  bool ok() const { return state_.index() == 0; }
+  bool ok() const { return state_.has_value(); }
   explicit operator bool() const { return ok(); }
-  T& value() & { assert(ok()); return std::get<0>(state_); }
-  const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
+  T& value() & { assert(ok()); return state_.value(); }
+  const T& value() const& { assert(ok()); return state_.value(); }
+  T&& value() && { assert(ok()); return std::move(state_).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
-  const E& error() const { assert(!ok()); return std::get<1>(state_); }
-  E take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
+  const E& error() const { assert(!ok()); return state_.error(); }
+  E take_error() && { assert(!ok()); return std::move(state_).error(); }
 
  private:
-  std::variant<T, E> state_;
+  ValueOrError<T, E> state_;
 };
 
 template <class T>
@@ -54,23 +55,23 @@ class [[nodiscard]] Result {
   Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
-  bool ok() const { return state_.index() == 0; }
+  bool ok() const { return state_.has_value(); }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { assert(ok()); return std::get<0>(state_); }
-  const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
+  T& value() & { assert(ok()); return state_.value(); }
+  const T& value() const& { assert(ok()); return state_.value(); }
+  T&& value() && { assert(ok()); return std::move(state_).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
 
-  const std::string& error() const { assert(!ok()); return std::get<1>(state_).message; }
-  Error take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
+  const std::string& error() const { assert(!ok()); return state_.error().message; }
+  Error take_error() && { assert(!ok()); return std::move(state_).error(); }
 
  private:
-  std::variant<T, Error> state_;
+  ValueOrError<T, Error> state_;
 };
 
 template <>

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
+
+#include "core/value_or_error.h"
 
 namespace tabloom::engine {
 
@@ -59,31 +60,31 @@ class [[nodiscard]] CommandResult {
   CommandResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
   CommandResult(CommandError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
-  bool ok() const { return state_.index() == 0; }
+  bool ok() const { return state_.has_value(); }
   explicit operator bool() const { return ok(); }
   T& value() & {
     assert(ok());
-    return std::get<0>(state_);
+    return state_.value();
   }
   const T& value() const& {
     assert(ok());
-    return std::get<0>(state_);
+    return state_.value();
   }
   T&& value() && {
     assert(ok());
-    return std::get<0>(std::move(state_));
+    return std::move(state_).value();
   }
   const CommandError& error() const {
     assert(!ok());
-    return std::get<1>(state_);
+    return state_.error();
   }
   CommandError take_error() && {
     assert(!ok());
-    return std::get<1>(std::move(state_));
+    return std::move(state_).error();
   }
 
  private:
-  std::variant<T, CommandError> state_;
+  core::ValueOrError<T, CommandError> state_;
 };
 
 struct CommandOk {};
