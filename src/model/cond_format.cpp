@@ -1,5 +1,6 @@
 // Conditional-format operations: variant and operator names, value-kind
-// equality, evaluation order and the icon-set sizes, limits and defaults.
+// equality, evaluation order, the icon-set sizes, limits and defaults, and
+// the rule's copies and comparison.
 #include "model/cond_format.h"
 
 #include <algorithm>
@@ -10,6 +11,13 @@
 #include "model/internal/enum_names.h"
 
 namespace tabloom::model {
+
+CfRule::CfRule(const CfRule& other) = default;
+CfRule::CfRule(CfRule&& other) noexcept = default;
+CfRule& CfRule::operator=(const CfRule& other) = default;
+CfRule& CfRule::operator=(CfRule&& other) noexcept = default;
+CfRule::~CfRule() = default;
+bool CfRule::operator==(const CfRule& other) const { return v == other.v; }
 
 namespace {
 

@@ -190,6 +190,14 @@ struct CfRule {
   template <class T, class = std::enable_if_t<std::is_constructible_v<CfRuleVariant, T&&> &&
                                               !std::is_same_v<std::decay_t<T>, CfRule>>>
   CfRule(T&& variant) : v(std::forward<T>(variant)) {}
+  // Out of line: the variant's copies, moves, destruction and comparison
+  // over its eighteen kinds are compiled once here, not in every file that
+  // holds a sheet.
+  CfRule(const CfRule& other);
+  CfRule(CfRule&& other) noexcept;
+  CfRule& operator=(const CfRule& other);
+  CfRule& operator=(CfRule&& other) noexcept;
+  ~CfRule();
 
   // The variant's name ("CellIs", "IconSet"...).
   std::string_view name() const;
@@ -199,7 +207,7 @@ struct CfRule {
   // and icon sets, which never stop the evaluation.
   const Style* style() const;
 
-  bool operator==(const CfRule&) const = default;
+  bool operator==(const CfRule& other) const;
 
   // A one-key object: the variant name, then an object of its fields.
   void write_json(core::json::Writer& w) const;
