@@ -1,5 +1,5 @@
 // Date items of values filters (normalizing, building from a date, matching)
-// and the AutoFilter's rows.
+// and the AutoFilter's rows, and the filter criterion's copies and comparison.
 #include "model/autofilter.h"
 
 #include <iterator>
@@ -14,6 +14,13 @@ bool same(std::uint32_t item_field, std::int32_t part) {
 }
 
 }  // namespace
+
+FilterCriterion::FilterCriterion(const FilterCriterion& other) = default;
+FilterCriterion::FilterCriterion(FilterCriterion&& other) noexcept = default;
+FilterCriterion& FilterCriterion::operator=(const FilterCriterion& other) = default;
+FilterCriterion& FilterCriterion::operator=(FilterCriterion&& other) noexcept = default;
+FilterCriterion::~FilterCriterion() = default;
+bool FilterCriterion::operator==(const FilterCriterion& other) const { return value == other.value; }
 
 DateGroupItem DateGroupItem::normalized() const {
   DateGroupItem out = *this;

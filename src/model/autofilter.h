@@ -130,6 +130,13 @@ struct FilterCriterion {
   FilterCriterion() = default;
   template <class T>
   requires std::is_constructible_v<Variant, T&&> FilterCriterion(T&& v) : value(std::forward<T>(v)) {}
+  // Out of line: the variant's copies, moves, destruction and comparison are
+  // compiled once here, not in every file that holds a sheet.
+  FilterCriterion(const FilterCriterion& other);
+  FilterCriterion(FilterCriterion&& other) noexcept;
+  FilterCriterion& operator=(const FilterCriterion& other);
+  FilterCriterion& operator=(FilterCriterion&& other) noexcept;
+  ~FilterCriterion();
 
   FilterKind kind() const { return static_cast<FilterKind>(value.index()); }
   template <class T>
@@ -137,7 +144,7 @@ struct FilterCriterion {
     return std::get_if<T>(&value);
   }
 
-  bool operator==(const FilterCriterion&) const = default;
+  bool operator==(const FilterCriterion& other) const;
 
   // An object whose only key is the variant name.
   void write_json(core::json::Writer& w) const;
