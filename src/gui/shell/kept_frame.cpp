@@ -46,12 +46,21 @@ struct Item {
   bool unblended = false;  // drawn over what lies under it, not mixed with it
 };
 
+// The rows of pixels each piece may reach, kept apart from the pieces: a
+// band of rows of tiles passes over all of them to find its own, and reads
+// little doing so.
+struct Rows {
+  int y0 = 0;
+  int y1 = 0;
+};
+
 }  // namespace pieces
 
 namespace {
 
 using pieces::Item;
 using pieces::Kind;
+using pieces::Rows;
 
 std::atomic<std::uint64_t> g_texture_changes{0};
 
@@ -547,13 +556,21 @@ Interior interior_along(double from, double to, int clip_from, int clip_to, bool
 
 bool inside(const Interior& i, int t) { return t >= i.first && t < i.end; }
 
+std::vector<Rows> rows_of(const std::vector<Item>& items) {
+  std::vector<Rows> out(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) out[i] = Rows{items[i].box.y0, items[i].box.y1};
+  return out;
+}
+
 // Sums up the pieces, moved by (dx, dy), into the tiles that lie within `limit`.
-void hash_tiles(const std::vector<Item>& items, int dx, int dy, const PixelRect& limit, int tiles_across,
-                std::vector<std::uint64_t>& tiles) {
+void hash_tiles(const std::vector<Item>& items, const std::vector<Rows>& rows, int dx, int dy, const PixelRect& limit,
+                int tiles_across, std::vector<std::uint64_t>& tiles) {
   const int tile = FrameDamage::kTile;
   std::vector<std::uint64_t> column_parts;
   std::vector<char> column_known;
-  for (const Item& item : items) {
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    if (rows[n].y1 + dy <= limit.y0 || rows[n].y0 + dy >= limit.y1) continue;
+    const Item& item = items[n];
     const PixelRect box = intersect(shifted(item.box, dx, dy), limit);
     if (box.empty()) continue;
     const int tx0 = box.x0 / tile, tx1 = (box.x1 - 1) / tile;
@@ -608,7 +625,8 @@ struct TileSums {
 
 // Several hash_tiles at once on the workers, each split into bands of rows
 // of tiles (the rows are summed up apart from each other).
-void hash_tiles(Workers& workers, const std::vector<Item>& items, const std::vector<TileSums>& sums, int tiles_across) {
+void hash_tiles(Workers& workers, const std::vector<Item>& items, const std::vector<Rows>& rows,
+                const std::vector<TileSums>& sums, int tiles_across) {
   const int tile = FrameDamage::kTile;
   if (sums.empty()) return;
   const int count = static_cast<int>(sums.size());
@@ -616,12 +634,12 @@ void hash_tiles(Workers& workers, const std::vector<Item>& items, const std::vec
   workers.run(count * bands, [&](int part) {
     const TileSums& sum = sums[static_cast<std::size_t>(part / bands)];
     if (sum.limit.empty()) return;
-    const int first = sum.limit.y0 / tile, rows = (sum.limit.y1 - 1) / tile - first + 1;
+    const int first = sum.limit.y0 / tile, tile_rows = (sum.limit.y1 - 1) / tile - first + 1;
     const int band = part % bands;
-    const int from = first + rows * band / bands, to = first + rows * (band + 1) / bands;
+    const int from = first + tile_rows * band / bands, to = first + tile_rows * (band + 1) / bands;
     if (from == to) return;
     const PixelRect limit = intersect(sum.limit, PixelRect{sum.limit.x0, from * tile, sum.limit.x1, to * tile});
-    hash_tiles(items, sum.dx, sum.dy, limit, tiles_across, *sum.tiles);
+    hash_tiles(items, rows, sum.dx, sum.dy, limit, tiles_across, *sum.tiles);
   });
 }
 
@@ -808,6 +826,7 @@ struct FrameDamage::State {
   std::uint64_t texture_changes = 0;
   std::vector<pieces::Item> items;
   std::vector<pieces::Item> spare;  // the frame's before, its room taken again
+  std::vector<pieces::Rows> rows;   // of the items
   std::vector<std::uint64_t> tiles;
 };
 
@@ -846,7 +865,8 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   items_of(s.workers, data, width, height, items);
   std::vector<std::uint64_t> tiles(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), kSeed);
   const PixelRect screen{0, 0, width, height};
-  hash_tiles(s.workers, items, {TileSums{0, 0, screen, &tiles}}, across);
+  std::vector<Rows> rows = rows_of(items);
+  hash_tiles(s.workers, items, rows, {TileSums{0, 0, screen, &tiles}}, across);
   const std::uint64_t texture_changes = g_texture_changes.load(std::memory_order_relaxed);
   const bool comparable = s.known && s.width == width && s.height == height && s.texture_changes == texture_changes &&
                           data.DisplayPos.x == 0 && data.DisplayPos.y == 0 && data.FramebufferScale.x == 1 &&
@@ -895,7 +915,7 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       std::vector<TileSums> sums;
       for (std::size_t i = 0; i < round.size(); ++i)
         sums.push_back(TileSums{tries[i].dx, tries[i].dy, tries[i].area, &moved[i]});
-      hash_tiles(s.workers, s.items, sums, across);
+      hash_tiles(s.workers, s.items, s.rows, sums, across);
       for (std::size_t i = 0; i < round.size(); ++i) {
         Search& search = searches[round[i]];
         const FramePlan::Move& m = tries[i];
@@ -919,13 +939,59 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
       }
     }
     // Boxes overlapping one whose move was taken keep their tiles.
+    struct Taken {
+      FramePlan::Move move;
+      const std::vector<std::uint64_t>* moved;
+      std::vector<std::uint64_t> joined;  // the sums of a move joined from several
+    };
+    std::vector<Taken> moves;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
       const MoveCandidates& c = candidates[k];
       bool apart = true;
       for (const PixelRect& t : taken) apart = apart && !overlaps(t, c.scissor);
       if (!apart || !searches[k].best) continue;
-      const FramePlan::Move& m = *searches[k].best;
-      const std::vector<std::uint64_t>& best_moved = searches[k].best_moved;
+      taken.push_back(c.scissor);
+      moves.push_back(Taken{*searches[k].best, &searches[k].best_moved, {}});
+    }
+    // Boxes side by side that moved alike (panes of one sheet) move as one
+    // area: the tiles across the edge between them are compared too,
+    // rather than drawn again as partly moved.
+    bool joined = false;
+    for (bool again = true; again;) {
+      again = false;
+      for (std::size_t i = 0; i < moves.size() && !again; ++i) {
+        for (std::size_t j = i + 1; j < moves.size() && !again; ++j) {
+          FramePlan::Move& a = moves[i].move;
+          const FramePlan::Move& b = moves[j].move;
+          if (a.dx != b.dx || a.dy != b.dy) continue;
+          const PixelRect u{std::min(a.area.x0, b.area.x0), std::min(a.area.y0, b.area.y0),
+                            std::max(a.area.x1, b.area.x1), std::max(a.area.y1, b.area.y1)};
+          const bool side_by_side = a.area.y0 == b.area.y0 && a.area.y1 == b.area.y1 &&
+                                    (a.area.x1 == b.area.x0 || b.area.x1 == a.area.x0);
+          const bool one_above = a.area.x0 == b.area.x0 && a.area.x1 == b.area.x1 &&
+                                 (a.area.y1 == b.area.y0 || b.area.y1 == a.area.y0);
+          if (!side_by_side && !one_above) continue;
+          a.area = u;
+          moves[i].moved = nullptr;
+          moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(j));
+          again = joined = true;
+        }
+      }
+    }
+    if (joined) {
+      std::vector<TileSums> sums;
+      for (Taken& t : moves) {
+        if (t.moved != nullptr) continue;
+        t.joined.assign(tiles.size(), kSeed);
+        sums.push_back(TileSums{t.move.dx, t.move.dy, t.move.area, &t.joined});
+      }
+      hash_tiles(s.workers, s.items, s.rows, sums, across);
+      for (Taken& t : moves)
+        if (t.moved == nullptr) t.moved = &t.joined;
+    }
+    for (const Taken& taken_move : moves) {
+      const FramePlan::Move& m = taken_move.move;
+      const std::vector<std::uint64_t>& best_moved = *taken_move.moved;
       for (int ty = 0; ty < down; ++ty) {
         for (int tx = 0; tx < across; ++tx) {
           const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
@@ -939,7 +1005,6 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
           }
         }
       }
-      taken.push_back(c.scissor);
       plan.moves.push_back(m);
     }
     std::int64_t damaged_pixels = 0;
@@ -989,6 +1054,7 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
   s.texture_changes = texture_changes;
   s.spare = std::move(s.items);
   s.items = std::move(items);
+  s.rows = std::move(rows);
   s.tiles = std::move(tiles);
   return plan;
 }

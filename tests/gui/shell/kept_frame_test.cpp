@@ -422,6 +422,62 @@ TEST(KeptFrame, ComparedOnSeveralThreadsAFrameGetsTheSamePlanAsOnOne) {
   EXPECT_GT(indices, 4 * 6000u) << "enough for the frame to be read in parts";
 }
 
+// A pane of numbered rows between x0 and x1, its rows scrolled up by `scroll`.
+void draw_rows(float x0, float x1, float scroll) {
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  list->PushClipRect(ImVec2(x0, kPaneTop), ImVec2(x1, kPaneBottom), true);
+  list->AddRectFilled(ImVec2(x0, kPaneTop), ImVec2(x1, kPaneBottom), IM_COL32(255, 255, 255, 255));
+  for (int r = 0; kPaneTop + row_top(r) - scroll < kPaneBottom; ++r) {
+    const float y = kPaneTop + row_top(r) - scroll;
+    if (y + 40 < kPaneTop) continue;
+    list->AddLine(ImVec2(x0, y - 0.5f), ImVec2(x1, y - 0.5f), IM_COL32(200, 200, 200, 255));
+    list->AddText(ImVec2(x0 + 4, y + 2), IM_COL32(0, 0, 0, 255), ("Row " + std::to_string(r + 1)).c_str());
+    list->AddText(ImVec2(x0 + 90, y + 2), IM_COL32(0, 0, 0, 255), std::to_string((r + 1) * 37).c_str());
+  }
+  list->PopClipRect();
+}
+
+// Panes side by side that scroll alike (a sheet's frozen columns beside
+// its cells) move as one area: the tiles across the edge between them,
+// which lies inside a column of tiles, are compared rather than drawn
+// again as partly moved.
+TEST(KeptFrame, PanesSideBySideThatScrollAlikeMoveAsOneArea) {
+  constexpr float kEdge = 250;  // inside the tiles from 240 to 256
+  struct Case {
+    const char* what;
+    float right_scroll;
+    std::size_t moves;
+    bool edge_redrawn;
+  };
+  const Case cases[] = {
+      {"alike", 40, 1, false},
+      {"by another amount", 20, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessToolkit toolkit(1000, 700, false);
+    FrameDamage damage;
+    const auto draw = [&](float left, float right) {
+      toolkit.frame(InputBatch{}, [&] {
+        ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(1000, 700), IM_COL32(240, 240, 240, 255));
+        draw_rows(kPaneLeft, kEdge, left);
+        draw_rows(kEdge, kPaneRight, right);
+      });
+      return damage.plan(*ImGui::GetDrawData(), 1000, 700);
+    };
+    (void)draw(0, 0);
+    const FramePlan plan = draw(40, c.right_scroll);
+    ASSERT_FALSE(plan.whole);
+    ASSERT_EQ(plan.moves.size(), c.moves);
+    if (c.moves == 1) {
+      EXPECT_EQ(plan.moves[0].area, (PixelRect{100, 100, 900, 560}));
+      EXPECT_EQ(plan.moves[0].dy, -40);
+    }
+    for (const int y : {200, 300, 400})
+      EXPECT_EQ(covered(plan.redraw, static_cast<int>(kEdge), y), c.edge_redrawn) << y;
+  }
+}
+
 TEST(KeptFrame, TheDrawDataIsCutToTheRectanglesDrawnAgain) {
   HeadlessToolkit toolkit(1000, 700, false);
   toolkit.frame(InputBatch{}, [&] { draw_scene(Scene{}); });
