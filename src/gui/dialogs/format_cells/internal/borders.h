@@ -16,7 +16,7 @@
 
 namespace tabloom::model {
 struct Workbook;
-class Sheet;
+struct Sheet;
 }  // namespace tabloom::model
 
 namespace tabloom::gui {
