@@ -806,6 +806,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   const bool kept_frames =
       w.modern && keep_frames != std::optional<std::string>("off") &&
       (keep_frames == std::optional<std::string>("on") || is_software_renderer());
+  // Runs of rectangles are handed over a few at a time only to a software
+  // rasteriser: a GPU would only pay for the extra calls.
+  const bool rectangle_batches = is_software_renderer();
   KeptFramebuffer kept;
   bool first_frame = true;  // no frame drawn yet
   bool wants_frame = true;
@@ -978,11 +981,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       if (!drawn_kept) {
         glClear(GL_COLOR_BUFFER_BIT);
         // A frame drawn whole hands its runs of rectangles over a few at a time.
-        RectangleBatches batches(drawn);
+        std::optional<RectangleBatches> batches;
+        if (rectangle_batches) batches.emplace(drawn);
+        ImDrawData* whole = batches ? batches->get() : drawn;
         if (w.modern)
-          ImGui_ImplOpenGL3_RenderDrawData(batches.get());
+          ImGui_ImplOpenGL3_RenderDrawData(whole);
         else
-          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(batches.get()).get());
+          ImGui_ImplOpenGL2_RenderDrawData(SplitDrawData(whole).get());
       }
       if (app.clock.frame_times.measuring) {
         // Measuring: the whole frame lasts until the renderer has finished it.
