@@ -3,7 +3,8 @@
 // binary), and the dialogs used end to end: a border drawn through Format
 // Cells, a validation list through Data Validation, a name defined through
 // its dialog, a command run through command search with typed keys, and
-// fields, radio buttons and drag boxes pressed where their labels say.
+// fields, radio buttons and drag boxes pressed where their labels say, and a
+// value set into the box that holds the keyboard.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -489,6 +490,67 @@ TEST(ProgramDialogs, FieldsRadioButtonsAndDragBoxesAreFoundByTheirLabels) {
   EXPECT_DOUBLE_EQ(ask_dialog(client, "cell.get", R"({"cell":"A2"})").find("value")->as_number().as_f64(), 2 * step);
   EXPECT_DOUBLE_EQ(ask_dialog(client, "cell.get", R"({"cell":"A3"})").find("value")->as_number().as_f64(),
                    2 * step * step);
+}
+
+std::string dialog_text(const JsonValue& report, std::string_view key) {
+  const JsonValue* d = report.find("dialog");
+  const JsonValue* values = d != nullptr && d->is_object() ? d->find("values") : nullptr;
+  const JsonValue* v = values != nullptr ? values->find(key) : nullptr;
+  return v != nullptr && v->is_string() ? v->as_string() : "(none)";
+}
+
+// A value set over the control channel into the text box that holds the
+// keyboard stays set in the frames after, and what a person types next
+// goes after it: a plain box, a box over a typed dialog's value, and a
+// reference box.
+TEST(ProgramDialogs, AValueSetIntoTheFocusedBoxStaysAndTypingFollowsIt) {
+  struct Case {
+    const char* dialog;
+    const char* label;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"find", "Find what:", "what", "total"},
+      {"goTo", "Reference:", "reference", "B7"},
+      {"goalSeek", "Set cell:", "set", "C4"},
+  };
+  test::ScratchDir dir("dialogs-set-focused");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    (void)ask_dialog(client, "ui.dialog", std::string(R"({"name":")") + c.dialog + "\"}");
+    settle_dialogs(client);
+    ASSERT_TRUE(test::press_dialog_control(client, c.label));
+    test::wait_input_handled(client);
+    settle_dialogs(client);
+    JsonValue set = JsonValue::object();
+    set.set("field", c.key);
+    set.set("value", c.value);
+    const JsonValue answer = ask_dialog(client, "ui.dialog.set", core::json::to_string(set));
+    ASSERT_NE(answer.find(c.key), nullptr) << core::json::to_string(answer);
+    EXPECT_EQ(answer.find(c.key)->as_string(), c.value);
+    settle_dialogs(client);
+    JsonValue report = ask_dialog(client, "ui.inspect", "{}");
+    EXPECT_EQ(dialog_text(report, c.key), c.value);
+    const JsonValue* box = dialog_node(report, "text", c.label);
+    ASSERT_NE(box, nullptr) << core::json::to_string(*report.find("accessibility"));
+    EXPECT_EQ(node_text(box), c.value);
+    EXPECT_TRUE(node_has_state(box, "focused"));
+    (void)ask_dialog(client, "ui.text", R"({"text":"9"})");
+    test::wait_input_handled(client);
+    settle_dialogs(client);
+    report = ask_dialog(client, "ui.inspect", "{}");
+    EXPECT_EQ(dialog_text(report, c.key), std::string(c.value) + "9");
+    EXPECT_EQ(node_text(dialog_node(report, "text", c.label)), std::string(c.value) + "9");
+    (void)ask_dialog(client, "ui.dialog.cancel", "{}");
+    settle_dialogs(client);
+    ASSERT_EQ(open_dialog_name(client), "");
+  }
 }
 
 }  // namespace

@@ -277,6 +277,7 @@ ControlOutcome serve_ui_dialog_set(GuiApp& app, std::string_view, const JsonValu
              !set.ok()) {
     return fail(set.error());
   }
+  note_dialog_values_set();
   return ok(redact_secrets(dialog_values(*app.dialog)));
 }
 

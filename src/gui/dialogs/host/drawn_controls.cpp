@@ -20,6 +20,7 @@ constexpr std::size_t kMaxControls = 4096;
 bool g_recording = false;
 std::vector<DialogControl> g_current;
 std::vector<DialogControl> g_last;
+bool g_values_set = false;
 
 }  // namespace
 
@@ -30,9 +31,14 @@ void begin_dialog_controls() {
 
 void end_dialog_controls() {
   g_recording = false;
+  g_values_set = false;
   g_last.swap(g_current);
   g_current.clear();
 }
+
+void note_dialog_values_set() { g_values_set = true; }
+
+bool dialog_values_were_set() { return g_values_set; }
 
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height, DialogControl::Kind kind,
                          bool on, bool focused) {

@@ -21,6 +21,15 @@ std::string value_as_text(const core::json::JsonValue* v);
 // is empty.
 bool edit_text(const char* id, std::string& text, float width, bool multiline = false, bool masked = false,
                const ui::ShownText* hint = nullptr, int rows = 4);
+// The toolkit keeps its own copy of the text of the box that holds the
+// keyboard and writes it back over the box's value every frame. Whether box
+// `id`, about to be drawn, is that box and `text` was set into its value
+// from outside since (see `note_dialog_values_set`): its copy must then be
+// replaced by `text`, the caret at the end. `keep_box_text` records what the
+// box just drawn over `id` holds when it has the keyboard. `edit_text` does
+// both for its own box.
+bool box_text_set_outside(const char* id, std::string_view text);
+void keep_box_text(const char* id, std::string_view text);
 // Notes the text box just drawn as a field of the open dialog showing
 // `text` (a masked box shows a star a character), read by the label drawn
 // before it or else by its hint. `edit_text` notes its own box.

@@ -21,27 +21,63 @@ std::string value_as_text(const core::json::JsonValue* v) {
   return v->is_string() ? v->as_string() : core::json::to_string(*v);
 }
 
+namespace {
+
+// The box that had the keyboard in the last frame and its text then.
+ImGuiID g_kept_box = 0;
+std::string g_kept_text;
+
+// Puts the caller's text, set from outside, into the toolkit's copy.
+int put_set_text(ImGuiInputTextCallbackData* data) {
+  const std::string& text = *static_cast<const std::string*>(data->UserData);
+  data->DeleteChars(0, data->BufTextLen);
+  data->InsertChars(0, text.data(), text.data() + text.size());
+  data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+  return 0;
+}
+
+}  // namespace
+
+bool box_text_set_outside(const char* id, std::string_view text) {
+  return dialog_values_were_set() && g_kept_box != 0 && g_kept_box == ImGui::GetID(id) && g_kept_text != text;
+}
+
+void keep_box_text(const char* id, std::string_view text) {
+  const ImGuiID box = ImGui::GetID(id);
+  if (ImGui::IsItemActive()) {
+    g_kept_box = box;
+    g_kept_text = std::string(text);
+  } else if (g_kept_box == box) {
+    g_kept_box = 0;
+  }
+}
+
 bool edit_text(const char* id, std::string& text, float width, bool multiline, bool masked, const ui::ShownText* hint,
                int rows) {
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
   note_wanted_glyphs(text);  // the toolkit draws the field's text itself
+  const ImGuiInputTextFlags reload = box_text_set_outside(id, text) ? ImGuiInputTextFlags_CallbackAlways : 0;
+  ImGuiInputTextCallback put = reload != 0 ? put_set_text : nullptr;
+  void* set_text = &text;
   bool changed = false;
   if (multiline) {
     changed = ImGui::InputTextMultiline(id, buffer.data(), buffer.size(),
-                                        ImVec2(width, ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8));
+                                        ImVec2(width, ImGui::GetTextLineHeight() * static_cast<float>(rows) + 8),
+                                        reload, put, set_text);
   } else {
     ImGui::SetNextItemWidth(width);
-    const ImGuiInputTextFlags flags = masked ? ImGuiInputTextFlags_Password : 0;
+    const ImGuiInputTextFlags flags = (masked ? ImGuiInputTextFlags_Password : 0) | reload;
     if (hint != nullptr) {
       const std::string shown(hint->shown());
-      changed = ImGui::InputTextWithHint(id, shown.c_str(), buffer.data(), buffer.size(), flags);
+      changed = ImGui::InputTextWithHint(id, shown.c_str(), buffer.data(), buffer.size(), flags, put, set_text);
       if (text.empty()) i18n::note_drawn(*hint);
     } else {
-      changed = ImGui::InputText(id, buffer.data(), buffer.size(), flags);
+      changed = ImGui::InputText(id, buffer.data(), buffer.size(), flags, put, set_text);
     }
   }
   if (changed) text = buffer.data();
+  keep_box_text(id, text);
   note_text_field(text, masked && !multiline, hint);
   return changed;
 }

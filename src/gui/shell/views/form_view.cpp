@@ -69,6 +69,7 @@ struct ReferenceBox {
   DialogState* dialog;
   const std::string* key;
   bool f4;
+  bool set_outside;  // the field's value was set from outside while the box had the keyboard
   bool cycled = false;
 };
 
@@ -94,18 +95,20 @@ void replace_box_text(ImGuiInputTextCallbackData* data, const std::string& text,
 }
 
 // Runs every frame the box holds the keyboard. The toolkit keeps its own
-// copy of the text meanwhile, so a pick or an arrow move that replaced the
-// field's text is put into the box here, the caret at its end; the caret
-// is remembered, goes back where it was when the collapsed bar takes the
-// keyboard, and F4 rewrites the reference under it.
+// copy of the text meanwhile, so a pick, an arrow move or a value set from
+// outside that replaced the field's text is put into the box here, the
+// caret at its end; the caret is remembered, goes back where it was when
+// the collapsed bar takes the keyboard, and F4 rewrites the reference
+// under it.
 int reference_box_callback(ImGuiInputTextCallbackData* data) {
   auto* box = static_cast<ReferenceBox*>(data->UserData);
   DialogState& d = *box->dialog;
-  if (d.pick.edited && d.pick.field == *box->key) {
+  const bool picked = d.pick.edited && d.pick.field == *box->key;
+  if (picked || box->set_outside) {
     const core::json::JsonValue held = dialog_value(d, *box->key);
     const std::string text = value_as_text(&held);
     replace_box_text(data, text, chars_in(text));
-    d.pick.edited = false;
+    if (picked) d.pick.edited = false;
     d.pick.caret_back = false;
   } else if (d.pick.caret_back) {
     const std::string_view now(data->Buf, static_cast<std::size_t>(data->BufTextLen));
@@ -140,11 +143,12 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
   note_wanted_glyphs(text);  // the toolkit draws the field's text itself
-  ReferenceBox box{&d, &key, plain_f4()};
+  ReferenceBox box{&d, &key, plain_f4(), box_text_set_outside(id, text)};
   ImGui::SetNextItemWidth(width);
   bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
                                   reference_box_callback, &box);
   changed |= box.cycled;
+  keep_box_text(id, buffer.data());
   note_text_field(buffer.data());
   if (changed) (void)set_dialog_value(d, key, std::string(buffer.data()));
   return changed;

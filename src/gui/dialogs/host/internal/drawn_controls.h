@@ -30,6 +30,12 @@ struct DialogControl {
 // The dialog's frame begins and ends: only controls drawn in between count.
 void begin_dialog_controls();
 void end_dialog_controls();
+// The open dialog's values were set from outside its frame (over the control
+// channel). Until its next frame ends, the text box that holds the keyboard
+// takes its text from the dialog again rather than writing the toolkit's
+// copy of its old text back over it.
+void note_dialog_values_set();
+bool dialog_values_were_set();
 // Notes a control the shell drew (no-op outside a dialog's frame).
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height,
                          DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false, bool focused = false);
