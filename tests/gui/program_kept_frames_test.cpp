@@ -2,8 +2,10 @@
 // scrolling a filled sheet (by notches, then by a few pixels), moving the
 // selection and typing into a cell, the window looks the same to the pixel
 // as the same steps drawn whole every frame (TABLOOM_KEPT_FRAMES=off), and
-// the scrolls were drawn by moving the kept picture. The screenshots are
-// kept in the build folder.
+// the scrolls were drawn by moving the kept picture. By default (no setting)
+// the frames of a scroll are drawn whole and the others kept, and the window
+// looks the same to the pixel too. The screenshots are kept in the build
+// folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,18 +112,24 @@ TEST(ProgramKeptFrames, AScrolledAndEditedWindowLooksTheSameToThePixelAsOneDrawn
   const KeptShots kept = kept_run_steps("kept", {"env", "TABLOOM_KEPT_FRAMES=on"}, skip);
   if (!skip.empty()) GTEST_SKIP() << skip;
   const KeptShots whole = kept_run_steps("whole", {"env", "TABLOOM_KEPT_FRAMES=off"}, skip);
+  // The program's own choice under the test's software rasteriser.
+  const KeptShots chosen = kept_run_steps("default", {}, skip);
   ASSERT_EQ(kept.images.size(), 4u);
   ASSERT_EQ(whole.images.size(), 4u);
+  ASSERT_EQ(chosen.images.size(), 4u);
   EXPECT_GE(kept.moves, 6) << "each notch of the wheel moved the grid's picture";
   EXPECT_GE(kept.nudge_moves, 1) << "a scroll of a few pixels moved it too";
   EXPECT_EQ(whole.moves, 0);
   EXPECT_GE(kept.redrawn_pixels, 0);
   EXPECT_LT(kept.redrawn_pixels, kept.screen_pixels / 4) << "typing redraws the cell and the formula bar, not the window";
+  EXPECT_EQ(chosen.moves + chosen.nudge_moves, 0) << "by default the frames of a scroll are drawn whole";
+  EXPECT_GE(chosen.redrawn_pixels, 0);
+  EXPECT_LT(chosen.redrawn_pixels, chosen.screen_pixels / 4) << "by default typing is drawn kept";
   const char* scenes[] = {"scrolled", "nudged", "selected", "typing"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(scenes[i]);
-    const Image& a = kept.images[i];
-    const Image& b = whole.images[i];
+  for (std::size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(std::string(scenes[i % 4]) + (i < 4 ? ", kept always" : ", by default"));
+    const Image& a = (i < 4 ? kept : chosen).images[i % 4];
+    const Image& b = whole.images[i % 4];
     ASSERT_GT(a.width, 0u);
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);

@@ -171,6 +171,7 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
     v = current_viewport(app);
   }
   g.scrollbars.max_scroll_y = v->max_scroll().second;
+  if (!g.last || g.last->scroll_x != v->scroll_x || g.last->scroll_y != v->scroll_y) app.clock.sheet_scrolled = true;
   g.last = v;
   // Where the cells are on the screen: on a right-to-left sheet left of the row headers.
   const view::RectF cells = v->mirror_rect(v->cells_rect);

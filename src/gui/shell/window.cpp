@@ -969,9 +969,16 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       }
       ImDrawData* drawn = opaque ? opaque->get() : shadowed.get();
       app.clock.opaque_runs = opaque ? static_cast<std::uint64_t>(opaque->opaque_runs()) : 0;
+      // A frame of a scroll is drawn whole (and so is the one after it, which
+      // has no kept picture to compare with): on llvmpipe at 1920 × 1080 a
+      // scroll of the filled grid took 6.0/6.6 ms (p50/p95) drawn whole
+      // against 7.6/9.2 kept, whose comparing of the frame with the last one
+      // costs more than the moved pixels save; the processor's time per
+      // frame rose only from 18 to 21 ms. Other changes stay kept.
+      const bool scrolled = std::exchange(app.clock.sheet_scrolled, false);
       const bool keep_this = kept_frames && !first_frame &&
                              (keep_frames == std::optional<std::string>("on") ||
-                              static_cast<long>(fb_width) * fb_height <= kKeptFramesMostPixels);
+                              (!scrolled && static_cast<long>(fb_width) * fb_height <= kKeptFramesMostPixels));
       const bool drawn_kept =
           keep_this && kept.draw(drawn, fb_width, fb_height, [](ImDrawData* d) { ImGui_ImplOpenGL3_RenderDrawData(d); });
       if (!drawn_kept) kept.forget();

@@ -97,6 +97,9 @@ struct FrameClock {
   // them when drawn whole).
   std::uint64_t kept_moves = 0;
   std::uint64_t kept_redrawn_pixels = 0;
+  // Whether the sheet's view scrolled since the last frame drawn: such a
+  // frame is drawn whole unless frames are kept always.
+  bool sheet_scrolled = false;
 };
 
 // What the window system and the toolkit last reported, and what the

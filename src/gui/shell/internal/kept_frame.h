@@ -20,8 +20,9 @@ struct ImDrawList;
 namespace tabloom::gui {
 
 // Set to "off", every frame is drawn whole; "on" keeps frames on any
-// renderer and at any size (by default only a software rasteriser does,
-// up to kKeptFramesMostPixels).
+// renderer, at any size and through scrolls (by default only a software
+// rasteriser does, up to kKeptFramesMostPixels, and draws the frames of a
+// scroll whole).
 inline constexpr const char* kKeptFramesVariable = "TABLOOM_KEPT_FRAMES";
 
 // The largest framebuffer frames are kept on by default. At 3840 × 2160
