@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../package/vba/vba_test_support.h"
 #include "core/json.h"
@@ -284,6 +286,41 @@ TEST(ProgramMacros, TheDebuggerPausesStepsAndStopsAfterARename) {
   EXPECT_TRUE(macros_has(block, "Then"));
   EXPECT_TRUE(macros_has(block, "Else"));
   macros_shot(client, "control-block.png");
+}
+
+// The boxes of a step's reference that have no label of their own are read
+// by their row's label and what they show beside their numbers, so the
+// channel and a screen reader find each by a name of its own.
+TEST(ProgramMacros, AStepsReferenceBoxesAreFoundByTheirRowAndWords) {
+  test::ScratchDir dir("macros-reference-names");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  macros_open(client);
+  macros_set(client, "scriptEditor",
+             R"([{"command":"cell.set","params":{"cell":"B2","input":"1"}},)"
+             R"({"command":"home.bold","params":{"range":{"$range":{"start":{"rowOffset":0,"columnOffset":0},)"
+             R"("end":{"rowOffset":2,"columnOffset":1}}},"on":true}}])");
+  const struct Case {
+    int step;
+    std::vector<const char*> names;
+  } cases[] = {
+      {0, {"A1 reference"}},
+      {1, {"Relative offsets \xC2\xB7 row start", "column start", "to end row", "to end col"}},
+  };
+  for (const Case& c : cases) {
+    macros_set(client, "scriptSelectedStep", JsonValue(c.step));
+    macros_settle(client);
+    for (const char* name : c.names) {
+      JsonValue p = JsonValue::object();
+      p.set("caption", name);
+      const JsonValue rect = macros_call(client, "ui.button.rect", p);
+      EXPECT_NE(rect.find("width"), nullptr) << "no field read as \u201c" << name << "\u201d";
+    }
+    macros_shot(client, "reference-step-" + std::to_string(c.step) + ".png");
+  }
 }
 
 TEST(ProgramMacros, TheRunnerRunsTheReviewedProcedureOnce) {

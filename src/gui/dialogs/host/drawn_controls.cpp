@@ -21,12 +21,18 @@ bool g_recording = false;
 std::vector<DialogControl> g_current;
 std::vector<DialogControl> g_last;
 bool g_values_set = false;
+// The label the field noted last was read by, before its own words, and
+// where that field stands in g_current.
+std::string g_row_label;
+std::size_t g_row_label_of = 0;
 
 }  // namespace
 
 void begin_dialog_controls() {
   g_recording = true;
   g_current.clear();
+  g_row_label.clear();
+  g_row_label_of = static_cast<std::size_t>(-1);
 }
 
 void end_dialog_controls() {
@@ -66,12 +72,35 @@ std::optional<std::string> label_before(float x, float y, float width, float hei
   return c.caption;
 }
 
+// The name of the row a field belongs to when the control noted last is a
+// field or a combo box ending left of it on its row: the label that one is
+// read by (a combo box's is what it shows).
+std::optional<std::string> row_before(float x, float y, float height) {
+  if (g_current.empty()) return std::nullopt;
+  const DialogControl& c = g_current.back();
+  using K = DialogControl::Kind;
+  const bool field = c.kind == K::TextField || c.kind == K::DragBox || c.kind == K::ComboBox;
+  if (!field || c.x + c.width > x + 0.5f || c.y >= y + height || y >= c.y + c.height) return std::nullopt;
+  std::string row = g_row_label_of + 1 == g_current.size() ? g_row_label : c.caption;
+  if (row.empty()) return std::nullopt;
+  return row;
+}
+
 }  // namespace
 
 void note_dialog_field(DialogControl::Kind kind, std::string_view value, float x, float y, float width, float height,
                        bool focused, std::string_view hint) {
   if (!g_recording || g_current.size() >= kMaxControls) return;
-  std::string name = label_before(x, y, width, height).value_or(std::string(hint));
+  // A drag box shows its words beside its number all the time, so they are
+  // read after its label; a text box shows its hint only while it is empty,
+  // so it is read by it only where no label names it.
+  const bool words = kind == DialogControl::Kind::DragBox && !hint.empty();
+  std::optional<std::string> label = label_before(x, y, width, height);
+  if (!label && (words || hint.empty())) label = row_before(x, y, height);
+  std::string name = label.value_or(std::string());
+  g_row_label = name;
+  g_row_label_of = g_current.size();
+  if (!hint.empty() && (words || name.empty())) name = name.empty() ? std::string(hint) : name + " " + std::string(hint);
   g_current.push_back(
       DialogControl{std::move(name), x, y, width, height, {}, kind, false, focused, std::string(value)});
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/unicode.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/fonts.h"
 
@@ -107,11 +108,27 @@ void note_text_field(std::string_view text, bool masked, const ui::ShownText* hi
   note_field_item(DialogControl::Kind::TextField, stars, hint_text);
 }
 
+namespace {
+
+// The words a drag box shows beside its number: its format without the
+// number's conversion ("end row %d" reads "end row").
+std::string format_words(std::string_view format) {
+  const std::size_t at = format.find('%');
+  if (at == std::string_view::npos) return std::string(core::trim_white_space(format));
+  std::size_t end = at + 1;
+  while (end < format.size() && std::string_view("diuxXfFeEgG").find(format[end]) == std::string_view::npos) ++end;
+  const std::string before(core::trim_white_space(format.substr(0, at)));
+  const std::string after(core::trim_white_space(format.substr(std::min(end + 1, format.size()))));
+  return before.empty() || after.empty() ? before + after : before + " " + after;
+}
+
+}  // namespace
+
 bool drag_int(const char* id, int* value, float speed, int min, int max, const char* format, int flags) {
   const bool changed = ImGui::DragInt(id, value, speed, min, max, format, flags);
   char shown[64];
   std::snprintf(shown, sizeof shown, format, *value);
-  note_field_item(DialogControl::Kind::DragBox, shown, {});
+  note_field_item(DialogControl::Kind::DragBox, shown, format_words(format));
   return changed;
 }
 
@@ -119,7 +136,7 @@ bool drag_double(const char* id, double* value, float speed, const char* format)
   const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, value, speed, nullptr, nullptr, format);
   char shown[64];
   std::snprintf(shown, sizeof shown, format, *value);
-  note_field_item(DialogControl::Kind::DragBox, shown, {});
+  note_field_item(DialogControl::Kind::DragBox, shown, format_words(format));
   return changed;
 }
 

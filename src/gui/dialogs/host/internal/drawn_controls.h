@@ -42,7 +42,10 @@ void note_dialog_control(std::string_view caption, float x, float y, float width
 // Notes a text field or a drag box the shell drew, showing `value`. It is
 // read by the label drawn just before it (a text, a radio button or a
 // section heading) when that label ends left of it on its row or lies on
-// the line above it, else by `hint` (no-op outside a dialog's frame).
+// the line above it; else, following another field or a combo box on its
+// row, by that one's label; else by `hint`. A drag box's `hint` is the words
+// it shows beside its number, read after its label (no-op outside a
+// dialog's frame).
 void note_dialog_field(DialogControl::Kind kind, std::string_view value, float x, float y, float width, float height,
                        bool focused, std::string_view hint = {});
 // The tooltip of the control noted last (no-op outside a dialog's frame).
