@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -237,8 +236,6 @@ class Workers {
   Workers& operator=(const Workers&) = delete;
 
   int threads() const { return wanted_; }
-  // The runs of a frame are over: the threads sleep until the next one.
-  void rest() { resting_.store(true); }
   // Runs soon to come: sleeping threads wake (while the caller does other work).
   void wake() {
     if (threads_.empty() || sleeping_.load() == 0) return;
@@ -255,7 +252,6 @@ class Workers {
 
  private:
   using Function = void (*)(const void*, int);
-  static constexpr auto kAwake = std::chrono::microseconds(200);
 
   // Under the lock: the run that threads take parts of.
   void publish(Function function, const void* job, int parts) {
@@ -263,7 +259,6 @@ class Workers {
     job_ = job;
     parts_ = parts;
     left_.store(parts);
-    resting_.store(false);
     ++generation_;
     ticket_.store(static_cast<std::uint64_t>(generation_) << 32);
   }
@@ -299,9 +294,9 @@ class Workers {
     platform::set_current_thread_name("frame damage");
     std::uint32_t seen = 0;
     for (;;) {
-      const auto until = std::chrono::steady_clock::now() + kAwake;
-      while ((ticket_.load() >> 32) == seen && !resting_.load() && std::chrono::steady_clock::now() < until) {
-      }
+      // Between runs a thread sleeps: waiting awake for the next run of a
+      // frame (200 us at a time) cost the desktop tests' programs about a
+      // fifteenth of their processor time.
       Function function = nullptr;
       const void* job = nullptr;
       int parts = 0;
@@ -335,7 +330,6 @@ class Workers {
   std::atomic<std::uint64_t> ticket_{0};
   std::atomic<int> left_{0};
   std::atomic<int> sleeping_{0};
-  std::atomic<bool> resting_{false};
   std::vector<std::thread> threads_;
 };
 
@@ -1046,7 +1040,6 @@ FramePlan FrameDamage::plan(const ImDrawData& data, int width, int height) {
     plan.moves.clear();
     plan.redraw.assign(1, screen);
   }
-  s.workers.rest();
   plan.clear = plan.whole ? plan.redraw : cleared_of(plan.redraw, items);
   s.known = true;
   s.width = width;
