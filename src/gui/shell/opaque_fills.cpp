@@ -321,21 +321,10 @@ OpaqueFills::OpaqueFills(ImDrawData* data, void* font_texture, float white_u, fl
     if (!blended) part->CmdBuffer.push_back(callback_cmd(part->CmdBuffer.back(), blending_on));
     lists.push_back(std::move(part));
   }
-  for (std::unique_ptr<ImDrawList>& part : lists) {
-    pointers_.push_back(part.get());
-    lists_.push_back(std::move(part));
-  }
-  if (runs_ == 0) return;
-  data_ = std::make_unique<ImDrawData>(*data);
-  data_->CmdLists = pointers_.data();
-  data_->CmdListsCount = static_cast<int>(pointers_.size());
+  for (std::unique_ptr<ImDrawList>& part : lists) lists_.add(std::move(part));
+  if (runs_ > 0) lists_.make_data(*data);
 }
 
-OpaqueFills::~OpaqueFills() {
-  // Only the commands were the lists' own.
-  for (const std::unique_ptr<ImDrawList>& part : lists_) release_borrowed_buffers(*part);
-}
-
-ImDrawData* OpaqueFills::get() { return data_ ? data_.get() : original_; }
+ImDrawData* OpaqueFills::get() { return lists_.get(original_); }
 
 }  // namespace tabloom::gui

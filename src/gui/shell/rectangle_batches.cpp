@@ -93,20 +93,11 @@ RectangleBatches::RectangleBatches(ImDrawData* data) : original_(data) {
         part->CmdBuffer.push_back(piece);
       }
     }
-    pointers_.push_back(part.get());
-    lists_.push_back(std::move(part));
+    lists_.add(std::move(part));
   }
-  if (!split) return;
-  data_ = std::make_unique<ImDrawData>(*data);
-  data_->CmdLists = pointers_.data();
-  data_->CmdListsCount = static_cast<int>(pointers_.size());
+  if (split) lists_.make_data(*data);
 }
 
-RectangleBatches::~RectangleBatches() {
-  // Only the commands were the lists' own.
-  for (const std::unique_ptr<ImDrawList>& part : lists_) release_borrowed_buffers(*part);
-}
-
-ImDrawData* RectangleBatches::get() { return data_ ? data_.get() : original_; }
+ImDrawData* RectangleBatches::get() { return lists_.get(original_); }
 
 }  // namespace tabloom::gui

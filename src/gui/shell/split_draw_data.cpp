@@ -20,6 +20,27 @@ void release_borrowed_buffers(ImDrawList& part) {
   part.IdxBuffer.Size = part.IdxBuffer.Capacity = 0;
 }
 
+BorrowedLists::BorrowedLists() = default;
+
+BorrowedLists::~BorrowedLists() {
+  // Only the commands were the lists' own.
+  for (const std::unique_ptr<ImDrawList>& part : lists_) release_borrowed_buffers(*part);
+}
+
+ImDrawList& BorrowedLists::add(std::unique_ptr<ImDrawList> part) {
+  pointers_.push_back(part.get());
+  lists_.push_back(std::move(part));
+  return *pointers_.back();
+}
+
+void BorrowedLists::make_data(const ImDrawData& like) {
+  data_ = std::make_unique<ImDrawData>(like);
+  data_->CmdLists = pointers_.data();
+  data_->CmdListsCount = static_cast<int>(pointers_.size());
+}
+
+ImDrawData* BorrowedLists::get(ImDrawData* original) const { return data_ ? data_.get() : original; }
+
 SplitDrawData::SplitDrawData(ImDrawData* data) : original_(data) {
   bool offsets = false;
   for (int l = 0; l < data->CmdListsCount && !offsets; ++l)
@@ -32,29 +53,20 @@ SplitDrawData::SplitDrawData(ImDrawData* data) : original_(data) {
     for (const ImDrawCmd& c : list->CmdBuffer) {
       if (part == nullptr || c.VtxOffset != offset) {
         offset = c.VtxOffset;
-        parts_.push_back(std::make_unique<ImDrawList>(list->_Data));
-        part = parts_.back().get();
+        part = &parts_.add(std::make_unique<ImDrawList>(list->_Data));
         part->Flags = list->Flags;
         borrow_buffers(*part, *list, offset);
-        pointers_.push_back(part);
       }
       ImDrawCmd moved = c;
       moved.VtxOffset = 0;
       part->CmdBuffer.push_back(moved);
     }
   }
-  split_ = std::make_unique<ImDrawData>(*data);
-  split_->CmdLists = pointers_.data();
-  split_->CmdListsCount = static_cast<int>(pointers_.size());
+  parts_.make_data(*data);
 }
 
-SplitDrawData::~SplitDrawData() {
-  // Only the commands were the parts' own.
-  for (const std::unique_ptr<ImDrawList>& part : parts_) release_borrowed_buffers(*part);
-}
+ImDrawData* SplitDrawData::get() { return parts_.get(original_); }
 
-ImDrawData* SplitDrawData::get() { return split_ ? split_.get() : original_; }
-
-int SplitDrawData::lists() const { return split_ ? split_->CmdListsCount : original_->CmdListsCount; }
+int SplitDrawData::lists() const { return parts_.get(original_)->CmdListsCount; }
 
 }  // namespace tabloom::gui

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "gui/shell/internal/split_draw_data.h"
+
 struct ImDrawCmd;
 struct ImDrawData;
 struct ImDrawList;
@@ -43,7 +45,6 @@ class OpaqueFills {
   // untextured fill is one drawn with `font_texture` at its white pixel
   // (`white_u`, `white_v`).
   OpaqueFills(ImDrawData* data, void* font_texture, float white_u, float white_v);
-  ~OpaqueFills();
   OpaqueFills(const OpaqueFills&) = delete;
   OpaqueFills& operator=(const OpaqueFills&) = delete;
 
@@ -54,9 +55,7 @@ class OpaqueFills {
 
  private:
   ImDrawData* original_;
-  std::unique_ptr<ImDrawData> data_;
-  std::vector<std::unique_ptr<ImDrawList>> lists_;
-  std::vector<ImDrawList*> pointers_;
+  BorrowedLists lists_;
   int runs_ = 0;
 };
 

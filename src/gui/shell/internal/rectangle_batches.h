@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "gui/shell/internal/split_draw_data.h"
+
 struct ImDrawData;
 struct ImDrawList;
 struct ImDrawVert;
@@ -33,7 +35,6 @@ class RectangleBatches {
  public:
   // Borrows `data` and its lists, which must outlive this object.
   explicit RectangleBatches(ImDrawData* data);
-  ~RectangleBatches();
   RectangleBatches(const RectangleBatches&) = delete;
   RectangleBatches& operator=(const RectangleBatches&) = delete;
 
@@ -42,9 +43,7 @@ class RectangleBatches {
 
  private:
   ImDrawData* original_;
-  std::unique_ptr<ImDrawData> data_;
-  std::vector<std::unique_ptr<ImDrawList>> lists_;
-  std::vector<ImDrawList*> pointers_;
+  BorrowedLists lists_;
 };
 
 }  // namespace tabloom::gui

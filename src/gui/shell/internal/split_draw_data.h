@@ -20,11 +20,32 @@ namespace tabloom::gui {
 void borrow_buffers(ImDrawList& part, const ImDrawList& list, unsigned vertex_offset);
 void release_borrowed_buffers(ImDrawList& part);
 
+// Lists that borrow another draw data's buffers, handed back when this goes,
+// and the draw data made of them.
+class BorrowedLists {
+ public:
+  BorrowedLists();
+  ~BorrowedLists();
+  BorrowedLists(const BorrowedLists&) = delete;
+  BorrowedLists& operator=(const BorrowedLists&) = delete;
+
+  // Takes a list whose buffers are borrowed (borrow_buffers), in drawing order.
+  ImDrawList& add(std::unique_ptr<ImDrawList> part);
+  // Makes the draw data of the lists added, `like`'s other fields kept.
+  void make_data(const ImDrawData& like);
+  // That draw data, or `original` before make_data.
+  ImDrawData* get(ImDrawData* original) const;
+
+ private:
+  std::vector<std::unique_ptr<ImDrawList>> lists_;
+  std::vector<ImDrawList*> pointers_;
+  std::unique_ptr<ImDrawData> data_;
+};
+
 class SplitDrawData {
  public:
   // Borrows `data` and its lists, which must outlive this object.
   explicit SplitDrawData(ImDrawData* data);
-  ~SplitDrawData();
   SplitDrawData(const SplitDrawData&) = delete;
   SplitDrawData& operator=(const SplitDrawData&) = delete;
 
@@ -35,9 +56,7 @@ class SplitDrawData {
 
  private:
   ImDrawData* original_;
-  std::unique_ptr<ImDrawData> split_;
-  std::vector<std::unique_ptr<ImDrawList>> parts_;
-  std::vector<ImDrawList*> pointers_;
+  BorrowedLists parts_;
 };
 
 }  // namespace tabloom::gui
