@@ -51,13 +51,24 @@ TEST_F(ProgramDialogWindow, TheWindowIsItsPointsWideAtTheInterfaceSizeAndNothing
   struct Case {
     const char* kind;
     double points;
+    const char* params = "{}";
   };
-  const Case cases[] = {{"start", 380}, {"defineName", 380}, {"nameManager", 520}, {"formatCells", 560}};
+  // With the dialogs whose fields stand beside their labels, which grow with the interface size too.
+  const Case cases[] = {{"start", 380},
+                        {"defineName", 380},
+                        {"nameManager", 520},
+                        {"formatCells", 560},
+                        {"find", 380, R"({"replace":true,"what":"total","with":"sum"})"},
+                        {"goTo", 380},
+                        {"insertFunction", 520},
+                        {"localQueries", 600},
+                        {"analysisToolPak", 420, R"({"tool":"descriptive"})"},
+                        {"macros", 700}};
   for (const int percent : {100, 200}) {
     interface_scale(percent);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(percent) + "%");
-      const JsonValue report = open(c.kind);
+      const JsonValue report = open(c.kind, c.params);
       ASSERT_EQ(dialog_name(report), c.kind);
       EXPECT_NEAR(window(report, "width"), c.points * percent / 100.0, 1.0);
       EXPECT_EQ(test::dialog_cut_parts(report), std::vector<std::string>{});

@@ -225,9 +225,12 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
        },
        {"Monthly totals by region"}, true},
   };
+  // A field's width in points, by language, case and label, at 100 %.
+  std::map<std::string, float> points_at_100;
   for (const char* language : {"en", "de"}) {
     for (const std::uint16_t percent : {100, 200}) {
-      for (const LabelRowCase& c : cases) {
+      for (std::size_t n = 0; n < cases.size(); ++n) {
+        const LabelRowCase& c = cases[n];
         SCOPED_TRACE(std::string(c.dialog) + " in " + language + " at " + std::to_string(percent) + "%");
         Harness h;
         h.app.fonts.ready = true;
@@ -263,6 +266,17 @@ TEST(DialogLabelRows, ALabelBesideAFieldSitsOnTheFieldsText) {
           ASSERT_TRUE(row.label && row.field) << caption << ": no glyphs of the label or of its field";
           EXPECT_NEAR(*row.label, *row.field, 1.0f) << caption;
           EXPECT_GE(row.field_left, label->x + label->width - 0.5f) << caption << ": its field is drawn over it";
+          // The field it reads grows with the interface size, as its text does.
+          for (const DialogControl& ctl : last_dialog_controls()) {
+            if (ctl.kind != DialogControl::Kind::TextField || ctl.caption != caption) continue;
+            const std::string at = std::string(language) + "/" + std::to_string(n) + "/" + caption;
+            const float points = ctl.width * 100.0f / static_cast<float>(percent);
+            if (percent == 100) points_at_100[at] = points;
+            if (percent != 100 && points_at_100.contains(at)) {
+              EXPECT_NEAR(points, points_at_100[at], 1.0f) << caption << ": its field does not grow with the text";
+            }
+            break;
+          }
         }
       }
     }

@@ -20,13 +20,14 @@ using core::json::JsonValue;
 
 namespace {
 
-void find_text_row(const char* label, float column, const char* key, std::string& text, float width,
+// A labelled text row, its box `points` wide at the interface size.
+void find_text_row(const char* label, float column, const char* key, std::string& text, float points,
                    bool focus_first) {
   ui::field_label(ui::tr(label));
   ImGui::SameLine(column);
   if (focus_first && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   const std::string id = std::string("##") + key;
-  (void)edit_text(id.c_str(), text, width);
+  (void)edit_text(id.c_str(), text, points * ImGui::GetIO().FontGlobalScale);
 }
 
 void find_results_list(DialogFrame& f) {
@@ -36,7 +37,8 @@ void find_results_list(DialogFrame& f) {
   ImGui::Separator();
   ui::label(ui::tr_args("{n} cell(s) found", {{"n", std::to_string(results->items().size())}}));
   const float row_h = ImGui::GetTextLineHeightWithSpacing();
-  const float h = std::min(180.0f, row_h * static_cast<float>(results->items().size()) + 8.0f);
+  const float most = 180.0f * ImGui::GetIO().FontGlobalScale;
+  const float h = std::min(most, row_h * static_cast<float>(results->items().size()) + 8.0f);
   std::optional<JsonValue> clicked;
   if (ImGui::BeginChild("find_results", ImVec2(0, h), true)) {
     ImGuiListClipper clipper;

@@ -168,10 +168,10 @@ void reference_row(DialogFrame& f, const DialogField& field, float width = kFiel
   // The arrow's button grows with the interface size, as its arrow does.
   const float z = ImGui::GetIO().FontGlobalScale;
   const float button = 28.0f * z;
-  const bool typed = reference_box(d, field.key, id.c_str(), std::max(width - button - 4, 90.0f));
+  const bool typed = reference_box(d, field.key, id.c_str(), std::max(width - button - 4 * z, 90.0f * z));
   const bool focused = ImGui::IsItemActivated();
   if (typed) typed_into_reference(f, field.key);
-  ImGui::SameLine(0, 4);
+  ImGui::SameLine(0, 4 * z);
   // The button folds the dialog into a bar so the grid is free to select on.
   const bool pressed = ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "pick." + field.key, button, 24 * z);
   ui::item_tooltip(ui::tr("Collapse dialog"));
@@ -294,7 +294,7 @@ void draw_reference_bar(DialogFrame& f) {
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   const float z = ImGui::GetIO().FontGlobalScale;
   if (reference_box(d, key, "##collapsed", 230 * z)) typed_into_reference(f, key);
-  ImGui::SameLine(0, 4);
+  ImGui::SameLine(0, 4 * z);
   // Back to the whole dialog, the pick still waiting.
   if (ui::button(ui::as_is("\xE2\x86\x97", ui::AsIs::Symbol), "expand", 28 * z, 24 * z) || key_pressed(Key::Enter))
     d.pick.collapsed.reset();

@@ -25,8 +25,10 @@ void draw_go_to_dialog(DialogFrame& f) {
   static GoToNames names_cache;
   const std::vector<std::string>& names = go_to_names(names_cache, f.ctx.engine.active_document());
   ui::label(ui::tr("Go to:"));
+  // The list and the box grow with the interface size, as their text does.
+  const float z = ImGui::GetIO().FontGlobalScale;
   const float row_h = ImGui::GetTextLineHeightWithSpacing();
-  const float h = std::min(200.0f, row_h * static_cast<float>(std::max<std::size_t>(names.size(), 3)) + 8.0f);
+  const float h = std::min(200.0f * z, row_h * static_cast<float>(std::max<std::size_t>(names.size(), 3)) + 8.0f);
   if (ImGui::BeginChild("go_to_names", ImVec2(0, h), true)) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (ui::selectable(ui::as_is(names[i], ui::AsIs::Name), go_to->reference == names[i],
@@ -39,7 +41,7 @@ void draw_go_to_dialog(DialogFrame& f) {
   ImGui::SameLine();
   // The box has the keyboard from the first frame, so typing goes to it.
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  (void)edit_text("##reference", go_to->reference, 240);
+  (void)edit_text("##reference", go_to->reference, 240 * z);
   if (ui::button(ui::tr("Special\xE2\x80\xA6"))) {
     f.ctx.commands.run_command("goToSpecial", core::json::JsonValue::object());
     f.outcome.keep_open = false;

@@ -15,16 +15,19 @@ namespace tabloom::gui {
 
 void draw_insert_function_dialog(DialogFrame& f) {
   DialogState& d = f.dialog;
+  // The box, the list and its rows grow with the interface size, as their text does.
+  const float z = ImGui::GetIO().FontGlobalScale;
   ui::field_label(ui::tr("Search:"));
   ImGui::SameLine();
   const ui::ShownText hint = ui::tr("e.g. lookup, average, date");
   // The search keeps the keyboard: typing always narrows the list.
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-  if (edit_text("##function_search", d.search, 300, false, false, &hint)) d.list_index = static_cast<std::size_t>(-1);
+  if (edit_text("##function_search", d.search, 300 * z, false, false, &hint))
+    d.list_index = static_cast<std::size_t>(-1);
   const std::vector<FunctionRow>& rows = insert_function_rows(f.ctx.ui_state, d);
   const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
   bool insert = false;
-  if (ImGui::BeginChild("function_list", ImVec2(0, 260), true)) {
+  if (ImGui::BeginChild("function_list", ImVec2(0, 260 * z), true)) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(shown.size()));
     while (clipper.Step()) {
@@ -32,7 +35,7 @@ void draw_insert_function_dialog(DialogFrame& f) {
         const FunctionRow& row = rows[shown[static_cast<std::size_t>(i)]];
         const std::size_t at = static_cast<std::size_t>(i);
         if (ui::selectable(ui::as_is(function_entry_text(row), ui::AsIs::Function), d.list_index == at, row.name,
-                           ImGuiSelectableFlags_AllowDoubleClick, 480, 20)) {
+                           ImGuiSelectableFlags_AllowDoubleClick, 480 * z, 20 * z)) {
           d.list_index = at;
           if (ImGui::IsMouseDoubleClicked(0)) insert = true;
         }

@@ -27,14 +27,14 @@ using core::json::JsonValue;
 
 namespace {
 
-// A text row, its field at `column`: an edit (of at most 1024 bytes) drops
+// A text row, its field at `column` and 320 points wide: an edit (of at most 1024 bytes) drops
 // the last answer.
 void query_text_row(DialogState& d, float column, const char* key, const char* label, std::string& value) {
   ui::field_label(ui::tr(label));
   ImGui::SameLine(column);
   std::string text = value;
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, 320) && text.size() <= 1024) {
+  if (edit_text(id.c_str(), text, 320 * ImGui::GetIO().FontGlobalScale) && text.size() <= 1024) {
     value = std::move(text);
     d.result.reset();
   }
@@ -55,7 +55,7 @@ std::string query_choice_row(const char* key, std::string current,
   for (const auto& [value, label] : options) {
     if (value == current) shown = label;
   }
-  ImGui::SetNextItemWidth(200);
+  ImGui::SetNextItemWidth(200 * ImGui::GetIO().FontGlobalScale);
   {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < options.size(); ++i)

@@ -49,10 +49,12 @@ void review_block(const JsonValue& review) {
   }
 }
 
-// The module's source in a read-only box of 14 rows, as wide as its area.
+// The module's source in a read-only box of 14 rows, as wide as its area
+// and at most 300 points high.
 void source_box(const std::string& preview) {
   const float rows_high = ImGui::GetTextLineHeight() * 14 + 2 * ImGui::GetStyle().FramePadding.y;
-  const float area = std::min(300.0f, rows_high + 2 * ImGui::GetStyle().WindowPadding.y);
+  const float most = 300.0f * ImGui::GetIO().FontGlobalScale;
+  const float area = std::min(most, rows_high + 2 * ImGui::GetStyle().WindowPadding.y);
   if (ImGui::BeginChild("vbaSource", ImVec2(0, area), false)) {
     // Monospaced, when that face has every character of the source.
     ImFont* mono = ui_mono_font(kMonoTextPoints, preview).font;
@@ -79,7 +81,7 @@ void runner_panel(const DialogContext& ctx, DialogState& d) {
   ImGui::SameLine();
   std::string procedure = vba.run_procedure.value_or("");
   const ui::ShownText hint = ui::as_is("ProcedureName", ui::AsIs::Code);
-  if (edit_text("##vbaRunProcedure", procedure, 220, false, false, &hint)) {
+  if (edit_text("##vbaRunProcedure", procedure, 220 * ImGui::GetIO().FontGlobalScale, false, false, &hint)) {
     if (procedure.size() > 128) procedure.resize(128);
     vba.run_procedure = procedure;
   }
@@ -104,12 +106,14 @@ void vba_section(const DialogContext& ctx, DialogState& d) {
   const VbaInspectorState& vba = macros_state(d).vba;
   const std::string picked = vba.module.value_or("");
   if (!modules.empty()) {
+    // As tall as the rows, at most 130 points; a row 200 points wide.
+    const float z = ImGui::GetIO().FontGlobalScale;
     const float row = ImGui::GetTextLineHeightWithSpacing();
     const float height =
-        std::min(130.0f, row * static_cast<float>(modules.size()) + 2 * ImGui::GetStyle().WindowPadding.y);
+        std::min(130.0f * z, row * static_cast<float>(modules.size()) + 2 * ImGui::GetStyle().WindowPadding.y);
     if (ImGui::BeginChild("vbaModules", ImVec2(0, height), false)) {
       for (const std::string& m : modules) {
-        if (ui::selectable(ui::as_is(m, ui::AsIs::Name), m == picked, "module:" + m, 0, 200))
+        if (ui::selectable(ui::as_is(m, ui::AsIs::Name), m == picked, "module:" + m, 0, 200 * z))
           pick_vba_module(ctx.commands, d, m);
       }
     }
@@ -141,7 +145,7 @@ void macro_list(const DialogState& d) {
   for (const MacroListRow& row : rows)
     height += (row.description.empty() ? 1 : 2) * (ImGui::GetTextLineHeight() + style.ItemSpacing.y);
   if (rows.empty()) height += ImGui::GetTextLineHeight() + style.ItemSpacing.y;
-  if (ImGui::BeginChild("macroList", ImVec2(0, std::min(height, 300.0f)), true)) {
+  if (ImGui::BeginChild("macroList", ImVec2(0, std::min(height, 300.0f * ImGui::GetIO().FontGlobalScale)), true)) {
     if (rows.empty()) ui::label_disabled(ui::tr("No YXO scripts are available."));
     for (const MacroListRow& row : rows) {
       strong_text(row.name ? ui::as_is(*row.name, ui::AsIs::Name) : ui::tr("(unnamed)"));

@@ -616,15 +616,17 @@ void draw_script_section(DialogFrame& f) {
   const ui::ShownText name = ui::tr("Name"), description = ui::tr("Description"), shortcut = ui::tr("Shortcut"),
                       watch = ui::tr("Watch cells");
   const float fields = label_column_width({name, description, shortcut, watch}, 110);
+  // The boxes grow with the interface size, as their text does.
+  const float z = ImGui::GetIO().FontGlobalScale;
   ui::field_label(name);
   ImGui::SameLine(fields);
-  (void)text_field("##scriptName", p.draft.name, 260, se::kDefaultScriptName);
+  (void)text_field("##scriptName", p.draft.name, 260 * z, se::kDefaultScriptName);
   ui::field_label(description);
   ImGui::SameLine(fields);
-  (void)text_field("##scriptDescription", p.draft.description, 420);
+  (void)text_field("##scriptDescription", p.draft.description, 420 * z);
   ui::field_label(shortcut);
   ImGui::SameLine(fields);
-  (void)text_field("##scriptShortcut", p.draft.shortcut, 160);
+  (void)text_field("##scriptShortcut", p.draft.shortcut, 160 * z);
   if (ui::collapsing_header(ui::tr("Add or update a typed input"))) typed_input_form(d);
   if (ui::collapsing_header(ui::tr("Advanced typed-input JSON (optional)"))) {
     std::string text = p.inputs.json.value_or("{}");
@@ -635,7 +637,7 @@ void draw_script_section(DialogFrame& f) {
   }
   ui::field_label(watch);
   ImGui::SameLine(fields);
-  if (text_field("##scriptWatchInput", p.run.watch_input, 260)) p.run.watch_results.reset();
+  if (text_field("##scriptWatchInput", p.run.watch_input, 260 * z)) p.run.watch_results.reset();
 
   // The recorder bar.
   const bool recording = ctx.engine.recording.has_value();

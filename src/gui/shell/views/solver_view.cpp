@@ -32,13 +32,13 @@ const DialogField& solver_field(const DialogState& d, std::string_view key) {
   return none;
 }
 
-// A reference row, edited through the dialog's values by its key; true
-// when its text changed this frame.
-bool solver_reference(DialogFrame& f, std::string_view key, float width) {
+// A reference row `points` wide at the interface size, edited through the
+// dialog's values by its key; true when its text changed this frame.
+bool solver_reference(DialogFrame& f, std::string_view key, float points) {
   const JsonValue before = dialog_value(f.dialog, key);
   const DialogField field = solver_field(f.dialog, key);
   ImGui::PushID(field.key.c_str());
-  draw_reference_field(f, field, width);
+  draw_reference_field(f, field, points * ImGui::GetIO().FontGlobalScale);
   ImGui::PopID();
   return dialog_value(f.dialog, key) != before;
 }
@@ -49,10 +49,11 @@ std::string solver_value_text(const std::optional<JsonValue>& value) {
   return value->is_string() ? value->as_string() : core::json::to_string(*value);
 }
 
-void solver_text_field(DialogState& d, const char* key, std::optional<JsonValue>& value, float width) {
+// A text box `points` wide at the interface size.
+void solver_text_field(DialogState& d, const char* key, std::optional<JsonValue>& value, float points) {
   std::string text = solver_value_text(value);
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, width)) value = JsonValue(text);
+  if (edit_text(id.c_str(), text, points * ImGui::GetIO().FontGlobalScale)) value = JsonValue(text);
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
 }
 
@@ -90,7 +91,8 @@ void solver_options_view(DialogFrame& f, SolverDialog& s) {
 void solver_constraints(DialogFrame& f, SolverDialog& s) {
   DialogState& d = f.dialog;
   const std::vector<std::string> texts = solver_constraint_texts(s);
-  if (ImGui::BeginChild("solver_constraints", ImVec2(420, 100), true)) {
+  const float z = ImGui::GetIO().FontGlobalScale;
+  if (ImGui::BeginChild("solver_constraints", ImVec2(420 * z, 100 * z), true)) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (ui::selectable(ui::as_is(texts[i], ui::AsIs::Reference), i == d.list_index, "c." + std::to_string(i)))
         d.list_index = i;
@@ -99,7 +101,7 @@ void solver_constraints(DialogFrame& f, SolverDialog& s) {
   ImGui::EndChild();
   (void)solver_reference(f, "newLhs", 130);
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(60);
+  ImGui::SetNextItemWidth(60 * z);
   const std::string op = s.new_op;
   {
     const auto& ops = solver_operators();
@@ -190,7 +192,7 @@ void draw_solver_dialog(DialogFrame& f) {
     const auto& methods = solver_methods();
     std::vector<ui::ShownText> labels;
     for (const auto& m : methods) labels.push_back(ui::tr(std::string(m.label)));
-    ImGui::SetNextItemWidth(combo_width_for(labels, 160));
+    ImGui::SetNextItemWidth(combo_width_for(labels, 160 * ImGui::GetIO().FontGlobalScale));
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < methods.size(); ++i)
       if (s->method == methods[i].id) chosen = i;
@@ -204,7 +206,7 @@ void draw_solver_dialog(DialogFrame& f) {
   solver_model_rows(f, *s);
   ImGui::Dummy(ImVec2(0, 8));
   const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SetCursorPosX(right - 150);
+  ImGui::SetCursorPosX(right - 150 * ImGui::GetIO().FontGlobalScale);
   if (ui::button(ui::tr("Close"), "close")) f.outcome.keep_open = false;
   ImGui::SameLine();
   const bool solve = primary_button(Palette::of(effective_dark(f.ctx.ui_state, f.display)), ui::tr("Solve"), "solve");
