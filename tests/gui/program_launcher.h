@@ -95,6 +95,11 @@ class LaunchedProgram {
       ::setenv("XDG_STATE_HOME", state.c_str(), 1);
       ::unsetenv("TABLOOM_CONTROL_TOKEN");
       ::unsetenv("TABLOOM_CONTROL_PORT");
+      // Mesa's software rasteriser starts a thread per core in every
+      // program; with a program per test and the tests side by side, those
+      // threads only wait on each other (about a tenth of the desktop tests'
+      // CPU time). One thread draws the same pixels. A value given outside wins.
+      ::setenv("LP_NUM_THREADS", "1", 0);
       // Under AddressSanitizer the leak check at exit passes over what the
       // system's D-Bus, X11 and GL libraries keep for themselves, named in the
       // suppressions; the preloaded library keeps the GL driver loaded to
