@@ -35,6 +35,7 @@ enum class AccessRole : std::uint8_t {
   Table,
   RadioButton,
   SpinButton,  // a number one drags or types (its text is the number shown)
+  Slider,      // a grab one drags along a track (its text is the value shown)
 };
 
 // The states an assistive tool is told about. `checkable` and `expandable`

@@ -170,6 +170,7 @@ AtkRole atk_role_of(AccessRole r) {
     case AccessRole::Table: return ATK_ROLE_TABLE;
     case AccessRole::RadioButton: return ATK_ROLE_RADIO_BUTTON;
     case AccessRole::SpinButton: return ATK_ROLE_SPIN_BUTTON;
+    case AccessRole::Slider: return ATK_ROLE_SLIDER;
   }
   return ATK_ROLE_UNKNOWN;
 }
@@ -178,7 +179,7 @@ bool interactive(AccessRole r) {
   return r == AccessRole::Button || r == AccessRole::ToggleButton || r == AccessRole::CheckBox ||
          r == AccessRole::PageTab || r == AccessRole::MenuItem || r == AccessRole::CheckMenuItem ||
          r == AccessRole::ListItem || r == AccessRole::Text || r == AccessRole::RadioButton ||
-         r == AccessRole::SpinButton;
+         r == AccessRole::SpinButton || r == AccessRole::Slider;
 }
 
 AtkStateSet* tabloom_ref_state_set(AtkObject* o) {

@@ -280,6 +280,25 @@ int differing_pixels(const Image& a, const Image& b) {
   return n;
 }
 
+// Gives the open Format Cells dialog a linear gradient fill of two stops,
+// white at 0 % and green at 100 %, and lets it draw the gradient's editor.
+void set_two_stop_gradient(mcp::ControlClient& client) {
+  JsonValue style = *ask_dialog(client, "ui.inspect", "{}").find("dialog")->find("values")->find("style");
+  style.set("fill", core::json::parse(R"({"pattern":"None","fg":"Auto","bg":"Auto","gradient":{"kind":"Linear",)"
+                                      R"("angle":0,"left":0,"right":0,"top":0,"bottom":0,"stops":[)"
+                                      R"({"position":0,"color":{"Rgb":16777215}},{"position":100000,"color":)"
+                                      R"({"Rgb":4485828}},{"position":0,"color":"Auto"},{"position":0,"color":)"
+                                      R"("Auto"},{"position":0,"color":"Auto"},{"position":0,"color":"Auto"},)"
+                                      R"({"position":0,"color":"Auto"},{"position":0,"color":"Auto"}],)"
+                                      R"("stop_count":2}})")
+                        .value());
+  JsonValue set = JsonValue::object();
+  set.set("field", "style");
+  set.set("value", style);
+  ASSERT_TRUE(client.call("ui.dialog.set", set).ok());
+  settle_dialogs(client);
+}
+
 TEST(ProgramDialogs, FormatCellsSampleBorderClicksAndGradient) {
   test::ScratchDir dir("dialogs-format-cells");
   test::StartedProgram started = test::start_program(dir);
@@ -362,18 +381,7 @@ TEST(ProgramDialogs, FormatCellsSampleBorderClicksAndGradient) {
   (void)ask_dialog(client, "ui.dialog", R"({"name":"formatCells","tab":"Fill"})");
   settle_dialogs(client);
   const Image no_fill = dialog_shot(client).second;
-  style = *ask_dialog(client, "ui.inspect", "{}").find("dialog")->find("values")->find("style");
-  style.set("fill", core::json::parse(R"({"pattern":"None","fg":"Auto","bg":"Auto","gradient":{"kind":"Linear",)"
-                                      R"("angle":0,"left":0,"right":0,"top":0,"bottom":0,"stops":[)"
-                                      R"({"position":0,"color":{"Rgb":16777215}},{"position":100000,"color":)"
-                                      R"({"Rgb":4485828}},{"position":0,"color":"Auto"},{"position":0,"color":)"
-                                      R"("Auto"},{"position":0,"color":"Auto"},{"position":0,"color":"Auto"},)"
-                                      R"({"position":0,"color":"Auto"},{"position":0,"color":"Auto"}],)"
-                                      R"("stop_count":2}})")
-                        .value());
-  set.set("value", style);
-  ASSERT_TRUE(client.call("ui.dialog.set", set).ok());
-  settle_dialogs(client);
+  set_two_stop_gradient(client);
   const auto [fill_png, gradient] = dialog_shot(client);
   std::ofstream(gallery / "formatCells-Fill-gradient.png", std::ios::binary) << fill_png;
   // The angle slider, two stop rows and a 38-point preview strip replace the colour button.
@@ -419,11 +427,11 @@ double dialog_number(const JsonValue& report, std::string_view key) {
   return v != nullptr && v->is_number() ? v->as_number().as_f64() : -1;
 }
 
-// A dialog's text boxes, radio buttons and drag boxes are found by the
-// labels they are read by, where the last frame drew them: a click or a
+// A dialog's text boxes, radio buttons, drag boxes and sliders are found by
+// the labels they are read by, where the last frame drew them: a click or a
 // drag there reaches them, and the accessibility tree holds each with its
 // role and what it shows.
-TEST(ProgramDialogs, FieldsRadioButtonsAndDragBoxesAreFoundByTheirLabels) {
+TEST(ProgramDialogs, FieldsRadioButtonsDragBoxesAndSlidersAreFoundByTheirLabels) {
   test::ScratchDir dir("dialogs-fields");
   test::StartedProgram started = test::start_program(dir);
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;
@@ -490,6 +498,28 @@ TEST(ProgramDialogs, FieldsRadioButtonsAndDragBoxesAreFoundByTheirLabels) {
   EXPECT_DOUBLE_EQ(ask_dialog(client, "cell.get", R"({"cell":"A2"})").find("value")->as_number().as_f64(), 2 * step);
   EXPECT_DOUBLE_EQ(ask_dialog(client, "cell.get", R"({"cell":"A3"})").find("value")->as_number().as_f64(),
                    2 * step * step);
+
+  // Format Cells' gradient stops: a click in the middle of the first stop's
+  // "Position" slider moves that stop to 50 %, and each stop's slider is a
+  // slider node showing its stop's place.
+  (void)ask_dialog(client, "ui.dialog", R"({"name":"formatCells","tab":"Fill"})");
+  settle_dialogs(client);
+  set_two_stop_gradient(client);
+  ASSERT_TRUE(test::press_dialog_control(client, "Position"));
+  settle_dialogs(client);
+  report = ask_dialog(client, "ui.inspect", "{}");
+  const JsonValue* stops =
+      report.find("dialog")->find("values")->find("style")->find("fill")->find("gradient")->find("stops");
+  ASSERT_TRUE(stops != nullptr && stops->is_array() && stops->items().size() >= 2);
+  EXPECT_DOUBLE_EQ(stops->items()[0].find("position")->as_number().as_f64(), 50000);
+  EXPECT_DOUBLE_EQ(stops->items()[1].find("position")->as_number().as_f64(), 100000);
+  std::vector<std::string> shown_places;
+  for (const JsonValue& n : report.find("accessibility")->find("nodes")->items()) {
+    if (n.find("role")->as_string() == "slider" && n.find("name")->as_string() == "Position")
+      shown_places.push_back(node_text(&n));
+  }
+  EXPECT_EQ(shown_places, (std::vector<std::string>{"50%", "100%"}));
+  (void)ask_dialog(client, "ui.dialog.cancel", "{}");
 }
 
 std::string dialog_text(const JsonValue& report, std::string_view key) {

@@ -405,12 +405,13 @@ void dialog_nodes(const GuiApp& app, NodeList& out) {
                               : c.kind == K::Text        ? AccessRole::Label
                               : c.kind == K::TextField   ? AccessRole::Text
                               : c.kind == K::DragBox     ? AccessRole::SpinButton
+                              : c.kind == K::Slider      ? AccessRole::Slider
                                                          : AccessRole::Button;
       // (A text's node is kept apart from the control of the same name.)
       const std::string prefix = c.kind == K::Text ? "dialog-text:" : "dialog-control:";
       AccessibleNode& n = out.add(prefix + name, parent, role, name, c.x, c.y, c.width, c.height);
       // A field's text is what a reader reads in it, its label its name.
-      if (c.kind == K::TextField || c.kind == K::DragBox) n.text = c.value;
+      if (c.kind == K::TextField || c.kind == K::DragBox || c.kind == K::Slider) n.text = c.value;
       n.states.checkable = c.kind == K::CheckBox || c.kind == K::RadioButton;
       n.states.checked = n.states.checkable && c.on;
       n.states.selected = c.kind == K::Row && c.on;
@@ -511,6 +512,7 @@ std::string_view role_name(AccessRole r) {
     case AccessRole::Table: return "table";
     case AccessRole::RadioButton: return "radioButton";
     case AccessRole::SpinButton: return "spinButton";
+    case AccessRole::Slider: return "slider";
   }
   return "unknown";
 }

@@ -590,13 +590,37 @@ bool begin_menu(const ShownText& text, std::string_view id) {
   return open;
 }
 
+namespace {
+
+// The slider just drawn as a control of the open dialog, named by its label
+// and showing its value through `format`, where its track lies (`width`
+// from the item's left) when a click would reach it.
+void note_slider(const ShownText& text, float width, const char* format, float value) {
+  const ImVec2 at = ImGui::GetItemRectMin();
+  const float height = ImGui::GetItemRectSize().y;
+  const ImVec2 centre(at.x + width / 2, at.y + height / 2);
+  if (!ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1))) return;
+  char shown[64];
+  std::snprintf(shown, sizeof shown, format, static_cast<double>(value));
+  note_dialog_control(text.shown(), at.x, at.y, width, height, DialogControl::Kind::Slider, false,
+                      ImGui::IsItemFocused() || ImGui::IsItemActive(), shown);
+}
+
+}  // namespace
+
 bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
                   std::string_view id) {
   note_drawn_here(text);
-  if (!needs_visual_order(text.shown())) return ImGui::SliderFloat(widget_label(text, id).c_str(), value, min, max, format);
+  const float track = ImGui::CalcItemWidth();
+  if (!needs_visual_order(text.shown())) {
+    const bool changed = ImGui::SliderFloat(widget_label(text, id).c_str(), value, min, max, format);
+    note_slider(text, track, format, *value);
+    return changed;
+  }
   // The label right of the frame, on its padding, counted into the item as
   // the toolkit counts its own.
   const bool changed = ImGui::SliderFloat(hidden_label(text, id).c_str(), value, min, max, format);
+  note_slider(text, track, format, *value);
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 frame_min = ImGui::GetItemRectMin(), frame_max = ImGui::GetItemRectMax();
   const ImVec2 at(frame_max.x + style.ItemInnerSpacing.x, frame_min.y + style.FramePadding.y);

@@ -47,9 +47,10 @@ void note_dialog_values_set() { g_values_set = true; }
 bool dialog_values_were_set() { return g_values_set; }
 
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height, DialogControl::Kind kind,
-                         bool on, bool focused) {
+                         bool on, bool focused, std::string_view value) {
   if (!g_recording || g_current.size() >= kMaxControls) return;
-  g_current.push_back(DialogControl{std::string(caption), x, y, width, height, {}, kind, on, focused, {}});
+  g_current.push_back(
+      DialogControl{std::string(caption), x, y, width, height, {}, kind, on, focused, std::string(value)});
 }
 
 namespace {

@@ -14,8 +14,11 @@ namespace tabloom::gui {
 
 struct DialogControl {
   // A text field is a box one types into, a drag box one that takes a
-  // number dragged or typed.
-  enum class Kind : std::uint8_t { Button, CheckBox, Row, Section, ComboBox, Text, TextField, RadioButton, DragBox };
+  // number dragged or typed, a slider a track one drags its grab along
+  // (named by its own label, drawn after it).
+  enum class Kind : std::uint8_t {
+    Button, CheckBox, Row, Section, ComboBox, Text, TextField, RadioButton, DragBox, Slider
+  };
   std::string caption;  // as drawn; a field's is the label it is read by
   float x = 0, y = 0, width = 0, height = 0;
   std::string tip;  // its tooltip, when it has one
@@ -24,7 +27,7 @@ struct DialogControl {
   // or a combo's list open, a text faint.
   bool on = false;
   bool focused = false;  // it has the keyboard
-  std::string value;     // a field's text as it shows it
+  std::string value;     // a field's or a slider's text as it shows it
 };
 
 // The dialog's frame begins and ends: only controls drawn in between count.
@@ -36,9 +39,11 @@ void end_dialog_controls();
 // copy of its old text back over it.
 void note_dialog_values_set();
 bool dialog_values_were_set();
-// Notes a control the shell drew (no-op outside a dialog's frame).
+// Notes a control the shell drew, showing `value` when it shows one beside
+// its caption (a slider its number) (no-op outside a dialog's frame).
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height,
-                         DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false, bool focused = false);
+                         DialogControl::Kind kind = DialogControl::Kind::Button, bool on = false, bool focused = false,
+                         std::string_view value = {});
 // Notes a text field or a drag box the shell drew, showing `value`. It is
 // read by the label drawn just before it (a text, a radio button or a
 // section heading) when that label ends left of it on its row or lies on
