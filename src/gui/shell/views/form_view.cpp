@@ -31,7 +31,8 @@ namespace tabloom::gui {
 
 namespace {
 
-constexpr float kFieldWidth = 320.0f;
+// A field is 320 points wide at the interface size.
+float field_width() { return 320.0f * ImGui::GetIO().FontGlobalScale; }
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -52,7 +53,7 @@ void text_row(DialogFrame& f, const DialogField& field, bool masked) {
   std::string text = value_as_text(&held);
   const bool multiline = field.key == "text" && !masked;
   const std::string id = "##" + field.key;
-  if (edit_text(id.c_str(), text, kFieldWidth, multiline, masked)) (void)set_dialog_value(d, field.key, text);
+  if (edit_text(id.c_str(), text, field_width(), multiline, masked)) (void)set_dialog_value(d, field.key, text);
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
   // Enter in a multi-line box is a line break, never OK.
   if (multiline && ImGui::IsItemActive()) f.outcome.enter_taken = true;
@@ -162,7 +163,7 @@ void typed_into_reference(DialogFrame& f, const std::string& key) {
   f.dialog.pick.edited = false;
 }
 
-void reference_row(DialogFrame& f, const DialogField& field, float width = kFieldWidth) {
+void reference_row(DialogFrame& f, const DialogField& field, float width) {
   DialogState& d = f.dialog;
   const std::string id = "##" + field.key;
   // The arrow's button grows with the interface size, as its arrow does.
@@ -194,7 +195,7 @@ void number_row(DialogFrame& f, const DialogField& field) {
   DialogState& d = f.dialog;
   const core::json::JsonValue v = dialog_value(d, field.key);
   double x = v.is_number() ? v.as_number().as_f64() : 0.0;
-  ImGui::SetNextItemWidth(kFieldWidth);
+  ImGui::SetNextItemWidth(field_width());
   const std::string id = "##" + field.key;
   if (drag_double(id.c_str(), &x, 0.5f, "%g") && std::isfinite(x)) {
     clear_pending_pick(d);
@@ -212,7 +213,7 @@ void choice_row(DialogFrame& f, const DialogField& field) {
     for (const ChoiceOption& o : field.options) {
       if (o.value == current) shown = choice_caption(o.label);
     }
-    ImGui::SetNextItemWidth(300.0f);
+    ImGui::SetNextItemWidth(300.0f * ImGui::GetIO().FontGlobalScale);
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < field.options.size(); ++i)
       if (field.options[i].value == current) chosen = i;
@@ -239,7 +240,7 @@ void sheet_list_row(DialogFrame& f, const DialogField& field) {
   strong_text(ui::tr(field.label));
   const std::string id = "##search." + field.key;
   const ui::ShownText hint = ui::tr("Search sheets\xE2\x80\xA6");
-  if (edit_text(id.c_str(), d.search, kFieldWidth, false, false, &hint)) d.list_index = 0;
+  if (edit_text(id.c_str(), d.search, field_width(), false, false, &hint)) d.list_index = 0;
   if (ImGui::IsItemActivated()) clear_pending_pick(d);
   const std::string needle = lower(d.search);
   std::vector<const std::string*> matches;
@@ -257,9 +258,9 @@ void sheet_list_row(DialogFrame& f, const DialogField& field) {
   if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
   else if (key_pressed(Key::ArrowDown) && d.list_index + 1 < matches.size()) ++d.list_index;
   const float row_h = ImGui::GetTextLineHeightWithSpacing();
-  const float h = std::min(180.0f, row_h * static_cast<float>(matches.size()) + 8.0f);
+  const float h = std::min(180.0f * ImGui::GetIO().FontGlobalScale, row_h * static_cast<float>(matches.size()) + 8.0f);
   const std::string list_id = "##list." + field.key;
-  if (ImGui::BeginChild(list_id.c_str(), ImVec2(kFieldWidth, h), true)) {
+  if (ImGui::BeginChild(list_id.c_str(), ImVec2(field_width(), h), true)) {
     for (std::size_t i = 0; i < matches.size(); ++i) {
       if (ui::selectable(ui::as_is(*matches[i], ui::AsIs::Name), i == d.list_index)) d.list_index = i;
     }
@@ -347,7 +348,7 @@ void draw_form_fields(DialogFrame& f) {
         if (field.kind == FieldKind::Password) password_row(f, field);
         else if (field.kind == FieldKind::Number) number_row(f, field);
         else if (field.kind == FieldKind::Reference && f.ctx.engine.active_document() != nullptr)
-          reference_row(f, field);
+          reference_row(f, field, field_width());
         else text_row(f, field, false);
         break;
     }

@@ -44,7 +44,7 @@ template <class E, std::size_t N>
 bool enum_combo(const char* id, E& value, const char* const (&labels)[N]) {
   const auto index = static_cast<std::size_t>(value);
   bool changed = false;
-  ImGui::SetNextItemWidth(260);
+  ImGui::SetNextItemWidth(260 * ImGui::GetIO().FontGlobalScale);
   ComboList list(id, index < N ? ui::tr(labels[index]) : ui::as_is("", ui::AsIs::Symbol), N,
                  index < N ? std::optional<std::size_t>(index) : std::nullopt);
   for (std::size_t i = 0; list && i < N; ++i) {
@@ -138,9 +138,12 @@ bool number_tab(const engine::Engine& engine, model::Style& s) {
                                            "d-mmm-yy", "mmmm d, yyyy", "h:mm AM/PM", "h:mm:ss", "[h]:mm:ss", "@"};
   std::string code(s.num_fmt.code());
   bool changed = false;
+  // The list and the sample grow across with the interface size, as their
+  // text does; the list keeps its height, so the tab fits a short window.
+  const float z = ImGui::GetIO().FontGlobalScale;
   ImGui::BeginGroup();
   ui::label(ui::tr("Category:"));
-  if (ImGui::BeginListBox("##category", ImVec2(170, 300))) {
+  if (ImGui::BeginListBox("##category", ImVec2(170 * z, 300))) {
     // The engine's named formats, so that a cell given one from the ribbon
     // shows it here as its category.
     for (const NumberFormatPreset& preset : number_format_presets()) {
@@ -159,7 +162,7 @@ bool number_tab(const engine::Engine& engine, model::Style& s) {
   const std::string sample = number_sample(engine, code);
   {
     const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::Dummy(ImVec2(342, ImGui::GetFrameHeight()));
+    ImGui::Dummy(ImVec2(342 * z, ImGui::GetFrameHeight()));
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(a, b, ImGui::GetColorU32(ImGuiCol_FrameBg));
@@ -170,14 +173,16 @@ bool number_tab(const engine::Engine& engine, model::Style& s) {
     dl->PopClipRect();
   }
   ui::label(ui::tr("Type (custom format code):"));
-  changed |= edit_text("##code", code, 342);
   // The presets flow in rows of three 110-point buttons' width, each button
-  // at least 110 wide and as wide as its code, so no code is cut.
+  // at least 110 points wide and as wide as its code, so no code is cut;
+  // the code's box is as wide as a row.
   const float pad = ImGui::GetStyle().FramePadding.x, gap = ImGui::GetStyle().ItemSpacing.x;
-  const float row_max = 3 * 110 + 2 * gap;
+  const float least = 110.0f * z;
+  const float row_max = 3 * least + 2 * gap;
+  changed |= edit_text("##code", code, row_max);
   float row_w = 0;
   for (std::size_t i = 0; i < std::size(kCodes); ++i) {
-    const float w = std::max(110.0f, ImGui::CalcTextSize(kCodes[i]).x + 2 * pad);
+    const float w = std::max(least, ImGui::CalcTextSize(kCodes[i]).x + 2 * pad);
     if (row_w > 0 && row_w + gap + w <= row_max) {
       ImGui::SameLine();
       row_w += gap + w;
@@ -230,7 +235,7 @@ bool font_tab(const engine::Engine& engine, model::Style& s) {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < names.size() && !chosen; ++i)
       if (names[i] == s.font.name) chosen = i;
-    ImGui::SetNextItemWidth(260);
+    ImGui::SetNextItemWidth(260 * ImGui::GetIO().FontGlobalScale);
     ComboList list("font", ui::as_is(s.font.name, ui::AsIs::Name), names.size(), chosen);
     for (std::size_t i = 0; list && i < names.size(); ++i) {
       if (list.row(i, ui::as_is(names[i], ui::AsIs::Name)) && names[i] != s.font.name) {
@@ -457,6 +462,8 @@ void border_tab(const engine::Engine& engine, bool dark, FormatCellsDialog& fc) 
 }
 
 void gradient_editor(const engine::Engine& engine, model::Style& s, bool& changed) {
+  // The sliders and the stop list grow with the interface size, as their text does.
+  const float z = ImGui::GetIO().FontGlobalScale;
   model::LinearGradient g = *s.fill.gradient;
   if (g.kind == model::GradientKind::Linear) {
     float degrees = std::min(360.0f, static_cast<float>(g.angle) / 60000.0f);
@@ -470,7 +477,7 @@ void gradient_editor(const engine::Engine& engine, model::Style& s, bool& change
         {"Left", &g.left}, {"Right", &g.right}, {"Top", &g.top}, {"Bottom", &g.bottom}};
     for (const auto& [caption, value] : edges) {
       float percent = static_cast<float>(*value) / 1000.0f;
-      ImGui::SetNextItemWidth(200);
+      ImGui::SetNextItemWidth(200 * z);
       if (ui::slider_float(ui::tr(caption), &percent, 0, 100, "%.0f%%", std::string("edge.") + caption)) {
         *value = static_cast<std::uint32_t>(std::clamp(std::round(percent), 0.0f, 100.0f)) * 1000u;
         changed = true;
@@ -482,7 +489,7 @@ void gradient_editor(const engine::Engine& engine, model::Style& s, bool& change
   std::optional<std::size_t> remove;
   const float row_height = std::max(ui::widget_min_height(), ImGui::GetFrameHeight()) +
                            ImGui::GetStyle().ItemSpacing.y;
-  const float list_height = std::min(230.0f, row_height * static_cast<float>(stops.size()) + 8);
+  const float list_height = std::min(230.0f * z, row_height * static_cast<float>(stops.size()) + 8);
   if (ImGui::BeginChild("##stops", ImVec2(0, list_height), false)) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
@@ -491,7 +498,7 @@ void gradient_editor(const engine::Engine& engine, model::Style& s, bool& change
       ui::label(ui::as_is(number + ".", ui::AsIs::Number));
       ImGui::SameLine(ImGui::GetCursorPosX() + ui::text_width(ui::as_is("8.", ui::AsIs::Number)) + 6);
       float position = static_cast<float>(stops[i].position) / 1000.0f;
-      ImGui::SetNextItemWidth(200);
+      ImGui::SetNextItemWidth(200 * z);
       if (ui::slider_float(ui::tr("Position"), &position, 0, 100, "%.0f%%", "position")) {
         stops[i].position = static_cast<std::uint32_t>(std::clamp(std::round(position), 0.0f, 100.0f)) * 1000u;
         changed = true;

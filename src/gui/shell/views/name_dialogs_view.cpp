@@ -175,12 +175,14 @@ void draw_command_search(DialogFrame& f) {
   DialogState& d = f.dialog;
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   const ui::ShownText hint = ui::tr("Type a command, e.g. freeze, chart, bold\xE2\x80\xA6");
-  (void)edit_text("##query", d.search, 480.0f, false, false, &hint);
+  // The box and the list grow with the interface size, as their text does.
+  const float z = ImGui::GetIO().FontGlobalScale;
+  (void)edit_text("##query", d.search, 480.0f * z, false, false, &hint);
   const std::vector<CommandMatch> rows = search_commands(d.search, &f.ctx.engine);
   if (key_pressed(Key::ArrowDown)) d.list_index = rows.empty() ? 0 : std::min(d.list_index + 1, rows.size() - 1);
   if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
   bool run = false;
-  if (ImGui::BeginChild("results", ImVec2(0, 320), true)) {
+  if (ImGui::BeginChild("results", ImVec2(0, 320 * z), true)) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       // The action's label, then its menu path and shortcut, faint.

@@ -87,11 +87,13 @@ void scenario_list_body(DialogFrame& f) {
 void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
   DialogState& d = f.dialog;
   follow_scenario_cells(f.ctx.engine, s);
+  // The fields grow with the interface size, as their text does.
+  const float z = ImGui::GetIO().FontGlobalScale;
   ui::label(ui::tr("Scenario name:"));
   std::string name = s.name.value_or("");
-  if (edit_text("##scenario.name", name, 320)) s.name = name;
+  if (edit_text("##scenario.name", name, 320 * z)) s.name = name;
   ui::label(ui::tr("Changing cells:"));
-  if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320);
+  if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320 * z);
   if (const std::string problem = s.cells_problem.value_or(""); !problem.empty())
     ui::label_disabled(ui::as_is(problem, ui::AsIs::Message));
   const std::vector<std::string> cells = scenario_value_cells(s);
@@ -107,12 +109,13 @@ void scenario_form_body(DialogFrame& f, ScenarioDialog& s) {
       ImGui::SameLine(column);
       std::string text = s.cell_values && i < s.cell_values->size() ? (*s.cell_values)[i] : std::string();
       const std::string id = "##scenario.value." + std::to_string(i);
-      if (edit_text(id.c_str(), text, 210) && s.cell_values && i < s.cell_values->size()) (*s.cell_values)[i] = text;
+      if (edit_text(id.c_str(), text, 210 * z) && s.cell_values && i < s.cell_values->size())
+        (*s.cell_values)[i] = text;
     }
   }
   ui::label(ui::tr("Comment:"));
   std::string comment = s.comment.value_or("");
-  if (edit_text("##scenario.comment", comment, 320, true)) s.comment = comment;
+  if (edit_text("##scenario.comment", comment, 320 * z, true)) s.comment = comment;
   if (ImGui::IsItemActive()) f.outcome.enter_taken = true;
   bool ok = false, keep = true;
   dialog_ok_cancel_row(f, ok, keep);
@@ -131,7 +134,8 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
   const std::vector<MergeSource> sources = merge_sources(f.ctx.engine);
   std::string title;
   for (const MergeSource& m : sources) title = m.from == from ? m.title : title;
-  ImGui::SetNextItemWidth(250);
+  const float z = ImGui::GetIO().FontGlobalScale;
+  ImGui::SetNextItemWidth(250 * z);
   {
     // The closed list is pressable by its text, before its open entries.
     std::optional<std::size_t> chosen;
@@ -146,7 +150,7 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
   }
   ui::label(ui::tr("Sheet:"));
   const std::string sheet = s.merge_sheet.value_or("");
-  if (ImGui::BeginChild("scenario_merge_sheets", ImVec2(320, 130), true)) {
+  if (ImGui::BeginChild("scenario_merge_sheets", ImVec2(320 * z, 130 * z), true)) {
     for (const std::string& name : merge_sheets(f.ctx.engine, s)) {
       if (ui::selectable(ui::as_is(name, ui::AsIs::Name), name == sheet, "sheet." + name)) s.merge_sheet = name;
     }
@@ -165,7 +169,7 @@ void scenario_merge_body(DialogFrame& f, ScenarioDialog& s) {
 void scenario_summary_body(DialogFrame& f) {
   DialogState& d = f.dialog;
   ui::label(ui::tr("Result cells:"));
-  if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320);
+  if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320 * ImGui::GetIO().FontGlobalScale);
   ui::label_disabled(ui::tr("Leave it empty for the changing cells alone."));
   bool ok = false, keep = true;
   dialog_ok_cancel_row(f, ok, keep);

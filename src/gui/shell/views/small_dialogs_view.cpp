@@ -53,7 +53,7 @@ void save_copy(DialogFrame& f) {
   if (copy == nullptr) return;
   ui::label(ui::tr_args("Save a copy as .{format}", {{"format", copy->format.value_or("xlsx")}}));
   std::string path = copy->path.value_or("");
-  if (edit_text("##path", path, 340)) {
+  if (edit_text("##path", path, 340 * ImGui::GetIO().FontGlobalScale)) {
     copy->path = path;
     copy->ask_overwrite = false;
   }

@@ -46,7 +46,7 @@ void sort_column_box(SortLevel& level, const std::vector<SortColumn>& headers, s
   }
   std::vector<ui::ShownText> captions;
   for (const SortColumn& h : headers) captions.push_back(header_caption(h));
-  ImGui::SetNextItemWidth(combo_width_for(captions, 140));
+  ImGui::SetNextItemWidth(combo_width_for(captions, 140 * ImGui::GetIO().FontGlobalScale));
   const ui::ShownText preview = chosen ? header_caption(headers[*chosen]) : ui::as_is(column, ui::AsIs::Reference);
   ComboList list("column", preview, headers.size(), chosen);
   for (std::size_t c = 0; list && c < headers.size(); ++c) {
@@ -69,7 +69,7 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
     const std::vector<SortChoice>& all = sort_by_choices();
     std::vector<ui::ShownText> labels;
     for (const SortChoice& c : all) labels.push_back(ui::tr(c.label));
-    ImGui::SetNextItemWidth(combo_width_for(labels, 100));
+    ImGui::SetNextItemWidth(combo_width_for(labels, 100 * ImGui::GetIO().FontGlobalScale));
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < all.size(); ++i)
       if (all[i].value == by) chosen = i;
@@ -89,7 +89,7 @@ void sort_level_row(std::size_t i, SortLevel& level, const std::vector<std::vect
     };
     std::vector<ui::ShownText> labels;
     for (const CustomListChoice& c : choices) labels.push_back(caption(c.list.value_or(0)));
-    ImGui::SetNextItemWidth(combo_width_for(labels, 110));
+    ImGui::SetNextItemWidth(combo_width_for(labels, 110 * ImGui::GetIO().FontGlobalScale));
     const ui::ShownText preview = caption(chosen);
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < choices.size(); ++i)

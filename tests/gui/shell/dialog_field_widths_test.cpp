@@ -1,0 +1,90 @@
+// Every registered dialog's fields (text boxes, drag boxes, combo boxes and
+// sliders), and those of each of Format Cells' tabs with a gradient fill,
+// are as many points wide at 200 % interface size as at 100 %: they grow
+// with their text rather than keep a width in pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../app_harness.h"
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "gui/dialogs/format_cells/internal/state.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/toolkit_input.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/fill.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+
+// The fields dialog `id` draws at `percent` on its tab `tab` (its first
+// when none), in drawing order, over a workbook with a short column for its
+// lists; none when it does not open from the ribbon's parameters. Format
+// Cells' Fill tab shows a gradient's editor.
+std::vector<DialogControl> fields_at(const std::string& id, const std::string& tab, std::uint16_t percent) {
+  Harness h;
+  h.app.fonts.ready = true;
+  h.app.display.window_size = {1440, 2400};
+  h.app.ui_state.interface_scale = percent;
+  const JsonValue column = core::json::parse(R"({"range":"A1:A3","values":[["b"],["a"],["b"]]})").value();
+  EXPECT_TRUE(engine::execute(h.app.engine, "range.setValues", column).ok());
+  h.app.run_command(id, JsonValue::object());
+  if (!h.app.dialog) return {};
+  if (!tab.empty()) h.app.dialog->tab = tab;
+  if (FormatCellsDialog* fc = format_cells_of(*h.app.dialog); fc != nullptr && tab == "Fill")
+    fc->style.fill.gradient = model::LinearGradient::default_gradient();
+  HeadlessToolkit toolkit(1440, 2400, false);
+  // The first frame lays the window out; the next draw it in place.
+  for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_frame(h.app); });
+  using K = DialogControl::Kind;
+  std::vector<DialogControl> out;
+  for (const DialogControl& c : last_dialog_controls()) {
+    if (c.kind == K::TextField || c.kind == K::DragBox || c.kind == K::ComboBox || c.kind == K::Slider)
+      out.push_back(c);
+  }
+  return out;
+}
+
+TEST(DialogFieldWidths, EveryFieldIsAsManyPointsWideAt200PercentAsAt100) {
+  // Each dialog on its first tab, and Format Cells on each of the others.
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind == ViewKind::Dialog) shown.emplace_back(std::string(row.id), "");
+  }
+  for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) shown.emplace_back("formatCells", tab);
+  std::size_t compared = 0, stop_sliders = 0;
+  for (const auto& [id, tab] : shown) {
+    SCOPED_TRACE(id + " " + tab);
+    const std::vector<DialogControl> at_100 = fields_at(id, tab, 100), at_200 = fields_at(id, tab, 200);
+    ASSERT_EQ(at_100.size(), at_200.size()) << "the dialog draws other fields at 200 %";
+    for (std::size_t i = 0; i < at_100.size(); ++i) {
+      const float points = at_200[i].width / 2;
+      // A field as wide as the window's body is short of it by the window's
+      // padding, which stays in pixels: a few points in a few hundred.
+      EXPECT_NEAR(points, at_100[i].width, std::max(1.0f, 0.03f * at_100[i].width))
+          << "\u201c" << at_100[i].caption << "\u201d is " << at_100[i].width << " points wide at 100 % and "
+          << points << " at 200 %";
+      ++compared;
+      stop_sliders += at_100[i].kind == DialogControl::Kind::Slider && at_100[i].caption == "Position";
+    }
+  }
+  // The sweep reached the dialogs' fields, not only dialogs without any,
+  // and the sliders of the gradient's two stops among them.
+  EXPECT_GT(compared, 100u);
+  EXPECT_EQ(stop_sliders, 2u);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
