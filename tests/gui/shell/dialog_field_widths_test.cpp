@@ -1,13 +1,15 @@
 // Every registered dialog's fields (text boxes, drag boxes, combo boxes and
-// sliders), and those of each of Format Cells' tabs with a gradient fill,
-// are as many points wide at 200 % interface size as at 100 %: they grow
-// with their text rather than keep a width in pixels.
+// sliders), and those of each of Format Cells' tabs with a gradient fill
+// and of the Macros dialog's step editor, are as many points wide at 200 %
+// interface size as at 100 %: they grow with their text rather than keep a
+// width in pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/fill.h"
 
@@ -29,22 +32,27 @@ namespace {
 using core::json::JsonValue;
 using test::Harness;
 
-// The fields dialog `id` draws at `percent` on its tab `tab` (its first
-// when none), in drawing order, over a workbook with a short column for its
-// lists; none when it does not open from the ribbon's parameters. Format
-// Cells' Fill tab shows a gradient's editor.
-std::vector<DialogControl> fields_at(const std::string& id, const std::string& tab, std::uint16_t percent) {
+// A dialog as the sweep shows it: its kind, and what is set in it before it
+// is drawn (a tab, a value that shows more fields).
+struct Shown {
+  std::string dialog;
+  std::string what;  // for the failure's trace
+  std::function<void(DialogState&)> set = [](DialogState&) {};
+};
+
+// The fields `shown` draws at `percent`, in drawing order, over a workbook
+// with a short column for its lists; none when the dialog does not open
+// from the ribbon's parameters.
+std::vector<DialogControl> fields_at(const Shown& shown, std::uint16_t percent) {
   Harness h;
   h.app.fonts.ready = true;
   h.app.display.window_size = {1440, 2400};
   h.app.ui_state.interface_scale = percent;
   const JsonValue column = core::json::parse(R"({"range":"A1:A3","values":[["b"],["a"],["b"]]})").value();
   EXPECT_TRUE(engine::execute(h.app.engine, "range.setValues", column).ok());
-  h.app.run_command(id, JsonValue::object());
+  h.app.run_command(shown.dialog, JsonValue::object());
   if (!h.app.dialog) return {};
-  if (!tab.empty()) h.app.dialog->tab = tab;
-  if (FormatCellsDialog* fc = format_cells_of(*h.app.dialog); fc != nullptr && tab == "Fill")
-    fc->style.fill.gradient = model::LinearGradient::default_gradient();
+  shown.set(*h.app.dialog);
   HeadlessToolkit toolkit(1440, 2400, false);
   // The first frame lays the window out; the next draw it in place.
   for (int f = 0; f < 3; ++f) toolkit.frame({}, [&h] { draw_frame(h.app); });
@@ -58,16 +66,34 @@ std::vector<DialogControl> fields_at(const std::string& id, const std::string& t
 }
 
 TEST(DialogFieldWidths, EveryFieldIsAsManyPointsWideAt200PercentAsAt100) {
-  // Each dialog on its first tab, and Format Cells on each of the others.
-  std::vector<std::pair<std::string, std::string>> shown;
+  // Each dialog as it opens; Format Cells on each of its other tabs, its
+  // Fill tab with a gradient; the Macros dialog's step editor on a cell
+  // step and on a range step given as offsets.
+  std::vector<Shown> shown;
   for (const ViewRow& row : view_registry()) {
-    if (row.kind == ViewKind::Dialog) shown.emplace_back(std::string(row.id), "");
+    if (row.kind == ViewKind::Dialog) shown.push_back({std::string(row.id), ""});
   }
-  for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) shown.emplace_back("formatCells", tab);
-  std::size_t compared = 0, stop_sliders = 0;
-  for (const auto& [id, tab] : shown) {
-    SCOPED_TRACE(id + " " + tab);
-    const std::vector<DialogControl> at_100 = fields_at(id, tab, 100), at_200 = fields_at(id, tab, 200);
+  for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) {
+    shown.push_back({"formatCells", tab, [tab = std::string(tab)](DialogState& d) {
+                       d.tab = tab;
+                       if (FormatCellsDialog* fc = format_cells_of(d); fc != nullptr && tab == "Fill")
+                         fc->style.fill.gradient = model::LinearGradient::default_gradient();
+                     }});
+  }
+  for (const int step : {0, 1}) {
+    shown.push_back({"macros", "step " + std::to_string(step), [step](DialogState& d) {
+                       const std::string steps =
+                           R"([{"command":"cell.set","params":{"cell":"B2","input":"1"}},)"
+                           R"({"command":"home.bold","params":{"range":{"$range":{"start":{"rowOffset":0,)"
+                           R"("columnOffset":0},"end":{"rowOffset":2,"columnOffset":1}}},"on":true}}])";
+                       ASSERT_TRUE(set_dialog_value(d, "scriptEditor", JsonValue(steps)).ok());
+                       ASSERT_TRUE(set_dialog_value(d, "scriptSelectedStep", JsonValue(step)).ok());
+                     }});
+  }
+  std::size_t compared = 0, stop_sliders = 0, offset_boxes = 0;
+  for (const Shown& s : shown) {
+    SCOPED_TRACE(s.dialog + " " + s.what);
+    const std::vector<DialogControl> at_100 = fields_at(s, 100), at_200 = fields_at(s, 200);
     ASSERT_EQ(at_100.size(), at_200.size()) << "the dialog draws other fields at 200 %";
     for (std::size_t i = 0; i < at_100.size(); ++i) {
       const float points = at_200[i].width / 2;
@@ -78,12 +104,15 @@ TEST(DialogFieldWidths, EveryFieldIsAsManyPointsWideAt200PercentAsAt100) {
           << points << " at 200 %";
       ++compared;
       stop_sliders += at_100[i].kind == DialogControl::Kind::Slider && at_100[i].caption == "Position";
+      offset_boxes += at_100[i].kind == DialogControl::Kind::DragBox && s.dialog == "macros";
     }
   }
-  // The sweep reached the dialogs' fields, not only dialogs without any,
-  // and the sliders of the gradient's two stops among them.
+  // The sweep reached the dialogs' fields, not only dialogs without any:
+  // the sliders of the gradient's two stops and a range step's four offset
+  // boxes among them.
   EXPECT_GT(compared, 100u);
   EXPECT_EQ(stop_sliders, 2u);
+  EXPECT_EQ(offset_boxes, 4u);
 }
 
 }  // namespace

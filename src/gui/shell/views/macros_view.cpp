@@ -29,9 +29,13 @@ using core::json::JsonValue;
 
 namespace {
 
+// Where the section's texts wrap: 620 points past where they start, at the
+// interface size.
+float wrap_at() { return ImGui::GetCursorPosX() + 620 * ImGui::GetIO().FontGlobalScale; }
+
 void review_block(const JsonValue& review) {
   ImGui::Separator();
-  const float wrap = ImGui::GetCursorPosX() + 620;
+  const float wrap = wrap_at();
   for (const VbaReviewRow& row : vba_review_rows(review)) {
     switch (row.look) {
       case VbaReviewRow::Look::Heading:
@@ -76,7 +80,7 @@ void runner_panel(const DialogContext& ctx, DialogState& d) {
   ui::label_wrapped(ui::tr("Runs one selected parameterless Sub only when its entire body matches the supported local "
                            "subset. No automatic macros, events, file/network access, or general VBA are supported. "
                            "A successful run creates one Undo step."),
-                    ImGui::GetCursorPosX() + 620);
+                    wrap_at());
   ui::field_label(ui::tr("Procedure"));
   ImGui::SameLine();
   std::string procedure = vba.run_procedure.value_or("");
@@ -94,7 +98,7 @@ void runner_panel(const DialogContext& ctx, DialogState& d) {
   if (ui::button(ui::tr("Run selected procedure"))) press_run_vba(ctx, d);
   ImGui::EndDisabled();
   if (vba.run_result) {
-    ui::label_wrapped(ui::as_is(*vba.run_result, ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
+    ui::label_wrapped(ui::as_is(*vba.run_result, ui::AsIs::Message), wrap_at());
   }
 }
 
@@ -120,7 +124,7 @@ void vba_section(const DialogContext& ctx, DialogState& d) {
     ImGui::EndChild();
   }
   if (vba.error) {
-    ui::label_wrapped(ui::as_is(*vba.error, ui::AsIs::Message), ImGui::GetCursorPosX() + 620);
+    ui::label_wrapped(ui::as_is(*vba.error, ui::AsIs::Message), wrap_at());
   }
   const std::optional<std::string> source = vba_shown_source(d);
   if (!source) return;

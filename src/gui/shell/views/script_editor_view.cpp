@@ -52,18 +52,22 @@ bool text_field(const char* id, std::optional<std::string>& member, float width,
 
 void weak_label(const ui::ShownText& text) { ui::label_disabled(text); }
 
+// `points` at the interface size: the editor's boxes and lists grow with
+// their text.
+float sized(float points) { return points * ImGui::GetIO().FontGlobalScale; }
+
 // ---- typed inputs ----
 
 void typed_input_form(DialogState& d) {
   ScriptInputsState& in = macros_state(d).inputs;
   ui::field_label(ui::tr("Name"));
   ImGui::SameLine();
-  (void)text_field("##scriptNewInputName", in.new_name, 110, "input");
+  (void)text_field("##scriptNewInputName", in.new_name, sized(110), "input");
   ImGui::SameLine();
   ui::label(ui::tr("Type"));
   ImGui::SameLine();
   const std::string type = in.new_type.value_or("text");
-  ImGui::SetNextItemWidth(110);
+  ImGui::SetNextItemWidth(sized(110));
   {
     static constexpr const char* kTypes[] = {"text", "number", "boolean", "JSON"};
     std::vector<ui::ShownText> rows;
@@ -79,7 +83,7 @@ void typed_input_form(DialogState& d) {
   ImGui::SameLine();
   // A password-like input is typed masked and kept apart from the shown JSON.
   const bool secret = se::is_password_input_name(core::trim_white_space(in.new_name.value_or("input")));
-  (void)text_field("##scriptNewInputValue", secret ? in.new_password : in.new_value, 220, {}, secret);
+  (void)text_field("##scriptNewInputValue", secret ? in.new_password : in.new_value, sized(220), {}, secret);
   ImGui::SameLine();
   if (ui::button(ui::tr("Save input"))) se::press_save_input(d);
   if (in.status) weak_label(ui::as_is(*in.status, ui::AsIs::Message));
@@ -101,7 +105,7 @@ std::optional<JsonValue> reference_editor(std::string_view key, const JsonValue&
   bool offset_mode = token;
   ui::field_label(key == "cell" ? ui::tr("Cell") : ui::tr("Range"));
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(200);
+  ImGui::SetNextItemWidth(sized(200));
   if (const auto i = combo_choice("scriptReferenceMode",
                                   offset_mode ? ui::tr("Run-start selection offset") : ui::tr("A1 reference"),
                                   {ui::tr("A1 reference"), ui::tr("Run-start selection offset")},
@@ -114,25 +118,25 @@ std::optional<JsonValue> reference_editor(std::string_view key, const JsonValue&
   std::array<std::int32_t, 4> offsets = se::read_relative_offsets(value, key).value_or(std::array<std::int32_t, 4>{});
   if (!offset_mode) {
     ImGui::SameLine();
-    if (edit_text("##a1", a1, 150)) changed = true;
+    if (edit_text("##a1", a1, sized(150))) changed = true;
   } else {
     ui::field_label(ui::tr("Relative offsets \xC2\xB7 row"));
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(80);
+    ImGui::SetNextItemWidth(sized(80));
     changed |= drag_int("##rs", &offsets[0], 0.2f, INT32_MIN, INT32_MAX, "start %d");
     ImGui::SameLine();
     ui::label(ui::tr("column"));
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(80);
+    ImGui::SetNextItemWidth(sized(80));
     changed |= drag_int("##cs", &offsets[1], 0.2f, INT32_MIN, INT32_MAX, "start %d");
     if (key != "cell") {
       ImGui::SameLine();
       ui::label(ui::tr("to"));
       ImGui::SameLine();
-      ImGui::SetNextItemWidth(90);
+      ImGui::SetNextItemWidth(sized(90));
       changed |= drag_int("##re", &offsets[2], 0.2f, INT32_MIN, INT32_MAX, "end row %d");
       ImGui::SameLine();
-      ImGui::SetNextItemWidth(90);
+      ImGui::SetNextItemWidth(sized(90));
       changed |= drag_int("##ce", &offsets[3], 0.2f, INT32_MIN, INT32_MAX, "end col %d");
     }
   }
@@ -184,7 +188,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
     bool token = token_mode;
     ui::field_label(ui::tr("Value"));
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(190);
+    ImGui::SetNextItemWidth(sized(190));
     if (const auto i = combo_choice("scriptInputValueMode",
                                     token ? ui::tr("Typed input token") : ui::tr("Literal text or formula"),
                                     {ui::tr("Literal text or formula"), ui::tr("Typed input token")}, token ? 1 : 0))
@@ -198,7 +202,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
       }
       std::string chosen = token_mode ? input->find("$input")->as_string() : names.empty() ? "input" : names[0];
       ImGui::SameLine();
-      ImGui::SetNextItemWidth(140);
+      ImGui::SetNextItemWidth(sized(140));
       std::vector<ui::ShownText> rows;
       std::optional<std::size_t> at;
       for (std::size_t i = 0; i < names.size(); ++i) {
@@ -211,7 +215,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
     } else {
       std::string text = input != nullptr && input->is_string() ? input->as_string() : std::string();
       ImGui::SameLine();
-      (void)edit_text("##literal", text, 220);
+      (void)edit_text("##literal", text, sized(220));
       next = JsonValue(text);
     }
     if (input == nullptr || !(*input == next)) (void)se::set_script_step_param(step, "input", std::move(next));
@@ -246,7 +250,7 @@ void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
     const std::string command = text_of(nested, "command", "(missing command)");
     ui::field_label(ui::as_is(std::to_string(i + 1) + ".", ui::AsIs::Number));
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(180);
+    ImGui::SetNextItemWidth(sized(180));
     if (const auto c = picker_combo("nestedCommand",
                                     se::is_picker_command(command) ? ui::tr(picker_label(choices, command))
                                                                    : ui::as_is(command, ui::AsIs::Code),
@@ -268,7 +272,7 @@ void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
   if (!choices.empty()) {
     MacrosDialog& m = macros_state(d);
     const std::string chosen = se::branch_add_choice(m, index, branch);
-    ImGui::SetNextItemWidth(180);
+    ImGui::SetNextItemWidth(sized(180));
     if (const auto c = picker_combo("addCommand", ui::tr(picker_label(choices, chosen)), choices, chosen))
       se::set_branch_add_choice(m, index, branch, *c);
     ImGui::SameLine();
@@ -287,7 +291,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
     int count = static_cast<int>(se::repeat_count_shown(step));
     ui::field_label(ui::tr("Repeat count"));
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(120);
+    ImGui::SetNextItemWidth(sized(120));
     if (drag_int("##count", &count, 0.5f, 1, static_cast<int>(se::kMaxRepeatCount), "%d",
                  ImGuiSliderFlags_AlwaysClamp)) {
       se::set_repeat_count(step, count);
@@ -306,7 +310,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
     std::string op = text_of(*test, "operator", "blank");
     ui::field_label(ui::tr("Condition"));
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(120);
+    ImGui::SetNextItemWidth(sized(120));
     {
       std::vector<ui::ShownText> rows;
       std::optional<std::size_t> at;
@@ -329,7 +333,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
       if (se::is_numeric_operator(op)) {
         ui::label(ui::as_is("number", ui::AsIs::Code));
       } else {
-        ImGui::SetNextItemWidth(100);
+        ImGui::SetNextItemWidth(sized(100));
         static constexpr const char* kValueTypes[] = {"text", "number", "boolean"};
         std::vector<ui::ShownText> rows;
         std::optional<std::size_t> at;
@@ -348,7 +352,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
       const std::string now_type = se::if_value_type(step);
       if (now_type == "number") {
         double n = value != nullptr && value->is_number() ? value->as_number().as_f64() : 0.0;
-        ImGui::SetNextItemWidth(120);
+        ImGui::SetNextItemWidth(sized(120));
         if (ImGui::DragScalar("##number", ImGuiDataType_Double, &n, 0.1f, nullptr, nullptr, "%.10g")) {
           edited = std::make_pair(std::string("number"), core::json::format_f64(n));
         }
@@ -357,7 +361,7 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
         if (ui::checkbox(ui::tr("True"), &b)) edited = std::make_pair(std::string("boolean"), std::string(b ? "true" : "false"));
       } else {
         std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
-        if (edit_text("##text", t, 150)) edited = std::make_pair(std::string("text"), t);
+        if (edit_text("##text", t, sized(150))) edited = std::make_pair(std::string("text"), t);
       }
       if (edited) {
         core::Result<JsonValue> v = se::parse_typed_input_value(edited->first, edited->second);
@@ -390,7 +394,7 @@ std::optional<JsonValue> step_builder(const DialogContext& ctx, DialogState& d, 
   if (!se::is_picker_command(command)) command = "cell.set";
   ImGui::Separator();
   ui::label(ui::tr("Build a command step"));
-  ImGui::SetNextItemWidth(180);
+  ImGui::SetNextItemWidth(sized(180));
   if (const auto c = picker_combo("scriptBuilderCommand", ui::tr(picker_label(choices, command)), choices, command))
     command = *c;
   if (p.builder_command != command) p.builder_command = command;
@@ -448,7 +452,8 @@ void step_list(DialogState& d, const se::ParsedDraft& draft, se::Pending& pendin
   enum class Act : std::uint8_t { None, Breakpoint, Up, Down, Remove };
   Act act = Act::None;
   std::size_t at = 0;
-  const float height = std::min(120.0f, ImGui::GetFrameHeightWithSpacing() * static_cast<float>(std::max<std::size_t>(n, 1)) + 8);
+  const float rows = static_cast<float>(std::max<std::size_t>(n, 1));
+  const float height = std::min(sized(120), ImGui::GetFrameHeightWithSpacing() * rows + 8);
   if (ImGui::BeginChild("nativeScriptSteps", ImVec2(0, height), true)) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(n));
@@ -456,7 +461,7 @@ void step_list(DialogState& d, const se::ParsedDraft& draft, se::Pending& pendin
       for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
         const std::size_t i = static_cast<std::size_t>(row);
         ImGui::PushID(row);
-        if (ui::selectable(ui::as_is(draft.rows[i], ui::AsIs::Code), i == selected, "row", 0, 300)) {
+        if (ui::selectable(ui::as_is(draft.rows[i], ui::AsIs::Code), i == selected, "row", 0, sized(300))) {
           p.selected_step = i;
         }
         ImGui::SameLine();
@@ -616,17 +621,15 @@ void draw_script_section(DialogFrame& f) {
   const ui::ShownText name = ui::tr("Name"), description = ui::tr("Description"), shortcut = ui::tr("Shortcut"),
                       watch = ui::tr("Watch cells");
   const float fields = label_column_width({name, description, shortcut, watch}, 110);
-  // The boxes grow with the interface size, as their text does.
-  const float z = ImGui::GetIO().FontGlobalScale;
   ui::field_label(name);
   ImGui::SameLine(fields);
-  (void)text_field("##scriptName", p.draft.name, 260 * z, se::kDefaultScriptName);
+  (void)text_field("##scriptName", p.draft.name, sized(260), se::kDefaultScriptName);
   ui::field_label(description);
   ImGui::SameLine(fields);
-  (void)text_field("##scriptDescription", p.draft.description, 420 * z);
+  (void)text_field("##scriptDescription", p.draft.description, sized(420));
   ui::field_label(shortcut);
   ImGui::SameLine(fields);
-  (void)text_field("##scriptShortcut", p.draft.shortcut, 160 * z);
+  (void)text_field("##scriptShortcut", p.draft.shortcut, sized(160));
   if (ui::collapsing_header(ui::tr("Add or update a typed input"))) typed_input_form(d);
   if (ui::collapsing_header(ui::tr("Advanced typed-input JSON (optional)"))) {
     std::string text = p.inputs.json.value_or("{}");
@@ -637,7 +640,7 @@ void draw_script_section(DialogFrame& f) {
   }
   ui::field_label(watch);
   ImGui::SameLine(fields);
-  if (text_field("##scriptWatchInput", p.run.watch_input, 260 * z)) p.run.watch_results.reset();
+  if (text_field("##scriptWatchInput", p.run.watch_input, sized(260))) p.run.watch_results.reset();
 
   // The recorder bar.
   const bool recording = ctx.engine.recording.has_value();
@@ -697,7 +700,7 @@ void draw_script_section(DialogFrame& f) {
       weak_label(ui::tr("Used for imported commands and structured Repeat/If blocks. Typed inputs use "
                         "{\"$input\":\"name\"}; relative cell and range reference tokens use the selection at run "
                         "start. Save replaces a script with the same name. File and dialog actions are refused."));
-      if (ImGui::BeginChild("nativeScriptEditor", ImVec2(0, 180), false)) {
+      if (ImGui::BeginChild("nativeScriptEditor", ImVec2(0, sized(180)), false)) {
         std::string text = *p.draft.editor;
         if (edit_text("##draft", text, -1, true)) se::edit_draft_text(d, std::move(text));
       }
