@@ -67,8 +67,9 @@ std::vector<DialogControl> fields_at(const Shown& shown, std::uint16_t percent) 
 
 TEST(DialogFieldWidths, EveryFieldIsAsManyPointsWideAt200PercentAsAt100) {
   // Each dialog as it opens; Format Cells on each of its other tabs, its
-  // Fill tab with a gradient; the Macros dialog's step editor on a cell
-  // step and on a range step given as offsets.
+  // Fill tab with a gradient; Sort without its range's headers; the Macros
+  // dialog's step editor on a cell step and on a range step given as
+  // offsets.
   std::vector<Shown> shown;
   for (const ViewRow& row : view_registry()) {
     if (row.kind == ViewKind::Dialog) shown.push_back({std::string(row.id), ""});
@@ -80,6 +81,10 @@ TEST(DialogFieldWidths, EveryFieldIsAsManyPointsWideAt200PercentAsAt100) {
                          fc->style.fill.gradient = model::LinearGradient::default_gradient();
                      }});
   }
+  // Sort over a range it cannot read takes a level's column as letters.
+  shown.push_back({"sort", "no headers", [](DialogState& d) {
+                     ASSERT_TRUE(set_dialog_value(d, "range", JsonValue("not a range")).ok());
+                   }});
   for (const int step : {0, 1}) {
     shown.push_back({"macros", "step " + std::to_string(step), [step](DialogState& d) {
                        const std::string steps =

@@ -95,7 +95,7 @@ void draw_name_manager(DialogFrame& f) {
   if (ui::button(ui::tr("Delete")) && selected != nullptr) delete_defined_name(f.ctx.commands, *selected);
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0, 4));
-  if (ImGui::BeginChild("names", ImVec2(0, 260), true)) {
+  if (ImGui::BeginChild("names", ImVec2(0, 260 * ImGui::GetIO().FontGlobalScale), true)) {
     if (n == 0) {
       ui::label_disabled(ui::tr("No names defined"));
     } else if (ImGui::BeginTable("nameTable", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
@@ -132,7 +132,9 @@ void draw_paste_name(DialogFrame& f) {
   const std::size_t n = list.items().size();
   ui::label_wrapped(ui::tr("Choose a defined name to insert into the active formula."), 0.0f);
   ImGui::Dummy(ImVec2(0, 6));
-  if (ImGui::BeginChild("pasteNames", ImVec2(0, std::min(300.0f, 24.0f + 22.0f * static_cast<float>(n))), true)) {
+  // As tall as the names, at most 300 points, at the interface size.
+  const float points = std::min(300.0f, 24.0f + 22.0f * static_cast<float>(n));
+  if (ImGui::BeginChild("pasteNames", ImVec2(0, points * ImGui::GetIO().FontGlobalScale), true)) {
     for (std::size_t i = 0; i < n; ++i) {
       ImGui::PushID(static_cast<int>(i));
       if (ui::selectable(ui::as_is(paste_name_caption(list.items()[i]), ui::AsIs::Name), i == f.dialog.list_index))

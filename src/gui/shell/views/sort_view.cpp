@@ -34,7 +34,7 @@ void sort_column_box(SortLevel& level, const std::vector<SortColumn>& headers, s
   const std::string column = level.column;
   if (headers.empty()) {
     std::string typed = column;
-    if (edit_text("##column", typed, 50)) {
+    if (edit_text("##column", typed, 50 * ImGui::GetIO().FontGlobalScale)) {
       level.column = typed;
       normalise_sort_level(level, list_count);
     }
