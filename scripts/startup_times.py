@@ -14,10 +14,12 @@ median of each stage the first frame's line names ("program 2 ms, window
 system 30 ms, ...").
 
 With --file, a file large enough to be read on a worker ("opening NAME on a
-worker" in the log) is waited for until it is in the window ("NAME read in
-N ms", whose log time less the start gives when the workbook was shown);
-a file opened before the first frame is shown with it. The command-line
-program's `info` of the same file is timed once for comparison.
+worker" in the log) is waited for until the window has painted it ("NAME
+shown N ms after start", on the program's own clock like the first frame;
+"shownFromLaunchMs" is the same moment from when the script launched
+xvfb-run, which includes starting the X server); a file opened before the
+first frame is shown with it. The command-line program's `info` of the same
+file is timed three times for comparison (the median).
 
   scripts/startup_times.py [--build build] [--program PATH] [--runs 5]
                            [--sizes 1920x1080,3840x2160] [--file BOOK.xlsx]
@@ -46,6 +48,7 @@ GRAPHICS = re.compile(r"^(\S+) .*tabloom::graphics: OpenGL .* on ", re.M)
 BUILT = re.compile(r"interface fonts built.* in (\d+) ms, (\d+)x(\d+) texture")
 ON_WORKER = re.compile(r"opening .+ on a worker")
 READ = re.compile(r"^(\S+) .*: .+ read in (\d+) ms, in the window", re.M)
+SHOWN = re.compile(r"^(\S+) .*: .+ shown (\d+) ms after start", re.M)
 
 
 def log_time(text):
@@ -68,6 +71,7 @@ def one_run(program, size, book, after, wait):
         proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
     first = None
     shown = None
+    from_launch = None
     read_ms = None
     deadline = time.time() + max(60, wait)
     seen_at = None
@@ -83,10 +87,12 @@ def one_run(program, size, book, after, wait):
         if book is not None and shown is None:
             if ON_WORKER.search(text) is None:
                 shown = first
-            elif READ.search(text):
-                r = READ.search(text)
-                read_ms = int(r.group(2))
-                shown = round(1000 * (log_time(r.group(1)) - started))
+            elif SHOWN.search(text):
+                r = SHOWN.search(text)
+                shown = int(r.group(2))
+                from_launch = round(1000 * (log_time(r.group(1)) - started))
+                read = READ.search(text)
+                read_ms = int(read.group(2)) if read else None
         waiting_for_book = book is not None and shown is None
         if seen_at is not None and time.time() - seen_at >= after and not waiting_for_book:
             break
@@ -115,16 +121,19 @@ def one_run(program, size, book, after, wait):
     stages = STAGES.search(text)
     stage_ms = {name.strip(): int(ms) for name, ms in STAGE.findall(stages.group(1))} if stages else {}
     return {"firstFrameMs": first, "graphicsMs": graphics, "atlasBuildsMs": [b[0] for b in builds],
-            "textures": sorted(set(b[1] for b in builds)), "workbookShownMs": shown, "readMs": read_ms,
-            "stagesMs": stage_ms}
+            "textures": sorted(set(b[1] for b in builds)), "workbookShownMs": shown,
+            "shownFromLaunchMs": from_launch, "readMs": read_ms, "stagesMs": stage_ms}
 
 
 def cli_info_ms(build, book):
-    """Wall time of the command-line program's `info` of the file."""
+    """Wall time of the command-line program's `info` of the file, the median of three."""
     cli = os.path.join(os.path.abspath(build), "apps", "yxo-sheets-cli", "yxo-sheets-cli")
-    began = time.time()
-    subprocess.run([cli, "info", book], check=True, capture_output=True)
-    return round(1000 * (time.time() - began))
+    times = []
+    for _ in range(3):
+        began = time.time()
+        subprocess.run([cli, "info", book], check=True, capture_output=True)
+        times.append(round(1000 * (time.time() - began)))
+    return statistics.median(times)
 
 
 def summary(values):
@@ -167,6 +176,7 @@ def measure_starts(program, sizes, runs, book=None, after=1.5, wait=300):
             "firstFrameMs": summary([r["firstFrameMs"] for r in done]),
             "graphicsMs": summary([r["graphicsMs"] for r in done]),
             "workbookShownMs": summary([r["workbookShownMs"] for r in done]),
+            "shownFromLaunchMs": summary([r["shownFromLaunchMs"] for r in done]),
             "readMs": summary([r["readMs"] for r in done]),
             "atlasBuilds": summary([len(r["atlasBuildsMs"]) for r in done]),
             "atlasMsTotal": summary([sum(r["atlasBuildsMs"]) for r in done]),

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +156,7 @@ TEST(ProgramOpenProgress, ALargeFileShowsItsProgressFirstAndCancelKeepsTheEmptyB
   EXPECT_EQ(doc.find("title")->as_string(), "Book1");
   EXPECT_EQ(started.program->log().find("large.csv read in"), std::string::npos)
       << "the cancelled read is never taken in";
+  EXPECT_EQ(started.program->log().find("large.csv shown"), std::string::npos) << "nor shown";
 
   // Quitting does not wait for the read still under way.
   (void)client.call("app.quit", JsonValue::object());
@@ -182,6 +184,13 @@ TEST(ProgramOpenProgress, ALargeFileOpenedOnTheWorkerDrawsItsCells) {
   EXPECT_EQ(doc.find("title")->as_string(), "large.csv");
   const std::string log = started.program->log();
   EXPECT_LT(log.find("first frame painted"), log.find("large.csv read in")) << log;
+  // The first frame that shows the book tells when on the program's clock,
+  // as the first frame does (the start-up script reads both lines).
+  const std::size_t shown_at = log.find("large.csv shown ");
+  ASSERT_NE(shown_at, std::string::npos) << log;
+  EXPECT_LT(log.find("large.csv read in"), shown_at) << log;
+  const std::string shown_line = log.substr(shown_at, log.find('\n', shown_at) - shown_at);
+  EXPECT_TRUE(std::regex_match(shown_line, std::regex(R"(large\.csv shown [0-9]+ ms after start)"))) << shown_line;
 
   (void)client.call("app.quit", JsonValue::object());
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0));

@@ -169,7 +169,10 @@ void poll_open_job(GuiApp& app) {
   if (job->thread.joinable()) job->thread.join();
   app.window.repaint = true;
   engine::CommandResult<JsonValue> answer = std::move(job->answer);
-  if (answer.ok()) install_opened(app, *job, answer.value());
+  if (answer.ok()) {
+    install_opened(app, *job, answer.value());
+    app.clock.opened_book_to_show = job->name;
+  }
   char text[160];
   std::snprintf(text, sizeof text, "read in %.0f ms, in the window %.0f ms after the open began", job->read_ms,
                 wall_ms() - job->started_wall_ms);

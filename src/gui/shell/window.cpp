@@ -444,6 +444,7 @@ class StartStages {
     std::snprintf(total, sizeof total, "first frame painted %.0f ms after start", now - began_);
     return std::string(total) + " (" + stages_ + ")";
   }
+  double ms_since_start() const { return now_ms() - began_; }
 
  private:
   void add(const char* stage, double ms) {
@@ -1020,6 +1021,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         SDL_PushEvent(&e);  // thread-safe; refused once the window has gone
       });
       if (options.on_shown) options.on_shown();
+    }
+    if (shown && app.clock.opened_book_to_show) {
+      char since[64];
+      std::snprintf(since, sizeof since, " shown %.0f ms after start", stages.ms_since_start());
+      log_record(LogLevel::Info, "tabloom", *app.clock.opened_book_to_show + since);
+      app.clock.opened_book_to_show.reset();
     }
 
     if (app.window.title) set_window_title_utf8(w.window, app.window.title->empty() ? options.title : *app.window.title);

@@ -100,6 +100,9 @@ struct FrameClock {
   // Whether the sheet's view scrolled since the last frame drawn: such a
   // frame is drawn whole unless frames are kept always.
   bool sheet_scrolled = false;
+  // The name of a file a worker has just opened into the window, until the
+  // first frame that shows it has been painted (its log line says when).
+  std::optional<std::string> opened_book_to_show;
 };
 
 // What the window system and the toolkit last reported, and what the
