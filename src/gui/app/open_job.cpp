@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <string_view>
 #include <thread>
@@ -25,6 +27,17 @@ using core::json::JsonValue;
 namespace {
 
 std::atomic<int> g_workers_running{0};
+
+// Kept for the program's life: a worker let go by a cancel may end after
+// the window, even during the program's exit.
+struct OpenWake {
+  std::mutex mutex;
+  std::function<void()> wake;
+};
+OpenWake& open_wake() {
+  static OpenWake* const slot = new OpenWake;
+  return *slot;
+}
 
 double wall_ms() {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -76,6 +89,12 @@ void run_open(std::shared_ptr<OpenJob> job) {
   if (!started.ok()) job->answer = engine::CommandError::failed(started.error());
   job->read_ms = wall_ms() - began;
   job->finished.store(true, std::memory_order_release);
+  // The window takes the workbook in now; a cancelled read is not waited for.
+  if (!job->sink->stop_requested()) {
+    OpenWake& slot = open_wake();
+    const std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.wake) slot.wake();
+  }
   // A cancelled job's workbook is freed here, off the window's thread.
   job.reset();
   g_workers_running.fetch_sub(1, std::memory_order_acq_rel);
@@ -137,6 +156,12 @@ bool start_open_job(GuiApp& app, const JsonValue& params, const JsonValue& passw
   app.workers.open_job = std::move(job);
   app.window.repaint = true;
   return true;
+}
+
+void set_open_job_wake(std::function<void()> wake) {
+  OpenWake& slot = open_wake();
+  const std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.wake = std::move(wake);
 }
 
 bool open_job_active(const GuiApp& app) { return app.workers.open_job != nullptr; }

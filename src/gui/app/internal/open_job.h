@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ void cancel_open_job(WorkerJobs& workers, UserMessages& messages, WindowRequests
 // At the start of a frame: an open that ended is taken in; while one runs,
 // another frame is asked for.
 void poll_open_job(GuiApp& app);
+
+// What a worker calls when its read has ended, so that the window takes the
+// workbook in at once instead of at its next tick (safe from any thread;
+// an open may begin before the window exists and has a wake-up).
+void set_open_job_wake(std::function<void()> wake);
 
 // Where the progress window's bar and Cancel were last drawn, for the control channel.
 void note_open_job_drawn(WorkerJobs& workers, Rect bar, Rect cancel);
