@@ -17,9 +17,10 @@ With --file, a file large enough to be read on a worker ("opening NAME on a
 worker" in the log) is waited for until the window has painted it ("NAME
 shown N ms after start", on the program's own clock like the first frame;
 "shownFromLaunchMs" is the same moment from when the script launched
-xvfb-run, which includes starting the X server); a file opened before the
-first frame is shown with it. The command-line program's `info` of the same
-file is timed three times for comparison (the median).
+xvfb-run, which includes starting the X server; for an older build that
+logs no such line, the moment its worker's read was taken in); a file
+opened before the first frame is shown with it. The command-line program's
+`info` of the same file is timed three times for comparison (the median).
 
   scripts/startup_times.py [--build build] [--program PATH] [--runs 5]
                            [--sizes 1920x1080,3840x2160] [--file BOOK.xlsx]
@@ -75,6 +76,7 @@ def one_run(program, size, book, after, wait):
     read_ms = None
     deadline = time.time() + max(60, wait)
     seen_at = None
+    read_seen_at = None
     while time.time() < deadline:
         time.sleep(0.05)
         with open(log_path, errors="replace") as f:
@@ -93,6 +95,17 @@ def one_run(program, size, book, after, wait):
                 from_launch = round(1000 * (log_time(r.group(1)) - started))
                 read = READ.search(text)
                 read_ms = int(read.group(2)) if read else None
+            elif READ.search(text):
+                # An older build logs no "shown" line: the read's line,
+                # on the program's clock, once a second has brought none.
+                read = READ.search(text)
+                read_seen_at = read_seen_at or time.time()
+                line = FIRST_LINE.search(text)
+                if line and time.time() - read_seen_at >= 1.0:
+                    began = log_time(line.group(1)) - int(line.group(2)) / 1000.0
+                    shown = round(1000 * (log_time(read.group(1)) - began))
+                    from_launch = round(1000 * (log_time(read.group(1)) - started))
+                    read_ms = int(read.group(2))
         waiting_for_book = book is not None and shown is None
         if seen_at is not None and time.time() - seen_at >= after and not waiting_for_book:
             break
