@@ -19,7 +19,7 @@ export CCACHE_COMPILERCHECK := content
 export CCACHE_DEPEND := 1
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run gui test bench debug test-asan asan-subset fuzz clang unity-check alone format clean
+.PHONY: all deps asan-deps configure build run gui test bench debug test-asan asan-subset fuzz clang unity-check alone format clean
 
 all: build
 
@@ -41,14 +41,10 @@ run: build
 gui: build
 	@$(BUILD_DIR)/apps/yxo-sheets/yxo-sheets $(GUI_ARGS)
 
-# After the whole suite, the short sanitized run of asan-subset below (CI
-# runs this target); `make test ASAN_SUBSET=0` leaves it out.
-ASAN_SUBSET ?= 1
+# Builds the project and runs the whole suite, nothing else. CI then runs the
+# short sanitized run of asan-subset below as a step of its own (.ci/run).
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-ifeq ($(ASAN_SUBSET),1)
-	@$(MAKE) --no-print-directory asan-subset
-endif
 
 bench: build
 	@$(BUILD_DIR)/bench/yxo_bench
@@ -59,22 +55,27 @@ debug: deps
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite. -O1,
 # line tables only and unity batches keep the build and the run short; the
-# stacks still name file and line.
-ASAN_CONFIGURE = cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DYXO_SANITIZE=ON -DYXO_UNITY=$(UNITY) \
-	  -DYXO_UNITY_BATCH=$(UNITY_BATCH) -DYXO_BUILD_BENCH=OFF >/dev/null
-test-asan: deps
+# stacks still name file and line. The sanitized tree is built with clang and
+# warnings as errors, so every CI run also compiles a good part of the tree
+# with the second compiler.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DYXO_SANITIZE=ON -DYXO_WERROR=ON \
+	  -DYXO_UNITY=$(UNITY) -DYXO_UNITY_BATCH=$(UNITY_BATCH) -DYXO_BUILD_BENCH=OFF >/dev/null
+# clang and its sanitizer runtime come with the fuzzers' packages.
+asan-deps:
+	@./scripts/install-deps.sh --fuzz
+test-asan: asan-deps
 	@$(ASAN_CONFIGURE)
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The short sanitized run `make test` makes after the whole suite: every fuzz
-# corpus and once-failing input replayed, and the package layer's tests, in
-# the same sanitized tree. Only what those two programs need is built (not
-# the desktop program's library, nor the other test programs).
+# The short sanitized run CI makes after `make test`: every fuzz corpus and
+# once-failing input replayed, and the package layer's tests, in the same
+# sanitized tree. Only what those two programs need is built (not the desktop
+# program's library, nor the other test programs).
 ASAN_SUBSET_TARGETS ?= fuzz_replay_tests package_tests
 ASAN_SUBSET_TESTS ?= ^(fuzz_replay|package)\.
-asan-subset: deps
+asan-subset: asan-deps
 	@$(ASAN_CONFIGURE)
 	@cmake --build $(ASAN_DIR) -j $(JOBS) --target $(ASAN_SUBSET_TARGETS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) -R '$(ASAN_SUBSET_TESTS)'

@@ -635,8 +635,9 @@ TEST_F(ProgramRibbon, DoubleClickingTheTitleBarMaximisesAndRestoresTheWindow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto [was_maximised, width_before] = reported();
-  ASSERT_FALSE(was_maximised);
+  const std::pair<bool, double> before = reported();
+  const double width_before = before.second;
+  ASSERT_FALSE(before.first);
   const JsonValue report = ribbon_settled(c);
   const RibbonBox bar = rect_of(*ribbon_of(report).find("titleBar"));
   ASSERT_GT(bar.h, 0);

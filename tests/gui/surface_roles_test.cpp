@@ -280,8 +280,9 @@ TEST_F(SurfaceRolesTest, EachSurfaceDrawsItsPartsInThePalettesRolesAndNothingOfI
                  return !b.empty() && inside(s.rect, b);
                });
       };
-      for (const auto& [role, kind] : c.parts) {
-        const view::Rgba want = colour_of(pal.palette, role);
+      for (const auto& part : c.parts) {
+        const auto& kind = part.second;
+        const view::Rgba want = colour_of(pal.palette, part.first);
         EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
           return s.kind == kind && s.color == want && in_boxes(s);
         })) << "no part in " << rgba_text(want);
@@ -345,7 +346,9 @@ TEST_F(SurfaceRolesTest, TheSheetsOwnMarksKeepTheirColoursWhateverThePalette) {
       c.set_up();
       const std::vector<PaintedShape> shapes = paint_in(*pal, c.before_paint);
       h.app.grid->gesture.drag = grid::input::GridDrag{};
-      for (const auto& [colour, kind] : c.marks) {
+      for (const auto& mark : c.marks) {
+        const auto& colour = mark.first;
+        const auto& kind = mark.second;
         EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
                                 [&](const PaintedShape& s) { return s.kind == kind && s.color == colour; }))
             << rgba_text(colour);

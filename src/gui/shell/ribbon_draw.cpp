@@ -695,7 +695,11 @@ float draw_group_opener(RibbonPaint& p, std::string_view tab, std::string_view i
   const ControlPress press = draw_standard_control(p, row, opener, r, false, true);
   p.app.chrome.ribbon.controls.back().name = std::string(caption_text(caption).shown());
   const std::string popup = "ribbon_group_" + std::string(id);
-  const bool asked = control_asked_open(p, groups) | take_open_request(p.app, id);
+  // The open request is taken even when the control asked already, so it
+  // cannot linger to the next frame.
+  const bool control_asked = control_asked_open(p, groups);
+  const bool requested = take_open_request(p.app, id);
+  const bool asked = control_asked || requested;
   drive_popup(p, row, popup, press.arrow, asked);
   if (!begin_ribbon_popup(p, popup, r)) return w;
   // The panel's controls keep the ribbon's own spacing, not the drop-downs'.

@@ -63,7 +63,11 @@ TEST(Utf8StreamCheck, PiecesAreJudgedAsTheWholeText) {
       for (std::size_t b = a; b <= text.size(); ++b) {
         Utf8StreamCheck check;
         const std::string_view t(text);
-        const bool taken = check.take(t.substr(0, a)) & check.take(t.substr(a, b - a)) & check.take(t.substr(b));
+        // Every piece is handed over, even after one was refused.
+        const bool first = check.take(t.substr(0, a));
+        const bool second = check.take(t.substr(a, b - a));
+        const bool third = check.take(t.substr(b));
+        const bool taken = first && second && third;
         EXPECT_EQ(taken && check.finish(), valid) << "cut at " << a << " and " << b << " of " << ::testing::PrintToString(text);
       }
     }

@@ -151,7 +151,7 @@ struct ChromeState {
   std::optional<quick_analysis::QuickAnalysisState> quick_analysis;
 };
 
-class GuiApp : public AppCommands {
+class GuiApp final : public AppCommands {
  public:
   explicit GuiApp(engine::Engine engine);
   ~GuiApp();
