@@ -121,7 +121,7 @@ TEST(Clipboard, CutPastedTwiceDoesNotPasteTheOldText) {
   FakeClipboard clip;
   attach(h, clip, false);
   ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"A1","input":"7"})")).ok());
-  h.app.copy_to_system_clipboard("edit.cut");
+  h.app.copy_to_system_clipboard(ClipboardTake::Cut);
   ASSERT_TRUE(h.app.session.cut_text.has_value());
   select(h, "B2");
   h.app.paste_into_selection();

@@ -241,7 +241,7 @@ TEST_F(RouterTest, CopyFromTheRibbonLeavesNoCopiedTextButTheRouterRecordsIt) {
   h.app.host.set_clipboard_plain = [&system_clipboard](const std::string& t) { system_clipboard = t; };
   h.app.host.read_clipboard_plain = [&system_clipboard]() -> std::optional<std::string> { return system_clipboard; };
   run("cell.set", R"({"cell":"A1","input":"x"})");
-  h.app.copy_to_system_clipboard("edit.copy");
+  h.app.copy_to_system_clipboard(ClipboardTake::Copy);
   EXPECT_EQ(system_clipboard, "x\r\n");
   EXPECT_FALSE(h.app.session.copied_text.has_value());
   ASSERT_TRUE(h.app.run_action("edit.copy", JsonValue::object()).ok());

@@ -2,6 +2,8 @@
 // action table: the drop-down openers (pickers), the menu entries with
 // their fixed parameters, and the controls no keytip reaches. Joined to the
 // keytip and shortcut rows by `ui_actions()`; ids stay unique across both.
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,7 @@ const model::Table* ribbon_table(const ActionScene& scene) {
 
 bool formula_bar_shown(const ActionScene& scene) { return scene.engine.prefs.formula_bar; }
 bool dark_visuals(const ActionScene& scene) { return scene.dark; }
+bool erasing_ink(const ActionScene& scene) { return scene.engine.ink_mode == std::optional<std::string>("eraser"); }
 bool animations_on(const ActionScene& scene) { return scene.ui.animations; }
 bool sheet_right_to_left(const ActionScene& scene) {
   const model::Sheet* s = ribbon_sheet(scene);
@@ -80,6 +83,10 @@ UiAction with_keytips(UiAction a, std::vector<std::string_view> keytips) {
 }
 UiAction with_tooltip(UiAction a, std::string_view tooltip) {
   a.tooltip = tooltip;
+  return a;
+}
+UiAction as_check_box(UiAction a) {
+  a.reads_as_check_box = true;
   return a;
 }
 // A Developer command the program does not offer: shown greyed, saying so.
@@ -322,7 +329,7 @@ std::vector<UiAction> ribbon_action_rows() {
 
       // ---- Draw
       with_tooltip(cmd("draw.lasso", "draw.lasso", "{}", "Select\nObjects", I::Pen), "Select and move ink and shapes"),
-      with_tooltip(cmd("draw.eraser", "draw.eraser", "{}", "Eraser", I::Clear), "Erase ink strokes"),
+      with_tooltip(cmd("draw.eraser", "draw.eraser", "{}", "Eraser", I::Clear, erasing_ink), "Erase ink strokes"),
       with_tooltip(cmd("draw.inkToShape", "draw.inkToShape", "{}", "Ink to\nShape", I::Shapes),
                    "Convert the last ink stroke to a shape"),
 
@@ -378,7 +385,7 @@ std::vector<UiAction> ribbon_action_rows() {
       cmd("view.zoom:100", "view.zoom", R"({"percent":100})", "100%", I::Zoom),
       cmd("view.unfreezePanes", "view.unfreezePanes", "{}", "Unfreeze Panes"),
       cmd("view.formulaBar", "view.formulaBar", "{}", "Formula Bar", std::nullopt, formula_bar_shown),
-      cmd("view.darkMode", "view.darkMode", "{}", "Dark Mode", I::DarkMode, dark_visuals),
+      as_check_box(cmd("view.darkMode", "view.darkMode", "{}", "Dark Mode", I::DarkMode, dark_visuals)),
       with_tooltip(cmd("view.animations", "view.animations", "{}", "Animations", std::nullopt, animations_on),
                    "Glide the selection outline to the cell you move to instead of jumping there"),
       cmd("view.theme:system", "view.theme", R"({"mode":"system"})", "System", std::nullopt, theme_mode_is<0>),

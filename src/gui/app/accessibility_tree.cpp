@@ -108,22 +108,17 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
   const auto control_name = [&](const DrawnControl& c) {
     if (!c.name.empty()) return c.name;
     const UiAction* action = find_ui_action(c.action);
-    return action != nullptr             ? tr(app, action_label(*action))
-           : c.action == "autoSave"      ? tr(app, "AutoSave")
-           : c.action == "title.share"   ? tr(app, "Share")
-           : c.action == "edit.undoList" ? tr(app, "Undo list")
-           : c.action == "title.more"    ? tr(app, "More commands")
-                                         : c.action;
+    return action != nullptr ? tr(app, action_label(*action)) : c.action;
   };
   for (std::size_t i = 0; i < r.controls.size(); ++i) {
     const DrawnControl& c = r.controls[i];
     const bool title = i < title_count;
     if ((title && !r.title_bar) || (!title && !r.panel)) continue;
     const std::string name = caption_on_one_line(control_name(c));
-    // Dark Mode is a check box whose state is whether the visuals are dark.
-    const bool dark_mode = c.action == "view.darkMode";
-    const bool toggle = c.kind == "toggle" || dark_mode;
-    const AccessRole role = dark_mode           ? AccessRole::CheckBox
+    const UiAction* action = find_ui_action(c.action);
+    const bool check_box = action != nullptr && action->reads_as_check_box;
+    const bool toggle = c.kind == "toggle" || check_box;
+    const AccessRole role = check_box           ? AccessRole::CheckBox
                             : toggle            ? AccessRole::ToggleButton
                             : c.kind == "menuEntry" ? AccessRole::MenuItem
                                                 : AccessRole::Button;
@@ -135,10 +130,10 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
     AccessibleNode& n = out.add("ribbon:" + c.action, std::move(parent), role, std::move(name), c.rect);
     n.states.enabled = c.enabled;
     n.states.checkable = toggle;
-    n.states.checked = dark_mode ? app.display.toolkit_dark.value_or(false) : c.checked;
+    n.states.checked = check_box ? action->checked != nullptr && action->checked(action_scene_of(app)) : c.checked;
     const bool opens_title_menu = title && menus.contains(c.action);
     n.states.expandable = c.kind == "menu" || c.kind == "split" || c.kind == "gallery" || c.kind == "combo" ||
-                          opens_title_menu || c.action == "edit.undoList" || c.action == "title.more";
+                          opens_title_menu || c.opens_menu;
     n.states.expanded = n.states.expandable && ((r.open_menu && *r.open_menu == c.action) || opens_title_menu);
     if (opens_title_menu) {
       // The open drop-down right after its opener.

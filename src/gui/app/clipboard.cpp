@@ -73,10 +73,10 @@ std::optional<std::string> GuiApp::read_clipboard_text() const {
   return text;
 }
 
-void GuiApp::copy_to_system_clipboard(std::string_view id) {
+void GuiApp::copy_to_system_clipboard(ClipboardTake take) {
   JsonValue p = JsonValue::object();
   p.set("html", static_cast<bool>(host.set_clipboard_html));
-  engine::CommandResult<JsonValue> r = run_guarded(id, std::move(p));
+  engine::CommandResult<JsonValue> r = run_guarded(take == ClipboardTake::Cut ? "edit.cut" : "edit.copy", std::move(p));
   if (!r.ok()) {
     report_command_error(r.error());
     return;
@@ -85,7 +85,7 @@ void GuiApp::copy_to_system_clipboard(std::string_view id) {
   if (!plain) return;
   const std::string text = clipboard_line_breaks(*plain);
   session.copied_text.reset();
-  if (id == "edit.cut") {
+  if (take == ClipboardTake::Cut) {
     std::string lf;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;

@@ -11,6 +11,7 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
+#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 namespace tabloom::gui {
 
@@ -24,8 +25,12 @@ constexpr std::uint8_t kReported = static_cast<std::uint8_t>(ActionSurface::Repo
 // ---- in place of the command
 
 // Copy and Cut put the engine's flavours on the system clipboard.
-bool copy_to_clipboard(GuiApp& app, std::string_view command, JsonValue&) {
-  app.copy_to_system_clipboard(command);
+bool copy_to_clipboard(GuiApp& app, std::string_view, JsonValue&) {
+  app.copy_to_system_clipboard(ClipboardTake::Copy);
+  return true;
+}
+bool cut_to_clipboard(GuiApp& app, std::string_view, JsonValue&) {
+  app.copy_to_system_clipboard(ClipboardTake::Cut);
   return true;
 }
 
@@ -92,6 +97,25 @@ bool export_pdf_to_chosen_path(GuiApp& app, std::string_view, JsonValue& params)
 // ---- parameters
 
 // The ribbon's Borders button draws its last preset in its line colour.
+// ---- before every run
+
+// Close with a cell edit open: the edit is committed first, and a draft
+// that cannot be committed keeps the workbook open behind its prompt.
+std::optional<JsonValue> commit_edit_before_close(GuiApp& app) {
+  if (!app.editing.cell_editor || app.commit_cell_edit(0, 0, false, false)) return std::nullopt;
+  open_invalid_draft_prompt(dialog_context_of(app), "file.close");
+  JsonValue r = JsonValue::object();
+  r.set("closed", false);
+  r.set("draft", true);
+  return r;
+}
+
+// A saved file reopens where its sheets are scrolled to now.
+std::optional<JsonValue> store_scroll_before_save(GuiApp& app) {
+  app.store_scroll_positions();
+  return std::nullopt;
+}
+
 void ribbon_border(GuiApp& app, JsonValue& params) {
   if (const JsonValue* preset = params.find("preset"); preset != nullptr && preset->is_string()) {
     app.chrome.ribbon.splits.border_preset = preset->as_string();
@@ -151,6 +175,17 @@ void deliver_pdf(GuiApp& app, const JsonValue* result) {
 
 void note_print_warnings(GuiApp& app, const JsonValue* result) { app.show_pdf_job_notes(*result, true); }
 
+// What Copy and Cut left on the system clipboard, so that a later paste of
+// the same text is known as the program's own copy.
+void note_copied_text(GuiApp& app, const JsonValue*) {
+  app.session.copied_text = app.read_clipboard_text();
+  app.session.cut_text.reset();
+}
+void note_cut_text(GuiApp& app, const JsonValue*) {
+  app.session.copied_text = app.read_clipboard_text();
+  app.session.cut_text = app.session.copied_text;
+}
+
 using Stage = HookStage;
 constexpr CommandHook kHooks[] = {
     {.command = "edit.copy",
@@ -160,7 +195,7 @@ constexpr CommandHook kHooks[] = {
     {.command = "edit.cut",
      .stage = Stage::Instead,
      .surfaces = kGestureSurfaces,
-     .instead = copy_to_clipboard},
+     .instead = cut_to_clipboard},
     {.command = "edit.paste",
      .stage = Stage::Instead,
      .surfaces = kGestureSurfaces,
@@ -174,6 +209,10 @@ constexpr CommandHook kHooks[] = {
      .surfaces = kRibbon,
      .instead = disarm_format_painter},
     {.command = "home.borders", .stage = Stage::Prepare, .surfaces = kRibbon, .prepare = ribbon_border},
+    {.command = "file.close", .stage = Stage::Guard, .guard = commit_edit_before_close},
+    {.command = "file.save", .stage = Stage::Guard, .guard = store_scroll_before_save},
+    {.command = "file.saveAs", .stage = Stage::Guard, .guard = store_scroll_before_save},
+    {.command = "file.saveBytes", .stage = Stage::Guard, .guard = store_scroll_before_save},
     {.command = "insert.recommendedCharts",
      .stage = Stage::Run,
      .surfaces = kRibbon,
@@ -199,11 +238,15 @@ constexpr CommandHook kHooks[] = {
     {.command = "insert.chart", .stage = Stage::AfterHostRequests, .after = select_inserted_chart},
     {.command = "file.exportPdf", .stage = Stage::AfterHostRequests, .after = deliver_pdf},
     {.command = "file.print", .stage = Stage::AfterHostRequests, .after = note_print_warnings},
+    {.command = "edit.copy", .stage = Stage::AfterAction, .after = note_copied_text},
+    {.command = "edit.cut", .stage = Stage::AfterAction, .after = note_cut_text},
 };
 
 bool serves(const CommandHook& h, std::string_view command, HookStage stage, ActionSurface surface) {
   if (h.command != command || h.stage != stage) return false;
-  if (stage == Stage::BeforeHostRequests || stage == Stage::AfterHostRequests) return true;
+  if (stage == Stage::Guard || stage == Stage::BeforeHostRequests || stage == Stage::AfterHostRequests ||
+      stage == Stage::AfterAction)
+    return true;
   return (h.surfaces & static_cast<std::uint8_t>(surface)) != 0;
 }
 
@@ -230,6 +273,14 @@ void run_after_hooks(GuiApp& app, std::string_view command, HookStage stage, con
   for (const CommandHook& h : kHooks) {
     if (serves(h, command, stage, surface)) h.after(app, result);
   }
+}
+
+std::optional<JsonValue> run_guard_hooks(GuiApp& app, std::string_view command) {
+  for (const CommandHook& h : kHooks) {
+    if (!serves(h, command, Stage::Guard, ActionSurface::Reported)) continue;
+    if (std::optional<JsonValue> answer = h.guard(app)) return answer;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tabloom::gui

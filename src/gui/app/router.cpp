@@ -2,6 +2,7 @@
 // a command needs it, the interface's own ids kept from the engine, and the
 // interface state brought up to date after an engine command.
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "engine/document.h"
@@ -15,7 +16,6 @@
 #include "gui/internal/refusal_text.h"
 #include "gui/internal/params.h"
 #include "gui/ribbon/internal/ribbon_state.h"
-#include "gui/views/invalid_draft/internal/invalid_draft.h"
 
 namespace tabloom::gui {
 
@@ -46,14 +46,7 @@ core::Result<JsonValue> with_error_text(engine::CommandResult<JsonValue> result)
 }
 
 engine::CommandResult<JsonValue> GuiApp::run_guarded(std::string_view id, JsonValue params) {
-  if (id == "file.close" && editing.cell_editor && !commit_cell_edit(0, 0, false, false)) {
-    open_invalid_draft_prompt(dialog_context_of(*this), "file.close");
-    JsonValue r = JsonValue::object();
-    r.set("closed", false);
-    r.set("draft", true);
-    return r;
-  }
-  if (id == "file.save" || id == "file.saveAs" || id == "file.saveBytes") store_scroll_positions();
+  if (std::optional<JsonValue> answer = run_guard_hooks(*this, id)) return std::move(*answer);
   if (stores_text_box_first(id)) {
     if (std::optional<std::string> error = commit_text_box_edit(*this, engine, editing))
       return engine::CommandError::failed(*error);
@@ -72,14 +65,7 @@ engine::CommandResult<JsonValue> GuiApp::run_guarded(std::string_view id, JsonVa
 
 engine::CommandResult<JsonValue> GuiApp::run_action(std::string_view id, JsonValue params) {
   engine::CommandResult<JsonValue> result = run_guarded(id, std::move(params));
-  if (result.ok() && (id == "edit.copy" || id == "edit.cut")) {
-    session.copied_text = read_clipboard_text();
-    if (id == "edit.cut") {
-      session.cut_text = session.copied_text;
-    } else {
-      session.cut_text.reset();
-    }
-  }
+  if (result.ok()) run_after_hooks(*this, id, HookStage::AfterAction, &result.value());
   return result;
 }
 

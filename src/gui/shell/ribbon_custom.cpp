@@ -274,8 +274,10 @@ const model::Theme& palette_theme(const engine::Engine& engine) {
   return doc != nullptr ? doc->workbook->theme : builtin;
 }
 
+// The palette's no-colour entry reads `no_colour` and hands the command
+// `no_colour_value` (no fill is "none", the font's automatic colour "auto").
 void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string& last, std::string_view command,
-                  std::string_view no_colour) {
+                  std::string_view no_colour, std::string_view no_colour_value) {
   const auto [main, arrow] = icon_split(p, a, r, bar_colour(last));
   own_badge(p, a, r);
   if (main) {
@@ -290,8 +292,7 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
     if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app.engine), ui::tr(no_colour))) {
       if (*chosen != "none") last = *chosen;
       JsonValue params = JsonValue::object();
-      // The font colour's no-colour entry is the automatic colour.
-      params.set("color", command == "home.fontColor" && *chosen == "none" ? std::string("auto") : *chosen);
+      params.set("color", *chosen == "none" ? std::string(no_colour_value) : *chosen);
       issue(p.app, command, std::move(params));
       ImGui::CloseCurrentPopup();
     }
@@ -300,10 +301,10 @@ void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string&
 }
 
 void draw_fill_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.chrome.ribbon.splits.fill_color, "home.fillColor", "No Fill");
+  colour_split(p, a, r, p.app.chrome.ribbon.splits.fill_color, "home.fillColor", "No Fill", "none");
 }
 void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
-  colour_split(p, a, r, p.app.chrome.ribbon.splits.font_color, "home.fontColor", "Automatic");
+  colour_split(p, a, r, p.app.chrome.ribbon.splits.font_color, "home.fontColor", "Automatic", "auto");
 }
 
 // One entry of the Borders drop-down: a row of 254 by 26 points with the

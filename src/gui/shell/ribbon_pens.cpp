@@ -237,8 +237,9 @@ void start_draw_tab(RibbonPaint& p) {
 void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r) {
   GuiApp& app = p.app;
   const float z = p.z;
-  const bool eraser = action.id == "draw.eraser";
-  const bool selected = eraser && app.engine.ink_mode == std::optional<std::string>("eraser");
+  // A tool that stays on (the eraser) is lit while it is on, and carries no badge of its own.
+  const bool stays_on = action.checked != nullptr;
+  const bool selected = stays_on && action.checked(action_scene_of(app));
   ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
   ImGui::PushID(row.action.data(), row.action.data() + row.action.size());
   const bool clicked = ImGui::InvisibleButton("tool", ImVec2(r.w, r.h));
@@ -268,7 +269,7 @@ void draw_ink_tool(RibbonPaint& p, const RibbonRow& row, const UiAction& action,
   if (hovered) control_tooltip(action);
   const std::string name = caption_on_one_line(all);
   record_named_control(app, row.action, "button", r, selected, true, name);
-  if (!eraser) {
+  if (!stays_on) {
     const std::string own = keytip_id(action);
     const std::string_view ids[] = {own};
     control_badge(p, ids, r.x + r.w / 2, r.y + r.h);

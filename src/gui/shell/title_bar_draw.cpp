@@ -28,8 +28,10 @@ ImVec2 tv2(float x, float y) { return ImVec2(x, y); }
 
 // An icon button of the bar; its rectangle is kept out of the drag area.
 // A disabled one (nothing to undo or redo) is drawn faint and reported so.
+// An opener of a drop-down of the bar's own reads as its tip.
+enum class BarButton : std::uint8_t { Action, MenuOpener };
 bool bar_button(RibbonPaint& p, std::string_view id, Icon icon, const ui::ShownText& tip, const Rect& r,
-                std::uint32_t colour, bool enabled = true) {
+                std::uint32_t colour, bool enabled = true, BarButton kind = BarButton::Action) {
   ImGui::PushID(id.data(), id.data() + id.size());
   ImGui::SetCursorScreenPos(tv2(r.x, r.y));
   const bool clicked = ImGui::InvisibleButton("b", tv2(r.w, r.h));
@@ -41,7 +43,12 @@ bool bar_button(RibbonPaint& p, std::string_view id, Icon icon, const ui::ShownT
   const float side = 16 * p.z;
   paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
   p.app.chrome.ribbon.title_controls.push_back(r);
-  record_control(p.app, id, "titleButton", r, false, enabled);
+  if (kind == BarButton::MenuOpener) {
+    record_named_control(p.app, id, "titleButton", r, false, enabled, std::string(tip.shown()));
+    p.app.chrome.ribbon.controls.back().opens_menu = true;
+  } else {
+    record_control(p.app, id, "titleButton", r, false, enabled);
+  }
   return clicked;
 }
 
@@ -121,7 +128,7 @@ float show_title_bar(GuiApp& app, float width) {
       p.dl->AddCircleFilled(tv2(sw.x + 8 * z, sw.y + sw.h / 2), 5 * z, secondary);
     }
     state.title_controls.push_back(sw);
-    record_control(app, "autoSave", "toggle", sw, app.session.auto_save, true);
+    record_named_control(app, "autoSave", "toggle", sw, app.session.auto_save, true, std::string(autosave.shown()));
     x += sw.w + 6 * z;
   }
   const Rect start{x, by, 26 * z, 26 * z};
@@ -142,7 +149,8 @@ float show_title_bar(GuiApp& app, float width) {
   }
   x += 26 * z;
   const Rect undo_list{x, by, 14 * z, 26 * z};
-  const bool open_undo = bar_button(p, "edit.undoList", Icon::ChevronDown, ui::tr("Undo list"), undo_list, secondary);
+  const bool open_undo = bar_button(p, "edit.undoList", Icon::ChevronDown, ui::tr("Undo list"), undo_list, secondary,
+                                    true, BarButton::MenuOpener);
   popup_menu(p, "title_undo_list", undo_list, open_undo, [&] {
     if (doc == nullptr || doc->undo.empty()) {
       ui::label_disabled(ui::tr("Can't Undo"));
@@ -168,7 +176,8 @@ float show_title_bar(GuiApp& app, float width) {
   }
   x += 26 * z + 2 * z;
   const Rect more{x, by, 26 * z, 26 * z};
-  const bool open_more = bar_button(p, "title.more", Icon::More, ui::tr("More commands"), more, secondary);
+  const bool open_more =
+      bar_button(p, "title.more", Icon::More, ui::tr("More commands"), more, secondary, true, BarButton::MenuOpener);
   popup_menu(p, "title_more", more, open_more, [&] {
     static constexpr std::pair<const char*, const char*> kMore[] = {{"New Workbook", "file.new"},
                                                                     {"Open…", "file.open"},
@@ -216,7 +225,7 @@ float show_title_bar(GuiApp& app, float width) {
     paint_icon(painter, IconRect{r.x + 4 * z, r.y + 5 * z, 16 * z, 16 * z}, Icon::Share, icon_colour(secondary));
     ui::text_at(p.dl, r.x + 24 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text), share);
     state.title_controls.push_back(r);
-    record_control(app, "title.share", "menu", r, false, true);
+    record_named_control(app, "title.share", "menu", r, false, true, std::string(share.shown()));
     popup_menu(p, "title_share_menu", r, clicked, [&] {
       if (bar_entry(app.chrome.ribbon, "title.share", ui::tr("Export as PDF…"), "pdf")) {
         app.execute_and_report("file.exportPdf", JsonValue::object());

@@ -141,6 +141,9 @@ struct UiAction {
   // The action a double click on its ribbon control runs instead (Format
   // Painter kept on); empty: a double click is two clicks.
   std::string_view double_click{};
+  // Its controls read to assistive tools as a check box with the state of
+  // `checked` (Dark Mode: whether the visuals are dark), not a toggle button.
+  bool reads_as_check_box = false;
 };
 
 // Every action; ids are unique.

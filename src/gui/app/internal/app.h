@@ -151,6 +151,8 @@ struct ChromeState {
   std::optional<quick_analysis::QuickAnalysisState> quick_analysis;
 };
 
+enum class ClipboardTake : std::uint8_t { Copy, Cut };
+
 class GuiApp final : public AppCommands {
  public:
   explicit GuiApp(engine::Engine engine);
@@ -265,7 +267,8 @@ class GuiApp final : public AppCommands {
   void run_menu_command(std::string_view command, core::json::JsonValue params) override;
 
   // ---- clipboard ----
-  void copy_to_system_clipboard(std::string_view id);
+  // Copy or Cut with the engine's flavours put on the system clipboard.
+  void copy_to_system_clipboard(ClipboardTake take);
   void paste_into_selection();
   void paste_text(const std::string& text);
   std::optional<std::string> read_clipboard_text() const override;

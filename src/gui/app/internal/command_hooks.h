@@ -1,11 +1,14 @@
 // What the interface does around an engine command, one table keyed by
 // command id: steps that take a gesture's place (a copy that fills the
-// system clipboard, Print opening the Print page), parameters a surface adds
-// (the ribbon's remembered border), and what is kept of a result (the
-// circles of Circle Invalid Data, the chart just inserted).
+// system clipboard, Print opening the Print page), steps before any run (an
+// open cell edit committed before Close, the scroll positions stored before a
+// save), parameters a surface adds (the ribbon's remembered border), and what
+// is kept of a result (the circles of Circle Invalid Data, the chart just
+// inserted, the text a copy left on the clipboard).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -31,6 +34,9 @@ enum class HookStage : std::uint8_t {
   Instead,
   // Completes the parameters before the command runs.
   Prepare,
+  // Before every run, from any caller, ahead of the engine: may answer in
+  // the command's place (its answer is then the command's result).
+  Guard,
   // Runs the command in its own way once the parameters are complete;
   // returns true when it did (false: the command runs as asked).
   Run,
@@ -41,6 +47,9 @@ enum class HookStage : std::uint8_t {
   // requests the command left for the host are carried out.
   BeforeHostRequests,
   AfterHostRequests,
+  // After a successful run through the router's run_action (the gestures
+  // that run a command their own way do their own keeping).
+  AfterAction,
 };
 
 struct CommandHook {
@@ -50,6 +59,7 @@ struct CommandHook {
   bool (*instead)(GuiApp& app, std::string_view command, core::json::JsonValue& params) = nullptr;
   void (*prepare)(GuiApp& app, core::json::JsonValue& params) = nullptr;
   void (*after)(GuiApp& app, const core::json::JsonValue* result) = nullptr;
+  std::optional<core::json::JsonValue> (*guard)(GuiApp& app) = nullptr;
 };
 
 std::span<const CommandHook> command_hooks();
@@ -62,5 +72,7 @@ void run_prepare_hooks(GuiApp& app, std::string_view command, core::json::JsonVa
                        ActionSurface surface);
 void run_after_hooks(GuiApp& app, std::string_view command, HookStage stage,
                      const core::json::JsonValue* result, ActionSurface surface = ActionSurface::Reported);
+// The Guard hooks for `command` in table order; the first answer stops the run.
+std::optional<core::json::JsonValue> run_guard_hooks(GuiApp& app, std::string_view command);
 
 }  // namespace tabloom::gui

@@ -236,7 +236,8 @@ bool run_filter_entry(const PopupParts& ctx, std::string_view action) {
   JsonValue p = JsonValue::object();
   p.set("column", letters);
   std::string id = "data.filterBy";
-  if ((action == "filter:sortAscending" || action == "filter:sortDescending") && open->table_range) {
+  const bool sorting = action == "filter:sortAscending" || action == "filter:sortDescending";
+  if (sorting && open->table_range) {
     // No AutoFilter to sort: the table's rows under their header, by this column.
     id = "data.sort";
     JsonValue key = JsonValue::object();
@@ -248,7 +249,7 @@ bool run_filter_entry(const PopupParts& ctx, std::string_view action) {
     p.set("header", true);
     p.set("keys", std::move(keys));
     p.set("range", open->table_range->to_a1());
-  } else if (action == "filter:sortAscending" || action == "filter:sortDescending") {
+  } else if (sorting) {
     id = action == "filter:sortAscending" ? "data.sortAscending" : "data.sortDescending";
     p.set("filter", true);
   } else if (action == "filter:clear") {
@@ -281,7 +282,8 @@ bool run_filter_entry(const PopupParts& ctx, std::string_view action) {
   } else {
     return true;
   }
-  if (id == "data.filterBy" && open->table_range) p.set("range", open->table_range->to_a1());
+  // A filter of a table's column names the table's range.
+  if (!sorting && open->table_range) p.set("range", open->table_range->to_a1());
   close_popup(ctx);
   send(ctx, id, std::move(p));
   return false;

@@ -37,6 +37,8 @@ struct DrawnControl {
   // drop-downs (whose actions are "<opener>/<entry>") or by a control of
   // the Draw tab; empty where its action's label names it.
   std::string name;
+  // A button that opens a drop-down of its own (the title bar's undo list).
+  bool opens_menu = false;
 };
 struct DrawnBadge {
   std::string text;

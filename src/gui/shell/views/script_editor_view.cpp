@@ -175,13 +175,14 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
   const JsonValue* params = step.find("params");
   const JsonValue empty = JsonValue::object();
   const JsonValue& ps = params != nullptr && params->is_object() ? *params : empty;
-  const std::string key = command == "cell.set" ? "cell" : "range";
+  const std::optional<se::PickerForm> form = se::picker_form(command);
+  const std::string key = form == se::PickerForm::CellInput ? "cell" : "range";
   const JsonValue* ref = ps.find(key);
   if (std::optional<JsonValue> v = reference_editor(key, ref != nullptr ? *ref : JsonValue("A1"), index)) {
     (void)se::set_script_step_param(step, key, std::move(*v));
   }
   ImGui::PushID(static_cast<int>(index));
-  if (command == "cell.set") {
+  if (form == se::PickerForm::CellInput) {
     const JsonValue* input = ps.find("input");
     const bool token_mode = input != nullptr && input->is_object() && input->find("$input") != nullptr &&
                             input->find("$input")->is_string();
@@ -219,7 +220,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
       next = JsonValue(text);
     }
     if (input == nullptr || !(*input == next)) (void)se::set_script_step_param(step, "input", std::move(next));
-  } else if (command == "range.setValues") {
+  } else if (form == se::PickerForm::Values) {
     ui::label(ui::tr("Values \xC2\xB7 JSON rows of cells"));
     const JsonValue* values = ps.find("values");
     std::string text = values != nullptr ? se::pretty_sorted(*values) : std::string("[\n  [\n    \"\"\n  ]\n]");
@@ -227,7 +228,7 @@ void command_params_editor(JsonValue& step, std::size_t index, const DialogState
       core::Result<JsonValue> parsed = core::json::parse(text);
       if (parsed.ok()) (void)se::set_script_step_param(step, "values", std::move(parsed).value());
     }
-  } else if (command == "home.bold" || command == "home.italic") {
+  } else if (form == se::PickerForm::Switch) {
     const JsonValue* on = ps.find("on");
     bool enabled = on == nullptr || !on->is_bool() || on->as_bool();
     if (ui::checkbox(ui::tr("Enabled"), &enabled)) (void)se::set_script_step_param(step, "on", enabled);

@@ -6,6 +6,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "engine/engine.h"
 #include "gui/app/internal/desktop_theme_watch.h"
@@ -27,17 +30,29 @@ namespace tabloom::gui {
 
 namespace {
 
+// Which selection a pressed command ends: an object deleted or hidden is
+// no longer selected, for nothing of it shows to act on.
+enum class Unselects : std::uint8_t { Nothing, Target, All };
+
+// A command a press asked for, with the selection it ends once it ran.
+struct PaneAct {
+  std::string command;
+  core::json::JsonValue params;
+  Unselects unselects = Unselects::Nothing;
+};
+
 // One of a row's buttons: its sign, the hover text naming it, the command it runs.
 struct RowButton {
   const char* sign;
   const char* hover;
   const char* command;
   const char* control;
+  Unselects unselects = Unselects::Nothing;
 };
 constexpr RowButton kRowButtons[] = {
     {"\u25B2", "Bring Forward", "arrange.bringForward", "forward:"},
     {"\u25BC", "Send Backward", "arrange.sendBackward", "backward:"},
-    {"\u2715", "Delete", "object.delete", "delete:"},
+    {"\u2715", "Delete", "object.delete", "delete:", Unselects::Target},
 };
 
 // The eye button's side: the height of the row's text buttons.
@@ -45,9 +60,8 @@ float eye_side() { return ImGui::GetFrameHeight(); }
 
 // "Show All" and "Hide All", each usable only when it would change something;
 // the command to run when one was pressed.
-std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(PaneHost& panes, bool any_hidden,
-                                                                               bool any_shown) {
-  std::optional<std::pair<std::string, core::json::JsonValue>> act;
+std::optional<PaneAct> show_hide_all_row(PaneHost& panes, bool any_hidden, bool any_shown) {
+  std::optional<PaneAct> act;
   const std::pair<const char*, bool> buttons[] = {{"Show All", false}, {"Hide All", true}};
   for (const auto& [text, hide] : buttons) {
     if (hide) ImGui::SameLine();
@@ -59,7 +73,7 @@ std::optional<std::pair<std::string, core::json::JsonValue>> show_hide_all_row(P
     if (!pressed) continue;
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("hidden", hide);
-    act.emplace("arrange.setAllHidden", std::move(p));
+    act = PaneAct{"arrange.setAllHidden", std::move(p), hide ? Unselects::All : Unselects::Nothing};
   }
   return act;
 }
@@ -81,8 +95,7 @@ void draw_selection_pane(const PaneParts& parts) {
   };
   const bool any_hidden = std::any_of(items.begin(), items.end(), is_hidden);
   const bool any_shown = std::any_of(items.begin(), items.end(), [&](const auto& e) { return e.is_object() && !is_hidden(e); });
-  std::optional<std::pair<std::string, core::json::JsonValue>> act =
-      show_hide_all_row(parts.panes, any_hidden, any_shown);
+  std::optional<PaneAct> act = show_hide_all_row(parts.panes, any_hidden, any_shown);
 
   const bool dark = effective_dark(parts.ctx.ui_state, parts.display);
   const Palette& palette = Palette::of(dark);
@@ -123,7 +136,7 @@ void draw_selection_pane(const PaneParts& parts) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("hidden", !hidden);
       p.set("id", object_id);
-      act.emplace("arrange.setHidden", std::move(p));
+      act = PaneAct{"arrange.setHidden", std::move(p), hidden ? Unselects::Nothing : Unselects::Target};
     }
     for (const RowButton& b : kRowButtons) {
       ImGui::SameLine();
@@ -134,23 +147,19 @@ void draw_selection_pane(const PaneParts& parts) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("id", object_id);
       p.set("kind", kind_text);
-      act.emplace(b.command, std::move(p));
+      act = PaneAct{b.command, std::move(p), b.unselects};
     }
     ImGui::PopID();
   }
   if (!act) return;
-  const std::string command = act->first;
-  const core::json::JsonValue* target_id = act->second.find("id");
+  const core::json::JsonValue* target_id = act->params.find("id");
   const std::optional<std::uint32_t> target =
       target_id != nullptr ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(target_id->as_number().as_f64()))
                            : std::nullopt;
-  const core::json::JsonValue* hide = act->second.find("hidden");
-  const bool hiding = hide != nullptr && hide->is_bool() && hide->as_bool();
-  if (!run_pane_command(parts.panes, parts.ctx.commands, command, std::move(act->second))) return;
-  // An object deleted or hidden is no longer selected: nothing of it shows to act on.
-  const bool gone = command == "object.delete" || (command == "arrange.setHidden" && hiding);
-  if (gone && target && parts.ctx.sheet_view.selected_chart == target) parts.ctx.sheet_view.selected_chart.reset();
-  if (command == "arrange.setAllHidden" && hiding) parts.ctx.sheet_view.selected_chart.reset();
+  if (!run_pane_command(parts.panes, parts.ctx.commands, act->command, std::move(act->params))) return;
+  std::optional<std::uint32_t>& selected = parts.ctx.sheet_view.selected_chart;
+  if (act->unselects == Unselects::All || (act->unselects == Unselects::Target && target && selected == target))
+    selected.reset();
 }
 
 }  // namespace tabloom::gui

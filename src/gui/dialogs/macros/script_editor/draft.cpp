@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kPickerCommands = {"cell.set", "range.setValues", "home.bold",
                                                              "home.italic", "edit.clearContents"};
+constexpr std::array<PickerForm, kPickerCommands.size()> kPickerForms = {
+    PickerForm::CellInput, PickerForm::Values, PickerForm::Switch, PickerForm::Switch, PickerForm::RangeOnly};
 
 bool is_control(const JsonValue& step, std::string_view kind) {
   const JsonValue* c = step.is_object() ? step.find("control") : nullptr;
@@ -199,22 +201,27 @@ JsonValue steps_without_breakpoints(const JsonValue& steps) {
 
 std::span<const std::string_view> picker_commands() { return kPickerCommands; }
 
-bool is_picker_command(std::string_view id) {
-  return std::find(kPickerCommands.begin(), kPickerCommands.end(), id) != kPickerCommands.end();
+bool is_picker_command(std::string_view id) { return picker_form(id).has_value(); }
+
+std::optional<PickerForm> picker_form(std::string_view id) {
+  const auto at = std::find(kPickerCommands.begin(), kPickerCommands.end(), id);
+  if (at == kPickerCommands.end()) return std::nullopt;
+  return kPickerForms[static_cast<std::size_t>(at - kPickerCommands.begin())];
 }
 
 std::optional<JsonValue> script_command_picker(std::string_view id) {
-  if (!is_picker_command(id)) return std::nullopt;
-  if (id == "cell.set") return default_cell_set();
+  const std::optional<PickerForm> form = picker_form(id);
+  if (!form) return std::nullopt;
+  if (*form == PickerForm::CellInput) return default_cell_set();
   JsonValue params = JsonValue::object();
   params.set("range", "A1");
-  if (id == "range.setValues") {
+  if (*form == PickerForm::Values) {
     JsonValue row = JsonValue::array();
     row.push_back("");
     JsonValue rows = JsonValue::array();
     rows.push_back(std::move(row));
     params.set("values", std::move(rows));
-  } else if (id == "home.bold" || id == "home.italic") {
+  } else if (*form == PickerForm::Switch) {
     params.set("on", true);
   }
   JsonValue step = JsonValue::object();

@@ -399,7 +399,7 @@ void press_save_script(DialogState& d, Pending& pending) {
     return;
   }
   drop_results(p, false);
-  pending = PendingScriptCommand{"automate.newScript", newscript_params(s.value(), p)};
+  pending = PendingScriptCommand{"automate.newScript", newscript_params(s.value(), p), true};
 }
 
 bool is_password_input_name(std::string_view name) { return engine::is_password_key(name); }
@@ -531,7 +531,7 @@ void run_pending(const DialogContext& ctx, DialogState& d, Pending pending) {
     return;
   }
   const JsonValue& reply = result.value();
-  if (c.id == "automate.newScript") mark_script_draft_saved(p);
+  if (c.saves_draft) mark_script_draft_saved(p);
   if (c.id == kValidate && reply.find("effects") != nullptr) {
     JsonValue effects = *reply.find("effects");
     if (const JsonValue* steps = reply.find("steps")) effects.set("steps", *steps);

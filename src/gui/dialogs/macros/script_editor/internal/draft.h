@@ -59,6 +59,12 @@ JsonValue steps_without_breakpoints(const JsonValue& steps);
 // ---- the picker's commands ----
 std::span<const std::string_view> picker_commands();
 bool is_picker_command(std::string_view id);
+// What a picked command's step offers besides its cell or range: the
+// cell's input (literal or a typed-input token), the rows of values, or a
+// switch turned on or off.
+enum class PickerForm : std::uint8_t { CellInput, Values, Switch, RangeOnly };
+// The form of a picker command; none for another id.
+std::optional<PickerForm> picker_form(std::string_view id);
 // The default step "Add step" appends; none for another id.
 std::optional<JsonValue> script_command_picker(std::string_view id);
 // Appends the command's default step (or a block's) and returns its index;

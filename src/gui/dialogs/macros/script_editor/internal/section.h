@@ -28,6 +28,8 @@ using core::json::JsonValue;
 struct PendingScriptCommand {
   std::string id;
   JsonValue params;
+  // A save of the draft: once it succeeded the draft is no longer changed.
+  bool saves_draft = false;
 };
 using Pending = std::optional<PendingScriptCommand>;
 
