@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "../io/ods/ods_test_util.h"
+#include "../io/xls/xls_test_util.h"
 #include "check.h"
 #include "check_test_util.h"
 #include "cli_process.h"
@@ -285,6 +287,51 @@ TEST(CheckDriver, AWorkbookThatLostContentOnReadingFails) {
     }
     EXPECT_EQ(r.code, 1) << c.name << "\n" << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "  lost on reading: " + std::string(c.loss))) << c.name << "\n" << r.out;
+  }
+}
+
+// What reading dropped fails the check in every format, not only in OOXML
+// packages: cells of a legacy workbook outside its grid, a value of an
+// OpenDocument file with nothing left to show, a text of a CSV file cut to
+// fit in a cell. The same files without the fault pass.
+TEST(CheckDriver, ContentLostOnReadingFailsInEveryFormat) {
+  namespace xls = io::xls::testing;
+  const auto xls_book = [](const xls::Bytes& cells) {
+    const xls::Bytes file = xls::container(xls::workbook_stream({}, {{"Data", cells}}));
+    return std::string(file.begin(), file.end());
+  };
+  xls::Bytes outside;
+  for (std::uint16_t r = 0; r < 6; ++r) outside = xls::cat({outside, xls::number(r, 300, r)});
+  const auto ods_book = [](std::string_view cell) {
+    using namespace io::ods::test_util;
+    return ods_package(content_doc(table("Data", "<table:table-row>" + std::string(cell) + "</table:table-row>")));
+  };
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string loss;  // empty: the check passes
+  };
+  const Case cases[] = {
+      {"clean.xls", xls_book(xls::cat({xls::number(0, 0, 1), xls::number(0, 1, 2)})), ""},
+      {"outside.xls", xls_book(xls::cat({xls::number(0, 0, 1), outside})), "6 cells outside the grid were skipped."},
+      {"clean.ods", ods_book(R"(<table:table-cell office:value-type="float" office:value="2"/>)"), ""},
+      {"lost.ods", ods_book(R"(<table:table-cell office:value-type="float"/>)"),
+       "Some ODS cells held values that could not be read"},
+      {"clean.csv", "a,b\n1,2\n", ""},
+      {"cut.csv", "a," + std::string(40'000, 'x') + "\n", "texts longer than 32,767 characters were cut"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const std::string book = dir.path(c.name);
+    write_file(book, c.bytes);
+    const ProcessResult r = run_cli({"check", book});
+    if (c.loss.empty()) {
+      EXPECT_EQ(r.code, 0) << c.name << "\n" << r.out << r.err;
+      EXPECT_FALSE(contains(r.out, "lost on reading")) << c.name << "\n" << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 1) << c.name << "\n" << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "  lost on reading: " + c.loss)) << c.name << "\n" << r.out;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/addr.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
 #include "core/value.h"
@@ -103,6 +104,7 @@ class CsvSheetFiller {
       return false;
     }
     // The parser keeps no more fields than the sheet has columns.
+    last_width_ = record.size();
     for (std::size_t col = 0; col < record.size() && col < kMaxCols; ++col) {
       if (record[col].empty()) continue;
       model::Cell cell = make_cell(record[col]);
@@ -114,10 +116,24 @@ class CsvSheetFiller {
   }
 
   // `columns_dropped`: the parser left out fields past the last column.
-  void add_warnings(std::vector<std::string>& warnings, bool columns_dropped) const {
-    if (rows_dropped_) warnings.emplace_back(kCsvRowsDroppedWarning);
-    if (columns_dropped) warnings.emplace_back(kCsvColumnsDroppedWarning);
-    if (text_cut_) warnings.emplace_back(kCsvTextCutWarning);
+  // What did not fit is a loss as well as a warning.
+  void add_warnings(ImportedWorkbook& imported, bool columns_dropped) const {
+    const auto lost = [&imported](std::string_view text) {
+      imported.warnings.emplace_back(text);
+      imported.losses.emplace_back(text);
+    };
+    if (rows_dropped_) lost(kCsvRowsDroppedWarning);
+    if (columns_dropped) lost(kCsvColumnsDroppedWarning);
+    if (text_cut_) lost(kCsvTextCutWarning);
+  }
+
+  // The warning of a quoted field left open at the end of the text, which
+  // took everything after its quote: the last record's last field.
+  std::string unclosed_quote_warning() const {
+    const core::CellRef cell{row_ == 0 ? 0 : row_ - 1,
+                             static_cast<std::uint32_t>(std::min<std::size_t>(last_width_, kMaxCols) - 1)};
+    return "a quoted field in cell " + cell.to_a1() +
+           " is not closed: everything after its opening quote, to the end of the file, was read into that cell";
   }
 
  private:
@@ -155,6 +171,7 @@ class CsvSheetFiller {
   std::unordered_map<std::string, model::StyleId> format_styles_;
   model::TextPool texts_;
   std::uint32_t row_ = 0;
+  std::size_t last_width_ = 1;
   bool rows_dropped_ = false;
   bool text_cut_ = false;
 };
@@ -176,14 +193,15 @@ std::string csv_too_large_message(std::size_t max_bytes) {
 
 // The text of the bytes: a view of them when they are UTF-8 without a mark
 // (no copy of a large file), else decoded into `storage`.
-std::string_view csv_text_of(std::string_view bytes, std::string& storage) {
+// `odd_byte` (when given) is set for UTF-16 whose last byte has no partner.
+std::string_view csv_text_of(std::string_view bytes, std::string& storage, bool* odd_byte = nullptr) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const bool utf16 = bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
+  if (utf16 && odd_byte != nullptr) *odd_byte = bytes.size() % 2 == 1;
   if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     storage = package::utf8_lossy(bytes.substr(3));
-  } else if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
-    storage = package::decode_utf16_lenient(as_bytes(bytes.substr(2)), true);
-  } else if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
-    storage = package::decode_utf16_lenient(as_bytes(bytes.substr(2)), false);
+  } else if (utf16) {
+    storage = package::decode_utf16_lenient(as_bytes(bytes.substr(2)), byte(0) == 0xFF);
   } else if (package::find_invalid_utf8(bytes) == std::string_view::npos) {
     return bytes;
   } else {
@@ -213,7 +231,7 @@ char32_t detect_csv_delimiter(std::string_view text, char32_t quote) {
   return answer;
 }
 
-void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler,
+bool parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler,
                        std::size_t max_fields, bool* fields_dropped) {
   const std::string d = utf8_of(delimiter);
   const std::string q = utf8_of(quote);
@@ -285,11 +303,12 @@ void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote
       while (i < n && text[i] == '\r') ++blank_records, ++i;
       if (i < n && text[i] == '\n') blank_records = 0, ++i;
     }
-    if (!end_record()) return;
+    if (!end_record()) return false;
     for (; blank_records > 0; --blank_records)
-      if (!handler(blank_record)) return;
+      if (!handler(blank_record)) return false;
   }
   if (field_has_text || !record.empty() || quote_seen) end_record();
+  return in_quotes;
 }
 
 core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImportOptions& options) {
@@ -305,7 +324,8 @@ core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const C
     return core::make_error("it holds NUL bytes, so it is not delimited text");
   }
   std::string storage;
-  const std::string_view text = csv_text_of(bytes, storage);
+  bool odd_byte = false;
+  const std::string_view text = csv_text_of(bytes, storage, &odd_byte);
   const char32_t quote = options.quote == 0 ? U'"' : options.quote;
   const char32_t delimiter = options.delimiter == 0 ? detect_csv_delimiter(text, quote) : options.delimiter;
   if (delimiter == quote) return core::make_error("the delimiter and quote character must differ");
@@ -316,10 +336,12 @@ core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const C
   model::Sheet sheet = model::Sheet::new_named("Sheet1");
   CsvSheetFiller filler(options, workbook.date_system, sheet.cells, workbook.styles);
   bool columns_dropped = false;
-  parse_csv_records(
+  const bool unclosed = parse_csv_records(
       text, delimiter, quote, [&](const std::vector<std::string>& record) { return filler.take(record); }, kMaxCols,
       &columns_dropped);
-  filler.add_warnings(imported.warnings, columns_dropped);
+  if (odd_byte) imported.warnings.emplace_back(kCsvOddUtf16Warning);
+  if (unclosed) imported.warnings.push_back(filler.unclosed_quote_warning());
+  filler.add_warnings(imported, columns_dropped);
   workbook.sheets.clear();
   workbook.push_sheet(std::move(sheet));
   return imported;

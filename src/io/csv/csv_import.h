@@ -26,6 +26,9 @@ inline constexpr std::string_view kCsvColumnsDroppedWarning =
     "fields after column 16,384 (XFD) were not imported; a sheet has no more columns";
 inline constexpr std::string_view kCsvTextCutWarning =
     "texts longer than 32,767 characters were cut to fit in a cell";
+// The warning of UTF-16 text whose last character lacks its second byte.
+inline constexpr std::string_view kCsvOddUtf16Warning =
+    "the file is UTF-16 text with an odd number of bytes; its last byte, half a character, was dropped";
 
 // The bytes as UTF-8: by a byte-order mark (UTF-8, UTF-16 little- or
 // big-endian; the mark dropped, invalid sequences as U+FFFD), else as UTF-8
@@ -46,12 +49,17 @@ using CsvRecordHandler = std::function<bool(const std::vector<std::string>& reco
 // one empty field; a final line break adds no record. A record keeps at
 // most `max_fields` fields: the rest are read without being held, and
 // `fields_dropped` (when given) is set when any of them held something.
-void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler,
+// True when the text ends inside a quoted field: the last field then holds
+// everything after its opening quote.
+bool parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler,
                        std::size_t max_fields = SIZE_MAX, bool* fields_dropped = nullptr);
 
 // The workbook the text makes: one sheet "Sheet1" holding every non-empty
 // field as a cell (typed as a user's entry when `parse_values`, else text;
-// never a formula), `csv_delimiter` the delimiter used. Fails when the input
+// never a formula), `csv_delimiter` the delimiter used. What did not fit on
+// the sheet is listed among the warnings and the losses; a quoted field
+// left open at the end of the text, and a UTF-16 text cut in the middle of
+// a character, among the warnings. Fails when the input
 // is larger than kMaxCsvImportBytes, holds a NUL byte without being UTF-16
 // (binary data, not text), or the delimiter equals the quote.
 core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImportOptions& options);

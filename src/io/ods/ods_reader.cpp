@@ -106,7 +106,8 @@ core::Result<ImportedWorkbook> read_ods(std::string_view bytes) {
   }
   OdsReadOutcome outcome = std::move(read).value();
   warn_long_texts(outcome.workbook, outcome.warnings);
-  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings).take()};
+  std::vector<std::string> losses = outcome.warnings.losses();
+  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings).take(), std::move(losses)};
 }
 
 }  // namespace tabloom::io::ods

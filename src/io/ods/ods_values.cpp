@@ -16,6 +16,13 @@ namespace {
 constexpr std::string_view kFallbackWarning =
     "Some ODS values or formula caches were unsupported or missing; their displayed text (or raw value) was kept "
     "as text. A formula without either is marked [Unavailable ODS formula result].";
+// What a cell shows whose value could not be read and had no text to show
+// in its place.
+constexpr std::string_view kUnsupportedValue = "[Unsupported ODS value]";
+// The warning of such cells.
+constexpr std::string_view kLostValueWarning =
+    "Some ODS cells held values that could not be read and no displayed text; they were imported as "
+    "[Unsupported ODS value].";
 constexpr double kMaxDurationDays = 2'958'465;
 
 // The whole text as a decimal number, exponents accepted, no trimming.
@@ -230,15 +237,19 @@ model::Cell ods_cell_value(const OdsCellInput& cell, model::StyleTable& styles, 
                            ImportWarnings& warnings) {
   std::optional<Converted> converted = convert(cell);
   if (!converted) {
-    warnings.push_str(kFallbackWarning);
-    std::string_view text = "[Unsupported ODS value]";
+    std::string_view text = kUnsupportedValue;
     if (!cell.text.empty()) {
       text = cell.text;
     } else if (cell.value) {
       text = *cell.value;
     } else if (cell.has_formula) {
       text = "[Unavailable ODS formula result]";
+    } else {
+      // Nothing of the value is left to show: it is lost.
+      warnings.push_loss(std::string(kLostValueWarning));
+      return model::Cell::from_value(core::Value::text(text));
     }
+    warnings.push_str(kFallbackWarning);
     return model::Cell::from_value(core::Value::text(text));
   }
   model::Cell out = model::Cell::from_value(std::move(converted->value));

@@ -88,6 +88,9 @@ bool is_short_record(const XlsxError& error);
 // also steps over a damaged element with a warning.
 inline constexpr std::string_view kShortRecordWarning =
     "Some .xls records were shorter than their contents and were skipped.";
+// The same for records of cells: the cells they held are lost.
+inline constexpr std::string_view kShortCellRecordWarning =
+    "Some .xls cells were stored in records shorter than their contents and were skipped.";
 
 // Moves a read value into `out`, or passes the read's error on.
 template <class T>

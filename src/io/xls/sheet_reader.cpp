@@ -9,6 +9,25 @@ namespace {
 
 constexpr std::uint16_t kWsBool = 0x0081;
 
+// The records that hold cells: values, formulas and their string results.
+bool is_cell_record(std::uint16_t type) {
+  switch (type) {
+    case 0x0006:  // FORMULA
+    case 0x00BD:  // MULRK
+    case 0x00BE:  // MULBLANK
+    case 0x00FD:  // LABELSST
+    case 0x0201:  // BLANK
+    case 0x0203:  // NUMBER
+    case 0x0204:  // LABEL
+    case 0x0205:  // BOOLERR
+    case 0x0207:  // STRING
+    case 0x027E:  // RK
+      return true;
+    default:
+      return false;
+  }
+}
+
 void place_shared_formulas(XlsSheetContext& ctx, ImportBudget& budget) {
   bool exhausted = false;
   for (const PendingSharedCell& cell : ctx.pending_shared) {
@@ -76,7 +95,11 @@ XlsxResult<std::optional<XlsSheetRead>> read_xls_sheet(ByteSpan stream, const Xl
     auto handled = read_sheet_record(record, ctx, budget, warnings);
     if (!handled.ok()) {
       if (!is_short_record(handled.error())) return std::move(handled).take_error();
-      warnings.push_str(kShortRecordWarning);
+      if (is_cell_record(record.record_type)) {
+        warnings.push_loss(std::string(kShortCellRecordWarning));
+      } else {
+        warnings.push_str(kShortRecordWarning);
+      }
     }
   }
   close_validation_run(ctx, warnings);

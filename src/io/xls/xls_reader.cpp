@@ -109,9 +109,10 @@ XlsxResult<XlsReadOutcome> read_xls_streams(ByteSpan bytes, ImportBudget& budget
       break;
     }
   }
+  std::vector<std::string> losses = warnings.losses();
   std::vector<std::string> texts = std::move(warnings).take();
   texts.insert(texts.begin(), std::string(kXlsSummary));
-  return XlsReadOutcome{std::move(workbook), std::move(texts)};
+  return XlsReadOutcome{std::move(workbook), std::move(texts), std::move(losses)};
 }
 
 XlsxResult<XlsReadOutcome> read_xls_container(ByteSpan bytes) {
@@ -135,7 +136,7 @@ core::Result<ImportedWorkbook> read_xls(std::string_view bytes) {
     if (std::find(outcome.warnings.begin(), outcome.warnings.end(), text) == outcome.warnings.end())
       outcome.warnings.push_back(std::move(text));
   }
-  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings)};
+  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings), std::move(outcome.losses)};
 }
 
 }  // namespace tabloom::io::xls

@@ -22,6 +22,8 @@ struct XlsReadOutcome {
   model::Workbook workbook;
   // The summary sentence first, then the warnings of the read in order.
   std::vector<std::string> warnings;
+  // The warnings that say content was lost on reading (also among `warnings`).
+  std::vector<std::string> losses = {};
 };
 
 // The first sentence of every successful import's warnings.

@@ -181,7 +181,8 @@ core::Result<ImportedWorkbook> read_xlsb(std::string_view bytes) {
   if (!read.ok()) return core::Error{read.error().message()};
   XlsbReadOutcome outcome = std::move(read).value();
   warn_long_texts(outcome.workbook, outcome.warnings);
-  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings).take()};
+  std::vector<std::string> losses = outcome.warnings.losses();
+  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings).take(), std::move(losses)};
 }
 
 }  // namespace tabloom::io::xlsb

@@ -275,6 +275,8 @@ TEST(ImportCsv, RowsPastTheSheetEndTheImportWithAWarning) {
     const std::vector<std::string> warnings =
         blank_tail ? std::vector<std::string>{} : std::vector<std::string>{std::string(kCsvRowsDroppedWarning)};
     EXPECT_EQ(w.warnings, warnings);
+    // Rows left out are content lost on reading.
+    EXPECT_EQ(w.losses, warnings);
   }
 }
 
@@ -294,6 +296,7 @@ TEST(ImportCsv, FieldsPastTheLastColumnAreDroppedWithAWarning) {
     const std::vector<std::string> warnings =
         c.warned ? std::vector<std::string>{std::string(kCsvColumnsDroppedWarning)} : std::vector<std::string>{};
     EXPECT_EQ(w.warnings, warnings) << c.tail;
+    EXPECT_EQ(w.losses, warnings) << c.tail;
   }
 }
 
@@ -349,6 +352,7 @@ TEST(ImportCsv, LongTextsAreCutWithAWarning) {
     const ImportedWorkbook w = imported("short," + long_text, options(typed, ','));
     EXPECT_EQ(only_sheet(w).cell(0, 1)->value(), Value::text(std::string(32'767, 'a')));
     EXPECT_EQ(w.warnings, std::vector<std::string>{std::string(kCsvTextCutWarning)});
+    EXPECT_EQ(w.losses, w.warnings);
   }
   const ImportedWorkbook exact = imported(std::string(32'767, 'b'), options(false));
   EXPECT_TRUE(exact.warnings.empty());
@@ -375,6 +379,58 @@ TEST(ImportCsv, ReadsEncodedFilesThroughTheSameSplit) {
   // Windows-1252: 0x80 is the euro sign.
   const ImportedWorkbook ansi = imported("\x80" "5,x", options(false));
   EXPECT_EQ(only_sheet(ansi).cell(0, 0)->value(), Value::text("\xE2\x82\xAC" "5"));
+}
+
+// A quoted field still open at the end of the text took the rest of the
+// file into one cell: kept, and said, naming the cell.
+TEST(ImportCsv, AQuotedFieldLeftOpenIsKeptAndWarnedOf) {
+  struct Case {
+    std::string text;
+    std::string cell;     // A1 text of the cell that took the rest
+    std::string content;  // what it holds
+    std::string warning;  // empty: none
+  };
+  const std::string rest =
+      " is not closed: everything after its opening quote, to the end of the file, was read into that cell";
+  const std::vector<Case> cases = {
+      {"a,\"b\nc,d\ne,f", "B1", "b\nc,d\ne,f", "a quoted field in cell B1" + rest},
+      {"x\ny\n1,2,\"open", "C3", "open", "a quoted field in cell C3" + rest},
+      {"\"", "A1", "", "a quoted field in cell A1" + rest},
+      {"a,\"b\nc\",d", "B1", "b\nc", ""},
+      {"a,\"\"\"\"", "B1", "\"", ""},
+  };
+  for (const Case& c : cases) {
+    const ImportedWorkbook w = imported(c.text, options(false, ','));
+    const core::CellRef at = *core::CellRef::parse_a1(c.cell);
+    const std::optional<model::CellView> cell = only_sheet(w).cell(at.row, at.col);
+    EXPECT_EQ(cell ? cell->value() : Value(), c.content.empty() ? Value() : Value::text(c.content)) << c.text;
+    const std::vector<std::string> warnings =
+        c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning};
+    EXPECT_EQ(w.warnings, warnings) << c.text;
+    EXPECT_TRUE(w.losses.empty()) << c.text;
+  }
+}
+
+// UTF-16 text of an odd number of bytes ends in half a character: the
+// import drops it and says so.
+TEST(ImportCsv, AnOddLastByteOfUtf16IsDroppedWithAWarning) {
+  struct Case {
+    std::string bytes;
+    bool odd;
+  };
+  const std::vector<Case> cases = {
+      {std::string("\xFF\xFE" "a\0,\0b\0c", 9), true},
+      {std::string("\xFE\xFF\0a\0,\0b\0", 9), true},
+      {std::string("\xFF\xFE" "a\0,\0b\0", 8), false},
+      {std::string("\xFF\xFE", 2), false},
+  };
+  for (const Case& c : cases) {
+    const ImportedWorkbook w = imported(c.bytes, options(false, ','));
+    const std::vector<std::string> warnings =
+        c.odd ? std::vector<std::string>{std::string(kCsvOddUtf16Warning)} : std::vector<std::string>{};
+    EXPECT_EQ(w.warnings, warnings) << c.bytes.size();
+    if (c.bytes.size() > 2) EXPECT_EQ(only_sheet(w).cell(0, 1)->value(), Value::text("b")) << c.bytes.size();
+  }
 }
 
 }  // namespace

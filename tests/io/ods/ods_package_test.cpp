@@ -2,6 +2,7 @@
 // through the codec table, and real files compared with LibreOffice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +12,8 @@
 #include "io/ods/content_reader.h"
 #include "io/ods/ods_values.h"
 #include "io/ods/ods_reader.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
 #include "ods_test_util.h"
 
 namespace tabloom::io::ods {
@@ -197,6 +200,35 @@ TEST(OdsPackage, FilesOfTwoWritersHoldTheCsvValues) {
     EXPECT_TRUE(at(wb, 0, 4, 0).is_empty()) << name;
     for (std::uint32_t c = 1; c < 5; ++c) EXPECT_EQ(at(wb, 0, 5, c), core::Value::number(7)) << name;
     EXPECT_EQ(wb.sheet(0)->cells.len(), 24u) << name;
+  }
+}
+
+// A value that could not be read and has no text in its place is lost on
+// reading, and the import says so among its losses; a value kept as its
+// displayed text, or a formula without its result, is a warning only.
+TEST(OdsPackage, ValuesWithNothingToShowAreLossesOfTheImport) {
+  const auto one_cell = [](std::string_view cell) {
+    return ods_package(content_doc(table("T", "<table:table-row>" + std::string(cell) + "</table:table-row>")));
+  };
+  struct Case {
+    std::string cell;
+    bool lost;
+  };
+  const Case cases[] = {
+      {R"(<table:table-cell office:value-type="float"/>)", true},
+      {R"(<table:table-cell office:value-type="float"><text:p>12,5</text:p></table:table-cell>)", false},
+      {R"(<table:table-cell table:formula="of:=1+1" office:value-type="float"/>)", false},
+      {R"(<table:table-cell office:value-type="float" office:value="2"/>)", false},
+  };
+  for (const Case& c : cases) {
+    const core::Result<ImportedWorkbook> r = read_ods(one_cell(c.cell));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value().losses.size(), c.lost ? 1u : 0u) << c.cell;
+    if (c.lost) {
+      EXPECT_EQ(r.value().workbook.sheet(0)->value_at(0, 0), core::Value::text("[Unsupported ODS value]"));
+      EXPECT_NE(std::find(r.value().warnings.begin(), r.value().warnings.end(), r.value().losses[0]),
+                r.value().warnings.end());
+    }
   }
 }
 

@@ -287,6 +287,41 @@ TEST(XlsSheet, ShortRecordsAreSkippedWithAWarning) {
   EXPECT_TRUE(o.warned(kShortRecordWarning));
 }
 
+// Cells the reading dropped are losses of the import (the workbook read is
+// a salvaged copy): cells outside the grid, cells whose shared string is
+// missing, cells in records cut short. A record of another kind cut short,
+// or no fault at all, loses no cell.
+TEST(XlsSheet, DroppedCellsAreLossesOfTheImport) {
+  const Bytes sst = rec(0x00FC, B().u32(1).u32(1).ustr("one"));
+  struct Case {
+    const char* name;
+    Bytes records;
+    std::vector<std::string> losses;
+  };
+  const Case cases[] = {
+      {"clean", cat({testing::number(0, 0, 1), rec(0x00FD, B().u16(0).u16(1).u16(0).u32(0))}), {}},
+      {"outside the grid",
+       cat({testing::number(0, 0, 1), testing::number(1, 300, 2), testing::number(2, 300, 3)}),
+       {"2 cells outside the grid were skipped."}},
+      {"missing string", rec(0x00FD, B().u16(0).u16(1).u16(0).u32(9)),
+       {"Some cells refer to missing shared strings and were left empty."}},
+      {"short cell", cat({rec(0x0203, B().u16(0).u16(0).u16(0).u32(0)), testing::number(1, 0, 2)}),
+       {std::string(kShortCellRecordWarning)}},
+      {"short column record", cat({rec(0x007D, B().u16(1).u16(2).u16(4096)), testing::number(1, 0, 2)}), {}},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = testing::container(testing::workbook_stream(sst, {{"S", c.records}}));
+    const core::Result<ImportedWorkbook> r =
+        read_xls(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error();
+    EXPECT_EQ(r.value().losses, c.losses) << c.name;
+    for (const std::string& loss : c.losses) {
+      EXPECT_NE(std::find(r.value().warnings.begin(), r.value().warnings.end(), loss), r.value().warnings.end())
+          << c.name;
+    }
+  }
+}
+
 TEST(XlsSheet, EmbeddedSubstreamsAreSteppedOver) {
   const Opened o = open_sheet(
       cat({testing::bof(0x20), testing::number(0, 0, 1), testing::eof(), testing::number(1, 0, 2)}));
