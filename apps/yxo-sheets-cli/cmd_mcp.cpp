@@ -2,8 +2,10 @@
 // over a headless engine (optionally confined) or a running program, and one
 // control-channel request.
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cli.h"
@@ -23,6 +25,9 @@ namespace tabloom::cli {
 using core::json::JsonValue;
 
 namespace {
+
+// The error of a command list without an entry.
+constexpr std::string_view kEmptyCommandList = "the command list is empty";
 
 class StdinInput final : public mcp::ByteInput {
  public:
@@ -61,6 +66,25 @@ core::Result<std::string> read_command_list_file(const std::string& path) {
   return std::move(read.bytes);
 }
 
+// What is wrong with a command list read from a file, naming the line but
+// never quoting it: the file may be one that was not meant to be shown.
+std::string command_list_file_error(const std::string& path, std::string_view text, const std::string& error) {
+  std::size_t start = 0;
+  for (std::uint64_t line = 1; start <= text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    // A line alone reads as an empty list when it holds no entry.
+    const core::Result<engine::CommandAllowList> alone = mcp::parse_allowed_commands(text.substr(start, end - start));
+    if (!alone.ok() && !(alone.error() == kEmptyCommandList)) {
+      return "--allow-commands: " + path + ": line " + std::to_string(line) +
+             " is not a list of command ids or `group.*` patterns (yxo-sheets-cli commands lists them)";
+    }
+    start = end + 1;
+  }
+  if (error == kEmptyCommandList) return "--allow-commands: " + path + " holds no command";
+  return "--allow-commands: " + path + " is not a list of command ids or `group.*` patterns";
+}
+
 // None when no confinement option is given.
 core::Result<engine::AutomationPolicyRef> parse_automation_options(const ParsedArgs& parsed) {
   YXO_ASSIGN_OR_RETURN(std::optional<std::string> read_root, parsed.single_option("automation-read-root"));
@@ -69,11 +93,16 @@ core::Result<engine::AutomationPolicyRef> parse_automation_options(const ParsedA
   std::optional<engine::CommandAllowList> commands;
   if (list_text) {
     if (list_text->compare(0, 2, "--") == 0) return usage_error("--allow-commands needs a value");
+    std::optional<std::string> file;
     if (!list_text->empty() && list_text->front() == '@') {
-      YXO_ASSIGN_OR_RETURN(*list_text, read_command_list_file(list_text->substr(1)));
+      file = list_text->substr(1);
+      YXO_ASSIGN_OR_RETURN(*list_text, read_command_list_file(*file));
     }
     core::Result<engine::CommandAllowList> list = mcp::parse_allowed_commands(*list_text);
-    if (!list.ok()) return core::make_error("--allow-commands: " + list.error());
+    if (!list.ok()) {
+      if (file) return core::make_error(command_list_file_error(*file, *list_text, list.error()));
+      return core::make_error("--allow-commands: " + list.error());
+    }
     commands = std::move(list).value();
   }
   core::Result<engine::AutomationPolicyRef> policy =

@@ -122,6 +122,40 @@ TEST(CliEntry, FailuresAreOneErrorLineAndExitCodeOne) {
   }
 }
 
+// A command list read from a file names the file and the line that is not a
+// command, and never quotes the file: @FILE may name a file of secrets.
+TEST(CliEntry, ACommandListFileIsNeverQuotedInItsError) {
+  ScratchDir dir;
+  const std::string secret = "hunter2-db-password";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string err;  // after "yxo-sheets-cli: --allow-commands: <path>"
+  };
+  const std::string not_commands =
+      " is not a list of command ids or `group.*` patterns (yxo-sheets-cli commands lists them)";
+  const Case cases[] = {
+      {"first.txt", secret + "\ncell.get\n", ": line 1" + not_commands},
+      {"third.txt", "cell.get\n# a comment\n\n  " + secret + ", cell.set\n", ": line 4" + not_commands},
+      {"pattern.txt", "cell.get\n" + secret + "*\n", ": line 2" + not_commands},
+      {"group.txt", secret + ".*\n", ": line 1" + not_commands},
+      {"empty.txt", "# nothing\n\n", " holds no command"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.path(c.name);
+    write_file(path, c.text);
+    const ProcessResult r = run_cli({"mcp", "--allow-commands", "@" + path});
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, "yxo-sheets-cli: --allow-commands: " + path + c.err + "\n") << c.name;
+    EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+  }
+  // Given on the command line, the list is the user's own text: quoted.
+  const ProcessResult typed = run_cli({"mcp", "--allow-commands", "nosuch.command"});
+  EXPECT_EQ(typed.code, 1);
+  EXPECT_NE(typed.err.find("`nosuch.command`"), std::string::npos) << typed.err;
+}
+
 }  // namespace
 }  // namespace cli_entry_test
 }  // namespace tabloom::cli::test
