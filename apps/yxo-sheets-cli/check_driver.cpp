@@ -327,7 +327,7 @@ int check_main(std::span<const std::string> args) {
   }
   const std::vector<FileReport> reports = check_all(collected.inputs, options);
   if (parsed->has_flag("json")) {
-    if (!stdout_closed) print_out(cli_pretty_json(check_json_report(reports, options)));
+    if (!stdout_closed) print_out(cli_pretty_json(check_json_report(reports, options)), true);
   } else {
     text_report(reports, options);
   }

@@ -342,7 +342,7 @@ core::Status read_cli_range(Engine& engine, const std::optional<std::string>& ra
           if (c > 0) line += ',';
           line += cli_csv_field(row[c], ',');
         }
-        print_content(line);
+        print_out(line);
       }
     }
     return core::ok_status();
@@ -368,7 +368,7 @@ core::Status read_cli_range(Engine& engine, const std::optional<std::string>& ra
         const bool right = r < read.numbers.size() && c < read.numbers[r].size() && read.numbers[r][c];
         line += right ? pad + text : text + pad;
       }
-      print_content(trim_end_white_space(line));
+      print_out(trim_end_white_space(line));
     }
   }
   return core::ok_status();

@@ -104,9 +104,10 @@ void write_cli_stderr(const WriteOutcome& failure) {
   exit_now(1);
 }
 
-void print_out(std::string_view line) {
+void print_out(std::string_view line, bool json) {
   if (stdout_closed) return;
-  const WriteOutcome outcome = cli_println(line);
+  const WriteOutcome outcome =
+      platform::is_terminal(Stream::Out) ? cli_println(terminal_safe_text(line, json)) : cli_println(line);
   if (!outcome.ok()) write_cli_stdout(outcome);
 }
 
@@ -142,12 +143,35 @@ std::string terminal_safe_text(std::string_view text, bool json) {
   return out;
 }
 
-void print_content(std::string_view line, bool json) {
-  if (platform::is_terminal(Stream::Out)) {
-    print_out(terminal_safe_text(line, json));
+namespace {
+
+// What OutputLines gathers before it writes.
+constexpr std::size_t kOutputChunk = 256 * 1024;
+
+}  // namespace
+
+OutputLines::OutputLines() : terminal_(platform::is_terminal(Stream::Out)) {}
+
+OutputLines::~OutputLines() { flush(); }
+
+void OutputLines::add(std::string_view line) {
+  if (stdout_closed) return;
+  if (terminal_) {
+    pending_ += terminal_safe_text(line);
   } else {
-    print_out(line);
+    pending_ += line;
   }
+  pending_ += '\n';
+  if (pending_.size() >= kOutputChunk) flush();
+}
+
+void OutputLines::flush() {
+  if (pending_.empty()) return;
+  if (!stdout_closed) {
+    const WriteOutcome outcome = write_all(Stream::Out, pending_);
+    if (!outcome.ok()) write_cli_stdout(outcome);
+  }
+  pending_.clear();
 }
 
 std::string cli_compact_json(const JsonValue& value) { return json_text(value, core::json::Layout::Compact); }

@@ -32,9 +32,10 @@ void write_cli_stdout(const WriteOutcome& failure);
 void write_cli_stderr(const WriteOutcome& failure);
 
 // Prints a line when the stream is still open, applying its failure rule.
-// Standard error carries messages that quote file names and workbook texts:
-// on a terminal their control characters are escaped (terminal_safe_text).
-void print_out(std::string_view line);
+// Both streams carry texts from workbooks and file names: on a terminal
+// their control characters are escaped (terminal_safe_text; `json` for a
+// line of JSON text), to files and pipes they go byte for byte.
+void print_out(std::string_view line, bool json = false);
 void print_err(std::string_view line);
 
 // The text with the characters a terminal would act on written as escapes:
@@ -43,10 +44,25 @@ void print_err(std::string_view line);
 // the text valid JSON (the writer already escapes C0 controls so). Valid
 // UTF-8 is assumed; other bytes pass unchanged.
 std::string terminal_safe_text(std::string_view text, bool json = false);
-// A line of the workbook's own content (sheet names, cell texts, JSON of
-// them) to standard output: escaped when it is a terminal, byte for byte to
-// files and pipes.
-void print_content(std::string_view line, bool json = false);
+
+// Lines to standard output gathered into large writes, for output of many
+// lines (a range of cells): escaped on a terminal as print_out escapes them.
+// Nothing is written once standard output has closed.
+class OutputLines {
+ public:
+  OutputLines();
+  ~OutputLines();
+  OutputLines(const OutputLines&) = delete;
+  OutputLines& operator=(const OutputLines&) = delete;
+  // The line and a line feed.
+  void add(std::string_view line);
+  // Writes what is gathered (also done by the destructor).
+  void flush();
+
+ private:
+  bool terminal_;
+  std::string pending_;
+};
 
 // Compact JSON (no spaces), object members in ascending byte order of keys.
 std::string cli_compact_json(const core::json::JsonValue& value);

@@ -63,9 +63,9 @@ void print_sheet_lines(const JsonValue& sheet, bool active) {
   }
   line += ": used " + text_or(sheet, "usedRange", "(empty)") + ", " +
           std::to_string(unsigned_or_zero(member(sheet, "cells"))) + " cells";
-  print_content(line);
+  print_out(line);
   for (const JsonValue& table : elements(sheet, "tables")) {
-    print_content("    table " + text_or(table, "name", "?") + " " + text_or(table, "range", "?") + " (" +
+    print_out("    table " + text_or(table, "name", "?") + " " + text_or(table, "range", "?") + " (" +
               text_or(table, "style", "") + ")");
   }
   for (const JsonValue& chart : elements(sheet, "charts")) {
@@ -75,10 +75,10 @@ void print_sheet_lines(const JsonValue& sheet, bool active) {
     const JsonValue* series = member(chart, "series");
     chart_line += " at " + text_or(chart, "at", "?") + ", " + cli_compact_json(series ? *series : JsonValue()) +
                   " series";
-    print_content(chart_line);
+    print_out(chart_line);
   }
   const JsonValue* filter = member(sheet, "autofilter");
-  if (filter != nullptr && filter->is_string()) print_content("    filter " + filter->as_string());
+  if (filter != nullptr && filter->is_string()) print_out("    filter " + filter->as_string());
 }
 
 // What the file holds, from its bytes (the extension tells the text forms apart).
@@ -121,10 +121,10 @@ core::Status cmd_info(std::span<const std::string> args) {
   const std::string format = format_description(file, bytes.value());
   if (parsed.has_flag("json")) {
     if (doc.is_object()) doc.set_ordered("format", format);
-    print_content(cli_pretty_json(doc), true);
+    print_out(cli_pretty_json(doc), true);
     return core::ok_status();
   }
-  print_content(text_or(doc, "title", file));
+  print_out(text_or(doc, "title", file));
   print_out("format: " + format);
   const std::optional<std::uint64_t> active = active_sheet_of(doc);
   std::uint64_t index = 0;
@@ -136,7 +136,7 @@ core::Status cmd_info(std::span<const std::string> args) {
   if (!names.empty()) {
     print_out("names:");
     for (const JsonValue& name : names) {
-      print_content("  " + text_or(name, "name", "?") + " " + text_or(name, "refersTo", ""));
+      print_out("  " + text_or(name, "name", "?") + " " + text_or(name, "refersTo", ""));
     }
   }
   return core::ok_status();

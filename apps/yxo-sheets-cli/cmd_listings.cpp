@@ -120,7 +120,7 @@ core::Status cmd_commands(std::span<const std::string> args) {
   if (parsed.has_flag("json")) {
     JsonValue list = JsonValue::array();
     for (const engine::CommandInfo& info : kept) list.push_back(command_json(info));
-    print_out(cli_pretty_json(list));
+    print_out(cli_pretty_json(list), true);
     return core::ok_status();
   }
   std::size_t width = 0;
@@ -146,7 +146,7 @@ core::Status cmd_functions(std::span<const std::string> args) {
     if (parsed.has_flag("json")) {
       JsonValue list = JsonValue::array();
       for (const std::string& category : categories) list.push_back(category);
-      print_out(cli_pretty_json(list));
+      print_out(cli_pretty_json(list), true);
     } else {
       for (const std::string& category : categories) print_out(category);
     }
@@ -167,7 +167,7 @@ core::Status cmd_functions(std::span<const std::string> args) {
   if (const std::optional<std::string> search = search_text(parsed)) params.set_ordered("search", *search);
   YXO_ASSIGN_OR_RETURN(const JsonValue listing, print_cli_warnings(engine, "formulas.functions", std::move(params)));
   if (parsed.has_flag("json")) {
-    print_out(cli_pretty_json(listing));
+    print_out(cli_pretty_json(listing), true);
     return core::ok_status();
   }
   const std::size_t count = listing.is_array() ? listing.items().size() : 0;

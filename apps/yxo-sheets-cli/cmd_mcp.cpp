@@ -194,7 +194,7 @@ core::Status cmd_send(std::span<const std::string> args) {
                             " (start it with `yxo-sheets --control " + args[0] + "`)");
   }
   YXO_ASSIGN_OR_RETURN(JsonValue result, client.value()->call(args[1], std::move(params)));
-  print_out(cli_pretty_json(result));
+  print_out(cli_pretty_json(result), true);
   return core::ok_status();
 }
 

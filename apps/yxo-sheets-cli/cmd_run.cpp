@@ -16,6 +16,8 @@
 #include "cli_output.h"
 #include "cli_text.h"
 #include "core/unicode.h"
+#include "engine/document.h"
+#include "engine/edit/formula_entry.h"
 #include "engine/file/file_io.h"
 #include "engine/progress.h"
 #include "formula/parser.h"
@@ -156,7 +158,7 @@ class StepRunner {
       JsonValue line = JsonValue::object();
       line.set_ordered("command", step.command.id);
       line.set_ordered("result", std::move(result).value());
-      print_out(cli_compact_json(line));
+      print_out(cli_compact_json(line), true);
     }
     return core::ok_status();
   }
@@ -207,25 +209,19 @@ core::Status save_output(engine::Engine& engine, const std::string& out, const i
   return core::ok_status();
 }
 
-// Closing parentheses cell entry supplies to a formula that lacks them.
-constexpr int kSuppliedParens = 8;
-
-// The formula text eval evaluates: as typed, or with the closing parentheses
-// cell entry would supply; a formula that does not parse even so is refused
-// with the parser's message about the typed text, as cell entry refuses it,
-// rather than answered with #NAME?. The length and nesting limits are left to
-// the evaluation, which refuses them with their own messages.
-core::Result<std::string> formula_to_evaluate(const std::string& text) {
+// The formula text eval evaluates: as cell entry takes it (with the closing
+// parentheses entry supplies), or refused as entry refuses it (a text that
+// does not parse, a function given too few or too many arguments) rather
+// than answered with #NAME? or #VALUE!. The length and nesting limits are
+// left to the evaluation, which refuses them with their own messages.
+core::Result<std::string> formula_to_evaluate(const engine::Engine& engine, const std::string& text) {
   const std::string body = text.starts_with('=') ? text.substr(1) : text;
-  if (formula::formula_limit_error(body)) return text.starts_with('=') ? text : "=" + text;
-  const formula::ParseResult<formula::Expr> typed = formula::parse_formula(body);
-  if (typed.ok()) return "=" + body;
-  std::string supplied = body;
-  for (int count = 0; count < kSuppliedParens; ++count) {
-    supplied += ')';
-    if (formula::parse_formula(supplied).ok()) return "=" + supplied;
-  }
-  return core::make_error("There's a problem with this formula: " + typed.error().message);
+  if (formula::formula_limit_error(body)) return "=" + body;
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return "=" + body;
+  engine::CommandResult<std::string> entered = engine::formula_as_entered(*doc->workbook, body);
+  if (!entered.ok()) return core::make_error(entered.error().text());
+  return std::move(entered).value();
 }
 
 }  // namespace
@@ -256,10 +252,11 @@ core::Status cmd_eval(std::span<const std::string> args) {
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   JsonValue params = JsonValue::object();
   if (const std::optional<std::string> cell = parsed.option("cell")) params.set_ordered("cell", *cell);
-  YXO_ASSIGN_OR_RETURN(std::string evaluated, formula_to_evaluate(formula));
+  YXO_ASSIGN_OR_RETURN(std::string evaluated, formula_to_evaluate(*engine, formula));
   params.set_ordered("formula", std::move(evaluated));
   YXO_ASSIGN_OR_RETURN(const JsonValue value, print_cli_warnings(*engine, "formulas.evaluate", std::move(params)));
-  print_out(parsed.has_flag("json") ? cli_compact_json(value) : format_cli_value(value));
+  const bool json = parsed.has_flag("json");
+  print_out(json ? cli_compact_json(value) : format_cli_value(value), json);
   return core::ok_status();
 }
 

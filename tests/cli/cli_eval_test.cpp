@@ -67,6 +67,29 @@ TEST(CliEval, FormulasThatDoNotParseAreRefused) {
   }
 }
 
+// A worksheet function given a number of arguments it refuses is refused as
+// cell entry refuses it (the same text cell.set gives), not answered with
+// #VALUE!; inside another call, after the parentheses entry supplies, too.
+TEST(CliEval, FunctionsWithTheWrongNumberOfArgumentsAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=SUM(", "SUM has too few arguments. Use "},
+      {"=SUM()", "SUM has too few arguments. Use "},
+      {"=1+ABS(1,2)", "ABS has too many arguments. Use "},
+      {"=IF(TRUE,ROUND(1", "ROUND has too few arguments. Use "},
+  };
+  for (const auto& [formula, message] : cases) {
+    const ProcessResult r = run_cli({"eval", formula});
+    EXPECT_EQ(r.code, 1) << formula;
+    EXPECT_EQ(r.out, "") << formula;
+    EXPECT_TRUE(r.err.starts_with(std::string("yxo-sheets-cli: ") + message)) << formula << ": " << r.err;
+    const ProcessResult set = run_cli({"run", "--cmd", std::string(R"(cell.set {"cell":"A1","input":")") + formula + "\"}"});
+    EXPECT_EQ(set.code, 1) << formula;
+    const std::size_t at = set.err.find(message);
+    ASSERT_NE(at, std::string::npos) << set.err;
+    EXPECT_EQ(r.err.substr(16), set.err.substr(at)) << formula;
+  }
+}
+
 TEST(CliEval, FormulasBeyondTheLimitsAreRefused) {
   std::string deep = "=";
   for (int i = 0; i < 300; ++i) deep += "(";

@@ -92,6 +92,38 @@ TEST_F(HostileText, InfoOnATerminalEscapesNamesAndKeepsJsonValid) {
   EXPECT_TRUE(contains(piped.out, "t" + kTitle)) << piped.out;
 }
 
+// A cell's text that eval or a run's step result prints reaches a terminal
+// escaped, its JSON form still valid JSON; a pipe gets it byte for byte.
+TEST_F(HostileText, EvalAndRunResultsOnATerminalAreEscaped) {
+  RunOptions terminal;
+  terminal.stdout_terminal = true;
+  struct Case {
+    std::vector<std::string> args;
+    bool json;
+  };
+  const Case cases[] = {
+      {{"eval", "--in", file, "=A1"}, false},
+      {{"eval", "--in", file, "=A1", "--json"}, true},
+      {{"run", "--in", file, "--cmd", R"(cell.get {"cell":"A1"})"}, true},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult shown = run_cli(c.args, terminal);
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_TRUE(terminal_safe(shown.out)) << c.args.back() << ": " << shown.out;
+    if (c.json) {
+      const std::string line = shown.out.substr(0, shown.out.find('\n'));
+      EXPECT_TRUE(core::json::parse(line).ok()) << line;
+      EXPECT_TRUE(contains(shown.out, "a\\u001b[2Jb\\u009b31mc\\u0007d\\u007f")) << shown.out;
+    } else {
+      EXPECT_EQ(shown.out, "a\\x1b[2Jb\\u009b31mc\\x07d\\x7f\n");
+    }
+    if (c.json) continue;
+    const ProcessResult piped = run_cli(c.args);
+    ASSERT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(piped.out, kCell + "\n");
+  }
+}
+
 // Messages on standard error quote file names as given: escaped on a
 // terminal, byte for byte to a pipe.
 TEST_F(HostileText, MessagesOnATerminalEscapeFileNames) {
