@@ -107,10 +107,19 @@ core::Result<JsonValue> print_cli_warnings(Engine& engine, std::string_view id, 
       }
     }
   }
-  // What a save left out is told to the user, as the desktop program shows it.
+  // What a save left out is told to the user, as the desktop program shows
+  // it, but in this program's words where the desktop speaks of its window.
   if (id == "file.save" || id == "file.saveAs" || id == "file.exportCsv" || id == "file.exportHtml") {
+    const std::string window_words = engine::values_only_save_message(file);
     for (const engine::HostRequest& r : requests) {
-      if (r.kind == engine::HostRequest::Kind::Message && r.text) print_err("Warning: " + *r.text);
+      if (r.kind != engine::HostRequest::Kind::Message || !r.text || *r.text == window_words) continue;
+      print_err("Warning: " + *r.text);
+    }
+    const io::CodecRow* row = io::codec_row_for_path(file);
+    const engine::Document* doc = engine.active_document();
+    if ((id == "file.save" || id == "file.saveAs") && row != nullptr && doc != nullptr) {
+      if (const std::optional<std::string> left_out = one_sheet_warning(*doc->workbook, file, *row))
+        print_err("Warning: " + *left_out);
     }
   }
   return std::move(result).value();
@@ -210,6 +219,17 @@ core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& 
   params.set_ordered("sheet", *name);
   YXO_TRY(print_cli_warnings(engine, "sheet.activate", std::move(params)));
   return core::ok_status();
+}
+
+std::optional<std::string> one_sheet_warning(const model::Workbook& workbook, const std::string& out,
+                                             const io::CodecRow& row) {
+  if (!row.one_sheet || workbook.sheet_count() < 2) return std::nullopt;
+  const model::Sheet* written = workbook.sheet(workbook.active_sheet);
+  if (written == nullptr) return std::nullopt;
+  const std::size_t others = workbook.sheet_count() - 1;
+  return out + ": only sheet \"" + written->name + "\" was written (" + std::string(row.words) +
+         " hold one sheet); the other " + std::to_string(others) + (others == 1 ? " sheet is" : " sheets are") +
+         " not in it (--sheet chooses the sheet written; .xlsx keeps every sheet)";
 }
 
 core::Status write_cli_pages(const Engine& engine, const std::string& out, const io::CodecRow& row) {

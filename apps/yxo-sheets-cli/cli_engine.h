@@ -57,6 +57,12 @@ core::Result<std::optional<std::string>> cli_sheet_name(const engine::Engine& en
 // sheet: nothing happens.
 core::Status select_cli_sheet(engine::Engine& engine, const std::optional<std::string>& sheet);
 
+// What a file of a one-sheet format (CSV, text, a web page) leaves out of
+// the workbook when it has other sheets: "<out>: only sheet ... was
+// written ...", in the command line's words. None when nothing is left out.
+std::optional<std::string> one_sheet_warning(const model::Workbook& workbook, const std::string& out,
+                                             const io::CodecRow& row);
+
 // Writes the active sheet as a paged document (PDF) at `out` with the codec
 // row's writer, printing its warnings and what was written on standard error.
 core::Status write_cli_pages(const engine::Engine& engine, const std::string& out, const io::CodecRow& row);

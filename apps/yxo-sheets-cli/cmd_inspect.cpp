@@ -174,6 +174,8 @@ core::Status cmd_convert(std::span<const std::string> args) {
     if (!saved.ok()) return core::make_error(saved.error().text());
     for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
     for (const std::string& note : saved.value().notes) print_err("Warning: " + note);
+    if (const std::optional<std::string> left_out = one_sheet_warning(*doc.value()->workbook, out, *row))
+      print_err("Warning: " + *left_out);
     print_err("wrote " + out + " (" + std::to_string(saved.value().bytes) + " bytes)");
     keep_until_exit(std::move(engine));
     return core::ok_status();
@@ -185,6 +187,8 @@ core::Status cmd_convert(std::span<const std::string> args) {
   if (!written.ok()) return core::make_error(written.error().text());
   for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
   for (const std::string& note : notes) print_err("Warning: " + note);
+  if (const std::optional<std::string> left_out = one_sheet_warning(*doc.value()->workbook, out, *row))
+    print_err("Warning: " + *left_out);
   print_err("wrote " + out + " (" + std::to_string(bytes.value().size()) + " bytes)");
   keep_until_exit(std::move(engine));
   return core::ok_status();

@@ -65,6 +65,12 @@ struct WrittenPages {
 CommandResult<WrittenPages> write_paged_file(const model::Workbook& workbook, std::string_view path,
                                              const io::CodecRow& row, std::string_view document_name,
                                              std::string_view document_path);
+// What the desktop program tells after saving a workbook in a values-only
+// format (CSV, text) to `path`: the active sheet's values only are in the
+// file, the rest stays in its window. Programs without windows say it in
+// their own words instead.
+std::string values_only_save_message(std::string_view path);
+
 // For the command-line program: the output path is resolved first (its
 // failure "{path}: {error}"), then save_format_for_path serialises it.
 CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path,

@@ -70,6 +70,9 @@ struct ReaderChoice {
   const io::CodecRow* row = nullptr;
   bool by_content = false;
   enum class Refusal : std::uint8_t { None, Binary, CompoundFile } refusal = Refusal::None;
+  // An empty file under the name of a format that is no text: the open says
+  // what it made of it.
+  bool empty_file = false;
 };
 
 // Delimited text under no format's name, or a JSON workbook when the text
@@ -97,7 +100,11 @@ ReaderChoice choose_reader(std::string_view name, std::string_view bytes, Workbo
   // program... whatever its extension says.
   if (binary) return {nullptr, false, Refusal::Binary};
   if (named == nullptr) return by_text_content(bytes, false);
-  if (bytes.empty() && named->empty_as_text) return by_text_content(bytes, false);
+  if (bytes.empty() && named->empty_as_text) {
+    ReaderChoice empty = by_text_content(bytes, false);
+    empty.empty_file = true;
+    return empty;
+  }
   if (named->unsigned_bytes == io::UnsignedBytes::ByContent && det == WorkbookFormat::Text)
     return by_text_content(bytes, true);
   return {named};
@@ -255,6 +262,11 @@ CommandResult<OpenedWorkbook> open_detected(std::string_view name, std::string_v
     if (!imported.ok()) return CommandError::failed(std::string(kImport) + quoted(name) + ": " + imported.error());
     OpenedWorkbook opened = opened_from(std::move(imported).value());
     name_sheet_after_file(opened.workbook, name);
+    if (choice.empty_file) {
+      opened.warnings.insert(opened.warnings.begin(), quoted(name) + " is empty (0 bytes), not a " +
+                                                          std::string(extension_of(name)) +
+                                                          " workbook: it was opened as an empty sheet");
+    }
     if (choice.by_content) {
       opened.warnings.insert(opened.warnings.begin(),
                              quoted(name) + ": its content is text, not what its extension " +

@@ -59,6 +59,12 @@ std::optional<std::string> save_warnings_notice(const std::vector<std::string>& 
 
 }  // namespace
 
+std::string values_only_save_message(std::string_view path) {
+  return file_name_of(path) +
+         " keeps only the active sheet's values. Formatting, formulas and other sheets stay in this window until "
+         "you close it; to keep them, save as a Workbook (.xlsx).";
+}
+
 FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params) {
   // 1. The destination.
   YXO_CMD_ASSIGN_OR_RETURN(const Document* current, engine.active_document_or_err());
@@ -128,10 +134,7 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     doc->path = *dest;
     doc->file_target = written;
     doc->save_format.reset();
-    engine.push_host_request(HostRequest::message(file_name_of(*dest) +
-                                                  " keeps only the active sheet's values. Formatting, "
-                                                  "formulas and other sheets stay in this window until "
-                                                  "you close it; to keep them, save as a Workbook (.xlsx)."));
+    engine.push_host_request(HostRequest::message(values_only_save_message(*dest)));
   } else if (full_workbook) {
     if (row->format == "xlsx") {
       if (std::optional<std::string> notice = save_warnings_notice(warnings, file_name_of(*dest)))
