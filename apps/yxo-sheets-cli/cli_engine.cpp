@@ -32,9 +32,6 @@ using engine::Engine;
 
 namespace {
 
-// Widest column of a printed table, in characters.
-constexpr std::size_t kMaxColumnWidth = 60;
-
 std::string_view dialog_refusal(std::string_view id) {
   if (id == "file.open") return "missing `path` or `base64`: programmatic calls never open dialogs";
   if (id == "data.getData" || id == "data.fromTextCsv") {
@@ -68,22 +65,6 @@ std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-// Widens each column to its longest text, at most kMaxColumnWidth characters.
-void widen_columns(std::vector<std::size_t>& widths, const std::vector<std::vector<std::string>>& rows) {
-  for (const std::vector<std::string>& row : rows) {
-    if (row.size() > widths.size()) widths.resize(row.size(), 0);
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      widths[c] = std::max(widths[c], std::min(char_count(row[c]), kMaxColumnWidth));
-    }
-  }
-}
-
-std::string flattened(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  std::replace(text.begin(), text.end(), '\t', ' ');
-  return text;
 }
 
 }  // namespace
@@ -242,155 +223,6 @@ core::Status write_cli_pages(const Engine& engine, const std::string& out, const
   for (const std::string& note : pdf.value().notes) print_err("Warning: " + note);
   print_err("wrote " + out + " (" + std::to_string(pdf.value().bytes) + " bytes, " +
             std::to_string(pdf.value().pages) + (pdf.value().pages == 1 ? " page)" : " pages)"));
-  return core::ok_status();
-}
-
-namespace {
-
-// The most cells read at once; a larger range is read in pages, so that
-// what is held stays small however large the sheet.
-constexpr std::uint64_t kReadPageCells = 100'000;
-
-// The range a read of `range` (none: the used range) on the sheet covers, as
-// sheet.read resolves it, with the text before its "!" kept; none when the
-// CLI cannot tell (a defined name, an unknown sheet): the engine then says.
-std::optional<std::pair<std::string, core::RangeRef>> read_extent(const Engine& engine,
-                                                                  const std::optional<std::string>& range,
-                                                                  const std::optional<std::string>& sheet) {
-  const engine::Document* doc = engine.active_document();
-  if (doc == nullptr) return std::nullopt;
-  const model::Workbook& wb = *doc->workbook;
-  std::optional<std::size_t> index = wb.active_sheet;
-  std::string prefix;
-  std::string_view body = range ? std::string_view(*range) : std::string_view();
-  if (const std::size_t bang = body.rfind('!'); bang != std::string_view::npos) {
-    prefix = std::string(body.substr(0, bang + 1));
-    std::string name = prefix.substr(0, bang);
-    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
-    index = wb.sheet_index_by_name(name);
-    body.remove_prefix(bang + 1);
-  } else if (sheet) {
-    const std::optional<std::uint64_t> number = unsigned_decimal(*sheet);
-    index = number ? std::optional<std::size_t>(*number) : wb.sheet_index_by_name(*sheet);
-  }
-  if (!index || wb.sheet(*index) == nullptr) return std::nullopt;
-  const std::optional<core::RangeRef> used = wb.sheet(*index)->used_range();
-  if (!used) return std::nullopt;
-  if (!range) return std::pair{prefix, *used};
-  std::optional<core::RangeRef> given = core::RangeRef::parse_a1(body);
-  if (!given) return std::nullopt;
-  if (given->is_whole_columns() || given->is_whole_rows()) {
-    core::RangeRef bound = core::RangeRef::make(0, 0, used->end.row, used->end.col);
-    if (given->is_whole_columns()) bound.start.row = used->start.row;
-    if (given->is_whole_rows()) bound.start.col = used->start.col;
-    given = given->intersection(bound).value_or(core::RangeRef::from_cell(given->start));
-  }
-  return std::pair{prefix, *given};
-}
-
-// The pages of a read: the range as given when it is small or the CLI
-// cannot tell its extent (the engine then says), else blocks of whole rows
-// of at most kReadPageCells cells.
-std::vector<std::optional<std::string>> read_pages(const Engine& engine, const std::optional<std::string>& range,
-                                                   const std::optional<std::string>& sheet) {
-  std::vector<std::optional<std::string>> pages{range};
-  const auto extent = read_extent(engine, range, sheet);
-  if (!extent || extent->second.cell_count() <= kReadPageCells) return pages;
-  const core::RangeRef& whole = extent->second;
-  const std::uint64_t per_page = std::max<std::uint64_t>(1, kReadPageCells / whole.col_count());
-  pages.clear();
-  for (std::uint64_t top = whole.start.row; top <= whole.end.row; top += per_page) {
-    const std::uint64_t bottom = std::min<std::uint64_t>(whole.end.row, top + per_page - 1);
-    pages.push_back(extent->first + core::RangeRef::make(static_cast<std::uint32_t>(top), whole.start.col,
-                                                         static_cast<std::uint32_t>(bottom), whole.end.col)
-                                        .to_a1());
-  }
-  return pages;
-}
-
-// One page as sheet.read answers it: the values as shown (texts per row),
-// and with `raw`, which of them are numbers.
-struct ReadPage {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::vector<bool>> numbers;
-};
-
-core::Result<ReadPage> read_page(Engine& engine, const std::optional<std::string>& page,
-                                 const std::optional<std::string>& sheet, bool formulas, bool raw) {
-  JsonValue params = JsonValue::object();
-  if (page) params.set_ordered("range", *page);
-  if (sheet && !(page && page->find('!') != std::string::npos)) params.set_ordered("sheet", *sheet);
-  ReadPage out;
-  if (raw) {
-    YXO_ASSIGN_OR_RETURN(const JsonValue values, print_cli_warnings(engine, "sheet.read", params));
-    if (const JsonValue* rows = values.is_object() ? values.find("values") : nullptr; rows && rows->is_array()) {
-      for (const JsonValue& row : rows->items()) {
-        std::vector<bool>& kinds = out.numbers.emplace_back();
-        if (!row.is_array()) continue;
-        for (const JsonValue& cell : row.items()) kinds.push_back(cell.is_number());
-      }
-    }
-  }
-  params.set_ordered("formatted", true);
-  params.set_ordered("formulas", formulas);
-  YXO_ASSIGN_OR_RETURN(const JsonValue shown, print_cli_warnings(engine, "sheet.read", params));
-  if (const JsonValue* rows = shown.is_object() ? shown.find("values") : nullptr; rows && rows->is_array()) {
-    for (const JsonValue& row : rows->items()) {
-      std::vector<std::string>& texts = out.rows.emplace_back();
-      if (!row.is_array()) continue;
-      for (const JsonValue& cell : row.items()) {
-        texts.push_back(cell.is_string() ? cell.as_string() : format_cli_value(cell));
-      }
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-core::Status read_cli_range(Engine& engine, const std::optional<std::string>& range,
-                            const std::optional<std::string>& sheet, bool formulas, bool csv) {
-  // Page by page, so that only one page of texts is held however large the
-  // range: a table is read twice, first for its column widths.
-  const std::vector<std::optional<std::string>> pages = read_pages(engine, range, sheet);
-  if (csv) {
-    for (const std::optional<std::string>& page : pages) {
-      YXO_ASSIGN_OR_RETURN(const ReadPage read, read_page(engine, page, sheet, formulas, false));
-      for (const std::vector<std::string>& row : read.rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-          if (c > 0) line += ',';
-          line += cli_csv_field(row[c], ',');
-        }
-        print_out(line);
-      }
-    }
-    return core::ok_status();
-  }
-  std::vector<std::size_t> widths;
-  if (pages.size() > 1) {
-    for (const std::optional<std::string>& page : pages) {
-      YXO_ASSIGN_OR_RETURN(const ReadPage read, read_page(engine, page, sheet, formulas, false));
-      widen_columns(widths, read.rows);
-    }
-  }
-  for (const std::optional<std::string>& page : pages) {
-    YXO_ASSIGN_OR_RETURN(const ReadPage read, read_page(engine, page, sheet, formulas, !formulas));
-    if (pages.size() == 1) widen_columns(widths, read.rows);
-    for (std::size_t r = 0; r < read.rows.size(); ++r) {
-      const std::vector<std::string>& row = read.rows[r];
-      std::string line;
-      for (std::size_t c = 0; c < row.size(); ++c) {
-        if (c > 0) line += "  ";
-        const std::string text = flattened(row[c]);
-        const std::size_t chars = char_count(text);
-        const std::string pad(widths[c] > chars ? widths[c] - chars : 0, ' ');
-        const bool right = r < read.numbers.size() && c < read.numbers[r].size() && read.numbers[r][c];
-        line += right ? pad + text : text + pad;
-      }
-      print_out(trim_end_white_space(line));
-    }
-  }
   return core::ok_status();
 }
 

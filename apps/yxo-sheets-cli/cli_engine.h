@@ -67,8 +67,10 @@ std::optional<std::string> one_sheet_warning(const model::Workbook& workbook, co
 // row's writer, printing its warnings and what was written on standard error.
 core::Status write_cli_pages(const engine::Engine& engine, const std::string& out, const io::CodecRow& row);
 
-// Prints a range (none: the used range) of a sheet (none: the active one)
-// as an aligned table or as CSV.
+// Prints a range (none: the used range) of a sheet (by its name; none: the
+// active one) as an aligned table or as CSV. A range of more cells than the
+// largest CSV file has bytes, or a table that would print larger than it, is
+// refused before anything is printed.
 core::Status read_cli_range(engine::Engine& engine, const std::optional<std::string>& range,
                             const std::optional<std::string>& sheet, bool formulas, bool csv);
 

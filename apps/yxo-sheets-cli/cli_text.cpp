@@ -46,8 +46,9 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::size_t char_count(std::string_view text) {
+  // In UTF-8 every scalar value has one byte that is no continuation byte.
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) core::decode_utf8(text, pos);
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
 }
 
