@@ -65,17 +65,23 @@ def norm_cdf(x):
     return mp.ncdf(mp.mpf(x))
 
 
-def solve(f, target, start, increasing, bracket=None):
+def solve(f, target, start, increasing, bracket=None, positive=True):
     """The x with f(x) = target for a monotone f, by bisection on a bracket grown
-    around SciPy's value `start` until it encloses the root."""
+    around SciPy's value `start` until it encloses the root. A root above 0 is
+    halved geometrically, so that roots of 1e-300 and of 1e300 alike are found
+    to 36 digits; where SciPy gives no positive start for a positive root, 1 is
+    the start."""
     target = mp.mpf(target)
-    lo, hi = mp.mpf(start) / 2, mp.mpf(start) * 2
+    if positive and not (start > 0 and math.isfinite(start)):
+        start = 1.0
     sign = 1 if increasing else -1
     g = lambda x: sign * (f(x) - target)
-    if start <= 0:
-        lo, hi = mp.mpf(start) - 1, mp.mpf(start) + 1
     if bracket is not None:
         lo, hi = mp.mpf(bracket[0]), mp.mpf(bracket[1])
+    elif start > 0 and math.isfinite(start):
+        lo, hi = mp.mpf(start) / 2, mp.mpf(start) * 2
+    else:
+        lo, hi = mp.mpf(start) - 1, mp.mpf(start) + 1
     for _ in range(4000):
         if g(lo) <= 0:
             break
@@ -84,8 +90,13 @@ def solve(f, target, start, increasing, bracket=None):
         if g(hi) >= 0:
             break
         hi = hi * 2 if hi > 0 else hi / 2 + 1
-    for _ in range(400):
-        mid = (lo + hi) / 2
+    positive = lo >= 0
+    if positive and lo == 0:
+        lo = hi
+        while g(lo) > 0:
+            lo = lo / mp.mpf(2) ** 64
+    for _ in range(2000):
+        mid = mp.sqrt(lo * hi) if positive else (lo + hi) / 2
         if g(mid) < 0:
             lo = mid
         else:
@@ -97,7 +108,11 @@ def solve(f, target, start, increasing, bracket=None):
 
 # (formula arguments, exact quantile, SciPy's quantile)
 def t_inv(p, v):
-    exact = solve(lambda x: t_sf(x, v), 1 - mp.mpf(p), st.t.ppf(p, v), False)
+    # Below 1/2 by symmetry, so that a tiny p is never taken as 1 - p.
+    if p < 0.5:
+        exact = -solve(lambda x: t_sf(x, v), p, -st.t.ppf(p, v), False)
+    else:
+        exact = solve(lambda x: t_sf(x, v), 1 - mp.mpf(p), st.t.ppf(p, v), False)
     return exact, st.t.ppf(p, v)
 
 
@@ -124,8 +139,16 @@ def chisq_inv_rt(p, k):
     return solve(lambda x: chi2_sf(x, k), p, st.chi2.isf(p, k), False), st.chi2.isf(p, k)
 
 
+def beta_sf(x, a, b):
+    return mp.betainc(mp.mpf(b), mp.mpf(a), 0, 1 - mp.mpf(x), regularized=True)
+
+
 def beta_inv(p, a, b):
-    return solve(lambda x: beta_cdf(x, a, b), p, 0.5, True, (0, 1)), st.beta.ppf(p, a, b)
+    if p > 0.5:
+        exact = solve(lambda x: beta_sf(x, a, b), 1 - mp.mpf(p), 0.5, False, (0, 1))
+    else:
+        exact = solve(lambda x: beta_cdf(x, a, b), p, 0.5, True, (0, 1))
+    return exact, st.beta.ppf(p, a, b)
 
 
 def gamma_inv(p, a, scale):
@@ -135,9 +158,9 @@ def gamma_inv(p, a, scale):
 
 def norm_s_inv(p):
     if p > 0.5:
-        exact = -solve(lambda x: norm_cdf(x), 1 - mp.mpf(p), st.norm.ppf(1 - p), True)
+        exact = -solve(lambda x: norm_cdf(x), 1 - mp.mpf(p), st.norm.ppf(1 - p), True, positive=False)
     else:
-        exact = solve(lambda x: norm_cdf(x), p, st.norm.ppf(p), True)
+        exact = solve(lambda x: norm_cdf(x), p, st.norm.ppf(p), True, positive=False)
     return exact, st.norm.ppf(p)
 
 
@@ -163,21 +186,26 @@ def binom_inv(n, p, alpha):
 SECTIONS = [
     ("StudentTLowerTail", "T.INV", t_inv, [
         (0.975, 5), (0.025, 5), (0.95, 1), (0.6, 2), (0.999, 10), (0.5000001, 30), (1e-10, 3),
-        (0.99999, 4), (0.75, 120), (1e-5, 1000), (0.9, 1e6)]),
+        (0.99999, 4), (0.75, 120), (1e-5, 1000), (0.9, 1e6), (1e-300, 1), (1e-300, 2),
+        (1 - 2.0 ** -53, 1)]),
     ("StudentTTwoTails", "T.INV.2T", t_inv_2t, [
-        (0.05, 5), (0.01, 1), (0.5, 2), (1e-12, 7), (0.999, 25), (0.1, 60)]),
+        (0.05, 5), (0.01, 1), (0.5, 2), (1e-12, 7), (0.999, 25), (0.1, 60), (1e-300, 5), (1e-300, 1)]),
     ("FLowerTail", "F.INV", f_inv, [
-        (0.95, 3, 10), (0.05, 3, 10), (0.5, 1, 1), (0.99, 12, 4), (1e-8, 5, 5), (0.999999, 2, 30)]),
+        (0.95, 3, 10), (0.05, 3, 10), (0.5, 1, 1), (0.99, 12, 4), (1e-8, 5, 5), (0.999999, 2, 30), (1e-100, 2, 5),
+        (1e-300, 4, 3)]),
     ("FUpperTail", "F.INV.RT", f_inv_rt, [
-        (0.05, 3, 10), (0.01, 1, 1), (0.5, 7, 9), (1e-10, 4, 20), (0.999, 6, 2)]),
+        (0.05, 3, 10), (0.01, 1, 1), (0.5, 7, 9), (1e-10, 4, 20), (0.999, 6, 2), (1e-300, 2, 3)]),
     ("ChiSquaredLowerTail", "CHISQ.INV", chisq_inv, [
-        (0.95, 1), (0.05, 3), (0.5, 10), (1e-10, 2), (0.999999, 7), (0.3, 250)]),
+        (0.95, 1), (0.05, 3), (0.5, 10), (1e-10, 2), (0.999999, 7), (0.3, 250), (1e-100, 2), (1e-300, 3)]),
     ("ChiSquaredUpperTail", "CHISQ.INV.RT", chisq_inv_rt, [
-        (0.05, 1), (0.95, 3), (0.5, 10), (1e-12, 4), (0.999999, 7), (0.001, 250)]),
+        (0.05, 1), (0.95, 3), (0.5, 10), (1e-12, 4), (0.999999, 7), (0.001, 250), (1e-300, 3)]),
     ("Beta", "BETA.INV", beta_inv, [
-        (0.5, 2, 3), (0.05, 0.5, 0.5), (0.95, 8, 2), (1e-8, 2, 5), (0.999999, 3, 3), (0.3, 40, 60)]),
+        (0.5, 2, 3), (0.05, 0.5, 0.5), (0.95, 8, 2), (1e-8, 2, 5), (0.999999, 3, 3), (0.3, 40, 60),
+        (1 - 1e-6, 2.5, 7.5), (1 - 1e-9, 2.5, 7.5), (1 - 1e-12, 2.5, 7.5), (1 - 1e-12, 30, 40),
+        (1 - 2.0 ** -53, 0.5, 3), (0.9, 0.1, 5), (0.75, 200, 0.5), (1e-12, 0.1, 5), (1e-300, 2, 0.5)]),
     ("Gamma", "GAMMA.INV", gamma_inv, [
-        (0.5, 2, 3), (0.05, 0.5, 1), (0.95, 9, 0.5), (1e-10, 3, 2), (0.999999, 1.5, 4), (0.7, 200, 0.01)]),
+        (0.5, 2, 3), (0.05, 0.5, 1), (0.95, 9, 0.5), (1e-10, 3, 2), (0.999999, 1.5, 4), (0.7, 200, 0.01),
+        (1e-100, 0.5, 2), (0.001, 0.01, 1), (1e-300, 3, 1e-5), (1 - 1e-15, 0.5, 2)]),
     ("StandardNormal", "NORM.S.INV", norm_s_inv, [
         (0.975,), (0.025,), (0.5000001,), (1e-10,), (1e-300,), (0.999999999,), (0.84,)]),
     ("Normal", "NORM.INV", norm_inv, [(0.975, 10, 2), (1e-8, -3, 0.5), (0.3, 100, 15)]),

@@ -48,6 +48,18 @@ double gamma_inverse(double p, double shape, double scale, bool upper) {
   return scale * invert_cdf(cdf, p, 0.0, start, kBracketLimit);
 }
 
+// The u in [0, 1] with I_u(alpha, beta) = p, solved like gamma_inverse on
+// the smaller side: from 1/2 up on the upper tail I_{1-u}(beta, alpha) with
+// target 1 - p, which is exact there, and 1 - u exact too once u >= 1/2.
+double beta_inverse(double p, double alpha, double beta) {
+  if (p > 0.5) {
+    const auto tail = [alpha, beta](double u) { return beta_regularized_pair(1.0 - u, u, beta, alpha); };
+    return invert_cdf(tail, 1.0 - p, 0.0, 1.0, 1.0);
+  }
+  const auto cdf = [alpha, beta](double u) { return beta_regularized(u, alpha, beta); };
+  return invert_cdf(cdf, p, 0.0, 1.0, 1.0);
+}
+
 double chisq_left_inverse(double p, double k) {
   if (p <= 0.0) return 0.0;
   return gamma_inverse(p, k / 2.0, 2.0, false);
@@ -130,8 +142,7 @@ Value beta_inv_impl(ArgList args, EvalContext&) {
   if (alpha <= 0.0 || beta <= 0.0 || !(p >= 0.0 && p <= 1.0)) return stat_num_error();
   if (p == 0.0) return in.finish(bounds.a);
   if (p == 1.0) return in.finish(bounds.b);
-  const auto cdf = [alpha, beta](double u) { return beta_regularized(u, alpha, beta); };
-  const double u = invert_cdf(cdf, p, 0.0, 1.0, 1.0);
+  const double u = beta_inverse(p, alpha, beta);
   return in.finish(bounds.a + u * (bounds.b - bounds.a));
 }
 

@@ -47,8 +47,12 @@ FArgs f_dist_args(StatArgReader& in) {
 
 // Both v / (v + t^2) and its complement are formed directly: the
 // complement by subtraction would lose digits when t^2 is small beside v.
+// Far out (v / t^2 below 1e-280, where t^2 may overflow) the tail is the
+// leading term (sqrt(v) / t)^v / (v B(v/2, 1/2)) of its series, whose next
+// term is smaller by a factor v / t^2.
 double t_right_tail(double t, double v) {
   const double t2 = t * t;
+  if (!(t2 < 1e280 * v)) return std::pow(std::sqrt(v) / t, v) * std::exp(-log_beta(v / 2.0, 0.5)) / v;
   return 0.5 * beta_regularized_pair(v / (v + t2), t2 / (v + t2), v / 2.0, 0.5);
 }
 

@@ -330,9 +330,18 @@ TEST(StatDistSpecialTest, InvertCdf) {
   EXPECT_TRUE(std::isnan(invert_cdf(rising, 50.0, 0.0, 1.0, 100.0)));
   EXPECT_TRUE(std::isnan(invert_cdf([](double x) { return x / (1.0 + x); }, 1.5, 0.0, 1.0, 1e60)));
   EXPECT_TRUE(std::isnan(invert_cdf(rising, 0.5, 0.0, 1.0, 1.0)));
-  // A root far below what 300 halvings of [0, 1] can reach is refused
-  // rather than answered with an interval end.
-  EXPECT_TRUE(std::isnan(invert_cdf([](double x) { return x; }, 1e-200, 0.0, 1.0, 1.0)));
+  // Roots far from the bracket's scale are found to full precision: tiny
+  // ones from a bracket starting at 0, huge ones by squaring the upper end.
+  const auto identity = [](double x) { return x; };
+  EXPECT_TRUE(near_rel(invert_cdf(identity, 1e-200, 0.0, 1.0, 1.0), 1e-200, 1e-15));
+  EXPECT_TRUE(near_rel(invert_cdf(identity, 3e-305, 0.0, 1.0, 1.0), 3e-305, 1e-15));
+  EXPECT_TRUE(near_rel(invert_cdf(identity, 1e300, 0.0, 1.0, 1.7e308), 1e300, 1e-15));
+  const auto reciprocal_tail = [](double x) { return 1.0 / (1.0 + x); };
+  EXPECT_TRUE(near_rel(invert_cdf(reciprocal_tail, 1e-250, 0.0, 1.0, 1.7e308), 1e250, 1e-15));
+  // A target below the function's least value at the limit is never enclosed.
+  EXPECT_TRUE(std::isnan(invert_cdf(reciprocal_tail, 1e-310, 0.0, 1.0, 1.7e308)));
+  // A root that underflows ends at 0, the nearest double.
+  EXPECT_EQ(invert_cdf([](double x) { return std::sqrt(x); }, 1e-200, 0.0, 1.0, 1.0), 0.0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "core/value.h"
@@ -47,8 +48,9 @@ core::Value stat_num_error();
 
 // The largest degrees of freedom the gamma-family and F rows take.
 inline constexpr double kMaxDf = 1e10;
-// The upper end of the bracket an inverse searches when its own guess fails.
-inline constexpr double kBracketLimit = 1e60;
+// The upper end of the bracket an inverse searches when its own guess fails:
+// the largest double, so that every finite quantile is found.
+inline constexpr double kBracketLimit = std::numeric_limits<double>::max();
 
 // P(T > t) of Student's t with v degrees of freedom, for t >= 0.
 double t_right_tail(double t, double v);

@@ -122,13 +122,37 @@ double erf_series(double x) {
   return 2.0 * sum / std::sqrt(kPi);
 }
 
+// ln sqrt(2 pi) to extended precision.
+constexpr long double kLnSqrt2PiExtended = 0.918938533204672741780329736405617639861L;
+
+// ln Gamma(x) for x > 0 in extended precision: Stirling's form with its
+// error term at x + n >= 16, less the logarithm of x (x + 1) ... (x + n - 1).
+// The double log_gamma sums terms near 10 for a result near 0 and is off by
+// up to 3e-15; an incomplete function's prefactor takes that as its
+// relative error, which a quantile of a small shape multiplies by 1 / shape.
+long double log_gamma_extended(long double x) {
+  long double z = x;
+  long double product = 1.0L;
+  while (z < 16.0L) {
+    product *= z;
+    z += 1.0L;
+  }
+  return (z - 0.5L) * std::log(z) - z + kLnSqrt2PiExtended +
+         static_cast<long double>(stirling_error(static_cast<double>(z))) - std::log(product);
+}
+
 }  // namespace
 
 // From a = 16 on through the Stirling error and the deviance term, whose
 // sum stays small where a ln x, x and ln Gamma(a) are each large and cancel.
+// Below, the exponent is summed in extended precision: a ln x reaches -700
+// in the far lower tail (x near 1e-300), where a double's rounding of it
+// alone would cost the tail 1e-13 of its value.
 double gamma_prefactor(double a, double x) {
   if (a >= 16.0) return std::sqrt(a / (2.0 * kPi)) * std::exp(-stirling_error(a) - deviance_term(a, x));
-  return std::exp((-x + a * std::log(x)) - log_gamma(a));
+  const long double lx = x;
+  const long double la = a;
+  return static_cast<double>(std::exp((-lx + la * std::log(lx)) - log_gamma_extended(la)));
 }
 
 double special_erf(double x) {
@@ -225,10 +249,18 @@ double beta_prefactor(double x, double y, double a, double b) {
     return std::sqrt(a * b / (2.0 * kPi * n)) * std::exp(exponent);
   }
   // The logarithm of the end nearer 1 is taken through log1p of the other
-  // end, which keeps its relative precision when a or b is large.
-  const double log_x = x > 0.5 ? std::log1p(-y) : std::log(x);
-  const double log_y = y > 0.5 ? std::log1p(-x) : std::log(y);
-  return std::exp(-log_beta(a, b) + a * log_x + b * log_y);
+  // end, which keeps its relative precision when a or b is large; the
+  // exponent is summed in extended precision as in gamma_prefactor.
+  const long double lx = x;
+  const long double ly = y;
+  const long double log_x = x > 0.5 ? std::log1p(-ly) : std::log(lx);
+  const long double log_y = y > 0.5 ? std::log1p(-lx) : std::log(ly);
+  const long double la = a;
+  const long double lb = b;
+  const long double lbeta = std::max(a, b) < 16.0
+                                ? log_gamma_extended(la) + log_gamma_extended(lb) - log_gamma_extended(la + lb)
+                                : static_cast<long double>(log_beta(a, b));
+  return static_cast<double>(std::exp(-lbeta + la * log_x + lb * log_y));
 }
 
 double beta_regularized_pair(double x, double y, double a, double b) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "functions/internal/stat_gamma.h"
@@ -53,31 +55,45 @@ double norm_s_cdf(double x);
 // Standard normal quantile; NaN unless 0 < p < 1.
 double norm_s_inv(double p);
 
+// The point halfway between lo and hi (0 <= lo < hi) in the order of
+// doubles: the arithmetic midpoint while hi is within a factor 4 of lo, else
+// the midpoint of their bit patterns, which halves the exponent range, so
+// that a bracket from 0 reaches a root of 1e-300 in some sixty steps.
+inline double bracket_midpoint(double lo, double hi) {
+  if (lo < 0.0 || hi <= 4.0 * lo) return lo + 0.5 * (hi - lo);
+  const auto lo_bits = std::bit_cast<std::uint64_t>(lo);
+  const auto hi_bits = std::bit_cast<std::uint64_t>(hi);
+  return std::bit_cast<double>(lo_bits + (hi_bits - lo_bits) / 2);
+}
+
 // The x with cdf(x) = target for a monotone cdf (rising or falling): the
-// bracket [lo, hi] is doubled (hi at most `limit`, at most 200 times) until it
-// encloses the target, then bisected (at most 300 halvings) to a relative
-// width of 1e-15. NaN when the target is never enclosed, and NaN as well when
-// the halvings run out before that width is reached, so a caller never gets a
-// root that is only an interval end.
+// bracket [lo, hi] is grown (hi doubled, or squared once above 2, at most
+// `limit` and at most 200 times) until it encloses the target, then halved by
+// bracket_midpoint to a relative width of 1e-15, or until no double is left
+// between its ends. NaN when the target is never enclosed, and NaN as well
+// when 300 halvings do not reach that width, so a caller never gets a root
+// that is only an interval end.
 template <class Cdf>
 double invert_cdf(const Cdf& cdf, double target, double lo, double hi, double limit) {
   const auto g = [&](double x) { return cdf(x) - target; };
+  // Signs compared, not multiplied: the product of two tiny values is 0.
+  const auto same_side = [](double u, double w) { return (u > 0.0 && w > 0.0) || (u < 0.0 && w < 0.0); };
   double g_lo = g(lo);
   double g_hi = g(hi);
-  for (int expansions = 0; g_lo * g_hi > 0.0 && hi < limit && expansions < 200; ++expansions) {
+  for (int expansions = 0; same_side(g_lo, g_hi) && hi < limit && expansions < 200; ++expansions) {
     lo = hi;
-    hi = std::min(2.0 * hi, limit);
+    hi = std::min(hi * std::max(2.0, hi), limit);
     g_hi = g(hi);
   }
   g_lo = g(lo);
   if (g_lo == 0.0) return lo;
   if (g_hi == 0.0) return hi;
-  if (std::isnan(g_lo) || std::isnan(g_hi) || g_lo * g_hi > 0.0)
+  if (std::isnan(g_lo) || std::isnan(g_hi) || same_side(g_lo, g_hi))
     return std::numeric_limits<double>::quiet_NaN();
   const bool lo_negative = g_lo < 0.0;
   for (int halving = 0; halving < 300; ++halving) {
-    const double mid = 0.5 * (lo + hi);
-    if (!(lo < mid && mid < hi)) return 0.5 * (lo + hi);
+    const double mid = bracket_midpoint(lo, hi);
+    if (!(lo < mid && mid < hi)) return lo + 0.5 * (hi - lo);
     const double g_mid = g(mid);
     if (g_mid == 0.0) return mid;
     if ((g_mid < 0.0) == lo_negative) {
@@ -85,7 +101,7 @@ double invert_cdf(const Cdf& cdf, double target, double lo, double hi, double li
     } else {
       hi = mid;
     }
-    if (std::fabs(hi - lo) <= 1e-15 * std::max(std::fabs(mid), 1e-300)) return 0.5 * (lo + hi);
+    if (std::fabs(hi - lo) <= 1e-15 * std::fabs(mid)) return lo + 0.5 * (hi - lo);
   }
   return std::numeric_limits<double>::quiet_NaN();
 }
