@@ -81,7 +81,11 @@ Value gamma_dist_impl(ArgList args, EvalContext&) {
   if (in.failed()) return in.error_value();
   if (x < 0.0 || alpha <= 0.0 || beta <= 0.0) return stat_num_error();
   if (cumulative) return in.finish(gamma_p(alpha, x / beta));
-  if (x == 0.0) return alpha > 1.0 ? in.finish(0.0) : stat_num_error();
+  // At 0: 1 / beta for shape 1 (the exponential law), 0 above, unbounded below.
+  if (x == 0.0) {
+    if (alpha == 1.0) return in.finish(1.0 / beta);
+    return alpha > 1.0 ? in.finish(0.0) : stat_num_error();
+  }
   if (alpha >= 16.0) return in.finish(gamma_prefactor(alpha, x / beta) / x);
   return in.finish(
       std::exp((alpha - 1.0) * std::log(x) - x / beta - alpha * std::log(beta) - log_gamma(alpha)));
@@ -110,8 +114,15 @@ Value beta_dist_impl(ArgList args, EvalContext&) {
   const double width = bounds.b - bounds.a;
   const double z = (x - bounds.a) / width;
   if (cumulative) return in.finish(beta_regularized(z, alpha, beta));
-  if (z == 0.0) return alpha > 1.0 ? in.finish(0.0) : stat_num_error();
-  if (z == 1.0) return beta > 1.0 ? in.finish(0.0) : stat_num_error();
+  // At an end the density is 0 when the shape of that end is above 1,
+  // unbounded below 1, and for shape 1 the other shape over the width
+  // (the density (1 - z)^(beta - 1) beta of alpha = 1 at z = 0).
+  if (z == 0.0 || z == 1.0) {
+    const double shape = z == 0.0 ? alpha : beta;
+    const double other = z == 0.0 ? beta : alpha;
+    if (shape == 1.0) return in.finish(other / width);
+    return shape > 1.0 ? in.finish(0.0) : stat_num_error();
+  }
   if (alpha >= 16.0 && beta >= 16.0) {
     const double y = (bounds.b - x) / width;
     return in.finish(beta_prefactor(z, y, alpha, beta) / (z * y) / width);

@@ -116,7 +116,10 @@ Value weibull_dist_impl(ArgList args, EvalContext&) {
   const bool cumulative = in.flag(3);
   if (in.failed()) return in.error_value();
   if (x < 0.0 || alpha <= 0.0 || beta <= 0.0) return stat_num_error();
-  if (x == 0.0) return in.finish(0.0);
+  // At 0 the density is 1 / beta for shape 1 (the exponential law) and 0
+  // otherwise: for shape above 1 it vanishes there, and below 1, where it
+  // grows without bound, 0 is the value the function has always given.
+  if (x == 0.0) return in.finish(!cumulative && alpha == 1.0 ? 1.0 / beta : 0.0);
   const double t = std::pow(x / beta, alpha);
   if (cumulative) return in.finish(-std::expm1(-t));
   return in.finish((alpha / std::pow(beta, alpha)) * std::pow(x, alpha - 1.0) * std::exp(-t));
