@@ -5,6 +5,7 @@
 // row exchanges; a predictor collinear with earlier ones is dropped, never
 // turned into NaN. Observations are held in one flat row-major block, so a
 // fit over a million rows costs a few doubles per cell.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -25,25 +26,25 @@ Value error_value(CellError e) { return Value::error(e); }
 
 // ---- paired samples ----
 
+// The co-moments about the means, each deviation taken from a mean carried
+// in two parts (split_mean) as the variances take theirs, so that data with
+// a large common offset keep sxy as exact as sxx and syy.
 struct PairedMoments {
   double sxy = 0;
   double sxx = 0;
   double syy = 0;
-  double mean_x = 0;
-  double mean_y = 0;
+  SplitMean mean_x;
+  SplitMean mean_y;
 };
 
 ArgResult<PairedMoments> paired_moments(std::span<const double> xs, std::span<const double> ys) {
-  ArgResult<double> mx = mean_of(xs);
-  if (!mx.ok()) return mx.error();
-  ArgResult<double> my = mean_of(ys);
-  if (!my.ok()) return my.error();
+  if (xs.empty() || ys.empty()) return CellError::Div0;
   PairedMoments m;
-  m.mean_x = mx.value();
-  m.mean_y = my.value();
+  m.mean_x = split_mean(xs);
+  m.mean_y = split_mean(ys);
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    const double dx = xs[i] - m.mean_x;
-    const double dy = ys[i] - m.mean_y;
+    const double dx = m.mean_x.deviation(xs[i]);
+    const double dy = m.mean_y.deviation(ys[i]);
     m.sxy += dx * dy;
     m.sxx += dx * dx;
     m.syy += dy * dy;
@@ -51,12 +52,14 @@ ArgResult<PairedMoments> paired_moments(std::span<const double> xs, std::span<co
   return m;
 }
 
+// sxy / sqrt(sxx syy), kept within [-1, 1] against the last bit of rounding.
 ArgResult<double> pearson_r(std::span<const double> xs, std::span<const double> ys) {
   if (xs.size() < 2) return CellError::Div0;
   ArgResult<PairedMoments> m = paired_moments(xs, ys);
   if (!m.ok()) return m.error();
   if (m.value().sxx == 0.0 || m.value().syy == 0.0) return CellError::Div0;
-  return m.value().sxy / std::sqrt(m.value().sxx * m.value().syy);
+  const double r = m.value().sxy / (std::sqrt(m.value().sxx) * std::sqrt(m.value().syy));
+  return std::clamp(r, -1.0, 1.0);
 }
 
 ArgResult<double> regression_slope(std::span<const double> ys, std::span<const double> xs) {
@@ -66,11 +69,17 @@ ArgResult<double> regression_slope(std::span<const double> ys, std::span<const d
   return m.value().sxy / m.value().sxx;
 }
 
+// mean_y - slope mean_x with each mean's two parts taken apart, so the small
+// parts are not lost beside the large ones.
+double intercept_of(const PairedMoments& m, double slope) {
+  return (m.mean_y.high - slope * m.mean_x.high) + (m.mean_y.low - slope * m.mean_x.low);
+}
+
 ArgResult<double> regression_intercept(std::span<const double> ys, std::span<const double> xs) {
   ArgResult<PairedMoments> m = paired_moments(xs, ys);
   if (!m.ok()) return m.error();
   if (m.value().sxx == 0.0) return CellError::Div0;
-  return m.value().mean_y - (m.value().sxy / m.value().sxx) * m.value().mean_x;
+  return intercept_of(m.value(), m.value().sxy / m.value().sxx);
 }
 
 Value regression_value(ArgResult<double> r) {
@@ -121,10 +130,19 @@ Value steyx_fn(ArgList args, EvalContext&) {
   if (!m.ok()) return error_value(m.error());
   const PairedMoments& mm = m.value();
   if (mm.sxx == 0.0) return error_value(CellError::Div0);
-  const double residual = (mm.syy - mm.sxy * mm.sxy / mm.sxx) / static_cast<double>(ys.size() - 2);
-  return Value::number(std::sqrt(std::max(residual, 0.0)));
+  // The residuals summed directly rather than as syy - sxy^2 / sxx, which
+  // loses as many digits as the fit is close.
+  const double slope = mm.sxy / mm.sxx;
+  double residuals = 0.0;
+  for (std::size_t i = 0; i < ys.size(); ++i) {
+    const double e = mm.mean_y.deviation(ys[i]) - slope * mm.mean_x.deviation(xs[i]);
+    residuals += e * e;
+  }
+  return Value::number(std::sqrt(residuals / static_cast<double>(ys.size() - 2)));
 }
 
+// a + b x taken about the means, mean_y + b (x - mean_x): the same line,
+// without the cancellation of a large intercept against a large b x.
 Value forecast_fn(ArgList args, EvalContext&) {
   ArgResult<double> x = number_arg(args, 0);
   if (!x.ok()) return error_value(x.error());
@@ -133,11 +151,12 @@ Value forecast_fn(ArgList args, EvalContext&) {
   const std::vector<double>& ys = p.value().xs;
   const std::vector<double>& xs = p.value().ys;
   if (ys.empty()) return error_value(CellError::Div0);
-  ArgResult<double> a = regression_intercept(ys, xs);
-  if (!a.ok()) return error_value(a.error());
-  ArgResult<double> b = regression_slope(ys, xs);
-  if (!b.ok()) return error_value(b.error());
-  return Value::number(a.value() + b.value() * x.value());
+  ArgResult<PairedMoments> m = paired_moments(xs, ys);
+  if (!m.ok()) return error_value(m.error());
+  const PairedMoments& mm = m.value();
+  if (mm.sxx == 0.0) return error_value(CellError::Div0);
+  const double b = mm.sxy / mm.sxx;
+  return Value::number(mm.mean_y.high + (mm.mean_y.low + b * mm.mean_x.deviation(x.value())));
 }
 
 Value covariance(ArgList args, bool sample) {
@@ -243,6 +262,9 @@ struct RegressionFit {
   double df = 0;
   double ss_reg = 0;
   double ss_resid = 0;
+  // The means the fit was centred on (all zero without a constant).
+  std::vector<SplitMean> means;
+  SplitMean mean_y;
 };
 
 struct Inverse {
@@ -288,26 +310,44 @@ Inverse invert_normal_matrix(const std::vector<double>& a, std::size_t k) {
   return out;
 }
 
+// The mean of each predictor column and of the ys in two parts as
+// split_mean gives them (all zero without a constant), so that centred
+// values keep full precision under a large common offset.
+struct FitMeans {
+  std::vector<SplitMean> xs;
+  SplitMean y;
+};
+
+FitMeans fit_means(const RegressionData& d, bool constant) {
+  FitMeans means;
+  means.xs.assign(d.k, SplitMean{});
+  if (!constant) return means;
+  const std::size_t n = d.n;
+  const std::size_t k = d.k;
+  const auto count = static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < k; ++j) means.xs[j].high += d.xs[i * k + j];
+  }
+  for (SplitMean& m : means.xs) m.high /= count;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < k; ++j) means.xs[j].low += d.xs[i * k + j] - means.xs[j].high;
+  }
+  for (SplitMean& m : means.xs) m.low /= count;
+  means.y = split_mean(d.ys);
+  return means;
+}
+
 ArgResult<RegressionFit> fit_least_squares(const RegressionData& d, bool constant) {
   const std::size_t n = d.n;
   const std::size_t k = d.k;
   if (n == 0 || d.xs.size() != n * k) return CellError::Value;
-  std::vector<double> means(k, 0.0);
-  double mean_y = 0.0;
-  if (constant) {
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = 0; j < k; ++j) means[j] += d.xs[i * k + j];
-      mean_y += d.ys[i];
-    }
-    for (double& m : means) m /= static_cast<double>(n);
-    mean_y /= static_cast<double>(n);
-  }
+  const FitMeans means = fit_means(d, constant);
   std::vector<double> a(k * k, 0.0);
   std::vector<double> g(k, 0.0);
   std::vector<double> centred(k);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < k; ++j) centred[j] = d.xs[i * k + j] - means[j];
-    const double cy = d.ys[i] - mean_y;
+    for (std::size_t j = 0; j < k; ++j) centred[j] = means.xs[j].deviation(d.xs[i * k + j]);
+    const double cy = means.y.deviation(d.ys[i]);
     for (std::size_t j = 0; j < k; ++j) {
       for (std::size_t l = 0; l < k; ++l) a[j * k + l] += centred[j] * centred[l];
       g[j] += centred[j] * cy;
@@ -315,6 +355,8 @@ ArgResult<RegressionFit> fit_least_squares(const RegressionData& d, bool constan
   }
   const Inverse inv = invert_normal_matrix(a, k);
   RegressionFit fit;
+  fit.means = means.xs;
+  fit.mean_y = means.y;
   fit.coefficients.assign(k, 0.0);
   for (std::size_t j = 0; j < k; ++j) {
     double m = 0.0;
@@ -322,18 +364,23 @@ ArgResult<RegressionFit> fit_least_squares(const RegressionData& d, bool constan
     fit.coefficients[j] = m;
   }
   if (constant) {
-    double shift = 0.0;
-    for (std::size_t j = 0; j < k; ++j) shift += fit.coefficients[j] * means[j];
-    fit.intercept = mean_y - shift;
+    double high = means.y.high;
+    double low = means.y.low;
+    for (std::size_t j = 0; j < k; ++j) {
+      high -= fit.coefficients[j] * means.xs[j].high;
+      low -= fit.coefficients[j] * means.xs[j].low;
+    }
+    fit.intercept = high + low;
   }
+  // Residuals and the total sum of squares about the means (about 0 without
+  // a constant), where no large intercept cancels against large terms.
   double sst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    double fitted = fit.intercept;
-    for (std::size_t j = 0; j < k; ++j) fitted += fit.coefficients[j] * d.xs[i * k + j];
-    const double e = d.ys[i] - fitted;
+    const double cy = means.y.deviation(d.ys[i]);
+    double e = cy;
+    for (std::size_t j = 0; j < k; ++j) e -= fit.coefficients[j] * means.xs[j].deviation(d.xs[i * k + j]);
     fit.ss_resid += e * e;
-    const double t = constant ? d.ys[i] - mean_y : d.ys[i];
-    sst += t * t;
+    sst += cy * cy;
   }
   std::size_t retained = 0;
   for (bool dropped : inv.dropped) retained += dropped ? 0 : 1;
@@ -351,17 +398,24 @@ ArgResult<RegressionFit> fit_least_squares(const RegressionData& d, bool constan
   if (constant) {
     double quad = 0.0;
     for (std::size_t j = 0; j < k; ++j) {
-      for (std::size_t l = 0; l < k; ++l) quad += means[j] * means[l] * inv.v[j * k + l];
+      const double mean_j = means.xs[j].high + means.xs[j].low;
+      for (std::size_t l = 0; l < k; ++l) {
+        quad += mean_j * (means.xs[l].high + means.xs[l].low) * inv.v[j * k + l];
+      }
     }
     fit.intercept_se = std::sqrt(s2 * (1.0 / static_cast<double>(n) + quad));
   }
   return fit;
 }
 
+// The fitted line at a row of predictor values, taken about the means as
+// the fit was: mean_y + the sum of m_j (x_j - mean_j), the same as the
+// intercept plus the sum of m_j x_j without their cancellation.
 Value predict_from_fit(const RegressionFit& fit, std::span<const double> row, bool exponential) {
-  double y = fit.intercept;
+  double y = fit.mean_y.low;
   const std::size_t m = std::min(row.size(), fit.coefficients.size());
-  for (std::size_t j = 0; j < m; ++j) y += fit.coefficients[j] * row[j];
+  for (std::size_t j = 0; j < m; ++j) y += fit.coefficients[j] * fit.means[j].deviation(row[j]);
+  y += fit.mean_y.high;
   return Value::number(exponential ? std::exp(y) : y);
 }
 
