@@ -222,9 +222,11 @@ ArgResult<double> yearfrac_between(bool d1904, std::int64_t start, std::int64_t 
       const auto years = static_cast<double>(ep.year - sp.year + 1);
       ArgResult<std::int64_t> first = serial_of_date(d1904, sp.year, 1, 1);
       if (!first.ok()) return first.error();
-      ArgResult<std::int64_t> after = serial_of_date(d1904, static_cast<std::int64_t>(ep.year) + 1, 1, 1);
-      const std::int64_t last = after.ok() ? after.value() : end + 1;
-      return diff / (static_cast<double>(last - first.value()) / years);
+      // The day after the end year's last day, which exists as a count even
+      // past 9999-12-31.
+      ArgResult<std::int64_t> last = serial_of_date(d1904, ep.year, 12, 31);
+      if (!last.ok()) return last.error();
+      return diff / (static_cast<double>(last.value() + 1 - first.value()) / years);
     }
     case 2:
       return diff / 360.0;
