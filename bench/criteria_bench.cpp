@@ -1,5 +1,8 @@
-// Criteria matching over 1,000,000 values, wildcard worst cases, and
-// SUMIF-style aggregates served by the per-run caches over 1,000,000 rows.
+// Criteria matching over 1,000,000 values, wildcard worst cases,
+// SUMIF-style aggregates served by the per-run caches over 1,000,000 rows,
+// and the running counts of older workbooks: COUNTIF and SUMIF over an
+// array of growing references (OFFSET or INDIRECT over ROW(...)), each with
+// its own criterion or with one criterion for all.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "calc/agg_cache.h"
 #include "calc/criteria_memo.h"
+#include "calc/once.h"
 #include "functions/criteria.h"
 #include "model/cell.h"
 #include "model/workbook.h"
@@ -201,6 +205,54 @@ void BM_CriteriaMemoBytes(benchmark::State& state) {
   state.counters["bytes_per_memo"] = bytes;
 }
 BENCHMARK(BM_CriteriaMemoBytes)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Column A: the keys k0 .. k6 in turn, column B: numbers; n rows.
+model::Workbook running_count_workbook(std::uint32_t rows) {
+  model::Workbook w;
+  model::Sheet& sheet = *w.sheet_mut(0);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    sheet.set_cell(r, 0, model::Cell::from_value(Value::text("k" + std::to_string(r % 7))));
+    sheet.set_cell(r, 1, model::Cell::from_value(Value::number(r % 13)));
+  }
+  return w;
+}
+
+// One evaluation of the formula over n rows, "#" standing for n. The
+// cells read grow as n squared (the references hold 1 .. n cells); each
+// reference with its own criterion is one call.
+void BM_RunningCount(benchmark::State& state, const char* pattern) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  const model::Workbook wb = running_count_workbook(rows);
+  std::string formula(pattern);
+  for (std::size_t at = formula.find('#'); at != std::string::npos; at = formula.find('#'))
+    formula.replace(at, 1, std::to_string(rows));
+  for (auto _ : state) benchmark::DoNotOptimize(calc::evaluate_formula_text(wb, 0, 0, 5, formula));
+  state.counters["cells_read"] = static_cast<double>(rows) * (rows + 1) / 2;
+}
+BENCHMARK_CAPTURE(BM_RunningCount, countif_own_criteria,
+                  "=SUMPRODUCT(COUNTIF(OFFSET(A1,0,0,ROW(A1:A#)),A1:A#))")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunningCount, countif_one_criterion,
+                  "=SUMPRODUCT(COUNTIF(OFFSET(A1,0,0,ROW(A1:A#)),\"k3\"))")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunningCount, sumif_own_criteria,
+                  "=SUM(SUMIF(OFFSET(A1,0,0,ROW(A1:A#)),A1:A#,OFFSET(B1,0,0,ROW(A1:A#))))")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunningCount, countif_indirect_own_criteria,
+                  "=SUMPRODUCT(COUNTIF(INDIRECT(\"A1:A\"&ROW(A1:A#)),A1:A#))")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace criteria_bench

@@ -311,20 +311,35 @@ bool takes_reference_arrays(std::string_view name) {
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
+// The argument at a lifted position (a criterion), read once for every
+// element: a reference is read into its value here, not once per element.
+FunctionArg lifted_argument(Evaluator& evaluator, const ArgumentRules& rules, std::size_t i,
+                            EvalResult evaluated) {
+  CallState once;
+  if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, evaluated, once)) {
+    return FunctionArg{evaluator.to_value(*ended), false};
+  }
+  return std::move(once.args.back());
+}
+
 // One call with the element (row, col) of every array of references and of
-// every criterion given as an array; an element that is an error gives it.
+// every lifted argument that is an array; an element that is an error gives it.
 Value call_at_element(Evaluator& evaluator, const FunctionSpec& spec, const ArgumentRules& rules,
-                      std::span<const ReferenceArgument> evaluated, std::uint64_t row, std::uint64_t col) {
+                      std::span<const ReferenceArgument> evaluated,
+                      std::span<const std::optional<FunctionArg>> lifted, std::uint64_t row,
+                      std::uint64_t col) {
   CallState state;
   state.args.reserve(evaluated.size());
   for (std::size_t i = 0; i < evaluated.size(); ++i) {
+    if (const std::optional<FunctionArg>& l = lifted[i]) {
+      state.args.push_back(FunctionArg{internal::element_at(l->value, row, col), l->from_reference});
+      continue;
+    }
     const ReferenceArgument& a = evaluated[i];
     EvalResult r;
     if (a.grid) {
       r = a.grid->at(row, col);
       if (!r.is_reference()) return evaluator.to_value(r);
-    } else if (spec.lifts_argument(i) && a.single.is_value() && a.single.value().is_array()) {
-      r = a.single.value().array_value().get_broadcast(row, col);
     } else {
       r = a.single;
     }
@@ -353,20 +368,8 @@ Value call_at_element(Evaluator& evaluator, const FunctionSpec& spec, const Argu
                                                : evaluate_reference_argument(evaluator, args[i]));
   }
   const ArgumentRules rules = argument_rules(spec, name, args.size());
-  std::uint64_t rows = 0;
-  std::uint64_t cols = 0;
-  bool any_grid = false;
-  for (std::size_t i = 0; i < evaluated.size(); ++i) {
-    const ReferenceArgument& a = evaluated[i];
-    if (a.grid) {
-      any_grid = true;
-      rows = std::max(rows, a.grid->rows);
-      cols = std::max(cols, a.grid->cols);
-    } else if (spec.lifts_argument(i) && a.single.is_value() && a.single.value().is_array()) {
-      rows = std::max<std::uint64_t>(rows, a.single.value().array_value().rows());
-      cols = std::max<std::uint64_t>(cols, a.single.value().array_value().cols());
-    }
-  }
+  const bool any_grid = std::any_of(evaluated.begin(), evaluated.end(),
+                                    [](const ReferenceArgument& a) { return a.grid.has_value(); });
   if (!any_grid) {
     // Every position was single: the ordinary call, with the arguments as
     // they were evaluated.
@@ -379,10 +382,32 @@ Value call_at_element(Evaluator& evaluator, const FunctionSpec& spec, const Argu
     FunctionContext context(evaluator, state.hint, std::move(state.lambda));
     return EvalResult(context.invoke(spec, state.args));
   }
+  // Each element pairs its reference with its own criterion: a criterion
+  // range counts like an array of criteria.
+  std::vector<std::optional<FunctionArg>> lifted(evaluated.size());
+  std::uint64_t rows = 0;
+  std::uint64_t cols = 0;
+  for (std::size_t i = 0; i < evaluated.size(); ++i) {
+    const ReferenceArgument& a = evaluated[i];
+    if (a.grid) {
+      rows = std::max(rows, a.grid->rows);
+      cols = std::max(cols, a.grid->cols);
+    } else if (spec.lifts_argument(i)) {
+      lifted[i] = lifted_argument(evaluator, rules, i, a.single);
+      if (lifted[i]->value.is_array()) {
+        rows = std::max<std::uint64_t>(rows, lifted[i]->value.array_value().rows());
+        cols = std::max<std::uint64_t>(cols, lifted[i]->value.array_value().cols());
+      }
+    }
+  }
+  if (internal::saturating_mul(rows, cols) > internal::kMaxBroadcastCells)
+    return EvalResult::error(CellError::Num);
   std::vector<Value> cells;
   cells.reserve(rows * cols);
   for (std::uint64_t i = 0; i < rows; ++i) {
-    for (std::uint64_t j = 0; j < cols; ++j) cells.push_back(call_at_element(evaluator, spec, rules, evaluated, i, j));
+    for (std::uint64_t j = 0; j < cols; ++j) {
+      cells.push_back(call_at_element(evaluator, spec, rules, evaluated, lifted, i, j));
+    }
   }
   std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
   if (!out) return EvalResult::error(CellError::Value);
