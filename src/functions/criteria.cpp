@@ -162,7 +162,9 @@ std::vector<std::uint32_t> compile_wildcard_pattern(std::string_view pattern) {
       tokens.push_back(kAnyRun);
     } else if (cp == U'?') {
       tokens.push_back(kAnyOne);
-    } else if (cp == U'~' && pos < pattern.size() && (pattern[pos] == '*' || pattern[pos] == '?')) {
+    } else if (cp == U'~' && pos < pattern.size() &&
+               (pattern[pos] == '*' || pattern[pos] == '?' || pattern[pos] == '~')) {
+      // "~*", "~?" and "~~" stand for the character after the tilde.
       tokens.push_back(static_cast<unsigned char>(pattern[pos]));
       ++pos;
     } else {
@@ -463,7 +465,11 @@ Criterion Criterion::text(std::string_view text, CompareOp op, DateSystem ds) {
   Criterion c(OperandKind::Text, op, ds);
   c.text_ = std::string(text);
   c.lowered_ = core::to_lower_full(text);
-  if (text.find_first_of("*?") != std::string_view::npos) c.pattern_ = WildcardPattern::compile(text);
+  // "~~" stands for one tilde, so it makes a pattern too; any other tilde
+  // stands for itself, as in a plain comparison.
+  if (text.find_first_of("*?") != std::string_view::npos || text.find("~~") != std::string_view::npos) {
+    c.pattern_ = WildcardPattern::compile(text);
+  }
   return c;
 }
 

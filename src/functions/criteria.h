@@ -41,8 +41,8 @@ inline constexpr std::uint32_t kAnyRun = 0x110001;  // "*": any run, the empty o
 // The first character of the code point's Unicode lower-case mapping.
 char32_t fold_char(char32_t cp);
 
-// "*" and "?" become wildcards, "~*" and "~?" literal stars and question marks;
-// any other "~" is itself; every literal is folded with fold_char.
+// "*" and "?" become wildcards; "~*", "~?" and "~~" a literal star, question
+// mark and tilde; any other "~" is itself; every literal is folded with fold_char.
 std::vector<std::uint32_t> compile_wildcard_pattern(std::string_view pattern);
 
 // A compiled token list with its search tables. Matching takes time linear
@@ -98,7 +98,7 @@ class Criterion {
   core::CellError error_operand() const { return error_; }
   // The operand text as written (letter case kept); empty unless Text.
   const std::string& text_operand() const { return text_; }
-  // Present exactly when the Text operand holds "*" or "?".
+  // Present exactly when the Text operand holds "*", "?" or "~~".
   const WildcardPattern* pattern() const { return pattern_ ? &*pattern_ : nullptr; }
 
   bool matches(const core::Value& value) const;

@@ -65,6 +65,7 @@ TEST(CriteriaParse, OperandKinds) {
       {"a*", OperandKind::Text, CompareOp::Eq, true},
       {"a?c", OperandKind::Text, CompareOp::Eq, true},
       {"a~b", OperandKind::Text, CompareOp::Eq, false},
+      {"~~", OperandKind::Text, CompareOp::Eq, true},
       {">=10", OperandKind::Number, CompareOp::Ge, false},
       {" 10 ", OperandKind::Number, CompareOp::Eq, false},
       {"50%", OperandKind::Number, CompareOp::Eq, false},
@@ -189,6 +190,9 @@ TEST(CriteriaMatch, TextsAndWildcards) {
       {">b", txt("a"), false},       {">b", txt("b"), false},       {">b", txt("B"), false},
       {">=b", txt("B"), true},       {">a*", txt("b"), true},       {">b", num(5), false},
       {"<b", empty(), false},
+      // "~~" is one literal tilde; a lone tilde stands for itself.
+      {"*~~*", txt("a~b"), true},    {"*~~*", txt("ab"), false},    {"~~", txt("~"), true},
+      {"~~", txt("~~"), false},      {"<>~~", txt("~"), false},     {"a~~b", txt("A~B"), true},
   });
 }
 
@@ -260,7 +264,7 @@ TEST(CriteriaPlainText, OnlyPlainTextEqualities) {
     bool plain;
   };
   const Case cases[] = {
-      {"apple", true},   {"Apple Pie", true}, {"a~b", true},       {"", false},   {"=apple", false},
+      {"apple", true},   {"Apple Pie", true}, {"a~b", true},       {"a~~b", false}, {"", false},   {"=apple", false},
       {"<apple", false}, {">apple", false},   {"a*", false},       {"a?", false}, {"12", false},
       {"TRUE", false},   {"#N/A", false},     {"3/4/2024", false}, {" x", true},
   };
@@ -282,7 +286,11 @@ TEST(WildcardCompile, TokensAndEscapes) {
   EXPECT_EQ(compile_wildcard_pattern("A*b?"), (V{'a', kAnyRun, 'b', kAnyOne}));
   EXPECT_EQ(compile_wildcard_pattern("~*~?"), (V{'*', '?'}));
   EXPECT_EQ(compile_wildcard_pattern("~a"), (V{'~', 'a'}));
-  EXPECT_EQ(compile_wildcard_pattern("~~*"), (V{'~', '*'}));
+  // "~~" is one literal tilde, so a star after it is a wildcard.
+  EXPECT_EQ(compile_wildcard_pattern("~~*"), (V{'~', kAnyRun}));
+  EXPECT_EQ(compile_wildcard_pattern("~~"), (V{'~'}));
+  EXPECT_EQ(compile_wildcard_pattern("~~~*"), (V{'~', '*'}));
+  EXPECT_EQ(compile_wildcard_pattern("~~~"), (V{'~', '~'}));
   EXPECT_EQ(compile_wildcard_pattern("a~"), (V{'a', '~'}));
   EXPECT_EQ(compile_wildcard_pattern("É\u0130"), (V{U'é', U'i'}));
   EXPECT_EQ(compile_wildcard_pattern(""), V{});
@@ -539,6 +547,9 @@ TEST(LookupEquality, KindsAndWildcards) {
       {txt("a*"), txt("apple"), true, true},
       {txt("~*"), txt("*"), true, true},
       {txt("~*"), txt("~*"), true, false},
+      {txt("~~"), txt("~"), true, true},
+      {txt("*~~*"), txt("~~"), true, true},
+      {txt("~~"), txt("~~"), true, false},
       {txt("a?"), txt("AB"), true, true},
       {txt("1"), num(1), true, false},
       {boolean(false), boolean(false), false, true},
