@@ -381,16 +381,23 @@ ArgResult<SearchHit> xlookup_search(const Value& lookup, const core::Array& arra
   if (match_mode == 2 && binary) return CellError::Value;
   if (binary) {
     const bool descending = search_mode == -2;
+    SearchHit hit;
     switch (match_mode) {
       case 0:
-        return binary_search_exact(lookup, values, descending);
+        hit = binary_search_exact(lookup, values, descending);
+        break;
       case -1:
-        return descending ? binary_search_not_less(lookup, values, true)
-                          : binary_search_not_greater(lookup, values, false);
+        hit = descending ? binary_search_not_less(lookup, values, true)
+                         : binary_search_not_greater(lookup, values, false);
+        break;
       default:
-        return descending ? binary_search_not_greater(lookup, values, true)
-                          : binary_search_not_less(lookup, values, false);
+        hit = descending ? binary_search_not_greater(lookup, values, true)
+                         : binary_search_not_less(lookup, values, false);
+        break;
     }
+    // The halving orders the kinds too; a value of another kind is no match.
+    if (hit && !same_kind(values[*hit], lookup)) return SearchHit();
+    return hit;
   }
   const bool reverse = search_mode == -1;
   if (SearchHit hit = find_exact(lookup, array, match_mode == 2, reverse)) return hit;
