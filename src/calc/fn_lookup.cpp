@@ -147,8 +147,10 @@ Value vlookup_step(Evaluator& evaluator, const VlookupContext& ctx, const Value&
   if (!approximate.ok()) return Value::error(approximate.error());
   const RangeRef& t = ctx.table.range;
   const std::uint64_t width = ctx.vertical ? t.col_count() : t.row_count();
-  // The key is searched before the column number is checked: a key that is
-  // not found gives #N/A whatever the column number.
+  // A column beyond the table is #REF! before the key is searched, so that a
+  // key not found cannot hide it; a column number below 1 is checked after
+  // the search, and a key not found gives #N/A.
+  if (offset > static_cast<double>(width)) return Value::error(CellError::Ref);
   const Value answer = invoke_registry(evaluator, *ctx.match,
                                        {FunctionArg{lookup, false}, FunctionArg{ctx.keys, true},
                                         FunctionArg::from_number(approximate.value() ? 1.0 : 0.0)});
@@ -156,7 +158,6 @@ Value vlookup_step(Evaluator& evaluator, const VlookupContext& ctx, const Value&
   const std::optional<std::uint64_t> p = accepted_position(answer);
   if (!p) return Value::error(CellError::NA);
   if (index_number.value() < 1.0) return Value::error(CellError::Value);
-  if (offset > static_cast<double>(width)) return Value::error(CellError::Ref);
   const auto k = static_cast<std::uint64_t>(offset) - 1;
   const std::uint64_t row = std::uint64_t{t.start.row} + (ctx.vertical ? *p : k);
   const std::uint64_t col = std::uint64_t{t.start.col} + (ctx.vertical ? k : *p);
@@ -247,8 +248,9 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
 EvalResult evaluate_vlookup(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
   const FunctionSpec* spec = functions::lookup_function(name);
   if (spec == nullptr) return EvalResult::error(CellError::Name);
-  if (!spec->accepts_arg_count(args.size()) || args.size() < 3 || is_omitted(args, 0) ||
-      is_omitted(args, 1) || is_omitted(args, 2)) {
+  // A lookup value written empty is there, and looks up 0.
+  if (!spec->accepts_arg_count(args.size()) || args.size() < 3 || is_omitted(args, 1) ||
+      is_omitted(args, 2)) {
     return EvalResult::error(CellError::Value);
   }
   const Value lookup = evaluator.evaluate_value(args[0]);

@@ -38,14 +38,15 @@ FunctionResult vh_lookup(ArgList args, bool vertical) {
   ArgResult<bool> range_lookup = bool_arg_or(args, 3, true);
   if (!range_lookup.ok()) return range_lookup.error();
   const std::size_t width = vertical ? table->cols() : table->rows();
-  // The key is searched before the column number is checked: a key that is
-  // not found gives #N/A whatever the column number.
+  // A column beyond the table is #REF! before the key is searched, so that a
+  // key not found cannot hide it; a column number below 1 is checked after
+  // the search, and a key not found gives #N/A.
+  if (index > static_cast<double>(width)) return CellError::Ref;
   const SearchLine keys = vertical ? SearchLine::FirstColumn : SearchLine::FirstRow;
   const SearchHit at = range_lookup.value() ? approximate_search(lookup.value(), *table, keys, false)
                                             : find_exact_in_line(lookup.value(), *table, keys, true);
   if (!at) return CellError::NA;
   if (index_number.value() < 1.0) return CellError::Value;
-  if (index > static_cast<double>(width)) return CellError::Ref;
   const std::size_t offset = static_cast<std::size_t>(index) - 1;
   return vertical ? element_or_empty(*table, *at, offset) : element_or_empty(*table, offset, *at);
 }
