@@ -9,6 +9,7 @@
 
 #include "calc/internal/special.h"
 #include "core/unicode.h"
+#include "formula/printer.h"
 #include "model/line_info.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
@@ -124,8 +125,14 @@ EvalResult evaluate_cell_function(Evaluator& ev, std::string_view, std::span<con
   const model::Workbook& wb = ctx.workbook();
   const model::Sheet* sheet = wb.sheet(target->sheet);
 
-  if (info == "address")
-    return Value::text("$" + core::column_letters(at.col) + "$" + std::to_string(std::uint64_t{at.row} + 1));
+  if (info == "address") {
+    std::string address =
+        "$" + core::column_letters(at.col) + "$" + std::to_string(std::uint64_t{at.row} + 1);
+    // A reference to another sheet is named with its sheet, as a formula names it.
+    if (args.size() == 2 && sheet != nullptr && target->sheet != ev.sheet)
+      address = formula::quote_sheet_name(sheet->name) + "!" + address;
+    return Value::text(std::move(address));
+  }
   if (info == "row") return Value::number(static_cast<double>(at.row) + 1);
   if (info == "col") return Value::number(static_cast<double>(at.col) + 1);
   if (info == "contents") return contents;
