@@ -53,12 +53,12 @@ FunctionResult percentof_body(ArgList args) {
 
 struct ProductOperand {
   ArrayArg array;
-  bool single;  // the argument was one value, not an array
+  bool typed;  // the argument was one value written or computed in the formula
 };
 
 // The product of one cell's operands: a number multiplies, an error ends
-// the call, text in a single-value operand is #VALUE!, anything else makes
-// the product 0.
+// the call, text in a typed single-value operand is #VALUE!, anything else
+// (text read from a cell or an array included) makes the product 0.
 template <class CellOf>
 ArgResult<double> cell_product(const std::vector<ProductOperand>& operands, CellOf&& cell_of) {
   double product = 1.0;
@@ -71,7 +71,7 @@ ArgResult<double> cell_product(const std::vector<ProductOperand>& operands, Cell
       case ValueKind::Error:
         return v.error_value();
       case ValueKind::Text:
-        if (op.single) return CellError::Value;
+        if (op.typed) return CellError::Value;
         product = 0.0;
         break;
       default:
@@ -87,7 +87,9 @@ ArgResult<double> cell_product(const std::vector<ProductOperand>& operands, Cell
 FunctionResult sumproduct_body(ArgList args) {
   std::vector<ProductOperand> operands;
   operands.reserve(args.size());
-  for (const FunctionArg& arg : args) operands.push_back({value_as_array(arg), !arg.value.is_array()});
+  for (const FunctionArg& arg : args) {
+    operands.push_back({value_as_array(arg), !arg.value.is_array() && !arg.from_reference});
+  }
   if (operands.empty()) return CellError::Value;
   const std::size_t rows = operands.front().array->rows();
   const std::size_t cols = operands.front().array->cols();
