@@ -53,6 +53,19 @@ Value element_value(Evaluator& ev, const EvalResult& picked) {
   return v.to_scalar();
 }
 
+// One element of a broadcast INDEX: the value picked, and of a row or column
+// picked its first cell, which alone is read (so a whole line costs one cell
+// whatever the used range).
+Value index_element(Evaluator& ev, const EvalResult& picked) {
+  if (picked.is_reference() && picked.reference().size() == 1) {
+    const SheetRange& area = picked.reference().front();
+    const core::CellRef first = area.range.start;
+    const SheetRange cell{RangeRef::make(first.row, first.col, first.row, first.col), area.sheet};
+    return ev.to_value(Reference{cell}).to_scalar();
+  }
+  return ev.to_value(picked).to_scalar();
+}
+
 // The shape of a broadcast over the operands (each a 1x1 array, a row, a
 // column or a block), or an error when it is beyond the limits or the
 // evaluation's cell budget.
@@ -92,7 +105,7 @@ EvalResult broadcast_index(Evaluator& ev, const EvalResult& target, const std::o
         cells.push_back(Value::error(!r.ok() ? r.error() : c.error()));
         continue;
       }
-      cells.push_back(element_value(ev, index_into(target, r.value(), c.value(), area, two_args)));
+      cells.push_back(index_element(ev, index_into(target, r.value(), c.value(), area, two_args)));
     }
   }
   std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
@@ -194,6 +207,8 @@ EvalResult index_into(const EvalResult& target, std::int64_t row, std::int64_t c
   }
   const Value& v = target.value();
   if (v.is_error()) return v;
+  // A value is one area.
+  if (area != 1) return EvalResult::error(CellError::Ref);
   if (!v.is_array()) {
     if (row <= 1 && col <= 1) return v;
     return EvalResult::error(CellError::Ref);

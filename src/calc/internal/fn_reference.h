@@ -22,8 +22,9 @@ EvalResult evaluate_index(Evaluator& evaluator, std::span<const formula::Expr> a
 EvalResult evaluate_offset(Evaluator& evaluator, std::span<const formula::Expr> args);
 EvalResult evaluate_indirect(Evaluator& evaluator, std::span<const formula::Expr> args);
 
-// One INDEX selection (row and column 1-based, 0 for all; area 1-based, 0
-// taken as 1). `two_args`: the call had only a target and one number.
+// One INDEX selection (row and column 1-based, 0 for all; area 1-based, for
+// a reference 0 taken as 1, and a value has only area 1). `two_args`: the
+// call had only a target and one number.
 EvalResult index_into(const EvalResult& target, std::int64_t row, std::int64_t col, std::int64_t area,
                       bool two_args);
 // An operand of broadcast INDEX as an Array value: an array as it is, no
