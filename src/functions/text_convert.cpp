@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "core/general_number.h"
 #include "core/typed_input.h"
@@ -16,13 +18,43 @@ namespace tabloom::functions {
 using core::CellError;
 using core::Value;
 
+namespace {
+
+// The integer and fraction digits of x >= 0 from its shortest round-trip
+// digits: a large number ends in zeros, not in the digits of its binary
+// expansion (1.23456789012345E+17 is 123456789012345000).
+void shortest_fixed_digits(double x, std::string& whole, std::string& fraction) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  const std::string_view t =
+      ec == std::errc() ? std::string_view(buf, static_cast<std::size_t>(end - buf)) : "0e+00";
+  const std::size_t e = t.find('e');
+  std::string digits;
+  for (const char c : t.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::string_view power = e == std::string_view::npos ? std::string_view("0") : t.substr(e + 1);
+  if (!power.empty() && power.front() == '+') power.remove_prefix(1);
+  std::from_chars(power.data(), power.data() + power.size(), exponent);
+  if (exponent >= 0) {
+    const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() < integer_digits) digits.append(integer_digits - digits.size(), '0');
+    whole = digits.substr(0, integer_digits);
+    fraction = digits.substr(integer_digits);
+  } else {
+    whole = "0";
+    fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+}
+
+}  // namespace
+
 std::string fixed_digits_text(double x, std::int32_t decimals, bool commas) {
-  char buf[512];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  const std::string_view t = ec == std::errc() ? std::string_view(buf, static_cast<std::size_t>(end - buf)) : "0";
-  const std::size_t point = t.find('.');
-  const std::string_view whole = t.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+  std::string whole;
+  std::string fraction;
+  shortest_fixed_digits(x, whole, fraction);
 
   std::string out;
   out.reserve(whole.size() + whole.size() / 3 + 2 + static_cast<std::size_t>(std::max(decimals, 0)));
@@ -33,7 +65,7 @@ std::string fixed_digits_text(double x, std::int32_t decimals, bool commas) {
   if (decimals > 0) {
     const auto d = static_cast<std::size_t>(decimals);
     out.push_back('.');
-    out.append(fraction.substr(0, std::min(d, fraction.size())));
+    out.append(std::string_view(fraction).substr(0, std::min(d, fraction.size())));
     out.append(d - std::min(d, fraction.size()), '0');
   }
   return out;
