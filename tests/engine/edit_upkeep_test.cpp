@@ -265,7 +265,7 @@ TEST(CustomFilter, Conditions) {
 }
 
 // A filter's "=" with wildcards and the criteria functions read "~", "*" and
-// "?" by one rule: "~" makes only a following "*" or "?" literal and is
+// "?" by one rule: "~" makes a following "*", "?" or "~" literal and is
 // itself before anything else, and letters match by their first lower-case
 // character. The filter used to drop every "~" and lower-case whole texts.
 TEST(CustomFilter, WildcardsFollowTheCriteriaRule) {
@@ -281,7 +281,8 @@ TEST(CustomFilter, WildcardsFollowTheCriteriaRule) {
       {"a~x*", "a~xyz", true},
       {"a~x*", "axyz", false},
       {"~~*", "~*", true},
-      {"~~*", "~a", false},
+      {"~~*", "~a", true},
+      {"~~*", "a~", false},
       {"~~?", "~~x", false},
       {"~~?", "~?", true},
       {"*~", "ab~", true},
