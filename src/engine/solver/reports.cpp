@@ -357,6 +357,16 @@ struct TableauReader {
 
   bool is_basic(std::size_t col) const { return std::find(t.basis.begin(), t.basis.end(), col) != t.basis.end(); }
 
+  // A free variable is split into two sign-constrained columns; when the
+  // basic one of them reaches 0 the other takes over with the same duals,
+  // so its sign limits nothing in the model as written.
+  bool is_split_column(std::size_t col) const {
+    if (col >= t.column_map.size()) return false;
+    const std::size_t var = t.column_map[col].first;
+    return std::count_if(t.column_map.begin(), t.column_map.end(),
+                         [var](const std::pair<std::size_t, double>& e) { return e.first == var; }) > 1;
+  }
+
   double variable_reduced_cost(std::size_t j, const std::vector<double>& x, const std::vector<double>& upper) const {
     if (j < upper.size() && std::isfinite(upper[j]) && j < x.size() &&
         std::fabs(upper[j] - x[j]) <= 1e-6 * (1 + std::fabs(upper[j])) && j < t.upper_bound_rows.size() &&
@@ -385,6 +395,7 @@ struct TableauReader {
       const double d = sigma * t.rows[k][c];
       const std::size_t b = t.basis[k];
       const bool eligible = b < t.eligible.size() && t.eligible[b];
+      if (is_split_column(b)) continue;
       if (eligible) {
         if (d > 1e-9) lo = std::max(lo, -u / d);
         if (d < -1e-9) hi = std::min(hi, -u / d);

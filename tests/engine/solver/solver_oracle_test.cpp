@@ -36,6 +36,7 @@ struct RandomModel {
   std::vector<double> rhs;
   std::vector<double> upper;
   std::vector<bool> integer;
+  bool free = false;  // every variable free: no bounds, not even 0
 };
 
 RandomModel random_model(std::mt19937_64& rng, bool mixed_integer) {
@@ -96,7 +97,13 @@ std::string lp_file(const RandomModel& m) {
     out << " " << m.senses[i] << " " << m.rhs[i] << "\n";
   }
   out << "Bounds\n";
-  for (std::size_t j = 0; j < m.n; ++j) out << " 0 <= x" << j + 1 << " <= " << m.upper[j] << "\n";
+  for (std::size_t j = 0; j < m.n; ++j) {
+    if (m.free) {
+      out << " x" << j + 1 << " free\n";
+    } else {
+      out << " 0 <= x" << j + 1 << " <= " << m.upper[j] << "\n";
+    }
+  }
   bool any = false;
   for (bool b : m.integer) any = any || b;
   if (any) {
@@ -137,7 +144,7 @@ class SolverOracleTest : public SolverFixture {
       set("C" + std::to_string(i + 1), f);
       constraints.push_back("C" + std::to_string(i + 1) + " " + m.senses[i] + " " + core::shortest_plain_decimal(m.rhs[i]));
     }
-    for (std::size_t j = 0; j < m.n; ++j) {
+    for (std::size_t j = 0; j < m.n && !m.free; ++j) {
       constraints.push_back("B" + std::to_string(j + 1) + " <= " + number(m.upper[j]));
       if (m.integer[j]) constraints.push_back("B" + std::to_string(j + 1) + " int");
     }
@@ -146,6 +153,7 @@ class SolverOracleTest : public SolverFixture {
     params.set("objective", "D1");
     params.set("variables", "B1:B" + std::to_string(m.n));
     params.set("method", "simplex");
+    params.set("nonNegative", !m.free);
     params.set("constraints", std::move(constraints));
     CommandResult<JsonValue> r = dispatch_command(engine, "data.solver", params);
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text());
@@ -202,6 +210,8 @@ class SolverOracleTest : public SolverFixture {
     return a;
   }
 
+  bool compare_sensitivity(const RandomModel& m, int k, bool rhs_ranges, int& unlimited);
+
   fs::path dir_;
 };
 
@@ -245,6 +255,7 @@ TEST_F(SolverOracleTest, RandomMixedIntegerModelsAgreeWithCbcAndGlpsol) {
 struct RangeEntry {
   std::string status;  // BS, NL, NU, NS, NF
   double activity = 0, lower = 0, upper = 0, marginal = 0, cost_low = 0, cost_high = 0;
+  double activity_low = 0, activity_high = 0;  // where the basis changes as the row's bound moves
 };
 
 double glpk_number(const std::string& t) {
@@ -272,8 +283,8 @@ std::pair<std::vector<RangeEntry>, std::vector<RangeEntry>> read_ranges(const st
     if (a.size() < 8 || a[0].find_first_not_of("0123456789") != std::string::npos) continue;
     const std::vector<std::string>& b = lines[i + 1];
     if (b.size() < 4) continue;
-    RangeEntry e{a[2], glpk_number(a[3]), glpk_number(a[5]), glpk_number(b[1]), glpk_number(b[0]),
-                 glpk_number(a[7]), glpk_number(b[3])};
+    RangeEntry e{a[2],           glpk_number(a[3]), glpk_number(a[5]), glpk_number(b[1]), glpk_number(b[0]),
+                 glpk_number(a[7]), glpk_number(b[3]), glpk_number(a[6]), glpk_number(b[2])};
     (page == 1 ? out.first : out.second).push_back(e);
   }
   return out;
@@ -291,43 +302,96 @@ double capped(double x) { return std::isfinite(x) && std::fabs(x) < 1e30 ? x : 1
 // glpsol writes its figures with six significant digits.
 double close(double x) { return 1e-5 * (1 + std::fabs(x)); }
 
+// The Sensitivity report of model k against glpsol's ranges of the same
+// model: reduced costs, objective-coefficient ranges and shadow prices and,
+// with `rhs_ranges`, the right-hand-side ranges of the binding rows (those
+// infinite on a side are counted in `unlimited`). False when the model is
+// degenerate or has no optimum, so nothing was compared.
+bool SolverOracleTest::compare_sensitivity(const RandomModel& m, int k, bool rhs_ranges, int& unlimited) {
+  const std::string lp = write_lp(m, k);
+  const std::string rng_path = lp + ".rng";
+  EXPECT_TRUE(platform::run_program({"glpsol", "--lp", lp, "--ranges", rng_path}, false).has_value());
+  const auto [rows, columns] = read_ranges(rng_path);
+  if (rows.size() != m.rows.size() || columns.size() != m.n || degenerate(rows) || degenerate(columns)) return false;
+  if (ours(m).status != "optimal") return false;
+  CommandResult<JsonValue> r = run("data.solverReport", R"({"reports":["sensitivity"]})");
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text()) << "\n" << lp_file(m);
+  auto at = [&](std::uint32_t row, std::uint32_t col) {
+    const core::Value v = sheet(0).value_at(row, col);
+    return v.is_number() ? v.number_value() : std::nan("");
+  };
+  const std::string what = "model " + std::to_string(k) + "\n" + lp_file(m);
+  for (std::size_t j = 0; j < m.n; ++j) {
+    const std::uint32_t row = static_cast<std::uint32_t>(5 + j);
+    const double increase = capped(columns[j].cost_high - m.cost[j]);
+    const double decrease = capped(m.cost[j] - columns[j].cost_low);
+    EXPECT_NEAR(at(row, 4), columns[j].marginal, close(columns[j].marginal)) << "reduced cost " << j << " " << what;
+    EXPECT_NEAR(at(row, 6), increase, close(increase)) << "increase " << j << " " << what;
+    EXPECT_NEAR(at(row, 7), decrease, close(decrease)) << "decrease " << j << " " << what;
+  }
+  const std::uint32_t first = static_cast<std::uint32_t>(5 + m.n + 3);
+  for (std::size_t i = 0; i < m.rows.size(); ++i) {
+    const std::uint32_t row = first + static_cast<std::uint32_t>(i);
+    EXPECT_NEAR(at(row, 4), rows[i].marginal, close(rows[i].marginal)) << "shadow price " << i << " " << what;
+    if (!rhs_ranges || rows[i].status == "BS") continue;
+    const double increase = capped(rows[i].activity_high - m.rhs[i]);
+    const double decrease = capped(m.rhs[i] - rows[i].activity_low);
+    if (increase == 1e30 || decrease == 1e30) ++unlimited;
+    EXPECT_NEAR(at(row, 6), increase, close(increase)) << "rhs increase " << i << " " << what;
+    EXPECT_NEAR(at(row, 7), decrease, close(decrease)) << "rhs decrease " << i << " " << what;
+  }
+  return true;
+}
+
 // Non-degenerate random linear models: the Sensitivity report's reduced
 // costs, objective-coefficient ranges and shadow prices against glpsol's.
 TEST_F(SolverOracleTest, SensitivityAgreesWithGlpsolRanges) {
   if (!platform::program_on_path("glpsol")) GTEST_SKIP() << "glpsol (glpk-utils) is not installed";
   std::mt19937_64 rng(133);
   int compared = 0;
+  int unlimited = 0;
   for (int k = 0; k < 80 && compared < 15; ++k) {
-    const RandomModel m = random_model(rng, false);
-    const std::string lp = write_lp(m, k);
-    const std::string rng_path = lp + ".rng";
-    ASSERT_TRUE(platform::run_program({"glpsol", "--lp", lp, "--ranges", rng_path}, false).has_value());
-    const auto [rows, columns] = read_ranges(rng_path);
-    if (rows.size() != m.rows.size() || columns.size() != m.n || degenerate(rows) || degenerate(columns)) continue;
-    if (ours(m).status != "optimal") continue;
-    CommandResult<JsonValue> r = run("data.solverReport", R"({"reports":["sensitivity"]})");
-    ASSERT_TRUE(r.ok()) << r.error().text() << "\n" << lp_file(m);
-    auto at = [&](std::uint32_t row, std::uint32_t col) {
-      const core::Value v = sheet(0).value_at(row, col);
-      return v.is_number() ? v.number_value() : std::nan("");
-    };
-    const std::string what = "model " + std::to_string(k) + "\n" + lp_file(m);
-    for (std::size_t j = 0; j < m.n; ++j) {
-      const std::uint32_t row = static_cast<std::uint32_t>(5 + j);
-      const double increase = capped(columns[j].cost_high - m.cost[j]);
-      const double decrease = capped(m.cost[j] - columns[j].cost_low);
-      EXPECT_NEAR(at(row, 4), columns[j].marginal, close(columns[j].marginal)) << "reduced cost " << j << " " << what;
-      EXPECT_NEAR(at(row, 6), increase, close(increase)) << "increase " << j << " " << what;
-      EXPECT_NEAR(at(row, 7), decrease, close(decrease)) << "decrease " << j << " " << what;
-    }
-    const std::uint32_t first = static_cast<std::uint32_t>(5 + m.n + 3);
-    for (std::size_t i = 0; i < m.rows.size(); ++i) {
-      EXPECT_NEAR(at(first + static_cast<std::uint32_t>(i), 4), rows[i].marginal, close(rows[i].marginal))
-          << "shadow price " << i << " " << what;
-    }
-    ++compared;
+    if (compare_sensitivity(random_model(rng, false), k, false, unlimited)) ++compared;
   }
   EXPECT_GE(compared, 5);
+  RecordProperty("models", compared);
+}
+
+// Models whose variables are all free (nonNegative false): the Sensitivity
+// report against glpsol's on the same model with free bounds, the
+// right-hand-side ranges of the binding rows included. The first model is
+// maximise y with y - x <= 1 and y + x <= 3, whose two rows glpsol ranges
+// from -Inf to +Inf; the others are seeded random models.
+TEST_F(SolverOracleTest, SensitivityOfFreeVariablesAgreesWithGlpsolRanges) {
+  if (!platform::program_on_path("glpsol")) GTEST_SKIP() << "glpsol (glpk-utils) is not installed";
+  RandomModel first;
+  first.n = 2;
+  first.cost = {0, 1};
+  first.rows = {{-1, 1}, {1, 1}};
+  first.senses = {"<=", "<="};
+  first.rhs = {1, 3};
+  first.upper = {0, 0};
+  first.integer = {false, false};
+  first.free = true;
+  int unlimited = 0;
+  ASSERT_TRUE(compare_sensitivity(first, 0, true, unlimited));
+  EXPECT_EQ(unlimited, 2);
+  const std::uint32_t rows_at = 5 + 2 + 3;
+  for (std::uint32_t row : {rows_at, rows_at + 1}) {
+    EXPECT_EQ(sheet(0).value_at(row, 4), core::Value::number(0.5));  // the shadow price
+    EXPECT_EQ(sheet(0).value_at(row, 6), core::Value::number(1e30));
+    EXPECT_EQ(sheet(0).value_at(row, 7), core::Value::number(1e30));
+  }
+  std::mt19937_64 rng(4242);
+  int compared = 1;
+  for (int k = 1; k < 300 && compared < 12; ++k) {
+    RandomModel m = random_model(rng, false);
+    if (m.rows.size() < m.n) continue;
+    m.free = true;
+    if (compare_sensitivity(m, k, true, unlimited)) ++compared;
+  }
+  EXPECT_GE(compared, 6);
+  EXPECT_GE(unlimited, 3);
   RecordProperty("models", compared);
 }
 
