@@ -27,13 +27,16 @@ SolveOutcome branch_and_bound_solve(std::span<const double> lower, std::span<con
   std::optional<Incumbent> incumbent;
   std::uint64_t solved = 0;
   bool incomplete = false;
+  // Set when a limit cut the search short, rather than relaxations that
+  // stopped without proving their point optimal.
+  bool limited = false;
   bool first = true;
   auto is_int = [&](std::size_t i) { return i < integer.size() && integer[i]; };
   while (!stack.empty()) {
     Node node = std::move(stack.back());
     stack.pop_back();
     if (solved >= node_limit) {
-      incomplete = true;
+      incomplete = limited = true;
       break;
     }
     ++solved;
@@ -49,10 +52,13 @@ SolveOutcome branch_and_bound_solve(std::span<const double> lower, std::span<con
       continue;
     }
     if (out.kind == SolveOutcome::Kind::Exhausted) {
-      incomplete = true;
+      incomplete = limited = true;
       break;
     }
-    if (!out.complete) incomplete = true;
+    if (!out.complete) {
+      incomplete = true;
+      if (out.stop_reason != kStopNoImprovement) limited = true;
+    }
     if (incumbent) {
       const double z = incumbent->score;
       if (out.score >= z - tol * std::max(std::fabs(z), 1e-12) - 1e-9 * (1 + std::fabs(z))) continue;
@@ -119,7 +125,11 @@ SolveOutcome branch_and_bound_solve(std::span<const double> lower, std::span<con
     incumbent = Incumbent{std::move(rounded), out.score};
   }
   if (stats != nullptr) stats->nodes = solved;
-  if (incumbent) return SolveOutcome::solved(std::move(incumbent->x), incumbent->score, !incomplete);
+  if (incumbent) {
+    const std::optional<std::uint8_t> reason =
+        incomplete && !limited ? std::optional<std::uint8_t>(kStopNoImprovement) : std::nullopt;
+    return SolveOutcome::solved(std::move(incumbent->x), incumbent->score, !incomplete, reason);
+  }
   return incomplete ? SolveOutcome::exhausted() : SolveOutcome::infeasible();
 }
 

@@ -156,6 +156,9 @@ OutcomeStatus outcome_status(const SolveResult& result, SolverMethod method) {
       return {"iterationLimit", "Solver stopped at its evaluation limit without finding a feasible solution."};
     case SolveOutcome::Kind::Solved: break;
   }
+  if (!o.complete && o.stop_reason == kStopNoImprovement) {
+    return {"cannotImprove", "Solver stopped when the best solution stopped improving. All constraints are satisfied."};
+  }
   if (!o.complete) {
     return {"iterationLimit",
             "Solver stopped at its evaluation limit; the best solution found satisfies the constraints."};

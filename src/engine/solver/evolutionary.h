@@ -13,11 +13,6 @@
 
 namespace tabloom::engine::solver {
 
-// Stop reasons carried in the Solved outcome.
-inline constexpr std::uint8_t kStopConverged = 0;
-inline constexpr std::uint8_t kStopNoImprovement = 1;
-inline constexpr std::uint8_t kStopEvaluationLimit = 2;
-
 class SolverRandom {
  public:
   explicit SolverRandom(std::uint64_t seed) : state_(seed ^ 0x2545F4914F6CDD1DULL) {}

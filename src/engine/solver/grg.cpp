@@ -13,6 +13,12 @@ namespace tabloom::engine::solver {
 
 namespace {
 
+// The relative tolerance of the first-order conditions.
+constexpr double kOptimalityTolerance = 1e-7;
+// Up to this many variables the probe of a stopping point also tries
+// every pair of variables.
+constexpr std::size_t kPairProbeLimit = 12;
+
 struct Sample {
   std::vector<double> x;
   double score = 0.0;
@@ -23,6 +29,14 @@ struct Sample {
 struct Linearisation {
   std::vector<double> g;
   std::vector<double> jac;
+};
+
+// What a probe of x ± δ along each variable shows: the curvature of the
+// Lagrangian along it (0 where the box leaves no room) and the lowest
+// probe point when it is clearly below x in merit.
+struct Curvature {
+  std::vector<double> c;
+  std::optional<Sample> better;
 };
 
 struct Step {
@@ -214,25 +228,134 @@ class Search {
     return r;
   }
 
-  // The first-order conditions at x with the multipliers of the step: the
-  // largest projected component of the Lagrangian's gradient (each weighted
-  // by the size of its variable) and the largest λ_j × |v_j| of an
-  // inequality row, both relative to the size of the score, `fscale`.
-  bool first_order_optimal(const Sample& at, const Linearisation& lin, const Step& step, double fscale) const {
-    const std::vector<double> r = lagrangian_gradient(lin, step.lambda);
-    double worst = 0.0;
+  double lagrangian(const Sample& s, std::span<const double> lambda) const {
+    double value = s.score;
+    for (std::size_t j = 0; j < m_; ++j) value += lambda[j] * s.v[j];
+    return value;
+  }
+
+  // Second differences of the Lagrangian over δ_i = 1e-4 × max(1, |x_i|),
+  // central inside the bounds and one-sided next to one: 2 evaluations per
+  // variable that can move, and up to 2 per pair of them for a few.
+  std::optional<Curvature> curvature(const Sample& at, std::span<const double> lambda, double rho) {
+    Curvature out{std::vector<double>(n_, 0.0), std::nullopt};
+    const double l0 = lagrangian(at, lambda);
+    const double m0 = merit(at, rho);
+    double best = m0;
+    auto keep_if_better = [&](Sample&& p) {
+      const double mp = merit(p, rho);
+      if (all_finite(p) && std::isfinite(mp) && mp < best &&
+          m0 - mp > 1e-12 * std::max(std::fabs(m0), std::fabs(mp))) {
+        best = mp;
+        out.better = std::move(p);
+      }
+    };
     for (std::size_t i = 0; i < n_; ++i) {
       if (!(upper_[i] > lower_[i])) continue;
-      const double near = 1e-10 * std::max(1.0, std::fabs(at.x[i]));
+      const double xi = at.x[i];
+      const double d = 1e-4 * std::max(1.0, std::fabs(xi));
+      // Central over x - δ, x, x + δ; one-sided over x, a = x ± δ, b = x ± 2δ.
+      double a = 0;
+      double b = 0;
+      bool central = true;
+      if (xi - d >= lower_[i] && xi + d <= upper_[i]) {
+        a = xi - d;
+        b = xi + d;
+      } else if (xi + 2 * d <= upper_[i]) {
+        a = xi + d;
+        b = xi + 2 * d;
+        central = false;
+      } else if (xi - 2 * d >= lower_[i]) {
+        a = xi - d;
+        b = xi - 2 * d;
+        central = false;
+      } else {
+        continue;
+      }
+      std::vector<double> ya = at.x;
+      ya[i] = a;
+      std::optional<Sample> sa = sample(std::move(ya));
+      if (!sa) return std::nullopt;
+      std::vector<double> yb = at.x;
+      yb[i] = b;
+      std::optional<Sample> sb = sample(std::move(yb));
+      if (!sb) return std::nullopt;
+      const double la = lagrangian(*sa, lambda);
+      const double lb = lagrangian(*sb, lambda);
+      const double q = central ? (la - 2 * l0 + lb) / (d * d) : (l0 - 2 * la + lb) / (d * d);
+      out.c[i] = std::isfinite(q) ? q : 0.0;
+      keep_if_better(std::move(*sa));
+      keep_if_better(std::move(*sb));
+    }
+    // A saddle whose descent runs between two variables (x·y at 0) shows
+    // no negative curvature along either: for a few variables each pair is
+    // probed along both diagonals the bounds allow.
+    if (n_ > kPairProbeLimit) return out;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const std::optional<double> di = probe_step(at.x, i, 1.0);
+      if (!di) continue;
+      for (std::size_t j = i + 1; j < n_; ++j) {
+        const std::optional<double> up = probe_step(at.x, j, 1.0);
+        for (double sign : {1.0, -1.0}) {
+          const std::optional<double> dj = probe_step(at.x, j, sign);
+          if (!dj || (sign < 0 && dj == up)) continue;
+          std::vector<double> y = at.x;
+          y[i] += *di;
+          y[j] += *dj;
+          std::optional<Sample> p = sample(std::move(y));
+          if (!p) return std::nullopt;
+          keep_if_better(std::move(*p));
+        }
+      }
+    }
+    return out;
+  }
+
+  // The probe step of variable i in the direction of sign (the other
+  // direction where the bound leaves no room), none when neither fits.
+  std::optional<double> probe_step(std::span<const double> x, std::size_t i, double sign) const {
+    if (!(upper_[i] > lower_[i])) return std::nullopt;
+    const double d = 1e-4 * std::max(1.0, std::fabs(x[i]));
+    for (double side : {sign, -sign}) {
+      const double y = x[i] + side * d;
+      if (y >= lower_[i] && y <= upper_[i]) return side * d;
+    }
+    return std::nullopt;
+  }
+
+  // The first-order conditions at x with the multipliers of the step, in
+  // the model's own scale at x: for every variable that is not held at a
+  // bound, |r_i| × s_i ≤ 1e-7 × max(|score|, max_k |g_k| × s_k,
+  // |c_i| × s_i²), r being the gradient of the Lagrangian, g that of the
+  // score, c the curvature along the variable and s_i = max(1, |x_i|).
+  // With curvature the test asks that the Newton step along each variable
+  // be below 1e-7 × s_i; with the score's slopes, that the rows' multipliers
+  // balance them to 1e-7. Every inequality row must also carry
+  // λ_j × |v_j| within that tolerance. Nothing here depends on the start.
+  bool first_order_optimal(const Sample& at, const Linearisation& lin, const Step& step,
+                           std::span<const double> curvature) const {
+    const std::vector<double> r = lagrangian_gradient(lin, step.lambda);
+    double common = std::fabs(at.score);
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (upper_[i] > lower_[i]) common = std::max(common, std::fabs(lin.g[i]) * std::max(1.0, std::fabs(at.x[i])));
+    }
+    if (!(common > 0) || !std::isfinite(common)) common = 1.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (!(upper_[i] > lower_[i])) continue;
+      const double si = std::max(1.0, std::fabs(at.x[i]));
+      const double near = 1e-10 * si;
       double ri = r[i];
       if (at.x[i] - lower_[i] <= near) ri = std::min(ri, 0.0);
       if (upper_[i] - at.x[i] <= near) ri = std::max(ri, 0.0);
-      worst = std::max(worst, std::fabs(ri) * std::max(1.0, std::fabs(at.x[i])));
+      const double own = std::max(common, std::fabs(curvature[i]) * si * si);
+      if (!(std::fabs(ri) * si <= kOptimalityTolerance * own)) return false;
     }
     for (std::size_t j = 0; j < m_; ++j) {
-      if (senses_[j] != RowSense::Eq) worst = std::max(worst, step.lambda[j] * std::fabs(at.v[j]));
+      if (senses_[j] != RowSense::Eq && !(step.lambda[j] * std::fabs(at.v[j]) <= kOptimalityTolerance * common)) {
+        return false;
+      }
     }
-    return worst <= 1e-7 * fscale;
+    return true;
   }
 
   std::size_t n() const { return n_; }
@@ -279,6 +402,37 @@ void update_hessian(std::vector<double>& b, std::span<const double> s, std::span
   }
 }
 
+// The size of the score at x: |score| or the change a step the size of a
+// variable makes through the slopes there, whichever is larger (1 where
+// both are 0). Measured where the search stands, never at the start.
+double objective_scale(const Sample& at, const std::vector<double>& g) {
+  double scale = std::fabs(at.score);
+  for (std::size_t i = 0; i < g.size(); ++i) scale = std::max(scale, std::fabs(g[i]) * std::max(1.0, std::fabs(at.x[i])));
+  return scale > 0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+std::vector<double> diagonal_of(const std::vector<double>& b) {
+  const std::size_t n = static_cast<std::size_t>(std::llround(std::sqrt(static_cast<double>(b.size()))));
+  std::vector<double> d(n);
+  for (std::size_t i = 0; i < n; ++i) d[i] = b[i * n + i];
+  return d;
+}
+
+// A diagonal curvature estimate for a restart, each variable scaled by its
+// own curvature (its magnitude where it is negative); variables without
+// one get a tenth of the largest or, when none has any, 1.
+std::vector<double> diagonal_hessian(std::span<const double> c) {
+  double largest = 0.0;
+  for (double ci : c) largest = std::max(largest, std::fabs(ci));
+  const std::size_t n = c.size();
+  std::vector<double> b(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ci = std::fabs(c[i]);
+    b[i * n + i] = ci > 1e-12 * largest && ci > 0 ? ci : (largest > 0 ? 0.1 * largest : 1.0);
+  }
+  return b;
+}
+
 }  // namespace
 
 SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std::span<const double> lower,
@@ -306,33 +460,80 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
   bool converged = false;
   bool limit_hit = false;
   bool locally_infeasible = false;
+  // True once the point where the search stands has been probed; a second
+  // stop there without a move ends the search.
+  bool probed_here = false;
   int stalls = 0;
   std::optional<Linearisation> lin = search.linearise(cur);
-  // The size of the score the tolerances are relative to: its size at the
-  // start, or the change a unit step (or a step the size of a variable)
-  // makes there, whichever is larger, and at least its size where the
-  // search stands. A model whose score is 1e-6 is held to 1e-6 × the same
-  // digits as one whose score is 1.
-  double score_scale = std::fabs(score0);
-  if (lin) {
-    for (std::size_t i = 0; i < n; ++i) {
-      score_scale = std::max(score_scale, std::fabs(lin->g[i]) * std::max(1.0, std::fabs(cur.x[i])));
+
+  // Where the steps end, the point is probed: a lower point nearby (along
+  // a direction of negative curvature, as at a saddle or a maximum) is
+  // moved to; otherwise the optimality test decides, with the curvature
+  // measured; when it fails the search starts again from that curvature,
+  // which scales each variable by its own size, and stops short of
+  // convergence when the same point fails twice.
+  enum class Verdict { Converged, Moved, Restarted, Stuck, Limit };
+  auto verify = [&](const Step& step) {
+    if (probed_here) return Verdict::Stuck;
+    std::optional<Curvature> probe = search.curvature(cur, step.lambda, rho);
+    if (!probe) return Verdict::Limit;
+    probed_here = true;
+    if (probe->better) {
+      std::optional<Linearisation> next = search.linearise(*probe->better);
+      cur = std::move(*probe->better);
+      if (!next) return Verdict::Limit;
+      lin = std::move(next);
+      probed_here = false;
+      hessian = diagonal_hessian(probe->c);
+      fresh = false;
+      ever_updated = true;
+      return Verdict::Moved;
     }
-  }
-  if (!(score_scale > 0) || !std::isfinite(score_scale)) score_scale = 1.0;
-  for (std::uint32_t iter = 0; lin && iter < kGrgIterationLimit; ++iter) {
+    if (violation(cur) <= tol && search.first_order_optimal(cur, *lin, step, probe->c)) return Verdict::Converged;
+    hessian = diagonal_hessian(probe->c);
+    fresh = false;
+    ever_updated = true;
+    return Verdict::Restarted;
+  };
+  // What a stop of the steps leads to: true when the search ends.
+  auto at_stop = [&](const Step& step) {
+    switch (verify(step)) {
+      case Verdict::Converged: converged = true; return true;
+      case Verdict::Limit: limit_hit = true; return true;
+      case Verdict::Stuck: return true;
+      case Verdict::Moved:
+      case Verdict::Restarted: stalls = 0; return false;
+    }
+    return true;
+  };
+
+  std::uint32_t iter = 0;
+  for (; lin && iter < kGrgIterationLimit; ++iter) {
     const Step step = search.step(cur, *lin, hessian, rho);
     rho = step.rho;
     const double v = violation(cur);
     const double gd = dot_product(lin->g, step.d);
     const double dnorm = max_abs(step.d);
     const double xnorm = std::max(1.0, max_abs(cur.x));
-    const double fscale = std::max(score_scale, std::fabs(cur.score));
+    const double fscale = objective_scale(cur, lin->g);
     const bool small_step =
         dnorm <= 1e-7 * xnorm || (!fresh && std::fabs(gd) <= 1e-10 * fscale) || dnorm == 0.0;
-    if (v <= tol && step.optimal && small_step && search.first_order_optimal(cur, *lin, step, fscale)) {
-      converged = true;
-      break;
+    // Steps this small are checked first with the curvature the search
+    // has fitted, and only when that passes with the curvature probed.
+    if (v <= tol && step.optimal && small_step && search.first_order_optimal(cur, *lin, step, diagonal_of(hessian))) {
+      const Verdict verdict = verify(step);
+      if (verdict == Verdict::Converged) {
+        converged = true;
+        break;
+      }
+      if (verdict == Verdict::Limit) {
+        limit_hit = true;
+        break;
+      }
+      if (verdict != Verdict::Stuck) {
+        stalls = 0;
+        continue;
+      }
     }
     const double infeasible_now = search.infeasibility(cur.v);
     const double infeasible_next = search.linear_infeasibility(cur, *lin, step.d);
@@ -375,10 +576,13 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     if (limit_hit) break;
     if (!accepted) {
       // No descent along the step: start the curvature afresh once, then
-      // stop where the search stands.
-      if (fresh) break;
-      hessian = scaled_identity(n, 1.0);
-      fresh = true;
+      // probe the point where the search stands.
+      if (!fresh && !probed_here) {
+        hessian = scaled_identity(n, 1.0);
+        fresh = true;
+        continue;
+      }
+      if (at_stop(step)) break;
       continue;
     }
     if (violation(*accepted) <= tol) {
@@ -411,16 +615,25 @@ SolveOutcome grg_solve(Evaluator& evaluator, std::span<const double> start, std:
     const double moved = max_abs(s);
     const double change = std::fabs(search.merit(*accepted, rho) - phi0);
     stalls = moved <= 1e-12 * xnorm && change <= 1e-14 * std::max(fscale, std::fabs(phi0)) ? stalls + 1 : 0;
+    if (moved > 0) probed_here = false;
     cur = std::move(*accepted);
     lin = std::move(next);
-    if (stalls >= 3) break;
+    if (stalls >= 3) {
+      const Step here = search.step(cur, *lin, hessian, rho);
+      if (at_stop(here)) break;
+    }
   }
   if (!lin) limit_hit = true;
   if (evaluator.exhausted()) limit_hit = true;
   const double v = violation(cur);
   if (!(v <= tol) || locally_infeasible) return limit_hit ? SolveOutcome::exhausted() : SolveOutcome::infeasible();
   const double score = cur.score;
-  return SolveOutcome::solved(std::move(cur.x), score, converged);
+  if (converged) return SolveOutcome::solved(std::move(cur.x), score, true);
+  // Short of the conditions: at the evaluation or iteration limit, or where
+  // the search could not improve the point.
+  const bool at_a_limit = limit_hit || iter >= kGrgIterationLimit;
+  return SolveOutcome::solved(std::move(cur.x), score, false,
+                              at_a_limit ? std::nullopt : std::optional<std::uint8_t>(kStopNoImprovement));
 }
 
 }  // namespace tabloom::engine::solver

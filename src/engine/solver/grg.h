@@ -5,10 +5,16 @@
 // (a damped BFGS approximation of its Hessian) is minimised over the
 // linearised rows and the box of bounds, with elastic slacks so that the
 // subproblem always has a solution, and the step is cut back until an exact
-// penalty merit decreases enough. A point is reported as converged only when
-// it satisfies the rows and the first-order optimality conditions hold
-// there: the projected gradient of the Lagrangian vanishes, every multiplier
-// has its sign, and inactive rows carry none.
+// penalty merit decreases enough. Where the steps end, the point is probed
+// along each variable (and each pair of a few variables): a lower point
+// nearby, as beside a maximum or a saddle, is moved to, and the curvatures
+// found restart the search scaled to each variable. A point is reported as
+// converged only when it satisfies the rows and the first-order optimality
+// conditions hold there in the model's scale at that point (never its
+// start): the projected gradient of the Lagrangian vanishes, every
+// multiplier has its sign, and inactive rows carry none. A stop anywhere
+// else is Solved but not complete, with kStopNoImprovement unless the
+// evaluation limit ended it.
 #pragma once
 
 #include <cstdint>

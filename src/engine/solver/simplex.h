@@ -14,6 +14,13 @@
 
 namespace tabloom::engine::solver {
 
+// Stop reasons carried in the Solved outcome. GRG Nonlinear gives
+// kStopNoImprovement to a point it could not improve on although the
+// optimality conditions do not hold there.
+inline constexpr std::uint8_t kStopConverged = 0;
+inline constexpr std::uint8_t kStopNoImprovement = 1;
+inline constexpr std::uint8_t kStopEvaluationLimit = 2;
+
 struct SolveOutcome {
   enum class Kind : std::uint8_t { Solved, Infeasible, Unbounded, Exhausted };
   Kind kind = Kind::Infeasible;

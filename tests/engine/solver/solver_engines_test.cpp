@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "engine/solver/branch_bound.h"
 #include "engine/solver/dispatch.h"
@@ -341,7 +343,34 @@ TEST(GrgTest, TheEdgeOfAnErrorRegionIsNotAnOptimum) {
                                    SolverGoal{GoalKind::Min, 0});
   ASSERT_EQ(o.kind, Kind::Solved);
   EXPECT_FALSE(o.complete);
+  EXPECT_EQ(o.stop_reason, kStopNoImprovement);  // not the evaluation limit
   EXPECT_NEAR(o.x[0], 0.5, 1e-5);
+}
+
+// Stationary starts that are no minimum: a maximum, a saddle along one
+// variable and one along the diagonal of two (x·y at 0, whose slopes and
+// curvatures along each variable are 0). The search leaves them and ends
+// at the minimum inside the box.
+TEST(GrgTest, StationaryStartsThatAreNoMinimumAreLeft) {
+  struct Case {
+    const char* name;
+    double (*f)(std::span<const double>);
+    double optimum;
+  };
+  const std::vector<Case> cases = {
+      {"cos x at 0", [](std::span<const double> x) { return std::cos(x[0]) + 0 * x[1]; }, -1},
+      {"x^2 - y^2 + y^4 at 0", [](std::span<const double> x) { return x[0] * x[0] - x[1] * x[1] + std::pow(x[1], 4); },
+       -0.25},
+      {"x y at 0", [](std::span<const double> x) { return x[0] * x[1]; }, -16},
+  };
+  for (const Case& c : cases) {
+    FunctionEvaluator e({}, {}, 20000, [&c](std::span<const double> x) { return PointEvaluation{{}, c.f(x)}; });
+    const SolveOutcome o = grg_solve(e, std::vector<double>{0, 0}, std::vector<double>{-4, -4},
+                                     std::vector<double>{4, 4}, SolverGoal{GoalKind::Min, 0});
+    ASSERT_EQ(o.kind, Kind::Solved) << c.name;
+    EXPECT_TRUE(o.complete) << c.name;
+    EXPECT_NEAR(o.score, c.optimum, 1e-8) << c.name;
+  }
 }
 
 TEST(GrgTest, RosenbrockConvergesToItsMinimum) {

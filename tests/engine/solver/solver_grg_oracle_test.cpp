@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/general_number.h"
 #include "platform/run_program.h"
@@ -107,6 +108,71 @@ TEST_F(GrgOracleTest, StatusAndObjectiveAgreeWithScipy) {
     RecordProperty(name, std::to_string(static_cast<long long>(evaluations)));
     std::cout << name << ": " << text(r.value(), "status") << ", " << evaluations << " evaluations, objective " << std::setprecision(17) << field(r.value(), "objective") << "\n";
   }
+}
+
+// Badly scaled models started far from their optimum, and starts at a
+// stationary point that is not a minimum. The optima are SciPy 1.10's
+// (scipy.optimize.minimize with method="trust-constr" from the same starts,
+// Nelder-Mead where trust-constr stays at a stationary start): 0 at (1, 1),
+// 0 at (3000, 2), 0 at (3000, 0.002), -1 at x = pi, -0.25 at (0, ±0.7071).
+// Maximising the negated objective must behave the same.
+TEST_F(GrgOracleTest, BadlyScaledAndStationaryStartsReachTheOptimum) {
+  struct Case {
+    const char* name;
+    const char* objective;  // in B1 and B2
+    double b1, b2;
+    double optimum;  // of the minimisation
+    double x1, x2;   // the optimal point (x1 NaN: not compared); x2 is compared by size
+  };
+  const std::vector<Case> cases = {
+      {"(x-1)^2 + 1e6 (y-1)^2 from (0, 1000)", "(B1-1)^2+1000000*(B2-1)^2", 0, 1000, 0, 1, 1},
+      {"1e-6 (x-3000)^2 + (y-2)^2 from (1, 1000)", "0.000001*(B1-3000)^2+(B2-2)^2", 1, 1000, 0, 3000, 2},
+      {"(x/1000-3)^2 + (1000y-2)^2 from (1, 1)", "(B1/1000-3)^2+(1000*B2-2)^2", 1, 1, 0, 3000, 0.002},
+      {"cos x from its maximum 0", "COS(B1)+0*B2", 0, 0, -1, std::nan(""), 0},  // any odd multiple of pi
+      {"x^2 - y^2 + y^4 from the saddle (0, 0)", "B1^2-B2^2+B2^4", 0, 0, -0.25, 0, 0.7071067811865476},
+  };
+  for (const Case& c : cases) {
+    for (const bool maximise : {false, true}) {
+      engine.new_workbook();
+      set("B1", core::shortest_plain_decimal(c.b1));
+      set("B2", core::shortest_plain_decimal(c.b2));
+      set("C1", std::string(maximise ? "=-(" : "=(") + c.objective + ")");
+      JsonValue params = JsonValue::object();
+      params.set("objective", "C1");
+      params.set("goal", maximise ? "max" : "min");
+      params.set("variables", "B1:B2");
+      params.set("nonNegative", false);
+      CommandResult<JsonValue> r = dispatch_command(engine, "data.solver", params);
+      ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text();
+      const std::string what = std::string(c.name) + (maximise ? " (maximising the negation)" : "");
+      EXPECT_EQ(text(r.value(), "status"), "converged") << what << ": " << text(r.value(), "message");
+      const double objective = maximise ? -field(r.value(), "objective") : field(r.value(), "objective");
+      EXPECT_NEAR(objective, c.optimum, 1e-6) << what;
+      const JsonValue& values = *r.value().find("values");
+      if (!std::isnan(c.x1)) {
+        EXPECT_NEAR(field(values, "B1"), c.x1, 1e-4 * (1 + std::fabs(c.x1))) << what;
+      }
+      EXPECT_NEAR(std::fabs(field(values, "B2")), c.x2, 1e-4 * (1 + std::fabs(c.x2))) << what;
+      std::cout << what << ": " << text(r.value(), "status") << ", " << field(r.value(), "evaluations")
+                << " evaluations, objective " << std::setprecision(17) << field(r.value(), "objective") << "\n";
+    }
+  }
+}
+
+// A stop where the search cannot improve its point, although the slope
+// there is not 0 (the edge of a region where the sheet shows #N/A), is
+// reported as a stop, never as converged.
+TEST_F(GrgOracleTest, AStopWithoutTheConditionsIsNotConverged) {
+  set("B1", "5");
+  set("C1", "=IF(B1<0.5,NA(),B1)");
+  CommandResult<JsonValue> r =
+      run("data.solver", R"({"objective":"C1","goal":"min","variables":"B1","constraints":["B1 >= -10"]})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(text(r.value(), "status"), "cannotImprove");
+  EXPECT_EQ(text(r.value(), "message"),
+            "Solver stopped when the best solution stopped improving. All constraints are satisfied.");
+  EXPECT_NEAR(field(r.value(), "objective"), 0.5, 1e-5);
+  EXPECT_TRUE(r.value().find("changed")->as_bool());
 }
 
 TEST_F(GrgOracleTest, CommittedValuesMatchTheScript) {
