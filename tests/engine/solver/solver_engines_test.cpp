@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -125,6 +126,36 @@ TEST(BranchAndBoundTest, HalfFractionSolvesTheUpChildFirst) {
   ASSERT_EQ(order.size(), 3u);
   EXPECT_EQ(order[1], (std::vector<double>{2, kInf}));  // the up child first
   EXPECT_EQ(order[2], (std::vector<double>{0, 1}));
+}
+
+// A search whose relaxations only stopped without proving their points
+// says so, and a limit outweighs that; the status words follow.
+TEST(BranchAndBoundTest, RelaxationsStoppedShortGiveTheirReason) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint8_t> relaxation_reason;
+    std::uint64_t node_limit;
+    std::optional<std::uint8_t> reason;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"stopped short", kStopNoImprovement, 100, kStopNoImprovement, "cannotImprove"},
+      {"stopped short, then the node limit", kStopNoImprovement, 2, std::nullopt, "iterationLimit"},
+      {"a relaxation at its limit", std::nullopt, 100, std::nullopt, "iterationLimit"},
+  };
+  for (const Case& c : cases) {
+    // Integral points at the root and in both children of x = 1.5.
+    const Relaxation relax = [&](std::span<const double> lo, std::span<const double> hi) {
+      const double x = lo[0] == 0 && hi[0] == 3 ? 1.5 : lo[0];
+      return SolveOutcome::solved({x}, -x, false, c.relaxation_reason);
+    };
+    const SolveOutcome o = branch_and_bound_solve(std::vector<double>{0}, std::vector<double>{3},
+                                                  std::vector<bool>{true}, {}, c.node_limit, 0.0, relax);
+    ASSERT_EQ(o.kind, Kind::Solved) << c.name;
+    EXPECT_FALSE(o.complete) << c.name;
+    EXPECT_EQ(o.stop_reason, c.reason) << c.name;
+    EXPECT_EQ(outcome_status(SolveResult{o, false}, SolverMethod::GrgNonlinear).status, c.status) << c.name;
+  }
 }
 
 TEST(BranchAndBoundTest, NodeLimitStopsAtItsEdge) {
