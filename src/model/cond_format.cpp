@@ -19,6 +19,11 @@ CfRule& CfRule::operator=(CfRule&& other) noexcept = default;
 CfRule::~CfRule() = default;
 bool CfRule::operator==(const CfRule& other) const { return v == other.v; }
 
+bool CondFormat::operator==(const CondFormat& other) const {
+  return ranges == other.ranges && rule == other.rule && priority == other.priority &&
+         stop_if_true == other.stop_if_true && same_opaque(file_extension, other.file_extension);
+}
+
 namespace {
 
 constexpr std::array<std::string_view, 8> kOperatorOoxml = {

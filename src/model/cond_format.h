@@ -18,6 +18,7 @@
 #include "core/addr.h"
 #include "core/result.h"
 #include "model/color.h"
+#include "model/shared.h"
 #include "model/style.h"
 
 namespace tabloom::core::json {
@@ -221,8 +222,12 @@ struct CondFormat {
   CfRule rule;
   std::uint32_t priority = 1;  // lower first; ties keep the list order
   bool stop_if_true = false;
+  // Kept for the workbook file writer, not persisted: what the file the rule
+  // was read from held for it beyond this record.
+  OpaqueRef file_extension{};
 
-  bool operator==(const CondFormat&) const = default;
+  // Every member, the kept block by content.
+  bool operator==(const CondFormat& other) const;
 
   void write_json(core::json::Writer& w) const;
   static core::Result<CondFormat> read_json(core::json::Source& src);

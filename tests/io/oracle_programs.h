@@ -1,15 +1,19 @@
 // Finding and running the independent programs some io tests and benchmarks
-// compare with (LibreOffice, Gnumeric): a search of PATH, and a run with an
-// argument vector (no shell) whose output is thrown away.
+// compare with (LibreOffice, Gnumeric): a search of PATH, a run with an
+// argument vector (no shell) whose output is thrown away, and a package
+// converted by LibreOffice.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +55,29 @@ inline int run(const std::filesystem::path& program, const std::vector<std::stri
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The bytes a package becomes when LibreOffice converts it to `format`
+// ("ods", "csv") in a private folder with a profile of its own; empty when
+// the conversion fails.
+inline std::string libreoffice_converted(const std::filesystem::path& soffice, std::string_view package,
+                                         std::string_view format) {
+  std::string folder = (std::filesystem::temp_directory_path() / "yxo-soffice-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return {};
+  const std::filesystem::path dir = folder;
+  const std::filesystem::path input = dir / "book.xlsx";
+  std::ofstream(input, std::ios::binary).write(package.data(), static_cast<std::streamsize>(package.size()));
+  const std::vector<std::string> args = {"-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
+                                         "--convert-to", std::string(format), "--outdir", dir.string(),
+                                         input.string()};
+  std::string out;
+  if (run(soffice, args) == 0) {
+    std::ifstream in(dir / ("book." + std::string(format)), std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return out;
 }
 
 }  // namespace tabloom::io::oracle

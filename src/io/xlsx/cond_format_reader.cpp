@@ -14,14 +14,7 @@
 namespace tabloom::io::xlsx {
 namespace {
 
-// What every kind of rule may draw on.
-struct RuleInputs {
-  model::Style style;
-  std::vector<std::string> formulas;
-  std::string text;
-};
-
-std::string rule_formula_at(const RuleInputs& in, std::size_t index) {
+std::string rule_formula_at(const CfRuleInputs& in, std::size_t index) {
   return index < in.formulas.size() ? in.formulas[index] : std::string();
 }
 
@@ -34,7 +27,7 @@ model::CfRule simple_style_rule(std::string_view type, model::Style style) {
   return model::cf::Unique{std::move(style)};
 }
 
-std::optional<model::CfRule> text_rule(std::string_view type, RuleInputs& in) {
+std::optional<model::CfRule> text_rule(std::string_view type, CfRuleInputs& in) {
   if (type == "containsText") return model::cf::ContainsText{std::move(in.text), std::move(in.style)};
   if (type == "notContainsText") return model::cf::NotContainsText{std::move(in.text), std::move(in.style)};
   if (type == "beginsWith") return model::cf::BeginsWith{std::move(in.text), std::move(in.style)};
@@ -85,10 +78,10 @@ std::optional<model::CfRule> icon_set_rule(const XmlElement& rule) {
   return result;
 }
 
-// The rule of a cfRule element; none (after the unsupported-type warning
-// for an unknown type) when it cannot be represented.
+}  // namespace
+
 std::optional<model::CfRule> read_cf_rule(WorkbookReadContext& context, const XmlElement& rule,
-                                          RuleInputs in) {
+                                          CfRuleInputs in) {
   const std::string_view type = rule.attr("type").value_or("");
   if (type == "cellIs") {
     model::cf::CellIs cell_is;
@@ -123,6 +116,8 @@ std::optional<model::CfRule> read_cf_rule(WorkbookReadContext& context, const Xm
   context.warnings.push("conditional format type \"" + std::string(type) + "\" is not supported");
   return std::nullopt;
 }
+
+namespace {
 
 // The identifier that the worksheet's extension list uses for this rule.
 std::string rule_extension_id(const XmlElement& rule) {
@@ -175,7 +170,7 @@ void read_conditional_formatting(WorkbookReadContext& context, const XmlElement&
   const std::vector<core::RangeRef> ranges = parse_sqref(element.attr("sqref"));
   if (ranges.empty()) return;
   for (const XmlElement& rule : element.children_named("cfRule")) {
-    RuleInputs in;
+    CfRuleInputs in;
     if (const auto dxf = rule.attr_u32("dxfId"); dxf && *dxf < context.dxfs.size())
       in.style = context.dxfs[*dxf];
     for (const XmlElement& formula : rule.children_named("formula")) {

@@ -1,5 +1,5 @@
 // The worksheet's extension list: the 2010 data validations, sparkline
-// groups and data-bar settings the model holds, and a warning naming the
+// groups and conditional formats the model holds, and a warning naming the
 // extension content it does not.
 #include <set>
 #include <string>
@@ -39,31 +39,6 @@ void read_sparkline_group(const WorkbookReadContext& context, const XmlElement& 
   }
 }
 
-// Applies one extension data bar to the rule the main part registered under
-// its id. False when the extension says more than the model keeps.
-bool apply_data_bar_extension(const WorkbookReadContext& context, const XmlElement& rule,
-                              model::Sheet& sheet) {
-  const auto id = rule.attr("id");
-  if (!id) return false;
-  const auto found = context.extension_ids.find(std::string(*id));
-  if (found == context.extension_ids.end() || found->second >= sheet.cond_formats.size()) return false;
-  auto* bar = std::get_if<model::cf::DataBar>(&sheet.cond_formats[found->second].rule.v);
-  const XmlElement* ext_bar = rule.child("dataBar");
-  if (bar == nullptr || ext_bar == nullptr) return false;
-  bar->gradient = ext_bar->attr_bool_or("gradient", true);
-  return ext_bar->children_within({"cfvo"}) && ext_bar->attrs_within({"gradient"});
-}
-
-void read_data_bar_extensions(WorkbookReadContext& context, const XmlElement& formats, model::Sheet& sheet) {
-  bool skipped = false;
-  for (const XmlElement& format : formats.children_named("conditionalFormatting")) {
-    for (const XmlElement& rule : format.children_named("cfRule")) {
-      if (!apply_data_bar_extension(context, rule, sheet)) skipped = true;
-    }
-  }
-  if (skipped) context.warnings.push("some 2010 conditional format extensions were skipped");
-}
-
 }  // namespace
 
 void read_worksheet_ext_list(WorkbookReadContext& context, const XmlElement& ext_list, model::Sheet& sheet) {
@@ -81,7 +56,7 @@ void read_worksheet_ext_list(WorkbookReadContext& context, const XmlElement& ext
           read_sparkline_group(context, group, sheet);
         }
       } else if (child.name == "conditionalFormattings") {
-        read_data_bar_extensions(context, child, sheet);
+        read_cf_extensions(context, child, sheet);
       } else {
         unsupported.insert(child.name);
       }

@@ -27,4 +27,9 @@ struct StylesPart {
 // the workbook: true for the checkbox bags.
 StylesPart read_styles_part(const package::XmlElement& style_sheet, const std::vector<bool>& checkbox_bags);
 
+// One differential format (a `dxf` element, or one written inside a rule
+// of a worksheet's extension), read as the styles part reads its own.
+model::Style read_differential_format(const package::XmlElement& dxf, const std::vector<std::uint32_t>& indexed_colors,
+                                      const std::unordered_map<std::uint32_t, std::string>& custom_num_fmts);
+
 }  // namespace tabloom::io::xlsx

@@ -285,4 +285,11 @@ StylesPart read_styles_part(const package::XmlElement& style_sheet, const std::v
   return part;
 }
 
+model::Style read_differential_format(const package::XmlElement& dxf, const std::vector<std::uint32_t>& indexed_colors,
+                                      const std::unordered_map<std::uint32_t, std::string>& custom_num_fmts) {
+  using namespace styles_reading;
+  const PaletteColors colors(indexed_colors);
+  return read_dxf(dxf, colors, custom_num_fmts);
+}
+
 }  // namespace tabloom::io::xlsx

@@ -3,10 +3,12 @@
 // the reader giving every kind back.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "feature_test_util.h"
+#include "io/xlsx/internal/cf_extension.h"
 #include "io/xlsx/internal/sheet_features.h"
 #include "io/xlsx/write/internal/sheet_feature_parts.h"
 #include "io/xlsx/write/internal/sheet_feature_writers.h"
@@ -211,7 +213,7 @@ TEST(CondFormatWriter, ThresholdsAndIdentifiers) {
 TEST(CondFormatWriter, SolidBarsGetTheSheetExtension) {
   model::Sheet sheet("S");
   sheet.cond_formats = {format(model::cf::DataBar{}, "A1:A9", 7)};
-  EXPECT_EQ(write_cf_data_bar_extension(sheet), "");
+  EXPECT_EQ(write_cf_extension(sheet), "");
   model::cf::DataBar solid;
   solid.gradient = false;
   solid.min = model::CfValueKind::num(2);
@@ -220,7 +222,7 @@ TEST(CondFormatWriter, SolidBarsGetTheSheetExtension) {
   without_range.ranges.clear();
   sheet.cond_formats.push_back(without_range);
   EXPECT_EQ(
-      write_cf_data_bar_extension(sheet),
+      write_cf_extension(sheet),
       R"(<ext uri="{78C0D931-6437-407d-A8A1-0F90B4350D7D}" )"
       R"(xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" )"
       R"(xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main"><x14:conditionalFormattings>)"
@@ -228,6 +230,56 @@ TEST(CondFormatWriter, SolidBarsGetTheSheetExtension) {
       R"(<x14:dataBar gradient="0"><x14:cfvo type="num"><xm:f>2</xm:f></x14:cfvo><x14:cfvo type="max"/>)"
       R"(</x14:dataBar></x14:cfRule><xm:sqref>B1:B9</xm:sqref></x14:conditionalFormatting>)"
       R"(</x14:conditionalFormattings></ext>)");
+}
+
+// An icon set the 2007 list lacks, and a rule read from a file's extension
+// alone, are written in the extension alone, with their thresholds,
+// formulas and differential format there; the reader gives them back.
+TEST(CondFormatWriter, RulesOfTheExtensionAloneAreWrittenThere) {
+  model::Style fill;
+  fill.fill = model::Fill::solid(model::Color::from_rgb_value(0xFFC7CE));
+  model::Sheet sheet("S");
+  using model::CfValueKind;
+  const std::vector<CfValueKind> thirds = {CfValueKind::percent(0), CfValueKind::percent(33),
+                                           CfValueKind::percent(67)};
+  sheet.cond_formats = {format(model::cf::IconSet{"3Stars", thirds, true, false}, "A1:A9", 3),
+                        format(model::cf::Expression{"Key!B3=\"#\"", fill}, "B3:C4", 1),
+                        format(model::cf::Duplicate{bold()}, "D1", 2)};
+  CfExtensionRecord alone;
+  alone.only_in_extension = true;
+  sheet.cond_formats[1].file_extension = std::make_shared<const CfExtensionRecord>(alone);
+  PackageWriter package;
+  const std::string main = write_conditional_formatting(sheet, package);
+  EXPECT_EQ(main.find("iconSet"), std::string::npos);
+  EXPECT_EQ(main.find("expression"), std::string::npos);
+  EXPECT_NE(main.find("duplicateValues"), std::string::npos);
+  const std::string extension = write_cf_extension(sheet);
+  EXPECT_NE(extension.find(R"(<x14:cfRule type="iconSet" priority="3" id="{00000000-0000-0000-0000-000000000003}">)"
+                           R"(<x14:iconSet iconSet="3Stars" reverse="1" showValue="0"><x14:cfvo type="percent"><xm:f>0</xm:f>)"
+                           R"(</x14:cfvo><x14:cfvo type="percent"><xm:f>33</xm:f></x14:cfvo><x14:cfvo type="percent">)"
+                           R"(<xm:f>67</xm:f></x14:cfvo></x14:iconSet></x14:cfRule><xm:sqref>A1:A9</xm:sqref>)"),
+            std::string::npos)
+      << extension;
+  EXPECT_NE(extension.find(R"(<x14:cfRule type="expression" priority="1" id="{00000000-0000-0000-0000-000000000001}">)"
+                           R"(<xm:f>Key!B3="#"</xm:f><x14:dxf>)"),
+            std::string::npos)
+      << extension;
+
+  PackageContext fixture;
+  model::Sheet read("S");
+  const package::XmlElement root = xml("<worksheet>" + main + "<extLst>" + extension + "</extLst></worksheet>");
+  for (const package::XmlElement& element : root.children_named("conditionalFormatting"))
+    read_conditional_formatting(fixture.context(), element, read);
+  fixture.context().dxfs = package.dxfs;
+  read_worksheet_ext_list(fixture.context(), *root.child("extLst"), read);
+  EXPECT_TRUE(fixture.warnings().empty());
+  ASSERT_EQ(read.cond_formats.size(), 3u);
+  EXPECT_EQ(read.cond_formats[1].rule, sheet.cond_formats[0].rule);
+  EXPECT_EQ(read.cond_formats[1].priority, 3u);
+  EXPECT_EQ(read.cond_formats[2], sheet.cond_formats[1]);
+  const CfExtensionRecord* icons = cf_extension_of(read.cond_formats[1]);
+  ASSERT_NE(icons, nullptr);
+  EXPECT_TRUE(icons->only_in_extension);
 }
 
 TEST(CondFormatWriter, TheReaderGivesEveryKindBack) {
@@ -277,7 +329,7 @@ TEST(CondFormatWriter, TheReaderGivesEveryKindBack) {
   fixture.context().dxfs = package.dxfs;
   model::Sheet read("S");
   const package::XmlElement root =
-      xml("<worksheet>" + text + "<extLst>" + write_cf_data_bar_extension(written) + "</extLst></worksheet>");
+      xml("<worksheet>" + text + "<extLst>" + write_cf_extension(written) + "</extLst></worksheet>");
   for (const package::XmlElement& element : root.children_named("conditionalFormatting")) {
     read_conditional_formatting(fixture.context(), element, read);
   }

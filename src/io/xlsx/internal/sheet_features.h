@@ -44,9 +44,26 @@ std::vector<core::RangeRef> parse_sqref(std::optional<std::string_view> text);
 model::CfValueKind read_cf_value(const XmlElement& cfvo);
 // Between for an unknown name.
 model::CfOperator cf_operator(std::string_view name);
+// What every kind of rule may draw on, read from the `cfRule` element of
+// either form: its differential format, its formula texts (as the program
+// writes them) and its `text`.
+struct CfRuleInputs {
+  model::Style style;
+  std::vector<std::string> formulas;
+  std::string text;
+};
+// The rule a `cfRule` element of either form stands for, by its `type`;
+// none (after the unsupported-type warning for an unknown type) when it
+// cannot be represented. A data bar's colour is its `color` child's.
+std::optional<model::CfRule> read_cf_rule(WorkbookReadContext& context, const package::XmlElement& rule,
+                                          CfRuleInputs in);
 
 // The worksheet's extension list.
 void read_worksheet_ext_list(WorkbookReadContext& context, const XmlElement& ext_list, model::Sheet& sheet);
+// The rules of the 2010 conditional-format extension (`conditionalFormattings`):
+// the settings a rule of the main part left there, and the rules held there
+// alone, each with what the model has no field for kept on the rule.
+void read_cf_extensions(WorkbookReadContext& context, const XmlElement& formats, model::Sheet& sheet);
 
 // Hyperlinks, protection and protected ranges.
 void read_hyperlinks(WorkbookReadContext& context, std::string_view sheet_name, const XmlElement& hyperlinks,

@@ -347,8 +347,10 @@ bool font_differs_in_dxf(const model::Font& font) {
          !font.color.is_auto() || font.vert != model::VertAlign::Baseline;
 }
 
-void push_dxf(std::string& out, const model::Style& style, NumFmtIds& num_fmts) {
-  out += "<dxf>";
+void push_dxf(std::string& out, const model::Style& style, NumFmtIds& num_fmts, std::string_view element = "dxf") {
+  out += '<';
+  out += element;
+  out += '>';
   if (font_differs_in_dxf(style.font)) push_font(out, style.font, Mode::Differential, false);
   if (style.num_fmt.code() != "General") {
     out += "<numFmt";
@@ -359,7 +361,9 @@ void push_dxf(std::string& out, const model::Style& style, NumFmtIds& num_fmts) 
   if (style.fill != model::Fill::default_fill()) push_fill(out, style.fill, Mode::Differential);
   out += alignment_element(style.align);
   if (style.borders != model::Borders{}) push_borders(out, style.borders);
-  out += "</dxf>";
+  out += "</";
+  out += element;
+  out += '>';
 }
 
 // `<name count="n">` + body + `</name>`.
@@ -385,6 +389,12 @@ std::uint32_t num_fmt_id_for_code(NumFmtIds& state, std::string_view code) {
   state.formats.emplace_back(id, key);
   state.ids.emplace(std::move(key), id);
   return id;
+}
+
+std::string differential_format_xml(const model::Style& style, std::string_view element, NumFmtIds& num_fmts) {
+  std::string out;
+  styles_writing::push_dxf(out, style, num_fmts, element);
+  return out;
 }
 
 std::size_t dxf_index(std::vector<model::Style>& dxfs, const model::Style& style) {

@@ -38,6 +38,11 @@ struct NumFmtIds {
 // 0), else the id the code already has, else a new custom id.
 std::uint32_t num_fmt_id_for_code(NumFmtIds& state, std::string_view code);
 
+// A differential format written as the styles part writes its `dxf`
+// entries, under the element name `element` (a rule of a worksheet's
+// extension carries its own); custom number formats take ids from `num_fmts`.
+std::string differential_format_xml(const model::Style& style, std::string_view element, NumFmtIds& num_fmts);
+
 // The index of the first entry equal to `style` (every member compared,
 // protection included); a copy is appended when there is none.
 std::size_t dxf_index(std::vector<model::Style>& dxfs, const model::Style& style);

@@ -1,9 +1,15 @@
 // Conditional formats: written priorities, one `conditionalFormatting` with
 // its `cfRule` per format, the formulas generated for text, blank, error and
-// date-period rules, thresholds, and the extension block of solid data bars.
+// date-period rules, and thresholds. The worksheet extension's rules are
+// written by cond_format_ext_writer.cpp.
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
+#include "io/xlsx/internal/cf_extension.h"
 #include "io/xlsx/internal/styles_writer.h"
 #include "io/xlsx/write/internal/feature_xml.h"
 #include "io/xlsx/write/internal/formula_out.h"
@@ -13,16 +19,6 @@
 namespace tabloom::io::xlsx {
 namespace cond_format_writing {
 namespace {
-
-constexpr std::string_view kSolidBarRuleExtUri = "{B025F937-C7B1-47D3-B67F-A62EFF666E3E}";
-constexpr std::string_view kSolidBarSheetExtUri = "{78C0D931-6437-407d-A8A1-0F90B4350D7D}";
-constexpr std::string_view kX14Namespace = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
-constexpr std::string_view kXmNamespace = "http://schemas.microsoft.com/office/excel/2006/main";
-
-// The top-left cell of the first range, "A1" without a range.
-std::string anchor_cell(const model::CondFormat& format) {
-  return format.ranges.empty() ? std::string("A1") : format.ranges.front().start.to_a1();
-}
 
 std::string time_period_formula(std::string_view period, const std::string& cell) {
   const std::string day = "FLOOR(" + cell + ",1)";
@@ -63,99 +59,107 @@ std::string plain_rule_start(std::string_view type, std::uint32_t priority, bool
 
 std::string color_element(const model::Color& color) { return "<color " + write_color_attrs(color) + "/>"; }
 
-// A text rule: its operator and text attributes and a formula built from
-// the quoted text and the anchor cell.
-std::string text_rule(std::string_view type, std::string_view op, std::string_view text,
-                      const model::Style& style, std::uint32_t priority, bool stop,
-                      const std::string& formula, PackageWriter& package) {
-  std::string extra;
-  feature_xml::push_attr(extra, "operator", op);
-  feature_xml::push_attr(extra, "text", text);
-  return write_cf_rule(type, style, priority, stop, extra, cf_formula_element(formula), package);
+CfStyledParts text_parts(std::string_view type, std::string_view op, const std::string& text,
+                         const model::Style& style, std::string formula) {
+  CfStyledParts parts{type, &style, {}, {std::move(formula)}};
+  feature_xml::push_attr(parts.attributes, "operator", op);
+  feature_xml::push_attr(parts.attributes, "text", text);
+  return parts;
 }
 
-struct RuleWriter {
-  const model::CondFormat& format;
+// The parts of the rules with a differential format; none for colour
+// scales, data bars and icon sets.
+struct StyledPartsOf {
+  const std::string& cell;
+
+  using Parts = std::optional<CfStyledParts>;
+  static Parts plain(std::string_view type, const model::Style& style, std::string formula = {}) {
+    CfStyledParts parts{type, &style, {}, {}};
+    if (!formula.empty()) parts.formulas.push_back(std::move(formula));
+    return parts;
+  }
+
+  Parts operator()(const model::cf::CellIs& r) const {
+    CfStyledParts parts{"cellIs", &r.style, {}, {r.a}};
+    feature_xml::push_attr(parts.attributes, "operator", cf_operator_name(r.op));
+    if (r.b) parts.formulas.push_back(*r.b);
+    return parts;
+  }
+  Parts operator()(const model::cf::Expression& r) const {
+    return CfStyledParts{"expression", &r.style, {}, {r.formula}};
+  }
+  Parts operator()(const model::cf::ContainsText& r) const {
+    const std::string q = quote_formula_text(r.text);
+    return text_parts("containsText", "containsText", r.text, r.style,
+                      "NOT(ISERROR(SEARCH(" + q + "," + cell + ")))");
+  }
+  Parts operator()(const model::cf::NotContainsText& r) const {
+    const std::string q = quote_formula_text(r.text);
+    return text_parts("notContainsText", "notContains", r.text, r.style,
+                      "ISERROR(SEARCH(" + q + "," + cell + "))");
+  }
+  Parts operator()(const model::cf::BeginsWith& r) const {
+    const std::string q = quote_formula_text(r.text);
+    return text_parts("beginsWith", "beginsWith", r.text, r.style, "LEFT(" + cell + ",LEN(" + q + "))=" + q);
+  }
+  Parts operator()(const model::cf::EndsWith& r) const {
+    const std::string q = quote_formula_text(r.text);
+    return text_parts("endsWith", "endsWith", r.text, r.style, "RIGHT(" + cell + ",LEN(" + q + "))=" + q);
+  }
+  Parts operator()(const model::cf::Blanks& r) const {
+    return plain("containsBlanks", r.style, "LEN(TRIM(" + cell + "))=0");
+  }
+  Parts operator()(const model::cf::NoBlanks& r) const {
+    return plain("notContainsBlanks", r.style, "LEN(TRIM(" + cell + "))>0");
+  }
+  Parts operator()(const model::cf::Errors& r) const {
+    return plain("containsErrors", r.style, "ISERROR(" + cell + ")");
+  }
+  Parts operator()(const model::cf::NoErrors& r) const {
+    return plain("notContainsErrors", r.style, "NOT(ISERROR(" + cell + "))");
+  }
+  Parts operator()(const model::cf::Duplicate& r) const { return plain("duplicateValues", r.style); }
+  Parts operator()(const model::cf::Unique& r) const { return plain("uniqueValues", r.style); }
+  Parts operator()(const model::cf::Top10& r) const {
+    CfStyledParts parts{"top10", &r.style, {}, {}};
+    if (r.percent) parts.attributes += " percent=\"1\"";
+    if (r.bottom) parts.attributes += " bottom=\"1\"";
+    feature_xml::push_number_attr(parts.attributes, "rank", r.rank);
+    return parts;
+  }
+  Parts operator()(const model::cf::AboveAverage& r) const {
+    CfStyledParts parts{"aboveAverage", &r.style, {}, {}};
+    if (r.below) parts.attributes += " aboveAverage=\"0\"";
+    if (r.equal) parts.attributes += " equalAverage=\"1\"";
+    if (r.std_dev != 0) feature_xml::push_number_attr(parts.attributes, "stdDev", r.std_dev);
+    return parts;
+  }
+  Parts operator()(const model::cf::TimePeriod& r) const {
+    CfStyledParts parts{"timePeriod", &r.style, {}, {time_period_formula(r.period, cell)}};
+    feature_xml::push_attr(parts.attributes, "timePeriod", r.period);
+    return parts;
+  }
+  Parts operator()(const model::cf::ColorScale&) const { return std::nullopt; }
+  Parts operator()(const model::cf::DataBar&) const { return std::nullopt; }
+  Parts operator()(const model::cf::IconSet&) const { return std::nullopt; }
+};
+
+// The main-part rules of the three kinds without a differential format.
+struct BodyRuleWriter {
   std::uint32_t priority;
-  PackageWriter& package;
-  std::string cell;
+  bool stop_if_true;
+  bool names_extension;  // the extension holds more of the rule
 
-  std::string styled(std::string_view type, const model::Style& style, std::string_view extra = {},
-                     std::string_view formulas = {}) const {
-    return write_cf_rule(type, style, priority, format.stop_if_true, extra, formulas, package);
-  }
+  std::string end_tag() const { return names_extension ? x14_rule_id_ext(priority) + "</cfRule>" : "</cfRule>"; }
 
-  std::string operator()(const model::cf::CellIs& r) const {
-    std::string extra;
-    feature_xml::push_attr(extra, "operator", cf_operator_name(r.op));
-    std::string formulas = cf_formula_element(r.a);
-    if (r.b) formulas += cf_formula_element(*r.b);
-    return styled("cellIs", r.style, extra, formulas);
-  }
-  std::string operator()(const model::cf::Expression& r) const {
-    return styled("expression", r.style, {}, cf_formula_element(r.formula));
-  }
-  std::string operator()(const model::cf::ContainsText& r) const {
-    const std::string q = quote_formula_text(r.text);
-    return text_rule("containsText", "containsText", r.text, r.style, priority, format.stop_if_true,
-                     "NOT(ISERROR(SEARCH(" + q + "," + cell + ")))", package);
-  }
-  std::string operator()(const model::cf::NotContainsText& r) const {
-    const std::string q = quote_formula_text(r.text);
-    return text_rule("notContainsText", "notContains", r.text, r.style, priority, format.stop_if_true,
-                     "ISERROR(SEARCH(" + q + "," + cell + "))", package);
-  }
-  std::string operator()(const model::cf::BeginsWith& r) const {
-    const std::string q = quote_formula_text(r.text);
-    return text_rule("beginsWith", "beginsWith", r.text, r.style, priority, format.stop_if_true,
-                     "LEFT(" + cell + ",LEN(" + q + "))=" + q, package);
-  }
-  std::string operator()(const model::cf::EndsWith& r) const {
-    const std::string q = quote_formula_text(r.text);
-    return text_rule("endsWith", "endsWith", r.text, r.style, priority, format.stop_if_true,
-                     "RIGHT(" + cell + ",LEN(" + q + "))=" + q, package);
-  }
-  std::string operator()(const model::cf::Blanks& r) const {
-    return styled("containsBlanks", r.style, {}, cf_formula_element("LEN(TRIM(" + cell + "))=0"));
-  }
-  std::string operator()(const model::cf::NoBlanks& r) const {
-    return styled("notContainsBlanks", r.style, {}, cf_formula_element("LEN(TRIM(" + cell + "))>0"));
-  }
-  std::string operator()(const model::cf::Errors& r) const {
-    return styled("containsErrors", r.style, {}, cf_formula_element("ISERROR(" + cell + ")"));
-  }
-  std::string operator()(const model::cf::NoErrors& r) const {
-    return styled("notContainsErrors", r.style, {}, cf_formula_element("NOT(ISERROR(" + cell + "))"));
-  }
-  std::string operator()(const model::cf::Duplicate& r) const { return styled("duplicateValues", r.style); }
-  std::string operator()(const model::cf::Unique& r) const { return styled("uniqueValues", r.style); }
-  std::string operator()(const model::cf::Top10& r) const {
-    std::string extra;
-    if (r.percent) extra += " percent=\"1\"";
-    if (r.bottom) extra += " bottom=\"1\"";
-    feature_xml::push_number_attr(extra, "rank", r.rank);
-    return styled("top10", r.style, extra);
-  }
-  std::string operator()(const model::cf::AboveAverage& r) const {
-    std::string extra;
-    if (r.below) extra += " aboveAverage=\"0\"";
-    if (r.equal) extra += " equalAverage=\"1\"";
-    if (r.std_dev != 0) feature_xml::push_number_attr(extra, "stdDev", r.std_dev);
-    return styled("aboveAverage", r.style, extra);
-  }
-  std::string operator()(const model::cf::TimePeriod& r) const {
-    std::string extra;
-    feature_xml::push_attr(extra, "timePeriod", r.period);
-    return styled("timePeriod", r.style, extra, cf_formula_element(time_period_formula(r.period, cell)));
-  }
   std::string operator()(const model::cf::ColorScale& r) const {
-    std::string out = plain_rule_start("colorScale", priority, format.stop_if_true) + "<colorScale>";
+    std::string out = plain_rule_start("colorScale", priority, stop_if_true) + "<colorScale>";
     for (const auto& stop : r.stops) out += write_cfvo(stop.first);
     for (const auto& stop : r.stops) out += color_element(stop.second);
-    return out + "</colorScale></cfRule>";
+    return out + "</colorScale>" + end_tag();
   }
   std::string operator()(const model::cf::DataBar& r) const {
-    std::string out = plain_rule_start("dataBar", priority, format.stop_if_true);
+    std::string out = plain_rule_start("dataBar", priority, stop_if_true);
     out += r.show_value ? "<dataBar>" : "<dataBar showValue=\"0\">";
     out += write_cfvo(r.min);
     out += write_cfvo(r.max);
@@ -163,18 +167,23 @@ struct RuleWriter {
                ? color_element(model::Color::from_rgb_value(model::kDefaultDataBarRgb))
                : color_element(r.color);
     out += "</dataBar>";
-    if (!r.gradient) out += x14_rule_id_ext(priority);
-    return out + "</cfRule>";
+    if (!r.gradient && !names_extension) out += x14_rule_id_ext(priority);
+    return out + end_tag();
   }
   std::string operator()(const model::cf::IconSet& r) const {
-    std::string out = plain_rule_start("iconSet", priority, format.stop_if_true) + "<iconSet";
+    std::string out = plain_rule_start("iconSet", priority, stop_if_true) + "<iconSet";
     feature_xml::push_attr(out, "iconSet", r.set);
     if (r.reverse) out += " reverse=\"1\"";
     if (!r.show_value) out += " showValue=\"0\"";
     out += '>';
     for (const model::CfValueKind& threshold : model::icon_set_stored_thresholds(r))
       out += write_cfvo(threshold);
-    return out + "</iconSet></cfRule>";
+    return out + "</iconSet>" + end_tag();
+  }
+  // The kinds with a differential format are written from their parts.
+  template <class Styled>
+  std::string operator()(const Styled&) const {
+    return {};
   }
 };
 
@@ -260,21 +269,6 @@ std::string write_x14_cfvo(const model::CfValueKind& value) {
   return out + "</xm:f></x14:cfvo>";
 }
 
-std::string x14_rule_id(std::uint32_t priority) {
-  std::string digits = std::to_string(priority);
-  if (digits.size() < 12) digits.insert(0, 12 - digits.size(), '0');
-  return "{00000000-0000-0000-0000-" + digits + "}";
-}
-
-std::string x14_rule_id_ext(std::uint32_t priority) {
-  std::string out = "<extLst><ext uri=\"";
-  out += cond_format_writing::kSolidBarRuleExtUri;
-  out += "\" xmlns:x14=\"";
-  out += cond_format_writing::kX14Namespace;
-  out += "\"><x14:id>" + x14_rule_id(priority) + "</x14:id></ext></extLst>";
-  return out;
-}
-
 std::vector<std::uint32_t> cf_written_priorities(const std::vector<model::CondFormat>& formats) {
   std::vector<std::size_t> order(formats.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -285,11 +279,25 @@ std::vector<std::uint32_t> cf_written_priorities(const std::vector<model::CondFo
   return written;
 }
 
+std::string cf_anchor_cell(const model::CondFormat& format) {
+  return format.ranges.empty() ? std::string("A1") : format.ranges.front().start.to_a1();
+}
+
+std::optional<CfStyledParts> cf_styled_parts(const model::CondFormat& format, const std::string& anchor) {
+  return std::visit(cond_format_writing::StyledPartsOf{anchor}, format.rule.v);
+}
+
 std::string write_conditional_formats(const model::CondFormat& format, std::uint32_t priority,
                                       PackageWriter& package) {
-  const cond_format_writing::RuleWriter writer{format, priority, package,
-                                               cond_format_writing::anchor_cell(format)};
-  return std::visit(writer, format.rule.v);
+  if (const std::optional<CfStyledParts> parts = cf_styled_parts(format, cf_anchor_cell(format))) {
+    std::string formulas;
+    for (const std::string& formula : parts->formulas) formulas += cf_formula_element(formula);
+    return write_cf_rule(parts->type, *parts->style, priority, format.stop_if_true, parts->attributes, formulas,
+                         package);
+  }
+  const bool names_extension = cf_extension_of(format) != nullptr;
+  return std::visit(cond_format_writing::BodyRuleWriter{priority, format.stop_if_true, names_extension},
+                    format.rule.v);
 }
 
 std::string write_conditional_formatting(const model::Sheet& sheet, PackageWriter& package) {
@@ -297,39 +305,13 @@ std::string write_conditional_formatting(const model::Sheet& sheet, PackageWrite
   std::string out;
   for (std::size_t i = 0; i < sheet.cond_formats.size(); ++i) {
     const model::CondFormat& format = sheet.cond_formats[i];
-    if (format.ranges.empty()) continue;
+    if (format.ranges.empty() || written_in_extension_only(format)) continue;
     out += "<conditionalFormatting";
     feature_xml::push_attr(out, "sqref", sqref_text(format.ranges));
     out += '>';
     out += write_conditional_formats(format, priorities[i], package);
     out += "</conditionalFormatting>";
   }
-  return out;
-}
-
-std::string write_cf_data_bar_extension(const model::Sheet& sheet) {
-  using namespace cond_format_writing;
-  const std::vector<std::uint32_t> priorities = cf_written_priorities(sheet.cond_formats);
-  std::string body;
-  for (std::size_t i = 0; i < sheet.cond_formats.size(); ++i) {
-    const model::CondFormat& format = sheet.cond_formats[i];
-    const auto* bar = std::get_if<model::cf::DataBar>(&format.rule.v);
-    if (format.ranges.empty() || bar == nullptr || bar->gradient) continue;
-    body += "<x14:conditionalFormatting><x14:cfRule type=\"dataBar\" id=\"" + x14_rule_id(priorities[i]) +
-            "\"><x14:dataBar gradient=\"0\">";
-    body += write_x14_cfvo(bar->min);
-    body += write_x14_cfvo(bar->max);
-    body += "</x14:dataBar></x14:cfRule><xm:sqref>" + sqref_text(format.ranges) +
-            "</xm:sqref></x14:conditionalFormatting>";
-  }
-  if (body.empty()) return {};
-  std::string out = "<ext uri=\"";
-  out += kSolidBarSheetExtUri;
-  out += "\" xmlns:x14=\"";
-  out += kX14Namespace;
-  out += "\" xmlns:xm=\"";
-  out += kXmNamespace;
-  out += "\"><x14:conditionalFormattings>" + body + "</x14:conditionalFormattings></ext>";
   return out;
 }
 

@@ -41,7 +41,7 @@ void write_sparkline_group(std::string& out, const model::Sparkline& sparkline, 
 }  // namespace
 
 void write_sheet_ext_list(std::string& out, const model::Sheet& sheet, std::string_view kept_records) {
-  const std::string data_bars = write_cf_data_bar_extension(sheet);
+  const std::string data_bars = write_cf_extension(sheet);
   if (kept_records.empty() && data_bars.empty() && sheet.sparklines.empty()) return;
   out += "<extLst>";
   out += kept_records;

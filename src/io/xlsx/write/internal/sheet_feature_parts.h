@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -47,10 +48,27 @@ std::string write_cf_rule(std::string_view type, const model::Style& style, std:
                           PackageWriter& package);
 std::string write_cfvo(const model::CfValueKind& value);
 std::string write_x14_cfvo(const model::CfValueKind& value);
+// The extension's threshold elements of a colour scale, data bar or icon
+// set as the writer makes them from the rule (an icon set's n stored ones).
+std::string x14_thresholds(const model::CfRule& rule);
 // "{00000000-0000-0000-0000-" + the priority in twelve digits + "}".
 std::string x14_rule_id(std::uint32_t priority);
-// The rule-level `extLst` naming the solid data bar's extension rule.
+// The rule-level `extLst` naming the rule's entry in the worksheet extension.
 std::string x14_rule_id_ext(std::uint32_t priority);
+// The top-left cell of the first range, "A1" without a range: the cell
+// the generated formulas test.
+std::string cf_anchor_cell(const model::CondFormat& format);
+// What a rule with a differential format is written from: its type, its
+// own attributes (each beginning with a space) and its formulas as the
+// program writes them, generated ones included.
+struct CfStyledParts {
+  std::string_view type;
+  const model::Style* style = nullptr;
+  std::string attributes;
+  std::vector<std::string> formulas;
+};
+// None for colour scales, data bars and icon sets.
+std::optional<CfStyledParts> cf_styled_parts(const model::CondFormat& format, const std::string& anchor);
 // The written priority of each format, by list index: the 1-based position
 // in a stable sort by stored priority (formats without ranges included).
 std::vector<std::uint32_t> cf_written_priorities(const std::vector<model::CondFormat>& formats);

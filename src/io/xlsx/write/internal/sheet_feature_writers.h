@@ -39,11 +39,13 @@ std::string write_sheet_protection(const model::Sheet& sheet);
 // `protectedRanges` when the sheet has edit ranges with ranges.
 std::string write_protected_ranges(const model::Sheet& sheet);
 
-// Every `conditionalFormatting` element of the sheet, in order.
+// Every `conditionalFormatting` element of the sheet, in order, but for the
+// formats written in the worksheet extension alone.
 std::string write_conditional_formatting(const model::Sheet& sheet, PackageWriter& package);
-// The worksheet `extLst` entry of the solid data bars (an `ext` element;
-// empty when the sheet has none).
-std::string write_cf_data_bar_extension(const model::Sheet& sheet);
+// The worksheet `extLst` entry of the conditional formats (an `ext`
+// element): the solid data bars, what a read rule kept there, and the
+// rules written there alone; empty when the sheet has none.
+std::string write_cf_extension(const model::Sheet& sheet);
 // `dataValidations` when at least one validation has a range.
 std::string write_data_validations(const model::Sheet& sheet);
 // `hyperlinks` when a link is written; external links add relationships.
