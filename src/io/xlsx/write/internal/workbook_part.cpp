@@ -16,6 +16,9 @@ namespace tabloom::io::xlsx {
 
 namespace {
 
+// The hidden name other programs give a sheet's AutoFilter range.
+constexpr std::string_view kFilterDatabaseName = "_xlnm._FilterDatabase";
+
 std::size_t scalar_count(std::string_view text) {
   std::size_t n = 0;
   for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -121,6 +124,10 @@ std::string defined_names_xml(const model::Workbook& workbook, const std::vector
   for (const model::DefinedName& name : workbook.names) {
     if (name.name.empty()) continue;
     if (name.scope && *name.scope >= workbook.sheet_count()) continue;
+    // A sheet's filter range is written from its AutoFilter (below).
+    if (name.scope && core::equals_ascii_ci(name.name, kFilterDatabaseName) &&
+        workbook.sheet(static_cast<std::size_t>(*name.scope))->autofilter)
+      continue;
     if (!seen.emplace(core::to_ascii_lower(name.name), name.scope).second) continue;
     out += "<definedName name=\"";
     package::push_xml_escaped_attr(out, name.name);
@@ -145,6 +152,13 @@ std::string defined_names_xml(const model::Workbook& workbook, const std::vector
     const model::Sheet& sheet = *workbook.sheet(i);
     const std::string quoted = formula::quote_sheet_name(sheet.name);
     const std::string local = " localSheetId=\"" + std::to_string(position(i)) + "\">";
+    // Other programs filter a sheet only when the hidden name gives the range.
+    if (sheet.autofilter) {
+      out += "<definedName name=\"" + std::string(kFilterDatabaseName) + "\" localSheetId=\"" +
+             std::to_string(position(i)) + "\" hidden=\"1\">";
+      package::push_xml_escaped_text(out, quoted + "!" + absolute_range_text(sheet.autofilter->range));
+      out += "</definedName>";
+    }
     if (sheet.print.print_area) {
       out += "<definedName name=\"_xlnm.Print_Area\"" + local;
       package::push_xml_escaped_text(out, quoted + "!" + absolute_range_text(*sheet.print.print_area));
