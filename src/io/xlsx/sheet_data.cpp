@@ -449,10 +449,12 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
   // The spill's other cells follow with their cached values, which stay the
   // spill's values until the anchor is computed again.
   if (formula && state.spill) sheet.spill_ranges.insert_or_assign(core::CellRef{row, col}, *state.spill);
-  // Files store a blocked spill as #VALUE!: a dynamic-array formula's error
-  // is computed again on open, so that a blocked spill is known as one and
-  // spills once the cells in its way are cleared.
-  if (formula && cell.dynamic && value.is_error()) value = core::Value();
+  // Files store a blocked spill as #VALUE!: that result of a dynamic-array
+  // formula is computed again on open, so that a blocked spill is known as
+  // one and spills once the cells in its way are cleared. Every other saved
+  // result stays.
+  if (formula && cell.dynamic && value.is_error() && value.error_value() == core::CellError::Value)
+    value = core::Value();
   if (picture) {
     // The picture's style goes straight to the store: what this row
     // collected goes first.

@@ -1,6 +1,7 @@
 // What a workbook file holds stays through an open, edits and a save:
 // conditional formats of the worksheet extension follow the rows inserted
-// on their sheet and on the sheet their formulas read.
+// on their sheet and on the sheet their formulas read; and dynamic-array
+// formulas keep the results saved with them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -118,6 +119,26 @@ TEST_F(KeptThroughSave, AnExtensionRuleWhoseCellsAreDeletedGoes) {
   ok("home.deleteColumns", R"({"cols":"E:F","sheet":0})");
   EXPECT_EQ(extension_rules(parsed(save_and_read("xl/worksheets/sheet1.xml"))),
             (std::vector<std::string>{"dataBar D1:D5", "expression B3:C4 Key!B3=\"#\"", "iconSet A1:A3"}));
+}
+
+// One sheet of the given cells, and what the workbook adds.
+std::string package_of(const std::string& rows, io::xlsx::testing::WorkbookParts book = {}) {
+  book.sheets = {{"Sheet1", R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                                rows + "</sheetData></worksheet>"}};
+  return io::xlsx::testing::workbook_package(book);
+}
+
+// The saved result of a formula marked as a dynamic array is its result as
+// much as an unmarked one's: both show it, and a save writes it back.
+TEST_F(KeptThroughSave, DynamicArrayFormulasKeepTheirSavedResults) {
+  open(package_of(R"(<row r="1"><c r="A1" cm="1" t="e"><f>1+1</f><v>#N/A</v></c>)"
+                  R"(<c r="B1" t="e"><f>1+1</f><v>#N/A</v></c></row>)"));
+  EXPECT_EQ(value_at("A1"), Value::error(CellError::NA));
+  EXPECT_EQ(value_at("B1"), Value::error(CellError::NA));
+  // Calculated again, both compute.
+  ok("formulas.calculateNow", "{}");
+  EXPECT_EQ(value_at("A1"), Value::number(2));
+  EXPECT_EQ(value_at("B1"), Value::number(2));
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST(ReadCellFormula, DynamicArraysKeepTheirSpill) {
       R"(<row r="1"><c r="A1" cm="1"><f t="array" ref="A1:B2">_xlfn.SEQUENCE(2,2)</f><v>1</v></c>)"
       R"(<c r="B1"><v>2</v></c></row><row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c></row>)"
       R"(<row r="4"><c r="A4" cm="1" t="e"><f t="array" ref="A4">_xlfn.SEQUENCE(2)</f><v>#VALUE!</v></c></row>)"
-      R"(<row r="5"><c r="A5"><v>9</v></c></row>)"));
+      R"(<row r="5"><c r="A5"><v>9</v></c></row>)"
+      R"(<row r="6"><c r="A6" cm="1" t="e"><f>1+1</f><v>#N/A</v></c><c r="B6" t="e"><f>1+1</f><v>#N/A</v></c></row>)"));
   const model::Sheet sheet = fixture.sheet();
   const auto spill = sheet.spill_ranges.find(*core::CellRef::parse_a1("A1"));
   ASSERT_NE(spill, sheet.spill_ranges.end());
@@ -236,6 +237,9 @@ TEST(ReadCellFormula, DynamicArraysKeepTheirSpill) {
   // A blocked spill is stored as #VALUE!: the anchor is computed again.
   EXPECT_EQ(value_at(sheet, "A4"), Value());
   EXPECT_EQ(value_at(sheet, "A5"), Value::number(9));
+  // Any other saved result stays, marked as a dynamic array or not.
+  EXPECT_EQ(value_at(sheet, "A6"), Value::error(core::CellError::NA));
+  EXPECT_EQ(value_at(sheet, "B6"), Value::error(core::CellError::NA));
 }
 
 // Formulas stored without dynamic-array metadata are legacy formulas where
