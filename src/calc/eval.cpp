@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "calc/dispatch.h"
@@ -32,6 +33,15 @@ std::uint64_t saturating_inc(std::uint64_t x) {
   return x == std::numeric_limits<std::uint64_t>::max() ? x : x + 1;
 }
 std::uint64_t saturating_dec(std::uint64_t x) { return x == 0 ? 0 : x - 1; }
+
+// Whether formula text the parser does not take names a sheet of another
+// workbook: a bracketed part before a "!" ([1]Sheet1!A1, [Book.xlsx]Data!B2).
+bool names_other_workbook(std::string_view text) {
+  const std::size_t bang = text.find('!');
+  if (bang == std::string_view::npos) return false;
+  const std::size_t open = text.rfind('[', bang);
+  return open != std::string_view::npos && text.find(']', open) < bang;
+}
 
 }  // namespace
 
@@ -489,7 +499,12 @@ EvalResult Evaluator::evaluate_name(std::string_view name) {
   if (const model::DefinedName* defined = wb.defined_name(bare, lookup_sheet)) {
     const std::uint64_t eval_sheet = defined->scope ? *defined->scope : sheet;
     formula::ParseResult<Expr> parsed = formula::parse_formula(defined->formula);
-    if (!parsed.ok()) return EvalResult::error(CellError::Name);
+    if (!parsed.ok()) {
+      // A name over another workbook's cells ([1]Sheet1!$A$1, as files
+      // store it) is such a reference: the cell keeps its saved result.
+      if (names_other_workbook(defined->formula)) raise_external_seen();
+      return EvalResult::error(CellError::Name);
+    }
     Expr tree = std::move(parsed).value();
     if (formula::formula_has_relative_refs(tree))
       tree = formula::rebase_relative_refs(std::move(tree), row, col);

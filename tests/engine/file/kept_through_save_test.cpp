@@ -1,7 +1,9 @@
 // What a workbook file holds stays through an open, edits and a save:
 // conditional formats of the worksheet extension follow the rows inserted
-// on their sheet and on the sheet their formulas read; and dynamic-array
-// formulas keep the results saved with them.
+// on their sheet and on the sheet their formulas read; dynamic-array
+// formulas keep the results saved with them; and formulas over a name
+// that refers to another workbook keep their saved results when the
+// workbook is calculated again.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -139,6 +141,45 @@ TEST_F(KeptThroughSave, DynamicArrayFormulasKeepTheirSavedResults) {
   ok("formulas.calculateNow", "{}");
   EXPECT_EQ(value_at("A1"), Value::number(2));
   EXPECT_EQ(value_at("B1"), Value::number(2));
+}
+
+// A name over another workbook's cell is read as that workbook's cell: the
+// formulas over it keep the results saved with them, as a direct reference
+// to that workbook does, through a calculation and a save.
+TEST_F(KeptThroughSave, FormulasOverANameInAnotherWorkbookKeepTheirResults) {
+  io::xlsx::testing::WorkbookParts book;
+  book.after_sheets = R"(<externalReferences><externalReference r:id="rId100"/></externalReferences>)"
+                      R"(<definedNames><definedName name="m">[1]Sheet1!$A$1</definedName></definedNames>)";
+  book.relationships =
+      R"(<Relationship Id="rId100" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/externalLink" )"
+      R"(Target="externalLinks/externalLink1.xml"/>)";
+  book.content_types = R"(<Override PartName="/xl/externalLinks/externalLink1.xml" )"
+                       R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"/>)";
+  book.extra_parts = {
+      {"xl/externalLinks/externalLink1.xml",
+       R"(<externalLink xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+       R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+       R"(<externalBook r:id="rId1"><sheetNames><sheetName val="Sheet1"/></sheetNames><sheetDataSet>)"
+       R"(<sheetData sheetId="0"><row r="1"><cell r="A1"><v>2</v></cell></row></sheetData></sheetDataSet>)"
+       R"(</externalBook></externalLink>)"},
+      {"xl/externalLinks/_rels/externalLink1.xml.rels",
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/externalLinkPath" )"
+       R"(Target="other.xlsx" TargetMode="External"/></Relationships>)"},
+  };
+  open(package_of(R"(<row r="1"><c r="A1"><f>m</f><v>2</v></c><c r="B1"><f>m+1</f><v>3</v></c>)"
+                  R"(<c r="C1"><f>[1]Sheet1!$A$1</f><v>2</v></c></row>)",
+                  book));
+  ok("formulas.calculateNow", "{}");
+  EXPECT_EQ(value_at("A1"), Value::number(2));
+  EXPECT_EQ(value_at("B1"), Value::number(3));
+  EXPECT_EQ(value_at("C1"), Value::number(2));
+  const XmlElement sheet = parsed(save_and_read("xl/worksheets/sheet1.xml"));
+  std::vector<std::string> saved;
+  for (const XmlElement& c : sheet.child("sheetData")->child("row")->children_named("c")) {
+    saved.push_back(c.child("v") == nullptr ? std::string("-") : c.child("v")->text);
+  }
+  EXPECT_EQ(saved, (std::vector<std::string>{"2", "3", "2"}));
 }
 
 }  // namespace
