@@ -48,7 +48,7 @@ CommandResult<std::vector<SizedLineSpan>> resolve_line_spans(const Engine& engin
       const std::size_t comma = text->find(',', start);
       const std::string part =
           text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      const std::optional<RangeRef> range = RangeRef::parse_a1(part);
+      const std::optional<RangeRef> range = parse_lines_text(part, axis == Axis::Cols);
       if (!range) return CommandError::invalid_params(key, "not a range: " + part);
       add(*range);
       if (comma == std::string::npos) break;

@@ -255,4 +255,14 @@ CommandResult<const Document*> find_open_workbook(const Engine& engine, std::str
   return found;
 }
 
+std::optional<core::RangeRef> parse_lines_text(std::string_view text, bool columns) {
+  if (std::optional<core::RangeRef> r = core::RangeRef::parse_a1(text)) return r;
+  const std::string trimmed(core::trim_white_space(text));
+  const bool lone = !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), [&](char c) {
+    return columns ? ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) : (c >= '0' && c <= '9');
+  });
+  if (!lone) return std::nullopt;
+  return core::RangeRef::parse_a1(trimmed + ":" + trimmed);
+}
+
 }  // namespace tabloom::engine

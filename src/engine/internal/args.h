@@ -44,6 +44,10 @@ CommandResult<std::uint64_t> resolve_sheet(const Engine& engine, const core::jso
 CommandResult<std::vector<core::RangeRef>> resolve_selection(const Engine& engine,
                                                              const core::json::JsonValue& params);
 CommandResult<core::RangeRef> resolve_range(const Engine& engine, const core::json::JsonValue& params);
+// Rows or columns as a row or column parameter names them: an A1 range, or
+// for rows a lone row number ("5") and for columns a lone column name ("C"),
+// standing for that whole line.
+std::optional<core::RangeRef> parse_lines_text(std::string_view text, bool columns);
 CommandResult<std::optional<core::CellRef>> resolve_cell(const Engine& engine,
                                                          const core::json::JsonValue& params,
                                                          std::string_view key, std::uint64_t sheet);

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/unicode.h"
 #include "engine/clipboard/internal/paste_payload.h"
 #include "engine/document.h"
 #include "engine/edit/internal/edit.h"
@@ -37,18 +36,6 @@ std::string_view line_key(bool columns) { return columns ? "cols" : "rows"; }
 std::optional<std::string> line_text(const JsonValue& params, bool columns) {
   if (std::optional<std::string> t = arg_str(params, line_key(columns))) return t;
   return arg_str(params, "range");
-}
-
-// An A1 range, or for rows a lone row number ("5") and for columns a lone
-// column name ("C"), standing for that whole line.
-std::optional<RangeRef> parse_lines_text(std::string_view text, bool columns) {
-  if (std::optional<RangeRef> r = RangeRef::parse_a1(text)) return r;
-  const std::string trimmed(core::trim_white_space(text));
-  const bool lone = !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), [&](char c) {
-    return columns ? ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) : (c >= '0' && c <= '9');
-  });
-  if (!lone) return std::nullopt;
-  return RangeRef::parse_a1(trimmed + ":" + trimmed);
 }
 
 std::pair<std::uint32_t, std::uint32_t> range_lines(const RangeRef& r, bool columns) {

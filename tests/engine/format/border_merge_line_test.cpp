@@ -31,7 +31,7 @@ TEST_F(BorderMergeLineTest, RowHeightsAndColumnWidths) {
   struct Case {
     std::string_view params;
     std::optional<float> width;  // none: refused
-  } cases[] = {{R"({"cols":"B","chars":8.43})", std::nullopt},
+  } cases[] = {{R"({"cols":"B","chars":8.43})", 64.0f},  // a lone column name is that column
                {R"({"cols":"B:B","chars":8.43})", 64.0f},
                {R"({"cols":"B:B","chars":0.5})", 6.0f},
                {R"({"cols":"B:B","chars":300})", std::nullopt},
@@ -43,7 +43,9 @@ TEST_F(BorderMergeLineTest, RowHeightsAndColumnWidths) {
       EXPECT_EQ(sheet().col_width(1), *c.width) << c.params;
     }
   }
-  EXPECT_NE(run("home.columnWidth", R"({"cols":"F","width":3})").error().text().find("not a range: F"),
+  ASSERT_TRUE(run("home.columnWidth", R"({"cols":"F","width":3})").ok());
+  EXPECT_EQ(sheet().col_width(5), 3.0f);
+  EXPECT_NE(run("home.columnWidth", R"({"cols":"6","width":3})").error().text().find("not a range: 6"),
             std::string::npos);
   EXPECT_NE(run("home.rowHeight", R"({"height":546.5})").error().text().find("Row height must be between"),
             std::string::npos);

@@ -27,10 +27,12 @@ struct OpenSlot {
 
 bool zero_size(const model::LineInfo& line) { return line.size.has_value() && *line.size == 0.0F; }
 
+// The lines `key` ("rows" or "cols") names: a range, or a lone row number
+// or column name.
 std::optional<core::RangeRef> range_arg(const JsonValue& params, std::string_view key) {
   const std::optional<std::string> text = arg_str(params, key);
   if (!text) return std::nullopt;
-  return core::RangeRef::parse_a1(*text);
+  return parse_lines_text(*text, key == "cols");
 }
 
 }  // namespace
