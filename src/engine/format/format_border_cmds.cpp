@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
@@ -343,8 +344,11 @@ class BorderEdit {
 }  // namespace
 
 FormatHandlerResult borders_command(Engine& engine, const JsonValue& params) {
+  // Without a preset nothing says which edges to draw.
+  std::optional<std::string> preset = arg_str(params, "preset");
+  if (!preset) return CommandError::invalid_params("home.borders", "missing `preset`");
   BorderRequest req;
-  req.preset = arg_str(params, "preset").value_or("bottom");
+  req.preset = std::move(*preset);
   req.style = parse_border_style(arg_str(params, "style").value_or("thin"));
   req.color = parse_color_arg(params.is_object() ? params.find("color") : nullptr).value_or(model::Color{});
   YXO_CMD_ASSIGN_OR_RETURN(const RestyleTarget target, resolve_format_target(engine, params));
