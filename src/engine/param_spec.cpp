@@ -335,7 +335,11 @@ ParamSpec table_param() {
 }
 
 ParamSpec chart_param() {
-  return {.name = "chart", .type = ParamType::Integer, .min = 0, .description = "the chart id (default: the selected chart)"};
+  // Chart ids count from 1, as every object id does.
+  return {.name = "chart",
+          .type = ParamType::Integer,
+          .min = 1,
+          .description = "the chart id that insert.chart gave (default: the selected chart)"};
 }
 
 ParamSpec pivot_param() {
