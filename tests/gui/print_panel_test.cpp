@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "engine/document.h"
+#include "gui/print/internal/print_jobs.h"
+#include "print/job_ticket.h"
 #include "gui/chrome/file_view/print/internal/print_page.h"
 
 namespace tabloom::gui {
@@ -298,6 +301,26 @@ TEST(PrintPanel, SubmissionThatCannotGoAhead) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "Select an available printer in File > Print before submitting.");
   EXPECT_TRUE(printing.requests.empty());
+}
+
+// A job goes to the queue under the workbook's name, and its spooled file
+// is named after the workbook too.
+TEST(PrintPanel, AJobIsNamedAfterItsWorkbook) {
+  Harness h;
+  ScriptedPrinting printing;
+  printing.install(h.app.host);
+  ASSERT_TRUE(h.app.run_action("cell.set", object_of(R"({"cell":"A1","input":"7"})")).ok());
+  // As opened from a file of that name.
+  h.app.engine.active_document_mut()->path = "/home/u/Quarterly Report.xlsx";
+  printing.discovery->send({{"Office", true}});
+  print_settings(h, "{}");
+  h.frame();
+  engine::CommandResult<JsonValue> r = h.app.run_action("ui.printSubmit", JsonValue::object());
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  ASSERT_EQ(printing.requests.size(), 1u);
+  EXPECT_EQ(printing.requests[0].document_name, "Quarterly Report");
+  EXPECT_EQ(print::job_file_name(pipeline_options(print_options_for(printing.requests[0])).document_name),
+            "Quarterly Report.pdf");
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ print::PrintOptions pipeline_options(const platform::PrintOptions& options) {
 
 platform::PrintOptions print_options_for(const PrintJobRequest& request) {
   platform::PrintOptions o;
-  o.document_name = "YXO Sheets document";
+  o.document_name = request.document_name.empty() ? std::string("YXO Sheets document") : request.document_name;
   o.printer = request.printer;
   o.copies = std::clamp<std::uint32_t>(request.copies, 1, 999);
   o.grayscale = request.grayscale;

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <utility>
 
 #include "core/unicode.h"
+#include "engine/document.h"
 #include "gui/app/internal/app.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/host.h"
@@ -296,8 +299,11 @@ core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::jso
     r.order_keys_deep();
     return r;
   }
-  YXO_TRY(app.printing.print_panel.begin_submission(
-      app.host.print_submit_worker(std::move(*pdf), app.printing.print_panel.job_request())));
+  PrintJobRequest request = app.printing.print_panel.job_request();
+  // The queue shows the job under the workbook's name.
+  if (const engine::Document* doc = app.engine.active_document())
+    request.document_name = std::filesystem::path(doc->display_name()).stem().string();
+  YXO_TRY(app.printing.print_panel.begin_submission(app.host.print_submit_worker(std::move(*pdf), std::move(request))));
   app.printing.last_print_status.reset();
   r.set("pending", true);
   r.order_keys_deep();

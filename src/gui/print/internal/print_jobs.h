@@ -28,6 +28,7 @@ struct PrintJobRequest {
   bool grayscale = false;
   std::optional<Duplex> duplex;  // none: the printer's default
   bool collate = true;           // several copies come out as whole sets
+  std::string document_name;     // the workbook's name, which names the job; empty: a generic name
 };
 
 using PrintJobResult = core::Result<std::string>;  // the spooler's receipt, or the failure
