@@ -1,7 +1,8 @@
-// Checkbox cells (insert.checkbox, cell.toggleCheckbox), the text and CSV
-// import into a new sheet (fields stay literal: a formula-looking text is
-// never a formula), and the sheet background's clearing. JSON arrays, tabs,
-// the import's refusals and Get Data's file request are in text_import.cases.
+// Checkbox cells (insert.checkbox, cell.toggleCheckbox), a text file
+// imported through the automation gate, and the sheet background's clearing.
+// CSV fields kept literal, ragged rows, JSON arrays, tabs, the import's
+// refusals, Get Data's file request and From Table/Range are in
+// text_import.cases.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -118,49 +119,6 @@ TEST(Checkbox, ToggleFlipsOnlyStoredBooleanCheckboxCells) {
 
 // ---- text and CSV import ----
 
-TEST(TextImport, CsvTextBecomesANewSheetWithLiteralTexts) {
-  Engine engine;
-  engine.new_workbook();
-  const std::string text = "name,cmd,code\r\nx,\"=cmd|' /C calc'!A0\",001\r\ny,@SUM(A1),2\r\n";
-  JsonValue params = JsonValue::object();
-  params.set("text", JsonValue(text));
-  params.set("sheet", JsonValue("Imported"));
-  const std::string result = run(engine, "data.fromTextCsv", params);
-  EXPECT_EQ(result, R"({"cols":3,"rows":3,"sheet":"Imported"})");
-  const model::Workbook& wb = book(engine);
-  ASSERT_EQ(wb.sheet_count(), 2u);
-  EXPECT_EQ(wb.active_sheet, 1u);
-  const model::Sheet& sheet = *wb.sheet(1);
-  EXPECT_EQ(sheet.name, "Imported");
-  EXPECT_EQ(sheet.value_at(1, 1), Value::text("=cmd|' /C calc'!A0"));
-  EXPECT_FALSE(sheet.cell(1, 1)->has_formula());
-  EXPECT_EQ(sheet.value_at(2, 1), Value::text("@SUM(A1)"));
-  EXPECT_FALSE(sheet.cell(2, 1)->has_formula());
-  // Typed as the reader read them: numbers are numbers.
-  EXPECT_EQ(sheet.value_at(1, 2), Value::number(1));
-  // One undo removes the whole import.
-  ASSERT_TRUE(execute(engine, "edit.undo", JsonValue::object()).ok());
-  EXPECT_EQ(book(engine).sheet_count(), 1u);
-}
-
-TEST(TextImport, RaggedRowsAndEmptyFieldsKeepTheirPlaces) {
-  Engine engine;
-  engine.new_workbook();
-  JsonValue params = JsonValue::object();
-  params.set("text", JsonValue("a,,c\n,2\n\nx,y,z,4\n"));
-  EXPECT_EQ(run(engine, "data.fromTextCsv", params), R"({"cols":4,"rows":4,"sheet":"Sheet2"})");
-  const model::Sheet& sheet = *book(engine).sheet(1);
-  // (The first row heads the table the import makes, which names an empty heading.)
-  EXPECT_EQ(sheet.value_at(0, 0), Value::text("a"));
-  EXPECT_EQ(sheet.value_at(0, 2), Value::text("c"));
-  EXPECT_FALSE(sheet.cell(1, 0).has_value());
-  EXPECT_EQ(sheet.value_at(1, 1), Value::number(2));
-  EXPECT_FALSE(sheet.cell(2, 0).has_value());
-  EXPECT_EQ(sheet.value_at(3, 2), Value::text("z"));
-  EXPECT_EQ(sheet.value_at(3, 3), Value::number(4));
-  EXPECT_EQ(sheet.style_at(3, 3), 0u);
-}
-
 TEST(TextImport, FilesAreReadThroughTheAutomationGate) {
   std::string templ = (fs::temp_directory_path() / "yxo-import-XXXXXX").string();
   ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -184,20 +142,6 @@ TEST(TextImport, FilesAreReadThroughTheAutomationGate) {
   EXPECT_EQ(book(engine).sheet_count(), 2u);
   std::error_code ec;
   fs::remove_all(dir, ec);
-}
-
-TEST(TextImport, FromTableRangeCopiesTheCurrentRegion) {
-  Engine engine;
-  engine.new_workbook();
-  type_into(engine, "B2", "h1");
-  type_into(engine, "C2", "h2");
-  type_into(engine, "B3", "1");
-  type_into(engine, "C3", "x");
-  EXPECT_EQ(run(engine, "data.fromTableRange", js(R"({"range": "C3"})")),
-            R"x({"cols":2,"rows":2,"sheet":"Sheet1 (2)"})x");
-  const model::Sheet& copy = *book(engine).sheet(1);
-  EXPECT_EQ(copy.value_at(0, 0), Value::text("h1"));
-  EXPECT_EQ(copy.value_at(1, 1), Value::text("x"));
 }
 
 // ---- sheet background ----
