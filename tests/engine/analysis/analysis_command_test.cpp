@@ -1,13 +1,15 @@
 // The Data Analysis command: its row, the tool look-up, the seed it reports,
-// and where and how the report is placed. The tool listing and the dialog
-// request are in analysis_dialog.cases.
+// where the report is placed and what it refuses there, the size limit and
+// stopping. The tool listing and the dialog request are in
+// analysis_dialog.cases; a report on a new sheet, overwriting, a spill in
+// the way, the percent cells' style and a failing tool are in
+// analysis_reports.cases.
 #include <gtest/gtest.h>
 
 #include "analysis_test_util.h"
 #include "engine/document.h"
 #include "engine/progress.h"
 #include "engine/registry.h"
-#include "model/style.h"
 
 namespace tabloom::engine {
 namespace {
@@ -49,26 +51,6 @@ TEST(AnalysisToolLookup, MatchesIdsAndLabelsLoosely) {
   }
   EXPECT_EQ(find_analysis_tool("median"), nullptr);
   EXPECT_EQ(normalize_choice(" Pois-son "), "poisson");
-}
-
-TEST_F(AnalysisTest, UnknownToolIsRefused) {
-  EXPECT_EQ(analyze(R"({"tool": " median "})"),
-            "error: invalid parameters for `data.analysisToolPak`: unknown tool `median`");
-}
-
-TEST_F(AnalysisTest, ReportGoesToANewActiveSheetAndUndoesInOneStep) {
-  column("A1", {1, 2, 2, 3, 4});
-  const std::string out = analyze(R"({"tool": "Descriptive Statistics", "range": "A1:A5"})");
-  EXPECT_EQ(out, R"({"cols":2,"range":"A1:B15","rows":15,"sheet":"Sheet2","tool":"descriptive"})");
-  ASSERT_EQ(doc().workbook->sheet_count(), 2U);
-  EXPECT_EQ(doc().workbook->active_sheet, 1U);
-  EXPECT_EQ(text("A1", 1), "Column1");
-  EXPECT_EQ(text("A3", 1), "Mean");
-  EXPECT_DOUBLE_EQ(number("B3", 1), 2.4);
-  ASSERT_FALSE(doc().undo.empty());
-  EXPECT_EQ(doc().undo.back().label, "Data Analysis");
-  EXPECT_EQ(run("edit.undo", "{}"), R"({"undone":"Data Analysis"})");
-  EXPECT_EQ(doc().workbook->sheet_count(), 1U);
 }
 
 TEST_F(AnalysisTest, PlacementChoices) {
@@ -127,43 +109,6 @@ TEST_F(AnalysisTest, PlacementRefusals) {
             std::string::npos);
 }
 
-TEST_F(AnalysisTest, OverwriteClearsOldDataAndKeepsStyles) {
-  column("A1", {10, 20, 30, 40});
-  put("D1", {{txt("a")}, {txt("b")}, {txt("c")}, {txt("d")}, {txt("e")}});
-  // The periodic sample of period 2 writes two cells; the three others are cleared.
-  EXPECT_NE(analyze(R"({"tool": "sampling", "range": "A1:A4", "period": 2, "output": "D1", "overwrite": true})")
-                .find("\"range\":\"D1:D2\""),
-            std::string::npos);
-  EXPECT_DOUBLE_EQ(number("D1"), 20);
-  EXPECT_DOUBLE_EQ(number("D2"), 40);
-  EXPECT_EQ(text("D3"), "c");  // outside the written rectangle
-}
-
-TEST_F(AnalysisTest, ASpillIntoTheTargetCountsAsData) {
-  EXPECT_EQ(set("F1", "=SEQUENCE(3)"), "ok");
-  column("A1", {1, 2, 3});
-  EXPECT_EQ(analyze(R"({"tool": "sampling", "range": "A1:A3", "period": 1, "output": "F2"})"),
-            "error: The output range F2:F4 already holds data; pass overwrite: true to replace it.");
-}
-
-TEST_F(AnalysisTest, PercentCellsKeepTheirStyleAndGainThePercentFormat) {
-  column("A1", {1, 2, 2, 3, 5});
-  run("home.bold", R"({"range": "H2:H4"})");
-  EXPECT_EQ(analyze(R"({"tool": "histogram", "range": "A1:A5", "bins": "C1:C2", "output": "F1"})"),
-            "error: The bin range holds no numbers.");
-  column("C1", {2, 4});
-  ASSERT_NE(analyze(R"({"tool": "histogram", "range": "A1:A5", "bins": "C1:C2", "cumulative": true,
-                       "output": "F1"})")
-                .find("\"range\":\"F1:H4\""),
-            std::string::npos);
-  const model::Sheet& s = sheet(0);
-  const model::Style& st = doc().workbook->styles.get(s.style_at(1, 7));
-  EXPECT_EQ(st.num_fmt.code(), "0.00%");
-  EXPECT_TRUE(st.font.bold);
-  EXPECT_DOUBLE_EQ(number("H2"), 0.6);
-  EXPECT_DOUBLE_EQ(number("H4"), 1.0);
-}
-
 TEST_F(AnalysisTest, TooLargeReportIsRefusedBeforePlacement) {
   AnalysisReport report;
   report.set_number(1999, 2000, 1);
@@ -173,15 +118,6 @@ TEST_F(AnalysisTest, TooLargeReportIsRefusedBeforePlacement) {
   AnalysisReport fits;
   fits.set_number(1999, 1999, 1);  // exactly 4,000,000 cells
   EXPECT_TRUE(place_analysis_report(engine, test_util::js("{}"), "sampling", fits).ok());
-}
-
-TEST_F(AnalysisTest, FailingToolChangesNothing) {
-  put("A1", {{num(1)}, {txt("x")}, {num(3)}});
-  const auto before = doc().workbook;
-  const std::uint64_t sheets = doc().workbook->sheet_count();
-  EXPECT_EQ(analyze(R"({"tool": "descriptive", "range": "A1:A3"})"), "error: Input range contains non-numeric data.");
-  EXPECT_EQ(doc().workbook, before);
-  EXPECT_EQ(doc().workbook->sheet_count(), sheets);
 }
 
 TEST_F(AnalysisTest, SeedIsReportedAndRepeatsTheNumbers) {
