@@ -1,8 +1,8 @@
 // The local query commands where a case file cannot say it: the preview's
-// row limit over many rows, blank rows and distinct rows over cells no
-// typing makes, the hidden names that store saved queries, refusals around
-// a table built directly, the journal, and the stored form surviving a save
-// and an open. Previews, steps, saving and refreshing are in query.cases.
+// row limit over many rows, the hidden names that store saved queries,
+// refusals around a table built directly, the journal, and the stored form
+// surviving a save and an open. Previews, steps (blank and distinct rows
+// too), saving and refreshing are in query.cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,22 +84,6 @@ TEST_F(QueryTest, PreviewSendsTheFirstHundredRows) {
   EXPECT_EQ(out.find("rows")->items().size(), 100u);
   EXPECT_EQ(core::json::to_string(out.find("rows")->items().back()), "[100.0]");
   EXPECT_EQ(core::json::to_string(*out.find("totalRows")), "250");
-}
-
-TEST_F(QueryTest, RemoveBlankRowsAndDistinctOverAllColumns) {
-  prepare([](model::Workbook&, model::Sheet& s) {
-    s.set_cell(0, 6, model::Cell::from_value(Value::text("A")));
-    s.set_cell(0, 7, model::Cell::from_value(Value::text("B")));
-    s.set_cell(1, 6, model::Cell::from_value(Value::text("   ")));
-    s.set_cell(2, 7, model::Cell::from_value(Value::boolean(false)));
-    s.set_cell(3, 6, model::Cell::from_value(Value::number(0)));
-    s.set_cell(5, 6, model::Cell::from_value(Value::number(0)));
-  });
-  EXPECT_EQ(core::json::to_string(*js(preview(R"({"op":"removeBlankRows"})", "G1:H6")).find("rows")),
-            R"([[null,false],[0.0,null],[0.0,null]])");
-  EXPECT_EQ(core::json::to_string(
-                *js(preview(R"({"op":"removeBlankRows"},{"op":"distinct","columns":[]})", "G1:H6")).find("rows")),
-            R"([[null,false],[0.0,null]])");
 }
 
 TEST_F(QueryTest, SavedQueriesAreListedInTheOrderLastSaved) {
