@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "numfmt/format_cache.h"
 #include "numfmt/number_format.h"
@@ -58,6 +61,29 @@ CellDisplay cell_display_text(const core::Value& value, std::string_view format_
   if (f.colour) out.color = section_color(*f.colour);
   out.repeat_char = f.fill;
   out.repeat_at = f.fill_position;
+  return out;
+}
+
+CellDisplay cell_display_text(const core::Value& value, std::string_view format_code, const std::string* formula,
+                              const DisplayOptions& options, float room,
+                              const std::function<float(std::string_view)>& text_width) {
+  const bool general_number = format_code == "General" && value.is_number() &&
+                              !(options.show_formulas && formula != nullptr) &&
+                              (options.show_zeros || value.number_value() != 0.0);
+  if (!general_number) return cell_display_text(value, format_code, formula, options, room, 1.0f);
+  CellDisplay out;
+  out.numeric = true;
+  for (std::int32_t n = 11; n >= 1; --n) {
+    std::optional<std::string> text = numfmt::general_number_text(value.number_value(), n, options.region);
+    if (!text) break;
+    if (text_width(*text) <= room) {
+      out.text = std::move(*text);
+      return out;
+    }
+  }
+  const float hash = std::max(text_width("#"), 1.0f);
+  const float n = std::floor(room / hash);
+  out.text.assign(static_cast<std::size_t>(std::clamp(std::isfinite(n) ? n : 1.0f, 1.0f, 1000.0f)), '#');
   return out;
 }
 

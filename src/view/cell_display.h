@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,12 @@ struct DisplayOptions {
 // floor((width − 4) / digit_width) times, at least once.
 CellDisplay cell_display_text(const core::Value& value, std::string_view format_code, const std::string* formula,
                               const DisplayOptions& options, float width, float digit_width);
+
+// The same, a General number fitted by the width of its text as drawn:
+// the longest form (at most 11 characters) whose `text_width` is at most
+// `room`, else "#" repeated as often as `text_width("#")` fits, at least once.
+CellDisplay cell_display_text(const core::Value& value, std::string_view format_code, const std::string* formula,
+                              const DisplayOptions& options, float room,
+                              const std::function<float(std::string_view)>& text_width);
 
 }  // namespace tabloom::view

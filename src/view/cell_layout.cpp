@@ -130,7 +130,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
   const float text_right = text_rect.right;
   const float text_start = r.left + in.icon_inset;
   const float available = text_right - text_start;
-  const float pad = 2.5f * zoom;
+  const float pad = kCellTextPadding * zoom;
   const float indent = static_cast<float>(in.align.indent) * 9.0f * zoom;
   const std::int16_t rotation = in.align.rotation;
   const bool stacked = rotation == 255;

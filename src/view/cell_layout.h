@@ -19,6 +19,9 @@
 
 namespace tabloom::view {
 
+// The room kept between a cell's text and each side of the cell, at zoom 1.
+inline constexpr float kCellTextPadding = 2.5f;
+
 // The font of a cell on the screen or page: the style's points × 96 / 72 × zoom.
 FontSpec cell_font(const model::Font& font, float zoom);
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
+#include "view/cell_layout.h"
 #include "view/cell_overflow.h"
 #include "view/decorations.h"
 #include "view/mirror_painter.h"
@@ -348,7 +350,6 @@ void paint_record_text(Painter& painter, const SheetPaintContext& ctx, const std
   in.column_first = c0;
   in.column_last = c1;
   const float available = rec.rect.right - in.button_width - rec.rect.left - icon_inset;
-  const float digit = std::max(ctx.measure.advance("0", in.font), 1.0f);
   std::string formula;
   const std::string* formula_ptr = nullptr;
   if (sheet.show_formulas) {
@@ -361,7 +362,11 @@ void paint_record_text(Painter& painter, const SheetPaintContext& ctx, const std
   if (value.is_number() && formula_ptr == nullptr && code != "General" && code != "checkbox") {
     in.display = ctx.cache.number_display(value.number_value(), code, display);
   } else {
-    in.display = cell_display_text(value, code, formula_ptr, display, available, digit);
+    // A General number takes the longest form that fits as the cell's font
+    // draws it, within the padding the layout keeps on both sides.
+    const float room = available - 2.0f * kCellTextPadding * zoom;
+    in.display = cell_display_text(value, code, formula_ptr, display, room,
+                                   [&](std::string_view t) { return ctx.measure.advance(t, in.font); });
   }
   const SheetRow neighbours(wb, sheet, merges, rec.row);
   paint_cell_text(painter, layout_cell_text(in, vp, &neighbours, ctx.measure, ctx.cache), ctx.background);
