@@ -163,6 +163,26 @@ unsigned char to_win_ansi(char32_t cp) {
 
 bool win_ansi_shows(char32_t cp) { return win_ansi_byte(cp) != 0; }
 
+namespace {
+
+// The text as a hexadecimal UTF-16BE string with its byte order mark.
+void append_utf16_string(std::string& out, std::string_view utf8) {
+  out += "<FEFF";
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = core::decode_utf8(utf8, pos);
+    if (cp >= 0x10000) {
+      const char32_t v = cp - 0x10000;
+      append_hex4(out, 0xD800 + (v >> 10));
+      append_hex4(out, 0xDC00 + (v & 0x3FF));
+    } else {
+      append_hex4(out, cp);
+    }
+  }
+  out += '>';
+}
+
+}  // namespace
+
 std::string pdf_literal_string(std::string_view utf8) {
   std::string out;
   append_literal(out, utf8);
@@ -173,18 +193,8 @@ std::string pdf_text_string(std::string_view utf8) {
   const std::string_view cut = core::utf8_prefix(utf8, 1024);
   const bool printable = std::all_of(cut.begin(), cut.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
   if (printable) return pdf_literal_string(cut);
-  std::string out = "<FEFF";
-  for (std::size_t pos = 0; pos < cut.size();) {
-    const char32_t cp = core::decode_utf8(cut, pos);
-    if (cp >= 0x10000) {
-      const char32_t v = cp - 0x10000;
-      append_hex4(out, 0xD800 + (v >> 10));
-      append_hex4(out, 0xDC00 + (v & 0x3FF));
-    } else {
-      append_hex4(out, cp);
-    }
-  }
-  out += '>';
+  std::string out;
+  append_utf16_string(out, cut);
   return out;
 }
 
@@ -458,11 +468,37 @@ bool PdfPage::glyph_text(float x, float y, float size, PdfColor color, float ang
     if (!matrix.empty()) op += matrix;  // after the first font, as standard-font text has it
     matrix.clear();
     bool open = false;
+    std::uint32_t marked = 0;  // glyphs left in the open marked span
+    float span_end = 0;
+    // One glyph of the open span done; the span closed after its last, the
+    // text position moved to the span's end first (past marks drawn back
+    // over their letter), so the span covers what it stands for.
+    const auto count_marked = [&] {
+      if (marked == 0 || --marked > 0) return;
+      if (open && span_end - at > 0.001f) {
+        op += ' ';
+        append_pdf_number(op, (at - span_end) * 1000.0f / size);
+        at = span_end;
+      }
+      if (open) op += "] TJ\n";
+      open = false;
+      op += "EMC\n";
+    };
     for (const PdfGlyph& g : run.glyphs) {
+      if (g.span_glyphs > 0 && marked == 0) {
+        if (open) op += "] TJ\n";
+        open = false;
+        op += "/Span<</ActualText";
+        append_utf16_string(op, g.span_text);
+        op += ">>BDC\n";
+        marked = g.span_glyphs;
+        span_end = g.span_end;
+      }
       float advance = 0;
       const std::optional<std::uint16_t> code = embedded_->code(*font, g.id, g.text, advance);
       if (!code || !finite(g.x, g.y)) {
         whole = false;
+        count_marked();
         continue;
       }
       if (std::abs(g.y - rise) > 0.001f) {
@@ -485,8 +521,10 @@ bool PdfPage::glyph_text(float x, float y, float size, PdfColor color, float ang
       op += "> ";
       at = g.x + advance * size / 1000.0f;
       any = true;
+      count_marked();
     }
     if (open) op += "] TJ\n";
+    if (marked > 0) op += "EMC\n";
   }
   if (!any) return whole;
   op += "ET";

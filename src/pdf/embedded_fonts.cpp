@@ -145,6 +145,23 @@ std::optional<std::uint32_t> EmbeddedFonts::font_index(const std::shared_ptr<con
   return index;
 }
 
+namespace {
+
+// A mark glyph: of the mark class where the face classes its glyphs, else
+// standing for nonspacing marks alone.
+bool is_mark(hb_face_t* face, std::uint32_t glyph, std::string_view text) {
+  if (hb_ot_layout_has_glyph_classes(face)) return hb_ot_layout_get_glyph_class(face, glyph) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+  if (text.empty()) return false;
+  hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+  for (std::size_t at = 0; at < text.size();) {
+    const hb_unicode_general_category_t gc = hb_unicode_general_category(uf, core::decode_utf8(text, at));
+    if (gc != HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK && gc != HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::uint16_t> EmbeddedFonts::code(std::uint32_t font, std::uint32_t glyph, std::string_view text,
                                                  float& advance) {
   if (font >= fonts_.size()) return std::nullopt;
@@ -163,7 +180,9 @@ std::optional<std::uint16_t> EmbeddedFonts::code(std::uint32_t font, std::uint32
     return it->second;
   }
   const float units = static_cast<float>(hb_font_get_glyph_h_advance(f.font.get(), glyph));
-  advance = units * 1000.0f / static_cast<float>(f.upem);
+  // A mark advances nothing, as the shaper places it over its letter: the
+  // page's text then has no gap or overlap where it stands.
+  advance = is_mark(f.face.get(), glyph, text) ? 0.0f : units * 1000.0f / static_cast<float>(f.upem);
   f.codes.push_back(Font::Code{glyph, std::string(text), advance});
   const auto code = static_cast<std::uint16_t>(f.codes.size());
   f.by_key.emplace(std::move(key), code);

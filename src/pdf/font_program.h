@@ -30,6 +30,13 @@ struct PdfGlyph {
   float x = 0;           // points along the baseline from the text's origin
   float y = 0;           // points above the baseline
   std::string text;      // the characters it stands for (UTF-8); empty for a glyph that adds none
+  // When not zero, this glyph and the `span_glyphs` - 1 after it stand
+  // together for `span_text` (UTF-8, logical order): a letter with its marks,
+  // reordered or composed glyphs. The page marks them with it as their
+  // actual text, which text extraction and search take in place of theirs.
+  std::uint32_t span_glyphs = 0;
+  std::string span_text;
+  float span_end = 0;  // where the span's glyphs end, in points along the baseline (their advances)
 };
 
 struct PdfGlyphRun {

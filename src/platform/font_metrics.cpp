@@ -112,6 +112,46 @@ class FontLibrary {
     return match_file(std::string(family), bold, italic);
   }
 
+  std::vector<FontFile> files_with(std::u32string_view characters, const std::string& family, bool bold, bool italic,
+                                   std::size_t limit) {
+    std::vector<FontFile> out;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!ok_ || characters.empty() || limit == 0) return out;
+    FcCharSet* wanted = FcCharSetCreate();
+    FcPattern* pattern = FcPatternCreate();
+    if (wanted == nullptr || pattern == nullptr) {
+      if (wanted != nullptr) FcCharSetDestroy(wanted);
+      if (pattern != nullptr) FcPatternDestroy(pattern);
+      return out;
+    }
+    for (char32_t c : characters) FcCharSetAddChar(wanted, static_cast<FcChar32>(c));
+    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    for (int i = 0; sorted != nullptr && i < sorted->nfont && out.size() < limit; ++i) {
+      FcPattern* font = sorted->fonts[i];
+      FcCharSet* has = nullptr;
+      FcChar8* file = nullptr;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetIsSubset(wanted, has)) continue;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) continue;
+      FontFile f{reinterpret_cast<const char*>(file), 0, {}};
+      FcPatternGetInteger(font, FC_INDEX, 0, &f.index);
+      FcChar8* name = nullptr;
+      for (int n = 0; n < 16 && FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch && name != nullptr; ++n)
+        f.families.emplace_back(reinterpret_cast<const char*>(name));
+      out.push_back(std::move(f));
+    }
+    if (sorted != nullptr) FcFontSetDestroy(sorted);
+    FcCharSetDestroy(wanted);
+    return out;
+  }
+
  private:
   std::optional<FontFile> match_file(const std::string& family, bool bold, bool italic) {
     FcPattern* pattern = FcPatternCreate();
@@ -175,6 +215,11 @@ std::optional<float> measure_text_width(std::string_view utf8, const FontRequest
 
 std::optional<FontFile> find_font_file(std::string_view family, bool bold, bool italic) {
   return font_library().find_file(family, bold, italic);
+}
+
+std::vector<FontFile> find_font_files_with(std::u32string_view characters, std::string_view family, bool bold,
+                                           bool italic, std::size_t limit) {
+  return font_library().files_with(characters, std::string(family), bold, italic, limit);
 }
 
 }  // namespace tabloom::platform

@@ -3,6 +3,7 @@
 // (FreeType), in sheet units (pixels at 96 per inch). Thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +32,11 @@ struct FontFile {
   std::vector<std::string> families;  // the names the file gives its family
 };
 std::optional<FontFile> find_font_file(std::string_view family, bool bold, bool italic);
+
+// The font files that have every one of the characters, best match for the
+// family, weight and slant first (fontconfig's charset match); at most
+// `limit` of them, none when no installed font has them all.
+std::vector<FontFile> find_font_files_with(std::u32string_view characters, std::string_view family, bool bold,
+                                           bool italic, std::size_t limit = 8);
 
 }  // namespace tabloom::platform

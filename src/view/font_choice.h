@@ -81,4 +81,10 @@ const FontFileChoice* fallback_file_for(char32_t cp, bool bold, bool italic);
 // Whether the face has a glyph for the character.
 bool face_has_glyph(const FontFileChoice& face, char32_t cp);
 
+// A usable face with every one of the characters (a letter and its marks,
+// kept in one face), as the system's font configuration matches them to
+// the family, weight and slant; null when no installed face has them all.
+const FontFileChoice* file_with_characters(std::u32string_view characters, std::string_view family, bool bold,
+                                           bool italic);
+
 }  // namespace tabloom::view

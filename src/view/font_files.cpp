@@ -82,6 +82,31 @@ class FontFiles {
     return has_glyph_locked(choice, cp);
   }
 
+  const FontFileChoice* with_characters(std::u32string_view chars, std::string_view family, bool bold, bool italic) {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::u32string key(chars);
+    key.push_back(0);
+    for (const char c : family) key.push_back(static_cast<unsigned char>(c));
+    key.push_back(bold ? 1 : 0);
+    key.push_back(italic ? 1 : 0);
+    if (auto it = covering_.find(key); it != covering_.end()) return it->second;
+    const FontFileChoice* found = nullptr;
+    if (ok_) {
+      for (const platform::FontFile& file : platform::find_font_files_with(chars, family, bold, italic)) {
+        const FontFileChoice* f = usable(file.path, file.index);
+        if (f == nullptr) continue;
+        const bool all = std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return has_glyph_locked(*f, c); });
+        if (all) {
+          found = f;
+          break;
+        }
+      }
+    }
+    if (covering_.size() >= kRememberedCoverings) covering_.clear();
+    covering_.emplace(std::move(key), found);
+    return found;
+  }
+
  private:
   struct Checked {
     FT_Face face = nullptr;  // kept open for the glyph checks
@@ -131,6 +156,8 @@ class FontFiles {
     return &slot.choice;
   }
 
+  static constexpr std::size_t kRememberedCoverings = 4096;
+
   std::mutex lock_;
   FT_Library library_ = nullptr;
   bool ok_ = false;
@@ -138,6 +165,7 @@ class FontFiles {
   std::unordered_map<const FontFileChoice*, FT_Face> handles_;
   std::map<std::tuple<std::string, bool, bool>, const FontFileChoice*> families_;
   std::map<std::tuple<std::string, bool, bool>, const FontFileChoice*> chosen_;
+  std::unordered_map<std::u32string, const FontFileChoice*> covering_;
 };
 
 FontFiles& font_files() {
@@ -164,5 +192,10 @@ const FontFileChoice* fallback_file_for(char32_t cp, bool bold, bool italic) {
 }
 
 bool face_has_glyph(const FontFileChoice& face, char32_t cp) { return font_files().has_glyph(face, cp); }
+
+const FontFileChoice* file_with_characters(std::u32string_view characters, std::string_view family, bool bold,
+                                           bool italic) {
+  return font_files().with_characters(characters, family, bold, italic);
+}
 
 }  // namespace tabloom::view

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
+#include <hb-ot.h>
 #include <hb.h>
 #include <unicode/ubidi.h>
 
@@ -19,6 +20,7 @@
 
 #include "core/unicode.h"
 #include "view/font_choice.h"
+#include "view/internal/utf16_text.h"
 #include "view/text_measure.h"
 
 namespace tabloom::view {
@@ -75,24 +77,9 @@ std::vector<DirectionRun> direction_runs(std::string_view text) {
     any_rtl = is_rtl_char(core::decode_utf8(text, pos));
   }
   if (!any_rtl) return {DirectionRun{0, text.size(), false}};
-  // UTF-16 for ICU, with the byte offset of each unit.
-  std::u16string units;
-  std::vector<std::size_t> offsets;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t at = pos;
-    char32_t cp = core::decode_utf8(text, pos);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-      offsets.push_back(at);
-      offsets.push_back(at);
-    } else {
-      units.push_back(static_cast<char16_t>(cp));
-      offsets.push_back(at);
-    }
-  }
-  offsets.push_back(text.size());
+  const Utf16Text utf16 = utf16_text(text);
+  const std::u16string& units = utf16.units;
+  const std::vector<std::size_t>& offsets = utf16.offsets;
   UErrorCode status = U_ZERO_ERROR;
   UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
   std::vector<DirectionRun> out;
@@ -272,33 +259,66 @@ class FreeTypeShapingText final : public ShapingText {
       };
       std::vector<Piece> pieces;
       LoadedFace* current = nullptr;
+      const auto add = [&pieces](std::size_t begin, std::size_t end, LoadedFace* face) {
+        if (pieces.empty() || pieces.back().face != face) {
+          pieces.push_back(Piece{begin, end, face});
+        } else {
+          pieces.back().end = end;
+        }
+      };
+      std::u32string cluster;
       for (std::size_t pos = dir.begin; pos < dir.end;) {
+        // A letter with the marks and joiners after it, drawn in one face.
         const std::size_t at = pos;
-        const char32_t cp = core::decode_utf8(text, pos);
+        cluster.clear();
+        cluster.push_back(core::decode_utf8(text, pos));
+        for (std::size_t next = pos; next < dir.end;) {
+          const char32_t cp = core::decode_utf8(text, next);
+          if (!joins_previous(uf, cp)) break;
+          cluster.push_back(cp);
+          pos = next;
+        }
+        const char32_t base = cluster.front();
         LoadedFace* face = nullptr;
-        if (current != nullptr && (joins_previous(uf, cp) ||
-                                   (hb_unicode_script(uf, cp) == HB_SCRIPT_COMMON && has_glyph(*current, cp)))) {
+        if (current != nullptr && (joins_previous(uf, base) || hb_unicode_script(uf, base) == HB_SCRIPT_COMMON) &&
+            shows(uf, *current, cluster)) {
           face = current;
-        } else if (has_glyph(*primary, cp) || cp < 0x20) {
+        } else if (shows(uf, *primary, cluster)) {
           face = primary;
         } else {
-          face = fallback_face(font, cp);
-          if (face == nullptr) {
-            if (out.missing.find(cp) == std::u32string::npos) out.missing.push_back(cp);
-            face = current != nullptr ? current : primary;
+          face = cluster_fallback(font, cluster, uf);
+        }
+        if (face != nullptr) {
+          add(at, pos, face);
+          current = face;
+          continue;
+        }
+        // No one face shows the whole cluster: each character in the first
+        // that has it, and what none has noted as missing.
+        for (std::size_t p = at; p < pos;) {
+          const std::size_t from = p;
+          const char32_t cp = core::decode_utf8(text, p);
+          LoadedFace* f = nullptr;
+          if (current != nullptr && (is_ignorable(cp) || has_glyph(*current, cp))) {
+            f = current;
+          } else if (has_glyph(*primary, cp)) {
+            f = primary;
+          } else {
+            f = fallback_face(font, cp);
+            if (f == nullptr) f = face_of_file(file_with_characters(std::u32string_view(&cp, 1), font.family, font.bold, font.italic));
+            if (f == nullptr) {
+              if (out.missing.find(cp) == std::u32string::npos) out.missing.push_back(cp);
+              f = current != nullptr ? current : primary;
+            }
           }
+          add(from, p, f);
+          current = f;
         }
-        if (pieces.empty() || pieces.back().face != face) {
-          pieces.push_back(Piece{at, pos, face});
-        } else {
-          pieces.back().end = pos;
-        }
-        current = face;
       }
       if (dir.rtl) std::reverse(pieces.begin(), pieces.end());
       for (const Piece& piece : pieces) {
         if (!set_size(*piece.face, pixels)) continue;
-        out.runs.push_back(ShapedRun{piece.face->file, {}});
+        out.runs.push_back(ShapedRun{piece.face->file, {}, false, dir.rtl});
         pen = shape_piece(text, piece.begin, piece.end, dir.rtl, *piece.face, pen, ink, out.runs.back());
       }
     }
@@ -327,6 +347,13 @@ class FreeTypeShapingText final : public ShapingText {
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<bool> given(starts.size(), false);
+    std::size_t characters = 0;
+    for (std::size_t at = begin; at < end;) {
+      const char32_t cp = core::decode_utf8(text, at);
+      ++characters;
+      run.reordered = run.reordered || joins_previous(hb_unicode_funcs_get_default(), cp);
+    }
+    run.reordered = run.reordered || rtl || characters != n;
     FT_Pos x = 0;
     FT_Pos y = 0;
     for (unsigned i = 0; i < n; ++i) {
@@ -340,7 +367,14 @@ class FreeTypeShapingText final : public ShapingText {
         g.text_begin = info[i].cluster;
         g.text_end = k + 1 < starts.size() ? starts[k + 1] : static_cast<std::uint32_t>(end);
       }
-      g.advance = static_cast<float>(pos[i].x_advance) / 64.0f;
+      // A nonspacing mark placed over its letter advances nothing, even in
+      // a face that gives its glyph a width (one that does not class it as
+      // a mark): the letters after it keep their places.
+      hb_position_t advance = pos[i].x_advance;
+      if (advance != 0 && i > 0 && !rtl && is_nonspacing_mark(text, info[i].cluster)) advance = 0;
+      g.advance = static_cast<float>(advance) / 64.0f;
+      run.reordered = run.reordered || pos[i].x_offset != 0 || pos[i].y_offset != 0 ||
+                      (i > 0 && info[i].cluster <= info[i - 1].cluster);
       hb_glyph_extents_t ink;
       if (with_ink && hb_font_get_glyph_extents(f.font, info[i].codepoint, &ink) && ink.width != 0 && ink.height != 0) {
         g.ink_left = static_cast<float>(std::min(ink.x_bearing, ink.x_bearing + ink.width)) / 64.0f;
@@ -349,7 +383,7 @@ class FreeTypeShapingText final : public ShapingText {
         g.ink_bottom = static_cast<float>(std::min(ink.y_bearing, ink.y_bearing + ink.height)) / 64.0f;
       }
       run.glyphs.push_back(g);
-      x += pos[i].x_advance;
+      x += advance;
       y += pos[i].y_advance;
     }
     hb_buffer_destroy(buf);
@@ -357,6 +391,75 @@ class FreeTypeShapingText final : public ShapingText {
   }
 
   static bool has_glyph(const LoadedFace& f, char32_t cp) { return FT_Get_Char_Index(f.face, cp) != 0; }
+
+  static bool is_nonspacing_mark(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return false;
+    const hb_unicode_general_category_t gc = hb_unicode_general_category(hb_unicode_funcs_get_default(), core::decode_utf8(text, at));
+    return gc == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || gc == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+  }
+
+  // Characters a shaper hides when the face has no glyph for them: controls,
+  // joiners, format characters and variation selectors.
+  static bool is_ignorable(char32_t cp) {
+    return cp < 0x20 || cp == 0x00AD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2060 && cp <= 0x2064) ||
+           (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+  }
+
+  // Whether the face shows the whole cluster: a glyph for each of its
+  // characters, or for what the letter and its marks compose into (as the
+  // shaper composes them).
+  static bool shows(hb_unicode_funcs_t* uf, const LoadedFace& f, std::u32string_view cluster) {
+    const auto all = [&f](std::u32string_view chars) {
+      return std::all_of(chars.begin(), chars.end(), [&f](char32_t cp) { return is_ignorable(cp) || has_glyph(f, cp); });
+    };
+    if (all(cluster) && places_marks(f, cluster)) return true;
+    if (cluster.size() < 2) return false;
+    std::u32string composed(1, cluster.front());
+    for (char32_t cp : cluster.substr(1)) {
+      hb_codepoint_t ab = 0;
+      if (hb_unicode_compose(uf, composed.back(), cp, &ab)) {
+        composed.back() = ab;
+      } else {
+        composed.push_back(cp);
+      }
+    }
+    return composed.size() < cluster.size() && all(composed);
+  }
+
+  // Whether the face places the cluster's nonspacing marks over their
+  // letter: a face that classes its glyphs must class theirs as marks (one
+  // that draws them as letters of their own would set them beside it).
+  static bool places_marks(const LoadedFace& f, std::u32string_view cluster) {
+    if (cluster.size() < 2) return true;
+    hb_face_t* face = hb_font_get_face(f.font);
+    if (!hb_ot_layout_has_glyph_classes(face)) return true;
+    for (std::size_t i = 1; i < cluster.size(); ++i) {
+      std::string one;
+      core::append_utf8(one, cluster[i]);
+      if (!is_nonspacing_mark(one, 0)) continue;
+      if (hb_ot_layout_get_glyph_class(face, FT_Get_Char_Index(f.face, cluster[i])) != HB_OT_LAYOUT_GLYPH_CLASS_MARK)
+        return false;
+    }
+    return true;
+  }
+
+  // The face of a cluster its font cannot show: the first of its letter's
+  // fallback chain that shows it all, else the face the system's font
+  // configuration matches to the cluster's characters; null when none has
+  // them all.
+  LoadedFace* cluster_fallback(const FontSpec& font, std::u32string_view cluster, hb_unicode_funcs_t* uf) const {
+    for (const FontFileChoice* choice : fallback_chain(cluster.front(), font.bold, font.italic)) {
+      LoadedFace* f = face_of_file(choice);
+      if (f != nullptr && shows(uf, *f, cluster)) return f;
+    }
+    std::u32string shown;
+    for (char32_t cp : cluster) {
+      if (!is_ignorable(cp)) shown.push_back(cp);
+    }
+    if (shown.empty()) return nullptr;
+    LoadedFace* f = face_of_file(file_with_characters(shown, font.family, font.bold, font.italic));
+    return f != nullptr && shows(uf, *f, cluster) ? f : nullptr;
+  }
 
   // The face of a chosen file, its bytes read once; null when the file
   // cannot be read now.

@@ -63,9 +63,14 @@ struct ShapedGlyph {
 };
 
 // Glyphs of one face, in the order they are drawn (left to right).
+// `reordered`: read in that order, one character per glyph, they would not
+// give the run's text back (right-to-left text, letters reordered, split or
+// joined into ligatures by the shaper, marks placed over their letters).
 struct ShapedRun {
   std::shared_ptr<const FontFace> face;
   std::vector<ShapedGlyph> glyphs;
+  bool reordered = false;
+  bool right_to_left = false;
 };
 
 // A line of text in visual order: runs per face and direction, its whole

@@ -10,6 +10,11 @@
 #include "model/drawing.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/cell_display.h"
+#include "view/cell_layout.h"
+#include "view/cell_overflow.h"
+#include "view/cell_visual.h"
+#include "view/text_measure.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -247,6 +252,62 @@ std::optional<core::RangeRef> sheet_print_range(const model::Sheet& sheet) {
   return range;
 }
 
+namespace {
+
+// The columns text may run over beyond its cell, as the sheet painter lets it.
+constexpr std::uint32_t kOverflowReach = 20;
+
+// The last column the text of the cell reaches when it runs over empty
+// cells to its right (text aligned left or General, not wrapped, not in a
+// merged area, on a left-to-right sheet); the cell's own column otherwise.
+std::uint32_t overflow_end(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                           std::uint32_t col, const model::CellView& cell) {
+  const core::Value& value = cell.value();
+  if (!value.is_text() || sheet.right_to_left || sheet.show_formulas || sheet.merge_at(row, col)) return col;
+  const view::CellVisual visual = view::cell_visual(workbook, sheet, row, col, nullptr, cell.style());
+  const model::Alignment& align = visual.style.align;
+  if (align.wrap || align.shrink || align.rotation != 0 ||
+      (align.h != model::HAlign::General && align.h != model::HAlign::Left))
+    return col;
+  view::DisplayOptions options;
+  options.date_system = workbook.date_system;
+  const view::CellDisplay display =
+      view::cell_display_text(value, visual.style.num_fmt.code(), nullptr, options, 0.0f, 1.0f);
+  if (display.text.empty() || display.repeat_char || display.text.find('\n') != std::string::npos) return col;
+  const float width = view::shared_shaping_text().advance(display.text, view::cell_font(visual.style.font, 1.0f));
+  const double reach = sheet.col_offset(col) + view::kCellTextPadding + static_cast<double>(align.indent) * 9.0 + width;
+  std::uint32_t end = col;
+  const std::uint32_t last = std::min(col + kOverflowReach, core::kLastCol);
+  while (end < last && sheet.col_offset(end + 1) < reach &&
+         view::cell_free_for_overflow(sheet, row, end + 1, std::span<const core::RangeRef>(sheet.merges.ranges())))
+    ++end;
+  return end;
+}
+
+}  // namespace
+
+core::RangeRef widen_for_overflow(const model::Workbook& workbook, const model::Sheet& sheet, core::RangeRef range) {
+  const std::uint32_t from = range.end.col > kOverflowReach ? range.end.col - kOverflowReach : 0;
+  const core::RangeRef tail =
+      core::RangeRef::make(range.start.row, std::max(from, range.start.col), range.end.row, range.end.col);
+  std::uint32_t end = range.end.col;
+  // The rightmost value of each row is the one whose text may pass the last column.
+  std::optional<core::CellRef> last;
+  std::optional<model::CellView> last_cell;
+  const auto settle = [&] {
+    if (last && last_cell) end = std::max(end, overflow_end(workbook, sheet, last->row, last->col, *last_cell));
+  };
+  for (auto [pos, cell] : sheet.cells.iter_range(tail)) {
+    if (cell.value().is_empty()) continue;
+    if (last && last->row != pos.row) settle();
+    last = pos;
+    last_cell = cell;
+  }
+  settle();
+  range.end.col = end;
+  return range;
+}
+
 float sum_row_sizes(const model::Sheet& sheet, std::uint32_t first, std::uint32_t last) {
   if (last < first) return 0;
   return static_cast<float>(sheet.row_offset(last + 1) - sheet.row_offset(first));
@@ -286,6 +347,7 @@ std::optional<SheetPages> layout_sheet_pages(const model::Workbook& workbook, st
     layout.print_range = clip_print_range(*sheet, *range);
   } else {
     layout.print_range = sheet_print_range(*sheet).value_or(core::RangeRef::from_cell({0, 0}));
+    if (!s.print_area) layout.print_range = widen_for_overflow(workbook, *sheet, layout.print_range);
   }
   layout.title_rows = clip_titles(s.title_rows, core::kMaxRows);
   layout.title_cols = clip_titles(s.title_cols, core::kMaxCols);

@@ -73,6 +73,9 @@ std::pair<float, float> paper_size_or_letter(std::string_view name);
 core::RangeRef clip_print_range(const model::Sheet& sheet, const core::RangeRef& range);
 // The print area, else the used range; none for a sheet with nothing to print.
 std::optional<core::RangeRef> sheet_print_range(const model::Sheet& sheet);
+// The range with its last column moved right over the empty cells that the
+// text of its rows runs into (as the sheet shows it), at most 20 columns.
+core::RangeRef widen_for_overflow(const model::Workbook& workbook, const model::Sheet& sheet, core::RangeRef range);
 // Total size in sheet units of rows (columns) first..last, hidden ones counting 0.
 float sum_row_sizes(const model::Sheet& sheet, std::uint32_t first, std::uint32_t last);
 float sum_col_sizes(const model::Sheet& sheet, std::uint32_t first, std::uint32_t last);

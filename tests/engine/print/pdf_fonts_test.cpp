@@ -28,21 +28,8 @@ namespace tabloom::engine::print {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool tool_installed(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Standard output of a command line (the file names are the tests' own).
-std::string command_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  ::pclose(pipe);
-  return out;
-}
+using test::command_output;
+using test::tool_installed;
 
 class PdfFontsTest : public ::testing::Test {
  protected:

@@ -2,6 +2,8 @@
 #include "pdf_page_text.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <string_view>
@@ -184,6 +186,20 @@ std::vector<std::string> page_streams(const std::string& pdf) {
     }
     out.push_back(shown);
   }
+  return out;
+}
+
+bool tool_installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  ::pclose(pipe);
   return out;
 }
 

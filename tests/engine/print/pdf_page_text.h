@@ -14,4 +14,9 @@ std::vector<std::string> page_streams(const std::string& pdf);
 // The objects' inflated stream bodies, by object number (empty when none).
 std::vector<std::string> stream_bodies(const std::string& pdf);
 
+// Whether the program is on the path (the test-only PDF tools).
+bool tool_installed(const char* program);
+// The standard output of a command line (the file names are the tests' own).
+std::string command_output(const std::string& command);
+
 }  // namespace tabloom::engine::print::test
