@@ -5,10 +5,15 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include <unicode/ubrk.h>
 
 #include "core/unicode.h"
 #include "core/value.h"
+#include "view/internal/utf16_text.h"
 
 namespace tabloom::view {
 
@@ -42,41 +47,79 @@ std::string_view break_long_word(MeasuredText& out, std::string_view word, const
   return word.substr(word.size());
 }
 
-// Greedy breaking of one paragraph at spaces. Words are measured one at a
-// time and their widths added (with the width of a space between), so a long
-// paragraph costs one measure per word, not one per line of the whole rest;
-// each finished line is measured again whole for its exact width.
+// Where a line may end in the paragraph, as byte offsets after each
+// breakable piece (Unicode line breaking: spaces, after a hyphen, between
+// ideographs but never before closing punctuation such as "、" or small
+// kana, nor after an opening bracket), the paragraph's end last.
+std::vector<std::size_t> line_break_offsets(std::string_view para) {
+  const Utf16Text utf16 = utf16_text(para);
+  const std::u16string& units = utf16.units;
+  const std::vector<std::size_t>& offsets = utf16.offsets;
+  std::vector<std::size_t> out;
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* it = ubrk_open(UBRK_LINE, "", reinterpret_cast<const UChar*>(units.data()),
+                                 static_cast<int32_t>(units.size()), &status);
+  if (U_SUCCESS(status)) {
+    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) {
+      if (b > 0 && static_cast<std::size_t>(b) < offsets.size()) out.push_back(offsets[static_cast<std::size_t>(b)]);
+    }
+  }
+  if (it != nullptr) ubrk_close(it);
+  if (out.empty() || out.back() != para.size()) out.push_back(para.size());
+  return out;
+}
+
+// The piece without the spaces after it (which hang past a line's end).
+std::size_t trimmed_end(std::string_view para, std::size_t begin, std::size_t end) {
+  while (end > begin && para[end - 1] == ' ') --end;
+  return end;
+}
+
+// Greedy breaking of one paragraph at its line break opportunities. Pieces
+// are measured one at a time and their widths added, so a long paragraph
+// costs one measure per piece, not one per line of the whole rest; each
+// finished line is measured again whole for its exact width. Spaces before
+// a line's first piece and after its last are not part of it.
 void wrap_paragraph(MeasuredText& out, std::string_view para, const FontSpec& font, float width,
                     const TextMeasure& measure) {
   const float space = measure.advance(" ", font);
+  // The width of the spaces after a piece: one space's each.
+  const auto spaces = [space](std::size_t count) { return space * static_cast<float>(count); };
   std::size_t line_start = std::string_view::npos;  // start of the open line
-  std::size_t line_end = 0;
-  float x = 0.0f;
-  std::size_t i = 0;
-  while (i < para.size()) {
-    if (para[i] == ' ') {
-      ++i;
+  std::size_t line_end = 0;                         // its end, without trailing spaces
+  float x = 0.0f;                                   // its width up to the end of its last piece's spaces
+  std::size_t begin = 0;
+  for (const std::size_t next : line_break_offsets(para)) {
+    std::size_t i = begin;
+    begin = next;
+    if (line_start == std::string_view::npos) {
+      while (i < next && para[i] == ' ') ++i;  // a line starts at its first piece
+    }
+    const std::size_t j = trimmed_end(para, i, next);
+    if (j == i) {
+      if (line_start != std::string_view::npos) x += spaces(next - i);
       continue;
     }
-    const std::size_t j = std::min(para.find(' ', i), para.size());
-    std::string_view word = para.substr(i, j - i);
-    const float w = measure.advance(word, font);
-    if (line_start != std::string_view::npos && x + space + w <= width) {
-      x += space + w;
+    const float w = measure.advance(para.substr(i, j - i), font);
+    if (line_start != std::string_view::npos && x + w <= width) {
       line_end = j;
-    } else {
-      if (line_start != std::string_view::npos) add_line(out, para.substr(line_start, line_end - line_start), font, measure);
-      line_start = i;
-      line_end = j;
-      x = w;
-      if (w > width) {
-        // The word's last piece stays open: the next word may join it.
-        const std::string_view rest = break_long_word(out, word, font, width, measure);
-        line_start = j - rest.size();
-        x = measure.advance(rest, font);
-      }
+      x += w + spaces(next - j);
+      continue;
     }
-    i = j;
+    if (line_start != std::string_view::npos) {
+      add_line(out, para.substr(line_start, line_end - line_start), font, measure);
+      while (i < j && para[i] == ' ') ++i;
+    }
+    line_start = i;
+    line_end = j;
+    x = w;
+    if (w > width) {
+      // The piece's last part stays open: the next piece may join it.
+      const std::string_view rest = break_long_word(out, para.substr(i, j - i), font, width, measure);
+      line_start = j - rest.size();
+      x = measure.advance(rest, font);
+    }
+    x += spaces(next - j);
   }
   if (line_start != std::string_view::npos) add_line(out, para.substr(line_start, line_end - line_start), font, measure);
 }
