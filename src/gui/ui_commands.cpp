@@ -183,6 +183,14 @@ JsonValue glyphs_json() {
   g.set("language", status.language);
   g.set("pictures", static_cast<double>(status.pictures));
   g.set("wanted", static_cast<double>(status.wanted));
+  // What texts drew as the missing glyph since the last report.
+  JsonValue missing = JsonValue::array();
+  for (const char32_t c : take_missing_glyphs_drawn()) {
+    std::string one;
+    core::append_utf8(one, c);
+    missing.push_back(std::move(one));
+  }
+  g.set("missingDrawn", std::move(missing));
   return g;
 }
 

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/chrome/internal/fixed_colours.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/shaped_text.h"
@@ -68,6 +69,7 @@ void draw_placed(ImDrawList* list, ImFont* font, float size, ImVec2 top_left, Im
   for (const PlacedGlyph& g : line.glyphs) {
     const ImFontGlyph* glyph = g.character <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(g.character)) : nullptr;
     if (glyph != nullptr && glyph->Visible) ++quads;
+    if (glyph == nullptr || glyph == font->FallbackGlyph) note_missing_glyph_drawn(g.character);
   }
   if (quads == 0) return;
   list->PrimReserve(quads * 6, quads * 4);

@@ -478,14 +478,9 @@ void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
   }
 }
 
-ImFont* heading_font() {
-  ImFont* bold = interface_family_font("ui-bold");
-  return bold != nullptr ? bold : ImGui::GetFont();
-}
-
 float heading_width(RibbonPaint& p, std::string_view heading) {
   const std::string shown(caption_text(heading).shown());
-  return heading_font()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, shown.c_str()).x + 10 * p.z;
+  return bold_interface_font(shown)->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, shown.c_str()).x + 10 * p.z;
 }
 
 // A column's width: its widest row (rows lay controls side by side), or its heading.
@@ -603,7 +598,7 @@ float draw_flowing_group(RibbonPaint& p, const RibbonGroup& group, float x, floa
     const float slot = controls_h / static_cast<float>(n);
     if (first == 1) {
       const ui::ShownText heading = caption_text(column.heading);
-      ui::text_at(p.dl, heading_font(), ImGui::GetFontSize(), cx + 5 * z,
+      ui::text_at(p.dl, bold_interface_font(heading.shown()), ImGui::GetFontSize(), cx + 5 * z,
                   top + (slot - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text), heading);
     }
     for (std::size_t ri = 0; ri < column.rows.size(); ++ri) {
@@ -841,15 +836,14 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
   const std::vector<std::string_view> tabs = strip_tabs(contextual_scene_of(app));
   const std::size_t fixed = fixed_ribbon_tabs().size();
   ImFont* regular = ImGui::GetFont();
-  ImFont* bold = interface_family_font("ui-bold");
-  if (bold == nullptr) bold = regular;
   std::vector<ui::ShownText> captions;
   for (std::string_view t : tabs) captions.push_back(ui::tr(t));
   // A tab is as wide as its caption in the bold face, selected or not, so
   // that selecting a tab moves none of the tabs after it.
   auto tab_caption_width = [&](const ui::ShownText& c, float size) {
     const std::string s(c.shown());
-    return std::max(regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x, bold->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x);
+    return std::max(regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x,
+                    bold_interface_font(s)->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x);
   };
   auto widths_at = [&](float size) {
     std::vector<float> w;
@@ -890,8 +884,8 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     if (!strip_fit.shown[i]) continue;
     const bool selected = tabs[i] == current;
-    ImFont* font = selected ? bold : regular;
     const std::string s(captions[i].shown());
+    ImFont* font = selected ? bold_interface_font(s) : regular;
     const float tw = font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
     const Rect r{x, top + 1 * z, tab_caption_width(captions[i], size) + strip_fit.padding, 30 * z};
     ImGui::PushID(static_cast<int>(i));

@@ -265,10 +265,8 @@ float show_title_bar(GuiApp& app, float width) {
     if (doc->is_dirty()) title += " \u2022";
   }
   if (!title.empty()) {
-    ImFont* bold = interface_family_font("ui-bold");
-    ImFont* font = bold != nullptr ? bold : ImGui::GetFont();
-    // The bold face may lack the bullet: then the regular one draws the title.
-    if (font->FindGlyphNoFallback(0x2022) == nullptr) font = ImGui::GetFont();
+    // The bold face may lack one of the title's characters: then the regular one draws it.
+    ImFont* font = bold_interface_font(title);
     const float size = 18 * z;
     const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, title.c_str());
     float tx = (width - ts.x) / 2;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "gui/chrome/fonts/internal/font_registry.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/internal/drawn_labels.h"
 #include "gui/shell/internal/fonts.h"
@@ -279,6 +280,16 @@ void note_control(const ShownText& text, DialogControl::Kind kind = DialogContro
 // Notes the text for the translation check with the font and size it was
 // drawn in.
 void note_drawn_in(const ShownText& text, const ImFont* font, float size, float overrun = 0) {
+  // The characters the font draws as its missing glyph (ASCII it always has).
+  const std::string_view shown = text.shown();
+  for (std::size_t pos = 0; font != nullptr && pos < shown.size();) {
+    if (static_cast<unsigned char>(shown[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const char32_t c = core::decode_utf8(shown, pos);
+    if (c > 0xFFFF || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) note_missing_glyph_drawn(c);
+  }
   if (!i18n::recording_drawn_texts()) return;
   const char* name = font != nullptr && font->ConfigData != nullptr ? font->ConfigData->Name : "";
   i18n::note_drawn(text, i18n::DrawnFace{size, name, overrun});

@@ -336,6 +336,25 @@ AtlasFontStatus atlas_font_status() {
   return g_glyph_status;
 }
 
+namespace {
+std::mutex g_missing_mutex;
+std::set<char32_t> g_missing_drawn;
+constexpr std::size_t kMissingDrawnLimit = 4096;
+}  // namespace
+
+void note_missing_glyph_drawn(char32_t c) {
+  if (c == 0xFFFD || c < 0x20) return;
+  const std::lock_guard lock(g_missing_mutex);
+  if (g_missing_drawn.size() < kMissingDrawnLimit) g_missing_drawn.insert(c);
+}
+
+std::vector<char32_t> take_missing_glyphs_drawn() {
+  const std::lock_guard lock(g_missing_mutex);
+  std::vector<char32_t> out(g_missing_drawn.begin(), g_missing_drawn.end());
+  g_missing_drawn.clear();
+  return out;
+}
+
 void set_loaded_font_families(std::set<std::string> names) {
   std::lock_guard<std::mutex> lock(g_loaded_mutex);
   g_loaded = std::move(names);

@@ -104,14 +104,21 @@ std::string built_for(std::string_view language) {
 const ImWchar* text_glyph_ranges() {
   static const ImWchar ranges[] = {
       0x0020, 0x024F,  // Basic Latin, Latin-1, Latin Extended-A and -B
+      0x0250, 0x02FF,  // IPA extensions, spacing modifier letters
+      0x0300, 0x036F,  // combining diacritical marks (Yoruba, Navajo, decomposed accents)
       0x0370, 0x03FF,  // Greek
       0x0400, 0x052F,  // Cyrillic and its supplement
+      0x1AB0, 0x1AFF,  // combining diacritical marks extended
+      0x1DC0, 0x1DFF,  // combining diacritical marks supplement
+      0x1E00, 0x1EFF,  // Latin Extended Additional (Vietnamese)
       0x2000, 0x206F,  // general punctuation (dashes, quotes, the ellipsis)
       0x20A0, 0x20CF,  // currency signs
       0x2100, 0x214F,  // letterlike symbols
       0x2190, 0x22FF,  // arrows, mathematical operators
       0x2500, 0x25FF,  // box drawing, block elements, geometric shapes
       0x2713, 0x2717,  // check marks and crosses (the panes' "✕" buttons)
+      0x2C60, 0x2C7F,  // Latin Extended-C
+      0xA720, 0xA7FF,  // Latin Extended-D
       0xFFFD, 0xFFFD,  // the replacement character, drawn for what a font lacks
       0,
   };
@@ -1024,7 +1031,9 @@ void load_interface_families(ImFontAtlas& atlas) {
       register_interface_families([&](std::string_view family, const FontCandidate& file) {
         std::optional<LoadedFontFile> own = load_first_readable_font({file});
         if (!own) return false;
-        const bool icons_only = family == "ui" || family == "ui-bold";
+        // The regular interface font draws the interface's texts itself;
+        // the bold one draws titles, headings and the selected tab.
+        const bool icons_only = family == "ui";
         const ImWchar* ranges = taken_ranges(icons_only ? icon_glyph_ranges() : text_glyph_ranges());
         ImFontConfig config;
         config.FontNo = static_cast<int>(file.face);
@@ -1076,6 +1085,12 @@ bool family_draws_text(std::string_view family, std::string_view text) {
     if (c > 0xFFFF || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) return false;
   }
   return true;
+}
+
+ImFont* bold_interface_font(std::string_view text) {
+  ImFont* bold = interface_family_font("ui-bold");
+  if (bold != nullptr && family_draws_text("ui-bold", text)) return bold;
+  return ImGui::GetFont();
 }
 
 ImFont* interface_family_font(std::string_view family) {

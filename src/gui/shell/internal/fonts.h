@@ -144,6 +144,9 @@ ImFont* interface_family_font(std::string_view family);
 // Whether every character of the text has a glyph in the font the named
 // family draws with (the interface font when the family has none).
 bool family_draws_text(std::string_view family, std::string_view text);
+// The "ui-bold" family's font for drawing `text` when it has every one of
+// its characters, else the interface font (which takes every script's).
+ImFont* bold_interface_font(std::string_view text);
 // The loaded font of a cell style, none (the interface font) otherwise.
 ImFont* cell_font(std::string_view name, bool bold, bool italic);
 // The same for drawing `text`, none also when the family lacks one of its

@@ -135,6 +135,13 @@ struct AtlasFontStatus {
 void set_atlas_font_status(AtlasFontStatus status);
 AtlasFontStatus atlas_font_status();
 
+// Characters a text was drawn with the missing glyph for (its font had no
+// glyph of its own; the replacement character itself aside), noted by the
+// shell's text drawing, and taken (and forgotten) by the control channel's
+// font report.
+void note_missing_glyph_drawn(char32_t c);
+std::vector<char32_t> take_missing_glyphs_drawn();
+
 void set_loaded_font_families(std::set<std::string> names);
 bool is_font_family_loaded(std::string_view name);
 std::set<std::string> loaded_font_families();
