@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {0, ""}, {1, "A"}, {2, "fi"}, {3, "\xF0\x9F\x98\x80"}, {picked, "("}, {0xFFFF, ")"}, {1, "A"}};
   float x = 0;
   for (const auto& [id, text] : glyphs) {
-    run.glyphs.push_back(pdf::PdfGlyph{id, x, 0, text});
+    pdf::PdfGlyph& g = run.glyphs.emplace_back();
+    g.id = id;
+    g.x = x;
+    g.text = text;
     x += 7;
   }
 
