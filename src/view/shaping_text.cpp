@@ -347,13 +347,12 @@ class FreeTypeShapingText final : public ShapingText {
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<bool> given(starts.size(), false);
-    std::size_t characters = 0;
-    for (std::size_t at = begin; at < end;) {
-      const char32_t cp = core::decode_utf8(text, at);
-      ++characters;
-      run.reordered = run.reordered || joins_previous(hb_unicode_funcs_get_default(), cp);
+    // Marks, and a character drawn as several glyphs, do not read back
+    // glyph by glyph; a ligature does (its glyph stands for its letters).
+    for (std::size_t at = begin; at < end && !run.reordered;) {
+      run.reordered = joins_previous(hb_unicode_funcs_get_default(), core::decode_utf8(text, at));
     }
-    run.reordered = run.reordered || rtl || characters != n;
+    run.reordered = run.reordered || rtl || starts.size() < n;
     FT_Pos x = 0;
     FT_Pos y = 0;
     for (unsigned i = 0; i < n; ++i) {

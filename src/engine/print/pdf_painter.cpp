@@ -2,6 +2,7 @@
 #include "engine/print/pdf_painter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
