@@ -429,7 +429,9 @@ TEST(ImportCsv, AnOddLastByteOfUtf16IsDroppedWithAWarning) {
     const std::vector<std::string> warnings =
         c.odd ? std::vector<std::string>{std::string(kCsvOddUtf16Warning)} : std::vector<std::string>{};
     EXPECT_EQ(w.warnings, warnings) << c.bytes.size();
-    if (c.bytes.size() > 2) EXPECT_EQ(only_sheet(w).cell(0, 1)->value(), Value::text("b")) << c.bytes.size();
+    if (c.bytes.size() > 2) {
+      EXPECT_EQ(only_sheet(w).cell(0, 1)->value(), Value::text("b")) << c.bytes.size();
+    }
   }
 }
 
