@@ -10,7 +10,11 @@ system CPU, peak resident memory); a program's cost on a one-cell workbook
 (its start-up) is taken off its wall and CPU times. The median of the runs is
 reported, then each of ours against the best peer that finished; a run
 longer than --timeout seconds is reported as such. The tools take turns
-run by run, so that a change of the machine's load falls on all alike. With --before-cli, an
+run by run, so that a change of the machine's load falls on all alike. With --pin CPU every
+run is started under `taskset -c CPU`, so that each program has one core. Before any time is
+reported, every run's CSV of a workload with a known result (numbers, chain, rows_of_formulas,
+grid_100k, values_1m) is checked cell by cell against what the generator wrote, and a
+program that gives other cells stops the script. With --before-cli, an
 earlier build of ours is timed in the same run ("before-json",
 "before-xlsx"), for a before-and-after table against the same peers. Not
 run by CI.
@@ -19,9 +23,11 @@ run by CI.
                             [--before-cli OTHER/yxo-sheets-cli]
                             [--workloads build/bench/yxo_peer_workloads]
                             [--runs 3] [--only chain,vlookups] [--timeout 300]
+                            [--pin 3]
 """
 
 import argparse
+import csv
 import os
 import re
 import shutil
@@ -35,6 +41,7 @@ WORKLOADS = [
     ("numbers", "1,100,000 numbers"),
     ("chain", "chain of 200,000 `=A(n-1)+1`"),
     ("rows_of_formulas", "100,000 rows x 4 formulas"),
+    ("grid_100k", "100,000 rows: a number and 4 mixed formulas, not shared"),
     ("sumifs", "10,000 SUMIFS over 100,000 rows"),
     ("vlookups", "50,000 exact VLOOKUPs over 100,000 rows"),
     ("sumifs_formula_band", "the 10,000 SUMIFS, band B1 a formula"),
@@ -49,11 +56,14 @@ class TimedOut(Exception):
     pass
 
 
+PIN = []
+
+
 def timed(command, cwd, timeout):
     """Runs the command under /usr/bin/time -v: (wall s, cpu s, peak MiB)."""
     # A session of its own, so that a run past the timeout ends with every
     # process it started.
-    proc = subprocess.Popen(["/usr/bin/time", "-v"] + command, cwd=cwd, stdout=subprocess.PIPE,
+    proc = subprocess.Popen(PIN + ["/usr/bin/time", "-v"] + command, cwd=cwd, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, start_new_session=True)
     try:
         _, stderr = proc.communicate(timeout=timeout)
@@ -105,11 +115,68 @@ def commands(tool, workload, folder, out, cli, profile):
     raise ValueError(tool)
 
 
+def grid_row(r):
+    a = (r * 7 % 300) + 0.25
+    b = a * 1.5
+    c = b + a
+    d = c - 100 if c > 100 else c
+    return [a, b, c, d, round(d / 3 + 1e-12, 2)]
+
+
+def formulas_row(r):
+    inputs = [(r % 97) + c * 1.5 for c in range(4)]
+    e = inputs[0] + inputs[1]
+    f = inputs[2] * inputs[3]
+    return inputs + [e, f, e - f, abs(e - f)]
+
+
+def values_row(r):
+    return [r * 0.25 + c * 1000.0 + 0.5 for c in range(9)] + ["label %d of row %d" % (r % 1000, r + 1)]
+
+
+# What the generator wrote: the rows of each workload with a known result.
+EXPECTED = {
+    "numbers": (100000, lambda r: [r * 11.0 + c + 0.5 for c in range(11)]),
+    "chain": (200000, lambda r: [float(r + 1)]),
+    "rows_of_formulas": (100000, formulas_row),
+    "grid_100k": (100000, grid_row),
+    "values_1m": (100000, values_row),
+}
+
+
+def check_cells(tool, workload, out):
+    """Raises when the CSV in `out` is not the workload's known result."""
+    if workload not in EXPECTED:
+        return
+    count, row_of = EXPECTED[workload]
+    names = [n for n in os.listdir(out) if n.endswith(".csv")]
+    if not names:
+        raise RuntimeError("%s wrote no CSV for %s" % (label_of(tool), workload))
+    with open(os.path.join(out, names[0]), newline="", encoding="utf-8") as f:
+        rows = list(csv.reader(f))
+    if len(rows) != count:
+        raise RuntimeError("%s gave %d rows for %s, not %d" % (label_of(tool), len(rows), workload, count))
+    for r, got in enumerate(rows):
+        want = row_of(r)
+        same = len(got) == len(want)
+        for g, w in zip(got, want):
+            if isinstance(w, str):
+                same = same and g == w
+            else:
+                try:
+                    same = same and abs(float(g) - w) <= 1e-9 * max(1.0, abs(w))
+                except ValueError:
+                    same = False
+        if not same:
+            raise RuntimeError("%s: row %d of %s is %s, not %s" % (label_of(tool), r + 1, workload, got, want))
+
+
 def run_once(tool, workload, folder, cli, profile, timeout):
     """One run: (wall, cpu, peak) and the output's last line; TimedOut past `timeout`."""
     out = tempfile.mkdtemp(prefix="peer-out-")
     try:
         sample = timed(commands(tool, workload, folder, out, cli, profile), out, timeout)
+        check_cells(tool, workload, out)
         return sample, last_csv_line(out)
     finally:
         shutil.rmtree(out, ignore_errors=True)
@@ -150,6 +217,7 @@ def measure(tool, workload, folder, cli, profile, runs, timeout):
         out = tempfile.mkdtemp(prefix="peer-out-")
         try:
             samples.append(timed(commands(tool, workload, folder, out, cli, profile), out, timeout))
+            check_cells(tool, workload, out)
             last_line = last_csv_line(out)
         except TimedOut:
             return None, "timed out after %ds" % timeout
@@ -179,7 +247,10 @@ def main():
     parser.add_argument("--only", help="comma-separated workload names")
     parser.add_argument("--tools", default="libreoffice,gnumeric,ours-json,ours-xlsx")
     parser.add_argument("--timeout", type=int, default=300, help="seconds a single run may take")
+    parser.add_argument("--pin", help="run every program under taskset -c PIN (one core)")
     args = parser.parse_args()
+    if args.pin:
+        PIN[:] = ["taskset", "-c", args.pin]
     # Each run starts in its own output folder.
     args.cli = os.path.abspath(args.cli)
     if args.before_cli:

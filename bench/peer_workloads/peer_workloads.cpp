@@ -61,6 +61,20 @@ void rows_of_formulas(model::Sheet& s) {
   }
 }
 
+// 100,000 rows of a number and four formulas over it, each formula written
+// on its own (not as a shared group): B = A*1.5, C = B+A, D = C less 100
+// above 100, E = D/3 to two places. A(r) = (r*7 mod 300) + 0.25.
+void grid_100k(model::Sheet& s) {
+  for (std::uint32_t r = 0; r < 100000; ++r) {
+    put_number(s, r, 0, (r * 7 % 300) + 0.25);
+    const std::string n = std::to_string(r + 1);
+    put_formula(s, r, 1, "=A" + n + "*1.5");
+    put_formula(s, r, 2, "=B" + n + "+A" + n);
+    put_formula(s, r, 3, "=IF(C" + n + ">100,C" + n + "-100,C" + n + ")");
+    put_formula(s, r, 4, "=ROUND(D" + n + "/3,2)");
+  }
+}
+
 // SUMIFS of 10,000 key pairs over 100,000 rows with two criteria; the
 // variants turn one band (B1) or one key (A1) into a formula.
 void sumifs(model::Sheet& s) { reporting_workbook::fill_sumifs(s); }
@@ -201,6 +215,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder, ec);
   const std::pair<const char*, void (*)(model::Sheet&)> workloads[] = {
       {"startup", startup}, {"numbers", numbers}, {"chain", chain}, {"rows_of_formulas", rows_of_formulas},
+      {"grid_100k", grid_100k},
       {"sumifs", sumifs},   {"vlookups", vlookups},
       {"sumifs_formula_band", sumifs_formula_band}, {"sumifs_formula_key", sumifs_formula_key},
   };
