@@ -1,6 +1,8 @@
 // FormulaSharer: one shared formula body per relative form while a sheet is
 // read, found by a key made from the text without parsing it.
+#include <array>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -22,14 +24,31 @@ struct FormulaSharerScan {
   bool plain = true;
 };
 
+// A word of formula text read as an A1 cell address: uppercase letters and
+// digits, each part optionally "$"-flagged, as the printer writes one.
+struct SharerCell {
+  std::uint32_t col = 0;  // 0-based
+  std::uint32_t row = 0;  // 0-based
+  bool col_abs = false;
+  bool row_abs = false;
+};
+
 namespace {
 
-bool sharer_is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool sharer_is_digit(char c) { return c >= '0' && c <= '9'; }
-bool sharer_is_word_char(char c) {
-  return sharer_is_upper(c) || sharer_is_digit(c) || (c >= 'a' && c <= 'z') || c == '_' || c == '.' || c == '$' ||
-         c == '\\' || static_cast<unsigned char>(c) >= 0x80;
-}
+constexpr bool sharer_is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool sharer_is_digit(char c) { return c >= '0' && c <= '9'; }
+// The bytes a word of formula text is made of, by table: the scan meets
+// every byte of every formula read.
+constexpr std::array<bool, 256> kSharerWordBytes = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    table[static_cast<std::size_t>(b)] = sharer_is_upper(c) || sharer_is_digit(c) || (c >= 'a' && c <= 'z') ||
+                                         c == '_' || c == '.' || c == '$' || c == '\\' || b >= 0x80;
+  }
+  return table;
+}();
+inline bool sharer_is_word_char(char c) { return kSharerWordBytes[static_cast<unsigned char>(c)]; }
 
 void sharer_append_number(std::string& out, std::int64_t n) {
   char digits[24];
@@ -37,31 +56,40 @@ void sharer_append_number(std::string& out, std::int64_t n) {
   out.append(digits, r.ptr);
 }
 
-// Appends the relative form of `word` when it reads as an A1 cell address
-// (uppercase letters, "$" flags); false when it does not.
-bool sharer_append_cell(std::string& out, std::string_view word, core::CellRef at) {
+std::optional<SharerCell> sharer_parse_cell(std::string_view word) {
+  SharerCell cell;
   std::size_t i = 0;
-  const bool col_abs = i < word.size() && word[i] == '$';
-  if (col_abs) ++i;
+  cell.col_abs = i < word.size() && word[i] == '$';
+  if (cell.col_abs) ++i;
   std::uint32_t col = 0;
   std::size_t letters = 0;
   for (; i < word.size() && sharer_is_upper(word[i]); ++i, ++letters)
     col = col * 26 + static_cast<std::uint32_t>(word[i] - 'A' + 1);
-  if (letters == 0 || letters > 3 || col > core::kMaxCols) return false;
-  const bool row_abs = i < word.size() && word[i] == '$';
-  if (row_abs) ++i;
+  if (letters == 0 || letters > 3 || col > core::kMaxCols) return std::nullopt;
+  cell.row_abs = i < word.size() && word[i] == '$';
+  if (cell.row_abs) ++i;
   std::uint64_t row = 0;
   std::size_t digits = 0;
   for (; i < word.size() && sharer_is_digit(word[i]); ++i, ++digits) row = row * 10 + static_cast<unsigned>(word[i] - '0');
   // A row written with a leading zero is not how a reference prints, so it
   // never counts as one.
-  if (digits == 0 || digits > 7 || i != word.size() || row == 0 || row > core::kMaxRows) return false;
-  if (word[i - digits] == '0') return false;
+  if (digits == 0 || digits > 7 || i != word.size() || row == 0 || row > core::kMaxRows) return std::nullopt;
+  if (word[i - digits] == '0') return std::nullopt;
+  cell.col = col - 1;
+  cell.row = static_cast<std::uint32_t>(row - 1);
+  return cell;
+}
+
+// Appends the relative form of `word` when it reads as an A1 cell address;
+// false when it does not.
+bool sharer_append_cell(std::string& out, std::string_view word, core::CellRef at) {
+  const std::optional<SharerCell> cell = sharer_parse_cell(word);
+  if (!cell) return false;
   out += '\x01';
-  out += col_abs ? 'C' : 'c';
-  sharer_append_number(out, col_abs ? std::int64_t{col} - 1 : std::int64_t{col} - 1 - at.col);
-  out += row_abs ? 'R' : 'r';
-  sharer_append_number(out, row_abs ? std::int64_t(row) - 1 : std::int64_t(row) - 1 - at.row);
+  out += cell->col_abs ? 'C' : 'c';
+  sharer_append_number(out, cell->col_abs ? std::int64_t{cell->col} : std::int64_t{cell->col} - at.col);
+  out += cell->row_abs ? 'R' : 'r';
+  sharer_append_number(out, cell->row_abs ? std::int64_t{cell->row} : std::int64_t{cell->row} - at.row);
   out += '\x02';
   return true;
 }
@@ -132,17 +160,36 @@ void sharer_relative_key(std::string_view text, core::CellRef at, std::string& o
 // other spelling for an address) and no marker bytes of its own, is then
 // that text: equal keys give equal other parts and addresses at the same
 // relative places.
+//
+// A sheet's formulas mostly repeat the shape of the one above them, so each
+// column remembers the entry its last formula took. An entry that moves by
+// its coordinates keeps its text's addresses (read once from its own text),
+// and a new text is first matched against that entry directly: the same
+// other parts and, at each address, the address moved. Such a text has the
+// entry's key and meets every other condition above, so the answer is the
+// one the key would give, without the key built or looked up.
 struct FormulaSharer::Shapes {
   enum class Moves : std::uint8_t { Unknown, ByCoordinates, ByPrinting };
+  // An address of the entry's text: where it stands and what it says.
+  struct Address {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    SharerCell cell;
+  };
   struct Entry {
+    Entry(SavedFormula b, core::CellRef a) : base(std::move(b)), at(a) {}
     SavedFormula base;
     core::CellRef at;
     // Decided at the first text that finds this entry.
     Moves moves = Moves::Unknown;
     bool rows_fixed = false;  // a whole-row reference moves with the rows
     bool cols_fixed = false;  // a whole-column reference moves with the columns
+    // With ByCoordinates: the addresses of the text, in order.
+    std::vector<Address> addresses;
   };
   std::unordered_map<std::string, Entry> by_key;
+  // Per column, the entry its last formula found or made.
+  std::vector<Entry*> last_in_col;
   std::string key;
   FormulaSharerScan scan;
   std::string printed;
@@ -163,6 +210,65 @@ struct FormulaSharer::Shapes {
     e.moves = direct ? Moves::ByCoordinates : Moves::ByPrinting;
     e.rows_fixed = coords.relative_rows;
     e.cols_fixed = coords.relative_cols;
+    if (!direct) return;
+    e.addresses.reserve(scan.cells.size());
+    for (const auto& [begin, end] : scan.cells) {
+      const std::string_view word = std::string_view(body.text).substr(begin, end - begin);
+      e.addresses.push_back(Address{begin, end, *sharer_parse_cell(word)});
+    }
+  }
+
+  // Whether the formula moved by (rows, cols) from the entry can stand as
+  // the entry's body with that offset, without printing it.
+  static bool moves_by_offset(const Entry& e, std::int64_t rows, std::int64_t cols) {
+    return e.moves == Moves::ByCoordinates && !(e.rows_fixed && rows != 0) && !(e.cols_fixed && cols != 0);
+  }
+
+  static bool same_fields(const Entry& e, const SavedFormula::Body* want) {
+    if (want == nullptr) return true;
+    const SavedFormula::Body& have = e.base.body();
+    return have.legacy_implicit == want->legacy_implicit && have.file_functions == want->file_functions;
+  }
+
+  // Whether `text` is the entry's text with each address moved by
+  // (rows, cols) and written as the printer writes it.
+  static bool is_moved_text(const Entry& e, std::string_view text, std::int64_t rows, std::int64_t cols) {
+    const std::string_view base = e.base.body().text;
+    std::size_t from = 0;  // in base
+    std::size_t at = 0;    // in text
+    for (const Address& a : e.addresses) {
+      const std::string_view same = base.substr(from, a.begin - from);
+      if (text.substr(at, same.size()) != same) return false;
+      at += same.size();
+      std::size_t end = at;
+      while (end < text.size() && sharer_is_word_char(text[end])) ++end;
+      const std::optional<SharerCell> cell = sharer_parse_cell(text.substr(at, end - at));
+      if (!cell || cell->col_abs != a.cell.col_abs || cell->row_abs != a.cell.row_abs) return false;
+      const std::int64_t col = a.cell.col_abs ? a.cell.col : std::int64_t{a.cell.col} + cols;
+      const std::int64_t row = a.cell.row_abs ? a.cell.row : std::int64_t{a.cell.row} + rows;
+      if (cell->col != col || cell->row != row) return false;
+      at = end;
+      from = a.end;
+    }
+    return text.substr(at) == base.substr(from);
+  }
+
+  // The formula of the column's last entry moved to `at`, when `text` is
+  // that entry's text moved there.
+  std::optional<SavedFormula> column_match(std::string_view text, core::CellRef at, const SavedFormula::Body* want) {
+    if (by_printing || at.col >= last_in_col.size() || last_in_col[at.col] == nullptr) return std::nullopt;
+    Entry& e = *last_in_col[at.col];
+    if (!same_fields(e, want)) return std::nullopt;
+    if (e.moves == Moves::Unknown) decide_moves(e);
+    const std::int64_t rows = std::int64_t{at.row} - e.at.row;
+    const std::int64_t cols = std::int64_t{at.col} - e.at.col;
+    if (!moves_by_offset(e, rows, cols) || !is_moved_text(e, text, rows, cols)) return std::nullopt;
+    return SavedFormula(e.base.body_, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
+  }
+
+  void note_column(core::CellRef at, Entry& e) {
+    if (at.col >= last_in_col.size()) last_in_col.resize(std::size_t{at.col} + 1, nullptr);
+    last_in_col[at.col] = &e;
   }
 
   // The formula of the entry for the current key moved to `at`, when its
@@ -171,30 +277,37 @@ struct FormulaSharer::Shapes {
     const auto it = by_key.find(key);
     if (it == by_key.end()) return std::nullopt;
     Entry& e = it->second;
-    if (want != nullptr) {
-      const SavedFormula::Body& have = e.base.body();
-      if (have.legacy_implicit != want->legacy_implicit || have.file_functions != want->file_functions)
-        return std::nullopt;
-    }
+    if (!same_fields(e, want)) return std::nullopt;
     const std::int64_t rows = std::int64_t{at.row} - e.at.row;
     const std::int64_t cols = std::int64_t{at.col} - e.at.col;
     if (e.moves == Moves::Unknown && !by_printing) decide_moves(e);
     // Every moved coordinate is then an address of the text, so on the
     // sheet: the base (never itself moved) needs no walk to show it.
-    if (e.moves == Moves::ByCoordinates && scan.plain && !(e.rows_fixed && rows != 0) &&
-        !(e.cols_fixed && cols != 0))
+    if (moves_by_offset(e, rows, cols) && scan.plain) {
+      note_column(at, e);
       return SavedFormula(e.base.body_, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
+    }
     std::optional<SavedFormula> moved = e.base.moved_by(rows, cols);
     if (!moved) return std::nullopt;
     printed.clear();
     moved->append_text(printed);
     if (printed != text) return std::nullopt;
+    note_column(at, e);
     return moved;
+  }
+
+  // The earlier body `text` at `at` shares, if any: first the column's.
+  std::optional<SavedFormula> find(std::string_view text, core::CellRef at, const SavedFormula::Body* want) {
+    if (std::optional<SavedFormula> same = column_match(text, at, want)) return same;
+    scan_text(text, at);
+    return moved_match(text, at, want);
   }
 
   void remember(const SavedFormula& parsed, core::CellRef at) {
     ++bodies;
-    if (parsed.cached_expr()) by_key.try_emplace(key, Entry{parsed, at});
+    if (!parsed.cached_expr()) return;
+    const auto [it, made] = by_key.try_emplace(key, parsed, at);
+    if (made) note_column(at, it->second);
   }
 };
 
@@ -205,8 +318,7 @@ FormulaSharer::~FormulaSharer() = default;
 
 SavedFormula FormulaSharer::share(SavedFormula fields, core::CellRef at) {
   if (!fields.body_ || fields.body_->array || fields.shifted()) return std::move(fields).with_parsed_tree();
-  shapes_->scan_text(fields.body_->text, at);
-  if (auto moved = shapes_->moved_match(fields.body_->text, at, fields.body_.get())) return std::move(*moved);
+  if (auto moved = shapes_->find(fields.body_->text, at, fields.body_.get())) return std::move(*moved);
   SavedFormula parsed = std::move(fields).with_parsed_tree();
   shapes_->remember(parsed, at);
   return parsed;
@@ -214,15 +326,13 @@ SavedFormula FormulaSharer::share(SavedFormula fields, core::CellRef at) {
 
 SavedFormula FormulaSharer::share_tree(SavedFormula parsed, core::CellRef at) {
   if (!parsed.body_ || parsed.body_->array || parsed.shifted()) return parsed;
-  shapes_->scan_text(parsed.body_->text, at);
-  if (auto moved = shapes_->moved_match(parsed.body_->text, at, parsed.body_.get())) return std::move(*moved);
+  if (auto moved = shapes_->find(parsed.body_->text, at, parsed.body_.get())) return std::move(*moved);
   shapes_->remember(parsed, at);
   return parsed;
 }
 
 std::optional<SavedFormula> FormulaSharer::find_text(std::string_view text, core::CellRef at) {
-  shapes_->scan_text(text, at);
-  return shapes_->moved_match(text, at, nullptr);
+  return shapes_->find(text, at, nullptr);
 }
 
 std::size_t FormulaSharer::body_count() const { return shapes_->bodies; }

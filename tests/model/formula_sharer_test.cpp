@@ -308,6 +308,47 @@ TEST(FormulaSharerTest, SharingAgreesWithPrintingTheMovedBody) {
   EXPECT_GT(kept_apart, 2000);
 }
 
+// Formulas read down columns as a sheet is read: each row takes one of a
+// few shapes, moved there, spoiled or not moved, so that a column's
+// formula mostly repeats the one above it and sometimes does not. Every
+// answer is the one printing the moved body gives.
+TEST(FormulaSharerTest, ColumnsReadDownAgreeWithPrintingTheMovedBody) {
+  SharerTextMaker maker(20261229);
+  int shared = 0, kept_apart = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<SharerTextMaker::Template> shapes;
+    for (int i = 0; i < 3; ++i) shapes.push_back(maker.make());
+    FormulaSharer sharer;
+    FormulaSharer printing(FormulaSharer::Confirm::Printing);
+    for (std::uint32_t row = 0; row < 40; ++row) {
+      for (std::uint32_t col = 0; col < 3; ++col) {
+        const core::CellRef at{row, col + static_cast<std::uint32_t>(round % 5)};
+        // Mostly the column's own shape; now and then another one.
+        const SharerTextMaker::Template& t = shapes[maker.pick(6) == 0 ? maker.pick(3) : col];
+        std::string text = SharerTextMaker::write(t, maker.pick(9) == 0 ? core::CellRef{0, 0} : at);
+        if (maker.pick(7) == 0) text = maker.spoil(std::move(text));
+        const std::optional<SavedFormula> found = sharer.find_text(text, at);
+        const std::optional<SavedFormula> printed = printing.find_text(text, at);
+        ASSERT_EQ(found.has_value(), printed.has_value()) << text << " at " << row << "," << at.col;
+        if (found) {
+          EXPECT_EQ(found->text(), text);
+          ++shared;
+          continue;
+        }
+        ++kept_apart;
+        // Not found: the text parsed is remembered by both.
+        const SavedFormula parsed = fields(text).with_parsed_tree();
+        const SavedFormula kept = sharer.share_tree(parsed, at);
+        printing.share_tree(parsed, at);
+        EXPECT_EQ(kept.text(), text);
+      }
+    }
+    EXPECT_EQ(sharer.body_count(), printing.body_count());
+  }
+  EXPECT_GT(shared, 5000);
+  EXPECT_GT(kept_apart, 5000);
+}
+
 }  // namespace
 }  // namespace tabloom::model
 
