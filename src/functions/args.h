@@ -254,6 +254,10 @@ ArgResult<TakeDropWindow> take_drop_window(std::size_t rows, std::size_t cols, A
 // x rounded to `digits` decimal places (negative: tens, hundreds ...), halves
 // away from zero, on its 15-significant-digit decimal form.
 double round_decimal(double x, std::int32_t digits);
+// The same rounding worked on the digits of the 15-digit text alone, without
+// the arithmetic shortcut round_decimal takes where it can (what that
+// shortcut is checked against).
+double round_decimal_by_text(double x, std::int32_t digits);
 // x rounded to n significant digits (at most 31); exact ties to even.
 double round_to_significant_digits(double x, std::uint32_t n);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "functions/args.h"
 
@@ -180,6 +181,34 @@ TEST(RoundingTest, RoundDecimal) {
   EXPECT_EQ(round_decimal(0.0, 2), 0.0);
   EXPECT_TRUE(std::isinf(round_decimal(std::numeric_limits<double>::infinity(), 2)));
   EXPECT_EQ(round_decimal(1.5, 1000), round_decimal(1.5, 400));
+}
+
+// The arithmetic shortcut gives what rounding the 15-digit text gives, over
+// numbers of every size near and far from halves, and both give the cases
+// above.
+TEST(RoundingTest, RoundDecimalAgreesWithRoundingTheText) {
+  std::mt19937_64 random(20261229);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-16, 17);
+  std::uniform_int_distribution<int> places(-18, 18);
+  int compared = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double x = unit(random) * std::pow(10.0, exponent(random));
+    // Every fourth: a number that is a half (or nearly) at some place.
+    if (i % 4 == 0) {
+      const double scale = std::pow(10.0, places(random) % 8);
+      x = (std::floor(x * scale) + 0.5) / scale;
+      if (i % 8 == 0) x = std::nextafter(x, i % 16 == 0 ? 0.0 : 1e300);
+    }
+    if (i % 2 == 0) x = -x;
+    const int digits = places(random);
+    ASSERT_EQ(round_decimal(x, digits), round_decimal_by_text(x, digits)) << std::hexfloat << x << " to " << digits;
+    ++compared;
+  }
+  for (double x : {0.5, 1.5, 2.675, 1.005, 99999999999999.5, 999999999999999.0, 9.999999999999995, 0.125}) {
+    for (int digits = -3; digits <= 16; ++digits) EXPECT_EQ(round_decimal(x, digits), round_decimal_by_text(x, digits));
+  }
+  EXPECT_EQ(compared, 200000);
 }
 
 TEST(RoundingTest, SignificantDigits) {
