@@ -169,7 +169,42 @@ EvalResult accumulate_call(Evaluator& evaluator, AccumulateKind kind, std::span<
 
 // ---- C. argument evaluation ----
 
+// Argument lists kept for the next call on this thread: a formula calls a
+// function for each cell it is evaluated in, and its list would otherwise
+// be allocated and freed every time.
+class ArgumentListPool {
+ public:
+  std::vector<FunctionArg> take() {
+    if (free_.empty()) return {};
+    std::vector<FunctionArg> list = std::move(free_.back());
+    free_.pop_back();
+    return list;
+  }
+  void give_back(std::vector<FunctionArg>&& list) {
+    // Lists of very many arguments, and more lists than calls nest deep
+    // in common formulas, are not worth holding on to.
+    constexpr std::size_t kMostKept = 16;
+    constexpr std::size_t kLargestKept = 64;
+    if (free_.size() >= kMostKept || list.capacity() == 0 || list.capacity() > kLargestKept) return;
+    list.clear();
+    free_.push_back(std::move(list));
+  }
+
+ private:
+  std::vector<std::vector<FunctionArg>> free_;
+};
+
+ArgumentListPool& argument_lists() {
+  static thread_local ArgumentListPool pool;
+  return pool;
+}
+
 struct CallState {
+  CallState() : args(argument_lists().take()) {}
+  ~CallState() { argument_lists().give_back(std::move(args)); }
+  CallState(const CallState&) = delete;
+  CallState& operator=(const CallState&) = delete;
+
   std::vector<FunctionArg> args;
   std::optional<SheetRange> hint;
   LambdaRef lambda;
