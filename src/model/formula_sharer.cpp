@@ -56,7 +56,7 @@ void sharer_append_number(std::string& out, std::int64_t n) {
   out.append(digits, r.ptr);
 }
 
-std::optional<SharerCell> sharer_parse_cell(std::string_view word) {
+inline std::optional<SharerCell> sharer_parse_cell(std::string_view word) {
   SharerCell cell;
   std::size_t i = 0;
   cell.col_abs = i < word.size() && word[i] == '$';
@@ -230,27 +230,47 @@ struct FormulaSharer::Shapes {
     return have.legacy_implicit == want->legacy_implicit && have.file_functions == want->file_functions;
   }
 
+  // Appends how the printer writes the cell at 0-based (col, row) with the
+  // given flags; false when the cell is off the sheet.
+  static bool spell_cell(std::int64_t col, std::int64_t row, const SharerCell& flags, char* out, std::size_t& size) {
+    if (col < 0 || col >= std::int64_t{core::kMaxCols} || row < 0 || row >= std::int64_t{core::kMaxRows}) return false;
+    if (flags.col_abs) out[size++] = '$';
+    char letters[4];
+    std::size_t count = 0;
+    for (std::int64_t n = col + 1; n > 0; n = (n - 1) / 26) letters[count++] = static_cast<char>('A' + (n - 1) % 26);
+    while (count > 0) out[size++] = letters[--count];
+    if (flags.row_abs) out[size++] = '$';
+    size = static_cast<std::size_t>(std::to_chars(out + size, out + size + 8, row + 1).ptr - out);
+    return true;
+  }
+
   // Whether `text` is the entry's text with each address moved by
-  // (rows, cols) and written as the printer writes it.
+  // (rows, cols). An address reads the same as its cell only when it is
+  // spelled as the printer spells it, so the moved address is spelled here
+  // and compared.
   static bool is_moved_text(const Entry& e, std::string_view text, std::int64_t rows, std::int64_t cols) {
-    const std::string_view base = e.base.body().text;
+    const std::string& base = e.base.body().text;
     std::size_t from = 0;  // in base
     std::size_t at = 0;    // in text
+    // The parts are short: compared byte by byte.
+    const auto same = [&](const char* want, std::size_t size) {
+      if (text.size() - at < size) return false;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (text[at + i] != want[i]) return false;
+      }
+      at += size;
+      return true;
+    };
     for (const Address& a : e.addresses) {
-      const std::string_view same = base.substr(from, a.begin - from);
-      if (text.substr(at, same.size()) != same) return false;
-      at += same.size();
-      std::size_t end = at;
-      while (end < text.size() && sharer_is_word_char(text[end])) ++end;
-      const std::optional<SharerCell> cell = sharer_parse_cell(text.substr(at, end - at));
-      if (!cell || cell->col_abs != a.cell.col_abs || cell->row_abs != a.cell.row_abs) return false;
+      if (!same(base.data() + from, a.begin - from)) return false;
+      char spelled[16];
+      std::size_t size = 0;
       const std::int64_t col = a.cell.col_abs ? a.cell.col : std::int64_t{a.cell.col} + cols;
       const std::int64_t row = a.cell.row_abs ? a.cell.row : std::int64_t{a.cell.row} + rows;
-      if (cell->col != col || cell->row != row) return false;
-      at = end;
+      if (!spell_cell(col, row, a.cell, spelled, size) || !same(spelled, size)) return false;
       from = a.end;
     }
-    return text.substr(at) == base.substr(from);
+    return text.size() - at == base.size() - from && same(base.data() + from, base.size() - from);
   }
 
   // The formula of the column's last entry moved to `at`, when `text` is
