@@ -196,6 +196,59 @@ TEST(WorkbookReader, SharedStringsStreamAndSurviveDamage) {
   EXPECT_TRUE(has_warning(*outcome, "missing part xl/sharedStrings.xml"));
 }
 
+// A table of plain items is read straight from its text; each item gives
+// what the element tree gives of it, and an item the plain read does not
+// take (a reference by number, a carriage return, a control character, a
+// run, a prefix) sends the whole table through the tree.
+TEST(WorkbookReader, PlainSharedStringsReadAsTheTreeReadsThem) {
+  const char* const items[] = {
+      "<si><t>plain</t></si>",
+      "<si><t xml:space=\"preserve\">  kept spaces </t></si>",
+      "<si><t>tab\tand\nline</t></si>",
+      "<si><t>a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos;</t></si>",
+      "<si><t>Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80</t></si>",
+      "<si><t>a_x000D_b _x005F_x0041_</t></si>",
+      "<si><t/></si>",
+      "<si>\n  <t>spaced item</t>\n</si>",
+      "<si><t>1 &gt; 0 ]</t></si>",
+  };
+  const char* const spoilers[] = {
+      "<si><t>by number &#65;</t></si>", "<si><t>cr\r\nlf</t></si>", "<si><t>bell\x07</t></si>",
+      "<si><r><t>run</t></r></si>",      "<si><t xml:space=\"default\">other</t></si>",
+  };
+  const std::string rels =
+      rel("rId1", "worksheet", "worksheets/sheet1.xml") + rel("rId2", "sharedStrings", "sharedStrings.xml");
+  const auto strings_of = [&](const std::string& table) {
+    PartList parts = basic_parts(sheet_entry("S", "rId1"), rels);
+    parts.push_back({"xl/sharedStrings.xml", table});
+    const std::string bytes = make_package(parts);
+    auto package = package::open_package(as_bytes(bytes));
+    EXPECT_TRUE(package.ok());
+    WorkbookReadContext context(*package);
+    EXPECT_TRUE(read_shared_strings(context, "xl/sharedStrings.xml").ok());
+    EXPECT_EQ(context.warnings.size(), 0u) << table;
+    return context.shared_strings;
+  };
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"9\">";
+  std::string body;
+  for (const char* item : items) body += item;
+  // A comment before the table keeps it from the plain read.
+  const std::string through_tree = "<!-- x -->" + std::string("<sst>") + body + "</sst>";
+  const std::vector<core::Value> plain = strings_of(head + body + "</sst>");
+  const std::vector<core::Value> tree = strings_of(through_tree);
+  ASSERT_EQ(plain.size(), std::size(items));
+  EXPECT_EQ(plain, tree);
+  EXPECT_EQ(plain[3], core::Value::text("a <b> & \"c\" 'd'"));
+  EXPECT_EQ(plain[5], core::Value::text("a\rb _x0041_"));
+  for (const char* spoiler : spoilers) {
+    const std::vector<core::Value> mixed = strings_of(head + body + spoiler + "</sst>");
+    const std::vector<core::Value> mixed_tree = strings_of("<!-- x --><sst>" + body + spoiler + "</sst>");
+    ASSERT_EQ(mixed.size(), std::size(items) + 1) << spoiler;
+    EXPECT_EQ(mixed, mixed_tree) << spoiler;
+  }
+}
+
 // What the read dropped is a loss, not only a warning: a sheet without its
 // part, damaged or refused shared strings, a missing strings part.
 TEST(WorkbookReader, DroppedContentIsListedAmongTheLosses) {
