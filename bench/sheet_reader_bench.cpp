@@ -4,7 +4,8 @@
 // texts, and one row in ten of rich runs with their formatting and phonetic
 // runs) and one of 900,000 numbers beside 100,000 inline strings, each read
 // whole by read_worksheet_part; beside them the parts of the cost: inflating
-// the part and parsing its XML. Per-cell cost: 1 / items_per_second.
+// the part and parsing its XML, and the floor (inflating and finding each
+// tag) of the last. Per-cell cost: 1 / items_per_second.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -266,6 +267,23 @@ void BM_InflateNumbersPart(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(workbook().numbers_bytes));
 }
 BENCHMARK(BM_InflateNumbersPart)->Unit(benchmark::kMillisecond);
+
+// The floor of reading a part: inflating it and looking once at each of
+// its tags, against BM_ReadSheetNumbersAndInlineStrings (values_1m's shape).
+void BM_FloorNumbersAndInlineStrings(benchmark::State& state) {
+  for (auto _ : state) {
+    package::Package package = open_book();
+    auto bytes = package::read_package_part_default(package, "xl/worksheets/sheet4.xml");
+    if (!bytes.ok() || !bytes->has_value()) state.SkipWithError("inflate failed");
+    const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
+    std::size_t tags = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) ++tags;
+    benchmark::DoNotOptimize(tags);
+  }
+  state.SetItemsProcessed(state.iterations() * 10 * kRows);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(workbook().values_bytes));
+}
+BENCHMARK(BM_FloorNumbersAndInlineStrings)->Unit(benchmark::kMillisecond);
 
 // The share of parsing the XML with rows streamed to a handler that drops them.
 void BM_ParseNumbersPartOnly(benchmark::State& state) {

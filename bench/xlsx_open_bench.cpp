@@ -8,6 +8,7 @@
 // (--benchmark_filter) to read a case's own peak.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 
@@ -29,7 +30,8 @@ std::string a1(std::uint32_t row, std::uint32_t col) {
   return core::column_letters(col) + std::to_string(std::uint64_t{row} + 1);
 }
 
-std::string package_with_sheet(const std::string& sheet_data) {
+// With `shared_strings`, the package has that shared-strings part too.
+std::string package_with_sheet(const std::string& sheet_data, const std::string& shared_strings = {}) {
   const std::string rels_head =
       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
   const std::string doc = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -42,13 +44,16 @@ std::string package_with_sheet(const std::string& sheet_data) {
        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r=")" + doc.substr(0, doc.size() - 1) +
            R"("><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
       {"xl/_rels/workbook.xml.rels", rels_head + R"(<Relationship Id="rId1" Type=")" + doc +
-                                         R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+                                         R"(worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type=")" +
+                                         doc + R"(sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+      {"xl/sharedStrings.xml", shared_strings},
       {"xl/worksheets/sheet1.xml",
        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
            sheet_data + "</sheetData></worksheet>"},
   };
   package::zip::ZipWriter writer = package::new_zip_writer();
   for (const auto& [name, text] : parts) {
+    if (name == "xl/sharedStrings.xml" && text.empty()) continue;
     auto written = package::write_zip_entry(
         writer, name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     if (!written.ok()) return {};
@@ -112,6 +117,38 @@ const std::string& formulas_package() {
   return bytes;
 }
 
+// 100,000 rows of ten texts, either as shared strings (the cells index the
+// shared-strings part) or as the same texts inline in the cells; with
+// `repeated`, 50,000 distinct texts each met twenty times, else every cell
+// a text of its own.
+std::string string_of_index(std::uint64_t i) { return "item " + std::to_string(i) + " of the list"; }
+
+std::string strings_package(bool shared, bool repeated) {
+  const std::uint64_t distinct = repeated ? 50'000 : std::uint64_t{kRows} * 10;
+  std::string data;
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    data += "<row r=\"" + std::to_string(r + 1) + "\">";
+    for (std::uint32_t c = 0; c < 10; ++c) {
+      const std::uint64_t index = (std::uint64_t{r} * 10 + c) % distinct;
+      data += "<c r=\"" + a1(r, c) + "\" t=\"";
+      data += shared ? "s\"><v>" + std::to_string(index) + "</v></c>"
+                     : "inlineStr\"><is><t>" + string_of_index(index) + "</t></is></c>";
+    }
+    data += "</row>";
+  }
+  if (!shared) return package_with_sheet(data);
+  std::string table = R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+  for (std::uint64_t i = 0; i < distinct; ++i) table += "<si><t>" + string_of_index(i) + "</t></si>";
+  table += "</sst>";
+  return package_with_sheet(data, table);
+}
+
+const std::string& strings_package_of(bool shared, bool repeated) {
+  static const std::array<std::string, 4> packages = {strings_package(false, false), strings_package(true, false),
+                                                      strings_package(false, true), strings_package(true, true)};
+  return packages[(shared ? 1 : 0) + (repeated ? 2 : 0)];
+}
+
 // Reads the package each iteration and, when asked, calculates the workbook.
 void open_workbook(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate) {
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -138,6 +175,21 @@ void BM_XlsxRead1MNumbers(benchmark::State& st) { open_workbook(st, numbers_pack
 void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) { open_workbook(st, formulas_package(), kRows * 6, true); }
 void BM_XlsxRead500kFormulas(benchmark::State& st) { open_workbook(st, formulas_package(), kRows * 6, false); }
 
+// Texts as shared strings against the same texts inline, every text its
+// own (Unique) or each met twenty times (Repeated): the shared ones should
+// cost at most about a third more.
+void read_strings(benchmark::State& st, bool shared, bool repeated) {
+  open_workbook(st, strings_package_of(shared, repeated), kRows * 10, false);
+}
+void BM_XlsxRead1MSharedStringsUnique(benchmark::State& st) { read_strings(st, true, false); }
+void BM_XlsxRead1MInlineStringsUnique(benchmark::State& st) { read_strings(st, false, false); }
+void BM_XlsxRead1MSharedStringsRepeated(benchmark::State& st) { read_strings(st, true, true); }
+void BM_XlsxRead1MInlineStringsRepeated(benchmark::State& st) { read_strings(st, false, true); }
+
+BENCHMARK(BM_XlsxRead1MSharedStringsUnique)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxRead1MInlineStringsUnique)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxRead1MSharedStringsRepeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxRead1MInlineStringsRepeated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxOpenCalc1MNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxRead1MNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxOpenCalc500kFormulas)->Unit(benchmark::kMillisecond);
