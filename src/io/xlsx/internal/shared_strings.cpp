@@ -3,8 +3,11 @@
 // write it, is read straight from its text.
 #include "io/xlsx/internal/shared_strings.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "package/styles/theme_part.h"
 #include "package/xml/text.h"
