@@ -132,7 +132,10 @@ PlainRead read_plain_table(std::string_view text, std::size_t max_strings, std::
     if (!holds_at(text, pos, "</si>")) return not_plain();
     pos += 5;
     if (strings.size() >= max_strings) return PlainRead::TooMany;
-    strings.push_back(core::Value::text_from_string(package::unescape_ooxml_text(item)));
+    // Without an escape the text is its own unescaped form: no copy made.
+    strings.push_back(item.find("_x") == std::string::npos
+                          ? core::Value::text(item)
+                          : core::Value::text_from_string(package::unescape_ooxml_text(item)));
   }
 }
 
